@@ -1,0 +1,38 @@
+#include "common/stop.hpp"
+
+#include "common/output.hpp"
+
+#include <ostream>
+
+namespace sq3 {
+
+void stop() {
+    out::flush();
+    throw stop_exception(1, "");
+}
+
+void stop(std::string_view message) {
+    out::flush();
+    throw stop_exception(1, std::string(message));
+}
+
+void stop_normal() {
+    out::flush();
+    throw stop_exception(0, "");
+}
+
+int report_stop(const stop_exception& e) {
+    out::flush();
+    if (!e.message().empty()) {
+        out::error_stream() << "STOP " << e.message() << '\n';
+        out::error_stream().flush();
+    }
+    return e.status();
+}
+
+void not_available(std::string_view routine) {
+    out::print({"Error " + std::string(routine) + ": not available in this build."});
+    stop();
+}
+
+} // namespace sq3

@@ -1,0 +1,39 @@
+// The one door through which semquill3 ends a run early. A fatal stop throws
+// stop_exception; main() turns it into the process exit status, and tests
+// catch it to check what was printed before.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace sq3 {
+
+class stop_exception : public std::exception {
+  public:
+    stop_exception(int status, std::string message) : status_(status), message_(std::move(message)) {}
+    // Exit status of the process: 1 for a fatal stop, 0 for a run that ends by design.
+    int status() const noexcept { return status_; }
+    // The stop's own text ("STOP " + text goes to standard error); empty for a plain stop.
+    const std::string& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.empty() ? "STOP" : message_.c_str(); }
+
+  private:
+    int status_;
+    std::string message_;
+};
+
+// A fatal stop after the error lines were printed: nothing more is written.
+[[noreturn]] void stop();
+// A fatal stop that carries its own text, written as "STOP <text>" to standard error.
+[[noreturn]] void stop(std::string_view message);
+// Ends the run by design (e.g. a version query): exit status 0.
+[[noreturn]] void stop_normal();
+
+// Writes what a stop carries and returns the exit status for main().
+int report_stop(const stop_exception& e);
+
+// Stop of a call into a part of the program that this build does not contain.
+[[noreturn]] void not_available(std::string_view routine);
+
+} // namespace sq3

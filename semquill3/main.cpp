@@ -1,0 +1,3 @@
+#include "common/stop.hpp"
+
+int main() { return 0; }
