@@ -636,7 +636,11 @@ std::string free_format(std::span<const item> items) {
             line += it.l ? 'T' : 'F';
             break;
         case K::complex8:
-            line += "(" + free_real(it.r) + "," + free_real(it.im) + ")";
+            line += '(';
+            line += free_real(it.r);
+            line += ',';
+            line += free_real(it.im);
+            line += ')';
             break;
         }
         prev_text = is_text;
