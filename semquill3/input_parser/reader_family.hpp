@@ -1,0 +1,21 @@
+// The run-wide pieces one reader of the keyword language works on: its
+// source descriptor, its definition queue, its collected input and the name
+// of the file being read (for reports).
+#pragma once
+
+#include "input_parser/collected_input.hpp"
+#include "input_parser/keyword_definitions.hpp"
+#include "input_parser/parser_source.hpp"
+
+#include <string>
+
+namespace sq3::input_parser {
+
+struct reader_family {
+    const parser_source& src;
+    keyword_queue& keywords;
+    input_key_queue& collected;
+    const std::string& file_name;
+};
+
+} // namespace sq3::input_parser
