@@ -1,9 +1,14 @@
 #include "common/command_line_module.hpp"
+#include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 
+#include "run_program.hpp"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace ssm = sq3::system_specific_module;
 using namespace sq3::command_line_module;
@@ -102,6 +107,17 @@ TEST_F(CommandLine, OutputDirectoryValues) {
         EXPECT_TRUE(contains(r.out, std::string(" Using the output directory: '") + row.outputdirc + "'\n"))
             << r.out;
     }
+}
+
+TEST_F(CommandLine, OutputDirectoryIsCreatedUnderItsLiteralName) {
+    // The same chain the input driver runs after the global settings.
+    const auto dir = test_support::fresh_dir("literal_outputdir");
+    echo({"-outputdirectory", dir.string() + "/a;b"});
+    sq3::out::capture cap;
+    sq3::directoryfileexist::directoryexist(sq3::directoryfileexist::getglobaldirectoryname(""));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a;b"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(CommandLine, FirstOccurrenceCountsAndVersionEndsTheRun) {

@@ -31,15 +31,19 @@ TEST(DatesAndTimes, StoredStartIsPrintedAgain) {
         std::regex(
             R"( Start time ==> Date: \d{4}-\d\d-\d\d   Time: [ \d]\d:\d\d:\d\d     \([+-]\d{4}\)\n  \n)")))
         << first;
-    // Whatever the clock says later, the stored start is printed unchanged.
-    dtv::startdate.day = dtv::startdate.day; // the start as stored
-    const dtv::date_type kept_date = dtv::startdate;
-    const dtv::time_type kept_time = dtv::starttime;
     sq3::out::capture again;
     getdatetime("Start time ==> ", false, true);
     EXPECT_EQ(again.str(), first.substr(0, first.find('\n') + 1));
-    EXPECT_EQ(dtv::date.year, kept_date.year);
-    EXPECT_EQ(dtv::time.second, kept_time.second);
+
+    // Whatever the clock says, the stored start is what is printed.
+    dtv::startdate = {2026, 12, 17};
+    dtv::starttime = {9, 5, 3, 250};
+    dtv::zone_c = "+0100";
+    sq3::out::capture stored;
+    getdatetime("Start time ==> ", false, true);
+    EXPECT_EQ(stored.str(), " Start time ==> Date: 2026-12-17   Time:  9:05:03     (+0100)\n");
+    EXPECT_EQ(dtv::date.day, 17);
+    EXPECT_EQ(dtv::time.millisecond, 250);
 }
 
 TEST(DatesAndTimes, UseStartFlagFalseIsAnInternalError) {
