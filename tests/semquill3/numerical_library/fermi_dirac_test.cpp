@@ -56,6 +56,7 @@ TEST(FermiDirac, ValuesAtZero) {
     for (const auto& o : orders) {
         EXPECT_LT(rel(o.approx(0.0), o.at_zero), 1e-12) << o.name;
         EXPECT_LT(rel(fermid(o.ord, 0.0, relerr).fd, o.at_zero), 1e-13) << o.name;
+        EXPECT_LT(rel(o.approx(0.0), fermid(o.ord, 0.0, relerr).fd), 1e-12) << o.name;
     }
 }
 
