@@ -195,7 +195,8 @@ TEST(Evaluation, DeepNestingEndsWithMemoryExhausted) {
 TEST(Evaluation, GroupNestingIsBounded) {
     auto nested = [](int n) {
         std::string text;
-        for (int i = 0; i < n; ++i) text += "g {\n";
+        for (int i = 0; i < n; ++i)
+            text += "g {\n";
         return text + std::string(static_cast<std::size_t>(n), '}');
     };
     EXPECT_FALSE(parseStop(nested(1000)).stopped);
