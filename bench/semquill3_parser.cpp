@@ -32,8 +32,8 @@ void write_input(const std::string& name, bool macros) {
         for (int e = 0; e < 4 && lines < total_lines - 1; ++e) {
             f << " region-number = " << block * 4 + e << "  priority = " << (macros ? "%n" : "7")
               << "  z-coordinates = 0.0d0 1.5d1\n";
-            f << "   thickness = " << (macros ? "%width" : "2.5d0") << "  material = "
-              << (macros ? "%name" : "\"GaAs well\"") << "\n";
+            f << "   thickness = " << (macros ? "%width" : "2.5d0")
+              << "  material = " << (macros ? "%name" : "\"GaAs well\"") << "\n";
             f << "   doping = 1d17 2d17 3d17\n";
             lines += 3;
         }
@@ -89,8 +89,9 @@ int main() {
                 newl = false;
             }
             double walk = seconds_since(t0);
-            std::printf("%-10s %d lines: read and analyse %.3f s, accessor walk over %ld entries %.4f s (sum %g)\n",
-                        name, total_lines, read, entries, walk, sum);
+            std::printf(
+                "%-10s %d lines: read and analyse %.3f s, accessor walk over %ld entries %.4f s (sum %g)\n",
+                name, total_lines, read, entries, walk, sum);
         }
     } catch (const sq3::stop_exception& e) {
         status = sq3::report_stop(e);
