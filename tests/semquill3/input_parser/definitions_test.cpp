@@ -185,3 +185,36 @@ TEST_F(ReaderTest, MacrosWriteTheExpandedCopy) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LineQueue, KeepsNumberedLinesAndWalksBothWays) {
+    using namespace sq3::input_parser;
+    queue_type q;
+    std::string line;
+    int n = -1;
+    bool start = true, end = false;
+    line_cursor cursor;
+    get_next_line(q, line, n, start, end, cursor);
+    EXPECT_TRUE(end); // an empty queue ends at once
+
+    for (const char* text : {"  x = 1 ! note", "! only a comment", "   ", "y = 2"})
+        push(q, text, ++n + 1, "!");
+    ASSERT_EQ(q.lines.size(), 2u);
+    EXPECT_EQ(q.lines[0].text, "x = 1");
+    EXPECT_EQ(q.lines[1].line_number, 4);
+
+    start = true;
+    get_prev_line(q, line, n, start, end, cursor);
+    EXPECT_EQ(line, "y = 2");
+    get_prev_line(q, line, n, start, end, cursor);
+    EXPECT_EQ(line, "x = 1");
+    EXPECT_EQ(n, 1);
+    get_prev_line(q, line, n, start, end, cursor);
+    EXPECT_TRUE(end);
+    EXPECT_EQ(n, 1); // the line number stays
+    get_next_line(q, line, n, start, end, cursor);
+    EXPECT_EQ(line, "y = 2");
+}
+
+} // namespace
