@@ -1,0 +1,33 @@
+#include "output/mod_solar.hpp"
+
+namespace sq3::mod_solar {
+
+std::array<bool, 3> incidentlightdirectionlv = {false, false, false};
+bool incidentlightpositivedirectionl = true;
+bool importabsorptionspectruml = false;
+std::string filenameabsorptionspectrumc;
+bool importreflectivityspectruml = false;
+std::string filenamereflectivityspectrumc;
+bool importtransmissionspectruml = false;
+std::string filenametransmissionspectrumc;
+bool importsolarspectruml = false;
+std::string filenamesolarspectrumc;
+bool calculatesolarcelll = false;
+double numberofsuns = 1.0;
+bool calculateblackbodyspectruml = false;
+
+void reset() {
+    incidentlightdirectionlv = {false, false, false};
+    incidentlightpositivedirectionl = true;
+    importabsorptionspectruml = importreflectivityspectruml = false;
+    importtransmissionspectruml = importsolarspectruml = false;
+    filenameabsorptionspectrumc.clear();
+    filenamereflectivityspectrumc.clear();
+    filenametransmissionspectrumc.clear();
+    filenamesolarspectrumc.clear();
+    calculatesolarcelll = false;
+    numberofsuns = 1.0;
+    calculateblackbodyspectruml = false;
+}
+
+} // namespace sq3::mod_solar

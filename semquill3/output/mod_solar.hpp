@@ -1,0 +1,31 @@
+// The light source of optical and solar-cell calculations: the direction of
+// the incident light, the spectra read from files (absorption, reflectivity,
+// transmission, solar), the number of suns and the black-body spectrum. The
+// optical-absorption reader sets these values at input time.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace sq3::mod_solar {
+
+// Light along the first, second or third axis, and whether it runs in the
+// positive direction of that axis.
+extern std::array<bool, 3> incidentlightdirectionlv;
+extern bool incidentlightpositivedirectionl;
+extern bool importabsorptionspectruml;
+extern std::string filenameabsorptionspectrumc;
+extern bool importreflectivityspectruml;
+extern std::string filenamereflectivityspectrumc;
+extern bool importtransmissionspectruml;
+extern std::string filenametransmissionspectrumc;
+extern bool importsolarspectruml;
+extern std::string filenamesolarspectrumc;
+// Solar-cell properties are calculated (solar and absorption spectra imported).
+extern bool calculatesolarcelll;
+extern double numberofsuns; // light intensity in suns
+extern bool calculateblackbodyspectruml;
+
+void reset();
+
+} // namespace sq3::mod_solar
