@@ -29,47 +29,43 @@ TEST_F(DatabaseTest, StructuralReports) {
     struct report_case {
         const char* what;
         std::string database;
-        std::vector<std::string> expected; // consecutive lines of the report
+        bool stops;
+        std::string expected; // consecutive lines of the report
     };
     const std::string banner = " >>>>>>>> ERROR <<<<<<<<  >>>>>>>>> ERROR <<<<<<<<<<<<\n";
     const std::vector<report_case> cases = {
-        {"no keyword", "just some text\nsep = 1\n", {banner + " found no keywords in database.\n"}},
-        {"unterminated last block",
-         std::string(req_block) + "$kw sep = 1\n",
-         {banner +
-          " odd number of keywords in database.\n"
-          " Unix/Linux: Maybe a carriage return (End of Line) in the last line of the file is missing.\n"}},
-        {"required keyword absent",
-         "$kw sep = 1 $end_kw\n",
-         {banner + " Couldn`t find keyword = $req\n"
-                   " This keyword was defined to be required, but it\n"
-                   " doesn`t show up in your database = test.db !\n"
-                   "\n"}},
-        {"required specifier absent",
-         "$req a = 1d0 $end_req\n$kw r = 1. $end_kw\n",
-         {banner + " First specifier after keyword = $kw\n"
-                   " must be separating specifier = sep\n"
-                   " Actual specifier in line number = 2\n"
-                   " of database was >r<\n"}},
+        {"no keyword", "just some text\nsep = 1\n", true, banner + " found no keywords in database.\n"},
+        {"unterminated last block", std::string(req_block) + "$kw sep = 1\n", true,
+         banner +
+             " odd number of keywords in database.\n"
+             " Unix/Linux: Maybe a carriage return (End of Line) in the last line of the file is missing.\n"},
+        // Reading goes on: the next keyword opens a block again.
+        {"nonmatching end", "$kw sep = 1 $end_req\n$req a = 2d0 $end_req\n", false,
+         banner + " nonmatching end keyword  >$end_req<  in line number = 1\n"
+                  " expected end keyword was >$end_kw<\n"},
+        {"required keyword absent", "$kw sep = 1 $end_kw\n", true,
+         banner + " Couldn`t find keyword = $req\n"
+                  " This keyword was defined to be required, but it\n"
+                  " doesn`t show up in your database = test.db !\n"
+                  "\n"},
+        {"block not opened by its separating specifier", "$req a = 1d0 $end_req\n$kw r = 1. $end_kw\n", true,
+         banner + " First specifier after keyword = $kw\n"
+                  " must be separating specifier = sep\n"
+                  " Actual specifier in line number = 2\n"
+                  " of database was >r<\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         reset_readers();
-        const std::string out = read_db_stops(keys, c.database);
-        for (const auto& e : c.expected)
-            EXPECT_TRUE(contains(out, e)) << out;
+        const std::string out = c.stops ? read_db_stops(keys, c.database) : read_db(keys, c.database);
+        EXPECT_TRUE(contains(out, c.expected)) << out;
     }
-}
-
-TEST_F(DatabaseTest, NonmatchingEndIsReportedAndReadingGoesOn) {
-    // $kw ... $end_req: reported; the next keyword opens a block again.
-    const std::string out = read_db(keys, "$kw sep = 1 $end_req\n$req a = 2d0 $end_req\n");
-    EXPECT_TRUE(contains(out, " nonmatching end keyword  >$end_req<  in line number = 1\n"
-                              " expected end keyword was >$end_kw<\n"))
-        << out;
+    // The block behind the nonmatching end was read.
     double a = 0.0;
     bool present = false, last = false;
     int line = 0;
+    reset_readers();
+    read_db(keys, "$kw sep = 1 $end_req\n$req a = 2d0 $end_req\n");
     sq3::d_get_spec_datab_xd("$req", true, "a", false, a, present, line, last);
     EXPECT_TRUE(present);
     EXPECT_EQ(a, 2.0);
@@ -162,6 +158,16 @@ TEST_F(DatabaseTest, FileNameComesFromDbKeysOrTheCommandLine) {
         sq3::d_read_and_analyze_input("other.db", true);
         EXPECT_TRUE(contains(cap.str(), " Reading in database:   'other.db'\n")) << cap.str();
         EXPECT_EQ(sq3::d_parameters::input_filenamec, "other.db");
+    }
+    // A name longer than the reader takes is refused, not cut.
+    reset_readers();
+    {
+        sq3::out::capture cap;
+        EXPECT_THROW(sq3::d_read_and_analyze_input(std::string(988, 'n'), true), sq3::stop_exception);
+        EXPECT_TRUE(contains(cap.str(),
+                             " Error d_read_and_analyze_input: The name of the database may hold at most "
+                             "987 characters, but holds 988."))
+            << cap.str();
     }
 }
 
