@@ -14,7 +14,9 @@ namespace sq3::input_parser {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The number rules of "real" and "double" with exponent letters e1 and e2.
 bool number_syntax(std::string_view t, char e1, char e2, bool need_exponent) {
@@ -56,7 +58,8 @@ bool read_double(std::string_view t, double& value) {
     size_t exp = s.find_first_of("eE");
     std::string_view mantissa = std::string_view(s).substr(0, exp);
     bool mantissa_digit = false;
-    for (char c : mantissa) mantissa_digit |= is_digit(c);
+    for (char c : mantissa)
+        mantissa_digit |= is_digit(c);
     if (!mantissa_digit) return false;
     errno = 0;
     char* end = nullptr;
