@@ -170,10 +170,12 @@ void incident_light(entries& e) {
     } else {
         static constexpr std::string_view axes[] = {"x", "y", "z"};
         bool known = false;
+        const bool negative = value.size() == 2 && value.front() == '-';
+        const std::string_view name = negative ? std::string_view(value).substr(1) : std::string_view(value);
         for (std::size_t i = 0; i < 3; ++i) {
-            if (value == axes[i] || value == "-" + std::string(axes[i])) {
+            if (name == axes[i]) {
                 flags[i] = true;
-                ms::incidentlightpositivedirectionl = value.front() != '-';
+                ms::incidentlightpositivedirectionl = !negative;
                 known = true;
             }
         }
