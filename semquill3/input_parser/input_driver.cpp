@@ -3,6 +3,15 @@
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/get_domain_info.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/grid/module_common_grid_conversion.hpp"
+#include "input_parser/grid/module_get_grid_info.hpp"
+#include "input_parser/region_cluster/get_material_info.hpp"
+#include "input_parser/region_cluster/mod_check_regions.hpp"
+#include "input_parser/region_cluster/mod_cluster_regions.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/global_settings.hpp"
@@ -11,6 +20,15 @@
 #include "input_parser/read_and_analyze_input.hpp"
 
 namespace sq3::input_driver_module {
+
+namespace {
+
+// The progress line of a step, printed above debug level 2.
+void done(std::string_view step) {
+    if (system_specific_module::debuglevel > 2) out::print({"done " + std::string(step)});
+}
+
+} // namespace
 
 void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
                   const std::string& databasefilenamec, bool databasefilenamegivenl) {
@@ -31,9 +49,32 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     read_constants_and_scaling();
     read_global_parameters();
 
-    // Next: the simulation domain, which the region, grid and cluster
-    // readers build on. Not part of this build yet.
-    not_available("get_domain_info");
+    // The simulation domain, its regions, the geometry grid and the region
+    // clusters; the domain borders and the region data pass between them.
+    domain_boundaries_type domain_boundaries;
+    get_domain_info(domain_boundaries);
+    int number_of_regions = 0;
+    std::vector<int> region_numbers, region_priorities;
+    std::vector<region_planes_type> region_planes;
+    mod_check_regions::check_regions(domain_boundaries, number_of_regions, region_numbers, region_priorities,
+                                     region_planes);
+    module_get_grid_info::get_grid_info(domain_boundaries, region_planes);
+    module_common_grid_conversion::init_common_grid_conversion();
+    std::vector<int> cluster_numbers;
+    mod_cluster_regions::cluster_regions(domain_boundaries, region_numbers, region_priorities, cluster_numbers,
+                                         mod_labels::warningflagl);
+    gitter::num_region_clusters = static_cast<int>(cluster_numbers.size());
+
+    // The materials and their parameters.
+    get_material_info(gitter::num_region_clusters);
+    done("get_material_info");
+    // Next: the parameter records of the material database. Not part of this
+    // build yet; the steps up to the voltage sweeps follow it.
+    not_available("alloc_mat_models");
+
+    // After the quantum- and current-cluster readers and the other
+    // region-based readers: the material grid, the last geometry step.
+    define_geometry::match_geo_to_fid();
 }
 
 } // namespace sq3::input_driver_module
