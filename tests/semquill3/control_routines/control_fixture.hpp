@@ -67,14 +67,23 @@ class ControlTest : public ::testing::Test {
     void parse(const std::string& input) {
         test_support::write_file(dir / "test.in", input);
         sq3::out::capture cap;
-        sq3::read_and_analyze_input("test.in", true, false);
+        try {
+            sq3::read_and_analyze_input("test.in", true, false);
+        } catch (const sq3::stop_exception&) {
+            ADD_FAILURE() << "the input was not accepted:\n" << cap.str();
+            throw;
+        }
     }
 
     // Parses the input, runs the reader and returns what it printed.
     std::string run(const std::string& input, const std::function<void()>& reader) {
         parse(input);
         sq3::out::capture cap;
-        reader();
+        try {
+            reader();
+        } catch (const sq3::stop_exception& e) {
+            ADD_FAILURE() << "the reader stopped (" << e.message() << ") after:\n" << cap.str();
+        }
         return cap.str();
     }
 
