@@ -3,6 +3,7 @@
 #include "common/charactermanipulation.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"
 #include "input_parser/fparser.hpp"
 #include "input_parser/parameters.hpp"
 #include "input_parser/text_util.hpp"

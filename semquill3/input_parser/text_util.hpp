@@ -1,6 +1,8 @@
 // Small text and report helpers of the keyword-language reader.
 #pragma once
 
+#include "common/fortran_text.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -10,9 +12,7 @@
 namespace sq3::input_parser {
 
 inline std::string_view rtrim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
+    return fortran_text::trim(s);
 }
 
 inline std::string_view ltrim(std::string_view s) {
@@ -22,7 +22,7 @@ inline std::string_view ltrim(std::string_view s) {
 }
 
 inline std::string_view trim(std::string_view s) {
-    return rtrim(ltrim(s));
+    return fortran_text::trim_both(s);
 }
 
 inline bool is_blank(std::string_view s) {

@@ -243,3 +243,18 @@ TEST(FermiSpecialFunctions, AcceleratorGammaEtaKummer) {
 }
 
 } // namespace
+
+// Far below the orders the program uses, the series of the general algorithm
+// can overflow; the result must then carry an error code, never a silent
+// non-finite value with code 0.
+TEST(FermiDirac, FarNegativeOrdersNeverReturnNonFiniteAsSuccess) {
+    sq3::out::capture cap;
+    for (double ord : {-30.5, -45.5, -60.5, -80.5}) {
+        for (double x : {0.1, 0.7, 1.0, 2.0, 5.0}) {
+            const fd_result r = fermid(ord, x, 1e-10);
+            if (r.ierr == 0) {
+                EXPECT_TRUE(std::isfinite(r.fd)) << "ord " << ord << " x " << x;
+            }
+        }
+    }
+}
