@@ -4,6 +4,9 @@
 
 namespace sq3::gitter {
 
+int num_region_clusters = 0;
+int num_materials = 0;
+
 void deallocategrid() {
     not_available("deallocategrid");
 }
