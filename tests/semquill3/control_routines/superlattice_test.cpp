@@ -1,7 +1,7 @@
 // Which superlattice K vectors get states, by option and dimension.
-#include "control_routines/awaiting_services.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <gtest/gtest.h>
 
