@@ -9,6 +9,8 @@
 #include "control_routines/superlattice.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/d_get_spec_datab.hpp"
+#include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/get_spec_data.hpp"
 #include "input_parser/parameters.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
@@ -57,11 +59,29 @@ class ControlTest : public ::testing::Test {
         sq3::common_queues::keywords = {};
         sq3::common_queues::collected_input = {};
         sq3::common_nodes::position = {};
+        sq3::d_common_queues::keywords = {};
+        sq3::d_common_queues::collected_input = {};
+        sq3::d_common_nodes::position = {};
         sq3::system_specific_module::reset();
         sq3::control_numeric::set_defaults();
         sq3::superlattice::reset();
         sq3::module_common_masks::domain_dimension = 1;
         sq3::mod_input_scaling::l0 = 1.0;
+    }
+
+    // Reads the shipped material database, with `from` replaced by `to`.
+    void read_database(const std::string& from = "", const std::string& to = "") {
+        const auto data = std::filesystem::path(SEMQUILL_DATA_DIR) / "semquill3";
+        std::string db = test_support::read_file(data / "database.in");
+        if (!from.empty()) {
+            const auto p = db.find(from);
+            ASSERT_NE(p, std::string::npos) << from;
+            db.replace(p, from.size(), to);
+        }
+        test_support::write_file(dir / "db_keys.in", test_support::read_file(data / "db_keys.in"));
+        test_support::write_file(dir / "test.db", db);
+        sq3::out::capture cap;
+        sq3::d_read_and_analyze_input("test.db", true);
     }
 
     // Parses `input` as the input file (its own output is dropped).
