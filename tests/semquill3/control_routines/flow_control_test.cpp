@@ -97,7 +97,7 @@ TEST_F(FlowControl, BadInputsStopWithTheirMessage) {
          {" strain-calculation >foo< unknown to database.",
           " Corresponding keyword is  : $strain-calculation-models",
           " Corresponding specifier is: model-name",
-          " Last input found in line number =" + std::string(12 - n.size(), ' ') + n,
+          " Last input found in line number =" + std::string(13 - n.size(), ' ') + n,
           " For possible models look in database.in", " keyword : $strain-calculation-models"}},
     };
     for (const auto& row : rows) {
