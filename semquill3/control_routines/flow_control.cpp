@@ -3,7 +3,8 @@
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "control_routines/awaiting_services.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/d_get_spec_datab.hpp"
 #include "input_parser/get_spec_data.hpp"
 #include "input_parser/strain_and_substrate/get_strain_minimization_model.hpp"
 

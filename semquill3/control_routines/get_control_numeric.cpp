@@ -2,9 +2,9 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "control_routines/awaiting_services.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/numeric_control_handlers.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/get_spec_data.hpp"
 
 #include <algorithm>

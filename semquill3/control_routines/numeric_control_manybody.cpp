@@ -3,9 +3,9 @@
 // these are single settings, confirmed for every entry that gives them.
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "control_routines/awaiting_services.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/numeric_control_handlers.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 
 #include <algorithm>
 #include <type_traits>

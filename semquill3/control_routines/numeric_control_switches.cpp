@@ -3,9 +3,9 @@
 // the superlattice option.
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "control_routines/awaiting_services.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/numeric_control_handlers.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 
 namespace sq3::get_control_numeric::detail {
 

@@ -1,7 +1,7 @@
 #include "control_routines/superlattice.hpp"
 
-#include "control_routines/awaiting_services.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <cmath>
 #include <string_view>

@@ -4,6 +4,10 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "control_routines/control_magnetic.hpp"
+#include "control_routines/control_optics.hpp"
+#include "control_routines/flow_control.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/grid/define_geometry.hpp"
@@ -18,6 +22,7 @@
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/mod_labels.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
+#include "output/get_control_output.hpp"
 
 namespace sq3::input_driver_module {
 
@@ -68,13 +73,49 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The materials and their parameters.
     get_material_info(gitter::num_region_clusters);
     done("get_material_info");
-    // Next: the parameter records of the material database. Not part of this
-    // build yet; the steps up to the voltage sweeps follow it.
+    // Next: the parameter records of the material database, the material
+    // parameter overrides, alloys, doping and impurities. Not part of this
+    // build yet.
     not_available("alloc_mat_models");
 
-    // After the quantum- and current-cluster readers and the other
-    // region-based readers: the material grid, the last geometry step.
+    // The dimension and the controls.
+    get_flow_control::set_dimension();
+    done("set_dimension");
+    get_flow_control::get_flow_control_input();
+    done("get_flow_control_input");
+    get_control_numeric::get_numeric_control();
+    done("get_numeric_control");
+    get_control_magnetic::get_control_magnetic_field();
+    done("get_control_magnetic_field");
+    get_control_electricfield::get_control_electric_field();
+    done("get_control_electric_field");
+    // Each step not in this build yet stops the run where it stands, so that
+    // no step is passed over.
+    not_available("get_control_negf_spin");
+    not_available("get_control_montecarlo");
+    not_available("material_orientation");
+
+    // Clusters, models, interfaces and electrolytes.
+    not_available("get_poisson_clusters");
+    not_available("get_quantum_clusters");
+    not_available("get_quantum_models");
+    not_available("get_current_clusters");
+    not_available("get_current_models");
+    not_available("get_quant_recombination_input");
+    not_available("read_mat_interfaces");
+    not_available("readelectrolyteinfo");
+    not_available("read_ion_info");
+    not_available("read_layer_info");
+    // The material grid, the last geometry step.
     define_geometry::match_geo_to_fid();
+    not_available("get_voltage_sweep");
+
+    // The output and special controls.
+    get_control_output::get_control_out();
+    done("get_control_out");
+    not_available("get_control_cinchel");
+    not_available("get_control_tight_binding");
+    get_control_optics::get_control_optics();
 }
 
 } // namespace sq3::input_driver_module

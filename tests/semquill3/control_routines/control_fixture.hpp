@@ -5,9 +5,12 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
-#include "control_routines/awaiting_services.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/d_get_spec_datab.hpp"
+#include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/get_spec_data.hpp"
 #include "input_parser/parameters.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
@@ -56,6 +59,9 @@ class ControlTest : public ::testing::Test {
         sq3::common_queues::keywords = {};
         sq3::common_queues::collected_input = {};
         sq3::common_nodes::position = {};
+        sq3::d_common_queues::keywords = {};
+        sq3::d_common_queues::collected_input = {};
+        sq3::d_common_nodes::position = {};
         sq3::system_specific_module::reset();
         sq3::control_numeric::set_defaults();
         sq3::superlattice::reset();
@@ -63,18 +69,42 @@ class ControlTest : public ::testing::Test {
         sq3::mod_input_scaling::l0 = 1.0;
     }
 
+    // Reads the shipped material database, with `from` replaced by `to`.
+    void read_database(const std::string& from = "", const std::string& to = "") {
+        const auto data = std::filesystem::path(SEMQUILL_DATA_DIR) / "semquill3";
+        std::string db = test_support::read_file(data / "database.in");
+        if (!from.empty()) {
+            const auto p = db.find(from);
+            ASSERT_NE(p, std::string::npos) << from;
+            db.replace(p, from.size(), to);
+        }
+        test_support::write_file(dir / "db_keys.in", test_support::read_file(data / "db_keys.in"));
+        test_support::write_file(dir / "test.db", db);
+        sq3::out::capture cap;
+        sq3::d_read_and_analyze_input("test.db", true);
+    }
+
     // Parses `input` as the input file (its own output is dropped).
     void parse(const std::string& input) {
         test_support::write_file(dir / "test.in", input);
         sq3::out::capture cap;
-        sq3::read_and_analyze_input("test.in", true, false);
+        try {
+            sq3::read_and_analyze_input("test.in", true, false);
+        } catch (const sq3::stop_exception&) {
+            ADD_FAILURE() << "the input was not accepted:\n" << cap.str();
+            throw;
+        }
     }
 
     // Parses the input, runs the reader and returns what it printed.
     std::string run(const std::string& input, const std::function<void()>& reader) {
         parse(input);
         sq3::out::capture cap;
-        reader();
+        try {
+            reader();
+        } catch (const sq3::stop_exception& e) {
+            ADD_FAILURE() << "the reader stopped (" << e.message() << ") after:\n" << cap.str();
+        }
         return cap.str();
     }
 

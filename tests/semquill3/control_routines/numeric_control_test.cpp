@@ -282,3 +282,313 @@ TEST_F(NumericControl, SpellingsAreStoredInTheirCanonicalForm) {
         EXPECT_EQ(row.stored(), row.expected) << row.entries[0];
     }
 }
+
+namespace {
+
+// A located line of a report: " " + label, then the line number in free format.
+std::string line_no(const std::string& label, int n) {
+    std::string num = std::to_string(n);
+    return " " + label + " " + std::string(11 - num.size(), ' ') + num;
+}
+
+} // namespace
+
+// Stops that carry their own text (written as "STOP <text>" by the program),
+// and the lines printed before them.
+TEST_F(NumericControl, UnavailableChoicesStopWithTheirText) {
+    const struct {
+        int sim;
+        std::string entry;
+        std::string message;
+        std::vector<std::string> printed;
+    } rows[] = {
+        {1, "1 strain-lin-eq-solv = BiCGSTAB", "In 1D, 'strain-lin-eq-solv' is not possible.", {}},
+        {2,
+         "2 schroedinger-kp-ev-solv = laband",
+         "Banded LAPACK is only possible for 'box-integration' method.",
+         {" k.p discretization method in 2D set via input file to: finite-differences"}},
+        {3,
+         "2 nonlinear-poisson-cg-lin-eq-solv = lapack",
+         "'lapack' not implemented yet for 2D.",
+         {" Method for Newton correction step in nonlinear Poisson equation",
+          " in 2D set via input file to LAPACK routine: lapack"}},
+        {1,
+         "3 nonlinear-poisson-cg-lin-eq-solv = lapack-full",
+         "'lapack-full' not implemented yet for 3D.",
+         {}},
+        {1,
+         "3 nonlinear-poisson-cg-lin-eq-solv = lapack-tridiagonal",
+         "'lapack-tridiagonal' not implemented yet for 3D.",
+         {}},
+        {1,
+         "2 current-poisson-lin-eq-solv-residual = 1e-9",
+         "Residual for linear equation solver for Current-Poisson not implemented yet.",
+         {}},
+        {2,
+         "2 schroedinger-1band-ev-solv = laband",
+         "You need box-integration to use Laband solver.",
+         {" 1-Band Schroedinger eigensolver in 2D set via input file to Laband: laband" +
+          std::string(24, ' ')}},
+        {1,
+         "1 exciton-hole-state-number = 0",
+         "Error get_numeric_control: 'exciton-hole-state-number' must be >= 1.",
+         {" No. of exciton hole     state number:            0"}},
+        {1,
+         "1 exciton-iterations = -1",
+         "Error get_numeric_control: 'exciton-iterations' must be positive.",
+         {" No. of exciton iterations set via input file:           -1"}},
+    };
+    for (const auto& row : rows) {
+        reset();
+        std::string message;
+        std::string entry = row.entry;
+        if (row.entry.find("kp-ev-solv") != std::string::npos)
+            entry = "2 schroedinger-kp-discretization = finite-differences schroedinger-kp-ev-solv = laband";
+        const std::string out = read_stops(block({entry}), row.sim, &message);
+        EXPECT_EQ(message, row.message) << row.entry;
+        EXPECT_EQ(lines(out), row.printed) << row.entry;
+    }
+}
+
+// Choices recognised but not available that end the run after lines of
+// their own, and range checks.
+TEST_F(NumericControl, OtherStopsEndAfterTheirLines) {
+    const struct {
+        int sim;
+        std::string entry;
+        std::vector<std::string> last;
+    } rows[] = {
+        {1,
+         "1 exciton-lambda = 100d0",
+         {" Error get_numeric_control: 'exciton-lambda' is larger than 100 nm.",
+          " I think this number is pretty much too large."}},
+        {1, "1 exciton-lambda = 0d0", {" Error get_numeric_control: 'exciton-lambda' must be positive."}},
+        {1,
+         "1 exciton-lambda-step-length = 1d2",
+         {" Error get_numeric_control: 'exciton-lambda-step-length' is larger than 100 nm.",
+          " I think this number is pretty much too large."}},
+        {2,
+         "2 strain-lin-eq-solv = QMRducpl",
+         {" Linear equation solver for Strain in 2D set via input file",
+          " to quasi-minimal residual method (coupled two-term look-ahead Lanczos): QMRducpl",
+          " QMR not yet implemented."}},
+        {3,
+         "3 current-poisson-lin-eq-solv = lapack",
+         {" Linear equation solver for Current-Poisson in 3D set via input file", " to Lapack: Lapack  ",
+          " Lapack not yet implemented."}},
+        {1,
+         "1 current-block-relaxation-Fermi = 1.5d0",
+         {"  ", " Error in input file.", " 'current-block-relaxation-Fermi = ...' must be between 0 and 1.",
+          " You entered:   1.5000000000000000"}},
+        {1,
+         "1 filling-factor-for-ILU-decomposition = -1",
+         {" filling-factor-for-ILU-decomposition set via input file:           -1",
+          " This currently only applies to PCG_Drem solver (default value: 10).",
+          " Error input file: filling-factor-for-ILU-decomposition must be >= 0."}},
+        {1,
+         "1 schroedinger-poisson-problem = Newton",
+         {" Schroedinger-Poisson problem to be treated in 1D set via input file to Newton: newton",
+          " Not implemented yet."}},
+        {3,
+         "3 schroedinger-kp-ev-solv = lapack",
+         {" LAPACK routine for k.p eigenvalue solver not implemented in 3D."}},
+        {2,
+         "2 schroedinger-1band-ev-solv = LAPACK-DSYEV",
+         {" LAPACK routine for 1-Band Schroedinger eigenvalue solver not implemented in 2D."}},
+        {1,
+         "1 schroedinger-chearn-el-cutoff = 0d0",
+         {" Error get_numeric_control: Value for schroedinger-chearn-el-cutoff", " must be positive."}},
+    };
+    for (const auto& row : rows) {
+        reset();
+        std::string message = "unset";
+        const std::string out = read_stops(block({row.entry}), row.sim, &message);
+        EXPECT_EQ(message, "") << row.entry;
+        EXPECT_EQ(tail(out, row.last.size()), row.last) << row.entry;
+    }
+}
+
+// The report styles: message, then the located lines with their labels.
+TEST_F(NumericControl, BadValuesGetTheReportOfTheirStyle) {
+    const struct {
+        int sim;
+        std::string entry;
+        std::vector<std::string> report;
+    } rows[] = {
+        {1,
+         "1\n newton-method = newton1",
+         {" Input for this flag should be 'Newton-1', 'Newton-2' or 'Newton-3'.", line_no("Line:     ", 3),
+          " Keyword:  " + kw89, " Specifier:" + pad89("newton-method"),
+          " Your wrong entry was:" + pad89("newton1")}},
+        {2,
+         "2\n current-problem = solve-for-fermi-LAPACK",
+         {" Input for this flag should be 'solve-for-fermi-cg' (2D).", line_no("Line:      ", 3),
+          " Keyword:   $numeric-control", " Specifier: current-problem",
+          " Your wrong entry was: solve-for-fermi-LAPACK"}},
+        {1,
+         "1\n schroedinger-masses-anisotropic = maybe",
+         {" Input for this flag should be 'yes' or 'no' or 'box' (1D).", line_no("Line:      ", 3),
+          " Keyword:   $numeric-control", " Specifier: schroedinger-masses-anisotropic",
+          " Your wrong entry was:" + pad89("maybe")}},
+        {1,
+         "1\n strain-symm-sparse-matrix = y",
+         {" Input for this flag should be 'yes' or 'no'.", line_no("Line:                 ", 3),
+          " Keyword:              $numeric-control", " Specifier:            strain-symm-sparse-matrix",
+          " Your wrong entry was: y"}},
+        {1,
+         "1\n superlattice-option = Whole",
+         {" Input for this flag should be 'whole',", " 100-only, 010-only, 001-only,",
+          " 110-only, 101-only, 011-only, or 111-only.", line_no("Line:       ", 3),
+          " Keyword:             $numeric-control", " Specifier:            superlattice-option",
+          " Your wrong entry was: Whole"}},
+        {1,
+         "1\n Luttinger-parameters = 6x6-kappa",
+         {" Input for this flag should be 'no', '6x6kp' (='yes'), '8x8kp',",
+          " '6x6-kappa', '8x8-kappa', '6x6kp-kappa-only' or '8x8kp-kappa-only'.", line_no("Line:      ", 3),
+          " Keyword:   $numeric-control", " Specifier:  Luttinger-parameters",
+          " Your wrong entry was:6x6-kappa"}},
+        {1,
+         "1\n zero-potential = maybe",
+         {" Input for this flag should be 'yes' or 'no'.", line_no("Line:     ", 3), " Keyword:  " + kw89,
+          " Specifier:" + pad89("zero-potential"), " Your wrong entry was: maybe"}},
+        {1,
+         "1\n discretize-only-once = y",
+         {" Input for this flag should be 'yes' or 'no'.", line_no("Line:     ", 3),
+          " Keyword:  $numeric-control", " Specifier:discretize-only-once",
+          " Your wrong entry was:" + pad89("y")}},
+        {1,
+         "1\n exchange-correlation = Lda",
+         {" Input for this flag should be 'no' (default), 'LDA', 'LSDA', 'LDA-exchange', LDA-correlation, "
+          "'LSDA-exchange' or 'LSDA-correlation'.",
+          line_no("Line:       ", 3), " Keyword:             $numeric-control",
+          " Specifier:            exchange-correlation", " Your wrong entry was: Lda"}},
+        {1,
+         "1\n tight-binding-parameters = 1d0 2d0 3d0 4d0",
+         {" Error get_numeric_control: I expect 3, 7 or 16 values", " for the tight-binding parameters.",
+          " NumberOfTBParameters =            4", line_no("line:      ", 3), " keyword:   $numeric-control",
+          " specifier: tight-binding-parameters"}},
+    };
+    for (const auto& row : rows) {
+        reset();
+        const std::string out = read_stops(block({row.entry}), row.sim);
+        EXPECT_EQ(lines(out), row.report) << row.entry;
+    }
+}
+
+// A 1D entry names no auxiliary matrix: in a 1D simulation it gets a located
+// notice and the run goes on, in another simulation nothing at all.
+TEST_F(NumericControl, AuxiliaryMatrixOfA1DEntryIsOnlyNoticed) {
+    const std::string input = block({"1\n poisson-allocate-auxiliary-matrix = 100"});
+    EXPECT_EQ(lines(read(input, 1)),
+              (std::vector<std::string>{" Specify size of auxiliary Poisson matrix not applicable for 1D.",
+                                        line_no("Line:     ", 3), " Keyword:  " + kw89,
+                                        " Specifier:" + pad89("poisson-allocate-auxiliary-matrix"),
+                                        " Your wrong entry was:         100"}));
+    reset();
+    EXPECT_EQ(read(input, 3), "");
+    EXPECT_EQ(cn::poissonallocateauxiliary2d, 500000);
+    EXPECT_EQ(cn::poissonallocateauxiliary3d, 5000000);
+}
+
+// Settings that an entry resets when it does not give them: the last entry
+// of the block decides.
+TEST_F(NumericControl, SomeSettingsAreResetByAnEntryWithoutThem) {
+    sq3::mod_input_scaling::l0 = 2.0;
+    const std::string out =
+        read(block({"1 zero-potential = yes initial-potential = 0.5d0 built-in-potential-qm = yes"
+                    " discretize-only-once = no exciton-lambda = 5d0 exciton-lambda-step-length = 1d0"
+                    " tight-binding-parameters = 1d0 2d0 3d0 graphene-potential-fluctuation = 0.1d0 1d-2",
+                    "2"}));
+    EXPECT_TRUE(has_line(out, " Electrostatic potential set to zero via input file: 0 [V]")) << out;
+    EXPECT_FALSE(cn::zeropotentiall);
+    EXPECT_EQ(cn::phiv_initial, 0.0);
+    EXPECT_FALSE(cn::calcbuiltinpot_qm_l);
+    EXPECT_TRUE(cn::discretize_only_oncel);
+    EXPECT_FALSE(cn::excitonlambdal);
+    EXPECT_EQ(cn::excitonlambda, 10.0); // the value of the earlier entry stays, scaled
+    EXPECT_FALSE(cn::excitonlambdasteplengthl);
+    EXPECT_EQ(cn::excitonlambdasteplength, 2.0);
+    EXPECT_EQ(cn::numberoftbparameters, 3);
+    EXPECT_EQ(cn::tightbindingparametersv, (std::array<double, 16>{}));
+    EXPECT_EQ(cn::potentialfluctuation, 0.0);
+    EXPECT_EQ(cn::fluctuationenergygridstep, 0.01);
+}
+
+// Confirmation lines whose layout is fixed, and notices that let the run go on.
+TEST_F(NumericControl, ConfirmationLines) {
+    const struct {
+        int sim;
+        std::string entry;
+        std::vector<std::string> printed;
+    } rows[] = {
+        {1,
+         "1 current-poisson-method = couple-all-false",
+         {" Method for Current-Poisson in 1D set via input file to coupled: coupledF"}},
+        {1,
+         "1 fermi-function-mode = goano",
+         {" Mode for evaluation of Fermi function in 1D set via input file",
+          " to use the algorithm of Goano: 3"}},
+        {1,
+         "1 newton-max-linesearch-steps = 7",
+         {" Max. no. of steps for linesearch (Newton) set via input file to:            7",
+          " Max. no. of steps for linesearch (Newton) only applies to ",
+          "  'newton-method = Newton-2' or 'newton-method = Newton-3'",
+          " but not to:                    'newton-method = Newton-1'"}},
+        {1,
+         "1 newton-method = Newton-2 newton-max-linesearch-steps = 7",
+         {" Newton's method set via input file to: Newton-2",
+          " Max. no. of steps for linesearch (Newton) set via input file to:            7"}},
+        {1,
+         "1 current-problem-residual = 2.5e-9",
+         {" Residual of iterations for current problem in 1D set via input file:       2.500000E-09"}},
+        {1,
+         "3 schroedinger-1band-residual = 1e-10",
+         {" Residual for linear equation solver of",
+          " 1-band Schroedinger equation in 3D set via input file:   100.000000E-12"}},
+        {1,
+         "1 schroedinger-1band-ev-solv = arpack",
+         {" 1-Band Schroedinger eigensolver in 1D set via input file to Arnoldi: arpack" +
+              std::string(24, ' '),
+          " Using regular mode for ARPACK (i.e. no shift-invert).", " WARNING!!!",
+          " You must use 'lapack', 'FEASTd', 'LAPACK-DSYEVX' or 'LAPACK-ZHEEVX for a single-band "
+          "Schroedinger",
+          " equation if you don't use the box-integration scheme."}},
+        {1,
+         "1 schroedinger-kp-ev-solv = laband",
+         {" Banded Lapack has only been tested for 'box-integration' method.",
+          " k.p eigensolver in 1D set via input file to band matrix Lapack: laband" + std::string(24, ' ')}},
+        {2,
+         "2 schroedinger-kp-ev-solv = FEASTd",
+         {" k.p eigensolver in 2D set via input file to dense matrix FEAST: FEASTd" + std::string(24, ' '),
+          " LAPACK routine for k.p eigenvalue solver not implemented in 2D.",
+          " LAPACK routine for k.p eigenvalue solver in 2D only implemented for CBR."}},
+        {1,
+         "1 poisson-boundary-condition-along-y = DIRICHLET",
+         {" Dirichlet   boundary conditions along y direction for Poisson equation."}},
+        {1,
+         "1 superlattice-option = 110-only",
+         {" Only positive k values along the 110 direction of the superlattice Brillouin zone will be "
+          "calculated."}},
+        {1,
+         "1 graphene-potential-fluctuation = 0.1d0 0.001d0 4d0",
+         {" potential fluctuation in graphene set to                  0.100000 [eV].",
+          "   energy resolution for Gaussian integration set to       0.001000 [eV].",
+          "   integration range for Gaussian integration from        -0.400000 [eV] to       0.400000 "
+          "[eV]."}},
+        {1,
+         "1 get-k-vector-dispersion-for-lead-modes = acosIN",
+         {" 'acosIN' (Use it only for real k vectors. - Only for testing!!!)",
+          " CBR: get-k-vector-dispersion-for-lead-modes = acosIN"}},
+        {1,
+         "1 strain-transforms-k-vectors = yes",
+         {" k.p choice: Strain [r' = (1 + eps)r] transforms k vectors",
+          "             like    k' = (1 - eps)k:  T"}},
+        {1,
+         "1 separation-energy-shift-eV = 0.25d0",
+         {" Separation energy set via input file to:   250.00000E-03 [eV]"}},
+    };
+    for (const auto& row : rows) {
+        reset();
+        EXPECT_EQ(lines(read(block({row.entry}), row.sim)), row.printed) << row.entry;
+    }
+}
