@@ -69,7 +69,8 @@ using block_entries::entries;
 const block_entries::place_labels field_place = {"Line: ", "Keyword:  ", "Specifier: "};
 
 [[noreturn]] void located_stop(const entries& e, std::initializer_list<std::string_view> message) {
-    for (std::string_view m : message) out::print({m});
+    for (std::string_view m : message)
+        out::print({m});
     block_entries::place_lines(e, field_place);
     stop();
 }
@@ -115,7 +116,8 @@ void read_sweep(entries& e, const sweep_names& names, bool& active, double& step
 std::array<int, 3> orientation_of_domain() {
     std::array<int, 3> o = {0, 0, 0};
     const auto& v = module_common_masks::simulation_orientation;
-    for (std::size_t i = 0; i < 3 && i < v.size(); ++i) o[i] = v[i];
+    for (std::size_t i = 0; i < 3 && i < v.size(); ++i)
+        o[i] = v[i];
     return o;
 }
 
@@ -131,7 +133,8 @@ constexpr std::string_view keyword = "$magnetic-field";
     out::print({"Error detected in SUBROUTINE get_control_magnetic_field."});
     switch (code) {
     case 1:
-        direction_count_lines(e, "The directon of the B field vector is in the xyz-simulation system.", given);
+        direction_count_lines(e, "The directon of the B field vector is in the xyz-simulation system.",
+                              given);
         break;
     case 2:
         out::print({"Magnetic field is not allowed for 1D simulation!"});
@@ -149,9 +152,11 @@ constexpr std::string_view keyword = "$magnetic-field";
 
 } // namespace
 
-std::array<bool, 3> failing_axes_2d(const std::array<int, 3>& orientation, const std::array<int, 3>& direction) {
+std::array<bool, 3> failing_axes_2d(const std::array<int, 3>& orientation,
+                                    const std::array<int, 3>& direction) {
     std::array<bool, 3> failing = {false, false, false};
-    for (std::size_t i = 0; i < 3; ++i) failing[i] = direction[i] + orientation[i] != 1;
+    for (std::size_t i = 0; i < 3; ++i)
+        failing[i] = direction[i] + orientation[i] != 1;
     return failing;
 }
 
@@ -179,7 +184,8 @@ void get_control_magnetic_field() {
         const std::vector<int>* direction = nullptr;
         if (e.get("magnetic-field-direction", direction)) {
             if (direction->size() != 3) error(e, 1, *direction);
-            for (std::size_t i = 0; i < 3; ++i) cm::magnetic_field_directionv[i] = (*direction)[i];
+            for (std::size_t i = 0; i < 3; ++i)
+                cm::magnetic_field_directionv[i] = (*direction)[i];
         } else if (*on) {
             located_stop(e, {"Input for this flag is missing. It should be an integer array."});
         }
@@ -193,7 +199,8 @@ void get_control_magnetic_field() {
             for (bool f : failing) {
                 if (!f) continue;
                 if (!arbitrary) error(e, 3);
-                out::print({"This flag allows the magnetic field vector to be oriented along any direction."});
+                out::print(
+                    {"This flag allows the magnetic field vector to be oriented along any direction."});
                 out::print({"Note: This makes only sense for 2D NEGF spintronics"});
                 out::print({"      but not for the usual semquill3 Schroedinger equation in 2D."});
             }
@@ -205,7 +212,8 @@ void get_control_magnetic_field() {
         read_sweep(e,
                    {"magnetic-field-sweep-active", "magnetic-field-sweep-step-size",
                     "magnetic-field-sweep-number-of-steps"},
-                   cm::magneticfieldsweepl, cm::magneticfieldsweepstepsize, cm::magneticfieldsweepnumberofsteps);
+                   cm::magneticfieldsweepl, cm::magneticfieldsweepstepsize,
+                   cm::magneticfieldsweepnumberofsteps);
     }
 
     magnetic_field::magneticl = cm::magnetic_field_onc == "yes";
@@ -226,7 +234,8 @@ constexpr std::string_view keyword = "$electric-field";
     out::print({"Error detected in SUBROUTINE get_control_electric_field."});
     switch (code) {
     case 1:
-        direction_count_lines(e, "The directon of the E field vector is in the xyz-simulation system.", given);
+        direction_count_lines(e, "The directon of the E field vector is in the xyz-simulation system.",
+                              given);
         break;
     case 2:
         out::print({"Currently it is only allowed for the electric field to be"});
@@ -258,7 +267,8 @@ constexpr std::string_view keyword = "$electric-field";
 
 } // namespace
 
-int direction_error(int dimension, const std::array<int, 3>& orientation, const std::array<int, 3>& direction) {
+int direction_error(int dimension, const std::array<int, 3>& orientation,
+                    const std::array<int, 3>& direction) {
     if (direction == std::array<int, 3>{0, 0, 0}) return 6;
     if (std::abs(direction[0]) + std::abs(direction[1]) + std::abs(direction[2]) > 1) return 2;
     if (dimension == 1) {
@@ -297,7 +307,8 @@ void get_control_electric_field() {
                 out::print({"Error get_control_electric_field:"});
                 out::print({"Keyword:  ", e.keyword()});
                 out::print({"Specifier: ", e.specifier()});
-                out::print({"'electric-field-strength-from-applied-voltage = yes' only makes sense for 1D so far."});
+                out::print(
+                    {"'electric-field-strength-from-applied-voltage = yes' only makes sense for 1D so far."});
                 stop();
             }
         }
@@ -306,16 +317,18 @@ void get_control_electric_field() {
         if (!e.get("electric-field-direction", direction))
             located_stop(e, {"Input for this flag should be an integer array."});
         if (direction->size() != 3) error(e, 1, *direction);
-        for (std::size_t i = 0; i < 3; ++i) ce::electric_field_directionv[i] = (*direction)[i];
+        for (std::size_t i = 0; i < 3; ++i)
+            ce::electric_field_directionv[i] = (*direction)[i];
 
         if (!*on) continue;
-        const int code =
-            direction_error(module_common_masks::domain_dimension, orientation_of_domain(), ce::electric_field_directionv);
+        const int code = direction_error(module_common_masks::domain_dimension, orientation_of_domain(),
+                                         ce::electric_field_directionv);
         if (code != 0) error(e, code);
         read_sweep(e,
                    {"electric-field-sweep-active", "electric-field-sweep-step-size",
                     "electric-field-sweep-number-of-steps"},
-                   ce::electricfieldsweepl, ce::electricfieldsweepstepsize, ce::electricfieldsweepnumberofsteps);
+                   ce::electricfieldsweepl, ce::electricfieldsweepstepsize,
+                   ce::electricfieldsweepnumberofsteps);
     }
 
     if (ce::electric_field_onc == "no ") ce::electric_field_strength = 0.0;

@@ -51,7 +51,8 @@ void get_control_magnetic_field();
 // The axes (0 = x, 1 = y, 2 = z) at which a magnetic field direction fails
 // the two-dimensional rule: it must be the unit vector along the one axis
 // that the domain does not span.
-std::array<bool, 3> failing_axes_2d(const std::array<int, 3>& orientation, const std::array<int, 3>& direction);
+std::array<bool, 3> failing_axes_2d(const std::array<int, 3>& orientation,
+                                    const std::array<int, 3>& direction);
 
 } // namespace sq3::get_control_magnetic
 
@@ -65,6 +66,7 @@ void get_control_electric_field();
 // the direction is allowed: 2 more than one non-zero component, 3 (1D) not
 // along the simulation axis, 4 (2D) out of the plane, 5 a component other than
 // 0 or 1, 6 no direction at all (0 0 0).
-int direction_error(int dimension, const std::array<int, 3>& orientation, const std::array<int, 3>& direction);
+int direction_error(int dimension, const std::array<int, 3>& orientation,
+                    const std::array<int, 3>& direction);
 
 } // namespace sq3::get_control_electricfield

@@ -91,8 +91,10 @@ const block_entries::place_labels layout3 = {"line:", "keyword:", "specifier:", 
 }
 
 // Layout 3, behind the lines that head it.
-[[noreturn]] void stop3(const entries& e, std::initializer_list<std::string_view> head, std::string_view message) {
-    for (std::string_view h : head) out::print({h});
+[[noreturn]] void stop3(const entries& e, std::initializer_list<std::string_view> head,
+                        std::string_view message) {
+    for (std::string_view h : head)
+        out::print({h});
     out::print({message});
     block_entries::place_lines(e, layout3);
     stop();
@@ -146,8 +148,10 @@ void polarization(entries& e, bool needed, std::string_view specifier, std::arra
         return;
     }
     if (values->size() != 3)
-        stop3(e, {"**************** ERROR ************************"}, "Please specify 3 coordinates (x y z) in ");
-    for (std::size_t i = 0; i < 3; ++i) vector[i] = (*values)[i];
+        stop3(e, {"**************** ERROR ************************"},
+              "Please specify 3 coordinates (x y z) in ");
+    for (std::size_t i = 0; i < 3; ++i)
+        vector[i] = (*values)[i];
 }
 
 void fermi_level(entries& e, std::string_view specifier, bool& given, double& value, std::string_view text) {
@@ -213,8 +217,9 @@ void incident_light(entries& e) {
             stop();
         }
         const auto outside = [&](std::string_view plane_axes, std::string_view plane) {
-            out::line(" 'incident-light-along-direction = ...' must be either along " + std::string(plane_axes) +
-                      " direction in a 2D simulation in the " + std::string(plane) + " plane.");
+            out::line(" 'incident-light-along-direction = ...' must be either along " +
+                      std::string(plane_axes) + " direction in a 2D simulation in the " + std::string(plane) +
+                      " plane.");
             stop();
         };
         if (a == 1 && b == 2) {
@@ -329,14 +334,17 @@ void read_entry(entries& e) {
     incident_light(e);
 
     read_spectrum(e, {"import-absorption-spectrum", "file-absorption-spectrum",
-                      " The absorption spectrum will be read in.", " filename for optical absorption spectrum: ",
-                      ms::importabsorptionspectruml, ms::filenameabsorptionspectrumc});
+                      " The absorption spectrum will be read in.",
+                      " filename for optical absorption spectrum: ", ms::importabsorptionspectruml,
+                      ms::filenameabsorptionspectrumc});
     read_spectrum(e, {"import-reflectivity-spectrum", "file-reflectivity-spectrum",
-                      " The reflectivity spectrum will be read in.", " filename for reflectivity spectrum:       ",
-                      ms::importreflectivityspectruml, ms::filenamereflectivityspectrumc});
+                      " The reflectivity spectrum will be read in.",
+                      " filename for reflectivity spectrum:       ", ms::importreflectivityspectruml,
+                      ms::filenamereflectivityspectrumc});
     read_spectrum(e, {"import-transmission-spectrum", "file-transmission-spectrum",
-                      " The transmission spectrum will be read in.", " filename for transmission spectrum:       ",
-                      ms::importtransmissionspectruml, ms::filenametransmissionspectrumc});
+                      " The transmission spectrum will be read in.",
+                      " filename for transmission spectrum:       ", ms::importtransmissionspectruml,
+                      ms::filenametransmissionspectrumc});
     read_spectrum(e, {"import-solar-spectrum", "file-solar-spectrum", " The solar spectrum will be read in.",
                       " filename for solar spectrum:              ", ms::importsolarspectruml,
                       ms::filenamesolarspectrumc});
@@ -347,7 +355,8 @@ void read_entry(entries& e) {
         if (e.get("number-of-suns", ms::numberofsuns))
             out::write("(A,F16.6,A)", {" number of suns: ", ms::numberofsuns, " (light intensity)"});
         else
-            out::write("(A,F16.6,A)", {" number of suns: ", ms::numberofsuns, " (light intensity) (default)"});
+            out::write("(A,F16.6,A)",
+                       {" number of suns: ", ms::numberofsuns, " (light intensity) (default)"});
     }
 
     ms::calculateblackbodyspectruml = flag2(e, "calculate-black-body-spectrum").value_or(false);

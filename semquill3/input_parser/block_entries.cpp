@@ -21,7 +21,8 @@ template <class T> void values_of(std::string_view label, const std::vector<T>& 
     std::vector<fortran_format::item> items;
     items.reserve(values.size() + 1);
     items.emplace_back(label);
-    for (const T& v : values) items.emplace_back(v);
+    for (const T& v : values)
+        items.emplace_back(v);
     out::line(fortran_format::free_format(items));
 }
 

@@ -13,7 +13,8 @@
 namespace sq3::control_output {
 
 // File formats and resolutions per dimension.
-extern std::string output_format1d_c; // "Origin", "ASCII", "AVS_ASCII", "AVS_binary_single", "AVS_binary_double"
+extern std::string
+    output_format1d_c; // "Origin", "ASCII", "AVS_ASCII", "AVS_binary_single", "AVS_binary_double"
 extern std::string output_format2d_c; // "AVS_ASCII", "AVS_binary_single", "AVS_binary_double"
 extern std::string output_format3d_c;
 extern std::string resolution1d; // "all" or "average"

@@ -21,7 +21,8 @@ namespace dfe = directoryfileexist;
 namespace detail {
 
 void located_stop(const entries& e, std::initializer_list<std::string_view> message) {
-    for (std::string_view m : message) out::print({m});
+    for (std::string_view m : message)
+        out::print({m});
     block_entries::place_lines(e, place);
     stop();
 }
@@ -153,7 +154,8 @@ void read_file_format() {
     while (e.next()) {
         int dimension = 0;
         if (!e.get("simulation-dimension", dimension)) continue;
-        if (dimension < 1 || dimension > 3) located_stop(e, {"Input for this flag should be either '1', '2' or '3'"});
+        if (dimension < 1 || dimension > 3)
+            located_stop(e, {"Input for this flag should be either '1', '2' or '3'"});
         const dimension_texts t = texts_of(dimension);
 
         std::string value;
@@ -204,12 +206,12 @@ void read_file_format() {
 
         if (e.get("resolution", value)) {
             const auto stored = stored_of(value, {{"all", "all"},
-                                                               {"All", "all"},
-                                                               {"ALL", "all"},
-                                                               {"default", "all"},
-                                                               {"average", "average"},
-                                                               {"Average", "average"},
-                                                               {"AVERAGE", "average"}});
+                                                  {"All", "all"},
+                                                  {"ALL", "all"},
+                                                  {"default", "all"},
+                                                  {"average", "average"},
+                                                  {"Average", "average"},
+                                                  {"AVERAGE", "average"}});
             if (!stored) {
                 out::print({"Input for this flag should be either 'default', 'all' or 'average' (" +
                             std::to_string(dimension) + "D)."});
@@ -224,19 +226,19 @@ void read_file_format() {
 
 int octant_of(std::string_view label) {
     static const std::array<std::pair<std::string_view, int>, 14> labels = {{{"left", 1},
-                                                                           {"lowerleft", 1},
-                                                                           {"bottomlowerleft", 1},
-                                                                           {"right", 2},
-                                                                           {"lowerright", 2},
-                                                                           {"bottomlowerright", 2},
-                                                                           {"upperleft", 3},
-                                                                           {"bottomupperleft", 3},
-                                                                           {"upperright", 4},
-                                                                           {"bottomupperright", 4},
-                                                                           {"toplowerleft", 5},
-                                                                           {"toplowerright", 6},
-                                                                           {"topupperleft", 7},
-                                                                           {"topupperright", 8}}};
+                                                                             {"lowerleft", 1},
+                                                                             {"bottomlowerleft", 1},
+                                                                             {"right", 2},
+                                                                             {"lowerright", 2},
+                                                                             {"bottomlowerright", 2},
+                                                                             {"upperleft", 3},
+                                                                             {"bottomupperleft", 3},
+                                                                             {"upperright", 4},
+                                                                             {"bottomupperright", 4},
+                                                                             {"toplowerleft", 5},
+                                                                             {"toplowerright", 6},
+                                                                             {"topupperleft", 7},
+                                                                             {"topupperright", 8}}};
     for (const auto& [name, octant] : labels)
         if (name == label) return octant;
     return 0;
@@ -327,7 +329,8 @@ void read_densities() {
         co::ions_out = flag(e, "ion-density");
         // The integrated ion density follows "ion-density" of the same entry.
         const bool integrated = flag(e, "integrated-density");
-        co::electrons_int_out = co::holes_int_out = co::charge_dens_int_out = co::dopants_int_outl = integrated;
+        co::electrons_int_out = co::holes_int_out = co::charge_dens_int_out = co::dopants_int_outl =
+            integrated;
         co::ions_int_out = integrated && co::ions_out;
         co::subbanddensity_outl = flag(e, "subband-density");
         co::spinupspindownkpdensitiesl = flag(e, "spin-up-spin-down-kp-densities");

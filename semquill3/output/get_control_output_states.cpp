@@ -59,7 +59,8 @@ void read_window(entries& e, const window& w) {
     bounded(e, w.max_name, w.max, w.lowest, w.message, w.absent);
     if (w.max < w.min) {
         const std::string max_name(w.max_name), min_name(w.min_name);
-        window_stop(e, max_name + " < " + min_name + " (!)", min_name + " = ", w.min, max_name + " = ", w.max);
+        window_stop(e, max_name + " < " + min_name + " (!)", min_name + " = ", w.min, max_name + " = ",
+                    w.max);
     }
 }
 
@@ -115,21 +116,24 @@ void read_1_band_schroedinger() {
 
         co::sg_resonance_states = int_list(e, "resonance-bound-states");
         if (co::sg_resonance_states &&
-            std::any_of(co::sg_resonance_states->begin(), co::sg_resonance_states->end(), [](int s) { return s < 0; }))
+            std::any_of(co::sg_resonance_states->begin(), co::sg_resonance_states->end(),
+                        [](int s) { return s < 0; }))
             located_stop(e, {"resonance-bound-states must be positive!"});
         co::sg_resonance_incidence = int_list(e, "resonance-incidence");
-        if (co::sg_resonance_incidence && std::any_of(co::sg_resonance_incidence->begin(),
-                                                      co::sg_resonance_incidence->end(),
-                                                      [](int s) { return s < 0 || s > 1; }))
+        if (co::sg_resonance_incidence &&
+            std::any_of(co::sg_resonance_incidence->begin(), co::sg_resonance_incidence->end(),
+                        [](int s) { return s < 0 || s > 1; }))
             located_stop(e, {"resonance-incidence must be either :", "0 for incident wave from left side, or",
                              "1 for incident beam from right side"});
 
         co::sg_cb_numbers_out = int_list(e, "conduction-band-numbers");
         if (co::sg_cb_numbers_out) check_band_numbers(e, *co::sg_cb_numbers_out);
-        read_window(e, {"cb-min-ev", "cb-max-ev", co::sg_cb_min_ev_out, co::sg_cb_max_ev_out, 0, must_be_positive});
+        read_window(
+            e, {"cb-min-ev", "cb-max-ev", co::sg_cb_min_ev_out, co::sg_cb_max_ev_out, 0, must_be_positive});
         co::sg_vb_numbers_out = int_list(e, "valence-band-numbers");
         if (co::sg_vb_numbers_out) check_band_numbers(e, *co::sg_vb_numbers_out);
-        read_window(e, {"vb-min-ev", "vb-max-ev", co::sg_vb_min_ev_out, co::sg_vb_max_ev_out, 0, must_be_positive});
+        read_window(
+            e, {"vb-min-ev", "vb-max-ev", co::sg_vb_min_ev_out, co::sg_vb_max_ev_out, 0, must_be_positive});
     }
 }
 
@@ -177,7 +181,8 @@ void read_kp_dispersions(entries& e) {
         out::line(" Warning in input file:");
         out::line(" If 'bulk-kp-dispersion = yes', then 'number-of-k-points' should be present.");
         co::kp_num_points = 50;
-        out::write("(A,I8)", {" I take as default:                  'number-of-k-points = ", co::kp_num_points});
+        out::write("(A,I8)",
+                   {" I take as default:                  'number-of-k-points = ", co::kp_num_points});
     }
     if (co::kp_num_points < 0) located_stop(e, {must_be_positive});
 
@@ -192,12 +197,13 @@ void read_kp_dispersions(entries& e) {
             co::kp_par_dispersion_outl = true;
             co::kp_par_dispersionc = value == "01-00" ? "01-00" : "01-" + value.substr(6);
         } else {
-            located_stop(e, {"Input for this flag should be either 'yes' or 'no' (1D and 2D).",
-                             "Alternative input is '01-00' (1D only), '01-00-11' (1D only) and '01-00-10' (1D only)"});
+            located_stop(
+                e, {"Input for this flag should be either 'yes' or 'no' (1D and 2D).",
+                    "Alternative input is '01-00' (1D only), '01-00-11' (1D only) and '01-00-10' (1D only)"});
         }
     }
-    read_window(e, {"k-par-disp-ev-min", "k-par-disp-ev-max", co::kp_par_disp_ev_min, co::kp_par_disp_ev_max, 0,
-                    must_be_positive, 0});
+    read_window(e, {"k-par-disp-ev-min", "k-par-disp-ev-max", co::kp_par_disp_ev_min, co::kp_par_disp_ev_max,
+                    0, must_be_positive, 0});
     co::kp_par_disp_range = 0.0;
     e.get("k-par-disp-k-range", co::kp_par_disp_range);
     if (co::kp_par_disp_range < 0.0) located_stop(e, {must_be_positive});
@@ -232,14 +238,14 @@ void read_kp_windows(entries& e) {
                     must_be_positive});
     read_window(e, {"cb-k-par-min", "cb-k-par-max", co::kp_cb_min_k_par_out, co::kp_cb_max_k_par_out, 0,
                     must_be_positive, 1});
-    read_window(e,
-                {"cb-k-SL-min", "cb-k-SL-max", co::kp_cb_min_k_sl_out, co::kp_cb_max_k_sl_out, 1, at_least_one});
+    read_window(
+        e, {"cb-k-SL-min", "cb-k-SL-max", co::kp_cb_min_k_sl_out, co::kp_cb_max_k_sl_out, 1, at_least_one});
     read_window(e, {"vb-num-ev-min", "vb-num-ev-max", co::kp_vb_min_ev_out, co::kp_vb_max_ev_out, 0,
                     must_be_positive});
     read_window(e, {"vb-k-par-min", "vb-k-par-max", co::kp_vb_min_k_par_out, co::kp_vb_max_k_par_out, 0,
                     must_be_positive, 1});
-    read_window(e,
-                {"vb-k-SL-min", "vb-k-SL-max", co::kp_vb_min_k_sl_out, co::kp_vb_max_k_sl_out, 1, at_least_one});
+    read_window(
+        e, {"vb-k-SL-min", "vb-k-SL-max", co::kp_vb_min_k_sl_out, co::kp_vb_max_k_sl_out, 1, at_least_one});
 }
 
 // A band range of the optical transitions: both ends at least 1, and for an
@@ -250,7 +256,8 @@ void read_band_range(entries& e, std::string_view kind, int& min, int& max) {
     bounded(e, k + "-band-max", max, 1, "'" + k + "-band-max' must be positive number > 0.");
     const std::string& type = co::dipoletransitiontypec;
     if (min >= max && (type == "el-el" || type == "hl-hl")) {
-        out::print({"'" + k + "-band-max' must be larger than '" + k + "-band-min' for intraband transitions."});
+        out::print(
+            {"'" + k + "-band-max' must be larger than '" + k + "-band-min' for intraband transitions."});
         block_entries::place_lines(e, place);
         out::print({k + "-band-min = ", min});
         out::print({k + "-band-max = ", max});

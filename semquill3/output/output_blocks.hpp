@@ -42,8 +42,8 @@ void check_band_numbers(const entries& e, const std::vector<int>& bands);
 
 // "max must be >= min !" with the comparison and the two bounds, then the
 // place lines.
-[[noreturn]] void window_stop(const entries& e, std::string_view comparison, std::string_view min_label, int min,
-                              std::string_view max_label, int max);
+[[noreturn]] void window_stop(const entries& e, std::string_view comparison, std::string_view min_label,
+                              int min, std::string_view max_label, int max);
 
 // The size of a position must equal the domain dimension.
 void check_position_size(const entries& e, const std::vector<double>& position);

@@ -13,7 +13,7 @@ namespace co = control_output;
 class OutputControls : public ControlsTest {};
 
 TEST_F(OutputControls, WithoutBlocksStartValuesAndNoDirectories) {
-    const std::string printed = run("", get_control_out);
+    const std::string printed = run(no_blocks, get_control_out);
     EXPECT_EQ(printed, "");
     EXPECT_EQ(co::output_format1d_c, "Origin");
     EXPECT_EQ(co::output_format2d_c, "AVS_ASCII");
@@ -33,12 +33,12 @@ TEST_F(OutputControls, WithoutBlocksStartValuesAndNoDirectories) {
 
 TEST_F(OutputControls, DebugDirectoryOnlyAboveLevelZero) {
     system_specific_module::debuglevel = 1;
-    run("", get_control_out);
+    run(no_blocks, get_control_out);
     EXPECT_TRUE(exists("output/debug"));
 
     std::filesystem::remove_all(dir / "output");
     reset();
-    run("", get_control_out);
+    run(no_blocks, get_control_out);
     EXPECT_FALSE(exists("output/debug"));
 }
 
@@ -85,12 +85,12 @@ TEST_F(OutputControls, AvsIsNoFileFormatOf1D) {
     const std::vector<std::string> expected = {
         " Input for this flag should be either 'Origin', 'ASCII',",
         " 'AVS-binary', 'AVS-binary-single' or 'AVS-binary-double' (1D).",
-        " Line:                3",
+        " Line:                 3",
         " Keyword:   $output-file-format",
         " Specifier: file-format",
         " Your wrong entry was: avs",
     };
-    EXPECT_EQ(lines(printed), expected);
+    EXPECT_EQ(messages(printed), expected);
 }
 
 TEST_F(OutputControls, FileFormatChecks) {
@@ -98,7 +98,8 @@ TEST_F(OutputControls, FileFormatChecks) {
         std::string entry, message;
     };
     const row rows[] = {
-        {"simulation-dimension = 4 file-format = nonsense", "Input for this flag should be either '1', '2' or '3'"},
+        {"simulation-dimension = 4 file-format = nonsense",
+         "Input for this flag should be either '1', '2' or '3'"},
         {"simulation-dimension = 2 file-format = origin",
          " Input for this flag should be either 'AVS-ASCII', 'AVS-binary',"},
         {"simulation-dimension = 3 resolution = none",
@@ -150,11 +151,11 @@ TEST_F(OutputControls, BandNumbersOutsideTheMaterialBandsAreRejected) {
          " band number out of range (1 <= band <= 3): the materials have three conduction bands"},
     };
     for (const row& r : rows) {
-        const std::string printed = run_stops(
-            "$" + r.block + "\n destination-directory = out/\n " + r.list + "\n$end_" + r.block + "\n",
-            get_control_out);
+        const std::string printed = run_stops("$" + r.block + "\n destination-directory = out/\n " + r.list +
+                                                  "\n$end_" + r.block + "\n",
+                                              get_control_out);
         EXPECT_TRUE(has_line(printed, r.message)) << r.list << "\n" << printed;
-        EXPECT_TRUE(has_line(printed, " Line:                3")) << printed;
+        EXPECT_TRUE(has_line(printed, " Line:                 3")) << printed;
         EXPECT_TRUE(has_line(printed, " Keyword:   $" + r.block)) << printed;
         reset();
     }
@@ -166,14 +167,15 @@ TEST_F(OutputControls, GridPositionMustHaveTheDomainDimension) {
                                           " output-grid-position = 1d0 2d0 3d0 $end_output-bandstructure\n",
                                           get_control_out);
     EXPECT_TRUE(has_line(printed, " Error get_control_out: SIZE(xdarval) /= domain_dimension")) << printed;
-    EXPECT_TRUE(contains(printed, "domain_dimension =           2")) << printed;
-    EXPECT_TRUE(contains(printed, "SIZE(xdarval)    =           3")) << printed;
+    EXPECT_TRUE(contains(printed, "domain_dimension =            2")) << printed;
+    EXPECT_TRUE(contains(printed, "SIZE(xdarval)    =            3")) << printed;
 }
 
 TEST_F(OutputControls, OctantLabelsAreExact) {
-    const std::string printed = run_stops("$output-bandstructure destination-directory = bs/\n"
-                                          " output-grid-position-octant = TopUpperRight $end_output-bandstructure\n",
-                                          get_control_out);
+    const std::string printed =
+        run_stops("$output-bandstructure destination-directory = bs/\n"
+                  " output-grid-position-octant = TopUpperRight $end_output-bandstructure\n",
+                  get_control_out);
     EXPECT_TRUE(has_line(printed, " octant label ill-defined. Your input was: TopUpperRight")) << printed;
 }
 
@@ -184,7 +186,8 @@ TEST_F(OutputControls, BlockWithoutDestinationChangesNothing) {
         get_control_out);
     EXPECT_TRUE(co::sweep_iv_out);
     EXPECT_FALSE(co::current_out);
-    EXPECT_TRUE(co::electrons_int_out && co::holes_int_out && co::charge_dens_int_out && co::dopants_int_outl);
+    EXPECT_TRUE(co::electrons_int_out && co::holes_int_out && co::charge_dens_int_out &&
+                co::dopants_int_outl);
     EXPECT_TRUE(co::ions_int_out);
     EXPECT_EQ(co::density_directory_out, "output/dens/");
 }
@@ -204,7 +207,8 @@ TEST_F(OutputControls, StrainDefaultsAndLowerCaseFlags) {
     EXPECT_FALSE(co::strain_out);
 
     reset();
-    run("$output-strain destination-directory = strain/ elastic-energy-density = yes-GJm3 $end_output-strain\n",
+    run("$output-strain destination-directory = strain/ elastic-energy-density = yes-GJm3 "
+        "$end_output-strain\n",
         get_control_out);
     EXPECT_TRUE(co::elasticenergydensityout_l && co::elasticenergydensityout_gj_l);
 
@@ -213,14 +217,16 @@ TEST_F(OutputControls, StrainDefaultsAndLowerCaseFlags) {
     };
     const row rows[] = {
         {"displacements = Yes", " Input for this flag should be either 'yes' or 'no'."},
-        {"elastic-energy-density = YES", " Input for this flag should be either 'yes' or 'no', or 'yes-GJm3'."},
+        {"elastic-energy-density = YES",
+         " Input for this flag should be either 'yes' or 'no', or 'yes-GJm3'."},
         {"strain = true", " Input for this flag should be either 'yes' or 'no'."},
     };
     for (const row& r : rows) {
         reset();
-        const std::string printed = run_stops(
-            "$output-strain destination-directory = strain/ " + r.entry + " $end_output-strain\n", get_control_out);
-        EXPECT_EQ(lines(printed).front(), r.message) << printed;
+        const std::string printed =
+            run_stops("$output-strain destination-directory = strain/ " + r.entry + " $end_output-strain\n",
+                      get_control_out);
+        EXPECT_EQ(messages(printed).front(), r.message) << printed;
     }
 }
 
@@ -262,7 +268,7 @@ TEST_F(OutputControls, ResonanceIncidenceIsZeroOrOne) {
     const std::string printed = run_stops("$output-1-band-schroedinger destination-directory = sg/\n"
                                           " resonance-incidence = 0 2 $end_output-1-band-schroedinger\n",
                                           get_control_out);
-    EXPECT_EQ(lines(printed).front(), " resonance-incidence must be either :") << printed;
+    EXPECT_EQ(messages(printed).front(), " resonance-incidence must be either :") << printed;
 }
 
 TEST_F(OutputControls, OpticalMatrixElementsNeedTheirTransitionType) {
@@ -272,10 +278,11 @@ TEST_F(OutputControls, OpticalMatrixElementsNeedTheirTransitionType) {
                                           get_control_out);
     const std::vector<std::string> expected = {" optical-matrix-element-output = complex",
                                                " You forgot to specify the 'dipole-transition-type'."};
-    EXPECT_EQ(lines(printed), expected);
+    EXPECT_EQ(messages(printed), expected);
 
     reset();
-    run("$output-kp-data destination-directory = kp/ optical-matrix-element-output = no $end_output-kp-data\n",
+    run("$output-kp-data destination-directory = kp/ optical-matrix-element-output = no "
+        "$end_output-kp-data\n",
         get_control_out);
     EXPECT_EQ(co::dipoletransitiontypec, "-----");
 }
@@ -302,7 +309,9 @@ TEST_F(OutputControls, IntrabandTransitionsNeedDistinctBands) {
             run_stops(input, get_control_out);
         else
             run(input, get_control_out);
-        if (!r.stops) EXPECT_EQ(co::dipoletransitiontypec, r.type);
+        if (!r.stops) {
+            EXPECT_EQ(co::dipoletransitiontypec, r.type);
+        }
     }
 }
 
@@ -323,7 +332,7 @@ TEST_F(OutputControls, KpWindows) {
         const std::string printed =
             run_stops("$output-kp-data destination-directory = kp/ " + r.entry + " $end_output-kp-data\n",
                       get_control_out);
-        EXPECT_EQ(lines(printed).front(), r.message) << r.entry << "\n" << printed;
+        EXPECT_EQ(messages(printed).front(), r.message) << r.entry << "\n" << printed;
     }
     reset();
     run("$output-kp-data destination-directory = kp/ cb-num-ev-min = 0 k-par-dispersion = 01-00-11\n"
@@ -341,8 +350,10 @@ TEST_F(OutputControls, BulkDispersionDefaultsWithWarnings) {
     const std::string printed =
         run("$output-kp-data destination-directory = kp/ bulk-kp-dispersion = yes $end_output-kp-data\n",
             get_control_out);
-    EXPECT_TRUE(has_line(printed, " If 'bulk-kp-dispersion = yes', then 'k-direction' should be present.")) << printed;
-    EXPECT_TRUE(has_line(printed, " I take as default:                  'number-of-k-points =       50")) << printed;
+    EXPECT_TRUE(has_line(printed, " If 'bulk-kp-dispersion = yes', then 'k-direction' should be present."))
+        << printed;
+    EXPECT_TRUE(has_line(printed, " I take as default:                  'number-of-k-points =       50"))
+        << printed;
     EXPECT_EQ(co::kp_k_directionv, (std::vector<double>{0.0, 0.0, 1.0}));
     EXPECT_EQ(co::kp_num_points, 50);
 }
@@ -359,8 +370,9 @@ TEST_F(OutputControls, DensityOfStatesInterval) {
         std::string entry, message;
     };
     const row rows[] = {
-        {"DOS-Emin-Emax = 1d0 1d0 DOS-points = 10", " I found that the minimum value is larger or equal to the "
-                                                    "maximum value:"},
+        {"DOS-Emin-Emax = 1d0 1d0 DOS-points = 10",
+         " I found that the minimum value is larger or equal to the "
+         "maximum value:"},
         {"DOS-Emin-Emax = 0d0 1d0 2d0 DOS-points = 10", " Exactly two entries are expected."},
         {"DOS-Emin-Emax = 0d0 1d0 DOS-points = 0", " Expected integer number must be positive."},
         {"DOS-Emin-Emax = 0d0 1d0", " Input for this flag is missing. It should be an integer value > 0."},
@@ -409,8 +421,8 @@ TEST_F(OutputControls, DifferentRawDirectoryInIsOnlyNoted) {
 }
 
 TEST_F(OutputControls, RawFlagMustBeYesOrNo) {
-    const std::string printed =
-        run_stops("$output-raw-data destination-directory = raw/ strain = 1 $end_output-raw-data\n", get_control_out);
+    const std::string printed = run_stops(
+        "$output-raw-data destination-directory = raw/ strain = 1 $end_output-raw-data\n", get_control_out);
     EXPECT_TRUE(has_line(printed, " Input for this flag should be either 'yes' or 'no'.")) << printed;
     EXPECT_TRUE(has_line(printed, " Specifier: strain")) << printed;
 }

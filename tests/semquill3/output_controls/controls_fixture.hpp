@@ -1,4 +1,5 @@
-// Reads a small input file against the shipped keyword definitions in a
+// Reads a small input file against the shipped keyword definitions of the
+// field, output and optics blocks in a
 // temporary working directory, then runs one of the field, output or optics
 // readers on it. The simulation domain is set by the test (dimension and the
 // axes it spans); the output directory is "output/" below the working
@@ -28,6 +29,17 @@
 #include <string>
 #include <vector>
 
+// The shipped keyword definitions from the block of `first` up to the
+// closing line of `last`.
+inline std::string keyword_blocks(const std::string& first, const std::string& last) {
+    const std::string all =
+        test_support::read_file(std::filesystem::path(SEMQUILL_DATA_DIR) / "semquill3" / "keywords.in");
+    const std::size_t begin = all.find("\n" + first + " ");
+    const std::size_t end = all.find("\n$end_" + last.substr(1) + " ");
+    if (begin == std::string::npos || end == std::string::npos) return {};
+    return all.substr(begin + 1, all.find('\n', end + 1) - begin);
+}
+
 class ControlsTest : public ::testing::Test {
   protected:
     std::filesystem::path dir;
@@ -39,9 +51,10 @@ class ControlsTest : public ::testing::Test {
         dir = test_support::fresh_dir(std::string(info->test_suite_name()) + "_" + info->name());
         std::filesystem::current_path(dir);
         reset();
-        test_support::write_file(
-            dir / "keywords.in",
-            test_support::read_file(std::filesystem::path(SEMQUILL_DATA_DIR) / "semquill3" / "keywords.in"));
+        test_support::write_file(dir / "keywords.in",
+                                 keyword_blocks("$magnetic-field", "$optical-absorption") +
+                                     "$unrelated optional\nx integer optional\n"
+                                     "$end_unrelated optional\n");
         domain(1, {1, 0, 0});
     }
 
@@ -115,8 +128,21 @@ class ControlsTest : public ::testing::Test {
     }
 };
 
+// An input without any block of the readers (an input needs one keyword).
+inline const char* const no_blocks = "$unrelated x = 1 $end_unrelated\n";
+
 inline std::vector<std::string> lines(const std::string& text) {
     return test_support::lines_of(text);
+}
+
+// The lines of a text without those of the creation of directories.
+inline std::vector<std::string> messages(const std::string& text) {
+    std::vector<std::string> kept;
+    for (const std::string& l : test_support::lines_of(text))
+        if (l.rfind(" The directory ", 0) != 0 && l.rfind(" Trying to create:", 0) != 0 &&
+            l.rfind(" CALL system:", 0) != 0)
+            kept.push_back(l);
+    return kept;
 }
 
 inline bool has_line(const std::string& text, const std::string& line) {

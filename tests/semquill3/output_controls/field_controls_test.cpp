@@ -13,7 +13,7 @@ using get_control_magnetic::get_control_magnetic_field;
 class FieldControls : public ControlsTest {};
 
 TEST_F(FieldControls, WithoutBlockTheMagneticFieldIsOff) {
-    const std::string printed = run("", get_control_magnetic_field);
+    const std::string printed = run(no_blocks, get_control_magnetic_field);
     EXPECT_EQ(printed, " magnetic field = no \n");
     EXPECT_FALSE(magnetic_field::magneticl);
 }
@@ -46,16 +46,17 @@ TEST_F(FieldControls, MagneticFieldOnIn2DPrintsItsStrength) {
                                     " magnetic-field-direction = 0 0 1\n"
                                     "$end_magnetic-field\n",
                                     get_control_magnetic_field);
-    EXPECT_EQ(printed, " magnetic-field-strength =       2.500000E+03 [T]\n magnetic field = yes\n");
+    EXPECT_EQ(printed, " magnetic-field-strength =     2.500000E+03 [T]\n magnetic field = yes\n");
     EXPECT_TRUE(magnetic_field::magneticl);
     EXPECT_EQ(control_magnetic::magnetic_field_directionv, (std::array<int, 3>{0, 0, 1}));
 }
 
 TEST_F(FieldControls, TinyMagneticStrengthIsNotPrinted) {
     domain(3, {1, 1, 1});
-    const std::string printed = run("$magnetic-field magnetic-field-on = yes magnetic-field-strength = 1d-15\n"
-                                    " magnetic-field-direction = 1 1 1 $end_magnetic-field\n",
-                                    get_control_magnetic_field);
+    const std::string printed =
+        run("$magnetic-field magnetic-field-on = yes magnetic-field-strength = 1d-15\n"
+            " magnetic-field-direction = 1 1 1 $end_magnetic-field\n",
+            get_control_magnetic_field);
     EXPECT_EQ(printed, " magnetic field = yes\n");
 }
 
@@ -67,7 +68,8 @@ TEST_F(FieldControls, MagneticDirectionIn2DMustBeNormalToThePlane) {
                                                           " magnetic-field-direction = ") +
                                                   direction + "\n$end_magnetic-field\n",
                                               get_control_magnetic_field);
-        EXPECT_TRUE(has_line(printed, " Magnetic field vector direction is NOT perpendicular to")) << direction;
+        EXPECT_TRUE(has_line(printed, " Magnetic field vector direction is NOT perpendicular to"))
+            << direction;
         EXPECT_TRUE(has_line(printed, " Specifier: magnetic-field-direction")) << printed;
         reset();
         domain(2, {1, 1, 0});
@@ -89,9 +91,11 @@ TEST_F(FieldControls, ArbitraryMagneticDirectionPrintsOneNotePerFailingAxis) {
 
 TEST_F(FieldControls, FailingAxesOf2DRule) {
     const std::array<int, 3> xy = {1, 1, 0};
-    EXPECT_EQ(get_control_magnetic::failing_axes_2d(xy, {0, 0, 1}), (std::array<bool, 3>{false, false, false}));
+    EXPECT_EQ(get_control_magnetic::failing_axes_2d(xy, {0, 0, 1}),
+              (std::array<bool, 3>{false, false, false}));
     EXPECT_EQ(get_control_magnetic::failing_axes_2d(xy, {1, 1, 0}), (std::array<bool, 3>{true, true, true}));
-    EXPECT_EQ(get_control_magnetic::failing_axes_2d({1, 0, 1}, {0, 1, 0}), (std::array<bool, 3>{false, false, false}));
+    EXPECT_EQ(get_control_magnetic::failing_axes_2d({1, 0, 1}, {0, 1, 0}),
+              (std::array<bool, 3>{false, false, false}));
 }
 
 TEST_F(FieldControls, MissingValuesOfSwitchedOnMagneticField) {
@@ -144,7 +148,7 @@ TEST_F(FieldControls, MagneticSweepIsReadOnlyWhenTheFieldIsOn) {
 TEST_F(FieldControls, ElectricFieldOffStillNeedsItsStrength) {
     const std::string printed =
         run_stops("$electric-field electric-field-on = no $end_electric-field\n", get_control_electric_field);
-    EXPECT_EQ(lines(printed).front(), " Input for this flag should be a double value.");
+    EXPECT_EQ(messages(printed).front(), " Input for this flag should be a double value.");
     EXPECT_TRUE(has_line(printed, " Specifier: electric-field-strength")) << printed;
 }
 
@@ -170,7 +174,8 @@ TEST_F(FieldControls, ElectricDirectionRules) {
         {1, {1, 0, 0}, {0, 0, 0}, 6},
     };
     for (const row& r : rows)
-        EXPECT_EQ(get_control_electricfield::direction_error(r.dimension, r.orientation, r.direction), r.error)
+        EXPECT_EQ(get_control_electricfield::direction_error(r.dimension, r.orientation, r.direction),
+                  r.error)
             << r.dimension << "D " << r.direction[0] << " " << r.direction[1] << " " << r.direction[2];
 }
 
@@ -184,7 +189,7 @@ TEST_F(FieldControls, ElectricDirectionZeroIsRejectedWithItsPlace) {
                                           get_control_electric_field);
     EXPECT_TRUE(has_line(printed, " Error detected in SUBROUTINE get_control_electric_field.")) << printed;
     EXPECT_TRUE(contains(printed, "'0 0 0' has no direction")) << printed;
-    EXPECT_TRUE(has_line(printed, " Line:           4")) << printed;
+    EXPECT_TRUE(has_line(printed, " Line:            4")) << printed;
     EXPECT_TRUE(has_line(printed, " Specifier: electric-field-direction")) << printed;
 }
 
@@ -198,10 +203,11 @@ TEST_F(FieldControls, ElectricFieldFromVoltageOnlyIn1D) {
 
     reset();
     domain(2, {1, 1, 0});
-    const std::string printed = run_stops("$electric-field electric-field-on = yes electric-field-strength = 1d5\n"
-                                          " electric-field-strength-from-applied-voltage = no\n"
-                                          " electric-field-direction = 1 0 0 $end_electric-field\n",
-                                          get_control_electric_field);
+    const std::string printed =
+        run_stops("$electric-field electric-field-on = yes electric-field-strength = 1d5\n"
+                  " electric-field-strength-from-applied-voltage = no\n"
+                  " electric-field-direction = 1 0 0 $end_electric-field\n",
+                  get_control_electric_field);
     EXPECT_TRUE(has_line(
         printed, " 'electric-field-strength-from-applied-voltage = yes' only makes sense for 1D so far."))
         << printed;
@@ -218,7 +224,8 @@ TEST_F(FieldControls, LaterEntryOverridesAndSweepNeedsItsSteps) {
                                           " electric-field-sweep-step-size = 1d4\n"
                                           "$end_electric-field\n",
                                           get_control_electric_field);
-    EXPECT_TRUE(has_line(printed, " Input for this flag is missing. It should be an integer value.")) << printed;
+    EXPECT_TRUE(has_line(printed, " Input for this flag is missing. It should be an integer value."))
+        << printed;
     EXPECT_EQ(control_electricfield::electric_field_onc, "yes");
     EXPECT_EQ(control_electricfield::electric_field_directionv, (std::array<int, 3>{0, 1, 0}));
 }

@@ -33,7 +33,7 @@ std::string optics(const std::string& extra = "", const std::string& kpoints = "
 class OpticsControls : public ControlsTest {};
 
 TEST_F(OpticsControls, WithoutBlockDefaultsAndNoDirectory) {
-    EXPECT_EQ(run("", get_control_optics), "");
+    EXPECT_EQ(run(no_blocks, get_control_optics), "");
     EXPECT_FALSE(co::calculateopticsl);
     EXPECT_EQ(co::opticsdirectoryc, "output/");
     EXPECT_EQ(co::kspacesymmetryc, "default");
@@ -42,7 +42,8 @@ TEST_F(OpticsControls, WithoutBlockDefaultsAndNoDirectory) {
 }
 
 TEST_F(OpticsControls, CompleteEntry) {
-    const std::string printed = run(optics(" fermi_in_el = 0.5d0\n k-space-symmetry = four-fold\n"), get_control_optics);
+    const std::string printed =
+        run(optics(" fermi_in_el = 0.5d0\n k-space-symmetry = four-fold\n"), get_control_optics);
     EXPECT_TRUE(exists("output/optics"));
     EXPECT_EQ(co::opticsdirectoryc, "output/optics/");
     EXPECT_TRUE(co::calculateopticsl);
@@ -55,7 +56,8 @@ TEST_F(OpticsControls, CompleteEntry) {
     EXPECT_FALSE(co::getfermiholesl);
     EXPECT_EQ(co::device_thickness_in, 1e-6);
     EXPECT_EQ(co::kspacesymmetryc, "four-fold");
-    EXPECT_TRUE(has_line(printed, " Fermi level for electrons set to: E_F,n =      500.000000E-03 [eV]")) << printed;
+    EXPECT_TRUE(has_line(printed, " Fermi level for electrons set to: E_F,n =   500.000000E-03 [eV]"))
+        << printed;
     EXPECT_TRUE(has_line(printed, " Using four-fold symmetry for k_parallel space.")) << printed;
     EXPECT_EQ(ms::incidentlightdirectionlv, (std::array<bool, 3>{true, false, false}));
 }
@@ -67,12 +69,12 @@ TEST_F(OpticsControls, CalculationOffNeedsNoWindows) {
     EXPECT_FALSE(co::calculateopticsl);
     // The default number of quantum clusters is announced.
     EXPECT_TRUE(has_line(printed, " The following optional specifier is not present:")) << printed;
-    EXPECT_TRUE(has_line(printed, " num-quantum-cluster =           1")) << printed;
+    EXPECT_TRUE(has_line(printed, " num-quantum-cluster =            1")) << printed;
 }
 
 TEST_F(OpticsControls, ReadInKPointsIsLowerCaseOnly) {
     const std::string printed = run_stops(optics("", " read-in-k-points = Yes\n"), get_control_optics);
-    EXPECT_EQ(lines(printed).front(), " Input for this flag should be either 'yes' or 'no'.") << printed;
+    EXPECT_EQ(messages(printed).front(), " Input for this flag should be either 'yes' or 'no'.") << printed;
     EXPECT_TRUE(contains(printed, " specifier:read-in-k-points")) << printed;
 
     reset();
@@ -87,8 +89,10 @@ TEST_F(OpticsControls, MissingAndInconsistentValues) {
     };
     const row rows[] = {
         {" kind-of-absorption = interband-only\n", "", " specifier missing"},
-        {"", " kind-of-absorption = intra-band\n", " possible input: 'interband-only', 'intra-vb-only', 'intra-cb-only'"},
-        {" e-min-state = 0d0 e-max-state = 1d0\n", "", " SINCE read-in-k-points = 'no', you have to specify:"},
+        {"", " kind-of-absorption = intra-band\n",
+         " possible input: 'interband-only', 'intra-vb-only', 'intra-cb-only'"},
+        {" e-min-state = 0d0 e-max-state = 1d0\n", "",
+         " SINCE read-in-k-points = 'no', you have to specify:"},
         {" e-min-photon = 1d0 e-max-photon = 2d0\n", " e-min-photon = 1d0 e-max-photon = 0.5d0\n",
          " 'e-max-photon' must be larger than 'e-min-photon'"},
         {" phase = 0d0\n", "", " PLEASE SPECIFY:"},
@@ -127,16 +131,32 @@ TEST_F(OpticsControls, IncidentLightPerDimension) {
     };
     const row rows[] = {
         {3, {1, 1, 1}, "-y", {false, true, false}, false, false, ""},
-        {2, {1, 0, 1}, "-y", {}, true, true,
-         " 'incident-light-along-direction = ...' must be either along x or z direction in a 2D simulation in the "
+        {2,
+         {1, 0, 1},
+         "-y",
+         {},
+         true,
+         true,
+         " 'incident-light-along-direction = ...' must be either along x or z direction in a 2D simulation "
+         "in the "
          "(x,z) plane."},
         {2, {1, 0, 1}, "z", {false, true, false}, true, false, ""},
         {2, {0, 1, 1}, "y", {true, false, false}, true, false, ""},
-        {1, {1, 0, 0}, "y", {true, false, false}, true, false,
+        {1,
+         {1, 0, 0},
+         "y",
+         {true, false, false},
+         true,
+         false,
          " 'incident-light-along-direction = ...' must be along x direction in a 1D simulation along the x "
          "direction."},
         {1, {0, 1, 0}, "y", {true, false, false}, true, false, ""},
-        {3, {1, 1, 1}, "w", {}, true, true,
+        {3,
+         {1, 1, 1},
+         "w",
+         {},
+         true,
+         true,
          " Input for this flag should be either 'x', '-x', 'y', '-y', 'z' or '-z'."},
     };
     for (const row& r : rows) {
@@ -146,10 +166,14 @@ TEST_F(OpticsControls, IncidentLightPerDimension) {
                                   " num-quantum-cluster = 1\n"
                                   " incident-light-along-direction = " +
                                   r.direction + "\n$end_optical-absorption\n";
-        const std::string printed = r.stops ? run_stops(input, get_control_optics) : run(input, get_control_optics);
-        if (!r.line.empty()) EXPECT_TRUE(has_line(printed, r.line)) << r.dimension << r.direction << "\n" << printed;
+        const std::string printed =
+            r.stops ? run_stops(input, get_control_optics) : run(input, get_control_optics);
+        if (!r.line.empty()) {
+            EXPECT_TRUE(has_line(printed, r.line)) << r.dimension << r.direction << "\n" << printed;
+        }
         if (r.stops) continue;
-        EXPECT_TRUE(has_line(printed, " Incident light along " + r.direction + " direction is assumed.")) << printed;
+        EXPECT_TRUE(has_line(printed, " Incident light along " + r.direction + " direction is assumed."))
+            << printed;
         EXPECT_EQ(ms::incidentlightdirectionlv, r.flags) << r.dimension << "D " << r.direction;
         EXPECT_EQ(ms::incidentlightpositivedirectionl, r.positive) << r.dimension << "D " << r.direction;
     }

@@ -1,0 +1,186 @@
+// Runs the built program on a one-dimensional quantum well with field,
+// output and optics blocks, in a temporary directory that holds the shipped
+// "keywords.in", "db_keys.in" and "database.in".
+//
+// The input driver reaches these readers only after the material, cluster
+// and voltage-sweep readers. While one of those steps is not in the build,
+// the run stops there with "not available in this build."; the cases that
+// need a later reader are then skipped, and they check the run as soon as the
+// steps before it exist.
+#include "run_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::run_program;
+
+namespace {
+
+const char* const quantum_well =
+    R"($simulation-dimension dimension = 1 orientation = 1 0 0 $end_simulation-dimension
+$domain-coordinates x-coordinates = 0d0 30d0 $end_domain-coordinates
+$regions
+ region-number = 1  base-geometry = line  region-priority = 1  x-coordinates =  0d0 10d0
+ region-number = 2  base-geometry = line  region-priority = 1  x-coordinates = 10d0 20d0
+ region-number = 3  base-geometry = line  region-priority = 1  x-coordinates = 20d0 30d0
+$end_regions
+$grid-specification
+ x-grid-lines = 0d0 10d0 20d0 30d0  x-nodes = 19 19 19  x-grid-factors = 1d0 1d0 1d0
+$end_grid-specification
+$region-cluster
+ cluster-number = 1  region-numbers = 1 3 4
+ cluster-number = 2  region-numbers = 2
+$end_region-cluster
+$material
+ material-number = 1  material-name = AlAs  cluster-numbers = 1
+ material-number = 2  material-name = GaAs  cluster-numbers = 2
+$end_material
+$global-parameters lattice-temperature = 300.0d0 $end_global-parameters
+)";
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class OutputControlsRun : public ::testing::Test {
+  protected:
+    fs::path dir;
+
+    void SetUp() override {
+        dir = test_support::fresh_dir(std::string("e2e_output_controls_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
+            test_support::write_file(dir / name, read_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / name));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The quantum well with the flow control (its restart directory given
+    // when `raw_in` is not empty) and the blocks.
+    test_support::run_result run(const std::string& blocks, const std::string& raw_in = "") {
+        std::string flow =
+            "$simulation-flow-control flow-scheme = 1 strain-calculation = zero-strain-amorphous\n";
+        if (!raw_in.empty()) flow += " raw-directory-in = " + raw_in + "\n";
+        flow += "$end_simulation-flow-control\n";
+        test_support::write_file(dir / "run.in", std::string(quantum_well) + flow + blocks);
+        test_support::run_options opt;
+        opt.cwd = dir;
+        return run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+    }
+
+    bool exists(const std::string& path) const { return fs::is_directory(dir / path); }
+};
+
+// Skips the case when the run stopped at a step that is not built yet before
+// it printed `text`.
+#define EXPECT_REACHED(r, text)                                                                              \
+    do {                                                                                                     \
+        if (!contains((r).out, text) && contains((r).out, "not available in this build."))                   \
+            GTEST_SKIP() << "the run stops before this reader: " << (r).out.substr((r).out.rfind(" Error")); \
+        EXPECT_TRUE(contains((r).out, text)) << (r).out;                                                     \
+    } while (false)
+
+TEST_F(OutputControlsRun, EveryBlockIsAcceptedByTheInputReader) {
+    const auto r =
+        run("$magnetic-field magnetic-field-on = no $end_magnetic-field\n"
+            "$electric-field electric-field-on = no electric-field-strength = 0d0\n"
+            " electric-field-direction = 1 0 0 $end_electric-field\n"
+            "$output-file-format simulation-dimension = 1 file-format = ASCII $end_output-file-format\n"
+            "$output-bandstructure destination-directory = bs/ potential = yes $end_output-bandstructure\n"
+            "$output-current-data destination-directory = c/ current = yes $end_output-current-data\n"
+            "$output-densities destination-directory = d/ electrons = yes $end_output-densities\n"
+            "$output-strain destination-directory = s/ strain = yes $end_output-strain\n"
+            "$output-1-band-schroedinger destination-directory = sg/ scale = 2d0\n"
+            "$end_output-1-band-schroedinger\n"
+            "$output-kp-data destination-directory = kp/ DOS-points = 10 $end_output-kp-data\n"
+            "$output-raw-data destination-directory = raw/ potential = yes $end_output-raw-data\n"
+            "$optical-absorption destination-directory = optics/ calculate-optics = no\n"
+            "$end_optical-absorption\n");
+    EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+    EXPECT_TRUE(contains(r.out, " Processing input file.")) << r.out;
+    EXPECT_EQ(r.status, 1); // a later step is not in this build yet
+}
+
+TEST_F(OutputControlsRun, NoFieldBlockMeansNoMagneticField) {
+    const auto r = run("");
+    EXPECT_REACHED(r, "\n magnetic field = no \n");
+}
+
+TEST_F(OutputControlsRun, MagneticFieldIsNotAllowedIn1D) {
+    const auto r = run("$magnetic-field magnetic-field-on = yes magnetic-field-strength = 1d0\n"
+                       " magnetic-field-direction = 0 0 1 $end_magnetic-field\n");
+    EXPECT_REACHED(r, " Magnetic field is not allowed for 1D simulation!\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(OutputControlsRun, ElectricFieldOffStillNeedsItsStrength) {
+    const auto r = run("$electric-field electric-field-on = no $end_electric-field\n");
+    EXPECT_REACHED(r, " Input for this flag should be a double value.\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(OutputControlsRun, DebugDirectoryFollowsTheDebugLevel) {
+    auto r = run("$global-settings output-directory = output/ debug-level = 1 $end_global-settings\n");
+    EXPECT_REACHED(r, "Processing of input file finished.");
+    EXPECT_TRUE(exists("output/debug"));
+
+    fs::remove_all(dir / "output");
+    r = run("$global-settings output-directory = output/ debug-level = 0 $end_global-settings\n");
+    EXPECT_REACHED(r, "Processing of input file finished.");
+    EXPECT_FALSE(exists("output/debug"));
+}
+
+TEST_F(OutputControlsRun, DestinationDirectoriesAndNothingElse) {
+    auto r = run("$output-bandstructure destination-directory = bs/ $end_output-bandstructure\n");
+    EXPECT_REACHED(r, "Processing of input file finished.");
+    EXPECT_TRUE(exists("output/bs"));
+
+    fs::remove_all(dir / "output");
+    r = run("");
+    EXPECT_REACHED(r, "Processing of input file finished.");
+    std::vector<std::string> made;
+    for (const auto& d : fs::recursive_directory_iterator(dir / "output"))
+        if (d.is_directory()) made.push_back(d.path().string());
+    EXPECT_TRUE(made.empty()) << made.front();
+}
+
+TEST_F(OutputControlsRun, AvsIsNoFileFormatOf1D) {
+    const auto r =
+        run("$output-file-format simulation-dimension = 1 file-format = avs $end_output-file-format\n");
+    EXPECT_REACHED(r, " 'AVS-binary', 'AVS-binary-single' or 'AVS-binary-double' (1D).\n");
+    EXPECT_TRUE(contains(r.out, " Your wrong entry was: avs\n")) << r.out;
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(OutputControlsRun, EigenvalueWindowOfSingleBandStates) {
+    const auto r = run("$output-1-band-schroedinger destination-directory = sg/ cb-min-ev = 3\n"
+                       "$end_output-1-band-schroedinger\n");
+    EXPECT_REACHED(r, " max must be >= min !\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(OutputControlsRun, OpticalMatrixElementsNeedTheirTransitionType) {
+    const auto r = run("$output-kp-data destination-directory = kp/ optical-matrix-element-output = complex\n"
+                       "$end_output-kp-data\n");
+    EXPECT_REACHED(r, " You forgot to specify the 'dipole-transition-type'.\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(OutputControlsRun, RawFilesAreReadBackFromTheRawOutputDirectory) {
+    const auto r = run("$output-raw-data destination-directory = raw/ $end_output-raw-data\n", "raw/");
+    EXPECT_REACHED(r, " changed to: raw-directory-in  = output/raw/\n");
+    EXPECT_TRUE(exists("output/raw"));
+}
+
+TEST_F(OutputControlsRun, ReadInKPointsIsLowerCaseOnly) {
+    const auto r = run("$optical-absorption destination-directory = optics/ read-in-k-points = Yes\n"
+                       "$end_optical-absorption\n");
+    EXPECT_REACHED(r, " Input for this flag should be either 'yes' or 'no'.\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace
