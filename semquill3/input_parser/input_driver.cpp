@@ -6,18 +6,18 @@
 #include "common/system_specific_module.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
-#include "input_parser/grid/define_geometry.hpp"
-#include "input_parser/grid/module_common_grid_conversion.hpp"
-#include "input_parser/grid/module_get_grid_info.hpp"
-#include "input_parser/region_cluster/get_material_info.hpp"
-#include "input_parser/region_cluster/mod_check_regions.hpp"
-#include "input_parser/region_cluster/mod_cluster_regions.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/global_settings.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/grid/module_common_grid_conversion.hpp"
+#include "input_parser/grid/module_get_grid_info.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/mod_labels.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
+#include "input_parser/region_cluster/get_material_info.hpp"
+#include "input_parser/region_cluster/mod_check_regions.hpp"
+#include "input_parser/region_cluster/mod_cluster_regions.hpp"
 
 namespace sq3::input_driver_module {
 
@@ -61,8 +61,8 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     module_get_grid_info::get_grid_info(domain_boundaries, region_planes);
     module_common_grid_conversion::init_common_grid_conversion();
     std::vector<int> cluster_numbers;
-    mod_cluster_regions::cluster_regions(domain_boundaries, region_numbers, region_priorities, cluster_numbers,
-                                         mod_labels::warningflagl);
+    mod_cluster_regions::cluster_regions(domain_boundaries, region_numbers, region_priorities,
+                                         cluster_numbers, mod_labels::warningflagl);
     gitter::num_region_clusters = static_cast<int>(cluster_numbers.size());
 
     // The materials and their parameters.
