@@ -75,8 +75,7 @@ void check_band_numbers(const entries& e, const std::vector<int>& bands) {
     if (std::any_of(bands.begin(), bands.end(), [](int b) { return b < 0; }))
         located_stop(e, {"band numbers must be positive!"});
     if (std::any_of(bands.begin(), bands.end(), [](int b) { return b < 1 || b > max_band_number; })) {
-        out::print({"band number out of range (1 <= band <= 3): the materials have three conduction bands"});
-        out::print({"(Gamma, L, X) and three valence bands (heavy, light and split-off hole)."});
+        out::print({"band numbers must be in the range of the bands of the materials (1 <= band <= 3)!"});
         block_entries::place_lines(e, place);
         block_entries::values_line("Your wrong entry was: ", bands);
         stop();

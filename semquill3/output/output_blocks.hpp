@@ -36,7 +36,10 @@ struct error_values {
 
 // Band numbers of a band list: a negative one ends the run with
 // "band numbers must be positive!", one outside the bands a material has
-// (1 to max_band_number) with a message that shows the list.
+// (1 to max_band_number) with a message that shows the list. The material
+// models have three conduction bands (valleys) and three valence bands
+// (heavy, light and split-off or crystal-field hole), and the writers name
+// only these, so a wrong number is caught here and not at the first output.
 inline constexpr int max_band_number = 3;
 void check_band_numbers(const entries& e, const std::vector<int>& bands);
 

@@ -144,11 +144,11 @@ TEST_F(OutputControls, BandNumbersOutsideTheMaterialBandsAreRejected) {
     const row rows[] = {
         {"output-bandstructure", "conduction-band-numbers = 1 -2", " band numbers must be positive!"},
         {"output-bandstructure", "valence-band-numbers = 0 1",
-         " band number out of range (1 <= band <= 3): the materials have three conduction bands"},
+         " band numbers must be in the range of the bands of the materials (1 <= band <= 3)!"},
         {"output-bandstructure", "conduction-band-numbers = 4",
-         " band number out of range (1 <= band <= 3): the materials have three conduction bands"},
+         " band numbers must be in the range of the bands of the materials (1 <= band <= 3)!"},
         {"output-1-band-schroedinger", "valence-band-numbers = 1 2 5",
-         " band number out of range (1 <= band <= 3): the materials have three conduction bands"},
+         " band numbers must be in the range of the bands of the materials (1 <= band <= 3)!"},
     };
     for (const row& r : rows) {
         const std::string printed = run_stops("$" + r.block + "\n destination-directory = out/\n " + r.list +
