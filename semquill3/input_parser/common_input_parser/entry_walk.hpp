@@ -58,8 +58,8 @@ bool again(source from, std::string_view keyword, std::string_view specifier, T&
 // A database quantity that must be given in exactly one entry: walks all
 // entries, counts those that give it and keeps that value. `line` is the line
 // last reported (-1 when the keyword is missing or nothing gave it).
-template <class T> int count_database_entries(std::string_view keyword, std::string_view specifier, T& value,
-                                              int& line) {
+template <class T>
+int count_database_entries(std::string_view keyword, std::string_view specifier, T& value, int& line) {
     int found = 0;
     line = -1;
     T v = value;

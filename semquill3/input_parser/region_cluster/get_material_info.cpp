@@ -166,7 +166,8 @@ void get_material_info(int number_of_clusters) {
         }
         const bool listed = find_database_entry(models_db, "material-model", model, [&] {
             int l = 0;
-            entry_walk::again(source::database, models_db, "material-model-number", r.material_model_number, l);
+            entry_walk::again(source::database, models_db, "material-model-number", r.material_model_number,
+                              l);
         });
         if (!listed) {
             // Only a database entry can name a model that the model list lacks.
