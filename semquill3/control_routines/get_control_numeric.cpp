@@ -156,7 +156,7 @@ void choose(entry& e, const std::vector<choice>& rows, const std::function<void(
         }
     }
     reject(e);
-    stop(); // reject ends the run; this only guards a row table that forgot to
+    stop(); // every reject reports and stops; nothing goes on with an unaccepted value
 }
 
 } // namespace detail

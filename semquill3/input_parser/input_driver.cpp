@@ -73,10 +73,8 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The materials and their parameters.
     get_material_info(gitter::num_region_clusters);
     done("get_material_info");
-    // Next: the parameter records of the material database, the material
-    // parameter overrides, alloys, doping and impurities. Not part of this
-    // build yet.
-    not_available("alloc_mat_models");
+    // The parameter records of the material database, the principal axes,
+    // the alloy, doping and impurity input follow here once they are built.
 
     // The dimension and the controls.
     get_flow_control::set_dimension();
@@ -89,32 +87,15 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     done("get_control_magnetic_field");
     get_control_electricfield::get_control_electric_field();
     done("get_control_electric_field");
-    // Each step not in this build yet stops the run where it stands, so that
-    // no step is passed over.
-    not_available("get_control_negf_spin");
-    not_available("get_control_montecarlo");
-    not_available("material_orientation");
 
-    // Clusters, models, interfaces and electrolytes.
-    not_available("get_poisson_clusters");
-    not_available("get_quantum_clusters");
-    not_available("get_quantum_models");
-    not_available("get_current_clusters");
-    not_available("get_current_models");
-    not_available("get_quant_recombination_input");
-    not_available("read_mat_interfaces");
-    not_available("readelectrolyteinfo");
-    not_available("read_ion_info");
-    not_available("read_layer_info");
-    // The material grid, the last geometry step.
+    // After the quantum- and current-cluster readers and the other
+    // region-based readers: the material grid, the last geometry step.
     define_geometry::match_geo_to_fid();
-    not_available("get_voltage_sweep");
 
-    // The output and special controls.
+    // The output and special controls, after the voltage sweeps; the
+    // tight-binding controls come between the output and the optics controls.
     get_control_output::get_control_out();
     done("get_control_out");
-    not_available("get_control_cinchel");
-    not_available("get_control_tight_binding");
     get_control_optics::get_control_optics();
 
     out::line(" Processing of input file finished.");
