@@ -1,12 +1,8 @@
 // Runs the built program on a one-dimensional quantum well with field,
 // output and optics blocks, in a temporary directory that holds the shipped
-// "keywords.in", "db_keys.in" and "database.in".
-//
-// The input driver reaches these readers only after the material, cluster
-// and voltage-sweep readers. While one of those steps is not in the build,
-// the run stops there with "not available in this build."; the cases that
-// need a later reader are then skipped, and they check the run as soon as the
-// steps before it exist.
+// "keywords.in", "db_keys.in" and "database.in". The input reading ends with
+// these readers; the run stops afterwards at the first step that is not in
+// this build yet, so a run that passes them also exits with status 1.
 #include "run_program.hpp"
 
 #include <gtest/gtest.h>
@@ -75,15 +71,6 @@ class OutputControlsRun : public ::testing::Test {
     bool exists(const std::string& path) const { return fs::is_directory(dir / path); }
 };
 
-// Skips the case when the run stopped at a step that is not built yet before
-// it printed `text`.
-#define EXPECT_REACHED(r, text)                                                                              \
-    do {                                                                                                     \
-        if (!contains((r).out, text) && contains((r).out, "not available in this build."))                   \
-            GTEST_SKIP() << "the run stops before this reader: " << (r).out.substr((r).out.rfind(" Error")); \
-        EXPECT_TRUE(contains((r).out, text)) << (r).out;                                                     \
-    } while (false)
-
 TEST_F(OutputControlsRun, EveryBlockIsAcceptedByTheInputReader) {
     const auto r =
         run("$magnetic-field magnetic-field-on = no $end_magnetic-field\n"
@@ -101,57 +88,60 @@ TEST_F(OutputControlsRun, EveryBlockIsAcceptedByTheInputReader) {
             "$optical-absorption destination-directory = optics/ calculate-optics = no\n"
             "$end_optical-absorption\n");
     EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
-    EXPECT_TRUE(contains(r.out, " Processing input file.")) << r.out;
+    EXPECT_TRUE(contains(r.out, " Processing of input file finished.")) << r.out;
+    for (const char* d : {"bs", "c", "d", "s", "sg", "kp", "raw", "optics"})
+        EXPECT_TRUE(exists(std::string("output/") + d)) << d;
     EXPECT_EQ(r.status, 1); // a later step is not in this build yet
 }
 
 TEST_F(OutputControlsRun, NoFieldBlockMeansNoMagneticField) {
     const auto r = run("");
-    EXPECT_REACHED(r, "\n magnetic field = no \n");
+    EXPECT_TRUE(contains(r.out, "\n magnetic field = no \n")) << r.out;
 }
 
 TEST_F(OutputControlsRun, MagneticFieldIsNotAllowedIn1D) {
     const auto r = run("$magnetic-field magnetic-field-on = yes magnetic-field-strength = 1d0\n"
                        " magnetic-field-direction = 0 0 1 $end_magnetic-field\n");
-    EXPECT_REACHED(r, " Magnetic field is not allowed for 1D simulation!\n");
+    EXPECT_TRUE(contains(r.out, " Magnetic field is not allowed for 1D simulation!\n")) << r.out;
     EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(OutputControlsRun, ElectricFieldOffStillNeedsItsStrength) {
     const auto r = run("$electric-field electric-field-on = no $end_electric-field\n");
-    EXPECT_REACHED(r, " Input for this flag should be a double value.\n");
+    EXPECT_TRUE(contains(r.out, " Input for this flag should be a double value.\n")) << r.out;
     EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(OutputControlsRun, DebugDirectoryFollowsTheDebugLevel) {
     auto r = run("$global-settings output-directory = output/ debug-level = 1 $end_global-settings\n");
-    EXPECT_REACHED(r, "Processing of input file finished.");
+    EXPECT_TRUE(contains(r.out, "Processing of input file finished.")) << r.out;
     EXPECT_TRUE(exists("output/debug"));
 
     fs::remove_all(dir / "output");
     r = run("$global-settings output-directory = output/ debug-level = 0 $end_global-settings\n");
-    EXPECT_REACHED(r, "Processing of input file finished.");
+    EXPECT_TRUE(contains(r.out, "Processing of input file finished.")) << r.out;
     EXPECT_FALSE(exists("output/debug"));
 }
 
 TEST_F(OutputControlsRun, DestinationDirectoriesAndNothingElse) {
     auto r = run("$output-bandstructure destination-directory = bs/ $end_output-bandstructure\n");
-    EXPECT_REACHED(r, "Processing of input file finished.");
+    EXPECT_TRUE(contains(r.out, "Processing of input file finished.")) << r.out;
     EXPECT_TRUE(exists("output/bs"));
 
     fs::remove_all(dir / "output");
     r = run("");
-    EXPECT_REACHED(r, "Processing of input file finished.");
+    EXPECT_TRUE(contains(r.out, "Processing of input file finished.")) << r.out;
     std::vector<std::string> made;
-    for (const auto& d : fs::recursive_directory_iterator(dir / "output"))
-        if (d.is_directory()) made.push_back(d.path().string());
-    EXPECT_TRUE(made.empty()) << made.front();
+    for (const auto& d : fs::recursive_directory_iterator(dir))
+        if (d.is_directory()) made.push_back(fs::relative(d.path(), dir).string());
+    EXPECT_EQ(made, std::vector<std::string>{"output"});
 }
 
 TEST_F(OutputControlsRun, AvsIsNoFileFormatOf1D) {
     const auto r =
         run("$output-file-format simulation-dimension = 1 file-format = avs $end_output-file-format\n");
-    EXPECT_REACHED(r, " 'AVS-binary', 'AVS-binary-single' or 'AVS-binary-double' (1D).\n");
+    EXPECT_TRUE(contains(r.out, " 'AVS-binary', 'AVS-binary-single' or 'AVS-binary-double' (1D).\n"))
+        << r.out;
     EXPECT_TRUE(contains(r.out, " Your wrong entry was: avs\n")) << r.out;
     EXPECT_EQ(r.status, 1);
 }
@@ -159,27 +149,27 @@ TEST_F(OutputControlsRun, AvsIsNoFileFormatOf1D) {
 TEST_F(OutputControlsRun, EigenvalueWindowOfSingleBandStates) {
     const auto r = run("$output-1-band-schroedinger destination-directory = sg/ cb-min-ev = 3\n"
                        "$end_output-1-band-schroedinger\n");
-    EXPECT_REACHED(r, " max must be >= min !\n");
+    EXPECT_TRUE(contains(r.out, " max must be >= min !\n")) << r.out;
     EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(OutputControlsRun, OpticalMatrixElementsNeedTheirTransitionType) {
     const auto r = run("$output-kp-data destination-directory = kp/ optical-matrix-element-output = complex\n"
                        "$end_output-kp-data\n");
-    EXPECT_REACHED(r, " You forgot to specify the 'dipole-transition-type'.\n");
+    EXPECT_TRUE(contains(r.out, " You forgot to specify the 'dipole-transition-type'.\n")) << r.out;
     EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(OutputControlsRun, RawFilesAreReadBackFromTheRawOutputDirectory) {
     const auto r = run("$output-raw-data destination-directory = raw/ $end_output-raw-data\n", "raw/");
-    EXPECT_REACHED(r, " changed to: raw-directory-in  = output/raw/\n");
+    EXPECT_TRUE(contains(r.out, " changed to: raw-directory-in  = output/raw/\n")) << r.out;
     EXPECT_TRUE(exists("output/raw"));
 }
 
 TEST_F(OutputControlsRun, ReadInKPointsIsLowerCaseOnly) {
     const auto r = run("$optical-absorption destination-directory = optics/ read-in-k-points = Yes\n"
                        "$end_optical-absorption\n");
-    EXPECT_REACHED(r, " Input for this flag should be either 'yes' or 'no'.\n");
+    EXPECT_TRUE(contains(r.out, " Input for this flag should be either 'yes' or 'no'.\n")) << r.out;
     EXPECT_EQ(r.status, 1);
 }
 
