@@ -72,6 +72,17 @@ int count_database_entries(std::string_view keyword, std::string_view specifier,
     return found;
 }
 
+// Ends the run when the input file has no entry of the keyword, asked with
+// one of its specifiers of the kind of `T`: a device cannot do without it.
+void missing_keyword(std::string_view keyword);
+template <class T> void require_keyword(std::string_view keyword, std::string_view specifier) {
+    T value{};
+    bool present = false, last = false;
+    int line = 0;
+    get(source::input, keyword, true, specifier, false, value, present, line, last);
+    if (line == -1) missing_keyword(keyword);
+}
+
 // The input file's name, for located messages.
 inline std::string_view input_file() {
     return parameters::input_filenamec;

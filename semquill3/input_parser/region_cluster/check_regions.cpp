@@ -193,6 +193,7 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
     get_defaults(minimum_priority);
     const int dim = masks::domain_dimension;
 
+    entry_walk::require_keyword<int>(keyword, "region-number");
     // Numbers: none below 1; the count N and the largest number M.
     int number = 0;
     long long n_entries = 0, largest = 0;

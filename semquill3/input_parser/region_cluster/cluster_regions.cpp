@@ -157,6 +157,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
     auto& belongs = mod_belongs_to_cluster::belongs_to_cluster;
     std::vector<int> region_to_cluster(static_cast<std::size_t>(n_plus_1), 0);
 
+    entry_walk::require_keyword<int>(cluster_keyword, "cluster-number");
     // Cluster numbers: none below 1, the count C and the largest number M.
     int c_number = 0;
     long long n_clusters = 0, largest = 0;

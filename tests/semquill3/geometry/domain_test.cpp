@@ -163,3 +163,45 @@ TEST_F(GeometryTest, DatabaseLimitsOfTheDimensionMustBeUnique) {
                                         " Corresponding specifier is:  min_dimension_domain", frame.back()}));
     EXPECT_EQ(frame.back().rfind(" Last input found in line number = ", 0), 0u);
 }
+
+TEST_F(GeometryTest, DeviceWithoutAGeometryKeyword) {
+    struct missing_case {
+        std::string device::*block;
+        stage last;
+        std::vector<std::string> lines;
+    };
+    const missing_case cases[] = {
+        {&device::dimension, stage::domain, {" domain dimension must be >            0"}},
+        {&device::domain,
+         stage::domain,
+         {" I need data for keyword   = $domain-coordinates", "                 specifier = x-coordinates"}},
+        {&device::regions,
+         stage::regions,
+         {" Couldn`t find keyword = $regions", " The device needs this keyword, but it",
+          " doesn`t show up in your input file = test.in !", ""}},
+        {&device::grid,
+         stage::grid,
+         {" Couldn't find info for grid plane coordinates.", " keyword   = $grid-specification",
+          " specifier =  x-grid-lines"}},
+        {&device::clusters,
+         stage::clusters,
+         {" Couldn`t find keyword = $region-cluster", " The device needs this keyword, but it",
+          " doesn`t show up in your input file = test.in !", ""}},
+        {&device::materials,
+         stage::materials,
+         {" Couldn`t find keyword = $material", " The device needs this keyword, but it",
+          " doesn`t show up in your input file = test.in !", ""}},
+    };
+    for (const auto& c : cases) {
+        reset_all();
+        device dev;
+        dev.*c.block = "";
+        const outcome r = run(dev.text(), c.last);
+        EXPECT_TRUE(r.stopped) << c.lines.front();
+        const auto lines = lines_of(r.out);
+        ASSERT_GE(lines.size(), c.lines.size());
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(c.lines.size()), lines.end()),
+                  c.lines)
+            << r.out;
+    }
+}
