@@ -82,6 +82,19 @@ TEST_F(GeometryRun, TwoDimensionalExampleReachesEveryGeometryReader) {
     EXPECT_EQ(clusters[0], "    40    20");
 }
 
+TEST_F(GeometryRun, GridOfFiveCellsAndItsCoordinateFile) {
+    const auto r =
+        run(small_device +
+            "$material material-number = 1 material-name = GaAs cluster-numbers = 1 2 $end_material\n"
+            "$output-grid grid-coordinate = 1 0 0 output-file = x.dat $end_output-grid\n");
+    EXPECT_TRUE(contains(r.out, "\n number of nodes to create in x-direction =          6\n")) << r.out;
+    EXPECT_EQ(read_file(dir / "output" / "x.dat"),
+              "\n#----------------------------------------------------------\n"
+              "#Grid planes sorted & doubles removed along direction no.1\n"
+              "#----------------------------------------------------------\n"
+              "    0.100000E+01\n    0.300000E+01\n    0.500000E+01\n    0.700000E+01\n    0.900000E+01\n");
+}
+
 TEST_F(GeometryRun, EqualBordersStopWithTheStopText) {
     const auto r =
         run("$simulation-dimension dimension = 1 orientation = 1 0 0 $end_simulation-dimension\n"
