@@ -4,6 +4,8 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "control_routines/flow_control.hpp"
+#include "control_routines/get_control_numeric.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -68,9 +70,16 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The materials and their parameters.
     get_material_info(gitter::num_region_clusters);
     done("get_material_info");
-    // Next: the parameter records of the material database. Not part of this
-    // build yet; the steps up to the voltage sweeps follow it.
-    not_available("alloc_mat_models");
+    // The parameter records of the material database, the principal axes,
+    // the alloy, doping and impurity input follow here once they are built.
+
+    // The dimension and the controls.
+    get_flow_control::set_dimension();
+    done("set_dimension");
+    get_flow_control::get_flow_control_input();
+    done("get_flow_control_input");
+    get_control_numeric::get_numeric_control();
+    done("get_numeric_control");
 
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.

@@ -67,8 +67,9 @@ TEST_F(GeometryRun, TwoDimensionalExampleReachesEveryGeometryReader) {
     const auto start = r.out.find(" Performing a 2D simulation in (x,z) plane.\n");
     ASSERT_NE(start, std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(start, golden.size()), golden);
-    // The materials are read; the material database set-up comes next and is not built yet.
-    EXPECT_EQ(lines_of(r.out).back(), " Error alloc_mat_models: not available in this build.");
+    // The input is read (readers not built yet are left out); the first step
+    // after it that is not built ends the run.
+    EXPECT_EQ(lines_of(r.out).back(), " Error allocatelinkedlist: not available in this build.");
 
     const std::string x = read_file(dir / "output" / "grid_x.dat");
     EXPECT_TRUE(contains(x, "#Grid planes sorted & doubles removed along direction no.1\n")) << x;
