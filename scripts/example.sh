@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both programs and runs a small example.
+# Installs what is missing, builds both programs and runs a small example in
+# build/example-run/. The program's exit status is the script's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/build.sh"
 mkdir -p "$root/build/example-run"
 cd "$root/build/example-run"
 cp "$root"/data/semquill3/*.in . 2>/dev/null || true
-"$root/build/semquill3/semquill3" -inputfile "$root/examples/semquill3/${1:-quantum_well_1d.in}"
+exec "$root/build/semquill3/semquill3" -inputfile "$root/examples/semquill3/${1:-quantum_well_1d.in}"

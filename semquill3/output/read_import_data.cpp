@@ -1,0 +1,20 @@
+#include "output/read_import_data.hpp"
+
+#include "common/stop.hpp"
+
+namespace sq3::mod_import_data {
+
+bool import_staticepsilon_datal = false;
+std::vector<double> staticepsilon_datam;
+bool import_strain_datal = false;
+std::vector<double> strain_datam;
+
+} // namespace sq3::mod_import_data
+
+namespace sq3::read_import_data {
+
+void import_data() {
+    not_available("import_data");
+}
+
+} // namespace sq3::read_import_data

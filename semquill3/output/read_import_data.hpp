@@ -1,0 +1,22 @@
+// Import of data onto the material grid ("$import-data-on-material-grid")
+// and the run-wide store of the imported data.
+#pragma once
+
+#include <vector>
+
+namespace sq3::mod_import_data {
+
+// Static dielectric constants per material grid point (3 columns), row-major.
+extern bool import_staticepsilon_datal;
+extern std::vector<double> staticepsilon_datam;
+// Strain per material grid point (6 columns), row-major.
+extern bool import_strain_datal;
+extern std::vector<double> strain_datam;
+
+} // namespace sq3::mod_import_data
+
+namespace sq3::read_import_data {
+
+void import_data();
+
+} // namespace sq3::read_import_data

@@ -1,0 +1,66 @@
+#include "common/memorymanagement.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ssm = sq3::system_specific_module;
+using namespace sq3::memorymanagement;
+
+namespace {
+
+std::string report(std::int64_t size, const char* type, int level) {
+    ssm::debuglevel = level;
+    sq3::out::capture cap;
+    printrequiredmemory(size, type, "  Allocating the matrix.");
+    ssm::debuglevel = 0;
+    return cap.str();
+}
+
+} // namespace
+
+TEST(MemoryReport, ThresholdDependsOnTheDebugLevel) {
+    // Exactly 10 MiB stays silent at level 0; one element more prints.
+    EXPECT_EQ(report(1310720, "REAL", 0), "");
+    EXPECT_EQ(report(1310721, "REAL", 0),
+              "   Allocating the matrix.\n"
+              " Memory needed [   REAL(8)]:  8 byte *      1310721 =       10.000 MB (MiB)\n");
+    EXPECT_EQ(report(655360, "REAL", 1), "");
+    EXPECT_NE(report(655361, "REAL", 5), "");
+    EXPECT_EQ(report(131072, "REAL", 6), "");
+    EXPECT_EQ(report(1000000, "REAL", 1),
+              "   Allocating the matrix.\n"
+              " Memory needed [   REAL(8)]:  8 byte *      1000000 =        7.629 MB (MiB)\n");
+    EXPECT_EQ(report(1048576, "COMPLEX", 6),
+              "   Allocating the matrix.\n"
+              " Memory needed [COMPLEX(8)]: 16 byte *      1048576 =       16.000 MB (MiB)\n");
+    EXPECT_EQ(report(200000000, "COMPLEX", 0), "   Allocating the matrix.\n"
+                                               " Memory needed [COMPLEX(8)]: 16 byte *    200000000 =     "
+                                               "3051.758 MB (MiB) =        2.980 GB (GiB)\n");
+}
+
+TEST(MemoryReport, Megabytes) {
+    double mb = 0.0;
+    getrequiredmemory(1048576, "COMPLEX", mb);
+    EXPECT_DOUBLE_EQ(mb, 16.0);
+    getrequiredmemory(3000000000LL, "REAL  ", mb);
+    EXPECT_DOUBLE_EQ(mb, 8.0 * 3000000000.0 / 1048576.0);
+}
+
+TEST(MemoryReport, UnknownTypeStopsWithItsOwnMessage) {
+    double mb = 0.0;
+    try {
+        getrequiredmemory(10, "real", mb);
+        ADD_FAILURE() << "no stop";
+    } catch (const sq3::stop_exception& e) {
+        EXPECT_EQ(e.status(), 1);
+        EXPECT_EQ(e.message(), "Error GetRequiredMemory: Only 'REAL' or 'COMPLEX' are supported.");
+    }
+}
+
+TEST(MemoryReport, NegativeSizeWarnsAndGoesOn) {
+    EXPECT_EQ(report(-1, "REAL", 6), " Warning PrintRequiredMemory: ArraySize < 0\n"
+                                     " ArraySize =                    -1 . It must be larger than zero.\n"
+                                     " For values larger than 2,147,483,647, please use INTEGER(8)\n");
+}

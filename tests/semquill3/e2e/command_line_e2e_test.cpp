@@ -1,0 +1,203 @@
+// Runs the built program for the start-up cases of its command line and
+// checks what it prints and how it ends.
+#include "run_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+using test_support::lines_of;
+using test_support::run_program;
+
+namespace {
+
+const std::string rule_equal = " " + std::string(79, '=');
+const std::string rule_dash = " " + std::string(79, '-');
+
+bool has_line(const std::string& out, const std::string& line) {
+    const auto lines = lines_of(out);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::vector<std::string> last_lines(const std::string& out, std::size_t n) {
+    auto lines = lines_of(out);
+    if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<long>(n));
+    return lines;
+}
+
+} // namespace
+
+TEST(CommandLineRun, VersionQueryPrintsBannerAndEcho) {
+    const auto r = run_program(SEMQUILL3_EXE, {"-v"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const auto lines = lines_of(r.out);
+    ASSERT_GT(lines.size(), 30u);
+    EXPECT_TRUE(std::regex_match(
+        lines[0],
+        std::regex(R"( Start time ==> Date: \d{4}-\d\d-\d\d   Time: [ \d]\d:\d\d:\d\d     \([+-]\d{4}\))")))
+        << lines[0];
+
+    // The notice: a rule of "=", a heading, the rule; at the end the rule, a
+    // closing heading and the rule.
+    std::vector<std::size_t> equal_rules;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == rule_equal) equal_rules.push_back(i);
+    ASSERT_EQ(equal_rules.size(), 4u);
+    EXPECT_EQ(equal_rules[1], equal_rules[0] + 2);
+    EXPECT_EQ(equal_rules[3], equal_rules[2] + 2);
+
+    // The build facts: rule, program line, rule, entries 3 to 10, rule.
+    std::vector<std::size_t> dash_rules;
+    for (std::size_t i = equal_rules[3]; i < lines.size(); ++i)
+        if (lines[i] == rule_dash) dash_rules.push_back(i);
+    ASSERT_GE(dash_rules.size(), 3u);
+    EXPECT_EQ(dash_rules[1], dash_rules[0] + 2);
+    EXPECT_EQ(lines[dash_rules[0] + 1].rfind(" semquill3 - ", 0), 0u);
+    ASSERT_EQ(dash_rules[2], dash_rules[1] + 9); // eight entries: entry 2 is never printed
+    const char* labels[] = {"Build type:",
+                            "Build date:",
+                            "Platform:",
+                            "Architecture:",
+                            "Parallelization:",
+                            "Compiler:",
+                            "Precompiled numerical library:"};
+    for (std::size_t k = 0; k < 7; ++k) {
+        const std::string& entry = lines[dash_rules[1] + 1 + k];
+        // One blank of "(1x,A)", then the label padded to 31 characters: the
+        // value starts in column 32 of the entry.
+        EXPECT_EQ(entry.rfind(std::string(" ") + labels[k], 0), 0u) << entry;
+        ASSERT_GT(entry.size(), 32u) << entry;
+        EXPECT_EQ(entry[31], ' ') << entry;
+        EXPECT_NE(entry[32], ' ') << entry;
+    }
+    EXPECT_EQ(lines[dash_rules[1] + 3], " Platform:                      Linux");
+    EXPECT_EQ(lines[dash_rules[1] + 4], " Architecture:                  64-bit");
+    EXPECT_EQ(lines[dash_rules[1] + 5], " Parallelization:               none");
+    EXPECT_TRUE(std::regex_match(lines[dash_rules[1] + 2],
+                                 std::regex(R"( Build date:                    \d{4}-\d\d-\d\d)")));
+    EXPECT_EQ(lines[dash_rules[1] + 8].rfind(" For documentation and support please visit our website: ", 0),
+              0u);
+
+    // The echo follows the build facts, and nothing follows the "-v" check.
+    const std::string rule78 = " " + std::string(78, '-');
+    const std::vector<std::string> echo(lines.begin() + static_cast<long>(dash_rules[2]) + 1, lines.end());
+    EXPECT_EQ(echo,
+              (std::vector<std::string>{"", rule78, " Command line information", rule78,
+                                        " command line        = " + std::string(SEMQUILL3_EXE) + " -v",
+                                        " command name        = " + std::string(SEMQUILL3_EXE),
+                                        " command argument  1 = -v", " number of command arguments =   1"}));
+}
+
+TEST(CommandLineRun, ThreadCountIsReported) {
+    const auto r4 = run_program(SEMQUILL3_EXE, {"-threads", "4", "-v"});
+    EXPECT_EQ(r4.status, 0);
+    EXPECT_TRUE(has_line(r4.out, " Using     4 parallel threads (useful for multi-core CPUs).")) << r4.out;
+    const auto r1 = run_program(SEMQUILL3_EXE, {"-threads", "1", "-v"});
+    EXPECT_TRUE(has_line(r1.out, " Using     1 parallel thread (useful for multi-core CPUs).")) << r1.out;
+}
+
+TEST(CommandLineRun, BadValuesStopWithStatusOne) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> last;
+    } rows[] = {
+        {{"-debuglevel", "-1"},
+         {" 'debuglevel' must be zero (default) or a positive integer.",
+          "  debuglevel =           -1  [ '-debuglevel' ]"}},
+        {{"-threads", "0"},
+         {" Number of parallel threads must be a positive integer larger than zero.",
+          " number-of-parallel-threads =            0  [ '-threads' ]"}},
+        {{"-threads", "four"},
+         {" Number of parallel threads must be a positive integer larger than zero.",
+          " number-of-parallel-threads = four [ '-threads' ]"}},
+        {{"-system", "Windows"},
+         {" Error GetEnvironmentInformation: OperatingSystemC ill-defined.", " OperatingSystemC = Windows"}},
+        {{"-inputfile"},
+         {" number of command arguments =   1",
+          " Error echo_command_line: The option '-inputfile' needs a value, but it is the last argument."}},
+    };
+    for (const auto& row : rows) {
+        const auto r = run_program(SEMQUILL3_EXE, row.args);
+        EXPECT_EQ(r.status, 1) << row.args[0];
+        EXPECT_EQ(r.err, "") << row.args[0];
+        EXPECT_EQ(last_lines(r.out, 2), row.last) << row.args[0];
+    }
+}
+
+TEST(CommandLineRun, OptionValueIsTheArgumentRightBehindIt) {
+    const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "-database", "x"});
+    EXPECT_TRUE(has_line(r.out, " Reading in input file:      '-database'")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Reading in database file:   'x'")) << r.out;
+    // The input driver is the first step not built yet: the run stops there.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(last_lines(r.out, 1)[0], " Error read_and_analyze_input: not available in this build.");
+}
+
+TEST(CommandLineRun, VersionCheckComesBeforeTheInputFile) {
+    const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "a.in", "-v"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("Reading in input file:"), std::string::npos);
+}
+
+TEST(CommandLineRun, LinuxHomeDirectoryAndWorkingDirectory) {
+    const auto dir = test_support::fresh_dir("home_report");
+    test_support::run_options opt;
+    opt.cwd = dir;
+    opt.env["HOME"] = "/home/user";
+    const auto r = run_program(SEMQUILL3_EXE, {"-system", "linux"}, opt);
+    EXPECT_TRUE(has_line(r.out, " Environment variable 'HOME' = /home/user")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " directory = /home/")) << r.out;
+    const auto lines = lines_of(r.out);
+    const auto it = std::find(lines.begin(), lines.end(), " Your working directory is:");
+    ASSERT_NE(it, lines.end());
+    ASSERT_NE(it + 1, lines.end());
+    EXPECT_EQ(fs::canonical(*(it + 1)), fs::canonical(dir));
+    fs::remove_all(dir);
+}
+
+TEST(CommandLineRun, OutputDirectoryNameIsTakenLiterally) {
+    const auto dir = test_support::fresh_dir("outdir_literal");
+    test_support::run_options opt;
+    opt.cwd = dir;
+    const auto r = run_program(SEMQUILL3_EXE, {"-outputdirectory", "a;b"}, opt);
+    EXPECT_TRUE(has_line(r.out, " Using the output directory: 'a;b'")) << r.out;
+    // Nothing splits the name at the ";".
+    EXPECT_FALSE(fs::exists(dir / "a"));
+    EXPECT_FALSE(fs::exists(dir / "b"));
+    // The input driver creates the output directory right after the global
+    // settings; once the run gets through the input, "a;b/" must exist.
+    if (r.out.find("Processing of input file finished.") != std::string::npos) {
+        EXPECT_TRUE(fs::is_directory(dir / "a;b"));
+    }
+    fs::remove_all(dir);
+}
+
+TEST(CommandLineRun, StartWithoutArgumentsUsesTheDefaults) {
+    const auto r = run_program(SEMQUILL3_EXE, {});
+    EXPECT_TRUE(has_line(r.out, " number of command arguments =   0")) << r.out;
+    EXPECT_EQ(r.out.find(" Using "), std::string::npos);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+}
+
+// No part of the program may start a command interpreter: directories and
+// the working directory are handled through the file system.
+TEST(NoCommandInterpreter, SourcesStartNoShell) {
+    const std::regex shell(R"((\bsystem|\bpopen|\bexecl|\bexeclp|\bexecvp|\bposix_spawn\w*|\bwordexp)\s*\()");
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(SEMQUILL_SOURCE_DIR) / "semquill3")) {
+        if (!entry.is_regular_file()) continue;
+        const auto ext = entry.path().extension();
+        if (ext != ".cpp" && ext != ".hpp") continue;
+        std::ifstream f(entry.path());
+        int n = 0;
+        for (std::string line; std::getline(f, line);) {
+            ++n;
+            EXPECT_FALSE(std::regex_search(line, shell)) << entry.path() << ":" << n << ": " << line;
+        }
+    }
+}
