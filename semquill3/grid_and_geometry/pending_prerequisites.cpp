@@ -36,7 +36,12 @@ std::string dimensionc;
 } // namespace sq3::dimension
 
 namespace sq3::control_numeric {
-std::string getkpdiscretization(int /*dim*/) {
+std::string schroedingerkpdiscrc1d = "finitedifference1D", schroedingerkpdiscrc2d = "finite-differences",
+            schroedingerkpdiscrc3d = "finite-differences";
+std::string getkpdiscretization(int dim) {
+    if (dim == 1) return schroedingerkpdiscrc1d;
+    if (dim == 2) return schroedingerkpdiscrc2d;
+    if (dim == 3) return schroedingerkpdiscrc3d;
     not_available("getkpdiscretization");
 }
 } // namespace sq3::control_numeric

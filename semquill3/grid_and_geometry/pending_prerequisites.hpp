@@ -47,6 +47,7 @@ extern std::string dimensionc;
 } // namespace sq3::dimension
 
 namespace sq3::control_numeric {
+extern std::string schroedingerkpdiscrc1d, schroedingerkpdiscrc2d, schroedingerkpdiscrc3d;
 std::string getkpdiscretization(int dim);
 } // namespace sq3::control_numeric
 
