@@ -10,6 +10,7 @@
 #include "output/out_avs.hpp"
 #include "output/write_data1d.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -448,15 +449,22 @@ void generate_multiple_points(double expected_volume) {
             out_avs::write_vector_avs(values, 1, name, name, directory);
     }
 
-    double total = 0.0;
-    for (double v : multiplepointsgridvolumev)
-        total += v;
-    total /= scale;
+    // Compensated sum: a million partial volumes summed plainly lose more
+    // digits than the consistency check below allows.
+    double total = 0.0, carry = 0.0;
+    for (double v : multiplepointsgridvolumev) {
+        const double t = total + v;
+        carry += std::abs(total) >= std::abs(v) ? (total - t) + v : (v - t) + total;
+        total = t;
+    }
+    total = (total + carry) / scale;
     const char* lines[3] = {" total device length = ", " total device area = ", " total device volume = "};
     const char* units[3] = {" [nm]   (multiple grid points)", " [nm^2] (multiple grid points)",
                             " [nm^3] (multiple grid points)"};
     out::write("(A,EN15.3,A)", {lines[dim - 1], total, units[dim - 1]});
-    if (std::abs(total - expected_volume) > 1e-12) {
+    // The two totals are summed differently, so they agree to rounding: the
+    // tolerance is relative for devices larger than 1 nm^dim.
+    if (std::abs(total - expected_volume) > 1e-12 * std::max(1.0, std::abs(expected_volume))) {
         out::print({"Warning generate_multiple_points: Total volume is inconsistent."});
         out::print({" total volume (multiple grid points) = ", total});
         out::print({" total volume                        = ", expected_volume});

@@ -5,6 +5,7 @@
 
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
+#include "grid_and_geometry/multiple_points.hpp"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +264,33 @@ TEST(GridStore, TwoDimensionalCornerVolumes) {
     EXPECT_EQ(v[1], 0.0);
     EXPECT_EQ(v[2], 0.0);
     EXPECT_DOUBLE_EQ(v[3], 0.5e-18);
+}
+
+TEST(MultiplePoints, VolumeConsistencyCheck) {
+    // 49^3 cells of 1 nm with an inclusion: the address volumes add up to
+    // the device volume within rounding, so no warning, although both totals
+    // miss 117649 nm^3 by more than 1e-12 nm^3.
+    const std::vector<double> planes = even_planes(49);
+    std::vector<int> m(49 * 49 * 49, 1);
+    for (int k = 16; k < 32; ++k)
+        for (int j = 16; j < 32; ++j)
+            for (int i = 16; i < 32; ++i)
+                m[static_cast<std::size_t>(i + 49 * (j + 49 * k))] = 2;
+    std::string out = mesh({{planes, planes, planes}, m});
+    EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
+
+    // A total that really differs is reported, and the run goes on.
+    for (auto* a : {&g::pointinfom, &g::addressm})
+        a->deallocate();
+    g::coord_mult_pointsm.deallocate();
+    g::phys_gridm.deallocate();
+    g::punktartcv.deallocate();
+    g::multiplepointsgridvolumev.deallocate();
+    g::mat_numberv.deallocate();
+    g::materialgridpointv.deallocate();
+    const double volume = g::simulationvolume / 1e-27;
+    sq3::out::capture cap;
+    sq3::multiple_points::generate_multiple_points(volume + 0.5);
+    EXPECT_TRUE(has_line(cap.str(), " Warning generate_multiple_points: Total volume is inconsistent."))
+        << cap.str();
 }
