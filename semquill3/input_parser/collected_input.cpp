@@ -19,7 +19,9 @@ value_kind kind_of(std::string_view type_word) {
     return value_kind::unknown;
 }
 
-bool is_array(value_kind k) { return k == value_kind::inar || k == value_kind::xsar || k == value_kind::xdar; }
+bool is_array(value_kind k) {
+    return k == value_kind::inar || k == value_kind::xsar || k == value_kind::xdar;
+}
 
 int entry_layout::position(value_kind k, std::string_view name) const {
     if (k == value_kind::unknown) return -1;

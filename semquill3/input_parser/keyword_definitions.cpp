@@ -7,7 +7,9 @@
 
 namespace sq3::input_parser {
 
-void init_keyword_queue(keyword_queue& queue) { queue = keyword_queue{}; }
+void init_keyword_queue(keyword_queue& queue) {
+    queue = keyword_queue{};
+}
 
 void keyword_queue_built_up(keyword_queue& queue, const parser_source& src) {
     init_keyword_queue(queue);
@@ -33,8 +35,8 @@ constexpr int definition_line_width = 267;
     static constexpr std::string_view line3[] = {"Couldn`t find separating blank between keyword and",
                                                  "Couldn`t find control string after keyword",
                                                  "Couldn`t find valid control string after keyword"};
-    static constexpr std::string_view line4[] = {"to control strings = ", "Required control strings are = ",
-                                                 "Valid control strings are = "};
+    static constexpr std::string_view line4[] = {
+        "to control strings = ", "Required control strings are = ", "Valid control strings are = "};
     out::line("");
     out::print({error_banner});
     out::print({pad55("Occured in SUBROUTINE get_keyword.")});
@@ -126,8 +128,8 @@ void add_specifier(keyword_queue& queue, std::string_view line, const parser_sou
         too_long_input("specifier name", src.definition_file, line_number, key.keyword, name,
                        definition_name_width, name.size());
     if (type.size() > definition_name_width)
-        too_long_input("type word", src.definition_file, line_number, key.keyword, name, definition_name_width,
-                       type.size());
+        too_long_input("type word", src.definition_file, line_number, key.keyword, name,
+                       definition_name_width, type.size());
     key.specifier_index.try_emplace(std::string(name), static_cast<int>(key.specifiers.size()));
     key.specifiers.push_back({std::string(name), std::string(type), control == "optional"});
 }

@@ -52,7 +52,8 @@ void keyword_queue_built_up(keyword_queue& queue, const parser_source& src);
 
 // Analyses one line of the definition file (line_number for reports).
 void add_keyword(keyword_queue& queue, std::string_view line, const parser_source& src, int line_number = 0);
-void add_specifier(keyword_queue& queue, std::string_view line, const parser_source& src, int line_number = 0);
+void add_specifier(keyword_queue& queue, std::string_view line, const parser_source& src,
+                   int line_number = 0);
 
 // Keyword cursor: the position of a keyword in the queue.
 void get_keyword(const keyword_queue& queue, std::string& name, bool& start, bool& last, int& cursor);

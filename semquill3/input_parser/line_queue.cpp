@@ -2,9 +2,13 @@
 
 namespace sq3::input_parser {
 
-void init_queue(queue_type& queue) { queue.lines.clear(); }
+void init_queue(queue_type& queue) {
+    queue.lines.clear();
+}
 
-bool queue_is_empty(const queue_type& queue) { return queue.lines.empty(); }
+bool queue_is_empty(const queue_type& queue) {
+    return queue.lines.empty();
+}
 
 void push(queue_type& queue, std::string_view line, int line_number, std::string_view comment_signs) {
     size_t cut = line.find_first_of(comment_signs);

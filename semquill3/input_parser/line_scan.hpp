@@ -36,9 +36,9 @@ std::vector<spec_position> spec_positions(std::string_view line, std::string_vie
 
 // What the keyword pass found.
 struct keyword_pass_result {
-    int count = 0;                     // keyword occurrences in the file
-    bool all_defined = true;           // every keyword is defined
-    std::string last_keyword;          // the file's last keyword word
+    int count = 0;            // keyword occurrences in the file
+    bool all_defined = true;  // every keyword is defined
+    std::string last_keyword; // the file's last keyword word
 };
 
 keyword_pass_result keyword_pass(reader_family& fam, const queue_type& lines, bool& start_afresh);

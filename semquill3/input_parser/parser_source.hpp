@@ -26,6 +26,8 @@ struct parser_source {
     std::string_view type_report_line3;     // type report, with its trailing blanks
     std::string_view type_report_with;      // type report, the text behind the value
     bool quote_echo_always;                 // echo quoted values always, or above debug level 3 only
+    bool quote_report_whole_line;           // quote report shows the line as kept (else as blanked)
+    std::string_view reading_header;        // the line that names the file being read
     std::string_view lo_heading;            // accessor report 3 of the logical accessor
 };
 
@@ -44,6 +46,8 @@ inline constexpr parser_source input_file_source{
     "SUBROUTINE value_to_queue. Inconsistency of value for  ",
     " with ",
     true,
+    true,
+    " Reading in input file: '",
     ">>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>> ",
 };
 
@@ -62,6 +66,8 @@ inline constexpr parser_source database_source{
     "SUBROUTINE value_to_queue. Inconsistency of value for",
     " with        ",
     false,
+    false,
+    " Reading in database:   '",
     ">>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>",
 };
 

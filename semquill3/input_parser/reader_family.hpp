@@ -16,6 +16,15 @@ struct reader_family {
     keyword_queue& keywords;
     input_key_queue& collected;
     const std::string& file_name;
+
+    // The keyword of the last value stored, its definition and its node:
+    // consecutive values of one block need no look-up of their keyword.
+    struct keyword_cache {
+        std::string keyword;
+        const keyword_node* definition = nullptr;
+        input_key_node* node = nullptr;
+    };
+    keyword_cache last{};
 };
 
 } // namespace sq3::input_parser

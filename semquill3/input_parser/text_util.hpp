@@ -1,6 +1,8 @@
 // Small text and report helpers of the keyword-language reader.
 #pragma once
 
+#include "common/fortran_text.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -10,18 +12,22 @@
 namespace sq3::input_parser {
 
 inline std::string_view rtrim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
+    return fortran_text::trim(s);
 }
 
 inline std::string_view ltrim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
     return s;
 }
 
-inline std::string_view trim(std::string_view s) { return rtrim(ltrim(s)); }
+inline std::string_view trim(std::string_view s) {
+    return fortran_text::trim_both(s);
+}
 
-inline bool is_blank(std::string_view s) { return trim(s).empty(); }
+inline bool is_blank(std::string_view s) {
+    return trim(s).empty();
+}
 
 // A fixed report text that fills a whole line is printed 55 characters wide.
 inline std::string pad55(std::string_view s) {
@@ -34,6 +40,13 @@ inline std::string padded(std::string_view s, std::size_t width) {
     std::string t(s);
     if (t.size() < width) t.resize(width, ' ');
     return t;
+}
+
+// Joins texts (a chain of operator+ on temporaries trips a false warning of GCC 12).
+template <class... T> std::string cat(const T&... parts) {
+    std::string s;
+    (s.append(std::string_view(parts)), ...);
+    return s;
 }
 
 // The common frame lines of the reader's reports.

@@ -14,7 +14,9 @@ namespace sq3::input_parser {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The number rules of "real" and "double" with exponent letters e1 and e2.
 bool number_syntax(std::string_view t, char e1, char e2, bool need_exponent) {
@@ -56,7 +58,8 @@ bool read_double(std::string_view t, double& value) {
     size_t exp = s.find_first_of("eE");
     std::string_view mantissa = std::string_view(s).substr(0, exp);
     bool mantissa_digit = false;
-    for (char c : mantissa) mantissa_digit |= is_digit(c);
+    for (char c : mantissa)
+        mantissa_digit |= is_digit(c);
     if (!mantissa_digit) return false;
     errno = 0;
     char* end = nullptr;
@@ -153,40 +156,57 @@ namespace {
 
 } // namespace
 
-void value_to_queue(const reader_family& fam, std::string_view keyword, std::string_view specifier,
+void value_to_queue(reader_family& fam, std::string_view keyword, std::string_view specifier,
                     std::string value, int line_number) {
-    const std::string word(fam.src.word);
-    const std::string kw(trim(keyword)), spec(trim(specifier)), n = std::to_string(line_number);
+    auto word = [&] { return std::string(fam.src.word); };
+    auto kw = [&] { return std::string(trim(keyword)); };
+    auto spec = [&] { return std::string(trim(specifier)); };
+    auto n = [&] { return std::to_string(line_number); };
 
-    bool spec_found = false, optional = false;
-    std::string type;
-    string_in_list(fam.keywords, keyword, specifier, spec_found, type, optional);
-    if (!spec_found) {
+    reader_family::keyword_cache& last = fam.last;
+    const std::string_view key = trim(keyword);
+    if (!last.definition || key != last.keyword) {
+        last = {};
+        if (string_in_list(fam.keywords, keyword)) {
+            last.definition = find_keyword(fam.keywords, key);
+            last.keyword = std::string(key);
+        }
+    }
+    const keyword_node* definition = last.definition;
+    const specifier_node* spec_def = nullptr;
+    if (definition) {
+        auto it = definition->specifier_index.find(trim(specifier));
+        if (it != definition->specifier_index.end())
+            spec_def = &definition->specifiers[static_cast<size_t>(it->second)];
+    }
+    if (!spec_def) {
         out::print({error_banner});
-        out::print({"In SUBROUTINE value_to_queue: " + word});
-        out::print({"Got illegal specifier = " + spec});
-        out::print({"line number           = " + n});
-        out::print({"Check consistency with keyword =" + kw});
+        out::print({"In SUBROUTINE value_to_queue: " + word()});
+        out::print({"Got illegal specifier = " + spec()});
+        out::print({"line number           = " + n()});
+        out::print({"Check consistency with keyword =" + kw()});
         if (fam.src.legal_values_line)
             out::print({"For legal values see file " + std::string(fam.src.definition_file)});
         report_stop();
     }
-    input_key_node* node = position_at_key(fam.collected, keyword);
+    input_key_node* node = last.node;
+    if (!node) node = last.node = position_at_key(fam.collected, keyword);
     if (!node) {
         out::print({error_banner});
-        out::print({"Occured in SUBROUTINE value_to_queue: " + word});
-        out::print({"Couldn`t position at keyword = " + kw});
+        out::print({"Occured in SUBROUTINE value_to_queue: " + word()});
+        out::print({"Couldn`t position at keyword = " + kw()});
         out::print({pad55("Stoped after call to Subroutine position_at_key.")});
         report_stop();
     }
     if (node->entries.empty()) {
         out::print({error_banner});
-        out::print({"Occured in SUBROUTINE value_to_queue: " + word});
+        out::print({"Occured in SUBROUTINE value_to_queue: " + word()});
         out::print({pad55("Couldn`t find specifier queue associated with the")});
-        out::print({"keyword = " + kw + " in queue of collected input"});
+        out::print({"keyword = " + kw() + " in queue of collected input"});
         report_stop();
     }
     input_specifier& entry = node->entries.back();
+    const std::string& type = spec_def->data_type;
 
     converted_value v = string_to_value(fam, type, value, line_number, keyword, specifier);
     const int pos = node->layout ? node->layout->position(v.kind, specifier) : -1;
@@ -195,9 +215,9 @@ void value_to_queue(const reader_family& fam, std::string_view keyword, std::str
         out::print({pad55("In SUBROUTINE value_to_queue. Couldn`t find specifier")});
         out::print({pad55("in queue of collected input. This shouldn`t happen -")});
         out::print({pad55("I have no idea what`s going on.")});
-        out::print({"keyword = " + kw});
-        out::print({"specifier = " + spec});
-        out::print({"Actual line number of " + word + " = " + n});
+        out::print({"keyword = " + kw()});
+        out::print({"specifier = " + spec()});
+        out::print({"Actual line number of " + word() + " = " + n()});
         report_stop();
     }
     const size_t p = static_cast<size_t>(pos);
@@ -211,9 +231,9 @@ void value_to_queue(const reader_family& fam, std::string_view keyword, std::str
             }
             out::print({warning_banner});
             out::print({pad55("In SUBROUTINE value_to_queue. Multiple data for")});
-            out::print({"specifier = " + spec + ". I take the last one.       "});
-            out::print({std::string(fam.src.repeated_used_text) + spec + " = " + value});
-            out::print({"Actual line number of " + word + " = " + n});
+            out::print({"specifier = " + spec() + ". I take the last one.       "});
+            out::print({std::string(fam.src.repeated_used_text) + spec() + " = " + value});
+            out::print({"Actual line number of " + word() + " = " + n()});
             out::print({warning_banner});
             out::line("");
         }

@@ -27,7 +27,7 @@ converted_value string_to_value(const reader_family& fam, std::string_view type_
                                 int line_number, std::string_view keyword, std::string_view specifier);
 
 // Stores one value word of `specifier` in the last entry of `keyword`.
-void value_to_queue(const reader_family& fam, std::string_view keyword, std::string_view specifier,
+void value_to_queue(reader_family& fam, std::string_view keyword, std::string_view specifier,
                     std::string value, int line_number);
 
 } // namespace sq3::input_parser

@@ -133,9 +133,12 @@ TEST(CommandLineRun, OptionValueIsTheArgumentRightBehindIt) {
     const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "-database", "x"});
     EXPECT_TRUE(has_line(r.out, " Reading in input file:      '-database'")) << r.out;
     EXPECT_TRUE(has_line(r.out, " Reading in database file:   'x'")) << r.out;
-    // The input driver is the first step not built yet: the run stops there.
+    // The input reader then looks for its keyword definitions in the working
+    // directory, which has none: the run stops there.
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(last_lines(r.out, 1)[0], " Error read_and_analyze_input: not available in this build.");
+    EXPECT_EQ(last_lines(r.out, 2),
+              (std::vector<std::string>{" ERROR in OPEN file = keywords.in",
+                                        " File doesn't exist or unit 10 is already connected!"}));
 }
 
 TEST(CommandLineRun, VersionCheckComesBeforeTheInputFile) {

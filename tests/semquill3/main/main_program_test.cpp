@@ -1,3 +1,4 @@
+#include "common/command_line_module.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -6,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace ssm = sq3::system_specific_module;
@@ -113,6 +119,20 @@ TEST_F(MainProgram, ClosingBannerRepeatsProgramLineAndStartTime) {
 }
 
 TEST_F(MainProgram, RunStopsAtTheFirstStepNotBuilt) {
+    // A valid input file, read against the keyword definitions of the
+    // working directory, and the shipped material database: the run goes on
+    // through the first run controls to the domain reader.
+    const auto old_dir = std::filesystem::current_path();
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("semquill_test_main_run_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    std::ofstream(dir / "keywords.in") << "$abc optional\nsep integer required\n$end_abc optional\n";
+    std::ofstream(dir / "run.in") << "$abc sep = 1 $end_abc\n";
+    for (const char* name : {"db_keys.in", "database.in"})
+        std::filesystem::copy_file(std::filesystem::path(SEMQUILL_DATA_DIR) / "semquill3" / name, dir / name);
+    sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "run.in"});
     sq3::out::capture cap;
     try {
         run();
@@ -120,6 +140,11 @@ TEST_F(MainProgram, RunStopsAtTheFirstStepNotBuilt) {
     } catch (const sq3::stop_exception& e) {
         EXPECT_EQ(e.status(), 1);
     }
+    sq3::command_line_module::set_process_arguments({"semquill3"});
+    std::filesystem::current_path(old_dir);
+    std::filesystem::remove_all(dir);
     const auto lines = lines_of(cap.str());
-    EXPECT_EQ(lines.back(), " Error read_and_analyze_input: not available in this build.");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " Reading in input file: 'run.in'"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " Reading in database:   'database.in'"), lines.end());
+    EXPECT_EQ(lines.back(), " Error get_domain_info: not available in this build.");
 }

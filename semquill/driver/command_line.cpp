@@ -1,0 +1,114 @@
+#include "driver/command_line.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "driver/fatal.hpp"
+
+namespace semquill {
+
+namespace {
+
+// The compiler's date "Mmm dd yyyy" pads a one-digit day with a blank; the banner shows "Jan 6 2012".
+std::string buildDate() {
+    std::string date = __DATE__;
+    if (date.size() > 4 && date[4] == ' ') date.erase(4, 1);
+    return date;
+}
+
+} // namespace
+
+void printUsage() {
+    std::cout << "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"
+                 "Available optional runmodes are:\n"
+                 "   -p:  Parse input files only\n"
+                 "   -s:  Parse input files and generate structure only\n"
+                 "   -r:  Resume previous execution\n"
+                 "Available options are: \n"
+                 "   -o:  Redirect output for each input file into a separate log file\n"
+                 "   -d:  Generate additional diagnostic output\n"
+                 "   -1:  Run as single task\n"
+                 "\n"
+              << std::flush;
+}
+
+void printNotice() {
+    const std::string rule(75, '=');
+    std::cout << rule << "\n"
+              << " semquill++ - simulation of semiconductor nanostructures\n"
+              << rule << "\n"
+              << " This program is built with libraries of other parties.\n"
+              << " Their names and the terms under which they are used are listed in\n"
+              << " the file NOTICE.txt in the installation folder.\n"
+              << rule << "\n\n"
+              << std::flush;
+}
+
+void printVersion() {
+    std::cout << "semquill++ (1.0.9) " << buildDate() << std::endl;
+}
+
+int parseOptions(int argc, const char* const* argv, RunMode& mode, bool& diagnostics, bool& logFile,
+                 bool& singleTask) {
+    int first = 1;
+    while (first < argc && argv[first][0] == '-')
+        ++first;
+    if (first >= argc) {
+        printUsage();
+        endProgram(0);
+    }
+    // Only the second character of an option counts, and a run mode may only come first.
+    for (int i = 1; i < first; ++i) {
+        const char c = argv[i][1];
+        if (i == 1 && c == 'p')
+            mode = ParseOnly;
+        else if (i == 1 && c == 's')
+            mode = StructureOnly;
+        else if (i == 1 && c == 'r')
+            mode = Resume;
+        else if (c == 'd')
+            diagnostics = true;
+        else if (c == 'o')
+            logFile = true;
+        else if (c == '1')
+            singleTask = true;
+        else {
+            printUsage();
+            endProgram(0);
+        }
+    }
+    return first;
+}
+
+void findInstallPath(const char* const* argv, Path& installPath) {
+    const char* variable = std::getenv("SEMQUILL");
+    if (variable) {
+        installPath = Path(std::string(variable));
+    } else {
+        const QualifiedName program{std::string(argv[0])};
+        installPath = Path(program.getPath().toString() + PARENT_DIR);
+    }
+    if (Path(installPath, "syntax").fileType() == 2) return;
+    if (!variable)
+        fatalStop("\nERROR: Could not determine installpath!\nSet environment variable SEMQUILL.\n");
+    fatalStop("ERROR: Installpath '" + installPath.toString() + "' is invalid!\n" +
+              "Set or change environment variable SEMQUILL.\n");
+}
+
+void collectInputFiles(int argc, const char* const* argv, int first, std::vector<std::string>& files) {
+    const std::string rule(77, '=');
+    for (int i = first; i < argc; ++i) {
+        const QualifiedName name{std::string(argv[i])};
+        if (name.fileType() == 1) {
+            files.push_back(name.toString());
+            continue;
+        }
+        std::cout << "\n"
+                  << rule << "\n"
+                  << " File '" << argv[i] << "' not found or not suitable!\n"
+                  << foreignNameNote(argv[i]) << rule << "\n\n"
+                  << std::flush;
+    }
+}
+
+} // namespace semquill

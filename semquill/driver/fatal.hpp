@@ -1,0 +1,43 @@
+// The one door through which semquill stops: a fatal error prints its text on standard output, flushes it and
+// throws ProgramExit; main returns the exit code it carries (-1, seen by the shell as 255). Planned ends such
+// as the usage text leave the same way with code 0. Tests catch ProgramExit in-process.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace semquill {
+
+class ProgramExit : public std::exception {
+  public:
+    ProgramExit(int code, std::string text) : code_(code), text_(std::move(text)) {}
+    int exitCode() const noexcept { return code_; }
+    // The text that was printed when the program stopped (empty for a planned end).
+    const std::string& text() const noexcept { return text_; }
+    const char* what() const noexcept override { return text_.c_str(); }
+
+  private:
+    int code_;
+    std::string text_;
+};
+
+// Exit code of every fatal stop.
+inline constexpr int FATAL_EXIT_CODE = -1;
+
+// Prints text exactly as given (no line end added), flushes standard output and stops.
+[[noreturn]] void fatalStop(const std::string& text);
+
+// Prints message and a line end, then stops: the form of the "ERROR: ... (Class::method)!" messages.
+[[noreturn]] void fatalError(const std::string& message);
+
+// Ends the program with the given code without printing anything (for example after the usage text).
+[[noreturn]] void endProgram(int code);
+
+// A service whose subsystem is not part of this build: "Error <routine>: not available in this build."
+[[noreturn]] void notAvailable(const std::string& routine);
+
+// True while a ProgramExit (or any other exception) unwinds the stack. Destructors that would report on a
+// normal end (unreleased groups, scope timers) stay silent then: the program is stopping at the error.
+bool unwindingAfterStop();
+
+} // namespace semquill

@@ -1,0 +1,287 @@
+#include "driver/file_names.hpp"
+
+#include <sys/stat.h>
+
+#include "driver/fatal.hpp"
+
+namespace semquill {
+
+const std::string FILENAME_CHARS =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890 _-+.,;$%@~!#(){}[]="
+    "\xC4\xD6\xDC\xE4\xF6\xFC\xDF";
+const std::string DIRECTORY_CHARS = FILENAME_CHARS;
+const std::string DRIVE_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+const std::string SEPARATOR_CHARS = "\\/";
+const std::string PARENT_DIR = "..";
+const std::string CURRENT_DIR = ".";
+
+namespace {
+
+bool allIn(const std::string& s, const std::string& set) {
+    return s.find_first_not_of(set) == std::string::npos;
+}
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+std::string filenameNotes() {
+    return "Note: - Filenames may not start or end with a '.'.\n"
+           "      - The maximum length of a filename is " +
+           std::to_string(MAX_FILENAME_LENGTH) +
+           ".\n"
+           "      - Valid characters for filenames are '" +
+           FILENAME_CHARS + "'.\n";
+}
+
+std::string directoryNotes() {
+    return "Note: - The maximum length of a directory name is " + std::to_string(MAX_DIRECTORY_NAME_LENGTH) +
+           ".\n"
+           "      - Valid characters for directory names are '" +
+           DIRECTORY_CHARS + "'.\n";
+}
+
+std::string driveNotes() {
+    return "Note: - The maximum length of a drive name is " + std::to_string(MAX_DRIVE_NAME_LENGTH) +
+           ".\n"
+           "      - Valid characters for drive names are '" +
+           DRIVE_CHARS + "'.\n";
+}
+
+const char* const pathNote =
+    "Note: - A path consists of an optional drive and an optional series of directories!\n";
+
+[[noreturn]] void invalidFilename(const std::string& s, const std::string& where) {
+    fatalStop("ERROR: The string '" + s + "' is not a valid filename (" + where + ")!\n" + filenameNotes());
+}
+
+[[noreturn]] void invalidDirectory(const std::string& s, const std::string& where) {
+    fatalStop("ERROR: The string '" + s + "' is not a valid directory name (" + where + ")!\n");
+}
+
+[[noreturn]] void invalidDrive(const std::string& s, const std::string& where) {
+    fatalStop("ERROR: '" + s + "' is not a valid drive name (" + where + ")!\n" + driveNotes());
+}
+
+[[noreturn]] void invalidPath(const std::string& s, const std::string& where) {
+    fatalStop("ERROR: The string '" + s + "' is not a valid path (" + where + ")!\n" + pathNote +
+              driveNotes() + directoryNotes());
+}
+
+[[noreturn]] void invalidQualifiedName(const std::string& s, const std::string& where) {
+    fatalStop("ERROR: The string '" + s + "' is not a valid fully qualified name (" + where + ")!\n" +
+              "Note: - A qualified name consists of an optional path and an optional filename!\n" + pathNote +
+              driveNotes() + directoryNotes() + filenameNotes());
+}
+
+std::string withoutTrailingSeparator(const std::string& s) {
+    if (!s.empty() && isSeparator(s.back())) return s.substr(0, s.size() - 1);
+    return s;
+}
+
+} // namespace
+
+bool isValidFilename(const std::string& s) {
+    if (s.empty()) return true;
+    return s.front() != '.' && s.back() != '.' && s.size() <= MAX_FILENAME_LENGTH && allIn(s, FILENAME_CHARS);
+}
+
+bool isValidDirectoryName(const std::string& s) {
+    const std::string name = withoutTrailingSeparator(s);
+    return name.size() <= MAX_DIRECTORY_NAME_LENGTH && allIn(name, DIRECTORY_CHARS);
+}
+
+bool isValidDriveName(const std::string& s) {
+    std::string name = s;
+    if (!name.empty() && name.back() == ':') name.pop_back();
+    return name.size() <= MAX_DRIVE_NAME_LENGTH && allIn(name, DRIVE_CHARS);
+}
+
+bool isValidPath(const std::string& s) {
+    std::string drive, rest;
+    splitDrive(s, drive, rest);
+    if (!isValidDriveName(drive)) return false;
+    for (const std::string& component : tokenize(rest, SEPARATOR_CHARS))
+        if (!isValidDirectoryName(component)) return false;
+    return true;
+}
+
+bool isValidQualifiedName(const std::string& s) {
+    std::string path, file;
+    splitAtLastSeparator(s, path, file);
+    return isValidPath(path) && isValidFilename(file);
+}
+
+bool isNetworkPath(const std::string& s) {
+    return s.size() >= 2 && isSeparator(s[0]) && isSeparator(s[1]);
+}
+
+bool isRootedDirectory(const std::string& s) {
+    return !s.empty() && isSeparator(s[0]);
+}
+
+bool isRelativePath(const std::string& s) {
+    std::string drive, rest;
+    splitDrive(s, drive, rest);
+    return drive.empty() && (rest.empty() || !isSeparator(rest[0]));
+}
+
+void splitDrive(const std::string& s, std::string& drive, std::string& rest) {
+    const std::size_t colon = s.find(':');
+    if (colon == std::string::npos) {
+        drive.clear();
+        rest = s;
+    } else {
+        drive = s.substr(0, colon + 1);
+        rest = s.substr(colon + 1);
+    }
+}
+
+void splitAtLastSeparator(const std::string& s, std::string& path, std::string& file) {
+    std::size_t cut = s.find_last_of(SEPARATOR_CHARS);
+    if (cut == std::string::npos) cut = s.find(':');
+    if (cut == std::string::npos) {
+        path.clear();
+        file = s;
+    } else {
+        path = s.substr(0, cut + 1);
+        file = s.substr(cut + 1);
+    }
+}
+
+std::vector<std::string> tokenize(const std::string& s, const std::string& delimiters) {
+    std::vector<std::string> parts;
+    std::size_t begin = s.find_first_not_of(delimiters);
+    while (begin != std::string::npos) {
+        std::size_t end = s.find_first_of(delimiters, begin);
+        parts.push_back(s.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos) break;
+        begin = s.find_first_not_of(delimiters, end);
+    }
+    return parts;
+}
+
+Filename::Filename(const std::string& s) {
+    if (!isValidFilename(s)) invalidFilename(s, "Filename::Filename");
+    *this = split(s);
+}
+
+Filename::Filename(const std::string& name, const std::string& extension) {
+    const std::string whole = name + "." + extension;
+    if (!isValidFilename(whole)) invalidFilename(whole, "Filename::Filename");
+    name_ = name;
+    extension_ = extension;
+}
+
+Filename Filename::split(const std::string& s) {
+    Filename f;
+    const std::size_t dot = s.rfind('.');
+    if (dot == std::string::npos) {
+        f.name_ = s;
+    } else {
+        f.name_ = s.substr(0, dot);
+        f.extension_ = s.substr(dot + 1);
+    }
+    return f;
+}
+
+std::string Filename::toString() const {
+    return extension_.empty() ? name_ : name_ + "." + extension_;
+}
+
+Drive::Drive(const std::string& s) {
+    if (!isValidDriveName(s)) invalidDrive(s, "Drive::Drive");
+    std::string letter = s;
+    if (!letter.empty() && letter.back() == ':') letter.pop_back();
+    if (!s.empty()) value_ = letter + ":";
+}
+
+Directory::Directory(const std::string& s) {
+    if (!isValidDirectoryName(s)) invalidDirectory(s, "Directory::Directory");
+    const std::string name = withoutTrailingSeparator(s);
+    if (!s.empty()) value_ = name + "\\";
+}
+
+Path::Path(const std::string& s) {
+    if (!isValidPath(s)) invalidPath(s, "Path::Path");
+    std::string drive, rest;
+    splitDrive(s, drive, rest);
+    drive_ = Drive(drive).str();
+    network_ = isNetworkPath(s);
+    rooted_ = isRootedDirectory(rest);
+    directory_ = rootPrefix();
+    for (const std::string& component : tokenize(rest, SEPARATOR_CHARS))
+        directory_ += Directory(component).str();
+}
+
+Path::Path(const Path& base, const std::string& s) {
+    if (!isValidPath(s)) invalidPath(s, "Path::Path");
+    if (isRelativePath(s)) {
+        *this = base;
+        for (const std::string& component : tokenize(s, SEPARATOR_CHARS))
+            directory_ += Directory(component).str();
+    } else {
+        *this = Path(s);
+    }
+}
+
+std::string Path::rootPrefix() const {
+    std::string prefix;
+    if (rooted_ || network_) prefix.push_back('\\');
+    if (network_) prefix.push_back('\\');
+    return prefix;
+}
+
+int Path::fileType() const {
+    std::string dir = withoutTrailingSeparator(directory_);
+    if (dir.empty()) dir = rootPrefix();
+    return fileStatus(drive_ + dir);
+}
+
+QualifiedName::QualifiedName(const std::string& s) {
+    if (!isValidQualifiedName(s)) invalidQualifiedName(s, "QualifiedName::QualifiedName");
+    std::string path, file;
+    splitAtLastSeparator(s, path, file);
+    path_ = Path(path);
+    file_ = Filename::split(file);
+}
+
+QualifiedName::QualifiedName(const std::string& path, const std::string& file) {
+    if (!isValidFilename(file)) invalidFilename(file, "QualifiedName::QualifiedName");
+    if (!isValidPath(path)) invalidPath(path, "QualifiedName::QualifiedName");
+    path_ = Path(path);
+    file_ = Filename(file);
+}
+
+int QualifiedName::fileType() const {
+    if (!file_.name().empty() || !file_.extension().empty()) return fileStatus(str());
+    return fileStatus(withoutTrailingSeparator(path_.str()));
+}
+
+bool namesNothingHere(const std::string& name) {
+    return isNetworkPath(name) || name.find(':') != std::string::npos;
+}
+
+std::string nativeFileName(const std::string& name) {
+    std::string native = name;
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return native;
+}
+
+std::string foreignNameNote(const std::string& name) {
+    if (!namesNothingHere(name)) return std::string();
+    return "Note: - Drive letters and network paths name no file on this system!\n";
+}
+
+int fileStatus(const std::string& name) {
+    if (name.empty()) return 2;
+    if (namesNothingHere(name)) return 0;
+    struct stat info;
+    if (stat(nativeFileName(name).c_str(), &info) != 0) return 0;
+    if (S_ISREG(info.st_mode)) return 1;
+    if (S_ISDIR(info.st_mode)) return 2;
+    return 3;
+}
+
+} // namespace semquill

@@ -1,0 +1,132 @@
+// semquill: reads the run mode and options, finds the installation folder and processes each input file.
+// In this build a file is read and validated against the input validator (run mode -p); the later stages of
+// a run are not part of it yet.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "driver/command_line.hpp"
+#include "driver/fatal.hpp"
+#include "driver/file_names.hpp"
+#include "driver/timer.hpp"
+#include "input/input.hpp"
+
+namespace {
+
+using namespace semquill;
+
+bool normalEnd = false;
+
+// Every fatal stop after the options were read ends with this line; a normal end stays silent.
+void exitNotice() {
+    if (!normalEnd) std::cout << "Terminating program !!" << std::endl;
+}
+
+// Option -o: standard output handle 1 goes into the log file of the input file while it is processed, fatal
+// messages and the exit notice included.
+class OutputRedirect {
+  public:
+    explicit OutputRedirect(bool active) : active_(active) {}
+    OutputRedirect(const OutputRedirect&) = delete;
+    OutputRedirect& operator=(const OutputRedirect&) = delete;
+
+    void redirect(const QualifiedName& logName) {
+        if (!active_) return;
+        if (!namesNothingHere(logName.str())) log_ = std::fopen(nativeFileName(logName.str()).c_str(), "w");
+        if (!log_) fatalStop("ERROR: Cannot create log file '" + logName.toString() + "' (processFile)!\n");
+        std::cout.flush();
+        std::fflush(stdout);
+        saved_ = dup(1);
+        if (saved_ < 0 || dup2(fileno(log_), 1) < 0)
+            fatalStop("ERROR: Cannot redirect output into log file '" + logName.toString() +
+                      "' (processFile)!\n");
+        redirected_ = true;
+    }
+
+    void restore() {
+        if (!active_) return;
+        std::cout.flush();
+        std::fflush(stdout);
+        if (redirected_) {
+            dup2(saved_, 1);
+            close(saved_);
+            redirected_ = false;
+        }
+        if (log_) {
+            std::fclose(log_);
+            log_ = nullptr;
+        }
+    }
+
+    // After a fatal stop the output stays in the log, so that the exit notice lands there too.
+    ~OutputRedirect() {
+        if (!unwindingAfterStop()) restore();
+    }
+
+  private:
+    bool active_;
+    bool redirected_ = false;
+    int saved_ = -1;
+    std::FILE* log_ = nullptr;
+};
+
+void processFile(const std::string& fileName, const Path& installPath, RunMode mode, bool logFile) {
+    const std::string rule(77, '=');
+    const QualifiedName input(fileName);
+    const QualifiedName logName(input.getPath().str(),
+                                Filename(input.getFilename().name(), "log").toString());
+    OutputRedirect redirect(logFile);
+    redirect.redirect(logName);
+    {
+        AutoTimer runTime("Simulator Run Time: ");
+        std::cout << "\n" << rule << "\n PROCESSING FILE: " << fileName << "\n" << rule << "\n" << std::endl;
+
+        Input sections;
+        sections.open(fileName, installPath.toString());
+        // Loading goes on with the material database; run mode -p stops after loading.
+        if (mode != ParseOnly) notAvailable("Database::open");
+
+        std::cout << "\n" << rule << "\n DONE.\n" << rule << "\n" << std::endl;
+        sections.release();
+    }
+    redirect.restore();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::cout.precision(14);
+        printNotice();
+        printVersion();
+
+        RunMode mode = Full;
+        bool diagnostics = false, logFile = false, singleTask = false;
+        const int first = parseOptions(argc, argv, mode, diagnostics, logFile, singleTask);
+        std::atexit(exitNotice);
+
+        Path installPath;
+        findInstallPath(argv, installPath);
+        std::vector<std::string> files;
+        collectInputFiles(argc, argv, first, files);
+
+        // The files are processed one after the other in this process; a child process per file (without
+        // option -1) and the diagnostic dumps of option -d come with the full driver.
+        for (const std::string& file : files)
+            processFile(file, installPath, mode, logFile);
+
+        normalEnd = true;
+        return 0;
+    } catch (const ProgramExit& stop) {
+        return stop.exitCode();
+    } catch (const std::bad_alloc&) {
+        std::cout << "\nERROR: Memory allocation failure!\n" << std::flush;
+        return FATAL_EXIT_CODE;
+    }
+}

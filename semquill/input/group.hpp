@@ -1,0 +1,127 @@
+// The program-side counterpart of a parsed group. Every input section is a Group: in its constructor it
+// registers items (each bound to one program variable) and links (each bound to a member group or to a list
+// of groups made on demand). After the file has been parsed and validated, link fills the bound variables
+// from the parsed tree, prepare runs the sections' own checks and derived values (inner groups first), and
+// release frees the item and link objects; the variables keep their values.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/input_item.hpp"
+#include "input/input_tree.hpp"
+
+namespace semquill {
+
+class Group;
+
+class GroupLink {
+  public:
+    explicit GroupLink(std::string name) : name_(std::move(name)) {}
+    virtual ~GroupLink() = default;
+    GroupLink(const GroupLink&) = delete;
+    GroupLink& operator=(const GroupLink&) = delete;
+
+    // Binds the target (or a new list element) to a parsed group of the link's name.
+    virtual void link(const InputTree& parsed) = 0;
+    // Applies operation to the target, or to every list element in order.
+    virtual void apply(const std::function<void(Group&)>& operation) = 0;
+    // Deletes the elements of a list; nothing for a single link.
+    virtual void clear() = 0;
+
+    const std::string& name() const { return name_; }
+
+  private:
+    std::string name_;
+};
+
+class Group {
+  public:
+    Group() = default;
+    virtual ~Group();
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+    void link(const InputTree& parsed);
+    void prepare();
+    void release();
+
+    bool isLinked() const { return linked_; }
+    bool isPrepared() const { return prepared_; }
+    bool isReleased() const { return released_; }
+
+    // Registration, used while a group is constructed.
+    void addItem(std::unique_ptr<InputItem> item);
+    void addLink(std::unique_ptr<GroupLink> link);
+    void addGroup(const std::string& name, Group& member);
+    // Each parsed group of this name becomes a new Element appended to list.
+    template <class Element, class Base = Element>
+    void addGroupList(const std::string& name, std::vector<Base*>& list);
+
+    void checkGroupLinked(const std::string& name) const;
+
+  protected:
+    virtual void doPrepare() {}
+    virtual void doRelease() {}
+
+  private:
+    bool linked_ = false;
+    bool prepared_ = false;
+    bool released_ = false;
+    std::vector<GroupLink*> links_;
+    std::vector<InputItem*> items_;
+};
+
+class SubGroupLink : public GroupLink {
+  public:
+    SubGroupLink(std::string name, Group& target) : GroupLink(std::move(name)), target_(target) {}
+    void link(const InputTree& parsed) override { target_.link(parsed); }
+    void apply(const std::function<void(Group&)>& operation) override { operation(target_); }
+    void clear() override {}
+
+  private:
+    Group& target_;
+};
+
+template <class Element, class Base = Element> class GroupListLink : public GroupLink {
+  public:
+    GroupListLink(std::string name, std::vector<Base*>& list) : GroupLink(std::move(name)), list_(list) {}
+
+    void link(const InputTree& parsed) override {
+        auto element = std::make_unique<Element>();
+        element->link(parsed);
+        list_.push_back(element.release());
+    }
+    void apply(const std::function<void(Group&)>& operation) override {
+        for (Base* element : list_)
+            operation(*element);
+    }
+    void clear() override {
+        for (Base* element : list_)
+            delete element;
+        list_.clear();
+    }
+
+  private:
+    std::vector<Base*>& list_;
+};
+
+template <class Element, class Base>
+void Group::addGroupList(const std::string& name, std::vector<Base*>& list) {
+    addLink(std::make_unique<GroupListLink<Element, Base>>(name, list));
+}
+
+// A group that is an element of a list of groups; its required item "name" tells the elements apart.
+class NamedGroup : public Group {
+  public:
+    NamedGroup();
+    std::string getName() const { return name_; }
+    bool hasName(const std::string& name) const { return name_ == name; }
+
+  private:
+    std::string name_;
+};
+
+} // namespace semquill

@@ -1,0 +1,445 @@
+#include "input_parser/line_scan.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "input_parser/typed_values.hpp"
+
+#include <algorithm>
+
+namespace sq3::input_parser {
+
+namespace {
+
+// 1-based column access; blank outside the text.
+char at(std::string_view s, int col) {
+    return col >= 1 && col <= static_cast<int>(s.size()) ? s[col - 1] : ' ';
+}
+
+// Columns a..b (1-based, inclusive) of the text.
+std::string_view cols(std::string_view s, int a, int b) {
+    a = std::max(a, 1);
+    b = std::min(b, static_cast<int>(s.size()));
+    return a > b ? std::string_view() : s.substr(static_cast<size_t>(a - 1), static_cast<size_t>(b - a + 1));
+}
+
+int len_trim(std::string_view s) {
+    return static_cast<int>(rtrim(s).size());
+}
+
+// The name of an assignment: columns start..equal without the "=", trimmed.
+std::string assignment_name(std::string_view line, int start, int equal) {
+    std::string_view name = cols(line, start, equal);
+    if (!name.empty() && name.back() == '=') name.remove_suffix(1);
+    return std::string(trim(name));
+}
+
+constexpr std::string_view driver_banner = ">>>>>>>> ERROR <<<<<<<<  >>>>>>>>> ERROR <<<<<<<<<<<<";
+
+void banner() {
+    out::print({driver_banner});
+}
+
+std::string num(int n) {
+    return std::to_string(n);
+}
+
+} // namespace
+
+std::vector<key_position> key_positions(std::string_view line) {
+    std::vector<key_position> keys;
+    const int n = len_trim(line);
+    for (int p = 1; p <= n; ++p) {
+        if (line[static_cast<size_t>(p - 1)] != '$') continue;
+        int end = n;
+        for (int q = p + 1; q <= n; ++q) {
+            if (line[static_cast<size_t>(q - 1)] == ' ') {
+                end = q - 1;
+                break;
+            }
+        }
+        keys.push_back({p, end});
+    }
+    return keys;
+}
+
+std::vector<spec_position> spec_positions(std::string_view line, std::string_view next_line) {
+    std::vector<spec_position> specs;
+    const int n = len_trim(line);
+    for (int p = 1; p <= n; ++p) {
+        if (line[static_cast<size_t>(p - 1)] != '=') continue;
+        int q = p - 1;
+        while (q >= 1 && at(line, q) == ' ')
+            --q;
+        int start = 0;
+        if (q >= 1) {
+            while (q > 1 && at(line, q - 1) != ' ')
+                --q;
+            start = q;
+        }
+        specs.push_back({p, start});
+    }
+    if (n > 0 && !next_line.empty() && next_line.front() == '=') {
+        int q = n;
+        while (q > 1 && at(line, q - 1) != ' ')
+            --q;
+        specs.push_back({n, q});
+    }
+    return specs;
+}
+
+namespace {
+
+// Message 1 of the driver: undefined keyword, or "$" glued to text.
+void invalid_keyword(std::string_view keyword, int n) {
+    banner();
+    out::print({"got invalid keyword >" + std::string(trim(keyword)) + "< in line number = " + num(n)});
+}
+
+[[noreturn]] void invalid_keywords_in_file(const parser_source& src) {
+    banner();
+    out::print({"invalid keywords in " + std::string(src.word) + "."});
+    stop();
+}
+
+} // namespace
+
+keyword_pass_result keyword_pass(reader_family& fam, const queue_type& lines, bool& start_afresh) {
+    keyword_pass_result r;
+    std::string expected;
+    for (const input_lines& l : lines.lines) {
+        for (const key_position& k : key_positions(l.text)) {
+            ++r.count;
+            std::string word(cols(l.text, k.start, k.end));
+            if (k.start > 1 && at(l.text, k.start - 1) != ' ') invalid_keyword(word, l.line_number);
+            if (!string_in_list(fam.keywords, word)) {
+                invalid_keyword(word, l.line_number);
+                r.all_defined = false;
+            }
+            if (r.count % 2 == 1) {
+                expected = "$end_" + word.substr(1);
+            } else if (word != expected) {
+                banner();
+                out::print(
+                    {"nonmatching end keyword  >" + word + "<  in line number = " + num(l.line_number)});
+                out::print({"expected end keyword was >" + expected + "<"});
+            }
+            if (r.count % 2 == 1) input_built_up(fam.collected, word, start_afresh);
+            r.last_keyword = word;
+        }
+    }
+    return r;
+}
+
+void keyword_pass_verdict(reader_family& fam, const queue_type& lines, const keyword_pass_result& result) {
+    if (result.count == 0) {
+        banner();
+        out::print({"found no keywords in " + std::string(fam.src.word) + "."});
+        stop();
+    }
+    if (!result.all_defined) {
+        if (result.count % 2 == 0) value_pass(fam, lines, result, false);
+        invalid_keywords_in_file(fam.src);
+    }
+    if (result.count % 2 == 1) {
+        banner();
+        out::print({std::string(fam.src.odd_count_text) + std::string(fam.src.word) + "."});
+        out::print(
+            {"Unix/Linux: Maybe a carriage return (End of Line) in the last line of the file is missing."});
+        stop();
+    }
+}
+
+namespace {
+
+// The value pass's state, carried from line to line and block to block.
+struct scan_state {
+    int keyword_count = 0;
+    std::string current_keyword;
+    std::string last_specifier = "-";
+    std::string first_specifier;      // found behind the last opening keyword
+    std::string separating_specifier; // defined for the last opening keyword
+    bool skip_block = false;          // check only: the current keyword is undefined
+};
+
+struct line_scanner {
+    reader_family& fam;
+    scan_state& st;
+    bool store;
+    std::string line;            // the current line, blanked where keywords opened
+    const std::string& original; // the line as kept
+    const std::string& next1;
+    const std::string& next2;
+    int n; // line number
+
+    void hand(const std::string& word) {
+        if (store) value_to_queue(fam, st.current_keyword, st.last_specifier, word, n);
+    }
+
+    // Looks the name up under the current keyword: an undefined keyword ends
+    // the run (messages 1 and 3), an undefined specifier is message 5.
+    void look_up(const std::string& name) {
+        bool spec_found = false, optional = false;
+        std::string type;
+        if (!string_in_list(fam.keywords, st.current_keyword, name, spec_found, type, optional)) {
+            invalid_keyword(st.current_keyword, n);
+            invalid_keywords_in_file(fam.src);
+        }
+        if (!spec_found) {
+            banner();
+            out::print({"got invalid specifier = >" + name + "<  in line number = " + num(n)});
+        }
+    }
+
+    [[noreturn]] void no_specifier_after_keyword(bool next_line_misplaced) {
+        const std::string word(fam.src.word);
+        banner();
+        out::print({"Couldn`t find specifier after keyword = " + st.current_keyword});
+        if (!next_line_misplaced) {
+            out::print({"Keyword was in line number = " + num(n) + " of "});
+            out::print({word + " Neither in line number = " + num(n)});
+        } else {
+            out::print({"keyword was in line number = " + num(n) + " of "});
+            out::print({word + ". Neither in line number = " + num(n)});
+        }
+        out::print({"nor in line number = " + num(n + 1) + " a valid"});
+        out::print({"specifier  appears at the expected position."});
+        stop();
+    }
+
+    // The first assignment of a block must name the separating specifier,
+    // on the keyword's line or at the start of the next kept line.
+    void check_separating_specifier(int s0, const std::vector<spec_position>& specs) {
+        std::string first;
+        if (!specs.empty()) {
+            first = assignment_name(line, s0, specs.front().equal);
+        } else {
+            auto next_specs = spec_positions(next1, next2);
+            if (next_specs.empty()) no_specifier_after_keyword(false);
+            if (next_specs.front().start != 1) no_specifier_after_keyword(true);
+            first = assignment_name(next1, 1, next_specs.front().equal);
+        }
+        st.first_specifier = first;
+        look_up(first);
+        std::string sep, type;
+        bool optional = false, end = false;
+        get_sep_spec(fam.keywords, st.current_keyword, sep, type, optional, end);
+        st.separating_specifier = sep;
+        if (sep != first) {
+            banner();
+            out::print({"First specifier after keyword = " + st.current_keyword});
+            out::print({"must be separating specifier = " + sep});
+            out::print({"Actual specifier in line number = " + num(n)});
+            out::print({"of " + std::string(fam.src.word) + " was >" + first + "<"});
+            stop();
+        }
+    }
+
+    // Cuts one value word at column p with the quote rules; returns the
+    // column behind it.
+    int cut_value_word(int p, int L) {
+        const char first = at(line, p);
+        const bool dq = first == '"', ap = first == '\'';
+        bool fq = false, sq = false, fa = false, sa = false;
+        std::string w;
+        int q = p;
+        for (; q <= L; ++q) {
+            const char c = at(line, q);
+            if (c == ' ') {
+                if (dq) {
+                    fq = true;
+                    if (at(line, q - 1) == '"') {
+                        sq = true;
+                        break;
+                    }
+                } else if (ap) {
+                    fa = true;
+                    if (at(line, q - 1) == '\'') {
+                        sa = true;
+                        break;
+                    }
+                } else {
+                    break;
+                }
+                w += c;
+                continue;
+            }
+            if (q > p) {
+                if (dq && fq && c == '"') sq = true;
+                if (ap && fa && c == '\'') sa = true;
+            }
+            w += c;
+        }
+        // A quoted word that ends its line is closed like one followed by a
+        // blank, so that "ab" reads ab wherever it stands.
+        if (q > L) {
+            if (dq) {
+                fq = true;
+                if (q - 1 >= p && at(line, q - 1) == '"') sq = true;
+            } else if (ap) {
+                fa = true;
+                if (q - 1 >= p && at(line, q - 1) == '\'') sa = true;
+            }
+        }
+        if (fq && !sq) quote_report(true, fq, sq);
+        if (fa && !sa) quote_report(false, fa, sa);
+        const bool quoted = fq || fa;
+        const bool echo = quoted && (fam.src.quote_echo_always || system_specific_module::debuglevel > 3);
+        if (echo) out::print({" specifier entry = " + std::string(trim(w))});
+        if (fq && sq) std::replace(w.begin(), w.end(), '"', ' ');
+        if (fa && sa) std::replace(w.begin(), w.end(), '\'', ' ');
+        w = std::string(trim(w));
+        if (echo) out::print({" specifier entry =  " + w});
+        hand(w);
+        return q;
+    }
+
+    void quote_report(bool double_quote, bool first_flag, bool second_flag) {
+        if (double_quote) {
+            out::print({"Some inconsistency when using quotation marks occured in your input file."});
+            out::print({" FirstQuotationMarkL = ", first_flag});
+            out::print({"SecondQuotationMarkL = ", second_flag});
+        } else {
+            out::print({"Some inconsistency when using apostrophes occured in your input file."});
+            out::print({" FirstApostropheL    = ", first_flag});
+            out::print({"SecondApostropheL    = ", second_flag});
+        }
+        out::print({"last specifier       = " + st.last_specifier});
+        out::print({"line content         = " + (fam.src.quote_report_whole_line ? original : line)});
+        out::print({"line number          = " + num(n)});
+    }
+
+    // Analyses the line from column s0 with the current keyword.
+    void analyze(int s0, bool separating_check) {
+        const auto specs = spec_positions(line, next1);
+        if (separating_check) check_separating_specifier(s0, specs);
+
+        const int L = len_trim(line);
+        const size_t dollar = line.find('$');
+        const int e = dollar == std::string::npos || dollar == 0 ? L : static_cast<int>(dollar);
+
+        // Words in front of the first assignment continue the values of the
+        // specifier named last.
+        const bool no_assignment = specs.empty() || specs.front().start > e;
+        const bool text_in_front = s0 == 1 && !specs.empty() && specs.front().start > 1 &&
+                                   !is_blank(cols(line, 1, specs.front().start - 1));
+        if (no_assignment || text_in_front) {
+            const int end = no_assignment ? e : specs.front().start - 2;
+            int p = s0;
+            while (true) {
+                while (p <= L && at(line, p) == ' ')
+                    ++p;
+                if (p > end || p > L) break;
+                int q = p;
+                while (q <= L && at(line, q) != ' ')
+                    ++q;
+                hand(std::string(cols(line, p, q - 1)));
+                p = q;
+            }
+        }
+
+        for (size_t j = 0; j < specs.size(); ++j) {
+            const spec_position& a = specs[j];
+            if (a.equal > L) break;
+            // Assignments behind a later keyword of the line belong to that
+            // keyword's segment.
+            if (a.start > e) break;
+            if (a.start > 0) {
+                std::string name = assignment_name(line, a.start, a.equal);
+                st.last_specifier = name;
+                look_up(name);
+                if (name == st.first_specifier && name == st.separating_specifier && store)
+                    add_inp_spec(fam.collected, fam.keywords, st.current_keyword, fam.src);
+            }
+            if (a.equal == L) continue;
+            const int range_end = std::min(e, j + 1 < specs.size() ? specs[j + 1].start - 1 : L);
+            int p = a.equal + 1;
+            while (true) {
+                while (p <= range_end && at(line, p) == ' ')
+                    ++p;
+                if (p > range_end) break;
+                p = cut_value_word(p, L);
+            }
+        }
+    }
+
+    void scan() {
+        const auto keys = key_positions(line);
+        if (keys.empty()) {
+            if (!st.skip_block) analyze(1, false);
+            return;
+        }
+        for (size_t k = 0; k < keys.size(); ++k) {
+            ++st.keyword_count;
+            if (st.keyword_count % 2 == 1) {
+                st.current_keyword = std::string(cols(original, keys[k].start, keys[k].end));
+                std::fill(line.begin(), line.begin() + keys[k].end, ' ');
+                st.skip_block = !store && !string_in_list(fam.keywords, st.current_keyword);
+                if (!st.skip_block) analyze(keys[k].end + 1, true);
+            } else if (k == 0 && keys[k].start > 1) {
+                if (!st.skip_block) analyze(1, false);
+            }
+        }
+    }
+
+    // A line whose text in front of its comment runs past the line width
+    // stops the run, naming the keyword and specifier it belongs to.
+    void check_width(const input_lines& kept) {
+        const int width = fam.src.line_width;
+        if (kept.raw_length <= width) return;
+        const int over = width + 1 - kept.indent; // first column past the width, in the kept text
+        std::string keyword = st.current_keyword;
+        int count = st.keyword_count;
+        int from = 1;
+        for (const key_position& k : key_positions(original)) {
+            if (k.start >= over) break;
+            if (++count % 2 == 1) {
+                keyword = std::string(cols(original, k.start, k.end));
+                from = k.end + 1;
+            }
+        }
+        std::string specifier = st.last_specifier;
+        for (const spec_position& a : spec_positions(original, next1))
+            if (a.start >= from && a.start > 0 && a.start < over)
+                specifier = assignment_name(original, a.start, a.equal);
+        too_long_input("line", fam.file_name, kept.line_number, keyword, specifier,
+                       static_cast<size_t>(width), static_cast<size_t>(kept.raw_length));
+    }
+};
+
+} // namespace
+
+void value_pass(reader_family& fam, const queue_type& lines, const keyword_pass_result& result, bool store) {
+    scan_state st;
+    // A line in front of the file's first keyword is read under the file's
+    // last keyword, which defines no specifiers.
+    st.current_keyword = result.last_keyword;
+    st.skip_block = !store && !string_in_list(fam.keywords, st.current_keyword);
+    static const std::string blank;
+    const size_t count = lines.lines.size();
+    for (size_t i = 0; i < count; ++i) {
+        const input_lines& kept = lines.lines[i];
+        const std::string& next1 = i + 1 < count ? lines.lines[i + 1].text : blank;
+        const std::string& next2 = i + 2 < count ? lines.lines[i + 2].text : blank;
+        line_scanner s{fam, st, store, kept.text, kept.text, next1, next2, kept.line_number};
+        s.check_width(kept);
+        s.scan();
+    }
+}
+
+void check_required_keywords(const reader_family& fam) {
+    const auto& defs = fam.keywords.keywords;
+    for (size_t i = 0; i < defs.size(); i += 2) {
+        if (!defs[i].required) continue;
+        if (scan_inp_keys(fam.collected, defs[i].keyword)) continue;
+        banner();
+        out::print({"Couldn`t find keyword = " + defs[i].keyword});
+        out::print({"This keyword was defined to be required, but it"});
+        out::print({"doesn`t show up in your " + std::string(fam.src.word) + " = " +
+                    std::string(trim(fam.file_name)) + " !"});
+        out::line("");
+        stop();
+    }
+}
+
+} // namespace sq3::input_parser

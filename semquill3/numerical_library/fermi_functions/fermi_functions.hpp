@@ -1,0 +1,55 @@
+// Complete and incomplete Fermi-Dirac integrals of any real order, to a
+// relative error the caller requests, by the algorithm of M. Goano (ACM
+// Algorithm 745, ACM Trans. Math. Softw. 21, 221 (1995)), and the
+// order-specific entry points through which the density code reaches either
+// that algorithm or the rational approximations of fmdirac.hpp.
+//
+// Normalisation: F_j(x) = 1/Gamma(j+1) int_0^inf t^j/(exp(t-x)+1) dt,
+// continued to every real j by F_{j-1} = dF_j/dx; the incomplete integral
+// F_j(x, b) runs from b >= 0 instead of 0.
+//
+// The routines of the algorithm return their value with an error code and
+// never end the run; each failure prints one diagnostic line:
+//   0 success; 1 relerr below the machine precision; 2 b < 0 (ferinc);
+//   3 integer order below -101; 4 relerr not reached within 100 terms.
+#pragma once
+
+#include "numerical_library/fermi_functions/fermi_special_functions.hpp"
+
+#include <string_view>
+
+namespace sq3::fermi_functions {
+
+// Largest k of the closed form of the integer orders -k-1.
+inline constexpr int nmax = 100;
+
+struct fd_result {
+    double fd = 0.0;
+    int ierr = 0;
+};
+
+// F_ord(x).
+fd_result fermid(double ord, double x, double relerr);
+// F_ord(x, b), b >= 0.
+fd_result ferinc(double ord, double x, double b, double relerr);
+
+// The regions of fermid (called by fermid only).
+fd_result fdnint(int n, double x);                                               // integer n <= 0
+fd_result fdneg(double ord, double x, double xmin_, double relerr);              // x <= 0
+fd_result fdeta(double ord, double x, double eps_, double xmax_, double relerr); // 0 < x < 2/3
+fd_result fdpos(double ord, double x, double eps_, double xmax_, double relerr); // x > 0
+fd_result fdasym(double ord, double x, double eps_, double xmax_, double xmin_, double relerr); // large x
+
+// Entry points of the orders -3/2, -1/2, 1/2, 3/2. The first character of ch
+// chooses the method: "3" the general algorithm, "1", "2" or "4" the rational
+// approximation. Any other character, or a failure of the algorithm, prints the
+// error and stops.
+double fermi_min_3_2(double x, std::string_view ch, double relerr);
+double fermi_min_1_2(double x, std::string_view ch, double relerr);
+double fermi1_2(double x, std::string_view ch, double relerr);
+double fermi3_2(double x, std::string_view ch, double relerr);
+// Orders 0 and 1 by the general algorithm.
+double fermi0_0(double x, double relerr);
+double fermi1_1(double x, double relerr);
+
+} // namespace sq3::fermi_functions

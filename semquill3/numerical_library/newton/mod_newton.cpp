@@ -1,0 +1,155 @@
+#include "numerical_library/newton/mod_newton.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace sq3::mod_newton {
+
+namespace {
+
+constexpr double epsilon = 2.220446049250313e-16;
+
+using newton_common::max_abs;
+using newton_common::sum_squares;
+
+// Backtracking along p from xold (f = fold, gradient g) with quadratic and then
+// cubic models of f(lambda). Returns in x the accepted point, in f and fv the
+// values of the last trial point; check is set when the step fell below its
+// minimum (x is then xold).
+void linesearch(std::span<const double> xold, double fold, std::span<const double> g, std::span<double> p,
+                std::span<double> x, double& f, double steplimit, double alf, bool& check,
+                const newton_common::residual& funcV, std::span<double> fv) {
+    check = false;
+    const double norm = std::sqrt(sum_squares(p));
+    if (norm > steplimit)
+        for (double& v : p)
+            v *= steplimit / norm;
+    double slope = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        slope += g[i] * p[i];
+    double test = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        test = std::max(test, std::abs(p[i]) / std::max(std::abs(xold[i]), 1.0));
+    const double lambda_min = epsilon / test; // infinite for a zero direction
+    double lambda = 1.0, lambda2 = 0.0, f2 = 0.0;
+    for (;;) {
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = xold[i] + lambda * p[i];
+        funcV(x, fv);
+        f = 0.5 * sum_squares(fv);
+        if (lambda < lambda_min) {
+            std::copy(xold.begin(), xold.end(), x.begin());
+            check = true;
+            return;
+        }
+        if (f <= fold + alf * lambda * slope) return;
+        double lambda_t;
+        if (lambda == 1.0) {
+            lambda_t = -slope / (2.0 * (f - fold - slope));
+        } else {
+            const double r1 = f - fold - lambda * slope;
+            const double r2 = f2 - fold - lambda2 * slope;
+            const double a = (r1 / (lambda * lambda) - r2 / (lambda2 * lambda2)) / (lambda - lambda2);
+            const double b =
+                (-lambda2 * r1 / (lambda * lambda) + lambda * r2 / (lambda2 * lambda2)) / (lambda - lambda2);
+            if (a == 0.0) {
+                lambda_t = -slope / (2.0 * b);
+            } else {
+                const double disc = b * b - 3.0 * a * slope;
+                if (disc < 0.0) {
+                    out::print({"Error linesearch: Round-off problem in Newton algorithm."});
+                    out::print({"disc < 0.0d0 !"});
+                    out::print({"slope should be between slope_max = 0.5 * slope(of previous step)"});
+                    out::print({"                    and slope_min = 0.1 * slope(of previous step)"});
+                    out::print({"disc = ", disc, "slope = ", slope});
+                    stop();
+                }
+                lambda_t = (std::sqrt(disc) - b) / (3.0 * a);
+            }
+            if (lambda_t > 0.5 * lambda) lambda_t = 0.5 * lambda; // a NaN is kept
+        }
+        lambda2 = lambda;
+        f2 = f;
+        lambda = std::isnan(lambda_t) ? 0.1 * lambda : std::max(lambda_t, 0.1 * lambda);
+    }
+}
+
+} // namespace
+
+status newton(std::span<double> x, bool& check, int& iter, double tolf, double tolmin, double stpmx,
+              double alf, const newton_common::residual& funcV, const newton_common::correction& newton_corr,
+              const newton_common::gradient& calc_grad, bool debug) {
+    if (iter < 1) {
+        out::print({"Error newton: iter must be > 0."});
+        stop();
+    }
+    const std::size_t n = x.size();
+    std::vector<double> fv, dxv, xoldv, gradientv;
+    try {
+        fv.resize(n);
+        dxv.resize(n);
+        xoldv.resize(n);
+        gradientv.resize(n);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error newton: Allocation failed."});
+        stop();
+    }
+    const int maxits = iter;
+    funcV(x, fv);
+    double f = 0.5 * sum_squares(fv);
+    if (max_abs(fv) < tolf) {
+        out::write("(A,EN22.12)", {" tolf            = ", tolf});
+        out::write("(A,EN22.12)", {" MAXVAL(ABS(fV)) = ", max_abs(fv)});
+        check = false;
+        iter = 0;
+        out::line(" Message newton: Initial guess is root.");
+        return status::initial_root;
+    }
+    const double norm = std::sqrt(sum_squares(x));
+    const double nd = static_cast<double>(n);
+    const double steplimit = stpmx * (std::isnan(norm) ? nd : std::max(norm, nd));
+    for (int k = 1; k <= maxits; ++k) {
+        out::print({"Newton-1 iteration ", k, " of ", maxits});
+        newton_corr(dxv, x, fv);
+        std::copy(x.begin(), x.end(), xoldv.begin());
+        const double fold = f;
+        calc_grad(x, fv, gradientv);
+        linesearch(xoldv, fold, gradientv, dxv, x, f, steplimit, alf, check, funcV, fv);
+        out::write("(A,ES20.9)", {" Residual = ", max_abs(fv)});
+        if (debug) out::write("(A,ES20.9)", {" fmin     = ", f});
+        if (max_abs(fv) < tolf) {
+            check = false;
+            iter = k;
+            out::print({"Message newton: residual < specified residual."});
+            return status::converged;
+        }
+        if (check) {
+            double test = 0.0;
+            const double den = f > 0.5 * nd ? f : 0.5 * nd; // a NaN f counts as smaller
+            for (std::size_t i = 0; i < n; ++i)
+                test = std::max(test, std::abs(gradientv[i]) * std::max(std::abs(x[i]), 1.0) / den);
+            check = test < tolmin;
+            iter = k;
+            out::print({"Warning newton: Spurious convergence (gradient of funcV zero)."});
+            return status::line_search_stalled;
+        }
+        double test = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            test = std::max(test, std::abs(x[i] - xoldv[i]) / std::max(std::abs(x[i]), 1.0));
+        if (test < epsilon) {
+            iter = k;
+            out::print({"Message newton: Convergence on dxV."});
+            return status::converged_on_step;
+        }
+    }
+    out::print({"Error newton: maxits (max. no. of iterations) exceeded in NEWTON."});
+    check = false;
+    return status::not_converged;
+}
+
+} // namespace sq3::mod_newton

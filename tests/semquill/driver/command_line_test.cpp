@@ -1,0 +1,139 @@
+// Options, installation folder and input files of the command line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "driver/command_line.hpp"
+#include "run_program.hpp"
+#include "semquill_stop.hpp"
+
+using namespace semquill;
+using test_support::run_stopping;
+
+namespace {
+
+struct Parsed {
+    test_support::stop_result stop;
+    int first = -1;
+    RunMode mode = Full;
+    bool diagnostics = false, logFile = false, singleTask = false;
+};
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "semquill");
+    Parsed p;
+    p.stop = run_stopping([&] {
+        p.first = parseOptions(static_cast<int>(args.size()), args.data(), p.mode, p.diagnostics, p.logFile,
+                               p.singleTask);
+    });
+    return p;
+}
+
+// Sets or removes SEMQUILL for one test and puts the old value back.
+class InstallVariable {
+  public:
+    explicit InstallVariable(const char* value) {
+        if (const char* old = std::getenv("SEMQUILL")) old_ = old, had_ = true;
+        if (value)
+            setenv("SEMQUILL", value, 1);
+        else
+            unsetenv("SEMQUILL");
+    }
+    ~InstallVariable() {
+        if (had_)
+            setenv("SEMQUILL", old_.c_str(), 1);
+        else
+            unsetenv("SEMQUILL");
+    }
+
+  private:
+    std::string old_;
+    bool had_ = false;
+};
+
+} // namespace
+
+TEST(CommandLine, UsageEndsTheProgramWithCodeZero) {
+    for (const auto& args : std::vector<std::vector<const char*>>{
+             {}, {"-d"}, {"-d", "-r", "a.in"}, {"-", "a.in"}, {"-x", "a.in"}}) {
+        const Parsed p = parse(args);
+        EXPECT_TRUE(p.stop.stopped);
+        EXPECT_EQ(p.stop.code, 0);
+        EXPECT_EQ(p.stop.out.substr(0, 62),
+                  "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n");
+    }
+}
+
+TEST(CommandLine, RunModeFirstThenFlags) {
+    Parsed p = parse({"-rx", "a.in"});
+    EXPECT_FALSE(p.stop.stopped);
+    EXPECT_EQ(p.mode, Resume);
+    EXPECT_EQ(p.first, 2);
+
+    p = parse({"-p", "-d", "-o", "-1", "-1", "a.in", "-b.in"});
+    EXPECT_EQ(p.mode, ParseOnly);
+    EXPECT_TRUE(p.diagnostics && p.logFile && p.singleTask);
+    EXPECT_EQ(p.first, 6); // everything from the first file on is a file
+
+    p = parse({"-o", "a.in"});
+    EXPECT_EQ(p.mode, Full);
+    EXPECT_TRUE(p.logFile);
+}
+
+TEST(CommandLine, InstallationFolderFromTheVariable) {
+    const std::string data = SEMQUILL_DATA_DIR "/semquill";
+    {
+        InstallVariable v(data.c_str());
+        Path install;
+        const char* argv[] = {"semquill", nullptr};
+        EXPECT_FALSE(run_stopping([&] { findInstallPath(argv, install); }).stopped);
+        EXPECT_EQ(install.toString(), Path(data).toString());
+    }
+    {
+        const auto dir = test_support::fresh_dir("install_bad");
+        InstallVariable v(dir.string().c_str());
+        Path install;
+        const char* argv[] = {"bad|name", nullptr}; // not examined when the variable is set
+        const auto r = run_stopping([&] { findInstallPath(argv, install); });
+        EXPECT_EQ(r.text, "ERROR: Installpath '" + Path(dir.string()).toString() +
+                              "' is invalid!\nSet or change environment variable SEMQUILL.\n");
+    }
+}
+
+TEST(CommandLine, InstallationFolderFromTheProgramName) {
+    InstallVariable v(nullptr);
+    const auto dir = test_support::fresh_dir("install_prog");
+    std::filesystem::create_directories(dir / "bin");
+    const std::string program = (dir / "bin" / "semquill").string();
+    const char* argv[] = {program.c_str(), nullptr};
+    Path install;
+    EXPECT_EQ(run_stopping([&] { findInstallPath(argv, install); }).text,
+              "\nERROR: Could not determine installpath!\nSet environment variable SEMQUILL.\n");
+
+    std::filesystem::create_directories(dir / "syntax");
+    EXPECT_FALSE(run_stopping([&] { findInstallPath(argv, install); }).stopped);
+    EXPECT_EQ(install.toString(), QualifiedName(program).getPath().toString() + "..\\");
+
+    const char* bad[] = {"bad|name", nullptr};
+    EXPECT_NE(
+        run_stopping([&] { findInstallPath(bad, install); }).text.find("is not a valid fully qualified name"),
+        std::string::npos);
+}
+
+TEST(CommandLine, InputFilesMustBeRegularFiles) {
+    const auto dir = test_support::fresh_dir("input_files");
+    test_support::write_file(dir / "a.in", "");
+    const std::string a = (dir / "a.in").string(), b = (dir / "b.in").string(), d = dir.string();
+    const char* argv[] = {"semquill", a.c_str(), b.c_str(), d.c_str(), "C:\\a.in"};
+    std::vector<std::string> files;
+    const auto r = run_stopping([&] { collectInputFiles(5, argv, 1, files); });
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(files, std::vector<std::string>{QualifiedName(a).toString()});
+    const std::string rule(77, '=');
+    EXPECT_NE(r.out.find("\n" + rule + "\n File '" + b + "' not found or not suitable!\n" + rule + "\n\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find(" File '" + d + "' not found or not suitable!\n"), std::string::npos);
+    EXPECT_NE(r.out.find(" File 'C:\\a.in' not found or not suitable!\nNote: - Drive letters"),
+              std::string::npos);
+}

@@ -1,0 +1,127 @@
+// Validated file and folder names: the rules, the normalised form, and the file-system status on this system.
+#include <gtest/gtest.h>
+
+#include "driver/file_names.hpp"
+#include "run_program.hpp"
+#include "semquill_stop.hpp"
+
+using namespace semquill;
+using test_support::run_stopping;
+
+TEST(FileNames, FilenameRules) {
+    const struct {
+        std::string name;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"a.b.in", true},
+        {"run 1.in", true},
+        {"(x)_[y]{z}=+-,;$%@~!#.in", true},
+        {"\xE4\xF6\xFC\xDF.in", true},
+        {".hidden", false},
+        {"name.", false},
+        {"a*b", false},
+        {"a\tb", false},
+        {"a:b", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"a\"b", false},
+        {std::string(253, 'a'), true},
+        {std::string(254, 'a'), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isValidFilename(c.name), c.valid) << c.name;
+
+    const Filename f("a.b.in");
+    EXPECT_EQ(f.name(), "a.b");
+    EXPECT_EQ(f.extension(), "in");
+    EXPECT_EQ(Filename("device", "log").toString(), "device.log");
+    EXPECT_EQ(Filename("README").toString(), "README");
+}
+
+TEST(FileNames, ComponentLengthLimit) {
+    EXPECT_TRUE(isValidPath("/data/" + std::string(253, 'd') + "/x"));
+    EXPECT_FALSE(isValidPath("/data/" + std::string(254, 'd') + "/x"));
+    EXPECT_TRUE(isValidQualifiedName("/data/" + std::string(253, 'f')));
+    EXPECT_FALSE(isValidQualifiedName("/data/" + std::string(254, 'f')));
+    EXPECT_TRUE(isValidDirectoryName(std::string(253, 'd') + "\\"));
+}
+
+TEST(FileNames, DrivesAndPaths) {
+    EXPECT_FALSE(isValidPath("ab:\\x"));
+    EXPECT_FALSE(isValidPath("C:\\a:b\\x"));
+    EXPECT_TRUE(isValidPath("C:"));
+    EXPECT_EQ(Drive("c").str(), "c:");
+    EXPECT_EQ(Drive("").str(), "");
+    EXPECT_EQ(Directory("run/").str(), "run\\");
+    EXPECT_EQ(tokenize("\\a//b/", SEPARATOR_CHARS), (std::vector<std::string>{"a", "b"}));
+
+    const QualifiedName windows("C:\\data\\run 1\\device.in");
+    EXPECT_EQ(windows.toString(), "C:\\data\\run 1\\device.in");
+    EXPECT_EQ(QualifiedName("C:/data/run 1/device.in").toString(), "C:\\data\\run 1\\device.in");
+    EXPECT_EQ(QualifiedName("/home/user//run/x.in").toString(), "\\home\\user\\run\\x.in");
+    EXPECT_EQ(QualifiedName("../x.in").toString(), "..\\x.in");
+
+    const QualifiedName driveOnly("C:name.in");
+    EXPECT_EQ(driveOnly.getPath().drive(), "C:");
+    EXPECT_EQ(driveOnly.getPath().directory(), "");
+    EXPECT_EQ(driveOnly.getFilename().toString(), "name.in");
+
+    const Path network("\\\\server\\share\\");
+    EXPECT_TRUE(network.isNetwork());
+    EXPECT_EQ(network.directory(), "\\\\server\\share\\");
+    EXPECT_EQ(QualifiedName("\\\\server\\share\\x.in").getPath().rootPrefix(), "\\\\");
+
+    const Path prog("C:\\prog\\");
+    EXPECT_EQ(Path(prog, "..\\syntax").toString(), "C:\\prog\\..\\syntax\\");
+    EXPECT_EQ(Path(prog, "D:\\other").toString(), "D:\\other\\");
+    EXPECT_EQ(Path(Path("/opt/semquill"), "syntax").toString(), "\\opt\\semquill\\syntax\\");
+    EXPECT_EQ(Path("").toString(), "");
+    EXPECT_TRUE(isRelativePath("sub\\dir"));
+    EXPECT_FALSE(isRelativePath("/sub"));
+}
+
+TEST(FileNames, InvalidNamesStopWithTheRules) {
+    const auto r = run_stopping([] { Filename(".in"); });
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.text.substr(0, r.text.find('\n') + 1),
+              "ERROR: The string '.in' is not a valid filename (Filename::Filename)!\n");
+    EXPECT_NE(r.text.find("Note: - Filenames may not start or end with a '.'.\n"
+                          "      - The maximum length of a filename is 253.\n"),
+              std::string::npos);
+
+    const auto q = run_stopping([] { QualifiedName("a|b"); });
+    EXPECT_EQ(
+        q.text.substr(0, q.text.find('\n') + 1),
+        "ERROR: The string 'a|b' is not a valid fully qualified name (QualifiedName::QualifiedName)!\n");
+    EXPECT_NE(
+        q.text.find("Note: - A qualified name consists of an optional path and an optional filename!\n"
+                    "Note: - A path consists of an optional drive and an optional series of directories!\n"
+                    "Note: - The maximum length of a drive name is 1.\n"),
+        std::string::npos);
+    EXPECT_EQ(run_stopping([] { Drive("ab"); }).text.substr(0, 48),
+              "ERROR: 'ab' is not a valid drive name (Drive::Dr");
+    EXPECT_EQ(run_stopping([] { Directory("a*"); }).text,
+              "ERROR: The string 'a*' is not a valid directory name (Directory::Directory)!\n");
+    EXPECT_EQ(run_stopping([] { QualifiedName("dir", "x."); }).text.substr(0, 79),
+              "ERROR: The string 'x.' is not a valid filename (QualifiedName::QualifiedName)!\n");
+}
+
+TEST(FileNames, FileStatusOnThisSystem) {
+    const auto dir = test_support::fresh_dir("file_names");
+    test_support::write_file(dir / "a.in", "x = 1");
+    const QualifiedName file((dir / "a.in").string());
+    EXPECT_EQ(file.fileType(), 1);
+    EXPECT_EQ(QualifiedName((dir / "b.in").string()).fileType(), 0);
+    EXPECT_EQ(QualifiedName(dir.string() + "/").fileType(), 2);
+    EXPECT_EQ(Path(dir.string()).fileType(), 2);
+    EXPECT_EQ(Path("/").fileType(), 2);
+    EXPECT_EQ(fileStatus(""), 2);
+    EXPECT_EQ(fileStatus("/dev/null"), 3);
+    // Drive letters and network paths are valid names that name nothing here.
+    EXPECT_EQ(fileStatus("C:\\"), 0);
+    EXPECT_EQ(QualifiedName("\\\\tmp\\x.in").fileType(), 0);
+    EXPECT_EQ(nativeFileName("\\tmp\\x.in"), "/tmp/x.in");
+    EXPECT_EQ(foreignNameNote("/tmp/x"), "");
+    EXPECT_NE(foreignNameNote("C:x"), "");
+}

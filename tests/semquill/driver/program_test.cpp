@@ -1,0 +1,131 @@
+// End-to-end runs of the built program in run mode -p: output and exit code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run_program.hpp"
+
+using test_support::fresh_dir;
+using test_support::lines_of;
+using test_support::read_file;
+using test_support::run_options;
+using test_support::run_program;
+using test_support::write_file;
+
+namespace {
+
+const std::string installFolder = SEMQUILL_DATA_DIR "/semquill";
+
+test_support::run_result runIn(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                               bool setInstallFolder = true) {
+    run_options options;
+    options.cwd = dir;
+    if (setInstallFolder)
+        options.env["SEMQUILL"] = installFolder;
+    else
+        options.unset_env.push_back("SEMQUILL");
+    return run_program(SEMQUILL_EXE, args, options);
+}
+
+std::vector<std::string> lastLines(const std::string& out, std::size_t n) {
+    const auto lines = lines_of(out);
+    return std::vector<std::string>(lines.end() - static_cast<long>(std::min(n, lines.size())), lines.end());
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(Program, ParsesTheExample) {
+    const auto dir = fresh_dir("program_example");
+    const auto r = runIn(dir, {"-p", SEMQUILL_EXAMPLES_DIR "/semquill/global_settings.in"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nsemquill++ (1.0.9) ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Reading input validation file...\nReading input file (")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n DONE.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Simulator Run Time: ")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Terminating program !!")) << r.out;
+}
+
+TEST(Program, DivisionByZeroStopsWithFileAndLine) {
+    const auto dir = fresh_dir("program_division");
+    write_file(dir / "input.in", "x = 1/0");
+    const auto r = runIn(dir, {"-p", "input.in"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(lastLines(r.out, 2),
+              (std::vector<std::string>{"Division by zero, in input.in, line 1.", "Terminating program !!"}));
+}
+
+TEST(Program, WindowsLineEndsReportTheSameLine) {
+    const auto dir = fresh_dir("program_crlf");
+    write_file(dir / "input.in", "global {\n  simulate1D {}\n  temperature = 300\n  colour = red\n}\n");
+    write_file(dir / "crlf.in",
+               "global {\r\n  simulate1D {}\r\n  temperature = 300\r\n  colour = red\r\n}\r\n");
+    const auto lf = runIn(dir, {"-p", "input.in"});
+    const auto crlf = runIn(dir, {"-p", "crlf.in"});
+    EXPECT_EQ(lf.status, 255);
+    EXPECT_EQ(crlf.status, 255);
+    const std::vector<std::string> report = {"",
+                                             "Validation error in line 4 at group:",
+                                             "'global'.",
+                                             "",
+                                             "Undeclared item 'colour'.",
+                                             "",
+                                             "Terminating program !!"};
+    EXPECT_EQ(lastLines(lf.out, 7), report);
+    EXPECT_EQ(lastLines(crlf.out, 7), report);
+}
+
+TEST(Program, UsageAndMissingFilesEndNormally) {
+    const auto dir = fresh_dir("program_usage");
+    const auto usage = runIn(dir, {});
+    EXPECT_EQ(usage.status, 0);
+    EXPECT_TRUE(contains(usage.out, "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"));
+    EXPECT_FALSE(contains(usage.out, "Terminating"));
+
+    const auto missing = runIn(dir, {"-p", "nothing.in"});
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_TRUE(contains(missing.out, " File 'nothing.in' not found or not suitable!\n"));
+    EXPECT_FALSE(contains(missing.out, "PROCESSING FILE"));
+}
+
+TEST(Program, InstallationFolderMustHoldTheValidators) {
+    const auto dir = fresh_dir("program_install");
+    write_file(dir / "input.in", "");
+    // Without the variable the folder above the program's is taken; the build tree has no "syntax" there.
+    const auto unset = runIn(dir, {"-p", "input.in"}, false);
+    EXPECT_EQ(unset.status, 255);
+    EXPECT_EQ(lastLines(unset.out, 3),
+              (std::vector<std::string>{"ERROR: Could not determine installpath!",
+                                        "Set environment variable SEMQUILL.", "Terminating program !!"}));
+    run_options options;
+    options.cwd = dir;
+    options.env["SEMQUILL"] = dir.string();
+    const auto wrong = run_program(SEMQUILL_EXE, {"-p", "input.in"}, options);
+    EXPECT_EQ(wrong.status, 255);
+    EXPECT_TRUE(contains(wrong.out, "' is invalid!\nSet or change environment variable SEMQUILL.\n"))
+        << wrong.out;
+}
+
+TEST(Program, LogFilePerInputFile) {
+    const auto dir = fresh_dir("program_log");
+    write_file(dir / "device.in", "x = 1/0\n\n");
+    const auto r = runIn(dir, {"-p", "-o", "device.in"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_FALSE(contains(r.out, "PROCESSING FILE"));
+    const std::string log = read_file(dir / "device.log");
+    EXPECT_TRUE(contains(log, " PROCESSING FILE: device.in\n")) << log;
+    EXPECT_EQ(lastLines(log, 2), (std::vector<std::string>{"Division by zero, in device.in, line 3.",
+                                                           "Terminating program !!"}));
+}
+
+TEST(Program, LaterStagesAreNotInThisBuild) {
+    const auto dir = fresh_dir("program_full");
+    const auto r = runIn(dir, {SEMQUILL_EXAMPLES_DIR "/semquill/global_settings.in"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(lastLines(r.out, 2),
+              (std::vector<std::string>{"Error Database::open: not available in this build.",
+                                        "Terminating program !!"}));
+}

@@ -1,0 +1,176 @@
+// Runs the built program on small input files in a temporary directory that
+// holds a "keywords.in", and checks where the run goes and what it reports.
+#include "run_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::lines_of;
+using test_support::run_program;
+
+namespace {
+
+const char* const keywords = "$default-input-file optional\n"
+                             "input.in character optional\n"
+                             "$end_default-input-file optional\n"
+                             "$abc optional\n"
+                             "sep integer required\n"
+                             "width double_array optional\n"
+                             "d double optional\n"
+                             "t character optional\n"
+                             "$end_abc optional\n"
+                             "$def optional\n"
+                             "name character required\n"
+                             "$end_def optional\n";
+
+class ParserRun : public ::testing::Test {
+  protected:
+    fs::path dir;
+
+    void SetUp() override {
+        dir = test_support::fresh_dir(std::string("e2e_parser_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        test_support::write_file(dir / "keywords.in", keywords);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    test_support::run_result run(const std::string& input, const std::string& name = "run.in") {
+        test_support::write_file(dir / name, input);
+        test_support::run_options opt;
+        opt.cwd = dir;
+        return run_program(SEMQUILL3_EXE, {"-inputfile", name}, opt);
+    }
+
+    std::vector<std::string> tail(const std::string& out, size_t n) {
+        auto lines = lines_of(out);
+        if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<long>(n));
+        return lines;
+    }
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(ParserRun, ValidInputGoesOnToTheDatabaseReader) {
+    auto r = run("! a device\n"
+                 "$abc sep = 1 width = 1.5d0 2.5e0\n"
+                 "     t = \"two words\"\n"
+                 "$end_abc\n");
+    EXPECT_TRUE(contains(r.out, " Reading in input file: 'run.in'\n")) << r.out;
+    EXPECT_EQ(tail(r.out, 2)[0], " ERROR in OPEN file = db_keys.in");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(ParserRun, WindowsLineEndsReadTheSame) {
+    std::string keywords_crlf;
+    for (char c : std::string(keywords))
+        keywords_crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    test_support::write_file(dir / "keywords.in", keywords_crlf);
+    auto r = run("$abc sep = 1\r\n d = 2d0\r\n$end_abc\r\n");
+    EXPECT_EQ(tail(r.out, 2)[0], " ERROR in OPEN file = db_keys.in") << r.out;
+}
+
+TEST_F(ParserRun, DefaultInputFileComesFromKeywordsIn) {
+    test_support::write_file(dir / "input.in", "$abc sep = 1 $end_abc\n");
+    test_support::run_options opt;
+    opt.cwd = dir;
+    auto r = run_program(SEMQUILL3_EXE, {}, opt);
+    EXPECT_TRUE(contains(r.out, " Reading in input file: 'input.in'\n")) << r.out;
+    EXPECT_EQ(tail(r.out, 2)[0], " ERROR in OPEN file = db_keys.in");
+}
+
+TEST_F(ParserRun, LocatedErrorsEndTheRun) {
+    struct row {
+        const char* input;
+        std::vector<std::string> last;
+    };
+    for (const row& c : std::vector<row>{
+             {"$abc sep = 1\n",
+              {" >>>>>>>> ERROR <<<<<<<<  >>>>>>>>> ERROR <<<<<<<<<<<<",
+               " Odd number of keywords in input file.",
+               " Unix/Linux: Maybe a carriage return (End of Line) in the last line of the file is "
+               "missing."}},
+             {"$abc sep = 1\n d = 2.5\n$end_abc\n",
+              {" expected data type = double", " Input was found in line number = 2 of input file."}},
+             {"$def\n name = a\n$end_def\n$def $end_def\n",
+              {" nor in line number = 5 a valid", " specifier  appears at the expected position."}},
+             {"$abc sep = 1 $end_abc\n$abc sep = 2 t = x $end_abc\n$abc\nsep = 3\n$end_abc\n$def name = b "
+              "$end_def\n"
+              "$def name = c $end_def\n$abc d = 1d0 $end_abc\n",
+              {" First specifier after keyword = $abc", " must be separating specifier = sep",
+               " Actual specifier in line number = 8", " of input file was >d<"}}}) {
+        auto r = run(c.input);
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(tail(r.out, c.last.size()), c.last) << c.input << r.out;
+    }
+}
+
+TEST_F(ParserRun, MissingRequiredSpecifierIsReported) {
+    test_support::write_file(dir / "keywords.in",
+                             std::string(keywords) +
+                                 "$ghi optional\nkey integer required\nneed double required\n"
+                                 "$end_ghi optional\n");
+    auto r = run("$ghi key = 1 $end_ghi\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tail(r.out, 6),
+              (std::vector<std::string>{" >>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<<",
+                                        " Couldn't find required input for:", " Keyword   = $ghi",
+                                        " Specifier =  need",
+                                        " Input for this specifier was defined to be not optional.",
+                                        " >>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<<"}));
+}
+
+TEST_F(ParserRun, InvalidKeywordAndInvalidSpecifierAreBothListed) {
+    auto r = run("$abc sep = 1 colour = red $end_abc\n$xyz a = 1 $end_xyz\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, " got invalid keyword >$xyz< in line number = 2\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, " got invalid specifier = >colour<  in line number = 1\n")) << r.out;
+    EXPECT_EQ(tail(r.out, 1)[0], " invalid keywords in input file.");
+}
+
+TEST_F(ParserRun, MissingKeywordsInStops) {
+    fs::remove(dir / "keywords.in");
+    auto r = run("$abc sep = 1 $end_abc\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tail(r.out, 2),
+              (std::vector<std::string>{" ERROR in OPEN file = keywords.in",
+                                        " File doesn't exist or unit 10 is already connected!"}));
+}
+
+TEST_F(ParserRun, MacrosWithTheFunctionParser) {
+    auto r = run("%FunctionParser = yes\n"
+                 "%a = 2\n"
+                 "%b = 2*%a+1\n"
+                 "$abc sep = 1 d = %b $end_abc\n");
+    EXPECT_TRUE(contains(r.out, " variable #3: %b = 2*%a+1 = 5.00000000e0 (evaluated and replaced)\n"))
+        << r.out;
+    EXPECT_EQ(test_support::read_file(dir / "run.in.no_macro"),
+              "!***macro*** %FunctionParser = yes (0 replacements)\n"
+              "!***macro*** %a = 2 (1 replacement)\n"
+              "!***macro*** %b = 2*2.00000000e0+1 (1 replacement)\n"
+              "$abc sep = 1 d = 5.00000000e0 $end_abc\n");
+    EXPECT_EQ(tail(r.out, 2)[0], " ERROR in OPEN file = db_keys.in");
+
+    r = run("%FunctionParser = yes\n%c = (x\n$abc sep = 1 $end_abc\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tail(r.out, 4),
+              (std::vector<std::string>{" *** Error in syntax of function string: Invalid element: x", "",
+                                        " (x", "  ?"}));
+    r = run("%FunctionParser = yes\n%c = (2\n$abc sep = 1 $end_abc\n");
+    EXPECT_EQ(tail(r.out, 4), (std::vector<std::string>{" *** Error in syntax of function string: Missing )",
+                                                        "", " (2", "   ?"}));
+}
+
+TEST_F(ParserRun, OverLongLineNamesItsPlace) {
+    auto r = run("$abc sep = 1\n t = " + std::string(1000, 'a') + "\n$end_abc\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, " Input too long: line in file run.in\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, " keyword     = $abc\n specifier   = t\n")) << r.out;
+}
+
+} // namespace

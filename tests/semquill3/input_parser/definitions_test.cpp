@@ -1,0 +1,220 @@
+// The keyword-definition file, keyword and assignment positions of a line,
+// and the find-and-replace group of the input file.
+#include "input_parser/collected_input.hpp"
+#include "input_parser/keyword_definitions.hpp"
+#include "input_parser/line_scan.hpp"
+
+#include "reader_fixture.hpp"
+
+#include <vector>
+
+namespace {
+
+using namespace sq3::input_parser;
+
+std::string add_stops(keyword_queue& q, const std::string& line) {
+    sq3::out::capture cap;
+    EXPECT_THROW(add_keyword(q, line, input_file_source, 3), sq3::stop_exception) << line;
+    return cap.str();
+}
+
+TEST(Definitions, KeywordLines) {
+    keyword_queue q;
+    add_keyword(q, "  $abc    required   ! comment", input_file_source);
+    add_keyword(q, "sep integer required", input_file_source);
+    add_keyword(q, "w double_array optional extra words", input_file_source);
+    add_keyword(q, "$end_abc optional", input_file_source);
+    ASSERT_EQ(q.keywords.size(), 2u);
+    EXPECT_TRUE(q.keywords[0].required);
+    ASSERT_EQ(q.keywords[0].specifiers.size(), 2u);
+    EXPECT_EQ(q.keywords[0].specifiers[1].data_type, "double_array");
+    EXPECT_TRUE(q.keywords[0].specifiers[1].optional);
+
+    struct row {
+        const char* line;
+        const char* case_line;
+    };
+    for (const row& r :
+         std::vector<row>{{"$x", "Couldn`t find control string after keyword"},
+                          {"$x\trequired", "Couldn`t find control string after keyword"},
+                          {"$x Required", "Couldn`t find valid control string after keyword"},
+                          {"$x required yes", "Couldn`t find valid control string after keyword"}}) {
+        std::string out = add_stops(q, r.line);
+        EXPECT_TRUE(contains(out, std::string(" ") + pad55(r.case_line) + "\n")) << out;
+        EXPECT_TRUE(contains(out, " What I got to analyze is the following:\n")) << out;
+    }
+    std::string out = add_stops(q, "sep integer mandatory");
+    EXPECT_TRUE(contains(out, " Error add_specifier:\n Unknown control string in keyword definition file!\n"
+                              " Don't know what you mean with -> mandatory\n"))
+        << out;
+}
+
+TEST(Definitions, RejectedDefinitions) {
+    keyword_queue q;
+    std::string out = add_stops(q, "sep integer required");
+    EXPECT_TRUE(contains(out, "A specifier line stands in front of the first keyword line")) << out;
+    add_keyword(q, "$abc optional", input_file_source);
+    out = add_stops(q, std::string(90, 's') + " integer required");
+    EXPECT_TRUE(contains(out, " Input too long: specifier name in file keywords.in\n")) << out;
+    out = add_stops(q, "sep integer required " + std::string(260, 'x'));
+    EXPECT_TRUE(contains(out, " Input too long: line in file keywords.in\n")) << out;
+    // A comment may run past the width.
+    add_keyword(q, "sep integer required !" + std::string(300, 'c'), input_file_source);
+}
+
+TEST(Definitions, QueriesOfTheQueue) {
+    keyword_queue q;
+    for (const char* line : {"$abc optional", "sep integer required", "w real optional", "$end_abc optional"})
+        add_keyword(q, line, input_file_source);
+    std::vector<std::string> names;
+    for (int call = 0; call < 4; ++call) {
+        std::string name, type;
+        bool optional = false, end = false;
+        get_key_info(q, "$abc", name, type, optional, end);
+        names.push_back(end ? "<end>" : name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"sep", "w", "<end>", "sep"}));
+
+    bool found = true;
+    int cursor = -1;
+    check_keyword(q, "$none", found, cursor);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(cursor, 1); // the last keyword
+    check_keyword(q, "$abc  ", found, cursor);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(cursor, 0);
+
+    bool spec_found = false, optional = false;
+    std::string type;
+    EXPECT_TRUE(string_in_list(q, "$abc", "w", spec_found, type, optional));
+    EXPECT_TRUE(spec_found);
+    EXPECT_EQ(type, "real");
+    EXPECT_FALSE(string_in_list(q, "$ABC", "w", spec_found, type, optional));
+    EXPECT_FALSE(spec_found);
+}
+
+TEST(Definitions, UnknownTypeWordStopsWhenTheFirstEntryStarts) {
+    keyword_queue q;
+    for (const char* line : {"$abc optional", "sep float required", "$end_abc optional"})
+        add_keyword(q, line, input_file_source);
+    input_key_queue store;
+    bool fresh = true;
+    input_built_up(store, "$abc", fresh);
+    sq3::out::capture cap;
+    EXPECT_THROW(add_inp_spec(store, q, "$abc", input_file_source), sq3::stop_exception);
+    EXPECT_TRUE(contains(cap.str(), " Got illegal data type = float" + std::string(84, ' ') + "\n"))
+        << cap.str();
+}
+
+TEST(LineScan, KeywordAndAssignmentPositions) {
+    struct row {
+        const char* line;
+        std::vector<std::pair<int, int>> keys;
+    };
+    for (const row& r :
+         std::vector<row>{{"$abc", {{1, 4}}},
+                          {"x $abc y", {{3, 6}}},
+                          {"$ab$cd", {{1, 6}, {4, 6}}},
+                          {"  $physical-constants   $end_physical-constants", {{3, 21}, {25, 47}}},
+                          {"no keyword", {}}}) {
+        std::vector<std::pair<int, int>> got;
+        for (const key_position& k : key_positions(r.line))
+            got.emplace_back(k.start, k.end);
+        EXPECT_EQ(got, r.keys) << r.line;
+    }
+    auto specs = spec_positions("a = 1 bb= 2  = 3", "");
+    ASSERT_EQ(specs.size(), 3u);
+    EXPECT_EQ(specs[0].equal, 3);
+    EXPECT_EQ(specs[0].start, 1);
+    EXPECT_EQ(specs[1].start, 7);
+    EXPECT_EQ(specs[2].start, 11); // the word in front of the "=" is its name
+    specs = spec_positions("sep = 1  x", "= 5");
+    ASSERT_EQ(specs.size(), 2u);
+    EXPECT_EQ(specs[1].equal, 10);
+    EXPECT_EQ(specs[1].start, 10);
+}
+
+TEST_F(ReaderTest, FindAndReplaceGroupChangesTheLinesBehindIt) {
+    std::string out = read("ignored text in front\n"
+                           "&macrofilename\n"
+                           " find_and_replace_1%stringtofindc = 'AAA',\n"
+                           " find_and_replace_1%stringtoreplacec = \"5\"\n"
+                           "/\n"
+                           "$abc sep = AAA x = AAA $end_abc\n");
+    EXPECT_TRUE(contains(out, " Macro status: Macro definition found in input file.\n")) << out;
+    EXPECT_TRUE(contains(out, "\n AAA ==> 5\n")) << out;
+    EXPECT_TRUE(contains(out,
+                         " Find:    $abc sep = AAA x = AAA $end_abc\n"
+                         " Replace: $abc sep = 5 x = 5 $end_abc ! 'AAA' ==> '5' (line number        1)\n"))
+        << out;
+    EXPECT_EQ(test_support::read_file(dir / "test.in.no_macro"), "$abc sep = 5 x = 5 $end_abc\n");
+    int x = 0, line = 0;
+    bool present = false, last = false;
+    sq3::get_spec_data_in("$abc", true, "x", false, x, present, line, last);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(line, 1); // counted from behind the group
+}
+
+TEST_F(ReaderTest, FindAndReplaceGroupFromItsOwnFile) {
+    write("replace.nml", "&MacroFileName find_and_replace_2%stringtofindc='B', "
+                         "find_and_replace_2%stringtoreplacec='7' /\n");
+    read("&macrofilename filename = 'replace.nml' /\n$abc sep = B $end_abc\n");
+    int sep = 0, line = 0;
+    bool present = false, last = false;
+    sq3::get_spec_data_in("$abc", true, "sep", false, sep, present, line, last);
+    EXPECT_EQ(sep, 7);
+
+    reset_reader();
+    write("keywords.in", test_keywords);
+    std::string out = read_stops("&macrofilename filename = 'absent.nml' /\n$abc sep = B $end_abc\n");
+    EXPECT_TRUE(
+        contains(out, " Error macro: A macro file must exist if you want to read in a macro from a file."))
+        << out;
+}
+
+TEST_F(ReaderTest, MacrosWriteTheExpandedCopy) {
+    read("%s = 3\n$abc sep = %s $end_abc\n");
+    EXPECT_EQ(test_support::read_file(dir / "test.in.no_macro"),
+              "!***macro*** %s = 3 (1 replacement)\n$abc sep = 3 $end_abc\n");
+    // Without macros no copy is written.
+    std::filesystem::remove(dir / "test.in.no_macro");
+    reset_reader();
+    write("keywords.in", test_keywords);
+    read("$abc sep = 3 $end_abc\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "test.in.no_macro"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LineQueue, KeepsNumberedLinesAndWalksBothWays) {
+    using namespace sq3::input_parser;
+    queue_type q;
+    std::string line;
+    int n = -1;
+    bool start = true, end = false;
+    line_cursor cursor;
+    get_next_line(q, line, n, start, end, cursor);
+    EXPECT_TRUE(end); // an empty queue ends at once
+
+    for (const char* text : {"  x = 1 ! note", "! only a comment", "   ", "y = 2"})
+        push(q, text, ++n + 1, "!");
+    ASSERT_EQ(q.lines.size(), 2u);
+    EXPECT_EQ(q.lines[0].text, "x = 1");
+    EXPECT_EQ(q.lines[1].line_number, 4);
+
+    start = true;
+    get_prev_line(q, line, n, start, end, cursor);
+    EXPECT_EQ(line, "y = 2");
+    get_prev_line(q, line, n, start, end, cursor);
+    EXPECT_EQ(line, "x = 1");
+    EXPECT_EQ(n, 1);
+    get_prev_line(q, line, n, start, end, cursor);
+    EXPECT_TRUE(end);
+    EXPECT_EQ(n, 1); // the line number stays
+    get_next_line(q, line, n, start, end, cursor);
+    EXPECT_EQ(line, "y = 2");
+}
+
+} // namespace

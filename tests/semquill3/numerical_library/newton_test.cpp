@@ -1,0 +1,342 @@
+#include "numerical_library/newton/mod_newton.hpp"
+#include "numerical_library/newton/mod_newton2.hpp"
+#include "numerical_library/newton/mod_newton3.hpp"
+#include "numerical_library/newton/mod_newton_cbr.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+using namespace sq3;
+using newton_common::status;
+
+namespace {
+
+// F(x) = (x0^2 + x1^2 - 4, x0 x1 - 1): a small nonlinear system with the root
+// near (1.9319, 0.5176). Counts the residual evaluations.
+struct circle_hyperbola {
+    int calls = 0;
+    void residual(std::span<const double> x, std::span<double> f) {
+        ++calls;
+        f[0] = x[0] * x[0] + x[1] * x[1] - 4.0;
+        f[1] = x[0] * x[1] - 1.0;
+    }
+    // J d = -F by Cramer's rule, J = [[2x0, 2x1], [x1, x0]].
+    static void correction(std::span<double> d, std::span<const double> x, std::span<const double> f) {
+        const double a = 2 * x[0], b = 2 * x[1], c = x[1], e = x[0];
+        const double det = a * e - b * c;
+        d[0] = (-f[0] * e + b * f[1]) / det;
+        d[1] = (-a * f[1] + c * f[0]) / det;
+    }
+    static void gradient(std::span<const double> x, std::span<const double> f, std::span<double> g) {
+        g[0] = 2 * x[0] * f[0] + x[1] * f[1];
+        g[1] = 2 * x[1] * f[0] + x[0] * f[1];
+    }
+    newton_common::residual funcV() {
+        return [this](std::span<const double> x, std::span<double> f) { residual(x, f); };
+    }
+};
+
+const double root0 = std::sqrt(2.0 + std::sqrt(3.0)), root1 = 1.0 / root0;
+
+status run_newton1(std::vector<double>& x, int& iter, bool& check, circle_hyperbola& p) {
+    return mod_newton::newton(x, check, iter, 1e-12, 1e-14, 100.0, 1.0e-4, p.funcV(),
+                              circle_hyperbola::correction, circle_hyperbola::gradient);
+}
+
+TEST(Newton1, InitialGuessIsRoot) {
+    circle_hyperbola p;
+    std::vector<double> x{root0, root1};
+    int iter = 20;
+    bool check = true;
+    out::capture cap;
+    EXPECT_EQ(run_newton1(x, iter, check, p), status::initial_root);
+    EXPECT_EQ(iter, 0);
+    EXPECT_FALSE(check);
+    EXPECT_EQ(p.calls, 1);
+    const std::string s = cap.str();
+    EXPECT_NE(s.find(" tolf            = "), std::string::npos);
+    EXPECT_NE(s.find(" MAXVAL(ABS(fV)) = "), std::string::npos);
+    EXPECT_NE(s.find(" Message newton: Initial guess is root.\n"), std::string::npos);
+    EXPECT_EQ(s.find("Newton-1 iteration"), std::string::npos);
+}
+
+TEST(Newton1, SolvesAndPrintsItsIterations) {
+    circle_hyperbola p;
+    std::vector<double> x{3.0, 1.5};
+    int iter = 20;
+    bool check = true;
+    out::capture cap;
+    EXPECT_EQ(run_newton1(x, iter, check, p), status::converged);
+    EXPECT_GT(iter, 1);
+    EXPECT_FALSE(check);
+    EXPECT_NEAR(x[0], root0, 1e-12);
+    EXPECT_NEAR(x[1], root1, 1e-12);
+    const std::string s = cap.str();
+    EXPECT_NE(s.find(" Newton-1 iteration            1  of           20\n"), std::string::npos) << s;
+    EXPECT_NE(s.find(" Residual = "), std::string::npos);
+    EXPECT_EQ(s.find(" fmin     = "), std::string::npos); // only with debug output
+    EXPECT_NE(s.find(" Message newton: residual < specified residual.\n"), std::string::npos);
+}
+
+TEST(Newton1, IterationLimitIsReportedByStatus) {
+    circle_hyperbola p;
+    std::vector<double> x{3.0, 1.5};
+    int iter = 1;
+    bool check = true;
+    out::capture cap;
+    const status st = run_newton1(x, iter, check, p);
+    EXPECT_EQ(st, status::not_converged);
+    EXPECT_FALSE(newton_common::converged(st));
+    EXPECT_EQ(iter, 1);
+    EXPECT_FALSE(check);
+    EXPECT_NE(cap.str().find(" Error newton: maxits (max. no. of iterations) exceeded in NEWTON.\n"),
+              std::string::npos);
+}
+
+TEST(Newton1, ZeroCorrectionEndsInTheSpuriousConvergenceWarning) {
+    circle_hyperbola p;
+    std::vector<double> x{3.0, 1.5};
+    int iter = 5;
+    bool check = false;
+    out::capture cap;
+    const status st = mod_newton::newton(
+        x, check, iter, 1e-12, 1e-14, 100.0, 1e-4, p.funcV(),
+        [](std::span<double> d, std::span<const double>, std::span<const double>) { d[0] = d[1] = 0.0; },
+        circle_hyperbola::gradient, true);
+    EXPECT_EQ(st, status::line_search_stalled);
+    EXPECT_EQ(iter, 1);
+    EXPECT_FALSE(check); // the gradient is far from zero
+    EXPECT_EQ(x[0], 3.0);
+    EXPECT_NE(cap.str().find(" fmin     = "), std::string::npos);
+    EXPECT_NE(cap.str().find("Warning newton: Spurious convergence (gradient of funcV zero)."),
+              std::string::npos);
+}
+
+TEST(Newton1, IterationLimitBelowOneStops) {
+    circle_hyperbola p;
+    std::vector<double> x{3.0, 1.5};
+    int iter = 0;
+    bool check = false;
+    out::capture cap;
+    EXPECT_THROW(run_newton1(x, iter, check, p), stop_exception);
+    EXPECT_EQ(cap.str(), " Error newton: iter must be > 0.\n");
+}
+
+TEST(Newton2, EvaluatesEveryTrialAndTheChosenPoint) {
+    struct row {
+        int maxls;
+        int calls_per_iteration;
+    };
+    for (const row r : {row{20, 21}, row{3, 4}, row{0, 1}}) {
+        circle_hyperbola p;
+        std::vector<double> x{3.0, 1.5};
+        int iter = 2;
+        bool check = true;
+        out::capture cap;
+        const status st = mod_newton2::newton2(x, check, iter, r.maxls, 100.0, 1e-30, p.funcV(),
+                                               circle_hyperbola::correction);
+        EXPECT_EQ(st, status::not_converged) << r.maxls;
+        EXPECT_EQ(iter, 2);
+        EXPECT_FALSE(check);
+        EXPECT_EQ(p.calls, 1 + 2 * r.calls_per_iteration) << r.maxls;
+        EXPECT_NE(cap.str().find(" Error newton2: maxits (max. no. of iterations) exceeded in NEWTON.\n"),
+                  std::string::npos);
+    }
+}
+
+TEST(Newton2, ConvergesOnTheSumOfSquares) {
+    circle_hyperbola p;
+    std::vector<double> x{3.0, 1.5};
+    int iter = 30;
+    bool check = true;
+    out::capture cap;
+    EXPECT_EQ(mod_newton2::newton2(x, check, iter, 20, 100.0, 1e-20, p.funcV(), circle_hyperbola::correction),
+              status::converged);
+    EXPECT_LT(iter, 30);
+    EXPECT_NEAR(x[0], root0, 1e-9);
+    EXPECT_NE(cap.str().find(" linesearch2: newton-max-linesearch-steps =           20\n"), std::string::npos);
+    EXPECT_NE(cap.str().find(" Message newton: residual < specified residual\n"), std::string::npos);
+}
+
+// Scalar F(x) = x - 1 with a correction scaled by a factor, to steer the line search.
+struct scaled_linear {
+    double factor;
+    int calls = 0;
+    newton_common::residual funcV() {
+        return [this](std::span<const double> x, std::span<double> f) {
+            ++calls;
+            f[0] = x[0] - 1.0;
+        };
+    }
+    newton_common::correction corr() const {
+        return [f = factor](std::span<double> d, std::span<const double>, std::span<const double> fv) {
+            d[0] = -f * fv[0];
+        };
+    }
+};
+
+TEST(Newton3, LineSearchExpandsOrContracts) {
+    {
+        // a far too short correction: every doubling is better, all 21 trials are taken
+        scaled_linear p{1e-7};
+        std::vector<double> x{0.0};
+        bool check = false;
+        int iter = 1;
+        out::capture cap;
+        EXPECT_EQ(mod_newton3::newton3(x, check, iter, 20, 1e-12, p.funcV(), p.corr()),
+                  status::not_converged);
+        EXPECT_DOUBLE_EQ(x[0], std::ldexp(1.0, 20) * 1e-7);
+        EXPECT_EQ(p.calls, 1 + 21);
+        EXPECT_EQ(iter, 2);
+        EXPECT_TRUE(check);
+        EXPECT_NE(cap.str().find(" Warning newton3: Newton-Raphson did NOT converge!\n"), std::string::npos);
+    }
+    {
+        // a correction three times too long: 1 worse, 1/2 and 1/4 better, 1/8 worse
+        scaled_linear p{3.0};
+        std::vector<double> x{0.0};
+        bool check = false;
+        int iter = 1;
+        out::capture cap;
+        mod_newton3::newton3(x, check, iter, 20, 1e-12, p.funcV(), p.corr(), true);
+        EXPECT_DOUBLE_EQ(x[0], 0.75);
+        EXPECT_EQ(p.calls, 1 + 4);
+        EXPECT_NE(cap.str().find("   line search step:   0.125000 current norm2 = "), std::string::npos)
+            << cap.str();
+    }
+}
+
+TEST(Newton3, ConvergesAndHandlesItsLimits) {
+    {
+        circle_hyperbola p;
+        std::vector<double> x{3.0, 1.5};
+        bool check = true;
+        int iter = 30;
+        out::capture cap;
+        EXPECT_EQ(mod_newton3::newton3(x, check, iter, 20, 1e-13, p.funcV(), circle_hyperbola::correction),
+                  status::converged);
+        EXPECT_FALSE(check);
+        EXPECT_LT(iter, 30);
+        EXPECT_NEAR(x[1], root1, 1e-12);
+        EXPECT_NE(cap.str().find(" Newton-3 iteration           1            norm2 = "), std::string::npos);
+    }
+    {
+        // no iteration at all: iter comes back 1, check tells whether the start was good enough
+        circle_hyperbola p;
+        std::vector<double> x{3.0, 1.5};
+        bool check = false;
+        int iter = 0;
+        out::capture cap;
+        EXPECT_EQ(mod_newton3::newton3(x, check, iter, 20, 1e-13, p.funcV(), circle_hyperbola::correction),
+                  status::not_converged);
+        EXPECT_EQ(iter, 1);
+        EXPECT_TRUE(check);
+        EXPECT_EQ(p.calls, 1);
+    }
+    {
+        circle_hyperbola p;
+        std::vector<double> x{3.0, 1.5};
+        bool check = false;
+        int iter = 5;
+        out::capture cap;
+        EXPECT_THROW(mod_newton3::newton3(x, check, iter, -1, 1e-13, p.funcV(), circle_hyperbola::correction),
+                     stop_exception);
+        EXPECT_NE(cap.str().find("Error newton3: newton-max-linesearch-steps must not be negative:"),
+                  std::string::npos);
+        EXPECT_EQ(p.calls, 0);
+    }
+}
+
+// The CBR form of the same system: the unknowns are start point xv0 plus deviation.
+struct cbr_problem {
+    circle_hyperbola p;
+    mod_newton_cbr::residual_flagged funcV() {
+        return [this](std::span<const double> x, std::span<double> f, int) { p.residual(x, f); };
+    }
+    newton_common::correction corr(std::vector<double>& xv0) {
+        return [&xv0](std::span<double> d, std::span<const double> dev, std::span<const double>) {
+            const double x[2] = {xv0[0] + dev[0], xv0[1] + dev[1]};
+            double f[2];
+            circle_hyperbola q;
+            q.residual(x, f);
+            circle_hyperbola::correction(d, x, f);
+        };
+    }
+    mod_newton_cbr::trial_residual trial() {
+        return [this](std::span<const double> dev, std::span<const double> d, std::span<const double> xv0,
+                      std::span<double> f) {
+            const double x[2] = {xv0[0] + dev[0] + d[0], xv0[1] + dev[1] + d[1]};
+            p.residual(x, f);
+        };
+    }
+};
+
+TEST(NewtonCbr, InitialTestSolveAndLimit) {
+    {
+        cbr_problem c;
+        std::vector<double> x{root0, root1}, xv0 = x;
+        bool check = false, init = false;
+        int iter = 20;
+        out::capture cap;
+        EXPECT_EQ(mod_newton_cbr::newton2_cbr(x, check, iter, 20, 0.0, 1e-20, c.funcV(), c.corr(xv0),
+                                              c.trial(), init, 0),
+                  status::initial_root);
+        EXPECT_TRUE(init);
+        EXPECT_EQ(iter, 20);
+        EXPECT_EQ(c.p.calls, 1);
+        EXPECT_NE(cap.str().find(" Absolute error "), std::string::npos);
+    }
+    {
+        cbr_problem c;
+        std::vector<double> x{3.0, 1.5}, xv0 = x;
+        bool check = false, init = true;
+        int iter = 20;
+        out::capture cap;
+        EXPECT_EQ(mod_newton_cbr::newton2_cbr(x, check, iter, 20, 0.0, 1e-20, c.funcV(), c.corr(xv0),
+                                              c.trial(), init, 0),
+                  status::converged);
+        EXPECT_FALSE(init);
+        EXPECT_TRUE(check);
+        EXPECT_LT(iter, 20);
+        EXPECT_NEAR(x[0], root0, 1e-3);
+        EXPECT_NE(cap.str().find(" Message newton: residual < specified residual\n"), std::string::npos);
+        EXPECT_NE(cap.str().find(" alamin"), std::string::npos);
+    }
+    {
+        cbr_problem c;
+        std::vector<double> x{3.0, 1.5}, xv0 = x;
+        bool check = false, init = false;
+        int iter = 1;
+        out::capture cap;
+        EXPECT_EQ(mod_newton_cbr::newton2_cbr(x, check, iter, 20, 0.0, 1e-20, c.funcV(), c.corr(xv0),
+                                              c.trial(), init, 0),
+                  status::not_converged);
+        EXPECT_EQ(iter, 1);
+        EXPECT_NE(x[0], 3.0); // start point plus the deviation of the only iteration
+        EXPECT_NE(cap.str().find(" Error newton2: maxits (max. no. of iterations) exceeded in NEWTON.\n"),
+                  std::string::npos);
+    }
+}
+
+TEST(NewtonCbr, TooManyLineSearchStepsAreRejected) {
+    cbr_problem c;
+    std::vector<double> x{3.0, 1.5}, xv0 = x;
+    bool check = false, init = false;
+    int iter = 20;
+    out::capture cap;
+    EXPECT_THROW(mod_newton_cbr::newton2_cbr(x, check, iter, 101, 0.0, 1e-20, c.funcV(), c.corr(xv0),
+                                             c.trial(), init, 0),
+                 stop_exception);
+    EXPECT_NE(cap.str().find("Error newton2_cbr: newton-max-linesearch-steps must not exceed"),
+              std::string::npos);
+    EXPECT_EQ(c.p.calls, 0);
+}
+
+} // namespace
