@@ -1,0 +1,87 @@
+// The arithmetic of the grid specification: plane positions, merging of
+// coinciding planes and cell centres.
+#include "input_parser/grid/module_get_grid_info.hpp"
+
+#include <algorithm>
+
+namespace sq3::module_get_grid_info {
+
+namespace {
+
+// An integer power by repeated squaring, as the compiled language takes f**p.
+double integer_power(double f, int p) {
+    double result = 1.0;
+    double base = f;
+    for (unsigned e = static_cast<unsigned>(p); e != 0; e >>= 1) {
+        if (e & 1u) result *= base;
+        base *= base;
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<double> build_planes(const std::vector<grid_entry>& entries, double delta) {
+    std::vector<double> planes;
+    for (const auto& e : entries)
+        planes.insert(planes.end(), e.grid_planes.begin(), e.grid_planes.end());
+    for (const auto& e : entries) {
+        for (std::size_t i = 0; i + 1 < e.grid_planes.size(); ++i) {
+            const double lower = e.grid_planes[i];
+            const double w = e.grid_planes[i + 1] - lower;
+            const int n = e.nodes[i];
+            const double f = e.factors[i];
+            if (1.0 - delta <= f && f <= 1.0 + delta) {
+                const double h = w / (n + 1);
+                for (int p = 1; p <= n; ++p)
+                    planes.push_back(lower + p * h);
+            } else {
+                const double h0 = w * (f - 1.0) / (integer_power(f, n + 1) - 1.0);
+                for (int p = 1; p <= n; ++p)
+                    planes.push_back(lower + h0 * (integer_power(f, p) - 1.0) / (f - 1.0));
+            }
+        }
+    }
+    return planes;
+}
+
+void merge_coinciding_planes(std::vector<double>& planes, const std::vector<grid_entry>& entries) {
+    if (planes.size() < 2) return;
+    std::vector<double> lines;
+    for (const auto& e : entries)
+        lines.insert(lines.end(), e.grid_planes.begin(), e.grid_planes.end());
+    std::sort(lines.begin(), lines.end());
+    auto is_line = [&](double x) { return std::binary_search(lines.begin(), lines.end(), x); };
+
+    std::size_t kept = 0;
+    std::size_t start = 0;
+    while (start < planes.size()) {
+        std::size_t end = start + 1;
+        while (end < planes.size() && planes[end] - planes[start] < coinciding_plane_tolerance)
+            ++end;
+        double chosen = planes[start];
+        for (std::size_t j = start; j < end; ++j)
+            if (is_line(planes[j])) {
+                chosen = planes[j];
+                break;
+            }
+        planes[kept++] = chosen;
+        start = end;
+    }
+    planes.resize(kept);
+}
+
+std::vector<double> plane_centres(const std::vector<double>& planes) {
+    std::vector<double> centres;
+    if (planes.size() < 2) return centres;
+    centres.reserve(planes.size() - 1);
+    double previous = 0.0;
+    for (std::size_t j = 0; j + 1 < planes.size(); ++j) {
+        const double c = (planes[j] + planes[j + 1]) * 0.5;
+        if (j == 0 || c > previous) centres.push_back(c);
+        previous = c;
+    }
+    return centres;
+}
+
+} // namespace sq3::module_get_grid_info

@@ -1,0 +1,14 @@
+#include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
+
+namespace sq3::mod_belongs_to_quantum_cluster {
+
+std::vector<int> belongs_to_quantum_cluster;
+
+} // namespace sq3::mod_belongs_to_quantum_cluster
+
+namespace sq3::mod_qm_cluster_grid_points {
+
+int n_qm_clusters_defined = 0;
+std::vector<bool> cluster_active;
+
+} // namespace sq3::mod_qm_cluster_grid_points

@@ -1,0 +1,115 @@
+// The assignment of material grid points to one region.
+#include "common/output.hpp"
+#include "input_parser/grid/mod_grid_planes.hpp"
+#include "input_parser/grid/module_common_grid_conversion.hpp"
+#include "input_parser/region_cluster/mod_cluster_regions.hpp"
+
+#include <algorithm>
+
+namespace sq3::mod_cluster_regions {
+
+namespace {
+
+int axes_of(base_geometry g) {
+    switch (g) {
+    case base_geometry::box_1d:
+        return 1;
+    case base_geometry::box_2d:
+    case base_geometry::triangle:
+    case base_geometry::semi_ellipse:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+// First and last 0-based index of the candidate points along one axis: from
+// one plane below the first centre at or above the lower bound, up to the
+// first centre at or above the upper bound (the last centre if none).
+// Returns false when the range is empty.
+bool candidate_range(const std::vector<double>& x, double lower, double upper, int& first, int& last) {
+    const int n = static_cast<int>(x.size());
+    if (n == 0) return false;
+    const int k_lower = static_cast<int>(std::lower_bound(x.begin(), x.end(), lower) - x.begin());
+    const int k_upper = static_cast<int>(std::lower_bound(x.begin(), x.end(), upper) - x.begin());
+    first = std::max(k_lower - 1, 0);
+    last = std::min(k_upper, n - 1);
+    return first <= last;
+}
+
+} // namespace
+
+region_takeover assign_region(const region_shape& region, std::span<int> region_of_point,
+                              std::span<int> priority_of_point, bool warningflagl) {
+    namespace conv = module_common_grid_conversion;
+    const auto& planes = mod_grid_planes::grid_planes;
+    const int dim = static_cast<int>(conv::grid_size.size());
+    const int axes = std::min(axes_of(region.geometry), dim);
+
+    std::array<double, 3> lower{}, upper{};
+    shape_bounding_box(region.geometry, region.values, lower, upper);
+    std::array<int, 3> first{0, 0, 0}, last{0, 0, 0};
+    for (int d = 0; d < dim; ++d) {
+        const auto& x = planes[static_cast<std::size_t>(d)].coordinates;
+        if (d < axes) {
+            if (!candidate_range(x, lower[static_cast<std::size_t>(d)], upper[static_cast<std::size_t>(d)],
+                                 first[static_cast<std::size_t>(d)], last[static_cast<std::size_t>(d)]))
+                return {};
+        } else {
+            // An axis the geometry does not have: every point along it.
+            first[static_cast<std::size_t>(d)] = 0;
+            last[static_cast<std::size_t>(d)] = static_cast<int>(x.size()) - 1;
+            if (x.empty()) return {};
+        }
+    }
+
+    region_takeover count;
+    const int q = region.priority;
+    auto test = [&](const std::array<int, 3>& index) {
+        std::array<double, 3> point{};
+        int p = 0; // 0-based point number
+        for (int d = 0; d < dim; ++d) {
+            const auto k = static_cast<std::size_t>(index[static_cast<std::size_t>(d)]);
+            point[static_cast<std::size_t>(d)] = planes[static_cast<std::size_t>(d)].coordinates[k];
+            p += static_cast<int>(k) * conv::conv_geo[static_cast<std::size_t>(d)];
+        }
+        if (!point_in_shape(region.geometry, region.values, region.line, point)) return;
+        const auto ip = static_cast<std::size_t>(p);
+        const int qp = priority_of_point[ip];
+        if (qp < q) {
+            ++count.taken_new;
+        } else if (qp == q) {
+            if (warningflagl) {
+                out::print({"-- WARNING --- REGION --- WARNING --- WARNING ---------------"});
+                out::print({"Found overlapping regions with equal priority! I`ll take the "});
+                out::print({"New region number: ", region.number, "."});
+                out::print({"Old region number: ", region_of_point[ip], "."});
+            }
+            ++count.taken_equal;
+        } else {
+            return;
+        }
+        region_of_point[ip] = region.number;
+        priority_of_point[ip] = q;
+    };
+
+    // Axis 1 varies slowest, the last axis fastest.
+    std::array<int, 3> index{};
+    for (index[0] = first[0]; index[0] <= last[0]; ++index[0]) {
+        if (dim == 1) {
+            test(index);
+            continue;
+        }
+        for (index[1] = first[1]; index[1] <= last[1]; ++index[1]) {
+            if (dim == 2) {
+                test(index);
+                continue;
+            }
+            for (index[2] = first[2]; index[2] <= last[2]; ++index[2])
+                test(index);
+        }
+    }
+    return count;
+}
+
+} // namespace sq3::mod_cluster_regions
