@@ -8,8 +8,17 @@
 // of the storage details of those modules.
 #pragma once
 
-#include "grid_and_geometry/pending_prerequisites.hpp"
+#include "control_routines/flow_control.hpp"
+#include "control_routines/getcontrols.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/grid/mod_grid_planes.hpp"
+#include "input_parser/grid/module_common_grid_conversion.hpp"
+#include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "numerical_library/matrix_view.hpp"
+#include "output/control_output.hpp"
 
 #include <cstddef>
 #include <string>
@@ -74,8 +83,8 @@ inline void set_iquantumregions(int n) {
 }
 // Whether the input deactivated at least one quantum cluster.
 inline bool some_quantum_cluster_deactivated() {
-    for (int a : mod_qm_cluster_grid_points::cluster_active)
-        if (a == 0) return true;
+    for (bool active : mod_qm_cluster_grid_points::cluster_active)
+        if (!active) return true;
     return false;
 }
 
@@ -94,7 +103,7 @@ inline std::string_view dimensionc() {
 }
 // k.p discretization setting of a dimension.
 inline std::string kp_discretization(int d) {
-    return control_numeric::getkpdiscretization(d);
+    return getcontrols::getkpdiscretization(d);
 }
 // Directory of the debug files, ending with a separator.
 inline std::string_view debug_directory() {

@@ -1,7 +1,7 @@
-// Rotations between the crystal system of a material, the simulation system
-// (the x, y, z axes of the input) and the calculation system (the simulation
-// axes reordered so that the simulated axes of a 1D or 2D domain sit at
-// fixed places, as the k.p code wants them). A matrix R maps the components
+// Rotations between three sets of axes: the crystal axes of a material, the
+// simulation axes (x, y, z of the input) and the calculation axes, which are
+// the simulation axes reordered so that the simulated axes of a 1D or 2D
+// domain sit at fixed places, as the k.p code wants them. A matrix R maps the components
 // of a vector in the source system to the target system:
 // v_target[r] = sum over c of R[r][c] v_source[c].
 #pragma once

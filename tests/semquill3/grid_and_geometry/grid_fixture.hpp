@@ -48,7 +48,7 @@ inline void install(const material_grid& g) {
     int points = 1;
     for (int d = 0; d < dim; ++d) {
         const auto& p = g.planes[static_cast<std::size_t>(d)];
-        gp::grid_type t;
+        sq3::grid_type t;
         for (std::size_t m = 0; m + 1 < p.size(); ++m)
             t.coordinates.push_back(0.5 * (p[m] + p[m + 1]));
         gc::grid_size.push_back(static_cast<int>(t.coordinates.size()));
@@ -68,7 +68,7 @@ inline void install(const material_grid& g) {
         dg::quantum_halvardv = &quantum_membership();
         dg::iquantumregions = *std::max_element(g.quantum_clusters.begin(), g.quantum_clusters.end());
     }
-    sq3::mod_qm_cluster_grid_points::cluster_active.assign(static_cast<std::size_t>(dg::iquantumregions), 1);
+    sq3::mod_qm_cluster_grid_points::cluster_active.assign(static_cast<std::size_t>(dg::iquantumregions), true);
     sq3::mod_input_scaling::l0 = 1e-9;
     sq3::dimension::dimensionc = std::to_string(dim) + "D";
     sq3::system_specific_module::debuglevel = 0;

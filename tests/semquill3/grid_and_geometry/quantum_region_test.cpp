@@ -39,7 +39,7 @@ TEST(QuantumRegionSetup, NoClustersOrDeactivatedOnes) {
     EXPECT_FALSE(g::qcv.allocated());
 
     mesh({{even_planes(3)}, {}, {1, 2, 3}});
-    sq3::mod_qm_cluster_grid_points::cluster_active = {1, 0, 1};
+    sq3::mod_qm_cluster_grid_points::cluster_active = {true, false, true};
     const auto r = run_stopping([] { qr::setup_quantumregion(); });
     EXPECT_FALSE(r.did_stop);
     EXPECT_EQ(r.out, " All quantum clusters are ignored because at least one quantum cluster\n"

@@ -2,6 +2,7 @@
 // rotation of k.p spinors back to simulation axes.
 #include "grid_fixture.hpp"
 
+#include "control_routines/control_numeric.hpp"
 #include "grid_and_geometry/rotations.hpp"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,7 @@
+#include "output/control_output.hpp"
+
+namespace sq3::control_output {
+
+std::string debugdirectoryc;
+
+} // namespace sq3::control_output
