@@ -6,12 +6,20 @@
 #include "common/system_specific_module.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/get_control_numeric.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/global_settings.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/grid/module_common_grid_conversion.hpp"
+#include "input_parser/grid/module_get_grid_info.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/mod_labels.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
+#include "input_parser/region_cluster/get_material_info.hpp"
+#include "input_parser/region_cluster/mod_check_regions.hpp"
+#include "input_parser/region_cluster/mod_cluster_regions.hpp"
 
 namespace sq3::input_driver_module {
 
@@ -43,9 +51,27 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     read_constants_and_scaling();
     read_global_parameters();
 
-    // Next: the simulation domain, which the region, grid and cluster
-    // readers build on. Not part of this build yet.
-    not_available("get_domain_info");
+    // The simulation domain, its regions, the geometry grid and the region
+    // clusters; the domain borders and the region data pass between them.
+    domain_boundaries_type domain_boundaries;
+    get_domain_info(domain_boundaries);
+    int number_of_regions = 0;
+    std::vector<int> region_numbers, region_priorities;
+    std::vector<region_planes_type> region_planes;
+    mod_check_regions::check_regions(domain_boundaries, number_of_regions, region_numbers, region_priorities,
+                                     region_planes);
+    module_get_grid_info::get_grid_info(domain_boundaries, region_planes);
+    module_common_grid_conversion::init_common_grid_conversion();
+    std::vector<int> cluster_numbers;
+    mod_cluster_regions::cluster_regions(domain_boundaries, region_numbers, region_priorities,
+                                         cluster_numbers, mod_labels::warningflagl);
+    gitter::num_region_clusters = static_cast<int>(cluster_numbers.size());
+
+    // The materials and their parameters.
+    get_material_info(gitter::num_region_clusters);
+    done("get_material_info");
+    // The parameter records of the material database, the principal axes,
+    // the alloy, doping and impurity input follow here once they are built.
 
     // The dimension and the controls.
     get_flow_control::set_dimension();
@@ -54,6 +80,10 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     done("get_flow_control_input");
     get_control_numeric::get_numeric_control();
     done("get_numeric_control");
+
+    // After the quantum- and current-cluster readers and the other
+    // region-based readers: the material grid, the last geometry step.
+    define_geometry::match_geo_to_fid();
 }
 
 } // namespace sq3::input_driver_module

@@ -1,0 +1,208 @@
+#include "input_parser/common_input_parser/get_domain_info.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+
+#include <string>
+
+namespace sq3 {
+
+namespace {
+
+using entry_walk::source;
+namespace masks = module_common_masks;
+
+constexpr std::string_view restrictions = "$program_restrictions";
+constexpr std::string_view dimension_keyword = "$simulation-dimension";
+constexpr std::string_view coordinates_keyword = "$domain-coordinates";
+
+void database_frame_end(std::string_view keyword_line, std::string_view specifier_line, int line) {
+    out::print({keyword_line});
+    out::print({specifier_line});
+    out::print({"Last input found in line number = ", line});
+    stop();
+}
+
+// The list-directed record "specifier: <spec> = <values>".
+void specifier_values_line(std::string_view specifier, const std::vector<int>& values) {
+    std::vector<out::item> items{"specifier: ", std::string(specifier), " = "};
+    for (int v : values)
+        items.emplace_back(v);
+    out::line(fortran_format::free_format(items));
+}
+
+// Dimension limits of the database: each given in exactly one entry.
+void read_limits(int& minimum, int& maximum) {
+    int line = -1;
+    int count = entry_walk::count_database_entries(restrictions, "min_dimension_domain", minimum, line);
+    if (count != 1) {
+        out::print({"Oh no - you`re starting to damage your data base"});
+        out::print({"I`ve found ", count, " entries for the minimum dimension"});
+        out::print({"of the simulation domain. Better you don`t touch this part"});
+        out::print({"of the program before you've learned whats going on in it"});
+        database_frame_end("Corresponding keyword is  : $program_restrictions",
+                           "Corresponding specifier is:  min_dimension_domain", line);
+    }
+    count = entry_walk::count_database_entries(restrictions, "max_dimension_domain", maximum, line);
+    if (count != 1) {
+        out::print({"Oh no - you`re starting to damage your data base!"});
+        out::print({"I`ve found ", count, " entries for the maximum dimension"});
+        out::print({"of the simulation domain. Better you don`t touch this part"});
+        out::print({"of the program before you've learned whats going on in it"});
+        database_frame_end("Corresponding keyword is  : " + std::string(restrictions),
+                           "Corresponding specifier is: max_dimension_domain", line);
+    }
+}
+
+// The borders along axis a (1 = x, 2 = y, 3 = z).
+void read_borders(int a, domain_boundaries_type& domain_boundaries) {
+    static constexpr std::string_view specifiers[] = {"x-coordinates", "y-coordinates", "z-coordinates"};
+    static constexpr std::string_view letters[] = {"x", "y", "z"};
+    const std::string_view spec = specifiers[a - 1];
+    const std::string letter(letters[a - 1]);
+    const bool simulated = masks::simulation_orientation[static_cast<std::size_t>(a - 1)] == 1;
+
+    const std::vector<double>* values = nullptr;
+    std::vector<double> borders;
+    const int entries = entry_walk::each(source::input, coordinates_keyword, spec, values, [&](bool present, int line) {
+        if (present) {
+            if (values->size() != 2) stop("need 2 numbers for " + std::string(spec) + " in $domain-coordinates");
+            if (!simulated) {
+                out::line("");
+                out::print({a == 1 ? "WARNING----WARNING---WARNING---WARNING---WARNING---WARNING"
+                                   : "WARNING---WARNING---WARNING---WARNING---WARNING---WARNING"});
+                out::print({letter + "-direction doesn`t belong to the simulation domain"});
+                out::print({"Input for specifier: ", std::string(spec), a == 1 ? " ignored." : " ignored"});
+                out::print({"Input was found in line no. ", line, " of input file."});
+                return;
+            }
+            borders = *values;
+        } else if (simulated) {
+            out::print({"Detected inconsistent input!"});
+            out::print({"You specified the " + letter + "-direction as a coordinate of the"});
+            out::print({"simulation domain but I've got no input for the extension"});
+            out::print({"of the domain in that direction."});
+            out::print({"I need data for keyword   = ", std::string(coordinates_keyword)});
+            out::print({"                specifier = ", std::string(spec)});
+            stop();
+        }
+    });
+    if (!simulated) return;
+    if (entries != 1) {
+        if (a == 1) {
+            out::print({"Only one entry allowed for x-coord. $domain-coordinates"});
+            out::print({"I`ve got ", entries});
+            stop();
+        }
+        stop("Only one entry allowed for " + letter + "-coord. $domain-coordinates");
+    }
+    if (!(borders[0] < borders[1])) {
+        stop(a == 2 ? "y-coord. $domain-coordinates must be in ascending order"
+                    : letter + "-coord. $domain-coordinates must be ascending ordered");
+    }
+    if (domain_boundaries.empty()) domain_boundaries.assign(static_cast<std::size_t>(masks::domain_dimension), {0, 0});
+    domain_boundaries[static_cast<std::size_t>(masks::mask_xyz_to_domain[static_cast<std::size_t>(a - 1)] - 1)] = {
+        borders[0], borders[1]};
+}
+
+} // namespace
+
+void get_domain_info(domain_boundaries_type& domain_boundaries) {
+    int minimum = 0, maximum = 0;
+    read_limits(minimum, maximum);
+
+    int dimension = masks::domain_dimension;
+    const int dimension_entries = entry_walk::each(source::input, dimension_keyword, "dimension", dimension,
+                                                   [](bool, int) {});
+    masks::domain_dimension = dimension;
+    if (dimension_entries > 1) stop("Only one entry allowed for $simulation-dimension");
+    if (masks::domain_dimension < minimum) {
+        out::print({"domain dimension must be > ", minimum - 1});
+        stop();
+    }
+    if (masks::domain_dimension > maximum) {
+        out::print({"domain dimension must be < ", maximum + 1});
+        stop();
+    }
+
+    const std::vector<int>* orientation = nullptr;
+    std::vector<int> given;
+    const int orientation_entries =
+        entry_walk::each(source::input, dimension_keyword, "orientation", orientation, [&](bool present, int) {
+            const std::size_t n = present ? orientation->size() : 0;
+            if (n != static_cast<std::size_t>(maximum)) {
+                out::print({"Detected inconsistent input!"});
+                out::print({"keyword = ", std::string(dimension_keyword)});
+                out::print({"specifier = orientation"});
+                out::print({"dimension of array for orientation of domain must be the same"});
+                out::print({"as the maximimum possible dimension you specified"});
+                out::print({"Specified maximimum dimension was ", maximum});
+                stop();
+            }
+            given = *orientation;
+        });
+    if (orientation_entries > 1) {
+        out::print({"Only one entry allowed for orientation of ", std::string(dimension_keyword)});
+        out::print({"specifier orientation"});
+        stop();
+    }
+    masks::simulation_orientation = given;
+    int sum = 0;
+    for (int v : given) {
+        if (v * (v - 1) != 0) {
+            out::print({"I`ve no idea what I should do with the following input data:"});
+            out::print({"keyword  : ", std::string(dimension_keyword)});
+            specifier_values_line("orientation", given);
+            out::print({"Allowed values : 1 1 1, 1 1 0, 1 0 1, .... , 0 1 0, 0 0 1"});
+            stop();
+        }
+        sum += v;
+    }
+    if (sum != masks::domain_dimension) {
+        out::print({"Detected inconsistent input! "});
+        out::print({"Sum of array elements in simulation_orientation must be"});
+        out::print({"equal to the value given for specifier `dimension`"});
+        out::print({"keyword  : ", std::string(dimension_keyword)});
+        specifier_values_line("orientation", given);
+        out::print({"specifier:  dimension = ", masks::domain_dimension});
+        stop();
+    }
+
+    masks::mask_domain_to_xyz.clear();
+    masks::mask_xyz_to_domain.assign(static_cast<std::size_t>(maximum), 0);
+    int count = 0;
+    for (int a = 1; a <= maximum; ++a) {
+        if (given[static_cast<std::size_t>(a - 1)] != 1) continue;
+        masks::mask_domain_to_xyz.push_back(a);
+        masks::mask_xyz_to_domain[static_cast<std::size_t>(a - 1)] = ++count;
+    }
+    if (given.size() != 3) {
+        out::print({"Error get_domain_info: I expected SIZE(simulation_orientation) = 3."});
+        stop();
+    }
+
+    std::string_view text;
+    const int x = given[0], y = given[1], z = given[2];
+    switch (masks::domain_dimension) {
+    case 1:
+        text = x == 1 ? "along x direction" : y == 1 ? "along y direction" : "along z direction";
+        break;
+    case 2:
+        text = z == 0 ? "in (x,y) plane" : x == 0 ? "in (y,z) plane" : "in (x,z) plane";
+        break;
+    case 3:
+        text = "in (x,y,z) space";
+        break;
+    default:
+        stop("Error get_domain_info: Only 1D, 2D or 3D simulation is possible.");
+    }
+    out::write("(A,I1,A,A,A)", {" Performing a ", masks::domain_dimension, "D simulation ", text, "."});
+
+    domain_boundaries.clear();
+    for (int a = 1; a <= 3; ++a)
+        read_borders(a, domain_boundaries);
+}
+
+} // namespace sq3

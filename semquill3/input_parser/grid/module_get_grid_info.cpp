@@ -1,0 +1,421 @@
+// The reader of "$grid-specification" and "$output-grid".
+#include "input_parser/grid/module_get_grid_info.hpp"
+
+#include "common/directoryfileexist.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/grid/mod_grid_planes.hpp"
+#include "input_parser/grid/module_hpsort.hpp"
+#include "input_parser/text_util.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace sq3::module_get_grid_info {
+
+namespace {
+
+using entry_walk::source;
+namespace masks = module_common_masks;
+
+constexpr std::string_view grid_keyword = "$grid-specification";
+constexpr std::string_view output_keyword = "$output-grid";
+constexpr std::string_view restrictions = "$program_restrictions";
+constexpr std::size_t file_name_width = 40;
+
+const std::string dashes58(58, '-');
+const std::string dashes59(59, '-');
+const std::string dashes63(63, '-');
+
+struct axis_names {
+    std::string letter, lines, nodes, factors;
+};
+
+axis_names names_of(int a) {
+    const std::string l(1, "xyz"[a - 1]);
+    return {l, l + "-grid-lines", l + "-nodes", l + "-grid-factors"};
+}
+
+void values_line(std::initializer_list<out::item> head, std::span<const double> values) {
+    std::vector<out::item> items(head);
+    for (double v : values)
+        items.emplace_back(v);
+    out::line(fortran_format::free_format(items));
+}
+
+[[noreturn]] void database_frame(std::initializer_list<std::string_view> lines, int count,
+                                 std::string_view specifier, int line) {
+    auto it = lines.begin();
+    out::print({"Oh no - you`re starting to damage your data base"});
+    if (it != lines.end()) {
+        out::print({"I`ve found ", count, std::string(*it++)});
+    } else {
+        out::print({"I`ve found ", count});
+    }
+    for (; it != lines.end(); ++it)
+        out::print({std::string(*it)});
+    out::print({"Corresponding keyword is  : ", std::string(restrictions)});
+    out::print({"Corresponding specifier is: ", std::string(specifier)});
+    out::print({"Last input found in line number = ", line});
+    stop();
+}
+
+template <class T> T unique_limit(std::string_view specifier, std::initializer_list<std::string_view> lines) {
+    T value{};
+    int line = -1;
+    const int count = entry_walk::count_database_entries(restrictions, specifier, value, line);
+    if (count != 1) database_frame(lines, count, specifier, line);
+    return value;
+}
+
+void missing(std::string_view first_line, const std::string& specifier) {
+    out::print({std::string(first_line)});
+    out::print({"keyword   = ", std::string(grid_keyword)});
+    out::print({"specifier =  ", specifier});
+}
+
+[[noreturn]] void inconsistent_count(const axis_names& n, bool factors, std::size_t lines, std::size_t given) {
+    const std::string what = factors ? n.factors : n.nodes;
+    out::print({(factors ? "number of " + n.lines + "   = " : "number of " + n.lines + " = "),
+                static_cast<int>(lines)});
+    out::print({"Error get_grid_info: Inconsistent no. of " + what + "."});
+    out::print({(factors ? "number of " + what + " = " : "number of " + what + "      = "), static_cast<int>(given)});
+    out::print({"expected number          = ", static_cast<int>(lines) - 1, " (must be equal "});
+    out::print({"                                 to '" + n.lines + " - 1')"});
+    stop();
+}
+
+// Validation pass and copy pass of a simulated axis.
+std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, double maximum_factor) {
+    const std::vector<double>* lines = nullptr;
+    entry_walk::each(source::input, grid_keyword, n.lines, lines, [&](bool present, int) {
+        if (!present) {
+            missing("Couldn't find info for grid plane coordinates.", n.lines);
+            stop();
+        }
+        if (lines->size() < 2) missing("I need at least 2 numbers for " + n.lines + ".", n.lines);
+        for (std::size_t i = 0; i + 1 < lines->size(); ++i) {
+            if (!((*lines)[i] < (*lines)[i + 1])) {
+                out::print({"Ascending order for ", n.lines, " required."});
+                stop();
+            }
+        }
+        const std::vector<double>* factors = nullptr;
+        int line = 0;
+        if (!entry_walk::again(source::input, grid_keyword, n.factors, factors, line)) {
+            missing("Couldn't find grid info for " + n.factors + ".", n.factors);
+            stop();
+        }
+        if (factors->size() + 1 != lines->size()) inconsistent_count(n, true, lines->size(), factors->size());
+        for (double f : *factors) {
+            if (f < minimum_factor) stop(n.letter + "-grid-factor too small");
+            if (f > maximum_factor) stop(n.letter + "-grid-factor too big");
+        }
+        const std::vector<int>* nodes = nullptr;
+        if (!entry_walk::again(source::input, grid_keyword, n.nodes, nodes, line)) {
+            missing("Couldn't find info for grid plane coordinates.", n.nodes);
+            stop();
+        }
+        if (nodes->size() + 1 != lines->size()) inconsistent_count(n, false, lines->size(), nodes->size());
+        for (int k : *nodes)
+            if (k < 0) stop("number of " + n.nodes + " must be >= 0");
+    });
+
+    std::vector<grid_entry> entries;
+    entry_walk::each(source::input, grid_keyword, n.lines, lines, [&](bool, int) {
+        grid_entry e;
+        e.grid_planes = *lines;
+        const std::vector<double>* factors = nullptr;
+        const std::vector<int>* nodes = nullptr;
+        int line = 0;
+        entry_walk::again(source::input, grid_keyword, n.factors, factors, line);
+        entry_walk::again(source::input, grid_keyword, n.nodes, nodes, line);
+        e.factors = *factors;
+        e.nodes = *nodes;
+        entries.push_back(std::move(e));
+    });
+    return entries;
+}
+
+// An axis that is not simulated: its specifiers are ignored with a warning.
+void ignore_axis(const axis_names& n) {
+    auto warn = [&](const std::string& found) {
+        out::line("");
+        out::print({dashes58});
+        out::print({"WARNING --- WARNING --- WARNING --- WARNING --- WARNING ---"});
+        out::print({dashes58});
+        out::print({found});
+        out::print({n.letter + "-direction doesn't belong to simulation domain"});
+        out::print({"Ignored - Ignored - Ignored - Ignored -Ignored - Ignored -"});
+        out::print({dashes58});
+    };
+    const std::vector<double>* lines = nullptr;
+    entry_walk::each(source::input, grid_keyword, n.lines, lines, [&](bool present, int) {
+        int line = 0;
+        if (present) warn(input_parser::padded("Found unexpected info for " + n.lines, 50));
+        const std::vector<double>* factors = nullptr;
+        if (entry_walk::again(source::input, grid_keyword, n.factors, factors, line))
+            warn(input_parser::padded("Found unexpected info for " + n.factors, 50));
+        const std::vector<int>* nodes = nullptr;
+        if (entry_walk::again(source::input, grid_keyword, n.nodes, nodes, line))
+            warn("Found unexpected info for " + n.nodes);
+    });
+}
+
+void check_domain(int a, const std::vector<grid_entry>& entries, const domain_boundaries_type& borders) {
+    const auto& b = borders[static_cast<std::size_t>(masks::mask_xyz_to_domain[static_cast<std::size_t>(a - 1)] - 1)];
+    for (const auto& e : entries) {
+        for (double line : e.grid_planes) {
+            if (b[0] <= line && line <= b[1]) continue;
+            if (a < 3) {
+                out::print({std::string("Detected input, ") + "xy"[a - 1] + "-grid plane out of simulation domain"});
+            } else {
+                out::line(" Error get_grid_info: Detected input, z-grid plane out of simulation domain.");
+                out::line(" Either");
+                out::print({" domain_boundaries(mask_xyz_to_domain(3),1) = ", b[0]});
+                out::line(" or");
+                out::print({" domain_boundaries(mask_xyz_to_domain(3),2) = ", b[1]});
+                out::print({" > d3_z_grid(i)%grid_planes(j) = ", line});
+            }
+            stop();
+        }
+    }
+}
+
+bool has_plane_near(const std::vector<double>& planes, double x) {
+    auto it = std::lower_bound(planes.begin(), planes.end(), x - coinciding_plane_tolerance);
+    return it != planes.end() && std::abs(*it - x) <= coinciding_plane_tolerance;
+}
+
+void check_region_borders(const std::vector<std::vector<double>>& planes,
+                          const std::vector<region_planes_type>& region_planes) {
+    for (std::size_t d = 0; d < planes.size() && d < region_planes.size(); ++d) {
+        const auto& r = region_planes[d];
+        for (std::size_t k = 0; k < r.coordinates.size(); ++k) {
+            if (has_plane_near(planes[d], r.coordinates[k])) continue;
+            const int axis = masks::mask_domain_to_xyz[d];
+            out::print({"grid_planes(j)%coordinates:"});
+            values_line({}, planes[d]);
+            out::print({"region_planes(j)%coordinates:"});
+            values_line({}, r.coordinates);
+            out::line(" Error get_grid_info: Missing grid line input which fits to region: ");
+            out::line(" A grid line is required for any coordinate, specifying a base geometry in the region "
+                      "environment.");
+            out::print({"Grid coordinate is missing for region no. ", r.region_number[k], "."});
+            out::print({"Missing grid coordinate is", r.coordinates[k], "for axis no. ", axis, "."});
+            out::line(" Define your grid in an appropriate way.");
+            stop();
+        }
+    }
+}
+
+void check_domain_borders(const std::vector<std::vector<double>>& planes, const domain_boundaries_type& borders) {
+    for (std::size_t d = 0; d < planes.size(); ++d) {
+        for (double border : borders[d]) {
+            if (std::binary_search(planes[d].begin(), planes[d].end(), border)) continue;
+            out::line(" Error get_grid_info: Missing grid line input which fits to global domain: ");
+            out::line(" A grid line is required for any coordinate, specifying the borders of the total "
+                      "simulation domain.");
+            out::print({"Missing grid coordinate is ", border, " for axis no. ", masks::mask_domain_to_xyz[d], "."});
+            out::line(" Define your grid in an appropriate way.");
+            stop();
+        }
+    }
+}
+
+// "$output-grid": the centres of the selected axes, one file per entry. An
+// entry that selects several axes gets all of them, one block after another.
+void write_coordinate_files() {
+    const std::vector<int>* selection = nullptr;
+    bool present = false, last = false;
+    int line = 0;
+    entry_walk::get(source::input, output_keyword, true, "grid-coordinate", false, selection, present, line, last);
+    if (!present) return;
+
+    std::set<std::string> written; // files opened during this call
+    const auto& planes = mod_grid_planes::grid_planes;
+    for (int d = 1; d <= masks::domain_dimension; ++d) {
+        const int axis = masks::mask_domain_to_xyz[static_cast<std::size_t>(d - 1)];
+        entry_walk::each(source::input, output_keyword, "grid-coordinate", selection, [&](bool given, int l) {
+            if (!given) return;
+            if (selection->size() != 3) {
+                std::vector<out::item> items{"specifier = grid-coordinate ="};
+                for (int v : *selection)
+                    items.emplace_back(v);
+                out::print({"Error get_grid_info: I need exactly 3 numbers for grid-coordinate, one for each of"});
+                out::print({"the axes x, y and z (1 selects the axis, 0 does not)."});
+                out::print({"keyword   = ", std::string(output_keyword)});
+                out::line(fortran_format::free_format(items));
+                out::print({"input file: ", std::string(entry_walk::input_file()), " line no. ", l});
+                stop();
+            }
+            if ((*selection)[static_cast<std::size_t>(axis - 1)] != 1) return;
+            std::string file;
+            int file_line = l;
+            entry_walk::again(source::input, output_keyword, "output-file", file, file_line);
+            if (file.size() > file_name_width)
+                input_parser::too_long_input("value", entry_walk::input_file(), file_line, output_keyword,
+                                             "output-file", file_name_width, file.size());
+            const std::string directory = directoryfileexist::getglobaldirectoryname("");
+            directoryfileexist::directoryexist(directory);
+            const std::string path =
+                std::string(input_parser::rtrim(directory)) + std::string(input_parser::trim(file));
+            const bool first = written.insert(path).second;
+            std::ofstream f(directoryfileexist::native_path(path), first ? std::ios::trunc : std::ios::app);
+            if (!f) {
+                out::print({"Error in OPEN for output file >" + path + "< for grid "});
+                out::print({"coordinates!"});
+                stop();
+            }
+            f << "\n";
+            f << "#----------------------------------------------------------\n";
+            f << "#Grid planes sorted & doubles removed along direction no." << axis << "\n";
+            f << "#----------------------------------------------------------\n";
+            for (double c : planes[static_cast<std::size_t>(d - 1)].coordinates)
+                f << fortran_format::format_e(c, 16, 6) << "\n";
+            if (!f) {
+                out::print({"Error in OPEN for output file >" + path + "< for grid "});
+                out::print({"coordinates!"});
+                stop();
+            }
+        });
+    }
+}
+
+void spacing_warning(bool small, double limit, double spacing, int axis, double at) {
+    out::line("");
+    out::print({dashes59});
+    out::print({"--- WARNING --- WARNING--- WARNING--- WARNING--- WARNING---"});
+    out::print({dashes59});
+    if (small) {
+        out::print({"Grid spacing is smaller than minimum grid width defined as "});
+        out::print({"a program restriction in the data base."});
+        out::print({"Minimum grid spacing defined: ", limit});
+    } else {
+        out::print({"Grid spacing is bigger than maximum grid width defined as  "});
+        out::print({"a program restriction in the data base."});
+        out::print({"Maximum grid spacing defined: ", limit});
+    }
+    out::print({"Detected grid spacing       : ", spacing});
+    out::print({"coordinate axis no. ", axis});
+    out::print({small ? "Small grid spacing at coord. " : "Big grid spacing at coord. ", at});
+    out::print({dashes59});
+}
+
+void spacing_and_size_warnings() {
+    const std::initializer_list<std::string_view> frame{
+        " entries for a quantity which should be", "uniquely defined. Better you don`t touch this part of the",
+        "program before you've learned whats going on in it."};
+    const double minimum_width = unique_limit<double>("minimum-grid-width", frame);
+    const double maximum_width = unique_limit<double>("maximum-grid-width", frame);
+    const int maximum_points = unique_limit<int>("maximum-number-of-grid-points", frame);
+    const auto& planes = mod_grid_planes::grid_planes;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t d = 0; d < planes.size(); ++d) {
+            const auto& c = planes[d].coordinates;
+            for (std::size_t j = 1; j < c.size(); ++j) {
+                const double h = c[j] - c[j - 1];
+                if (pass == 0 && minimum_width > h)
+                    spacing_warning(true, minimum_width, h, masks::mask_domain_to_xyz[d], c[j]);
+                if (pass == 1 && h > maximum_width)
+                    spacing_warning(false, maximum_width, h, masks::mask_domain_to_xyz[d], c[j]);
+            }
+        }
+    }
+    std::int64_t total = 1;
+    for (const auto& p : planes)
+        total *= static_cast<std::int64_t>(p.coordinates.size());
+    if (total > maximum_points) {
+        out::line("");
+        out::print({dashes59});
+        out::print({"--- WARNING --- WARNING--- WARNING--- WARNING--- WARNING---"});
+        out::print({dashes59});
+        out::print({"No. of grid points is bigger than max. no. of grid points  "});
+        out::print({"defined as a program restriction in the data base."});
+        out::print({"Max. no. of grid points defined: ", maximum_points});
+        out::print({"Actual no. of grid points      : ", static_cast<long long>(total)});
+        out::print({"The number is calculated from the product of the number of "});
+        out::print({"grid coordinates along each axes.                          "});
+        out::print({dashes59});
+    }
+}
+
+} // namespace
+
+void get_grid_info(const domain_boundaries_type& domain_boundaries,
+                   const std::vector<region_planes_type>& region_planes) {
+    const double minimum_factor = unique_limit<double>(
+        "minimum-grid-factor", {" entries for the smallest grid factor",
+                                "which I can handle. Better you don`t touch this part of the",
+                                "program before you've learned whats going on in it"});
+    const double maximum_factor = unique_limit<double>("maximum-grid-factor", {});
+    const double delta = unique_limit<double>(
+        "delta-to-treat-grid-factor-as-one",
+        {" entries although exactly one", "is expected. Better you don`t touch this part of the",
+         "program before you've learned whats going on in it"});
+
+    // Entry tables of x, y and z; empty for an axis that is not simulated.
+    std::array<std::vector<grid_entry>, 3> tables;
+    for (int a = 1; a <= 3; ++a) {
+        if (masks::simulation_orientation[static_cast<std::size_t>(a - 1)] == 1)
+            tables[static_cast<std::size_t>(a - 1)] = read_axis(names_of(a), minimum_factor, maximum_factor);
+        else
+            ignore_axis(names_of(a));
+    }
+
+    std::array<long long, 3> plane_count{0, 0, 0};
+    for (int a = 0; a < 3; ++a)
+        for (const auto& e : tables[static_cast<std::size_t>(a)]) {
+            plane_count[static_cast<std::size_t>(a)] += static_cast<long long>(e.grid_planes.size());
+            for (int k : e.nodes)
+                plane_count[static_cast<std::size_t>(a)] += k;
+        }
+    out::line("");
+    out::print({dashes63});
+    for (int a = 0; a < 3; ++a)
+        if (!tables[static_cast<std::size_t>(a)].empty())
+            out::print({"number of " + names_of(a + 1).letter + "-grid entries found in input file = ",
+                        static_cast<int>(tables[static_cast<std::size_t>(a)].size())});
+    out::print({dashes63});
+    out::line("");
+    out::print({dashes63});
+    for (int a = 0; a < 3; ++a)
+        if (plane_count[static_cast<std::size_t>(a)] > 0)
+            out::write("(A,I10)", {" number of nodes to create in " + names_of(a + 1).letter + "-direction = ",
+                                   plane_count[static_cast<std::size_t>(a)]});
+    out::print({dashes63});
+
+    for (int a = 1; a <= 3; ++a)
+        if (masks::simulation_orientation[static_cast<std::size_t>(a - 1)] == 1)
+            check_domain(a, tables[static_cast<std::size_t>(a - 1)], domain_boundaries);
+
+    const auto dim = static_cast<std::size_t>(masks::domain_dimension);
+    std::vector<std::vector<double>> planes(dim);
+    for (std::size_t d = 0; d < dim; ++d) {
+        const auto& entries = tables[static_cast<std::size_t>(masks::mask_domain_to_xyz[d] - 1)];
+        planes[d] = build_planes(entries, delta);
+        module_hpsort::hpsort(planes[d]);
+        merge_coinciding_planes(planes[d], entries);
+    }
+    check_region_borders(planes, region_planes);
+    check_domain_borders(planes, domain_boundaries);
+
+    mod_grid_planes::grid_planes.assign(dim, grid_type{});
+    mod_grid_planes::x_min = {0.0, 0.0, 0.0};
+    for (std::size_t d = 0; d < dim; ++d) {
+        mod_grid_planes::x_min[d] = planes[d].front();
+        mod_grid_planes::grid_planes[d].coordinates = plane_centres(planes[d]);
+    }
+
+    write_coordinate_files();
+    spacing_and_size_warnings();
+}
+
+} // namespace sq3::module_get_grid_info

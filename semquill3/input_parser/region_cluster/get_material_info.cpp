@@ -1,0 +1,269 @@
+#include "input_parser/region_cluster/get_material_info.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/text_util.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace sq3 {
+
+namespace {
+
+using entry_walk::source;
+
+constexpr std::string_view keyword = "$material";
+constexpr std::string_view materials_db = "$default-materials";
+constexpr std::string_view models_db = "$default-material-models";
+constexpr std::size_t text_width = 89;
+
+std::string trimmed(std::string_view s) {
+    return std::string(input_parser::rtrim(s));
+}
+
+// The one report door of the reader: a header, the lines, the stop.
+template <class Lines> [[noreturn]] void error(Lines lines) {
+    out::print({"Got troubles in SUBROUTINE get_material_info"});
+    out::line("");
+    lines();
+    stop();
+}
+
+void int_list_line(std::initializer_list<out::item> head, const std::vector<int>& values) {
+    std::vector<out::item> items(head);
+    for (int v : values)
+        items.emplace_back(v);
+    out::line(fortran_format::free_format(items));
+}
+
+// A text of the input entry; absent leaves `value` as it was.
+bool input_text(std::string_view specifier, std::string& value, int& line) {
+    std::string v;
+    if (!entry_walk::again(source::input, keyword, specifier, v, line)) return false;
+    if (v.size() > text_width)
+        input_parser::too_long_input("value", entry_walk::input_file(), line, keyword, specifier, text_width,
+                                     v.size());
+    value = trimmed(v);
+    return true;
+}
+
+// Walks the database keyword for the entry whose `specifier` equals `wanted`
+// and then calls found(); returns whether one was found.
+template <class Found>
+bool find_database_entry(std::string_view db_keyword, std::string_view specifier, const std::string& wanted,
+                         Found found) {
+    std::string v;
+    bool newl = true, last = false, present = false;
+    int line = 0;
+    while (!last) {
+        entry_walk::get(source::database, db_keyword, newl, specifier, !newl, v, present, line, last);
+        newl = false;
+        if (present && trimmed(v) == wanted) {
+            found();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool model_known(const std::string& model) {
+    return find_database_entry(models_db, "material-model", model, [] {});
+}
+
+[[noreturn]] void unknown_model(const std::string& model, int line) {
+    error([&] {
+        out::print({"ERROR: Do not know material-model specified in the input file"});
+        out::print({"I`ve gotten ", "material-model", " = ", model});
+        out::print({"Suspect entry was found in line no. ", line});
+    });
+}
+
+} // namespace
+
+void get_material_info(int number_of_clusters) {
+    auto& info = module_type_material_info::material_info;
+
+    int number = 0;
+    const int n = entry_walk::each(source::input, keyword, "material-number", number, [](bool, int) {});
+    info.assign(static_cast<std::size_t>(n), type_material_info{});
+    std::vector<bool> seen(static_cast<std::size_t>(n), false);
+
+    entry_walk::each(source::input, keyword, "material-number", number, [&](bool, int) {
+        if (number < 1 || number > n) {
+            error([&] {
+                out::print({"ERROR  keyword: ", std::string(keyword), " specifier: ", "material-number"});
+                out::print({"Material numbers can`t be orderd ascendingly, starting at 1"});
+                out::print({"I`ve gotten ", "material-number", " = ", number});
+                out::print({"The total number of materials is ", n});
+            });
+        }
+        info[static_cast<std::size_t>(number - 1)].material_number = number;
+        seen[static_cast<std::size_t>(number - 1)] = true;
+    });
+    if (std::find(seen.begin(), seen.end(), false) != seen.end()) {
+        error([&] {
+            out::print({"ERROR:  keyword: ", std::string(keyword), "  specifier: ", "material-number"});
+            out::print({"Material numbering must be unique and dense!"});
+            std::vector<int> numbers;
+            for (const auto& r : info)
+                numbers.push_back(r.material_number);
+            int_list_line({"I've gotten '", "material-number", "'s = "}, numbers);
+            out::print({"Zeros indicate missing material number"});
+            out::print({"Most likely, you used a number twice."});
+        });
+    }
+
+    entry_walk::each(source::input, keyword, "material-number", number, [&](bool, int) {
+        type_material_info& r = info[static_cast<std::size_t>(number - 1)];
+        const std::vector<int>* clusters = nullptr;
+        int line = 0;
+        entry_walk::again(source::input, keyword, "cluster-numbers", clusters, line);
+        r.cluster_numbers = clusters ? *clusters : std::vector<int>{};
+        r.alloy_function.clear();
+        input_text("alloy-function", r.alloy_function, line);
+        std::string name;
+        input_text("material-name", name, line);
+
+        std::string model;
+        int model_line = 0;
+        const bool model_given = input_text("material-model", model, model_line);
+        std::string default_model;
+        const bool known = find_database_entry(materials_db, "material-name", name, [&] {
+            std::string v;
+            int l = 0;
+            entry_walk::again(source::database, materials_db, "material-model", v, l);
+            default_model = trimmed(v);
+        });
+        if (known) {
+            if (model_given && !model_known(model)) unknown_model(model, model_line);
+            if (!model_given) model = default_model;
+        } else {
+            if (!model_given) {
+                out::print({"material-model for material >>>", name, "<<< is not specified."});
+                out::print({"material-model for unknown material name must be specified"});
+                out::print({"as one of the models in the database."});
+                out::print({"Unknown material name: >>>", name, "<<<"});
+                out::print({"If you think that this material is already present in the"});
+                out::print({"database file, please check again the material name for"});
+                out::print({"consistency. (Note: Material names are case-sensitive.)"});
+                out::print({"If you want to use a material name that is not included in"});
+                out::print({"the database, you will have to specify the specifier 'material-model'."});
+                stop();
+            }
+            if (!model_known(model)) unknown_model(model, model_line);
+            std::string type;
+            int type_line = 0;
+            if (!input_text("material-type", type, type_line)) {
+                error([&] {
+                    out::print({"ERROR: Missing material-type of material-name = ", name});
+                    out::print({"I need an entry for specifier >material-type< because the"});
+                    out::print({"specified material-name is not known in the database!"});
+                });
+            }
+        }
+        const bool listed = find_database_entry(models_db, "material-model", model, [&] {
+            int l = 0;
+            entry_walk::again(source::database, models_db, "material-model-number", r.material_model_number, l);
+        });
+        if (!listed) {
+            // Only a database entry can name a model that the model list lacks.
+            error([&] {
+                out::print({"ERROR: The material-model of a material in ", std::string(materials_db)});
+                out::print({"is missing in ", std::string(models_db), " of the database."});
+                out::print({"material-name  = ", name});
+                out::print({"material-model = ", model});
+            });
+        }
+        r.material_model = model;
+        r.material_name = name;
+        r.material_number = number;
+    });
+
+    entry_walk::each(source::input, keyword, "material-number", number, [&](bool, int) {
+        type_material_info& r = info[static_cast<std::size_t>(number - 1)];
+        int line = 0;
+        std::string type;
+        if (input_text("material-type", type, line)) {
+            r.material_type = type;
+            return;
+        }
+        bool type_present = false;
+        const bool found = find_database_entry(materials_db, "material-name", r.material_name, [&] {
+            std::string v;
+            int l = 0;
+            type_present = entry_walk::again(source::database, materials_db, "material-type", v, l);
+            type = trimmed(v);
+        });
+        if (!found) {
+            error([&] {
+                out::print({"ERROR: Missing material-type of material-name = ", r.material_name});
+                out::print({"I need an entry for specifier >material-type< , because the"});
+                out::print({"specified material-name is not known in the database!"});
+            });
+        }
+        if (!type_present) {
+            error([&] {
+                out::print({"ERROR: Missing material-type of material-name = ", r.material_name});
+                out::print({"I need an entry for specifier >material-type< in the database"});
+                out::print({"Known material-name must have a material-type there!"});
+            });
+        }
+        r.material_type = type;
+    });
+
+    for (const auto& r : info) {
+        out::print({"material-number        = ", r.material_number});
+        out::print({"material-name          = ", r.material_name});
+        out::print({"material-model         = ", r.material_model});
+        out::print({"material-model-number  = ", r.material_model_number});
+        out::print({"material-type          = ", r.material_type});
+        int_list_line({"apply to clusters      = "}, r.cluster_numbers);
+        if (r.material_model_number == 2 || r.material_model_number == 4)
+            out::print({"alloy function         = ", r.alloy_function});
+    }
+    for (auto& r : info) {
+        r.alloy_function_number = 0;
+        r.alloy_function_instance = 0;
+        r.transform_to_xyz = {};
+    }
+
+    auto& cluster_to_material = module_cluster_to_material::cluster_to_material;
+    cluster_to_material.assign(static_cast<std::size_t>(std::max(number_of_clusters, 0)), 0);
+    for (const auto& r : info) {
+        for (int c : r.cluster_numbers) {
+            if (c < 1 || c > number_of_clusters) {
+                error([&] {
+                    out::print({"ERROR: Wrong Cluster number!"});
+                    out::print({"Give me a hint in which way I should apply the material      "});
+                    out::print({"number ", r.material_number, " to the       "});
+                    out::print({"cluster number ", c, ". This cluster number doesn`t exist! "});
+                });
+            }
+            int& owner = cluster_to_material[static_cast<std::size_t>(c - 1)];
+            if (owner != 0) {
+                const int earlier = owner;
+                error([&] {
+                    out::print({"ERROR: Cluster number appears twice under keyword = $material"});
+                    out::print({"You assigned to cluster number ", c, " already the material"});
+                    out::print({"number ", earlier, ". Now, you are trying to"});
+                    out::print({"convince me, that I should use another material number,      "});
+                    out::print({"namely number ", r.material_number, ".      "});
+                });
+            }
+            owner = r.material_number;
+        }
+    }
+    if (std::find(cluster_to_material.begin(), cluster_to_material.end(), 0) != cluster_to_material.end()) {
+        error([&] {
+            out::print({"ERROR: Found cluster(s) which consist of no material.        "});
+            int_list_line({"material numbers "}, cluster_to_material);
+            out::print({"The positions with zeros are the cluster numbers which carry "});
+            out::print({"no material information.                                     "});
+        });
+    }
+}
+
+} // namespace sq3
