@@ -8,6 +8,7 @@
 // of the storage details of those modules.
 #pragma once
 
+#include "common/directoryfileexist.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -18,7 +19,6 @@
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "numerical_library/matrix_view.hpp"
-#include "output/control_output.hpp"
 
 #include <cstddef>
 #include <string>
@@ -105,9 +105,10 @@ inline std::string_view dimensionc() {
 inline std::string kp_discretization(int d) {
     return getcontrols::getkpdiscretization(d);
 }
-// Directory of the debug files, ending with a separator.
-inline std::string_view debug_directory() {
-    return control_output::debugdirectoryc;
+// Directory of the debug files, ending with a separator: the output
+// directory followed by "debug/", as the output controls set it up.
+inline std::string debug_directory() {
+    return directoryfileexist::getglobaldirectoryname("debug/");
 }
 
 } // namespace sq3::grid_sources

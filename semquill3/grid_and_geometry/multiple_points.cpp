@@ -60,8 +60,8 @@ int copies_of(char kind, int dim) {
 class volume_listing {
   public:
     void open() {
-        const std::string name = std::string(src::debug_directory()) + "MultiplePointsGrid" +
-                                 std::string(src::dimensionc()) + "_1.dat";
+        const std::string name =
+            src::debug_directory() + "MultiplePointsGrid" + std::string(src::dimensionc()) + "_1.dat";
         file_.open(directoryfileexist::native_path(name), std::ios::out | std::ios::trunc);
         if (!file_) {
             out::print({"Error GenerateMultiplePoints: Could not open file ", name});
@@ -442,7 +442,7 @@ void generate_multiple_points(double expected_volume) {
         for (int b = 1; b <= lengvecv; ++b)
             values[static_cast<std::size_t>(b - 1)] = multiplepointsgridvolumev(b) / scale;
         const std::string name = "MultiplePointsGrid" + std::string(src::dimensionc());
-        const std::string directory(src::debug_directory());
+        const std::string directory = src::debug_directory();
         if (dim == 1)
             write_data1d::output_lengvec(values, directory + name + ".dat");
         else

@@ -4,7 +4,6 @@
 #include "grid_fixture.hpp"
 
 #include "grid_and_geometry/quantumregionsetup.hpp"
-#include "output/control_output.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +19,16 @@ namespace fs = std::filesystem;
 namespace {
 
 struct debug_directory {
-    fs::path path = fs::temp_directory_path() / ("semquill3_grid_debug_" + std::to_string(::getpid()));
+    fs::path output = fs::temp_directory_path() / ("semquill3_grid_debug_" + std::to_string(::getpid()));
+    fs::path path = output / "debug";
     debug_directory() {
-        fs::remove_all(path);
+        fs::remove_all(output);
         fs::create_directories(path);
-        sq3::control_output::debugdirectoryc = path.string() + "/";
+        sq3::system_specific_module::outputdirc = output.string() + "/";
     }
     ~debug_directory() {
-        sq3::control_output::debugdirectoryc.clear();
-        sq3::system_specific_module::debuglevel = 0;
-        fs::remove_all(path);
+        sq3::system_specific_module::reset();
+        fs::remove_all(output);
     }
 };
 

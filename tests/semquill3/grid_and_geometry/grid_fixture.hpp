@@ -68,7 +68,8 @@ inline void install(const material_grid& g) {
         dg::quantum_halvardv = &quantum_membership();
         dg::iquantumregions = *std::max_element(g.quantum_clusters.begin(), g.quantum_clusters.end());
     }
-    sq3::mod_qm_cluster_grid_points::cluster_active.assign(static_cast<std::size_t>(dg::iquantumregions), true);
+    sq3::mod_qm_cluster_grid_points::cluster_active.assign(static_cast<std::size_t>(dg::iquantumregions),
+                                                           true);
     sq3::mod_input_scaling::l0 = 1e-9;
     sq3::dimension::dimensionc = std::to_string(dim) + "D";
     sq3::system_specific_module::debuglevel = 0;
