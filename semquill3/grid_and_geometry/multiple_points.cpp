@@ -51,7 +51,31 @@ double box_extent(const array1<double>& h, int n, int p) {
     return (h(p - 1) + h(p)) / 2.0;
 }
 
-// Number of addresses a node of the given kind occupies (0: ordinary).
+// Kind of a node from the materials of its octants, first match winning: 0
+// for an ordinary node, '|', '-' or '/' for an interface normal to axis 1, 2
+// or 3, 'a' for any other pattern.
+char kind_of_node(int dim, const std::array<int, 8>& m) {
+    if (dim == 1) return m[0] == m[1] ? 0 : '|';
+    if (dim == 2) {
+        if (m[0] == m[1] && m[1] == m[2] && m[2] == m[3]) return 0;
+        if (m[0] == m[2] && m[1] == m[3]) return '|';
+        if (m[0] == m[1] && m[2] == m[3]) return '-';
+        return 'a';
+    }
+    bool same = true;
+    for (std::size_t o = 1; o < 8; ++o)
+        same = same && m[o] == m[0];
+    if (same) return 0;
+    if (m[0] == m[2] && m[2] == m[4] && m[4] == m[6] && m[1] == m[3] && m[3] == m[5] && m[5] == m[7])
+        return '|';
+    if (m[0] == m[1] && m[1] == m[4] && m[4] == m[5] && m[2] == m[3] && m[3] == m[6] && m[6] == m[7])
+        return '-';
+    if (m[0] == m[1] && m[1] == m[2] && m[2] == m[3] && m[4] == m[5] && m[5] == m[6] && m[6] == m[7])
+        return '/';
+    return 'a';
+}
+
+// Number of addresses a multiple point of the given kind occupies.
 int copies_of(char kind, int dim) {
     return kind == 'a' ? 1 << dim : 2;
 }
@@ -62,11 +86,8 @@ class volume_listing {
     void open() {
         const std::string name =
             src::debug_directory() + "MultiplePointsGrid" + std::string(src::dimensionc()) + "_1.dat";
+        directoryfileexist::fileexistwrite(name);
         file_.open(directoryfileexist::native_path(name), std::ios::out | std::ios::trunc);
-        if (!file_) {
-            out::print({"Error GenerateMultiplePoints: Could not open file ", name});
-            stop();
-        }
         file_ << " adr    i   volume_element[nm]\n";
     }
     bool is_open() const { return file_.is_open(); }
@@ -95,36 +116,7 @@ void countmultiplepoints() {
             for (int i = 1; i <= n_1; ++i) {
                 addressm(i, j, k) = static_cast<int>(used + 1);
                 sf::getmaterialnumberofoctants(i, j, k, m);
-                char kind = 0;
-                if (dim == 1) {
-                    if (m[0] != m[1]) kind = '|';
-                } else if (dim == 2) {
-                    if (m[0] == m[1] && m[1] == m[2] && m[2] == m[3])
-                        kind = 0;
-                    else if (m[0] == m[2] && m[1] == m[3])
-                        kind = '|';
-                    else if (m[0] == m[1] && m[2] == m[3])
-                        kind = '-';
-                    else
-                        kind = 'a';
-                } else {
-                    bool same = true;
-                    for (int o = 1; o < 8; ++o)
-                        same = same && m[static_cast<std::size_t>(o)] == m[0];
-                    if (same)
-                        kind = 0;
-                    else if (m[0] == m[2] && m[2] == m[4] && m[4] == m[6] && m[1] == m[3] && m[3] == m[5] &&
-                             m[5] == m[7])
-                        kind = '|';
-                    else if (m[0] == m[1] && m[1] == m[4] && m[4] == m[5] && m[2] == m[3] && m[3] == m[6] &&
-                             m[6] == m[7])
-                        kind = '-';
-                    else if (m[0] == m[1] && m[1] == m[2] && m[2] == m[3] && m[4] == m[5] && m[5] == m[6] &&
-                             m[6] == m[7])
-                        kind = '/';
-                    else
-                        kind = 'a';
-                }
+                const char kind = kind_of_node(dim, m);
                 if (kind == 0) {
                     pointinfom(i, j, k) = 0;
                     ++used;
