@@ -149,7 +149,6 @@ void check_strain_calc_models(std::string_view name) {
     while (!last) {
         specifier = "model-type-number";
         d_get_spec_datab_in(models_keyword, newl, specifier, !newl, model_type, present, line, last);
-        if (line == -1) break; // the database has no such keyword
         newl = false;
         if (!present) continue;
         specifier = "model-name";

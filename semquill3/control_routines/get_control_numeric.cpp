@@ -133,14 +133,14 @@ handler real_setting_en(std::string_view specifier, target<double> t, when w, st
             }};
 }
 
-handler flag_setting(flag_spec spec) {
-    return {spec.specifier, kind::text, [spec](entry& e) {
+handler flag_setting(flag_row row) {
+    return {row.specifier, kind::text, [row](entry& e) {
                 const std::optional<bool> v = yes_no(e.c);
-                if (!v) report(e, spec.error_style, {spec.message});
-                spec.t(e) = *v;
-                if (!echoes(e, spec.w)) return;
-                for (std::string_view l : *v ? spec.yes_lines : spec.no_lines) {
-                    if (spec.fixed_layout)
+                if (!v) report(e, row.error_style, {row.message});
+                row.t(e) = *v;
+                if (!echoes(e, row.w)) return;
+                for (std::string_view l : *v ? row.yes_lines : row.no_lines) {
+                    if (row.fixed_layout)
                         out::line(e.dim_text(l));
                     else
                         out::print({e.dim_text(l)});
@@ -156,7 +156,7 @@ void choose(entry& e, const std::vector<choice>& rows, const std::function<void(
         }
     }
     reject(e);
-    stop(); // reject ends the run; this only guards a row table that forgot to
+    stop(); // every reject reports and stops; nothing goes on with an unaccepted value
 }
 
 } // namespace detail

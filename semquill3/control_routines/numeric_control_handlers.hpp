@@ -111,7 +111,7 @@ handler real_setting_en(std::string_view specifier, target<double> t, when w, st
 
 // A yes/no flag. The echo lines are printed in free format, or as they are
 // with fixed_layout; an unaccepted value gets the report with the message.
-struct flag_spec {
+struct flag_row {
     std::string_view specifier;
     target<bool> t;
     std::vector<std::string_view> yes_lines;
@@ -121,7 +121,7 @@ struct flag_spec {
     when w = when::always;
     bool fixed_layout = false;
 };
-handler flag_setting(flag_spec spec);
+handler flag_setting(flag_row row);
 
 // One row of a choice table: the accepted spellings and what they do.
 struct choice {

@@ -58,8 +58,8 @@ bool again(source from, std::string_view keyword, std::string_view specifier, T&
 // A database quantity that must be given in exactly one entry: walks all
 // entries, counts those that give it and keeps that value. `line` is the line
 // last reported (-1 when the keyword is missing or nothing gave it).
-template <class T> int count_database_entries(std::string_view keyword, std::string_view specifier, T& value,
-                                              int& line) {
+template <class T>
+int count_database_entries(std::string_view keyword, std::string_view specifier, T& value, int& line) {
     int found = 0;
     line = -1;
     T v = value;
@@ -70,6 +70,17 @@ template <class T> int count_database_entries(std::string_view keyword, std::str
         line = l;
     });
     return found;
+}
+
+// Ends the run when the input file has no entry of the keyword, asked with
+// one of its specifiers of the kind of `T`: a device cannot do without it.
+void missing_keyword(std::string_view keyword);
+template <class T> void require_keyword(std::string_view keyword, std::string_view specifier) {
+    T value{};
+    bool present = false, last = false;
+    int line = 0;
+    get(source::input, keyword, true, specifier, false, value, present, line, last);
+    if (line == -1) missing_keyword(keyword);
 }
 
 // The input file's name, for located messages.

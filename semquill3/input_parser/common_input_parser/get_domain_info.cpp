@@ -66,29 +66,32 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
 
     const std::vector<double>* values = nullptr;
     std::vector<double> borders;
-    const int entries = entry_walk::each(source::input, coordinates_keyword, spec, values, [&](bool present, int line) {
-        if (present) {
-            if (values->size() != 2) stop("need 2 numbers for " + std::string(spec) + " in $domain-coordinates");
-            if (!simulated) {
-                out::line("");
-                out::print({a == 1 ? "WARNING----WARNING---WARNING---WARNING---WARNING---WARNING"
-                                   : "WARNING---WARNING---WARNING---WARNING---WARNING---WARNING"});
-                out::print({letter + "-direction doesn`t belong to the simulation domain"});
-                out::print({"Input for specifier: ", std::string(spec), a == 1 ? " ignored." : " ignored"});
-                out::print({"Input was found in line no. ", line, " of input file."});
-                return;
+    const int entries =
+        entry_walk::each(source::input, coordinates_keyword, spec, values, [&](bool present, int line) {
+            if (present) {
+                if (values->size() != 2)
+                    stop("need 2 numbers for " + std::string(spec) + " in $domain-coordinates");
+                if (!simulated) {
+                    out::line("");
+                    out::print({a == 1 ? "WARNING----WARNING---WARNING---WARNING---WARNING---WARNING"
+                                       : "WARNING---WARNING---WARNING---WARNING---WARNING---WARNING"});
+                    out::print({letter + "-direction doesn`t belong to the simulation domain"});
+                    out::print(
+                        {"Input for specifier: ", std::string(spec), a == 1 ? " ignored." : " ignored"});
+                    out::print({"Input was found in line no. ", line, " of input file."});
+                    return;
+                }
+                borders = *values;
+            } else if (simulated) {
+                out::print({"Detected inconsistent input!"});
+                out::print({"You specified the " + letter + "-direction as a coordinate of the"});
+                out::print({"simulation domain but I've got no input for the extension"});
+                out::print({"of the domain in that direction."});
+                out::print({"I need data for keyword   = ", std::string(coordinates_keyword)});
+                out::print({"                specifier = ", std::string(spec)});
+                stop();
             }
-            borders = *values;
-        } else if (simulated) {
-            out::print({"Detected inconsistent input!"});
-            out::print({"You specified the " + letter + "-direction as a coordinate of the"});
-            out::print({"simulation domain but I've got no input for the extension"});
-            out::print({"of the domain in that direction."});
-            out::print({"I need data for keyword   = ", std::string(coordinates_keyword)});
-            out::print({"                specifier = ", std::string(spec)});
-            stop();
-        }
-    });
+        });
     if (!simulated) return;
     if (entries != 1) {
         if (a == 1) {
@@ -102,9 +105,10 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
         stop(a == 2 ? "y-coord. $domain-coordinates must be in ascending order"
                     : letter + "-coord. $domain-coordinates must be ascending ordered");
     }
-    if (domain_boundaries.empty()) domain_boundaries.assign(static_cast<std::size_t>(masks::domain_dimension), {0, 0});
-    domain_boundaries[static_cast<std::size_t>(masks::mask_xyz_to_domain[static_cast<std::size_t>(a - 1)] - 1)] = {
-        borders[0], borders[1]};
+    if (domain_boundaries.empty())
+        domain_boundaries.assign(static_cast<std::size_t>(masks::domain_dimension), {0, 0});
+    domain_boundaries[static_cast<std::size_t>(masks::mask_xyz_to_domain[static_cast<std::size_t>(a - 1)] -
+                                               1)] = {borders[0], borders[1]};
 }
 
 } // namespace
@@ -114,8 +118,8 @@ void get_domain_info(domain_boundaries_type& domain_boundaries) {
     read_limits(minimum, maximum);
 
     int dimension = masks::domain_dimension;
-    const int dimension_entries = entry_walk::each(source::input, dimension_keyword, "dimension", dimension,
-                                                   [](bool, int) {});
+    const int dimension_entries =
+        entry_walk::each(source::input, dimension_keyword, "dimension", dimension, [](bool, int) {});
     masks::domain_dimension = dimension;
     if (dimension_entries > 1) stop("Only one entry allowed for $simulation-dimension");
     if (masks::domain_dimension < minimum) {
@@ -129,8 +133,8 @@ void get_domain_info(domain_boundaries_type& domain_boundaries) {
 
     const std::vector<int>* orientation = nullptr;
     std::vector<int> given;
-    const int orientation_entries =
-        entry_walk::each(source::input, dimension_keyword, "orientation", orientation, [&](bool present, int) {
+    const int orientation_entries = entry_walk::each(
+        source::input, dimension_keyword, "orientation", orientation, [&](bool present, int) {
             const std::size_t n = present ? orientation->size() : 0;
             if (n != static_cast<std::size_t>(maximum)) {
                 out::print({"Detected inconsistent input!"});

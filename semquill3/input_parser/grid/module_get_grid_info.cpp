@@ -81,12 +81,14 @@ void missing(std::string_view first_line, const std::string& specifier) {
     out::print({"specifier =  ", specifier});
 }
 
-[[noreturn]] void inconsistent_count(const axis_names& n, bool factors, std::size_t lines, std::size_t given) {
+[[noreturn]] void inconsistent_count(const axis_names& n, bool factors, std::size_t lines,
+                                     std::size_t given) {
     const std::string what = factors ? n.factors : n.nodes;
     out::print({(factors ? "number of " + n.lines + "   = " : "number of " + n.lines + " = "),
                 static_cast<int>(lines)});
     out::print({"Error get_grid_info: Inconsistent no. of " + what + "."});
-    out::print({(factors ? "number of " + what + " = " : "number of " + what + "      = "), static_cast<int>(given)});
+    out::print({(factors ? "number of " + what + " = " : "number of " + what + "      = "),
+                static_cast<int>(given)});
     out::print({"expected number          = ", static_cast<int>(lines) - 1, " (must be equal "});
     out::print({"                                 to '" + n.lines + " - 1')"});
     stop();
@@ -170,12 +172,14 @@ void ignore_axis(const axis_names& n) {
 }
 
 void check_domain(int a, const std::vector<grid_entry>& entries, const domain_boundaries_type& borders) {
-    const auto& b = borders[static_cast<std::size_t>(masks::mask_xyz_to_domain[static_cast<std::size_t>(a - 1)] - 1)];
+    const auto& b =
+        borders[static_cast<std::size_t>(masks::mask_xyz_to_domain[static_cast<std::size_t>(a - 1)] - 1)];
     for (const auto& e : entries) {
         for (double line : e.grid_planes) {
             if (b[0] <= line && line <= b[1]) continue;
             if (a < 3) {
-                out::print({std::string("Detected input, ") + "xy"[a - 1] + "-grid plane out of simulation domain"});
+                out::print(
+                    {std::string("Detected input, ") + "xy"[a - 1] + "-grid plane out of simulation domain"});
             } else {
                 out::line(" Error get_grid_info: Detected input, z-grid plane out of simulation domain.");
                 out::line(" Either");
@@ -216,14 +220,16 @@ void check_region_borders(const std::vector<std::vector<double>>& planes,
     }
 }
 
-void check_domain_borders(const std::vector<std::vector<double>>& planes, const domain_boundaries_type& borders) {
+void check_domain_borders(const std::vector<std::vector<double>>& planes,
+                          const domain_boundaries_type& borders) {
     for (std::size_t d = 0; d < planes.size(); ++d) {
         for (double border : borders[d]) {
             if (std::binary_search(planes[d].begin(), planes[d].end(), border)) continue;
             out::line(" Error get_grid_info: Missing grid line input which fits to global domain: ");
             out::line(" A grid line is required for any coordinate, specifying the borders of the total "
                       "simulation domain.");
-            out::print({"Missing grid coordinate is ", border, " for axis no. ", masks::mask_domain_to_xyz[d], "."});
+            out::print(
+                {"Missing grid coordinate is ", border, " for axis no. ", masks::mask_domain_to_xyz[d], "."});
             out::line(" Define your grid in an appropriate way.");
             stop();
         }
@@ -236,7 +242,8 @@ void write_coordinate_files() {
     const std::vector<int>* selection = nullptr;
     bool present = false, last = false;
     int line = 0;
-    entry_walk::get(source::input, output_keyword, true, "grid-coordinate", false, selection, present, line, last);
+    entry_walk::get(source::input, output_keyword, true, "grid-coordinate", false, selection, present, line,
+                    last);
     if (!present) return;
 
     std::set<std::string> written; // files opened during this call
@@ -249,7 +256,8 @@ void write_coordinate_files() {
                 std::vector<out::item> items{"specifier = grid-coordinate ="};
                 for (int v : *selection)
                     items.emplace_back(v);
-                out::print({"Error get_grid_info: I need exactly 3 numbers for grid-coordinate, one for each of"});
+                out::print(
+                    {"Error get_grid_info: I need exactly 3 numbers for grid-coordinate, one for each of"});
                 out::print({"the axes x, y and z (1 selects the axis, 0 does not)."});
                 out::print({"keyword   = ", std::string(output_keyword)});
                 out::line(fortran_format::free_format(items));
@@ -311,7 +319,8 @@ void spacing_warning(bool small, double limit, double spacing, int axis, double 
 
 void spacing_and_size_warnings() {
     const std::initializer_list<std::string_view> frame{
-        " entries for a quantity which should be", "uniquely defined. Better you don`t touch this part of the",
+        " entries for a quantity which should be",
+        "uniquely defined. Better you don`t touch this part of the",
         "program before you've learned whats going on in it."};
     const double minimum_width = unique_limit<double>("minimum-grid-width", frame);
     const double maximum_width = unique_limit<double>("maximum-grid-width", frame);
@@ -356,10 +365,10 @@ void get_grid_info(const domain_boundaries_type& domain_boundaries,
                                 "which I can handle. Better you don`t touch this part of the",
                                 "program before you've learned whats going on in it"});
     const double maximum_factor = unique_limit<double>("maximum-grid-factor", {});
-    const double delta = unique_limit<double>(
-        "delta-to-treat-grid-factor-as-one",
-        {" entries although exactly one", "is expected. Better you don`t touch this part of the",
-         "program before you've learned whats going on in it"});
+    const double delta = unique_limit<double>("delta-to-treat-grid-factor-as-one",
+                                              {" entries although exactly one",
+                                               "is expected. Better you don`t touch this part of the",
+                                               "program before you've learned whats going on in it"});
 
     // Entry tables of x, y and z; empty for an axis that is not simulated.
     std::array<std::vector<grid_entry>, 3> tables;
@@ -388,8 +397,9 @@ void get_grid_info(const domain_boundaries_type& domain_boundaries,
     out::print({dashes63});
     for (int a = 0; a < 3; ++a)
         if (plane_count[static_cast<std::size_t>(a)] > 0)
-            out::write("(A,I10)", {" number of nodes to create in " + names_of(a + 1).letter + "-direction = ",
-                                   plane_count[static_cast<std::size_t>(a)]});
+            out::write("(A,I10)",
+                       {" number of nodes to create in " + names_of(a + 1).letter + "-direction = ",
+                        plane_count[static_cast<std::size_t>(a)]});
     out::print({dashes63});
 
     for (int a = 1; a <= 3; ++a)

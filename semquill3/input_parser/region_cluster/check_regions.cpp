@@ -48,6 +48,7 @@ class region_checker {
         }
         spec_ = spec;
         values_ = v;
+        line_ = line;
         return *v;
     }
 
@@ -77,7 +78,9 @@ class region_checker {
         stop();
     }
 
-    void axis_line(int i) const { out::print({"coordinate axis no. ", masks::mask_domain_to_xyz[static_cast<std::size_t>(i)]}); }
+    void axis_line(int i) const {
+        out::print({"coordinate axis no. ", masks::mask_domain_to_xyz[static_cast<std::size_t>(i)]});
+    }
 
     void inside(int i, double x, bool box_form, int line) const {
         const auto& b = borders_[static_cast<std::size_t>(i)];
@@ -114,7 +117,8 @@ class region_checker {
     }
 
     // The top point of a semi-ellipse or semiellipsoid over its base pair list.
-    void top_point(const std::string& spec, int axes, const std::vector<double>& base, int flat, bool ellipsoid) {
+    void top_point(const std::string& spec, int axes, const std::vector<double>& base, int flat,
+                   bool ellipsoid) {
         int line = 0;
         const auto& t = read(spec, line);
         count(static_cast<std::size_t>(axes), line, false);
@@ -122,7 +126,8 @@ class region_checker {
             inside(i, t[static_cast<std::size_t>(i)], false, line);
         const std::string_view shape = ellipsoid ? "plane" : "line";
         for (int i = 0; i < axes; ++i) {
-            const double lower = base[static_cast<std::size_t>(2 * i)], upper = base[static_cast<std::size_t>(2 * i + 1)];
+            const double lower = base[static_cast<std::size_t>(2 * i)],
+                         upper = base[static_cast<std::size_t>(2 * i + 1)];
             const double x = t[static_cast<std::size_t>(i)];
             auto frame = [&]() {
                 out::line(" " + keyword_line);
@@ -159,12 +164,14 @@ class region_checker {
     }
 
     const std::vector<double>& values() const { return *values_; }
+    int line() const { return line_; } // input line of the specifier read last
 
   private:
     const domain_boundaries_type& borders_;
     int number_;
     std::string spec_;
     const std::vector<double>* values_ = nullptr;
+    int line_ = 0;
 };
 
 std::string left_adjusted(std::string_view s) {
@@ -186,6 +193,7 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
     get_defaults(minimum_priority);
     const int dim = masks::domain_dimension;
 
+    entry_walk::require_keyword<int>(keyword, "region-number");
     // Numbers: none below 1; the count N and the largest number M.
     int number = 0;
     long long n_entries = 0, largest = 0;
@@ -228,7 +236,8 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
     // size an array; a largest number above N always leaves a gap.
     if (largest + 1 < n_entries + 1) {
         out::print({"Error check_regions:"});
-        out::print({"Max. region-number < no. of defined regions: ", static_cast<int>(largest + 1), " < ", n + 1});
+        out::print(
+            {"Max. region-number < no. of defined regions: ", static_cast<int>(largest + 1), " < ", n + 1});
         out::print({"Possible error: You assigned to two regions the same region-number."});
         out::print({"Keyword: $region"});
         stop();
@@ -240,7 +249,8 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
         std::vector<bool> logical_vector_mask(static_cast<std::size_t>(n + 1), false);
         for (int r : region_numbers)
             logical_vector_mask[static_cast<std::size_t>(r - 1)] = true;
-        gaps = std::find(logical_vector_mask.begin(), logical_vector_mask.end(), false) != logical_vector_mask.end();
+        gaps = std::find(logical_vector_mask.begin(), logical_vector_mask.end(), false) !=
+               logical_vector_mask.end();
     }
     if (gaps) {
         out::print({"ERROR in $region - regions are missing, number consecutively"});
@@ -290,17 +300,20 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
         region_checker check(domain_boundaries, number);
         if (same_name(geometry, names[7])) {
             c.shape = kind::semiellipsoid;
-        } else if (same_name(geometry, names[5]) || same_name(geometry, names[6]) || same_name(geometry, names[8])) {
+        } else if (same_name(geometry, names[5]) || same_name(geometry, names[6]) ||
+                   same_name(geometry, names[8])) {
             c.shape = kind::frustum;
             c.hexagonal = same_name(geometry, names[8]);
         } else if (same_name(geometry, names[2]) || same_name(geometry, names[9])) {
             c.shape = kind::corners;
         } else if (same_name(geometry, names[3])) {
             c.shape = kind::semi_ellipse;
-        } else if (same_name(geometry, names[0]) || same_name(geometry, names[1]) || same_name(geometry, names[4])) {
+        } else if (same_name(geometry, names[0]) || same_name(geometry, names[1]) ||
+                   same_name(geometry, names[4])) {
             c.shape = kind::box;
         } else {
-            out::print({"You have introduced a new geometry element: ", std::string(input_parser::rtrim(geometry))});
+            out::print(
+                {"You have introduced a new geometry element: ", std::string(input_parser::rtrim(geometry))});
             out::print({"If you start to scamp on the program, do at least one"});
             out::print({"consistency check on the input numbers - otherwise I will"});
             out::print({"not trust you."});
@@ -310,8 +323,10 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
         switch (c.shape) {
         case kind::box:
             for (int i = 0; i < dim; ++i) {
-                static constexpr const char* axis_spec[] = {"x-coordinates", "y-coordinates", "z-coordinates"};
-                const auto& v = check.read(axis_spec[masks::mask_domain_to_xyz[static_cast<std::size_t>(i)] - 1], line);
+                static constexpr const char* axis_spec[] = {"x-coordinates", "y-coordinates",
+                                                            "z-coordinates"};
+                const auto& v =
+                    check.read(axis_spec[masks::mask_domain_to_xyz[static_cast<std::size_t>(i)] - 1], line);
                 check.count(2, line, true);
                 if (!(v[0] < v[1])) {
                     out::print({"Unexpected values for given specifier"});
@@ -332,11 +347,13 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
             const int corners = dim == 2 ? 3 : 6;
             auto corner_equal = [&](int a, int b) {
                 for (int i = 0; i < dim; ++i)
-                    if (v[static_cast<std::size_t>(dim * a + i)] != v[static_cast<std::size_t>(dim * b + i)]) return false;
+                    if (v[static_cast<std::size_t>(dim * a + i)] != v[static_cast<std::size_t>(dim * b + i)])
+                        return false;
                 return true;
             };
-            static constexpr int pairs[15][2] = {{0, 1}, {0, 2}, {1, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 3}, {1, 4},
-                                                 {1, 5}, {2, 3}, {2, 4}, {2, 5}, {3, 4}, {3, 5}, {4, 5}};
+            static constexpr int pairs[15][2] = {{0, 1}, {0, 2}, {1, 2}, {0, 3}, {0, 4},
+                                                 {0, 5}, {1, 3}, {1, 4}, {1, 5}, {2, 3},
+                                                 {2, 4}, {2, 5}, {3, 4}, {3, 5}, {4, 5}};
             for (int p = 0; p < (corners == 3 ? 3 : 15); ++p) {
                 if (!corner_equal(pairs[p][0], pairs[p][1])) continue;
                 out::print({"Unexpected values for given specifier."});
@@ -358,7 +375,8 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
             const int axes = ellipsoid ? 3 : 2;
             const int flat = check.pair_list(ellipsoid ? "base-coordinates" : "semi-ellipse-base", axes);
             c.lists.push_back(check.values());
-            check.top_point(ellipsoid ? "top-coordinates" : "semi-ellipse-top", axes, c.lists[0], flat, ellipsoid);
+            check.top_point(ellipsoid ? "top-coordinates" : "semi-ellipse-top", axes, c.lists[0], flat,
+                            ellipsoid);
             c.lists.push_back(check.values());
             break;
         }
@@ -379,7 +397,7 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
                 check.axis_line(base_flat);
                 out::print({"base plane coordinate: ", base[static_cast<std::size_t>(2 * base_flat)]});
                 out::print({"The top plane of a hexagonal-obelisk must not lie below its base plane."});
-                out::print({"Line no. of input file: ", line});
+                out::print({"Line no. of input file: ", check.line()});
                 out::print({"Input file: ", std::string(entry_walk::input_file())});
                 stop();
             }
@@ -396,7 +414,8 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
         region_planes[static_cast<std::size_t>(i)].coordinates.push_back(x);
     };
     auto add_pair_list = [&](int i, int region, const std::vector<double>& v) {
-        const double lower = v[static_cast<std::size_t>(2 * i)], upper = v[static_cast<std::size_t>(2 * i + 1)];
+        const double lower = v[static_cast<std::size_t>(2 * i)],
+                     upper = v[static_cast<std::size_t>(2 * i + 1)];
         add(i, region, lower);
         if (lower != upper) add(i, region, upper);
     };

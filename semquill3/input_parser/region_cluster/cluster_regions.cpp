@@ -52,8 +52,8 @@ void check_sizes(const std::array<int, 6>& list_sizes) {
         if (size >= values_needed(dim, k)) continue;
         out::print({"Error cluster_regions: the database gives too few values for a base geometry."});
         out::print({"Corresponding keyword is  : $region_restrictions"});
-        out::print({input_parser::cat("Corresponding specifier is: size-", std::to_string(dim), "D-base-geometry-",
-                                      std::to_string(k), " = "),
+        out::print({input_parser::cat("Corresponding specifier is: size-", std::to_string(dim),
+                                      "D-base-geometry-", std::to_string(k), " = "),
                     size});
         out::print({"The base geometry takes ", values_needed(dim, k), " values."});
         stop();
@@ -87,7 +87,8 @@ std::vector<region_shape> read_shapes(const base_geometry_names& names, const st
         case base_geometry::box_2d:
         case base_geometry::box_3d:
             for (int i = 0; i < masks::domain_dimension; ++i) {
-                static constexpr const char* axis_spec[] = {"x-coordinates", "y-coordinates", "z-coordinates"};
+                static constexpr const char* axis_spec[] = {"x-coordinates", "y-coordinates",
+                                                            "z-coordinates"};
                 copy(axis_spec[masks::mask_domain_to_xyz[static_cast<std::size_t>(i)] - 1]);
             }
             break;
@@ -138,9 +139,9 @@ void write_cluster_file(const std::string& name, const std::vector<int>& belongs
 
 } // namespace
 
-void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/, const std::vector<int>& region_numbers,
-                     const std::vector<int>& region_priorities, std::vector<int>& cluster_numbers,
-                     bool warningflagl) {
+void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
+                     const std::vector<int>& region_numbers, const std::vector<int>& region_priorities,
+                     std::vector<int>& cluster_numbers, bool warningflagl) {
     base_geometry_names names;
     mod_check_regions::get_base_names(names);
     int minimum_priority = 0;
@@ -156,6 +157,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/, const 
     auto& belongs = mod_belongs_to_cluster::belongs_to_cluster;
     std::vector<int> region_to_cluster(static_cast<std::size_t>(n_plus_1), 0);
 
+    entry_walk::require_keyword<int>(cluster_keyword, "cluster-number");
     // Cluster numbers: none below 1, the count C and the largest number M.
     int c_number = 0;
     long long n_clusters = 0, largest = 0;
@@ -271,8 +273,8 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/, const 
 
     // Constant Fermi levels per cluster.
     for (int carrier = 0; carrier < 2; ++carrier) {
-        auto& levels =
-            carrier == 0 ? mod_cluster_grid_points::fermilevel_el_clusterv : mod_cluster_grid_points::fermilevel_hl_clusterv;
+        auto& levels = carrier == 0 ? mod_cluster_grid_points::fermilevel_el_clusterv
+                                    : mod_cluster_grid_points::fermilevel_hl_clusterv;
         levels.assign(static_cast<std::size_t>(c_count), 0.0);
         const std::string_view spec =
             carrier == 0 ? "apply-constant-el-Fermi-level" : "apply-constant-hl-Fermi-level";
@@ -293,14 +295,16 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/, const 
     conv::indexi(region_priorities, order);
     for (int j : order) {
         if (j == n_plus_1) continue; // the default region has no shape
-        region_shape& s = shapes[static_cast<std::size_t>(region_numbers[static_cast<std::size_t>(j - 1)] - 1)];
+        region_shape& s =
+            shapes[static_cast<std::size_t>(region_numbers[static_cast<std::size_t>(j - 1)] - 1)];
         s.priority = region_priorities[static_cast<std::size_t>(j - 1)];
         const region_takeover t = assign_region(s, belongs, priority_of_point, warningflagl);
         if (t.taken_equal == 0)
             out::write("(A,A,A,I12,A)", {" Region ", s.name, " processed: ", t.taken_new, " grid points"});
         else
-            out::write("(A,A,A,I12,A,I12,A,I9,A)", {" Region ", s.name, " processed: ", t.taken_new + t.taken_equal,
-                                                    " grid points (", t.taken_new, " +", t.taken_equal, " )"});
+            out::write("(A,A,A,I12,A,I12,A,I9,A)",
+                       {" Region ", s.name, " processed: ", t.taken_new + t.taken_equal, " grid points (",
+                        t.taken_new, " +", t.taken_equal, " )"});
     }
 
     // Point lists of the clusters: counted, then filled in ascending order.
@@ -312,22 +316,25 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/, const 
         ++count[static_cast<std::size_t>(b - 1)];
     }
     for (int c = 0; c < c_count; ++c)
-        lists[static_cast<std::size_t>(c)].grid_points.reserve(static_cast<std::size_t>(count[static_cast<std::size_t>(c)]));
+        lists[static_cast<std::size_t>(c)].grid_points.reserve(
+            static_cast<std::size_t>(count[static_cast<std::size_t>(c)]));
     for (std::size_t p = 0; p < belongs.size(); ++p)
         lists[static_cast<std::size_t>(belongs[p] - 1)].grid_points.push_back(static_cast<int>(p + 1));
     out::write("(A,I8)", {" no. of clusters                            = ", c_count});
     for (int c = 1; c <= c_count; ++c)
-        out::write("(A,I5,A,I8)", {" cluster ", c, ": no. of material grid points = ",
-                                   static_cast<int>(lists[static_cast<std::size_t>(c - 1)].grid_points.size())});
+        out::write("(A,I5,A,I8)",
+                   {" cluster ", c, ": no. of material grid points = ",
+                    static_cast<int>(lists[static_cast<std::size_t>(c - 1)].grid_points.size())});
 
     std::string file;
     bool present = false, last = false;
     int line = 0;
-    entry_walk::get(source::input, geometry_keyword, true, "cluster-numbers", false, file, present, line, last);
+    entry_walk::get(source::input, geometry_keyword, true, "cluster-numbers", false, file, present, line,
+                    last);
     if (present) {
         if (file.size() > file_name_width)
-            input_parser::too_long_input("value", entry_walk::input_file(), line, geometry_keyword, "cluster-numbers",
-                                         file_name_width, file.size());
+            input_parser::too_long_input("value", entry_walk::input_file(), line, geometry_keyword,
+                                         "cluster-numbers", file_name_width, file.size());
         write_cluster_file(std::string(input_parser::trim(file)), belongs);
     }
 }

@@ -86,6 +86,7 @@ bool model_known(const std::string& model) {
 void get_material_info(int number_of_clusters) {
     auto& info = module_type_material_info::material_info;
 
+    entry_walk::require_keyword<int>(keyword, "material-number");
     int number = 0;
     const int n = entry_walk::each(source::input, keyword, "material-number", number, [](bool, int) {});
     info.assign(static_cast<std::size_t>(n), type_material_info{});
@@ -166,7 +167,8 @@ void get_material_info(int number_of_clusters) {
         }
         const bool listed = find_database_entry(models_db, "material-model", model, [&] {
             int l = 0;
-            entry_walk::again(source::database, models_db, "material-model-number", r.material_model_number, l);
+            entry_walk::again(source::database, models_db, "material-model-number", r.material_model_number,
+                              l);
         });
         if (!listed) {
             // Only a database entry can name a model that the model list lacks.

@@ -75,8 +75,8 @@ TEST_F(RunControlsRun, DefaultsWithoutGlobalSettings) {
         << r.out;
     EXPECT_TRUE(contains(r.out, " Warnings are switched on.\n")) << r.out;
     EXPECT_TRUE(fs::is_directory(dir / "output")); // the default output directory is made
-    // The constants and the temperature pass silently; the next reader is not built.
-    EXPECT_EQ(last_line(r.out), " Error get_domain_info: not available in this build.");
+    // The constants and the temperature pass silently; the domain reader finds no dimension.
+    EXPECT_EQ(last_line(r.out), " domain dimension must be >            0");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -95,7 +95,7 @@ TEST_F(RunControlsRun, DatabaseOptionNamesTheFile) {
     fs::remove(dir / "database.in");
     const auto r = run(plain_input, {"-database", "other.db"});
     EXPECT_TRUE(contains(r.out, " Reading in database:   'other.db'\n")) << r.out;
-    EXPECT_EQ(last_line(r.out), " Error get_domain_info: not available in this build.");
+    EXPECT_EQ(last_line(r.out), " domain dimension must be >            0");
 }
 
 TEST_F(RunControlsRun, SettingsStopTheRunWithTheirMessage) {

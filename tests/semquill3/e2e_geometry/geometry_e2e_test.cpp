@@ -1,0 +1,127 @@
+// Runs the built program on inputs that reach the readers of the simulation
+// domain, the regions, the grid, the region clusters and the materials, in a
+// temporary directory with the shipped "keywords.in", "db_keys.in" and
+// "database.in".
+#include "run_program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::lines_of;
+using test_support::read_file;
+using test_support::run_program;
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class GeometryRun : public ::testing::Test {
+  protected:
+    fs::path dir;
+
+    void SetUp() override {
+        dir = test_support::fresh_dir(std::string("e2e_geometry_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
+            fs::copy_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / name, dir / name);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    test_support::run_result run_file(const fs::path& input) {
+        test_support::run_options opt;
+        opt.cwd = dir;
+        return run_program(SEMQUILL3_EXE, {"-inputfile", input.string()}, opt);
+    }
+    test_support::run_result run(const std::string& input) {
+        test_support::write_file(dir / "run.in", input);
+        return run_file(dir / "run.in");
+    }
+};
+
+const std::string small_device =
+    "$simulation-dimension dimension = 1 orientation = 1 0 0 $end_simulation-dimension\n"
+    "$domain-coordinates x-coordinates = 0d0 10d0 $end_domain-coordinates\n"
+    "$regions region-number = 1 base-geometry = line region-priority = 1\n"
+    " x-coordinates = 0d0 4d0 $end_regions\n"
+    "$grid-specification x-grid-lines = 0d0 10d0 x-nodes = 4 x-grid-factors = 1d0\n"
+    "$end_grid-specification\n"
+    "$region-cluster cluster-number = 1 region-numbers = 1\n"
+    " cluster-number = 2 region-numbers = 2 $end_region-cluster\n";
+
+} // namespace
+
+// The transcript of the geometry readers for the two-dimensional example is
+// kept beside this test (regions_and_grid_2d.golden): a change in any of their
+// lines, numbers or spacing shows here.
+TEST_F(GeometryRun, TwoDimensionalExampleReachesEveryGeometryReader) {
+    const auto r = run_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "regions_and_grid_2d.in");
+    EXPECT_EQ(r.status, 1);
+    const std::string golden = read_file(fs::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "e2e_geometry" /
+                                         "regions_and_grid_2d.golden");
+    const auto start = r.out.find(" Performing a 2D simulation in (x,z) plane.\n");
+    ASSERT_NE(start, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(start, golden.size()), golden);
+    // The input is read (readers not built yet are left out); the first step
+    // after it that is not built ends the run.
+    EXPECT_EQ(lines_of(r.out).back(), " Error allocatelinkedlist: not available in this build.");
+
+    const std::string x = read_file(dir / "output" / "grid_x.dat");
+    EXPECT_TRUE(contains(x, "#Grid planes sorted & doubles removed along direction no.1\n")) << x;
+    EXPECT_EQ(lines_of(x).size(), 4u + 40u);
+    const std::string z = read_file(dir / "output" / "grid_z.dat");
+    EXPECT_TRUE(contains(z, "#Grid planes sorted & doubles removed along direction no.3\n")) << z;
+    EXPECT_EQ(lines_of(z).size(), 4u + 20u);
+    const auto clusters = lines_of(read_file(dir / "clusters.dat"));
+    ASSERT_EQ(clusters.size(), 1u + 800u);
+    EXPECT_EQ(clusters[0], "    40    20");
+}
+
+TEST_F(GeometryRun, GridOfFiveCellsAndItsCoordinateFile) {
+    const auto r =
+        run(small_device +
+            "$material material-number = 1 material-name = GaAs cluster-numbers = 1 2 $end_material\n"
+            "$output-grid grid-coordinate = 1 0 0 output-file = x.dat $end_output-grid\n");
+    EXPECT_TRUE(contains(r.out, "\n number of nodes to create in x-direction =          6\n")) << r.out;
+    EXPECT_EQ(read_file(dir / "output" / "x.dat"),
+              "\n#----------------------------------------------------------\n"
+              "#Grid planes sorted & doubles removed along direction no.1\n"
+              "#----------------------------------------------------------\n"
+              "    0.100000E+01\n    0.300000E+01\n    0.500000E+01\n    0.700000E+01\n    0.900000E+01\n");
+}
+
+TEST_F(GeometryRun, EqualBordersStopWithTheStopText) {
+    const auto r =
+        run("$simulation-dimension dimension = 1 orientation = 1 0 0 $end_simulation-dimension\n"
+            "$domain-coordinates x-coordinates = 5d0 5d0 $end_domain-coordinates\n" +
+            small_device.substr(small_device.find("$regions")) +
+            "$material material-number = 1 material-name = GaAs cluster-numbers = 1 2 $end_material\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "STOP x-coord. $domain-coordinates must be ascending ordered\n");
+}
+
+TEST_F(GeometryRun, ClusterWithoutMaterialEndsTheRun) {
+    const auto r =
+        run(small_device + "$material material-number = 1 material-name = GaAs cluster-numbers = 1\n"
+                           "$end_material\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, " Got troubles in SUBROUTINE get_material_info\n\n"
+                                " ERROR: Found cluster(s) which consist of no material.        \n"))
+        << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(GeometryRun, InconsistentOrientation) {
+    const auto r =
+        run("$simulation-dimension dimension = 2 orientation = 1 0 0 $end_simulation-dimension\n" +
+            small_device.substr(small_device.find("$domain-coordinates")) +
+            "$material material-number = 1 material-name = GaAs cluster-numbers = 1 2 $end_material\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, " Detected inconsistent input! \n")) << r.out;
+    EXPECT_EQ(lines_of(r.out).back(), " specifier:  dimension =            2");
+}
