@@ -145,7 +145,7 @@ void get_domain_info(domain_boundaries_type& domain_boundaries) {
                 out::print({"Specified maximimum dimension was ", maximum});
                 stop();
             }
-            given = *orientation;
+            given = present ? *orientation : std::vector<int>{};
         });
     if (orientation_entries > 1) {
         out::print({"Only one entry allowed for orientation of ", std::string(dimension_keyword)});
