@@ -1,11 +1,217 @@
 #include "grid_and_geometry/generate_mesh.hpp"
 
+#include "common/output.hpp"
 #include "common/stop.hpp"
+#include "discretization/box_int_routines.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/grid_sources.hpp"
+#include "grid_and_geometry/multiple_points.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "interface_to_input_parser/input_block_one.hpp"
+
+#include <climits>
+#include <cmath>
+#include <new>
+#include <vector>
 
 namespace sq3::generate_mesh_module {
 
+using namespace sq3::gitter;
+namespace src = sq3::grid_sources;
+using input_block_one::i_j_k_2_ijk;
+using input_block_one::ijk_2_i_j_k;
+
+namespace {
+
+// Every number 1 .. num_materials must occur on the material grid.
+void check_material_numbering() {
+    const int npoints = src::n_material_points();
+    std::vector<char> present(static_cast<std::size_t>(std::max(num_materials, 0)) + 1, 0);
+    for (int p = 1; p <= npoints; ++p) {
+        const int m = src::material_of(p);
+        if (m >= 1 && m <= num_materials) present[static_cast<std::size_t>(m)] = 1;
+    }
+    for (int m = 1; m <= num_materials; ++m) {
+        if (present[static_cast<std::size_t>(m)]) continue;
+        out::write("(A,I5)", {" no. of materials present in device: ", num_materials});
+        out::write("(A,I5)", {"                    material number: ", m});
+        out::text("Error generate_mesh: material_gridV has wrong numbering.");
+        out::text("Possible reason: You assigned a material to a cluster which consists");
+        out::text("of at least one region. But none of these regions is defined.");
+        out::text("Please check the values of 'region-priority'.");
+        out::text("This error is very likely related to overlapping regions.");
+        out::text("One region overlaps another region entirely so that it is not defined at all.");
+        out::text("And then you try to assign a material to this undefined number.");
+        stop();
+    }
+}
+
+// The cells of the octants of every node.
+void build_adjoining_cells(int dim) {
+    const long long noct = 1LL << dim;
+    const long long entries = noct * n_1 * static_cast<long long>(n_2) * n_3;
+    if (entries > INT_MAX) stop("Error generate_mesh: Allocation failed.");
+    try {
+        adjoining_coordm.allocate({static_cast<int>(noct), n_1, n_2, n_3});
+    } catch (const std::bad_alloc&) {
+        stop("Error generate_mesh: Allocation failed.");
+    }
+    int* cell = adjoining_coordm.data();
+    for (int k = 1; k <= n_3; ++k)
+        for (int j = 1; j <= n_2; ++j)
+            for (int i = 1; i <= n_1; ++i) {
+                const auto sides = structure_functions::getadjacentoctantcoordinates(i, j, k);
+                for (int o = 0; o < noct; ++o)
+                    *cell++ = ijk_2_i_j_k(sides[0][static_cast<std::size_t>(o & 1)],
+                                          sides[1][static_cast<std::size_t>((o >> 1) & 1)],
+                                          sides[2][static_cast<std::size_t>((o >> 2) & 1)]);
+            }
+}
+
+void allocate_spacings(array1<double>& h, int n) {
+    try {
+        h.allocate({n - 1}, 0.0);
+    } catch (const std::bad_alloc&) {
+        stop("Error: Allocation in generate_mesh failed.");
+    }
+}
+
+// Spacings along axis d (nm): node 1 on the lowest grid plane, node m+1 the
+// mirror image of node m in the centre of cell m.
+void build_spacings(int d, array1<double>& h, int n, double& origin) {
+    origin = src::lowest_plane(d);
+    double node = origin;
+    for (int m = 1; m <= n - 1; ++m) {
+        const int p = ijk_2_i_j_k(d == 1 ? m : 1, d == 2 ? m : 1, d == 3 ? m : 1);
+        if (src::dim() == 1 && p != m) stop("Error generate_mesh: Compare with previous version!");
+        h(m) = 2.0 * (input_block_one::material_coordinates(p)[static_cast<std::size_t>(d - 1)] - node);
+        node += h(m);
+    }
+}
+
+void check_positive(const array1<double>& h, const char* message) {
+    for (double v : h)
+        if (v <= 0.0) stop(message);
+}
+
+double sum_of(const array1<double>& h) {
+    double s = 0.0;
+    for (double v : h)
+        s += v;
+    return s;
+}
+
+} // namespace
+
 void generate_mesh() {
-    not_available("generate_mesh");
+    const int dim = src::dim();
+    const double l0 = src::l0();
+    if (dim < 1 || dim > 3) stop("Error generate_mesh: domain_dimension ill-defined.");
+    x_0 = y_0 = z_0 = 0.0;
+
+    check_material_numbering();
+
+    const auto last = i_j_k_2_ijk(src::n_material_points());
+    n_1_matgrid = last[0];
+    n_2_matgrid = last[1];
+    n_3_matgrid = last[2];
+
+    n_1 = n_1_matgrid + 1;
+    n_2 = n_3 = 1;
+    if (dim >= 2) n_2 = n_2_matgrid + 1;
+    if (dim == 3) n_3 = n_3_matgrid + 1;
+    if (dim == 1 && n_1_matgrid != src::n_material_points())
+        stop("Error generate_mesh: Compare with previous version!");
+    if (n_1 < 3) stop("Error: n_1 must be at least 3.");
+    if (dim >= 2 && n_2 < 3) stop("Error: n_2 must be at least 3.");
+    if (dim == 3 && n_3 < 3) stop("Error: n_3 must be at least 3.");
+
+    build_adjoining_cells(dim);
+
+    allocate_spacings(h_1v, n_1);
+    if (dim >= 2) allocate_spacings(h_2v, n_2);
+    if (dim == 3) allocate_spacings(h_3v, n_3);
+    build_spacings(1, h_1v, n_1, x_0);
+    if (dim >= 2) build_spacings(2, h_2v, n_2, y_0);
+    if (dim == 3) build_spacings(3, h_3v, n_3, z_0);
+
+    x_0 *= l0;
+    y_0 *= l0;
+    z_0 *= l0;
+    for (auto* h : {&h_1v, &h_2v, &h_3v})
+        for (double& v : *h)
+            v *= l0;
+
+    simulationlengthv = {};
+    simulationvolume = 1.0;
+    const array1<double>* spacings[3] = {&h_1v, &h_2v, &h_3v};
+    for (int d = 0; d < dim; ++d) {
+        simulationlengthv[static_cast<std::size_t>(d)] = sum_of(*spacings[d]);
+        simulationvolume *= simulationlengthv[static_cast<std::size_t>(d)];
+    }
+
+    const char* axis_lines[3] = {" device length along x direction: ", " device length along y direction: ",
+                                 " device length along z direction: "};
+    for (int d = 0; d < dim; ++d)
+        out::write("(A,EN15.3,A)",
+                   {axis_lines[d], simulationlengthv[static_cast<std::size_t>(d)] / l0, " [nm]"});
+
+    check_positive(h_1v, "Error generate_mesh: Negative grid spacing h_1V.");
+    if (dim >= 2) check_positive(h_2v, "Error generate_mesh: Negative grid spacing h_2V.");
+    if (dim == 3) check_positive(h_3v, "Error generate_mesh: Negative grid spacing h_3V.");
+
+    out::text("Mesh finished.");
+    const long long m1 = n_1 - 1, m2 = n_2 - 1, m3 = n_3 - 1;
+    long long material_count = 0;
+    if (dim == 1) {
+        out::write("(A,I15)", {"  n_1         = ", n_1});
+        out::text("Material grid points:");
+        material_count = m1;
+        out::write("(A,I15)", {"  n_1_MatGrid = ", material_count});
+    } else if (dim == 2) {
+        out::write("(A,I9,A,I9,A,I15)", {"  n_1         * n_2         = ", n_1, " * ", n_2, " = ",
+                                         static_cast<long long>(n_1) * n_2});
+        out::text("Material grid points:");
+        material_count = m1 * m2;
+        out::write("(A,I9,A,I9,A,I15)", {"  n_1_MatGrid * n_2_MatGrid = ", n_1_matgrid, " * ", n_2_matgrid,
+                                         " = ", material_count});
+    } else {
+        out::write("(A,I9,A,I9,A,I9,A,I15)", {"  n_1         * n_2         * n_3         = ", n_1, " * ", n_2,
+                                              " * ", n_3, " = ", static_cast<long long>(n_1) * n_2 * n_3});
+        out::text("Material grid points:");
+        material_count = m1 * m2 * m3;
+        out::write("(A,I9,A,I9,A,I9,A,I15)", {"  n_1_MatGrid * n_2_MatGrid * n_3_MatGrid = ", n_1_matgrid,
+                                              " * ", n_2_matgrid, " * ", n_3_matgrid, " = ", material_count});
+    }
+    if (material_count != src::n_material_points()) {
+        out::print({"Error generate_mesh: n_material_points_check /= n_material_points"});
+        out::print({"n_material_points       = ", src::n_material_points()});
+        out::print({"n_material_points_check = ", material_count});
+        stop();
+    }
+
+    const double volume = simulationvolume / std::pow(l0, dim);
+    const char* total_lines[3] = {
+        " total device length = ", " total device area = ", " total device volume = "};
+    const char* units[3] = {" [nm]", " [nm^2]", " [nm^3]"};
+    out::write("(A,EN15.3,A)", {total_lines[dim - 1], volume, units[dim - 1]});
+
+    setmaterialgridvolume();
+    multiple_points::generate_multiple_points(volume);
+    box_int_routines::init_normal_vectors();
+}
+
+void setmaterialgridvolume() {
+    const int dim = src::dim();
+    const int npoints = src::n_material_points();
+    materialgridvolumev.allocate({npoints}, 0.0);
+    for (int p = 1; p <= npoints; ++p) {
+        const auto c = i_j_k_2_ijk(p);
+        double v = h_1v(c[0]);
+        if (dim >= 2) v *= h_2v(c[1]);
+        if (dim == 3) v *= h_3v(c[2]);
+        materialgridvolumev(p) = v;
+    }
 }
 
 } // namespace sq3::generate_mesh_module

@@ -9,7 +9,7 @@
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "grid_and_geometry/generate_mesh.hpp"
-#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/gridpostprocessing.hpp"
 #include "input_parser/input_driver.hpp"
 #include "main/outer_sweep.hpp"
 #include "numerical_library/parallel/parallel_basic.hpp"
@@ -259,7 +259,7 @@ void print_run_times() {
 
 void release_run_wide_arrays() {
     mod_allocate_one::deallocate_one();
-    gitter::deallocategrid();
+    gridpostprocessing::deallocategrid();
     material_data_block_three::deallocate_doping();
     ssm::sq3_buildinfo_cv.clear();
     if (mod_import_data::import_staticepsilon_datal) mod_import_data::staticepsilon_datam.clear();

@@ -1,0 +1,230 @@
+#include "discretization/box_int_routines.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/grid_sources.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "interface_to_input_parser/input_block_one.hpp"
+
+#include <string>
+
+namespace sq3::mod_box_int_routines {
+
+std::array<int, 3> periodiclv{};
+std::array<int, 3> neumannlv{};
+std::array<int, 3> min_pointv{};
+std::array<int, 3> max_pointv{};
+
+} // namespace sq3::mod_box_int_routines
+
+namespace sq3::box_int_routines {
+
+namespace src = sq3::grid_sources;
+
+normals_table exim;
+
+namespace {
+
+std::size_t at(int d) {
+    return static_cast<std::size_t>(d - 1);
+}
+
+int nodes_along(int d) {
+    return d == 1 ? gitter::n_1 : (d == 2 ? gitter::n_2 : gitter::n_3);
+}
+
+const array1<double>& spacings_along(int d) {
+    return d == 1 ? gitter::h_1v : (d == 2 ? gitter::h_2v : gitter::h_3v);
+}
+
+} // namespace
+
+void init_normal_vectors() {
+    for (int o = 1; o <= 8; ++o)
+        for (int j = 1; j <= 3; ++j)
+            for (int c = 1; c <= 3; ++c)
+                exim.v[at(o)][at(j)][at(c)] = c == j ? (((o - 1) >> (j - 1)) & 1 ? 1 : -1) : 0;
+}
+
+double getvolumeelement(int dim, const axis_spacings& h) {
+    switch (dim) {
+    case 1:
+        return h[0] / 2.0;
+    case 2:
+        return h[0] * h[1] / 4.0;
+    case 3:
+        return h[0] * h[1] * h[2] / 8.0;
+    default:
+        stop("Error GetVolumeElement: dim ill-defined.");
+    }
+}
+
+double getsurfaceelement(int dim, int j, const axis_spacings& h) {
+    switch (dim) {
+    case 1:
+        return 1.0;
+    case 2:
+        if (j == 1) return h[1] / 2.0;
+        if (j == 2) return h[0] / 2.0;
+        return 0.0;
+    case 3:
+        if (j == 1) return h[1] * h[2] / 4.0;
+        if (j == 2) return h[0] * h[2] / 4.0;
+        if (j == 3) return h[0] * h[1] / 4.0;
+        return 0.0;
+    default:
+        stop("Error GetSurfaceElement: dim ill-defined.");
+    }
+}
+
+void getperiodiclength(int num_qc, const std::array<std::string_view, 3>& kinds, bool print, int3& min,
+                       int3& max, int3& neumann, int3& periodic) {
+    neumann = {0, 0, 0};
+    periodic = {0, 0, 0};
+    for (int d = 1; d <= src::dim(); ++d) {
+        const auto extent = structure_functions::getquclusterminmaxgridpoints(num_qc, d);
+        min[at(d)] = extent[0];
+        max[at(d)] = extent[1];
+        if (kinds[at(d)] == "neu") {
+            neumann[at(d)] = 1;
+        } else if (kinds[at(d)] == "per") {
+            periodic[at(d)] = 1;
+            const int length = extent[1] - extent[0] + 1;
+            if (print)
+                out::write("(A,I3,A,I1,A,I8,A)",
+                           {" Quantum cluster", num_qc, " is periodic along the direction ", d,
+                            ". Length of the period is equal to", length, " grid points."});
+        }
+    }
+}
+
+void setperiodiclength_global(int num_qc, const std::array<std::string_view, 3>& kinds, bool print) {
+    namespace m = sq3::mod_box_int_routines;
+    getperiodiclength(num_qc, kinds, print, m::min_pointv, m::max_pointv, m::neumannlv, m::periodiclv);
+}
+
+void getperiodiclength_global(int3& min, int3& max, int3& neumann, int3& periodic) {
+    namespace m = sq3::mod_box_int_routines;
+    min = m::min_pointv;
+    max = m::max_pointv;
+    neumann = m::neumannlv;
+    periodic = m::periodiclv;
+}
+
+void adjoining_mat_points(int i, int j, int k, const int3& periodic, const int3& neumann, const int3& min,
+                          const int3& max, bool domain_limits, std::span<int> material_pointv) {
+    const int dim = src::dim();
+    const int noct = 1 << dim;
+    if (dim == 1) {
+        const int n = gitter::n_1;
+        int lower, upper;
+        if (i == min[0]) {
+            upper = i;
+            if (periodic[0] == 1)
+                lower = max[0] == n ? n - 1 : max[0];
+            else if (neumann[0] == 1)
+                lower = 0;
+            else
+                lower = i - 1;
+        } else {
+            lower = i - 1;
+            upper = i;
+            if (i == max[0]) {
+                if (periodic[0] == 1)
+                    upper = i == n ? i - 1 : i;
+                else if (neumann[0] == 1)
+                    upper = 0;
+            }
+        }
+        // A cell outside the domain is no neighbour.
+        material_pointv[0] = lower >= 1 && lower <= n - 1 ? lower : 0;
+        material_pointv[1] = upper >= 1 && upper <= n - 1 ? upper : 0;
+    } else {
+        const int3 p = {i, j, k};
+        for (int o = 1; o <= noct; ++o) {
+            int3 cell = {1, 1, 1};
+            bool excluded = false;
+            for (int d = 1; d <= dim; ++d) {
+                const int n = nodes_along(d);
+                int c = p[at(d)] - 1 + (((o - 1) >> (d - 1)) & 1);
+                if (periodic[at(d)] == 1) {
+                    if (c == min[at(d)] - 1) c = max[at(d)];
+                    if (c == n) c = n - 1;
+                }
+                if (domain_limits) {
+                    if (c < min[at(d)] || c == n) excluded = true;
+                } else if (neumann[at(d)] == 1 && (c < min[at(d)] || c == max[at(d)])) {
+                    excluded = true;
+                }
+                // A cell outside the domain is no neighbour, whatever the
+                // boundary kind of the axis.
+                if (c < 1 || c > n - 1) excluded = true;
+                cell[at(d)] = c;
+            }
+            material_pointv[at(o)] = excluded ? 0 : input_block_one::ijk_2_i_j_k(cell[0], cell[1], cell[2]);
+        }
+    }
+    const int npoints = src::n_material_points();
+    bool bad = false;
+    for (int o = 1; o <= noct; ++o)
+        bad = bad || material_pointv[at(o)] < 0 || material_pointv[at(o)] > npoints;
+    if (bad) {
+        std::string numbers;
+        for (int o = 1; o <= noct; ++o)
+            numbers += fortran_format::format_i(material_pointv[at(o)], 10);
+        out::line(" Error adjoining_mat_points: ANY(material_pointV) > n_material_points");
+        out::line(" material_pointV = " + numbers);
+        out::write("(A,I10,A)", {" There is only  a total of 'n_material_points = ", npoints,
+                                 "' available in the simulation domain."});
+        out::line(" However, you want to access a material grid point number which is not defined.");
+        stop();
+    }
+}
+
+node_spacings get_hv_periodic(int i, int j, int k, const int3& periodic, const int3& neumann, const int3& min,
+                              const int3& max) {
+    if (i < 1 || i > gitter::n_1 || j < 1 || j > gitter::n_2 || k < 1 || k > gitter::n_3)
+        stop("Error get_hV_periodic: Indices out of range.");
+    node_spacings hv{};
+    const int3 node = {i, j, k};
+    for (int d = 1; d <= src::dim(); ++d) {
+        const int n = nodes_along(d);
+        const auto& h = spacings_along(d);
+        // Spacing m, an index below 1 reading the first and one above n - 1 the last.
+        auto spacing = [&](int m) { return h(m < 1 ? 1 : (m > n - 1 ? n - 1 : m)); };
+        const int p = node[at(d)];
+        double lower, upper;
+        if (p == min[at(d)]) {
+            if (periodic[at(d)] == 1) {
+                lower = spacing(max[at(d)] == n ? n - 1 : max[at(d)]);
+                upper = spacing(p);
+            } else if (neumann[at(d)] == 1) {
+                lower = 0.0;
+                upper = spacing(p);
+            } else {
+                lower = spacing(p - 1);
+                upper = spacing(p);
+            }
+        } else if (p == max[at(d)]) {
+            if (periodic[at(d)] == 1) {
+                lower = spacing(p - 1);
+                upper = spacing(p == n ? p - 1 : p);
+            } else if (neumann[at(d)] == 1) {
+                lower = spacing(p - 1);
+                upper = 0.0;
+            } else {
+                lower = spacing(p - 1);
+                upper = spacing(p);
+            }
+        } else {
+            lower = spacing(p - 1);
+            upper = spacing(p);
+        }
+        hv[0][at(d)] = lower * 1e10;
+        hv[1][at(d)] = upper * 1e10;
+    }
+    return hv;
+}
+
+} // namespace sq3::box_int_routines

@@ -1,0 +1,255 @@
+// Stencils of the box-integration scheme: each operator term integrated over
+// the control box of one node, octant by octant, from per-octant
+// coefficients. Real and complex stencils share one implementation.
+#include "common/fortran_format.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "discretization/box_int_routines.hpp"
+#include "grid_and_geometry/grid_sources.hpp"
+
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace sq3::box_int_routines {
+
+namespace src = sq3::grid_sources;
+using complex = std::complex<double>;
+
+namespace {
+
+std::size_t at(int o) {
+    return static_cast<std::size_t>(o - 1);
+}
+
+// Coefficients at or below this modulus are skipped where the scheme says so.
+constexpr double coefficient_threshold = 1e-14;
+
+// Sign of octant o along axis j.
+int sign(int o, int j) {
+    return exim(o, j, j);
+}
+
+// Offset of the neighbour along axis j on the side of octant o.
+struct offset {
+    int x = 0, y = 0, z = 0;
+};
+offset neighbour(int o, int j) {
+    return {exim(o, j, 1), exim(o, j, 2), exim(o, j, 3)};
+}
+offset plus(offset a, offset b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+template <class T> T& entry(stencil<T>& s, offset e) {
+    return s(e.x, e.y, e.z);
+}
+
+template <class T> void zero_order(stencil<T>& s, const octant_scalars<T>& c, const octant_spacings& hxi) {
+    s = {};
+    const int dim = src::dim();
+    for (int o = 1; o <= (1 << dim); ++o)
+        s(0, 0, 0) += getvolumeelement(dim, hxi[at(o)]) * c[at(o)];
+}
+
+// One first-order face: weight times (a * delta_e + b * delta_0).
+template <class T> void add_face(stencil<T>& s, offset e, T weight, double a, double b) {
+    entry(s, e) += weight * a;
+    s(0, 0, 0) += weight * b;
+}
+
+template <class T>
+void second_order(stencil<T>& s, const octant_tensors<T>& m, const octant_spacings& hxi,
+                  const char* routine) {
+    s = {};
+    const int dim = src::dim();
+    const int noct = 1 << dim;
+    for (int o = 1; o <= noct; ++o)
+        for (int i = 1; i <= dim; ++i)
+            for (int j = 1; j <= dim; ++j) {
+                const T coefficient = m[at(o)][at(j)][at(i)];
+                if (!(std::abs(coefficient) > coefficient_threshold)) continue;
+                const double area = getsurfaceelement(dim, j, hxi[at(o)]);
+                if (area == 0.0) continue;
+                const double h = hxi[at(o)][at(i)];
+                if (h < 1e-10) {
+                    std::vector<fortran_format::item> items;
+                    out::print({std::string("Error ") + routine + ": hxi too small."});
+                    out::print({"hxi(num_oct,i)               = ", h, " < 1d-10"});
+                    out::print({"octant:              num_oct = ", o, "(1 - ", noct, ")"});
+                    out::print({"differential operator d_i: i = ", i, "(1 - ", dim, ")"});
+                    out::print({"surface:                   j = ", j, "(1 - ", dim, ")"});
+                    out::print({"imassM(num_oct,j,i) = ", coefficient});
+                    out::print({"m = 1/imassM(num_oct,j,i) * 3.81 = ", T(3.81) / coefficient});
+                    out::print({"surface = ", area});
+                    out::print({"hxi:"});
+                    for (int d = 1; d <= 3; ++d)
+                        for (int q = 1; q <= 8; ++q)
+                            items.emplace_back(hxi[at(q)][at(d)]);
+                    out::line(fortran_format::free_format(items));
+                    items.clear();
+                    out::print({"imassM:"});
+                    for (int di = 1; di <= 3; ++di)
+                        for (int fj = 1; fj <= 3; ++fj)
+                            for (int q = 1; q <= noct; ++q)
+                                items.emplace_back(m[at(q)][at(fj)][at(di)]);
+                    out::line(fortran_format::free_format(items));
+                    stop();
+                }
+                const T weight = coefficient * (area * sign(o, i) * sign(o, j) / h);
+                const offset ei = neighbour(o, i);
+                if (i == j) {
+                    entry(s, ei) += weight;
+                    s(0, 0, 0) -= weight;
+                } else {
+                    // The difference along i on the node's own row and on the
+                    // neighbouring row along j, averaged.
+                    const offset ej = neighbour(o, j);
+                    entry(s, ei) += 0.5 * weight;
+                    s(0, 0, 0) -= 0.5 * weight;
+                    entry(s, plus(ei, ej)) += 0.5 * weight;
+                    entry(s, ej) -= 0.5 * weight;
+                }
+            }
+}
+
+} // namespace
+
+void discretize_zero_order_23d_c(stencil_c& s, const octant_scalars<complex>& c, const octant_spacings& hxi) {
+    zero_order(s, c, hxi);
+}
+
+void discretize_zero_order_23d_r(stencil_r& s, const octant_scalars<double>& c, const octant_spacings& hxi) {
+    zero_order(s, c, hxi);
+}
+
+double discretize_zero_order_int(const octant_scalars<double>& c, const octant_spacings& hxi,
+                                 const octant_flags& flags) {
+    const int dim = src::dim();
+    double sum = 0.0;
+    for (int o = 1; o <= (1 << dim); ++o)
+        if (flags[at(o)]) sum += getvolumeelement(dim, hxi[at(o)]) * c[at(o)];
+    return sum;
+}
+
+double discretize_zero_order_diff(const octant_vectors<double>& v, const octant_spacings& hxi) {
+    const int dim = src::dim();
+    double sum = 0.0;
+    for (int o = 1; o <= (1 << dim); ++o)
+        for (int j = 1; j <= dim; ++j) {
+            const double value = v[at(o)][at(j)];
+            if (std::abs(value) <= coefficient_threshold) continue;
+            sum += sign(o, j) * getsurfaceelement(dim, j, hxi[at(o)]) * value;
+        }
+    return sum;
+}
+
+void discretize_1st_order(stencil_c& s, const octant_vectors<complex>& c, const octant_spacings& hxi,
+                          std::string_view left_or_rightc) {
+    std::string_view side = left_or_rightc;
+    while (!side.empty() && side.back() == ' ')
+        side.remove_suffix(1);
+    double b;
+    if (side == "left") {
+        b = 0.5; // face value: mean of node and neighbour
+    } else if (side == "right") {
+        b = -0.5; // face value minus node value
+    } else {
+        out::print({"Left_or_RightC = ", left_or_rightc});
+        out::print({"Error discretize_1st_order: Left_or_RightC ill-defined."});
+        stop();
+    }
+    s = {};
+    const int dim = src::dim();
+    for (int o = 1; o <= (1 << dim); ++o)
+        for (int j = 1; j <= dim; ++j) {
+            const complex coefficient = c[at(o)][at(j)];
+            if (std::abs(coefficient) <= coefficient_threshold) continue;
+            const complex weight = coefficient * (sign(o, j) * getsurfaceelement(dim, j, hxi[at(o)]));
+            add_face(s, neighbour(o, j), weight, 0.5, b);
+        }
+}
+
+void discretize_1st_order_23d(stencil_c& s, const octant_vectors<complex>& c, const octant_spacings& hxi) {
+    s = {};
+    const int dim = src::dim();
+    for (int o = 1; o <= (1 << dim); ++o)
+        for (int j = 1; j <= dim; ++j) {
+            const complex weight = c[at(o)][at(j)] * (sign(o, j) * getsurfaceelement(dim, j, hxi[at(o)]));
+            add_face(s, neighbour(o, j), weight, 1.0, 0.0);
+        }
+}
+
+void discretize_1st_order_right_int(stencil_r& s, const octant_vectors<double>& c, const octant_spacings& hxi,
+                                    const octant_flags& flags) {
+    s = {};
+    const int dim = src::dim();
+    for (int o = 1; o <= (1 << dim); ++o) {
+        if (!flags[at(o)]) continue;
+        for (int j = 1; j <= dim; ++j) {
+            const double weight = c[at(o)][at(j)] * sign(o, j) * getsurfaceelement(dim, j, hxi[at(o)]);
+            add_face(s, neighbour(o, j), weight, 0.5, -0.5);
+        }
+    }
+}
+
+void discretize_2nd_order_23d_c(stencil_c& s, const octant_tensors<complex>& imassm,
+                                const octant_spacings& hxi) {
+    second_order(s, imassm, hxi, "discretize_2nd_order_23D_c");
+}
+
+void discretize_2nd_order_23d_r(stencil_r& s, const octant_tensors<double>& imassm,
+                                const octant_spacings& hxi) {
+    second_order(s, imassm, hxi, "discretize_2nd_order_23D_r");
+}
+
+void discretize_element(stencil_c& s, const octant_tensors<complex>& a2, const octant_vectors<complex>& a1l,
+                        const octant_vectors<complex>& a1r, const octant_scalars<complex>& a0,
+                        const std::array<double, 3>& k, const std::array<double, 2>& hx,
+                        const std::array<double, 2>& hy, const std::array<double, 2>& hz) {
+    const complex i_unit(0.0, 1.0);
+    const int noct = 1 << src::dim();
+    octant_tensors<complex> m{};
+    octant_vectors<complex> cl{}, cr{};
+    octant_scalars<complex> c0{};
+    for (int o = 1; o <= noct; ++o) {
+        const auto u = at(o);
+        for (std::size_t a = 0; a < 3; ++a)
+            for (std::size_t b = 0; b < 3; ++b)
+                m[u][a][b] = -a2[u][a][b];
+        for (std::size_t a = 0; a < 3; ++a) {
+            complex left = a1l[u][a], right = a1r[u][a];
+            for (std::size_t b = 0; b < 3; ++b) {
+                left += m[u][a][b] * k[b];
+                right += k[b] * m[u][b][a];
+            }
+            cl[u][a] = -i_unit * left;
+            cr[u][a] = -i_unit * right;
+        }
+        complex c = a0[u];
+        for (std::size_t a = 0; a < 3; ++a) {
+            for (std::size_t b = 0; b < 3; ++b)
+                c -= k[a] * m[u][a][b] * k[b];
+            c += k[a] * (a1l[u][a] + a1r[u][a]);
+        }
+        c0[u] = c;
+    }
+    octant_spacings hxi{};
+    const std::array<double, 2>* pairs[3] = {&hx, &hy, &hz};
+    for (int o = 1; o <= 8; ++o)
+        for (int d = 1; d <= 3; ++d)
+            hxi[at(o)][at(d)] = (*pairs[at(d)])[sign(o, d) < 0 ? 0 : 1];
+
+    stencil_c second, left, right, zero;
+    discretize_2nd_order_23d_c(second, m, hxi);
+    discretize_1st_order(left, cl, hxi, "left");
+    discretize_1st_order(right, cr, hxi, "right");
+    discretize_zero_order_23d_c(zero, c0, hxi);
+    for (std::size_t n = 0; n < 27; ++n) {
+        const complex value = second.v[n] + left.v[n] + right.v[n] + zero.v[n];
+        s.v[n] = std::abs(value) < 1e-10 ? complex(0.0, 0.0) : value;
+    }
+}
+
+} // namespace sq3::box_int_routines

@@ -1,0 +1,77 @@
+// Debug files of the mesh generation and the quantum-region set-up: written
+// only above debug level 3; the field-file writers they hand over to are not
+// part of this build, so the run stops there.
+#include "grid_fixture.hpp"
+
+#include "grid_and_geometry/quantumregionsetup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace grid_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct debug_directory {
+    fs::path output = fs::temp_directory_path() / ("semquill3_grid_debug_" + std::to_string(::getpid()));
+    fs::path path = output / "debug";
+    debug_directory() {
+        fs::remove_all(output);
+        fs::create_directories(path);
+        sq3::system_specific_module::outputdirc = output.string() + "/";
+    }
+    ~debug_directory() {
+        sq3::system_specific_module::reset();
+        fs::remove_all(output);
+    }
+};
+
+std::string read(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(DebugFiles, AddressVolumesAboveDebugLevelThree) {
+    debug_directory dir;
+    const material_grid grid = {{{0, 1, 3}}, {1, 2}};
+    install(grid);
+    sq3::system_specific_module::debuglevel = 3;
+    auto r = run_stopping([] { sq3::generate_mesh_module::generate_mesh(); });
+    EXPECT_FALSE(r.did_stop) << r.out;
+    EXPECT_TRUE(fs::is_empty(dir.path));
+
+    install(grid);
+    sq3::system_specific_module::debuglevel = 4;
+    r = run_stopping([] { sq3::generate_mesh_module::generate_mesh(); });
+    EXPECT_TRUE(r.did_stop);
+    EXPECT_TRUE(has_line(r.out, " Error output_lengvec: not available in this build.")) << r.out;
+    EXPECT_EQ(read(dir.path / "MultiplePointsGrid1D_1.dat"),
+              " adr    i   volume_element[nm]\n"
+              "           1           1       500.000000000E-03\n"
+              "           2           2       500.000000000E-03\n"
+              "           3           2         1.000000000E+00\n"
+              "           4           3         1.000000000E+00\n");
+
+    install({{even_planes(2), even_planes(2)}});
+    sq3::system_specific_module::debuglevel = 4;
+    r = run_stopping([] { sq3::generate_mesh_module::generate_mesh(); });
+    EXPECT_TRUE(has_line(r.out, " Error write_vector_avs: not available in this build.")) << r.out;
+}
+
+TEST(DebugFiles, ClusterBoxVolumesInOneDimension) {
+    debug_directory dir;
+    mesh({{even_planes(3)}, {}, {1, 1, 1}});
+    sq3::system_specific_module::debuglevel = 4;
+    const auto r = run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); });
+    EXPECT_TRUE(has_line(r.out, " Error write1dvector_ijk: not available in this build.")) << r.out;
+}
