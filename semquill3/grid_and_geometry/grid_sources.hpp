@@ -8,6 +8,8 @@
 // of the storage details of those modules.
 #pragma once
 
+#include "output/control_output.hpp"
+
 #include "common/directoryfileexist.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/getcontrols.hpp"
@@ -105,10 +107,10 @@ inline std::string_view dimensionc() {
 inline std::string kp_discretization(int d) {
     return getcontrols::getkpdiscretization(d);
 }
-// Directory of the debug files, ending with a separator: the output
-// directory followed by "debug/", as the output controls set it up.
+// Directory of the debug files, ending with a separator, as the output
+// controls set it up.
 inline std::string debug_directory() {
-    return directoryfileexist::getglobaldirectoryname("debug/");
+    return control_output::debugdirectoryc;
 }
 
 } // namespace sq3::grid_sources

@@ -4,6 +4,7 @@
 #include "grid_fixture.hpp"
 
 #include "grid_and_geometry/quantumregionsetup.hpp"
+#include "output/control_output.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,11 @@ struct debug_directory {
         fs::remove_all(output);
         fs::create_directories(path);
         sq3::system_specific_module::outputdirc = output.string() + "/";
+        sq3::control_output::debugdirectoryc = path.string() + "/";
     }
     ~debug_directory() {
         sq3::system_specific_module::reset();
+        sq3::control_output::debugdirectoryc.clear();
         fs::remove_all(output);
     }
 };
