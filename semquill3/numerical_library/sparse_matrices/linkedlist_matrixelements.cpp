@@ -1,15 +1,15 @@
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 
-#include "common/stop.hpp"
-
 namespace sq3::linkedlist_matrixelements {
 
-void allocatelinkedlist(int /*first*/, int /*last*/) {
-    not_available("allocatelinkedlist");
+sparse_tables::id_table<linkedlistinfo> linkedlistv;
+
+void allocatelinkedlist(int first, int last) {
+    linkedlistv.allocate(first, last, "allocatelinkedlist");
 }
 
 void deallocatelinkedlist() {
-    not_available("deallocatelinkedlist");
+    linkedlistv.release("deallocatelinkedlist");
 }
 
 } // namespace sq3::linkedlist_matrixelements

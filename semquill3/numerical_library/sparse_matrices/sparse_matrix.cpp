@@ -1,15 +1,15 @@
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 
-#include "common/stop.hpp"
-
 namespace sq3::sparse_matrix {
 
-void allocatesparse(int /*first*/, int /*last*/) {
-    not_available("allocatesparse");
+sparse_tables::id_table<sparsematrix_c> sparsev;
+
+void allocatesparse(int first, int last) {
+    sparsev.allocate(first, last, "allocatesparse");
 }
 
 void deallocatesparse() {
-    not_available("deallocatesparse");
+    sparsev.release("deallocatesparse");
 }
 
 } // namespace sq3::sparse_matrix

@@ -1,15 +1,15 @@
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
 
-#include "common/stop.hpp"
-
 namespace sq3::sparse_matrix_real {
 
-void allocatesparse_real(int /*first*/, int /*last*/) {
-    not_available("allocatesparse_real");
+sparse_tables::id_table<sparsematrix_r> sparsev;
+
+void allocatesparse_real(int first, int last) {
+    sparsev.allocate(first, last, "allocatesparse_real");
 }
 
 void deallocatesparse_real() {
-    not_available("deallocatesparse_real");
+    sparsev.release("deallocatesparse_real");
 }
 
 } // namespace sq3::sparse_matrix_real

@@ -1,7 +1,20 @@
-// Module table of the table of real sparse matrices, addressed by an integer id.
+// The table of real sparse matrices (symmetric upper triangle or general) in
+// row-indexed storage, addressed by an integer id.
 #pragma once
 
+#include "numerical_library/sparse_matrices/id_table.hpp"
+
+#include <vector>
+
 namespace sq3::sparse_matrix_real {
+
+struct sparsematrix_r {
+    std::vector<double> sa;  // diagonal, then the off-diagonal values
+    std::vector<int> ija;    // row starts, then the column of each off-diagonal value
+    bool allocatedl = false; // true while sa and ija exist
+};
+
+extern sparse_tables::id_table<sparsematrix_r> sparsev;
 
 // Creates the table with ids first..last, all entries empty.
 void allocatesparse_real(int first, int last);

@@ -78,7 +78,7 @@ std::vector<std::string> last_lines(const std::string& out, std::size_t n) {
 }
 
 // The step after the input that this build does not have yet.
-const std::string next_step = " Error allocatelinkedlist: not available in this build.";
+const std::string next_step = " Error import_data: not available in this build.";
 
 class FlowNumericRun : public ::testing::Test {
   protected:

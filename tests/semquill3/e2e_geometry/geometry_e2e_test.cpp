@@ -69,7 +69,8 @@ TEST_F(GeometryRun, TwoDimensionalExampleReachesEveryGeometryReader) {
     EXPECT_EQ(r.out.substr(start, golden.size()), golden);
     // The input is read (readers not built yet are left out); the first step
     // after it that is not built ends the run.
-    EXPECT_EQ(lines_of(r.out).back(), " Error allocatelinkedlist: not available in this build.");
+    EXPECT_EQ(lines_of(r.out).back(), " Error import_data: not available in this build.");
+    EXPECT_TRUE(contains(r.out, "\n Mesh finished.\n")) << r.out;
 
     const std::string x = read_file(dir / "output" / "grid_x.dat");
     EXPECT_TRUE(contains(x, "#Grid planes sorted & doubles removed along direction no.1\n")) << x;
@@ -124,4 +125,15 @@ TEST_F(GeometryRun, InconsistentOrientation) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, " Detected inconsistent input! \n")) << r.out;
     EXPECT_EQ(lines_of(r.out).back(), " specifier:  dimension =            2");
+}
+
+// Both shipped examples run through the input and the mesh generation; the
+// one-dimensional well has AlAs/GaAs/AlAs on 60 cells, so two interfaces add
+// two unknowns to its 61 nodes.
+TEST_F(GeometryRun, ExamplesPrintTheMeshSummary) {
+    const auto r = run_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "quantum_well_1d.in");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "\n Mesh finished.\n  n_1         =              61\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "lengvecV (including multiple grid points) =              63\n")) << r.out;
+    EXPECT_EQ(lines_of(r.out).back(), " Error import_data: not available in this build.");
 }
