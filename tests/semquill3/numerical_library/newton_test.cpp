@@ -5,6 +5,7 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,32 @@ TEST(Newton1, ZeroCorrectionEndsInTheSpuriousConvergenceWarning) {
     EXPECT_NE(cap.str().find(" fmin     = "), std::string::npos);
     EXPECT_NE(cap.str().find("Warning newton: Spurious convergence (gradient of funcV zero)."),
               std::string::npos);
+}
+
+TEST(Newton1And3, DebugOutputFollowsTheRunsDebugLevel) {
+    system_specific_module::debuglevel = 1;
+    std::string s1, s3;
+    {
+        circle_hyperbola p;
+        std::vector<double> x{3.0, 1.5};
+        int iter = 20;
+        bool check = false;
+        out::capture cap;
+        run_newton1(x, iter, check, p);
+        s1 = cap.str();
+    }
+    {
+        circle_hyperbola p;
+        std::vector<double> x{3.0, 1.5};
+        int iter = 20;
+        bool check = false;
+        out::capture cap;
+        mod_newton3::newton3(x, check, iter, 20, 1e-13, p.funcV(), circle_hyperbola::correction);
+        s3 = cap.str();
+    }
+    system_specific_module::reset();
+    EXPECT_NE(s1.find(" fmin     = "), std::string::npos) << s1;
+    EXPECT_NE(s3.find("   line search step: "), std::string::npos) << s3;
 }
 
 TEST(Newton1, IterationLimitBelowOneStops) {
