@@ -20,7 +20,6 @@ using newton_common::status;
 // by default when the run's debug level is above 0.
 status newton(std::span<double> x, bool& check, int& iter, double tolf, double tolmin, double stpmx,
               double alf, const newton_common::residual& funcV, const newton_common::correction& newton_corr,
-              const newton_common::gradient& calc_grad,
-              bool debug = system_specific_module::debuglevel > 0);
+              const newton_common::gradient& calc_grad, bool debug = system_specific_module::debuglevel > 0);
 
 } // namespace sq3::mod_newton
