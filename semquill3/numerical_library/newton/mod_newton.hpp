@@ -2,6 +2,7 @@
 // line search on f = 1/2 sum F_i^2 (the "Newton-1" solver).
 #pragma once
 
+#include "common/system_specific_module.hpp"
 #include "numerical_library/newton/newton_common.hpp"
 
 #include <span>
@@ -15,10 +16,10 @@ using newton_common::status;
 // minimum of f, not a root). iter: in the iteration limit (at least 1), out the
 // iterations made (0 when the start point passed the test; unchanged when the
 // limit was reached). tolf: tolerance on max |F_i|. stpmx: step-bound factor.
-// alf: sufficient-decrease constant. debug: also print f after each iteration
-// (the run's debug level above 0).
+// alf: sufficient-decrease constant. debug: also print f after each iteration;
+// by default when the run's debug level is above 0.
 status newton(std::span<double> x, bool& check, int& iter, double tolf, double tolmin, double stpmx,
               double alf, const newton_common::residual& funcV, const newton_common::correction& newton_corr,
-              const newton_common::gradient& calc_grad, bool debug = false);
+              const newton_common::gradient& calc_grad, bool debug = system_specific_module::debuglevel > 0);
 
 } // namespace sq3::mod_newton

@@ -77,7 +77,7 @@ status newton3(std::span<double> x, bool& check, int& iter, int maxls, double to
     }
     iter = maxits < 1 ? 1 : k;
     status result = status::converged;
-    if (norm2 > tolf) {
+    if (!(norm2 <= tolf)) { // a NaN norm is not converged
         out::print({"Warning newton3: Newton-Raphson did NOT converge!"});
         out::print({"Achieved/desired residual: ", norm2, tolf});
         check = true;

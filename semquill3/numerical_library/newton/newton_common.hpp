@@ -4,6 +4,7 @@
 // its iteration limit.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <span>
@@ -32,10 +33,13 @@ inline bool converged(status s) {
     return s == status::initial_root || s == status::converged || s == status::converged_on_step;
 }
 
+// Largest |v_i|; NaN when any element is NaN, so that no residual test passes on it.
 inline double max_abs(std::span<const double> v) {
     double m = 0.0;
-    for (double a : v)
+    for (double a : v) {
+        if (std::isnan(a)) return a;
         m = std::max(m, std::abs(a));
+    }
     return m;
 }
 

@@ -5,10 +5,12 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -119,6 +121,66 @@ TEST(Newton1, ZeroCorrectionEndsInTheSpuriousConvergenceWarning) {
               std::string::npos);
 }
 
+TEST(Newton1And3, DebugOutputFollowsTheRunsDebugLevel) {
+    system_specific_module::debuglevel = 1;
+    std::string s1, s3;
+    {
+        circle_hyperbola p;
+        std::vector<double> x{3.0, 1.5};
+        int iter = 20;
+        bool check = false;
+        out::capture cap;
+        run_newton1(x, iter, check, p);
+        s1 = cap.str();
+    }
+    {
+        circle_hyperbola p;
+        std::vector<double> x{3.0, 1.5};
+        int iter = 20;
+        bool check = false;
+        out::capture cap;
+        mod_newton3::newton3(x, check, iter, 20, 1e-13, p.funcV(), circle_hyperbola::correction);
+        s3 = cap.str();
+    }
+    system_specific_module::reset();
+    EXPECT_NE(s1.find(" fmin     = "), std::string::npos) << s1;
+    EXPECT_NE(s3.find("   line search step: "), std::string::npos) << s3;
+}
+
+// A residual with a NaN component is never a root: neither solver may report it as converged.
+TEST(Newton1And3, NaNResidualIsNeverConverged) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto funcV = [nan](std::span<const double> x, std::span<double> f) {
+        f[0] = x[0] - 1.0;
+        f[1] = nan;
+    };
+    auto corr = [](std::span<double> d, std::span<const double> x, std::span<const double>) {
+        d[0] = 1.0 - x[0];
+        d[1] = 0.0;
+    };
+    {
+        std::vector<double> x{1.0, 0.0};
+        int iter = 3;
+        bool check = false;
+        out::capture cap;
+        const status st = mod_newton::newton(
+            x, check, iter, 1e-12, 1e-14, 100.0, 1e-4, funcV, corr,
+            [](std::span<const double>, std::span<const double>, std::span<double> g) { g[0] = g[1] = 0.0; });
+        EXPECT_FALSE(newton_common::converged(st));
+        EXPECT_EQ(cap.str().find("Initial guess is root."), std::string::npos) << cap.str();
+    }
+    {
+        std::vector<double> x{0.0, 0.0};
+        int iter = 3;
+        bool check = false;
+        out::capture cap;
+        const status st = mod_newton3::newton3(x, check, iter, 2, 1e-12, funcV, corr);
+        EXPECT_EQ(st, status::not_converged);
+        EXPECT_TRUE(check);
+        EXPECT_NE(cap.str().find(" Warning newton3: Newton-Raphson did NOT converge!\n"), std::string::npos);
+    }
+}
+
 TEST(Newton1, IterationLimitBelowOneStops) {
     circle_hyperbola p;
     std::vector<double> x{3.0, 1.5};
@@ -161,7 +223,8 @@ TEST(Newton2, ConvergesOnTheSumOfSquares) {
               status::converged);
     EXPECT_LT(iter, 30);
     EXPECT_NEAR(x[0], root0, 1e-9);
-    EXPECT_NE(cap.str().find(" linesearch2: newton-max-linesearch-steps =           20\n"), std::string::npos);
+    EXPECT_NE(cap.str().find(" linesearch2: newton-max-linesearch-steps =           20\n"),
+              std::string::npos);
     EXPECT_NE(cap.str().find(" Message newton: residual < specified residual\n"), std::string::npos);
 }
 
