@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -132,7 +133,14 @@ number_read realnum(const condensed& f, int j) {
     const char* b = text.data();
     if (*b == '+') ++b;
     auto res = std::from_chars(b, text.data() + text.size(), r.value);
-    r.ok = res.ec == std::errc() || res.ec == std::errc::result_out_of_range;
+    r.ok = res.ec == std::errc();
+    if (res.ec == std::errc::result_out_of_range) {
+        // An underflow reads as the nearest real (zero or subnormal); a number
+        // beyond the largest real is malformed rather than silently zero.
+        r.value = std::strtod(text.c_str(), nullptr);
+        r.ok = std::isfinite(r.value);
+        if (!r.ok) r.value = 0.0;
+    }
     return r;
 }
 

@@ -85,7 +85,7 @@ struct call {
         out::print({scalar() ? cat("Occured in SUBROUTINE get_data: ", src.word)
                              : pad55("Occured in SUBROUTINE get_data.")});
         out::print({"You specified to reuse old keyword = " + pos.last_key});
-        out::print({cat("However, the keyword = ", rtrim(keyword), " in the dummy  ")});
+        out::print({cat("However, the keyword = ", rtrim(keyword), " in the dummy")});
         out::print({pad55("argument list differs from the keyword previously used.")});
         out::print({pad55("Do you really know what you want?")});
         out::print({pad55("Control variables are set as follows:")});
@@ -96,7 +96,7 @@ struct call {
     [[noreturn]] void report5() const {
         out::line("");
         out::print({error_banner});
-        const std::string keyword_line = cat("keyword = ", rtrim(keyword), ". Most likely, you didn`t   ");
+        const std::string keyword_line = cat("keyword = ", rtrim(keyword), ". Most likely, you didn`t");
         if (kind == value_kind::inar) {
             out::print({cat("Occured in SUBROUTINE get_data: ", src.word)});
             out::print({pad55("Couldn`t find queue for integer arrays, associated to")});

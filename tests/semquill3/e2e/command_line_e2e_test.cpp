@@ -165,18 +165,19 @@ TEST(CommandLineRun, LinuxHomeDirectoryAndWorkingDirectory) {
 
 TEST(CommandLineRun, OutputDirectoryNameIsTakenLiterally) {
     const auto dir = test_support::fresh_dir("outdir_literal");
+    for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
+        fs::copy_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / name, dir / name);
+    fs::copy_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "quantum_well_1d.in", dir / "qw.in");
     test_support::run_options opt;
     opt.cwd = dir;
-    const auto r = run_program(SEMQUILL3_EXE, {"-outputdirectory", "a;b"}, opt);
+    const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "qw.in", "-outputdirectory", "a;b"}, opt);
     EXPECT_TRUE(has_line(r.out, " Using the output directory: 'a;b'")) << r.out;
-    // Nothing splits the name at the ";".
+    // The input driver creates the output directory right after the global
+    // settings, under exactly the given name: nothing splits it at the ";".
+    ASSERT_NE(r.out.find("Processing of input file finished."), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_directory(dir / "a;b"));
     EXPECT_FALSE(fs::exists(dir / "a"));
     EXPECT_FALSE(fs::exists(dir / "b"));
-    // The input driver creates the output directory right after the global
-    // settings; once the run gets through the input, "a;b/" must exist.
-    if (r.out.find("Processing of input file finished.") != std::string::npos) {
-        EXPECT_TRUE(fs::is_directory(dir / "a;b"));
-    }
     fs::remove_all(dir);
 }
 

@@ -135,7 +135,7 @@ TEST_F(Accessors, AnotherKeywordOnContinuationIsReport4) {
                    " >>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<\n"
                    " Occured in SUBROUTINE get_data: input file\n"
                    " You specified to reuse old keyword = $abc\n"
-                   " However, the keyword = $def in the dummy  \n"
+                   " However, the keyword = $def in the dummy\n"
                    " argument list differs from the keyword previously used.\n" +
                        fixed("Do you really know what you want?") +
                        fixed("Control variables are set as follows:") + " new = F       cont =  T\n");
@@ -170,7 +170,7 @@ TEST_F(Accessors, ArrayKindTheKeywordLacksIsReport5) {
                    " >>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<\n" +
                        fixed("Occured in SUBROUTINE get_data.") +
                        fixed("Couldn`t find queue for real arrays, associated to") +
-                       " keyword = $def. Most likely, you didn`t   \n" +
+                       " keyword = $def. Most likely, you didn`t\n" +
                        fixed("define an array valued specifier of double precision") +
                        fixed("type for this keyword.") +
                        fixed("Check the keyword definition file for the specifiers") +

@@ -297,7 +297,7 @@ TEST_F(DatabaseTest, AccessorsStepThroughEntries) {
                      sq3::stop_exception);
         EXPECT_TRUE(contains(cap.str(), " Occured in SUBROUTINE get_data: database\n"
                                         " You specified to reuse old keyword = \n"
-                                        " However, the keyword = $kw in the dummy  \n"))
+                                        " However, the keyword = $kw in the dummy\n"))
             << cap.str();
     }
     // Asking a real through the double accessor finds no slot.

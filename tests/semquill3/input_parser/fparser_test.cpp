@@ -50,7 +50,8 @@ TEST(Fparser, ValuesFollowPrecedenceAndGrouping) {
                                          {"2*(-3)", -6.0},    {"+x", 2.0},
                                          {"1 000", 1000.0},   {"-a*b", -32.0},
                                          {"abs(-x)", 2.0},    {"(((x)))", 2.0},
-                                         {"a-b+c", 6.0},      {"log(exp(2))", 2.0}}) {
+                                         {"a-b+c", 6.0},      {"log(exp(2))", 2.0},
+                                         {"1e-400", 0.0}}) {
         EXPECT_NEAR(eval(r.text, names, values), r.expected, 1e-12) << r.text;
         EXPECT_EQ(evalerrtype, 0) << r.text;
     }
@@ -91,7 +92,8 @@ TEST(Fparser, SyntaxErrorsPointAtTheOffendingCharacter) {
                           {"x+", "", 3},          // an operand is missing at the end
                           {"x)", "Mismatched parenthesis", 3},
                           {"1e", "Invalid number format:  1e", 2},
-                          {"1.2.3", "Missing operator", 5}, // at the second point
+                          {"1e400", "Invalid number format:  1e400", 2}, // beyond the largest real
+                          {"1.2.3", "Missing operator", 5},              // at the second point
                           {"2*-3", "Multiple operators", 4},
                           {"2^-1", "Multiple operators", 4},
                           {"sin1", "Missing opening parenthesis", 5},
