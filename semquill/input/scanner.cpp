@@ -52,6 +52,7 @@ void Scanner::error(const std::string& message) const {
 }
 
 Token Scanner::make(int code) const {
+    lastTokenLine_ = line_;
     Token t;
     t.code = code;
     return t;
@@ -198,6 +199,10 @@ Token Scanner::next() {
         const char c = text_[pos_];
         if (c == '\0') {
             if (!endReached_) {
+                // Line ends after the last token add no line of their own: an
+                // error found at the end of the input lies on the last line
+                // that holds input.
+                line_ = lastTokenLine_;
                 endReached_ = true;
                 return make(' ');
             }

@@ -67,6 +67,7 @@ class Scanner {
     InputTree* root_;
     InputTree* current_;
     int line_ = 1;
+    mutable int lastTokenLine_ = 1; // line of the last token handed out
     bool endReached_ = false;
     bool inheritancePending_ = false;
     std::string baseName_;

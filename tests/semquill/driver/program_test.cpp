@@ -117,7 +117,7 @@ TEST(Program, LogFilePerInputFile) {
     EXPECT_FALSE(contains(r.out, "PROCESSING FILE"));
     const std::string log = read_file(dir / "device.log");
     EXPECT_TRUE(contains(log, " PROCESSING FILE: device.in\n")) << log;
-    EXPECT_EQ(lastLines(log, 2), (std::vector<std::string>{"Division by zero, in device.in, line 3.",
+    EXPECT_EQ(lastLines(log, 2), (std::vector<std::string>{"Division by zero, in device.in, line 1.",
                                                            "Terminating program !!"}));
 }
 

@@ -85,7 +85,7 @@ TEST(Scanner, GroupNamesAndChecks) {
     EXPECT_FALSE(parseStop("region {\n <region>\n}\n<>").stopped);
     EXPECT_EQ(parseStop("region {\n <grid>\n}").text, inputError("grid: Failed group check.", 2));
     EXPECT_EQ(parseStop("g {\n <>\n}").text, inputError(": Failed group check.", 2));
-    EXPECT_EQ(parseStop("g {\n x = 1\n").text, inputError("Unclosed groups at end of file", 3));
+    EXPECT_EQ(parseStop("g {\n x = 1\n").text, inputError("Unclosed groups at end of file", 2));
 }
 
 TEST(Scanner, InheritanceOnlyInValidators) {
