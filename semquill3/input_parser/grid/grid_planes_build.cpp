@@ -45,13 +45,15 @@ std::vector<double> build_planes(const std::vector<grid_entry>& entries, double 
     return planes;
 }
 
-void merge_coinciding_planes(std::vector<double>& planes, const std::vector<grid_entry>& entries) {
+void merge_coinciding_planes(std::vector<double>& planes, const std::vector<grid_entry>& entries,
+                             std::span<const double> borders) {
     if (planes.size() < 2) return;
     std::vector<double> lines;
     for (const auto& e : entries)
         lines.insert(lines.end(), e.grid_planes.begin(), e.grid_planes.end());
     std::sort(lines.begin(), lines.end());
     auto is_line = [&](double x) { return std::binary_search(lines.begin(), lines.end(), x); };
+    auto is_border = [&](double x) { return std::find(borders.begin(), borders.end(), x) != borders.end(); };
 
     std::size_t kept = 0;
     std::size_t start = 0;
@@ -60,11 +62,17 @@ void merge_coinciding_planes(std::vector<double>& planes, const std::vector<grid
         while (end < planes.size() && planes[end] - planes[start] < coinciding_plane_tolerance)
             ++end;
         double chosen = planes[start];
-        for (std::size_t j = start; j < end; ++j)
-            if (is_line(planes[j])) {
+        bool chosen_is_line = false;
+        for (std::size_t j = start; j < end; ++j) {
+            if (is_border(planes[j])) {
                 chosen = planes[j];
                 break;
             }
+            if (!chosen_is_line && is_line(planes[j])) {
+                chosen = planes[j];
+                chosen_is_line = true;
+            }
+        }
         planes[kept++] = chosen;
         start = end;
     }

@@ -412,7 +412,7 @@ void get_grid_info(const domain_boundaries_type& domain_boundaries,
         const auto& entries = tables[static_cast<std::size_t>(masks::mask_domain_to_xyz[d] - 1)];
         planes[d] = build_planes(entries, delta);
         module_hpsort::hpsort(planes[d]);
-        merge_coinciding_planes(planes[d], entries);
+        merge_coinciding_planes(planes[d], entries, domain_boundaries[d]);
     }
     check_region_borders(planes, region_planes);
     check_domain_borders(planes, domain_boundaries);

@@ -8,6 +8,7 @@
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/region_cluster/module_region_planes_type.hpp"
 
+#include <span>
 #include <vector>
 
 namespace sq3::module_get_grid_info {
@@ -30,9 +31,11 @@ std::vector<double> build_planes(const std::vector<grid_entry>& entries, double 
 
 // Merges sorted planes that lie closer than the tolerance to the first plane
 // of their group (a line given in two entries, or an inserted plane that
-// rounds onto a line), keeping a given grid line where the group holds one,
-// so that every cell has a positive width.
-void merge_coinciding_planes(std::vector<double>& planes, const std::vector<grid_entry>& entries);
+// rounds onto a line), so that every cell has a positive width. The group
+// keeps a domain border of the axis where it holds one (the border check
+// needs that plane exactly), else a given grid line where it holds one.
+void merge_coinciding_planes(std::vector<double>& planes, const std::vector<grid_entry>& entries,
+                             std::span<const double> borders = {});
 
 // The centres between consecutive sorted planes; a centre that is not
 // greater than the one before it is dropped.

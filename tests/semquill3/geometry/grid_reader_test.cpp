@@ -196,6 +196,17 @@ TEST_F(GeometryTest, CoincidingPlanesAreMergedAndRegionBordersHaveATolerance) {
         EXPECT_NEAR(c[i], 1.0 + 2.0 * static_cast<double>(i), 1e-12);
 }
 
+// A line given 1e-14 below the upper domain border merges with the border
+// line of another entry; the border is kept, so its exact check passes.
+TEST_F(GeometryTest, LineJustBelowTheDomainBorderMergesIntoTheBorder) {
+    device dev;
+    dev.grid = grid("x-grid-lines = 0d0 4d0 9.99999999999999d0 x-nodes = 0 0 x-grid-factors = 1d0 1d0\n"
+                    "x-grid-lines = 0d0 10d0 x-nodes = 0 x-grid-factors = 1d0");
+    const outcome r = run(dev.text(), stage::grid);
+    ASSERT_FALSE(r.stopped) << r.out;
+    EXPECT_EQ(centres(), (std::vector<double>{2, 7}));
+}
+
 TEST_F(GeometryTest, AnEntrySelectingSeveralAxesWritesThemAll) {
     device dev;
     dev.dimension = "$simulation-dimension dimension = 2 orientation = 1 1 0 $end_simulation-dimension\n";

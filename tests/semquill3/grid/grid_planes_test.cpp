@@ -62,6 +62,16 @@ TEST(GridPlanes, EntriesSharingALineAreMergedIntoPositiveCells) {
     std::vector<double> planes{0.0, 1.0 - 4e-14, 1.0, 1.0 + 5e-14, 2.0};
     merge_coinciding_planes(planes, {{{0, 1, 2}, {0, 0}, {1, 1}}});
     EXPECT_EQ(planes, (std::vector<double>{0.0, 1.0, 2.0}));
+    // Two given lines within 1e-13, one of them the domain border: the border
+    // stays, whichever of the two comes first, so the exact border check holds.
+    planes = {0.0, 5.0, 10.0 - 1e-14, 10.0};
+    merge_coinciding_planes(planes, {{{0, 5, 10.0 - 1e-14}, {0, 0}, {1, 1}}, {{0, 10}, {0}, {1}}},
+                            std::vector<double>{0.0, 10.0});
+    EXPECT_EQ(planes, (std::vector<double>{0.0, 5.0, 10.0}));
+    planes = {0.0, 1e-14, 5.0, 10.0};
+    merge_coinciding_planes(planes, {{{1e-14, 5}, {0}, {1}}, {{0, 10}, {0}, {1}}},
+                            std::vector<double>{0.0, 10.0});
+    EXPECT_EQ(planes, (std::vector<double>{0.0, 5.0, 10.0}));
     // Planes 1e-13 apart stay apart.
     planes = {0.0, 1.0, 1.0 + 2e-13};
     merge_coinciding_planes(planes, {});
