@@ -6,61 +6,35 @@
 // changes it. All run-wide state is put back before and after every test.
 #pragma once
 
-#include "common/output.hpp"
-#include "common/stop.hpp"
-#include "common/system_specific_module.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
-#include "input_parser/d_get_spec_datab.hpp"
-#include "input_parser/d_read_and_analyze_input.hpp"
-#include "input_parser/get_spec_data.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/grid/mod_grid_planes.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/grid/module_get_grid_info.hpp"
-#include "input_parser/parameters.hpp"
-#include "input_parser/read_and_analyze_input.hpp"
 #include "input_parser/region_cluster/get_material_info.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
 #include "input_parser/region_cluster/mod_cluster_regions.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 
-#include <gtest/gtest.h>
-
-#include "run_program.hpp"
+#include "sq3_reader_fixture.hpp"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-inline std::string shipped_file(const std::string& name) {
-    return test_support::read_file(std::filesystem::path(SEMQUILL_DATA_DIR) / "semquill3" / name);
-}
-
 // The shipped keyword definitions of the default input file and of the
 // geometry readers only, so that the tests do not depend on other blocks.
 inline std::string geometry_keywords() {
-    const std::string all = shipped_file("keywords.in");
+    const std::string all = shipped_data_file("keywords.in");
     const auto first_block = all.find("! ---- default input file name");
     const auto first_end = all.find("! ----", first_block + 6);
     const auto own = all.find("! ---- simulation domain, regions, grid");
     auto own_end = all.find("! ----", own + 6);
     if (own_end == std::string::npos) own_end = all.size();
     return all.substr(first_block, first_end - first_block) + all.substr(own, own_end - own);
-}
-
-// The text with its first `from` replaced by `to`.
-inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto p = text.find(from);
-    EXPECT_NE(p, std::string::npos) << from;
-    if (p != std::string::npos) text.replace(p, from.size(), to);
-    return text;
-}
-
-inline bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 // The steps of the geometry input, in the driver's order.
@@ -72,11 +46,9 @@ struct outcome {
     bool stopped = false;
 };
 
-class GeometryTest : public ::testing::Test {
+class GeometryTest : public sq3_reader_fixture {
   protected:
-    std::filesystem::path dir;
-    std::filesystem::path old_dir;
-    std::string database = shipped_file("database.in");
+    std::string database = shipped_data_file("database.in");
     bool warnings = true;
 
     // What the driver passes between the readers.
@@ -85,32 +57,12 @@ class GeometryTest : public ::testing::Test {
     std::vector<int> region_numbers, region_priorities, cluster_numbers;
     std::vector<sq3::region_planes_type> region_planes;
 
-    void SetUp() override {
-        old_dir = std::filesystem::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir =
-            test_support::fresh_dir(std::string("geometry_") + info->test_suite_name() + "_" + info->name());
-        std::filesystem::current_path(dir);
-        reset_all();
-    }
+    GeometryTest() : sq3_reader_fixture("geometry_") {}
 
-    void TearDown() override {
-        std::filesystem::current_path(old_dir);
-        std::filesystem::remove_all(dir);
-        reset_all();
-    }
+    void reset_state() override { reset_all(); }
 
     static void reset_all() {
-        sq3::common_queues::keywords = {};
-        sq3::common_queues::collected_input = {};
-        sq3::common_nodes::position = {};
-        sq3::d_common_queues::keywords = {};
-        sq3::d_common_queues::collected_input = {};
-        sq3::d_common_nodes::position = {};
-        sq3::d_parameters::input_filename_presentl = false;
-        sq3::d_parameters::input_filename_newc = "---";
-        sq3::d_parameters::input_filenamec.clear();
-        sq3::system_specific_module::reset();
+        reset_parsers();
         sq3::module_common_masks::reset();
         sq3::mod_grid_planes::reset();
         sq3::module_common_grid_conversion::reset();
@@ -125,10 +77,10 @@ class GeometryTest : public ::testing::Test {
 
     // Parses the input and the database, then runs the readers up to `last`.
     outcome run(const std::string& input, stage last) {
-        test_support::write_file(dir / "keywords.in", geometry_keywords());
-        test_support::write_file(dir / "db_keys.in", shipped_file("db_keys.in"));
-        test_support::write_file(dir / "database.in", database);
-        test_support::write_file(dir / "test.in", input);
+        write("keywords.in", geometry_keywords());
+        write("db_keys.in", shipped_data_file("db_keys.in"));
+        write("database.in", database);
+        write("test.in", input);
         outcome r;
         sq3::out::capture cap;
         try {
@@ -166,10 +118,8 @@ class GeometryTest : public ::testing::Test {
     }
 };
 
-// The lines of a text.
-inline std::vector<std::string> lines_of(const std::string& text) {
-    return test_support::lines_of(text);
-}
+using test_support::lines_of;
+using test_support::without_block;
 
 // An input file of a small device, block by block; tests replace blocks.
 struct device {

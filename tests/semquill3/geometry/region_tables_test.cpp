@@ -1,30 +1,11 @@
 // The base-geometry vocabulary of the database: unique entries, sizes.
 #include "geometry_fixture.hpp"
 
-namespace {
-
-std::string without_block(std::string text, const std::string& keyword) {
-    const auto begin = text.find(keyword + "\n");
-    const std::string end = "$end_" + keyword.substr(1) + "\n";
-    const auto stop = text.find(end, begin);
-    EXPECT_NE(stop, std::string::npos) << keyword;
-    text.erase(begin, stop + end.size() - begin);
-    return text;
-}
-
-std::vector<std::string> last_lines(const std::string& out, std::size_t n) {
-    const auto lines = lines_of(out);
-    if (lines.size() < n) return lines;
-    return {lines.end() - static_cast<long>(n), lines.end()};
-}
-
-} // namespace
-
 TEST_F(GeometryTest, DatabaseWithoutBaseGeometries) {
     database = without_block(database, "$region_restrictions");
     const outcome r = run(device{}.text(), stage::regions);
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(last_lines(r.out, 7),
+    EXPECT_EQ(tail(r.out, 7),
               (std::vector<std::string>{" Oh no - you`re starting to damage your data base",
                                         " I`ve found            0  entries for an entry which must be",
                                         " uniquely defined. Better you don`t touch this part",
@@ -38,7 +19,7 @@ TEST_F(GeometryTest, TwoMinimumPriorities) {
     database = replaced(database, "$end_region-default", " minimum-priority = 1\n$end_region-default");
     const outcome r = run(device{}.text(), stage::regions);
     EXPECT_TRUE(r.stopped);
-    const auto lines = last_lines(r.out, 7);
+    const auto lines = tail(r.out, 7);
     EXPECT_EQ(lines[1], " I`ve found            2  entries for a quantity which must be");
     EXPECT_EQ(lines[2], " uniquely defined. Better you don`t touch that part of the");
     EXPECT_EQ(lines[4], " Corresponding keyword is  : $region-default");
@@ -48,7 +29,7 @@ TEST_F(GeometryTest, DatabaseSizeTooSmallForItsGeometry) {
     database = replaced(database, "size-1D-base-geometry-1 = 2", "size-1D-base-geometry-1 = 1");
     const outcome r = run(device{}.text(), stage::clusters);
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(last_lines(r.out, 4),
+    EXPECT_EQ(tail(r.out, 4),
               (std::vector<std::string>{
                   " Error cluster_regions: the database gives too few values for a base geometry.",
                   " Corresponding keyword is  : $region_restrictions",

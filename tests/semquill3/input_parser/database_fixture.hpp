@@ -3,61 +3,14 @@
 // file; the run-wide state of both readers is put back to its start.
 #pragma once
 
-#include "common/output.hpp"
-#include "common/stop.hpp"
-#include "common/system_specific_module.hpp"
-#include "input_parser/d_get_spec_datab.hpp"
-#include "input_parser/d_read_and_analyze_input.hpp"
-#include "input_parser/get_spec_data.hpp"
-#include "input_parser/parameters.hpp"
-#include "input_parser/read_and_analyze_input.hpp"
+#include "sq3_reader_fixture.hpp"
 
-#include <gtest/gtest.h>
-
-#include "run_program.hpp"
-
-#include <filesystem>
 #include <string>
 
-inline std::string shipped_data_file(const std::string& name) {
-    return test_support::read_file(std::filesystem::path(SEMQUILL_DATA_DIR) / "semquill3" / name);
-}
-
-class DatabaseTest : public ::testing::Test {
+class DatabaseTest : public sq3_reader_fixture {
   protected:
-    std::filesystem::path dir;
-    std::filesystem::path old_dir;
-
-    void SetUp() override {
-        old_dir = std::filesystem::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = test_support::fresh_dir(std::string(info->test_suite_name()) + "_" + info->name());
-        std::filesystem::current_path(dir);
-        reset_readers();
-    }
-
-    void TearDown() override {
-        std::filesystem::current_path(old_dir);
-        std::filesystem::remove_all(dir);
-        reset_readers();
-    }
-
-    static void reset_readers() {
-        sq3::common_queues::keywords = {};
-        sq3::common_queues::collected_input = {};
-        sq3::common_nodes::position = {};
-        sq3::d_common_queues::keywords = {};
-        sq3::d_common_queues::collected_input = {};
-        sq3::d_common_nodes::position = {};
-        sq3::d_parameters::input_filename_presentl = false;
-        sq3::d_parameters::input_filename_newc = "---";
-        sq3::d_parameters::input_filenamec.clear();
-        sq3::system_specific_module::reset();
-    }
-
-    void write(const std::string& name, const std::string& text) {
-        test_support::write_file(dir / name, text);
-    }
+    // The tests put the parsers back by this name.
+    static void reset_readers() { reset_parsers(); }
 
     // Reads `database` as "test.db" against the definitions `keys`; returns
     // what was printed.
@@ -91,13 +44,6 @@ class DatabaseTest : public ::testing::Test {
     // Reads `input` as "test.in" against the shipped "keywords.in".
     std::string read_input(const std::string& input) {
         write("keywords.in", shipped_data_file("keywords.in"));
-        write("test.in", input);
-        sq3::out::capture cap;
-        sq3::read_and_analyze_input("test.in", true, false);
-        return cap.str();
+        return parse(input);
     }
 };
-
-inline bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}

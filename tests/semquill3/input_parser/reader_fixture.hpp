@@ -2,18 +2,8 @@
 // reader, and the reader's run-wide state put back to its start.
 #pragma once
 
-#include "common/output.hpp"
-#include "common/stop.hpp"
-#include "common/system_specific_module.hpp"
-#include "input_parser/get_spec_data.hpp"
-#include "input_parser/parameters.hpp"
-#include "input_parser/read_and_analyze_input.hpp"
+#include "sq3_reader_fixture.hpp"
 
-#include <gtest/gtest.h>
-
-#include "run_program.hpp"
-
-#include <filesystem>
 #include <string>
 
 // Definitions used by most reader tests: $abc with the separating specifier
@@ -34,54 +24,19 @@ inline const char* const test_keywords = "$abc optional\n"
                                          "v double optional\n"
                                          "$end_def optional\n";
 
-class ReaderTest : public ::testing::Test {
+class ReaderTest : public sq3_reader_fixture {
   protected:
-    std::filesystem::path dir;
-    std::filesystem::path old_dir;
-
     void SetUp() override {
-        old_dir = std::filesystem::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = test_support::fresh_dir(std::string(info->test_suite_name()) + "_" + info->name());
-        std::filesystem::current_path(dir);
-        reset_reader();
+        sq3_reader_fixture::SetUp();
         write("keywords.in", test_keywords);
     }
 
-    void TearDown() override {
-        std::filesystem::current_path(old_dir);
-        std::filesystem::remove_all(dir);
-        reset_reader();
-    }
-
-    static void reset_reader() {
-        sq3::common_queues::keywords = {};
-        sq3::common_queues::collected_input = {};
-        sq3::common_nodes::position = {};
-        sq3::system_specific_module::reset();
-    }
-
-    void write(const std::string& name, const std::string& text) {
-        test_support::write_file(dir / name, text);
-    }
+    // The tests put the parsers back by this name.
+    static void reset_reader() { reset_parsers(); }
 
     // Reads `input` as the input file "test.in"; returns what was printed.
-    std::string read(const std::string& input) {
-        write("test.in", input);
-        sq3::out::capture cap;
-        sq3::read_and_analyze_input("test.in", true, false);
-        return cap.str();
-    }
+    std::string read(const std::string& input) { return parse(input); }
 
     // The same for an input that must end the run.
-    std::string read_stops(const std::string& input) {
-        write("test.in", input);
-        sq3::out::capture cap;
-        EXPECT_THROW(sq3::read_and_analyze_input("test.in", true, false), sq3::stop_exception);
-        return cap.str();
-    }
+    std::string read_stops(const std::string& input) { return parse_stops(input); }
 };
-
-inline bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}

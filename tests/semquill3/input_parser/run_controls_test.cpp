@@ -16,23 +16,9 @@ namespace pc = sq3::mod_physical_constants;
 namespace dc = sq3::derived_constants;
 namespace gp = sq3::mod_global_parameters;
 
-// The text with its first `from` replaced by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto p = text.find(from);
-    EXPECT_NE(p, std::string::npos) << from;
-    if (p != std::string::npos) text.replace(p, from.size(), to);
-    return text;
-}
-
 // A shipped data file without the block of the keyword (and its comment lines).
 std::string without_block(const std::string& file, const std::string& keyword) {
-    std::string text = shipped_data_file(file);
-    const auto begin = text.find(keyword + "\n");
-    const std::string end = "$end_" + keyword.substr(1) + "\n";
-    const auto stop = text.find(end, begin);
-    EXPECT_NE(stop, std::string::npos) << keyword;
-    text.erase(begin, stop + end.size() - begin);
-    return text;
+    return test_support::without_block(shipped_data_file(file), keyword);
 }
 
 std::string shipped_with(const std::string& from, const std::string& to) {
