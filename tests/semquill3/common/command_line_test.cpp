@@ -5,6 +5,7 @@
 #include "common/system_specific_module.hpp"
 
 #include "run_program.hpp"
+#include "sq3_test_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 namespace ssm = sq3::system_specific_module;
 using namespace sq3::command_line_module;
+using test_support::contains;
 
 namespace {
 
@@ -26,18 +28,11 @@ echo_result echo(std::vector<std::string> args) {
     args.insert(args.begin(), "semquill3");
     set_process_arguments(args);
     echo_result r;
-    sq3::out::capture cap;
-    try {
-        echo_command_line(r.inputfile, r.inputgiven, r.database, r.databasegiven, r.system);
-    } catch (const sq3::stop_exception& e) {
-        r.status = e.status();
-    }
-    r.out = cap.str();
+    const auto c = test_support::run_captured(
+        [&] { echo_command_line(r.inputfile, r.inputgiven, r.database, r.databasegiven, r.system); });
+    r.out = c.out;
+    r.status = c.status;
     return r;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 class CommandLine : public ::testing::Test {

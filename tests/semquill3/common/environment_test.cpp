@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sq3_test_helpers.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -12,6 +14,7 @@
 
 namespace ssm = sq3::system_specific_module;
 using sq3::environmentandsystem::getenvironmentinformation;
+using test_support::contains;
 
 namespace {
 
@@ -41,25 +44,9 @@ class scoped_env {
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-struct report {
-    std::string out;
-    int status = -1;
-};
-
-report run(const char* system) {
-    report r;
-    sq3::out::capture cap;
-    try {
-        getenvironmentinformation(system);
-    } catch (const sq3::stop_exception& e) {
-        r.status = e.status();
-    }
-    r.out = cap.str();
-    return r;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+// What the report printed; status -1 when it returned.
+test_support::captured run(const char* system) {
+    return test_support::run_captured([&] { getenvironmentinformation(system); });
 }
 
 class Environment : public ::testing::Test {

@@ -1,6 +1,6 @@
 // Runs the built program for the start-up cases of its command line and
 // checks what it prints and how it ends.
-#include "run_program.hpp"
+#include "sq3_test_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +10,15 @@
 #include <regex>
 
 namespace fs = std::filesystem;
+using test_support::has_line;
 using test_support::lines_of;
 using test_support::run_program;
+using test_support::tail;
 
 namespace {
 
 const std::string rule_equal = " " + std::string(79, '=');
 const std::string rule_dash = " " + std::string(79, '-');
-
-bool has_line(const std::string& out, const std::string& line) {
-    const auto lines = lines_of(out);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::vector<std::string> last_lines(const std::string& out, std::size_t n) {
-    auto lines = lines_of(out);
-    if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<long>(n));
-    return lines;
-}
 
 } // namespace
 
@@ -125,7 +116,7 @@ TEST(CommandLineRun, BadValuesStopWithStatusOne) {
         const auto r = run_program(SEMQUILL3_EXE, row.args);
         EXPECT_EQ(r.status, 1) << row.args[0];
         EXPECT_EQ(r.err, "") << row.args[0];
-        EXPECT_EQ(last_lines(r.out, 2), row.last) << row.args[0];
+        EXPECT_EQ(tail(r.out, 2), row.last) << row.args[0];
     }
 }
 
@@ -136,7 +127,7 @@ TEST(CommandLineRun, OptionValueIsTheArgumentRightBehindIt) {
     // The input reader then looks for its keyword definitions in the working
     // directory, which has none: the run stops there.
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(last_lines(r.out, 2),
+    EXPECT_EQ(tail(r.out, 2),
               (std::vector<std::string>{" ERROR in OPEN file = keywords.in",
                                         " File doesn't exist or unit 10 is already connected!"}));
 }

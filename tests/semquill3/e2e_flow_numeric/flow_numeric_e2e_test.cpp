@@ -2,7 +2,7 @@
 // "db_keys.in" and "database.in", and checks the flow-control and
 // numeric-control readers from the outside: what they print, what a stop
 // writes to standard error, and how the run ends.
-#include "run_program.hpp"
+#include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using test_support::lines_of;
-using test_support::read_file;
-using test_support::run_program;
 
 namespace {
 
@@ -66,40 +63,12 @@ std::string numeric(const std::string& entries) {
     return "$numeric-control\n" + entries + "\n$end_numeric-control\n";
 }
 
-bool has_line(const std::string& out, const std::string& line) {
-    const auto lines = lines_of(out);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-std::vector<std::string> last_lines(const std::string& out, std::size_t n) {
-    auto lines = lines_of(out);
-    if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<long>(n));
-    return lines;
-}
-
 // The step after the input that this build does not have yet.
 const std::string next_step = " Error import_data: not available in this build.";
 
-class FlowNumericRun : public ::testing::Test {
+class FlowNumericRun : public sq3_run_fixture {
   protected:
-    fs::path dir;
-
-    void SetUp() override {
-        dir = test_support::fresh_dir(std::string("e2e_flow_numeric_") +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
-            test_support::write_file(dir / name, read_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / name));
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    test_support::run_result run(const std::string& input, std::vector<std::string> extra = {}) {
-        test_support::write_file(dir / "run.in", input);
-        test_support::run_options opt;
-        opt.cwd = dir;
-        std::vector<std::string> args{"-inputfile", "run.in"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return run_program(SEMQUILL3_EXE, args, opt);
-    }
+    FlowNumericRun() : sq3_run_fixture("e2e_flow_numeric_") {}
 };
 
 } // namespace
@@ -120,14 +89,14 @@ TEST_F(FlowNumericRun, ControlsAreReadInTheirPlace) {
     EXPECT_LT(at(" Use $global-settings: 'debug-level = 0,1,2,3,...' instead."),
               at(" done get_numeric_control"));
     EXPECT_LT(at(" done get_numeric_control"), static_cast<long>(lines.size())) << r.out;
-    EXPECT_EQ(last_lines(r.out, 1)[0], next_step);
+    EXPECT_EQ(tail(r.out, 1)[0], next_step);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
 }
 
 TEST_F(FlowNumericRun, WithoutFlowControlTheFlowSchemeIsAskedFor) {
     const auto r = run(device_1d);
-    EXPECT_EQ(last_lines(r.out, 2),
+    EXPECT_EQ(tail(r.out, 2),
               (std::vector<std::string>{" Sorry, but I need a certain 'flow-scheme' for keyword:",
                                         " $simulation-flow-control. For possible modes see documentation."}));
     EXPECT_EQ(r.status, 1);
@@ -191,7 +160,7 @@ TEST_F(FlowNumericRun, UnavailableChoicesStopOnStandardError) {
 
 TEST_F(FlowNumericRun, ExcitonLambdaOfHundredNanometresIsTooLarge) {
     const auto r = run(device_1d + flow_block + numeric(" simulation-dimension = 1 exciton-lambda = 100d0"));
-    EXPECT_EQ(last_lines(r.out, 2),
+    EXPECT_EQ(tail(r.out, 2),
               (std::vector<std::string>{" Error get_numeric_control: 'exciton-lambda' is larger than 100 nm.",
                                         " I think this number is pretty much too large."}));
     EXPECT_EQ(r.status, 1);

@@ -2,7 +2,7 @@
 // domain, the regions, the grid, the region clusters and the materials, in a
 // temporary directory with the shipped "keywords.in", "db_keys.in" and
 // "database.in".
-#include "run_program.hpp"
+#include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,33 +11,14 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using test_support::lines_of;
-using test_support::read_file;
-using test_support::run_program;
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-class GeometryRun : public ::testing::Test {
+class GeometryRun : public sq3_run_fixture {
   protected:
-    fs::path dir;
+    GeometryRun() : sq3_run_fixture("e2e_geometry_") {}
 
-    void SetUp() override {
-        dir = test_support::fresh_dir(std::string("e2e_geometry_") +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
-            fs::copy_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / name, dir / name);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    test_support::run_result run_file(const fs::path& input) {
-        test_support::run_options opt;
-        opt.cwd = dir;
-        return run_program(SEMQUILL3_EXE, {"-inputfile", input.string()}, opt);
-    }
+    // Here the input file is named by its absolute path.
     test_support::run_result run(const std::string& input) {
         test_support::write_file(dir / "run.in", input);
         return run_file(dir / "run.in");

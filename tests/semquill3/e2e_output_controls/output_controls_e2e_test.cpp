@@ -3,7 +3,7 @@
 // "keywords.in", "db_keys.in" and "database.in". The input reading ends with
 // these readers; the run stops afterwards at the first step that is not in
 // this build yet, so a run that passes them also exits with status 1.
-#include "run_program.hpp"
+#include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using test_support::read_file;
-using test_support::run_program;
 
 namespace {
 
@@ -39,21 +37,9 @@ $end_material
 $global-parameters lattice-temperature = 300.0d0 $end_global-parameters
 )";
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-class OutputControlsRun : public ::testing::Test {
+class OutputControlsRun : public sq3_run_fixture {
   protected:
-    fs::path dir;
-
-    void SetUp() override {
-        dir = test_support::fresh_dir(std::string("e2e_output_controls_") +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
-            test_support::write_file(dir / name, read_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / name));
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    OutputControlsRun() : sq3_run_fixture("e2e_output_controls_") {}
 
     // The quantum well with the flow control (its restart directory given
     // when `raw_in` is not empty) and the blocks.
@@ -62,10 +48,7 @@ class OutputControlsRun : public ::testing::Test {
             "$simulation-flow-control flow-scheme = 1 strain-calculation = zero-strain-amorphous\n";
         if (!raw_in.empty()) flow += " raw-directory-in = " + raw_in + "\n";
         flow += "$end_simulation-flow-control\n";
-        test_support::write_file(dir / "run.in", std::string(quantum_well) + flow + blocks);
-        test_support::run_options opt;
-        opt.cwd = dir;
-        return run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+        return sq3_run_fixture::run(std::string(quantum_well) + flow + blocks);
     }
 
     bool exists(const std::string& path) const { return fs::is_directory(dir / path); }

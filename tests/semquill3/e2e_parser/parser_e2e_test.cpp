@@ -1,6 +1,6 @@
 // Runs the built program on small input files in a temporary directory that
 // holds a "keywords.in", and checks where the run goes and what it reports.
-#include "run_program.hpp"
+#include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using test_support::lines_of;
-using test_support::run_program;
 
 namespace {
 
@@ -27,34 +25,22 @@ const char* const keywords = "$default-input-file optional\n"
                              "name character required\n"
                              "$end_def optional\n";
 
-class ParserRun : public ::testing::Test {
+// The directory holds the keyword definitions above only.
+class ParserRun : public sq3_run_fixture {
   protected:
-    fs::path dir;
+    ParserRun() : sq3_run_fixture("e2e_parser_", false) {}
 
     void SetUp() override {
-        dir = test_support::fresh_dir(std::string("e2e_parser_") +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        sq3_run_fixture::SetUp();
         test_support::write_file(dir / "keywords.in", keywords);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
+    // Writes `input` as the file `name` and runs the program on it.
     test_support::run_result run(const std::string& input, const std::string& name = "run.in") {
         test_support::write_file(dir / name, input);
-        test_support::run_options opt;
-        opt.cwd = dir;
-        return run_program(SEMQUILL3_EXE, {"-inputfile", name}, opt);
-    }
-
-    std::vector<std::string> tail(const std::string& out, size_t n) {
-        auto lines = lines_of(out);
-        if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<long>(n));
-        return lines;
+        return run_file(name);
     }
 };
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 TEST_F(ParserRun, ValidInputGoesOnToTheDatabaseReader) {
     auto r = run("! a device\n"

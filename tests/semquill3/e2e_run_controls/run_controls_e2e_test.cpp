@@ -2,7 +2,7 @@
 // "keywords.in", "db_keys.in" and "database.in", and checks the material
 // database reader and the first run controls from the outside: what they
 // print and how the run ends.
-#include "run_program.hpp"
+#include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +11,16 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using test_support::lines_of;
-using test_support::read_file;
-using test_support::run_program;
 
 namespace {
 
-std::string shipped(const std::string& name) {
-    return read_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / name);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-class RunControlsRun : public ::testing::Test {
+class RunControlsRun : public sq3_run_fixture {
   protected:
-    fs::path dir;
-
-    void SetUp() override {
-        dir = test_support::fresh_dir(std::string("e2e_run_controls_") +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
-            test_support::write_file(dir / name, shipped(name));
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    test_support::run_result run(const std::string& input, std::vector<std::string> extra = {}) {
-        test_support::write_file(dir / "run.in", input);
-        test_support::run_options opt;
-        opt.cwd = dir;
-        std::vector<std::string> args{"-inputfile", "run.in"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return run_program(SEMQUILL3_EXE, args, opt);
-    }
+    RunControlsRun() : sq3_run_fixture("e2e_run_controls_") {}
 
     // The shipped database with one text replaced, written as "changed.db".
     void changed_database(const std::string& from, const std::string& to) {
-        std::string db = shipped("database.in");
+        std::string db = shipped_data_file("database.in");
         const auto p = db.find(from);
         ASSERT_NE(p, std::string::npos) << from;
         db.replace(p, from.size(), to);
@@ -91,7 +63,7 @@ TEST_F(RunControlsRun, MissingDbKeysStops) {
 }
 
 TEST_F(RunControlsRun, DatabaseOptionNamesTheFile) {
-    test_support::write_file(dir / "other.db", shipped("database.in"));
+    test_support::write_file(dir / "other.db", shipped_data_file("database.in"));
     fs::remove(dir / "database.in");
     const auto r = run(plain_input, {"-database", "other.db"});
     EXPECT_TRUE(contains(r.out, " Reading in database:   'other.db'\n")) << r.out;
