@@ -12,20 +12,21 @@ namespace {
 
 // Decimal digits of |x| (x finite, non-zero) as 0.D1D2... * 10^exp10, with
 // enough digits that rounding at any place a format can ask for is decided
-// correctly, ties rounded away from zero.
+// correctly (exact ties go to the even neighbour).
 struct decimal {
     std::string digits; // significant digits, no leading zero
     int exp10 = 0;      // value = 0.digits * 10^exp10
 };
 
 decimal decimal_of(double ax) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%.40e", ax);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.60e", ax);
     decimal d;
     const char* p = buf;
     d.digits.push_back(*p++);
     if (*p == '.') ++p;
-    while (std::isdigit(static_cast<unsigned char>(*p))) d.digits.push_back(*p++);
+    while (std::isdigit(static_cast<unsigned char>(*p)))
+        d.digits.push_back(*p++);
     // p now at 'e'
     d.exp10 = std::atoi(p + 1) + 1;
     return d;
@@ -46,7 +47,15 @@ decimal round_to(const decimal& in, int n) {
         return out;
     }
     out.digits = in.digits.substr(0, static_cast<size_t>(n));
-    bool up = in.digits[static_cast<size_t>(n)] >= '5';
+    const char next = in.digits[static_cast<size_t>(n)];
+    bool up = next > '5';
+    if (next == '5') {
+        // an exact tie goes to the even neighbour, as Fortran's nearest rounding does
+        const bool exact_tie =
+            in.digits.find_first_not_of('0', static_cast<size_t>(n) + 1) == std::string::npos;
+        const bool odd = n > 0 && (out.digits[static_cast<size_t>(n) - 1] - '0') % 2 == 1;
+        up = !exact_tie || odd;
+    }
     if (up) {
         int i = n - 1;
         while (i >= 0) {
@@ -69,7 +78,9 @@ decimal round_to(const decimal& in, int n) {
     return out;
 }
 
-std::string stars(int w) { return std::string(static_cast<size_t>(w > 0 ? w : 1), '*'); }
+std::string stars(int w) {
+    return std::string(static_cast<size_t>(w > 0 ? w : 1), '*');
+}
 
 std::string fit(const std::string& s, int w) {
     if (w <= 0) return s;
@@ -91,8 +102,10 @@ std::string exponent_text(int e, int exp_digits, char letter, bool& ok) {
     char buf[32];
     if (exp_digits > 0) {
         std::string digits = std::to_string(ae);
-        if (static_cast<int>(digits.size()) > exp_digits) ok = false;
-        else digits.insert(0, static_cast<size_t>(exp_digits) - digits.size(), '0');
+        if (static_cast<int>(digits.size()) > exp_digits)
+            ok = false;
+        else
+            digits.insert(0, static_cast<size_t>(exp_digits) - digits.size(), '0');
         return std::string{letter, sign} + digits;
     }
     if (ae <= 99) {
@@ -111,7 +124,8 @@ std::string exponent_text(int e, int exp_digits, char letter, bool& ok) {
 std::string format_i(std::int64_t value, int w, int m) {
     std::string digits;
     if (!(m == 0 && value == 0)) {
-        std::uint64_t a = value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
+        std::uint64_t a =
+            value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1 : static_cast<std::uint64_t>(value);
         digits = std::to_string(a);
         if (m > 0 && static_cast<int>(digits.size()) < m)
             digits.insert(0, static_cast<size_t>(m) - digits.size(), '0');
@@ -169,10 +183,12 @@ std::string format_e(double value, int w, int d, int exp_digits, char letter, in
     std::string mant;
     int e;
     if (scale <= 0) {
-        mant = "0." + std::string(static_cast<size_t>(-scale), '0') + dec.digits.substr(0, static_cast<size_t>(nsig));
+        mant = "0." + std::string(static_cast<size_t>(-scale), '0') +
+               dec.digits.substr(0, static_cast<size_t>(nsig));
         e = ax == 0.0 ? 0 : dec.exp10 - scale;
     } else {
-        mant = dec.digits.substr(0, static_cast<size_t>(scale)) + "." + dec.digits.substr(static_cast<size_t>(scale));
+        mant = dec.digits.substr(0, static_cast<size_t>(scale)) + "." +
+               dec.digits.substr(static_cast<size_t>(scale));
         e = ax == 0.0 ? 0 : dec.exp10 - scale;
     }
     bool ok = true;
@@ -221,9 +237,11 @@ std::string format_en(double value, int w, int d, int exp_digits) {
         if (dec.exp10 != raw.exp10) { // rounding carried into a new digit
             std::tie(lead, e3) = digits_before(dec.exp10);
             dec = round_to(raw, lead + d);
-            if (static_cast<int>(dec.digits.size()) > lead + d) dec.digits.resize(static_cast<size_t>(lead + d));
+            if (static_cast<int>(dec.digits.size()) > lead + d)
+                dec.digits.resize(static_cast<size_t>(lead + d));
         }
-        mant = dec.digits.substr(0, static_cast<size_t>(lead)) + "." + dec.digits.substr(static_cast<size_t>(lead));
+        mant = dec.digits.substr(0, static_cast<size_t>(lead)) + "." +
+               dec.digits.substr(static_cast<size_t>(lead));
         e = e3;
     }
     bool ok = true;
@@ -274,11 +292,11 @@ enum class op_kind { data, literal, space, slash, scale, group_open, group_close
 struct op {
     op(op_kind k) : kind(k) {}
     op_kind kind;
-    char code = 0;      // A I F E D G L; 'S' for ES, 'N' for EN
+    char code = 0; // A I F E D G L; 'S' for ES, 'N' for EN
     int w = -1, d = -1, e = 0;
     int repeat = 1;
-    std::string text;   // literal
-    int match = -1;     // index of the matching group bracket
+    std::string text; // literal
+    int match = -1;   // index of the matching group bracket
 };
 
 struct parser {
@@ -290,12 +308,14 @@ struct parser {
         throw std::invalid_argument("Fortran format '" + std::string(f) + "': " + why);
     }
     void skip_ws() {
-        while (p < f.size() && (f[p] == ' ' || f[p] == '\t')) ++p;
+        while (p < f.size() && (f[p] == ' ' || f[p] == '\t'))
+            ++p;
     }
     bool number(int& v) {
         skip_ws();
         size_t s = p;
-        while (p < f.size() && std::isdigit(static_cast<unsigned char>(f[p]))) ++p;
+        while (p < f.size() && std::isdigit(static_cast<unsigned char>(f[p])))
+            ++p;
         if (p == s) return false;
         v = std::stoi(std::string(f.substr(s, p - s)));
         return true;
@@ -414,7 +434,8 @@ struct parser {
                     o.d = v;
                 }
                 skip_ws();
-                if (p < f.size() && (f[p] == 'E' || f[p] == 'e') && (c == 'E' || c == 'S' || c == 'N' || c == 'G')) {
+                if (p < f.size() && (f[p] == 'E' || f[p] == 'e') &&
+                    (c == 'E' || c == 'S' || c == 'N' || c == 'G')) {
                     size_t save = p;
                     ++p;
                     if (number(v))

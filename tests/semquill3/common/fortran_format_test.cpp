@@ -39,7 +39,12 @@ TEST(FortranFormat, SingleDescriptors) {
         {"(F5.4)", item(0.5), ".5000"},
         {"(F4.1)", item(9.96), "10.0"},
         {"(F3.1)", item(99.96), "***"},
-        {"(F5.2)", item(0.125), " 0.13"},
+        // exact binary ties go to the even neighbour
+        {"(F5.2)", item(0.125), " 0.12"},
+        {"(F5.2)", item(0.375), " 0.38"},
+        {"(F3.0)", item(2.5), " 2."},
+        {"(F3.0)", item(0.5), " 0."},
+        {"(F5.2)", item(0.135), " 0.14"}, // 0.135 is stored slightly above the tie
         {"(F6.2)", item(0.004), "  0.00"},
         {"(F12.3)", item(7.62939453125), "       7.629"},
         {"(E16.6)", item(1.5), "    0.150000E+01"},
