@@ -25,7 +25,7 @@ void database_frame_end(std::string_view keyword_line, std::string_view specifie
     stop();
 }
 
-// The list-directed record "specifier: <spec> = <values>".
+// The list-directed record "specifier: <name> = <values>".
 void specifier_values_line(std::string_view specifier, const std::vector<int>& values) {
     std::vector<out::item> items{"specifier: ", std::string(specifier), " = "};
     for (int v : values)
@@ -60,24 +60,24 @@ void read_limits(int& minimum, int& maximum) {
 void read_borders(int a, domain_boundaries_type& domain_boundaries) {
     static constexpr std::string_view specifiers[] = {"x-coordinates", "y-coordinates", "z-coordinates"};
     static constexpr std::string_view letters[] = {"x", "y", "z"};
-    const std::string_view spec = specifiers[a - 1];
+    const std::string_view axis_specifier = specifiers[a - 1];
     const std::string letter(letters[a - 1]);
     const bool simulated = masks::simulation_orientation[static_cast<std::size_t>(a - 1)] == 1;
 
     const std::vector<double>* values = nullptr;
     std::vector<double> borders;
-    const int entries =
-        entry_walk::each(source::input, coordinates_keyword, spec, values, [&](bool present, int line) {
+    const int entries = entry_walk::each(
+        source::input, coordinates_keyword, axis_specifier, values, [&](bool present, int line) {
             if (present) {
                 if (values->size() != 2)
-                    stop("need 2 numbers for " + std::string(spec) + " in $domain-coordinates");
+                    stop("need 2 numbers for " + std::string(axis_specifier) + " in $domain-coordinates");
                 if (!simulated) {
                     out::line("");
                     out::print({a == 1 ? "WARNING----WARNING---WARNING---WARNING---WARNING---WARNING"
                                        : "WARNING---WARNING---WARNING---WARNING---WARNING---WARNING"});
                     out::print({letter + "-direction doesn`t belong to the simulation domain"});
-                    out::print(
-                        {"Input for specifier: ", std::string(spec), a == 1 ? " ignored." : " ignored"});
+                    out::print({"Input for specifier: ", std::string(axis_specifier),
+                                a == 1 ? " ignored." : " ignored"});
                     out::print({"Input was found in line no. ", line, " of input file."});
                     return;
                 }
@@ -88,7 +88,7 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
                 out::print({"simulation domain but I've got no input for the extension"});
                 out::print({"of the domain in that direction."});
                 out::print({"I need data for keyword   = ", std::string(coordinates_keyword)});
-                out::print({"                specifier = ", std::string(spec)});
+                out::print({"                specifier = ", std::string(axis_specifier)});
                 stop();
             }
         });
