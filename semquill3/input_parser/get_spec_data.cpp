@@ -27,7 +27,7 @@ struct call {
 
     bool scalar() const { return !is_array(kind); }
     std::string kw() const { return std::string(rtrim(keyword)); }
-    std::string spec() const { return std::string(rtrim(specifier)); }
+    std::string specifier_name() const { return std::string(rtrim(specifier)); }
 
     void flag_line() const { out::print({"new =", newl, "      cont = ", cont}); }
 
@@ -69,7 +69,7 @@ struct call {
         out::line("");
         out::print({cat(heading, src.word, scalar() ? " <<<" : "")});
         out::print({pad55("In SUBROUTINE get_data")});
-        out::print({"Couldn`t find requested specifier = " + spec()});
+        out::print({"Couldn`t find requested specifier = " + specifier_name()});
         out::print({"Actual keyword = " + kw()});
         out::print({pad55("You asked for a specifier which is not defined or at")});
         out::print({pad55("last entry in this subroutine, the control variable")});
@@ -116,7 +116,7 @@ struct call {
             out::print({pad55("which you have really defined.")});
         }
         out::print({pad55("Control variables are set as follows:")});
-        out::print({"Actual specifier = " + spec()});
+        out::print({"Actual specifier = " + specifier_name()});
         flag_line();
         stop();
     }
