@@ -28,7 +28,7 @@
 // power dim; only the arrays whose names end in _nm hold nm.
 #pragma once
 
-#include "grid_and_geometry/grid_arrays.hpp"
+#include "numerical_library/farray.hpp"
 
 #include <array>
 

@@ -13,7 +13,7 @@
 // along axis 3; the node sees the cell as its octant 2^dim + 1 - c.
 #pragma once
 
-#include "grid_and_geometry/grid_arrays.hpp"
+#include "numerical_library/farray.hpp"
 
 #include <array>
 #include <span>

@@ -1,6 +1,6 @@
 // The region clusters: numbering, regions of every cluster, priorities,
 // point lists, constant Fermi levels and the cluster file.
-#include "geometry_fixture.hpp"
+#include "sq3_geometry_fixture.hpp"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The check of the regions: numbering, priorities, names, shape rules,
 // containment and the region border planes.
-#include "geometry_fixture.hpp"
+#include "sq3_geometry_fixture.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The grid specification: planes, centres, checks, coordinate files and warnings.
-#include "geometry_fixture.hpp"
+#include "sq3_geometry_fixture.hpp"
 
 namespace planes = sq3::mod_grid_planes;
 

@@ -1,5 +1,5 @@
 // The materials of the region clusters and the material grid.
-#include "geometry_fixture.hpp"
+#include "sq3_geometry_fixture.hpp"
 
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 

@@ -1,5 +1,5 @@
 // The base-geometry vocabulary of the database: unique entries, sizes.
-#include "geometry_fixture.hpp"
+#include "sq3_geometry_fixture.hpp"
 
 TEST_F(GeometryTest, DatabaseWithoutBaseGeometries) {
     database = without_block(database, "$region_restrictions");

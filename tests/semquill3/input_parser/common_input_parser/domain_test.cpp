@@ -1,5 +1,5 @@
 // The simulation domain: dimension, orientation, masks and borders.
-#include "geometry_fixture.hpp"
+#include "sq3_geometry_fixture.hpp"
 
 namespace masks = sq3::module_common_masks;
 

@@ -1,5 +1,5 @@
 // The running numbering of the geometry and finite-difference grids.
-#include "grid_fixture.hpp"
+#include "grid_planes_fixture.hpp"
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
