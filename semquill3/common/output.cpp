@@ -10,21 +10,36 @@ std::ostream* log_stream = nullptr;
 std::ostream* err_stream = nullptr;
 } // namespace
 
-std::ostream& stream() { return log_stream ? *log_stream : std::cout; }
-std::ostream& error_stream() { return err_stream ? *err_stream : std::cerr; }
-void set_stream(std::ostream* s) { log_stream = s; }
-void set_error_stream(std::ostream* s) { err_stream = s; }
+std::ostream& stream() {
+    return log_stream ? *log_stream : std::cout;
+}
+std::ostream& error_stream() {
+    return err_stream ? *err_stream : std::cerr;
+}
+void set_stream(std::ostream* s) {
+    log_stream = s;
+}
+void set_error_stream(std::ostream* s) {
+    err_stream = s;
+}
 
 void write(std::string_view format, std::initializer_list<item> items) {
     auto& os = stream();
-    for (const auto& rec : fortran_format::render(format, items)) os << rec << '\n';
+    for (const auto& rec : fortran_format::render(format, items))
+        os << rec << '\n';
 }
 
-void print(std::initializer_list<item> items) { stream() << fortran_format::free_format(items) << '\n'; }
+void print(std::initializer_list<item> items) {
+    stream() << fortran_format::free_format(items) << '\n';
+}
 
-void line(std::string_view t) { stream() << t << '\n'; }
+void line(std::string_view t) {
+    stream() << t << '\n';
+}
 
-void text(std::string_view t) { stream() << ' ' << t << '\n'; }
+void text(std::string_view t) {
+    stream() << ' ' << t << '\n';
+}
 
 std::string sformat(std::string_view format, std::initializer_list<item> items) {
     auto recs = fortran_format::render(format, items);
@@ -55,7 +70,11 @@ capture::~capture() {
     delete p_;
 }
 
-std::string capture::str() const { return p_->out.str(); }
-std::string capture::err() const { return p_->err.str(); }
+std::string capture::str() const {
+    return p_->out.str();
+}
+std::string capture::err() const {
+    return p_->err.str();
+}
 
 } // namespace sq3::out

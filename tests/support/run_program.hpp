@@ -28,10 +28,10 @@ struct run_result {
 };
 
 struct run_options {
-    std::filesystem::path cwd;                    // empty: current directory
-    std::map<std::string, std::string> env;       // set (or override) these
-    std::vector<std::string> unset_env;           // remove these
-    std::string stdin_text;                       // fed to standard input
+    std::filesystem::path cwd;              // empty: current directory
+    std::map<std::string, std::string> env; // set (or override) these
+    std::vector<std::string> unset_env;     // remove these
+    std::string stdin_text;                 // fed to standard input
 };
 
 inline run_result run_program(const std::string& exe, const std::vector<std::string>& args,
@@ -49,11 +49,14 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
         close(err_pipe[0]);
         close(in_pipe[1]);
         if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0) _exit(126);
-        for (const auto& name : opt.unset_env) unsetenv(name.c_str());
-        for (const auto& [k, v] : opt.env) setenv(k.c_str(), v.c_str(), 1);
+        for (const auto& name : opt.unset_env)
+            unsetenv(name.c_str());
+        for (const auto& [k, v] : opt.env)
+            setenv(k.c_str(), v.c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(exe.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(exe.c_str(), argv.data());
         _exit(127);
@@ -100,7 +103,8 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
 
 // A fresh, empty directory below the system's temporary directory for one test.
 inline std::filesystem::path fresh_dir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("semquill_test_" + name + "_" + std::to_string(getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("semquill_test_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -122,7 +126,8 @@ inline std::string read_file(const std::filesystem::path& p) {
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 

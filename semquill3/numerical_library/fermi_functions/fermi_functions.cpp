@@ -176,7 +176,8 @@ fd_result fermid(double ord, double x, double relerr) {
         const fd_result r = fdasym(ord, x, eps, xmax, xmin, relerr);
         if (r.ierr == 0) return r;
     }
-    fd_result r = ord > -2.0 && x < 2.0 / 3.0 ? fdeta(ord, x, eps, xmax, relerr) : fdpos(ord, x, eps, xmax, relerr);
+    fd_result r =
+        ord > -2.0 && x < 2.0 / 3.0 ? fdeta(ord, x, eps, xmax, relerr) : fdpos(ord, x, eps, xmax, relerr);
     // Far outside the orders the program uses, the series can run out of range
     // without noticing; a value that is not finite is never returned as a success.
     if (r.ierr == 0 && !std::isfinite(r.fd)) {

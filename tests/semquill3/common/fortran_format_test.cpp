@@ -67,7 +67,8 @@ TEST(FortranFormat, SingleDescriptors) {
         {"(L3)", item(true), "  T"},
         {"(F8.3)", item(std::numeric_limits<double>::quiet_NaN()), "     NaN"},
     };
-    for (const auto& r : rows) EXPECT_EQ(one(r.format, {r.value}), r.expected) << r.format;
+    for (const auto& r : rows)
+        EXPECT_EQ(one(r.format, {r.value}), r.expected) << r.format;
 }
 
 TEST(FortranFormat, RecordRules) {
