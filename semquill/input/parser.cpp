@@ -5,8 +5,9 @@
 // right operand shows that nothing binds tighter, which also fixes the line that an error reports (the line
 // of that next token).
 //
-// Precedence, loosest first: binary '+' and '-'; '*' and '/'; unary '-' and '+'; '^' (right associative).
-// So -2^2 is -4, 2^-1*4 is 2 and 8/-2/2 is -2.
+// Precedence, loosest first: '+' and '-', binary and unary alike (left associative); '*' and '/'; '^' (right
+// associative). A sign therefore takes the whole product or power after it: -a*b is -(a*b) and -2^2 is -4,
+// while 2*-3 and 2^-1 are allowed; 2^-1*4 is 2^-(1*4) = 0.0625 and 8/-2/2 is 8/-(2/2) = -8.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,15 +45,14 @@ int precedence(int kind) {
     switch (kind) {
     case '+':
     case '-':
+    case UNARY_MINUS:
+    case UNARY_PLUS:
         return 1;
     case '*':
     case '/':
         return 2;
-    case UNARY_MINUS:
-    case UNARY_PLUS:
-        return 3;
     case '^':
-        return 4;
+        return 3;
     default:
         return 0;
     }

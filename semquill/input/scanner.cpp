@@ -199,13 +199,16 @@ Token Scanner::next() {
         const char c = text_[pos_];
         if (c == '\0') {
             if (!endReached_) {
-                // Line ends after the last token add no line of their own: an
-                // error found at the end of the input lies on the last line
-                // that holds input.
+                // The blank token completes the last statement. An error found in it belongs to the line of
+                // the statement's last token, not to the line ends that may follow it.
+                endLine_ = line_;
                 line_ = lastTokenLine_;
                 endReached_ = true;
                 return make(' ');
             }
+            // A group left open is a fault of the file as a whole: it is reported with the line counter at
+            // its end.
+            line_ = endLine_;
             if (current_ != root_) error("Unclosed groups at end of file");
             return make(0);
         }

@@ -68,6 +68,7 @@ class Scanner {
     InputTree* current_;
     int line_ = 1;
     mutable int lastTokenLine_ = 1; // line of the last token handed out
+    int endLine_ = 1;               // the line counter when the end of the input was reached
     bool endReached_ = false;
     bool inheritancePending_ = false;
     std::string baseName_;

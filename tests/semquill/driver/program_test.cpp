@@ -58,6 +58,28 @@ TEST(Program, DivisionByZeroStopsWithFileAndLine) {
               (std::vector<std::string>{"Division by zero, in input.in, line 1.", "Terminating program !!"}));
 }
 
+TEST(Program, SignsAndLinesAtTheEndOfTheInput) {
+    const auto dir = fresh_dir("program_input_language");
+    const struct {
+        const char* text;
+        int status;
+        const char* part; // printed on standard output
+    } cases[] = {
+        {"global { simulate1D {} temperature = 300 }\n$x = 8/-2/2\n$y = 2^-1*4\n!VARS\n", 0,
+         "   $x = -8\n   $y = 0.0625\n"},
+        {"g {\n x = 1\n", 255,
+         "\nUnclosed groups at end of file in input.in, line 3.\nTerminating program !!\n"},
+        {"global {\n}\nx = 1/0\n\n", 255,
+         "\nDivision by zero, in input.in, line 3.\nTerminating program !!\n"},
+    };
+    for (const auto& c : cases) {
+        write_file(dir / "input.in", c.text);
+        const auto r = runIn(dir, {"-p", "input.in"});
+        EXPECT_EQ(r.status, c.status) << c.text << r.out;
+        EXPECT_TRUE(contains(r.out, c.part)) << c.text << r.out;
+    }
+}
+
 TEST(Program, WindowsLineEndsReportTheSameLine) {
     const auto dir = fresh_dir("program_crlf");
     write_file(dir / "input.in", "global {\n  simulate1D {}\n  temperature = 300\n  colour = red\n}\n");

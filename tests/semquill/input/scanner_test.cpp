@@ -85,7 +85,17 @@ TEST(Scanner, GroupNamesAndChecks) {
     EXPECT_FALSE(parseStop("region {\n <region>\n}\n<>").stopped);
     EXPECT_EQ(parseStop("region {\n <grid>\n}").text, inputError("grid: Failed group check.", 2));
     EXPECT_EQ(parseStop("g {\n <>\n}").text, inputError(": Failed group check.", 2));
-    EXPECT_EQ(parseStop("g {\n x = 1\n").text, inputError("Unclosed groups at end of file", 2));
+    // An open group is reported with the line counter at the end of the file, after the last line end.
+    const struct {
+        const char* text;
+        int line;
+    } unclosed[] = {{"g {", 1},
+                    {"g {\n x = 1", 2},
+                    {"g {\n x = 1\n", 3},
+                    {"g {\r\n x = 1\r\n\n", 4},
+                    {"g {\n h { x = 1 }\n# end\n", 4}};
+    for (const auto& c : unclosed)
+        EXPECT_EQ(parseStop(c.text).text, inputError("Unclosed groups at end of file", c.line)) << c.text;
 }
 
 TEST(Scanner, InheritanceOnlyInValidators) {
