@@ -199,7 +199,7 @@ Drive::Drive(const std::string& s) {
 Directory::Directory(const std::string& s) {
     if (!isValidDirectoryName(s)) invalidDirectory(s, "Directory::Directory");
     const std::string name = withoutTrailingSeparator(s);
-    if (!s.empty()) value_ = name + "\\";
+    if (!s.empty()) value_ = name + "/";
 }
 
 Path::Path(const std::string& s) {
@@ -227,8 +227,8 @@ Path::Path(const Path& base, const std::string& s) {
 
 std::string Path::rootPrefix() const {
     std::string prefix;
-    if (rooted_ || network_) prefix.push_back('\\');
-    if (network_) prefix.push_back('\\');
+    if (rooted_ || network_) prefix.push_back('/');
+    if (network_) prefix.push_back('/');
     return prefix;
 }
 

@@ -1,8 +1,9 @@
 // Validated file and folder names. Every name from the command line, the environment, an input file or the
 // program's own tables passes through these values: they check it against fixed character sets and lengths,
-// split it into drive, folders, name and extension, and rebuild it in the normalised form with a backslash
-// after every folder, which is the form shown in messages. Calls to the file system turn the backslashes into
-// "/"; a drive letter or a network ("\\server") prefix is a valid name that names nothing on this system.
+// split it into drive, folders, name and extension, and rebuild it in the normalised form with a "/" after
+// every folder. Both "\" and "/" separate folders on input; the normalised form is the one shown in messages
+// and handed to the file system, so a name a message shows can be pasted as it stands. A drive letter or a
+// network ("\\server") prefix is a valid name that names nothing on this system.
 #pragma once
 
 #include <string>
@@ -66,7 +67,7 @@ class Drive {
     std::string value_;
 };
 
-// The normalised folder component: empty, or the name followed by one backslash.
+// The normalised folder component: empty, or the name followed by one "/".
 class Directory {
   public:
     explicit Directory(const std::string& s);

@@ -113,7 +113,7 @@ TEST(CommandLine, InstallationFolderFromTheProgramName) {
 
     std::filesystem::create_directories(dir / "syntax");
     EXPECT_FALSE(run_stopping([&] { findInstallPath(argv, install); }).stopped);
-    EXPECT_EQ(install.toString(), QualifiedName(program).getPath().toString() + "..\\");
+    EXPECT_EQ(install.toString(), (dir / "bin").string() + "/../");
 
     const char* bad[] = {"bad|name", nullptr};
     EXPECT_NE(
@@ -129,7 +129,7 @@ TEST(CommandLine, InputFilesMustBeRegularFiles) {
     std::vector<std::string> files;
     const auto r = run_stopping([&] { collectInputFiles(5, argv, 1, files); });
     EXPECT_FALSE(r.stopped);
-    EXPECT_EQ(files, std::vector<std::string>{QualifiedName(a).toString()});
+    EXPECT_EQ(files, std::vector<std::string>{a});
     const std::string rule(77, '=');
     EXPECT_NE(r.out.find("\n" + rule + "\n File '" + b + "' not found or not suitable!\n" + rule + "\n\n"),
               std::string::npos);

@@ -53,14 +53,29 @@ TEST(FileNames, DrivesAndPaths) {
     EXPECT_TRUE(isValidPath("C:"));
     EXPECT_EQ(Drive("c").str(), "c:");
     EXPECT_EQ(Drive("").str(), "");
-    EXPECT_EQ(Directory("run/").str(), "run\\");
+    EXPECT_EQ(Directory("run/").str(), "run/");
+    EXPECT_EQ(Directory("run\\").str(), "run/");
     EXPECT_EQ(tokenize("\\a//b/", SEPARATOR_CHARS), (std::vector<std::string>{"a", "b"}));
 
-    const QualifiedName windows("C:\\data\\run 1\\device.in");
-    EXPECT_EQ(windows.toString(), "C:\\data\\run 1\\device.in");
-    EXPECT_EQ(QualifiedName("C:/data/run 1/device.in").toString(), "C:\\data\\run 1\\device.in");
-    EXPECT_EQ(QualifiedName("/home/user//run/x.in").toString(), "\\home\\user\\run\\x.in");
-    EXPECT_EQ(QualifiedName("../x.in").toString(), "..\\x.in");
+    // The normalised form, shown in messages and handed to the file system, separates folders with "/".
+    const struct {
+        const char* name;
+        const char* normalised;
+    } names[] = {
+        {"C:\\data\\run 1\\device.in", "C:/data/run 1/device.in"},
+        {"C:/data/run 1/device.in", "C:/data/run 1/device.in"},
+        {"/home/user//run/x.in", "/home/user/run/x.in"},
+        {"\\home\\a\\run\\input.in", "/home/a/run/input.in"},
+        {"/home/a/run\\input.in", "/home/a/run/input.in"},
+        {"../x.in", "../x.in"},
+        {"..\\x.in", "../x.in"},
+        {"x.in", "x.in"},
+        {"\\\\server\\share\\x.in", "//server/share/x.in"},
+    };
+    for (const auto& c : names) {
+        EXPECT_EQ(QualifiedName(c.name).toString(), c.normalised) << c.name;
+        EXPECT_EQ(QualifiedName(QualifiedName(c.name).toString()).toString(), c.normalised) << c.name;
+    }
 
     const QualifiedName driveOnly("C:name.in");
     EXPECT_EQ(driveOnly.getPath().drive(), "C:");
@@ -69,13 +84,13 @@ TEST(FileNames, DrivesAndPaths) {
 
     const Path network("\\\\server\\share\\");
     EXPECT_TRUE(network.isNetwork());
-    EXPECT_EQ(network.directory(), "\\\\server\\share\\");
-    EXPECT_EQ(QualifiedName("\\\\server\\share\\x.in").getPath().rootPrefix(), "\\\\");
+    EXPECT_EQ(network.directory(), "//server/share/");
+    EXPECT_EQ(QualifiedName("\\\\server\\share\\x.in").getPath().rootPrefix(), "//");
 
     const Path prog("C:\\prog\\");
-    EXPECT_EQ(Path(prog, "..\\syntax").toString(), "C:\\prog\\..\\syntax\\");
-    EXPECT_EQ(Path(prog, "D:\\other").toString(), "D:\\other\\");
-    EXPECT_EQ(Path(Path("/opt/semquill"), "syntax").toString(), "\\opt\\semquill\\syntax\\");
+    EXPECT_EQ(Path(prog, "..\\syntax").toString(), "C:/prog/../syntax/");
+    EXPECT_EQ(Path(prog, "D:\\other").toString(), "D:/other/");
+    EXPECT_EQ(Path(Path("/opt/semquill"), "syntax").toString(), "/opt/semquill/syntax/");
     EXPECT_EQ(Path("").toString(), "");
     EXPECT_TRUE(isRelativePath("sub\\dir"));
     EXPECT_FALSE(isRelativePath("/sub"));

@@ -49,6 +49,29 @@ TEST(Program, ParsesTheExample) {
     EXPECT_FALSE(contains(r.out, "Terminating program !!")) << r.out;
 }
 
+TEST(Program, MessagesShowFileNamesWithSlashes) {
+    const auto dir = fresh_dir("program_slashes");
+    std::filesystem::create_directories(dir / "run");
+    write_file(dir / "run" / "input.in", "global { simulate1D {} temperature = 300 }\n");
+    const std::string full = (dir / "run" / "input.in").string();
+    std::string backslashed = full;
+    for (char& c : backslashed)
+        if (c == '/') c = '\\';
+    const struct {
+        std::string argument;
+        std::string shown;
+    } cases[] = {{full, full},
+                 {backslashed, full},
+                 {"run\\input.in", "run/input.in"},
+                 {"./run//input.in", "./run/input.in"}};
+    for (const auto& c : cases) {
+        const auto r = runIn(dir, {"-p", c.argument});
+        EXPECT_EQ(r.status, 0) << c.argument << r.out;
+        EXPECT_TRUE(contains(r.out, "\n PROCESSING FILE: " + c.shown + "\n")) << c.argument << r.out;
+        EXPECT_TRUE(contains(r.out, "\nReading input file (" + c.shown + ")...\n")) << c.argument << r.out;
+    }
+}
+
 TEST(Program, DivisionByZeroStopsWithFileAndLine) {
     const auto dir = fresh_dir("program_division");
     write_file(dir / "input.in", "x = 1/0");

@@ -33,7 +33,7 @@ TEST(InputOpen, ValidatorIsLookedForFirst) {
     const std::string missing = (dir / "missing.in").string();
     const auto noValidator = openInput(missing, dir.string());
     EXPECT_EQ(noValidator.text, "ERROR: Cannot find validator file '" + Path(dir.string()).toString() +
-                                    "syntax\\input.val' (Input::open)!\n");
+                                    "syntax/input.val' (Input::open)!\n");
     const auto noInput = openInput(missing);
     EXPECT_EQ(noInput.text, "ERROR: Cannot find input file '" + semquill::QualifiedName(missing).toString() +
                                 "' (Input::open)!\n");
