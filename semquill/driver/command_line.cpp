@@ -1,6 +1,7 @@
 #include "driver/command_line.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "driver/fatal.hpp"
@@ -14,6 +15,14 @@ std::string buildDate() {
     std::string date = __DATE__;
     if (date.size() > 4 && date[4] == ' ') date.erase(4, 1);
     return date;
+}
+
+// The program as the system started it. A program name without a folder was found through the search path,
+// not in the current folder, so its own folder comes from the running program; empty when that is unknown.
+std::string runningProgram() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
 }
 
 } // namespace
@@ -85,7 +94,11 @@ void findInstallPath(const char* const* argv, Path& installPath) {
     if (variable) {
         installPath = Path(std::string(variable));
     } else {
-        const QualifiedName program{std::string(argv[0])};
+        QualifiedName program{std::string(argv[0])};
+        if (program.getPath().str().empty()) {
+            const std::string running = runningProgram();
+            if (!running.empty()) program = QualifiedName(running);
+        }
         installPath = Path(program.getPath().toString() + PARENT_DIR);
     }
     if (Path(installPath, "syntax").fileType() == 2) return;

@@ -20,7 +20,8 @@ void printNotice();
 void printVersion();
 
 // The installation folder: the environment variable SEMQUILL, else the program's folder plus "..". It must
-// hold the folder "syntax"; otherwise the program ends.
+// hold the folder "syntax"; otherwise the program ends. A program started through the search path (a name
+// without a folder) takes the folder of the running program.
 void findInstallPath(const char* const* argv, Path& installPath);
 
 // The normalised names of the arguments from first on that are regular files; the others are reported and

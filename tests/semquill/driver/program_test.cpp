@@ -36,6 +36,15 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// A copy of the built program in dir/bin, away from the run-time files of the build tree.
+std::filesystem::path programCopy(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "bin");
+    const auto copy = dir / "bin" / "semquill";
+    std::filesystem::copy_file(SEMQUILL_EXE, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    return copy;
+}
+
 } // namespace
 
 TEST(Program, ParsesTheExample) {
@@ -139,10 +148,13 @@ TEST(Program, UsageAndMissingFilesEndNormally) {
 TEST(Program, InstallationFolderMustHoldTheValidators) {
     const auto dir = fresh_dir("program_install");
     write_file(dir / "input.in", "");
-    // Without the variable the folder above the program's is taken; the build tree has no "syntax" there.
-    const auto unset = runIn(dir, {"-p", "input.in"}, false);
-    EXPECT_EQ(unset.status, 255);
-    EXPECT_EQ(lastLines(unset.out, 3),
+    // Without the variable the folder above the program's is taken; there is no "syntax" above dir/bin.
+    run_options unset;
+    unset.cwd = dir;
+    unset.unset_env.push_back("SEMQUILL");
+    const auto alone = run_program(programCopy(dir).string(), {"-p", "input.in"}, unset);
+    EXPECT_EQ(alone.status, 255);
+    EXPECT_EQ(lastLines(alone.out, 3),
               (std::vector<std::string>{"ERROR: Could not determine installpath!",
                                         "Set environment variable SEMQUILL.", "Terminating program !!"}));
     run_options options;
@@ -150,8 +162,43 @@ TEST(Program, InstallationFolderMustHoldTheValidators) {
     options.env["SEMQUILL"] = dir.string();
     const auto wrong = run_program(SEMQUILL_EXE, {"-p", "input.in"}, options);
     EXPECT_EQ(wrong.status, 255);
-    EXPECT_TRUE(contains(wrong.out, "' is invalid!\nSet or change environment variable SEMQUILL.\n"))
+    EXPECT_TRUE(contains(wrong.out, "ERROR: Installpath '" + dir.string() +
+                                        "/' is invalid!\nSet or change environment variable SEMQUILL.\n"))
         << wrong.out;
+}
+
+// Without SEMQUILL the program finds its run-time files in the build tree, and after an installation into a
+// prefix, whether it is started with its folder or through the search path.
+TEST(Program, FindsItsFilesInTheBuildTreeAndWhenInstalled) {
+    const auto dir = fresh_dir("program_installed");
+    const std::string example = SEMQUILL_EXAMPLES_DIR "/semquill/global_settings.in";
+    const std::string processing = "\n PROCESSING FILE: " + example + "\n";
+    const auto built = runIn(dir, {"-p", example}, false);
+    EXPECT_EQ(built.status, 0) << built.out;
+    EXPECT_TRUE(contains(built.out, processing)) << built.out;
+
+    const auto prefix = dir / "prefix";
+    const std::string buildDir = std::filesystem::path(SEMQUILL_EXE).parent_path().parent_path().string();
+    const auto install =
+        run_program("/usr/bin/env", {"cmake", "--install", buildDir, "--prefix", prefix.string()});
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    for (const char* file : {"bin/semquill", "bin/semquill3", "syntax/input.val", "NOTICE.txt"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
+
+    run_options unset;
+    unset.cwd = dir;
+    unset.unset_env.push_back("SEMQUILL");
+    const auto installed = run_program((prefix / "bin" / "semquill").string(), {"-p", example}, unset);
+    EXPECT_EQ(installed.status, 0) << installed.out;
+    EXPECT_TRUE(contains(installed.out, processing)) << installed.out;
+
+    // Started through the search path the program's name has no folder.
+    const auto searched = run_program("/bin/sh",
+                                      {"-c", "unset SEMQUILL; PATH='" + (prefix / "bin").string() +
+                                                 "':$PATH semquill -p '" + example + "'"},
+                                      {dir, {}, {}, {}});
+    EXPECT_EQ(searched.status, 0) << searched.out;
+    EXPECT_TRUE(contains(searched.out, processing)) << searched.out;
 }
 
 TEST(Program, LogFilePerInputFile) {
