@@ -1,5 +1,7 @@
 #include "driver/command_line.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -23,6 +25,11 @@ std::string runningProgram() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : self.string();
+}
+
+// A regular file that this process may not read is no input it can process.
+bool isReadable(const std::string& name) {
+    return access(nativeFileName(name).c_str(), R_OK) == 0;
 }
 
 } // namespace
@@ -62,11 +69,8 @@ int parseOptions(int argc, const char* const* argv, RunMode& mode, bool& diagnos
     int first = 1;
     while (first < argc && argv[first][0] == '-')
         ++first;
-    if (first >= argc) {
-        printUsage();
-        endProgram(0);
-    }
-    // Only the second character of an option counts, and a run mode may only come first.
+    // Only the second character of an option counts, and a run mode may only come first. An unknown option
+    // ends the program with code -1 after the usage, so that a script can tell that nothing was done.
     for (int i = 1; i < first; ++i) {
         const char c = argv[i][1];
         if (i == 1 && c == 'p')
@@ -83,8 +87,13 @@ int parseOptions(int argc, const char* const* argv, RunMode& mode, bool& diagnos
             singleTask = true;
         else {
             printUsage();
-            endProgram(0);
+            endProgram(FATAL_EXIT_CODE);
         }
+    }
+    // Known options alone, or no arguments at all, ask for the usage.
+    if (first >= argc) {
+        printUsage();
+        endProgram(0);
     }
     return first;
 }
@@ -108,20 +117,23 @@ void findInstallPath(const char* const* argv, Path& installPath) {
               "Set or change environment variable SEMQUILL.\n");
 }
 
-void collectInputFiles(int argc, const char* const* argv, int first, std::vector<std::string>& files) {
+bool collectInputFiles(int argc, const char* const* argv, int first, std::vector<std::string>& files) {
     const std::string rule(77, '=');
+    bool allTaken = true;
     for (int i = first; i < argc; ++i) {
         const QualifiedName name{std::string(argv[i])};
-        if (name.fileType() == 1) {
+        if (name.fileType() == 1 && isReadable(name.str())) {
             files.push_back(name.toString());
             continue;
         }
+        allTaken = false;
         std::cout << "\n"
                   << rule << "\n"
                   << " File '" << argv[i] << "' not found or not suitable!\n"
                   << foreignNameNote(argv[i]) << rule << "\n\n"
                   << std::flush;
     }
+    return allTaken;
 }
 
 } // namespace semquill

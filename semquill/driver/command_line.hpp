@@ -10,8 +10,9 @@ namespace semquill {
 
 enum RunMode : int { ParseOnly = 0, StructureOnly = 1, Resume = 2, Full = 3 };
 
-// Reads the leading options; returns the index of the first argument that is not an option. Without input
-// files, or with an unknown option, prints the usage text and ends the program with exit code 0.
+// Reads the leading options; returns the index of the first argument that is not an option. An unknown
+// option (or a run mode after the first position) prints the usage text and ends the program with exit code
+// -1; known options without input files, or no arguments at all, print it and end with exit code 0.
 int parseOptions(int argc, const char* const* argv, RunMode& mode, bool& diagnostics, bool& logFile,
                  bool& singleTask);
 
@@ -24,8 +25,9 @@ void printVersion();
 // without a folder) takes the folder of the running program.
 void findInstallPath(const char* const* argv, Path& installPath);
 
-// The normalised names of the arguments from first on that are regular files; the others are reported and
-// skipped.
-void collectInputFiles(int argc, const char* const* argv, int first, std::vector<std::string>& files);
+// The normalised names of the arguments from first on that are readable regular files; the others are
+// reported and skipped. Returns false when an argument was skipped: the run then ends with exit code -1
+// after the other files.
+bool collectInputFiles(int argc, const char* const* argv, int first, std::vector<std::string>& files);
 
 } // namespace semquill

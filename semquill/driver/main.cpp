@@ -114,15 +114,16 @@ int main(int argc, char** argv) {
         Path installPath;
         findInstallPath(argv, installPath);
         std::vector<std::string> files;
-        collectInputFiles(argc, argv, first, files);
+        const bool allTaken = collectInputFiles(argc, argv, first, files);
 
         // The files are processed one after the other in this process; a child process per file (without
         // option -1) and the diagnostic dumps of option -d come with the full driver.
         for (const std::string& file : files)
             processFile(file, installPath, mode, logFile);
 
+        // A named file that could not be processed leaves its mark in the exit code, not in the output.
         normalEnd = true;
-        return 0;
+        return allTaken ? 0 : FATAL_EXIT_CODE;
     } catch (const ProgramExit& stop) {
         return stop.exitCode();
     } catch (const std::bad_alloc&) {

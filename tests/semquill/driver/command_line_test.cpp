@@ -54,12 +54,27 @@ class InstallVariable {
 
 } // namespace
 
-TEST(CommandLine, UsageEndsTheProgramWithCodeZero) {
-    for (const auto& args : std::vector<std::vector<const char*>>{
-             {}, {"-d"}, {"-d", "-r", "a.in"}, {"-", "a.in"}, {"-x", "a.in"}}) {
-        const Parsed p = parse(args);
-        EXPECT_TRUE(p.stop.stopped);
-        EXPECT_EQ(p.stop.code, 0);
+TEST(CommandLine, UsageEndsTheProgram) {
+    // Known options without files ask for the usage (code 0); an unknown option, or a run mode after the
+    // first position, is refused with it (code -1).
+    const struct {
+        std::vector<const char*> args;
+        int code;
+    } cases[] = {
+        {{}, 0},
+        {{"-d"}, 0},
+        {{"-p", "-o", "-1"}, 0},
+        {{"-d", "-r", "a.in"}, -1},
+        {{"-", "a.in"}, -1},
+        {{"-x", "a.in"}, -1},
+        {{"-zz", "a.in"}, -1},
+        {{"-zz"}, -1},
+        {{"-p", "-q"}, -1},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_TRUE(p.stop.stopped) << c.args.size();
+        EXPECT_EQ(p.stop.code, c.code) << (c.args.empty() ? "" : c.args[0]);
         EXPECT_EQ(p.stop.out.substr(0, 62),
                   "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n");
     }
@@ -127,8 +142,10 @@ TEST(CommandLine, InputFilesMustBeRegularFiles) {
     const std::string a = (dir / "a.in").string(), b = (dir / "b.in").string(), d = dir.string();
     const char* argv[] = {"semquill", a.c_str(), b.c_str(), d.c_str(), "C:\\a.in"};
     std::vector<std::string> files;
-    const auto r = run_stopping([&] { collectInputFiles(5, argv, 1, files); });
+    bool allTaken = true;
+    const auto r = run_stopping([&] { allTaken = collectInputFiles(5, argv, 1, files); });
     EXPECT_FALSE(r.stopped);
+    EXPECT_FALSE(allTaken);
     EXPECT_EQ(files, std::vector<std::string>{a});
     const std::string rule(77, '=');
     EXPECT_NE(r.out.find("\n" + rule + "\n File '" + b + "' not found or not suitable!\n" + rule + "\n\n"),
@@ -136,4 +153,27 @@ TEST(CommandLine, InputFilesMustBeRegularFiles) {
     EXPECT_NE(r.out.find(" File '" + d + "' not found or not suitable!\n"), std::string::npos);
     EXPECT_NE(r.out.find(" File 'C:\\a.in' not found or not suitable!\nNote: - Drive letters"),
               std::string::npos);
+}
+
+TEST(CommandLine, EveryNamedFileTakenOrNot) {
+    const auto dir = test_support::fresh_dir("input_taken");
+    test_support::write_file(dir / "a.in", "");
+    test_support::write_file(dir / "locked.in", "");
+    std::filesystem::permissions(dir / "locked.in", std::filesystem::perms::none);
+    const std::string a = (dir / "a.in").string(), locked = (dir / "locked.in").string();
+    std::vector<std::string> files;
+    bool allTaken = false;
+    const char* both[] = {"semquill", a.c_str(), a.c_str()};
+    run_stopping([&] { allTaken = collectInputFiles(3, both, 1, files); });
+    EXPECT_TRUE(allTaken);
+    EXPECT_EQ(files, (std::vector<std::string>{a, a}));
+
+    // Permissions do not bind the superuser; there the locked file is readable.
+    if (geteuid() == 0) GTEST_SKIP() << "a file without permissions is readable for the superuser";
+    files.clear();
+    const char* withLocked[] = {"semquill", locked.c_str(), a.c_str()};
+    const auto r = run_stopping([&] { allTaken = collectInputFiles(3, withLocked, 1, files); });
+    EXPECT_FALSE(allTaken);
+    EXPECT_EQ(files, std::vector<std::string>{a});
+    EXPECT_NE(r.out.find(" File '" + locked + "' not found or not suitable!\n"), std::string::npos) << r.out;
 }

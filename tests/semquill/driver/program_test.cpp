@@ -132,17 +132,42 @@ TEST(Program, WindowsLineEndsReportTheSameLine) {
     EXPECT_EQ(lastLines(crlf.out, 7), report);
 }
 
-TEST(Program, UsageAndMissingFilesEndNormally) {
+TEST(Program, UsageEndsNormallyAndUnprocessedArgumentsFail) {
     const auto dir = fresh_dir("program_usage");
     const auto usage = runIn(dir, {});
     EXPECT_EQ(usage.status, 0);
     EXPECT_TRUE(contains(usage.out, "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"));
     EXPECT_FALSE(contains(usage.out, "Terminating"));
 
-    const auto missing = runIn(dir, {"-p", "nothing.in"});
-    EXPECT_EQ(missing.status, 0);
-    EXPECT_TRUE(contains(missing.out, " File 'nothing.in' not found or not suitable!\n"));
-    EXPECT_FALSE(contains(missing.out, "PROCESSING FILE"));
+    // A named file that is missing or no regular file is reported and skipped, the others are processed in
+    // turn, and the exit code tells a script that not everything was done.
+    write_file(dir / "good.in", "global { simulate1D {} temperature = 300 }\n");
+    std::filesystem::create_directories(dir / "folder.in");
+    const std::string missing = " File 'missing.in' not found or not suitable!\n";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> parts; // printed, in this order
+    } cases[] = {
+        {{"-p", "missing.in"}, {missing}},
+        {{"-p", "folder.in"}, {" File 'folder.in' not found or not suitable!\n"}},
+        {{"-p", "missing.in", "good.in"}, {missing, " PROCESSING FILE: good.in\n", "\n DONE.\n"}},
+        {{"-p", "good.in", "missing.in"}, {missing, " PROCESSING FILE: good.in\n", "\n DONE.\n"}},
+        {{"-zz", "good.in"}, {"Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"}},
+        {{"-d", "-r", "good.in"}, {"Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"}},
+    };
+    for (const auto& c : cases) {
+        const auto r = runIn(dir, c.args);
+        const std::string shown = c.args[0] + " " + c.args[1];
+        EXPECT_EQ(r.status, 255) << shown << r.out;
+        std::size_t at = 0;
+        for (const std::string& part : c.parts) {
+            at = r.out.find(part, at);
+            EXPECT_NE(at, std::string::npos) << shown << ": " << part << r.out;
+            if (at == std::string::npos) break;
+        }
+        EXPECT_FALSE(contains(r.out, "Terminating")) << shown << r.out;
+    }
+    EXPECT_FALSE(contains(runIn(dir, {"-zz", "good.in"}).out, "PROCESSING FILE"));
 }
 
 TEST(Program, InstallationFolderMustHoldTheValidators) {
