@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 
 #include "driver/fatal.hpp"
+#include "driver/output.hpp"
 
 namespace semquill {
 
@@ -35,33 +35,33 @@ bool isReadable(const std::string& name) {
 } // namespace
 
 void printUsage() {
-    std::cout << "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"
-                 "Available optional runmodes are:\n"
-                 "   -p:  Parse input files only\n"
-                 "   -s:  Parse input files and generate structure only\n"
-                 "   -r:  Resume previous execution\n"
-                 "Available options are: \n"
-                 "   -o:  Redirect output for each input file into a separate log file\n"
-                 "   -d:  Generate additional diagnostic output\n"
-                 "   -1:  Run as single task\n"
-                 "\n"
-              << std::flush;
+    out::stream() << "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"
+                     "Available optional runmodes are:\n"
+                     "   -p:  Parse input files only\n"
+                     "   -s:  Parse input files and generate structure only\n"
+                     "   -r:  Resume previous execution\n"
+                     "Available options are: \n"
+                     "   -o:  Redirect output for each input file into a separate log file\n"
+                     "   -d:  Generate additional diagnostic output\n"
+                     "   -1:  Run as single task\n"
+                     "\n"
+                  << std::flush;
 }
 
 void printNotice() {
     const std::string rule(75, '=');
-    std::cout << rule << "\n"
-              << " semquill++ - simulation of semiconductor nanostructures\n"
-              << rule << "\n"
-              << " This program is built with libraries of other parties.\n"
-              << " Their names and the terms under which they are used are listed in\n"
-              << " the file NOTICE.txt in the installation folder.\n"
-              << rule << "\n\n"
-              << std::flush;
+    out::stream() << rule << "\n"
+                  << " semquill++ - simulation of semiconductor nanostructures\n"
+                  << rule << "\n"
+                  << " This program is built with libraries of other parties.\n"
+                  << " Their names and the terms under which they are used are listed in\n"
+                  << " the file NOTICE.txt in the installation folder.\n"
+                  << rule << "\n\n"
+                  << std::flush;
 }
 
 void printVersion() {
-    std::cout << "semquill++ (1.0.9) " << buildDate() << std::endl;
+    out::line("semquill++ (1.0.9) " + buildDate());
 }
 
 int parseOptions(int argc, const char* const* argv, RunMode& mode, bool& diagnostics, bool& logFile,
@@ -127,11 +127,11 @@ bool collectInputFiles(int argc, const char* const* argv, int first, std::vector
             continue;
         }
         allTaken = false;
-        std::cout << "\n"
-                  << rule << "\n"
-                  << " File '" << argv[i] << "' not found or not suitable!\n"
-                  << foreignNameNote(argv[i]) << rule << "\n\n"
-                  << std::flush;
+        out::stream() << "\n"
+                      << rule << "\n"
+                      << " File '" << argv[i] << "' not found or not suitable!\n"
+                      << foreignNameNote(argv[i]) << rule << "\n\n"
+                      << std::flush;
     }
     return allTaken;
 }

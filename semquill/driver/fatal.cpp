@@ -1,11 +1,14 @@
 #include "driver/fatal.hpp"
 
-#include <iostream>
+#include <new>
+
+#include "driver/output.hpp"
 
 namespace semquill {
 
 void fatalStop(const std::string& text) {
-    std::cout << text << std::flush;
+    out::text(text);
+    out::flush();
     throw ProgramExit(FATAL_EXIT_CODE, text);
 }
 
@@ -14,12 +17,28 @@ void fatalError(const std::string& message) {
 }
 
 void endProgram(int code) {
-    std::cout << std::flush;
+    out::flush();
     throw ProgramExit(code, std::string());
 }
 
 void notAvailable(const std::string& routine) {
     fatalError("Error " + routine + ": not available in this build.");
+}
+
+int runGuarded(int (*body)(int, char**), int argc, char** argv) {
+    try {
+        return body(argc, argv);
+    } catch (const ProgramExit& stop) {
+        return stop.exitCode();
+    } catch (const std::bad_alloc&) {
+        out::text("\nERROR: Memory allocation failure!\n");
+    } catch (const std::exception& error) {
+        out::text(std::string("\nERROR: ") + error.what() + " (main)!\n");
+    } catch (...) {
+        out::text("\nERROR: Unknown exception (main)!\n");
+    }
+    out::flush();
+    return FATAL_EXIT_CODE;
 }
 
 bool unwindingAfterStop() {

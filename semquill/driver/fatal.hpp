@@ -36,6 +36,11 @@ inline constexpr int FATAL_EXIT_CODE = -1;
 // A service whose subsystem is not part of this build: "Error <routine>: not available in this build."
 [[noreturn]] void notAvailable(const std::string& routine);
 
+// Runs body, the program after its start, and turns every way it ends into the exit code of main: the code
+// of a ProgramExit (its text is already printed); for a failed allocation "ERROR: Memory allocation failure!"
+// and for any other exception "ERROR: " + its message + " (main)!", each between empty lines, and -1.
+int runGuarded(int (*body)(int, char**), int argc, char** argv);
+
 // True while a ProgramExit (or any other exception) unwinds the stack. Destructors that would report on a
 // normal end (unreleased groups, scope timers) stay silent then: the program is stopping at the error.
 bool unwindingAfterStop();

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "driver/command_line.hpp"
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
+#include "driver/output.hpp"
 #include "driver/timer.hpp"
 #include "input/input.hpp"
 
@@ -25,7 +25,7 @@ bool normalEnd = false;
 
 // Every fatal stop after the options were read ends with this line; a normal end stays silent.
 void exitNotice() {
-    if (!normalEnd) std::cout << "Terminating program !!" << std::endl;
+    if (!normalEnd) out::line("Terminating program !!");
 }
 
 // Option -o: standard output handle 1 goes into the log file of the input file while it is processed, fatal
@@ -40,8 +40,7 @@ class OutputRedirect {
         if (!active_) return;
         if (!namesNothingHere(logName.str())) log_ = std::fopen(nativeFileName(logName.str()).c_str(), "w");
         if (!log_) fatalStop("ERROR: Cannot create log file '" + logName.toString() + "' (processFile)!\n");
-        std::cout.flush();
-        std::fflush(stdout);
+        out::flush();
         saved_ = dup(1);
         if (saved_ < 0 || dup2(fileno(log_), 1) < 0)
             fatalStop("ERROR: Cannot redirect output into log file '" + logName.toString() +
@@ -51,8 +50,7 @@ class OutputRedirect {
 
     void restore() {
         if (!active_) return;
-        std::cout.flush();
-        std::fflush(stdout);
+        out::flush();
         if (redirected_) {
             dup2(saved_, 1);
             close(saved_);
@@ -85,49 +83,47 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
     redirect.redirect(logName);
     {
         AutoTimer runTime("Simulator Run Time: ");
-        std::cout << "\n" << rule << "\n PROCESSING FILE: " << fileName << "\n" << rule << "\n" << std::endl;
+        out::line("\n" + rule + "\n PROCESSING FILE: " + fileName + "\n" + rule + "\n");
 
         Input sections;
         sections.open(fileName, installPath.toString());
         // Loading goes on with the material database; run mode -p stops after loading.
         if (mode != ParseOnly) notAvailable("Database::open");
 
-        std::cout << "\n" << rule << "\n DONE.\n" << rule << "\n" << std::endl;
+        out::line("\n" + rule + "\n DONE.\n" + rule + "\n");
         sections.release();
     }
     redirect.restore();
 }
 
+// Steps of a run after the start; a stop or an exception anywhere in them ends in runGuarded.
+int run(int argc, char** argv) {
+    out::stream().precision(14);
+    printNotice();
+    printVersion();
+
+    RunMode mode = Full;
+    bool diagnostics = false, logFile = false, singleTask = false;
+    const int first = parseOptions(argc, argv, mode, diagnostics, logFile, singleTask);
+    std::atexit(exitNotice);
+
+    Path installPath;
+    findInstallPath(argv, installPath);
+    std::vector<std::string> files;
+    const bool allTaken = collectInputFiles(argc, argv, first, files);
+
+    // The files are processed one after the other in this process; a child process per file (without
+    // option -1) and the diagnostic dumps of option -d come with the full driver.
+    for (const std::string& file : files)
+        processFile(file, installPath, mode, logFile);
+
+    // A named file that could not be processed leaves its mark in the exit code, not in the output.
+    normalEnd = true;
+    return allTaken ? 0 : FATAL_EXIT_CODE;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        std::cout.precision(14);
-        printNotice();
-        printVersion();
-
-        RunMode mode = Full;
-        bool diagnostics = false, logFile = false, singleTask = false;
-        const int first = parseOptions(argc, argv, mode, diagnostics, logFile, singleTask);
-        std::atexit(exitNotice);
-
-        Path installPath;
-        findInstallPath(argv, installPath);
-        std::vector<std::string> files;
-        const bool allTaken = collectInputFiles(argc, argv, first, files);
-
-        // The files are processed one after the other in this process; a child process per file (without
-        // option -1) and the diagnostic dumps of option -d come with the full driver.
-        for (const std::string& file : files)
-            processFile(file, installPath, mode, logFile);
-
-        // A named file that could not be processed leaves its mark in the exit code, not in the output.
-        normalEnd = true;
-        return allTaken ? 0 : FATAL_EXIT_CODE;
-    } catch (const ProgramExit& stop) {
-        return stop.exitCode();
-    } catch (const std::bad_alloc&) {
-        std::cout << "\nERROR: Memory allocation failure!\n" << std::flush;
-        return FATAL_EXIT_CODE;
-    }
+    return runGuarded(run, argc, argv);
 }

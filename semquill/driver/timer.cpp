@@ -1,9 +1,9 @@
 #include "driver/timer.hpp"
 
 #include <chrono>
-#include <iostream>
 
 #include "driver/fatal.hpp"
+#include "driver/output.hpp"
 
 namespace semquill {
 
@@ -51,14 +51,14 @@ double Timer::elapsed() const {
 
 void Timer::print(const std::string& prefix) const {
     const double t = elapsed();
-    std::cout << prefix << label_ << t << "[s]";
+    out::stream() << prefix << label_ << t << "[s]";
     if (t > 86400.0)
-        std::cout << "  (" << t / 86400.0 << "[d])";
+        out::stream() << "  (" << t / 86400.0 << "[d])";
     else if (t > 3600.0)
-        std::cout << "  (" << t / 3600.0 << "[h])";
+        out::stream() << "  (" << t / 3600.0 << "[h])";
     else if (t > 60.0)
-        std::cout << "  (" << t / 60.0 << "[m])";
-    std::cout << std::endl;
+        out::stream() << "  (" << t / 60.0 << "[m])";
+    out::stream() << std::endl;
 }
 
 AutoTimer::AutoTimer(std::string label) : Timer(std::move(label)) {

@@ -2,7 +2,8 @@
 // registers items (each bound to one program variable) and links (each bound to a member group or to a list
 // of groups made on demand). After the file has been parsed and validated, link fills the bound variables
 // from the parsed tree, prepare runs the sections' own checks and derived values (inner groups first), and
-// release frees the item and link objects; the variables keep their values.
+// release frees the item and link objects; the variables keep their values. A group owns its items and links;
+// the elements of a list of groups belong to the vector of unique pointers that the section declares.
 #pragma once
 
 #include <functional>
@@ -28,7 +29,7 @@ class GroupLink {
     virtual void link(const InputTree& parsed) = 0;
     // Applies operation to the target, or to every list element in order.
     virtual void apply(const std::function<void(Group&)>& operation) = 0;
-    // Deletes the elements of a list; nothing for a single link.
+    // Destroys the elements of a list and empties it; nothing for a single link.
     virtual void clear() = 0;
 
     const std::string& name() const { return name_; }
@@ -58,7 +59,7 @@ class Group {
     void addGroup(const std::string& name, Group& member);
     // Each parsed group of this name becomes a new Element appended to list.
     template <class Element, class Base = Element>
-    void addGroupList(const std::string& name, std::vector<Base*>& list);
+    void addGroupList(const std::string& name, std::vector<std::unique_ptr<Base>>& list);
 
     void checkGroupLinked(const std::string& name) const;
 
@@ -70,8 +71,8 @@ class Group {
     bool linked_ = false;
     bool prepared_ = false;
     bool released_ = false;
-    std::vector<GroupLink*> links_;
-    std::vector<InputItem*> items_;
+    std::vector<std::unique_ptr<GroupLink>> links_;
+    std::vector<std::unique_ptr<InputItem>> items_;
 };
 
 class SubGroupLink : public GroupLink {
@@ -87,29 +88,26 @@ class SubGroupLink : public GroupLink {
 
 template <class Element, class Base = Element> class GroupListLink : public GroupLink {
   public:
-    GroupListLink(std::string name, std::vector<Base*>& list) : GroupLink(std::move(name)), list_(list) {}
+    GroupListLink(std::string name, std::vector<std::unique_ptr<Base>>& list)
+        : GroupLink(std::move(name)), list_(list) {}
 
     void link(const InputTree& parsed) override {
         auto element = std::make_unique<Element>();
         element->link(parsed);
-        list_.push_back(element.release());
+        list_.push_back(std::move(element));
     }
     void apply(const std::function<void(Group&)>& operation) override {
-        for (Base* element : list_)
+        for (const std::unique_ptr<Base>& element : list_)
             operation(*element);
     }
-    void clear() override {
-        for (Base* element : list_)
-            delete element;
-        list_.clear();
-    }
+    void clear() override { list_.clear(); }
 
   private:
-    std::vector<Base*>& list_;
+    std::vector<std::unique_ptr<Base>>& list_;
 };
 
 template <class Element, class Base>
-void Group::addGroupList(const std::string& name, std::vector<Base*>& list) {
+void Group::addGroupList(const std::string& name, std::vector<std::unique_ptr<Base>>& list) {
     addLink(std::make_unique<GroupListLink<Element, Base>>(name, list));
 }
 

@@ -1,9 +1,8 @@
 #include "input/input.hpp"
 
-#include <iostream>
-
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
+#include "driver/output.hpp"
 #include "input/input_tree.hpp"
 
 namespace semquill {
@@ -18,12 +17,12 @@ void Input::open(const std::string& fileName, const std::string& installPath) {
         fatalStop("ERROR: Cannot find input file '" + input.toString() + "' (Input::open)!\n" +
                   foreignNameNote(input.str()));
 
-    std::cout << "Reading input validation file..." << std::endl;
+    out::line("Reading input validation file...");
     InputTree validator;
     InputTree::parse(validator, validatorName.str(), true);
     validator.makeValidator();
 
-    std::cout << "Reading input file (" << input.str() << ")..." << std::endl;
+    out::line("Reading input file (" + input.str() + ")...");
     InputTree tree;
     InputTree::parse(tree, input.str(), false);
     tree.validate(validator);

@@ -1,9 +1,9 @@
 #include "input/input_tree.hpp"
 
 #include <cmath>
-#include <iostream>
 
 #include "driver/file_names.hpp"
+#include "driver/output.hpp"
 #include "input/text_helpers.hpp"
 
 namespace semquill {
@@ -39,8 +39,7 @@ const BuiltIn builtInFunctions[] = {
 const double pi = 3.141592653589793;
 
 void indent(int n) {
-    for (int i = 0; i < n; ++i)
-        std::cout << ' ';
+    out::stream() << std::string(static_cast<std::size_t>(n), ' ');
 }
 
 bool isValueKind(int kind) {
@@ -152,14 +151,15 @@ void InputTree::shareGroup(InputTree* group) {
 }
 
 void InputTree::printVariables(int line) const {
-    std::cout << "\nVariables in line " << line << " :\n";
+    std::ostream& os = out::stream();
+    os << "\nVariables in line " << line << " :\n";
     for (const Symbol& s : root().symbols_) {
         if (!isValueKind(s.kind) || s.name.empty() || s.name[0] != '$') continue;
-        std::cout << "   " << s.name << " = ";
-        printSymbolValue(std::cout, s);
-        std::cout << '\n';
+        os << "   " << s.name << " = ";
+        printSymbolValue(os, s);
+        os << '\n';
     }
-    std::cout << '\n' << std::flush;
+    os << '\n' << std::flush;
 }
 
 void InputTree::printTable(int line) const {
@@ -167,39 +167,40 @@ void InputTree::printTable(int line) const {
 }
 
 void InputTree::printGroup(int line) const {
+    std::ostream& os = out::stream();
     const int d = depth_;
-    if (d == 0 && line > 0) std::cout << "\nTable in line " << line << " :\n\n";
+    if (d == 0 && line > 0) os << "\nTable in line " << line << " :\n\n";
     if (d >= 1) {
         indent(4 * (d - 1));
-        std::cout << name_ << "{\n";
+        os << name_ << "{\n";
     }
     for (const Symbol& s : symbols_) {
         if (s.kind != FUNC) continue;
         indent(4 * d);
-        std::cout << "FUNCTION " << s.name << '\n';
+        os << "FUNCTION " << s.name << '\n';
     }
     for (const Symbol& s : symbols_) {
         if (!isValueKind(s.kind) || s.name.empty() || s.name[0] != '$') continue;
         indent(4 * d);
-        std::cout << s.name << " = ";
-        printSymbolValue(std::cout, s);
-        std::cout << '\n';
+        os << s.name << " = ";
+        printSymbolValue(os, s);
+        os << '\n';
     }
-    if (d == 0) std::cout << '\n' << std::flush;
+    if (d == 0) os << '\n' << std::flush;
     for (const Symbol& s : symbols_) {
         if (!isValueKind(s.kind) || (!s.name.empty() && s.name[0] == '$')) continue;
         indent(4 * d);
-        std::cout << s.name << " = ";
-        printSymbolValue(std::cout, s);
-        std::cout << '\n';
+        os << s.name << " = ";
+        printSymbolValue(os, s);
+        os << '\n';
     }
     for (const InputTree* group : groups_)
         group->printGroup(-1);
     if (d >= 1) {
         indent(4 * (d - 1));
-        std::cout << "}\n";
+        os << "}\n";
     }
-    if (d == 0 && line >= 1) std::cout << '\n' << std::flush;
+    if (d == 0 && line >= 1) os << '\n' << std::flush;
 }
 
 } // namespace semquill

@@ -21,6 +21,7 @@
 #include "input/input_tree.hpp"
 #include "input/scanner.hpp"
 #include "input/text_helpers.hpp"
+#include "numerics/scalar.hpp"
 
 namespace semquill {
 
@@ -303,7 +304,7 @@ Symbol InputParser::binary(int op, const Symbol& a, const Symbol& b) const {
         invalid = "Exponention has invalid result";
         break;
     }
-    if (!std::isfinite(r)) error(invalid);
+    if (!Scalar<double>::isFinite(r)) error(invalid);
     return Symbol::makeNumber(r);
 }
 
@@ -355,7 +356,7 @@ void InputParser::closeMarker() {
         // A list has no single number to apply a function to.
         if (v.isList()) error("Illegal use of List variable");
         const double r = marker.function(v.number);
-        if (!std::isfinite(r)) error("Function evaluation has invalid result");
+        if (!Scalar<double>::isFinite(r)) error("Function evaluation has invalid result");
         v = Symbol::makeNumber(r, "func");
     }
 }

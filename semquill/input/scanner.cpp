@@ -1,12 +1,12 @@
 #include "input/scanner.hpp"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #include "driver/fatal.hpp"
+#include "driver/output.hpp"
 #include "input/text_helpers.hpp"
+#include "numerics/scalar.hpp"
 
 namespace semquill {
 
@@ -124,7 +124,7 @@ Token Scanner::number() {
     const std::string literal(text_ + pos_, p - pos_);
     pos_ = p;
     const double value = std::strtod(literal.c_str(), nullptr);
-    if (!std::isfinite(value)) error("Number out of range");
+    if (!Scalar<double>::isFinite(value)) error("Number out of range");
     Token t = make(NUM);
     t.value = Symbol::makeNumber(value);
     return t;
@@ -140,7 +140,7 @@ Token Scanner::afterIdentifier() {
         pos_ = end;
         const Symbol* s = current_->findSymbol(name, false);
         if (!s) {
-            std::cout << "FUNCTION: " << name << " not found\n";
+            out::text("FUNCTION: " + name + " not found\n");
             error("Invalid statement\n");
         }
         if (!s->isFunction()) error("Found a symbol where a function was expected");

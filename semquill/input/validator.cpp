@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "driver/fatal.hpp"
 #include "input/input_tree.hpp"

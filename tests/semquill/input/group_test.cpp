@@ -51,12 +51,8 @@ class Section : public Group {
         addItem(std::make_unique<NumberItem>("a", a, true, &aCount));
         addItem(std::make_unique<NumberItem>("b", b, false));
     }
-    ~Section() override {
-        for (Leaf* l : leaves)
-            delete l;
-    }
     Leaf single;
-    std::vector<Leaf*> leaves;
+    std::vector<std::unique_ptr<Leaf>> leaves;
     double a = 0, b = 42;
     int aCount = -1;
     int preparations = 0;

@@ -1,0 +1,25 @@
+// The one door through which semquill writes its messages. Every line of the program, the fatal texts of
+// driver/fatal.hpp included, goes to stream(): standard output, so that the redirection of handle 1 for
+// option -o catches all of it, and in the order it was written. Numbers are written with the stream's
+// precision, which the driver sets to 14 significant digits at the start.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+namespace semquill::out {
+
+// The stream all messages go to.
+std::ostream& stream();
+
+// Writes text as it stands; a line end is part of the text.
+void text(std::string_view text);
+
+// Writes text and a line end and flushes: a line that must be seen at once (banners, progress lines).
+void line(std::string_view text);
+
+// Flushes the stream and the C library's standard output, before handle 1 is redirected or restored and
+// before the program stops.
+void flush();
+
+} // namespace semquill::out
