@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -78,11 +79,18 @@ fd_result fdneg(double ord, double x, double /*xmin_*/, double relerr) {
     // sum_k (-1)^(k+1) exp(k x) / k^(ord+1), accelerated.
     whiz_state st;
     double result = 0.0, previous = 0.0;
+    int settled = 0;
     for (int k = 1; k <= itmax; ++k) {
         double term =
             (k % 2 == 1 ? 1.0 : -1.0) * std::exp(k * x - (ord + 1.0) * std::log(static_cast<double>(k)));
         result = whiz(term, k, st);
-        if (k > 1 && std::abs(result - previous) <= relerr * std::abs(result)) return {result, 0};
+        // Two settled steps in a row, as in fdpos: near x = 0 the accelerated
+        // value can repeat itself by chance one step and still be 1e-12 off.
+        if (k > 1 && std::abs(result - previous) <= relerr * std::abs(result)) {
+            if (++settled == 2) return {result, 0};
+        } else {
+            settled = 0;
+        }
         if ((k + 1) * x < ln_xmin) return {result, 0};
         previous = result;
     }
@@ -145,7 +153,11 @@ fd_result fdasym(double ord, double x, double eps_, double xmax_, double xmin_, 
         const double term = c * etan(2 * i);
         if (!integer && std::abs(term) >= std::abs(previous)) return {0.0, 1};
         sum += term;
-        if (std::abs(term) <= relerr * std::abs(sum)) {
+        // The remainder of the expansion is not bounded by its last term (near
+        // the threshold of fermid the terms keep one sign and shrink slowly), so
+        // the sum stops a decade below relerr. An expansion whose terms grow
+        // before that returns code 1, and fermid takes fdeta or fdpos instead.
+        if (std::abs(term) <= 0.1 * relerr * std::abs(sum)) {
             done = true;
             break;
         }
@@ -165,6 +177,10 @@ fd_result fermid(double ord, double x, double relerr) {
     if (relerr < eps) {
         fererr(" FERMID:  Input error:  RELERR is smaller than the machine precision");
         return {0.0, 1};
+    }
+    if (std::isnan(ord) || std::isnan(x)) {
+        fererr(" FERMID:  Input error:  ORD or X is not a number");
+        return {std::numeric_limits<double>::quiet_NaN(), 5};
     }
     const bool integer = is_integer(ord);
     if (integer && ord <= 0.0) return fdnint(static_cast<int>(std::round(ord)), x);
@@ -195,6 +211,10 @@ fd_result ferinc(double ord, double x, double b, double relerr) {
     if (b < 0.0) {
         fererr(" FERINC:  Input error:  B is lower than zero");
         return {0.0, 2};
+    }
+    if (std::isnan(ord) || std::isnan(x) || std::isnan(b)) {
+        fererr(" FERINC:  Input error:  ORD, X or B is not a number");
+        return {std::numeric_limits<double>::quiet_NaN(), 5};
     }
     if (b == 0.0) return fermid(ord, x, relerr);
     if (is_integer(ord) && ord <= 0.0) {

@@ -11,7 +11,15 @@
 // The routines of the algorithm return their value with an error code and
 // never end the run; each failure prints one diagnostic line:
 //   0 success; 1 relerr below the machine precision; 2 b < 0 (ferinc);
-//   3 integer order below -101; 4 relerr not reached within 100 terms.
+//   3 integer order below -101; 4 relerr not reached within 100 terms;
+//   5 an argument is NaN (the value is NaN).
+//
+// Accuracy of fermid, measured against 30-digit values for x in [-50, 100]
+// (steps of 0.01, finer where the series change) and out to 1e6: asked for
+// relerr 1e-14, the orders -1/2, 1/2 and 3/2 stay within 6e-15 relative, and
+// for any relerr from 1e-14 to 1e-6 within relerr. Rounding sets a floor of
+// about 6e-15, so a request between the machine precision and that floor gets
+// the floor.
 #pragma once
 
 #include "numerical_library/fermi_functions/fermi_special_functions.hpp"

@@ -14,9 +14,10 @@
 // (x < 2) and the coefficient of t^10 in D of order 1/2 (x >= 2). Each was
 // obtained by a linear least-squares fit of that coefficient alone, the others
 // held, against 30-digit values of -Li_{j+1}(-exp(x)) on 120 to 160 points of
-// its interval; with them each approximation agrees with the integral to the
-// published accuracy (relative 2.9e-12 for -1/2, 5.4e-13 for 1/2, 5.1e-13 for
-// 3/2 on the whole real line).
+// its interval. Measured against 30-digit values (steps of 0.01 from -50 to
+// 100, 0.0005 around the split at 2, and out to 1e6), the approximations reach
+// a relative error of 2.9e-12 for -1/2 (worst near x = 33), 1.2e-12 for 1/2
+// (near x = 2.03) and 7.5e-13 for 3/2 (near x = 1.97).
 //
 // Order -3/2 has tables of its own, fitted here: relative minimax fits (a
 // linearised least-squares iteration with Lawson reweighting, in 50-digit
@@ -207,13 +208,16 @@ inline double fd_zero(double x) {
         const double e = std::exp(x);
         return e * (1.0 - e * (1.0 / 2 - e * (1.0 / 3 - e * (1.0 / 4 - e * (1.0 / 5 - e / 6)))));
     }
-    if (x < 45.0) return std::log(std::exp(x) + 1.0);
+    // log1p keeps the digits that log(exp(x) + 1) loses to the rounding of the
+    // sum where exp(x) is small.
+    if (x < 45.0) return std::log1p(std::exp(x));
     return x;
 }
 
-// F_{-1}(x) = 1/(1 + exp(-x)).
+// F_{-1}(x) = 1/(1 + exp(-x)). NaN gives NaN.
 inline double fd_mone(double x) {
-    if (!(x >= -700.0)) return exp_m700; // also NaN
+    if (std::isnan(x)) return x;
+    if (x < -700.0) return exp_m700;
     if (x > 700.0) return 1.0;
     return 1.0 / (std::exp(-x) + 1.0);
 }

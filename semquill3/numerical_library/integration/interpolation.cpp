@@ -171,6 +171,9 @@ void mapvaluestogrid(int ndim, std::span<const double> position, std::pair<doubl
         }
     } else {
         double best[3][2] = {{1e50, 1e50}, {1e50, 1e50}, {1e50, 1e50}};
+        // Whether a point lies on that side at all. The bracket's starting
+        // value 0 cannot say it: a data point may sit at coordinate 0.
+        bool found[3][2] = {{false, false}, {false, false}, {false, false}};
         for (int i = 0; i < npoints; ++i) {
             for (int axis = 0; axis < ndim; ++axis) {
                 const double c = coord(datamapv[static_cast<std::size_t>(i)], axis);
@@ -178,11 +181,22 @@ void mapvaluestogrid(int ndim, std::span<const double> position, std::pair<doubl
                 if (c <= p && p - c <= best[axis][0]) {
                     bracket[axis][0] = c;
                     best[axis][0] = p - c;
+                    found[axis][0] = true;
                 }
                 if (c >= p && c - p <= best[axis][1]) {
                     bracket[axis][1] = c;
                     best[axis][1] = c - p;
+                    found[axis][1] = true;
                 }
+            }
+        }
+        // A position outside the data on some axis has no enclosing cell: it is
+        // answered like a missing corner, never clamped or extrapolated.
+        for (int axis = 0; axis < ndim; ++axis) {
+            if (!found[axis][0] || !found[axis][1]) {
+                for (double& v : mapped_valuev)
+                    v = 0.0;
+                return;
             }
         }
     }

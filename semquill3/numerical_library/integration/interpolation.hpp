@@ -25,8 +25,8 @@ void mapvaluestogridtable(int ndim, std::span<const double> position, int ix_low
 // (lower, upper coordinate per axis) are taken as given; with search true
 // they are the nearest point coordinates below and above the position. The
 // corners are the points at the bracketing coordinates (the last one in the
-// list when several match); when a corner is missing every entry of
-// mapped_valuev is set to 0.
+// list when several match); when a corner is missing, or the search finds no
+// point on one side of the position, every entry of mapped_valuev is set to 0.
 void mapvaluestogrid(int ndim, std::span<const double> position, std::pair<double, double> x_bracket,
                      std::pair<double, double> y_bracket, std::pair<double, double> z_bracket, bool search,
                      const datamap::datamapv_type& datamapv, int npoints, int nvalues, int debuglevel,

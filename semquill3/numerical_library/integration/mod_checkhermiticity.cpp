@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,7 +20,16 @@ bool is_zero(std::complex<double> z) {
     return z.real() == 0.0 && z.imag() == 0.0;
 }
 
-[[noreturn]] void report(const matrix_view<const std::complex<double>>& H, std::string_view label) {
+double largest_entry(const matrix_view<const std::complex<double>>& H) {
+    double largest = 0.0;
+    for (int j = 1; j <= H.cols(); ++j)
+        for (int i = 1; i <= H.rows(); ++i)
+            largest = std::max(largest, std::abs(H(i, j)));
+    return largest;
+}
+
+[[noreturn]] void report(const matrix_view<const std::complex<double>>& H, std::string_view label,
+                         double tolerance, double second_tier) {
     const int rows = H.rows();
     const int cols = H.cols();
     std::vector<char> map(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), '0');
@@ -43,9 +53,9 @@ bool is_zero(std::complex<double> z) {
             if (d > worst) worst = d;
             out::write("(A,I10,I10,EN26.16,EN26.16)", {" i,j,Hij = ", i, j, hij.real(), hij.imag()});
             out::write("(A,I10,I10,EN26.16,EN26.16)", {" j,i,Hji = ", j, i, hji.real(), hji.imag()});
-            if (d > hermiticity_tolerance) {
+            if (d > tolerance) {
                 out::write("(A,EN26.16,A,EN16.6,A)",
-                           {" ABS(Hij-CONJG(Hji)) = ", d, " > ", hermiticity_tolerance, " *** ERROR *** "});
+                           {" ABS(Hij-CONJG(Hji)) = ", d, " > ", tolerance, " *** ERROR *** "});
                 entry(i, j) = 'x';
             } else {
                 out::write("(A,EN26.16)", {" ABS(Hij-CONJG(Hji)) = ", d});
@@ -69,7 +79,7 @@ bool is_zero(std::complex<double> z) {
 
     // Pairs that are zero on both sides have no violation, so the worst
     // violation over the listed pairs is the worst over all pairs.
-    if (worst > second_tier_tolerance)
+    if (worst > second_tier)
         out::print({"ERROR ERROR: Check the hermiticity!!!"});
     else
         out::print({"WARNING WARNING: Check the hermiticity!!!"});
@@ -86,9 +96,11 @@ void checkhermiticity(matrix_view<const std::complex<double>> H, std::string_vie
         out::text(label);
         stop();
     }
+    const double scale = largest_entry(H);
+    const double tolerance = hermiticity_tolerance * scale;
     for (int j = 1; j <= H.cols(); ++j)
         for (int i = 1; i <= H.rows(); ++i)
-            if (violation(H, i, j) > hermiticity_tolerance) report(H, label);
+            if (violation(H, i, j) > tolerance) report(H, label, tolerance, second_tier_tolerance * scale);
 }
 
 } // namespace sq3::mod_checkhermiticity

@@ -16,7 +16,10 @@ inline constexpr double default_accuracy_factor = 1e-14;
 enum class bisection_status {
     converged,     // the step fell below the accuracy or f was exactly 0
     not_bracketed, // f(x1) * f(x2) >= 0: the fallback value was returned
-    step_limit     // 100 halvings did not reach the accuracy
+    step_limit,    // 100 halvings did not reach the accuracy
+    not_a_number   // f returned NaN at an end (the report of an unbracketed
+                   // interval is printed, the fallback returned) or at a midpoint
+                   // (the search stops there with its last estimate)
 };
 
 namespace detail {
@@ -27,16 +30,21 @@ void step_limit_warning();
 } // namespace detail
 
 // Root of f(grid_point, x) between x1 and x2 (either order). f is called at
-// x2, then at x1, then once per bisection step. The estimate always lies where
-// f <= 0. When status is given it receives how the search ended.
+// x2, then at x1, then once per bisection step. The bisection estimate always
+// lies where f <= 0, never where f is NaN; an unbracketed interval returns the
+// fallback its report names. When status is given it receives how the search
+// ended; only converged is a root.
 template <class F>
 double rootbisection(F&& f, int grid_point, double x1, double x2,
                      std::optional<double> x_accuracy = std::nullopt, bisection_status* status = nullptr) {
     const double accuracy = x_accuracy ? *x_accuracy : detail::default_accuracy(x1, x2);
     double fmid = f(grid_point, x2);
     const double f1 = f(grid_point, x1);
-    if (f1 * fmid >= 0.0) {
-        if (status) *status = bisection_status::not_bracketed;
+    // A NaN at an end brackets nothing: the product is NaN, which the sign
+    // test alone would let through.
+    const bool nan_end = std::isnan(f1) || std::isnan(fmid);
+    if (f1 * fmid >= 0.0 || nan_end) {
+        if (status) *status = nan_end ? bisection_status::not_a_number : bisection_status::not_bracketed;
         return detail::not_bracketed(grid_point, x1, x2, f1, fmid, x_accuracy.has_value(), accuracy);
     }
     double root = f1 < 0.0 ? x1 : x2;
@@ -45,6 +53,10 @@ double rootbisection(F&& f, int grid_point, double x1, double x2,
         dx *= 0.5;
         const double xmid = root + dx;
         fmid = f(grid_point, xmid);
+        if (std::isnan(fmid)) {
+            if (status) *status = bisection_status::not_a_number;
+            return root;
+        }
         if (fmid <= 0.0) root = xmid;
         if (j == max_bisection_steps) detail::step_limit_warning();
         if (std::abs(dx) < accuracy || fmid == 0.0) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -46,8 +47,10 @@ TEST(CheckHermiticity, HermitianMatricesPassSilently) {
     sq3::matrix<cplx> s(2, 2);
     s(1, 2) = s(2, 1) = 4.0;
     checkhermiticity(s, "x");
-    // a difference equal to the tolerance passes (the test is strict)
+    // a difference equal to the tolerance (1e-12 of the largest entry, 1) passes:
+    // the test is strict
     sq3::matrix<cplx> t(2, 2);
+    t(1, 1) = 1.0;
     t(1, 2) = 1e-12;
     checkhermiticity(t, "x");
     EXPECT_EQ(cap.str(), "");
@@ -63,10 +66,11 @@ TEST(CheckHermiticity, ReportOfSmallViolationEndsWithWarning) {
                              " Error CheckHermiticity: Matrix is not hermitian.\n"
                              "           3  x            3  matrix:\n";
     EXPECT_EQ(s.substr(0, head.size()), head);
-    // the violated pair is listed from both sides with its size and marked x on both
+    // the violated pair is listed from both sides with its size and marked x on
+    // both; the tolerance shown is 1e-12 of the largest entry, |H(2,2)| = 2
     EXPECT_NE(s.find(" i,j,Hij =          1         3  500.0000000000000311E-12    0.0000000000000000E+00\n"
                      " j,i,Hji =          3         1    0.0000000000000000E+00    0.0000000000000000E+00\n"
-                     " ABS(Hij-CONJG(Hji)) =   500.0000000000000311E-12 >     1.000000E-12 *** ERROR *** \n"
+                     " ABS(Hij-CONJG(Hji)) =   500.0000000000000311E-12 >     2.000000E-12 *** ERROR *** \n"
                      " \n"
                      " i,j,Hij =          2         1"),
               std::string::npos)
@@ -88,10 +92,45 @@ TEST(CheckHermiticity, ReportOfLargeViolationEndsWithError) {
 
 TEST(CheckHermiticity, ImaginaryDiagonalFails) {
     sq3::matrix<cplx> h(1, 1);
-    h(1, 1) = cplx(3.0, 1e-12); // |H - conj(H)| = 2e-12
+    h(1, 1) = cplx(1.0, 1e-12); // |H - conj(H)| = 2e-12, twice the tolerance
     const std::string s = failed_check(h);
     EXPECT_NE(s.find("\n x \n"), std::string::npos);
     EXPECT_EQ(last_line(s), " WARNING WARNING: Check the hermiticity!!!");
+}
+
+// The tolerance follows the size of the entries: rounding of large entries
+// passes, while a violation that is large against small entries fails.
+TEST(CheckHermiticity, ToleranceIsRelativeToTheLargestEntry) {
+    struct row {
+        const char* what;
+        double scale;     // size of the entries
+        double violation; // added to Re H(1,2), relative to scale
+        bool passes;
+    };
+    const double ulp = std::numeric_limits<double>::epsilon();
+    const row rows[] = {
+        {"entries near 3e6, one ulp off", 3e6, ulp, true},
+        {"entries near 3e6, 1e-13 off", 3e6, 1e-13, true},
+        {"entries near 3e6, 1e-11 off", 3e6, 1e-11, false},
+        {"entries near 1e-19, 1e-3 off", 1e-19, 1e-3, false},
+        {"entries near 1e-19, one ulp off", 1e-19, ulp, true},
+    };
+    for (const auto& r : rows) {
+        sq3::matrix<cplx> h(2, 2);
+        h(1, 1) = r.scale;
+        h(2, 2) = -0.5 * r.scale;
+        h(2, 1) = cplx(0.75 * r.scale, 0.25 * r.scale);
+        h(1, 2) = std::conj(h(2, 1)) + r.violation * r.scale;
+        sq3::out::capture cap;
+        if (r.passes) {
+            EXPECT_NO_THROW(checkhermiticity(h, "x")) << r.what;
+            EXPECT_EQ(cap.str(), "") << r.what;
+        } else {
+            EXPECT_THROW(checkhermiticity(h, "x"), sq3::stop_exception) << r.what;
+            EXPECT_NE(cap.str().find("Error CheckHermiticity: Matrix is not hermitian."), std::string::npos)
+                << r.what;
+        }
+    }
 }
 
 TEST(CheckHermiticity, WideMapContinuesAfterHundredColumns) {

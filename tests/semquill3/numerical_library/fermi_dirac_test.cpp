@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <numbers>
+#include <sstream>
+#include <string>
 
 using namespace sq3;
 using namespace sq3::fermi_functions;
@@ -29,7 +33,7 @@ struct order_row {
 };
 // The rational approximations promise about 2e-12 relative (Antia's sets; F_{-1/2}
 // reaches 2.8e-12 near x = 33) and 3e-14 for F_{-3/2}; the algorithm is asked for
-// 1e-14 and reaches about 3e-14.
+// 1e-14 and meets it.
 const order_row orders[] = {
     {"-3/2", -1.5, fmdirac::fd_m3half, 0.38010481260968402, 5e-14},
     {"-1/2", -0.5, fmdirac::fd_mhalf, 0.60489864342163037, 3e-12},
@@ -49,6 +53,106 @@ TEST(FermiDirac, RationalApproximationsAgreeWithTheAlgorithmFromMinus50To100) {
         }
         EXPECT_LT(worst, o.tolerance) << "order " << o.name << " worst at x = " << where;
     }
+}
+
+// Asked for 1e-14, the algorithm must deliver it for the orders the density code
+// uses, over the whole range of reduced energies. The table holds 30-digit
+// values; its extra points sit where a series once stopped early (x near -0.5,
+// -0.28, -1.09, -1.36) and where the asymptotic expansion once stopped short
+// (x near 26 to 31).
+TEST(FermiDirac, GeneralAlgorithmMeetsTheRequestFromMinus50To100) {
+    std::ifstream in(std::filesystem::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "numerical_library" /
+                     "fermi_dirac_reference.dat");
+    ASSERT_TRUE(in) << "reference table missing";
+    sq3::out::capture cap;
+    int rows = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        double ord = 0.0, x = 0.0, value = 0.0;
+        ASSERT_TRUE(fields >> ord >> x >> value) << line;
+        const fd_result r = fermid(ord, x, relerr);
+        ++rows;
+        EXPECT_EQ(r.ierr, 0) << "order " << ord << " x " << x;
+        EXPECT_LT(rel(r.fd, value), relerr) << "order " << ord << " x " << x;
+    }
+    EXPECT_GT(rows, 600);
+    EXPECT_EQ(cap.str(), "");
+}
+
+TEST(FermiDirac, NotANumberInGivesNotANumberOutAndACode) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct row {
+        double ord, x;
+    };
+    // integer orders take the closed forms, the others the series
+    const row rows[] = {{0.0, nan}, {-1.0, nan}, {-4.0, nan}, {1.0, nan},
+                        {0.5, nan}, {-1.5, nan}, {nan, 1.0}};
+    for (const auto& r : rows) {
+        sq3::out::capture cap;
+        const fd_result f = fermid(r.ord, r.x, relerr);
+        EXPECT_TRUE(std::isnan(f.fd)) << r.ord << " " << r.x;
+        EXPECT_EQ(f.ierr, 5) << r.ord << " " << r.x;
+        EXPECT_EQ(cap.str(), " FERMID:  Input error:  ORD or X is not a number\n");
+    }
+    struct incomplete_row {
+        double ord, x, b;
+    };
+    for (const auto& r : {incomplete_row{0.5, nan, 1.0}, incomplete_row{-2.0, nan, 1.0},
+                          incomplete_row{0.5, 1.0, nan}, incomplete_row{nan, 2.0, 1.0}}) {
+        sq3::out::capture cap;
+        const fd_result f = ferinc(r.ord, r.x, r.b, relerr);
+        EXPECT_TRUE(std::isnan(f.fd)) << r.ord << " " << r.x << " " << r.b;
+        EXPECT_EQ(f.ierr, 5);
+        EXPECT_EQ(cap.str(), " FERINC:  Input error:  ORD, X or B is not a number\n");
+    }
+    // the entry points stop on the code instead of passing NaN on
+    sq3::out::capture cap;
+    EXPECT_THROW(fermi0_0(nan, relerr), sq3::stop_exception);
+    EXPECT_NE(cap.str().find(" Error fermi0_0: FERMID ierr=            5\n"), std::string::npos) << cap.str();
+
+    EXPECT_TRUE(std::isnan(fmdirac::fd_mone(nan)));
+    EXPECT_TRUE(std::isnan(fmdirac::fd_fermi(nan)));
+    EXPECT_EQ(fmdirac::fd_mone(-800.0), fmdirac::exp_m700);
+    EXPECT_EQ(fmdirac::fd_mone(800.0), 1.0);
+}
+
+TEST(FermiDirac, ZeroOrderApproximationKeepsItsDigitsWhereExpIsSmall) {
+    // ln(1 + exp(x)) to 30 digits, across the branches at -45, -6 and 45, at
+    // arguments that are exact doubles
+    struct row {
+        double x, value;
+    };
+    const row rows[] = {
+        {-44.875, 3.2436585014245928719e-20}, {-20, 2.0611536203143807032e-9},
+        {-6.5, 1.5023101597542838136e-3},     {-5.9990234375, 2.4781009852861832857e-3},
+        {-5.5, 4.0784432705707208915e-3},     {-3, 4.8587351573742058759e-2},
+        {-1, 3.1326168751822283405e-1},       {0.5, 9.7407698418010668087e-1},
+        {10, 1.0000045398899216865e+1},       {44.875, 44.875},
+    };
+    for (const auto& r : rows)
+        EXPECT_LT(rel(fmdirac::fd_zero(r.x), r.value), 5e-16) << r.x;
+}
+
+TEST(FermiDirac, RationalApproximationsReachTheirStatedAccuracy) {
+    // The worst points found on a fine scan against 30-digit values; the bounds
+    // are the ones the approximations are documented with.
+    struct row {
+        double (*approx)(double);
+        double x, value, bound;
+    };
+    const row rows[] = {
+        {fmdirac::fd_m3half, 3.865, 3.1369673931767218832e-1, 2.5e-14},
+        {fmdirac::fd_mhalf, 32.954, 6.4750626360627977936, 2.9e-12},
+        {fmdirac::fd_mhalf, 2.2475, 1.566101374247453054, 2.9e-12},
+        {fmdirac::fd_phalf, 2.0275, 2.8641473074238348678, 1.2e-12},
+        {fmdirac::fd_phalf, 1.9995, 2.8229891823770655029, 1.2e-12},
+        {fmdirac::fd_p3half, 1.9705, 4.0827500425415061743, 7.5e-13},
+        {fmdirac::fd_p3half, 2.0, 4.1654144598683216585, 7.5e-13},
+    };
+    for (const auto& r : rows)
+        EXPECT_LT(rel(r.approx(r.x), r.value), r.bound) << r.x;
 }
 
 TEST(FermiDirac, ValuesAtZero) {

@@ -222,6 +222,38 @@ TEST(MapValuesToGrid, MissingCornersAndDuplicates) {
                          " mapped_valueV:   25.0000000\n");
 }
 
+// A data point at coordinate 0 is a point like any other: a position outside
+// the data on some axis has no enclosing cell and maps to zeros, whether or not
+// the data reach 0, while positions inside the data still interpolate.
+TEST(MapValuesToGrid, PositionsOutsideDataWithANodeAtZero) {
+    const field f = [](double x, double y, double) { return 10 + 10 * x + y; };
+    const data_grid d = make_grid({0.0, 1.0}, {-2.0, 0.0, 2.0}, {0.0}, f, f);
+    struct row {
+        const char* what;
+        int ndim;
+        std::vector<double> position;
+        double expected;
+    };
+    const row rows[] = {
+        {"below the data, next to the node at 0", 1, {-1.0}, 0.0},
+        {"above the data, the node at 0 on the far side", 1, {2.5}, 0.0},
+        // in one dimension only x is compared: the last points, at y = 2, are the corners
+        {"inside, next to the node at 0", 1, {0.25}, 12.5 + 2.0},
+        {"on the node at 0", 1, {0.0}, 10.0 + 2.0},
+        {"y above the data, a node at y = 0", 2, {0.5, 3.0}, 0.0},
+        {"y below the data", 2, {0.5, -3.0}, 0.0},
+        {"x outside, y inside", 2, {-0.5, 1.0}, 0.0},
+        {"inside in two dimensions", 2, {0.5, 1.0}, 16.0},
+    };
+    for (const auto& r : rows) {
+        std::vector<double> mapped{5.0, 5.0};
+        mapvaluestogrid(r.ndim, r.position, {}, {}, {}, true, d.points, static_cast<int>(d.points.size()), 2,
+                        0, mapped);
+        EXPECT_NEAR(mapped[0], r.expected, 1e-14) << r.what;
+        EXPECT_EQ(mapped[0], mapped[1]) << r.what;
+    }
+}
+
 TEST(MapValuesToGrid, BadCountsStop) {
     dm::datamapv_type points{{1.0, 0, 0, {10.0}}, {2.0, 0, 0, {20.0}}};
     std::vector<double> one(1);

@@ -40,26 +40,28 @@ TEST(Qsimp, AcceptsFromStageSixOn) {
     int calls = 0;
     double s = 0.0;
     // a cubic is exact from stage 2 on and is still evaluated through stage 6
-    ni::qsimp(
-        [&](double x) {
-            ++calls;
-            return x * x * x - x;
-        },
-        0.0, 2.0, s);
+    EXPECT_EQ(ni::qsimp(
+                  [&](double x) {
+                      ++calls;
+                      return x * x * x - x;
+                  },
+                  0.0, 2.0, s),
+              ni::qsimp_status::converged);
     EXPECT_DOUBLE_EQ(s, 2.0);
     EXPECT_EQ(calls, 33);
 
     calls = 0;
-    ni::qsimp(
-        [&](double x) {
-            ++calls;
-            return std::exp(x);
-        },
-        1.0, 1.0, s);
+    EXPECT_EQ(ni::qsimp(
+                  [&](double x) {
+                      ++calls;
+                      return std::exp(x);
+                  },
+                  1.0, 1.0, s),
+              ni::qsimp_status::converged);
     EXPECT_EQ(s, 0.0); // equal bounds: both-zero test at stage 6
     EXPECT_EQ(calls, 33);
 
-    ni::qsimp([](double x) { return std::sin(x); }, 0.0, M_PI, s);
+    EXPECT_EQ(ni::qsimp([](double x) { return std::sin(x); }, 0.0, M_PI, s), ni::qsimp_status::converged);
     EXPECT_NEAR(s, 2.0, 1e-6);
     EXPECT_EQ(cap.str(), "");
 }
@@ -70,15 +72,71 @@ TEST(Qsimp, NonConvergenceIsReportedAndTheEstimateReturned) {
     sq3::out::capture cap;
     double s = 0.0;
     long calls = 0;
-    ni::qsimp(
+    const ni::qsimp_status status = ni::qsimp(
         [&](double x) {
             ++calls;
             return x == 0.0 ? 0.0 : 1.0 / x;
         },
         0.0, 1.0, s);
+    EXPECT_EQ(status, ni::qsimp_status::too_many_steps);
     EXPECT_EQ(cap.str(), " Error qsimp: Too many steps in qsimp. j =           20\n");
     EXPECT_EQ(calls, 524289);
     EXPECT_TRUE(std::isfinite(s));
+}
+
+// Integrals whose value is 0 converge through the floor, which follows the size
+// of the integrand: scaled by 1e-20 or 1e20, an integral needs the same stages
+// and keeps its relative accuracy. Singular and NaN integrands fail at once.
+TEST(Qsimp, ZeroIntegralsConvergeAndNonFiniteEstimatesFail) {
+    struct row {
+        const char* what;
+        std::function<double(double)> f;
+        double a, b;
+        ni::qsimp_status status;
+        double value;     // expected integral (checked when converged)
+        double tolerance; // absolute, against value
+        long max_calls;
+    };
+    const double two_pi = 2.0 * M_PI;
+    auto steep = [](double scale) { return [scale](double x) { return scale * std::exp(10.0 * x); }; };
+    const double steep_value = (std::exp(10.0) - 1.0) / 10.0;
+    const row rows[] = {
+        {"sin over a period", [](double x) { return std::sin(x); }, 0.0, two_pi, ni::qsimp_status::converged,
+         0.0, 1e-10, 10000},
+        {"cos over [0, pi]", [](double x) { return std::cos(x); }, 0.0, M_PI, ni::qsimp_status::converged,
+         0.0, 1e-10, 10000},
+        {"tiny sin over a period", [](double x) { return 1e-20 * std::sin(x); }, 0.0, two_pi,
+         ni::qsimp_status::converged, 0.0, 1e-30, 10000},
+        {"steep exponential", steep(1.0), 0.0, 1.0, ni::qsimp_status::converged, steep_value,
+         1e-6 * steep_value, 600},
+        {"tiny steep exponential", steep(1e-20), 0.0, 1.0, ni::qsimp_status::converged, 1e-20 * steep_value,
+         1e-26 * steep_value, 600},
+        {"huge steep exponential", steep(1e20), 0.0, 1.0, ni::qsimp_status::converged, 1e20 * steep_value,
+         1e14 * steep_value, 600},
+        {"singular end point", [](double x) { return 1.0 / std::sqrt(x); }, 0.0, 1.0,
+         ni::qsimp_status::not_finite, 0.0, 0.0, 2},
+        {"NaN inside", [](double x) { return std::sqrt(x - 0.3); }, 0.0, 1.0, ni::qsimp_status::not_finite,
+         0.0, 0.0, 2},
+    };
+    for (const auto& r : rows) {
+        sq3::out::capture cap;
+        long calls = 0;
+        double s = 0.0;
+        const ni::qsimp_status status = ni::qsimp(
+            [&](double x) {
+                ++calls;
+                return r.f(x);
+            },
+            r.a, r.b, s);
+        EXPECT_EQ(status, r.status) << r.what;
+        EXPECT_LE(calls, r.max_calls) << r.what;
+        if (r.status == ni::qsimp_status::converged) {
+            EXPECT_NEAR(s, r.value, r.tolerance) << r.what;
+        } else {
+            EXPECT_FALSE(std::isfinite(s)) << r.what;
+        }
+        EXPECT_EQ(cap.str(), "") << r.what;
+    }
 }
 
 TEST(IntegrateArray, SineOnUnevenGridGivesTwo) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace rf = sq3::rootfinding;
@@ -110,6 +114,39 @@ TEST(RootBisection, StepLimitWarnsOnceAndSaysSo) {
     EXPECT_EQ(calls, 102);
     EXPECT_EQ(cap.str(),
               " Warning RootBisection: Maximum number of          100  bisection steps reached.\n");
+}
+
+// A function that is NaN on part of the interval never yields a converged
+// root, and the estimate handed back is never a point where f is NaN.
+TEST(RootBisection, NotANumberIsAFailure) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct row {
+        const char* what;
+        std::function<double(double)> f; // on [0, 1]
+        double expected;                 // returned value
+        bool report;                     // the report of an unbracketed interval is printed
+    };
+    const row rows[] = {
+        // NaN for x > 0.5, so at the end x2 = 1: nothing is bracketed
+        {"NaN above 0.5, f > 0 below", [&](double x) { return x > 0.5 ? nan : 2.0 - x; }, 0.5, true},
+        {"NaN above 0.5, f < 0 below", [&](double x) { return x > 0.5 ? nan : x - 2.0; }, 0.5, true},
+        {"NaN at the start x1 = 0", [&](double x) { return x < 0.1 ? nan : x - 0.7; }, 0.5, true},
+        // both ends are numbers with opposite signs; the NaN is met at the midpoint 0.75
+        {"NaN inside", [&](double x) { return x > 0.5 && x < 0.8 ? nan : x - 0.9; }, 0.5, false},
+    };
+    for (const auto& r : rows) {
+        sq3::out::capture cap;
+        rf::bisection_status status{};
+        const double root =
+            rf::rootbisection([&](int, double x) { return r.f(x); }, 1, 0.0, 1.0, {}, &status);
+        EXPECT_EQ(status, rf::bisection_status::not_a_number) << r.what;
+        EXPECT_EQ(root, r.expected) << r.what;
+        const std::string s = cap.str();
+        EXPECT_EQ(s.find("Root must be bracketed") != std::string::npos, r.report) << r.what << "\n" << s;
+        if (!r.report) {
+            EXPECT_FALSE(std::isnan(r.f(root))) << r.what;
+        }
+    }
 }
 
 } // namespace
