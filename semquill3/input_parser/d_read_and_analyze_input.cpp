@@ -39,6 +39,7 @@ void d_queue_built_up(queue_type& queue) {
     if (debuglevel > 4) out::print({"NumberOfLines = ", count});
     std::vector<std::string> lines(static_cast<size_t>(count));
     directoryfileexist::readfileandstorelines(name, lines);
+    if (!lines.empty()) skip_byte_order_mark(lines.front());
     // Lines are kept whole here: the line scan stops on one whose text runs
     // past the database's line width instead of losing its tail.
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -5,10 +5,12 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "input_parser/line_scan.hpp"
 #include "input_parser/macroforinputfile.hpp"
 #include "input_parser/parameters.hpp"
 #include "input_parser/text_util.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <optional>
@@ -109,6 +111,57 @@ std::optional<size_t> parse_group(const std::vector<std::string>& lines, size_t 
     return std::nullopt;
 }
 
+constexpr size_t line_width = static_cast<size_t>(input_file_source.line_width);
+
+// One line with every occurrence of one text of the group replaced.
+struct group_replacement {
+    std::string text;
+    int count = 0;
+    bool too_long = false; // the text in front of the comment passed the line width
+    size_t length = 0;     // its length then
+};
+
+// Replaces every occurrence of `find` in `line` by `replace` in one pass;
+// replaced text is not searched again. The text in front of the comment
+// ("!") must stay within the line width: the replacement ends as soon as it
+// passes it (too_long). In a trailing comment occurrences are replaced while
+// the whole line stays within `cap`; further ones stay as they are.
+group_replacement replace_all(std::string_view line, std::string_view find, std::string_view replace,
+                              size_t cap) {
+    group_replacement r;
+    std::string& out = r.text;
+    bool in_comment = false;
+    size_t content_end = 0; // behind the last non-blank character in front of the comment
+    auto append = [&](std::string_view piece) {
+        if (!in_comment) {
+            const size_t c = piece.find('!');
+            const std::string_view content = piece.substr(0, c);
+            const size_t last = content.find_last_not_of(' ');
+            if (last != std::string_view::npos) content_end = out.size() + last + 1;
+            if (c != std::string_view::npos) in_comment = true;
+        }
+        out.append(piece);
+    };
+    size_t from = 0;
+    for (size_t p = line.find(find); p != std::string_view::npos; p = line.find(find, from)) {
+        append(line.substr(from, p - from));
+        from = p + find.size();
+        if (in_comment && out.size() + replace.size() + (line.size() - from) > cap) {
+            append(find);
+        } else {
+            append(replace);
+            ++r.count;
+        }
+        if (content_end > line_width) break;
+    }
+    if (content_end <= line_width) append(line.substr(from));
+    if (content_end > line_width) {
+        r.too_long = true;
+        r.length = content_end;
+    }
+    return r;
+}
+
 } // namespace
 
 bool read_macrofilename(const std::vector<std::string>& lines, std::string_view file,
@@ -152,7 +205,8 @@ std::string getinputfilename(const parser_source& src, bool name_given, std::str
         stop();
     }
     std::string name;
-    for (std::string line; name.empty();) {
+    bool first_line = true;
+    for (std::string line; name.empty(); first_line = false) {
         if (!std::getline(file, line)) {
             // A definition file without such a line names no default file.
             out::print({"Error getinputfilename: No line of " + definitions + " names the default " +
@@ -162,6 +216,7 @@ std::string getinputfilename(const parser_source& src, bool name_given, std::str
             stop();
         }
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (first_line) skip_byte_order_mark(line);
         std::string_view text = ltrim(std::string_view(line).substr(0, line.find('!')));
         text = text.substr(0, text.find(' '));
         if (!text.empty() && text.front() != '$') name = std::string(text);
@@ -186,6 +241,7 @@ void queue_built_up(queue_type& queue) {
     if (debuglevel > 4) out::print({"NumberOfLines = ", count});
     std::vector<std::string> lines(static_cast<size_t>(count));
     directoryfileexist::readfileandstorelines(name, lines);
+    if (!lines.empty()) skip_byte_order_mark(lines.front());
 
     // The find-and-replace group works on the lines as read, so they are
     // kept before the macros change them.
@@ -220,6 +276,7 @@ void queue_built_up(queue_type& queue) {
             std::vector<std::string> macro_lines(
                 static_cast<size_t>(directoryfileexist::countlinesinfile(macro_file)));
             directoryfileexist::readfileandstorelines(macro_file, macro_lines);
+            if (!macro_lines.empty()) skip_byte_order_mark(macro_lines.front());
             size_t unused = 0;
             if (!read_macrofilename(macro_lines, macro_file, group, unused)) {
                 out::print({"Error queue_built_up: The macro file " + macro_file +
@@ -254,25 +311,35 @@ void queue_built_up(queue_type& queue) {
         const int number = static_cast<int>(i - first) + 1;
         std::string line = source[i];
         charactermanipulation::replacetab(line);
+        const size_t cap = std::max(line_width, rtrim(line).size());
         if (group_active) {
             for (int n = 0; n < numberoffindreplace_max; ++n) {
                 if (!active[static_cast<size_t>(n)]) continue;
                 const auto& e = group.find_and_replace[static_cast<size_t>(n)];
                 const std::string_view find = trim(e.stringtofindc), replace = trim(e.stringtoreplacec);
                 if (find.empty() || line.find(find) == std::string::npos) continue;
-                // Room for every replacement, so that none is left out; a line
-                // that ends up too long is reported by the line scan.
-                size_t occurrences = 0;
-                for (size_t p = line.find(find); p != std::string::npos; p = line.find(find, p + find.size()))
-                    ++occurrences;
-                std::string work = line;
-                if (replace.size() > find.size())
-                    work.resize(line.size() + occurrences * (replace.size() - find.size()) + 1, ' ');
-                int irep = 0;
-                charactermanipulation::stringreplace(work, find, replace, irep);
-                if (irep == 0) continue;
+                if (find == replace) {
+                    // The toolbox's replacement prints its warning for this.
+                    int irep = 0;
+                    std::string unchanged = line;
+                    charactermanipulation::stringreplace(unchanged, find, replace, irep);
+                    continue;
+                }
+                group_replacement rep = replace_all(line, find, replace, cap);
+                if (rep.too_long) {
+                    out::line(" Find:    " + std::string(rtrim(line)));
+                    std::vector<std::string> in_front;
+                    in_front.reserve(queue.lines.size() + 1);
+                    for (const input_lines& kept : queue.lines)
+                        in_front.push_back(kept.text);
+                    in_front.push_back(rep.text);
+                    const auto place = place_in_lines(in_front, in_front.size() - 1, line_width, '!');
+                    too_long_input("line", name, number, place.keyword, place.specifier, line_width,
+                                   rep.length);
+                }
+                if (rep.count == 0) continue;
                 const std::string before(rtrim(line));
-                line = std::string(rtrim(work));
+                line = std::string(rtrim(rep.text));
                 out::line(" Find:    " + before);
                 out::line(" Replace: " + line + " ! '" + std::string(find) + "' ==> '" +
                           std::string(replace) + "' (line number " + out::sformat("(I8)", {number}) + ")");

@@ -23,6 +23,7 @@ void keyword_queue_built_up(keyword_queue& queue, const parser_source& src) {
     for (std::string line; std::getline(file, line);) {
         ++n;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (n == 1) skip_byte_order_mark(line);
         add_keyword(queue, line, src, n);
     }
 }

@@ -88,6 +88,36 @@ std::vector<spec_position> spec_positions(std::string_view line, std::string_vie
     return specs;
 }
 
+text_place place_in_lines(std::span<const std::string> lines, std::size_t line_index, std::size_t column,
+                          char comment_sign, char skip_character) {
+    text_place place;
+    int count = 0;
+    for (size_t i = 0; i <= line_index && i < lines.size(); ++i) {
+        std::string text = lines[i].substr(0, lines[i].find(comment_sign));
+        if (i == line_index && text.size() > column) text.resize(column);
+        std::replace(text.begin(), text.end(), '\t', ' ');
+        const std::string_view t = ltrim(text);
+        if (t.empty() || (skip_character != '\0' && t.front() == skip_character)) continue;
+        // Keywords and assignments in the order of their columns.
+        const auto keys = key_positions(t);
+        const auto specs = spec_positions(t, "");
+        size_t a = 0, b = 0;
+        while (a < keys.size() || b < specs.size()) {
+            if (b == specs.size() || (a < keys.size() && keys[a].start < specs[b].equal)) {
+                if (++count % 2 == 1) {
+                    place.keyword = std::string(cols(t, keys[a].start, keys[a].end));
+                    place.specifier.assign(1, '-'); // assigning "-" trips a false warning of GCC 12
+                }
+                ++a;
+            } else {
+                if (specs[b].start > 0) place.specifier = assignment_name(t, specs[b].start, specs[b].equal);
+                ++b;
+            }
+        }
+    }
+    return place;
+}
+
 namespace {
 
 // Message 1 of the driver: undefined keyword, or "$" glued to text.
@@ -363,9 +393,22 @@ struct line_scanner {
         }
     }
 
+    // A line in front of the file's first keyword belongs to no block. It
+    // would otherwise be read under the file's last keyword, which is a
+    // closing one, and be blamed on it.
+    [[noreturn]] void text_in_front_of_first_keyword() {
+        banner();
+        out::print({"found text in front of the first keyword in line number = " + num(n) + " of " +
+                    std::string(fam.src.word) + ":"});
+        out::print({original});
+        out::print({"Specifiers and values must stand inside a keyword block."});
+        stop();
+    }
+
     void scan() {
         const auto keys = key_positions(line);
         if (keys.empty()) {
+            if (st.keyword_count == 0) text_in_front_of_first_keyword();
             if (!st.skip_block) analyze(1, false);
             return;
         }
@@ -388,7 +431,7 @@ struct line_scanner {
         const int width = fam.src.line_width;
         if (kept.raw_length <= width) return;
         const int over = width + 1 - kept.indent; // first column past the width, in the kept text
-        std::string keyword = st.current_keyword;
+        std::string keyword = st.keyword_count == 0 ? std::string("-") : st.current_keyword;
         int count = st.keyword_count;
         int from = 1;
         for (const key_position& k : key_positions(original)) {
@@ -411,8 +454,7 @@ struct line_scanner {
 
 void value_pass(reader_family& fam, const queue_type& lines, const keyword_pass_result& result, bool store) {
     scan_state st;
-    // A line in front of the file's first keyword is read under the file's
-    // last keyword, which defines no specifiers.
+    // Text in front of the first keyword stops the run (line_scanner::scan).
     st.current_keyword = result.last_keyword;
     st.skip_block = !store && !string_in_list(fam.keywords, st.current_keyword);
     static const std::string blank;

@@ -8,6 +8,8 @@
 #include "input_parser/line_queue.hpp"
 #include "input_parser/reader_family.hpp"
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,20 @@ std::vector<key_position> key_positions(std::string_view line);
 // The assignments of a line; when the next line begins with "=", the line's
 // last word is the name of one more assignment.
 std::vector<spec_position> spec_positions(std::string_view line, std::string_view next_line);
+
+// Where a column of a line stands in the keyword structure, for reports on
+// lines that are not in the line queue yet (macro expansion, find and
+// replace): the keyword opened last in the lines in front of it and in the
+// line up to the column ("-" before the first), and the specifier named last
+// ("-" when none). Lines are taken as read: tabs count as blanks, text from
+// the comment sign on is left out, and so are lines whose first non-blank
+// character is `skip_character` (macro lines).
+struct text_place {
+    std::string keyword = "-";
+    std::string specifier = "-";
+};
+text_place place_in_lines(std::span<const std::string> lines, std::size_t line_index, std::size_t column,
+                          char comment_sign, char skip_character = '\0');
 
 // What the keyword pass found.
 struct keyword_pass_result {

@@ -8,6 +8,8 @@
 //
 // Names are matched as plain text, but an occurrence that is the start of a
 // longer macro name belongs to that longer name ("%n" does not touch "%n2").
+// An expanded line is held to the line width: when its text in front of the
+// comment passes it, the run stops with the over-long line's place.
 #pragma once
 
 #include <span>
@@ -33,15 +35,27 @@ void countreplacevariables(std::string_view action, int number_of_lines, std::st
 
 // Replaces every occurrence of the name by the value in all lines except the
 // definition line (1-based) and comment lines; `longer_names` are the macro
-// names that begin with this name.
+// names that begin with this name. Each changed line is echoed once.
 void replacevariablewithvalue(std::string_view name, std::string_view value, int definition_line,
                               std::string_view comment_sign, std::vector<std::string>& lines,
                               int& replacements, std::span<const std::string> longer_names = {});
 
+// Outcome of evaluating one expression.
+enum class evaluation {
+    done,             // the result text holds the value
+    failed,           // an evaluation error, reported with its message
+    not_finite,       // the value is infinite or undefined
+    integer_overflow, // the value of an integer variable does not fit 32 bits
+};
+
 // Evaluates the expressions with the macro names as variables and the
-// numeric form of their values; results are 17-character texts.
+// numeric form of their values; results are 17-character texts, `numbers`
+// the values. `definition_lines` (1-based, in the order of the names) place
+// a value that reads as a number beyond the largest real, which stops the run.
 void evaluatefunction(std::span<const std::string> functions, std::span<const int> integer_flags,
-                      std::span<const std::string> names, std::span<const std::string> values, int debuglevel,
-                      std::vector<std::string>& results, std::vector<bool>& success);
+                      std::span<const std::string> names, std::span<const std::string> values,
+                      std::span<const int> definition_lines, int debuglevel,
+                      std::vector<std::string>& results, std::vector<evaluation>& outcomes,
+                      std::vector<double>& numbers);
 
 } // namespace sq3::macroforinputfile

@@ -42,6 +42,13 @@ inline std::string padded(std::string_view s, std::size_t width) {
     return t;
 }
 
+// A file saved with a UTF-8 byte order mark reads as one saved without it,
+// as one saved with Windows line ends does: the mark is dropped from the
+// start of the file's first line.
+inline void skip_byte_order_mark(std::string& first_line) {
+    if (first_line.starts_with("\xEF\xBB\xBF")) first_line.erase(0, 3);
+}
+
 // Joins texts (a chain of operator+ on temporaries trips a false warning of GCC 12).
 template <class... T> std::string cat(const T&... parts) {
     std::string s;

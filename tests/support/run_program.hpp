@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,8 @@ struct run_result {
     int status = -1; // exit status, or 128 + signal number
     std::string out;
     std::string err;
+    bool stopped = false; // killed for passing the time or output limit
+    double seconds = 0.0; // wall time of the run
 };
 
 struct run_options {
@@ -32,6 +36,10 @@ struct run_options {
     std::map<std::string, std::string> env; // set (or override) these
     std::vector<std::string> unset_env;     // remove these
     std::string stdin_text;                 // fed to standard input
+    // Limits for runs that may hang or flood their output: the program is
+    // killed past them (run_result::stopped). 0 means no limit.
+    double timeout_seconds = 0.0;
+    std::size_t output_limit = 0; // bytes of standard output and error together
 };
 
 inline run_result run_program(const std::string& exe, const std::vector<std::string>& args,
@@ -75,8 +83,20 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     std::string* sinks[2] = {&r.out, &r.err};
     int open_fds = 2;
     char buf[65536];
+    const auto started = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
     while (open_fds > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        const bool over_time = opt.timeout_seconds > 0 && elapsed() > opt.timeout_seconds;
+        const bool over_size = opt.output_limit > 0 && r.out.size() + r.err.size() > opt.output_limit;
+        if ((over_time || over_size) && !r.stopped) {
+            kill(pid, SIGKILL);
+            r.stopped = true;
+        }
+        const int wait_ms = opt.timeout_seconds > 0 ? 100 : -1;
+        const int ready = poll(fds, 2, wait_ms);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -84,7 +104,7 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
-                sinks[i]->append(buf, static_cast<size_t>(n));
+                if (!r.stopped) sinks[i]->append(buf, static_cast<size_t>(n));
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;
@@ -94,6 +114,7 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
+    r.seconds = elapsed();
     if (WIFEXITED(wstatus))
         r.status = WEXITSTATUS(wstatus);
     else if (WIFSIGNALED(wstatus))

@@ -40,6 +40,17 @@ class ParserRun : public sq3_run_fixture {
         test_support::write_file(dir / name, input);
         return run_file(name);
     }
+
+    // The same for an input that may make the program hang or flood its
+    // output: it is killed after 20 s or 4 MB.
+    test_support::run_result run_limited(const std::string& input) {
+        test_support::write_file(dir / "run.in", input);
+        test_support::run_options opt;
+        opt.cwd = dir;
+        opt.timeout_seconds = 20;
+        opt.output_limit = 4 << 20;
+        return run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+    }
 };
 
 TEST_F(ParserRun, ValidInputGoesOnToTheDatabaseReader) {
@@ -157,6 +168,57 @@ TEST_F(ParserRun, OverLongLineNamesItsPlace) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, " Input too long: line in file run.in\n")) << r.out;
     EXPECT_TRUE(contains(r.out, " keyword     = $abc\n specifier   = t\n")) << r.out;
+}
+
+TEST_F(ParserRun, GrowingExpansionsStopAtTheLineWidthAtOnce) {
+    // Six macros, each standing for ten copies of the next: the line would
+    // reach a million characters, and each step of it was echoed (gigabytes).
+    std::string chain;
+    for (char c = 'a'; c < 'f'; ++c) {
+        chain += std::string("%") + c + " =";
+        for (int k = 0; k < 10; ++k)
+            chain += std::string(" %") + static_cast<char>(c + 1);
+        chain += "\n";
+    }
+    chain += "%f = xxxxxxxxxx\n$abc sep = 1\n t = %a\n$end_abc\n";
+    // A find-and-replace group of 19 texts, each doubling the letter of the
+    // one before, over a file of 3 KB: every replacement rescanned the line
+    // (minutes).
+    std::string group = "&macrofilename\n";
+    for (int n = 1; n <= 19; ++n) {
+        group += " find_and_replace_" + std::to_string(n) + "%stringtofindc = '" +
+                 std::string(1, static_cast<char>('A' + n - 1)) + "'\n";
+        group += " find_and_replace_" + std::to_string(n) + "%stringtoreplacec = '" +
+                 std::string(2, static_cast<char>('A' + n)) + "'\n";
+    }
+    group += "/\n$abc sep = 1\n";
+    for (int k = 0; k < 25; ++k)
+        group += " t = " + std::string(90, 'A') + "\n";
+    group += "$end_abc\n";
+    ASSERT_GT(group.size(), 3000u);
+
+    struct row {
+        const std::string& input;
+        const char* line; // the located over-long line
+    };
+    for (const row& c :
+         {row{chain, " line number =           8"}, row{group, " line number =           2"}}) {
+        auto r = run_limited(c.input);
+        EXPECT_FALSE(r.stopped) << "killed after " << r.seconds << " s with " << r.out.size() << " bytes";
+        EXPECT_LT(r.seconds, 2.0);
+        EXPECT_LT(r.out.size(), 1u << 20);
+        EXPECT_EQ(r.status, 1);
+        // The message, and the empty line that closes it.
+        const auto last = tail(r.out, 7);
+        ASSERT_EQ(last.size(), 7u);
+        EXPECT_EQ(std::vector<std::string>(last.begin(), last.begin() + 5),
+                  (std::vector<std::string>{" >>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<",
+                                            " Input too long: line in file run.in", c.line,
+                                            " keyword     = $abc", " specifier   = t"}))
+            << r.out.substr(0, 2000);
+        EXPECT_EQ(last[5].substr(0, 46), " At most 987 characters are allowed here, but ");
+        EXPECT_EQ(last[6], "");
+    }
 }
 
 } // namespace

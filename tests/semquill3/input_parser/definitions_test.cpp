@@ -172,6 +172,47 @@ TEST_F(ReaderTest, FindAndReplaceGroupFromItsOwnFile) {
         << out;
 }
 
+TEST_F(ReaderTest, FindAndReplaceIsHeldToTheLineWidth) {
+    const std::string group = "&macrofilename\n"
+                              " find_and_replace_1%stringtofindc = 'X'\n"
+                              " find_and_replace_1%stringtoreplacec = '1 2 3 4 5'\n"
+                              "/\n"
+                              "$abc sep = 1\n";
+    // "list = " and 96 times "X " grow to 7 + 960 characters.
+    std::string uses;
+    for (int k = 0; k < 96; ++k)
+        uses += "X ";
+    struct row {
+        std::string line;   // line 2 behind the group
+        std::string start;  // of the line as replaced, when it fits
+        std::size_t length; // of the text in front of the comment when it stops; 0: fits
+    };
+    for (const row& r :
+         std::vector<row>{{"list = " + uses + "123456 123456 123456", "list = 1 2 3 4 5 1 2", 0},
+                          {"list = " + uses + "123456 123456 1234567", "", 988},
+                          {"list = " + uses + uses, "", 996}, // stops at the use that passes
+                          // A comment grows up to the width, no further.
+                          {"list = 1 ! " + uses + uses, "list = 1 ! 1 2 3 4 5 1 2", 0}}) {
+        reset_reader();
+        write("keywords.in", test_keywords);
+        const std::string input = group + r.line + "\n$end_abc\n";
+        if (r.length == 0) {
+            read(input);
+            const auto copy = test_support::lines_of(test_support::read_file(dir / "test.in.no_macro"));
+            ASSERT_EQ(copy.size(), 3u);
+            EXPECT_EQ(copy[1].substr(0, r.start.size()), r.start);
+            EXPECT_LE(copy[1].size(), 987u);
+            EXPECT_GT(copy[1].size(), 980u);
+            continue;
+        }
+        std::string out = read_stops(input);
+        EXPECT_TRUE(contains(out, " Input too long: line in file test.in\n")) << out;
+        EXPECT_TRUE(contains(out, " line number =           2\n keyword     = $abc\n specifier   = list\n"))
+            << out;
+        EXPECT_TRUE(contains(out, "but " + std::to_string(r.length) + " were given.")) << out;
+    }
+}
+
 TEST_F(ReaderTest, MacrosWriteTheExpandedCopy) {
     read("%s = 3\n$abc sep = %s $end_abc\n");
     EXPECT_EQ(test_support::read_file(dir / "test.in.no_macro"),

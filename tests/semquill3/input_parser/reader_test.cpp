@@ -363,4 +363,44 @@ TEST_F(ReaderTest, TextOutsideBlocksJoinsTheLastBlock) {
     EXPECT_EQ(ints("$b", "n"), (std::vector<int>{2}));
 }
 
+TEST_F(ReaderTest, TextInFrontOfTheFirstKeywordIsReportedOnItsLine) {
+    // Such text used to be read under the file's last keyword and blamed on it.
+    struct row {
+        std::string input;
+        std::vector<std::string> last;
+    };
+    for (const row& r : std::vector<row>{
+             {"stray\n$abc sep = 1 $end_abc\n",
+              {" found text in front of the first keyword in line number = 1 of input file:", " stray"}},
+             {"! a comment\n\n   x = 4 ! four\n$abc sep = 1 $end_abc\n$def name = a $end_def\n",
+              {" found text in front of the first keyword in line number = 3 of input file:", " x = 4"}},
+             {"%v = 2\nv %v\n$abc sep = 1 $end_abc\n",
+              {" found text in front of the first keyword in line number = 2 of input file:", " v 2"}}}) {
+        reset_reader();
+        write("keywords.in", test_keywords);
+        std::string out = read_stops(r.input);
+        EXPECT_FALSE(contains(out, "illegal specifier")) << out;
+        std::vector<std::string> last = r.last;
+        last.push_back(" Specifiers and values must stand inside a keyword block.");
+        EXPECT_EQ(tail(out, 3), last) << out;
+    }
+}
+
+TEST_F(ReaderTest, ByteOrderMarkIsSkipped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    // In the keyword definitions too, saved with Windows line ends as well.
+    std::string definitions = bom;
+    for (char c : std::string(test_keywords))
+        definitions += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& input :
+         {bom + "$abc sep = 1 $end_abc\r\n", bom + "%s = 1\n$abc sep = %s $end_abc\n",
+          bom + "! a comment\n$abc sep = 1 $end_abc\n"}) {
+        reset_reader();
+        write("keywords.in", definitions);
+        std::string out = read(input);
+        EXPECT_FALSE(contains(out, "invalid keyword")) << out;
+        EXPECT_EQ(ints("$abc", "sep"), (std::vector<int>{1})) << input;
+    }
+}
+
 } // namespace
