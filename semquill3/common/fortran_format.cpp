@@ -1,81 +1,94 @@
 #include "common/fortran_format.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
-#include <tuple>
 
 namespace sq3::fortran_format {
 
 namespace {
 
-// Decimal digits of |x| (x finite, non-zero) as 0.D1D2... * 10^exp10, with
-// enough digits that rounding at any place a format can ask for is decided
-// correctly (exact ties go to the even neighbour).
+// A double's exact decimal expansion has at most 767 significant digits (the
+// largest subnormal); conversions with this many digits are exact, and digits
+// beyond them are zeros.
+constexpr int exact_digits = 770;
+
+// |x| rounded to a number of significant decimal digits, with exact ties
+// going to the even neighbour (the rounding of the C++ conversions, which is
+// also Fortran's nearest rounding): |x| is about 0.d1 d2 d3 ... * 10^exp10.
+// Positions past the stored digits are zeros. The digits come from an exact
+// binary-to-decimal conversion, so no digit depends on binary scaling.
 struct decimal {
-    std::string digits; // significant digits, no leading zero
-    int exp10 = 0;      // value = 0.digits * 10^exp10
+    char buf[exact_digits + 40];
+    int count = 0;    // digits stored in buf
+    int exp10 = 0;    // the exponent of the 0.d1 d2 ... form
+    bool zero = true; // the value rounded to zero (only when no digit is kept)
+    char digit(int i) const { return i >= 0 && i < count ? buf[i] : '0'; }
 };
 
-decimal decimal_of(double ax) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%.60e", ax);
-    decimal d;
-    const char* p = buf;
-    d.digits.push_back(*p++);
-    if (*p == '.') ++p;
-    while (std::isdigit(static_cast<unsigned char>(*p)))
-        d.digits.push_back(*p++);
-    // p now at 'e'
-    d.exp10 = std::atoi(p + 1) + 1;
-    return d;
+// Fills d with |x| (finite, > 0) correctly rounded to n >= 1 significant digits.
+void significant_digits(double ax, int n, decimal& d) {
+    const int precision = std::min(n, exact_digits) - 1;
+    const auto res = std::to_chars(d.buf, d.buf + sizeof d.buf, ax, std::chars_format::scientific, precision);
+    const char* e = std::find(d.buf, res.ptr, 'e');
+    int count = 0;
+    for (const char* q = d.buf; q < e; ++q)
+        if (*q != '.') d.buf[count++] = *q;
+    d.count = count;
+    const char* exp_text = e + 1;
+    if (*exp_text == '+') ++exp_text;
+    int exponent = 0;
+    std::from_chars(exp_text, res.ptr, exponent);
+    d.exp10 = exponent + 1;
+    d.zero = false;
 }
 
-// Rounds to n significant digits (n may be <= 0: the value rounds to zero or
-// to one unit of the digit just above the kept ones).
-decimal round_to(const decimal& in, int n) {
-    decimal out;
-    out.exp10 = in.exp10;
-    if (n < 0) {
-        out.digits.clear();
-        return out;
+// The decimal exponent of |x| (finite, > 0) in the 0.d1 d2 ... form. Seventeen
+// significant digits never carry a double into the next decade, so the exponent
+// of that conversion is the exponent of the exact value.
+int exponent_of(double ax) {
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, 16);
+    const char* exp_text = std::find(buf, res.ptr, 'e') + 1;
+    if (*exp_text == '+') ++exp_text;
+    int exponent = 0;
+    std::from_chars(exp_text, res.ptr, exponent);
+    return exponent + 1;
+}
+
+// Rounds |x| (finite, > 0) to n significant digits; n may be 0 or negative, then
+// the value rounds to zero or (n == 0) up to one unit of the digit above its first.
+void round_to(double ax, int n, decimal& d) {
+    if (n >= 1) {
+        significant_digits(ax, n, d);
+        return;
     }
-    if (n >= static_cast<int>(in.digits.size())) {
-        out.digits = in.digits;
-        out.digits.append(static_cast<size_t>(n) - in.digits.size(), '0');
-        return out;
-    }
-    out.digits = in.digits.substr(0, static_cast<size_t>(n));
-    const char next = in.digits[static_cast<size_t>(n)];
-    bool up = next > '5';
-    if (next == '5') {
-        // an exact tie goes to the even neighbour, as Fortran's nearest rounding does
-        const bool exact_tie =
-            in.digits.find_first_not_of('0', static_cast<size_t>(n) + 1) == std::string::npos;
-        const bool odd = n > 0 && (out.digits[static_cast<size_t>(n) - 1] - '0') % 2 == 1;
-        up = !exact_tie || odd;
+    d.count = 0;
+    d.zero = true;
+    if (n < 0) return;
+    // n == 0: the value 0.d1 d2 ... * 10^e rounds to 10^e when above half of it
+    significant_digits(ax, 17, d);
+    const auto rest_nonzero = [&d] {
+        return std::any_of(d.buf + 1, d.buf + d.count, [](char c) { return c != '0'; });
+    };
+    bool up = d.buf[0] > '5' || (d.buf[0] == '5' && rest_nonzero());
+    if (d.buf[0] == '5' && !up) {
+        // within half a unit of the seventeenth digit from the tie: decide on all digits
+        significant_digits(ax, exact_digits, d);
+        up = d.buf[0] > '5' || (d.buf[0] == '5' && rest_nonzero());
     }
     if (up) {
-        int i = n - 1;
-        while (i >= 0) {
-            if (out.digits[static_cast<size_t>(i)] == '9') {
-                out.digits[static_cast<size_t>(i)] = '0';
-                --i;
-            } else {
-                ++out.digits[static_cast<size_t>(i)];
-                break;
-            }
-        }
-        if (i < 0) {
-            // carry out of the first digit: 0.999 -> 1.000 = 0.1000 * 10^(e+1)
-            out.digits.insert(out.digits.begin(), '1');
-            if (n > 0) out.digits.pop_back();
-            ++out.exp10;
-            if (n == 0) out.digits = "1";
-        }
+        d.buf[0] = '1';
+        d.count = 1;
+        d.zero = false;
+        ++d.exp10;
+    } else {
+        d.count = 0;
+        d.zero = true;
     }
-    return out;
 }
 
 std::string stars(int w) {
@@ -88,35 +101,184 @@ std::string fit(const std::string& s, int w) {
     return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
 }
 
+// Infinity and NaN: the full word where it fits, else "Inf", else stars; a
+// field of processor-chosen width (w = 0) takes the short words.
 std::string non_finite(double x, int w) {
-    std::string s = std::isnan(x) ? "NaN" : (x < 0 ? "-Infinity" : "Infinity");
-    if (!std::isnan(x) && w > 0 && w < static_cast<int>(s.size())) s = x < 0 ? "-Inf" : "Inf";
+    const bool neg = !std::isnan(x) && x < 0;
+    std::string s = std::isnan(x) ? "NaN" : (neg ? "-Infinity" : "Infinity");
+    if (!std::isnan(x) && w >= 0 && (w == 0 || w < static_cast<int>(s.size()))) s = neg ? "-Inf" : "Inf";
     if (w > 0 && static_cast<int>(s.size()) > w) return stars(w);
     return fit(s, w);
 }
 
-std::string exponent_text(int e, int exp_digits, char letter, bool& ok) {
-    ok = true;
-    int ae = std::abs(e);
-    char sign = e < 0 ? '-' : '+';
-    char buf[32];
-    if (exp_digits > 0) {
-        std::string digits = std::to_string(ae);
-        if (static_cast<int>(digits.size()) > exp_digits)
-            ok = false;
-        else
-            digits.insert(0, static_cast<size_t>(exp_digits) - digits.size(), '0');
-        return std::string{letter, sign} + digits;
+// The exponent part of an exponential form. exp_digits < 0: the default, two
+// digits after the letter, or three digits in place of the letter; 0: as few
+// digits as the exponent needs; e > 0: exactly e digits. False when it cannot
+// be written.
+bool append_exponent(std::string& s, int e, int exp_digits, char letter) {
+    const int ae = std::abs(e);
+    const char sign = e < 0 ? '-' : '+';
+    std::string digits = std::to_string(ae);
+    const int n = static_cast<int>(digits.size());
+    if (exp_digits < 0) {
+        if (ae > 999) return false;
+        if (ae > 99) {
+            s += sign;
+            s += digits;
+            return true;
+        }
+        exp_digits = 2;
+    } else if (exp_digits == 0) {
+        exp_digits = n;
     }
-    if (ae <= 99) {
-        std::snprintf(buf, sizeof buf, "%c%c%02d", letter, sign, ae);
-    } else if (ae <= 999) {
-        std::snprintf(buf, sizeof buf, "%c%03d", sign, ae);
+    if (n > exp_digits) return false;
+    s += letter;
+    s += sign;
+    s.append(static_cast<size_t>(exp_digits - n), '0');
+    s += digits;
+    return true;
+}
+
+// A field of processor-chosen width (w = 0) depends on the kind of its real.
+struct real_kind {
+    int digits;     // significant digits that tell every value apart (G0, E0.0)
+    int zero_width; // longest such field that still writes an optional leading zero
+    bool single;    // a float: G editing compares in float arithmetic
+};
+constexpr real_kind kind8{17, 25, false};
+constexpr real_kind kind4{9, 16, true};
+
+// Fixed-point form of value * 10^scale with d digits after the point. A field
+// too narrow for the optional leading zero drops it; a field of processor-chosen
+// width (w = 0) writes it only when the text then has at most zero_width
+// characters (0: never, as F0.d does). A field with no digit at all is never
+// written.
+std::string fixed_form(double value, int w, int d, int scale, int zero_width) {
+    if (!std::isfinite(value)) return non_finite(value, w);
+    const bool neg = std::signbit(value);
+    const double ax = std::fabs(value);
+    decimal dec;
+    if (ax != 0.0) round_to(ax, exponent_of(ax) + scale + d, dec);
+    // integer digits: dec holds 0.d1 d2 ... * 10^exp10 of the scaled value
+    const int e = dec.zero ? 0 : dec.exp10 + scale;
+    std::string s;
+    s.reserve(static_cast<size_t>(std::max(e, 1) + d + 2));
+    if (neg) s += '-';
+    const bool int_zero = e <= 0;
+    if (int_zero) {
+        s += '0';
     } else {
-        ok = false;
-        buf[0] = 0;
+        for (int i = 0; i < e; ++i)
+            s += dec.digit(i);
     }
-    return buf;
+    s += '.';
+    for (int j = 0; j < d; ++j)
+        s += dec.zero ? '0' : dec.digit(e + j);
+    const int len = static_cast<int>(s.size());
+    if (int_zero && d > 0 && (w == 0 ? len > zero_width : len > w)) s.erase(neg ? 1 : 0, 1);
+    return fit(s, w);
+}
+
+// Exponential form with scale factor k: k <= 0 gives "0.", -k zeros and d + k
+// digits; k > 0 gives k digits, the point and d - k + 1 digits.
+std::string exponential_form(double value, int w, int d, int exp_digits, char letter, int k,
+                             const real_kind& kind = kind8) {
+    if (!std::isfinite(value)) return non_finite(value, w);
+    if (k <= -d || k >= d + 2)
+        throw std::invalid_argument("Fortran format: scale factor " + std::to_string(k) +
+                                    " out of range for " + std::to_string(d) + " digits");
+    const bool neg = std::signbit(value);
+    const double ax = std::fabs(value);
+    const int nsig = k > 0 ? d + 1 : d + k;
+    decimal dec;
+    if (ax != 0.0) round_to(ax, nsig, dec);
+    std::string s;
+    s.reserve(static_cast<size_t>(d + 10));
+    if (neg) s += '-';
+    if (k <= 0) {
+        s += "0.";
+        s.append(static_cast<size_t>(-k), '0');
+        for (int i = 0; i < nsig; ++i)
+            s += dec.digit(i);
+    } else {
+        for (int i = 0; i < k; ++i)
+            s += dec.digit(i);
+        s += '.';
+        for (int i = k; i < nsig; ++i)
+            s += dec.digit(i);
+    }
+    const int exponent = ax == 0.0 ? 0 : dec.exp10 - k;
+    // a field of processor-chosen width writes no exponent of zero, and other
+    // exponents with as few digits as they need unless the format gives a count
+    if (w == 0 && exponent == 0) return s;
+    if (w == 0 && exp_digits < 0) exp_digits = 0;
+    if (!append_exponent(s, exponent, exp_digits, letter)) return stars(w);
+    if (k <= 0 && static_cast<int>(s.size()) > (w == 0 ? kind.zero_width : w)) s.erase(neg ? 1 : 0, 1);
+    return fit(s, w);
+}
+
+// 10^n as the Fortran run time forms it: by repeated multiplication, and its
+// reciprocal for negative n.
+template <class Real> Real power_of_ten(int n) {
+    Real r = 1;
+    for (int i = 0; i < std::abs(n); ++i)
+        r *= 10;
+    return n >= 0 ? r : 1 / r;
+}
+
+// G editing of a magnitude m > 0 with d significant digits: the number s of
+// digits before the point of the fixed-point form (0 for [0.1, 1)), or -1 for the
+// exponential form. The decade bounds 10^s - 0.5 * 10^(s-d) are computed in the
+// precision of the value, as the Fortran run time computes them, so that a value
+// next to a bound takes the same form there (99999.99995 in G17.9 gives
+// "100000.000" although its double lies just below the exact bound).
+template <class Real> int digits_before_point(Real m, int d) {
+    const Real r = Real(0.5);
+    const Real exp_d = power_of_ten<Real>(d);
+    const Real rexp_d = 1 / exp_d;
+    if (m < Real(0.1) - Real(0.1) * r / exp_d || rexp_d * (m + r) >= 1) return -1;
+    // binary search for the decade: mid - 1 digits before the point
+    int low = 0, high = d + 1, mid = 0, ubound = 0, lbound = 0;
+    while (low <= high) {
+        mid = (low + high) / 2;
+        const Real bound = power_of_ten<Real>(mid - 1) * (1 - r * rexp_d);
+        if (m < bound) {
+            ubound = mid;
+            if (ubound == lbound + 1) break;
+            high = mid - 1;
+        } else if (m > bound) {
+            lbound = mid;
+            if (ubound == lbound + 1) {
+                ++mid;
+                break;
+            }
+            low = mid + 1;
+        } else {
+            ++mid;
+            break;
+        }
+    }
+    return mid - 1;
+}
+
+// G editing: fixed point with d significant digits, followed by blanks where the
+// exponent would stand, for values in [0.1, 10^d) (the scale factor then has no
+// effect), else the exponential form. A width of 0 (G0, G0.d) writes the fixed
+// point form with its leading zero and without the blanks.
+std::string general_form(double value, int w, int d, int exp_digits, int scale, const real_kind& kind) {
+    if (!std::isfinite(value)) return non_finite(value, w);
+    const int n = exp_digits > 0 ? exp_digits + 2 : 4;
+    const auto fixed_part = [&](int decimals) {
+        if (w == 0) return fixed_form(value, 0, decimals, 0, kind.zero_width);
+        std::string f = fixed_form(value, w - n, decimals, 0, 0);
+        if (f.find('*') != std::string::npos) return stars(w);
+        return f + std::string(static_cast<size_t>(n), ' ');
+    };
+    const double ax = std::fabs(value);
+    if (ax == 0.0) return fixed_part(d > 0 ? d - 1 : 0);
+    const int s = kind.single ? digits_before_point(static_cast<float>(ax), d) : digits_before_point(ax, d);
+    if (s >= 0) return fixed_part(d - s);
+    return exponential_form(value, w, d, w == 0 && exp_digits < 0 ? 0 : exp_digits, 'E', scale, kind);
 }
 
 } // namespace
@@ -134,136 +296,55 @@ std::string format_i(std::int64_t value, int w, int m) {
     return fit(digits, w);
 }
 
-std::string format_f(double value, int w, int d) {
-    if (!std::isfinite(value)) return non_finite(value, w);
-    bool neg = std::signbit(value);
-    double ax = std::fabs(value);
-    std::string intpart, frac;
-    if (ax == 0.0) {
-        intpart = "0";
-        frac.assign(static_cast<size_t>(d), '0');
-    } else {
-        decimal dec = round_to(decimal_of(ax), decimal_of(ax).exp10 + d);
-        // dec: value = 0.digits * 10^exp10, with exp10 + d digits in total
-        int e = dec.exp10;
-        std::string all = dec.digits; // exactly e + d digits (or none)
-        if (static_cast<int>(all.size()) < e + d) all.append(static_cast<size_t>(e + d) - all.size(), '0');
-        if (e > 0) {
-            intpart = all.substr(0, static_cast<size_t>(e));
-            frac = all.substr(static_cast<size_t>(e));
-        } else {
-            intpart = "0";
-            frac = std::string(static_cast<size_t>(std::min(-e, d)), '0') + all;
-            frac = frac.substr(0, static_cast<size_t>(d));
-            if (static_cast<int>(frac.size()) < d) frac.append(static_cast<size_t>(d) - frac.size(), '0');
-        }
-    }
-    std::string s = (neg ? "-" : "") + intpart + "." + frac;
-    if (w > 0 && static_cast<int>(s.size()) > w && intpart == "0") {
-        // the leading zero is optional when the field is tight
-        s = (neg ? "-" : "") + std::string(".") + frac;
-    }
-    return fit(s, w);
+std::string format_f(double value, int w, int d, int scale) {
+    return fixed_form(value, w, d, scale, 0);
 }
 
 std::string format_e(double value, int w, int d, int exp_digits, char letter, int scale) {
-    if (!std::isfinite(value)) return non_finite(value, w);
-    bool neg = std::signbit(value);
-    double ax = std::fabs(value);
-    // significant digits: scale <= 0 gives d + scale digits after "0.", scale > 0 gives d + 1
-    int nsig = scale > 0 ? d + 1 : d + scale;
-    if (nsig <= 0 && ax != 0.0) return stars(w);
-    decimal dec;
-    if (ax == 0.0) {
-        dec.digits.assign(static_cast<size_t>(std::max(nsig, 1)), '0');
-        dec.exp10 = 0;
-    } else {
-        dec = round_to(decimal_of(ax), nsig);
-    }
-    std::string mant;
-    int e;
-    if (scale <= 0) {
-        mant = "0." + std::string(static_cast<size_t>(-scale), '0') +
-               dec.digits.substr(0, static_cast<size_t>(nsig));
-        e = ax == 0.0 ? 0 : dec.exp10 - scale;
-    } else {
-        mant = dec.digits.substr(0, static_cast<size_t>(scale)) + "." +
-               dec.digits.substr(static_cast<size_t>(scale));
-        e = ax == 0.0 ? 0 : dec.exp10 - scale;
-    }
-    bool ok = true;
-    std::string ex = exponent_text(e, exp_digits, letter, ok);
-    if (!ok) return stars(w);
-    std::string s = (neg ? "-" : "") + mant + ex;
-    if (w > 0 && static_cast<int>(s.size()) > w && scale <= 0) s = (neg ? "-" : "") + mant.substr(1) + ex;
-    return fit(s, w);
+    return exponential_form(value, w, d, exp_digits, letter, scale);
 }
 
 std::string format_es(double value, int w, int d, int exp_digits) {
-    if (!std::isfinite(value)) return non_finite(value, w);
-    bool neg = std::signbit(value);
-    double ax = std::fabs(value);
-    decimal dec;
-    if (ax == 0.0) {
-        dec.digits.assign(static_cast<size_t>(d + 1), '0');
-        dec.exp10 = 1;
-    } else {
-        dec = round_to(decimal_of(ax), d + 1);
-    }
-    std::string mant = dec.digits.substr(0, 1) + "." + dec.digits.substr(1);
-    bool ok = true;
-    std::string ex = exponent_text(dec.exp10 - 1, exp_digits, 'E', ok);
-    if (!ok) return stars(w);
-    return fit((neg ? "-" : "") + mant + ex, w);
+    // one digit before the point: the exponential form with scale factor 1
+    return exponential_form(value, w, d, exp_digits, 'E', 1);
 }
 
 std::string format_en(double value, int w, int d, int exp_digits) {
     if (!std::isfinite(value)) return non_finite(value, w);
-    bool neg = std::signbit(value);
-    double ax = std::fabs(value);
-    std::string mant;
-    int e = 0;
+    const bool neg = std::signbit(value);
+    const double ax = std::fabs(value);
+    std::string s;
+    s.reserve(static_cast<size_t>(d + 12));
+    if (neg) s += '-';
     if (ax == 0.0) {
-        mant = "0." + std::string(static_cast<size_t>(d), '0');
-    } else {
-        decimal raw = decimal_of(ax);
-        // leading digits before the point: 1..3 so that exponent is a multiple of 3
-        auto digits_before = [](int exp10) {
-            int e3 = static_cast<int>(std::floor((exp10 - 1) / 3.0)) * 3;
-            return std::pair<int, int>(exp10 - e3, e3);
-        };
-        auto [lead, e3] = digits_before(raw.exp10);
-        decimal dec = round_to(raw, lead + d);
-        if (dec.exp10 != raw.exp10) { // rounding carried into a new digit
-            std::tie(lead, e3) = digits_before(dec.exp10);
-            dec = round_to(raw, lead + d);
-            if (static_cast<int>(dec.digits.size()) > lead + d)
-                dec.digits.resize(static_cast<size_t>(lead + d));
-        }
-        mant = dec.digits.substr(0, static_cast<size_t>(lead)) + "." +
-               dec.digits.substr(static_cast<size_t>(lead));
-        e = e3;
+        s += "0.";
+        s.append(static_cast<size_t>(d), '0');
+        if (w == 0) return s;
+        if (!append_exponent(s, 0, exp_digits, 'E')) return stars(w);
+        return fit(s, w);
     }
-    bool ok = true;
-    std::string ex = exponent_text(e, exp_digits, 'E', ok);
-    if (!ok) return stars(w);
-    return fit((neg ? "-" : "") + mant + ex, w);
+    // one to three digits before the point, so that the exponent is a multiple of 3
+    const auto lead_of = [](int exp10) { return ((exp10 - 1) % 3 + 3) % 3 + 1; };
+    const int e = exponent_of(ax);
+    decimal dec;
+    round_to(ax, lead_of(e) + d, dec);
+    // a carry (9.9996 to 10.000) may move the value into the next decade and group;
+    // the rounded value is then a power of ten, whose further digits are zeros
+    const int lead = lead_of(dec.exp10);
+    for (int i = 0; i < lead; ++i)
+        s += dec.digit(i);
+    s += '.';
+    for (int i = lead; i < lead + d; ++i)
+        s += dec.digit(i);
+    const int exponent = dec.exp10 - lead;
+    if (w == 0 && exponent == 0) return s;
+    if (w == 0 && exp_digits < 0) exp_digits = 0;
+    if (!append_exponent(s, exponent, exp_digits, 'E')) return stars(w);
+    return fit(s, w);
 }
 
-std::string format_g(double value, int w, int d, int exp_digits) {
-    if (!std::isfinite(value)) return non_finite(value, w);
-    int n = exp_digits > 0 ? exp_digits + 2 : 4;
-    double ax = std::fabs(value);
-    if (ax == 0.0) {
-        return format_f(value, w - n, d > 0 ? d - 1 : 0) + std::string(static_cast<size_t>(n), ' ');
-    }
-    // the decision uses the value rounded to d significant digits
-    decimal dec = round_to(decimal_of(ax), d);
-    int k = dec.exp10; // 10^(k-1) <= rounded |x| < 10^k
-    if (k >= 0 && k <= d) {
-        return format_f(value, w - n, d - k) + std::string(static_cast<size_t>(n), ' ');
-    }
-    return format_e(value, w, d, exp_digits, 'E', 0);
+std::string format_g(double value, int w, int d, int exp_digits, int scale) {
+    return general_form(value, w, d, exp_digits, scale, kind8);
 }
 
 std::string format_a(std::string_view text, int w) {
@@ -273,14 +354,18 @@ std::string format_a(std::string_view text, int w) {
 }
 
 std::string free_real(double value, bool single_precision) {
-    const int sig = single_precision ? 9 : 17;
-    if (!std::isfinite(value)) return non_finite(value, 0);
-    double ax = std::fabs(value);
-    if (ax == 0.0 || (ax >= 0.1 && ax < std::pow(10.0, sig - 1))) {
-        int k = ax == 0.0 ? 1 : round_to(decimal_of(ax), sig).exp10;
-        if (ax == 0.0 || (k >= 0 && k < sig)) return format_f(value, 0, sig - std::max(k, 1));
-    }
-    return format_es(value, 0, sig - 1, single_precision ? 2 : 3);
+    // 17 (9) significant digits, enough for any double (float) to read back the same:
+    // fixed point for values in [0.1, 10^17), else one digit before the point and a
+    // three-digit (two-digit) exponent
+    const real_kind& kind = single_precision ? kind4 : kind8;
+    const int sig = kind.digits;
+    if (!std::isfinite(value)) return non_finite(value, -1);
+    const double ax = std::fabs(value);
+    if (ax == 0.0) return fixed_form(value, 0, sig - 1, 0, kind.zero_width);
+    const int s =
+        single_precision ? digits_before_point(static_cast<float>(ax), sig) : digits_before_point(ax, sig);
+    if (s >= 0) return fixed_form(value, 0, sig - s, 0, kind.zero_width);
+    return exponential_form(value, 0, sig - 1, single_precision ? 2 : 3, 'E', 1);
 }
 
 namespace {
@@ -293,7 +378,8 @@ struct op {
     op(op_kind k) : kind(k) {}
     op_kind kind;
     char code = 0; // A I F E D G L; 'S' for ES, 'N' for EN
-    int w = -1, d = -1, e = 0;
+    int w = -1, d = -1;
+    int e = -1; // exponent digits; -1 when the descriptor gives none
     int repeat = 1;
     std::string text; // literal
     int match = -1;   // index of the matching group bracket
@@ -445,7 +531,9 @@ struct parser {
                 }
             }
             if (c != 'A' && c != 'L' && o.w < 0) fail(std::string("descriptor '") + c + "' needs a width");
-            if ((c == 'F' || c == 'E' || c == 'D' || c == 'S' || c == 'N' || c == 'G') && o.d < 0)
+            // G0 alone lets the processor choose the digits too
+            if ((c == 'F' || c == 'E' || c == 'D' || c == 'S' || c == 'N' || (c == 'G' && o.w != 0)) &&
+                o.d < 0)
                 fail(std::string("descriptor '") + c + "' needs decimals");
             ops.push_back(o);
         }
@@ -474,6 +562,10 @@ std::string render_data(const op& o, const item& it, int scale) {
     using K = item::kind;
     bool is_real = it.k == K::real8 || it.k == K::real4;
     bool is_int = it.k == K::int32 || it.k == K::int64;
+    const real_kind& kind = it.k == K::real4 ? kind4 : kind8;
+    // a field of processor-chosen width without a digit count (E0.0, G0) takes
+    // as many digits as the kind carries
+    const int digits = o.w == 0 && o.d <= 0 && o.code != 'F' ? kind.digits : o.d;
     switch (o.code) {
     case 'A':
         if (it.k != K::text) break;
@@ -486,21 +578,25 @@ std::string render_data(const op& o, const item& it, int scale) {
         return fit(it.l ? "T" : "F", o.w < 0 ? 2 : o.w);
     case 'F':
         if (!is_real) break;
-        return format_f(scale != 0 ? it.r * std::pow(10.0, scale) : it.r, o.w, o.d);
+        return format_f(it.r, o.w, o.d, scale);
     case 'E':
     case 'D':
         if (!is_real) break;
-        return format_e(it.r, o.w, o.d, o.e, o.code, scale);
+        return exponential_form(it.r, o.w, digits, o.e, o.code, scale, kind);
     case 'S':
         if (!is_real) break;
-        return format_es(it.r, o.w, o.d, o.e);
+        return exponential_form(it.r, o.w, digits, o.e, 'E', 1, kind);
     case 'N':
         if (!is_real) break;
-        return format_en(it.r, o.w, o.d, o.e);
+        return format_en(it.r, o.w, digits, o.e);
     case 'G':
-        if (is_real) return format_g(it.r, o.w, o.d, o.e);
+        if (is_real) {
+            if (o.d == 0 && o.w != 0)
+                throw std::invalid_argument("Fortran format: G with a width needs a digit count above 0");
+            return general_form(it.r, o.w, digits, o.e, scale, kind);
+        }
         if (is_int) return format_i(it.i, o.w);
-        if (it.k == K::text) return format_a(it.s, o.w);
+        if (it.k == K::text) return format_a(it.s, o.w == 0 ? -1 : o.w);
         if (it.k == K::logical) return fit(it.l ? "T" : "F", o.w);
         break;
     default:

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace sq3::fortran_format;
 
@@ -71,6 +78,82 @@ TEST(FortranFormat, SingleDescriptors) {
         EXPECT_EQ(one(r.format, {r.value}), r.expected) << r.format;
 }
 
+// The cases of fortran_format_cases.txt: per descriptor, values where a rounding
+// carry, a scale factor, a narrow or processor-chosen width, a long integer part
+// or a decade bound decides the text, each with the text the compiler's run time
+// writes (see the file's head).
+TEST(FortranFormat, MatchesTheCompilersText) {
+    const auto path =
+        std::filesystem::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "common" / "fortran_format_cases.txt";
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto sp1 = line.find(' ');
+        const auto sp2 = line.find(' ', sp1 + 1);
+        const auto open = line.find('[', sp2);
+        const auto close = line.rfind(']');
+        ASSERT_TRUE(sp2 != std::string::npos && open == sp2 + 1 && close != std::string::npos) << line;
+        const std::string desc = line.substr(0, sp1);
+        const double x = std::strtod(line.substr(sp1 + 1, sp2 - sp1 - 1).c_str(), nullptr);
+        const std::string expected = line.substr(open + 1, close - open - 1);
+        std::string got;
+        try {
+            if (desc == "*")
+                got = free_real(x);
+            else if (desc == "*4")
+                got = free_real(static_cast<float>(x), true);
+            else
+                got = one("(" + desc + ")", {x});
+        } catch (const std::exception& e) {
+            got = std::string("exception: ") + e.what();
+        }
+        EXPECT_EQ(got, expected) << line;
+        ++rows;
+    }
+    EXPECT_GT(rows, 0) << "no cases in " << path;
+}
+
+// A list-directed real reads back to the same value: doubles and floats from
+// random bit patterns (the whole exponent range, subnormals included), and the
+// neighbours of every power of ten, where the text switches between fixed
+// point and exponent form and a rounding carry changes the decade.
+TEST(FortranFormat, FreeRealsReadBack) {
+    std::vector<double> values;
+    std::mt19937_64 gen(20240611);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::bit_cast<double>(gen()));
+    std::uniform_real_distribution<double> decade(-20.0, 20.0);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::pow(10.0, decade(gen)));
+    for (int e = -30; e <= 30; ++e) {
+        double p = std::pow(10.0, e);
+        for (int k = 0; k < 3; ++k) {
+            values.push_back(p);
+            values.push_back(-p);
+            p = std::nextafter(p, 0.0);
+        }
+        p = std::pow(10.0, e);
+        for (int k = 0; k < 3; ++k)
+            values.push_back(p = std::nextafter(p, 1e300));
+    }
+    for (double x : values) {
+        if (!std::isfinite(x)) continue;
+        const std::string t = free_real(x);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(std::strtod(t.c_str(), nullptr)),
+                  std::bit_cast<std::uint64_t>(x))
+            << t;
+        const float f = static_cast<float>(x);
+        if (!std::isfinite(f)) continue;
+        const std::string tf = free_real(f, true);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(std::strtof(tf.c_str(), nullptr)),
+                  std::bit_cast<std::uint32_t>(f))
+            << tf;
+    }
+}
+
 TEST(FortranFormat, RecordRules) {
     // a line ends at the first value descriptor without an item; literals before it are written
     EXPECT_EQ(one("(A,I3,' end',I3)", {"n=", 5}), "n=  5 end");
@@ -123,6 +206,13 @@ TEST(FortranFormat, BadFormatIsAProgrammingError) {
     EXPECT_THROW(render("(I3", {1}), std::invalid_argument);
     EXPECT_THROW(render("(I3)", {"text"}), std::invalid_argument);
     EXPECT_THROW(render("(F8)", {1.0}), std::invalid_argument);
+    // a scale factor leaving no digit (k <= -d) or too many (k >= d + 2) before the exponent
+    EXPECT_THROW(render("(-4PE14.4)", {1.5}), std::invalid_argument);
+    EXPECT_THROW(render("(6PE14.4)", {1.5}), std::invalid_argument);
+    EXPECT_THROW(render("(E10.0)", {1.5}), std::invalid_argument);
+    // G with a width needs a digit count; G0 alone does not
+    EXPECT_THROW(render("(G10.0)", {1.5}), std::invalid_argument);
+    EXPECT_THROW(render("(G10)", {1.5}), std::invalid_argument);
 }
 
 TEST(Stop, CarriesStatusAndText) {

@@ -219,9 +219,9 @@ TEST(GeneralMathFunctions, FactorialHoldsThirtyFactorial) {
 TEST(GeneralMathFunctions, PolylogSeries) {
     sq3::out::capture cap;
     EXPECT_DOUBLE_EQ(gm::polylog(2, 0.5, 3), 0.5 + 0.0625 + 0.125 / 9.0);
-    EXPECT_EQ(cap.str(), " k,PolyLog =            1  0.5000000000000000\n"
-                         " k,PolyLog =            2  0.5625000000000000\n"
-                         " k,PolyLog =            3  0.5763888888888888\n");
+    EXPECT_EQ(cap.str(), " k,PolyLog =            1  0.50000000000000000\n"
+                         " k,PolyLog =            2  0.56250000000000000\n"
+                         " k,PolyLog =            3  0.57638888888888884\n");
     EXPECT_EQ(gm::polylog(2, 0.5, 0), 0.0);
     // k^s past the 32-bit range (2000^3 = 8e9) must not wrap around: with x = 1
     // and s = 3 every term is positive and the sum approaches zeta(3)

@@ -128,10 +128,10 @@ TEST(MapValuesToGridTable, DebugLinesAndNoValues) {
     mapvaluestogridtable(1, std::vector<double>{0.5}, 1, 2, 1, 1, 1, 1, d.xv, {}, {}, d.table, 1, 3, mapped);
     EXPECT_EQ(mapped, (std::vector<double>{0.5, 8.0, 9.0}));
     // the whole of mapped_valueV, in single precision
-    EXPECT_EQ(cap.str(), " MapValuesToGridTable (x,y,z):   0.50000000\n"
+    EXPECT_EQ(cap.str(), " MapValuesToGridTable (x,y,z):   0.500000000\n"
                          " mapped_valueV:   7.00000000  8.00000000  9.00000000\n"
-                         " MapValuesToGridTable (x,y,z):   0.50000000\n"
-                         " mapped_valueV:   0.50000000  8.00000000  9.00000000\n");
+                         " MapValuesToGridTable (x,y,z):   0.500000000\n"
+                         " mapped_valueV:   0.500000000  8.00000000  9.00000000\n");
 }
 
 TEST(MapValuesToGridTable, BadIndicesAndSizesStop) {
