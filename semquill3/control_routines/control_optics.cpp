@@ -2,6 +2,7 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -56,6 +57,8 @@ void reset() {
     device_thickness_in = 1e-6;
     kspacesymmetryc = "default";
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::control_optics
 

@@ -1,6 +1,7 @@
 #include "discretization/box_int_routines.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
@@ -15,6 +16,15 @@ std::array<int, 3> periodiclv{};
 std::array<int, 3> neumannlv{};
 std::array<int, 3> min_pointv{};
 std::array<int, 3> max_pointv{};
+
+void reset() {
+    periodiclv = {};
+    neumannlv = {};
+    min_pointv = {};
+    max_pointv = {};
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::mod_box_int_routines
 
@@ -226,5 +236,11 @@ node_spacings get_hv_periodic(int i, int j, int k, const int3& periodic, const i
     }
     return hv;
 }
+
+void reset() {
+    exim = {};
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::box_int_routines

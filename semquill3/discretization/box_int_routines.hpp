@@ -26,6 +26,9 @@ extern std::array<int, 3> neumannlv;  // 1: Neumann boundaries along the axis
 extern std::array<int, 3> min_pointv; // smallest node index of the cluster
 extern std::array<int, 3> max_pointv; // largest node index of the cluster
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::mod_box_int_routines
 
 namespace sq3::box_int_routines {
@@ -136,5 +139,8 @@ void discretize_element(stencil_c& s, const octant_tensors<std::complex<double>>
                         const octant_scalars<std::complex<double>>& a0, const std::array<double, 3>& k,
                         const std::array<double, 2>& hx, const std::array<double, 2>& hy,
                         const std::array<double, 2>& hz);
+
+// Puts every value of the module back to its value at program start.
+void reset();
 
 } // namespace sq3::box_int_routines
