@@ -12,6 +12,8 @@
 // makes the octant empty.
 #pragma once
 
+#include "common/one_based.hpp"
+
 #include <array>
 #include <complex>
 #include <span>
@@ -40,9 +42,8 @@ using int3 = std::array<int, 3>;
 // its neighbour along j on the octant's side.
 struct normals_table {
     std::array<std::array<std::array<int, 3>, 3>, 8> v{};
-    int operator()(int o, int j, int c) const {
-        return v[static_cast<std::size_t>(o - 1)][static_cast<std::size_t>(j - 1)]
-                [static_cast<std::size_t>(c - 1)];
+    int operator()(bounds::located_index o, bounds::located_index j, bounds::located_index c) const {
+        return at1(at1(at1(v, o), j), c);
     }
 };
 extern normals_table exim;
