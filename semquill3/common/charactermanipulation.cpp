@@ -2,6 +2,7 @@
 
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 
 #include <cmath>
@@ -191,10 +192,10 @@ void checkifstringcharacters(std::string_view s, int n, std::vector<double>& val
         s_to_r8(s.substr(std::min(pos, s.size())), r, ierr, length);
         if (ierr != 0) {
             ierror = -i;
-            values[static_cast<std::size_t>(i - 1)] = 0.0;
+            at1(values, i) = 0.0;
             return;
         }
-        values[static_cast<std::size_t>(i - 1)] = r;
+        at1(values, i) = r;
         pos += static_cast<std::size_t>(length);
     }
 }

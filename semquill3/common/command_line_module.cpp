@@ -2,6 +2,7 @@
 
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 
@@ -285,5 +286,11 @@ void echo_command_line(std::string& inputfilename, bool& inputfilenamegivenl, st
     if (ssm::debuglevel == 99) give_commands(commandsv, status);
     out::line(rule);
 }
+
+void reset() {
+    process_arguments() = {"semquill3"};
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::command_line_module

@@ -42,4 +42,7 @@ bool nodirectoryspecifiedl(std::string_view text);
 // The explanation printed behind a debug level.
 std::string debuginfoc(int level);
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::command_line_module

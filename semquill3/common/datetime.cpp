@@ -1,6 +1,7 @@
 #include "common/datetime.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"
 
@@ -15,6 +16,18 @@ time_type time;
 date_type startdate;
 time_type starttime;
 std::string zone_c = "+0000";
+
+void reset() {
+    date = {};
+    time = {};
+    startdate = {};
+    starttime = {};
+    // Assigned from a string object: from the literal, GCC 12 reports a false
+    // overlap in the concatenation of getdatetimevariables.
+    zone_c = std::string("+0000");
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::datetimevariables
 

@@ -27,6 +27,9 @@ extern date_type startdate; // the reading kept at the start of the run
 extern time_type starttime;
 extern std::string zone_c; // time zone of the latest reading, e.g. "+0100"
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::datetimevariables
 
 namespace sq3::datetime {

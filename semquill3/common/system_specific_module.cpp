@@ -1,5 +1,7 @@
 #include "common/system_specific_module.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::system_specific_module {
 
 systemspecific windows_conventions() {
@@ -43,5 +45,7 @@ void reset() {
     currentsystem = linux_conventions();
     sq3_buildinfo_cv.clear();
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::system_specific_module

@@ -1,6 +1,7 @@
 #include "control_routines/control_magnetic.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -30,6 +31,8 @@ void reset() {
     magnetic_field::magneticl = false;
 }
 
+const run_state::registrar registered{reset};
+
 } // namespace sq3::control_magnetic
 
 namespace sq3::magnetic_field {
@@ -57,6 +60,8 @@ void reset() {
     electricfieldsweepstepsize = 0.0;
     electricfieldsweepnumberofsteps = 0;
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::control_electricfield
 

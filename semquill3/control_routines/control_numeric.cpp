@@ -1,5 +1,6 @@
 #include "control_routines/control_numeric.hpp"
 
+#include "common/run_state.hpp"
 #include "common/system_specific_module.hpp"
 
 namespace sq3::control_numeric {
@@ -285,6 +286,13 @@ void set_defaults() {
     tbcalculateparameterc = "no";
     cbr_arccosc = "arccos";
 }
+
+void reset() {
+    set_defaults();
+    debugl = false; // as at program start, whatever the debug level is now
+}
+
+const run_state::registrar registered{reset};
 
 namespace {
 // The settings hold their defaults from program start on.

@@ -168,4 +168,7 @@ extern std::string cbr_arccosc;           // "arccos", "acosIN", "use_ln"
 // state at program start).
 void set_defaults();
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::control_numeric

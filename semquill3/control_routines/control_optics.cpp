@@ -1,7 +1,9 @@
 #include "control_routines/control_optics.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -56,6 +58,8 @@ void reset() {
     device_thickness_in = 1e-6;
     kspacesymmetryc = "default";
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::control_optics
 
@@ -200,7 +204,7 @@ void incident_light(entries& e) {
         }
         const std::string name(1, "xyz"[a - 1]);
         for (int i = 1; i <= 3; ++i) {
-            if (i != a && flags[static_cast<std::size_t>(i - 1)]) {
+            if (i != a && at1(flags, i)) {
                 out::line(" 'incident-light-along-direction = ...' must be along " + name +
                           " direction in a 1D simulation along the " + name + " direction.");
                 break;

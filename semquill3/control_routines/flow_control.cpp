@@ -2,6 +2,7 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/d_get_spec_datab.hpp"
@@ -13,6 +14,12 @@
 namespace sq3::dimension {
 
 std::string dimensionc;
+
+void reset() {
+    dimensionc.clear();
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::dimension
 
@@ -29,6 +36,16 @@ bool homogeneous_strain = false;
 bool strain_minimization = false;
 bool raw_strain_inl = false;
 bool hydrostatic_strain = false;
+
+void reset() {
+    control_scheme = 0;
+    raw_directory_in.clear();
+    raw_pot_inl = raw_fermi_inl = raw_kp_eigenstates_inl = false;
+    raw_sweep_index = -1;
+    no_strain_l = homogeneous_strain = strain_minimization = raw_strain_inl = hydrostatic_strain = false;
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::flow_control
 

@@ -9,6 +9,9 @@ namespace sq3::dimension {
 
 extern std::string dimensionc; // "1D", "2D" or "3D"
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::dimension
 
 namespace sq3::flow_control {
@@ -25,6 +28,9 @@ extern bool homogeneous_strain;  // "homogeneous-strain"
 extern bool strain_minimization; // "strain-minimization"
 extern bool raw_strain_inl;      // "raw-strain-in"
 extern bool hydrostatic_strain;  // "hydrostatic-strain"
+
+// Puts every value of the module back to its value at program start.
+void reset();
 
 } // namespace sq3::flow_control
 

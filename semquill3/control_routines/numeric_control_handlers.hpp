@@ -8,6 +8,7 @@
 // Only the reader's own source files include this header.
 #pragma once
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 
 #include <array>
@@ -65,7 +66,7 @@ inline bool echoes(const entry& e, when w) {
 // A setting stored once per dimension, or (all three the same) once per run.
 template <class T> struct target {
     std::array<T*, 3> v;
-    T& operator()(const entry& e) const { return *v[static_cast<std::size_t>(e.dim - 1)]; }
+    T& operator()(const entry& e) const { return *at1(v, e.dim); }
 };
 template <class T> target<T> per_dim(T& v1, T& v2, T& v3) {
     return {{&v1, &v2, &v3}};

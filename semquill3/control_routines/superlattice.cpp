@@ -1,5 +1,6 @@
 #include "control_routines/superlattice.hpp"
 
+#include "common/run_state.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
@@ -53,5 +54,7 @@ void reset() {
     superlattice2dlv_sim.fill(false);
     superlattice3dlv.fill(false);
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::superlattice

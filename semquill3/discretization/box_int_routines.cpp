@@ -1,6 +1,8 @@
 #include "discretization/box_int_routines.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
@@ -16,6 +18,15 @@ std::array<int, 3> neumannlv{};
 std::array<int, 3> min_pointv{};
 std::array<int, 3> max_pointv{};
 
+void reset() {
+    periodiclv = {};
+    neumannlv = {};
+    min_pointv = {};
+    max_pointv = {};
+}
+
+const run_state::registrar registered{reset};
+
 } // namespace sq3::mod_box_int_routines
 
 namespace sq3::box_int_routines {
@@ -25,10 +36,6 @@ namespace src = sq3::grid_sources;
 normals_table exim;
 
 namespace {
-
-std::size_t at(int d) {
-    return static_cast<std::size_t>(d - 1);
-}
 
 int nodes_along(int d) {
     return d == 1 ? gitter::n_1 : (d == 2 ? gitter::n_2 : gitter::n_3);
@@ -44,7 +51,7 @@ void init_normal_vectors() {
     for (int o = 1; o <= 8; ++o)
         for (int j = 1; j <= 3; ++j)
             for (int c = 1; c <= 3; ++c)
-                exim.v[at(o)][at(j)][at(c)] = c == j ? (((o - 1) >> (j - 1)) & 1 ? 1 : -1) : 0;
+                at1(at1(at1(exim.v, o), j), c) = c == j ? (((o - 1) >> (j - 1)) & 1 ? 1 : -1) : 0;
 }
 
 double getvolumeelement(int dim, const axis_spacings& h) {
@@ -84,12 +91,12 @@ void getperiodiclength(int num_qc, const std::array<std::string_view, 3>& kinds,
     periodic = {0, 0, 0};
     for (int d = 1; d <= src::dim(); ++d) {
         const auto extent = structure_functions::getquclusterminmaxgridpoints(num_qc, d);
-        min[at(d)] = extent[0];
-        max[at(d)] = extent[1];
-        if (kinds[at(d)] == "neu") {
-            neumann[at(d)] = 1;
-        } else if (kinds[at(d)] == "per") {
-            periodic[at(d)] = 1;
+        at1(min, d) = extent[0];
+        at1(max, d) = extent[1];
+        if (at1(kinds, d) == "neu") {
+            at1(neumann, d) = 1;
+        } else if (at1(kinds, d) == "per") {
+            at1(periodic, d) = 1;
             const int length = extent[1] - extent[0] + 1;
             if (print)
                 out::write("(A,I3,A,I1,A,I8,A)",
@@ -147,32 +154,32 @@ void adjoining_mat_points(int i, int j, int k, const int3& periodic, const int3&
             bool excluded = false;
             for (int d = 1; d <= dim; ++d) {
                 const int n = nodes_along(d);
-                int c = p[at(d)] - 1 + (((o - 1) >> (d - 1)) & 1);
-                if (periodic[at(d)] == 1) {
-                    if (c == min[at(d)] - 1) c = max[at(d)];
+                int c = at1(p, d) - 1 + (((o - 1) >> (d - 1)) & 1);
+                if (at1(periodic, d) == 1) {
+                    if (c == at1(min, d) - 1) c = at1(max, d);
                     if (c == n) c = n - 1;
                 }
                 if (domain_limits) {
-                    if (c < min[at(d)] || c == n) excluded = true;
-                } else if (neumann[at(d)] == 1 && (c < min[at(d)] || c == max[at(d)])) {
+                    if (c < at1(min, d) || c == n) excluded = true;
+                } else if (at1(neumann, d) == 1 && (c < at1(min, d) || c == at1(max, d))) {
                     excluded = true;
                 }
                 // A cell outside the domain is no neighbour, whatever the
                 // boundary kind of the axis.
                 if (c < 1 || c > n - 1) excluded = true;
-                cell[at(d)] = c;
+                at1(cell, d) = c;
             }
-            material_pointv[at(o)] = excluded ? 0 : input_block_one::ijk_2_i_j_k(cell[0], cell[1], cell[2]);
+            at1(material_pointv, o) = excluded ? 0 : input_block_one::ijk_2_i_j_k(cell[0], cell[1], cell[2]);
         }
     }
     const int npoints = src::n_material_points();
     bool bad = false;
     for (int o = 1; o <= noct; ++o)
-        bad = bad || material_pointv[at(o)] < 0 || material_pointv[at(o)] > npoints;
+        bad = bad || at1(material_pointv, o) < 0 || at1(material_pointv, o) > npoints;
     if (bad) {
         std::string numbers;
         for (int o = 1; o <= noct; ++o)
-            numbers += fortran_format::format_i(material_pointv[at(o)], 10);
+            numbers += fortran_format::format_i(at1(material_pointv, o), 10);
         out::line(" Error adjoining_mat_points: ANY(material_pointV) > n_material_points");
         out::line(" material_pointV = " + numbers);
         out::write("(A,I10,A)", {" There is only  a total of 'n_material_points = ", npoints,
@@ -193,24 +200,24 @@ node_spacings get_hv_periodic(int i, int j, int k, const int3& periodic, const i
         const auto& h = spacings_along(d);
         // Spacing m, an index below 1 reading the first and one above n - 1 the last.
         auto spacing = [&](int m) { return h(m < 1 ? 1 : (m > n - 1 ? n - 1 : m)); };
-        const int p = node[at(d)];
+        const int p = at1(node, d);
         double lower, upper;
-        if (p == min[at(d)]) {
-            if (periodic[at(d)] == 1) {
-                lower = spacing(max[at(d)] == n ? n - 1 : max[at(d)]);
+        if (p == at1(min, d)) {
+            if (at1(periodic, d) == 1) {
+                lower = spacing(at1(max, d) == n ? n - 1 : at1(max, d));
                 upper = spacing(p);
-            } else if (neumann[at(d)] == 1) {
+            } else if (at1(neumann, d) == 1) {
                 lower = 0.0;
                 upper = spacing(p);
             } else {
                 lower = spacing(p - 1);
                 upper = spacing(p);
             }
-        } else if (p == max[at(d)]) {
-            if (periodic[at(d)] == 1) {
+        } else if (p == at1(max, d)) {
+            if (at1(periodic, d) == 1) {
                 lower = spacing(p - 1);
                 upper = spacing(p == n ? p - 1 : p);
-            } else if (neumann[at(d)] == 1) {
+            } else if (at1(neumann, d) == 1) {
                 lower = spacing(p - 1);
                 upper = 0.0;
             } else {
@@ -221,10 +228,16 @@ node_spacings get_hv_periodic(int i, int j, int k, const int3& periodic, const i
             lower = spacing(p - 1);
             upper = spacing(p);
         }
-        hv[0][at(d)] = lower * 1e10;
-        hv[1][at(d)] = upper * 1e10;
+        at1(hv[0], d) = lower * 1e10;
+        at1(hv[1], d) = upper * 1e10;
     }
     return hv;
 }
+
+void reset() {
+    exim = {};
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::box_int_routines

@@ -12,6 +12,8 @@
 // makes the octant empty.
 #pragma once
 
+#include "common/one_based.hpp"
+
 #include <array>
 #include <complex>
 #include <span>
@@ -26,6 +28,9 @@ extern std::array<int, 3> neumannlv;  // 1: Neumann boundaries along the axis
 extern std::array<int, 3> min_pointv; // smallest node index of the cluster
 extern std::array<int, 3> max_pointv; // largest node index of the cluster
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::mod_box_int_routines
 
 namespace sq3::box_int_routines {
@@ -37,9 +42,8 @@ using int3 = std::array<int, 3>;
 // its neighbour along j on the octant's side.
 struct normals_table {
     std::array<std::array<std::array<int, 3>, 3>, 8> v{};
-    int operator()(int o, int j, int c) const {
-        return v[static_cast<std::size_t>(o - 1)][static_cast<std::size_t>(j - 1)]
-                [static_cast<std::size_t>(c - 1)];
+    int operator()(bounds::located_index o, bounds::located_index j, bounds::located_index c) const {
+        return at1(at1(at1(v, o), j), c);
     }
 };
 extern normals_table exim;
@@ -136,5 +140,8 @@ void discretize_element(stencil_c& s, const octant_tensors<std::complex<double>>
                         const octant_scalars<std::complex<double>>& a0, const std::array<double, 3>& k,
                         const std::array<double, 2>& hx, const std::array<double, 2>& hy,
                         const std::array<double, 2>& hz);
+
+// Puts every value of the module back to its value at program start.
+void reset();
 
 } // namespace sq3::box_int_routines

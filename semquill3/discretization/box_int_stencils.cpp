@@ -2,6 +2,7 @@
 // the control box of one node, octant by octant, from per-octant
 // coefficients. Real and complex stencils share one implementation.
 #include "common/fortran_format.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "discretization/box_int_routines.hpp"
@@ -18,10 +19,6 @@ namespace src = sq3::grid_sources;
 using complex = std::complex<double>;
 
 namespace {
-
-std::size_t at(int o) {
-    return static_cast<std::size_t>(o - 1);
-}
 
 // Coefficients at or below this modulus are skipped where the scheme says so.
 constexpr double coefficient_threshold = 1e-14;
@@ -50,7 +47,7 @@ template <class T> void zero_order(stencil<T>& s, const octant_scalars<T>& c, co
     s = {};
     const int dim = src::dim();
     for (int o = 1; o <= (1 << dim); ++o)
-        s(0, 0, 0) += getvolumeelement(dim, hxi[at(o)]) * c[at(o)];
+        s(0, 0, 0) += getvolumeelement(dim, at1(hxi, o)) * at1(c, o);
 }
 
 // One first-order face: weight times (a * delta_e + b * delta_0).
@@ -68,11 +65,11 @@ void second_order(stencil<T>& s, const octant_tensors<T>& m, const octant_spacin
     for (int o = 1; o <= noct; ++o)
         for (int i = 1; i <= dim; ++i)
             for (int j = 1; j <= dim; ++j) {
-                const T coefficient = m[at(o)][at(j)][at(i)];
+                const T coefficient = at1(at1(at1(m, o), j), i);
                 if (!(std::abs(coefficient) > coefficient_threshold)) continue;
-                const double area = getsurfaceelement(dim, j, hxi[at(o)]);
+                const double area = getsurfaceelement(dim, j, at1(hxi, o));
                 if (area == 0.0) continue;
-                const double h = hxi[at(o)][at(i)];
+                const double h = at1(at1(hxi, o), i);
                 if (h < 1e-10) {
                     std::vector<fortran_format::item> items;
                     out::print({std::string("Error ") + routine + ": hxi too small."});
@@ -86,14 +83,14 @@ void second_order(stencil<T>& s, const octant_tensors<T>& m, const octant_spacin
                     out::print({"hxi:"});
                     for (int d = 1; d <= 3; ++d)
                         for (int q = 1; q <= 8; ++q)
-                            items.emplace_back(hxi[at(q)][at(d)]);
+                            items.emplace_back(at1(at1(hxi, q), d));
                     out::line(fortran_format::free_format(items));
                     items.clear();
                     out::print({"imassM:"});
                     for (int di = 1; di <= 3; ++di)
                         for (int fj = 1; fj <= 3; ++fj)
                             for (int q = 1; q <= noct; ++q)
-                                items.emplace_back(m[at(q)][at(fj)][at(di)]);
+                                items.emplace_back(at1(at1(at1(m, q), fj), di));
                     out::line(fortran_format::free_format(items));
                     stop();
                 }
@@ -129,7 +126,7 @@ double discretize_zero_order_int(const octant_scalars<double>& c, const octant_s
     const int dim = src::dim();
     double sum = 0.0;
     for (int o = 1; o <= (1 << dim); ++o)
-        if (flags[at(o)]) sum += getvolumeelement(dim, hxi[at(o)]) * c[at(o)];
+        if (at1(flags, o)) sum += getvolumeelement(dim, at1(hxi, o)) * at1(c, o);
     return sum;
 }
 
@@ -138,9 +135,9 @@ double discretize_zero_order_diff(const octant_vectors<double>& v, const octant_
     double sum = 0.0;
     for (int o = 1; o <= (1 << dim); ++o)
         for (int j = 1; j <= dim; ++j) {
-            const double value = v[at(o)][at(j)];
+            const double value = at1(at1(v, o), j);
             if (std::abs(value) <= coefficient_threshold) continue;
-            sum += sign(o, j) * getsurfaceelement(dim, j, hxi[at(o)]) * value;
+            sum += sign(o, j) * getsurfaceelement(dim, j, at1(hxi, o)) * value;
         }
     return sum;
 }
@@ -164,9 +161,9 @@ void discretize_1st_order(stencil_c& s, const octant_vectors<complex>& c, const 
     const int dim = src::dim();
     for (int o = 1; o <= (1 << dim); ++o)
         for (int j = 1; j <= dim; ++j) {
-            const complex coefficient = c[at(o)][at(j)];
+            const complex coefficient = at1(at1(c, o), j);
             if (std::abs(coefficient) <= coefficient_threshold) continue;
-            const complex weight = coefficient * (sign(o, j) * getsurfaceelement(dim, j, hxi[at(o)]));
+            const complex weight = coefficient * (sign(o, j) * getsurfaceelement(dim, j, at1(hxi, o)));
             add_face(s, neighbour(o, j), weight, 0.5, b);
         }
 }
@@ -176,7 +173,7 @@ void discretize_1st_order_23d(stencil_c& s, const octant_vectors<complex>& c, co
     const int dim = src::dim();
     for (int o = 1; o <= (1 << dim); ++o)
         for (int j = 1; j <= dim; ++j) {
-            const complex weight = c[at(o)][at(j)] * (sign(o, j) * getsurfaceelement(dim, j, hxi[at(o)]));
+            const complex weight = at1(at1(c, o), j) * (sign(o, j) * getsurfaceelement(dim, j, at1(hxi, o)));
             add_face(s, neighbour(o, j), weight, 1.0, 0.0);
         }
 }
@@ -186,9 +183,9 @@ void discretize_1st_order_right_int(stencil_r& s, const octant_vectors<double>& 
     s = {};
     const int dim = src::dim();
     for (int o = 1; o <= (1 << dim); ++o) {
-        if (!flags[at(o)]) continue;
+        if (!at1(flags, o)) continue;
         for (int j = 1; j <= dim; ++j) {
-            const double weight = c[at(o)][at(j)] * sign(o, j) * getsurfaceelement(dim, j, hxi[at(o)]);
+            const double weight = at1(at1(c, o), j) * sign(o, j) * getsurfaceelement(dim, j, at1(hxi, o));
             add_face(s, neighbour(o, j), weight, 0.5, -0.5);
         }
     }
@@ -214,7 +211,7 @@ void discretize_element(stencil_c& s, const octant_tensors<complex>& a2, const o
     octant_vectors<complex> cl{}, cr{};
     octant_scalars<complex> c0{};
     for (int o = 1; o <= noct; ++o) {
-        const auto u = at(o);
+        const auto u = static_cast<std::size_t>(o - 1); // the octant's slot from 0
         for (std::size_t a = 0; a < 3; ++a)
             for (std::size_t b = 0; b < 3; ++b)
                 m[u][a][b] = -a2[u][a][b];
@@ -239,7 +236,7 @@ void discretize_element(stencil_c& s, const octant_tensors<complex>& a2, const o
     const std::array<double, 2>* pairs[3] = {&hx, &hy, &hz};
     for (int o = 1; o <= 8; ++o)
         for (int d = 1; d <= 3; ++d)
-            hxi[at(o)][at(d)] = (*pairs[at(d)])[sign(o, d) < 0 ? 0 : 1];
+            at1(at1(hxi, o), d) = (*at1(pairs, d))[sign(o, d) < 0 ? 0 : 1];
 
     stencil_c second, left, right, zero;
     discretize_2nd_order_23d_c(second, m, hxi);

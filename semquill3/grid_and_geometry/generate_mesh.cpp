@@ -1,5 +1,6 @@
 #include "grid_and_geometry/generate_mesh.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "discretization/box_int_routines.hpp"
@@ -84,7 +85,8 @@ void build_spacings(int d, array1<double>& h, int n, double& origin) {
     for (int m = 1; m <= n - 1; ++m) {
         const int p = ijk_2_i_j_k(d == 1 ? m : 1, d == 2 ? m : 1, d == 3 ? m : 1);
         if (src::dim() == 1 && p != m) stop("Error generate_mesh: Compare with previous version!");
-        h(m) = 2.0 * (input_block_one::material_coordinates(p)[static_cast<std::size_t>(d - 1)] - node);
+        const auto centre = input_block_one::material_coordinates(p);
+        h(m) = 2.0 * (at1(centre, d) - node);
         node += h(m);
     }
 }

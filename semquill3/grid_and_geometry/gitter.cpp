@@ -1,5 +1,7 @@
 #include "grid_and_geometry/gitter.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::gitter {
 
 int n_1 = 0, n_2 = 0, n_3 = 0;
@@ -78,5 +80,7 @@ void reset() {
     map_qr_to_materialv.deallocate();
     qcv.deallocate();
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::gitter

@@ -8,6 +8,7 @@
 // of the storage details of those modules.
 #pragma once
 
+#include "common/one_based.hpp"
 #include "output/control_output.hpp"
 
 #include "common/directoryfileexist.hpp"
@@ -38,21 +39,20 @@ inline int noct() {
 }
 // Simulation axis (1 = x, 2 = y, 3 = z) of domain axis d.
 inline int axis_xyz(int d) {
-    return module_common_masks::mask_domain_to_xyz[static_cast<std::size_t>(d - 1)];
+    return at1(module_common_masks::mask_domain_to_xyz, d);
 }
 
 // Material points along domain axis d.
 inline int grid_size(int d) {
-    return module_common_grid_conversion::grid_size[static_cast<std::size_t>(d - 1)];
+    return at1(module_common_grid_conversion::grid_size, d);
 }
 // Coordinate (nm) of the material point with index m along domain axis d.
 inline double cell_centre(int d, int m) {
-    return mod_grid_planes::grid_planes[static_cast<std::size_t>(d - 1)]
-        .coordinates[static_cast<std::size_t>(m - 1)];
+    return at1(at1(mod_grid_planes::grid_planes, d).coordinates, m);
 }
 // Lowest grid plane (nm) of domain axis d.
 inline double lowest_plane(int d) {
-    return mod_grid_planes::x_min[static_cast<std::size_t>(d - 1)];
+    return at1(mod_grid_planes::x_min, d);
 }
 
 inline int n_material_points() {
@@ -60,7 +60,7 @@ inline int n_material_points() {
 }
 // Material number of material point p.
 inline int material_of(int p) {
-    return define_geometry::material_gridv[static_cast<std::size_t>(p - 1)];
+    return at1(define_geometry::material_gridv, p);
 }
 
 // Whether the quantum clusters of the material points are known (some cluster is defined).
@@ -69,13 +69,10 @@ inline bool quantum_clusters_known() {
 }
 // Quantum cluster of material point p, 0 for none.
 inline int quantum_cluster_of(int p) {
-    return define_geometry::quantum_halvardv
-               ? (*define_geometry::quantum_halvardv)[static_cast<std::size_t>(p - 1)]
-               : 0;
+    return define_geometry::quantum_halvardv ? at1(*define_geometry::quantum_halvardv, p) : 0;
 }
 inline void clear_quantum_cluster_of(int p) {
-    if (define_geometry::quantum_halvardv)
-        (*define_geometry::quantum_halvardv)[static_cast<std::size_t>(p - 1)] = 0;
+    if (define_geometry::quantum_halvardv) at1(*define_geometry::quantum_halvardv, p) = 0;
 }
 inline int iquantumregions() {
     return define_geometry::iquantumregions;
@@ -92,7 +89,7 @@ inline bool some_quantum_cluster_deactivated() {
 
 // Crystal-to-simulation rotation of material n (v_simulation = T v_crystal).
 inline const matrix3& crystal_to_simulation(int n) {
-    return module_type_material_info::material_info[static_cast<std::size_t>(n - 1)].transform_cxyz_to_xyz;
+    return at1(module_type_material_info::material_info, n).transform_cxyz_to_xyz;
 }
 
 // Length of 1 nm in the internal length unit.

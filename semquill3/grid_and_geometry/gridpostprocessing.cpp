@@ -1,5 +1,6 @@
 #include "grid_and_geometry/gridpostprocessing.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -55,7 +56,7 @@ void deallocategrid() {
 std::array<double, 3> getdevicelength() {
     std::array<double, 3> l{};
     for (int d = 1; d <= src::dim(); ++d)
-        l[static_cast<std::size_t>(d - 1)] = simulationlengthv[static_cast<std::size_t>(d - 1)];
+        at1(l, d) = at1(simulationlengthv, d);
     return l;
 }
 

@@ -1,6 +1,7 @@
 #include "grid_and_geometry/multiple_points.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -161,10 +162,10 @@ void countmultiplepoints() {
     allocate_or_stop(coord_mult_pointsm, {num_mult_points, dim}, 0, failed);
     allocate_or_stop(punktartcv, {num_mult_points}, ' ', failed);
     for (int p = 1; p <= num_mult_points; ++p) {
-        const auto& f = points[static_cast<std::size_t>(p - 1)];
+        const auto& f = at1(points, p);
         punktartcv(p) = f.kind;
         for (int d = 1; d <= dim; ++d)
-            coord_mult_pointsm(p, d) = f.node[static_cast<std::size_t>(d - 1)];
+            coord_mult_pointsm(p, d) = at1(f.node, d);
     }
 }
 
@@ -334,8 +335,8 @@ void definematerialnumbers() {
                 mat_numberv(a) = m[0];
                 materialgridpointv(a) = g[0];
                 auto copy = [&](int b, int o) {
-                    mat_numberv(b) = m[static_cast<std::size_t>(o - 1)];
-                    materialgridpointv(b) = g[static_cast<std::size_t>(o - 1)];
+                    mat_numberv(b) = at1(m, o);
+                    materialgridpointv(b) = at1(g, o);
                 };
                 if (dim == 1) {
                     if (m[0] != m[1]) copy(a + 1, 2);
@@ -432,7 +433,7 @@ void generate_multiple_points(double expected_volume) {
     if (system_specific_module::debuglevel > 3) {
         std::vector<double> values(static_cast<std::size_t>(lengvecv));
         for (int b = 1; b <= lengvecv; ++b)
-            values[static_cast<std::size_t>(b - 1)] = multiplepointsgridvolumev(b) / scale;
+            at1(values, b) = multiplepointsgridvolumev(b) / scale;
         const std::string name = "MultiplePointsGrid" + std::string(src::dimensionc());
         const std::string directory = src::debug_directory();
         if (dim == 1)

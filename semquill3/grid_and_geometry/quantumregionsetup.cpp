@@ -1,5 +1,6 @@
 #include "grid_and_geometry/quantumregionsetup.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -51,8 +52,7 @@ void no_clusters() {
 [[noreturn]] void report_two_clusters(int i, int j, int k, int octant, std::span<const int> clusters, int q) {
     out::print({" grid point: (i,j,k) = (", i, ",", j, ",", k, ")"});
     out::print({" octant = ", octant});
-    out::print(
-        {" quantum cluster: cluster-number of octant = ", clusters[static_cast<std::size_t>(octant - 1)]});
+    out::print({" quantum cluster: cluster-number of octant = ", at1(clusters, octant)});
     out::print({" number of total quantum clusters          = ", num_qr_regions});
     std::vector<fortran_format::item> items;
     items.emplace_back("        materialV  = ");
@@ -169,7 +169,7 @@ void build_quantum_cluster_maps() {
                 if (wrong) stop("Error setup_quantumregion: quantum_halvardV wrong.");
                 if (dim >= 2)
                     for (int o = 1; o <= noct; ++o) {
-                        const int c = octants[static_cast<std::size_t>(o - 1)];
+                        const int c = at1(octants, o);
                         if (c != 0 && c != q) report_two_clusters(i, j, k, o, octants, q);
                     }
                 quantum_gridm(i, j, k) = q;
@@ -269,7 +269,7 @@ void build_quantum_cluster_maps() {
             double v = factor;
             for (int d = 1; d <= dim; ++d) {
                 const auto& h = spacings_along(d);
-                const int p = node[static_cast<std::size_t>(d - 1)];
+                const int p = at1(node, d);
                 const int last = nodes_along(d);
                 v *= (p == 1 ? 0.0 : h(p - 1)) + (p == last ? 0.0 : h(p));
             }
@@ -302,7 +302,7 @@ double getquclustervolume(int num_qc, bool print, std::optional<std::string_view
         int upper = extent[1];
         double extra = 0.0;
         if (box && static_cast<std::size_t>(d) <= boundary_words.size()) {
-            const std::string_view w = boundary_words[static_cast<std::size_t>(d - 1)];
+            const std::string_view w = at1(boundary_words, d);
             const int last = nodes_along(d);
             if (w == "per") {
                 if (extent[1] == last)
@@ -382,8 +382,8 @@ void output_norm_sg(int num_qc, const norm& qc) {
     sf::getquantumgridcoordinates(num_qc, xyz_coordm);
     std::vector<double> x(static_cast<std::size_t>(dim_qrv(num_qc))), values(x.size());
     for (int n = 1; n <= dim_qrv(num_qc); ++n) {
-        x[static_cast<std::size_t>(n - 1)] = xyz_coordm(1, n);
-        values[static_cast<std::size_t>(n - 1)] = qc.norm_sgv(n) / 10.0;
+        at1(x, n) = xyz_coordm(1, n);
+        at1(values, n) = qc.norm_sgv(n) / 10.0;
     }
     out_avs::write1dvector_ijk(x, values, header, filename, src::debug_directory());
 }

@@ -1,6 +1,7 @@
 #include "grid_and_geometry/rotations.hpp"
 
 #include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -34,9 +35,9 @@ matrix3 product(const matrix3& a, const matrix3& b) {
 // The permutation matrix whose row r has its 1 in column axes[r] (1 = x).
 matrix3 permutation(int a1, int a2, int a3) {
     matrix3 m{};
-    m[0][static_cast<std::size_t>(a1 - 1)] = 1.0;
-    m[1][static_cast<std::size_t>(a2 - 1)] = 1.0;
-    m[2][static_cast<std::size_t>(a3 - 1)] = 1.0;
+    at1(m[0], a1) = 1.0;
+    at1(m[1], a2) = 1.0;
+    at1(m[2], a3) = 1.0;
     return m;
 }
 

@@ -1,6 +1,7 @@
 #include "grid_and_geometry/structure_functions.hpp"
 
 #include "common/fortran_format.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -20,10 +21,6 @@ using input_block_one::i_j_k_2_ijk;
 using input_block_one::ijk_2_i_j_k;
 
 namespace {
-
-std::size_t at(int o) {
-    return static_cast<std::size_t>(o - 1);
-}
 
 bool inside_nodes(int i, int j, int k) {
     return i >= 1 && i <= n_1 && j >= 1 && j <= n_2 && k >= 1 && k <= n_3;
@@ -124,10 +121,10 @@ void getoctantsformaterialgridpoint(int i_j_k, std::span<int> iv, std::span<int>
     const int ncorner = 1 << dim;
     for (int c = 1; c <= ncorner; ++c) {
         const int b = c - 1;
-        iv[at(c)] = c0[0] + (b & 1);
-        jv[at(c)] = dim >= 2 ? c0[1] + ((b >> 1) & 1) : 1;
-        kv[at(c)] = dim == 3 ? c0[2] + ((b >> 2) & 1) : 1;
-        if (!octants.empty()) octants[at(c)] = ncorner + 1 - c;
+        at1(iv, c) = c0[0] + (b & 1);
+        at1(jv, c) = dim >= 2 ? c0[1] + ((b >> 1) & 1) : 1;
+        at1(kv, c) = dim == 3 ? c0[2] + ((b >> 2) & 1) : 1;
+        if (!octants.empty()) at1(octants, c) = ncorner + 1 - c;
     }
 }
 
@@ -146,7 +143,7 @@ corner_table convertmaterialgrid_to_physgrid(int i_j_k) {
         const int b = c - 1;
         const int3 node = {c0[0] + (b & 1), dim >= 2 ? c0[1] + ((b >> 1) & 1) : 1,
                            dim == 3 ? c0[2] + ((b >> 2) & 1) : 1};
-        auto& row = table[at(c)];
+        auto& row = at1(table, c);
         for (int d = 0; d < dim; ++d)
             row[static_cast<std::size_t>(d)] = node[static_cast<std::size_t>(d)];
         row[static_cast<std::size_t>(dim)] = get_address(node[0], node[1], node[2], ncorner + 1 - c);
@@ -164,7 +161,7 @@ int3 get_ijk(int i_j_k, int c, const corner_table& table) {
         }
         return {c == 1 ? i_j_k : i_j_k + 1, 1, 1};
     }
-    const auto& row = table[at(c)];
+    const auto& row = at1(table, c);
     return {row[0], row[1], dim == 3 ? row[2] : 1};
 }
 
@@ -175,9 +172,9 @@ std::array<std::array<int, 2>, 3> getadjacentoctantcoordinates(int i, int j, int
     const int3 p = {i, j, k};
     std::array<std::array<int, 2>, 3> sides{};
     for (int d = 1; d <= 3; ++d) {
-        auto& s = sides[at(d)];
+        auto& s = at1(sides, d);
         const int n = nodes_along(d);
-        const int q = p[at(d)];
+        const int q = at1(p, d);
         if (d > dim || q == 1)
             s = {1, 1};
         else if (q == n)
@@ -197,7 +194,7 @@ void getmaterialnumberofoctants(int i, int j, int k, std::span<int> list) {
     if (!inside_nodes(i, j, k)) stop("Error GetMaterialNumberOfOctants: Index i,j,k out of range.");
     const int noct = src::noct();
     for (int o = 1; o <= noct; ++o)
-        list[at(o)] = src::material_of(adjoining_coordm(o, i, j, k));
+        at1(list, o) = src::material_of(adjoining_coordm(o, i, j, k));
 }
 
 int3 getgridpointformultiplepoint(int mp) {
@@ -211,7 +208,7 @@ void getoctantsformultiplepoint(int mp, std::span<int> list) {
     const auto p = getgridpointformultiplepoint(mp);
     const int noct = src::noct();
     for (int o = 1; o <= noct; ++o)
-        list[at(o)] = adjoining_coordm(o, p[0], p[1], p[2]);
+        at1(list, o) = adjoining_coordm(o, p[0], p[1], p[2]);
 }
 
 // --- addresses ---
@@ -258,7 +255,7 @@ void get_addresses_from_phys(int i, int j, int k, std::span<int> list) {
     const int adr = addressm(i, j, k);
     if (mp == 0) {
         for (int o = 1; o <= noct; ++o)
-            list[at(o)] = adr;
+            at1(list, o) = adr;
         return;
     }
     if (src::dim() == 1) {
@@ -279,14 +276,14 @@ void get_addresses_from_phys(int i, int j, int k, std::span<int> list) {
         break;
     case 'a':
         for (int o = 1; o <= noct; ++o)
-            list[at(o)] = adr + o - 1;
+            at1(list, o) = adr + o - 1;
         return;
     default:
         // An unknown kind has no addresses to give: stop as get_address does.
         stop("Error get_addresses_from_phys: Multiple point ill-defined.");
     }
     for (int o = 1; o <= noct; ++o)
-        list[at(o)] = adr + (((o - 1) >> shift) & 1);
+        at1(list, o) = adr + (((o - 1) >> shift) & 1);
 }
 
 int3 getphysicalgridpointfrom_adr(int adr) {
@@ -353,7 +350,7 @@ double integratemultiplegrid_data(std::span<const double> datav) {
     }
     double sum = 0.0;
     for (int adr = 1; adr <= lengvecv; ++adr)
-        sum += datav[at(adr)] * multiplepointsgridvolumev(adr);
+        sum += at1(datav, adr) * multiplepointsgridvolumev(adr);
     return sum;
 }
 
@@ -432,8 +429,8 @@ int getmaterialgridpointfromcoord(std::span<const double> position, bool print) 
     const int dim = src::dim();
     int3 m = {1, 1, 1};
     for (int d = 1; d <= dim; ++d)
-        m[at(d)] =
-            nearest_line(src::grid_size(d), position[at(d)], [d](int q) { return src::cell_centre(d, q); });
+        at1(m, d) =
+            nearest_line(src::grid_size(d), at1(position, d), [d](int q) { return src::cell_centre(d, q); });
     const int i_j_k = ijk_2_i_j_k(m[0], m[1], m[2]);
     if (print) {
         out::write("(A,I12,A)", {" Material grid point = ", i_j_k, " corresponds to position"});
@@ -470,15 +467,15 @@ bool octant_in_qr(int i, int j, int k, int oct, int num_qc) {
     // Node pair spanned by the octant's cell along each axis.
     int3 lo = {1, 1, 1}, hi = {1, 1, 1};
     for (int d = 1; d <= dim; ++d) {
-        const int q = p[at(d)];
+        const int q = at1(p, d);
         if (((oct - 1) >> (d - 1)) & 1) {
             if (q == nodes_along(d)) return false;
-            lo[at(d)] = q;
-            hi[at(d)] = q + 1;
+            at1(lo, d) = q;
+            at1(hi, d) = q + 1;
         } else {
             if (q == 1) return false;
-            lo[at(d)] = q - 1;
-            hi[at(d)] = q;
+            at1(lo, d) = q - 1;
+            at1(hi, d) = q;
         }
     }
     for (int c = 0; c < (1 << dim); ++c) {
@@ -495,7 +492,7 @@ double averageparameterinquantumcluster(int i, int j, int k, int num_qc, std::sp
     std::array<bool, 8> flags{};
     const int noct = src::noct();
     for (int o = 1; o <= noct; ++o)
-        flags[at(o)] = octant_in_qr(i, j, k, o, num_qc);
+        at1(flags, o) = octant_in_qr(i, j, k, o, num_qc);
     return averageparameter(parameterv, volumev,
                             std::span<const bool>(flags.data(), static_cast<std::size_t>(noct)));
 }
@@ -509,7 +506,7 @@ void getquclusternumberofoctants(int i, int j, int k, std::span<int> list) {
     if (!inside_nodes(i, j, k)) stop("Error GetQuClusterNumberOfOctants: Index i,j,k out of range.");
     const int noct = src::noct();
     for (int o = 1; o <= noct; ++o)
-        list[at(o)] = src::quantum_cluster_of(adjoining_coordm(o, i, j, k));
+        at1(list, o) = src::quantum_cluster_of(adjoining_coordm(o, i, j, k));
 }
 
 std::array<int, 2> getquclusterminmaxgridpoints(int num_qc, int d) {

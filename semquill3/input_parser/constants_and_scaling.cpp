@@ -1,6 +1,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "input_parser/d_get_spec_datab.hpp"
@@ -25,6 +26,16 @@ double hydrogen_ionization_energy_j = 0.0;
 double hydrogen_ionization_energy_ev = 0.0;
 double hartree_ev = 0.0;
 
+void reset() {
+    for (double* c :
+         {&electron_charge, &electron_mass, &planck_constant, &speed_of_light, &boltzmann_constant,
+          &vacuum_permeability, &avogadro_number, &reduced_planck_constant, &bohr_radius,
+          &hydrogen_ionization_energy_j, &hydrogen_ionization_energy_ev, &hartree_ev})
+        *c = 0.0;
+}
+
+const run_state::registrar registered{reset};
+
 } // namespace sq3::mod_physical_constants
 
 namespace sq3::mod_input_scaling {
@@ -46,12 +57,27 @@ double kp_k0_wz = 0.0;
 double kp_k2a_wz = 0.0;
 double kp_k2b_wz = 0.0;
 
+void reset() {
+    for (double* s : {&q0, &m0, &l0, &e0, &n3d0, &n2d0, &n1d0, &eps0, &phi0, &prs0, &t0, &kp_k0_zb, &kp_k2_zb,
+                      &kp_k0_wz, &kp_k2a_wz, &kp_k2b_wz})
+        *s = 0.0;
+}
+
+const run_state::registrar registered{reset};
+
 } // namespace sq3::mod_input_scaling
 
 namespace sq3::derived_constants {
 
 double h2b2m_jm2 = 0.0;
 double h2b2m_evaa2 = 0.0;
+
+void reset() {
+    h2b2m_jm2 = 0.0;
+    h2b2m_evaa2 = 0.0;
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::derived_constants
 

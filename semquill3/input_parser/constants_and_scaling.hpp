@@ -25,6 +25,9 @@ extern double hydrogen_ionization_energy_j;  // J
 extern double hydrogen_ionization_energy_ev; // eV
 extern double hartree_ev;                    // eV
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::mod_physical_constants
 
 namespace sq3::mod_input_scaling {
@@ -47,12 +50,18 @@ extern double kp_k0_wz;  // k.p parameters of order k^0, wurtzite
 extern double kp_k2a_wz; // k.p parameters of order k^2 (A set), wurtzite
 extern double kp_k2b_wz; // k.p parameters of order k^2 (B set), wurtzite
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::mod_input_scaling
 
 namespace sq3::derived_constants {
 
 extern double h2b2m_jm2;   // hbar^2 / (2 m0), J m^2
 extern double h2b2m_evaa2; // hbar^2 / (2 m0), eV Angstrom^2
+
+// Puts every value of the module back to its value at program start.
+void reset();
 
 } // namespace sq3::derived_constants
 

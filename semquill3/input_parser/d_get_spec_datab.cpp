@@ -1,10 +1,17 @@
 #include "input_parser/d_get_spec_datab.hpp"
 
+#include "common/run_state.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 
 namespace sq3::d_common_nodes {
 
 input_parser::accessor_position position;
+
+void reset() {
+    position = {};
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::d_common_nodes
 

@@ -17,6 +17,9 @@ namespace sq3::d_common_nodes {
 // The position of the database accessors.
 extern input_parser::accessor_position position;
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::d_common_nodes
 
 namespace sq3 {

@@ -3,6 +3,7 @@
 #include "common/charactermanipulation.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "input_parser/input_file_reading.hpp"
@@ -17,12 +18,27 @@ bool input_filename_presentl = false;
 std::string input_filename_newc = "---";
 std::string input_filenamec;
 
+void reset() {
+    input_filename_presentl = false;
+    input_filename_newc = "---";
+    input_filenamec.clear();
+}
+
+const run_state::registrar registered{reset};
+
 } // namespace sq3::d_parameters
 
 namespace sq3::d_common_queues {
 
 input_parser::keyword_queue keywords;
 input_parser::input_key_queue collected_input;
+
+void reset() {
+    keywords = {};
+    collected_input = {};
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::d_common_queues
 

@@ -25,12 +25,18 @@ extern bool input_filename_presentl;    // the command line named the database
 extern std::string input_filename_newc; // that name; "---" when none was given
 extern std::string input_filenamec;     // the database file actually read
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::d_parameters
 
 namespace sq3::d_common_queues {
 
 extern input_parser::keyword_queue keywords;          // the definitions of "db_keys.in"
 extern input_parser::input_key_queue collected_input; // the analysed database
+
+// Puts every value of the module back to its value at program start.
+void reset();
 
 } // namespace sq3::d_common_queues
 

@@ -1,6 +1,7 @@
 #include "input_parser/fparser.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 
 #include <array>
@@ -540,5 +541,12 @@ std::string evalerrmsg() {
     m.resize(32, ' ');
     return m;
 }
+
+void reset() {
+    comp.clear();
+    evalerrtype = 0;
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::fparser

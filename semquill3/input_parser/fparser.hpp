@@ -43,4 +43,7 @@ double evalf(int i, std::span<const double> values);
 // The 32-character message of the current evalerrtype (blanks for none).
 std::string evalerrmsg();
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::fparser

@@ -1,6 +1,7 @@
 #include "input_parser/get_spec_data.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/parameters.hpp"
 #include "input_parser/text_util.hpp"
@@ -8,6 +9,12 @@
 namespace sq3::common_nodes {
 
 input_parser::accessor_position position;
+
+void reset() {
+    position = {};
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::common_nodes
 

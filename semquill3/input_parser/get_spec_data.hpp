@@ -70,6 +70,9 @@ namespace sq3::common_nodes {
 // The position of the input-file accessors.
 extern input_parser::accessor_position position;
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::common_nodes
 
 namespace sq3 {

@@ -2,6 +2,7 @@
 
 #include "common/charactermanipulation.hpp"
 #include "common/directoryfileexist.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -93,7 +94,7 @@ std::optional<size_t> parse_group(const std::vector<std::string>& lines, size_t 
                     }
                     if (n < 1) return std::nullopt;
                     std::string_view field = rest.substr(pct + 1);
-                    auto& entry = group.find_and_replace[static_cast<size_t>(n - 1)];
+                    auto& entry = at1(group.find_and_replace, n);
                     if (field == "stringtofindc")
                         target = &entry.stringtofindc;
                     else if (field == "stringtoreplacec")
@@ -188,7 +189,7 @@ void print_macrofilename(const macrofilename_type& group) {
     out::line("&MACROFILENAME");
     out::line(" FILENAME=\"" + group.filename + "\",");
     for (int n = 1; n <= numberoffindreplace_max; ++n) {
-        const auto& e = group.find_and_replace[static_cast<size_t>(n - 1)];
+        const auto& e = at1(group.find_and_replace, n);
         const std::string prefix = " FIND_AND_REPLACE_" + std::to_string(n) + "%";
         out::line(prefix + "STRINGTOFINDC=\"" + e.stringtofindc + "\",");
         out::line(prefix + "STRINGTOREPLACEC=\"" + e.stringtoreplacec + "\",");

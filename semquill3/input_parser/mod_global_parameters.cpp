@@ -2,6 +2,7 @@
 
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/d_get_spec_datab.hpp"
 #include "input_parser/get_spec_data.hpp"
@@ -17,6 +18,16 @@ bool temperaturesweepl = false;
 double temperaturesweepstepsize = 0.0;
 int temperaturesweepnumberofsteps = 0;
 int temperaturesweepdataout = 1;
+
+void reset() {
+    lattice_temp = 0.0;
+    temperaturesweepl = false;
+    temperaturesweepstepsize = 0.0;
+    temperaturesweepnumberofsteps = 0;
+    temperaturesweepdataout = 1;
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::mod_global_parameters
 

@@ -13,6 +13,9 @@ extern double temperaturesweepstepsize;   // K
 extern int temperaturesweepnumberofsteps; // number of sweep steps
 extern int temperaturesweepdataout;       // output every n-th sweep step
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::mod_global_parameters
 
 namespace sq3 {

@@ -22,11 +22,17 @@ extern bool secondentry_specl;
 extern bool secondentry_keyl;
 extern bool secondentry_inputbuiltupl;
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::parameters
 
 namespace sq3::common_queues {
 
 extern input_parser::keyword_queue keywords;
 extern input_parser::input_key_queue collected_input;
+
+// Puts every value of the module back to its value at program start.
+void reset();
 
 } // namespace sq3::common_queues

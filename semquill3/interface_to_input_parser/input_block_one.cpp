@@ -1,5 +1,6 @@
 #include "interface_to_input_parser/input_block_one.hpp"
 
+#include "common/one_based.hpp"
 #include "common/stop.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 
@@ -13,7 +14,7 @@ std::array<double, 3> material_coordinates(int i_j_k) {
     const auto idx = i_j_k_2_ijk(i_j_k);
     std::array<double, 3> x{};
     for (int d = 1; d <= src::dim(); ++d)
-        x[static_cast<std::size_t>(d - 1)] = src::cell_centre(d, idx[static_cast<std::size_t>(d - 1)]);
+        at1(x, d) = src::cell_centre(d, at1(idx, d));
     return x;
 }
 

@@ -4,6 +4,8 @@
 // so the arrays take those numbers as they are.
 #pragma once
 
+#include "common/one_based.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -16,6 +18,7 @@ namespace sq3 {
 template <class T, int Rank> class farray {
     static_assert(Rank >= 1 && Rank <= 4);
     static_assert(!std::is_same_v<T, bool>, "use char for logical arrays");
+    using ix = bounds::located_index;
 
   public:
     farray() = default;
@@ -41,15 +44,18 @@ template <class T, int Rank> class farray {
     bool allocated() const { return allocated_; }
 
     // Extent along dimension d (from 1).
-    int extent(int d) const { return extent_[static_cast<std::size_t>(d - 1)]; }
+    int extent(bounds::located_index d) const { return at1(extent_, d); }
     std::size_t size() const { return v_.size(); }
 
-    template <class... I>
-    requires(sizeof...(I) == Rank) T& operator()(I... idx) { return v_[offset(static_cast<int>(idx)...)]; }
-    template <class... I>
-    requires(sizeof...(I) == Rank) const T& operator()(I... idx) const {
-        return v_[offset(static_cast<int>(idx)...)];
-    }
+    // Element (i, j, ...); index d runs from 1 to extent(d).
+    T& operator()(ix i) requires(Rank == 1) { return v_[offset({i})]; }
+    T& operator()(ix i, ix j) requires(Rank == 2) { return v_[offset({i, j})]; }
+    T& operator()(ix i, ix j, ix k) requires(Rank == 3) { return v_[offset({i, j, k})]; }
+    T& operator()(ix i, ix j, ix k, ix l) requires(Rank == 4) { return v_[offset({i, j, k, l})]; }
+    const T& operator()(ix i) const requires(Rank == 1) { return v_[offset({i})]; }
+    const T& operator()(ix i, ix j) const requires(Rank == 2) { return v_[offset({i, j})]; }
+    const T& operator()(ix i, ix j, ix k) const requires(Rank == 3) { return v_[offset({i, j, k})]; }
+    const T& operator()(ix i, ix j, ix k, ix l) const requires(Rank == 4) { return v_[offset({i, j, k, l})]; }
 
     T* data() { return v_.data(); }
     const T* data() const { return v_.data(); }
@@ -62,24 +68,15 @@ template <class T, int Rank> class farray {
     void fill(const T& value) { std::fill(v_.begin(), v_.end(), value); }
 
   private:
-    std::size_t offset(int i) const { return static_cast<std::size_t>(i - 1); }
-    std::size_t offset(int i, int j) const {
-        return static_cast<std::size_t>(i - 1) +
-               static_cast<std::size_t>(extent_[0]) * static_cast<std::size_t>(j - 1);
-    }
-    std::size_t offset(int i, int j, int k) const {
-        return static_cast<std::size_t>(i - 1) +
-               static_cast<std::size_t>(extent_[0]) *
-                   (static_cast<std::size_t>(j - 1) +
-                    static_cast<std::size_t>(extent_[1]) * static_cast<std::size_t>(k - 1));
-    }
-    std::size_t offset(int i, int j, int k, int l) const {
-        return static_cast<std::size_t>(i - 1) +
-               static_cast<std::size_t>(extent_[0]) *
-                   (static_cast<std::size_t>(j - 1) +
-                    static_cast<std::size_t>(extent_[1]) *
-                        (static_cast<std::size_t>(k - 1) +
-                         static_cast<std::size_t>(extent_[2]) * static_cast<std::size_t>(l - 1)));
+    // Column-major offset: the first index runs fastest.
+    std::size_t offset(const std::array<ix, Rank>& idx) const {
+        std::size_t at = 0;
+        for (int d = Rank - 1; d >= 0; --d) {
+            const auto u = static_cast<std::size_t>(d);
+            bounds::check("farray", d + 1, idx[u], extent_[u]);
+            at = at * static_cast<std::size_t>(extent_[u]) + static_cast<std::size_t>(idx[u].value - 1);
+        }
+        return at;
     }
 
     std::array<int, Rank> extent_{};

@@ -4,6 +4,8 @@
 // layout) is passed without a copy.
 #pragma once
 
+#include "common/one_based.hpp"
+
 #include <array>
 #include <cstddef>
 #include <type_traits>
@@ -32,7 +34,11 @@ template <class T> class matrix_view {
     std::ptrdiff_t col_stride() const { return col_stride_; }
 
     // Element (i, j), 1 <= i <= rows(), 1 <= j <= cols().
-    T& operator()(int i, int j) const { return data_[(i - 1) * row_stride_ + (j - 1) * col_stride_]; }
+    T& operator()(bounds::located_index i, bounds::located_index j) const {
+        bounds::check("matrix_view", 1, i, rows_);
+        bounds::check("matrix_view", 2, j, cols_);
+        return data_[(i.value - 1) * row_stride_ + (j.value - 1) * col_stride_];
+    }
 
   private:
     T* data_ = nullptr;
@@ -51,8 +57,8 @@ template <class T> class matrix {
           v_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), value) {}
     int rows() const { return rows_; }
     int cols() const { return cols_; }
-    T& operator()(int i, int j) { return v_[index(i, j)]; }
-    const T& operator()(int i, int j) const { return v_[index(i, j)]; }
+    T& operator()(bounds::located_index i, bounds::located_index j) { return v_[index(i, j)]; }
+    const T& operator()(bounds::located_index i, bounds::located_index j) const { return v_[index(i, j)]; }
     matrix_view<T> view() { return {v_.data(), rows_, cols_}; }
     matrix_view<const T> view() const { return {v_.data(), rows_, cols_}; }
     operator matrix_view<T>() { return view(); }
@@ -61,9 +67,11 @@ template <class T> class matrix {
     const T* data() const { return v_.data(); }
 
   private:
-    std::size_t index(int i, int j) const {
-        return static_cast<std::size_t>(i - 1) +
-               static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(rows_);
+    std::size_t index(const bounds::located_index& i, const bounds::located_index& j) const {
+        bounds::check("matrix", 1, i, rows_);
+        bounds::check("matrix", 2, j, cols_);
+        return static_cast<std::size_t>(i.value - 1) +
+               static_cast<std::size_t>(j.value - 1) * static_cast<std::size_t>(rows_);
     }
     int rows_ = 0;
     int cols_ = 0;

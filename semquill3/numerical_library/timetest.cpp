@@ -1,6 +1,7 @@
 #include "numerical_library/timetest.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 
 #include <chrono>
 #include <ctime>
@@ -12,6 +13,15 @@ double time_init = 0.0;
 std::int64_t systemtime_init = 0;
 double sq3_time_init = 0.0;
 std::int64_t sq3_systemtime_init = 0;
+
+void reset() {
+    time_init = 0.0;
+    systemtime_init = 0;
+    sq3_time_init = 0.0;
+    sq3_systemtime_init = 0;
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::mod_test_time
 

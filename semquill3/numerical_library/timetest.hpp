@@ -15,6 +15,9 @@ extern std::int64_t systemtime_init;     // start of the local wall clock, ticks
 extern double sq3_time_init;             // start of the global CPU clock, s
 extern std::int64_t sq3_systemtime_init; // start of the global wall clock, ticks
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::mod_test_time
 
 namespace sq3::test_time {

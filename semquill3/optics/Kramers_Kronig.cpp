@@ -1,5 +1,6 @@
 #include "optics/Kramers_Kronig.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
@@ -34,9 +35,9 @@ void green(double& result, std::span<const double> f, std::span<const double> x,
         stop();
     }
     // 1-based access to the table
-    auto F = [&](int k) { return f[static_cast<std::size_t>(k - 1)]; };
-    const double x0 = x[static_cast<std::size_t>(j - 1)];
-    auto g = [&](int k) { return F(k) / (x0 - x[static_cast<std::size_t>(k - 1)]); };
+    auto F = [&](int k) { return at1(f, k); };
+    const double x0 = at1(x, j);
+    auto g = [&](int k) { return F(k) / (x0 - at1(x, k)); };
     const double s = h / 3.0;
 
     // The four intervals around the singular point: the part of the kernel
@@ -54,12 +55,9 @@ void green_reg(double& result, std::span<const double> f, std::span<const double
                double x0) {
     result = 0.0;
     check_table("green_reg", f, x, n);
-    if (n >= 1 && x[0] < x0 && x0 < x[static_cast<std::size_t>(n - 1)])
-        stop("error in green_reg ..sing not outside");
+    if (n >= 1 && x[0] < x0 && x0 < at1(x, n)) stop("error in green_reg ..sing not outside");
     if (n < 3) return;
-    auto g = [&](int k) {
-        return f[static_cast<std::size_t>(k - 1)] / (x0 - x[static_cast<std::size_t>(k - 1)]);
-    };
+    auto g = [&](int k) { return at1(f, k) / (x0 - at1(x, k)); };
     const double s = h / 3.0;
     for (int i = 1; i <= n - 2; i += 2)
         result += s * (g(i) + 4.0 * g(i + 1) + g(i + 2));

@@ -1,5 +1,7 @@
 #include "output/control_output.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::control_output {
 
 std::string output_format1d_c = "Origin";
@@ -212,5 +214,7 @@ void reset() {
 
     raw_pot_out = raw_ferm_out = raw_kp_out = raw_strain_out = false;
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::control_output

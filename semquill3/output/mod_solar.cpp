@@ -1,5 +1,7 @@
 #include "output/mod_solar.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::mod_solar {
 
 std::array<bool, 3> incidentlightdirectionlv = {false, false, false};
@@ -29,5 +31,7 @@ void reset() {
     numberofsuns = 1.0;
     calculateblackbodyspectruml = false;
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::mod_solar

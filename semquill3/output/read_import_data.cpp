@@ -1,5 +1,6 @@
 #include "output/read_import_data.hpp"
 
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 
 namespace sq3::mod_import_data {
@@ -8,6 +9,15 @@ bool import_staticepsilon_datal = false;
 std::vector<double> staticepsilon_datam;
 bool import_strain_datal = false;
 std::vector<double> strain_datam;
+
+void reset() {
+    import_staticepsilon_datal = false;
+    staticepsilon_datam.clear();
+    import_strain_datal = false;
+    strain_datam.clear();
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::mod_import_data
 

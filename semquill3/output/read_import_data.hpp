@@ -13,6 +13,9 @@ extern std::vector<double> staticepsilon_datam;
 extern bool import_strain_datal;
 extern std::vector<double> strain_datam;
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::mod_import_data
 
 namespace sq3::read_import_data {

@@ -59,22 +59,6 @@ class GeometryTest : public sq3_reader_fixture {
 
     GeometryTest() : sq3_reader_fixture("geometry_") {}
 
-    void reset_state() override { reset_all(); }
-
-    static void reset_all() {
-        reset_parsers();
-        sq3::module_common_masks::reset();
-        sq3::mod_grid_planes::reset();
-        sq3::module_common_grid_conversion::reset();
-        sq3::mod_belongs_to_cluster::reset();
-        sq3::mod_cluster_grid_points::reset();
-        sq3::module_type_material_info::reset();
-        sq3::module_cluster_to_material::reset();
-        sq3::define_geometry::reset();
-        sq3::gitter::num_region_clusters = 0;
-        sq3::gitter::num_materials = 0;
-    }
-
     // Parses the input and the database, then runs the readers up to `last`.
     outcome run(const std::string& input, stage last) {
         write("keywords.in", geometry_keywords());

@@ -1,11 +1,12 @@
 // In-process tests of the semquill3 input readers: every test runs in a fresh
-// temporary working directory, with the run-wide state of the input-file and
-// database parsers put back to its start before and after it. The fixtures of
-// the test folders derive from sq3_reader_fixture, add the resets of their own
-// modules (reset_state()) and write the keyword definitions they need.
+// temporary working directory, with all run-wide state put back to that of a
+// fresh program before and after it. The fixtures of the test folders derive
+// from sq3_reader_fixture, write the keyword definitions they need and, where
+// their tests share a starting point, set it after the reset (reset_state()).
 #pragma once
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "input_parser/d_get_spec_datab.hpp"
@@ -63,24 +64,12 @@ class sq3_reader_fixture : public ::testing::Test {
         reset_state();
     }
 
-    // Puts back what the tests of a folder change; a folder's fixture adds
-    // its own modules to reset_parsers().
-    virtual void reset_state() { reset_parsers(); }
+    // Runs before and after every test; a folder's fixture calls reset_all()
+    // and then sets the starting point its tests share.
+    virtual void reset_state() { reset_all(); }
 
-    // The queues and positions of both parsers, the database file names and
-    // the system settings.
-    static void reset_parsers() {
-        sq3::common_queues::keywords = {};
-        sq3::common_queues::collected_input = {};
-        sq3::common_nodes::position = {};
-        sq3::d_common_queues::keywords = {};
-        sq3::d_common_queues::collected_input = {};
-        sq3::d_common_nodes::position = {};
-        sq3::d_parameters::input_filename_presentl = false;
-        sq3::d_parameters::input_filename_newc = "---";
-        sq3::d_parameters::input_filenamec.clear();
-        sq3::system_specific_module::reset();
-    }
+    // The run-wide state of every module, as at program start.
+    static void reset_all() { sq3::run_state::reset_all(); }
 
     void write(const std::string& name, const std::string& text) const {
         test_support::write_file(dir / name, text);

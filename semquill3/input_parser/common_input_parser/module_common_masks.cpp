@@ -1,5 +1,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::module_common_masks {
 
 int domain_dimension = 0;
@@ -13,5 +15,7 @@ void reset() {
     mask_domain_to_xyz.clear();
     mask_xyz_to_domain.clear();
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::module_common_masks

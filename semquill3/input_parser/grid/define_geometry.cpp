@@ -1,6 +1,7 @@
 #include "input_parser/grid/define_geometry.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
@@ -23,6 +24,8 @@ void reset() {
     quantum_halvardv = nullptr;
     iquantumregions = 0;
 }
+
+const run_state::registrar registered{reset};
 
 void match_geo_to_fid() {
     const auto& belongs = mod_belongs_to_cluster::belongs_to_cluster;

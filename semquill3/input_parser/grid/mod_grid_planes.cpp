@@ -1,5 +1,7 @@
 #include "input_parser/grid/mod_grid_planes.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::mod_grid_planes {
 
 std::vector<grid_type> grid_planes;
@@ -9,5 +11,7 @@ void reset() {
     grid_planes.clear();
     x_min = {0.0, 0.0, 0.0};
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::mod_grid_planes

@@ -1,6 +1,7 @@
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
@@ -20,6 +21,8 @@ void reset() {
     conv_geo.clear();
     conv_fid.clear();
 }
+
+const run_state::registrar registered{reset};
 
 void init_common_grid_conversion() {
     const int dim = module_common_masks::domain_dimension;

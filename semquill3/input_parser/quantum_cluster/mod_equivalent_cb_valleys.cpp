@@ -1,5 +1,6 @@
 #include "input_parser/quantum_cluster/mod_equivalent_cb_valleys.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
@@ -35,8 +36,7 @@ logical_matrix equivalent_cb_valleys(int material, int band, double alloy_conten
             bool same = true;
             for (int r = 0; r < 3 && same; ++r)
                 for (int c = 0; c < 3 && same; ++c)
-                    same = std::abs(tensors[static_cast<std::size_t>(i - 1)][r][c] -
-                                    tensors[static_cast<std::size_t>(j - 1)][r][c]) <= tensor_tolerance;
+                    same = std::abs(at1(tensors, i)[r][c] - at1(tensors, j)[r][c]) <= tensor_tolerance;
             e.set(i, j, same || i == j);
         }
     }

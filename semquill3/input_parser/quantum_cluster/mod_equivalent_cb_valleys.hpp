@@ -15,19 +15,13 @@ inline constexpr double tensor_tolerance = 1e-6;
 class logical_matrix {
   public:
     logical_matrix() = default;
-    explicit logical_matrix(int n, bool value = false)
-        : n_(n), v_(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), value) {}
-    int size() const { return n_; }
-    bool operator()(int i, int j) const { return v_[index(i, j)] != 0; }
-    void set(int i, int j, bool value) { v_[index(i, j)] = value ? 1 : 0; }
+    explicit logical_matrix(int n, bool value = false) : v_(n, n, value ? 1 : 0) {}
+    int size() const { return v_.rows(); }
+    bool operator()(bounds::located_index i, bounds::located_index j) const { return v_(i, j) != 0; }
+    void set(bounds::located_index i, bounds::located_index j, bool value) { v_(i, j) = value ? 1 : 0; }
 
   private:
-    std::size_t index(int i, int j) const {
-        return static_cast<std::size_t>(i - 1) +
-               static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n_);
-    }
-    int n_ = 0;
-    std::vector<unsigned char> v_;
+    matrix<unsigned char> v_;
 };
 
 // What the test reads of the material database and the band parameters:

@@ -12,6 +12,9 @@ namespace sq3::mod_belongs_to_quantum_cluster {
 // Empty when no quantum cluster is defined.
 extern std::vector<int> belongs_to_quantum_cluster;
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::mod_belongs_to_quantum_cluster
 
 namespace sq3::mod_qm_cluster_grid_points {
@@ -19,5 +22,8 @@ namespace sq3::mod_qm_cluster_grid_points {
 extern int n_qm_clusters_defined;
 // Element q - 1: quantum cluster q is active.
 extern std::vector<bool> cluster_active;
+
+// Puts every value of the module back to its value at program start.
+void reset();
 
 } // namespace sq3::mod_qm_cluster_grid_points

@@ -21,4 +21,7 @@ extern std::vector<int> vb_8kp_to_qm_modnum;
 extern std::vector<int> vb_6kp_to_qm_modnum;
 extern std::vector<int> vb_4kp_to_qm_modnum;
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::mod_qmods_sorted

@@ -1,5 +1,6 @@
 #include "input_parser/quantum_cluster/mod_sort_quantum_models.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/quantum_cluster/mod_qmods_sorted.hpp"
@@ -121,7 +122,7 @@ void print_classes(int position, const equivalent_minima& classes) {
 equivalent_minima classes_of_equivalent_minima(const logical_matrix& e) {
     const int n = e.size();
     std::vector<bool> assigned(static_cast<std::size_t>(n), false);
-    auto is_assigned = [&](int k) { return assigned[static_cast<std::size_t>(k - 1)]; };
+    auto is_assigned = [&](int k) { return at1(assigned, k); };
     auto opens_class = [&](int i) {
         for (int k = 1; k <= n; ++k)
             if (is_assigned(k) && e(i, k)) return false;
@@ -136,7 +137,7 @@ equivalent_minima classes_of_equivalent_minima(const logical_matrix& e) {
         openers.push_back(i);
         for (int k = 1; k <= n; ++k) {
             if (e(i, k) && !is_assigned(k)) {
-                assigned[static_cast<std::size_t>(k - 1)] = true;
+                at1(assigned, k) = true;
                 ++n_assigned;
             }
         }

@@ -1,6 +1,7 @@
 // The check of the "$regions" entries: numbering, priorities, geometry
 // names, number and order of the values, shape rules and containment in the
 // simulation domain; then the region border planes of every axis.
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/common_input_parser/entry_walk.hpp"
@@ -248,7 +249,7 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
     if (!gaps) {
         std::vector<bool> logical_vector_mask(static_cast<std::size_t>(n + 1), false);
         for (int r : region_numbers)
-            logical_vector_mask[static_cast<std::size_t>(r - 1)] = true;
+            at1(logical_vector_mask, r) = true;
         gaps = std::find(logical_vector_mask.begin(), logical_vector_mask.end(), false) !=
                logical_vector_mask.end();
     }

@@ -2,6 +2,7 @@
 // material grid point gets the region of highest priority that contains it
 // (or the default region) and thereby its cluster, and every cluster its
 // list of points.
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/common_input_parser/entry_walk.hpp"
@@ -48,7 +49,7 @@ int values_needed(int dim, int list) {
 void check_sizes(const std::array<int, 6>& list_sizes) {
     const int dim = masks::domain_dimension;
     for (int k = 1; k <= 6; ++k) {
-        const int size = list_sizes[static_cast<std::size_t>(k - 1)];
+        const int size = at1(list_sizes, k);
         if (size >= values_needed(dim, k)) continue;
         out::print({"Error cluster_regions: the database gives too few values for a base geometry."});
         out::print({"Corresponding keyword is  : $region_restrictions"});
@@ -73,7 +74,7 @@ std::vector<region_shape> read_shapes(const base_geometry_names& names, const st
         s.name = std::string(input_parser::rtrim(s.name));
         s.geometry = geometry_of(names, s.name);
         const int list = list_of(s.geometry);
-        s.values.assign(static_cast<std::size_t>(list_sizes[static_cast<std::size_t>(list - 1)]), 0.0);
+        s.values.assign(static_cast<std::size_t>(at1(list_sizes, list)), 0.0);
         std::size_t at = 0;
         auto copy = [&](std::string_view spec) {
             const std::vector<double>* v = nullptr;
@@ -106,7 +107,7 @@ std::vector<region_shape> read_shapes(const base_geometry_names& names, const st
             break;
         }
         s.priority = 0;
-        shapes[static_cast<std::size_t>(number - 1)] = std::move(s);
+        at1(shapes, number) = std::move(s);
     });
     return shapes;
 }
@@ -183,7 +184,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
     if (!gaps) {
         std::vector<bool> flags(static_cast<std::size_t>(largest), false);
         for (int c : cluster_numbers)
-            flags[static_cast<std::size_t>(c - 1)] = true;
+            at1(flags, c) = true;
         gaps = std::find(flags.begin(), flags.end(), false) != flags.end();
     }
     if (gaps) {
@@ -231,7 +232,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
                 out::line("");
                 stop();
             }
-            int& owner = region_to_cluster[static_cast<std::size_t>(r - 1)];
+            int& owner = at1(region_to_cluster, r);
             if (owner == 0) {
                 owner = c_number;
             } else if (owner == c_number) {
@@ -282,7 +283,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
             double value = 0.0;
             int line = 0;
             if (entry_walk::again(source::input, cluster_keyword, spec, value, line))
-                levels[static_cast<std::size_t>(c_number - 1)] = value;
+                at1(levels, c_number) = value;
         });
     }
 
@@ -295,9 +296,8 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
     conv::indexi(region_priorities, order);
     for (int j : order) {
         if (j == n_plus_1) continue; // the default region has no shape
-        region_shape& s =
-            shapes[static_cast<std::size_t>(region_numbers[static_cast<std::size_t>(j - 1)] - 1)];
-        s.priority = region_priorities[static_cast<std::size_t>(j - 1)];
+        region_shape& s = at1(shapes, at1(region_numbers, j));
+        s.priority = at1(region_priorities, j);
         const region_takeover t = assign_region(s, belongs, priority_of_point, warningflagl);
         if (t.taken_equal == 0)
             out::write("(A,A,A,I12,A)", {" Region ", s.name, " processed: ", t.taken_new, " grid points"});
@@ -312,19 +312,18 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
     lists.assign(static_cast<std::size_t>(c_count), type_cluster_grid_points{});
     std::vector<int> count(static_cast<std::size_t>(c_count), 0);
     for (int& b : belongs) {
-        b = region_to_cluster[static_cast<std::size_t>(b - 1)];
-        ++count[static_cast<std::size_t>(b - 1)];
+        b = at1(region_to_cluster, b);
+        ++at1(count, b);
     }
     for (int c = 0; c < c_count; ++c)
         lists[static_cast<std::size_t>(c)].grid_points.reserve(
             static_cast<std::size_t>(count[static_cast<std::size_t>(c)]));
     for (std::size_t p = 0; p < belongs.size(); ++p)
-        lists[static_cast<std::size_t>(belongs[p] - 1)].grid_points.push_back(static_cast<int>(p + 1));
+        at1(lists, belongs[p]).grid_points.push_back(static_cast<int>(p + 1));
     out::write("(A,I8)", {" no. of clusters                            = ", c_count});
     for (int c = 1; c <= c_count; ++c)
-        out::write("(A,I5,A,I8)",
-                   {" cluster ", c, ": no. of material grid points = ",
-                    static_cast<int>(lists[static_cast<std::size_t>(c - 1)].grid_points.size())});
+        out::write("(A,I5,A,I8)", {" cluster ", c, ": no. of material grid points = ",
+                                   static_cast<int>(at1(lists, c).grid_points.size())});
 
     std::string file;
     bool present = false, last = false;

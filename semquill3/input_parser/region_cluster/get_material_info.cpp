@@ -1,5 +1,6 @@
 #include "input_parser/region_cluster/get_material_info.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/common_input_parser/entry_walk.hpp"
@@ -101,8 +102,8 @@ void get_material_info(int number_of_clusters) {
                 out::print({"The total number of materials is ", n});
             });
         }
-        info[static_cast<std::size_t>(number - 1)].material_number = number;
-        seen[static_cast<std::size_t>(number - 1)] = true;
+        at1(info, number).material_number = number;
+        at1(seen, number) = true;
     });
     if (std::find(seen.begin(), seen.end(), false) != seen.end()) {
         error([&] {
@@ -118,7 +119,7 @@ void get_material_info(int number_of_clusters) {
     }
 
     entry_walk::each(source::input, keyword, "material-number", number, [&](bool, int) {
-        type_material_info& r = info[static_cast<std::size_t>(number - 1)];
+        type_material_info& r = at1(info, number);
         const std::vector<int>* clusters = nullptr;
         int line = 0;
         entry_walk::again(source::input, keyword, "cluster-numbers", clusters, line);
@@ -185,7 +186,7 @@ void get_material_info(int number_of_clusters) {
     });
 
     entry_walk::each(source::input, keyword, "material-number", number, [&](bool, int) {
-        type_material_info& r = info[static_cast<std::size_t>(number - 1)];
+        type_material_info& r = at1(info, number);
         int line = 0;
         std::string type;
         if (input_text("material-type", type, line)) {
@@ -244,7 +245,7 @@ void get_material_info(int number_of_clusters) {
                     out::print({"cluster number ", c, ". This cluster number doesn`t exist! "});
                 });
             }
-            int& owner = cluster_to_material[static_cast<std::size_t>(c - 1)];
+            int& owner = at1(cluster_to_material, c);
             if (owner != 0) {
                 const int earlier = owner;
                 error([&] {

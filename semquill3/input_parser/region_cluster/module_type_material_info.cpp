@@ -1,5 +1,7 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::module_type_material_info {
 
 std::vector<type_material_info> material_info;
@@ -10,6 +12,8 @@ void reset() {
     alloypresentl = false;
 }
 
+const run_state::registrar registered{reset};
+
 } // namespace sq3::module_type_material_info
 
 namespace sq3::module_cluster_to_material {
@@ -19,5 +23,7 @@ std::vector<int> cluster_to_material;
 void reset() {
     cluster_to_material.clear();
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::module_cluster_to_material

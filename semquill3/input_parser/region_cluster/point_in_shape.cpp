@@ -1,6 +1,7 @@
 // The point-in-shape tests of the base geometries. Every comparison is
 // exact, both ends included, except for the obelisk, which accepts points up
 // to 1e-14 outside its faces.
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/region_cluster/mod_cluster_regions.hpp"
@@ -338,7 +339,7 @@ bool point_in_shape(base_geometry g, std::span<const double> values, int line,
 bool is_in_region(const shape_lists& lists, const base_geometry_names& names, std::string_view base_geometry,
                   int line, std::span<const double> point) {
     const auto g = geometry_of(names, base_geometry);
-    return point_in_shape(g, lists[static_cast<std::size_t>(list_of(g) - 1)], line, point);
+    return point_in_shape(g, at1(lists, list_of(g)), line, point);
 }
 
 void shape_bounding_box(base_geometry g, std::span<const double> values, std::span<double> lower,

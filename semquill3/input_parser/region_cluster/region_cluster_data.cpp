@@ -1,5 +1,7 @@
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::mod_belongs_to_cluster {
 
 std::vector<int> belongs_to_cluster;
@@ -7,6 +9,8 @@ std::vector<int> belongs_to_cluster;
 void reset() {
     belongs_to_cluster.clear();
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::mod_belongs_to_cluster
 
@@ -21,5 +25,7 @@ void reset() {
     fermilevel_el_clusterv.clear();
     fermilevel_hl_clusterv.clear();
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::mod_cluster_grid_points

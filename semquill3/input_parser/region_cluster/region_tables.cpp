@@ -1,5 +1,6 @@
 // The base-geometry vocabulary of the database: names, sizes and the lowest
 // admissible priority, each given in exactly one database entry.
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/common_input_parser/entry_walk.hpp"
@@ -57,7 +58,7 @@ void sizes(std::array<int, 6>& sizes) {
     if (dim < 1 || dim > 3) return;
     static constexpr int count[] = {1, 3, 6};
     for (int k = 1; k <= count[dim - 1]; ++k)
-        sizes[static_cast<std::size_t>(k - 1)] = unique_read<int>(
+        at1(sizes, k) = unique_read<int>(
             restrictions, "size-" + std::to_string(dim) + "D-base-geometry-" + std::to_string(k), false);
 }
 

@@ -1,5 +1,6 @@
 #include "numerical_library/newton/mod_newton_cbr.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
@@ -37,10 +38,10 @@ void linesearch2(std::span<const double> xold, double fold, std::span<const doub
         out::print({"linesearch2: newton-max-linesearch-steps = ", t});
         funcV_trial(xold, dxv_in, xv0, fv);
         const double s = sum_squares(fv);
-        value[static_cast<std::size_t>(t - 1)] = s;
+        at1(value, t) = s;
         if (s < f) {
             f = s;
-            step[static_cast<std::size_t>(t - 1)] = lambda;
+            at1(step, t) = lambda;
             control = true;
         } else if (control && s > f) {
             break;
@@ -107,7 +108,7 @@ status newton2_cbr(std::span<double> x, bool& check, int& iter, int maxls, doubl
         linesearch2(xoldv, fold, dxv, x, f, maxls, check, funcV_trial, fv, xv0, dxv_in);
         out::write("(A,ES20.9)", {" Residual = ", max_abs(fv)});
         out::write("(A,ES20.9)", {" fmin     = ", f});
-        fhist[static_cast<std::size_t>(k - 1)] = f;
+        at1(fhist, k) = f;
         std::copy(x.begin(), x.end(), xvv.begin() + static_cast<std::ptrdiff_t>(n) * (k - 1));
         double change = 0.0, size = 0.0;
         for (std::size_t i = 0; i < n; ++i) {

@@ -1,5 +1,7 @@
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::linkedlist_matrixelements {
 
 sparse_tables::id_table<linkedlistinfo> linkedlistv;
@@ -11,5 +13,11 @@ void allocatelinkedlist(int first, int last) {
 void deallocatelinkedlist() {
     linkedlistv.release("deallocatelinkedlist");
 }
+
+void reset() {
+    linkedlistv = {};
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::linkedlist_matrixelements

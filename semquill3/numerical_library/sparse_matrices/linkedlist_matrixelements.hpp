@@ -21,4 +21,7 @@ void allocatelinkedlist(int first, int last);
 // Frees the table.
 void deallocatelinkedlist();
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::linkedlist_matrixelements

@@ -1,5 +1,7 @@
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::sparse_matrix {
 
 sparse_tables::id_table<sparsematrix_c> sparsev;
@@ -11,5 +13,11 @@ void allocatesparse(int first, int last) {
 void deallocatesparse() {
     sparsev.release("deallocatesparse");
 }
+
+void reset() {
+    sparsev = {};
+}
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::sparse_matrix

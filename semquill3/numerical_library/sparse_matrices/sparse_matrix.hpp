@@ -22,4 +22,7 @@ void allocatesparse(int first, int last);
 // Frees the table.
 void deallocatesparse();
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::sparse_matrix

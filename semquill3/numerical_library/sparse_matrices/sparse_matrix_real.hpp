@@ -21,4 +21,7 @@ void allocatesparse_real(int first, int last);
 // Frees the table.
 void deallocatesparse_real();
 
+// Puts every value of the module back to its value at program start.
+void reset();
+
 } // namespace sq3::sparse_matrix_real

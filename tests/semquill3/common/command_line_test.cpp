@@ -1,6 +1,7 @@
 #include "common/command_line_module.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 
@@ -37,11 +38,8 @@ echo_result echo(std::vector<std::string> args) {
 
 class CommandLine : public ::testing::Test {
   protected:
-    void SetUp() override { ssm::reset(); }
-    void TearDown() override {
-        ssm::reset();
-        set_process_arguments({"semquill3"});
-    }
+    void SetUp() override { sq3::run_state::reset_all(); }
+    void TearDown() override { sq3::run_state::reset_all(); }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "run_program.hpp"
@@ -18,12 +19,12 @@ namespace {
 class FilesAndDirectories : public ::testing::Test {
   protected:
     void SetUp() override {
-        ssm::reset();
+        sq3::run_state::reset_all();
         dir = test_support::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         root = dir.string() + "/";
     }
     void TearDown() override {
-        ssm::reset();
+        sq3::run_state::reset_all();
         fs::remove_all(dir);
     }
     // Runs f, expects a plain fatal stop and returns what was printed.

@@ -1,5 +1,6 @@
 #include "common/environmentandsystem.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 
@@ -51,8 +52,8 @@ test_support::captured run(const char* system) {
 
 class Environment : public ::testing::Test {
   protected:
-    void SetUp() override { ssm::reset(); }
-    void TearDown() override { ssm::reset(); }
+    void SetUp() override { sq3::run_state::reset_all(); }
+    void TearDown() override { sq3::run_state::reset_all(); }
     scoped_env env;
 };
 

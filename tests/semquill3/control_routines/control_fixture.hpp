@@ -18,10 +18,9 @@ class ControlTest : public sq3_reader_fixture {
 
     void reset_state() override { reset(); }
 
+    // A one-dimensional domain and a length scale of 1.
     static void reset() {
-        reset_parsers();
-        sq3::control_numeric::set_defaults();
-        sq3::superlattice::reset();
+        reset_all();
         sq3::module_common_masks::domain_dimension = 1;
         sq3::mod_input_scaling::l0 = 1.0;
     }

@@ -1,4 +1,5 @@
 // Which superlattice K vectors get states, by option and dimension.
+#include "common/run_state.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -10,11 +11,8 @@ namespace sl = sq3::superlattice;
 namespace {
 
 struct SuperlatticeQueries : ::testing::Test {
-    void SetUp() override {
-        sl::reset();
-        sq3::control_numeric::set_defaults();
-    }
-    void TearDown() override { SetUp(); }
+    void SetUp() override { sq3::run_state::reset_all(); }
+    void TearDown() override { sq3::run_state::reset_all(); }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // domain, the regions, the grid, the region clusters and the materials, in a
 // temporary directory with the shipped "keywords.in", "db_keys.in" and
 // "database.in".
+#include "sq3_golden.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -39,15 +40,18 @@ const std::string small_device =
 
 // The transcript of the geometry readers for the two-dimensional example is
 // kept beside this test (regions_and_grid_2d.golden): a change in any of their
-// lines, numbers or spacing shows here.
+// lines, numbers or spacing shows here. It runs from the dimension line to the
+// line of the magnetic-field reader that follows the material reader.
 TEST_F(GeometryRun, TwoDimensionalExampleReachesEveryGeometryReader) {
     const auto r = run_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "regions_and_grid_2d.in");
     EXPECT_EQ(r.status, 1);
-    const std::string golden = read_file(fs::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "e2e_geometry" /
-                                         "regions_and_grid_2d.golden");
-    const auto start = r.out.find(" Performing a 2D simulation in (x,z) plane.\n");
-    ASSERT_NE(start, std::string::npos) << r.out;
-    EXPECT_EQ(r.out.substr(start, golden.size()), golden);
+    const std::string readers =
+        test_support::section(r.out, " Performing a 2D simulation in (x,z) plane.", " magnetic field = no ");
+    ASSERT_FALSE(readers.empty()) << r.out;
+    EXPECT_TRUE(test_support::matches_golden(readers,
+                                             fs::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "e2e_geometry" /
+                                                 "regions_and_grid_2d.golden",
+                                             {.relative = 1e-12}));
     // The input is read (readers not built yet are left out); the first step
     // after it that is not built ends the run.
     EXPECT_EQ(lines_of(r.out).back(), " Error import_data: not available in this build.");

@@ -3,6 +3,7 @@
 // part of this build, so the run stops there.
 #include "grid_fixture.hpp"
 
+#include "common/run_state.hpp"
 #include "grid_and_geometry/quantumregionsetup.hpp"
 #include "output/control_output.hpp"
 
@@ -29,8 +30,7 @@ struct debug_directory {
         sq3::control_output::debugdirectoryc = path.string() + "/";
     }
     ~debug_directory() {
-        sq3::system_specific_module::reset();
-        sq3::control_output::debugdirectoryc.clear();
+        sq3::run_state::reset_all();
         fs::remove_all(output);
     }
 };

@@ -4,6 +4,7 @@
 // sparse-matrix store it allocates first is part of the build.)
 #include "grid_fixture.hpp"
 
+#include "common/run_state.hpp"
 #include "input_parser/input_driver.hpp"
 #include "run_program.hpp"
 
@@ -38,13 +39,7 @@ std::string mesh_of_example(const std::string& name) {
             try {
                 // A fresh run: the tests before this one in the process filled
                 // the grid modules by hand.
-                sq3::gitter::reset();
-                sq3::module_common_masks::reset();
-                sq3::mod_grid_planes::reset();
-                sq3::module_common_grid_conversion::reset();
-                sq3::define_geometry::reset();
-                sq3::module_type_material_info::reset();
-                sq3::system_specific_module::reset();
+                sq3::run_state::reset_all();
                 fs::current_path(dir);
                 sq3::input_driver_module::input_driver(
                     std::string(SEMQUILL_EXAMPLES_DIR) + "/semquill3/" + name, true, "", false);

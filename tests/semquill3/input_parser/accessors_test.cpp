@@ -162,7 +162,7 @@ TEST_F(Accessors, ArrayKindTheKeywordLacksIsReport5) {
     bool present = false, last = false;
     int line = 0;
     // $def defines no double arrays.
-    reset_reader();
+    reset_all();
     write("keywords.in", test_keywords);
     read("$def name = a $end_def\n");
     std::string out = stops([&] { get_spec_data_xdar("$def", true, "w", false, w, present, line, last); });

@@ -9,9 +9,6 @@
 
 class DatabaseTest : public sq3_reader_fixture {
   protected:
-    // The tests put the parsers back by this name.
-    static void reset_readers() { reset_parsers(); }
-
     // Reads `database` as "test.db" against the definitions `keys`; returns
     // what was printed.
     std::string read_db(const std::string& keys, const std::string& database) {

@@ -56,7 +56,7 @@ TEST_F(DatabaseTest, StructuralReports) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_readers();
+        reset_all();
         const std::string out = c.stops ? read_db_stops(keys, c.database) : read_db(keys, c.database);
         EXPECT_TRUE(contains(out, c.expected)) << out;
     }
@@ -64,7 +64,7 @@ TEST_F(DatabaseTest, StructuralReports) {
     double a = 0.0;
     bool present = false, last = false;
     int line = 0;
-    reset_readers();
+    reset_all();
     read_db(keys, "$kw sep = 1 $end_req\n$req a = 2d0 $end_req\n");
     sq3::d_get_spec_datab_xd("$req", true, "a", false, a, present, line, last);
     EXPECT_TRUE(present);
@@ -102,7 +102,7 @@ TEST_F(DatabaseTest, ValueRulesNameTheDatabase) {
     const char* type_of[] = {"real", "double", "logical"};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.specifier) + " = " + c.text);
-        reset_readers();
+        reset_all();
         const std::string database =
             std::string(req_block) + "$kw sep = 1\n " + c.specifier + " = " + c.text + "\n$end_kw\n";
         if (c.accepted) {
@@ -119,7 +119,7 @@ TEST_F(DatabaseTest, ValueRulesNameTheDatabase) {
     }
 
     // The accepted texts become the values they spell.
-    reset_readers();
+    reset_all();
     read_db(keys, std::string(req_block) + "$kw sep = 1 r = -5.0E+2 d = 2E0 l = .false. $end_kw\n");
     float r = 0;
     double d = 0;
@@ -151,7 +151,7 @@ TEST_F(DatabaseTest, FileNameComesFromDbKeysOrTheCommandLine) {
             << cap.str();
     }
     // A name given on the command line replaces it; "db_keys.in" is read all the same.
-    reset_readers();
+    reset_all();
     write("other.db", std::string(req_block));
     {
         sq3::out::capture cap;
@@ -160,7 +160,7 @@ TEST_F(DatabaseTest, FileNameComesFromDbKeysOrTheCommandLine) {
         EXPECT_EQ(sq3::d_parameters::input_filenamec, "other.db");
     }
     // A name longer than the reader takes is refused, not cut.
-    reset_readers();
+    reset_all();
     {
         sq3::out::capture cap;
         EXPECT_THROW(sq3::d_read_and_analyze_input(std::string(988, 'n'), true), sq3::stop_exception);
@@ -214,7 +214,7 @@ TEST_F(DatabaseTest, OverLongLinesAndTextsStopWithTheirPlace) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->size(), 130u);
     // ... one column more stops.
-    reset_readers();
+    reset_all();
     out = read_db_stops(keys, std::string(req_block) + "$kw sep = 1\n" + "t = " + std::string(264, 'x') +
                                   "\n$end_kw\n");
     EXPECT_TRUE(contains(out, " Input too long: line in file test.db\n")) << out;
@@ -224,9 +224,9 @@ TEST_F(DatabaseTest, OverLongLinesAndTextsStopWithTheirPlace) {
     EXPECT_TRUE(contains(out, "At most 267 characters are allowed here, but 268 were given.")) << out;
 
     // A text value holds at most 89 characters.
-    reset_readers();
+    reset_all();
     read_db(keys, std::string(req_block) + "$kw sep = 1 t = " + std::string(89, 'a') + " $end_kw\n");
-    reset_readers();
+    reset_all();
     out = read_db_stops(keys,
                         std::string(req_block) + "$kw sep = 1 t = " + std::string(90, 'a') + " $end_kw\n");
     EXPECT_TRUE(contains(out, " Input too long: value in file test.db\n")) << out;

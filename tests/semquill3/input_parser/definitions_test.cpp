@@ -164,7 +164,7 @@ TEST_F(ReaderTest, FindAndReplaceGroupFromItsOwnFile) {
     sq3::get_spec_data_in("$abc", true, "sep", false, sep, present, line, last);
     EXPECT_EQ(sep, 7);
 
-    reset_reader();
+    reset_all();
     write("keywords.in", test_keywords);
     std::string out = read_stops("&macrofilename filename = 'absent.nml' /\n$abc sep = B $end_abc\n");
     EXPECT_TRUE(
@@ -219,7 +219,7 @@ TEST_F(ReaderTest, MacrosWriteTheExpandedCopy) {
               "!***macro*** %s = 3 (1 replacement)\n$abc sep = 3 $end_abc\n");
     // Without macros no copy is written.
     std::filesystem::remove(dir / "test.in.no_macro");
-    reset_reader();
+    reset_all();
     write("keywords.in", test_keywords);
     read("$abc sep = 3 $end_abc\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "test.in.no_macro"));

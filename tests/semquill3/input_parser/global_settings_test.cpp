@@ -54,7 +54,7 @@ TEST_F(GlobalSettingsTest, SettingsAndTheirLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_readers();
+        reset_all();
         const std::string out = settings(c.input);
         for (const auto& e : c.expected)
             EXPECT_TRUE(contains(out, e)) << out;
@@ -64,7 +64,7 @@ TEST_F(GlobalSettingsTest, SettingsAndTheirLines) {
     EXPECT_EQ(ssm::numberofthreads, 1);
     EXPECT_EQ(ssm::openmp_stacksize, 1048576);
 
-    reset_readers();
+    reset_all();
     settings("$global-settings output-directory = ./ debug-level = 5 $end_global-settings\n");
     EXPECT_EQ(ssm::outputdirc, "");
     EXPECT_EQ(ssm::debuglevel, 5);
@@ -95,7 +95,7 @@ TEST_F(GlobalSettingsTest, BadSettingsStop) {
             << cap.str();
     }
     // A directory name longer than the reader's 89 characters is not cut.
-    reset_readers();
+    reset_all();
     read_input("$global-settings output-directory = " + std::string(90, 'd') + "/ $end_global-settings\n");
     {
         sq3::out::capture cap;
@@ -157,7 +157,7 @@ TEST_F(GlobalSettingsTest, WarningsSwitch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_readers();
+        reset_all();
         read_input(c.input);
         read_db(db_keys, c.database);
         bool warning = !c.expected;

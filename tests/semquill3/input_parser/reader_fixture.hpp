@@ -31,9 +31,6 @@ class ReaderTest : public sq3_reader_fixture {
         write("keywords.in", test_keywords);
     }
 
-    // The tests put the parsers back by this name.
-    static void reset_reader() { reset_parsers(); }
-
     // Reads `input` as the input file "test.in"; returns what was printed.
     std::string read(const std::string& input) { return parse(input); }
 

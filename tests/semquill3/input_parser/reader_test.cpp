@@ -173,7 +173,7 @@ TEST_F(ReaderTest, TypeRulesOfTheValueKinds) {
                                          {"x = 1.0", false, "integer"},
                                          {"x = +", false, "integer"},
                                          {"x = 99999999999", false, "integer"}}) {
-        reset_reader();
+        reset_all();
         write("keywords.in", test_keywords);
         std::string input = std::string("$abc sep = 1\n") + r.assignment + "\n$end_abc\n";
         if (r.accepted) {
@@ -186,12 +186,12 @@ TEST_F(ReaderTest, TypeRulesOfTheValueKinds) {
         EXPECT_TRUE(contains(out, " Input was found in line number = 2 of input file.\n")) << out;
     }
     // The report shows the value as it was checked.
-    reset_reader();
+    reset_all();
     write("keywords.in", test_keywords);
     std::string out = read_stops("$abc sep = 1 d = 2.5e flag = 1 $end_abc\n");
     EXPECT_TRUE(contains(out, " specifier d = 2.5d with \n")) << out;
 
-    reset_reader();
+    reset_all();
     write("keywords.in", test_keywords);
     read("$abc sep = 1 d = 2.5e3 $end_abc\n");
     double d = 0.0;
@@ -232,7 +232,7 @@ TEST_F(ReaderTest, StructuralReports) {
                           {"$def v = 1d0 name = a $end_def\n", " First specifier after keyword = $def\n"},
                           {"$abc sep = 1 $end_abc\nx = 1\n$def name = a $end_def\ny = 2\n",
                            " Got illegal specifier = y\n"}}) {
-        reset_reader();
+        reset_all();
         write("keywords.in", test_keywords);
         std::string out = read_stops(r.input);
         EXPECT_TRUE(contains(out, r.expected)) << r.input << out;
@@ -251,14 +251,14 @@ TEST_F(ReaderTest, MissingRequiredInputIsListedForEveryEntry) {
     std::string out = read_stops("$def v = 1d0 $end_def\n"); // name is required ...
     EXPECT_TRUE(contains(out, " First specifier after keyword")) << out;
 
-    reset_reader();
+    reset_all();
     write("keywords.in", test_keywords);
     out = read_stops("$abc sep = 1 $end_abc\n$def name = a $end_def\n$def name = b\n$end_def\n"
                      "$abc sep = 2 $end_abc\n$abc x = 1 $end_abc\n");
     EXPECT_TRUE(contains(out, " must be separating specifier = sep")) << out;
 
     // A block whose separating specifier is given but another required one is not.
-    reset_reader();
+    reset_all();
     write("keywords.in", "$abc optional\nsep integer required\nneed double required\n$end_abc optional\n");
     out = read_stops("$abc sep = 1 $end_abc\n$abc sep = 2 need = 1d0 $end_abc\n$abc sep = 3 $end_abc\n");
     const std::string report = " >>>>>>> ERROR <<<<< >>>>> ERROR <<<<< >>>>>ERROR<<<<<<<<\n"
@@ -316,7 +316,7 @@ TEST_F(ReaderTest, OverLongTextStopsWithItsPlace) {
         "$abc sep = 1 x = 2" + std::string(987 - 18, ' ') + "! " + std::string(100, 'c') + "\n$end_abc\n";
     read(fits);
 
-    reset_reader();
+    reset_all();
     write("keywords.in", test_keywords);
     std::string too_long = "$abc sep = 1\nx = 2" + std::string(990, ' ') + "3\n$end_abc\n";
     std::string out = read_stops(too_long);
@@ -325,7 +325,7 @@ TEST_F(ReaderTest, OverLongTextStopsWithItsPlace) {
     EXPECT_TRUE(contains(out, " keyword     = $abc\n")) << out;
     EXPECT_TRUE(contains(out, " specifier   = x\n")) << out;
 
-    reset_reader();
+    reset_all();
     write("keywords.in", test_keywords);
     out = read_stops("$abc sep = 1 t = " + std::string(268, 'a') + " $end_abc\n");
     EXPECT_TRUE(contains(out, " Input too long: value in file test.in\n")) << out;
@@ -354,7 +354,7 @@ TEST_F(ReaderTest, TextOutsideBlocksJoinsTheLastBlock) {
     read("$abc sep = 1 $end_abc\nx = 4\n");
     EXPECT_EQ(ints("$abc", "x"), (std::vector<int>{4}));
     // A later block on the same line does not add entries to the earlier one.
-    reset_reader();
+    reset_all();
     write("keywords.in", "$a optional\nn integer required\n$end_a optional\n"
                          "$b optional\nn integer required\n$end_b optional\n");
     std::string out = read("$a n = 1 $end_a $b n = 2 $end_b\n");

@@ -55,7 +55,7 @@ TEST_F(ConstantsTest, DerivedConstantsFromTheShippedDatabase) {
 
     // The sign of the electron charge does not matter.
     const double rydberg = pc::hydrogen_ionization_energy_ev, radius = pc::bohr_radius;
-    reset_readers();
+    reset_all();
     const std::string negative =
         shipped_with("electron-charge     = 1.602176634d-19", "electron-charge     = -1.602176634d-19");
     constants(&negative);
@@ -67,7 +67,7 @@ TEST_F(ConstantsTest, DerivedConstantsFromTheShippedDatabase) {
 TEST_F(ConstantsTest, DebugLevelElevenPrintsTheDerivedConstants) {
     sq3::system_specific_module::debuglevel = 10;
     EXPECT_EQ(constants(), "");
-    reset_readers();
+    reset_all();
     sq3::system_specific_module::debuglevel = 11;
     const std::string out = constants();
     const std::array<const char*, 8> labels = {
@@ -94,7 +94,7 @@ TEST_F(ConstantsTest, MissingOrRepeatedEntriesStop) {
     EXPECT_TRUE(contains(out, " Specifier = speed-of-light ")) << out;
 
     // Two entries of the scaling factors.
-    reset_readers();
+    reset_all();
     out = constants_stop(shipped_with(" q0         = 1.602176634d-19    ! C\n",
                                       " q0 = 1.0d0\n q0         = 1.602176634d-19    ! C\n"));
     EXPECT_TRUE(contains(out, frame + " Entries in database are not unique!\n"
@@ -213,7 +213,7 @@ TEST_F(GlobalParametersTest, TemperatureAndSweep) {
     EXPECT_EQ(gp::temperaturesweepdataout, 1);
 
     // A sweep given but switched off: its values are not taken.
-    reset_readers();
+    reset_all();
     parameters("$global-parameters\n lattice-temperature = 77.0d0\n temperature-sweep-active = No\n"
                " temperature-sweep-step-size = 5.0d0\n temperature-sweep-number-of-steps = 3\n"
                "$end_global-parameters\n");
@@ -223,7 +223,7 @@ TEST_F(GlobalParametersTest, TemperatureAndSweep) {
     EXPECT_EQ(gp::temperaturesweepnumberofsteps, 0);
 
     // A sweep switched on.
-    reset_readers();
+    reset_all();
     parameters("$global-parameters lattice-temperature = 10.0d0 temperature-sweep-active = YES\n"
                " temperature-sweep-step-size = -2.5d0 temperature-sweep-number-of-steps = 4\n"
                " data-out-every-nth-step = 2 $end_global-parameters\n");
@@ -233,7 +233,7 @@ TEST_F(GlobalParametersTest, TemperatureAndSweep) {
     EXPECT_EQ(gp::temperaturesweepdataout, 2);
 
     // Equal to the lowest allowed temperature passes.
-    reset_readers();
+    reset_all();
     parameters("$global-parameters lattice-temperature = 1.0d0 $end_global-parameters\n");
     EXPECT_EQ(gp::lattice_temp, 1.0);
 }
@@ -284,7 +284,7 @@ TEST_F(GlobalParametersTest, BadInputStops) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_readers();
+        reset_all();
         const std::string out = parameters_stop(c.input);
         EXPECT_TRUE(contains(out, c.expected)) << out;
     }

@@ -1,5 +1,6 @@
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "main/main_program.hpp"
@@ -29,8 +30,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 class MainProgram : public ::testing::Test {
   protected:
-    void SetUp() override { ssm::reset(); }
-    void TearDown() override { ssm::reset(); }
+    void SetUp() override { sq3::run_state::reset_all(); }
+    void TearDown() override { sq3::run_state::reset_all(); }
 };
 
 } // namespace

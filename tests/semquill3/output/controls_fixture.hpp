@@ -32,14 +32,9 @@ class ControlsTest : public sq3_reader_fixture {
 
     void reset_state() override { reset(); }
 
+    // Raw files are read back from "output/".
     static void reset() {
-        reset_parsers();
-        sq3::module_common_masks::reset();
-        sq3::control_output::reset();
-        sq3::control_magnetic::reset();
-        sq3::control_electricfield::reset();
-        sq3::control_optics::reset();
-        sq3::mod_solar::reset();
+        reset_all();
         sq3::flow_control::raw_directory_in = "output/";
     }
 

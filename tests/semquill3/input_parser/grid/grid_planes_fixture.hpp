@@ -1,7 +1,8 @@
 // Sets up a geometry grid directly (dimension, cell centres per axis and the
-// numbering) and puts the run-wide grid modules back afterwards.
+// numbering) on a fresh run-wide state and puts that state back afterwards.
 #pragma once
 
+#include "common/run_state.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/mod_grid_planes.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
@@ -10,15 +11,9 @@
 
 #include <vector>
 
-inline void reset_grid_modules() {
-    sq3::module_common_masks::reset();
-    sq3::mod_grid_planes::reset();
-    sq3::module_common_grid_conversion::reset();
-}
-
 // A grid whose domain axes have these centres; axes along x, then y, then z.
 inline void make_grid(const std::vector<std::vector<double>>& centres) {
-    reset_grid_modules();
+    sq3::run_state::reset_all();
     const int dim = static_cast<int>(centres.size());
     sq3::module_common_masks::domain_dimension = dim;
     sq3::module_common_masks::simulation_orientation = {1, dim > 1 ? 1 : 0, dim > 2 ? 1 : 0};
@@ -40,5 +35,5 @@ inline std::vector<double> unit_cells(int n) {
 
 class GridTest : public ::testing::Test {
   protected:
-    void TearDown() override { reset_grid_modules(); }
+    void TearDown() override { sq3::run_state::reset_all(); }
 };
