@@ -193,7 +193,7 @@ TEST_F(ReaderTest, FindAndReplaceIsHeldToTheLineWidth) {
                           {"list = " + uses + uses, "", 996}, // stops at the use that passes
                           // A comment grows up to the width, no further.
                           {"list = 1 ! " + uses + uses, "list = 1 ! 1 2 3 4 5 1 2", 0}}) {
-        reset_reader();
+        reset_all();
         write("keywords.in", test_keywords);
         const std::string input = group + r.line + "\n$end_abc\n";
         if (r.length == 0) {

@@ -376,7 +376,7 @@ TEST_F(ReaderTest, TextInFrontOfTheFirstKeywordIsReportedOnItsLine) {
               {" found text in front of the first keyword in line number = 3 of input file:", " x = 4"}},
              {"%v = 2\nv %v\n$abc sep = 1 $end_abc\n",
               {" found text in front of the first keyword in line number = 2 of input file:", " v 2"}}}) {
-        reset_reader();
+        reset_all();
         write("keywords.in", test_keywords);
         std::string out = read_stops(r.input);
         EXPECT_FALSE(contains(out, "illegal specifier")) << out;
@@ -395,7 +395,7 @@ TEST_F(ReaderTest, ByteOrderMarkIsSkipped) {
     for (const std::string& input :
          {bom + "$abc sep = 1 $end_abc\r\n", bom + "%s = 1\n$abc sep = %s $end_abc\n",
           bom + "! a comment\n$abc sep = 1 $end_abc\n"}) {
-        reset_reader();
+        reset_all();
         write("keywords.in", definitions);
         std::string out = read(input);
         EXPECT_FALSE(contains(out, "invalid keyword")) << out;
