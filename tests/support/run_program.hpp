@@ -1,15 +1,19 @@
 // Runs a built program as a child process for end-to-end tests: arguments are
 // passed as a vector (no command interpreter), the working directory and extra
 // environment variables can be set, and standard output, standard error and the
-// exit status are captured.
+// exit status are captured, with the wall time and the peak memory of the run.
+// The child's processor time and address space can be capped, so that a run
+// that loops or allocates without end is ended by the system.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +29,8 @@ struct run_result {
     int status = -1; // exit status, or 128 + signal number
     std::string out;
     std::string err;
+    double seconds = 0.0; // wall time of the run
+    long max_rss_kib = 0; // peak resident memory of the child, in KiB
 };
 
 struct run_options {
@@ -32,6 +38,8 @@ struct run_options {
     std::map<std::string, std::string> env; // set (or override) these
     std::vector<std::string> unset_env;     // remove these
     std::string stdin_text;                 // fed to standard input
+    unsigned cpu_seconds = 0;               // processor-time cap of the child (0: none)
+    unsigned long address_space_bytes = 0;  // address-space cap of the child (0: none)
 };
 
 inline run_result run_program(const std::string& exe, const std::vector<std::string>& args,
@@ -39,6 +47,7 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     int out_pipe[2], err_pipe[2], in_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0)
         throw std::runtime_error("pipe failed");
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -49,6 +58,14 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
         close(err_pipe[0]);
         close(in_pipe[1]);
         if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0) _exit(126);
+        if (opt.cpu_seconds != 0) {
+            const rlimit cpu{opt.cpu_seconds, opt.cpu_seconds + 1};
+            if (setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(125);
+        }
+        if (opt.address_space_bytes != 0) {
+            const rlimit as{opt.address_space_bytes, opt.address_space_bytes};
+            if (setrlimit(RLIMIT_AS, &as) != 0) _exit(125);
+        }
         for (const auto& name : opt.unset_env)
             unsetenv(name.c_str());
         for (const auto& [k, v] : opt.env)
@@ -93,7 +110,10 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
         }
     }
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    rusage usage{};
+    wait4(pid, &wstatus, 0, &usage);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.max_rss_kib = usage.ru_maxrss;
     if (WIFEXITED(wstatus))
         r.status = WEXITSTATUS(wstatus);
     else if (WIFSIGNALED(wstatus))
