@@ -1,11 +1,15 @@
 // Runs a built program as a child process for end-to-end tests: arguments are
 // passed as a vector (no command interpreter), the working directory and extra
 // environment variables can be set, and standard output, standard error and the
-// exit status are captured.
+// exit status are captured, with the wall time and the peak memory of the run.
+// The child's processor time and address space can be capped, so that a run
+// that loops or allocates without end is ended by the system; a time limit and
+// an output limit kill a run that hangs or floods its output.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@ struct run_result {
     std::string err;
     bool stopped = false; // killed for passing the time or output limit
     double seconds = 0.0; // wall time of the run
+    long max_rss_kib = 0; // peak resident memory of the child, in KiB
 };
 
 struct run_options {
@@ -39,7 +44,9 @@ struct run_options {
     // Limits for runs that may hang or flood their output: the program is
     // killed past them (run_result::stopped). 0 means no limit.
     double timeout_seconds = 0.0;
-    std::size_t output_limit = 0; // bytes of standard output and error together
+    std::size_t output_limit = 0;          // bytes of standard output and error together
+    unsigned cpu_seconds = 0;              // processor-time cap of the child (0: none)
+    unsigned long address_space_bytes = 0; // address-space cap of the child (0: none)
 };
 
 inline run_result run_program(const std::string& exe, const std::vector<std::string>& args,
@@ -47,6 +54,7 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     int out_pipe[2], err_pipe[2], in_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0)
         throw std::runtime_error("pipe failed");
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -57,6 +65,14 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
         close(err_pipe[0]);
         close(in_pipe[1]);
         if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0) _exit(126);
+        if (opt.cpu_seconds != 0) {
+            const rlimit cpu{opt.cpu_seconds, opt.cpu_seconds + 1};
+            if (setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(125);
+        }
+        if (opt.address_space_bytes != 0) {
+            const rlimit as{opt.address_space_bytes, opt.address_space_bytes};
+            if (setrlimit(RLIMIT_AS, &as) != 0) _exit(125);
+        }
         for (const auto& name : opt.unset_env)
             unsetenv(name.c_str());
         for (const auto& [k, v] : opt.env)
@@ -83,9 +99,8 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     std::string* sinks[2] = {&r.out, &r.err};
     int open_fds = 2;
     char buf[65536];
-    const auto started = std::chrono::steady_clock::now();
     auto elapsed = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     while (open_fds > 0) {
         const bool over_time = opt.timeout_seconds > 0 && elapsed() > opt.timeout_seconds;
@@ -113,8 +128,10 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
         }
     }
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    rusage usage{};
+    wait4(pid, &wstatus, 0, &usage);
     r.seconds = elapsed();
+    r.max_rss_kib = usage.ru_maxrss;
     if (WIFEXITED(wstatus))
         r.status = WEXITSTATUS(wstatus);
     else if (WIFSIGNALED(wstatus))

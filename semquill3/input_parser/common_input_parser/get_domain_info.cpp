@@ -4,6 +4,7 @@
 #include "common/stop.hpp"
 #include "input_parser/common_input_parser/entry_walk.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/grid/grid_limits.hpp"
 
 #include <string>
 
@@ -81,6 +82,8 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
                     out::print({"Input was found in line no. ", line, " of input file."});
                     return;
                 }
+                grid_limits::check_coordinates({"get_domain_info", coordinates_keyword, axis_specifier, line},
+                                               *values);
                 borders = *values;
             } else if (simulated) {
                 out::print({"Detected inconsistent input!"});
@@ -155,7 +158,7 @@ void get_domain_info(domain_boundaries_type& domain_boundaries) {
     masks::simulation_orientation = given;
     int sum = 0;
     for (int v : given) {
-        if (v * (v - 1) != 0) {
+        if (v != 0 && v != 1) { // not v (v - 1): that square overflows for a large v
             out::print({"I`ve no idea what I should do with the following input data:"});
             out::print({"keyword  : ", std::string(dimension_keyword)});
             specifier_values_line("orientation", given);

@@ -2,43 +2,39 @@
 // coinciding planes and cell centres.
 #include "input_parser/grid/module_get_grid_info.hpp"
 
+#include "input_parser/grid/grid_limits.hpp"
+
 #include <algorithm>
+#include <cstdint>
 
 namespace sq3::module_get_grid_info {
 
-namespace {
-
-// An integer power by repeated squaring, as the compiled language takes f**p.
-double integer_power(double f, int p) {
-    double result = 1.0;
-    double base = f;
-    for (unsigned e = static_cast<unsigned>(p); e != 0; e >>= 1) {
-        if (e & 1u) result *= base;
-        base *= base;
-    }
-    return result;
-}
-
-} // namespace
-
 std::vector<double> build_planes(const std::vector<grid_entry>& entries, double delta) {
     std::vector<double> planes;
+    std::size_t count = 0;
+    for (const auto& e : entries) {
+        count += e.grid_planes.size();
+        for (int n : e.nodes)
+            count += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    planes.reserve(count);
     for (const auto& e : entries)
         planes.insert(planes.end(), e.grid_planes.begin(), e.grid_planes.end());
     for (const auto& e : entries) {
         for (std::size_t i = 0; i + 1 < e.grid_planes.size(); ++i) {
             const double lower = e.grid_planes[i];
             const double w = e.grid_planes[i + 1] - lower;
-            const int n = e.nodes[i];
+            // Counted in 64 bits: the largest node count plus one does not fit an int.
+            const std::uint64_t n = e.nodes[i] > 0 ? static_cast<std::uint64_t>(e.nodes[i]) : 0;
             const double f = e.factors[i];
             if (1.0 - delta <= f && f <= 1.0 + delta) {
-                const double h = w / (n + 1);
-                for (int p = 1; p <= n; ++p)
-                    planes.push_back(lower + p * h);
+                const double h = w / (static_cast<double>(n) + 1.0);
+                for (std::uint64_t p = 1; p <= n; ++p)
+                    planes.push_back(lower + static_cast<double>(p) * h);
             } else {
-                const double h0 = w * (f - 1.0) / (integer_power(f, n + 1) - 1.0);
-                for (int p = 1; p <= n; ++p)
-                    planes.push_back(lower + h0 * (integer_power(f, p) - 1.0) / (f - 1.0));
+                const double h0 = w * (f - 1.0) / (grid_limits::integer_power(f, n + 1) - 1.0);
+                for (std::uint64_t p = 1; p <= n; ++p)
+                    planes.push_back(lower + h0 * (grid_limits::integer_power(f, p) - 1.0) / (f - 1.0));
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "common/stop.hpp"
 #include "input_parser/common_input_parser/entry_walk.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/grid/grid_limits.hpp"
 #include "input_parser/grid/mod_grid_planes.hpp"
 #include "input_parser/grid/module_hpsort.hpp"
 #include "input_parser/text_util.hpp"
@@ -67,6 +68,11 @@ void values_line(std::initializer_list<out::item> head, std::span<const double> 
     stop();
 }
 
+// The frame of the spacing and size limits.
+const std::initializer_list<std::string_view> size_frame{
+    " entries for a quantity which should be", "uniquely defined. Better you don`t touch this part of the",
+    "program before you've learned whats going on in it."};
+
 template <class T> T unique_limit(std::string_view specifier, std::initializer_list<std::string_view> lines) {
     T value{};
     int line = -1;
@@ -95,14 +101,18 @@ void missing(std::string_view first_line, const std::string& specifier) {
 }
 
 // Validation pass and copy pass of a simulated axis.
-std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, double maximum_factor) {
+std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, double maximum_factor,
+                                  double delta, grid_limits::point_count& points) {
     const std::vector<double>* lines = nullptr;
-    entry_walk::each(source::input, grid_keyword, n.lines, lines, [&](bool present, int) {
+    points.start_axis();
+    entry_walk::each(source::input, grid_keyword, n.lines, lines, [&](bool present, int lines_line) {
         if (!present) {
             missing("Couldn't find info for grid plane coordinates.", n.lines);
             stop();
         }
         if (lines->size() < 2) missing("I need at least 2 numbers for " + n.lines + ".", n.lines);
+        const grid_limits::place lines_place{"get_grid_info", grid_keyword, n.lines, lines_line};
+        grid_limits::check_coordinates(lines_place, *lines);
         for (std::size_t i = 0; i + 1 < lines->size(); ++i) {
             if (!((*lines)[i] < (*lines)[i + 1])) {
                 out::print({"Ascending order for ", n.lines, " required."});
@@ -115,6 +125,7 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
             missing("Couldn't find grid info for " + n.factors + ".", n.factors);
             stop();
         }
+        const int factors_line = line;
         if (factors->size() + 1 != lines->size()) inconsistent_count(n, true, lines->size(), factors->size());
         for (double f : *factors) {
             if (f < minimum_factor) stop(n.letter + "-grid-factor too small");
@@ -128,6 +139,12 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
         if (nodes->size() + 1 != lines->size()) inconsistent_count(n, false, lines->size(), nodes->size());
         for (int k : *nodes)
             if (k < 0) stop("number of " + n.nodes + " must be >= 0");
+        points.add_lines(*lines, lines_place);
+        for (std::size_t i = 0; i < nodes->size(); ++i) {
+            points.add_nodes((*nodes)[i], {"get_grid_info", grid_keyword, n.nodes, line});
+            grid_limits::check_interval({"get_grid_info", grid_keyword, n.factors, factors_line}, n.nodes,
+                                        (*lines)[i], (*lines)[i + 1], (*nodes)[i], (*factors)[i], delta);
+        }
     });
 
     std::vector<grid_entry> entries;
@@ -318,29 +335,32 @@ void spacing_warning(bool small, double limit, double spacing, int axis, double 
 }
 
 void spacing_and_size_warnings() {
-    const std::initializer_list<std::string_view> frame{
-        " entries for a quantity which should be",
-        "uniquely defined. Better you don`t touch this part of the",
-        "program before you've learned whats going on in it."};
-    const double minimum_width = unique_limit<double>("minimum-grid-width", frame);
-    const double maximum_width = unique_limit<double>("maximum-grid-width", frame);
-    const int maximum_points = unique_limit<int>("maximum-number-of-grid-points", frame);
+    const double minimum_width = unique_limit<double>("minimum-grid-width", size_frame);
+    const double maximum_width = unique_limit<double>("maximum-grid-width", size_frame);
+    const int maximum_points = unique_limit<int>("maximum-number-of-grid-points", size_frame);
     const auto& planes = mod_grid_planes::grid_planes;
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t d = 0; d < planes.size(); ++d) {
             const auto& c = planes[d].coordinates;
+            const int axis = masks::mask_domain_to_xyz[d];
+            grid_limits::repeated_warning repeated;
             for (std::size_t j = 1; j < c.size(); ++j) {
                 const double h = c[j] - c[j - 1];
-                if (pass == 0 && minimum_width > h)
-                    spacing_warning(true, minimum_width, h, masks::mask_domain_to_xyz[d], c[j]);
-                if (pass == 1 && h > maximum_width)
-                    spacing_warning(false, maximum_width, h, masks::mask_domain_to_xyz[d], c[j]);
+                if (pass == 0 && minimum_width > h && repeated.next())
+                    spacing_warning(true, minimum_width, h, axis, c[j]);
+                if (pass == 1 && h > maximum_width && repeated.next())
+                    spacing_warning(false, maximum_width, h, axis, c[j]);
             }
+            repeated.summary(pass == 0 ? "Further grid spacings smaller than the minimum grid width"
+                                       : "Further grid spacings bigger than the maximum grid width",
+                             axis);
         }
     }
+    // The count was held to the limit while the entries were read, and merged
+    // planes only lower it; this warning stays as a last guard.
     std::int64_t total = 1;
     for (const auto& p : planes)
-        total *= static_cast<std::int64_t>(p.coordinates.size());
+        total = grid_limits::saturating_product(total, static_cast<std::int64_t>(p.coordinates.size()));
     if (total > maximum_points) {
         out::line("");
         out::print({dashes59});
@@ -370,11 +390,15 @@ void get_grid_info(const domain_boundaries_type& domain_boundaries,
                                                "is expected. Better you don`t touch this part of the",
                                                "program before you've learned whats going on in it"});
 
+    // The points are counted against the database limit while the entries
+    // are read, before any plane is built.
+    grid_limits::point_count points(unique_limit<int>("maximum-number-of-grid-points", size_frame));
     // Entry tables of x, y and z; empty for an axis that is not simulated.
     std::array<std::vector<grid_entry>, 3> tables;
     for (int a = 1; a <= 3; ++a) {
         if (masks::simulation_orientation[static_cast<std::size_t>(a - 1)] == 1)
-            tables[static_cast<std::size_t>(a - 1)] = read_axis(names_of(a), minimum_factor, maximum_factor);
+            tables[static_cast<std::size_t>(a - 1)] =
+                read_axis(names_of(a), minimum_factor, maximum_factor, delta, points);
         else
             ignore_axis(names_of(a));
     }

@@ -128,6 +128,64 @@ TEST_F(GeometryTest, DomainErrors) {
     }
 }
 
+// Values too large for the reader's arithmetic: borders whose sums and
+// differences (cell widths and centres, device lengths) would overflow stop
+// the run naming the entry; an orientation value whose square overflows is
+// refused like any value other than 0 or 1.
+TEST_F(GeometryTest, ValuesTooLargeForTheArithmetic) {
+    struct large_case {
+        const char* what;
+        std::string dimension, domain;
+        bool stops;
+        std::vector<std::string> lines;
+    };
+    const std::string head = " Error get_domain_info: a coordinate is too large to be used.";
+    const std::string place = " input file: test.in line no.            2";
+    const std::string keyword = " keyword   = $domain-coordinates";
+    const large_case cases[] = {
+        {"difference overflows",
+         dimension("1", "1 0 0"),
+         "$domain-coordinates x-coordinates = -1d308 1d308 $end_domain-coordinates\n",
+         true,
+         {head, place, keyword,
+          " specifier = x-coordinates = -1.0000000000000000E+308  1.0000000000000000E+308"}},
+        {"upper border above half the largest number",
+         dimension("1", "1 0 0"),
+         "$domain-coordinates x-coordinates = 0d0 1d308 $end_domain-coordinates\n",
+         true,
+         {head, place, keyword}},
+        {"z border of an (x,z) domain",
+         dimension("2", "1 0 1"),
+         "$domain-coordinates x-coordinates = 0d0 1d0 z-coordinates = -9d307 0d0 $end_domain-coordinates\n",
+         true,
+         {head, place, keyword, " specifier = z-coordinates = -9.0000000000000005E+307  0.0000000000000000"}},
+        {"large borders that can be used",
+         dimension("1", "1 0 0"),
+         "$domain-coordinates x-coordinates = -8d307 8d307 $end_domain-coordinates\n",
+         false,
+         {}},
+        {"orientation value 46342",
+         dimension("1", "46342 0 0"),
+         "$domain-coordinates x-coordinates = 0d0 1d0 $end_domain-coordinates\n",
+         true,
+         {" I`ve no idea what I should do with the following input data:",
+          " specifier: orientation =        46342           0           0"}},
+    };
+    for (const auto& c : cases) {
+        reset_all();
+        device dev;
+        dev.dimension = c.dimension;
+        dev.domain = c.domain;
+        const outcome r = run(dev.text(), stage::domain);
+        EXPECT_EQ(r.stopped, c.stops) << c.what << "\n" << r.out;
+        for (const auto& l : c.lines)
+            EXPECT_TRUE(has_line(r.out, l)) << c.what << ": [" << l << "]\n" << r.out;
+        if (!c.stops) {
+            EXPECT_EQ(domain_boundaries, (sq3::domain_boundaries_type{{-8e307, 8e307}})) << c.what;
+        }
+    }
+}
+
 TEST_F(GeometryTest, BorderOfAnAxisThatIsNotSimulatedIsIgnored) {
     device dev;
     dev.dimension = dimension("1", "0 1 0");

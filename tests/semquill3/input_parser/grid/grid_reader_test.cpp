@@ -249,9 +249,11 @@ TEST_F(GeometryTest, OutputGridEntriesThatCannotBeWritten) {
     EXPECT_FALSE(std::filesystem::exists(dir / "output" / std::string(40, 'a')));
 }
 
-TEST_F(GeometryTest, SpacingAndPointCountWarnings) {
+// A total above the point limit now stops the run before the grid is built
+// (grid_limits_test.cpp); a total equal to it gives no warning.
+TEST_F(GeometryTest, SpacingWarningsAndAPointCountAtTheLimit) {
     database = replaced(database, "maximum-number-of-grid-points     = 10000000",
-                        "maximum-number-of-grid-points = 4");
+                        "maximum-number-of-grid-points = 7");
     database = replaced(database, "minimum-grid-width                = 1.0d-3", "minimum-grid-width = 2.0d0");
     device dev;
     dev.grid = grid("x-grid-lines = 0d0 4d0 10d0 x-nodes = 3 2 x-grid-factors = 1d0 1d0");
@@ -259,8 +261,8 @@ TEST_F(GeometryTest, SpacingAndPointCountWarnings) {
     ASSERT_FALSE(r.stopped) << r.out;
     // Spacings 1 (three times, the centre after 4 lies 1.5 away) and 2: the 1s are warned about.
     EXPECT_TRUE(contains(r.out, " Grid spacing is smaller than minimum grid width defined as \n")) << r.out;
-    EXPECT_TRUE(contains(r.out, " No. of grid points is bigger than max. no. of grid points  \n")) << r.out;
-    EXPECT_TRUE(contains(r.out, " Actual no. of grid points      :                     7\n")) << r.out;
+    EXPECT_EQ(planes::grid_planes[0].coordinates.size(), 7u);
+    EXPECT_FALSE(contains(r.out, " No. of grid points is bigger than max. no. of grid points  \n")) << r.out;
 }
 
 TEST_F(GeometryTest, SpecifiersOfAnAxisThatIsNotSimulatedAreIgnored) {
