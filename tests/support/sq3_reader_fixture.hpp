@@ -12,6 +12,7 @@
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/get_spec_data.hpp"
 #include "input_parser/parameters.hpp"
+#include "input_parser/program_restrictions.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,8 @@ class sq3_reader_fixture : public ::testing::Test {
     // its own modules to reset_parsers().
     virtual void reset_state() { reset_parsers(); }
 
-    // The queues and positions of both parsers, the database file names and
-    // the system settings.
+    // The queues and positions of both parsers, the database file names, the
+    // limits kept from the database and the system settings.
     static void reset_parsers() {
         sq3::common_queues::keywords = {};
         sq3::common_queues::collected_input = {};
@@ -79,6 +80,7 @@ class sq3_reader_fixture : public ::testing::Test {
         sq3::d_parameters::input_filename_presentl = false;
         sq3::d_parameters::input_filename_newc = "---";
         sq3::d_parameters::input_filenamec.clear();
+        sq3::program_restrictions::reset();
         sq3::system_specific_module::reset();
     }
 
