@@ -2,7 +2,7 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/text_util.hpp"
 
 #include <optional>
@@ -32,7 +32,8 @@ const std::vector<std::string_view> unique_quantity_lines = {
 // may lack it.
 template <class T> limit<T> given_once(std::string_view specifier, const count_report& report) {
     limit<T> l;
-    const int count = entry_walk::count_database_entries(keyword, specifier, l.value, l.line);
+    const int count =
+        block_entries::count_given(keyword, block_entries::source::database, specifier, l.value, l.line);
     if (count == 1) return l;
     out::print({report.banner});
     if (report.found_tail.empty())
@@ -62,15 +63,13 @@ template <class T> limit<T> given_once(std::string_view specifier, const count_r
 
 // A limit of a keyword that must hold exactly one entry, which must give it.
 limit<double> single_entry(std::string_view specifier) {
+    block_entries::entries e(keyword, block_entries::source::database);
     limit<double> l;
-    l.line = 0;
     bool present = false;
-    const int entries = entry_walk::each(entry_walk::source::database, keyword, specifier, l.value,
-                                         [&](bool given, int line) {
-                                             present = given;
-                                             l.line = line;
-                                         });
-    if (entries != 1)
+    while (e.next())
+        present = e.get(specifier, l.value);
+    l.line = e.line();
+    if (e.walked() != 1)
         temperature_report(" Entries in database are not unique!", specifier,
                            " Last entry was found in line no. " + std::to_string(l.line) + " of database.");
     if (!present) temperature_report(" Could not find required entry in database!", specifier);
