@@ -71,8 +71,9 @@ constexpr std::string_view keyword = "$optical-absorption";
 constexpr std::string_view yes_or_no = "Input for this flag should be either 'yes' or 'no'.";
 constexpr std::string_view star_line = "**************** ERROR ***************************";
 
-const block_entries::place_labels layout1 = {"line:      ", "keyword:   ", "specifier: "};
-const block_entries::place_labels layout3 = {"line:", "keyword:", "specifier:", true};
+constexpr block_entries::place_labels layout1 = block_entries::labels::medium_lower;
+constexpr block_entries::place_labels layout3 =
+    block_entries::labels::padded(block_entries::labels::bare_lower);
 
 // Layout 1: the message and the place lines.
 [[noreturn]] void stop1(const entries& e, std::string_view message) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "common/output.hpp"
+#include "input_parser/block_entries.hpp"
 
 #include <array>
 #include <functional>
@@ -94,7 +95,7 @@ enum class style {
 void located_lines(const entry& e, style s);
 
 // The accepted yes/no spellings; nothing for any other text.
-std::optional<bool> yes_no(std::string_view value);
+using block_entries::yes_no;
 
 // The value padded with blanks to the width of its stored field.
 std::string field(std::string_view value, std::size_t width);
