@@ -83,7 +83,7 @@ template <class T> bool entries::fetch(std::string_view specifier, T& value) {
     get(keyword_, newl, specifier, cont, value, present, line, last);
     if (present || line == -1) line_ = line;
     last_ = last;
-    specifier_ = std::string(specifier);
+    specifier_.assign(specifier);
     return present;
 }
 
