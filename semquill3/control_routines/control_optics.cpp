@@ -186,7 +186,7 @@ void incident_light(entries& e) {
         }
         if (!known)
             stop2(e, "Input for this flag should be either 'x', '-x', 'y', '-y', 'z' or '-z'.", value,
-                  {"line:          ", "keyword:       ", "specifier:     "});
+                  block_entries::labels::wide_lower);
         out::write("(A,A,A)", {" Incident light along ", value, " direction is assumed."});
     }
 

@@ -2,7 +2,7 @@
 // material database: the way every section reader reads its settings. The
 // first fetch after next() moves to the next entry (the block's first one at
 // the start), every further fetch reads the same entry. The walk remembers
-// the specifier asked for last and the input line of the last value found,
+// the specifier asked for last and the file line of the last value found,
 // so that a reader can name the place of a bad or missing value.
 //
 //     entries e("$output-densities");
@@ -13,11 +13,11 @@
 //     }
 //
 // A keyword the file does not hold gives one entry in which nothing is
-// present. All walks of one file share the file's position: a walk may be
-// interleaved with a walk of the other file, but a second walk of the same
-// file starts that file's position anew. After the last next() the walk
-// still stands on the block's last entry, so further values of it can be
-// fetched.
+// present. The walks of one file share the file's position: a walk of the
+// database may run inside a walk of the input file and the other way round,
+// but a walk must not run inside another walk of the same file, which it
+// would move. After the last next() the walk still stands on the block's
+// last entry, so further values of that entry can be fetched.
 #pragma once
 
 #include <optional>
@@ -52,7 +52,6 @@ class entries {
     bool get(std::string_view specifier, const std::vector<double>*& value);
 
     const std::string& keyword() const { return keyword_; }
-    source from() const { return from_; }
     // The specifier of the last fetch, and the line of the last value the
     // walk found: 0 before any, -1 when the file has no such block.
     const std::string& specifier() const { return specifier_; }
@@ -128,6 +127,7 @@ inline constexpr place_labels medium = {"Line:      ", "Keyword:   ", "Specifier
 inline constexpr place_labels medium_lower = {"line:      ", "keyword:   ", "specifier: "};
 inline constexpr place_labels medium_wide_specifier = {"Line:      ", "Keyword:   ", "Specifier:  "};
 inline constexpr place_labels bare_lower = {"line:", "keyword:", "specifier:"};
+inline constexpr place_labels wide_lower = {"line:          ", "keyword:       ", "specifier:     "};
 inline constexpr place_labels wide = {
     "Line:                 ", "Keyword:              ", "Specifier:            "};
 inline constexpr place_labels wide_short_line = {

@@ -6,7 +6,8 @@
 // further cost. A limit that the database does not give in exactly one entry
 // ends the run with a message that names the keyword, the specifier and the
 // database line; the wording is that of the reader which has always checked
-// the limit.
+// the limit. The lowest temperature is stricter: the block must hold exactly
+// one entry, and that entry must give it.
 #pragma once
 
 #include <string_view>
