@@ -1,9 +1,9 @@
 // Times the input reader on a generated input file of 100,000 lines: once
 // plain, once with macros used on every line, and a walk over all entries
-// with the accessors. Prints the seconds of each.
+// the way the section readers walk them. Prints the seconds of each.
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/get_spec_data.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/parameters.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
 
@@ -77,16 +77,14 @@ int main() {
             t0 = std::chrono::steady_clock::now();
             long entries = 0;
             double sum = 0.0;
-            bool newl = true, last = false;
-            while (!last) {
-                int number = 0, line = 0;
-                bool present = false;
+            sq3::block_entries::entries regions("$region");
+            while (regions.next()) {
+                int number = 0;
                 const std::vector<double>* z = nullptr;
-                sq3::get_spec_data_in("$region", newl, "region-number", !newl, number, present, line, last);
-                sq3::get_spec_data_xdar("$region", false, "z-coordinates", false, z, present, line, last);
+                regions.get("region-number", number);
+                regions.get("z-coordinates", z);
                 if (z) sum += z->back();
                 ++entries;
-                newl = false;
             }
             double walk = seconds_since(t0);
             std::printf(

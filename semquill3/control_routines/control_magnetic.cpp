@@ -71,7 +71,7 @@ namespace {
 
 using block_entries::entries;
 
-const block_entries::place_labels field_place = {"Line: ", "Keyword:  ", "Specifier: "};
+constexpr block_entries::place_labels field_place = block_entries::labels::compact;
 
 [[noreturn]] void located_stop(const entries& e, std::initializer_list<std::string_view> message) {
     for (std::string_view m : message)

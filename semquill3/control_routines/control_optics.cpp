@@ -75,8 +75,9 @@ constexpr std::string_view keyword = "$optical-absorption";
 constexpr std::string_view yes_or_no = "Input for this flag should be either 'yes' or 'no'.";
 constexpr std::string_view star_line = "**************** ERROR ***************************";
 
-const block_entries::place_labels layout1 = {"line:      ", "keyword:   ", "specifier: "};
-const block_entries::place_labels layout3 = {"line:", "keyword:", "specifier:", true};
+constexpr block_entries::place_labels layout1 = block_entries::labels::medium_lower;
+constexpr block_entries::place_labels layout3 =
+    block_entries::labels::padded(block_entries::labels::bare_lower);
 
 // Layout 1: the message and the place lines.
 [[noreturn]] void stop1(const entries& e, std::string_view message) {
@@ -189,7 +190,7 @@ void incident_light(entries& e) {
         }
         if (!known)
             stop2(e, "Input for this flag should be either 'x', '-x', 'y', '-y', 'z' or '-z'.", value,
-                  {"line:          ", "keyword:       ", "specifier:     "});
+                  block_entries::labels::wide_lower);
         out::write("(A,A,A)", {" Incident light along ", value, " direction is assumed."});
     }
 

@@ -4,9 +4,8 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
-#include "input_parser/d_get_spec_datab.hpp"
-#include "input_parser/get_spec_data.hpp"
 #include "input_parser/strain_and_substrate/get_strain_minimization_model.hpp"
 
 #include <optional>
@@ -52,34 +51,27 @@ const run_state::registrar registered{reset};
 namespace sq3::get_flow_control {
 
 namespace fc = flow_control;
+using block_entries::entries;
 
 namespace {
 
 constexpr std::string_view keyword = "$simulation-flow-control";
 constexpr std::string_view models_keyword = "$strain-calculation-models";
 
-std::optional<bool> restart_flag(std::string_view value) {
-    if (value == "yes" || value == "YES" || value == "Yes") return true;
-    if (value == "no" || value == "NO" || value == "No") return false;
-    return std::nullopt;
-}
-
-// Reads the specifiers of the current entry (the stepping flags select it).
-void read_entry(bool newl, bool cont, bool& last) {
-    int line = 0, ivalue = 0;
-    bool present = false;
+// Reads the specifiers of the entry the walk stands on.
+void read_entry(entries& e) {
+    int ivalue = 0;
     std::string cvalue;
 
-    get_spec_data_in(keyword, newl, "flow-scheme", cont, ivalue, present, line, last);
-    if (!present) {
+    if (!e.get("flow-scheme", ivalue)) {
         out::print({"Sorry, but I need a certain 'flow-scheme' for keyword:"});
         out::print({"$simulation-flow-control. For possible modes see documentation."});
         stop();
     }
     fc::control_scheme = ivalue;
 
-    get_spec_data_ca(keyword, false, "raw-directory-in", false, cvalue, present, line, last);
-    fc::raw_directory_in = present ? cvalue : directoryfileexist::getglobaldirectoryname("");
+    fc::raw_directory_in =
+        e.get("raw-directory-in", cvalue) ? cvalue : directoryfileexist::getglobaldirectoryname("");
 
     const struct {
         std::string_view specifier;
@@ -88,30 +80,27 @@ void read_entry(bool newl, bool cont, bool& last) {
                    {"raw-fermi-levels-in", fc::raw_fermi_inl},
                    {"raw-kp-eigenstates-in", fc::raw_kp_eigenstates_inl}};
     for (const auto& r : restart) {
-        get_spec_data_ca(keyword, false, r.specifier, false, cvalue, present, line, last);
-        if (!present) {
+        if (!e.get(r.specifier, cvalue)) {
             r.target = false;
             continue;
         }
-        const std::optional<bool> v = restart_flag(cvalue);
+        const std::optional<bool> v = block_entries::yes_no(cvalue);
         if (!v) {
             out::print({"***************************************************"});
             out::print({"Input for this flag should be either 'yes' or 'no'."});
             out::print({"Keyword:       ", keyword});
             out::print({"Specifier:     ", r.specifier});
-            out::print({"Error in line: ", line});
+            out::print({"Error in line: ", e.line()});
             stop();
         }
         r.target = *v;
     }
 
     ivalue = -1;
-    get_spec_data_in(keyword, false, "raw-sweep-index-in", false, ivalue, present, line, last);
-    fc::raw_sweep_index = present ? ivalue : -1;
+    fc::raw_sweep_index = e.get("raw-sweep-index-in", ivalue) ? ivalue : -1;
 
     constexpr std::string_view strain_specifier = "strain-calculation";
-    get_spec_data_ca(keyword, false, strain_specifier, false, cvalue, present, line, last);
-    if (!present) {
+    if (!e.get(strain_specifier, cvalue)) {
         out::print({"ERROR in 'module flow-control':"});
         out::print({"Specifier 'strain-calculation' required!"});
         out::print({"Keyword:       ", keyword});
@@ -148,10 +137,9 @@ void set_dimension() {
 void get_flow_control_input() {
     // Every entry is read in turn, a later one overriding the earlier; a run
     // has one flow control, so usually there is exactly one entry.
-    bool last = false;
-    read_entry(true, false, last);
-    while (!last)
-        read_entry(false, true, last);
+    entries e(keyword);
+    while (e.next())
+        read_entry(e);
 
     // The strain-minimisation model has a block of its own, read once for
     // the model that is finally in force.
@@ -159,23 +147,17 @@ void get_flow_control_input() {
 }
 
 void check_strain_calc_models(std::string_view name) {
-    bool newl = true, last = false, present = false;
-    int line = 0, model_type = 0;
-    std::string model_name;
-    std::string_view specifier;
-    while (!last) {
-        specifier = "model-type-number";
-        d_get_spec_datab_in(models_keyword, newl, specifier, !newl, model_type, present, line, last);
-        newl = false;
-        if (!present) continue;
-        specifier = "model-name";
-        d_get_spec_datab_ca(models_keyword, false, specifier, false, model_name, present, line, last);
-        if (present && model_name == name) return;
+    entries e(models_keyword, block_entries::source::database);
+    while (e.next()) {
+        int model_type = 0;
+        std::string model_name;
+        if (e.get("model-type-number", model_type) && e.get("model-name", model_name) && model_name == name)
+            return;
     }
     out::print({"strain-calculation >", name, "< unknown to database."});
     out::print({"Corresponding keyword is  : ", models_keyword});
-    out::print({"Corresponding specifier is: ", specifier});
-    out::print({"Last input found in line number = ", line});
+    out::print({"Corresponding specifier is: ", e.specifier()});
+    out::print({"Last input found in line number = ", e.line()});
     out::print({"For possible models look in database.in"});
     out::print({"keyword : $strain-calculation-models"});
     stop();

@@ -5,7 +5,6 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/numeric_control_handlers.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
-#include "input_parser/get_spec_data.hpp"
 
 #include <algorithm>
 
@@ -29,42 +28,36 @@ std::string field(std::string_view value, std::size_t width) {
 
 namespace {
 
-struct labels {
-    std::string_view line, keyword, specifier, entry;
-    bool trim_names; // keyword and specifier without trailing blanks
+namespace labels = block_entries::labels;
+
+// The located lines of a style: the labels of line, keyword and specifier,
+// then the label of the entry and whether the entry is shown trimmed.
+struct located_style {
+    block_entries::place_labels place;
+    std::string_view entry;
     bool trim_entry;
 };
 
-labels labels_of(style s) {
+located_style style_of(style s) {
     switch (s) {
     case style::dimension:
-        return {"Line     :", "Keyword  :", "Specifier:", "", false, false};
+        return {labels::padded(labels::narrow_colons), "", false};
     case style::narrow:
-        return {"Line:     ", "Keyword:  ", "Specifier:", "Your wrong entry was:", false, false};
+        return {labels::padded(labels::narrow), "Your wrong entry was:", false};
     case style::narrow_trimmed:
-        return {"Line:     ", "Keyword:  ", "Specifier:", "Your wrong entry was:", true, false};
+        return {labels::narrow, "Your wrong entry was:", false};
     case style::narrow_trimmed_entry:
-        return {"Line:     ", "Keyword:  ", "Specifier:", "Your wrong entry was: ", false, true};
+        return {labels::padded(labels::narrow), "Your wrong entry was: ", true};
     case style::medium:
-        return {"Line:      ", "Keyword:   ", "Specifier: ", "Your wrong entry was: ", true, true};
+        return {labels::medium, "Your wrong entry was: ", true};
     case style::medium_full_entry:
-        return {"Line:      ", "Keyword:   ", "Specifier: ", "Your wrong entry was:", true, false};
+        return {labels::medium, "Your wrong entry was:", false};
     case style::wide:
-        return {"Line:                 ",
-                "Keyword:              ",
-                "Specifier:            ",
-                "Your wrong entry was: ",
-                true,
-                true};
+        return {labels::wide, "Your wrong entry was: ", true};
     case style::wide_12:
-        return {"Line:       ",
-                "Keyword:             ",
-                "Specifier:            ",
-                "Your wrong entry was: ",
-                true,
-                true};
+        return {labels::wide_short_line, "Your wrong entry was: ", true};
     case style::luttinger:
-        return {"Line:      ", "Keyword:   ", "Specifier:  ", "Your wrong entry was:", true, true};
+        return {labels::medium_wide_specifier, "Your wrong entry was:", true};
     }
     return {};
 }
@@ -72,13 +65,8 @@ labels labels_of(style s) {
 } // namespace
 
 void located_lines(const entry& e, style s) {
-    const labels l = labels_of(s);
-    const auto name = [&](std::string_view n) {
-        return l.trim_names ? std::string(n) : field(n, text_width);
-    };
-    out::print({l.line, e.line});
-    out::print({l.keyword, name(keyword)});
-    out::print({l.specifier, name(e.specifier)});
+    const located_style l = style_of(s);
+    block_entries::place_lines(e.line, keyword, e.specifier, l.place);
     if (s == style::dimension) return;
     // The entry as given; a value longer than the buffer is shown whole.
     if (e.type == kind::integer)
@@ -92,12 +80,6 @@ void report(const entry& e, style s, std::initializer_list<std::string_view> mes
         out::print({m});
     located_lines(e, s);
     stop();
-}
-
-std::optional<bool> yes_no(std::string_view value) {
-    if (value == "yes" || value == "Yes" || value == "YES") return true;
-    if (value == "no" || value == "No" || value == "NO") return false;
-    return std::nullopt;
 }
 
 namespace {
@@ -190,25 +172,26 @@ std::vector<std::pair<std::string_view, std::string_view>> detail::reading_order
 
 namespace {
 
-// Fetches the handler's value from the current entry and runs it.
-void run(const handler& h, entry& e) {
+// Fetches the handler's value from the entry the walk stands on and runs it.
+void run(const handler& h, entry& e, block_entries::entries& walk) {
     e.specifier = h.specifier;
     e.type = h.type;
-    bool present = false, last = false;
+    bool present = false;
     switch (h.type) {
     case kind::integer:
-        get_spec_data_in(keyword, false, h.specifier, false, e.i, present, e.line, last);
+        present = walk.get(h.specifier, e.i);
         break;
     case kind::real:
-        get_spec_data_xd(keyword, false, h.specifier, false, e.x, present, e.line, last);
+        present = walk.get(h.specifier, e.x);
         break;
     case kind::text:
-        get_spec_data_ca(keyword, false, h.specifier, false, e.c, present, e.line, last);
+        present = walk.get(h.specifier, e.c);
         break;
     case kind::real_array:
-        get_spec_data_xdar(keyword, false, h.specifier, false, e.v, present, e.line, last);
+        present = walk.get(h.specifier, e.v);
         break;
     }
+    e.line = walk.line();
     if (present)
         h.present(e);
     else if (h.absent)
@@ -220,24 +203,20 @@ void run(const handler& h, entry& e) {
 void get_numeric_control() {
     control_numeric::set_defaults();
 
-    bool newl = true, cont = false, last = false;
-    for (;;) {
+    block_entries::entries walk(keyword);
+    while (walk.next()) {
         entry e;
-        bool present = false;
         e.specifier = "simulation-dimension";
-        get_spec_data_in(keyword, newl, e.specifier, cont, e.dim, present, e.line, last);
-        if (present) {
-            if (e.dim < 1 || e.dim > 3)
-                report(e, style::dimension,
-                       {"Input for this flag should be either '1', '2' or '3' depending on simulation "
-                        "dimension."});
-            e.match = e.dim == module_common_masks::domain_dimension;
-            for (const handler& h : handlers())
-                run(h, e);
-        }
-        newl = false;
-        cont = true;
-        if (last) return;
+        const bool present = walk.get(e.specifier, e.dim);
+        e.line = walk.line();
+        if (!present) continue;
+        if (e.dim < 1 || e.dim > 3)
+            report(e, style::dimension,
+                   {"Input for this flag should be either '1', '2' or '3' depending on simulation "
+                    "dimension."});
+        e.match = e.dim == module_common_masks::domain_dimension;
+        for (const handler& h : handlers())
+            run(h, e, walk);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "input_parser/block_entries.hpp"
 
 #include <array>
 #include <functional>
@@ -95,7 +96,7 @@ enum class style {
 void located_lines(const entry& e, style s);
 
 // The accepted yes/no spellings; nothing for any other text.
-std::optional<bool> yes_no(std::string_view value);
+using block_entries::yes_no;
 
 // The value padded with blanks to the width of its stored field.
 std::string field(std::string_view value, std::size_t width);

@@ -181,9 +181,7 @@ void add_excitons(std::vector<handler>& h) {
     for (std::string_view m : message)
         out::print({m});
     out::print({count_label, n});
-    out::print({"line:      ", e.line});
-    out::print({"keyword:   ", keyword});
-    out::print({"specifier: ", e.specifier});
+    block_entries::place_lines(e.line, keyword, e.specifier, block_entries::labels::medium_lower);
     stop();
 }
 

@@ -2,7 +2,10 @@
 
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
+#include "common/stop.hpp"
+#include "input_parser/d_get_spec_datab.hpp"
 #include "input_parser/get_spec_data.hpp"
+#include "input_parser/parameters.hpp"
 
 namespace sq3::block_entries {
 
@@ -26,15 +29,43 @@ template <class T> void values_of(std::string_view label, const std::vector<T>& 
     out::line(fortran_format::free_format(items));
 }
 
+// The accessors of each value kind: of the input file, of the database.
+template <class T> struct accessor;
+template <> struct accessor<int> {
+    static constexpr auto input = get_spec_data_in, database = d_get_spec_datab_in;
+};
+template <> struct accessor<float> {
+    static constexpr auto input = get_spec_data_xs, database = d_get_spec_datab_xs;
+};
+template <> struct accessor<double> {
+    static constexpr auto input = get_spec_data_xd, database = d_get_spec_datab_xd;
+};
+template <> struct accessor<std::string> {
+    static constexpr auto input = get_spec_data_ca, database = d_get_spec_datab_ca;
+};
+template <> struct accessor<bool> {
+    static constexpr auto input = get_spec_data_lo, database = d_get_spec_datab_lo;
+};
+template <> struct accessor<const std::vector<int>*> {
+    static constexpr auto input = get_spec_data_inar, database = d_get_spec_datab_inar;
+};
+template <> struct accessor<const std::vector<float>*> {
+    static constexpr auto input = get_spec_data_xsar, database = d_get_spec_datab_xsar;
+};
+template <> struct accessor<const std::vector<double>*> {
+    static constexpr auto input = get_spec_data_xdar, database = d_get_spec_datab_xdar;
+};
+
 } // namespace
 
 bool entries::next() {
     if (started_ && last_) return false;
     moving_ = true;
+    ++walked_;
     return true;
 }
 
-template <class T, class F> bool entries::fetch(std::string_view specifier, T& value, F accessor) {
+template <class T> bool entries::fetch(std::string_view specifier, T& value) {
     bool newl = false;
     bool cont = false;
     if (moving_) {
@@ -45,28 +76,52 @@ template <class T, class F> bool entries::fetch(std::string_view specifier, T& v
     }
     bool present = false;
     bool last = false;
+    // The accessors leave the line alone for a single value the entry does
+    // not give, and set 0 for such an array; only -1 (no block) is news.
     int line = line_;
-    accessor(keyword_, newl, specifier, cont, value, present, line, last);
-    if (present) line_ = line;
+    const auto get = from_ == source::input_file ? accessor<T>::input : accessor<T>::database;
+    get(keyword_, newl, specifier, cont, value, present, line, last);
+    if (present || line == -1) line_ = line;
     last_ = last;
-    specifier_ = std::string(specifier);
+    specifier_.assign(specifier);
     return present;
 }
 
 bool entries::get(std::string_view specifier, int& value) {
-    return fetch(specifier, value, get_spec_data_in);
+    return fetch(specifier, value);
+}
+bool entries::get(std::string_view specifier, float& value) {
+    return fetch(specifier, value);
 }
 bool entries::get(std::string_view specifier, double& value) {
-    return fetch(specifier, value, get_spec_data_xd);
+    return fetch(specifier, value);
 }
 bool entries::get(std::string_view specifier, std::string& value) {
-    return fetch(specifier, value, get_spec_data_ca);
+    return fetch(specifier, value);
+}
+bool entries::get(std::string_view specifier, bool& value) {
+    return fetch(specifier, value);
 }
 bool entries::get(std::string_view specifier, const std::vector<int>*& value) {
-    return fetch(specifier, value, get_spec_data_inar);
+    return fetch(specifier, value);
+}
+bool entries::get(std::string_view specifier, const std::vector<float>*& value) {
+    return fetch(specifier, value);
 }
 bool entries::get(std::string_view specifier, const std::vector<double>*& value) {
-    return fetch(specifier, value, get_spec_data_xdar);
+    return fetch(specifier, value);
+}
+
+void missing_keyword(std::string_view keyword) {
+    out::print({"Couldn`t find keyword = " + std::string(keyword)});
+    out::print({"The device needs this keyword, but it"});
+    out::print({"doesn`t show up in your input file = " + std::string(input_file()) + " !"});
+    out::line("");
+    stop();
+}
+
+std::string_view input_file() {
+    return parameters::input_filenamec;
 }
 
 std::optional<bool> yes_no(std::string_view value) {
@@ -76,9 +131,13 @@ std::optional<bool> yes_no(std::string_view value) {
 }
 
 void place_lines(const entries& e, const place_labels& labels) {
-    out::print({labels.line, e.line()});
-    out::print({labels.keyword, name_text(e.keyword(), labels.padded)});
-    out::print({labels.specifier, name_text(e.specifier(), labels.padded)});
+    place_lines(e.line(), e.keyword(), e.specifier(), labels);
+}
+
+void place_lines(int line, std::string_view keyword, std::string_view specifier, const place_labels& labels) {
+    out::print({labels.line, line});
+    out::print({labels.keyword, name_text(keyword, labels.padded)});
+    out::print({labels.specifier, name_text(specifier, labels.padded)});
 }
 
 void values_line(std::string_view label, const std::vector<int>& values) {

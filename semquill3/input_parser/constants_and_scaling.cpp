@@ -4,7 +4,7 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
-#include "input_parser/d_get_spec_datab.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/text_util.hpp"
 
 #include <cmath>
@@ -85,6 +85,8 @@ namespace sq3 {
 
 namespace {
 
+using block_entries::entries;
+
 constexpr std::string_view error_frame =
     "!------ ERROR in Subroutine read_constants_and_scaling -------------------!";
 constexpr std::string_view rule_frame =
@@ -105,21 +107,18 @@ void keyword_and_specifier(std::string_view keyword, std::string_view specifier)
 
 // The first specifier of a keyword, read through all entries: the keyword
 // must hold exactly one entry, and that entry must give the specifier.
-double read_single_entry(std::string_view keyword, std::string_view specifier) {
+double read_single_entry(entries& e, std::string_view specifier) {
+    const std::string_view keyword = e.keyword();
     double value = 0.0;
-    bool newl = true, present = false, last = false;
-    int line = 0, count = 0;
-    while (!last) {
-        d_get_spec_datab_xd(keyword, newl, specifier, !newl, value, present, line, last);
-        ++count;
-        newl = false;
-    }
-    if (count != 1) {
+    bool present = false;
+    while (e.next())
+        present = e.get(specifier, value);
+    if (e.walked() != 1) {
         out::line(error_frame);
         out::line(rule_frame);
         out::line(" Entries in database are not unique!");
         keyword_and_specifier(keyword, specifier);
-        out::line(" Last entry was found in line no. " + std::to_string(line) + " of database.");
+        out::line(" Last entry was found in line no. " + std::to_string(e.line()) + " of database.");
         stop();
     }
     // Also a keyword the database lacks: its value is never left unset.
@@ -128,12 +127,9 @@ double read_single_entry(std::string_view keyword, std::string_view specifier) {
 }
 
 // A further specifier of the entry just read.
-double read_same_entry(std::string_view keyword, std::string_view specifier) {
+double read_same_entry(entries& e, std::string_view specifier) {
     double value = 0.0;
-    bool present = false, last = false;
-    int line = 0;
-    d_get_spec_datab_xd(keyword, false, specifier, false, value, present, line, last);
-    if (!present) missing_entry(keyword, specifier);
+    if (!e.get(specifier, value)) missing_entry(e.keyword(), specifier);
     return value;
 }
 
@@ -148,7 +144,7 @@ void read_constants_and_scaling() {
     namespace is = mod_input_scaling;
     namespace dc = derived_constants;
 
-    constexpr std::string_view constants = "$physical-constants";
+    entries constants("$physical-constants", block_entries::source::database);
     pc::electron_charge = read_single_entry(constants, "electron-charge");
     pc::electron_mass = read_same_entry(constants, "electron-mass");
     pc::planck_constant = read_same_entry(constants, "planck-constant");
@@ -157,7 +153,7 @@ void read_constants_and_scaling() {
     pc::vacuum_permeability = read_same_entry(constants, "vacuum-permeability");
     pc::avogadro_number = read_same_entry(constants, "avogadro-number");
 
-    constexpr std::string_view scaling = "$input-scaling-factors";
+    entries scaling("$input-scaling-factors", block_entries::source::database);
     is::q0 = read_single_entry(scaling, "q0");
     is::m0 = read_same_entry(scaling, "m0");
     is::l0 = read_same_entry(scaling, "l0");

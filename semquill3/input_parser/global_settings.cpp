@@ -4,8 +4,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
-#include "input_parser/d_get_spec_datab.hpp"
-#include "input_parser/get_spec_data.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/parameters.hpp"
 #include "input_parser/text_util.hpp"
 
@@ -18,6 +17,7 @@ namespace sq3 {
 namespace {
 
 namespace ssm = system_specific_module;
+using block_entries::entries;
 
 constexpr std::string_view keyword = "$global-settings";
 
@@ -29,17 +29,13 @@ constexpr std::int64_t default_stacksize = 67108864; // 64 MiB
 // The reader keeps a text of this many characters for the output directory.
 constexpr std::size_t output_directory_width = 89;
 
-// Walks the entries of "$global-settings" and calls `step` after every call
-// of the accessor with the value, whether it was present and its line.
+// Walks the entries of "$global-settings" and calls `step` after every
+// fetch of the specifier with whether it was present and its line.
 template <class T, class Step> void each_entry(std::string_view specifier, T& value, Step step) {
-    bool newl = true, present = false, last = false;
-    int line = 0;
-    while (!last) {
-        input_parser::get_spec_data(common_nodes::position, common_queues::collected_input,
-                                    input_parser::input_file_source, keyword, newl, specifier, !newl, value,
-                                    present, line, last);
-        step(present, line);
-        newl = false;
+    entries e(keyword);
+    while (e.next()) {
+        const bool present = e.get(specifier, value);
+        step(present, e.line());
     }
 }
 
@@ -117,35 +113,27 @@ void read_global_settings() {
 void warnings_on_off(bool& warning) {
     constexpr std::string_view warnings = "$warnings";
     warning = true;
-    bool value = true, newl = true, present = false, last = false;
-    int line = 0, given = 0;
-    while (!last) {
-        get_spec_data_lo(warnings, newl, "warnings", !newl, value, present, line, last);
-        if (present) {
+    bool value = true;
+    int given = 0;
+    for (entries e(warnings); e.next();) {
+        if (e.get("warnings", value)) {
             warning = value;
             ++given;
         }
-        newl = false;
     }
     if (given > 1) {
         out::print({"-------WARNING about WARNING - WARNING about WARNING--------"});
         out::print({"Found ", given, " entries for warning switch. I`ll take the   "});
         out::print({"last one, i.e. warning = ", warning});
     } else if (given == 0) {
-        newl = true;
-        last = false;
-        int entries = 0;
-        while (!last) {
-            // Every entry counts, whether it gives the switch or not.
-            d_get_spec_datab_lo(warnings, newl, "warnings", !newl, value, present, line, last);
-            ++entries;
-            if (present) warning = value;
-            newl = false;
-        }
-        if (entries > 1) {
+        // Every entry counts, whether it gives the switch or not.
+        entries database(warnings, block_entries::source::database);
+        while (database.next())
+            if (database.get("warnings", value)) warning = value;
+        if (database.walked() > 1) {
             out::print({"-------WARNING about WARNING - WARNING about WARNING--------"});
             out::print({"              ... don`t corrupt my database!                "});
-            out::print({"Found ", entries, " entries for warning switch in data base.    "});
+            out::print({"Found ", database.walked(), " entries for warning switch in data base.    "});
             out::print({"I`ll take the last one. However, you are obliged to restore "});
             out::print({"the entries in the data base in a unique way."});
         }

@@ -4,10 +4,11 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
-#include "input_parser/d_get_spec_datab.hpp"
-#include "input_parser/get_spec_data.hpp"
+#include "input_parser/block_entries.hpp"
+#include "input_parser/program_restrictions.hpp"
 #include "input_parser/text_util.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,9 @@ namespace sq3 {
 
 namespace {
 
+using block_entries::entries;
+
 constexpr std::string_view keyword = "$global-parameters";
-constexpr std::string_view restrictions = "$program_restrictions";
 
 void error_frame() {
     out::line("!-------------------------------------------------------------------------!");
@@ -66,27 +68,23 @@ void keyword_and_specifier(std::string_view kw, std::string_view spec) {
 }
 
 // A database value from the single entry of its keyword; `line` is the
-// database line of the last entry read.
+// database line of the value.
 double database_value(std::string_view kw, std::string_view spec, int& line) {
+    entries e(kw, block_entries::source::database);
     double value = 0.0;
-    bool newl = true, present = false, last = false;
-    int count = 0;
-    line = 0;
-    while (!last) {
-        d_get_spec_datab_xd(kw, newl, spec, !newl, value, present, line, last);
-        ++count;
-        newl = false;
-    }
-    if (count != 1) not_unique(kw, spec, line, "database");
+    bool present = false;
+    while (e.next())
+        present = e.get(spec, value);
+    line = e.line();
+    if (e.walked() != 1) not_unique(kw, spec, line, "database");
     if (!present) missing_in_database(kw, spec);
     return value;
 }
 
-[[noreturn]] void sweep_error(std::string_view message, int line, std::string_view spec) {
+// An unaccepted or missing sweep value of the entry the walk stands on.
+[[noreturn]] void sweep_error(std::string_view message, const entries& e) {
     out::print({message});
-    out::print({"Line: ", line});
-    out::print({"Keyword:  " + std::string(keyword)});
-    out::print({"Specifier: " + std::string(spec)});
+    block_entries::place_lines(e, block_entries::labels::compact);
     stop();
 }
 
@@ -101,68 +99,55 @@ void read_global_parameters() {
     double value = database_value(keyword, temperature, line);
     gp::lattice_temp = value;
 
-    bool newl = true, present = false, last = false;
-    int count = 0;
-    while (!last) {
-        get_spec_data_xd(keyword, newl, temperature, !newl, value, present, line, last);
-        ++count;
-        newl = false;
+    // A report of entries that are not unique names the line of the last
+    // temperature found, which is the database's when the input gives none.
+    entries e(keyword);
+    bool present = false;
+    while (e.next()) {
+        present = e.get(temperature, value);
+        if (present) line = e.line();
         gp::lattice_temp = value;
     }
-    if (count != 1) not_unique(keyword, temperature, line, "input file");
+    if (e.walked() != 1) not_unique(keyword, temperature, line, "input file");
 
     gp::temperaturesweepl = false;
     gp::temperaturesweepstepsize = 0.0;
     gp::temperaturesweepnumberofsteps = 0;
     gp::temperaturesweepdataout = 1;
     if (present) {
+        // The last entry's sweep values.
         std::string active;
-        bool given = false;
-        get_spec_data_ca(keyword, false, "temperature-sweep-active", false, active, given, line, last);
-        if (given) {
-            const std::string_view a = input_parser::rtrim(active);
-            if (a == "yes" || a == "Yes" || a == "YES")
-                gp::temperaturesweepl = true;
-            else if (a == "no" || a == "No" || a == "NO")
-                gp::temperaturesweepl = false;
-            else
-                sweep_error("Input for this flag should be either 'yes' or 'no'.", line,
-                            "temperature-sweep-active");
+        if (e.get("temperature-sweep-active", active)) {
+            const std::optional<bool> on = block_entries::yes_no(input_parser::rtrim(active));
+            if (!on) sweep_error("Input for this flag should be either 'yes' or 'no'.", e);
+            gp::temperaturesweepl = *on;
         }
         const bool sweep = gp::temperaturesweepl;
 
         double step = 0.0;
-        get_spec_data_xd(keyword, false, "temperature-sweep-step-size", false, step, given, line, last);
-        if (!given && sweep)
-            sweep_error("Input for this flag is missing. It should be a double value.", line,
-                        "temperature-sweep-step-size");
+        bool given = e.get("temperature-sweep-step-size", step);
+        if (!given && sweep) sweep_error("Input for this flag is missing. It should be a double value.", e);
         gp::temperaturesweepstepsize = given && sweep ? step : 0.0;
 
         int steps = 0;
-        get_spec_data_in(keyword, false, "temperature-sweep-number-of-steps", false, steps, given, line,
-                         last);
-        if (!given && sweep)
-            sweep_error("Input for this flag is missing. It should be an integer value.", line,
-                        "temperature-sweep-number-of-steps");
+        given = e.get("temperature-sweep-number-of-steps", steps);
+        if (!given && sweep) sweep_error("Input for this flag is missing. It should be an integer value.", e);
         gp::temperaturesweepnumberofsteps = given && sweep ? steps : 0;
 
         int every = 1;
-        get_spec_data_in(keyword, false, "data-out-every-nth-step", false, every, given, line, last);
-        if (!given && sweep)
-            sweep_error("Input for this flag is missing. It should be an integer value.", line,
-                        "data-out-every-nth-step");
+        given = e.get("data-out-every-nth-step", every);
+        if (!given && sweep) sweep_error("Input for this flag is missing. It should be an integer value.", e);
         gp::temperaturesweepdataout = given && sweep ? every : 1;
     }
 
-    constexpr std::string_view lowest_spec = "lowest-temperature-allowed";
-    const double lowest = database_value(restrictions, lowest_spec, line);
-    if (lowest > gp::lattice_temp) {
+    const auto& lowest = program_restrictions::lowest_temperature_allowed();
+    if (lowest.value > gp::lattice_temp) {
         error_frame();
         out::line(" It is too cold in this device to start any work.");
-        out::line(" Lattice temperature must be >= " + fortran_format::free_real(lowest) + " K");
-        out::line(" Keyword   = " + std::string(restrictions));
-        out::line(" Specifier = " + std::string(lowest_spec));
-        out::line(" Frozen entry was found in line no. " + std::to_string(line) + " of database.");
+        out::line(" Lattice temperature must be >= " + fortran_format::free_real(lowest.value) + " K");
+        out::line(" Keyword   = " + std::string(program_restrictions::keyword));
+        out::line(" Specifier = lowest-temperature-allowed");
+        out::line(" Frozen entry was found in line no. " + std::to_string(lowest.line) + " of database.");
         stop();
     }
 }

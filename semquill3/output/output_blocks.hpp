@@ -18,8 +18,8 @@ using block_entries::entries;
 
 // The labels of the reader's place lines, and the shorter ones of its
 // numbered error report.
-inline const block_entries::place_labels place = {"Line:      ", "Keyword:   ", "Specifier: "};
-inline const block_entries::place_labels short_place = {"Line: ", "Keyword:  ", "Specifier: "};
+inline constexpr block_entries::place_labels place = block_entries::labels::medium;
+inline constexpr block_entries::place_labels short_place = block_entries::labels::compact;
 
 // Writes the message lines and the place lines and ends the run.
 [[noreturn]] void located_stop(const entries& e, std::initializer_list<std::string_view> message);

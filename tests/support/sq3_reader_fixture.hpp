@@ -13,6 +13,7 @@
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/get_spec_data.hpp"
 #include "input_parser/parameters.hpp"
+#include "input_parser/program_restrictions.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,10 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/grid_limits.hpp"
+#include "input_parser/program_restrictions.hpp"
 
 #include <string>
 
@@ -12,19 +13,10 @@ namespace sq3 {
 
 namespace {
 
-using entry_walk::source;
 namespace masks = module_common_masks;
 
-constexpr std::string_view restrictions = "$program_restrictions";
 constexpr std::string_view dimension_keyword = "$simulation-dimension";
 constexpr std::string_view coordinates_keyword = "$domain-coordinates";
-
-void database_frame_end(std::string_view keyword_line, std::string_view specifier_line, int line) {
-    out::print({keyword_line});
-    out::print({specifier_line});
-    out::print({"Last input found in line number = ", line});
-    stop();
-}
 
 // The list-directed record "specifier: <name> = <values>".
 void specifier_values_line(std::string_view specifier, const std::vector<int>& values) {
@@ -32,29 +24,6 @@ void specifier_values_line(std::string_view specifier, const std::vector<int>& v
     for (int v : values)
         items.emplace_back(v);
     out::line(fortran_format::free_format(items));
-}
-
-// Dimension limits of the database: each given in exactly one entry.
-void read_limits(int& minimum, int& maximum) {
-    int line = -1;
-    int count = entry_walk::count_database_entries(restrictions, "min_dimension_domain", minimum, line);
-    if (count != 1) {
-        out::print({"Oh no - you`re starting to damage your data base"});
-        out::print({"I`ve found ", count, " entries for the minimum dimension"});
-        out::print({"of the simulation domain. Better you don`t touch this part"});
-        out::print({"of the program before you've learned whats going on in it"});
-        database_frame_end("Corresponding keyword is  : $program_restrictions",
-                           "Corresponding specifier is:  min_dimension_domain", line);
-    }
-    count = entry_walk::count_database_entries(restrictions, "max_dimension_domain", maximum, line);
-    if (count != 1) {
-        out::print({"Oh no - you`re starting to damage your data base!"});
-        out::print({"I`ve found ", count, " entries for the maximum dimension"});
-        out::print({"of the simulation domain. Better you don`t touch this part"});
-        out::print({"of the program before you've learned whats going on in it"});
-        database_frame_end("Corresponding keyword is  : " + std::string(restrictions),
-                           "Corresponding specifier is: max_dimension_domain", line);
-    }
 }
 
 // The borders along axis a (1 = x, 2 = y, 3 = z).
@@ -67,34 +36,35 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
 
     const std::vector<double>* values = nullptr;
     std::vector<double> borders;
-    const int entries = entry_walk::each(
-        source::input, coordinates_keyword, axis_specifier, values, [&](bool present, int line) {
-            if (present) {
-                if (values->size() != 2)
-                    stop("need 2 numbers for " + std::string(axis_specifier) + " in $domain-coordinates");
-                if (!simulated) {
-                    out::line("");
-                    out::print({a == 1 ? "WARNING----WARNING---WARNING---WARNING---WARNING---WARNING"
-                                       : "WARNING---WARNING---WARNING---WARNING---WARNING---WARNING"});
-                    out::print({letter + "-direction doesn`t belong to the simulation domain"});
-                    out::print({"Input for specifier: ", std::string(axis_specifier),
-                                a == 1 ? " ignored." : " ignored"});
-                    out::print({"Input was found in line no. ", line, " of input file."});
-                    return;
-                }
-                grid_limits::check_coordinates({"get_domain_info", coordinates_keyword, axis_specifier, line},
-                                               *values);
-                borders = *values;
-            } else if (simulated) {
-                out::print({"Detected inconsistent input!"});
-                out::print({"You specified the " + letter + "-direction as a coordinate of the"});
-                out::print({"simulation domain but I've got no input for the extension"});
-                out::print({"of the domain in that direction."});
-                out::print({"I need data for keyword   = ", std::string(coordinates_keyword)});
-                out::print({"                specifier = ", std::string(axis_specifier)});
-                stop();
+    block_entries::entries e(coordinates_keyword);
+    while (e.next()) {
+        if (e.get(axis_specifier, values)) {
+            if (values->size() != 2)
+                stop("need 2 numbers for " + std::string(axis_specifier) + " in $domain-coordinates");
+            if (!simulated) {
+                out::line("");
+                out::print({a == 1 ? "WARNING----WARNING---WARNING---WARNING---WARNING---WARNING"
+                                   : "WARNING---WARNING---WARNING---WARNING---WARNING---WARNING"});
+                out::print({letter + "-direction doesn`t belong to the simulation domain"});
+                out::print({"Input for specifier: ", std::string(axis_specifier),
+                            a == 1 ? " ignored." : " ignored"});
+                out::print({"Input was found in line no. ", e.line(), " of input file."});
+                continue;
             }
-        });
+            grid_limits::check_coordinates({"get_domain_info", coordinates_keyword, axis_specifier, e.line()},
+                                           *values);
+            borders = *values;
+        } else if (simulated) {
+            out::print({"Detected inconsistent input!"});
+            out::print({"You specified the " + letter + "-direction as a coordinate of the"});
+            out::print({"simulation domain but I've got no input for the extension"});
+            out::print({"of the domain in that direction."});
+            out::print({"I need data for keyword   = ", std::string(coordinates_keyword)});
+            out::print({"                specifier = ", std::string(axis_specifier)});
+            stop();
+        }
+    }
+    const int entries = e.walked();
     if (!simulated) return;
     if (entries != 1) {
         if (a == 1) {
@@ -117,12 +87,15 @@ void read_borders(int a, domain_boundaries_type& domain_boundaries) {
 } // namespace
 
 void get_domain_info(domain_boundaries_type& domain_boundaries) {
-    int minimum = 0, maximum = 0;
-    read_limits(minimum, maximum);
+    // The dimension limits of the database.
+    const int minimum = program_restrictions::min_dimension_domain().value;
+    const int maximum = program_restrictions::max_dimension_domain().value;
 
     int dimension = masks::domain_dimension;
-    const int dimension_entries =
-        entry_walk::each(source::input, dimension_keyword, "dimension", dimension, [](bool, int) {});
+    block_entries::entries dimensions(dimension_keyword);
+    while (dimensions.next())
+        dimensions.get("dimension", dimension);
+    const int dimension_entries = dimensions.walked();
     masks::domain_dimension = dimension;
     if (dimension_entries > 1) stop("Only one entry allowed for $simulation-dimension");
     if (masks::domain_dimension < minimum) {
@@ -136,20 +109,22 @@ void get_domain_info(domain_boundaries_type& domain_boundaries) {
 
     const std::vector<int>* orientation = nullptr;
     std::vector<int> given;
-    const int orientation_entries = entry_walk::each(
-        source::input, dimension_keyword, "orientation", orientation, [&](bool present, int) {
-            const std::size_t n = present ? orientation->size() : 0;
-            if (n != static_cast<std::size_t>(maximum)) {
-                out::print({"Detected inconsistent input!"});
-                out::print({"keyword = ", std::string(dimension_keyword)});
-                out::print({"specifier = orientation"});
-                out::print({"dimension of array for orientation of domain must be the same"});
-                out::print({"as the maximimum possible dimension you specified"});
-                out::print({"Specified maximimum dimension was ", maximum});
-                stop();
-            }
-            given = present ? *orientation : std::vector<int>{};
-        });
+    block_entries::entries orientations(dimension_keyword);
+    while (orientations.next()) {
+        const bool present = orientations.get("orientation", orientation);
+        const std::size_t n = present ? orientation->size() : 0;
+        if (n != static_cast<std::size_t>(maximum)) {
+            out::print({"Detected inconsistent input!"});
+            out::print({"keyword = ", std::string(dimension_keyword)});
+            out::print({"specifier = orientation"});
+            out::print({"dimension of array for orientation of domain must be the same"});
+            out::print({"as the maximimum possible dimension you specified"});
+            out::print({"Specified maximimum dimension was ", maximum});
+            stop();
+        }
+        given = present ? *orientation : std::vector<int>{};
+    }
+    const int orientation_entries = orientations.walked();
     if (orientation_entries > 1) {
         out::print({"Only one entry allowed for orientation of ", std::string(dimension_keyword)});
         out::print({"specifier orientation"});

@@ -4,11 +4,12 @@
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/grid_limits.hpp"
 #include "input_parser/grid/mod_grid_planes.hpp"
 #include "input_parser/grid/module_hpsort.hpp"
+#include "input_parser/program_restrictions.hpp"
 #include "input_parser/text_util.hpp"
 
 #include <algorithm>
@@ -23,12 +24,10 @@ namespace sq3::module_get_grid_info {
 
 namespace {
 
-using entry_walk::source;
 namespace masks = module_common_masks;
 
 constexpr std::string_view grid_keyword = "$grid-specification";
 constexpr std::string_view output_keyword = "$output-grid";
-constexpr std::string_view restrictions = "$program_restrictions";
 constexpr std::size_t file_name_width = 40;
 
 const std::string dashes58(58, '-');
@@ -49,36 +48,6 @@ void values_line(std::initializer_list<out::item> head, std::span<const double> 
     for (double v : values)
         items.emplace_back(v);
     out::line(fortran_format::free_format(items));
-}
-
-[[noreturn]] void database_frame(std::initializer_list<std::string_view> lines, int count,
-                                 std::string_view specifier, int line) {
-    auto it = lines.begin();
-    out::print({"Oh no - you`re starting to damage your data base"});
-    if (it != lines.end()) {
-        out::print({"I`ve found ", count, std::string(*it++)});
-    } else {
-        out::print({"I`ve found ", count});
-    }
-    for (; it != lines.end(); ++it)
-        out::print({std::string(*it)});
-    out::print({"Corresponding keyword is  : ", std::string(restrictions)});
-    out::print({"Corresponding specifier is: ", std::string(specifier)});
-    out::print({"Last input found in line number = ", line});
-    stop();
-}
-
-// The frame of the spacing and size limits.
-const std::initializer_list<std::string_view> size_frame{
-    " entries for a quantity which should be", "uniquely defined. Better you don`t touch this part of the",
-    "program before you've learned whats going on in it."};
-
-template <class T> T unique_limit(std::string_view specifier, std::initializer_list<std::string_view> lines) {
-    T value{};
-    int line = -1;
-    const int count = entry_walk::count_database_entries(restrictions, specifier, value, line);
-    if (count != 1) database_frame(lines, count, specifier, line);
-    return value;
 }
 
 void missing(std::string_view first_line, const std::string& specifier) {
@@ -105,13 +74,14 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
                                   double delta, grid_limits::point_count& points) {
     const std::vector<double>* lines = nullptr;
     points.start_axis();
-    entry_walk::each(source::input, grid_keyword, n.lines, lines, [&](bool present, int lines_line) {
-        if (!present) {
+    block_entries::entries check(grid_keyword);
+    while (check.next()) {
+        if (!check.get(n.lines, lines)) {
             missing("Couldn't find info for grid plane coordinates.", n.lines);
             stop();
         }
         if (lines->size() < 2) missing("I need at least 2 numbers for " + n.lines + ".", n.lines);
-        const grid_limits::place lines_place{"get_grid_info", grid_keyword, n.lines, lines_line};
+        const grid_limits::place lines_place{"get_grid_info", grid_keyword, n.lines, check.line()};
         grid_limits::check_coordinates(lines_place, *lines);
         for (std::size_t i = 0; i + 1 < lines->size(); ++i) {
             if (!((*lines)[i] < (*lines)[i + 1])) {
@@ -120,19 +90,18 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
             }
         }
         const std::vector<double>* factors = nullptr;
-        int line = 0;
-        if (!entry_walk::again(source::input, grid_keyword, n.factors, factors, line)) {
+        if (!check.get(n.factors, factors)) {
             missing("Couldn't find grid info for " + n.factors + ".", n.factors);
             stop();
         }
-        const int factors_line = line;
+        const int factors_line = check.line();
         if (factors->size() + 1 != lines->size()) inconsistent_count(n, true, lines->size(), factors->size());
         for (double f : *factors) {
             if (f < minimum_factor) stop(n.letter + "-grid-factor too small");
             if (f > maximum_factor) stop(n.letter + "-grid-factor too big");
         }
         const std::vector<int>* nodes = nullptr;
-        if (!entry_walk::again(source::input, grid_keyword, n.nodes, nodes, line)) {
+        if (!check.get(n.nodes, nodes)) {
             missing("Couldn't find info for grid plane coordinates.", n.nodes);
             stop();
         }
@@ -140,26 +109,28 @@ std::vector<grid_entry> read_axis(const axis_names& n, double minimum_factor, do
         for (int k : *nodes)
             if (k < 0) stop("number of " + n.nodes + " must be >= 0");
         points.add_lines(*lines, lines_place);
+        const int nodes_line = check.line();
         for (std::size_t i = 0; i < nodes->size(); ++i) {
-            points.add_nodes((*nodes)[i], {"get_grid_info", grid_keyword, n.nodes, line});
+            points.add_nodes((*nodes)[i], {"get_grid_info", grid_keyword, n.nodes, nodes_line});
             grid_limits::check_interval({"get_grid_info", grid_keyword, n.factors, factors_line}, n.nodes,
                                         (*lines)[i], (*lines)[i + 1], (*nodes)[i], (*factors)[i], delta);
         }
-    });
+    }
 
     std::vector<grid_entry> entries;
-    entry_walk::each(source::input, grid_keyword, n.lines, lines, [&](bool, int) {
+    block_entries::entries copy(grid_keyword);
+    while (copy.next()) {
+        copy.get(n.lines, lines);
         grid_entry e;
         e.grid_planes = *lines;
         const std::vector<double>* factors = nullptr;
         const std::vector<int>* nodes = nullptr;
-        int line = 0;
-        entry_walk::again(source::input, grid_keyword, n.factors, factors, line);
-        entry_walk::again(source::input, grid_keyword, n.nodes, nodes, line);
+        copy.get(n.factors, factors);
+        copy.get(n.nodes, nodes);
         e.factors = *factors;
         e.nodes = *nodes;
         entries.push_back(std::move(e));
-    });
+    }
     return entries;
 }
 
@@ -176,16 +147,15 @@ void ignore_axis(const axis_names& n) {
         out::print({dashes58});
     };
     const std::vector<double>* lines = nullptr;
-    entry_walk::each(source::input, grid_keyword, n.lines, lines, [&](bool present, int) {
-        int line = 0;
-        if (present) warn(input_parser::padded("Found unexpected info for " + n.lines, 50));
+    block_entries::entries e(grid_keyword);
+    while (e.next()) {
+        if (e.get(n.lines, lines)) warn(input_parser::padded("Found unexpected info for " + n.lines, 50));
         const std::vector<double>* factors = nullptr;
-        if (entry_walk::again(source::input, grid_keyword, n.factors, factors, line))
+        if (e.get(n.factors, factors))
             warn(input_parser::padded("Found unexpected info for " + n.factors, 50));
         const std::vector<int>* nodes = nullptr;
-        if (entry_walk::again(source::input, grid_keyword, n.nodes, nodes, line))
-            warn("Found unexpected info for " + n.nodes);
-    });
+        if (e.get(n.nodes, nodes)) warn("Found unexpected info for " + n.nodes);
+    }
 }
 
 void check_domain(int a, const std::vector<grid_entry>& entries, const domain_boundaries_type& borders) {
@@ -257,18 +227,17 @@ void check_domain_borders(const std::vector<std::vector<double>>& planes,
 // entry that selects several axes gets all of them, one block after another.
 void write_coordinate_files() {
     const std::vector<int>* selection = nullptr;
-    bool present = false, last = false;
-    int line = 0;
-    entry_walk::get(source::input, output_keyword, true, "grid-coordinate", false, selection, present, line,
-                    last);
-    if (!present) return;
+    block_entries::entries first(output_keyword);
+    first.next();
+    if (!first.get("grid-coordinate", selection)) return;
 
     std::set<std::string> written; // files opened during this call
     const auto& planes = mod_grid_planes::grid_planes;
     for (int d = 1; d <= masks::domain_dimension; ++d) {
         const int axis = masks::mask_domain_to_xyz[static_cast<std::size_t>(d - 1)];
-        entry_walk::each(source::input, output_keyword, "grid-coordinate", selection, [&](bool given, int l) {
-            if (!given) return;
+        block_entries::entries e(output_keyword);
+        while (e.next()) {
+            if (!e.get("grid-coordinate", selection)) continue;
             if (selection->size() != 3) {
                 std::vector<out::item> items{"specifier = grid-coordinate ="};
                 for (int v : *selection)
@@ -278,15 +247,15 @@ void write_coordinate_files() {
                 out::print({"the axes x, y and z (1 selects the axis, 0 does not)."});
                 out::print({"keyword   = ", std::string(output_keyword)});
                 out::line(fortran_format::free_format(items));
-                out::print({"input file: ", std::string(entry_walk::input_file()), " line no. ", l});
+                out::print(
+                    {"input file: ", std::string(block_entries::input_file()), " line no. ", e.line()});
                 stop();
             }
-            if ((*selection)[static_cast<std::size_t>(axis - 1)] != 1) return;
+            if ((*selection)[static_cast<std::size_t>(axis - 1)] != 1) continue;
             std::string file;
-            int file_line = l;
-            entry_walk::again(source::input, output_keyword, "output-file", file, file_line);
+            e.get("output-file", file);
             if (file.size() > file_name_width)
-                input_parser::too_long_input("value", entry_walk::input_file(), file_line, output_keyword,
+                input_parser::too_long_input("value", block_entries::input_file(), e.line(), output_keyword,
                                              "output-file", file_name_width, file.size());
             const std::string directory = directoryfileexist::getglobaldirectoryname("");
             directoryfileexist::directoryexist(directory);
@@ -310,7 +279,7 @@ void write_coordinate_files() {
                 out::print({"coordinates!"});
                 stop();
             }
-        });
+        }
     }
 }
 
@@ -335,9 +304,9 @@ void spacing_warning(bool small, double limit, double spacing, int axis, double 
 }
 
 void spacing_and_size_warnings() {
-    const double minimum_width = unique_limit<double>("minimum-grid-width", size_frame);
-    const double maximum_width = unique_limit<double>("maximum-grid-width", size_frame);
-    const int maximum_points = unique_limit<int>("maximum-number-of-grid-points", size_frame);
+    const double minimum_width = program_restrictions::minimum_grid_width().value;
+    const double maximum_width = program_restrictions::maximum_grid_width().value;
+    const int maximum_points = program_restrictions::maximum_number_of_grid_points().value;
     const auto& planes = mod_grid_planes::grid_planes;
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t d = 0; d < planes.size(); ++d) {
@@ -380,19 +349,13 @@ void spacing_and_size_warnings() {
 
 void get_grid_info(const domain_boundaries_type& domain_boundaries,
                    const std::vector<region_planes_type>& region_planes) {
-    const double minimum_factor = unique_limit<double>(
-        "minimum-grid-factor", {" entries for the smallest grid factor",
-                                "which I can handle. Better you don`t touch this part of the",
-                                "program before you've learned whats going on in it"});
-    const double maximum_factor = unique_limit<double>("maximum-grid-factor", {});
-    const double delta = unique_limit<double>("delta-to-treat-grid-factor-as-one",
-                                              {" entries although exactly one",
-                                               "is expected. Better you don`t touch this part of the",
-                                               "program before you've learned whats going on in it"});
+    const double minimum_factor = program_restrictions::minimum_grid_factor().value;
+    const double maximum_factor = program_restrictions::maximum_grid_factor().value;
+    const double delta = program_restrictions::delta_to_treat_grid_factor_as_one().value;
 
     // The points are counted against the database limit while the entries
     // are read, before any plane is built.
-    grid_limits::point_count points(unique_limit<int>("maximum-number-of-grid-points", size_frame));
+    grid_limits::point_count points(program_restrictions::maximum_number_of_grid_points().value);
     // Entry tables of x, y and z; empty for an axis that is not simulated.
     std::array<std::vector<grid_entry>, 3> tables;
     for (int a = 1; a <= 3; ++a) {

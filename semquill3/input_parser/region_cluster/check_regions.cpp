@@ -4,7 +4,7 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
 #include "input_parser/text_util.hpp"
@@ -17,7 +17,7 @@ namespace sq3::mod_check_regions {
 
 namespace {
 
-using entry_walk::source;
+using block_entries::entries;
 using mod_cluster_regions::base_geometry_names;
 namespace masks = module_common_masks;
 
@@ -36,17 +36,19 @@ struct checked_region {
 
 class region_checker {
   public:
-    region_checker(const domain_boundaries_type& borders, int number) : borders_(borders), number_(number) {}
+    // `walk` stands on the region's entry.
+    region_checker(entries& walk, const domain_boundaries_type& borders, int number)
+        : walk_(walk), borders_(borders), number_(number) {}
 
     const std::vector<double>& read(const std::string& spec, int& line) {
         const std::vector<double>* v = nullptr;
-        line = 0;
-        if (!entry_walk::again(source::input, keyword, spec, v, line)) {
+        if (!walk_.get(spec, v)) {
             out::print({"Missing ", spec, " for region ", number_});
             out::line(" " + keyword_line);
             out::print({"specifier: ", spec});
             stop();
         }
+        line = walk_.line();
         spec_ = spec;
         values_ = v;
         line_ = line;
@@ -168,6 +170,7 @@ class region_checker {
     int line() const { return line_; } // input line of the specifier read last
 
   private:
+    entries& walk_;
     const domain_boundaries_type& borders_;
     int number_;
     std::string spec_;
@@ -194,32 +197,34 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
     get_defaults(minimum_priority);
     const int dim = masks::domain_dimension;
 
-    entry_walk::require_keyword<int>(keyword, "region-number");
+    block_entries::require_keyword<int>(keyword, "region-number");
     // Numbers: none below 1; the count N and the largest number M.
     int number = 0;
     long long n_entries = 0, largest = 0;
-    entry_walk::each(source::input, keyword, "region-number", number, [&](bool, int line) {
+    for (entries e(keyword); e.next();) {
+        e.get("region-number", number);
         if (number < 1) {
             out::line("");
             out::print({"ERROR in $regions, specifier = region-number."});
             out::print({"region-number must be > 0"});
-            out::print({"Wrong input was found in line number = ", line});
+            out::print({"Wrong input was found in line number = ", e.line()});
             out::line("");
             stop();
         }
         ++n_entries;
         largest = std::max<long long>(largest, number);
-    });
+    }
     const int n = static_cast<int>(n_entries);
 
     // Numbers and priorities.
     region_numbers.assign(static_cast<std::size_t>(n + 1), 0);
     region_priorities.assign(static_cast<std::size_t>(n + 1), 0);
     int k = 0;
-    entry_walk::each(source::input, keyword, "region-number", number, [&](bool, int) {
+    for (entries e(keyword); e.next();) {
+        e.get("region-number", number);
         region_numbers[static_cast<std::size_t>(k)] = number;
-        int priority = 0, line = 0;
-        entry_walk::again(source::input, keyword, "region-priority", priority, line);
+        int priority = 0;
+        e.get("region-priority", priority);
         if (priority <= minimum_priority) {
             out::print({"- ERROR --- ERROR --- ERROR --- ERROR --- ERROR --- ERROR -"});
             out::print({"Detected inval input:"});
@@ -230,7 +235,7 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
         }
         region_priorities[static_cast<std::size_t>(k)] = priority;
         ++k;
-    });
+    }
 
     // Numbering: exactly 1 .. N. The numbers are compared with the count
     // before any flag vector is sized by them, so that a huge number cannot
@@ -266,7 +271,8 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
 
     // Names allowed in the dimension.
     std::string geometry;
-    entry_walk::each(source::input, keyword, "base-geometry", geometry, [&](bool, int) {
+    for (entries e(keyword); e.next();) {
+        e.get("base-geometry", geometry);
         std::size_t first, count;
         switch (dim) {
         case 1:
@@ -283,22 +289,25 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
             out::print({" Probably you need some coffee!"});
             stop();
         }
-        for (std::size_t j = first; j < first + count; ++j)
-            if (same_name(geometry, left_adjusted(names[j]))) return;
+        bool allowed = false;
+        for (std::size_t j = first; j < first + count && !allowed; ++j)
+            allowed = same_name(geometry, left_adjusted(names[j]));
+        if (allowed) continue;
         out::print({"Got invalid basic geometry element for " + std::to_string(dim) + "D simulation."});
         out::line(" " + keyword_line);
         out::print({"specifier: base-geometry = ", std::string(input_parser::rtrim(geometry))});
         stop();
-    });
+    }
 
     // Shapes.
     std::vector<checked_region> shapes;
-    entry_walk::each(source::input, keyword, "region-number", number, [&](bool, int) {
+    for (entries e(keyword); e.next();) {
+        e.get("region-number", number);
         int line = 0;
-        entry_walk::again(source::input, keyword, "base-geometry", geometry, line);
+        e.get("base-geometry", geometry);
         checked_region c;
         c.number = number;
-        region_checker check(domain_boundaries, number);
+        region_checker check(e, domain_boundaries, number);
         if (same_name(geometry, names[7])) {
             c.shape = kind::semiellipsoid;
         } else if (same_name(geometry, names[5]) || same_name(geometry, names[6]) ||
@@ -399,14 +408,14 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
                 out::print({"base plane coordinate: ", base[static_cast<std::size_t>(2 * base_flat)]});
                 out::print({"The top plane of a hexagonal-obelisk must not lie below its base plane."});
                 out::print({"Line no. of input file: ", check.line()});
-                out::print({"Input file: ", std::string(entry_walk::input_file())});
+                out::print({"Input file: ", std::string(block_entries::input_file())});
                 stop();
             }
             break;
         }
         }
         shapes.push_back(std::move(c));
-    });
+    }
 
     // Region border planes: per axis the region's border coordinates.
     region_planes.assign(static_cast<std::size_t>(dim), region_planes_type{});

@@ -5,7 +5,7 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
@@ -21,7 +21,7 @@ namespace sq3::mod_cluster_regions {
 
 namespace {
 
-using entry_walk::source;
+using block_entries::entries;
 namespace masks = module_common_masks;
 namespace conv = module_common_grid_conversion;
 
@@ -66,11 +66,11 @@ std::vector<region_shape> read_shapes(const base_geometry_names& names, const st
                                       int n_regions) {
     std::vector<region_shape> shapes(static_cast<std::size_t>(n_regions));
     int number = 0;
-    entry_walk::each(source::input, regions_keyword, "region-number", number, [&](bool, int first_line) {
+    for (entries e(regions_keyword); e.next();) {
+        e.get("region-number", number);
         region_shape s;
         s.number = number;
-        s.line = first_line;
-        entry_walk::again(source::input, regions_keyword, "base-geometry", s.name, s.line);
+        e.get("base-geometry", s.name);
         s.name = std::string(input_parser::rtrim(s.name));
         s.geometry = geometry_of(names, s.name);
         const int list = list_of(s.geometry);
@@ -78,8 +78,7 @@ std::vector<region_shape> read_shapes(const base_geometry_names& names, const st
         std::size_t at = 0;
         auto copy = [&](std::string_view spec) {
             const std::vector<double>* v = nullptr;
-            entry_walk::again(source::input, regions_keyword, spec, v, s.line);
-            if (!v) return;
+            if (!e.get(spec, v)) return;
             for (double x : *v)
                 if (at < s.values.size()) s.values[at++] = x;
         };
@@ -106,9 +105,10 @@ std::vector<region_shape> read_shapes(const base_geometry_names& names, const st
             copy("top-coordinates");
             break;
         }
+        s.line = e.line();
         s.priority = 0;
         at1(shapes, number) = std::move(s);
-    });
+    }
     return shapes;
 }
 
@@ -158,26 +158,29 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
     auto& belongs = mod_belongs_to_cluster::belongs_to_cluster;
     std::vector<int> region_to_cluster(static_cast<std::size_t>(n_plus_1), 0);
 
-    entry_walk::require_keyword<int>(cluster_keyword, "cluster-number");
+    block_entries::require_keyword<int>(cluster_keyword, "cluster-number");
     // Cluster numbers: none below 1, the count C and the largest number M.
     int c_number = 0;
     long long n_clusters = 0, largest = 0;
-    entry_walk::each(source::input, cluster_keyword, "cluster-number", c_number, [&](bool, int line) {
+    for (entries e(cluster_keyword); e.next();) {
+        e.get("cluster-number", c_number);
         if (c_number < 1) {
             out::line("");
             out::print({"ERROR in $region-cluster, specifier = cluster-number."});
             out::print({"Cluster-number must be > 0"});
-            out::print({"Wrong input was found in line number = ", line});
+            out::print({"Wrong input was found in line number = ", e.line()});
             out::line("");
             stop();
         }
         ++n_clusters;
         largest = std::max<long long>(largest, c_number);
-    });
+    }
     const int c_count = static_cast<int>(n_clusters);
     cluster_numbers.clear();
-    entry_walk::each(source::input, cluster_keyword, "cluster-number", c_number,
-                     [&](bool, int) { cluster_numbers.push_back(c_number); });
+    for (entries e(cluster_keyword); e.next();) {
+        e.get("cluster-number", c_number);
+        cluster_numbers.push_back(c_number);
+    }
     // A largest number above the count always leaves a gap; only otherwise
     // is a flag vector sized by it.
     bool gaps = largest > n_clusters;
@@ -213,11 +216,11 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
     }
 
     // Regions of every cluster.
-    entry_walk::each(source::input, cluster_keyword, "cluster-number", c_number, [&](bool, int) {
+    for (entries e(cluster_keyword); e.next();) {
+        e.get("cluster-number", c_number);
         const std::vector<int>* list = nullptr;
-        int line = 0;
-        entry_walk::again(source::input, cluster_keyword, "region-numbers", list, line);
-        if (!list) return;
+        if (!e.get("region-numbers", list)) continue;
+        const int line = e.line();
         for (int r : *list) {
             if (r < 1 || r > n_plus_1) {
                 out::line("");
@@ -257,7 +260,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
                 stop();
             }
         }
-    });
+    }
     if (std::find(region_to_cluster.begin(), region_to_cluster.end(), 0) != region_to_cluster.end()) {
         out::line("");
         out::print({"ERROR in $region-cluster - regions are missing."});
@@ -279,12 +282,11 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
         levels.assign(static_cast<std::size_t>(c_count), 0.0);
         const std::string_view spec =
             carrier == 0 ? "apply-constant-el-Fermi-level" : "apply-constant-hl-Fermi-level";
-        entry_walk::each(source::input, cluster_keyword, "cluster-number", c_number, [&](bool, int) {
+        for (entries e(cluster_keyword); e.next();) {
+            e.get("cluster-number", c_number);
             double value = 0.0;
-            int line = 0;
-            if (entry_walk::again(source::input, cluster_keyword, spec, value, line))
-                at1(levels, c_number) = value;
-        });
+            if (e.get(spec, value)) at1(levels, c_number) = value;
+        }
     }
 
     // Region of every point, by ascending priority: a later region of the
@@ -326,14 +328,12 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
                                    static_cast<int>(at1(lists, c).grid_points.size())});
 
     std::string file;
-    bool present = false, last = false;
-    int line = 0;
-    entry_walk::get(source::input, geometry_keyword, true, "cluster-numbers", false, file, present, line,
-                    last);
-    if (present) {
+    entries output(geometry_keyword);
+    output.next();
+    if (output.get("cluster-numbers", file)) {
         if (file.size() > file_name_width)
-            input_parser::too_long_input("value", entry_walk::input_file(), line, geometry_keyword,
-                                         "cluster-numbers", file_name_width, file.size());
+            input_parser::too_long_input("value", block_entries::input_file(), output.line(),
+                                         geometry_keyword, "cluster-numbers", file_name_width, file.size());
         write_cluster_file(std::string(input_parser::trim(file)), belongs);
     }
 }

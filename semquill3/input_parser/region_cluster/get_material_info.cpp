@@ -3,7 +3,7 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/text_util.hpp"
 
@@ -14,7 +14,8 @@ namespace sq3 {
 
 namespace {
 
-using entry_walk::source;
+using block_entries::entries;
+using block_entries::source;
 
 constexpr std::string_view keyword = "$material";
 constexpr std::string_view materials_db = "$default-materials";
@@ -40,30 +41,27 @@ void int_list_line(std::initializer_list<out::item> head, const std::vector<int>
     out::line(fortran_format::free_format(items));
 }
 
-// A text of the input entry; absent leaves `value` as it was.
-bool input_text(std::string_view specifier, std::string& value, int& line) {
+// A text of the input entry the walk stands on; absent leaves `value` as it was.
+bool input_text(entries& e, std::string_view specifier, std::string& value) {
     std::string v;
-    if (!entry_walk::again(source::input, keyword, specifier, v, line)) return false;
+    if (!e.get(specifier, v)) return false;
     if (v.size() > text_width)
-        input_parser::too_long_input("value", entry_walk::input_file(), line, keyword, specifier, text_width,
-                                     v.size());
+        input_parser::too_long_input("value", block_entries::input_file(), e.line(), keyword, specifier,
+                                     text_width, v.size());
     value = trimmed(v);
     return true;
 }
 
 // Walks the database keyword for the entry whose `specifier` equals `wanted`
-// and then calls found(); returns whether one was found.
+// and then calls found() with the walk standing on it; returns whether one
+// was found.
 template <class Found>
 bool find_database_entry(std::string_view db_keyword, std::string_view specifier, const std::string& wanted,
                          Found found) {
     std::string v;
-    bool newl = true, last = false, present = false;
-    int line = 0;
-    while (!last) {
-        entry_walk::get(source::database, db_keyword, newl, specifier, !newl, v, present, line, last);
-        newl = false;
-        if (present && trimmed(v) == wanted) {
-            found();
+    for (entries e(db_keyword, source::database); e.next();) {
+        if (e.get(specifier, v) && trimmed(v) == wanted) {
+            found(e);
             return true;
         }
     }
@@ -71,7 +69,7 @@ bool find_database_entry(std::string_view db_keyword, std::string_view specifier
 }
 
 bool model_known(const std::string& model) {
-    return find_database_entry(models_db, "material-model", model, [] {});
+    return find_database_entry(models_db, "material-model", model, [](entries&) {});
 }
 
 [[noreturn]] void unknown_model(const std::string& model, int line) {
@@ -87,13 +85,17 @@ bool model_known(const std::string& model) {
 void get_material_info(int number_of_clusters) {
     auto& info = module_type_material_info::material_info;
 
-    entry_walk::require_keyword<int>(keyword, "material-number");
+    block_entries::require_keyword<int>(keyword, "material-number");
     int number = 0;
-    const int n = entry_walk::each(source::input, keyword, "material-number", number, [](bool, int) {});
+    entries all(keyword);
+    while (all.next())
+        all.get("material-number", number);
+    const int n = all.walked();
     info.assign(static_cast<std::size_t>(n), type_material_info{});
     std::vector<bool> seen(static_cast<std::size_t>(n), false);
 
-    entry_walk::each(source::input, keyword, "material-number", number, [&](bool, int) {
+    for (entries e(keyword); e.next();) {
+        e.get("material-number", number);
         if (number < 1 || number > n) {
             error([&] {
                 out::print({"ERROR  keyword: ", std::string(keyword), " specifier: ", "material-number"});
@@ -104,7 +106,7 @@ void get_material_info(int number_of_clusters) {
         }
         at1(info, number).material_number = number;
         at1(seen, number) = true;
-    });
+    }
     if (std::find(seen.begin(), seen.end(), false) != seen.end()) {
         error([&] {
             out::print({"ERROR:  keyword: ", std::string(keyword), "  specifier: ", "material-number"});
@@ -118,25 +120,24 @@ void get_material_info(int number_of_clusters) {
         });
     }
 
-    entry_walk::each(source::input, keyword, "material-number", number, [&](bool, int) {
+    for (entries e(keyword); e.next();) {
+        e.get("material-number", number);
         type_material_info& r = at1(info, number);
         const std::vector<int>* clusters = nullptr;
-        int line = 0;
-        entry_walk::again(source::input, keyword, "cluster-numbers", clusters, line);
+        e.get("cluster-numbers", clusters);
         r.cluster_numbers = clusters ? *clusters : std::vector<int>{};
         r.alloy_function.clear();
-        input_text("alloy-function", r.alloy_function, line);
+        input_text(e, "alloy-function", r.alloy_function);
         std::string name;
-        input_text("material-name", name, line);
+        input_text(e, "material-name", name);
 
         std::string model;
-        int model_line = 0;
-        const bool model_given = input_text("material-model", model, model_line);
+        const bool model_given = input_text(e, "material-model", model);
+        const int model_line = model_given ? e.line() : 0;
         std::string default_model;
-        const bool known = find_database_entry(materials_db, "material-name", name, [&] {
+        const bool known = find_database_entry(materials_db, "material-name", name, [&](entries& db) {
             std::string v;
-            int l = 0;
-            entry_walk::again(source::database, materials_db, "material-model", v, l);
+            db.get("material-model", v);
             default_model = trimmed(v);
         });
         if (known) {
@@ -157,8 +158,7 @@ void get_material_info(int number_of_clusters) {
             }
             if (!model_known(model)) unknown_model(model, model_line);
             std::string type;
-            int type_line = 0;
-            if (!input_text("material-type", type, type_line)) {
+            if (!input_text(e, "material-type", type)) {
                 error([&] {
                     out::print({"ERROR: Missing material-type of material-name = ", name});
                     out::print({"I need an entry for specifier >material-type< because the"});
@@ -166,10 +166,8 @@ void get_material_info(int number_of_clusters) {
                 });
             }
         }
-        const bool listed = find_database_entry(models_db, "material-model", model, [&] {
-            int l = 0;
-            entry_walk::again(source::database, models_db, "material-model-number", r.material_model_number,
-                              l);
+        const bool listed = find_database_entry(models_db, "material-model", model, [&](entries& db) {
+            db.get("material-model-number", r.material_model_number);
         });
         if (!listed) {
             // Only a database entry can name a model that the model list lacks.
@@ -183,23 +181,23 @@ void get_material_info(int number_of_clusters) {
         r.material_model = model;
         r.material_name = name;
         r.material_number = number;
-    });
+    }
 
-    entry_walk::each(source::input, keyword, "material-number", number, [&](bool, int) {
+    for (entries e(keyword); e.next();) {
+        e.get("material-number", number);
         type_material_info& r = at1(info, number);
-        int line = 0;
         std::string type;
-        if (input_text("material-type", type, line)) {
+        if (input_text(e, "material-type", type)) {
             r.material_type = type;
-            return;
+            continue;
         }
         bool type_present = false;
-        const bool found = find_database_entry(materials_db, "material-name", r.material_name, [&] {
-            std::string v;
-            int l = 0;
-            type_present = entry_walk::again(source::database, materials_db, "material-type", v, l);
-            type = trimmed(v);
-        });
+        const bool found =
+            find_database_entry(materials_db, "material-name", r.material_name, [&](entries& db) {
+                std::string v;
+                type_present = db.get("material-type", v);
+                type = trimmed(v);
+            });
         if (!found) {
             error([&] {
                 out::print({"ERROR: Missing material-type of material-name = ", r.material_name});
@@ -215,7 +213,7 @@ void get_material_info(int number_of_clusters) {
             });
         }
         r.material_type = type;
-    });
+    }
 
     for (const auto& r : info) {
         out::print({"material-number        = ", r.material_number});

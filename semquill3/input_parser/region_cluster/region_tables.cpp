@@ -3,7 +3,7 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
 
@@ -19,7 +19,8 @@ template <class T>
 T unique_read(std::string_view keyword, std::string_view specifier, bool quantity_wording) {
     T value{};
     int line = -1;
-    const int count = entry_walk::count_database_entries(keyword, specifier, value, line);
+    const int count =
+        block_entries::count_given(keyword, block_entries::source::database, specifier, value, line);
     if (count == 1) return value;
     out::print({"Oh no - you`re starting to damage your data base"});
     if (quantity_wording) {

@@ -148,3 +148,24 @@ TEST_F(FlowControl, EveryEntryIsReadAndTheLastOneWins) {
                                       gfc::get_flow_control_input);
     EXPECT_EQ(lines(out).front(), " strain-calculation >hydrostatic< unknown to database.");
 }
+
+// A database without the list of strain models knows no model: the report
+// names line -1, as for any keyword the database lacks.
+TEST_F(FlowControl, DatabaseWithoutStrainModels) {
+    const std::string db = shipped_data_file("database.in");
+    const auto begin = db.find("$strain-calculation-models\n");
+    const std::string end = "$end_strain-calculation-models\n";
+    const auto stop = db.find(end, begin);
+    ASSERT_NE(stop, std::string::npos);
+    reset();
+    read_database(db.substr(begin, stop + end.size() - begin), "");
+    const std::string out = run_stops(flow(" flow-scheme = 1 strain-calculation = hydrostatic-strain\n"),
+                                      gfc::get_flow_control_input);
+    EXPECT_EQ(tail(out, 6),
+              (std::vector<std::string>{" strain-calculation >hydrostatic-strain< unknown to database.",
+                                        " Corresponding keyword is  : $strain-calculation-models",
+                                        " Corresponding specifier is: model-type-number",
+                                        " Last input found in line number =           -1",
+                                        " For possible models look in database.in",
+                                        " keyword : $strain-calculation-models"}));
+}
