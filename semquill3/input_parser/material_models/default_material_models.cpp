@@ -502,6 +502,7 @@ template <class Binary> void default_binary_models(const reader_traits& t, const
     const auto& info = module_type_material_info::material_info;
     for (std::size_t n = 0; n < info.size(); ++n) {
         if (info[n].material_model_number != t.model_number) continue;
+        if (nth[n] < 1 || static_cast<std::size_t>(nth[n]) > records.size()) continue; // kind not listed
         Binary& r = records[static_cast<std::size_t>(nth[n] - 1)];
         r.binary_type = info[n].material_type;
         r.material_name = info[n].material_name;
@@ -597,6 +598,7 @@ template <class Ternary> void default_ternary_models(const reader_traits& t, con
     const auto& info = module_type_material_info::material_info;
     for (std::size_t n = 0; n < info.size(); ++n) {
         if (info[n].material_model_number != t.model_number) continue;
+        if (nth[n] < 1 || static_cast<std::size_t>(nth[n]) > records.size()) continue; // kind not listed
         Ternary& r = records[static_cast<std::size_t>(nth[n] - 1)];
         r.ternary_type = info[n].material_type;
         r.material_name = info[n].material_name;

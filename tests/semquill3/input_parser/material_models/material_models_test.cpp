@@ -482,3 +482,114 @@ TEST_F(MaterialModelsTest, EveryDatabaseEntryIsConsistent) {
         EXPECT_EQ(w->pyro_polarization, (std::vector<double>{0.0, 0.0, pz})) << type;
     }
 }
+
+// The list-length messages of each reader, whole: its wording, the binary
+// under check, the place and the counts.
+TEST_F(MaterialModelsTest, ListLengthMessagesOfEveryReader) {
+    struct row {
+        material m;
+        const char* entry;
+        std::string specifier;
+        std::vector<std::string> body; // between the header and the place
+        std::string keyword;
+        std::vector<std::string> counts; // after the place
+    };
+    const std::string found = " Number of parameters found    = ";
+    const std::string expected = " Number of parameters expected = ";
+    const std::vector<row> rows = {
+        {{1, "GaAs"},
+         gaas,
+         "6x6kp-parameters",
+         {" Unexpected number of parameters for 6x6kp model in    ", " binary zincblende structure.    "},
+         "$binary-zb-default",
+         {found + I(3), expected + I(4)}},
+        {{3, "GaN"},
+         gan,
+         "8x8kp-parameters",
+         {" Unexpected number of parameters for 8x8kp model in    ", " wurtzite structure.    "},
+         "$binary-wz-default",
+         {found + I(12), expected + I(13)}},
+        {{1, "GaAs"},
+         gaas,
+         "uniax-vb-deformation-potentials",
+         {" Unexpected amount of numbers for parameters of uniaxial ",
+          " valence band deformation potentials in zincblende structure."},
+         "$binary-zb-default",
+         {found + I(1), expected + I(2)}},
+        {{1, "GaAs"},
+         gaas,
+         "Luttinger-parameters",
+         {" Unexpected number of parameters for Luttinger parameters in", " binary zincblende structure."},
+         "$binary-zb-default",
+         {found + I(4), expected + I(5)}},
+        {{2, "Al(x)Ga(1-x)As"},
+         algaas,
+         "bow-Luttinger-parameters",
+         {" Problems with binary : GaAs", " Ternary type         : Al(x)Ga(1-x)As",
+          " Unexpected number of parameters for Luttinger parameters in",
+          " ternary zincblende structure.    "},
+         "$ternary-zb-default",
+         {found + I(4), expected + I(5)}},
+        {{4, "Al(x)Ga(1-x)N"},
+         algan,
+         "bow-uniax-vb-deformation-pots",
+         {" Problems with binary : GaN", " Ternary type         : Al(x)Ga(1-x)N",
+          " Unexpected amount of numbers for parameters of uniaxial ",
+          " valence band deformation potentials in wurtzite structure. "},
+         "$ternary-wz-default",
+         {found + I(5), expected + I(6)}},
+        // An end binary of a wurtzite ternary: binary(x) is AlN.
+        {{4, "Al(x)Ga(1-x)N"},
+         " binary-type = AlN\n",
+         "6x6kp-parameters",
+         {" Problems with binary : AlN", " Unexpected number of parameters for 6x6kp model in    ",
+          " ternary wurtzite structure.    "},
+         "$binary-wz-default",
+         {found + I(8), expected + I(9)}},
+        {{3, "GaN"},
+         gan,
+         "valence-band-minima",
+         {" Number of minima (=" + I(3) + " ) in valence bands ",
+          " is inconsistent with the number of vector components,", " pointing to these minima!",
+          " 3 vector components are expected for each minimum.", " Number of values found   : " + I(8),
+          " Number of values expected: " + I(9)},
+         "$binary-wz-default",
+         {}},
+        {{3, "GaN"},
+         gan,
+         "principal-axes-vb-masses",
+         {" Total number of partially equivalent minima in valence", " bands is " + I(3),
+          " I need 3 vectors as the principal axes of the mass tensor in",
+          " each minumum. Each vector must be specified by 3 components,",
+          " which means I need " + I(27) + "  numbers in total. However, the ",
+          " amount of numbers in the database is " + I(26) + " ."},
+         "$binary-wz-default",
+         {}},
+    };
+    const std::vector<std::pair<int, std::string>> readers = {{1, "default_zb_binary_models"},
+                                                              {2, "default_zb_ternary_models"},
+                                                              {3, "default_wz_binary_models"},
+                                                              {4, "default_wz_ternary_models"}};
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.specifier);
+        db = shipped_data_file("database.in");
+        reset_state();
+        // The list without its last value.
+        const auto at = db.find(c.specifier + " = ", db.find(c.entry));
+        ASSERT_NE(at, std::string::npos);
+        const auto end = std::min(db.find("  !", at), db.find('\n', at));
+        db.erase(db.rfind(' ', end - 1), end - db.rfind(' ', end - 1));
+        materials({c.m});
+        const auto r = alloc();
+        ASSERT_TRUE(r.stopped()) << r.out;
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> want = {" ERROR detected in SUBROUTINE " +
+                                         readers[static_cast<std::size_t>(c.m.kind - 1)].second + "!"};
+        want.insert(want.end(), c.body.begin(), c.body.end());
+        want.push_back(" Keyword    : " + c.keyword);
+        want.push_back(" Specifier  : " + c.specifier);
+        want.push_back(" Data were taken from database at line no. " + I(line_of(c.entry, c.specifier)));
+        want.insert(want.end(), c.counts.begin(), c.counts.end());
+        EXPECT_EQ(message(r), want) << r.out;
+    }
+}
