@@ -593,3 +593,24 @@ TEST_F(MaterialModelsTest, ListLengthMessagesOfEveryReader) {
         EXPECT_EQ(message(r), want) << r.out;
     }
 }
+
+// The last expectations entry stands; of two entries of one type the first
+// is read.
+TEST_F(MaterialModelsTest, DatabaseOrderDecidesBetweenEntries) {
+    change("$zb-default-expectations", "$end_zb-default-expectations",
+           " number-of-8x8kp-parameters = 6\n number-of-6x6kp-parameters = 5\n number-uniax-vb-def-pots = 2\n"
+           "$end_zb-default-expectations");
+    materials({{1, "GaAs"}});
+    auto r = alloc();
+    ASSERT_TRUE(r.stopped()) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Number of parameters expected = " + I(5))) << r.out;
+
+    db = shipped_data_file("database.in");
+    reset_state();
+    change("$binary-zb-default", gaas, std::string(gaas).replace(15, 4, "Twin"));
+    change("$binary-zb-default", alas, std::string(alas).replace(15, 4, "Twin"));
+    materials({{1, "Twin"}});
+    r = alloc();
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_DOUBLE_EQ(mm::binary_zb_dflt.at(0).conduction_band_masses.at(0), 0.067);
+}
