@@ -16,6 +16,7 @@
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/grid/module_get_grid_info.hpp"
+#include "input_parser/material_models/allocate_material_models.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/mod_labels.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
@@ -73,8 +74,11 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The materials and their parameters.
     get_material_info(gitter::num_region_clusters);
     done("get_material_info");
-    // The parameter records of the material database, the principal axes,
-    // the alloy, doping and impurity input follow here once they are built.
+    // The parameter records of the materials, filled from the database.
+    alloc_mat_models();
+    done("alloc_mat_models");
+    // The input's overrides of the records, the principal axes, the alloy,
+    // doping and impurity input follow here once they are built.
 
     // The dimension and the controls.
     get_flow_control::set_dimension();
