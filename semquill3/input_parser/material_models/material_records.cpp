@@ -1,5 +1,7 @@
 #include "input_parser/material_models/material_records.hpp"
 
+#include "common/run_state.hpp"
+
 namespace sq3::material_models {
 
 std::vector<type_binary_zb_dflt> binary_zb_dflt;
@@ -15,5 +17,7 @@ void reset() {
     ternary_wz_dflt.clear();
     material_to_nth_model.clear();
 }
+
+const run_state::registrar registered{reset};
 
 } // namespace sq3::material_models

@@ -41,12 +41,6 @@ class MaterialModelsTest : public sq3_reader_fixture {
     std::string db = shipped_data_file("database.in");
     std::string keys = shipped_data_file("db_keys.in");
 
-    void reset_state() override {
-        reset_parsers();
-        info::reset();
-        mm::reset();
-    }
-
     // Replaces `from` by `to` in the entry that starts with `entry`.
     void change(const std::string& entry, const std::string& from, const std::string& to) {
         const auto at = db.find(entry);
