@@ -1,6 +1,6 @@
 // semquill: reads the run mode and options, finds the installation folder and processes each input file.
-// In this build a file is read and validated against the input validator (run mode -p); the later stages of
-// a run are not part of it yet.
+// In this build a file is read, validated against the input validator and bound to the input sections (run
+// mode -p, with -d also dumped); the later stages of a run are not part of it yet.
 
 #include <unistd.h>
 
@@ -74,7 +74,8 @@ class OutputRedirect {
     std::FILE* log_ = nullptr;
 };
 
-void processFile(const std::string& fileName, const Path& installPath, RunMode mode, bool logFile) {
+void processFile(const std::string& fileName, const Path& installPath, RunMode mode, bool diagnostics,
+                 bool logFile) {
     const std::string rule(77, '=');
     const QualifiedName input(fileName);
     const QualifiedName logName(input.getPath().str(),
@@ -89,6 +90,12 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
         sections.open(fileName, installPath.toString());
         // Loading goes on with the material database; run mode -p stops after loading.
         if (mode != ParseOnly) notAvailable("Database::open");
+        // Option -d: the dump of what was loaded (the material database's dump comes before this one).
+        if (diagnostics) {
+            out::text("\n\n *** DIAGNOSTICS (INPUT) ********** \n");
+            sections.print();
+            out::flush();
+        }
 
         out::line("\n" + rule + "\n DONE.\n" + rule + "\n");
         sections.release();
@@ -113,9 +120,9 @@ int run(int argc, char** argv) {
     const bool allTaken = collectInputFiles(argc, argv, first, files);
 
     // The files are processed one after the other in this process; a child process per file (without
-    // option -1) and the diagnostic dumps of option -d come with the full driver.
+    // option -1) comes with the full driver.
     for (const std::string& file : files)
-        processFile(file, installPath, mode, logFile);
+        processFile(file, installPath, mode, diagnostics, logFile);
 
     // A named file that could not be processed leaves its mark in the exit code, not in the output.
     normalEnd = true;

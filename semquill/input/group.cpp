@@ -5,16 +5,6 @@
 
 namespace semquill {
 
-int StringItem::assign(const Symbol& symbol) {
-    if (!symbol.isString()) {
-        std::string message = "ERROR: Symbol '";
-        message += symbol.name;
-        fatalError(message + "' is not a string!");
-    }
-    target_ = symbol.stringValue();
-    return 1;
-}
-
 Group::~Group() {
     if (!released_ && !unwindingAfterStop()) {
         out::text("WARNING: Object of type Group has not been released (Group::~Group)!\n"

@@ -6,6 +6,7 @@
 // the elements of a list of groups belong to the vector of unique pointers that the section declares.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,27 @@
 namespace semquill {
 
 class Group;
+
+// What a declaration operation of a group returns: the item is registered already; setDefault writes a
+// value of the target's type into the target at once and makes the item optional, setOptional makes it
+// optional without a default (its given count then tells whether it was given).
+template <class T> class AssignDefault {
+  public:
+    AssignDefault(InputItem& item, T& target) : item_(item), target_(target) {}
+    AssignDefault& setDefault(const T& value) {
+        target_ = value;
+        item_.makeOptional();
+        return *this;
+    }
+    AssignDefault& setOptional() {
+        item_.makeOptional();
+        return *this;
+    }
+
+  private:
+    InputItem& item_;
+    T& target_;
+};
 
 class GroupLink {
   public:
@@ -53,8 +75,25 @@ class Group {
     bool isPrepared() const { return prepared_; }
     bool isReleased() const { return released_; }
 
-    // Registration, used while a group is constructed.
+    // Registration, used while a group is constructed. Every declared item is required unless a default is
+    // set; numbers are multiplied by factor. One key may be declared by several items.
     void addItem(std::unique_ptr<InputItem> item);
+    AssignDefault<double> addReal(const std::string& name, double& target, double factor = 1.0,
+                                  int* givenCount = nullptr);
+    AssignDefault<int> addInteger(const std::string& name, int& target);
+    AssignDefault<std::string> addString(const std::string& name, std::string& target);
+    AssignDefault<std::vector<double>> addRealList(const std::string& name, std::vector<double>& target,
+                                                   double factor = 1.0);
+    template <std::size_t N>
+    AssignDefault<std::array<double, N>> addRealVector(const std::string& name, std::array<double, N>& target,
+                                                       double factor, int* givenCount);
+    template <std::size_t N>
+    AssignDefault<std::array<int, N>> addIntVector(const std::string& name, std::array<int, N>& target,
+                                                   int* givenCount);
+    AssignDefault<bool> addYesNo(const std::string& name, bool& target, int* givenCount = nullptr);
+    AssignDefault<int> addEnum(const std::string& name, int& target, const KeywordMap<int>& table);
+    AssignDefault<double> addRealKeyword(const std::string& name, double& target,
+                                         const KeywordMap<double>& table);
     void addLink(std::unique_ptr<GroupLink> link);
     void addGroup(const std::string& name, Group& member);
     // Each parsed group of this name becomes a new Element appended to list.
@@ -105,6 +144,29 @@ template <class Element, class Base = Element> class GroupListLink : public Grou
   private:
     std::vector<std::unique_ptr<Base>>& list_;
 };
+
+extern template class VectorItem<double, 2>;
+extern template class VectorItem<double, 3>;
+extern template class VectorItem<double, 6>;
+extern template class VectorItem<int, 3>;
+
+template <std::size_t N>
+AssignDefault<std::array<double, N>>
+Group::addRealVector(const std::string& name, std::array<double, N>& target, double factor, int* givenCount) {
+    auto item = std::make_unique<RealVectorItem<N>>(name, target, factor, givenCount);
+    InputItem& registered = *item;
+    addItem(std::move(item));
+    return {registered, target};
+}
+
+template <std::size_t N>
+AssignDefault<std::array<int, N>> Group::addIntVector(const std::string& name, std::array<int, N>& target,
+                                                      int* givenCount) {
+    auto item = std::make_unique<IntVectorItem<N>>(name, target, 1.0, givenCount);
+    InputItem& registered = *item;
+    addItem(std::move(item));
+    return {registered, target};
+}
 
 template <class Element, class Base>
 void Group::addGroupList(const std::string& name, std::vector<std::unique_ptr<Base>>& list) {

@@ -4,8 +4,46 @@
 #include "driver/file_names.hpp"
 #include "driver/output.hpp"
 #include "input/input_tree.hpp"
+#include "input/keywords.hpp"
+
+#include <ostream>
 
 namespace semquill {
+
+Input::Input() {
+    addGroup("run", run);
+    addGroup("output", output);
+    addGroup("grid", grid);
+    addGroup("contacts", contacts);
+    addGroup("impurities", impurities);
+    addGroup("strain", strain);
+    addGroup("poisson", poisson);
+    addGroup("currents", currents);
+    addGroup("classical", classical);
+    addGroupList<CbrIn>("cbr", cbr);
+}
+
+void Input::doPrepare() {
+    const auto repeated = findDuplicateName(cbr.begin(), cbr.end(), true);
+    if (repeated != cbr.end())
+        fatalError("ERROR: Cbr region named '" + (*repeated)->getName() +
+                   "' is duplicate (Input::doPrepare)!");
+}
+
+void Input::print() const {
+    std::ostream& os = out::stream();
+    os << "-----------" << std::endl << " Simulator " << std::endl << "-----------" << std::endl;
+    contacts.print();
+    impurities.print();
+    grid.print();
+    strain.print();
+    classical.print();
+    poisson.print();
+    currents.print();
+    for (const std::unique_ptr<CbrIn>& region : cbr)
+        region->print();
+    run.print();
+}
 
 void Input::open(const std::string& fileName, const std::string& installPath) {
     const QualifiedName input(fileName);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "run_program.hpp"
+#include "sq3_golden.hpp"
 
 using test_support::fresh_dir;
 using test_support::lines_of;
@@ -245,4 +246,23 @@ TEST(Program, LaterStagesAreNotInThisBuild) {
     EXPECT_EQ(lastLines(r.out, 2),
               (std::vector<std::string>{"Error Database::open: not available in this build.",
                                         "Terminating program !!"}));
+}
+
+// Option -d dumps every section as it was bound and prepared, after the input was loaded. The golden copy
+// holds the dump of the shipped example that uses every section; the numbers converted by unit factors are
+// compared within a tolerance.
+TEST(Program, DumpsTheSectionsWithDiagnostics) {
+    const auto dir = fresh_dir("program_diagnostics");
+    const std::string example = SEMQUILL_EXAMPLES_DIR "/semquill/sections_1d.in";
+    const auto r = runIn(dir, {"-p", "-d", example});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "...\n\n\n *** DIAGNOSTICS (INPUT) ********** \n-----------\n Simulator \n"))
+        << r.out;
+    const std::string dump =
+        test_support::section(r.out, " *** DIAGNOSTICS (INPUT) ********** ", std::string(77, '='));
+    EXPECT_TRUE(test_support::matches_golden(
+        dump, SEMQUILL_TEST_DATA_DIR "/semquill/driver/sections_1d_dump.golden", {1e-12}));
+    const auto quiet = runIn(dir, {"-p", example});
+    EXPECT_EQ(quiet.status, 0) << quiet.out;
+    EXPECT_FALSE(contains(quiet.out, "DIAGNOSTICS")) << quiet.out;
 }

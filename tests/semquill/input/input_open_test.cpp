@@ -71,7 +71,7 @@ TEST(InputOpen, GlobalSettingsAreChecked) {
          "Required object 'y_hkl' is missing."},
         {"global { simulate3D { } temperature = 1 substrate { alloy_x = 0.2 } }",
          "Required object 'name' is missing."},
-        {"grid { }", "Undeclared group 'grid'."},
+        {"gird { }", "Undeclared group 'gird'."},
     };
     for (const auto& c : cases) {
         write_file(file, c.text);

@@ -1,0 +1,49 @@
+// The section "contacts": the electrical contacts of the device in input order, whatever their kind. The
+// kind codes are bit sets read by the contacts solver: 16 on every kind, 1 for Schottky and charge-neutral,
+// 2 for ohmic, 8 for Schottky.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "input/group.hpp"
+
+namespace semquill {
+
+class ContactIn : public NamedGroup {
+  public:
+    ContactIn();
+    void print() const;
+
+    int index = -1; // list position, set by ContactsIn::doPrepare
+    int steps = 1;
+    int biasGiven = 0;
+    double barrier = 0;               // eV
+    std::array<double, 2> bias{0, 0}; // first and last bias of the sweep, V
+    int kind = 0;
+};
+
+// A contact made by the list key of one kind.
+template <int Kind> class ContactOfKind : public ContactIn {
+  public:
+    ContactOfKind() { kind = Kind; }
+};
+
+inline constexpr int SchottkyContact = 25;
+inline constexpr int OhmicContact = 18;
+inline constexpr int ChargeNeutralContact = 17;
+inline constexpr int FermiContact = 16;
+
+class ContactsIn : public Group {
+  public:
+    ContactsIn();
+    void print() const;
+
+    std::vector<std::unique_ptr<ContactIn>> contacts;
+
+  protected:
+    void doPrepare() override;
+};
+
+} // namespace semquill
