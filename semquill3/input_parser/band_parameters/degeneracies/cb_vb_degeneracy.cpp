@@ -46,8 +46,11 @@ int num_bands(const count_texts& f, int n) {
                 out::print({"Different number of bands for binaries which are alloyed. "});
                 out::print({f.ternary_lines[kind == 2 ? 0 : 1]});
                 out::print({f.padded_name});
-                bp::undefined_number(f.name, n, "band count", a,
-                                     bp::count_text(&t.binary_x, &t.binary_1mx, a, b));
+                out::print({"Error " + std::string(f.name) + ": the end binaries of material " +
+                            bp::material_name(n) + " have different band counts; " +
+                            bp::count_text(&t.binary_x, &t.binary_1mx, a, b) +
+                            (f.s == side::cb ? " conduction bands." : " valence bands.")});
+                stop();
             }
             return a;
         },

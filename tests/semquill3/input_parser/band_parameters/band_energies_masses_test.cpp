@@ -175,7 +175,11 @@ TEST_F(BandEnergies, NonparabolicitiesCountsAndDegeneracies) {
          " Can`t display cb_nonpar - requested val. band            4  undefined!"},
         {[&] { sq3::vb_degeneracy(bin, 4); },
          " Can`t use vb_degeneracy - requested val. band            4  undefined!"},
-        {[&] { sq3::num_cbands(ter); }, " num_cbands(...).                                          "},
+        {[&] { sq3::num_cbands(ter); }, " num_cbands(...).                                          \n Error "
+                                        "num_cbands: the end binaries of material "
+                                        "material2 have different band counts; binary(x) B1.000000 has 3, "
+                                        "binary(1-x) B2.000000 has 2 conduction "
+                                        "bands."},
         {[&] { sq3::vb_masses(ter, 0, {0.5}); },
          " Error vb_masses: valence band           0 of material material2"},
     };
