@@ -156,3 +156,29 @@ TEST_F(KpGridPoints, LatticeTypeOfAQuantumCluster) {
     EXPECT_EQ(run_captured([] { kp::get_kp_lattice_type(3); }).message,
               "Error get_kp_lattice_type: num_qc out of range.");
 }
+
+TEST_F(KpGridPoints, FlagsChooseTheSets) {
+    // Luttinger set with kappa: L = -g1 - 4 g2 - 1, N- = 3 kappa - 3 g3 + 1 (GaAs 6.98, 2.06, 2.93, 1.2).
+    cn::luttingerparametersl = cn::luttinger_kappal = true;
+    auto z = kp::get_6x6_kp_zb_parameters(1);
+    EXPECT_NEAR(z.l, (-6.98 - 4 * 2.06 - 1) * h(), 1e-9);
+    EXPECT_NEAR(z.nminus, (3 * 1.2 - 3 * 2.93 + 1) * h(), 1e-9);
+    EXPECT_NEAR(z.delta_so, 0.341, 1e-12);
+    cn::luttingerparametersl = cn::luttinger_kappal = false;
+
+    // Wurtzite S rescaled to 1: each Kane energy reproduces the mass of its
+    // direction, and L1' is rebuilt from the 6-band set with E_P1.
+    cn::kp_8x8_rescale_s_to_one = true;
+    const auto w = kp::get_8x8_kp_wz_parameters(2);
+    EXPECT_EQ(w.s1, 1.0);
+    EXPECT_EQ(w.s2, 1.0);
+    const auto& six = sq3::material_models::binary_wz_dflt[0].kp6x6_parameters;
+    const double d1 = six[6], d2 = six[7], d3 = six[8];
+    const double e_g = kp::get_band_gap_wz(w.e_c, w.e_v, d1, d2, d3);
+    const double e_p1 = w.p1 * w.p1 / h(), e_p2 = w.p2 * w.p2 / h();
+    EXPECT_NEAR(kp::get_electronmass_wz(1, e_g, e_p1, d1, d2, d3, "parallel"), 0.2, 1e-9);
+    EXPECT_NEAR(kp::get_electronmass_wz(1, e_g, e_p2, d1, d2, d3, "perpendicular"), 0.2, 1e-9);
+    const double l1 = six[1] + six[3] + six[4] - 1;
+    EXPECT_NEAR(w.l1, (l1 + e_p1 / e_g) * h(), 1e-9);
+    EXPECT_NEAR(w.delta1, d1, 1e-12);
+}
