@@ -464,8 +464,7 @@ int getptc(ptc_state& s) {
 // point and iflag is 0; on failure x and f are unchanged and iflag is 1.
 void linder(int n, const sfun_fn& sfun, double reltol, double abstol, double tnytol, double eta, double xbnd,
             std::span<const double> p, double gtp, std::span<double> x, double& f, double& alpha,
-            std::span<double> g, int& nftotl, int& iflag) {
-    std::vector<double> lx(u(n)), lg(u(n));
+            std::span<double> g, int& nftotl, int& iflag, std::vector<double>& lx, std::vector<double>& lg) {
     ptc_state s{};
     s.big = 1.0 / small;
     s.rtsmll = std::sqrt(small);
@@ -655,7 +654,8 @@ void minimise(int& ifail, int n, std::span<double> x, double& f, std::span<doubl
         double alpha = step1(fnew, 0.0, gtp, spe);
         int numf = 0;
         int iflag = 0;
-        linder(n, sfun, reltol, abstol, tnytol, eta, spe, w.zsol, gtp, xs, fnew, alpha, gs, numf, iflag);
+        linder(n, sfun, reltol, abstol, tnytol, eta, spe, w.zsol, gtp, xs, fnew, alpha, gs, numf, iflag, w.lx,
+               w.lg);
         bool newcon = false;
         if (bounds_on) {
             if (std::abs(alpha - spe) <= 10.0 * epsmch) {
@@ -698,12 +698,19 @@ void minimise(int& ifail, int n, std::span<double> x, double& f, std::span<doubl
             ztime(n, w.gv, ipivot);
             gtg = dot(w.gv, w.gv);
             gnorm = std::sqrt(gtg);
-            // A held variable whose multiplier has the wrong sign is freed,
-            // the most negative first, once f has fallen enough since the
-            // last change of the active set.
+            const bool passed =
+                (alpha * pnorm < toleps * (1.0 + xnorm) && std::abs(difnew) < (cs.rtolsq + epsmch) * ftest &&
+                 gtg < cs.peps * ftest * ftest) ||
+                gtg < 1.0e-4 * accrcy * ftest * ftest;
+            // A held variable whose multiplier has the wrong sign (f falls
+            // when it leaves its bound) is freed, the most negative first,
+            // once f has fallen by more than half the predicted amount since
+            // the last change of the active set. A point with such a variable
+            // is never taken as the minimum: when the test above passes there,
+            // the variable is freed instead.
             int imax = -1;
             double cmax = 0.0;
-            if (flast - fnew > -0.5 * gtp) {
+            if (flast - fnew > -0.5 * gtp || passed) {
                 for (std::size_t i = 0; i < u(n); ++i) {
                     if (ipivot[i] != -1 && ipivot[i] != 1) continue;
                     const double t = -ipivot[i] * gs[i];
@@ -717,9 +724,7 @@ void minimise(int& ifail, int n, std::span<double> x, double& f, std::span<doubl
                 ipivot[u(imax)] = 0;
                 flast = fnew;
             } else {
-                conv = (alpha * pnorm < toleps * (1.0 + xnorm) &&
-                        std::abs(difnew) < (cs.rtolsq + epsmch) * ftest && gtg < cs.peps * ftest * ftest) ||
-                       gtg < 1.0e-4 * accrcy * ftest * ftest;
+                conv = passed;
             }
             ztime(n, gs, ipivot);
         } else {
@@ -794,7 +799,7 @@ struct driver_settings {
 
 tn_work::tn_work(int n)
     : gv(u(std::max(n, 0))), r(gv), zk(gv), v(gv), sk(gv), yk(gv), diagb(gv), sr(gv), yr(gv), hyr(gv), hg(gv),
-      hyk(gv), zsol(gv), emat(gv) {}
+      hyk(gv), zsol(gv), emat(gv), lx(gv), lg(gv) {}
 
 double dnrm2(int n, std::span<const double> x, int incx) {
     if (n <= 0 || incx <= 0) return 0.0;

@@ -59,6 +59,7 @@ void ztime(int n, std::span<double> v, std::span<const int> ipivot);
 struct tn_work {
     explicit tn_work(int n);
     std::vector<double> gv, r, zk, v, sk, yk, diagb, sr, yr, hyr, hg, hyk, zsol, emat;
+    std::vector<double> lx, lg; // trial point and gradient of the line search
 };
 
 } // namespace sq3::truncated_newton

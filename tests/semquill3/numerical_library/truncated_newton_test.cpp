@@ -179,6 +179,26 @@ TEST(TruncatedNewton, BoundsHoldTheMinimumOnAFace) {
     }
 }
 
+TEST(TruncatedNewton, HeldVariableWithWrongSignIsFreed) {
+    // From (0.5, 0.25) held at x1 = 0.5 the first step lands exactly on the
+    // point the quadratic model predicts, where the gradient along x1 is
+    // still negative: x1 must leave its bound before the search may stop.
+    // The minimum with x2 <= 0.5 lies on the upper bound of x2.
+    std::vector<double> x{0.0, 0.0}, g(2), low{0.5, -1.0}, up{2.0, 0.5};
+    std::vector<int> pivot(2);
+    double f = -1.0;
+    int ifail = -9;
+    sq3::out::capture cap;
+    tnm::lmqnbc(ifail, 2, x, f, g, rosenbrock, low, up, pivot, 0, 2, 600, 0.25, 10.0, accrcy, 1e-7);
+    EXPECT_EQ(ifail, 0);
+    EXPECT_EQ(pivot, (std::vector<int>{0, 1}));
+    EXPECT_EQ(x[1], 0.5);
+    // d/dx [(1 - x)^2 + 100 (0.5 - x^2)^2] = 0 on the face x2 = 0.5
+    const double x1 = x[0];
+    EXPECT_NEAR(-2.0 * (1.0 - x1) - 400.0 * x1 * (0.5 - x1 * x1), 0.0, 1e-5);
+    EXPECT_GT(x1, 0.5);
+}
+
 TEST(TruncatedNewton, InfeasibleBoundsSetTheErrorCode) {
     counted fn(rosenbrock);
     std::vector<double> x{0.0, 0.0}, g(2), low{0.0, 3.0}, up{1.0, 2.0};
