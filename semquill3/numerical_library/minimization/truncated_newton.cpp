@@ -272,8 +272,7 @@ void modlnp(int modet, tn_work& w, std::span<const double> x, std::span<const do
         if (modet >= -1) out::line("           HESSIAN NOT POSITIVE-DEFINITE");
         if (k == 1) {
             msolve(g, w.zsol, w, st);
-            for (auto& z : w.zsol)
-                z = -z;
+            negvec(static_cast<int>(n), w.zsol);
             project(w.zsol, bv);
             gtp = dot(w.zsol, g);
         }
@@ -880,6 +879,15 @@ void crash(int n, std::span<double> x, std::span<int> ipivot, std::span<const do
         if (up[k] == low[k]) ipivot[k] = 2;
         if (low[k] > up[k]) ier = -i;
     }
+}
+
+double mchpr1() {
+    return epsmch;
+}
+
+void negvec(int n, std::span<double> v) {
+    for (std::size_t i = 0; i < u(n); ++i)
+        v[i] = -v[i];
 }
 
 void ztime(int n, std::span<double> v, std::span<const int> ipivot) {

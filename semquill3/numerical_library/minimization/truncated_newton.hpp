@@ -51,6 +51,12 @@ double step1(double fnew, double fm, double gtp, double smax);
 void crash(int n, std::span<double> x, std::span<int> ipivot, std::span<const double> low,
            std::span<const double> up, int& ier);
 
+// Machine epsilon of 64-bit reals, 2^-52.
+double mchpr1();
+
+// v := -v over its first n components.
+void negvec(int n, std::span<double> v);
+
 // Sets to 0 the components of v whose pivot entry is not 0.
 void ztime(int n, std::span<double> v, std::span<const int> ipivot);
 

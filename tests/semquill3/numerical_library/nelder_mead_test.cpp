@@ -214,6 +214,46 @@ TEST(MinimFit, InverseInformationMatrixIsTheInverseHessian) {
     EXPECT_NEAR(quiet.var[0] / (4.0 / 7.0), 1.0, 1e-3);
 }
 
+TEST(MinimFit, ConcaveFitRestartsWithHalvedSteps) {
+    // The same search twice; in the second the function turns concave right
+    // after the convergence, so the fit finds no positive second derivatives
+    // and the search restarts from the centroid with halved steps.
+    const auto bowl = [](std::span<const double> p) {
+        return (p[0] - 1.0) * (p[0] - 1.0) + 2.0 * (p[1] + 2.0) * (p[1] + 2.0);
+    };
+    const auto plain = run({0.0, 0.0}, {0.3, 0.3}, 2, 5000, -1, 1e-10, 4, 0, 0.01,
+                           [&](std::span<const double> p, double& v) { v = bowl(p); });
+    ASSERT_EQ(plain.fault, 0);
+    const int converged_after = plain.calls;
+    for (int extra : {200, 2}) {
+        int calls = 0;
+        std::vector<double> x{0.0, 0.0}, step{0.3, 0.3}, var(2, -7.0);
+        double f = 0.0;
+        int fault = -1;
+        sq3::out::capture cap;
+        nm::minim(
+            x, step, 2, f, converged_after + extra, -1, 1e-10, 4, 1, 0.01, var,
+            [&](std::span<const double> p, double& v) {
+                ++calls;
+                v = calls <= converged_after ? bowl(p) : -bowl(p);
+            },
+            fault);
+        if (extra == 2) {
+            // the fit itself overran the budget: no restart
+            EXPECT_EQ(fault, 2);
+            EXPECT_EQ(cap.str(), "");
+            EXPECT_EQ(step, (std::vector<double>{0.3, 0.3}));
+            continue;
+        }
+        EXPECT_EQ(cap.str().substr(0, 30), "\n          Search restarting\n\n");
+        EXPECT_EQ(step, (std::vector<double>{0.15, 0.15}));
+        // the concave function then drives the simplex away until the budget is spent
+        EXPECT_EQ(fault, 1);
+        EXPECT_GT(calls, converged_after + extra);
+        EXPECT_EQ(var, std::vector<double>(2, -7.0));
+    }
+}
+
 TEST(MinimFit, FlatFunctionEndsTheFitWithAFault) {
     const auto flat = [](std::span<const double>, double& v) { v = 1.5; };
     const auto r = run({1.0, 2.0}, {0.5, 0.5}, 2, 100000, -1, 1e-6, 1, 1, 0.01, flat);

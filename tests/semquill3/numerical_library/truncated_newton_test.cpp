@@ -114,6 +114,25 @@ TEST(TruncatedNewton, StationaryStartAndEvaluationLimit) {
     EXPECT_GT(f, fx);
 }
 
+TEST(TruncatedNewton, FailedLineSearchKeepsThePoint) {
+    // A gradient of the wrong sign points every search uphill: no lower point.
+    counted fn([](int, std::span<const double> x, double& f, std::span<double> g) {
+        f = (x[0] - 1.0) * (x[0] - 1.0) + x[1] * x[1];
+        g[0] = -2.0 * (x[0] - 1.0);
+        g[1] = -2.0 * x[1];
+    });
+    std::vector<double> x{3.0, 2.0}, g(2);
+    double f = -1.0;
+    int ifail = -9;
+    sq3::out::capture cap;
+    tnm::lmqn(ifail, 2, x, f, g, fn.fn, -3, 1, 500, 0.25, 10.0, accrcy, 1e-7);
+    EXPECT_EQ(ifail, 3);
+    EXPECT_EQ(x, (std::vector<double>{3.0, 2.0}));
+    EXPECT_EQ(f, 8.0);
+    // the start, one difference product, at most 20 trial points
+    EXPECT_LE(fn.calls, 22);
+}
+
 TEST(TruncatedNewton, NoInnerIterationsStartsDownhill) {
     // With no inner iteration the first direction is steepest descent, which
     // on a sphere leads straight to the minimum.
@@ -287,6 +306,7 @@ TEST(TruncatedNewton, InitialStep) {
                         row{3.0, -12.0, 0.25, 0.25}}) {
         EXPECT_EQ(tnm::step1(r.f, 0.0, r.gtp, r.smax), r.expected) << r.f << " " << r.gtp;
     }
+    EXPECT_EQ(tnm::mchpr1(), 2.220446049250313e-16);
 }
 
 } // namespace
