@@ -135,13 +135,15 @@ TEST(Minim, DegenerateCalls) {
 }
 
 TEST(Minim, BudgetIsExaminedAtTheStoppingTest) {
-    // A constant function passes the spread test at once, but the count after
-    // the centroid evaluation already exceeds the budget: code 1, not 0.
+    // A constant function passes the spread test at once: three vertices and
+    // one move of two evaluations stay within the budget of 5, but the
+    // centroid evaluation exceeds it: code 1, not 0.
     const auto flat = [](std::span<const double>, double& v) { v = 5.0; };
-    const auto r = run({1.0, 2.0}, {0.5, 0.25}, 2, 3, 0, 1e-6, 1, 0, 0.0, flat);
+    const auto r = run({1.0, 2.0}, {0.5, 0.25}, 2, 5, 0, 1e-6, 1, 0, 0.0, flat);
     EXPECT_EQ(r.fault, 1);
+    EXPECT_EQ(r.calls, 6);
     EXPECT_EQ(r.f, 5.0);
-    EXPECT_NE(r.text.find(" No. of function evaluations >     3\n"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find(" No. of function evaluations >     5\n"), std::string::npos) << r.text;
     EXPECT_NE(r.text.find(" Function value at centroid =   5.00000    \n"), std::string::npos) << r.text;
 
     const auto f = [](std::span<const double> p, double& v) { v = rosenbrock(p[0], p[1]); };
