@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace gl = sq3::gausslaguerre;
@@ -58,7 +59,7 @@ TEST(GaussLaguerre, LogGammaMatchesKnownValues) {
         double x;
         double expected;
     };
-    for (const point p : {point{1.0, 0.0}, point{2.0, 0.0}, point{0.5, std::log(std::sqrt(M_PI))},
+    for (const point p : {point{1.0, 0.0}, point{2.0, 0.0}, point{0.5, std::log(std::sqrt(std::numbers::pi))},
                           point{5.0, std::log(24.0)}, point{10.5, std::lgamma(10.5)}}) {
         EXPECT_NEAR(gl::gammln(p.x), p.expected, 1e-9) << p.x;
     }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,7 @@ TEST(Gen2DDos, ParabolicBandGivesTheFlatTwoDimensionalDensity) {
     std::vector<double> dos(npts);
     g2::gen2ddos(1, e, e, n, n, n, n, 0.0, 2.0, 0.01, npts, 0, dos);
     for (int k = 21; k <= 91; ++k)
-        EXPECT_NEAR(dos[static_cast<std::size_t>(k - 1)] / (M_PI / 2.0), 1.0, 0.01)
+        EXPECT_NEAR(dos[static_cast<std::size_t>(k - 1)] / (std::numbers::pi / 2.0), 1.0, 0.01)
             << "e = " << 0.01 * (k - 1);
     double integral = 0.0;
     for (double d : dos)
