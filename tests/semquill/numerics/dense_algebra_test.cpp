@@ -247,3 +247,24 @@ TEST(DenseAlgebra, ProductsAndUpdatesOfComplexMatrices) {
     for (auto* p : {&A, &X, &Y, &B, &x, &y})
         p->undefine();
 }
+
+TEST(DenseAlgebra, EigensolverReportsByVerbosity) {
+    // tridiag(-1, 2, -1) of order 3: 2 - sqrt(2), 2, 2 + sqrt(2).
+    const struct {
+        int verbosity;
+        const char* printed;
+    } cases[] = {
+        {0, ""},
+        {2, "Solving dense hermitian eigenvalue problem (RRR solver)...\n    0.585786  ...  3.41421\n"},
+        {3, "Solving dense hermitian eigenvalue problem (RRR solver)...\n0.585786 \t2 \t3.41421 \t\n"},
+    };
+    for (const auto& c : cases) {
+        Array<double> a, e(1, 3), z(1, 3, 1, 3);
+        fillTridiagonal(a, 3);
+        testing::internal::CaptureStdout();
+        a.symDiagonalize(e, z, 1, 3, 0.0, c.verbosity, true);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.verbosity;
+        for (auto* x : {&a, &e, &z})
+            x->undefine();
+    }
+}
