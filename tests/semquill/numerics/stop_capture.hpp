@@ -1,4 +1,4 @@
-// Runs a piece of code that must end in a fatal stop and returns what it printed ("" when it did not stop).
+// Runs code that must end in a fatal stop and returns what it printed ("" when it did not stop).
 #pragma once
 
 #include <gtest/gtest.h>
