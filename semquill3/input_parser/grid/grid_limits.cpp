@@ -2,7 +2,7 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/common_input_parser/entry_walk.hpp"
+#include "input_parser/block_entries.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ namespace {
 constexpr std::int64_t largest_count = std::numeric_limits<std::int64_t>::max();
 
 void place_lines(const place& at) {
-    out::print({"input file: ", std::string(entry_walk::input_file()), " line no. ", at.line});
+    out::print({"input file: ", std::string(block_entries::input_file()), " line no. ", at.line});
     out::print({"keyword   = ", std::string(at.keyword)});
 }
 

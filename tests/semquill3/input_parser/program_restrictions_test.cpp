@@ -180,7 +180,7 @@ TEST_F(LowestTemperatureTest, GivenInExactlyOneEntry) {
 
     // With one entry the limit and its line are kept for the report of a
     // temperature below it.
-    reset_readers();
+    reset_all();
     read_input("$global-parameters lattice-temperature = 300.0d0 $end_global-parameters\n");
     read_shipped_db();
     EXPECT_FALSE(test_support::run_captured([] { sq3::read_global_parameters(); }).stopped());
