@@ -253,3 +253,128 @@ TEST_F(DopingInput, TrapsInUseNeedTransitionTimes) {
         << r.out;
     EXPECT_TRUE(has_line(r.out, padded(" levels to the valence band."))) << r.out;
 }
+
+TEST_F(DopingInput, EachBadEntryStopsWithItsMessage) {
+    struct bad_entry {
+        std::string entry;       // the specifiers of the one entry
+        const std::string* head; // the frame of the routine that reports it
+        std::string first;       // the first line after the frame
+        std::string also;        // a further line of the message ("" for none)
+    };
+    auto free = [](std::initializer_list<sq3::out::item> items) {
+        return sq3::fortran_format::free_format(items);
+    };
+    const std::string gauss = "position = 5d0 base-function-1 = gauss-1d apply-function-1-along-dir = 1 0 0 ";
+    const bad_entry cases[] = {
+        {function(1, "base-function-1 = gauss apply-function-1-along-dir = 1 0 0"), &doping_info_frame,
+         " Function name gauss not known by data base!", ""},
+        {function(1,
+                  "position = 5d0 base-function-1 = gauss-1d parameters-base-function-1 = 5d0 1d0 0d0 1d0"),
+         &doping_info_frame, padded(" Missing input:"),
+         padded(" I have to know the direction to which I should apply")},
+        {function(1, "base-function-1 = gauss-1d apply-function-1-along-dir = 1 0 0"), &doping_info_frame,
+         padded(" Missing input:"), padded(" Some parameters are sometimes a good idea for")},
+        {function(1, "only-region = 5d0 5d0"), &doping_data_frame,
+         padded(" Unexpected values for input array:"), free({"Input found: ", 5.0, 5.0})},
+        {function(1, "only-region = 0d0"), &doping_data_frame, padded(" Wrong dimension for input array:"),
+         free({"Actually I`m waiting for ", 2, " numbers."})},
+        {function(1, "exclude-materials = 3"), &doping_data_frame,
+         padded(" Inconsistent values for input array:"), free({"Wrong material number: ", 3})},
+        {function(1, "position = 1d0 2d0"), &doping_data_frame, padded(" Wrong dimension for input array:"),
+         free({"Specified dimension is ", 2})},
+        {function(1, "base-function-1 = gauss-1d apply-function-1-along-dir = 1 0 0 "
+                     "parameters-base-function-1 = 5d0 1d0 0d0 1d0"),
+         &doping_data_frame, padded(" Missing input for:"), free({"Actual doping function number = ", 1})},
+        {function(1, gauss + "parameters-base-function-1 = 5d0 0.1d0 0d0 1d0"), &doping_data_frame,
+         free({"A gauss width of ", 0.1, " seems to be pretty small to me"}), ""},
+        {function(1, gauss + "parameters-base-function-1 = 5d0 1d0 2d0 1d0"), &doping_data_frame,
+         padded(" Unexpected parameters for base doping function gauss-1d. The"), ""},
+        {function(1, gauss + "parameters-base-function-1 = 5d0 1d0 0d0"), &doping_data_frame,
+         padded(" Give me exactly as many numbers as I want: For the doping"),
+         free({"base function no. ", 2, " - thats >gauss-1d< I expect four"})},
+        {function(1, "position = 5d0 base-function-1 = linear apply-function-1-along-dir = 1 0 0 "
+                     "parameters-base-function-1 = 0d0 10d0 -1d0 1d0"),
+         &doping_data_frame, free({"A doping concentration of ", -1.0, 1.0}), padded(" and 4th parameter.")},
+        {" doping-function-number = 1 impurity-number = 1 doping-concentration = -1d0\n", &doping_data_frame,
+         free({"A doping concentration of ", -1.0}), ""},
+        {" doping-function-number = 1 impurity-number = 1 read-in-doping-file = no\n", &doping_data_frame,
+         padded(" If you don´t specify a doping concentration, you have to"), ""},
+        {" doping-function-number = 1 impurity-number = 1\n", &doping_data_frame,
+         padded(" If you don´t specify a doping concentration, you have to"), ""},
+        {function(1, "read-in-doping-file = maybe"), &doping_data_frame,
+         padded(" Input flag for `read-in-doping-file` must be either `yes`"), ""},
+        {function(1, "read-in-doping-file = yes"), &doping_data_frame,
+         padded(" As you set the flag 'read-in-doping-file' to 'yes', you must"), ""},
+        {function(1, "doping-sweep-active = yes doping-sweep-number-of-steps = 2"), &doping_data_frame,
+         padded(" Entry for 'doping-sweep-step-size' must be present if"), ""},
+        {function(1,
+                  "doping-sweep-active = yes doping-sweep-step-size = 1d0 doping-sweep-number-of-steps = -1"),
+         &doping_data_frame, padded(" Entry for 'doping-sweep-number-of-steps' must not be negative."), ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = read(doping_block(c.entry) + donor_block);
+        ASSERT_TRUE(r.stopped) << c.entry;
+        EXPECT_TRUE(contains(r.out, *c.head + c.first + "\n")) << c.entry << "\n" << r.out;
+        if (!c.also.empty()) EXPECT_TRUE(has_line(r.out, c.also)) << c.entry << "\n" << r.out;
+    }
+}
+
+TEST_F(DopingInput, AcceptedEntriesFileWithoutConcentrationAndLinearWarnings) {
+    const auto r =
+        read(doping_block(" doping-function-number = 1 impurity-number = 1 read-in-doping-file = Yes"
+                          " doping-filename = profile.dat\n" +
+                          function(2, "read-in-doping-file = NO") +
+                          function(3, "position = 0d0 base-function-1 = linear "
+                                      "apply-function-1-along-dir = 1 0 0 "
+                                      "parameters-base-function-1 = 5d0 5d0 1d0 1d0")) +
+             donor_block);
+    ASSERT_FALSE(r.stopped) << r.out;
+    EXPECT_EQ(sq3::mod_doping_file::num_of_dopingfiles, 1);
+    EXPECT_TRUE(sq3::mod_doping_file::doping_file_infov[0].read_in_filel);
+    EXPECT_EQ(sq3::mod_doping_file::doping_file_infov[0].filenamec, "profile.dat");
+    EXPECT_FALSE(sq3::mod_doping_file::doping_file_infov[1].read_in_filel);
+    // p3 = p4 and p1 >= p2 only warn.
+    EXPECT_TRUE(contains(r.out, " You specified a 'linear' doping function. However, I think\n"
+                                " that you specified a constant doping function instead.\n"))
+        << r.out;
+    EXPECT_TRUE(has_line(r.out, " the value of the 1st parameter.")) << r.out;
+    // Directions without a base function are constant.
+    EXPECT_EQ((*dd::para_doping_func)[0].base_functionv, (std::vector<int>{1}));
+    EXPECT_EQ((*dd::para_doping_func)[2].base_functionv, (std::vector<int>{5}));
+}
+
+TEST_F(DopingInput, DatabaseNumbersOfTheBaseFunctionsAreChecked) {
+    database = replaced(database, "doping-function-number = 2   doping-function-name = gauss-1d",
+                        "doping-function-number = 2   doping-function-name = step-1d");
+    database = replaced(database, "doping-function-number = 3   doping-function-name = step-1d",
+                        "doping-function-number = 3   doping-function-name = gauss-1d");
+    struct swapped {
+        std::string name;
+        std::string line;
+    };
+    const swapped cases[] = {
+        {"gauss-1d", sq3::fortran_format::free_format({">step-1d<  corresponding to function number ", 3})},
+        {"step-1d", sq3::fortran_format::free_format({">gauss-1d<  corresponding to function number ", 2})},
+    };
+    for (const auto& c : cases) {
+        const auto r = read(doping_block(function(1, "position = 5d0 base-function-1 = " + c.name +
+                                                         " apply-function-1-along-dir = 1 0 0 "
+                                                         "parameters-base-function-1 = 5d0 1d0 0.5d0 1d0")) +
+                            donor_block);
+        ASSERT_TRUE(r.stopped) << c.name;
+        EXPECT_TRUE(contains(r.out, doping_data_frame +
+                                        padded(" Internal error. Settings for base function number and the") +
+                                        "\n"))
+            << r.out;
+        EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
+    }
+    // A database without the block: the first doping function stops.
+    database = without_block(database, "$known-doping-functions");
+    const auto r = read(doping_block(function(1)) + donor_block);
+    ASSERT_TRUE(r.stopped);
+    EXPECT_TRUE(contains(
+        r.out, doping_info_frame +
+                   sq3::fortran_format::free_format({"Couldn`t find function number ", 0, " in data base."}) +
+                   "\n"))
+        << r.out;
+}
