@@ -73,18 +73,16 @@ std::vector<std::string> known_base_functions() {
             numbers.push_back(number);
         }
     }
-    // Every slot of 1 .. max(largest, count) must be taken exactly once.
+    // Every slot of 1 .. max(largest, count) must be taken exactly once,
+    // which needs largest = count; only then is the table built.
     const int slots = std::max(largest, count);
-    std::vector<char> marked(static_cast<std::size_t>(slots), 0);
-    bool dense = true;
-    for (int n : numbers) {
-        if (n < 1 || n > slots) {
-            dense = false;
-            continue;
-        }
-        marked[static_cast<std::size_t>(n - 1)] = 1;
+    bool dense = largest == count;
+    if (dense) {
+        std::vector<char> marked(static_cast<std::size_t>(count), 0);
+        for (int n : numbers)
+            if (n >= 1) marked[static_cast<std::size_t>(n - 1)] = 1;
+        dense = std::all_of(marked.begin(), marked.end(), [](char m) { return m != 0; });
     }
-    dense = dense && std::all_of(marked.begin(), marked.end(), [](char m) { return m != 0; });
     if (!dense) {
         info_frame();
         for (auto t : {" Obviously, you have corrupted your data base.",

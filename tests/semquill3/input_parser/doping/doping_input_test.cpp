@@ -368,6 +368,29 @@ TEST_F(DopingInput, DatabaseNumbersOfTheBaseFunctionsAreChecked) {
             << r.out;
         EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
     }
+    // Numbers with a gap, and a name given twice.
+    const std::string shipped = database;
+    struct corrupted {
+        std::string from, to, line;
+    };
+    const corrupted broken[] = {
+        {"doping-function-number = 5", "doping-function-number = 6",
+         padded(" Function numbers in the data base must be numbered dense,")},
+        {"doping-function-number = 5", "doping-function-number = 1",
+         padded(" Function numbers in the data base must be numbered dense,")},
+        {"doping-function-name = linear", "doping-function-name = constant",
+         sq3::fortran_format::free_format({"by function name ", "constant"})},
+    };
+    for (const auto& c : broken) {
+        database = replaced(shipped, c.from, c.to);
+        const auto r = read(doping_block(function(1)) + donor_block);
+        ASSERT_TRUE(r.stopped) << c.to;
+        EXPECT_TRUE(
+            contains(r.out, doping_info_frame + padded(" Obviously, you have corrupted your data base.")))
+            << r.out;
+        EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
+    }
+    database = shipped;
     // A database without the block: the first doping function stops.
     database = without_block(database, "$known-doping-functions");
     const auto r = read(doping_block(function(1)) + donor_block);
@@ -377,4 +400,46 @@ TEST_F(DopingInput, DatabaseNumbersOfTheBaseFunctionsAreChecked) {
                    sq3::fortran_format::free_format({"Couldn`t find function number ", 0, " in data base."}) +
                    "\n"))
         << r.out;
+}
+
+TEST_F(DopingInput, EachBadImpurityStopsWithItsMessage) {
+    auto entry = [](int n, const std::string& type = "n-type", const std::string& levels = "0.005d0",
+                    const std::string& more = "") {
+        return " impurity-number = " + std::to_string(n) + " impurity-type = " + type +
+               " number-of-energy-levels = 1 energy-levels-relative = " + levels +
+               " degeneracy-of-energy-levels = 2 " + more + "\n";
+    };
+    auto block = [](const std::string& entries) {
+        return "$impurity-parameters\n" + entries + "$end_impurity-parameters\n";
+    };
+    auto free = [](std::initializer_list<sq3::out::item> items) {
+        return sq3::fortran_format::free_format(items);
+    };
+    struct bad_impurity {
+        std::string functions, impurities, first;
+    };
+    const bad_impurity cases[] = {
+        {function(1), block(entry(1) + entry(2) + entry(2)),
+         free({"Impurity numbering not unique. Impurity number ", 2})},
+        {function(1), block(entry(2) + entry(3)),
+         padded(" Found unexpected input for impurity number. Minimum impurity")},
+        {function(1), block(entry(1, "n-type", "0.005d0 0.01d0")), padded(" Inconsistent input:")},
+        {function(1), block(entry(1, "n-type", "0.005d0", "transition-times-cb-to-levels = 1d0 2d0")),
+         padded(" Inconsistent input:")},
+        {function(1), block(entry(1, "donor")), padded(" Don`t know what you mean with input:")},
+        {function(1, "", 2), block(entry(1)), padded(" Inconsistent input:")},
+        {function(1, "", 0), block(entry(1)), padded(" Inconsistent input:")},
+    };
+    for (const auto& c : cases) {
+        const auto r = read(doping_block(c.functions) + c.impurities);
+        ASSERT_TRUE(r.stopped) << c.impurities;
+        EXPECT_TRUE(contains(r.out, impurity_frame + c.first + "\n")) << c.impurities << "\n" << r.out;
+    }
+    // A database with a fourth impurity type stops after everything else was accepted.
+    database = replaced(database, "$end_known-impurity-types",
+                        " impurity-type-name = deep   impurity-type-number = 4\n$end_known-impurity-types");
+    const auto r = read(doping_block(function(1)) + block(entry(1)));
+    ASSERT_TRUE(r.stopped);
+    EXPECT_TRUE(contains(r.out, impurity_frame + padded(" Paranoia test incomplete:") + "\n")) << r.out;
+    EXPECT_EQ(sq3::mod_imp_inquiry_funcs::impurity_type_number(1), 1);
 }
