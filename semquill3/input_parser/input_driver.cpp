@@ -12,6 +12,8 @@
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
+#include "input_parser/doping/impurity_parameters.hpp"
+#include "input_parser/doping/read_doping_info.hpp"
 #include "input_parser/global_settings.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
@@ -79,6 +81,12 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     done("alloc_mat_models");
     // The input's overrides of the records, the principal axes, the alloy,
     // doping and impurity input follow here once they are built.
+
+    // The doping functions and the impurities they place.
+    doping_input::read_doping_info();
+    done("read_doping_info");
+    impurity_input::read_impurity_info();
+    done("read_impurity_info");
 
     // The dimension and the controls.
     get_flow_control::set_dimension();

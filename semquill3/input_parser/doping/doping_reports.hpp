@@ -1,0 +1,70 @@
+// The framed error reports of the doping and impurity readers, the doping
+// profile and the band set-up. A report writes a frame naming the routine
+// ("! Got troubles in SUBROUTINE <name>", closed by "!"), an empty line and
+// the lines of its error number to standard output, then ends the run; none
+// returns. Text lines are written at the fixed width of their routine's
+// texts (blank-padded, counted in characters, so "´" takes one column);
+// lines that carry values write the text and then the values in free format.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sq3::doping_reports {
+
+// Width of the text lines of the doping-function and impurity readers and of
+// the doping profile.
+inline constexpr int reader_text_width = 61;
+inline constexpr int profile_text_width = 59;
+
+// The three frame lines and the empty line. `rule_width` is the width of the
+// dash rule, which the title line shares.
+void frame(std::string_view title, int rule_width = 64);
+
+// A text line padded with blanks to `width` characters.
+void text_line(std::string_view text, int width = reader_text_width);
+
+// What the reporter of read_doping_data shows of its routine's state.
+struct doping_data_state {
+    std::string keyword;
+    std::string specifier;
+    int line = 0;
+    int function_number = 0;        // doping function being read
+    int base_function = 0;          // database number of its base function
+    std::string base_function_name; // and its name
+    std::vector<double> parameters; // values of the base function
+    std::vector<int> direction;     // apply-function-n-along-dir
+    int position_count = 0;         // number of values of "position"
+    std::vector<double> only_region;
+    int wrong_material = 0;
+    double concentration = 0.0;
+    double x_final = 0.0;
+    int domain_dimension = 0;
+    std::vector<int> simulation_orientation;
+};
+[[noreturn]] void read_doping_data_error(int number, const doping_data_state& s);
+
+// What the reporter of read_impurity_info shows.
+struct impurity_state {
+    std::string keyword;
+    std::string specifier;
+    int line = 0;
+    int impurity_number = 0;
+    int number_of_levels = 0;
+    int values_found = 0;
+    int smallest = 0;
+    std::vector<bool> present; // per impurity number, from 1
+    std::string type_name;
+};
+[[noreturn]] void read_impurity_info_error(int number, const impurity_state& s);
+
+// A position with another number of coordinates than the doping function has
+// base functions.
+[[noreturn]] void doping_concentration_error(int base_functions);
+
+// Octants of one material kind with different numbers of bands.
+[[noreturn]] void setup_bandedge_error();
+[[noreturn]] void setup_density_of_states_error();
+
+} // namespace sq3::doping_reports
