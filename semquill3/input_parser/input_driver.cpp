@@ -79,8 +79,8 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The parameter records of the materials, filled from the database.
     alloc_mat_models();
     done("alloc_mat_models");
-    // The input's overrides of the records, the principal axes, the alloy,
-    // doping and impurity input follow here once they are built.
+    // The input's overrides of the records, the principal axes and the alloy
+    // input follow here once they are built.
 
     // The doping functions and the impurities they place.
     doping_input::read_doping_info();
