@@ -68,7 +68,7 @@ TEST(VectorOps, ComplexTargetsWithEverySource) {
 TEST(VectorOps, SinglePrecisionAndRealTargets) {
     // A double source with a single complex target is combined in double and rounded once.
     const double big[1] = {1.0 + 1e-9};
-    complex4 y[1] = {complex4(1.0f, 2.0f)};
+    complex4 y[2] = {complex4(1.0f, 2.0f), complex4(0.0f, 0.0f)};
     vsub_c4_r8(1, big, y);
     EXPECT_EQ(y[0].real(), float(1.0 - (1.0 + 1e-9)));
     EXPECT_EQ(y[0].imag(), 2.0f);
@@ -78,6 +78,7 @@ TEST(VectorOps, SinglePrecisionAndRealTargets) {
     EXPECT_EQ(c[1], complex8(-4, -4));
     vset_c4_i4(2, ints, y);
     EXPECT_EQ(y[0], complex4(3, 0));
+    EXPECT_EQ(y[1], complex4(-2, 0));
 
     const complex8 src[2] = {complex8(1.5, -2), complex8(0, 7)};
     double re[2], im[2];

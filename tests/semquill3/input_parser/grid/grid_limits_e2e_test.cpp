@@ -93,11 +93,14 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
           " Error import_data: not available in this build."},
          true},
     };
+    // The limit holds for the optimised build; the unoptimised sanitizer
+    // build runs the 200,000-node mesh an order of magnitude slower.
+    const double time_limit = address_sanitizer ? 60.0 : 2.0;
     for (const auto& c : cases) {
         const fs::path input = inputs / c.input;
         const auto r = run_input(input);
         EXPECT_EQ(r.status, 1) << c.input << "\n" << r.err;
-        EXPECT_LT(r.seconds, 2.0) << c.input;
+        EXPECT_LT(r.seconds, time_limit) << c.input;
         if (!address_sanitizer) {
             EXPECT_LT(r.max_rss_kib, 100l * 1024) << c.input;
         }
