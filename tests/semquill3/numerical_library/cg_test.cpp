@@ -24,6 +24,7 @@ using namespace sq3::cg_templates;
 
 // A dense symmetric matrix as the caller's product, counting its calls.
 struct dense_operator {
+    explicit dense_operator(std::vector<std::vector<double>> m = {}) : a(std::move(m)) {}
     std::vector<std::vector<double>> a;
     int calls = 0;
     std::vector<std::pair<double, double>> scalars;
