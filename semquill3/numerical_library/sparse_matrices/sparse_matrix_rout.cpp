@@ -223,6 +223,9 @@ template <class T> void add(record<T>& m, int i, int j, T value, bool only_upper
     if (!restrictedl) {
         if (m.stored + static_cast<int>(m.pending.size()) >= l - n - 1) room_exhausted(m, i, id);
         m.pending.push_back({i, j, value});
+        // A matrix whose room is used up is laid out at once, so that a
+        // caller that counted its elements exactly finds sa and ija complete.
+        if (m.stored + static_cast<int>(m.pending.size()) == l - n - 1) lay_out_impl(m);
         return;
     }
     const int targ = ija(i + 1);

@@ -9,9 +9,10 @@
 // Restricted filling (`RestrictedL` true) visits the rows in increasing order
 // and costs a scan of the current row per element; a return to an earlier
 // row stops the run. Unrestricted filling accepts the rows in any order: its
-// elements are laid out in one sorted pass when the matrix is next used by
-// an operation here, or by finish_filling_sparse_matrix(_real), which a caller
-// that reads sa and ija itself calls first.
+// elements are laid out in one sorted pass when the room is used up, when
+// the matrix is next used by an operation of the store, or by
+// finish_filling_sparse_matrix(_real), which a caller that reads sa and ija
+// of a matrix with room to spare calls first.
 #pragma once
 
 #include <complex>

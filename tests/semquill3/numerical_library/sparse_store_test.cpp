@@ -74,9 +74,10 @@ TEST_F(SparseStore, FillingModesGiveTheSameLayout) {
         SCOPED_TRACE(std::to_string(restricted) + std::to_string(reverse));
         out::capture cap;
         fill(tridiagonal, restricted, reverse);
-        check_sparse_matrix_real(1);
+        // complete as soon as the room is used up
         EXPECT_EQ(ija(), (std::vector<int>{5, 6, 7, 7, 2, 3}));
         EXPECT_EQ(sa(), (std::vector<double>{2, 2, 2, 0, -1, -1}));
+        check_sparse_matrix_real(1);
         EXPECT_NE(cap.str().find("check_sparse_matrix (ijaV(N+1),SIZE(ijaV)+1):           7           7"),
                   std::string::npos);
         deallocate_sparse_matrix_real(1);
