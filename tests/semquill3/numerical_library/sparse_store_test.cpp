@@ -1,4 +1,5 @@
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_builders.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
@@ -304,6 +305,36 @@ TEST_F(SparseStore, HermitianProducts) {
     });
     EXPECT_NE(s.find("Error matvec_sparse_pointer: Vector has wrong dimension (sparseV(id)%ija(1)-2 /= N)."),
               std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A general 3x3 with one element exactly at the threshold and one below.
+TEST(SparseBuilders, DenseToSparseAndTranspose) {
+    run_state::reset_all();
+    sparse_matrix_real::allocatesparse_real(1, 1);
+    // column-major: a(1,2) = 0.5 (= thresh, kept), a(2,1) = 0.25 (dropped), a(3,1) = 3, a(2,3) = 4
+    const std::vector<double> a{1, 0.25, 3, 0.5, 2, 0, 0, 4, 5};
+    const matrix_view<const double> av(a.data(), 3, 3);
+    out::capture cap;
+    sparse_matrix_rout_real::setup_sparse_matrix_real(3, 3, 1);
+    sparse_matrix_rout_real::numericalrecsparsematrix_real(av, 3, 0.5, 7, false);
+    auto& m = sparse_matrix_real::sparsev(1);
+    EXPECT_EQ(m.ija, (std::vector<int>{5, 6, 7, 8, 2, 3, 1}));
+    EXPECT_EQ(m.sa, (std::vector<double>{1, 2, 5, 0, 0.5, 4, 3}));
+    std::vector<float> sb;
+    std::vector<int> ijb;
+    sparse_matrix_rout_real::transpose_sparse_matrix_real(sb, ijb);
+    EXPECT_EQ(ijb, (std::vector<int>{5, 6, 7, 8, 3, 1, 2}));
+    EXPECT_EQ(sb, (std::vector<float>{1, 2, 5, 0, 3, 0.5f, 4}));
+    // Upper triangle only: two kept elements fit nmax = 6, not 5.
+    sparse_matrix_rout_real::numericalrecsparsematrix_real(av, 3, 0.5, 6, true);
+    EXPECT_EQ(std::vector<int>(m.ija.begin(), m.ija.begin() + 6), (std::vector<int>{5, 6, 7, 7, 2, 3}));
+    EXPECT_THROW(sparse_matrix_rout_real::numericalrecsparsematrix_real(av, 3, 0.5, 5, true), stop_exception);
+    EXPECT_NE(cap.str().find("nmax too small in NumericalRecSparseMatrix_real."), std::string::npos);
+    run_state::reset_all();
 }
 
 } // namespace
