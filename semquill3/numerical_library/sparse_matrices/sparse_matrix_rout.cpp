@@ -287,6 +287,7 @@ template <class T> void release(record<T>& m, int id) {
 } // namespace
 
 void check(std::span<const int> ijav) {
+    if (ijav.empty()) fail("Error check_sparse_matrix: Matrix inconsistent (2).");
     const int n = ijav[0] - 2;
     const int l = static_cast<int>(ijav.size());
     for (int k = n + 2; k <= l; ++k) {
