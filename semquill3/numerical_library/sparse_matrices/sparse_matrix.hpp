@@ -3,17 +3,14 @@
 #pragma once
 
 #include "numerical_library/sparse_matrices/id_table.hpp"
+#include "numerical_library/sparse_matrices/sparse_record.hpp"
 
 #include <complex>
 #include <vector>
 
 namespace sq3::sparse_matrix {
 
-struct sparsematrix_c {
-    std::vector<std::complex<double>> sa; // diagonal, then the off-diagonal values
-    std::vector<int> ija;                 // row starts, then the column of each off-diagonal value
-    bool allocatedl = false;              // true while sa and ija exist
-};
+using sparsematrix_c = sparse_store::record<std::complex<double>>;
 
 extern sparse_tables::id_table<sparsematrix_c> sparsev;
 

@@ -3,16 +3,13 @@
 #pragma once
 
 #include "numerical_library/sparse_matrices/id_table.hpp"
+#include "numerical_library/sparse_matrices/sparse_record.hpp"
 
 #include <vector>
 
 namespace sq3::sparse_matrix_real {
 
-struct sparsematrix_r {
-    std::vector<double> sa;  // diagonal, then the off-diagonal values
-    std::vector<int> ija;    // row starts, then the column of each off-diagonal value
-    bool allocatedl = false; // true while sa and ija exist
-};
+using sparsematrix_r = sparse_store::record<double>;
 
 extern sparse_tables::id_table<sparsematrix_r> sparsev;
 

@@ -1,0 +1,145 @@
+#include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
+
+#include <string>
+
+namespace sq3::sparse_matrix_products {
+
+namespace {
+
+inline double conj_value(double v) {
+    return v;
+}
+inline std::complex<double> conj_value(std::complex<double> v) {
+    return std::conj(v);
+}
+
+// The stored matrix, laid out, after the dimension test of the products.
+template <class T>
+const sparse_store::record<T>& checked(sparse_store::record<T>& m, int n, std::size_t nx, std::size_t ny,
+                                       const char* message) {
+    sparse_store::lay_out(m);
+    const int ija1 = m.ija.empty() ? 0 : m.ija[0];
+    if (ija1 - 2 != n || nx < static_cast<std::size_t>(n) || ny < static_cast<std::size_t>(n)) {
+        out::print({message});
+        out::print({"sparseV(id)%ija(1) = ", ija1});
+        out::print({"N = ", n});
+        stop();
+    }
+    return m;
+}
+
+// y = A x in one pass. `mirror` applies each stored element also at its
+// transposed place (conjugated for complex values): the symmetric or
+// Hermitian completion of a stored upper triangle.
+template <class T, class X, class Y>
+void product(const sparse_store::record<T>& m, int n, X x, Y y, bool mirror) {
+    const T* sa = m.sa.data() - 1; // sa[p] is sa(p)
+    const int* ija = m.ija.data() - 1;
+    for (int i = 1; i <= n; ++i)
+        y(i) = T{};
+    for (int i = 1; i <= n; ++i) {
+        const T xi = x(i);
+        T yi = y(i) + sa[i] * xi;
+        const int end = ija[i + 1];
+        if (mirror) {
+            for (int p = ija[i]; p < end; ++p) {
+                const int c = ija[p];
+                yi += sa[p] * x(c);
+                y(c) += conj_value(sa[p]) * xi;
+            }
+        } else {
+            for (int p = ija[i]; p < end; ++p)
+                yi += sa[p] * x(ija[p]);
+        }
+        y(i) = yi;
+    }
+}
+
+template <class T> auto one_based(std::span<T> v) {
+    return [d = v.data() - 1](int i) -> T& { return d[i]; };
+}
+
+template <class T> void shift(sparse_store::record<T>& m, T sigma) {
+    sparse_store::lay_out(m);
+    const int n = m.ija[0] - 2;
+    for (int i = 0; i < n; ++i)
+        m.sa[static_cast<std::size_t>(i)] -= sigma;
+}
+
+} // namespace
+
+} // namespace sq3::sparse_matrix_products
+
+namespace sq3::sparse_matrix_rout_real {
+
+using namespace sparse_matrix_products;
+
+void matvec_sparse_real(int n, std::span<const double> x, bool only_upperl, int id, std::span<double> y) {
+    const auto& m =
+        checked(sparse_matrix_real::sparsev(id), n, x.size(), y.size(),
+                "Error matvec_sparse_real: Vector has wrong dimension (sparseV(id)%ija(1) - 2 /= N).");
+    product(m, n, one_based(x), one_based(y), only_upperl);
+}
+
+void matvec_sparse_real_pointer(int n, strided_vector<const double> x, bool only_upperl, int id,
+                                strided_vector<double> y) {
+    const auto& m = checked(
+        sparse_matrix_real::sparsev(id), n, static_cast<std::size_t>(x.n), static_cast<std::size_t>(y.n),
+        "Error matvec_sparse_real_pointer: Vector has wrong dimension (sparseV(id)%ija(1) - 2 /= N).");
+    product(m, n, x, y, only_upperl);
+}
+
+void shiftsparsematrix_r(double sigma, int id) {
+    shift(sparse_matrix_real::sparsev(id), sigma);
+}
+
+} // namespace sq3::sparse_matrix_rout_real
+
+namespace sq3::sparse_matrix_rout {
+
+using namespace sparse_matrix_products;
+
+void matvec_sparse(int n, std::span<const complex8> x, int id, std::span<complex8> y) {
+    const auto& m = checked(sparse_matrix::sparsev(id), n, x.size(), y.size(),
+                            "Error matvec_sparse: Vector has wrong dimension (sparseV(id)%ija(1) - 2 /= N).");
+    product(m, n, one_based(x), one_based(y), true);
+}
+
+void matvec_sparse_pointer(int n, strided_vector<const complex8> x, int id, strided_vector<complex8> y) {
+    const auto& m =
+        checked(sparse_matrix::sparsev(id), n, static_cast<std::size_t>(x.n), static_cast<std::size_t>(y.n),
+                "Error matvec_sparse_pointer: Vector has wrong dimension (sparseV(id)%ija(1)-2 /= N).");
+    product(m, n, x, y, true);
+}
+
+void mattvec_sparse(int n, std::span<const complex8> x, int id, std::span<complex8> y) {
+    auto& m = sparse_matrix::sparsev(id);
+    sparse_store::lay_out(m);
+    if (m.ija.empty() || m.ija[0] - 2 != n || x.size() < static_cast<std::size_t>(n) ||
+        y.size() < static_cast<std::size_t>(n))
+        stop("error matTvec_sparse: vector has wrong dimension");
+    // The transpose of a stored upper triangle: each element (i, c) acts at
+    // (c, i) and, conjugated, at (i, c).
+    const complex8* sa = m.sa.data() - 1;
+    const int* ija = m.ija.data() - 1;
+    for (int i = 1; i <= n; ++i)
+        y[static_cast<std::size_t>(i) - 1] = sa[i] * x[static_cast<std::size_t>(i) - 1];
+    for (int i = 1; i <= n; ++i) {
+        for (int p = ija[i]; p < ija[i + 1]; ++p) {
+            const int c = ija[p];
+            y[static_cast<std::size_t>(c) - 1] += sa[p] * x[static_cast<std::size_t>(i) - 1];
+            y[static_cast<std::size_t>(i) - 1] += std::conj(sa[p]) * x[static_cast<std::size_t>(c) - 1];
+        }
+    }
+}
+
+void shiftsparsematrix_c(complex8 sigma, int id) {
+    shift(sparse_matrix::sparsev(id), sigma);
+}
+
+} // namespace sq3::sparse_matrix_rout
