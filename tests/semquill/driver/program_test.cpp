@@ -275,3 +275,35 @@ TEST(Program, DumpsTheSectionsWithDiagnostics) {
     EXPECT_EQ(quiet.status, 0) << quiet.out;
     EXPECT_FALSE(contains(quiet.out, "DIAGNOSTICS")) << quiet.out;
 }
+
+// The material database a run opens: the one the global section names, relative to the folder of the input
+// file, else the shipped table of the crystal structure.
+TEST(Program, OpensTheDatabaseOfTheGlobalSection) {
+    const auto dir = fresh_dir("program_database");
+    std::filesystem::create_directories(dir / "run" / "tables");
+    write_file(dir / "run" / "tables" / "mine.in", "binary_zb { name = \"Mine\" valence = IV_IV }\n");
+    write_file(dir / "run" / "own.in",
+               "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300\n"
+               "         database = \"tables/mine.in\" }\n");
+    const auto own = runIn(dir, {"-p", "-d", (dir / "run" / "own.in").string()});
+    EXPECT_EQ(own.status, 0) << own.out;
+    EXPECT_TRUE(contains(own.out, "Reading database validation file...\nReading database file (" +
+                                      (dir / "run" / "tables" / "mine.in").string() + ")...\n"))
+        << own.out;
+    EXPECT_TRUE(contains(own.out, "\nname: Mine\nvalence: IV_IV\n")) << own.out;
+
+    const auto shipped = runIn(dir, {"-p", "-d", SEMQUILL_EXAMPLES_DIR "/semquill/wurtzite_gan.in"});
+    EXPECT_EQ(shipped.status, 0) << shipped.out;
+    EXPECT_TRUE(contains(shipped.out, "/syntax/wurtzite.in)...\n")) << shipped.out;
+    EXPECT_TRUE(contains(shipped.out, "\nname: GaN\n")) << shipped.out;
+    EXPECT_TRUE(contains(shipped.out, "Crystal orientation wurtzite\n")) << shipped.out;
+
+    write_file(dir / "run" / "lost.in",
+               "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300\n"
+               "         database = \"none.in\" }\n");
+    const auto lost = runIn(dir, {"-p", (dir / "run" / "lost.in").string()});
+    EXPECT_EQ(lost.status, 255);
+    EXPECT_TRUE(contains(lost.out, "ERROR: Cannot find database file '" + (dir / "run" / "none.in").string() +
+                                       "' (Database::open)!\n"))
+        << lost.out;
+}
