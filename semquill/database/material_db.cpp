@@ -788,7 +788,7 @@ bool QuaternaryDb::checkConstituents() {
 // its two binaries, normalised over the edge ("bowing_x" with "binary_x"): on the edge the quaternary then
 // equals that ternary. Where both fractions vanish the edge term has a zero prefactor; the halves keep the
 // value finite.
-double QuaternaryDb::edgeBowing(int slot, int i, int j, double fi, double fj, int index,
+double QuaternaryDb::edgeBowing(int slot, int i, double fi, double fj, int index,
                                 ParameterGetter getter) const {
     const CompMaterialDb& ternary = *constituents[static_cast<std::size_t>(slot)];
     if (ternary.kind != KindTernary2) return getter(ternary, index);
@@ -817,9 +817,9 @@ double Quaternary3Db::interpolate(int index, double x, double y, double, Paramet
     const double w = 1 - x - y;
     const double A1 = getter(*constituents[0], index), A2 = getter(*constituents[1], index),
                  A3 = getter(*constituents[2], index);
-    const double T12 = edgeBowing(3, 0, 1, x, y, index, getter);
-    const double T23 = edgeBowing(4, 1, 2, y, w, index, getter);
-    const double T13 = edgeBowing(5, 2, 0, w, x, index, getter);
+    const double T12 = edgeBowing(3, 0, x, y, index, getter);
+    const double T23 = edgeBowing(4, 1, y, w, index, getter);
+    const double T13 = edgeBowing(5, 2, w, x, index, getter);
     return x * A1 + y * A2 + w * A3 - x * y * T12 - y * w * T23 - x * w * T13 -
            x * y * w * getter(*this, index);
 }
@@ -842,10 +842,10 @@ double Quaternary4Db::interpolate(int index, double x, double y, double, Paramet
     const double f1 = x * y, f2 = (1 - x) * y, f3 = (1 - x) * (1 - y), f4 = x * (1 - y);
     const double A1 = getter(*constituents[0], index), A2 = getter(*constituents[1], index),
                  A3 = getter(*constituents[2], index), A4 = getter(*constituents[3], index);
-    const double T12 = edgeBowing(4, 0, 1, f1, f2, index, getter);
-    const double T23 = edgeBowing(5, 1, 2, f2, f3, index, getter);
-    const double T34 = edgeBowing(6, 2, 3, f3, f4, index, getter);
-    const double T14 = edgeBowing(7, 3, 0, f4, f1, index, getter);
+    const double T12 = edgeBowing(4, 0, f1, f2, index, getter);
+    const double T23 = edgeBowing(5, 1, f2, f3, index, getter);
+    const double T34 = edgeBowing(6, 2, f3, f4, index, getter);
+    const double T14 = edgeBowing(7, 3, f4, f1, index, getter);
     return f1 * A1 + f2 * A2 + f3 * A3 + f4 * A4 - x * (1 - x) * y * T12 - (1 - x) * y * (1 - y) * T23 -
            x * (1 - x) * (1 - y) * T34 - x * y * (1 - y) * T14 -
            x * (1 - x) * y * (1 - y) * getter(*this, index);

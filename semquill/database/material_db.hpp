@@ -221,9 +221,9 @@ class QuaternaryDb : public virtual CompMaterialDb {
     bool checkConstituents() override;
 
   protected:
-    // The bowing of the ternary in slot of the edge between binaries i and j (slots), whose fractions in
-    // the quaternary are fi and fj.
-    double edgeBowing(int slot, int i, int j, double fi, double fj, int index, ParameterGetter getter) const;
+    // The bowing of the ternary in slot on the edge from binary slot i (fraction fi in the quaternary) to
+    // the next binary (fraction fj).
+    double edgeBowing(int slot, int i, double fi, double fj, int index, ParameterGetter getter) const;
 
     int binaryCount = 0;
     int ternaryCount = 0;

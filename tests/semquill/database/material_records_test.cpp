@@ -275,5 +275,7 @@ TEST(MaterialRecords, ShippedTablesGiveThePublishedGaps) {
     // Every binary and ternary supports the constant mobility model.
     for (const auto* db : {&zb, &wz})
         for (const auto& m : db->db->materials)
-            if (m->kind & 3) EXPECT_EQ(m->mobilityModels & 1, 1) << m->getName();
+            if (m->kind & 3) {
+                EXPECT_EQ(m->mobilityModels & 1, 1) << m->getName();
+            }
 }
