@@ -1,6 +1,7 @@
 // semquill: reads the run mode and options, finds the installation folder and processes each input file.
-// In this build a file is read, validated against the input validator and bound to the input sections (run
-// mode -p, with -d also dumped); the later stages of a run are not part of it yet.
+// In this build a file is read, validated against the input validator and bound to the input sections, and
+// the material database is opened (run mode -p, with -d both are dumped); the later stages of a run are not
+// part of it yet.
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/database.hpp"
 #include "driver/command_line.hpp"
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
@@ -88,17 +90,25 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
 
         Input sections;
         sections.open(fileName, installPath.toString());
-        // Loading goes on with the material database; run mode -p stops after loading.
-        if (mode != ParseOnly) notAvailable("Database::open");
-        // Option -d: the dump of what was loaded (the material database's dump comes before this one).
+        // The material database: the file the global section names, else the default of its crystal.
+        Database database;
+        database.open(databaseFileName(fileName, sections.global.database, sections.global.crystal,
+                                       installPath.toString()),
+                      installPath.toString());
+        // Option -d: the dumps of what was loaded, the database first.
         if (diagnostics) {
+            out::text("\n\n *** DIAGNOSTICS (DATABASE) ******* \n");
+            database.print();
             out::text("\n\n *** DIAGNOSTICS (INPUT) ********** \n");
             sections.print();
             out::flush();
         }
+        // Run mode -p stops after loading; the set-up of a full run is not part of this build yet.
+        if (mode != ParseOnly) notAvailable("StructureIn::setup");
 
         out::line("\n" + rule + "\n DONE.\n" + rule + "\n");
         sections.release();
+        database.release();
     }
     redirect.restore();
 }

@@ -11,6 +11,7 @@
 namespace semquill {
 
 Input::Input() {
+    addGroup("global", global);
     addGroup("run", run);
     addGroup("output", output);
     addGroup("grid", grid);
@@ -33,6 +34,7 @@ void Input::doPrepare() {
 void Input::print() const {
     std::ostream& os = out::stream();
     os << "-----------" << std::endl << " Simulator " << std::endl << "-----------" << std::endl;
+    global.print();
     contacts.print();
     impurities.print();
     grid.print();

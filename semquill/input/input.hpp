@@ -13,6 +13,7 @@
 #include "input/contacts_in.hpp"
 #include "input/currents_in.hpp"
 #include "input/execute_in.hpp"
+#include "input/global_in.hpp"
 #include "input/grid_in.hpp"
 #include "input/group.hpp"
 #include "input/impurities_in.hpp"
@@ -31,6 +32,7 @@ class Input : public Group {
     void print() const;
 
     // Members in construction order; they are destroyed in the reverse order.
+    GlobalIn global;
     GridIn grid;
     ContactsIn contacts;
     ImpuritiesIn impurities;

@@ -62,7 +62,9 @@ TEST(Program, ParsesTheExample) {
 TEST(Program, MessagesShowFileNamesWithSlashes) {
     const auto dir = fresh_dir("program_slashes");
     std::filesystem::create_directories(dir / "run");
-    write_file(dir / "run" / "input.in", "global { simulate1D {} temperature = 300 }\n");
+    write_file(
+        dir / "run" / "input.in",
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n");
     const std::string full = (dir / "run" / "input.in").string();
     std::string backslashed = full;
     for (char& c : backslashed)
@@ -98,8 +100,9 @@ TEST(Program, SignsAndLinesAtTheEndOfTheInput) {
         int status;
         const char* part; // printed on standard output
     } cases[] = {
-        {"global { simulate1D {} temperature = 300 }\n$x = 8/-2/2\n$y = 2^-1*4\n!VARS\n", 0,
-         "   $x = -8\n   $y = 0.0625\n"},
+        {"global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n$x "
+         "= 8/-2/2\n$y = 2^-1*4\n!VARS\n",
+         0, "   $x = -8\n   $y = 0.0625\n"},
         {"g {\n x = 1\n", 255,
          "\nUnclosed groups at end of file in input.in, line 3.\nTerminating program !!\n"},
         {"global {\n}\nx = 1/0\n\n", 255,
@@ -142,7 +145,9 @@ TEST(Program, UsageEndsNormallyAndUnprocessedArgumentsFail) {
 
     // A named file that is missing or no regular file is reported and skipped, the others are processed in
     // turn, and the exit code tells a script that not everything was done.
-    write_file(dir / "good.in", "global { simulate1D {} temperature = 300 }\n");
+    write_file(
+        dir / "good.in",
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n");
     std::filesystem::create_directories(dir / "folder.in");
     const std::string missing = " File 'missing.in' not found or not suitable!\n";
     const struct {
@@ -239,24 +244,28 @@ TEST(Program, LogFilePerInputFile) {
                                                            "Terminating program !!"}));
 }
 
+// A full run loads the input and the material database, then stops at the first set-up step not built.
 TEST(Program, LaterStagesAreNotInThisBuild) {
     const auto dir = fresh_dir("program_full");
     const auto r = runIn(dir, {SEMQUILL_EXAMPLES_DIR "/semquill/global_settings.in"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(lastLines(r.out, 2),
-              (std::vector<std::string>{"Error Database::open: not available in this build.",
+              (std::vector<std::string>{"Error StructureIn::setup: not available in this build.",
                                         "Terminating program !!"}));
 }
 
-// Option -d dumps every section as it was bound and prepared, after the input was loaded. The golden copy
-// holds the dump of the shipped example that uses every section; the numbers converted by unit factors are
-// compared within a tolerance.
+// Option -d dumps the material database, then every section as it was bound and prepared, after both were
+// loaded. The golden copy holds the input dump of the shipped example that uses every section; the numbers
+// converted by unit factors are compared within a tolerance.
 TEST(Program, DumpsTheSectionsWithDiagnostics) {
     const auto dir = fresh_dir("program_diagnostics");
     const std::string example = SEMQUILL_EXAMPLES_DIR "/semquill/sections_1d.in";
     const auto r = runIn(dir, {"-p", "-d", example});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(contains(r.out, "...\n\n\n *** DIAGNOSTICS (INPUT) ********** \n-----------\n Simulator \n"))
+    EXPECT_TRUE(contains(r.out, "...\n\n\n *** DIAGNOSTICS (DATABASE) ******* \n-----"
+                                "-----------------------------\nname: GaAs\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "\n\n\n *** DIAGNOSTICS (INPUT) ********** \n-----------\n Simulator \n"))
         << r.out;
     const std::string dump =
         test_support::section(r.out, " *** DIAGNOSTICS (INPUT) ********** ", std::string(77, '='));
@@ -265,4 +274,36 @@ TEST(Program, DumpsTheSectionsWithDiagnostics) {
     const auto quiet = runIn(dir, {"-p", example});
     EXPECT_EQ(quiet.status, 0) << quiet.out;
     EXPECT_FALSE(contains(quiet.out, "DIAGNOSTICS")) << quiet.out;
+}
+
+// The material database a run opens: the one the global section names, relative to the folder of the input
+// file, else the shipped table of the crystal structure.
+TEST(Program, OpensTheDatabaseOfTheGlobalSection) {
+    const auto dir = fresh_dir("program_database");
+    std::filesystem::create_directories(dir / "run" / "tables");
+    write_file(dir / "run" / "tables" / "mine.in", "binary_zb { name = \"Mine\" valence = IV_IV }\n");
+    write_file(dir / "run" / "own.in",
+               "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300\n"
+               "         database = \"tables/mine.in\" }\n");
+    const auto own = runIn(dir, {"-p", "-d", (dir / "run" / "own.in").string()});
+    EXPECT_EQ(own.status, 0) << own.out;
+    EXPECT_TRUE(contains(own.out, "Reading database validation file...\nReading database file (" +
+                                      (dir / "run" / "tables" / "mine.in").string() + ")...\n"))
+        << own.out;
+    EXPECT_TRUE(contains(own.out, "\nname: Mine\nvalence: IV_IV\n")) << own.out;
+
+    const auto shipped = runIn(dir, {"-p", "-d", SEMQUILL_EXAMPLES_DIR "/semquill/wurtzite_gan.in"});
+    EXPECT_EQ(shipped.status, 0) << shipped.out;
+    EXPECT_TRUE(contains(shipped.out, "/syntax/wurtzite.in)...\n")) << shipped.out;
+    EXPECT_TRUE(contains(shipped.out, "\nname: GaN\n")) << shipped.out;
+    EXPECT_TRUE(contains(shipped.out, "Crystal orientation wurtzite\n")) << shipped.out;
+
+    write_file(dir / "run" / "lost.in",
+               "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300\n"
+               "         database = \"none.in\" }\n");
+    const auto lost = runIn(dir, {"-p", (dir / "run" / "lost.in").string()});
+    EXPECT_EQ(lost.status, 255);
+    EXPECT_TRUE(contains(lost.out, "ERROR: Cannot find database file '" + (dir / "run" / "none.in").string() +
+                                       "' (Database::open)!\n"))
+        << lost.out;
 }

@@ -58,7 +58,8 @@ TEST(InputOpen, GlobalSettingsAreChecked) {
          " magnetic_field { direction = [0, 0, 1] strength = 2 } substrate { name = GaN alloy_y = -0.1 }\n"
          " database = \"my.in\" }",
          ""},
-        {"global { simulate1D { } temperature = 300 }\nglobal { simulate1D { } temperature = 300 }",
+        {"global { simulate1D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 "
+         "}\nglobal { simulate1D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }",
          "Too many instances of 'global'."},
         {"global { temperature = 300 }",
          "Exactly one of the following must be present: 'simulate1D simulate2D "

@@ -22,7 +22,8 @@ using test_support::run_stopping;
 namespace {
 
 const std::string installFolder = SEMQUILL_DATA_DIR "/semquill";
-const std::string oneDimension = "global { simulate1D { } temperature = 300 }\n";
+const std::string oneDimension =
+    "global { simulate1D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n";
 
 struct Loaded {
     test_support::stop_result result;

@@ -1,0 +1,887 @@
+#include "database/material_db.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+#include "driver/fatal.hpp"
+#include "driver/output.hpp"
+#include "input/keywords.hpp"
+#include "numerics/units.hpp"
+
+namespace semquill {
+
+namespace {
+
+// Parameter getters: one stored field of a record.
+constexpr ParameterGetter latticeA = [](const MaterialDb& m, int) { return m.lattice_consts.a; };
+constexpr ParameterGetter latticeC = [](const MaterialDb& m, int) { return m.lattice_consts.c; };
+constexpr ParameterGetter expansionA = [](const MaterialDb& m, int) { return m.lattice_consts.a_expansion; };
+constexpr ParameterGetter expansionC = [](const MaterialDb& m, int) { return m.lattice_consts.c_expansion; };
+constexpr ParameterGetter staticA = [](const MaterialDb& m, int) { return m.dielectric_consts.static_a; };
+constexpr ParameterGetter staticC = [](const MaterialDb& m, int) { return m.dielectric_consts.static_c; };
+constexpr ParameterGetter opticalA = [](const MaterialDb& m, int) { return m.dielectric_consts.optical_a; };
+constexpr ParameterGetter opticalC = [](const MaterialDb& m, int) { return m.dielectric_consts.optical_c; };
+constexpr ParameterGetter c11 = [](const MaterialDb& m, int) { return m.elastic_consts.c11; };
+constexpr ParameterGetter c12 = [](const MaterialDb& m, int) { return m.elastic_consts.c12; };
+constexpr ParameterGetter c13 = [](const MaterialDb& m, int) { return m.elastic_consts.c13; };
+constexpr ParameterGetter c33 = [](const MaterialDb& m, int) { return m.elastic_consts.c33; };
+constexpr ParameterGetter c44 = [](const MaterialDb& m, int) { return m.elastic_consts.c44; };
+constexpr ParameterGetter e14 = [](const MaterialDb& m, int) { return m.piezoelectric_consts.e14; };
+constexpr ParameterGetter e15 = [](const MaterialDb& m, int) { return m.piezoelectric_consts.e15; };
+constexpr ParameterGetter e31 = [](const MaterialDb& m, int) { return m.piezoelectric_consts.e31; };
+constexpr ParameterGetter e33 = [](const MaterialDb& m, int) { return m.piezoelectric_consts.e33; };
+constexpr ParameterGetter pyro = [](const MaterialDb& m, int) { return m.pyroelectric_const; };
+
+constexpr ParameterGetter massL = [](const MaterialDb& m, int t) { return m.band(t).mass_l; };
+constexpr ParameterGetter massT = [](const MaterialDb& m, int t) { return m.band(t).mass_t; };
+constexpr ParameterGetter gap = [](const MaterialDb& m, int t) { return m.band(t).bandgap; };
+constexpr ParameterGetter gapAlpha = [](const MaterialDb& m, int t) { return m.band(t).bandgap_alpha; };
+constexpr ParameterGetter gapBeta = [](const MaterialDb& m, int t) { return m.band(t).bandgap_beta; };
+constexpr ParameterGetter gL = [](const MaterialDb& m, int t) { return m.band(t).g_l; };
+constexpr ParameterGetter gT = [](const MaterialDb& m, int t) { return m.band(t).g_t; };
+
+// Conduction-valley deformation potentials of the valley of band type t.
+constexpr ParameterGetter cbAbsolute = [](const MaterialDb& m, int t) {
+    return m.conductionValley(t).defpot_absolute;
+};
+constexpr ParameterGetter cbAbsoluteL = [](const MaterialDb& m, int t) {
+    return m.conductionValley(t).defpot_absolute_l;
+};
+constexpr ParameterGetter cbAbsoluteT = [](const MaterialDb& m, int t) {
+    return m.conductionValley(t).defpot_absolute_t;
+};
+constexpr ParameterGetter cbUniaxial = [](const MaterialDb& m, int t) {
+    return m.conductionValley(t).defpot_uniaxial;
+};
+
+constexpr ParameterGetter bandoffset = [](const MaterialDb& m, int) { return m.valence_bands.bandoffset; };
+constexpr ParameterGetter vbAbsolute = [](const MaterialDb& m, int) {
+    return m.valence_bands.defpot_absolute;
+};
+constexpr ParameterGetter vbB = [](const MaterialDb& m, int) { return m.valence_bands.defpot_uniaxial_b; };
+constexpr ParameterGetter vbD = [](const MaterialDb& m, int) { return m.valence_bands.defpot_uniaxial_d; };
+constexpr ParameterGetter deltaSO = [](const MaterialDb& m, int) { return m.valence_bands.delta_SO; };
+constexpr ParameterGetter vbDefpot = [](const MaterialDb& m, int i) {
+    return m.valence_bands.defpotentials[static_cast<std::size_t>(i)];
+};
+constexpr ParameterGetter vbDelta = [](const MaterialDb& m, int i) {
+    return m.valence_bands.delta[static_cast<std::size_t>(i)];
+};
+
+// A field of one k.p group.
+template <auto Group, auto Field> double kpField(const MaterialDb& m, int) {
+    return (m.*Group).*Field;
+}
+template <auto Field> constexpr ParameterGetter kp6 = &kpField<&MaterialDb::kp_6_bands, Field>;
+template <auto Field> constexpr ParameterGetter kp8 = &kpField<&MaterialDb::kp_8_bands, Field>;
+
+// A per-carrier field of one mobility model; the index is the carrier.
+template <auto Group, auto Field> double mobilityField(const MaterialDb& m, int carrier) {
+    return (m.*Group).carrier[static_cast<std::size_t>(carrier)].*Field;
+}
+template <auto Field>
+constexpr ParameterGetter constantP = &mobilityField<&MaterialDb::mobility_constant, Field>;
+template <auto Field>
+constexpr ParameterGetter masettiP = &mobilityField<&MaterialDb::mobility_masetti, Field>;
+template <auto Field> constexpr ParameterGetter aroraP = &mobilityField<&MaterialDb::mobility_arora, Field>;
+template <auto Field>
+constexpr ParameterGetter minimosP = &mobilityField<&MaterialDb::mobility_minimos, Field>;
+
+constexpr ParameterGetter tauN = [](const MaterialDb& m, int) { return m.recombination_params.SRH.tau_n; };
+constexpr ParameterGetter nrefN = [](const MaterialDb& m, int) { return m.recombination_params.SRH.nref_n; };
+constexpr ParameterGetter tauP = [](const MaterialDb& m, int) { return m.recombination_params.SRH.tau_p; };
+constexpr ParameterGetter nrefP = [](const MaterialDb& m, int) { return m.recombination_params.SRH.nref_p; };
+constexpr ParameterGetter augerN = [](const MaterialDb& m, int) { return m.recombination_params.Auger.c_n; };
+constexpr ParameterGetter augerP = [](const MaterialDb& m, int) { return m.recombination_params.Auger.c_p; };
+constexpr ParameterGetter radiativeC = [](const MaterialDb& m, int) {
+    return m.recombination_params.radiative.c;
+};
+
+Matrix3 diagonal(double a, double b, double c) {
+    Matrix3 m{};
+    m(0, 0) = a;
+    m(1, 1) = b;
+    m(2, 2) = c;
+    return m;
+}
+
+int gcd(int a, int b) {
+    a = std::abs(a);
+    b = std::abs(b);
+    while (b != 0) {
+        const int r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// The common divisor of a reduction; indices that reduce to nothing (a zero divisor) cannot name a plane.
+int reductionDivisor(int a, int b, int c, const std::array<int, 3>& hkl, const char* where) {
+    const int g = gcd(gcd(a, b), c);
+    if (g == 0)
+        fatalError("ERROR: Miller indices (" + std::to_string(hkl[0]) + ", " + std::to_string(hkl[1]) + ", " +
+                   std::to_string(hkl[2]) + ") have no reduced form (" + where + ")!");
+    return g;
+}
+
+int zincblendeDivisor(const std::array<int, 3>& hkl, const char* where) {
+    const auto [h, k, l] = hkl;
+    return reductionDivisor(h + k, k + l, h + l, hkl, where);
+}
+
+int wurtziteDivisor(const std::array<int, 3>& hkl, const char* where) {
+    return reductionDivisor(hkl[0], hkl[1], hkl[2], hkl, where);
+}
+
+// The Varshni gap of band t at T; the band group is selected first, so an unknown t stops there.
+double varshniGap(const MaterialDb& m, int t, double T, double x, double y, double z) {
+    m.band(t);
+    return m.interpolate(t, x, y, z, gap) -
+           m.interpolate(t, x, y, z, gapAlpha) * T * T / (T + m.interpolate(t, x, y, z, gapBeta));
+}
+
+[[noreturn]] void bandStop(const char* text) {
+    fatalStop(std::string("\n") + text + "\n");
+}
+
+} // namespace
+
+// ---- The record part ----
+
+MaterialDb::MaterialDb() {
+    addEnum("valence", valence, valenceAssignmentTable());
+    addGroup("lattice_consts", lattice_consts);
+    addGroup("elastic_consts", elastic_consts);
+    addGroup("dielectric_consts", dielectric_consts);
+    addGroup("piezoelectric_consts", piezoelectric_consts);
+    addReal("pyroelectric_const", pyroelectric_const, Units::C / Units::m2).setDefault(0.0);
+    addGroup("conduction_bands", conduction_bands);
+    addGroup("valence_bands", valence_bands);
+    addGroup("kp_6_bands", kp_6_bands);
+    addGroup("kp_8_bands", kp_8_bands);
+    addGroup("mobility_constant", mobility_constant);
+    addGroup("mobility_masetti", mobility_masetti);
+    addGroup("mobility_arora", mobility_arora);
+    addGroup("mobility_minimos", mobility_minimos);
+    addGroup("recombination", recombination_params);
+}
+
+void MaterialDb::doPrepare() {
+    if (mobility_constant.isLinked()) mobilityModels |= 1;
+    if (mobility_masetti.isLinked()) mobilityModels |= 2;
+    if (mobility_arora.isLinked()) mobilityModels |= 4;
+    if (mobility_minimos.isLinked()) mobilityModels |= 8;
+    if (recombination_params.SRH.isLinked()) recombinationModels |= 1;
+    if (recombination_params.Auger.isLinked()) recombinationModels |= 2;
+    if (recombination_params.radiative.isLinked()) recombinationModels |= 4;
+}
+
+void MaterialDb::print() const {
+    std::ostream& os = out::stream();
+    os << std::string(34, '-') << std::endl;
+    os << "name: " << getName() << std::endl;
+    os << "valence: " << toText(KeywordTable::ValenceAssignment, valence) << std::endl;
+    lattice_consts.print();
+    dielectric_consts.print();
+    elastic_consts.print();
+    piezoelectric_consts.print();
+    os << "pyroelectric_const: " << pyroelectric_const << std::endl;
+    conduction_bands.print();
+    valence_bands.print();
+    kp_6_bands.print();
+    kp_8_bands.print();
+    mobility_constant.print();
+    if (mobility_masetti.isLinked()) mobility_masetti.print();
+    if (mobility_arora.isLinked()) mobility_arora.print();
+    if (mobility_minimos.isLinked()) mobility_minimos.print();
+    if (recombination_params.isLinked()) recombination_params.print();
+}
+
+const BandG& MaterialDb::band(int bandType) const {
+    switch (bandType) {
+    case BandGamma:
+    case BandX:
+    case BandL:
+        return conductionValley(bandType);
+    case BandHH:
+        return valence_bands.HH;
+    case BandLH:
+        return valence_bands.LH;
+    case BandSO:
+        return valence_bands.SO;
+    default:
+        bandStop("ERROR: Unknown band type (MaterialDb::band)!");
+    }
+}
+
+const CbBandG& MaterialDb::conductionValley(int bandType) const {
+    switch (bandType) {
+    case BandGamma:
+        return conduction_bands.Gamma;
+    case BandX:
+        return conduction_bands.delta_given ? conduction_bands.Delta : conduction_bands.X;
+    case BandL:
+        return conduction_bands.L;
+    default:
+        bandStop("ERROR: Unknown band type (MaterialDb::band)!");
+    }
+}
+
+std::array<double, 3> MaterialDb::latticeConstants(double T, double x, double y, double z) const {
+    const std::array<double, 3> expansion = doThermalExpansion(x, y, z);
+    std::array<double, 3> constants = doLatticeConstants(x, y, z);
+    for (std::size_t i = 0; i < 3; ++i)
+        constants[i] = (T - 300) * expansion[i] + constants[i];
+    return constants;
+}
+
+Matrix3 MaterialDb::latticeVectors(double T, double x, double y, double z) const {
+    return doLatticeVectors(latticeConstants(T, x, y, z));
+}
+
+double MaterialDb::layerSpacing(const std::array<int, 3>& hkl, double T, double x, double y, double z) const {
+    return doLayerSpacing(hkl, latticeConstants(T, x, y, z));
+}
+
+Matrix3 MaterialDb::staticDielectricTensor(double x, double y, double z) const {
+    return doStaticDielectricTensor(x, y, z);
+}
+
+Matrix3 MaterialDb::opticalDielectricTensor(double x, double y, double z) const {
+    return doOpticalDielectricTensor(x, y, z);
+}
+
+std::array<double, 5> MaterialDb::elasticConstants(double x, double y, double z) const {
+    return {interpolate(0, x, y, z, c11), interpolate(0, x, y, z, c12), interpolate(0, x, y, z, c44),
+            interpolate(0, x, y, z, c13), interpolate(0, x, y, z, c33)};
+}
+
+std::array<double, 2> MaterialDb::deformationPotentialsCb(int band, double x, double y, double z) const {
+    return doDeformationPotentialsCb(band, x, y, z);
+}
+
+std::array<double, 7> MaterialDb::deformationPotentialsVb(double x, double y, double z) const {
+    return doDeformationPotentialsVb(x, y, z);
+}
+
+std::array<double, 3> MaterialDb::piezoelectricConstants(double x, double y, double z) const {
+    return doPiezoelectricConstants(x, y, z);
+}
+
+double MaterialDb::pyroelectricConstant(double x, double y, double z) const {
+    return interpolate(0, x, y, z, pyro);
+}
+
+std::array<double, 3> MaterialDb::valenceBandSplittings(double x, double y, double z) const {
+    return doValenceBandSplittings(x, y, z);
+}
+
+std::array<double, 14> MaterialDb::kp6Parameters(double x, double y, double z) const {
+    return doKp6Parameters(x, y, z);
+}
+
+std::array<double, 14> MaterialDb::kp8Parameters(double x, double y, double z) const {
+    return doKp8Parameters(x, y, z);
+}
+
+double MaterialDb::bandOffset(int band, double T, double x, double y, double z) const {
+    return doBandOffset(band, T, x, y, z);
+}
+
+std::array<double, 3> MaterialDb::inverseMassTensor(int band, double x, double y, double z) const {
+    const double l = 1 / interpolate(band, x, y, z, massL);
+    const double t = 1 / interpolate(band, x, y, z, massT);
+    return {l, t, t};
+}
+
+std::array<double, 3> MaterialDb::gFactor(int band, double x, double y, double z) const {
+    const double l = interpolate(band, x, y, z, gL);
+    const double t = interpolate(band, x, y, z, gT);
+    return {l, t, t};
+}
+
+// ---- Transport ----
+
+double MaterialDb::mobility(int model, int carrier, double T, double N, double x, double y, double z) const {
+    if ((model & mobilityModels) == 0)
+        fatalError("ERROR: Mobility model '" + toText(KeywordTable::MobilityModel, model) +
+                   "' not supported for material '" + getName() + "'!");
+    switch (model) {
+    case 1:
+        return mobilityConstant(carrier, T, x, y, z);
+    case 2:
+        return mobilityMasetti(carrier, T, N, x, y, z);
+    case 4:
+        return mobilityArora(carrier, T, N, x, y, z);
+    case 8:
+        return mobilityMinimos(carrier, T, N, x, y, z);
+    default:
+        return 0;
+    }
+}
+
+double MaterialDb::mobilityConstant(int carrier, double T, double x, double y, double z) const {
+    using P = MobilityConstantParamsG;
+    return interpolate(carrier, x, y, z, constantP<&P::mumax>) *
+           std::pow(T / 300, -interpolate(carrier, x, y, z, constantP<&P::exponent>));
+}
+
+double MaterialDb::mobilityMasetti(int carrier, double T, double N, double x, double y, double z) const {
+    using P = MobilityMasettiParamsG;
+    const auto p = [&](ParameterGetter getter) { return interpolate(carrier, x, y, z, getter); };
+    const double floor = 1e-10 / Units::cm3;
+    const double Nf = N > floor ? N : floor;
+    double e = -p(masettiP<&P::pc>) / Nf;
+    if (!(e < 650)) e = 650;
+    if (!(e > -650)) e = -650;
+    const double t = T / 300;
+    return p(masettiP<&P::mumin1>) * std::exp(e) +
+           (p(masettiP<&P::mumax>) * std::pow(t, -p(masettiP<&P::exponent>)) - p(masettiP<&P::mumin2>)) /
+               (1 + std::pow(Nf / p(masettiP<&P::cr>), p(masettiP<&P::alpha>))) -
+           p(masettiP<&P::mu1>) / (1 + std::pow(p(masettiP<&P::cs>) / Nf, p(masettiP<&P::beta>)));
+}
+
+double MaterialDb::mobilityArora(int carrier, double T, double N, double x, double y, double z) const {
+    using P = MobilityAroraParamsG;
+    const auto p = [&](ParameterGetter getter) { return interpolate(carrier, x, y, z, getter); };
+    const double t = T / 300;
+    return p(aroraP<&P::mumin>) * std::pow(t, p(aroraP<&P::alm>)) +
+           p(aroraP<&P::mud>) * std::pow(t, p(aroraP<&P::ald>)) /
+               (1 + std::pow(N / (p(aroraP<&P::n0>) * std::pow(t, p(aroraP<&P::aln>))),
+                             p(aroraP<&P::a>) * std::pow(t, p(aroraP<&P::ala>))));
+}
+
+double MaterialDb::mobilityMinimos(int carrier, double T, double N, double x, double y, double z) const {
+    using P = MobilityMinimosParamsG;
+    const auto p = [&](ParameterGetter getter) { return interpolate(carrier, x, y, z, getter); };
+    const double t = T / 300;
+    const double muL = p(minimosP<&P::muL300>) * std::pow(t, p(minimosP<&P::muLexpT>));
+    const double muLI = T >= p(minimosP<&P::TSwitch>)
+                            ? p(minimosP<&P::muLImin300>) * std::pow(t, p(minimosP<&P::muLIexpTabove>))
+                            : p(minimosP<&P::muLImin300>) *
+                                  std::pow(2.0 / 3.0, p(minimosP<&P::muLIexpTabove>)) *
+                                  std::pow(T / 200, p(minimosP<&P::muLIexpTbelow>));
+    const double cref = p(minimosP<&P::Cref300>) * std::pow(t, p(minimosP<&P::CrefexpT>));
+    const double alpha = p(minimosP<&P::alpha300>) * std::pow(t, p(minimosP<&P::alphaexpT>));
+    return muLI + (muL - muLI) / (1 + std::pow(N / cref, alpha));
+}
+
+double MaterialDb::recombinationSrh(double N, double n, double p, double ni, double x, double y,
+                                    double z) const {
+    const double floor = 1e-40 / Units::cm3;
+    const auto reference = [floor](double value) { return value > floor ? value : floor; };
+    const double tn = interpolate(0, x, y, z, tauN) / (1 + N / reference(interpolate(0, x, y, z, nrefN)));
+    const double tp = interpolate(0, x, y, z, tauP) / (1 + N / reference(interpolate(0, x, y, z, nrefP)));
+    const double den = tp * (n + ni) + tn * (p + ni);
+    if (!(den > 1e-40)) return 0;
+    const double r = (n * p - ni * ni) / den;
+    return r < 0 ? 0 : r;
+}
+
+double MaterialDb::recombinationAuger(double n, double p, double ni, double x, double y, double z) const {
+    const double r =
+        (interpolate(0, x, y, z, augerN) * n + interpolate(0, x, y, z, augerP) * p) * (n * p - ni * ni);
+    return r < 0 ? 0 : r;
+}
+
+double MaterialDb::recombinationRadiative(double n, double p, double ni, double x, double y, double z) const {
+    const double r = interpolate(0, x, y, z, radiativeC) * (n * p - ni * ni);
+    return r < 0 ? 0 : r;
+}
+
+double MaterialDb::recombination(int models, double N, double n, double p, double ni, double x, double y,
+                                 double z) const {
+    if ((models & ~recombinationModels) != 0)
+        fatalError("ERROR: Some selected recombination model(s) not supported for material '" + getName() +
+                   "'!");
+    double sum = 0;
+    if (models & 1) sum += recombinationSrh(N, n, p, ni, x, y, z);
+    if (models & 2) sum += recombinationAuger(n, p, ni, x, y, z);
+    if (models & 4) sum += recombinationRadiative(n, p, ni, x, y, z);
+    return sum;
+}
+
+// ---- Constituents ----
+
+void CompMaterialDb::declareConstituents(const std::vector<const char*>& keys) {
+    constituentNames.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        addString(keys[i], constituentNames[i]);
+}
+
+void CompMaterialDb::printConstituents(const std::vector<const char*>& labels) const {
+    std::ostream& os = out::stream();
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        os << labels[i] << constituentNames[i] << std::endl;
+}
+
+void CompMaterialDb::setDependencies(const std::vector<std::unique_ptr<MaterialDb>>& materials) {
+    int mobilityMask = ~0, recombinationMask = ~0;
+    const std::string& alloy = getName();
+    for (const std::string& slot : constituentNames) {
+        const CompMaterialDb* found = nullptr;
+        for (const std::unique_ptr<MaterialDb>& record : materials)
+            if (record->hasName(slot)) {
+                found = dynamic_cast<const CompMaterialDb*>(record.get());
+                break;
+            }
+        if (!found)
+            fatalError("ERROR: Constituent '" + slot + "' for material '" + alloy +
+                       "' not found (CompMaterialDb::setDependencies)!");
+        constituents.push_back(found);
+        if (found->kind == KindBowing) {
+            mobilityModels |= found->mobilityModels;
+            recombinationModels |= found->recombinationModels;
+        } else {
+            mobilityMask &= found->mobilityModels;
+            recombinationMask &= found->recombinationModels;
+        }
+        if (found->valence != valence)
+            fatalError("ERROR: Constituent '" + slot + "' of material '" + alloy +
+                       "' has incompatible valence (CompMaterialDb::setDependencies)!");
+        if (found->crystal != crystal)
+            fatalError("ERROR: Constituent '" + slot + "' of material '" + alloy +
+                       "' has incompatible crystal structure (CompMaterialDb::setDependencies)!");
+        if (conduction_bands.Delta.isLinked() && !found->conduction_bands.delta_given)
+            fatalError("ERROR: Material '" + alloy + "' is assumed to be delta, but constituent '" + slot +
+                       "' is not (CompMaterialDb::setDependencies)!");
+        if (conduction_bands.X.isLinked() && found->conduction_bands.delta_given)
+            fatalError("ERROR: Material '" + alloy + "' is assumed to be x, but constituent '" + slot +
+                       "' is not (CompMaterialDb::setDependencies)!");
+    }
+    if ((mobilityModels & ~mobilityMask) != 0)
+        fatalError("ERROR: Material '" + alloy +
+                   "': not all mobility models have been defined for the constituents "
+                   "(CompMaterialDb::setDependencies)!");
+    mobilityModels = mobilityMask;
+    if ((recombinationModels & ~recombinationMask) != 0)
+        fatalError("ERROR: Material '" + alloy +
+                   "': not all recombination models have been defined for the constituents "
+                   "(CompMaterialDb::setDependencies)!");
+    recombinationModels = recombinationMask;
+    if (!checkConstituents())
+        fatalError("ERROR: Failed to check constituents of Material '" + alloy +
+                   "' (CompMaterialDb::setDependencies)!");
+    if (constituents.empty()) return;
+    conduction_bands.delta_given = constituents.front()->conduction_bands.delta_given;
+    for (std::size_t j = 1; j < constituents.size(); ++j)
+        if (constituents[j]->conduction_bands.delta_given != conduction_bands.delta_given)
+            fatalError("ERROR: Material '" + alloy + "' has different band structure than constituent '" +
+                       constituentNames[j] + "' (CompMaterialDb::setDependencies)!");
+}
+
+// ---- Zincblende ----
+
+std::array<double, 3> ZincblendeDb::doLatticeConstants(double x, double y, double z) const {
+    const double a = interpolate(0, x, y, z, latticeA);
+    return {a, a, a};
+}
+
+std::array<double, 3> ZincblendeDb::doThermalExpansion(double x, double y, double z) const {
+    const double a = interpolate(0, x, y, z, expansionA);
+    return {a, a, a};
+}
+
+Matrix3 ZincblendeDb::doLatticeVectors(const std::array<double, 3>& constants) const {
+    const double h = constants[0] / 2;
+    return Matrix3{{h, h, 0, 0, h, h, h, 0, h}};
+}
+
+std::array<int, 3> ZincblendeDb::doReducedIndices(const std::array<int, 3>& hkl) const {
+    const int g = zincblendeDivisor(hkl, "ZincblendeDb::doReducedIndices");
+    const auto [h, k, l] = hkl;
+    return {(h + k) / g, (k + l) / g, (h + l) / g};
+}
+
+double ZincblendeDb::doLayerSpacing(const std::array<int, 3>& hkl,
+                                    const std::array<double, 3>& constants) const {
+    const int g = zincblendeDivisor(hkl, "ZincblendeDb::doLayerSpacing");
+    const double h = hkl[0], k = hkl[1], l = hkl[2];
+    return constants[0] / 2 * g / std::sqrt(h * h + k * k + l * l);
+}
+
+Matrix3 ZincblendeDb::doStaticDielectricTensor(double x, double y, double z) const {
+    const double e = interpolate(0, x, y, z, staticA);
+    return diagonal(e, e, e);
+}
+
+Matrix3 ZincblendeDb::doOpticalDielectricTensor(double x, double y, double z) const {
+    const double e = interpolate(0, x, y, z, opticalA);
+    return diagonal(e, e, e);
+}
+
+std::array<double, 2> ZincblendeDb::doDeformationPotentialsCb(int band, double x, double y, double z) const {
+    switch (band) {
+    case BandGamma:
+        return {interpolate(band, x, y, z, cbAbsolute), 0};
+    case BandX:
+    case BandL:
+        return {interpolate(band, x, y, z, cbAbsolute), interpolate(band, x, y, z, cbUniaxial)};
+    default:
+        bandStop("ERROR: Incorrect band type (ZincblendeDb::doDeformationPotentialsCb)!");
+    }
+}
+
+std::array<double, 7> ZincblendeDb::doDeformationPotentialsVb(double x, double y, double z) const {
+    const double av = interpolate(0, x, y, z, vbAbsolute);
+    const double b = interpolate(0, x, y, z, vbB);
+    const double d = interpolate(0, x, y, z, vbD);
+    return {av + 2 * b, 0, av - b, 0, 0, std::sqrt(3.0) * d, 0};
+}
+
+std::array<double, 3> ZincblendeDb::doPiezoelectricConstants(double x, double y, double z) const {
+    return {interpolate(0, x, y, z, e14), 0, 0};
+}
+
+std::array<double, 3> ZincblendeDb::doValenceBandSplittings(double x, double y, double z) const {
+    return {0, interpolate(0, x, y, z, deltaSO), 0};
+}
+
+std::array<double, 14> ZincblendeDb::doKp6Parameters(double x, double y, double z) const {
+    const auto p = [&](ParameterGetter getter) { return interpolate(0, x, y, z, getter); };
+    const double N = p(kp6<&Kp6G::N>), kappa = p(kp6<&Kp6G::kappa>);
+    return {p(kp6<&Kp6G::L>), 0, p(kp6<&Kp6G::M>), 0, 0, N / 2 - 3 * kappa - 1, N / 2 + 3 * kappa + 1};
+}
+
+std::array<double, 14> ZincblendeDb::doKp8Parameters(double x, double y, double z) const {
+    const auto p = [&](ParameterGetter getter) { return interpolate(0, x, y, z, getter); };
+    const double N = p(kp8<&Kp8G::N>), kappa = p(kp8<&Kp8G::kappa>);
+    return {p(kp8<&Kp8G::L>),
+            0,
+            p(kp8<&Kp8G::M>),
+            0,
+            0,
+            N / 2 - 3 * kappa - 1,
+            N / 2 + 3 * kappa + 1,
+            p(kp8<&Kp8G::S>),
+            0,
+            std::sqrt(p(kp8<&Kp8G::E_P>) * Units::hbar2_2m0),
+            0,
+            p(kp8<&Kp8G::B>),
+            0,
+            0};
+}
+
+double ZincblendeDb::doBandOffset(int band, double T, double x, double y, double z) const {
+    const double eg = varshniGap(*this, band, T, x, y, z);
+    const double delta = doValenceBandSplittings(x, y, z)[1];
+    const double top = interpolate(0, x, y, z, bandoffset) + delta / 3;
+    switch (band) {
+    case BandGamma:
+    case BandX:
+    case BandL:
+        return top + eg;
+    case BandHH:
+    case BandLH:
+        return top;
+    case BandSO:
+        return top - delta;
+    default:
+        bandStop("ERROR: Unknown band type (ZincblendeDb::doBandOffset)!");
+    }
+}
+
+// ---- Wurtzite ----
+
+std::array<double, 3> WurtziteDb::doLatticeConstants(double x, double y, double z) const {
+    const double a = interpolate(0, x, y, z, latticeA);
+    return {a, a, interpolate(0, x, y, z, latticeC)};
+}
+
+std::array<double, 3> WurtziteDb::doThermalExpansion(double x, double y, double z) const {
+    const double a = interpolate(0, x, y, z, expansionA);
+    return {a, a, interpolate(0, x, y, z, expansionC)};
+}
+
+Matrix3 WurtziteDb::doLatticeVectors(const std::array<double, 3>& constants) const {
+    const double a = constants[0], c = constants[2];
+    return Matrix3{{std::sqrt(3.0) / 2 * a, -a / 2, 0, 0, a, 0, 0, 0, c}};
+}
+
+std::array<int, 3> WurtziteDb::doReducedIndices(const std::array<int, 3>& hkl) const {
+    const int g = wurtziteDivisor(hkl, "WurtziteDb::doReducedIndices");
+    return {hkl[0] / g, hkl[1] / g, hkl[2] / g};
+}
+
+double WurtziteDb::doLayerSpacing(const std::array<int, 3>& hkl,
+                                  const std::array<double, 3>& constants) const {
+    const int g = wurtziteDivisor(hkl, "WurtziteDb::doLayerSpacing");
+    const double a = constants[0], c = constants[2];
+    const double h = hkl[0], k = hkl[1], l = hkl[2];
+    const double u = (2 * h + k) / (std::sqrt(3.0) * a), v = k / a, w = l / c;
+    return g / std::sqrt(u * u + v * v + w * w);
+}
+
+Matrix3 WurtziteDb::doStaticDielectricTensor(double x, double y, double z) const {
+    const double a = interpolate(0, x, y, z, staticA);
+    return diagonal(a, a, interpolate(0, x, y, z, staticC));
+}
+
+Matrix3 WurtziteDb::doOpticalDielectricTensor(double x, double y, double z) const {
+    const double a = interpolate(0, x, y, z, opticalA);
+    return diagonal(a, a, interpolate(0, x, y, z, opticalC));
+}
+
+std::array<double, 2> WurtziteDb::doDeformationPotentialsCb(int band, double x, double y, double z) const {
+    if (band != BandGamma) bandStop("ERROR: Incorrect band type (WurtziteDb::doDeformationPotentialsCb)!");
+    return {interpolate(band, x, y, z, cbAbsoluteT), interpolate(band, x, y, z, cbAbsoluteL)};
+}
+
+std::array<double, 7> WurtziteDb::doDeformationPotentialsVb(double x, double y, double z) const {
+    std::array<double, 6> d{};
+    for (int i = 0; i < 6; ++i)
+        d[static_cast<std::size_t>(i)] = interpolate(i, x, y, z, vbDefpot);
+    return {d[1] + d[3] + d[4], d[0], d[1] + d[3] - d[4], d[0] + d[2], d[1], 2 * d[4], std::sqrt(2.0) * d[5]};
+}
+
+std::array<double, 3> WurtziteDb::doPiezoelectricConstants(double x, double y, double z) const {
+    return {interpolate(0, x, y, z, e31), interpolate(0, x, y, z, e33), interpolate(0, x, y, z, e15)};
+}
+
+std::array<double, 3> WurtziteDb::doValenceBandSplittings(double x, double y, double z) const {
+    return {interpolate(0, x, y, z, vbDelta), interpolate(1, x, y, z, vbDelta),
+            interpolate(2, x, y, z, vbDelta)};
+}
+
+std::array<double, 14> WurtziteDb::doKp6Parameters(double x, double y, double z) const {
+    const auto p = [&](ParameterGetter getter) { return interpolate(0, x, y, z, getter); };
+    const double A1 = p(kp6<&Kp6G::A1>), A2 = p(kp6<&Kp6G::A2>), A3 = p(kp6<&Kp6G::A3>);
+    const double A4 = p(kp6<&Kp6G::A4>), A5 = p(kp6<&Kp6G::A5>), A6 = p(kp6<&Kp6G::A6>);
+    return {A2 + A4 + A5 - 1, A1 - 1, A2 + A4 - A5 - 1, A1 + A3 - 1, A2 - 1, 2 * A5, std::sqrt(2.0) * A6};
+}
+
+std::array<double, 14> WurtziteDb::doKp8Parameters(double x, double y, double z) const {
+    const auto p = [&](ParameterGetter getter) { return interpolate(0, x, y, z, getter); };
+    const double A1 = p(kp8<&Kp8G::A1>), A2 = p(kp8<&Kp8G::A2>), A3 = p(kp8<&Kp8G::A3>);
+    const double A4 = p(kp8<&Kp8G::A4>), A5 = p(kp8<&Kp8G::A5>), A6 = p(kp8<&Kp8G::A6>);
+    return {A2 + A4 + A5 - 1,
+            A1 - 1,
+            A2 + A4 - A5 - 1,
+            A1 + A3 - 1,
+            A2 - 1,
+            2 * A5,
+            std::sqrt(2.0) * A6,
+            p(kp8<&Kp8G::S1>),
+            p(kp8<&Kp8G::S2>),
+            std::sqrt(p(kp8<&Kp8G::E_P1>) * Units::hbar2_2m0),
+            std::sqrt(p(kp8<&Kp8G::E_P2>) * Units::hbar2_2m0),
+            p(kp8<&Kp8G::B1>),
+            p(kp8<&Kp8G::B2>),
+            p(kp8<&Kp8G::B3>)};
+}
+
+double WurtziteDb::doBandOffset(int band, double T, double x, double y, double z) const {
+    const double eg = varshniGap(*this, band, T, x, y, z);
+    const auto [d1, d2, d3] = doValenceBandSplittings(x, y, z);
+    const double r = std::sqrt((d1 - d2) / 2 * ((d1 - d2) / 2) + 2 * d3 * d3);
+    const double ev = interpolate(0, x, y, z, bandoffset);
+    const double eHH = ev + d1 + d2;
+    const double eLH = ev + (d1 - d2) / 2 + r;
+    const double eSO = eLH - 2 * r;
+    switch (band) {
+    case BandGamma:
+        return eg + (eHH > eLH ? eHH : eLH);
+    case BandHH:
+        return eHH;
+    case BandLH:
+        return eLH;
+    case BandSO:
+        return eSO;
+    default:
+        bandStop("ERROR: Unknown band type (WurtziteDb::doBandOffset)!");
+    }
+}
+
+// ---- Compositions ----
+
+double BinaryDb::interpolate(int index, double, double, double, ParameterGetter getter) const {
+    return getter(*this, index);
+}
+
+double BowingDb::interpolate(int index, double, double, double, ParameterGetter getter) const {
+    return getter(*this, index);
+}
+
+bool TernaryBaseDb::checkConstituents() {
+    bool ok = true;
+    for (int k = 0; k < binaryCount + bowingCount; ++k) {
+        const bool binarySlot = k < binaryCount;
+        const int bit = binarySlot ? KindBinary : KindBowing;
+        if ((constituents[static_cast<std::size_t>(k)]->kind & bit) != 0) continue;
+        out::line("ERROR: Constituent '" + constituentNames[static_cast<std::size_t>(k)] + "' of material '" +
+                  getName() + "' is not " + (binarySlot ? "a binary" : "a set of bowing parameters") +
+                  " (TernaryBaseDb::checkConstituents)!");
+        ok = false;
+    }
+    return ok;
+}
+
+TernaryDb::TernaryDb() {
+    binaryCount = 2;
+    bowingCount = 0;
+    declareConstituents({"binary_x", "binary_1_x"});
+    kind = KindTernary;
+}
+
+void TernaryDb::print() const {
+    MaterialDb::print();
+    printConstituents({"binary_x: ", "binary_1_x: "});
+}
+
+double TernaryDb::interpolate(int index, double x, double, double, ParameterGetter getter) const {
+    const double A = getter(*constituents[0], index), B = getter(*constituents[1], index);
+    return x * A + (1 - x) * B - x * (1 - x) * getter(*this, index);
+}
+
+Ternary2Db::Ternary2Db() {
+    binaryCount = 2;
+    bowingCount = 2;
+    declareConstituents({"binary_x", "binary_1_x", "bowing_x", "bowing_1_x"});
+    kind = KindTernary2;
+}
+
+void Ternary2Db::print() const {
+    MaterialDb::print();
+    printConstituents({"binary_x: ", "binary_1_x: ", "bowing_x: ", "bowing_1_x: "});
+}
+
+double Ternary2Db::interpolate(int index, double x, double, double, ParameterGetter getter) const {
+    const double A = getter(*constituents[0], index), B = getter(*constituents[1], index);
+    const double Cx = getter(*constituents[2], index), C1x = getter(*constituents[3], index);
+    return x * A + (1 - x) * B - x * (1 - x) * (x * Cx + (1 - x) * C1x);
+}
+
+bool QuaternaryDb::checkConstituents() {
+    bool ok = true;
+    const std::string& alloy = getName();
+    for (int k = 0; k < binaryCount; ++k)
+        if ((constituents[static_cast<std::size_t>(k)]->kind & KindBinary) == 0) {
+            out::line("ERROR: Constituent '" + constituentNames[static_cast<std::size_t>(k)] +
+                      "' of material '" + alloy + "' is not a binary (QuaternaryDb::checkConstituents)!");
+            ok = false;
+        }
+    for (int k = 0; k < ternaryCount; ++k) {
+        const auto slot = static_cast<std::size_t>(binaryCount + k);
+        const CompMaterialDb& ternary = *constituents[slot];
+        if ((ternary.kind & KindTernary) == 0) {
+            out::line("ERROR: Constituent '" + constituentNames[slot] + "' of material '" + alloy +
+                      "' is not a ternary (QuaternaryDb::checkConstituents)!");
+            ok = false;
+            continue;
+        }
+        const std::string& first = constituentNames[static_cast<std::size_t>(k % binaryCount)];
+        const std::string& second = constituentNames[static_cast<std::size_t>((k + 1) % binaryCount)];
+        const std::string& a = ternary.constituentNames[0];
+        const std::string& b = ternary.constituentNames[1];
+        if (!((a == first || b == first) && (a == second || b == second))) {
+            out::line("ERROR: Material '" + alloy +
+                      "': incompatible constituents (QuaternaryDb::checkConstituents)");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// A ternary with composition-dependent bowing enters with its two bowing sets weighted by the fractions of
+// its two binaries, normalised over the edge ("bowing_x" with "binary_x"): on the edge the quaternary then
+// equals that ternary. Where both fractions vanish the edge term has a zero prefactor; the halves keep the
+// value finite.
+double QuaternaryDb::edgeBowing(int slot, int i, double fi, double fj, int index,
+                                ParameterGetter getter) const {
+    const CompMaterialDb& ternary = *constituents[static_cast<std::size_t>(slot)];
+    if (ternary.kind != KindTernary2) return getter(ternary, index);
+    const double sum = fi + fj;
+    double u = 0.5;
+    if (sum != 0) {
+        const double fx = ternary.constituents[0] == constituents[static_cast<std::size_t>(i)] ? fi : fj;
+        u = fx / sum;
+    }
+    return u * getter(*ternary.constituents[2], index) + (1 - u) * getter(*ternary.constituents[3], index);
+}
+
+Quaternary3Db::Quaternary3Db() {
+    binaryCount = 3;
+    ternaryCount = 3;
+    declareConstituents({"binary1", "binary2", "binary3", "ternary12", "ternary23", "ternary13"});
+    kind = KindQuaternary3;
+}
+
+void Quaternary3Db::print() const {
+    MaterialDb::print();
+    printConstituents({"binary1: ", "binary2: ", "binary3: ", "ternary12: ", "ternary23: ", "ternary13: "});
+}
+
+double Quaternary3Db::interpolate(int index, double x, double y, double, ParameterGetter getter) const {
+    const double w = 1 - x - y;
+    const double A1 = getter(*constituents[0], index), A2 = getter(*constituents[1], index),
+                 A3 = getter(*constituents[2], index);
+    const double T12 = edgeBowing(3, 0, x, y, index, getter);
+    const double T23 = edgeBowing(4, 1, y, w, index, getter);
+    const double T13 = edgeBowing(5, 2, w, x, index, getter);
+    return x * A1 + y * A2 + w * A3 - x * y * T12 - y * w * T23 - x * w * T13 -
+           x * y * w * getter(*this, index);
+}
+
+Quaternary4Db::Quaternary4Db() {
+    binaryCount = 4;
+    ternaryCount = 4;
+    declareConstituents(
+        {"binary1", "binary2", "binary3", "binary4", "ternary12", "ternary23", "ternary34", "ternary14"});
+    kind = KindQuaternary4;
+}
+
+void Quaternary4Db::print() const {
+    MaterialDb::print();
+    printConstituents({"binary1: ", "binary2: ", "binary3: ", "binary4: ", "ternary12: ", "ternary23: ",
+                       "ternary34: ", "ternary14: "});
+}
+
+double Quaternary4Db::interpolate(int index, double x, double y, double, ParameterGetter getter) const {
+    const double f1 = x * y, f2 = (1 - x) * y, f3 = (1 - x) * (1 - y), f4 = x * (1 - y);
+    const double A1 = getter(*constituents[0], index), A2 = getter(*constituents[1], index),
+                 A3 = getter(*constituents[2], index), A4 = getter(*constituents[3], index);
+    const double T12 = edgeBowing(4, 0, f1, f2, index, getter);
+    const double T23 = edgeBowing(5, 1, f2, f3, index, getter);
+    const double T34 = edgeBowing(6, 2, f3, f4, index, getter);
+    const double T14 = edgeBowing(7, 3, f4, f1, index, getter);
+    return f1 * A1 + f2 * A2 + f3 * A3 + f4 * A4 - x * (1 - x) * y * T12 - (1 - x) * y * (1 - y) * T23 -
+           x * (1 - x) * (1 - y) * T34 - x * y * (1 - y) * T14 -
+           x * (1 - x) * y * (1 - y) * getter(*this, index);
+}
+
+bool QuinternaryBaseDb::checkConstituents() {
+    bool ok = true;
+    for (int k = 0; k < binaryCount + ternaryCount + bowingCount; ++k) {
+        const int bit = k < binaryCount                  ? KindBinary
+                        : k < binaryCount + ternaryCount ? KindTernary
+                                                         : KindBowing;
+        const char* what = bit == KindBinary    ? "a binary"
+                           : bit == KindTernary ? "a ternary"
+                                                : "a set of bowing parameters";
+        if ((constituents[static_cast<std::size_t>(k)]->kind & bit) != 0) continue;
+        out::line("ERROR: Constituent '" + constituentNames[static_cast<std::size_t>(k)] + "' of material '" +
+                  getName() + "' is not " + what + " (QuinternaryBaseDb::checkConstituents)!");
+        ok = false;
+    }
+    return ok;
+}
+
+// Every key has a slot of its own: six binaries, then nine ternaries.
+Quinternary32Db::Quinternary32Db() {
+    binaryCount = 6;
+    ternaryCount = 9;
+    bowingCount = 0;
+    declareConstituents({"binary_ad", "binary_bd", "binary_cd", "binary_ae", "binary_be", "binary_ce",
+                         "ternary_abd", "ternary_abe", "ternary_acd", "ternary_ace", "ternary_bcd",
+                         "ternary_bce", "ternary_ade", "ternary_bde", "ternary_cde"});
+    kind = KindQuinternary;
+}
+
+double Quinternary32Db::interpolate(int, double, double, double, ParameterGetter) const {
+    fatalError("ERROR: Material '" + getName() +
+               "': parameters of quinternary alloys cannot be interpolated (Quinternary32Db::interpolate)!");
+}
+
+} // namespace semquill

@@ -1,0 +1,266 @@
+// The material records of the database. A record is one crystal class (zincblende or wurtzite: how the
+// parameters form tensors, band edges and k.p sets) and one composition class (binary, bowing set, ternary,
+// quaternary, quinternary: how one stored parameter is evaluated at an alloy composition), joined over one
+// shared record part by virtual inheritance; MaterialRecord names the fourteen combinations. Every public
+// operation reads its parameters through interpolate with a parameter getter, so the same crystal formulas
+// serve binaries and alloys. Compositions are (x, y, z) alloy contents, T the lattice temperature in K; all
+// values are in internal units. Nothing is cached: every call computes from the stored values.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/material_groups.hpp"
+#include "input/group.hpp"
+#include "numerics/matrix3.hpp"
+
+namespace semquill {
+
+class MaterialDb;
+
+// One stored field of a record; the index selects the band type, the carrier or a vector element.
+using ParameterGetter = double (*)(const MaterialDb& record, int index);
+
+// Compound kind codes (bit sets) and crystal codes.
+enum CompoundKind {
+    KindBinary = 1,
+    KindTernary = 2,
+    KindTernary2 = 6,
+    KindQuaternary3 = 8,
+    KindQuaternary4 = 24,
+    KindBowing = 32,
+    KindQuinternary = 64
+};
+enum CrystalCode { CrystalZincblende = 0, CrystalWurtzite = 1 };
+
+// Band types, single bits.
+enum BandType { BandGamma = 1, BandX = 2, BandL = 4, BandHH = 8, BandLH = 16, BandSO = 32 };
+
+class MaterialDb : public NamedGroup {
+  public:
+    MaterialDb();
+    ~MaterialDb() override = default;
+
+    virtual void print() const;
+    virtual bool checkConstituents() { return true; }
+
+    // The crystal's formulas.
+    virtual std::array<double, 3> doLatticeConstants(double x, double y, double z) const = 0;
+    virtual std::array<double, 3> doThermalExpansion(double x, double y, double z) const = 0;
+    virtual Matrix3 doLatticeVectors(const std::array<double, 3>& constants) const = 0;
+    virtual std::array<int, 3> doReducedIndices(const std::array<int, 3>& hkl) const = 0;
+    virtual double doLayerSpacing(const std::array<int, 3>& hkl,
+                                  const std::array<double, 3>& constants) const = 0;
+    virtual Matrix3 doStaticDielectricTensor(double x, double y, double z) const = 0;
+    virtual Matrix3 doOpticalDielectricTensor(double x, double y, double z) const = 0;
+    virtual std::array<double, 2> doDeformationPotentialsCb(int band, double x, double y, double z) const = 0;
+    virtual std::array<double, 7> doDeformationPotentialsVb(double x, double y, double z) const = 0;
+    virtual std::array<double, 3> doPiezoelectricConstants(double x, double y, double z) const = 0;
+    virtual std::array<double, 3> doValenceBandSplittings(double x, double y, double z) const = 0;
+    virtual std::array<double, 14> doKp6Parameters(double x, double y, double z) const = 0;
+    virtual std::array<double, 14> doKp8Parameters(double x, double y, double z) const = 0;
+    virtual double doBandOffset(int band, double T, double x, double y, double z) const = 0;
+    // The composition's rule: one parameter at (x, y, z).
+    virtual double interpolate(int index, double x, double y, double z, ParameterGetter getter) const = 0;
+
+    std::array<double, 3> latticeConstants(double T, double x, double y, double z) const;
+    Matrix3 latticeVectors(double T, double x, double y, double z) const;
+    double layerSpacing(const std::array<int, 3>& hkl, double T, double x, double y, double z) const;
+    std::array<int, 3> reducedIndices(const std::array<int, 3>& hkl) const { return doReducedIndices(hkl); }
+    Matrix3 staticDielectricTensor(double x, double y, double z) const;
+    Matrix3 opticalDielectricTensor(double x, double y, double z) const;
+    // c11, c12, c44, c13, c33.
+    std::array<double, 5> elasticConstants(double x, double y, double z) const;
+    std::array<double, 2> deformationPotentialsCb(int band, double x, double y, double z) const;
+    std::array<double, 7> deformationPotentialsVb(double x, double y, double z) const;
+    std::array<double, 3> piezoelectricConstants(double x, double y, double z) const;
+    double pyroelectricConstant(double x, double y, double z) const;
+    std::array<double, 3> valenceBandSplittings(double x, double y, double z) const;
+    std::array<double, 14> kp6Parameters(double x, double y, double z) const;
+    std::array<double, 14> kp8Parameters(double x, double y, double z) const;
+    double bandOffset(int band, double T, double x, double y, double z) const;
+    // Masses are interpolated first, then inverted: (1/m_l, 1/m_t, 1/m_t).
+    std::array<double, 3> inverseMassTensor(int band, double x, double y, double z) const;
+    std::array<double, 3> gFactor(int band, double x, double y, double z) const;
+
+    // Transport: model is a MobilityModel bit, carrier 0 electrons and 1 holes, N the doping density.
+    double mobility(int model, int carrier, double T, double N, double x, double y, double z) const;
+    double mobilityConstant(int carrier, double T, double x, double y, double z) const;
+    double mobilityMasetti(int carrier, double T, double N, double x, double y, double z) const;
+    double mobilityArora(int carrier, double T, double N, double x, double y, double z) const;
+    double mobilityMinimos(int carrier, double T, double N, double x, double y, double z) const;
+    double recombinationSrh(double N, double n, double p, double ni, double x, double y, double z) const;
+    double recombinationAuger(double n, double p, double ni, double x, double y, double z) const;
+    double recombinationRadiative(double n, double p, double ni, double x, double y, double z) const;
+    double recombination(int models, double N, double n, double p, double ni, double x, double y,
+                         double z) const;
+
+    // The band group of a band type ("Delta" for type 2 when the record gives that valley).
+    const BandG& band(int bandType) const;
+    const CbBandG& conductionValley(int bandType) const;
+
+    int crystal = -1;
+    int kind = 0;
+    int valence = 0;
+    LatticeConstsG lattice_consts;
+    DielectricConstsG dielectric_consts;
+    ElasticConstsG elastic_consts;
+    PiezoelectricConstsG piezoelectric_consts;
+    double pyroelectric_const = 0;
+    ValenceBandsG valence_bands;
+    ConductionBandsG conduction_bands;
+    Kp6G kp_6_bands;
+    Kp8G kp_8_bands;
+    int mobilityModels = 0;
+    MobilityConstantG mobility_constant{"mobility_constant"};
+    MobilityMasettiG mobility_masetti{"mobility_masetti"};
+    MobilityAroraG mobility_arora{"mobility_arora"};
+    MobilityMinimosG mobility_minimos{"mobility_minimos"};
+    int recombinationModels = 0;
+    RecombinationG recombination_params;
+
+  protected:
+    void doPrepare() override;
+};
+
+// A record with constituents: the names its keys hold, in slot order, and after resolution the records of
+// the database they name (not owned).
+class CompMaterialDb : public MaterialDb {
+  public:
+    // Finds the constituents in materials, checks that they fit this alloy and narrows its model sets.
+    void setDependencies(const std::vector<std::unique_ptr<MaterialDb>>& materials);
+
+    std::vector<std::string> constituentNames;
+    std::vector<const CompMaterialDb*> constituents;
+
+  protected:
+    // Sizes the names and declares one required text key per slot.
+    void declareConstituents(const std::vector<const char*>& keys);
+    void printConstituents(const std::vector<const char*>& labels) const;
+};
+
+class ZincblendeDb : public virtual CompMaterialDb {
+  public:
+    ZincblendeDb() { crystal = CrystalZincblende; }
+    std::array<double, 3> doLatticeConstants(double x, double y, double z) const override;
+    std::array<double, 3> doThermalExpansion(double x, double y, double z) const override;
+    Matrix3 doLatticeVectors(const std::array<double, 3>& constants) const override;
+    std::array<int, 3> doReducedIndices(const std::array<int, 3>& hkl) const override;
+    double doLayerSpacing(const std::array<int, 3>& hkl,
+                          const std::array<double, 3>& constants) const override;
+    Matrix3 doStaticDielectricTensor(double x, double y, double z) const override;
+    Matrix3 doOpticalDielectricTensor(double x, double y, double z) const override;
+    std::array<double, 2> doDeformationPotentialsCb(int band, double x, double y, double z) const override;
+    std::array<double, 7> doDeformationPotentialsVb(double x, double y, double z) const override;
+    std::array<double, 3> doPiezoelectricConstants(double x, double y, double z) const override;
+    std::array<double, 3> doValenceBandSplittings(double x, double y, double z) const override;
+    std::array<double, 14> doKp6Parameters(double x, double y, double z) const override;
+    std::array<double, 14> doKp8Parameters(double x, double y, double z) const override;
+    double doBandOffset(int band, double T, double x, double y, double z) const override;
+};
+
+class WurtziteDb : public virtual CompMaterialDb {
+  public:
+    WurtziteDb() { crystal = CrystalWurtzite; }
+    std::array<double, 3> doLatticeConstants(double x, double y, double z) const override;
+    std::array<double, 3> doThermalExpansion(double x, double y, double z) const override;
+    Matrix3 doLatticeVectors(const std::array<double, 3>& constants) const override;
+    std::array<int, 3> doReducedIndices(const std::array<int, 3>& hkl) const override;
+    double doLayerSpacing(const std::array<int, 3>& hkl,
+                          const std::array<double, 3>& constants) const override;
+    Matrix3 doStaticDielectricTensor(double x, double y, double z) const override;
+    Matrix3 doOpticalDielectricTensor(double x, double y, double z) const override;
+    std::array<double, 2> doDeformationPotentialsCb(int band, double x, double y, double z) const override;
+    std::array<double, 7> doDeformationPotentialsVb(double x, double y, double z) const override;
+    std::array<double, 3> doPiezoelectricConstants(double x, double y, double z) const override;
+    std::array<double, 3> doValenceBandSplittings(double x, double y, double z) const override;
+    std::array<double, 14> doKp6Parameters(double x, double y, double z) const override;
+    std::array<double, 14> doKp8Parameters(double x, double y, double z) const override;
+    double doBandOffset(int band, double T, double x, double y, double z) const override;
+};
+
+class BinaryDb : public virtual CompMaterialDb {
+  public:
+    BinaryDb() { kind = KindBinary; }
+    double interpolate(int index, double x, double y, double z, ParameterGetter getter) const override;
+};
+
+class BowingDb : public virtual CompMaterialDb {
+  public:
+    BowingDb() { kind = KindBowing; }
+    double interpolate(int index, double x, double y, double z, ParameterGetter getter) const override;
+};
+
+class TernaryBaseDb : public virtual CompMaterialDb {
+  public:
+    bool checkConstituents() override;
+
+  protected:
+    int binaryCount = 2;
+    int bowingCount = 0;
+};
+
+class TernaryDb : public TernaryBaseDb {
+  public:
+    TernaryDb();
+    void print() const override;
+    double interpolate(int index, double x, double y, double z, ParameterGetter getter) const override;
+};
+
+class Ternary2Db : public TernaryBaseDb {
+  public:
+    Ternary2Db();
+    void print() const override;
+    double interpolate(int index, double x, double y, double z, ParameterGetter getter) const override;
+};
+
+class QuaternaryDb : public virtual CompMaterialDb {
+  public:
+    bool checkConstituents() override;
+
+  protected:
+    // The bowing of the ternary in slot on the edge from binary slot i (fraction fi in the quaternary) to
+    // the next binary (fraction fj).
+    double edgeBowing(int slot, int i, double fi, double fj, int index, ParameterGetter getter) const;
+
+    int binaryCount = 0;
+    int ternaryCount = 0;
+};
+
+class Quaternary3Db : public QuaternaryDb {
+  public:
+    Quaternary3Db();
+    void print() const override;
+    double interpolate(int index, double x, double y, double z, ParameterGetter getter) const override;
+};
+
+class Quaternary4Db : public QuaternaryDb {
+  public:
+    Quaternary4Db();
+    void print() const override;
+    double interpolate(int index, double x, double y, double z, ParameterGetter getter) const override;
+};
+
+class QuinternaryBaseDb : public virtual CompMaterialDb {
+  public:
+    bool checkConstituents() override;
+
+  protected:
+    int binaryCount = 0;
+    int ternaryCount = 0;
+    int bowingCount = 0;
+};
+
+// Read, named and printed; its use as an alloy is not defined, so every parameter asked of it stops.
+class Quinternary32Db : public QuinternaryBaseDb {
+  public:
+    Quinternary32Db();
+    double interpolate(int index, double x, double y, double z, ParameterGetter getter) const override;
+};
+
+template <class Crystal, class Composition>
+class MaterialRecord final : public Crystal, public Composition {};
+
+} // namespace semquill
