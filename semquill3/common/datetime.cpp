@@ -2,7 +2,7 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"
+#include "common/zero_padded_integer.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -21,7 +21,7 @@ std::string zone_c = "+0000";
 namespace sq3::datetime {
 
 namespace dtv = sq3::datetimevariables;
-using namespace sq3::mod_int_to_char999;
+using namespace sq3::zero_padded_integer;
 
 void getdatetimevariables() {
     const auto now = std::chrono::system_clock::now();
