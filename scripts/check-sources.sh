@@ -9,6 +9,7 @@
 #      grid_and_geometry, discretization, interface_to_input_parser
 #      control_routines
 #      output
+#      store_data (the run's stored results, which output writes)
 #      input_parser
 #      numerical_library (with tabulated_integration)
 #      common
@@ -24,16 +25,17 @@ src="${1:-$root/semquill3}"
 cd "$src"
 
 declare -A level=(
-  [main]=8 [main.cpp]=8
-  [electronic_structure]=7 [densities]=7 [poisson_block]=7 [current_block]=7 [current_poisson]=7
-  [setup_structure]=7 [strain]=7 [optics]=7 [DFT]=7 [MonteCarlo]=7 [bio]=7 [CBR]=7 [green]=7
-  [spintronics]=7
-  [grid_and_geometry]=6 [discretization]=6 [interface_to_input_parser]=6
-  [control_routines]=5
-  [output]=4 [in_out_unformatted]=4
-  [input_parser]=3
-  [numerical_library]=2 [tabulated_integration]=2
-  [common]=1
+  [main]=90 [main.cpp]=90
+  [electronic_structure]=80 [densities]=80 [poisson_block]=80 [current_block]=80 [current_poisson]=80
+  [setup_structure]=80 [strain]=80 [optics]=80 [DFT]=80 [MonteCarlo]=80 [bio]=80 [CBR]=80 [green]=80
+  [spintronics]=80
+  [grid_and_geometry]=70 [discretization]=70 [interface_to_input_parser]=70
+  [control_routines]=60
+  [output]=50 [in_out_unformatted]=50
+  [store_data]=40
+  [input_parser]=30
+  [numerical_library]=20 [tabulated_integration]=20
+  [common]=10
 )
 
 # The intended exceptions: a file and the higher folders it may include.
@@ -46,6 +48,10 @@ declare -A allowed=(
   # The raw-output reader redirects the flow control's read-back directory
   # when both name the same directory.
   [output/output_raw_data.cpp]="control_routines"
+  # The band-parameter readers honour the material-model switches of the
+  # numeric controls (temperature-dependent band gaps and lattice constants).
+  [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"
+  [input_parser/band_parameters/lattice_constant.cpp]="control_routines"
 )
 
 status=0
