@@ -1,7 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both programs and runs every test.
+# Installs what is missing, checks the formatting and the source rules,
+# builds both programs and runs every test in build/; builds everything
+# again in build-checked/ with the bounds checks and the address and
+# undefined-behaviour sanitizers and runs every test there too.
+#
+# The checked build runs beside the normal one, its output in
+# build-checked/build.log (shown when it fails), so that each fills the
+# cores the other leaves idle. ccache serves both builds when it is
+# installed; SEMQUILL_CCACHE=off builds without it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/check-format.sh"
+bash "$root/scripts/check-sources.sh"
+
+mkdir -p "$root/build-checked"
+log="$root/build-checked/build.log"
+set -m # the checked build gets a process group of its own, to be ended with the script
+bash "$root/scripts/build-checked.sh" >"$log" 2>&1 &
+checked=$!
+set +m
+trap 'kill -- -"$checked" 2>/dev/null || true' EXIT
+
 bash "$root/scripts/build.sh"
-cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+(cd "$root/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+
+echo "Waiting for the checked build in build-checked/ ..."
+if ! wait "$checked"; then
+  cat "$log"
+  echo "The checked build failed; its output is above and in $log" >&2
+  exit 1
+fi
+# Any sanitizer report, a leak included, ends the program with status 86, so
+# that no test that expects an ordinary fatal stop (status 1) passes over it.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=86
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
+export LSAN_OPTIONS=exitcode=86
+(cd "$root/build-checked" && ctest --output-on-failure -j "$(nproc)" --timeout 600)

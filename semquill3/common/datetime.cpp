@@ -3,7 +3,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
-#include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"
+#include "common/zero_padded_integer.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -34,7 +34,7 @@ const run_state::registrar registered{reset};
 namespace sq3::datetime {
 
 namespace dtv = sq3::datetimevariables;
-using namespace sq3::mod_int_to_char999;
+using namespace sq3::zero_padded_integer;
 
 void getdatetimevariables() {
     const auto now = std::chrono::system_clock::now();

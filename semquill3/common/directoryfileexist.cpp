@@ -4,7 +4,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
-#include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"
+#include "common/zero_padded_integer.hpp"
 
 #include <unistd.h>
 
@@ -69,7 +69,7 @@ std::string getdirectoryname_int_to_char999(std::string_view directory, std::str
         stop();
     }
     std::string name =
-        join_path(directory, std::string(trim(label)) + mod_int_to_char999::int_to_char999(index));
+        join_path(directory, std::string(trim(label)) + zero_padded_integer::int_to_char999(index));
     name += ssm::currentsystem.dirseparatorc;
     directoryexist(name);
     return name;

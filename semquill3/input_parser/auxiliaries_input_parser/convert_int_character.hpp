@@ -1,21 +1,19 @@
-// Integers as fixed-width, zero-padded texts for numbered file and directory
-// names and for dates. A value that does not fit its width stops the run, so
-// that two files can never receive the same name by accident.
+// The zero-padded integer texts under the module name the input readers use.
+// They live in common/ (common/zero_padded_integer.hpp), so that the dates and
+// directory names of the ground floor need nothing from the parser.
 #pragma once
 
-#include <string>
+#include "common/zero_padded_integer.hpp"
 
 namespace sq3::mod_int_to_char999 {
 
-std::string int_to_char9(int i);       // 0 .. 9         -> "0"
-std::string int_to_char99(int i);      // 0 .. 99        -> "07"
-std::string int_to_char999(int i);     // 0 .. 999       -> "042"
-std::string int_to_char9999(int i);    // 0 .. 9999      -> "0005"
-std::string int_to_char99999(int i);   // 0 .. 99999     -> "00123"
-std::string int_to_char999999(int i);  // 0 .. 999999    -> "000001"
-std::string int_to_char9999999(int i); // 0 .. 9999999   -> "1234567"
-
-// The decimal digits of 0 <= i < 1000000000 without padding ("0", "42").
-std::string int_to_char(int i);
+using zero_padded_integer::int_to_char;
+using zero_padded_integer::int_to_char9;
+using zero_padded_integer::int_to_char99;
+using zero_padded_integer::int_to_char999;
+using zero_padded_integer::int_to_char9999;
+using zero_padded_integer::int_to_char99999;
+using zero_padded_integer::int_to_char999999;
+using zero_padded_integer::int_to_char9999999;
 
 } // namespace sq3::mod_int_to_char999

@@ -1,13 +1,14 @@
+#include "common/zero_padded_integer.hpp"
+
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-using namespace sq3::mod_int_to_char999;
+using namespace sq3::zero_padded_integer;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"
+#include "common/zero_padded_integer.hpp"
 
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace sq3::mod_int_to_char999 {
+namespace sq3::zero_padded_integer {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::string int_to_char(int i) {
     return std::to_string(i);
 }
 
-} // namespace sq3::mod_int_to_char999
+} // namespace sq3::zero_padded_integer

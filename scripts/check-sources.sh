@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Checks two rules of the semquill3 sources and prints every breach as
+# "file:line: ..."; the exit status is 1 if there is one.
+#
+# 1. Include direction. A file may include a header of its own folder or of a
+#    folder below it, never one above it. From top to bottom:
+#      main (and main.cpp)
+#      physics folders
+#      grid_and_geometry, discretization, interface_to_input_parser
+#      control_routines
+#      output
+#      store_data (the run's stored results, which output writes)
+#      input_parser
+#      numerical_library (with tabulated_integration)
+#      common
+#    Folders on one line may include each other. A folder missing from the
+#    table is reported, so that a new folder gets its place on purpose.
+# 2. No command interpreter. Nothing starts a shell or another program:
+#    directories and the working directory go through the file system.
+#
+# Usage: check-sources.sh [SOURCE_DIR]   (default: semquill3/ of this tree)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+src="${1:-$root/semquill3}"
+cd "$src"
+
+declare -A level=(
+  [main]=90 [main.cpp]=90
+  [electronic_structure]=80 [densities]=80 [poisson_block]=80 [current_block]=80 [current_poisson]=80
+  [setup_structure]=80 [strain]=80 [optics]=80 [DFT]=80 [MonteCarlo]=80 [bio]=80 [CBR]=80 [green]=80
+  [spintronics]=80
+  [grid_and_geometry]=70 [discretization]=70 [interface_to_input_parser]=70
+  [control_routines]=60
+  [output]=50 [in_out_unformatted]=50
+  [store_data]=40
+  [input_parser]=30
+  [numerical_library]=20 [tabulated_integration]=20
+  [common]=10
+)
+
+# The intended exceptions: a file and the higher folders it may include.
+declare -A allowed=(
+  # The input driver calls every section reader once, in the fixed order of
+  # the input, and some readers live with the modules they fill.
+  [input_parser/input_driver.cpp]="control_routines grid_and_geometry output"
+  # The geometry reader fills the grid store of the run.
+  [input_parser/grid/define_geometry.cpp]="grid_and_geometry"
+  # The raw-output reader redirects the flow control's read-back directory
+  # when both name the same directory.
+  [output/output_raw_data.cpp]="control_routines"
+  # The band-parameter readers honour the material-model switches of the
+  # numeric controls (temperature-dependent band gaps and lattice constants).
+  [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"
+  [input_parser/band_parameters/lattice_constant.cpp]="control_routines"
+)
+
+status=0
+fail() {
+  echo "$1" >&2
+  status=1
+}
+
+mapfile -t files < <(find . -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' \) | sed 's|^\./||' | sort)
+
+for f in "${files[@]}"; do
+  own="${f%%/*}"
+  if [ -z "${level[$own]:-}" ]; then
+    fail "$f: folder '$own' has no place in the include order (scripts/check-sources.sh)"
+    continue
+  fi
+  while IFS=: read -r n target; do
+    to="${target%%/*}"
+    [ "$to" = "$own" ] && continue
+    if [ -z "${level[$to]:-}" ]; then
+      fail "$f:$n: includes \"$target\" from folder '$to', which has no place in the include order"
+    elif [ "${level[$to]}" -gt "${level[$own]}" ] && [[ " ${allowed[$f]:-} " != *" $to "* ]]; then
+      fail "$f:$n: $own/ includes \"$target\" from the higher folder $to/"
+    fi
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' "$f" |
+    sed -E 's/^([0-9]+):[^"]*"([^"]*)".*/\1:\2/')
+done
+
+shell='(\bsystem|\bpopen|\bexecl|\bexeclp|\bexecvp|\bposix_spawn\w*|\bwordexp)\s*\('
+while IFS= read -r hit; do
+  fail "$hit: starts a command interpreter or another program"
+done < <(grep -HnE "$shell" "${files[@]}" || true)
+
+if [ "$status" -eq 0 ]; then
+  echo "check-sources: ${#files[@]} files, include direction and no command interpreter: OK"
+fi
+exit "$status"

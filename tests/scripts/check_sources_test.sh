@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs scripts/check-sources.sh on small source trees, one file each, and
+# checks that it passes or fails them as it should.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+check="$root/scripts/check-sources.sh"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# expected result | file | its text (\n between lines)
+cases=(
+  'fail|common/datetime.cpp|#include "common/stop.hpp"\n#include "input_parser/auxiliaries_input_parser/convert_int_character.hpp"'
+  'fail|numerical_library/newton/solver.hpp|#include "output/write.hpp"'
+  'fail|output/writer.cpp|#include "control_routines/flow_control.hpp"'
+  'pass|output/output_raw_data.cpp|#include "control_routines/flow_control.hpp"'
+  'pass|input_parser/input_driver.cpp|#include "control_routines/control_optics.hpp"\n#include "output/get_control_output.hpp"'
+  'fail|input_parser/input_driver.cpp|#include "setup_structure/allocate_one.hpp"'
+  'pass|grid_and_geometry/mesh.cpp|#include "discretization/boxes.hpp"\n#include "interface_to_input_parser/a.hpp"'
+  'pass|discretization/boxes.cpp|#include "grid_and_geometry/gitter.hpp"'
+  'pass|main.cpp|#include "main/main_program.hpp"\n#include "optics/voigt.hpp"'
+  'pass|optics/voigt.cpp|  #  include "common/output.hpp"\n#include <vector>\n#include "local.hpp"'
+  'fail|unplaced_folder/a.cpp|#include "common/output.hpp"'
+  'fail|common/a.cpp|#include "unplaced_folder/a.hpp"'
+  'fail|common/environment.cpp|int f() { return std::system("mkdir x"); }'
+  'fail|output/pipe.cpp|auto* p = popen ("ls", "r");'
+  'pass|output/names.cpp|const char* s = "operatingsystem"; int currentsystem(int);'
+)
+
+failures=0
+for row in "${cases[@]}"; do
+  IFS='|' read -r expected file text <<<"$row"
+  tree="$work/tree"
+  rm -rf "$tree"
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '%b\n' "$text" >"$tree/$file"
+  if out="$(bash "$check" "$tree" 2>&1)"; then got=pass; else got=fail; fi
+  if [ "$got" != "$expected" ]; then
+    echo "FAILED: $file should $expected, did $got: $out"
+    failures=$((failures + 1))
+  elif [ "$got" = fail ] && [[ "$out" != *"$file"* ]]; then
+    echo "FAILED: the report does not name $file: $out"
+    failures=$((failures + 1))
+  fi
+done
+
+# The sources of this tree keep both rules.
+if ! out="$(bash "$check" 2>&1)"; then
+  echo "FAILED: the sources break a rule:"
+  echo "$out"
+  failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ] && echo "check_sources_test: every case as expected"
+[ "$failures" -eq 0 ]
