@@ -33,7 +33,8 @@ void sq3_close_unit(int unit);
 // only the library's conversions and writers, but an executable that links
 // the library must still define these names. The dot product is real; the
 // coefficient functions stop, since no part of the program asks for them.
-// They live in this file so that they are linked wherever the library is.
+// They live in this file, so that every executable that calls the library
+// links them.
 
 extern "C" {
 
