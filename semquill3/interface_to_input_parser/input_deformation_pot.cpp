@@ -50,7 +50,8 @@ deformation_coefficients deformation_coefficients_of(const char* crystal, const 
     }
     r.a_c = {s * acb[0], s * acb[0], s * acb[0]};
     const double av = s * a_v;
-    if (r.a_c[0] > av) {
+    // Written as the condition that must hold, so that a NaN potential fails it.
+    if (!(r.a_c[0] <= av)) {
         out::print({"Error get_deformation_pot_vb: Conduction band deformation potential a_c"});
         out::print({"is larger than valence band deformation potential a_v."});
         out::print({"This should not be the case due to physical reasons at the Gamma point."});

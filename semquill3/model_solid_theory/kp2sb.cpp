@@ -37,18 +37,22 @@ const complex I(0, 1);
 
 // U M U^H in place.
 void transm2x(const cmatrix6& u, cmatrix6& m) {
+    // U is sparse (the angular-momentum basis has at most three entries per
+    // column): zero entries are skipped.
     cmatrix6 um;
-    for (int j = 1; j <= 6; ++j)
-        for (int k = 1; k <= 6; ++k) {
-            const complex mk = m(k, j);
-            if (mk == complex(0)) continue;
-            for (int i = 1; i <= 6; ++i)
-                um(i, j) += u(i, k) * mk;
+    for (int k = 1; k <= 6; ++k)
+        for (int i = 1; i <= 6; ++i) {
+            const complex uik = u(i, k);
+            if (uik == complex(0)) continue;
+            for (int j = 1; j <= 6; ++j)
+                um(i, j) += uik * m(k, j);
         }
     cmatrix6 r;
-    for (int j = 1; j <= 6; ++j)
-        for (int k = 1; k <= 6; ++k) {
-            const complex c = std::conj(u(j, k));
+    for (int k = 1; k <= 6; ++k)
+        for (int j = 1; j <= 6; ++j) {
+            const complex ujk = u(j, k);
+            if (ujk == complex(0)) continue;
+            const complex c = std::conj(ujk);
             for (int i = 1; i <= 6; ++i)
                 r(i, j) += um(i, k) * c;
         }
@@ -139,17 +143,30 @@ std::array<double, 3> get_energyx(const vector3& k) {
     // onto the axis for orbitals and spins alike. U itself would send z to
     // (-sin theta, 0, cos theta) whatever phi, and for an axis along y would
     // count light holes as heavy ones.
-    mbasis_rotm = cmatrix6{};
-    for (int j = 1; j <= 6; ++j)
-        for (int l = 1; l <= 6; ++l)
-            for (int i = 1; i <= 6; ++i)
-                mbasis_rotm(i, j) += u(l, i) * mbasism(l, j);
+    if (ang[0] == 0 && ang[1] == 0) {
+        mbasis_rotm = mbasism; // U is the identity
+    } else {
+        mbasis_rotm = cmatrix6{};
+        for (int j = 1; j <= 6; ++j)
+            for (int l = 1; l <= 6; ++l) {
+                const complex b = mbasism(l, j);
+                if (b == complex(0)) continue;
+                for (int i = 1; i <= 6; ++i)
+                    mbasis_rotm(i, j) += u(l, i) * b;
+            }
+    }
     hm = hamiltonian(k);
     transm2x(mbasism, hm);
     mod_checkhermiticity::checkhermiticity(hm.view(), "Hermiticity test: subroutine get_energyx");
+    // The eigen-decomposition of the checked matrix, with fixed workspace:
+    // this runs seven times per mass tensor and once per band edge.
     std::array<double, 6> w{};
-    cmatrix6 v;
-    generalmath::diagonalizematrix_c(6, hm.view(), w, v.view());
+    cmatrix6 v = hm;
+    const int info = small_eigen::zheev(6, v.v.data(), w.data());
+    if (info != 0) {
+        out::print({"Error get_energyx: ZHEEV failed on the 6x6 hole Hamiltonian, INFO =", info});
+        stop();
+    }
     for (int i = 0; i < 6; ++i) {
         auto& st = states0v[static_cast<std::size_t>(i)];
         st.energy = w[static_cast<std::size_t>(i)];
@@ -270,6 +287,11 @@ std::array<double, 2> angles(const vector3& a) {
 }
 
 vector3 quantisation_axis(const vector3& k) {
+    bool zero = true;
+    for (const auto& row : epsm)
+        for (double v : row)
+            zero = zero && v == 0;
+    if (zero) return k; // no strain: isotropic without a diagonalisation
     std::array<double, 3> w{};
     std::array<double, 9> v{};
     get_strain_basis(w, v);

@@ -47,6 +47,48 @@ cmatrix6 fixed_basis() {
     return b;
 }
 
+// The edges from the 6x6 Hamiltonian at k = 0, heavy, light and split-off hole.
+std::array<double, 3> six_band_edges(int i, const matrix3& eps,
+                                     const input_deformation_pot::deformation_coefficients& c, double d1,
+                                     double d2, double d3) {
+    cmatrix6 h_so = mod_setup_rot_kp::getspinorbitcouplingham(d1, d2, d3);
+    cmatrix6 basis;
+    get_basis_vectors(eps, basis, h_so);
+    const matrix3 h_vv =
+        mod_setup_rot_kp::getstrainhamiltonianh_vv(eps, {c.l1, c.l2, c.m1, c.m2, c.m3, c.n1, c.n2});
+    cmatrix6 h = h_so;
+    for (int r = 0; r < 3; ++r)
+        for (int q = 0; q < 3; ++q) {
+            h(r + 1, q + 1) += h_vv[r][q];
+            h(r + 4, q + 4) += h_vv[r][q];
+        }
+    std::array<double, 6> w{};
+    const int info = small_eigen::zheev(6, h.v.data(), w.data());
+    if (info != 0) {
+        // A failed diagonalisation has no band edges to hand out.
+        out::print({"Error vb_abs_energyv: ZHEEV failed at material grid point", i, ", INFO =", info});
+        stop();
+    }
+    std::array<std::array<double, 3>, 6> overlap{};
+    for (int j = 1; j <= 6; ++j)
+        for (int k = 1; k <= 3; ++k) {
+            complex s(0);
+            for (int r = 1; r <= 6; ++r)
+                s += std::conj(basis(r, k)) * h(r, j);
+            overlap[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k - 1)] = std::norm(s);
+        }
+    bool collided = false;
+    const auto pick = assign_hole_kinds(overlap, collided);
+    if (collided)
+        out::print({"Warning vb_abs_energyv: two hole kinds overlap best with one eigenvector at material "
+                    "grid point",
+                    i, "; the later kind takes its best unused one."});
+    std::array<double, 3> e{};
+    for (int k = 0; k < 3; ++k)
+        e[static_cast<std::size_t>(k)] = w[static_cast<std::size_t>(pick[static_cast<std::size_t>(k)])];
+    return e;
+}
+
 } // namespace
 
 void get_basis_vectors(const matrix3& eps, cmatrix6& basis, cmatrix6& h_so) {
@@ -151,41 +193,10 @@ void vb_abs_energyv(std::array<double, 3>& result, int i) {
         d2 = d3 = zb.delta_so / 3;
         e_v = zb.e_v;
     }
-    cmatrix6 h_so = mod_setup_rot_kp::getspinorbitcouplingham(d1, d2, d3);
-    cmatrix6 basis;
-    get_basis_vectors(eps, basis, h_so);
-    const matrix3 h_vv =
-        mod_setup_rot_kp::getstrainhamiltonianh_vv(eps, {c.l1, c.l2, c.m1, c.m2, c.m3, c.n1, c.n2});
-    cmatrix6 h = h_so;
-    for (int r = 0; r < 3; ++r)
-        for (int q = 0; q < 3; ++q) {
-            h(r + 1, q + 1) += h_vv[r][q];
-            h(r + 4, q + 4) += h_vv[r][q];
-        }
-    std::array<double, 6> w{};
-    const int info = small_eigen::zheev(6, h.v.data(), w.data());
-    if (info != 0) {
-        // A failed diagonalisation has no band edges to hand out.
-        out::print({"Error vb_abs_energyv: ZHEEV failed at material grid point", i, ", INFO =", info});
-        stop();
-    }
-    std::array<std::array<double, 3>, 6> overlap{};
-    for (int j = 1; j <= 6; ++j)
-        for (int k = 1; k <= 3; ++k) {
-            complex s(0);
-            for (int r = 1; r <= 6; ++r)
-                s += std::conj(basis(r, k)) * h(r, j);
-            overlap[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k - 1)] = std::norm(s);
-        }
-    bool collided = false;
-    const auto pick = assign_hole_kinds(overlap, collided);
-    if (collided)
-        out::print({"Warning vb_abs_energyv: two hole kinds overlap best with one eigenvector at material "
-                    "grid point",
-                    i, "; the later kind takes its best unused one."});
     std::array<double, 3> e{};
-    for (int k = 0; k < 3; ++k)
-        e[static_cast<std::size_t>(k)] = w[static_cast<std::size_t>(pick[static_cast<std::size_t>(k)])];
+    // Zincblende edges come from kp2sb; the 6x6 path there only feeds the
+    // debug comparison and is skipped without it.
+    if (wurtzite || control_numeric::debugl) e = six_band_edges(i, eps, c, d1, d2, d3);
     if (!wurtzite) {
         kp2sb::init_strain(eps);
         const double sqrt3 = 1.7320508075688772;

@@ -3,6 +3,7 @@
 // deformation potentials and the spin-orbit matrix.
 #include "../input_parser/band_parameters/band_fixture.hpp"
 
+#include "control_routines/flow_control.hpp"
 #include "electronic_structure/rotate_hamiltonian/setup_rot_kp.hpp"
 #include "electronic_structure/strain_for_kp/set_strain_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -14,6 +15,7 @@
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "interface_to_input_parser/input_deformation_pot.hpp"
 #include "numerical_library/integration/generalmath.hpp"
+#include "strain/strain_tensor_access.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +152,11 @@ TEST_F(StrainHamiltonians, MaterialPointChecks) {
     EXPECT_EQ(got[5], " semquill3 definition of a_c  =>  a_c = a_gap + a_v");
     EXPECT_EQ(got[6].rfind(" a_c (Gamma) = ", 0), 0u);
     EXPECT_EQ(got[8].rfind(" a_gap (Gamma) = a_c (Gamma) - a_v = ", 0), 0u);
+    // A NaN potential fails the check instead of passing it.
+    sq3::material_models::binary_zb_dflt[1].absolute_deformation_potentials_cbs[0] = std::nan("");
+    const auto nan_stop = run_captured([] { dp::get_deformation_pot_vb(2); });
+    EXPECT_EQ(nan_stop.status, 1);
+    EXPECT_EQ(lines(nan_stop.out).size(), 9u) << nan_stop.out;
 
     struct row {
         std::function<void()> call;
@@ -204,6 +211,16 @@ TEST_F(StrainHamiltonians, NodeAveragesItsOctants) {
         EXPECT_NEAR(c.l1, (av - 4.0) * s, 1e-12) << i;
         EXPECT_NEAR(c.m1, (av + 2.0) * s, 1e-12) << i;
     }
+    // A strain model stands for the strain subsystem, which this build does not hold.
+    sq3::flow_control::homogeneous_strain = true;
+    auto c = run_captured([] { sq3::getstraintensor_cxyz(1); });
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.out, " Error getstraintensor_cxyz: not available in this build.\n");
+    c = run_captured([] { sq3::getstrain_on_phys_grid_cxyz(1, 1, 1); });
+    EXPECT_EQ(c.out, " Error getstrain_on_phys_grid_cxyz: not available in this build.\n");
+    EXPECT_EQ(run_captured([] { sq3::getstrain_on_phys_grid_cxyz(4, 1, 1); }).message,
+              "Error GetStrain_on_phys_grid_cxyz: i_phys, jphys o k_phys out of range.");
+    sq3::flow_control::homogeneous_strain = false;
     // Without a strain model the node's strain Hamiltonian is zero.
     const auto h = sq3::set_strain_mat::getstrainhvvphysgridpoint(2, 1, 1, diag(1, 1, 1));
     for (const auto& row : h)
