@@ -1,19 +1,23 @@
 #include "model_solid_theory/vb_abs_energy.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "interface_to_input_parser/input_deformation_pot.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "interface_to_input_parser/input_kp_parameters.hpp"
 #include "interface_to_input_parser/material_point.hpp"
 #include "model_solid_theory/kp2sb.hpp"
+#include "model_solid_theory/mod_new_band_struc.hpp"
 #include "model_solid_theory/small_eigen.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "strain/strain_tensor_access.hpp"
 
 #include <cmath>
+#include <vector>
 
 namespace sq3 {
 
@@ -173,26 +177,65 @@ std::array<int, 3> assign_hole_kinds(const std::array<std::array<double, 3>, 6>&
     return pick;
 }
 
+namespace {
+
+// The parameters of a point depend on its material and alloy content only;
+// they are kept per material for the last content (and lattice temperature)
+// seen, so that a sweep over the points of a material looks them up once.
+struct point_parameters {
+    int material = 0;
+    double x = 0, temperature = 0;
+    input_deformation_pot::deformation_coefficients c;
+    input_kp_parameters::kp_6x6_zb zb;
+    double d1 = 0, d2 = 0, d3 = 0, e_v = 0;
+};
+std::vector<point_parameters> parameters; // element m - 1: material m
+
+void reset() {
+    parameters.clear();
+}
+
+const run_state::registrar registered{reset};
+
+const point_parameters& parameters_of(int i, int m, bool wurtzite) {
+    if (parameters.size() < module_type_material_info::material_info.size())
+        parameters.resize(module_type_material_info::material_info.size());
+    auto& p = parameters[static_cast<std::size_t>(m - 1)];
+    const double x = mod_new_band_struc::alloy_at_point(i, m), t = mod_global_parameters::lattice_temp;
+    if (p.material == m && p.x == x && p.temperature == t) return p;
+    p.material = 0;
+    p.c = get_deformation_pot_vb(i);
+    if (wurtzite) {
+        const auto w = input_kp_parameters::get_6x6_kp_wz_parameters(i);
+        p.d1 = w.delta1;
+        p.d2 = w.delta2;
+        p.d3 = w.delta3;
+        p.e_v = w.e_v;
+    } else {
+        p.zb = input_kp_parameters::get_6x6_kp_zb_parameters(i);
+        p.d1 = 0;
+        p.d2 = p.d3 = p.zb.delta_so / 3;
+        p.e_v = p.zb.e_v;
+    }
+    p.material = m;
+    p.x = x;
+    p.temperature = t;
+    return p;
+}
+
+} // namespace
+
 void vb_abs_energyv(std::array<double, 3>& result, int i) {
     const int m = material_point::material_of_point("vb_abs_energyv", i);
     const int kind =
         module_type_material_info::material_info[static_cast<std::size_t>(m - 1)].material_model_number;
     const auto eps = getstraintensor_cxyz(i);
-    const auto c = get_deformation_pot_vb(i);
     const bool wurtzite = kind == 3 || kind == 4;
-    double d1 = 0, d2 = 0, d3 = 0, e_v = 0;
-    input_kp_parameters::kp_6x6_zb zb;
-    if (wurtzite) {
-        const auto p = input_kp_parameters::get_6x6_kp_wz_parameters(i);
-        d1 = p.delta1;
-        d2 = p.delta2;
-        d3 = p.delta3;
-        e_v = p.e_v;
-    } else {
-        zb = input_kp_parameters::get_6x6_kp_zb_parameters(i);
-        d2 = d3 = zb.delta_so / 3;
-        e_v = zb.e_v;
-    }
+    if (!wurtzite && kind != 1 && kind != 2) get_deformation_pot_vb(i); // stops on the model kind
+    const auto& pp = parameters_of(i, m, wurtzite);
+    const auto& c = pp.c;
+    const auto& zb = pp.zb;
+    const double d1 = pp.d1, d2 = pp.d2, d3 = pp.d3, e_v = pp.e_v;
     std::array<double, 3> e{};
     // Zincblende edges come from kp2sb; the 6x6 path there only feeds the
     // debug comparison and is skipped without it.
