@@ -230,3 +230,44 @@ TEST_F(StrainSplit, Dispersions) {
     EXPECT_NEAR(d[2], 0.1 * 0.1 / 0.19 + 0.2 * 0.2 / 0.916, 1e-12);
     EXPECT_EQ(sq3::vb_dispersion(1, 1, {0, 0, 0}, {0}), std::vector<double>{0.0});
 }
+
+TEST_F(StrainSplit, EveryDatabaseMaterial) {
+    const std::vector<std::pair<int, std::string>> all = {{1, "GaAs"},
+                                                          {1, "AlAs"},
+                                                          {1, "InAs"},
+                                                          {1, "GaP"},
+                                                          {1, "AlP"},
+                                                          {1, "InP"},
+                                                          {1, "GaSb"},
+                                                          {1, "AlSb"},
+                                                          {1, "InSb"},
+                                                          {1, "Si"},
+                                                          {1, "Ge"},
+                                                          {2, "Al(x)Ga(1-x)As"},
+                                                          {2, "In(x)Ga(1-x)As"},
+                                                          {2, "Al(x)In(1-x)As"},
+                                                          {2, "Ga(x)In(1-x)P"},
+                                                          {2, "GaAs(1-x)P(x)"},
+                                                          {2, "Si(1-x)Ge(x)"},
+                                                          {3, "GaN"},
+                                                          {3, "AlN"},
+                                                          {3, "InN"},
+                                                          {4, "Al(x)Ga(1-x)N"},
+                                                          {4, "In(x)Ga(1-x)N"},
+                                                          {4, "Al(x)In(1-x)N"}};
+    std::vector<int> points;
+    for (int m = 1; m <= static_cast<int>(all.size()); ++m)
+        points.push_back(m);
+    make_points(all, points);
+    strain([](int) { return biaxial(-0.005, 0.004); });
+    const std::string out = generate();
+    for (int i = 1; i <= static_cast<int>(all.size()); ++i) {
+        const auto c = run_captured([&] {
+            for (int b = 1; b <= sq3::cb_num_new_bands(i); ++b)
+                sq3::cb_new_energy(i, b);
+        });
+        EXPECT_FALSE(c.stopped()) << all[i - 1].second << "\n" << c.out;
+    }
+    // GaN from the database: a1 (e11 + e22) + a2 e33 with a1 = -4.9, a2 = -11.3 eV.
+    EXPECT_NEAR(sq3::cb_new_energy(18, 1), sq3::cb_energy(18, 1, {0}) - 4.9 * -0.01 - 11.3 * 0.004, 1e-12);
+}
