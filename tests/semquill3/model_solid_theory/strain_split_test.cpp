@@ -1,0 +1,273 @@
+// Strain-split conduction bands: the grouping of valleys by their strained
+// energies, its merge over the points of a material, the two reports, the
+// strained band edges and the accessors of the new bands.
+#include "strained_point_fixture.hpp"
+
+#include "input_parser/band_parameters/energy/cb_vb_energy.hpp"
+#include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
+#include "input_parser/material_parameters/cb_vb_masses/valleys.hpp"
+#include "input_parser/material_parameters/energies/dispersions.hpp"
+#include "model_solid_theory/cb_new_energy.hpp"
+#include "model_solid_theory/mod_new_band_struc.hpp"
+#include "model_solid_theory/strain_split_bands.hpp"
+#include "store_data/potentials/mod_default.hpp"
+
+#include <algorithm>
+
+namespace nbs = sq3::mod_new_band_struc;
+using test_support::run_captured;
+
+namespace {
+
+class StrainSplit : public StrainedPointFixture {
+  protected:
+    // Runs the set-up and returns what it printed.
+    std::string generate() {
+        const auto c = run_captured([] { nbs::gen_new_band_struc(); });
+        EXPECT_FALSE(c.stopped()) << c.out;
+        return c.out;
+    }
+    // (old band, old minimum) of every minimum of new band b of material m.
+    static std::vector<std::pair<int, int>> members(int m, int b) {
+        std::vector<std::pair<int, int>> r;
+        for (const auto& mn : nbs::new_mat_band_struc->material[m - 1].new_band[b - 1].minima)
+            r.emplace_back(mn.old_band_no, mn.old_min_no);
+        return r;
+    }
+    static void set_xi(int record, std::vector<double> xi) {
+        sq3::material_models::binary_zb_dflt[record - 1].uniax_cb_deformation_potentials = std::move(xi);
+    }
+};
+
+} // namespace
+
+TEST_F(StrainSplit, UnstrainedBulkBandsStayWhole) {
+    make_points({{1, "Si"}, {1, "GaAs"}, {1, "Ge"}}, {1, 1, 2});
+    const std::string out = generate();
+    ASSERT_EQ(nbs::new_mat_band_struc->material.size(), 3u);
+    for (int m = 1; m <= 2; ++m) {
+        const auto& s = nbs::new_mat_band_struc->material[m - 1];
+        ASSERT_EQ(s.num_new_bands, 3) << m;
+        EXPECT_EQ(members(m, 1), (std::vector<std::pair<int, int>>{{1, 1}}));
+        EXPECT_EQ(members(m, 2), (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}, {2, 4}}));
+        EXPECT_EQ(members(m, 3), (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}, {3, 3}}));
+    }
+    // Ge has no grid point: no bands, but its header is printed.
+    EXPECT_EQ(nbs::new_mat_band_struc->material[2].num_new_bands, 0);
+    EXPECT_EQ(nbs::old_mat_band_struc->material[2].num_old_bands, 0);
+    EXPECT_EQ(sq3::get_max_cbands(), 3);
+    EXPECT_EQ(sq3::cb_num_new_bands(3), 3);
+    const int degeneracy[] = {2, 8, 6};
+    for (int b = 1; b <= 3; ++b) {
+        EXPECT_EQ(sq3::cb_new_degeneracy(1, b), degeneracy[b - 1]);
+        // Unstrained, the edge is the bulk energy without the ordering offset.
+        EXPECT_DOUBLE_EQ(sq3::cb_new_energy(1, b), sq3::cb_energy(1, b, {0}));
+        EXPECT_DOUBLE_EQ(sq3::cb_new_dos_mass(1, b), sq3::dos_cb_mass(1, b, {0}));
+        EXPECT_EQ(sq3::cb_new_nonpar(1, b), sq3::cb_nonpar(1, b, {0}));
+    }
+    const auto l = lines(out);
+    const auto has = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) != l.end(); };
+    EXPECT_TRUE(has(" Old conduction band structure:")) << out;
+    EXPECT_TRUE(has(" New conduction band structure:")) << out;
+    EXPECT_TRUE(has(" material-number =            3")) << out;
+    EXPECT_TRUE(has(" material-name   = Ge")) << out;
+    EXPECT_TRUE(has(" conduction band: Gamma =           1")) << out;
+    EXPECT_TRUE(has("    new band no. =           2    new minimum no. =           4")) << out;
+    EXPECT_TRUE(has(" => new conduction band no. = 1")) << out;
+    EXPECT_TRUE(has("    old conduction band no. = 1       Gamma")) << out;
+    EXPECT_TRUE(has("    old conduction band no. = 3       X")) << out;
+    EXPECT_TRUE(has("    old minimum no.         = 4                (spin degeneracy = 2)")) << out;
+    EXPECT_TRUE(has(" " + std::string(66, '-'))) << out;
+}
+
+TEST_F(StrainSplit, BiaxialStrainSplitsTheXValleys) {
+    // Three Si points, strained only at point 2: the split holds for the whole material.
+    make_points({{1, "Si"}}, {1, 1, 1});
+    const double xi = 9.16, par = -0.01, perp = 0.0077;
+    set_xi(1, {0, 0, xi});
+    strain([&](int i) { return i == 2 ? biaxial(par, perp) : tensor{}; });
+    generate();
+    const auto& s = nbs::new_mat_band_struc->material[0];
+    ASSERT_EQ(s.num_new_bands, 4);
+    EXPECT_EQ(members(1, 3), (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}})); // along x and y
+    EXPECT_EQ(members(1, 4), (std::vector<std::pair<int, int>>{{3, 3}}));         // along z
+    EXPECT_EQ(sq3::cb_num_new_bands(2), 4);
+    EXPECT_EQ(sq3::cb_new_degeneracy(2, 3), 4);
+    EXPECT_EQ(sq3::cb_new_degeneracy(2, 4), 2);
+    const auto& old = nbs::old_mat_band_struc->material[0].old_band[2];
+    EXPECT_EQ(old.new_bands, (std::vector<int>{3, 4}));
+    EXPECT_EQ(old.minima[2].new_band_no, 4);
+    EXPECT_EQ(old.minima[2].new_min_no, 1);
+    // Model-solid shifts: a tr e + Xi (k^T e k - tr e / 3).
+    const double ex = sq3::cb_energy(1, 3, {0}), a = -7.0, tr = 2 * par + perp;
+    EXPECT_NEAR(sq3::cb_new_energy(2, 3), ex + a * tr + xi * (par - perp) / 3, 1e-13);
+    EXPECT_NEAR(sq3::cb_new_energy(2, 4), ex + a * tr - 2 * xi * (par - perp) / 3, 1e-13);
+    EXPECT_DOUBLE_EQ(sq3::cb_new_energy(1, 4), ex);
+    EXPECT_DOUBLE_EQ(sq3::cb_new_dos_mass(2, 4), sq3::dos_cb_mass(1, 3, {0}));
+    EXPECT_NEAR(sq3::cb_new_kxyz_min(2, 4, 1)[2], 1, 1e-15);
+    EXPECT_NEAR(sq3::cb_new_masses_xyz(2, 4, 1)[2][2], 0.916, 1e-12);
+
+    // Without the uniaxial potential each bulk band stays one new band.
+    set_xi(1, {0, 0, 0});
+    generate();
+    EXPECT_EQ(nbs::new_mat_band_struc->material[0].num_new_bands, 3);
+}
+
+TEST_F(StrainSplit, GammaValleyUnderHydrostaticStrainAndWurtzite) {
+    make_points({{1, "GaAs"}, {3, "GaN"}}, {1, 2});
+    const double e = 0.003, xi = 1.5;
+    set_xi(1, {xi, 0, 0});
+    auto& gan = sq3::material_models::binary_wz_dflt[0];
+    gan.absolute_deformation_potentials_cbs = {-4.9, -4.9, -11.3};
+    strain([&](int) { return biaxial(e, 2 * e); });
+    sq3::strain_access::set_material_point_source(
+        [&](int i) { return i == 1 ? biaxial(e, e) : biaxial(e, 2 * e); });
+    generate();
+    // The zero k-vector is used unnormalised: 3 a e - Xi e.
+    EXPECT_NEAR(sq3::cb_new_energy(1, 1), sq3::cb_energy(1, 1, {0}) + 3 * -7.17 * e - xi * e, 1e-13);
+    // Wurtzite: a1 (e11 + e22) + a3 e33 on band 1.
+    EXPECT_NEAR(sq3::cb_new_energy(2, 1), sq3::cb_energy(2, 1, {0}) - 4.9 * 2 * e - 11.3 * 2 * e, 1e-13);
+
+    gan.absolute_deformation_potentials_cbs = {-4.9, -4.8, -11.3};
+    auto c = run_captured([] { nbs::gen_new_band_struc(); });
+    EXPECT_EQ(
+        c.message,
+        "Error cb_new_bands: Absolute deformation potentials for a1 and a2 axes must be equal in wurtzite.");
+    gan.absolute_deformation_potentials_cbs = {-4.9, -4.9, -11.3};
+    gan.uniax_cb_deformation_potentials = {0.5};
+    c = run_captured([] { nbs::gen_new_band_struc(); });
+    EXPECT_EQ(
+        c.message,
+        "Error cb_new_bands: Uniaxial deformation potentials in wurtzite should be zero in database so far.");
+    // The wurtzite labels of getbandname, not Gamma/L/X of zincblende, in the reports.
+    gan.uniax_cb_deformation_potentials = {0};
+    const std::string out = generate();
+    EXPECT_TRUE(contains(
+        out, "    old conduction band no. = 1       " +
+                 [] {
+                     auto s = sq3::getbandname("wz", "el", 1, "long");
+                     s.erase(s.find_last_not_of(' ') + 1);
+                     return s;
+                 }()))
+        << out;
+}
+
+TEST_F(StrainSplit, Stops) {
+    make_points({{1, "GaAs"}}, {1});
+    generate();
+    auto c = run_captured([] { sq3::cb_new_energy(1, 4); });
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(
+        lines(c.out),
+        (std::vector<std::string>{
+            " Error cb_new_energy:", " SIZE(new_mat_band_struc%material(material)%new_band) < band_number",
+            " SIZE(new_mat_band_struc%material(material)%new_band) =            3",
+            "                                          band_number =            4",
+            "  grid_point =            1", "     cluster =            1", "    material = GaAs",
+            "         pos =   0.0000000000000000"}))
+        << c.out;
+
+    nbs::old_band_struc a, b;
+    a.num_old_bands = 1;
+    a.old_band.resize(1);
+    a.old_band[0].num_minima = 1;
+    a.old_band[0].minima = {{1, 1}};
+    a.old_band[0].spin_degeneracy = 2;
+    b = a;
+    b.old_band[0].spin_degeneracy = 4;
+    c = run_captured([&] { nbs::check_consistency(a, b); });
+    EXPECT_EQ(lines(c.out), (std::vector<std::string>{" Error check_consistency: Unequal spin degeneracy.",
+                                                      " struc1%old_band(i)%spin_degeneracy =            2",
+                                                      " struc2%old_band(i)%spin_degeneracy =            4"}));
+    b = a;
+    b.num_old_bands = 2;
+    b.old_band.resize(2);
+    c = run_captured([&] { nbs::check_consistency(a, b); });
+    EXPECT_EQ(c.message, "Error check_consistency: Inconsistent number of bulk bands.");
+}
+
+TEST_F(StrainSplit, MergeIsTheCommonRefinement) {
+    // Band 1 with five minima: grouping {1,2,3}{4,5} and {1,2}{3,4,5} refine to {1,2}{3}{4,5}.
+    const auto grouping = [](std::vector<int> groups) {
+        nbs::old_band_struc s;
+        s.num_old_bands = 2;
+        s.old_band.resize(2);
+        s.old_band[0].num_minima = static_cast<int>(groups.size());
+        s.old_band[0].spin_degeneracy = 2;
+        for (int g : groups)
+            s.old_band[0].minima.push_back({g, 0});
+        s.old_band[1].num_minima = 1;
+        s.old_band[1].spin_degeneracy = 2;
+        s.old_band[1].minima = {{groups.back() + 1, 1}};
+        return s;
+    };
+    const auto r = nbs::check_consistency(grouping({1, 1, 1, 2, 2}), grouping({1, 1, 2, 2, 2}));
+    std::vector<std::pair<int, int>> got;
+    for (const auto& m : r.old_band[0].minima)
+        got.emplace_back(m.new_band_no, m.new_min_no);
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}}));
+    EXPECT_EQ(r.old_band[0].new_bands, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(r.old_band[1].new_bands, (std::vector<int>{4}));
+    EXPECT_EQ(r.old_band[1].minima[0].new_band_no, 4);
+    // More than twenty groups: the tables follow the counts.
+    std::vector<int> many(30);
+    for (int i = 0; i < 30; ++i)
+        many[static_cast<std::size_t>(i)] = i + 1;
+    const auto big = nbs::check_consistency(grouping(many), grouping(many));
+    EXPECT_EQ(big.old_band[0].num_new_bands, 30);
+    EXPECT_EQ(big.old_band[1].new_bands, (std::vector<int>{31}));
+
+    EXPECT_EQ(nbs::get_max_array({1, 3, 3, 2}), 2);
+    EXPECT_EQ(nbs::get_max_array({}), 1);
+    EXPECT_EQ(nbs::energy_sort({0.3, 0.1, 0.3, 0.2}), (std::vector<int>{2, 4, 1, 3}));
+}
+
+TEST_F(StrainSplit, Dispersions) {
+    make_points({{1, "Si"}}, {1});
+    // X valley 3 along z at (0, 0, 1): masses 0.916 along z, 0.19 across.
+    const auto d = sq3::cb_dispersion(1, 3, {0.1, 0, 1.2}, {0});
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_NEAR(d[2], 0.1 * 0.1 / 0.19 + 0.2 * 0.2 / 0.916, 1e-12);
+    EXPECT_EQ(sq3::vb_dispersion(1, 1, {0, 0, 0}, {0}), std::vector<double>{0.0});
+}
+
+TEST_F(StrainSplit, EveryDatabaseMaterial) {
+    const std::vector<std::pair<int, std::string>> all = {{1, "GaAs"},
+                                                          {1, "AlAs"},
+                                                          {1, "InAs"},
+                                                          {1, "GaP"},
+                                                          {1, "AlP"},
+                                                          {1, "InP"},
+                                                          {1, "GaSb"},
+                                                          {1, "AlSb"},
+                                                          {1, "InSb"},
+                                                          {1, "Si"},
+                                                          {1, "Ge"},
+                                                          {2, "Al(x)Ga(1-x)As"},
+                                                          {2, "In(x)Ga(1-x)As"},
+                                                          {2, "Al(x)In(1-x)As"},
+                                                          {2, "Ga(x)In(1-x)P"},
+                                                          {2, "GaAs(1-x)P(x)"},
+                                                          {2, "Si(1-x)Ge(x)"},
+                                                          {3, "GaN"},
+                                                          {3, "AlN"},
+                                                          {3, "InN"},
+                                                          {4, "Al(x)Ga(1-x)N"},
+                                                          {4, "In(x)Ga(1-x)N"},
+                                                          {4, "Al(x)In(1-x)N"}};
+    std::vector<int> points;
+    for (int m = 1; m <= static_cast<int>(all.size()); ++m)
+        points.push_back(m);
+    make_points(all, points);
+    strain([](int) { return biaxial(-0.005, 0.004); });
+    const std::string out = generate();
+    for (int i = 1; i <= static_cast<int>(all.size()); ++i) {
+        const auto c = run_captured([&] {
+            for (int b = 1; b <= sq3::cb_num_new_bands(i); ++b)
+                sq3::cb_new_energy(i, b);
+        });
+        EXPECT_FALSE(c.stopped()) << all[i - 1].second << "\n" << c.out;
+    }
+    // GaN from the database: a1 (e11 + e22) + a2 e33 with a1 = -4.9, a2 = -11.3 eV.
+    EXPECT_NEAR(sq3::cb_new_energy(18, 1), sq3::cb_energy(18, 1, {0}) - 4.9 * -0.01 - 11.3 * 0.004, 1e-12);
+}
