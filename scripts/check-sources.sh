@@ -28,7 +28,7 @@ declare -A level=(
   [main]=90 [main.cpp]=90
   [electronic_structure]=80 [densities]=80 [poisson_block]=80 [current_block]=80 [current_poisson]=80
   [setup_structure]=80 [strain]=80 [optics]=80 [DFT]=80 [MonteCarlo]=80 [bio]=80 [CBR]=80 [green]=80
-  [spintronics]=80
+  [spintronics]=80 [model_solid_theory]=80
   [grid_and_geometry]=70 [discretization]=70 [interface_to_input_parser]=70
   [control_routines]=60
   [output]=50 [in_out_unformatted]=50
@@ -48,10 +48,11 @@ declare -A allowed=(
   # The raw-output reader redirects the flow control's read-back directory
   # when both name the same directory.
   [output/output_raw_data.cpp]="control_routines"
-  # The band-parameter readers honour the material-model switches of the
+  # The band-parameter and polarization readers honour the material-model switches of the
   # numeric controls (temperature-dependent band gaps and lattice constants).
   [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"
   [input_parser/band_parameters/lattice_constant.cpp]="control_routines"
+  [input_parser/piezo_pyro_electricity/sp_polar.cpp]="control_routines"
 )
 
 status=0
