@@ -339,6 +339,42 @@ template <class T> void SparseMatrix<T>::setColVal(int column, const T& value) {
     values_[pos] = v;
 }
 
+template <class T>
+void SparseMatrix<T>::setColVal(DiscretizationInterface<T>& discretization, int neighbour, int a, int b) {
+    const int count[3] = {discretization.gridCount(1), discretization.gridCount(2),
+                          discretization.gridCount(3)};
+    bool wrap[3];
+    for (int d = 0; d < 3; ++d)
+        wrap[d] = discretization.periodic(d + 1);
+    Array<T> coefficient(1, count[0], 1, count[1], 1, count[2]);
+    discretization.applyOperatorTerm(coefficient, neighbour, a, b);
+    activate();
+    int shift[3];
+    discretization.neighbourShift(neighbour, shift[0], shift[1], shift[2]);
+    for (int z = 1; z <= count[2]; ++z)
+        for (int y = 1; y <= count[1]; ++y)
+            for (int x = 1; x <= count[0]; ++x) {
+                const int p[3] = {x, y, z};
+                int q[3];
+                bool inside = true;
+                for (int d = 0; d < 3; ++d) {
+                    q[d] = p[d] + shift[d];
+                    if (wrap[d]) {
+                        q[d] = (q[d] + count[d] - 1) % count[d] + 1;
+                    } else if (q[d] < 1 || q[d] > count[d]) {
+                        inside = false;
+                    }
+                }
+                if (!inside) continue;
+                curRow_ = x + (y - 1 + (z - 1) * count[1]) * count[0];
+                const int column = q[0] + (q[1] - 1 + (q[2] - 1) * count[1]) * count[0];
+                const T value =
+                    discretization.couplingWeight(x, y, z, q[0], q[1], q[2], a, b) * coefficient(x, y, z);
+                setColVal(column, value);
+            }
+    coefficient.undefine();
+}
+
 template <class T> SparseMatrix<T>& SparseMatrix<T>::operator=(double scalar) {
     guard("SparseMatrix::operator=scalar:");
     std::fill(values_.data(), values_.data() + stored_, T(0));

@@ -90,6 +90,22 @@ class SpMatrix {
     Array<int> factorIoff_;
 };
 
+// What the neighbour sweep of SparseMatrix::setColVal reads of the discretization that owns the matrix: the
+// grid counts and periodic directions, the shift of each stencil neighbour, the operator coefficient of a
+// neighbour and component pair at every grid point, and the coupling weight of two points (the product of
+// their point flags, so that pairs with a flagged-out point get 0).
+template <class T> class DiscretizationInterface {
+  public:
+    virtual ~DiscretizationInterface() noexcept(false) = default;
+    virtual double couplingWeight(int x, int y, int z, int xq, int yq, int zq, int a, int b) = 0;
+    // Fills out (1..nx, 1..ny, 1..nz) with the coefficient of the neighbour for components a, b.
+    virtual void applyOperatorTerm(Array<T>& out, int neighbour, int a, int b) = 0;
+    // Grid count and periodic flag of direction 1 (x), 2 (y) or 3 (z).
+    virtual int gridCount(int direction) const = 0;
+    virtual bool periodic(int direction) const = 0;
+    virtual void neighbourShift(int neighbour, int& sx, int& sy, int& sz) const = 0;
+};
+
 template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T> {
   public:
     SparseMatrix() = default;
@@ -108,6 +124,9 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
 
     // Writes value at the entry (current row, column) of the current block.
     void setColVal(int column, const T& value);
+    // Writes, for every grid point p whose neighbour q lies inside the grid (wrapped in periodic directions),
+    // the coupling weight of p and q times the coefficient at p into the entry (p, q) of the current block.
+    void setColVal(DiscretizationInterface<T>& discretization, int neighbour, int a, int b);
 
     SparseMatrix& operator=(double scalar);
     void getDiag(Array<T>& d);

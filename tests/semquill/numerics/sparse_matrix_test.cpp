@@ -378,3 +378,69 @@ TEST(SparseProducts, TwoSidedScalingIsDADForBothStorages) {
         }
     }
 }
+
+namespace {
+
+// A 5 x 4 grid (z absent) with periodic x, neighbours +x and +y, coefficient 10 x + y at each point, and the
+// point (3, 2) flagged out.
+class SmallGrid : public DiscretizationInterface<double> {
+  public:
+    double couplingWeight(int x, int y, int, int xq, int yq, int, int, int) override {
+        return flag(x, y) * flag(xq, yq);
+    }
+    void applyOperatorTerm(Array<double>& out, int, int, int) override {
+        for (int y = 1; y <= 4; ++y)
+            for (int x = 1; x <= 5; ++x)
+                out(x, y, 1) = 10 * x + y;
+    }
+    int gridCount(int d) const override { return d == 1 ? 5 : d == 2 ? 4 : 1; }
+    bool periodic(int d) const override { return d == 1; }
+    void neighbourShift(int neighbour, int& sx, int& sy, int& sz) const override {
+        sx = neighbour == 1 ? 1 : 0;
+        sy = neighbour == 2 ? 1 : 0;
+        sz = 0;
+    }
+
+  private:
+    static double flag(int x, int y) { return x == 3 && y == 2 ? 0 : 1; }
+};
+
+} // namespace
+
+TEST(SparseStructure, NeighbourSweepWritesWeightedCoefficients) {
+    SmallGrid grid;
+    SparseMatrix<double> m;
+    Array<int> ioff(0, 4);
+    ioff(1) = 1;
+    ioff(2) = 4;
+    ioff(3) = 5;
+    m.setup(20, 3, ioff, false);
+    ioff.undefine();
+    m.activate();
+    m = 0.0;
+    m.setColVal(grid, 1, 1, 1);
+    m.setColVal(grid, 2, 1, 1);
+    // The dense matrix from products with unit vectors.
+    auto entry = [&](int r, int c) {
+        std::vector<double> x(20, 0.0), y(20);
+        x[c - 1] = 1;
+        m.linmul(20, x.data(), y.data(), false, false);
+        return y[r - 1];
+    };
+    auto row = [](int x, int y) { return x + (y - 1) * 5; };
+    const struct {
+        int px, py, qx, qy;
+        double value;
+    } cases[] = {
+        {1, 1, 2, 1, 11}, // +x
+        {5, 1, 1, 1, 51}, // +x wraps in the periodic direction
+        {2, 2, 3, 2, 0},  // coupling to the flagged-out point
+        {3, 2, 3, 3, 0},  // from the flagged-out point
+        {4, 3, 4, 4, 43}, // +y
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(entry(row(c.px, c.py), row(c.qx, c.qy)), c.value) << c.px << "," << c.py;
+    // +y from the last row leaves the grid: nothing written there.
+    EXPECT_EQ(entry(row(2, 4), row(2, 1)), 0.0);
+    m.release();
+}
