@@ -114,7 +114,12 @@ void SpMatrix::getDiagonals(const Array<int>& stencil, int& nb, Array<int>& offs
                 bool known = false;
                 for (int k = 1; k <= nb; ++k)
                     known = known || offsets(k) == m;
-                if (!known) offsets(++nb) = int(m);
+                if (known) continue;
+                // The caller's table ends where it ends: a stencil with more offsets than it holds is
+                // refused.
+                if (offsets.dimensions() != 1 || nb + 1 > offsets.upper(1))
+                    stop(std::string(p) + "Offset table too small.");
+                offsets(++nb) = int(m);
             }
         }
     }

@@ -44,6 +44,15 @@ TEST(SparseStructure, StencilOffsetsAndGridChecks) {
             EXPECT_EQ(offsets(k), c.offsets[k - 1]) << k;
         offsets.undefine();
     }
+    // A table with room for two offsets only: a stop, not a write past its end.
+    const std::string tooSmall = stopText([&] {
+        SparseMatrix<double> m;
+        m.setDimensions(5, 4, 6);
+        Array<int> offsets(0, 2);
+        int nb = 0;
+        m.getDiagonals(*stencil, nb, offsets);
+    });
+    EXPECT_TRUE(contains(tooSmall, "SpMatrix::getDiagonals(): Offset table too small.")) << tooSmall;
     stencil->undefine();
 
     const struct {

@@ -80,6 +80,10 @@ TEST(SparseFactor, PivotsOfKnownMatrices) {
     for (int i = 1; i <= 5; ++i)
         EXPECT_NEAR(t.factor()(i), pivots[i - 1], 1e-15) << i;
     EXPECT_NEAR(t.factor()(6), -0.5, 1e-15);
+    EXPECT_EQ(t.factor().size(), t.s1());
+    t.factDiag(0.0); // shrinks the factor back to one value per row
+    EXPECT_EQ(t.factor().size(), 5);
+    EXPECT_EQ(t.factor()(1), 0.5);
     t.release();
 
     // 4 on the diagonal and 1 everywhere else (n = 3): the modified variant keeps the row sums.
