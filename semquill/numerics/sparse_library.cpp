@@ -276,7 +276,9 @@ void blockLimits(const BlockState& s, const T* values, const int* ioff, const in
         double* rI = r + (I - 1) * a;
         for (int J = 1; J <= s.nblk; ++J) {
             if (s.ndiag[ndiagIndex(I, J, s.nblk)] < 0) continue;
-            const BlockView b = blockAt(s, ioff, ptr, I, J);
+            // The column sums of block (J, I) are the absolute sums of the rows of block row I: the entries
+            // of block (I, J) seen from its transpose, so that the discs are the rows of the whole matrix.
+            const BlockView b = blockAt(s, ioff, ptr, J, I);
             absSum(a, b.d, values, b.ioff, b.ptr, rI);
             if (J != I)
                 for (int p = 1; p <= a; ++p)

@@ -453,3 +453,64 @@ TEST(SparseStructure, NeighbourSweepWritesWeightedCoefficients) {
     EXPECT_EQ(entry(row(2, 4), row(2, 1)), 0.0);
     m.release();
 }
+
+// In-place transposes: a full-storage matrix transposed by the library gives the transposed product, and
+// transposing twice restores the values (band and block, real and complex).
+TEST(SparseProducts, InPlaceTransposes) {
+    for (const Pattern& p : {band(7, {1, 4}), blockPattern()}) {
+        SparseMatrix<complex8> m;
+        DenseTwin<complex8> d = fill(m, p, false, 91);
+        const std::vector<complex8> before(m.values().data(), m.values().data() + m.storedCount());
+        complex8* v = m.values().data();
+        if (p.blocked) {
+            spblockc_transpose(v, m.ioffTable().data(), m.ptrInUse().data());
+        } else {
+            spc_transpose_core(p.n, int(p.offsets[0][0].size()), v, m.ioffTable().data(),
+                               m.ptrInUse().data());
+        }
+        const auto x = randomVector<complex8>(d.N, 92);
+        std::vector<complex8> y(d.N);
+        m.linmul(d.N, x.data(), y.data(), false, false);
+        EXPECT_LT(relDiff(y, d.apply(x, true, false)), 1e-14) << p.nblk;
+        if (p.blocked) {
+            spblockc_transpose(v, m.ioffTable().data(), m.ptrInUse().data());
+        } else {
+            spc_transpose_core(p.n, int(p.offsets[0][0].size()), v, m.ioffTable().data(),
+                               m.ptrInUse().data());
+        }
+        for (std::size_t k = 0; k < before.size(); ++k)
+            EXPECT_EQ(v[k], before[k]);
+        m.release();
+    }
+}
+
+// Gershgorin bounds of hermitian band and block matrices equal the bounds of the dense twin.
+TEST(SparseProducts, GershgorinBoundsMatchDenseRows) {
+    for (const Pattern& p : {band(7, {1, 4}), blockPattern()}) {
+        SparseMatrix<complex8> c;
+        DenseTwin<complex8> dc = fill(c, p, true, 93);
+        SparseMatrix<double> r;
+        DenseTwin<double> dr = fill(r, p, true, 94);
+        auto bounds = [](auto& d, double& lo, double& hi) {
+            for (int i = 0; i < d.N; ++i) {
+                double radius = 0;
+                for (int j = 0; j < d.N; ++j)
+                    if (j != i) radius += std::abs(d(i, j));
+                const double centre = std::real(d(i, i));
+                lo = i == 0 ? centre - radius : std::min(lo, centre - radius);
+                hi = i == 0 ? centre + radius : std::max(hi, centre + radius);
+            }
+        };
+        double lo, hi, elo, ehi;
+        c.getEigLimits(lo, hi);
+        bounds(dc, elo, ehi);
+        EXPECT_NEAR(lo, elo, 1e-13);
+        EXPECT_NEAR(hi, ehi, 1e-13);
+        r.getEigLimits(lo, hi);
+        bounds(dr, elo, ehi);
+        EXPECT_NEAR(lo, elo, 1e-13);
+        EXPECT_NEAR(hi, ehi, 1e-13);
+        c.release();
+        r.release();
+    }
+}
