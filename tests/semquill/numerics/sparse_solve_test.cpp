@@ -177,18 +177,39 @@ TEST(SparseFactor, BlockFactorsAndSolves) {
         EXPECT_LT(relDiff(d.apply(x, false, false), b), 1e-12);
         m.release();
     }
-    // Coupled blocks: the block preconditioner is close to A (diagonally dominant) and the solve runs.
-    Pattern q = p;
-    q.offsets[0][1] = q.offsets[1][0] = {2};
-    q.present[0][1] = q.present[1][0] = true;
+    // Two coupled blocks: with the coupling terms in the pivots the block factor is the incomplete factor of
+    // the same matrix held as one band matrix with offsets 1 and n (the block (1, 2) being diagonal), so both
+    // solves give the same vector.
+    Pattern q{7, 2, true, {}, {}};
+    q.offsets.assign(2, std::vector<std::vector<int>>(2));
+    q.present.assign(2, std::vector<bool>(2, true));
+    q.offsets[0][0] = q.offsets[1][1] = {1};
     SparseMatrix<double> m;
     DenseTwin<double> d = fill(m, q, true, 15);
     m.factBlockLDL(1, 0.0);
-    const auto b = randomVector<double>(21, 16);
-    std::vector<double> x(21);
-    spblockr_ldl(m.factor().data(), vp(m.ioffTable().data()), vp(m.ptrSym().data()), 21, b.data(), x.data());
-    EXPECT_LT(relDiff(d.apply(x, false, false), b), 0.2);
+    const auto b = randomVector<double>(14, 16);
+    std::vector<double> x(14), xb(14);
+    spblockr_ldl(m.factor().data(), vp(m.ioffTable().data()), vp(m.ptrSym().data()), 14, b.data(), x.data());
+    SparseMatrix<double> twin;
+    Array<int> ioff(0, 3);
+    ioff(1) = 1;
+    ioff(2) = 7;
+    twin.setup(14, 2, ioff, true);
+    ioff.undefine();
+    twin.activate();
+    twin = 0.0;
+    for (int i = 0; i < 14; ++i)
+        for (int j = i; j < 14; ++j)
+            if (d(i, j) != 0.0 && (j - i == 0 || j - i == 1 || j - i == 7)) {
+                twin.setCurrentRow(i + 1);
+                twin.setColVal(j + 1, d(i, j));
+            }
+    twin.factLDL(0, 0.0, 0.0);
+    spr_ldl(twin.factor().data(), vp(twin.ioffTable().data()), vp(twin.ptrSym().data()), 14, b.data(),
+            xb.data());
+    EXPECT_LT(relDiff(x, xb), 1e-13);
     m.release();
+    twin.release();
 }
 
 // The LU factor of a tridiagonal matrix is exact: spr_lu / spc_lu solve A x = b, spr_lutrans A^T x = b.
@@ -319,6 +340,16 @@ TEST(SparseSolveLinear, EveryMethodAndPreconditionerMatchesTheDenseSolution) {
             std::vector<double> xs(x.data(), x.data() + 900);
             EXPECT_LT(relDiff(xs, exact), 1e-8) << method << " " << pre;
         }
+    }
+    // A solve stopped by its limit says so, and solveLinear passes the status on.
+    for (int method : {1, 2}) {
+        for (int k = 0; k < 900; ++k)
+            x[k] = 0;
+        testing::internal::CaptureStdout();
+        const int status = m.solveLinear(b, x, method, false, 1e-12, 0.0, 3, 0, false);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 5) << method;
+        EXPECT_TRUE(contains(printed, "WARNING: Maximum number of iterations exceeded in")) << printed;
     }
     // The work array grew to 12 columns once and stays.
     EXPECT_EQ(m.work().upper(2), 12);
