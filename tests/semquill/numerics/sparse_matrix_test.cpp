@@ -514,3 +514,36 @@ TEST(SparseProducts, GershgorinBoundsMatchDenseRows) {
         r.release();
     }
 }
+
+// setDiag with the switch writes one block vector into every diagonal block; without it the vector covers
+// the whole matrix; a wrong length stops.
+TEST(SparseStructure, SetDiagOfBlockMatrices) {
+    Pattern p{4, 3, true, {}, {}};
+    p.offsets.assign(3, std::vector<std::vector<int>>(3));
+    p.present.assign(3, std::vector<bool>(3, false));
+    for (int I = 0; I < 3; ++I) {
+        p.offsets[I][I] = {1};
+        p.present[I][I] = true;
+    }
+    SparseMatrix<double> m;
+    fill(m, p, true, 99);
+    Array<double> four(1, 4), twelve(1, 12), out(1, 12);
+    for (int i = 0; i < 4; ++i)
+        four[i] = i + 1;
+    for (int i = 0; i < 12; ++i)
+        twelve[i] = 10 + i;
+    m.setDiag(four, true);
+    m.getDiag(out);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(out[i], i % 4 + 1) << i;
+    m.setDiag(twelve, false);
+    m.getDiag(out);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(out[i], 10 + i) << i;
+    EXPECT_TRUE(
+        contains(stopText([&] { m.setDiag(four, false); }), "SparseMatrix:setDiag(): Wrong input size."));
+    four.undefine();
+    twelve.undefine();
+    out.undefine();
+    m.release();
+}
