@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "numerics/dense_blas.hpp"
+#include "numerics/scalar_vector_ops.hpp"
 #include "numerics/vector_ops.hpp"
 
 using namespace semquill;
@@ -119,4 +120,29 @@ TEST(VectorOps, ConjugatedProductLeavesTheMatrixAsItWas) {
     EXPECT_EQ(y[0], complex8(0, -2)); // conj of the purely imaginary entry
     EXPECT_EQ(y[1], complex8(1, -1));
     EXPECT_EQ(std::memcmp(A, keep, sizeof A), 0);
+}
+
+TEST(VectorOps, VectorWithScalar) {
+    complex8 z[2] = {complex8(1, 2), complex8(-3, 0.5)};
+    vec_add_zd(2, 1.5, z);
+    EXPECT_EQ(z[0], complex8(2.5, 2));
+    vec_scale_z(2, complex8(0, 1), z);
+    EXPECT_EQ(z[1], complex8(-0.5, -1.5));
+    vec_square_z(2, z);
+    EXPECT_EQ(z[0], complex8(4 - 6.25, -10));
+    vec_conj_z(2, z);
+    EXPECT_EQ(z[0], complex8(4 - 6.25, 10));
+    vec_set_z(0, complex8(9), z); // n = 0 changes nothing
+    EXPECT_EQ(z[0], complex8(4 - 6.25, 10));
+    double d[3] = {1, 2, 3};
+    vec_add_d(3, -1, d);
+    vec_scale_d(3, 2, d);
+    EXPECT_EQ(d[2], 4);
+    complex4 c[1] = {complex4(1, 1)};
+    vec_scale_cs(1, 2.0f, c);
+    vec_add_cs(1, 1.0f, c);
+    EXPECT_EQ(c[0], complex4(3, 2));
+    float s[2] = {1, 2};
+    vec_set_s(2, 7.0f, s);
+    EXPECT_EQ(s[1], 7.0f);
 }

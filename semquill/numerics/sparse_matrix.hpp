@@ -1,0 +1,168 @@
+// SparseMatrix: the band or block-band matrix of the finite-volume operators, on the sparse library of
+// numerics/sparse_library.hpp. SpMatrix holds the structure (offsets, pointer tables, counts, the grid from
+// which stencil offsets follow); SparseMatrix adds the values, the factor (inverted diagonal or incomplete
+// LDL) and the work vectors of the iterative solvers, and offers the operations on them.
+//
+// Lifecycle: constructed (structure kind -1) -> setup/blocksetup (kind 0 band, 1 block) -> factorized. One
+// matrix per element type is active (its sizes are the library's state); every value operation requires its
+// matrix to be defined and active. To redefine or destroy a matrix its owner calls release(), which returns
+// it to the constructed state. Every failure stops the program (driver/fatal.hpp) with the texts of the
+// messages.
+#pragma once
+
+#include "numerics/array.hpp"
+#include "numerics/linear_operator.hpp"
+#include "numerics/scalar.hpp"
+
+namespace semquill {
+
+class SpMatrix {
+  public:
+    SpMatrix();
+    virtual ~SpMatrix() noexcept(false);
+    SpMatrix(const SpMatrix&) = delete;
+    SpMatrix& operator=(const SpMatrix&) = delete;
+
+    // Implemented by SparseMatrix as doing nothing.
+    virtual void structureChanged() = 0;
+
+    void setDimensions(int nx, int ny, int nz);
+    void setPeriodic(bool x, bool y, bool z);
+    // Upper-side band offsets of a stencil (-1..1)^3 whose positive entries mark coupled neighbours, in
+    // discovery order into offsets(1..nb) (offsets(0) = 0); the caller provides room.
+    void getDiagonals(const Array<int>& stencil, int& nb, Array<int>& offsets);
+    void undefine();
+    void clearFactorization();
+
+    int structureKind() const { return kind_; }
+    bool hermitian() const { return hermitian_; }
+    int nblk() const { return nblk_; }
+    int order() const { return n_; }
+    int ndiagMax() const { return ndiagMax_; }
+    int s1() const { return s1_; }
+    int s2() const { return s2_; }
+    int storedCount() const { return stored_; }
+    int factorKind() const { return factorKind_; }
+    bool symmetricFactor() const { return symFactor_; }
+    const Array<int>& ioffTable() const { return ioff_; }
+    const Array<int>& ndiagTable() const { return ndiag_; }
+    const Array<int>& ptrSym() const { return ptrSym_; }
+    const Array<int>& ptrFull() const { return ptrFull_; }
+    const Array<int>& ptrInUse() const { return ptr_; }
+
+    // The entry being assembled: its block (I, J) and row (1..n within the block).
+    void setCurrentBlock(int I, int J) {
+        curBlockRow_ = I;
+        curBlockCol_ = J;
+    }
+    void setCurrentRow(int row) { curRow_ = row; }
+
+  protected:
+    void setupCore(int n, int nb, const Array<int>& ioff, bool hermitian);
+    void setupBlockCore(int n, int nblk, const Array<int>& ndiag, const Array<int>& ioffBlock,
+                        bool hermitian);
+    // Value position (0-based) of the entry (r, c) of the current block; the second result tells whether it
+    // lies below the diagonal (of a diagonal block) or in a block below the block diagonal.
+    int entryPosition(int r, int c, bool& mirrored) const;
+
+    Array<int> ioff_;
+    Array<int> ndiag_;
+    Array<int> ptrSym_;
+    Array<int> ptrFull_;
+    Array<int> ptr_;
+    int kind_ = -1;
+    bool hermitian_ = false;
+    int nblk_ = -1;
+    int n_ = -1;
+    int ndiagMax_ = -1;
+    int s1_ = -1;
+    int s2_ = -1;
+    int stored_ = -1;
+    int curBlockRow_ = 1;
+    int curBlockCol_ = 1;
+    int curRow_ = 1;
+    int curCol_ = 1;
+    int nx_ = 0, ny_ = 0, nz_ = 0;
+    bool periodic_[3] = {false, false, false};
+    int factorKind_ = -1;
+    bool symFactor_ = false;
+    Array<int> factorPtr_;
+    Array<int> factorIoff_;
+};
+
+// What the neighbour sweep of SparseMatrix::setColVal reads of the discretization that owns the matrix: the
+// grid counts and periodic directions, the shift of each stencil neighbour, the operator coefficient of a
+// neighbour and component pair at every grid point, and the coupling weight of two points (the product of
+// their point flags, so that pairs with a flagged-out point get 0).
+template <class T> class DiscretizationInterface {
+  public:
+    virtual ~DiscretizationInterface() noexcept(false) = default;
+    virtual double couplingWeight(int x, int y, int z, int xq, int yq, int zq, int a, int b) = 0;
+    // Fills out (1..nx, 1..ny, 1..nz) with the coefficient of the neighbour for components a, b.
+    virtual void applyOperatorTerm(Array<T>& out, int neighbour, int a, int b) = 0;
+    // Grid count and periodic flag of direction 1 (x), 2 (y) or 3 (z).
+    virtual int gridCount(int direction) const = 0;
+    virtual bool periodic(int direction) const = 0;
+    virtual void neighbourShift(int neighbour, int& sx, int& sy, int& sz) const = 0;
+};
+
+template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T> {
+  public:
+    SparseMatrix() = default;
+    ~SparseMatrix() noexcept(false) override;
+
+    void structureChanged() override {}
+
+    void setup(int n, int nb, const Array<int>& ioff, bool hermitian);
+    void blocksetup(int n, int nblk, const Array<int>& ndiag, const Array<int>& ioffBlock, bool hermitian);
+    void activate();
+    // The active matrix of this element type (nullptr when none).
+    static SparseMatrix* active();
+    // Back to the constructed state: value arrays released, factorization and structure forgotten, no longer
+    // active.
+    void release();
+
+    // Writes value at the entry (current row, column) of the current block.
+    void setColVal(int column, const T& value);
+    // Writes, for every grid point p whose neighbour q lies inside the grid (wrapped in periodic directions),
+    // the coupling weight of p and q times the coefficient at p into the entry (p, q) of the current block.
+    void setColVal(DiscretizationInterface<T>& discretization, int neighbour, int a, int b);
+
+    SparseMatrix& operator=(double scalar);
+    void getDiag(Array<T>& d);
+    void getRealDiag(Array<double>& d) requires std::same_as<T, complex8>;
+    void setDiag(const Array<T>& d, bool sameForAllBlocks);
+    void diagmul(const Array<double>& d, bool oneBlockVector);
+    void matmul(const Array<T>& x, Array<T>& y, bool transpose, bool conjugate);
+    void linmul(const int& n, const T* x, T* y, bool transpose, bool conjugate) override;
+    void appsolve(const int& n, const T* b, T* x) override;
+
+    int factLDL(int full, double shift, double pivotFloor) requires std::same_as<T, double>;
+    int factBlockLDL(int full, double pivotFloor) requires std::same_as<T, double>;
+    void factDiag(double shift) requires std::same_as<T, double>;
+    int solveTridiag(const Array<double>& b, Array<double>& x) requires std::same_as<T, double>;
+    // Returns the solver's status: 0 converged, 5 ended without meeting the tolerance.
+    int solveLinear(const Array<double>& b, Array<double>& x, int method, bool precondition,
+                    double relAccuracy, double absAccuracy, int iterationLimit, int outputLevel,
+                    bool changeCriterion) requires std::same_as<T, double>;
+    // Gershgorin bounds of a hermitian matrix.
+    void getEigLimits(double& lower, double& upper);
+    void ensureWorkArray(int k);
+
+    Array<T>& values() { return values_; }
+    Array<T>& factor() { return factor_; }
+    Array<T>& work() { return work_; }
+
+  private:
+    void guard(const char* prefix) const;
+    void resetWork();
+
+    Array<T> values_;
+    Array<T> factor_;
+    Array<T> work_;
+};
+
+extern template class SparseMatrix<double>;
+extern template class SparseMatrix<complex8>;
+
+} // namespace semquill
