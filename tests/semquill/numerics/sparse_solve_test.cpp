@@ -129,12 +129,14 @@ TEST(SparseFactor, PivotsOfKnownMatrices) {
     // The complex rule takes the sign of the threshold; the real one the sign of the pivot.
     const int io[3] = {0, 1, 4};
     const int pt[3] = {4, 0, 4};
-    const double A[7] = {-1e-200, 2, 2, 2, 0, 0, 0};
-    double F[7];
+    // The first off-diagonal starts at position 4 + 2, so its last element is
+    // the eighth of the arrays.
+    const double A[8] = {-1e-200, 2, 2, 2, 0, 0, 0, 0};
+    double F[8];
     sprs_factudu_core(4, 1, A, F, io, pt, 0, 0.0, 1e-10);
     EXPECT_EQ(F[0], -1e10);
-    const complex8 Ac[7] = {-1e-200, 2, 2, 2, 0, 0, 0};
-    complex8 Fc[7];
+    const complex8 Ac[8] = {-1e-200, 2, 2, 2, 0, 0, 0, 0};
+    complex8 Fc[8];
     spch_factudu_core(4, 1, Ac, Fc, io, pt, 0, 0.0, 1e-10);
     EXPECT_EQ(Fc[0], complex8(1e10));
     spch_factudu_core(4, 1, Ac, Fc, io, pt, 0, 0.0, -1e-10);
