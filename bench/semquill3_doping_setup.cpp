@@ -11,41 +11,15 @@
 #include "input_parser/doping/doping_data.hpp"
 #include "input_parser/doping/impurity_parameters.hpp"
 #include "setup_structure/material_data_block_3.hpp"
+#include "sq3_cube_device.hpp"
 
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
-namespace {
+using bench_support::install_cube;
 
-void install_cube(int n) {
-    namespace mcm = sq3::module_common_masks;
-    namespace gc = sq3::module_common_grid_conversion;
-    namespace gp = sq3::mod_grid_planes;
-    namespace dg = sq3::define_geometry;
-    sq3::gitter::reset();
-    mcm::domain_dimension = 3;
-    mcm::mask_domain_to_xyz = {1, 2, 3};
-    mcm::simulation_orientation = {1, 1, 1};
-    gc::grid_size = {n, n, n};
-    gp::grid_planes.assign(3, {});
-    for (auto& axis : gp::grid_planes)
-        for (int m = 0; m < n; ++m)
-            axis.coordinates.push_back(m + 0.5);
-    gp::x_min = {0.0, 0.0, 0.0};
-    dg::n_material_points = n * n * n;
-    dg::material_gridv.assign(static_cast<std::size_t>(n) * n * n, 1);
-    const int lo = n / 3, hi = 2 * n / 3;
-    for (int k = lo; k < hi; ++k)
-        for (int j = lo; j < hi; ++j)
-            for (int i = lo; i < hi; ++i)
-                dg::material_gridv[static_cast<std::size_t>(i + n * (j + n * k))] = 2;
-    sq3::gitter::num_materials = 2;
-    sq3::mod_input_scaling::l0 = 1e-9;
-    sq3::mod_input_scaling::n3d0 = 1.0;
-    sq3::mod_input_scaling::e0 = 1.0;
-    sq3::dimension::dimensionc = "3D";
-}
+namespace {
 
 sq3::type_impurity_param impurity(int number, int type) {
     sq3::type_impurity_param p;
