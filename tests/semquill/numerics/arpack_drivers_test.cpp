@@ -165,3 +165,43 @@ TEST(ArpackDrivers, IterationLimitAndInnerSolveStatus) {
         EXPECT_EQ(printed.find("arpack_ch_inv - iterations"), std::string::npos) << printed;
     }
 }
+
+// A Lanczos basis scaled by 1.009 gives Ritz vectors of that norm, which are accepted with the eigenvalue
+// still the Rayleigh quotient z^T A z / z^T z; a scale of 1.011 stops the program.
+TEST(ArpackDrivers, RitzVectorNormCheckAndRayleighQuotient) {
+    const int n = 200, nev = 4, ncv = 20;
+    const double cutoff = (exact(4, n) + exact(5, n)) / 2;
+    void* none = nullptr;
+    Laplacian a{n, 0.0, complex8(1, 0)};
+    void* a1 = &a;
+    for (const double scale : {1.009, 1.011}) {
+        Work<double> w(n, ncv, nev);
+        int info = 7, nconv = 0;
+        testing::internal::CaptureStdout();
+        arpack_rs_poly(n, nev, 1e-12, 5000, 15, ncv, cutoff, 4.0, 1, a1, none, none, realProduct, 0, info,
+                       w.iparam.data(), w.ipntr.data(), w.extra.data(), w.resid.data(), w.v.data(),
+                       w.workd.data(), w.lworkl, w.workl.data());
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(info, 0);
+        for (double& e : w.v)
+            e *= scale;
+        const std::string stopped = stopText([&] {
+            arpack_rs_vec(n, nev, 1e-12, ncv, nconv, w.d.data(), w.z.data(), a1, none, none, realProduct, 0,
+                          w.iparam.data(), w.ipntr.data(), w.resid.data(), w.v.data(), w.workd.data(),
+                          w.lworkl, w.workl.data());
+        });
+        if (scale > 1.01) {
+            EXPECT_NE(stopped.find("arpack_rs_vec: Invalid eigenvector"), std::string::npos) << stopped;
+            continue;
+        }
+        EXPECT_EQ(stopped, "");
+        ASSERT_EQ(nconv, nev);
+        for (int j = 0; j < nev; ++j) {
+            EXPECT_NEAR(w.d[j], exact(j + 1, n), 1e-9) << j;
+            double r2 = 0;
+            for (int i = 0; i < n; ++i)
+                r2 += w.z[std::size_t(j) * n + i] * w.z[std::size_t(j) * n + i];
+            EXPECT_NEAR(std::sqrt(r2), scale, 1e-9);
+        }
+    }
+}
