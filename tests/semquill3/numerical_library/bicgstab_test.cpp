@@ -19,6 +19,18 @@ namespace {
 using namespace sq3;
 using namespace sq3::bicg_templates;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized_build = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized_build = true;
+#else
+constexpr bool sanitized_build = false;
+#endif
+#else
+constexpr bool sanitized_build = false;
+#endif
+
 // A dense matrix as the caller's product, counting its calls.
 struct dense_operator {
     std::vector<std::vector<double>> a;
@@ -215,7 +227,9 @@ TEST(Bicgstab, ConvectionDiffusionAgainstBandSolve) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(info, 0);
     EXPECT_LE(resid, 1e-10);
-    EXPECT_LT(seconds, 1.0);
+    // The sanitized, bounds-checked build is several times slower: the
+    // time is checked in the ordinary build only.
+    if (!sanitized_build) EXPECT_LT(seconds, 1.0);
 
     // The same operator in LAPACK band form, bandwidth m each side.
     const int kl = m, ku = m, ldab = 2 * kl + ku + 1;
