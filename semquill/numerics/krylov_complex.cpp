@@ -9,6 +9,7 @@
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
+#include "numerics/krylov_common.hpp"
 #include "numerics/vector_helpers.hpp"
 #include "numerics/vector_ops.hpp"
 
@@ -33,40 +34,10 @@ bool isZero(const complex8& v) {
     return v.real() == 0 && v.imag() == 0;
 }
 
-// One list-directed line: a blank, the text, then the values.
-template <class... V> void line(const char* text, const V&... values) {
-    std::ostream& s = out::stream();
-    s << ' ' << text;
-    ((s << ' ' << values), ...);
-    s << '\n';
-}
-
-[[noreturn]] void divisionStop(const char* solver, const char* where) {
-    fatalError(std::string(solver) + ": Division by zero at (" + where + ").");
-}
-
-// The largest change of x since the previous iterate, copying x into it in the same pass.
-double changeAndCopy(int n, const complex8* x, complex8* xprev) {
-    double d = 0;
-    for (int i = 0; i < n; ++i) {
-        d = std::max(d, std::abs(x[i] - xprev[i]));
-        xprev[i] = x[i];
-    }
-    return d;
-}
-
-// The absolute test of the composite-step solvers: true when it declares convergence.
-bool absoluteTest(int n, double absAccuracy, double res, int iterations, const complex8* x, complex8* xprev,
-                  double& lastChange, bool& changeFormed) {
-    if (absAccuracy >= 0) return res <= absAccuracy;
-    if (iterations == 1) {
-        copy(n, x, xprev);
-        return false;
-    }
-    lastChange = changeAndCopy(n, x, xprev);
-    changeFormed = true;
-    return lastChange <= std::abs(absAccuracy);
-}
+using krylov_common::absoluteTest;
+using krylov_common::changeAndCopy;
+using krylov_common::divisionStop;
+using krylov_common::line;
 
 } // namespace
 
