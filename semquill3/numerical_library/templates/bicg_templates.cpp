@@ -3,9 +3,9 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "numerical_library/templates/revcom_driver.hpp"
 
 #include <cmath>
-#include <new>
 
 namespace sq3::bicg_templates {
 
@@ -211,37 +211,10 @@ void bicgstabrevcom(std::span<const double> bv, std::span<double> xv, farray<dou
 void bicgstab_modified(int n, std::vector<double>& xv, int& iter, double& resid, int& info,
                        std::span<const double> bv, const matvec_procedure& matvec,
                        const psolve_procedure& psolve) {
-    info = 0;
-    if (n < 0) {
-        info = -1;
-        return;
-    }
-    if (n == 0) {
-        info = -2;
-        return;
-    }
-    if (iter <= 0) {
-        info = -3;
-        return;
-    }
-    if (xv.size() != static_cast<std::size_t>(n)) {
-        out::print({"error cg: xV has wrong size"});
-        stop();
-    }
-    if (bv.size() < static_cast<std::size_t>(n)) {
-        out::print({"error cg: bV has wrong size"});
-        stop();
-    }
-    bv = bv.first(static_cast<std::size_t>(n));
+    if (!revcom_driver::arguments_valid(n, xv, iter, info, bv)) return;
     // The procedures work on the columns of the work array directly: the
     // two columns of a request are always distinct, so no copies are needed.
-    farray<double, 2> workm;
-    try {
-        workm.allocate({n, 7}, 0.0);
-    } catch (const std::bad_alloc&) {
-        out::print({"error cg: allocation failed"});
-        stop();
-    }
+    farray<double, 2> workm = revcom_driver::work_array(n, 7);
     const double tolerance = resid;
     const double bnorm = floored_norm(bv);
     int products = 0;

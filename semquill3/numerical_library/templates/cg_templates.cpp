@@ -3,9 +3,9 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "numerical_library/templates/revcom_driver.hpp"
 
 #include <cmath>
-#include <new>
 
 namespace sq3::cg_templates {
 
@@ -152,36 +152,9 @@ void cgrevcom(std::span<const double> bv, std::span<double> xv, farray<double, 2
 
 void cg(int n, std::vector<double>& xv, int& iter, double& resid, int& info, std::span<const double> bv,
         const matvec_procedure& matvec, const psolve_procedure& psolve) {
-    info = 0;
-    if (n < 0) {
-        info = -1;
-        return;
-    }
-    if (n == 0) {
-        info = -2;
-        return;
-    }
-    if (iter <= 0) {
-        info = -3;
-        return;
-    }
-    if (xv.size() != static_cast<std::size_t>(n)) {
-        out::print({"error cg: xV has wrong size"});
-        stop();
-    }
-    if (bv.size() < static_cast<std::size_t>(n)) {
-        out::print({"error cg: bV has wrong size"});
-        stop();
-    }
-    bv = bv.first(static_cast<std::size_t>(n));
+    if (!revcom_driver::arguments_valid(n, xv, iter, info, bv)) return;
     // The procedures work on the columns of the work array directly.
-    farray<double, 2> workm;
-    try {
-        workm.allocate({n, 4}, 0.0);
-    } catch (const std::bad_alloc&) {
-        out::print({"error cg: allocation failed"});
-        stop();
-    }
+    farray<double, 2> workm = revcom_driver::work_array(n, 4);
     const double tolerance = resid;
     bool first_test = true;
     double bnrm2 = 1.0;
