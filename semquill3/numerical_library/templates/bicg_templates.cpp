@@ -27,21 +27,9 @@ struct step_state {
 };
 step_state st;
 
-std::span<double> column(farray<double, 2>& w, int c) {
-    const auto n = static_cast<std::size_t>(w.extent(1));
-    return {w.data() + static_cast<std::size_t>(c - 1) * n, n};
-}
-
-double dot(std::span<const double> a, std::span<const double> b) {
-    double s = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        s += a[i] * b[i];
-    return s;
-}
-
-double nrm2(std::span<const double> a) {
-    return std::sqrt(dot(a, a));
-}
+using revcom_driver::column;
+using revcom_driver::dot;
+using revcom_driver::nrm2;
 
 // ||b||, taken as 1 when it is below 2^-52: the scale of every residual test.
 double floored_norm(std::span<const double> b) {
