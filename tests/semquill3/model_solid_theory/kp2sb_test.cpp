@@ -59,8 +59,12 @@ TEST_F(Kp2sb, EdgesFollowDeformationPotentialTheory) {
         const auto want = bir_pikus(r.par, r.perp);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(got[i], want[i], 1e-10) << r.par << " band " << i;
-        if (r.par < 0 && r.perp > 0) EXPECT_GT(got[0], got[1]); // compressive: heavy hole on top
-        if (r.par > 0 && r.perp < 0) EXPECT_LT(got[0], got[1]);
+        if (r.par < 0 && r.perp > 0) { // compressive: heavy hole on top
+            EXPECT_GT(got[0], got[1]);
+        }
+        if (r.par > 0 && r.perp < 0) {
+            EXPECT_LT(got[0], got[1]);
+        }
     }
     load_gaas({});
     const auto s = kp::get_shifts();

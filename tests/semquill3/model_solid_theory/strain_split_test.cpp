@@ -232,29 +232,7 @@ TEST_F(StrainSplit, Dispersions) {
 }
 
 TEST_F(StrainSplit, EveryDatabaseMaterial) {
-    const std::vector<std::pair<int, std::string>> all = {{1, "GaAs"},
-                                                          {1, "AlAs"},
-                                                          {1, "InAs"},
-                                                          {1, "GaP"},
-                                                          {1, "AlP"},
-                                                          {1, "InP"},
-                                                          {1, "GaSb"},
-                                                          {1, "AlSb"},
-                                                          {1, "InSb"},
-                                                          {1, "Si"},
-                                                          {1, "Ge"},
-                                                          {2, "Al(x)Ga(1-x)As"},
-                                                          {2, "In(x)Ga(1-x)As"},
-                                                          {2, "Al(x)In(1-x)As"},
-                                                          {2, "Ga(x)In(1-x)P"},
-                                                          {2, "GaAs(1-x)P(x)"},
-                                                          {2, "Si(1-x)Ge(x)"},
-                                                          {3, "GaN"},
-                                                          {3, "AlN"},
-                                                          {3, "InN"},
-                                                          {4, "Al(x)Ga(1-x)N"},
-                                                          {4, "In(x)Ga(1-x)N"},
-                                                          {4, "Al(x)In(1-x)N"}};
+    const auto& all = database_materials();
     std::vector<int> points;
     for (int m = 1; m <= static_cast<int>(all.size()); ++m)
         points.push_back(m);

@@ -13,6 +13,35 @@
 #include <utility>
 #include <vector>
 
+// Every material of the shipped database with its kind (1 zincblende binary,
+// 2 zincblende ternary, 3 wurtzite binary, 4 wurtzite ternary).
+inline const std::vector<std::pair<int, std::string>>& database_materials() {
+    static const std::vector<std::pair<int, std::string>> all = {{1, "GaAs"},
+                                                                 {1, "AlAs"},
+                                                                 {1, "InAs"},
+                                                                 {1, "GaP"},
+                                                                 {1, "AlP"},
+                                                                 {1, "InP"},
+                                                                 {1, "GaSb"},
+                                                                 {1, "AlSb"},
+                                                                 {1, "InSb"},
+                                                                 {1, "Si"},
+                                                                 {1, "Ge"},
+                                                                 {2, "Al(x)Ga(1-x)As"},
+                                                                 {2, "In(x)Ga(1-x)As"},
+                                                                 {2, "Al(x)In(1-x)As"},
+                                                                 {2, "Ga(x)In(1-x)P"},
+                                                                 {2, "GaAs(1-x)P(x)"},
+                                                                 {2, "Si(1-x)Ge(x)"},
+                                                                 {3, "GaN"},
+                                                                 {3, "AlN"},
+                                                                 {3, "InN"},
+                                                                 {4, "Al(x)Ga(1-x)N"},
+                                                                 {4, "In(x)Ga(1-x)N"},
+                                                                 {4, "Al(x)In(1-x)N"}};
+    return all;
+}
+
 class BandFixture : public sq3_reader_fixture {
   protected:
     // Adds material "name" of `kind` with its own record; returns its number.

@@ -158,29 +158,7 @@ TEST_F(StrainParameters, FailedCheckNamesTheMaterial) {
 }
 
 TEST_F(StrainParameters, DatabaseEntries) {
-    const std::vector<std::pair<int, std::string>> all = {{1, "GaAs"},
-                                                          {1, "AlAs"},
-                                                          {1, "InAs"},
-                                                          {1, "GaP"},
-                                                          {1, "AlP"},
-                                                          {1, "InP"},
-                                                          {1, "GaSb"},
-                                                          {1, "AlSb"},
-                                                          {1, "InSb"},
-                                                          {1, "Si"},
-                                                          {1, "Ge"},
-                                                          {2, "Al(x)Ga(1-x)As"},
-                                                          {2, "In(x)Ga(1-x)As"},
-                                                          {2, "Al(x)In(1-x)As"},
-                                                          {2, "Ga(x)In(1-x)P"},
-                                                          {2, "GaAs(1-x)P(x)"},
-                                                          {2, "Si(1-x)Ge(x)"},
-                                                          {3, "GaN"},
-                                                          {3, "AlN"},
-                                                          {3, "InN"},
-                                                          {4, "Al(x)Ga(1-x)N"},
-                                                          {4, "In(x)Ga(1-x)N"},
-                                                          {4, "Al(x)In(1-x)N"}};
+    const auto& all = database_materials();
     load_database(all);
     for (int n = 1; n <= static_cast<int>(all.size()); ++n) {
         const bool wz = all[n - 1].first >= 3;
@@ -188,7 +166,9 @@ TEST_F(StrainParameters, DatabaseEntries) {
             const auto c = run_captured([&] { sq3::elastic_constants(n, {x}); });
             EXPECT_FALSE(c.stopped()) << all[n - 1].second << " x = " << x << "\n" << c.out;
             const auto p = sq3::sp_polar(n, {x});
-            if (!wz) EXPECT_EQ(p, (std::array<double, 3>{0, 0, 0})) << all[n - 1].second;
+            if (!wz) {
+                EXPECT_EQ(p, (std::array<double, 3>{0, 0, 0})) << all[n - 1].second;
+            }
             EXPECT_EQ(sq3::uniax_vb_defpots(n, {x}).size(), wz ? 6u : 2u) << all[n - 1].second;
         }
     }
