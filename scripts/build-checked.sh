@@ -13,4 +13,4 @@ bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build-checked" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" \
   -DCMAKE_C_FLAGS_DEBUG="-Og -g1" -DSEMQUILL_BOUNDS_CHECK=ON -DSEMQUILL_SANITIZE=ON -DSEMQUILL_BUILD_BENCH=OFF \
   "${launcher_args[@]}" >/dev/null
-cmake --build "$root/build-checked" -j "$(nproc)"
+cmake --build "$root/build-checked" -j "${SEMQUILL_JOBS:-$(nproc)}"

@@ -6,4 +6,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/launcher.sh"
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" "${launcher_args[@]}" >/dev/null
-cmake --build "$root/build" -j "$(nproc)"
+cmake --build "$root/build" -j "${SEMQUILL_JOBS:-$(nproc)}"

@@ -7,7 +7,8 @@
 # The checked build runs beside the normal one, its output in
 # build-checked/build.log (shown when it fails), so that each fills the
 # cores the other leaves idle. ccache serves both builds when it is
-# installed; SEMQUILL_CCACHE=off builds without it.
+# installed; SEMQUILL_CCACHE=off builds without it. SEMQUILL_JOBS sets the
+# number of parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -23,7 +24,7 @@ set +m
 trap 'kill -- -"$checked" 2>/dev/null || true' EXIT
 
 bash "$root/scripts/build.sh"
-(cd "$root/build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+(cd "$root/build" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
 
 echo "Waiting for the checked build in build-checked/ ..."
 if ! wait "$checked"; then
@@ -36,4 +37,4 @@ fi
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=86
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
 export LSAN_OPTIONS=exitcode=86
-(cd "$root/build-checked" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+(cd "$root/build-checked" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
