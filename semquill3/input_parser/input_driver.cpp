@@ -11,6 +11,8 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/contacts/module_get_poisson_clusters.hpp"
+#include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/doping/impurity_parameters.hpp"
 #include "input_parser/doping/read_doping_info.hpp"
@@ -100,9 +102,17 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     get_control_electricfield::get_control_electric_field();
     done("get_control_electric_field");
 
+    // The contacts, first of the cluster readers.
+    module_get_poisson_clusters::get_poisson_clusters();
+    done("get_poisson_clusters");
+
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.
     define_geometry::match_geo_to_fid();
+
+    // The voltage sweeps refer to the contacts by their numbers.
+    voltage_sweep::get_voltage_sweep();
+    done("get_voltage_sweep");
 
     // The output and special controls, after the voltage sweeps; the
     // tight-binding controls come between the output and the optics controls.
