@@ -190,3 +190,35 @@ TEST_F(PoissonTest, PermittivityOfEveryOctant) {
     for (int o = 0; o <= 2; ++o)
         EXPECT_DOUBLE_EQ(pf::epsilon_poisson(o, 1, 1, 1), 12.9 * e0) << o;
 }
+
+TEST_F(PoissonTest, CurrentContactsFollowTheirOwnKinds) {
+    namespace cur = sq3::current;
+    // A current contact fixes its quasi-Fermi level with kind 2 and below;
+    // in 1D only kind 3 hands its value to the neighbouring octants.
+    box(1, 4);
+    cur::current_clusterm = {{1, 1, {1}, 2, 0.4}, {2, 1, {4}, 3, 0.6}};
+    cur::num_current_clusters = 2;
+    cur::map_current_contacts();
+    auto r = at(2, 1, 1, "Current");
+    EXPECT_EQ(r.where, "on");
+    EXPECT_EQ(r.free, (std::vector<int>{0, 1}));
+    EXPECT_EQ(column(r.values, 1), (std::vector<double>{0, 0}));
+    r = at(4, 1, 1, "Current");
+    EXPECT_EQ(r.free, (std::vector<int>{1, 0}));
+    EXPECT_EQ(column(r.values, 1), (std::vector<double>{0.6, 0.6}));
+    // The Poisson contacts are not the current ones.
+    EXPECT_EQ(at(2).where, "in");
+
+    // 2D: a flux contact (kind 3) hands its voltage across every axis.
+    box(2, 2, 2);
+    cur::current_clusterm = {{1, 1, {1}, 3, 0.6}};
+    cur::num_current_clusters = 1;
+    cur::map_current_contacts();
+    r = at(2, 2, 1, "Current"); // cells 1, 2, 3, 4
+    EXPECT_EQ(r.free, (std::vector<int>{0, 1, 1, 1}));
+    EXPECT_EQ(column(r.values, 1), (std::vector<double>{0, 0.6, 0, 0}));
+    EXPECT_EQ(column(r.values, 2), (std::vector<double>{0, 0, 0.6, 0}));
+    cur::current_clusterm[0].kind_point = 2;
+    r = at(2, 2, 1, "Current");
+    EXPECT_EQ(column(r.values, 1), (std::vector<double>{0, 0, 0, 0}));
+}

@@ -1,8 +1,12 @@
 // The voltage sweeps: reading, the voltages of every step and the contacts
 // they are written into.
+#include "control_routines/control_magnetic.hpp"
 #include "control_routines/sweeps.hpp"
+#include "input_parser/mod_global_parameters.hpp"
 
 #include "contacts_fixture.hpp"
+
+#include <functional>
 
 using contacts_test::contact;
 namespace vs = sq3::voltage_sweep;
@@ -87,6 +91,14 @@ TEST_F(ContactsTest, OneStepSizeMovesEveryContactAndInactiveSweepsStay) {
     EXPECT_DOUBLE_EQ(contact(1).ohmic_bc.applied_voltage, 0.8);
     EXPECT_DOUBLE_EQ(contact(3).fermi_bc.applied_voltage, 0.3);
     EXPECT_EQ(contact(2).dirichlet_bc.potential, 0.25);
+    // The inquiry reports the last active sweep: its last contact and its steps.
+    std::string kind;
+    double value = 0;
+    int steps = 0;
+    bool any = false;
+    sq3::sweeps::getsweepinfo(kind, value, steps, any);
+    EXPECT_DOUBLE_EQ(value, 0.3);
+    EXPECT_EQ(steps, 4);
 }
 
 TEST_F(ContactsTest, SweepInputErrors) {
@@ -189,4 +201,67 @@ TEST_F(ContactsTest, NoSweepsWithoutEntries) {
     sq3::sweeps::getsweeptype(kind, any);
     EXPECT_EQ(kind, "no_sweep");
     EXPECT_FALSE(any);
+}
+
+TEST(SweepInquiry, KindsByPrecedence) {
+    namespace cm = sq3::control_magnetic;
+    namespace ce = sq3::control_electricfield;
+    namespace gp = sq3::mod_global_parameters;
+    struct kind_case {
+        const char* kind;
+        std::function<void()> set;
+        double value;
+        int steps;
+    };
+    const kind_case cases[] = {
+        {"electric",
+         [] {
+             ce::electricfieldsweepl = true;
+             ce::electric_field_strength = 1e7;
+             ce::electricfieldsweepnumberofsteps = 4;
+             gp::temperaturesweepl = true;
+         },
+         100.0, 4},
+        {"magnetic",
+         [] {
+             sq3::module_common_masks::domain_dimension = 2;
+             cm::magneticfieldsweepl = true;
+             cm::magnetic_field_strength = 3.0;
+             cm::magneticfieldsweepnumberofsteps = 6;
+             ce::electricfieldsweepl = true;
+         },
+         3.0, 6},
+        {"temperature",
+         [] {
+             gp::temperaturesweepl = true;
+             gp::lattice_temp = 77.0;
+             gp::temperaturesweepnumberofsteps = 2;
+         },
+         77.0, 2},
+    };
+    for (const auto& c : cases) {
+        sq3::run_state::reset_all();
+        c.set();
+        std::string kind;
+        double value = 0;
+        int steps = 0;
+        bool any = false;
+        sq3::sweeps::getsweepinfo(kind, value, steps, any);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_TRUE(any);
+        EXPECT_DOUBLE_EQ(value, c.value) << c.kind;
+        EXPECT_EQ(steps, c.steps) << c.kind;
+        EXPECT_TRUE(sq3::sweeps::anysweepactivel());
+    }
+    sq3::run_state::reset_all();
+    sq3::module_common_masks::domain_dimension = 1;
+    cm::magneticfieldsweepl = true;
+    const auto r = test_support::run_captured([] {
+        std::string kind;
+        bool any = false;
+        sq3::sweeps::getsweeptype(kind, any);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, " Error GetSweepType: Magnetic field sweep does not make sense in 1D.\n");
+    sq3::run_state::reset_all();
 }
