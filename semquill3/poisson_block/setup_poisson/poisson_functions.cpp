@@ -8,7 +8,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
-#include "setup_structure/physical_data.hpp"
+#include "store_data/physical_data.hpp"
 
 #include <array>
 

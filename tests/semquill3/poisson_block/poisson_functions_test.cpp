@@ -1,7 +1,7 @@
 // The node look-ups of the Poisson assembly: boundary fields, permittivity
 // and the position of a node relative to the contacts.
 #include "current_block/current.hpp"
-#include "setup_structure/physical_data.hpp"
+#include "store_data/physical_data.hpp"
 
 #include "poisson_fixture.hpp"
 
