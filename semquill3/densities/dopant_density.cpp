@@ -27,18 +27,35 @@ using exponent_function::trap_occupancy_derivative;
     stop();
 }
 
-// N = C sum_l f(x_l) of one dopant.
-double donor_or_acceptor_dens(double beta, double e_band, double e_f, int impurity_number,
-                              double concentration, int sign) {
-    if (sign != -1 && sign != 1) bad_sign("donor_or_acceptor_dens", sign);
-    const int levels = doping::num_levelsv(impurity_number);
-    const double s = sign;
+// The level tables of the module doping, read through plain pointers in the
+// loops over the unknowns: impurity n, level l is at (n - 1) + (l - 1) rows.
+struct level_tables {
+    const int* count;
+    const double* energy;
+    const double* degeneracy;
+    std::size_t rows;
+    level_tables()
+        : count(doping::num_levelsv.data()), energy(doping::e_v.data()), degeneracy(doping::g_v.data()),
+          rows(doping::num_levelsv.size()) {}
+};
+
+// N / C (density) or sum_l g_l f'(x_l) (derivative) of one dopant of kind
+// s (-1 donor, +1 acceptor).
+template <bool derivative>
+inline double level_sum(const level_tables& t, double beta, double e_band, double e_f, int n, double s) {
+    const auto row = static_cast<std::size_t>(n - 1);
+    const int levels = t.count[row];
     double sum = 0.0;
-    for (int l = 1; l <= levels; ++l) {
-        const double x = s * beta * (s * doping::e_v(impurity_number, l) + e_band - e_f);
-        sum += trap_occupancy(x, doping::g_v(impurity_number, l));
+    for (int l = 0; l < levels; ++l) {
+        const std::size_t at = row + static_cast<std::size_t>(l) * t.rows;
+        const double g = t.degeneracy[at];
+        const double x = s * beta * (s * t.energy[at] + e_band - e_f);
+        if constexpr (derivative)
+            sum += g * trap_occupancy_derivative(x, g);
+        else
+            sum += trap_occupancy(x, g);
     }
-    return concentration * sum;
+    return sum;
 }
 
 // The lowest conduction-band edge (highest valence-band edge) of unknown u,
@@ -83,6 +100,9 @@ void derivative(std::string_view routine, part which, std::span<const double> ph
     std::fill(derivv.begin(), derivv.end(), 0.0);
     const double q = std::abs(mod_physical_constants::electron_charge);
     const double beta = pd::betav;
+    const level_tables t;
+    // D = -beta s |q| C sum_l g_l f'(x_l) of every dopant.
+    const double donor_factor = beta * q, acceptor_factor = -beta * q;
     for (int u = 1; u <= gitter::lengvecv; ++u) {
         const dop_type& d = doping::dopingv(u);
         const double shift = q * phiv[static_cast<std::size_t>(u - 1)];
@@ -91,16 +111,16 @@ void derivative(std::string_view routine, part which, std::span<const double> ph
         if (donors && d.num_donors > 0 && lowest_conduction_edge(u, edge)) {
             const double e_f = fermi_level::fermi_nv(u);
             for (int j = 0; j < d.num_donors; ++j)
-                sum += deriv_donor_or_acceptor_dens(beta, edge - shift, e_f,
-                                                    d.donor_impnumv[static_cast<std::size_t>(j)],
-                                                    d.donor_concv[static_cast<std::size_t>(j)], -1);
+                sum += donor_factor * d.donor_concv[static_cast<std::size_t>(j)] *
+                       level_sum<true>(t, beta, edge - shift, e_f,
+                                       d.donor_impnumv[static_cast<std::size_t>(j)], -1.0);
         }
         if (acceptors && d.num_acceptors > 0 && highest_valence_edge(u, edge)) {
             const double e_f = fermi_level::fermi_pv(u);
             for (int j = 0; j < d.num_acceptors; ++j)
-                sum -= deriv_donor_or_acceptor_dens(beta, edge - shift, e_f,
-                                                    d.acceptor_impnumv[static_cast<std::size_t>(j)],
-                                                    d.acceptor_concv[static_cast<std::size_t>(j)], 1);
+                sum -= acceptor_factor * d.acceptor_concv[static_cast<std::size_t>(j)] *
+                       level_sum<true>(t, beta, edge - shift, e_f,
+                                       d.acceptor_impnumv[static_cast<std::size_t>(j)], 1.0);
         }
         derivv[static_cast<std::size_t>(u - 1)] = q * sum;
     }
@@ -111,15 +131,9 @@ void derivative(std::string_view routine, part which, std::span<const double> ph
 double deriv_donor_or_acceptor_dens(double beta, double e_band, double e_f, int impurity_number,
                                     double concentration, int sign) {
     if (sign != -1 && sign != 1) bad_sign("deriv_donor_or_acceptor_dens", sign);
-    const int levels = doping::num_levelsv(impurity_number);
     const double s = sign;
-    double sum = 0.0;
-    for (int l = 1; l <= levels; ++l) {
-        const double g = doping::g_v(impurity_number, l);
-        const double x = s * beta * (s * doping::e_v(impurity_number, l) + e_band - e_f);
-        sum += g * trap_occupancy_derivative(x, g);
-    }
-    return -beta * s * std::abs(mod_physical_constants::electron_charge) * concentration * sum;
+    return -beta * s * std::abs(mod_physical_constants::electron_charge) * concentration *
+           level_sum<true>(level_tables(), beta, e_band, e_f, impurity_number, s);
 }
 
 void dopant_density(std::span<const double> phiv, std::span<double> rhov,
@@ -151,6 +165,7 @@ void dopant_density(std::span<const double> phiv, std::span<double> rhov,
     const int selected = dopantnumber_in.value_or(0);
     const double q = std::abs(mod_physical_constants::electron_charge);
     const double beta = pd::betav;
+    const level_tables t;
     for (int u = 1; u <= gitter::lengvecv; ++u) {
         const dop_type& d = doping::dopingv(u);
         const double shift = q * phiv[static_cast<std::size_t>(u - 1)];
@@ -161,8 +176,8 @@ void dopant_density(std::span<const double> phiv, std::span<double> rhov,
             for (int j = 0; j < d.num_donors; ++j) {
                 const int n = d.donor_impnumv[static_cast<std::size_t>(j)];
                 if (every || n == selected)
-                    rho += donor_or_acceptor_dens(beta, edge - shift, e_f, n,
-                                                  d.donor_concv[static_cast<std::size_t>(j)], -1);
+                    rho += d.donor_concv[static_cast<std::size_t>(j)] *
+                           level_sum<false>(t, beta, edge - shift, e_f, n, -1.0);
             }
         }
         if (acceptors && d.num_acceptors > 0 && highest_valence_edge(u, edge)) {
@@ -170,8 +185,8 @@ void dopant_density(std::span<const double> phiv, std::span<double> rhov,
             for (int j = 0; j < d.num_acceptors; ++j) {
                 const int n = d.acceptor_impnumv[static_cast<std::size_t>(j)];
                 if (every || n == selected)
-                    rho -= donor_or_acceptor_dens(beta, edge - shift, e_f, n,
-                                                  d.acceptor_concv[static_cast<std::size_t>(j)], 1);
+                    rho -= d.acceptor_concv[static_cast<std::size_t>(j)] *
+                           level_sum<false>(t, beta, edge - shift, e_f, n, 1.0);
             }
         }
         rhov[static_cast<std::size_t>(u - 1)] = q * rho;

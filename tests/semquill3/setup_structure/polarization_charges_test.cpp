@@ -4,8 +4,10 @@
 // interface (interface faces, and the outer faces with the switch).
 #include "material_setup_fixture.hpp"
 
+#include "common/run_state.hpp"
 #include "setup_structure/material_data_block_four.hpp"
 #include "store_data/polarizations.hpp"
+#include "strain/strain_tensor_access.hpp"
 
 namespace mdb4 = sq3::material_data_block_four;
 namespace pol = sq3::polarizations;
@@ -113,4 +115,45 @@ TEST_F(PolarizationCharges, TwoDimensionalInterfaceAndOuterFaces) {
     sq3::module_common_masks::domain_dimension = 1;
     EXPECT_EQ(run_captured([] { mdb4::getinterfacemapping(); }).message,
               "Error GetInterfaceMapping: This routine makes only sense for 2D and 3D but not for 1D.");
+}
+
+TEST_F(PolarizationCharges, PolarizationVaryingInsideOneMaterialGoesToTheBackground) {
+    // 1D GaN along z whose strain e33 grows cell by cell: P(c) = e33 strain(c).
+    device({{3, "GaN"}}, {{grid_test::even_planes(4)}}, false);
+    sq3::module_common_masks::mask_domain_to_xyz = {3};
+    sq3::strain_access::set_material_point_source([](int c) {
+        sq3::strain_access::tensor t{};
+        t[2][2] = 0.001 * c;
+        return t;
+    });
+    run(mdb4::setup_piezoelectricity);
+    const double step = 0.73 * 0.001; // P(c) - P(c - 1)
+    for (int i = 1; i <= 5; ++i) {
+        const int u = sq3::gitter::addressm(i, 1, 1);
+        const double expected = i == 1 || i == 5 ? 0.0 : -step;
+        EXPECT_NEAR(pol::background_piezov(u) * sq3::gitter::h_1v(1), expected, 1e-15) << "node " << i;
+    }
+
+    // 2D: GaN below AlN (axes x, z); the two GaN cells differ in their shear
+    // strain, so the face between them at the '-' point carries a charge
+    // that goes to the node's first unknown, not to the interface array.
+    sq3::run_state::reset_all();
+    device({{3, "GaN"}, {3, "AlN"}}, {{grid_test::even_planes(2), grid_test::even_planes(2)}, {1, 1, 2, 2}},
+           false);
+    sq3::module_common_masks::mask_domain_to_xyz = {1, 3};
+    sq3::strain_access::set_material_point_source([](int c) {
+        sq3::strain_access::tensor t{};
+        if (c <= 2) t[0][2] = t[2][0] = c == 1 ? 0.01 : -0.01;
+        return t;
+    });
+    run(mdb4::setup_piezoelectricity);
+    const int mp = sq3::gitter::pointinfom(2, 2, 1);
+    ASSERT_NE(mp, 0);
+    const int adr = sq3::gitter::addressm(2, 2, 1);
+    // P_x = 2 e15 e13 = -0.008 and +0.008 C/m^2; face 1 has area h2 / 2, the box h1 h2.
+    const double h1 = sq3::gitter::h_1v(1);
+    EXPECT_NEAR(pol::background_piezov(adr) * h1 * 2, -0.016, 1e-14);
+    EXPECT_EQ(pol::background_piezov(adr + 1), 0.0);
+    for (int f = 1; f <= 4; ++f)
+        EXPECT_EQ(pol::interface_piezov(f, mp), 0.0) << "face " << f;
 }
