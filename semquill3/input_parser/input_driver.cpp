@@ -21,6 +21,7 @@
 #include "input_parser/material_models/allocate_material_models.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/mod_labels.hpp"
+#include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
 #include "input_parser/region_cluster/get_material_info.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
@@ -99,6 +100,10 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     done("get_control_magnetic_field");
     get_control_electricfield::get_control_electric_field();
     done("get_control_electric_field");
+
+    // The quantum regions and clusters.
+    mod_get_quantum_clusters::get_quantum_clusters(domain_boundaries);
+    done("get_quantum_clusters");
 
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.
