@@ -53,6 +53,8 @@ declare -A allowed=(
   [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"
   [input_parser/band_parameters/lattice_constant.cpp]="control_routines"
   [input_parser/piezo_pyro_electricity/sp_polar.cpp]="control_routines"
+  # The quantum-model reader marks the superlattice directions where a model is periodic.
+  [input_parser/quantum_cluster/quantum_model_entries.cpp]="control_routines"
 )
 
 status=0
