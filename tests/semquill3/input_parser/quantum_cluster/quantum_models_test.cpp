@@ -280,3 +280,51 @@ TEST_F(QuantumModelTest, WrongDatabaseListLength) {
          " SUBROUTINE get_quantum_model_names_h contained", " in SUBROUTINE get_quantum_models."},
         "three hole models");
 }
+
+TEST_F(QuantumModelTest, DifferingConditionsOfQuantizedDirectionsAreWarned) {
+    device dev;
+    dev.dimension = "$simulation-dimension dimension = 2 orientation = 1 1 0 $end_simulation-dimension\n";
+    dev.domain =
+        "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0 $end_domain-coordinates\n";
+    dev.regions = "$regions region-number = 1 base-geometry = rectangle region-priority = 1\n"
+                  " x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0 $end_regions\n";
+    dev.grid = "$grid-specification x-grid-lines = 0d0 10d0 x-nodes = 4 x-grid-factors = 1d0\n"
+               " y-grid-lines = 0d0 10d0 y-nodes = 4 y-grid-factors = 1d0 $end_grid-specification\n";
+    dev.clusters = "$region-cluster cluster-number = 1 region-numbers = 1 2 $end_region-cluster\n";
+    dev.materials = "$material material-number = 1 material-name = GaAs cluster-numbers = 1 $end_material\n";
+    const std::string quantum =
+        quantum_regions("region-number = 1 region-priority = 1 base-geometry = rectangle\n"
+                        " x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0") +
+        quantum_cluster("cluster-number = 1 region-numbers = 1");
+    const std::string a = "Warning check_for_unique_clustering, SUBROUTINE: get_quantum_models:";
+    const std::string p =
+        "  Periodic boundary conditions not tested yet for every discretization method of quantum "
+        "cluster.";
+    const std::string q = " Different boundary conditions for one quantum cluster not tested yet for every "
+                          "discretization method.";
+    const struct {
+        const char* conditions;
+        int a_warnings;
+        bool note_p, warning_q;
+    } cases[] = {
+        {"boundary-condition-010 = Dirichlet", 2, false, false},
+        {"boundary-condition-100 = periodic boundary-condition-010 = dirichlet", 1, true, true},
+        {"boundary-condition-100 = periodic boundary-condition-010 = PERIODIC", 0, true, false},
+        {"boundary-condition-001 = dirichlet", 0, false, false}, // z is not quantized
+    };
+    for (const auto& c : cases) {
+        reset_all();
+        dev.extra = quantum + electrons("model-number = 1 cluster-numbers = 1 model-name = effective-mass\n"
+                                        " conduction-band-numbers = 1 " +
+                                        std::string(c.conditions));
+        const outcome r = run_models(dev.text());
+        ASSERT_FALSE(r.stopped) << c.conditions << "\n" << r.out;
+        const auto l = lines_of(r.out);
+        EXPECT_EQ(std::count(l.begin(), l.end(), " " + a), c.a_warnings + (c.warning_q ? 1 : 0))
+            << c.conditions;
+        EXPECT_EQ(std::count(l.begin(), l.end(), p), c.note_p ? 1 : 0) << c.conditions;
+        EXPECT_EQ(std::count(l.begin(), l.end(), q), c.warning_q ? 1 : 0) << c.conditions << "\n" << r.out;
+        ASSERT_EQ(models::qm_models.size(), 1u);
+        EXPECT_EQ(models::qm_models[0].dirs, (std::array<int, 3>{1, 1, 0}));
+    }
+}
