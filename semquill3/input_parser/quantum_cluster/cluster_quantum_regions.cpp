@@ -29,7 +29,7 @@ namespace qm = mod_qm_cluster_grid_points;
 constexpr std::string_view cluster_keyword = "$quantum-cluster";
 constexpr std::string_view regions_keyword = "$quantum-regions";
 constexpr std::string_view geometry_keyword = "$output-geometry";
-constexpr std::size_t file_name_width = 40;
+constexpr std::size_t text_width = 40; // the map-file name and "deactivate-cluster"
 
 // Every "$quantum-regions" entry as the point tests need it, by region
 // number, read in one walk: the values in the order of the geometry's list.
@@ -133,7 +133,9 @@ void cluster_quantum_regions(const domain_boundaries_type& /*domain_borders*/,
         e.get("cluster-number", c);
         std::string off;
         if (!e.get("deactivate-cluster", off)) continue;
-        if (off.size() > 40) off.resize(40);
+        if (off.size() > text_width)
+            input_parser::too_long_input("value", block_entries::input_file(), e.line(), cluster_keyword,
+                                         "deactivate-cluster", text_width, off.size());
         const std::string_view v = input_parser::rtrim(off);
         if (v == "yes" || v == "Yes" || v == "YES")
             qm::cluster_active[static_cast<std::size_t>(c - 1)] = false;
@@ -203,9 +205,9 @@ void cluster_quantum_regions(const domain_boundaries_type& /*domain_borders*/,
     entries output(geometry_keyword);
     output.next();
     if (output.get("quantum-cluster-numbers", file)) {
-        if (file.size() > file_name_width)
+        if (file.size() > text_width)
             input_parser::too_long_input("value", block_entries::input_file(), output.line(),
-                                         geometry_keyword, "quantum-cluster-numbers", file_name_width,
+                                         geometry_keyword, "quantum-cluster-numbers", text_width,
                                          file.size());
         write_map_file(std::string(input_parser::trim(file)), belongs);
     }
