@@ -58,6 +58,20 @@ TEST_F(QuantumTest, OneRegionOverTheWholeDeviceWithMapFile) {
     EXPECT_EQ(file[500], "   1     0.499500E+02");
 }
 
+TEST_F(QuantumTest, MapFileThatCannotBeOpenedEndsTheRun) {
+    const device dev = quantum_device(
+        50, quantum_regions(
+                "region-number = 1 region-priority = 1 base-geometry = line x-coordinates = 0d0 50d0") +
+                quantum_cluster("cluster-number = 1 region-numbers = 1") +
+                "$output-geometry cluster-numbers = rc.dat quantum-cluster-numbers = no_such_dir/qc.dat\n"
+                "$end_output-geometry\n");
+    const outcome r = run_quantum(dev.text());
+    EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(contains(r.out, " Error in OPEN for output file >no_such_dir/qc.dat< containing \n"
+                                " quantum cluster numbers on grid!\n"))
+        << r.out;
+}
+
 TEST_F(QuantumTest, TwoEqualPrioritiesOverlapTheLowerNumberWins) {
     // Region 1 on 0 .. 20 nm, region 2 on 10 .. 30 nm in 50 cells of 1 nm:
     // centres 10.5 .. 19.5 are shared. Region 2 is placed first, so region 1
