@@ -59,6 +59,8 @@ declare -A allowed=(
   # its strain-induced polarization.
   [interface_to_input_parser/input_block_2.cpp]="model_solid_theory"
   [interface_to_input_parser/piezo_polarization.cpp]="strain"
+  # The quantum-model reader marks the superlattice directions where a model is periodic.
+  [input_parser/quantum_cluster/quantum_model_entries.cpp]="control_routines"
 )
 
 status=0

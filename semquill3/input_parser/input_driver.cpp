@@ -23,6 +23,8 @@
 #include "input_parser/material_models/allocate_material_models.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/mod_labels.hpp"
+#include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
+#include "input_parser/quantum_cluster/mod_get_quantum_models.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
 #include "input_parser/region_cluster/get_material_info.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
@@ -105,6 +107,12 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The contacts, first of the cluster readers.
     module_get_poisson_clusters::get_poisson_clusters();
     done("get_poisson_clusters");
+
+    // The quantum regions and clusters, then the quantum models.
+    mod_get_quantum_clusters::get_quantum_clusters(domain_boundaries);
+    done("get_quantum_clusters");
+    mod_get_quantum_models::get_quantum_models();
+    done("get_quantum_models");
 
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.
