@@ -46,14 +46,23 @@ solve_state st;
 
 std::map<int, std::ostream*> channels;
 
-void write_channel(int unit, const std::string& text) {
-    if (unit == 0) return;
+// The stream of an open channel, or nullptr (channel 0 or not open).
+std::ostream* channel(int unit) {
+    if (unit == 0) return nullptr;
     const auto it = channels.find(unit);
-    if (it != channels.end()) *it->second << text << '\n';
+    return it == channels.end() ? nullptr : it->second;
 }
 
-void trace(int vf, const std::string& text) {
-    write_channel(vf, text);
+// Writes the line that make() renders to the channel; the line is rendered
+// only when the channel is open, so a solve without output builds no text.
+template <class Make> void trace(int unit, Make make) {
+    if (std::ostream* o = channel(unit)) *o << make() << '\n';
+}
+
+// One line of the residual history, to the trace and the history channel.
+void history_line(int vf, int tf, int step, double estimate, double residual) {
+    for (const int unit : {vf, tf})
+        trace(unit, [&] { return out::sformat("(I8,2E11.4)", {step, estimate, residual}); });
 }
 
 // The caller's arrays seen through the names of the recurrences. Steps are
@@ -364,7 +373,7 @@ at solver::lanczos_step() {
     if (const int e = block_singular(ws, s.mk, n - 1, e_entry, s.singular); e != 0) return finish(-e);
     if (n > s.nmax || n > s.mkmax) {
         s.rerun = false;
-        if (n <= s.nmax) trace(s.vf, out::sformat("(A15,I8)", {"Rebuilding P&Q:", n}));
+        if (n <= s.nmax) trace(s.vf, [&] { return out::sformat("(A15,I8)", {"Rebuilding P&Q:", n}); });
         s.inner = s.singular;
         if (!s.inner) ws.pqstart(s.k + 1) = n;
     } else {
@@ -372,8 +381,10 @@ at solver::lanczos_step() {
         const bool recorded_regular = ws.pqstart(s.k + 1) == n;
         if (recorded_regular && s.singular) return finish(128);
         s.inner = !recorded_regular;
-        trace(s.vf, s.inner ? out::sformat("(A17,I5,A14)", {"Rerunning vector ", n, " (PQ) as inner"})
-                            : out::sformat("(A17,I5,A16)", {"Rerunning vector ", n, " (PQ) as regular"}));
+        trace(s.vf, [&] {
+            return s.inner ? out::sformat("(A17,I5,A14)", {"Rerunning vector ", n, " (PQ) as inner"})
+                           : out::sformat("(A17,I5,A16)", {"Rerunning vector ", n, " (PQ) as regular"});
+        });
     }
 
     // Coefficients of p_n on the P/Q blocks kstar .. k (k - 1 when inner).
@@ -417,8 +428,9 @@ at solver::pq_inner() {
     auto& s = s_;
     const auto& ws = ws_;
     const int n = s.n;
-    if (!s.rerun && s.singular) trace(s.vf, out::sformat("(A31)", {"... moment matrix E is singular"}));
-    trace(s.vf, out::sformat("(A7,I5,A14)", {"Vector ", n, " (PQ) is inner"}));
+    if (!s.rerun && s.singular)
+        trace(s.vf, [&] { return out::sformat("(A31)", {"... moment matrix E is singular"}); });
+    trace(s.vf, [&] { return out::sformat("(A7,I5,A14)", {"Vector ", n, " (PQ) is inner"}); });
     if (!s.rerun && ws.pqstart(s.k + 1) == n) ws.pqstart(s.k + 1) = 0;
     if (n - s.mk == s.pq_limit) {
         // The regular candidate and its coefficients stay in place: the
@@ -579,7 +591,7 @@ at solver::after_transposed() {
     if (const int e = block_singular(ws, s.nl, n, d_entry, s.singular); e != 0) return finish(-e);
     if (n > s.nmax || n + 1 > s.nlmax) {
         s.rerun = false;
-        if (n <= s.nmax) trace(s.vf, out::sformat("(A15,I8)", {"Rebuilding V&W:", n + 1}));
+        if (n <= s.nmax) trace(s.vf, [&] { return out::sformat("(A15,I8)", {"Rebuilding V&W:", n + 1}); });
         s.inner = s.singular;
         if (!s.inner) ws.vwstart(s.l + 1) = n + 1;
     } else {
@@ -587,8 +599,10 @@ at solver::after_transposed() {
         const bool recorded_regular = ws.vwstart(s.l + 1) == n + 1;
         if (recorded_regular && s.singular) return finish(128);
         s.inner = !recorded_regular;
-        trace(s.vf, s.inner ? out::sformat("(A17,I5,A14)", {"Rerunning vector ", n + 1, " (VW) as inner"})
-                            : out::sformat("(A17,I5,A16)", {"Rerunning vector ", n + 1, " (VW) as regular"}));
+        trace(s.vf, [&] {
+            return s.inner ? out::sformat("(A17,I5,A14)", {"Rerunning vector ", n + 1, " (VW) as inner"})
+                           : out::sformat("(A17,I5,A16)", {"Rerunning vector ", n + 1, " (VW) as regular"});
+        });
     }
     // Coefficients of v_{n+1} on the V/W blocks lstar .. l (l - 1 when inner).
     const int last_block = s.inner ? s.l - 1 : s.l;
@@ -726,8 +740,8 @@ at solver::vw_inner() {
     auto& s = s_;
     const auto& ws = ws_;
     const int n = s.n;
-    if (s.singular) trace(s.vf, out::sformat("(A31)", {"... moment matrix D is singular"}));
-    trace(s.vf, out::sformat("(A7,I5,A14)", {"Vector ", n + 1, " (VW) is inner"}));
+    if (s.singular) trace(s.vf, [&] { return out::sformat("(A31)", {"... moment matrix D is singular"}); });
+    trace(s.vf, [&] { return out::sformat("(A7,I5,A14)", {"Vector ", n + 1, " (VW) is inner"}); });
     if (ws.vwstart(s.l + 1) == n + 1) ws.vwstart(s.l + 1) = 0;
     if (n + 1 - s.nl == s.vw_limit) {
         ws.vwstart(s.l + 1) = n + 1; // kept when the current step is the one chosen
@@ -844,9 +858,7 @@ at solver::qmr_step() {
 at solver::after_residual() {
     auto& s = s_;
     const int i = s.nqmr;
-    const std::string line = out::sformat("(I8,2E11.4)", {i, s.unrm, s.resn});
-    write_channel(s.vf, line);
-    write_channel(s.tf, line);
+    history_line(s.vf, s.tf, i, s.unrm, s.resn);
     if (s.resn <= tol_) return finish(0);
     if (s.ierr != 0 && i >= s.iend) return finish(s.ierr);
     if (s.unrm < s.uchk / 100.0) return finish(4);
@@ -855,14 +867,16 @@ at solver::after_residual() {
     return qmr_end_of_step();
 }
 
-// Lines of the block restarts.
+// Lines of the block restarts; step 0: no measure was recorded.
 void restart_trace(int vf, const char* block, int step, double norm1, double norm2) {
-    trace(vf, out::sformat("(A23)", {block}));
+    trace(vf, [&] { return out::sformat("(A23)", {block}); });
     if (step == 0)
-        trace(vf, out::sformat("(A47)", {"... no new norm estimates available (aborting)."}));
+        trace(vf, [] { return out::sformat("(A47)", {"... no new norm estimates available (aborting)."}); });
     else
-        trace(vf, out::sformat("(A40,I5,2E11.4)",
-                               {"... updated norms, restarting from step:", step, norm1, norm2}));
+        trace(vf, [&] {
+            return out::sformat("(A40,I5,2E11.4)",
+                                {"... updated norms, restarting from step:", step, norm1, norm2});
+        });
 }
 
 } // namespace
@@ -889,8 +903,7 @@ void ducpl1(int /*vec_stride*/, int vec_length, int slot_count, int& n, int& k, 
     const int chosen = pick_restart_step(
         mk + 1, n, [&](int j) { return ws.pqmeas(j); }, measure);
     if (chosen == 0) {
-        trace(vf, out::sformat("(A23)", {"PQ block did not close:"}));
-        trace(vf, out::sformat("(A47)", {"... no new norm estimates available (aborting)."}));
+        restart_trace(vf, "PQ block did not close:", 0, norm1, norm2);
         ierr = 8;
         return;
     }
@@ -942,8 +955,7 @@ void ducpl2(int /*vec_stride*/, int vec_length, int slot_count, int& n, int& k, 
     const int chosen = pick_restart_step(
         nl, n, [&](int j) { return ws.vwmeas(j); }, measure);
     if (chosen == 0) {
-        trace(vf, out::sformat("(A23)", {"VW block did not close:"}));
-        trace(vf, out::sformat("(A47)", {"... no new norm estimates available (aborting)."}));
+        restart_trace(vf, "VW block did not close:", 0, norm1, norm2);
         ierr = 8;
         return;
     }
@@ -1016,7 +1028,8 @@ void ducpl(int vec_stride, int vec_length, int& step_limit, int& pq_block_limit,
             m <= pq_block_limit + 1 + vw_block_limit
             // The arrays must have the sizes the counts imply.
             || dwk.rows() < m || dwk.cols() < 8 * m + 18 || idx.rows() < 6 || idx.cols() < step_limit + 2 ||
-            iwk.rows() < m || iwk.cols() < 13 || vecs.rows() < vec_length || vecs.cols() < 5 * mv + 3;
+            iwk.rows() < m || iwk.cols() < 13 || vecs.rows() < vec_length ||
+            vecs.col_stride() != vec_stride || vecs.cols() < 5 * mv + 3;
         if (invalid) return final_return(2, false);
 
         const int limit = step_limit;
@@ -1042,9 +1055,7 @@ void ducpl(int vec_stride, int vec_length, int& step_limit, int& pq_block_limit,
         s.tmax = 1.0 / s.tmin;
         if (tolerance <= 0.0) tolerance = std::sqrt(LAPACKE_dlamch('E'));
 
-        const std::string first_line = out::sformat("(I8,2E11.4)", {0, 1.0, 1.0});
-        write_channel(s.vf, first_line);
-        write_channel(s.tf, first_line);
+        history_line(s.vf, s.tf, 0, 1.0, 1.0);
 
         for (int j = 1; j <= limit + 2; ++j) {
             idx(1, j) = (j - 1) % m + 1;

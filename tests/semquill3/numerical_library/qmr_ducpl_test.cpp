@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -295,16 +296,111 @@ TEST(QmrDucpl, LookAheadOverVanishingMoments) {
         << s.messages.str();
     EXPECT_GE(s.vw_limit, 2);
 
-    // With a V/W block limit of 1 that block reaches its limit at once and
-    // no closure measure was recorded: code 8.
-    qmr_run t(6);
-    t.vw_limit = 1;
-    t.tol = 1e-10;
-    EXPECT_EQ(t.solve(dense(a), b, 111112, &left), 8);
-    EXPECT_NE(
-        t.messages.str().find("VW block did not close:\n... no new norm estimates available (aborting).\n"),
-        std::string::npos)
-        << t.messages.str();
+    // A block limit of 1 is reached at once, and the inner vector came from
+    // a singular moment matrix, so no closure measure was recorded: code 8.
+    struct row {
+        const char* block;
+        int pq_limit, vw_limit;
+        const std::vector<double>* left;
+    };
+    for (const auto& [block, pq, vw, start] : {row{"PQ", 1, 10, &b}, row{"VW", 10, 1, &left}}) {
+        qmr_run t(6);
+        t.pq_limit = pq;
+        t.vw_limit = vw;
+        t.tol = 1e-10;
+        EXPECT_EQ(t.solve(dense(a), b, 111112, start), 8) << block;
+        EXPECT_NE(
+            t.messages.str().find(std::string(block) +
+                                  " block did not close:\n... no new norm estimates available (aborting).\n"),
+            std::string::npos)
+            << t.messages.str();
+    }
+}
+
+TEST(QmrDucpl, BlockRestartsRebuildAndReplay) {
+    run_state::reset_all();
+    // Random nonsymmetric 24 x 24 matrices (entries uniform in (-1/2, 1/2))
+    // with small block limits: blocks reach the limit, the solver restarts
+    // from an earlier inner step with raised norm estimates, rebuilds that
+    // step as regular and replays the steps after it. The seeds were picked
+    // so that the restarts named happen. Scaled by 2^266 (operator, b and the
+    // norm estimates, exactly), every new vector's norm is beyond the range
+    // where a scale factor is kept: the vectors are divided explicitly, and a
+    // restart must undo that.
+    struct row {
+        unsigned seed;
+        double scale;
+        std::vector<std::string> trace_holds;
+    };
+    const std::string pq_restart = "PQ block did not close:\n... updated norms, restarting from step:";
+    const std::string vw_restart = "VW block did not close:\n... updated norms, restarting from step:";
+    const row rows[] = {
+        {115, 1.0, {pq_restart, vw_restart, "Rerunning vector ", "Rebuilding P&Q:", "Rebuilding V&W:"}},
+        {4, std::ldexp(1.0, 266), {vw_restart, "Rerunning vector ", "Rebuilding V&W:"}},
+    };
+    constexpr int n = 24;
+    for (const auto& [seed, scale, trace_holds] : rows) {
+        std::mt19937 g(seed);
+        auto uniform = [&] { return g() / 4294967296.0 - 0.5; };
+        std::vector<std::vector<double>> a(n, std::vector<double>(n));
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = uniform() * scale;
+        std::vector<double> b(n);
+        for (auto& x : b)
+            x = uniform() * scale;
+        qmr_run r(n);
+        r.pq_limit = r.vw_limit = 3;
+        r.m = 8;
+        r.mv = 8;
+        r.tol = 1e-10;
+        r.norms = {scale, scale};
+        ASSERT_EQ(r.solve(dense(a), b, 12), 0) << seed;
+        EXPECT_LE(relative_residual(a, r.x(), b), 1e-10) << seed;
+        EXPECT_LE(r.pq_limit, 3);
+        EXPECT_LE(r.vw_limit, 3);
+        const std::string trace = r.messages.str();
+        for (const auto& text : trace_holds)
+            EXPECT_NE(trace.find(text), std::string::npos) << seed << ": " << text << "\n" << trace;
+    }
+}
+
+TEST(QmrDucpl, InvariantSubspacesAndStepLimit) {
+    run_state::reset_all();
+    // b an eigenvector of A: v_2 vanishes, and the one QMR step before the
+    // solve ends already gives the exact solution.
+    const std::vector<std::vector<double>> upper{{2, 1, 0}, {0, 3, 1}, {0, 0, 4}};
+    qmr_run r(3);
+    r.tol = 1e-12;
+    EXPECT_EQ(r.solve(dense(upper), {1, 0, 0}, 12), 0);
+    EXPECT_EQ(r.limit, 1);
+    EXPECT_NEAR(r.x()[0], 0.5, 1e-15);
+
+    // The left start an eigenvector of A^T: w_2 vanishes while the residual
+    // does not; the QMR step is still taken, then code 32.
+    const std::vector<double> left{0, 0, 1}, b{1, 1, 1};
+    qmr_run l(3);
+    l.tol = 1e-12;
+    EXPECT_EQ(l.solve(dense(upper), b, 100012, &left), 32);
+    EXPECT_EQ(l.limit, 1);
+    EXPECT_GT(relative_residual(upper, l.x(), b), 1e-3);
+    EXPECT_LT(relative_residual(upper, l.x(), b), 1.0);
+
+    // The step limit: code 4 with the last iterate, whose true residual the
+    // last history line holds.
+    const std::vector<std::vector<double>> a{
+        {4, 1, 0, 0, 2}, {-2, 5, 1, 0, 0}, {0, -1, 3, 1, 0}, {1, 0, -3, 6, 1}, {0, 2, 0, -1, 2}};
+    const std::vector<double> rhs{1, -2, 3, 0.5, 1};
+    qmr_run s(5);
+    s.limit = 2;
+    s.tol = 1e-10;
+    EXPECT_EQ(s.solve(dense(a), rhs, 11100), 4);
+    EXPECT_EQ(s.limit, 2);
+    const auto hist = lines(s.history.str());
+    ASSERT_EQ(hist.size(), 3u);
+    const double resn = std::stod(hist.back().substr(19));
+    EXPECT_NEAR(resn, relative_residual(a, s.x(), rhs), 5e-4 * resn); // four digits
+    EXPECT_EQ(s.messages.str(), "");
 }
 
 TEST(QmrDucpl, ConvectionDiffusionAgainstBandSolve) {
