@@ -221,7 +221,6 @@ enum class at {
     after_regular_product,
     after_product,
     after_transposed,
-    vw_norms,
     vw_bookkeeping,
     qmr,
     after_residual,
@@ -234,8 +233,8 @@ class solver {
     solver(solve_state& s, const workspace& ws, std::array<int, 4>& info, double tol)
         : s_(s), ws_(ws), info_(info), tol_(tol) {}
 
-    // Runs from `where` until a request or the end; returns the final code
-    // through done().
+    // Runs from `where` until a request (INFO and the resume label set) or
+    // the end (finished() and code()).
     void run(at where);
     bool finished() const { return finished_; }
     int code() const { return code_; }
@@ -276,8 +275,6 @@ class solver {
     void form_vw_candidate_current_block();
     bool pq_size_test();
     bool vw_size_test();
-    double pq_measure_of(int first, int last, int block, double t, double pn, double qn,
-                         double gamma_side) const;
 };
 
 void solver::run(at where) {
@@ -294,9 +291,6 @@ void solver::run(at where) {
             break;
         case at::after_transposed:
             where = after_transposed();
-            break;
-        case at::vw_norms:
-            where = vw_norms(true);
             break;
         case at::vw_bookkeeping:
             where = vw_bookkeeping();

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" void openblas_set_num_threads(int);
@@ -122,6 +123,23 @@ std::vector<std::string> lines(const std::string& text) {
     for (std::string l; std::getline(in, l);)
         out.push_back(l);
     return out;
+}
+
+// A nonsymmetric n x n matrix and right-hand side, entries uniform in
+// (-scale/2, scale/2), from the portable Mersenne twister.
+std::pair<std::vector<std::vector<double>>, std::vector<double>> random_system(unsigned seed, int n,
+                                                                               double scale) {
+    std::mt19937 g(seed);
+    auto uniform = [&] { return g() / 4294967296.0 - 0.5; };
+    std::vector<std::vector<double>> a(static_cast<std::size_t>(n),
+                                       std::vector<double>(static_cast<std::size_t>(n)));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = uniform() * scale;
+    std::vector<double> b(static_cast<std::size_t>(n));
+    for (auto& x : b)
+        x = uniform() * scale;
+    return {a, b};
 }
 
 TEST(QmrDucpl, InvalidInputsRequestNothing) {
@@ -340,15 +358,7 @@ TEST(QmrDucpl, BlockRestartsRebuildAndReplay) {
     };
     constexpr int n = 24;
     for (const auto& [seed, scale, trace_holds] : rows) {
-        std::mt19937 g(seed);
-        auto uniform = [&] { return g() / 4294967296.0 - 0.5; };
-        std::vector<std::vector<double>> a(n, std::vector<double>(n));
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-                a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = uniform() * scale;
-        std::vector<double> b(n);
-        for (auto& x : b)
-            x = uniform() * scale;
+        const auto [a, b] = random_system(seed, n, scale);
         qmr_run r(n);
         r.pq_limit = r.vw_limit = 3;
         r.m = 8;
@@ -363,6 +373,17 @@ TEST(QmrDucpl, BlockRestartsRebuildAndReplay) {
         for (const auto& text : trace_holds)
             EXPECT_NE(trace.find(text), std::string::npos) << seed << ": " << text << "\n" << trace;
     }
+
+    // The first of these with only four vector slots per family: a P/Q block
+    // of three steps needs older vectors than are still stored, code 64.
+    const auto [a, b] = random_system(115, n, 1.0);
+    qmr_run r(n);
+    r.pq_limit = r.vw_limit = 3;
+    r.m = 8;
+    r.mv = 4;
+    r.tol = 1e-10;
+    EXPECT_EQ(r.solve(dense(a), b, 12), 64);
+    EXPECT_GT(r.products, 0);
 }
 
 TEST(QmrDucpl, InvariantSubspacesAndStepLimit) {
