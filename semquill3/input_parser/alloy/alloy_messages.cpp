@@ -18,28 +18,38 @@ void frame(std::string_view title) {
 
 std::string values(std::span<const double> v) {
     std::string s;
-    for (const double x : v)
-        s += " " + fortran_format::free_real(x);
+    for (const double x : v) {
+        s += ' ';
+        s += fortran_format::free_real(x);
+    }
     return s;
 }
 
 std::string values(std::span<const int> v) {
     std::string s;
-    for (const int x : v)
-        s += " " + std::to_string(x);
+    for (const int x : v) {
+        s += ' ';
+        s += std::to_string(x);
+    }
     return s;
 }
 
 std::string value(double v) {
-    return " " + fortran_format::free_real(v);
+    return values(std::span<const double>(&v, 1));
 }
 
 std::string value(int v) {
-    return " " + std::to_string(v);
+    return values(std::span<const int>(&v, 1));
 }
 
 void line(std::string_view text) {
     out::line(text);
+}
+
+void line(std::string_view text, std::string_view more) {
+    std::string s(text);
+    s += more;
+    out::line(s);
 }
 
 void keyword_line(std::string_view keyword) {

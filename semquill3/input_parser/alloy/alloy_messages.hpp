@@ -28,8 +28,9 @@ std::string values(std::span<const int> v);
 std::string value(double v);
 std::string value(int v);
 
-// Writes the line as it stands.
+// Writes the line as it stands, or the text and then `more`.
 void line(std::string_view text);
+void line(std::string_view text, std::string_view more);
 
 // " Keyword  : $alloy-function" and " Specifier: <specifier>".
 void keyword_line(std::string_view keyword = "$alloy-function");

@@ -39,7 +39,7 @@ double checked_content(double content, std::string_view evaluator) {
         msg::frame(msg::function(evaluator));
         msg::line(content > 1.0 ? "The calculated alloy concentration is larger than 'one':"
                                 : "The calculated alloy concentration is smaller than 'zero':");
-        msg::line("alloyc =" + msg::value(content));
+        msg::line("alloyc =", msg::value(content));
         msg::line("However, only values between 'zero' and 'one' are allowed.");
         msg::line("Please check input parameters and/or equations inside the code.");
         msg::end();
@@ -56,7 +56,7 @@ double common_corner(const std::array<double, C>& corners, std::string_view eval
         msg::frame(msg::function(evaluator));
         msg::line("For 'function-name = " + std::string(kind) + "' we assume so far that the");
         msg::line("alloy concentration must be the same in all corners.");
-        msg::line("xalloy-at-corners =" + msg::values(corners));
+        msg::line("xalloy-at-corners =", msg::values(corners));
         msg::end();
     }
     return corners[0];

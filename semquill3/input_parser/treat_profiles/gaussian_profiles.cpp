@@ -32,7 +32,7 @@ template <int N> void check_widths(const ar::type_gaussian<N>& p, std::string_vi
     if (product > smallest_width_product) return;
     msg::frame(msg::function(evaluator));
     msg::line(" Half width of Gaussian function to small");
-    msg::line(" Half widths: " + msg::values(p.gauss_width));
+    msg::line(" Half widths: ", msg::values(p.gauss_width));
     msg::end();
 }
 

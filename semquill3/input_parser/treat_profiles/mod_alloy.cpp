@@ -18,7 +18,7 @@ namespace tp = treat_profiles;
 [[noreturn]] void unknown_function(int f) {
     msg::frame("! Got troubles in FUNCTION alloy.");
     msg::line(" I need a subroutine to read in data for alloy function");
-    msg::line(" number" + msg::value(f));
+    msg::line(" number", msg::value(f));
     msg::line(" Defined functions are:");
     for (int k = 1; k <= alloy_records::number_of_functions; ++k)
         msg::line(" For function no. " + fortran_format::format_i(k, 2) + " >" +
