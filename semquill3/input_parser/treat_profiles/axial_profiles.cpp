@@ -32,10 +32,12 @@ using namespace mod_para_alloy;
 double inv_triangle(int i, position r) {
     const auto& p = at1(para_inv_triangle, i);
     const auto [rho, dz] = place(p, r);
-    const double theta = rho == 0.0 ? std::numbers::pi / 2.0 : std::atan(dz / rho);
-    const double c = std::cos(theta);
+    // cos^2 of the elevation angle atan(dz / r), taken without the angle; on
+    // the axis the angle is pi/2, whose cosine in double precision is not 0.
+    static const double cos2_on_axis = std::cos(std::numbers::pi / 2.0) * std::cos(std::numbers::pi / 2.0);
+    const double cos2 = rho == 0.0 ? cos2_on_axis : rho * rho / (rho * rho + dz * dz);
     const double x_from = p.parameters[0], x_to = p.parameters[1];
-    return x_to - c * c * (x_to - x_from);
+    return x_to - cos2 * (x_to - x_from);
 }
 
 double trumpet(int i, position r) {
