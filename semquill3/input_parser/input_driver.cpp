@@ -26,6 +26,7 @@
 #include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
 #include "input_parser/quantum_cluster/mod_get_quantum_models.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
+#include "input_parser/read_profile_parameters/read_alloy_info.hpp"
 #include "input_parser/region_cluster/get_material_info.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
 #include "input_parser/region_cluster/mod_cluster_regions.hpp"
@@ -83,8 +84,12 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The parameter records of the materials, filled from the database.
     alloc_mat_models();
     done("alloc_mat_models");
-    // The input's overrides of the records, the principal axes and the alloy
-    // input follow here once they are built.
+    // The input's overrides of the records and the principal axes follow
+    // here once they are built.
+
+    // The alloy profiles of the materials, before the doping input.
+    module_read_alloy_info::read_alloy_info();
+    done("read_alloy_info");
 
     // The doping functions and the impurities they place.
     doping_input::read_doping_info();
