@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <random>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pcg_test {
@@ -67,6 +68,32 @@ inline double conjugate(double v) {
 }
 inline cplx conjugate(cplx v) {
     return std::conj(v);
+}
+
+// Gaussian elimination with partial pivoting (small reference solves).
+template <class T> std::vector<T> dense_solve(dense<T> m, std::vector<T> b) {
+    const int n = m.n;
+    for (int k = 1; k <= n; ++k) {
+        int p = k;
+        for (int i = k + 1; i <= n; ++i)
+            if (std::abs(m(i, k)) > std::abs(m(p, k))) p = i;
+        for (int j = 1; j <= n; ++j)
+            std::swap(m(k, j), m(p, j));
+        std::swap(b[static_cast<std::size_t>(k - 1)], b[static_cast<std::size_t>(p - 1)]);
+        for (int i = k + 1; i <= n; ++i) {
+            const T f = m(i, k) / m(k, k);
+            for (int j = k; j <= n; ++j)
+                m(i, j) -= f * m(k, j);
+            b[static_cast<std::size_t>(i - 1)] -= f * b[static_cast<std::size_t>(k - 1)];
+        }
+    }
+    for (int i = n; i >= 1; --i) {
+        T s = b[static_cast<std::size_t>(i - 1)];
+        for (int j = i + 1; j <= n; ++j)
+            s -= m(i, j) * b[static_cast<std::size_t>(j - 1)];
+        b[static_cast<std::size_t>(i - 1)] = s / m(i, i);
+    }
+    return b;
 }
 
 // A diagonally dominant matrix on the 5-point grid of nx x ny nodes with
