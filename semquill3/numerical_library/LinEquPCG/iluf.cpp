@@ -5,6 +5,8 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
+#include <algorithm>
+
 namespace sq3::mod_iluf {
 
 using lin_equ_pcg::family;
@@ -166,23 +168,38 @@ void ilus(int itrans, int n, std::span<const int> ju_s, std::span<const T> u_s, 
     }
     const bool conj_forward = F == family::h && itrans == 0;
     const bool conj_backward = F == family::h && itrans != 0;
-    for (int i = 1; i <= n; ++i)
-        x(i) = b(i);
+    // The sweeps run once or twice per solver iteration: plain pointers
+    // (the pattern and values were checked by the set-up), 0-based.
+    const int* row = ju_s.data();
+    const T* w_fwd = u_s.data() - 1 + forward;
+    const T* w_bwd = u_s.data() - 1 + backward;
+    const T* diag = u_s.data();
+    T* xp = x_s.data();
+    const auto at = [&](long long i) -> long long { return static_cast<long long>(row[i - 1]); };
+    if constexpr (bounds::checked) {
+        (void)x(n);
+        (void)u(at(n + 1) - 1 + std::max(forward, backward) > n + 1
+                    ? at(n + 1) - 1 + std::max(forward, backward)
+                    : n + 1);
+    }
+    std::copy(b_s.begin(), b_s.begin() + n, xp);
     for (int i = 1; i <= n; ++i) {
-        const T xi = x(i) / u(i);
-        x(i) = xi;
-        for (int k = ju(i); k < ju(i + 1); ++k) {
-            const T w = u(k + forward);
-            x(ju(k)) -= xi * (conj_forward ? lin_equ_pcg::conj_of(w) : w);
+        const T xi = xp[i - 1] / diag[i - 1];
+        xp[i - 1] = xi;
+        const long long end = at(i + 1);
+        for (long long k = at(i); k < end; ++k) {
+            const T w = conj_forward ? lin_equ_pcg::conj_of(w_fwd[k]) : w_fwd[k];
+            xp[row[k - 1] - 1] -= xi * w;
         }
     }
     for (int i = n; i >= 1; --i) {
         T s{};
-        for (int k = ju(i); k < ju(i + 1); ++k) {
-            const T w = u(k + backward);
-            s += (conj_backward ? lin_equ_pcg::conj_of(w) : w) * x(ju(k));
+        const long long end = at(i + 1);
+        for (long long k = at(i); k < end; ++k) {
+            const T w = conj_backward ? lin_equ_pcg::conj_of(w_bwd[k]) : w_bwd[k];
+            s += w * xp[row[k - 1] - 1];
         }
-        x(i) -= s / u(i);
+        xp[i - 1] -= s / diag[i - 1];
     }
 }
 

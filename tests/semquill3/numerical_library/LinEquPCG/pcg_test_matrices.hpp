@@ -133,4 +133,59 @@ template <class T> dense<T> grid_matrix(int nx, int ny, grid_kind kind, unsigned
     return m;
 }
 
+// The Dirichlet Laplacian stencil (2 d on the diagonal plus `shift`, -1 to
+// each neighbour) of nx x ny x nz nodes in the program's row-indexed storage:
+// sa(n+1) = flag; the upper triangle, or both triangles.
+struct rowindexed {
+    int n = 0;
+    std::vector<int> ija;
+    std::vector<double> sa;
+};
+inline rowindexed laplacian(int nx, int ny, int nz, bool both, double flag, double shift = 0.0) {
+    rowindexed m;
+    m.n = nx * ny * nz;
+    const int dims = (nx > 1) + (ny > 1) + (nz > 1);
+    m.ija.assign(static_cast<std::size_t>(m.n + 1), 0);
+    m.sa.assign(static_cast<std::size_t>(m.n + 1), 2.0 * dims + shift);
+    m.sa[static_cast<std::size_t>(m.n)] = flag;
+    const int strides[3] = {1, nx, nx * ny};
+    const int extents[3] = {nx, ny, nz};
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const int p = (k * ny + j) * nx + i + 1;
+                const int at[3] = {i, j, k};
+                m.ija[static_cast<std::size_t>(p - 1)] = m.n + 2 + static_cast<int>(m.ija.size()) - (m.n + 1);
+                for (int d = 0; d < 3; ++d) {
+                    if (both && at[d] > 0) {
+                        m.ija.push_back(p - strides[d]);
+                        m.sa.push_back(-1.0);
+                    }
+                    if (at[d] + 1 < extents[d]) {
+                        m.ija.push_back(p + strides[d]);
+                        m.sa.push_back(-1.0);
+                    }
+                }
+            }
+    m.ija[static_cast<std::size_t>(m.n)] = static_cast<int>(m.ija.size()) + 1;
+    return m;
+}
+
+// y = A x for row-indexed storage holding the upper triangle of a symmetric
+// matrix (both = false) or every off-diagonal entry (both = true).
+inline std::vector<double> times(const rowindexed& m, const std::vector<double>& x, bool both) {
+    std::vector<double> y(static_cast<std::size_t>(m.n));
+    for (int i = 1; i <= m.n; ++i) {
+        y[static_cast<std::size_t>(i - 1)] +=
+            m.sa[static_cast<std::size_t>(i - 1)] * x[static_cast<std::size_t>(i - 1)];
+        for (int k = m.ija[static_cast<std::size_t>(i - 1)]; k < m.ija[static_cast<std::size_t>(i)]; ++k) {
+            const int j = m.ija[static_cast<std::size_t>(k - 1)];
+            const double v = m.sa[static_cast<std::size_t>(k - 1)];
+            y[static_cast<std::size_t>(i - 1)] += v * x[static_cast<std::size_t>(j - 1)];
+            if (!both) y[static_cast<std::size_t>(j - 1)] += v * x[static_cast<std::size_t>(i - 1)];
+        }
+    }
+    return y;
+}
+
 } // namespace pcg_test
