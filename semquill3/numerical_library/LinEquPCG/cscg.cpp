@@ -77,9 +77,10 @@ template <> struct ops<complex8, family::c> : complex_ops<family::c> {};
 template <> struct ops<complex8, family::h> : complex_ops<family::h> {};
 
 struct texts {
-    const char* result;    // the result line's text
-    const char* count;     // the product-count line's text
-    const char* iteration; // the line at the start of every iteration, or nullptr
+    const char* result;     // the result line's text
+    const char* count;      // the product-count line's text
+    const char* iteration;  // the line at the start of every iteration, or nullptr
+    const char* allocation; // the stop when the work vectors cannot be had
 };
 
 // The status of a solve that ends without convergence: never 0.
@@ -106,7 +107,13 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
         return;
     }
     if (debug) out::print({"cscg_R: compute initial norm of b done."});
-    std::vector<T> pr(un), apr(un), zr(un), azr(un);
+    std::vector<T> pr, apr, zr, azr;
+    lin_equ_pcg::allocate_or_stop(tx.allocation, [&] {
+        pr.resize(un);
+        apr.resize(un);
+        zr.resize(un);
+        azr.resize(un);
+    });
     op::ilus(itrans, n, ju, u, pr, r);
     if (debug) out::print({"cscg_R: ilus_R done (initial pr)."});
     op::amult(itrans, n, ja, a, pr, apr);
@@ -210,14 +217,19 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
     x = x.first(un);
     r = r.first(un);
     std::fill(x.begin(), x.end(), T{});
-    std::vector<T> rl(r.begin(), r.end());
+    std::vector<T> rl;
+    lin_equ_pcg::allocate_or_stop(tx.allocation, [&] { rl.assign(r.begin(), r.end()); });
     const double bnrm = op::nrm(r);
     const double blnrm = op::nrm(rl);
     if (!(std::min(bnrm, blnrm) > 0.0)) {
         if (std::isnan(bnrm)) ierr = 1;
         return;
     }
-    std::vector<T> pr(un), apr(un), zr(un), azr(un), pl(un), apl(un), zl(un), azl(un);
+    std::vector<T> pr, apr, zr, azr, pl, apl, zl, azl;
+    lin_equ_pcg::allocate_or_stop(tx.allocation, [&] {
+        for (auto* v : {&pr, &apr, &zr, &azr, &pl, &apl, &zl, &azl})
+            v->resize(un);
+    });
     op::ilus(itrans, n, ju, u, pr, r);
     op::amult(itrans, n, ja, a, pr, apr);
     op::ilus(dual, n, ju, u, pl, rl);
@@ -351,15 +363,16 @@ void cscg_r(int n, int& maxit, double& tol, int itrans, std::span<const int> ja,
             std::span<const double> a, std::span<const double> u, std::span<double> x, std::span<double> b,
             int& ierr) {
     cscg<double, family::r>(
-        {" cscg_R: iter,nstep,tol: ", "PCG_Drem (cscg_R): Number of matrix-vector products = ", nullptr}, n,
-        maxit, tol, itrans, ja, ju, a, u, x, b, ierr);
+        {" cscg_R: iter,nstep,tol: ", "PCG_Drem (cscg_R): Number of matrix-vector products = ", nullptr,
+         "Error cscg_R: Allocation of pr, apr, zr and azr failed."},
+        n, maxit, tol, itrans, ja, ju, a, u, x, b, ierr);
 }
 void cscg_c(int n, int& maxit, double& tol, int itrans, std::span<const int> ja, std::span<const int> ju,
             std::span<const complex8> a, std::span<const complex8> u, std::span<complex8> x,
             std::span<complex8> b, int& ierr) {
     cscg<complex8, family::c>(
         {" cscg_C: iter,nstep,tol: ", "PCG_Drem (cscg_C): Number of matrix-vector products = ",
-         "cscg_C iter,nstep.."},
+         "cscg_C iter,nstep..", "Error cscg_C: Allocation of pr, apr, zr and azr failed."},
         n, maxit, tol, itrans, ja, ju, a, u, x, b, ierr);
 }
 void cscg_h(int n, int& maxit, double& tol, int itrans, std::span<const int> ja, std::span<const int> ju,
@@ -367,22 +380,23 @@ void cscg_h(int n, int& maxit, double& tol, int itrans, std::span<const int> ja,
             std::span<complex8> b, int& ierr) {
     cscg<complex8, family::h>(
         {" cscg_H: iter,nstep,tol: ", "PCG_Drem (cscg_H): Number of matrix-vector products = ",
-         "cscg_H iter,nstep.."},
+         "cscg_H iter,nstep..", "Error cscg_H: Allocation of pr, apr, zr and azr failed."},
         n, maxit, tol, itrans, ja, ju, a, u, x, b, ierr);
 }
 void csbcg_r(int n, int& maxit, double& tol, int itrans, std::span<const int> ja, std::span<const int> ju,
              std::span<const double> a, std::span<const double> u, std::span<double> x, std::span<double> b,
              int& ierr) {
     csbcg<double, family::r>(
-        {" csbcg_R: iter,nstep,tol: ", "PCG_Drem (csbcg_R): Number of matrix-vector products = ", nullptr}, n,
-        maxit, tol, itrans, ja, ju, a, u, x, b, ierr);
+        {" csbcg_R: iter,nstep,tol: ", "PCG_Drem (csbcg_R): Number of matrix-vector products = ", nullptr,
+         "Error csbcg_R: Allocation of pr,apr,pl,apl,azr,azl,zr,zl,dl,bl failed."},
+        n, maxit, tol, itrans, ja, ju, a, u, x, b, ierr);
 }
 void csbcg_c(int n, int& maxit, double& tol, int itrans, std::span<const int> ja, std::span<const int> ju,
              std::span<const complex8> a, std::span<const complex8> u, std::span<complex8> x,
              std::span<complex8> b, int& ierr) {
     csbcg<complex8, family::c>(
         {" csbcg_C: iter,nstep,tol: ", "PCG_Drem (csbcg_C): Number of matrix-vector products = ",
-         "csbcg_C iter,nstep.."},
+         "csbcg_C iter,nstep..", "Error csbcg_C: Allocation of pr,apr,pl,apl,azr,azl,zr,zl,dl,bl failed."},
         n, maxit, tol, itrans, ja, ju, a, u, x, b, ierr);
 }
 

@@ -69,7 +69,9 @@ void invja(int n, std::span<const int> ja_s, std::span<int> ia_s) {
 void ija2ja(int n, std::span<const int> ija_s, std::span<int> ja_s, int& lenja) {
     fvec<const int> ija(ija_s);
     fvec<int> ja(ja_s);
-    std::vector<int> tmpv(2 * static_cast<std::size_t>(std::max(n, 0)));
+    std::vector<int> tmpv;
+    lin_equ_pcg::allocate_or_stop("Error ija2ja: Allocation of tmpV failed.",
+                                  [&] { tmpv.resize(2 * static_cast<std::size_t>(std::max(n, 0))); });
     for (int i = 1; i <= n; ++i)
         ja(i) = 0;
     int upper = 0, lower = 0, diagonal = 0;

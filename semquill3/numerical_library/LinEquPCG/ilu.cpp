@@ -11,6 +11,7 @@
 #include "common/system_specific_module.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace sq3::mod_ilu {
 
@@ -20,10 +21,15 @@ namespace {
 
 // The walks of the fill rule; `visit`(j, i) is called for every row j added
 // to S(i). list is a ring through i and the rows added, zero outside it.
-template <class Visit> void fill_walks(int n, std::span<const int> ia_s, int maxfil, Visit&& visit) {
+template <class Visit>
+void fill_walks(const char* allocation, int n, std::span<const int> ia_s, int maxfil, Visit&& visit) {
     fvec<const int> ia(ia_s);
     const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
-    std::vector<int> list_s(un, 0), m_s(un, 0);
+    std::vector<int> list_s, m_s;
+    lin_equ_pcg::allocate_or_stop(allocation, [&] {
+        list_s.assign(un, 0);
+        m_s.assign(un, 0);
+    });
     fvec<int> list{std::span<int>(list_s)}, m{std::span<int>(m_s)};
     for (int i = 1; i <= n; ++i) {
         if (ia(i + 1) == ia(i)) continue;
@@ -58,11 +64,13 @@ template <> struct twin<double> {
     static constexpr const char* header = "ILU_r preconditioner: path,maxfil ";
     static constexpr const char* nza_line = "ILU_r: nza,lenja ";
     static constexpr const char* nzu_line = "ILU_r: nzu,lenju ";
+    static constexpr const char* allocation = "Error ilu_real: Allocation of ip and invp failed.";
 };
 template <> struct twin<complex8> {
     static constexpr const char* header = "ILU_c preconditioner: path,maxfil ";
     static constexpr const char* nza_line = "ILU_c: nza,lenja ";
     static constexpr const char* nzu_line = "ILU_c: nzu,lenju ";
+    static constexpr const char* allocation = "Error ilu_complex: Allocation of ip and invp failed.";
 };
 
 template <class T>
@@ -76,7 +84,11 @@ void ilu(int path, int maxfil, bool hermitian_l, int n, std::span<int> ja_s, std
     out::print({twin<T>::header, path, maxfil});
     if (path / 100 != 0) {
         const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
-        std::vector<int> order(un), position(un);
+        std::vector<int> order, position;
+        lin_equ_pcg::allocate_or_stop(twin<T>::allocation, [&] {
+            order.resize(un);
+            position.resize(un);
+        });
         mod_md::md(n, ja_s, n + 2 * nza, order, position, ierr);
         if (ierr != 0) {
             out::print({"md error", ierr});
@@ -92,7 +104,13 @@ void ilu(int path, int maxfil, bool hermitian_l, int n, std::span<int> ja_s, std
         mod_ja2ja::ja2ja_c(n, ja_s, ip, a);
     if ((path % 100) / 10 != 0) {
         if (maxfil > 0) {
-            std::vector<int> ia(static_cast<std::size_t>(lenja));
+            std::vector<int> ia;
+            try {
+                ia.resize(static_cast<std::size_t>(lenja));
+            } catch (const std::bad_alloc&) {
+                out::print({"ERROR alloc ia in ilu... ", 1});
+                stop();
+            }
             mod_ija2ja::invja(n, ja_s, ia);
             if (ju.size() < static_cast<std::size_t>(n + 1)) mod_nrutil::reallocate(ju, n + 1);
             fillin0(n, ia, ju, maxfil, lenju);
@@ -134,7 +152,8 @@ void fillin0(int n, std::span<const int> ia, std::span<int> ju_s, int maxfil, in
     fvec<int> ju(ju_s);
     for (int j = 1; j <= n; ++j)
         ju(j) = 0;
-    fill_walks(n, ia, maxfil, [&](int j, int) { ++ju(j); });
+    fill_walks("Error fillin0: Allocation of list and m failed.", n, ia, maxfil,
+               [&](int j, int) { ++ju(j); });
     int start = n + 2;
     for (int j = 1; j <= n; ++j) {
         const int c = ju(j);
@@ -147,7 +166,8 @@ void fillin0(int n, std::span<const int> ia, std::span<int> ju_s, int maxfil, in
 
 void fillin(int n, std::span<const int> ia, std::span<int> ju_s, int maxfil) {
     fvec<int> ju(ju_s);
-    fill_walks(n, ia, maxfil, [&](int j, int i) { ju(ju(j)++) = i; });
+    fill_walks("Error fillin: Allocation of list and m failed.", n, ia, maxfil,
+               [&](int j, int i) { ju(ju(j)++) = i; });
     for (int j = n; j >= 2; --j)
         ju(j) = ju(j - 1);
     ju(1) = n + 2;

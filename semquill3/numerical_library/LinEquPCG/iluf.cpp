@@ -41,8 +41,18 @@ void iluf(int n, std::span<const int> ja_s, std::span<const T> a_s, std::span<co
     fvec<T> u{std::span<T>(uv)};
     ierr = 0;
     const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
-    std::vector<int> list_s(un, 0), mark_s(un, 0), index_s(un, 0);
-    std::vector<T> tl_s(nonsym ? un : 0, T{});
+    std::vector<int> list_s, mark_s, index_s;
+    std::vector<T> tl_s;
+    const char* allocation = F == family::r ? "Error iluf_R: Allocation of list, mark, index_ and tl failed."
+                             : F == family::c
+                                 ? "Error iluf_C: Allocation of list, mark, index_ and tl failed."
+                                 : "Error iluf_H: Allocation of list, mark, and index_ failed.";
+    lin_equ_pcg::allocate_or_stop(allocation, [&] {
+        list_s.assign(un, 0);
+        mark_s.assign(un, 0);
+        index_s.assign(un, 0);
+        tl_s.assign(nonsym ? un : 0, T{});
+    });
     fvec<int> list{std::span<int>(list_s)}, mark{std::span<int>(mark_s)}, index_{std::span<int>(index_s)};
     fvec<T> tl{std::span<T>(tl_s)};
     for (int i = 1; i <= n; ++i)

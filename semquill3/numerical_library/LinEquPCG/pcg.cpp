@@ -57,8 +57,14 @@ void pcg(int& newpattern, int n, bool hermitian_l, int itrans, std::span<int> ja
     const bool debug = real && system_specific_module::debuglevel > 10;
     auto& st = state_of<T>();
     const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
-    std::vector<T> tmp(un);
-    std::vector<int> invp(un);
+    std::vector<T> tmp;
+    std::vector<int> invp;
+    lin_equ_pcg::allocate_or_stop(real ? "Error PCG_real: Allocation of rtmp and invp failed."
+                                       : "Error PCG_complex: Allocation of ctmp and invp failed.",
+                                  [&] {
+                                      tmp.resize(un);
+                                      invp.resize(un);
+                                  });
     mod_nrutil::reallocate(st.ip, n);
     ierr = 0;
     bool full = newpattern != 0;

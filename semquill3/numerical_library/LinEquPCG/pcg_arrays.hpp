@@ -20,11 +20,14 @@
 #pragma once
 
 #include "common/one_based.hpp"
+#include "common/stop.hpp"
 
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <new>
 #include <span>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -66,6 +69,15 @@ inline double conj_of(double v) {
 }
 inline complex8 conj_of(const complex8& v) {
     return std::conj(v);
+}
+
+// Runs `allocate`; when memory runs out the run stops with `message`.
+template <class F> void allocate_or_stop(std::string_view message, F&& allocate) {
+    try {
+        allocate();
+    } catch (const std::bad_alloc&) {
+        stop(message);
+    }
 }
 
 // The kind of a matrix or factor from the entry after its diagonal.

@@ -11,7 +11,8 @@ using lin_equ_pcg::fvec;
 namespace {
 
 template <class T, family F>
-void ja2ja(int n, std::span<int> ja_s, std::span<const int> perm_s, std::span<T> a_s) {
+void ja2ja(const char* allocation, int n, std::span<int> ja_s, std::span<const int> perm_s,
+           std::span<T> a_s) {
     fvec<int> ja(ja_s);
     fvec<const int> perm(perm_s);
     fvec<T> a(a_s);
@@ -25,7 +26,9 @@ void ja2ja(int n, std::span<int> ja_s, std::span<const int> perm_s, std::span<T>
         if (flag > 0) d = nza;
     // linkv: heads of the new rows in 1..n, links (later targets) of the
     // entries at their positions, and finally the moves of the diagonal.
-    std::vector<int> linkv_store(static_cast<std::size_t>(end - 1), 0);
+    std::vector<int> linkv_store;
+    lin_equ_pcg::allocate_or_stop(allocation,
+                                  [&] { linkv_store.assign(static_cast<std::size_t>(end - 1), 0); });
     fvec<int> linkv{std::span<int>(linkv_store)};
     for (int i = 1; i <= n; ++i) {
         const int r = perm(i);
@@ -88,13 +91,13 @@ void ja2ja(int n, std::span<int> ja_s, std::span<const int> perm_s, std::span<T>
 } // namespace
 
 void ja2ja_r(int n, std::span<int> ja, std::span<const int> perm, std::span<double> a) {
-    ja2ja<double, family::r>(n, ja, perm, a);
+    ja2ja<double, family::r>("Error ja2ja_R: Allocation of linkV failed.", n, ja, perm, a);
 }
 void ja2ja_c(int n, std::span<int> ja, std::span<const int> perm, std::span<complex8> a) {
-    ja2ja<complex8, family::c>(n, ja, perm, a);
+    ja2ja<complex8, family::c>("Error ja2ja_C: Allocation of linkV failed.", n, ja, perm, a);
 }
 void ja2ja_h(int n, std::span<int> ja, std::span<const int> perm, std::span<complex8> a) {
-    ja2ja<complex8, family::h>(n, ja, perm, a);
+    ja2ja<complex8, family::h>("Error ja2ja_H: Allocation of linkV failed.", n, ja, perm, a);
 }
 
 } // namespace sq3::mod_ja2ja

@@ -199,6 +199,26 @@ TEST_F(PcgDriver, NonsymmetricFlagRunsTheBiConjugateSolver) {
     EXPECT_EQ(rs.printed.find("iflag"), std::string::npos); // debug lines only above 10
 }
 
+TEST_F(PcgDriver, NonsymmetricFlagOnOneTriangle) {
+    // Only the upper triangle, flagged nonsymmetric: the lower values are
+    // zero, so the system is upper triangular. The package's values need
+    // more room than sa has; they get it.
+    auto m = laplacian(4, 3, 1, false, 1.0);
+    for (int i = 0; i < m.n; ++i)
+        m.sa[static_cast<std::size_t>(i)] = 3.0;
+    std::vector<double> xs(static_cast<std::size_t>(m.n));
+    for (int i = 0; i < m.n; ++i)
+        xs[static_cast<std::size_t>(i)] = 1.0 + 0.25 * i;
+    auto b = times(m, xs, true); // rows of the upper entries only
+    const auto r = solve(m, b);
+    ASSERT_EQ(r.ierr, 0) << r.printed;
+    EXPECT_NE(r.printed.find(" csbcg_R: iter,nstep,tol: "), std::string::npos);
+    for (int i = 0; i < m.n; ++i)
+        EXPECT_NEAR(r.x[static_cast<std::size_t>(i)], xs[static_cast<std::size_t>(i)], 1e-9);
+    const int nza = m.ija[static_cast<std::size_t>(m.n)] - m.ija[0];
+    EXPECT_GE(mod_pcg::real_branch().a.size(), static_cast<std::size_t>(m.n + 1 + 2 * nza));
+}
+
 TEST_F(PcgDriver, DiagonalSystem) {
     rowindexed m{4, {6, 6, 6, 6, 6}, {2.0, 4.0, 5.0, 8.0, -1.0}};
     const auto r = solve(m, std::vector<double>{1, 1, 1, 1});
