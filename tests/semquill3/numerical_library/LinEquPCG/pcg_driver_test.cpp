@@ -300,7 +300,8 @@ struct complex_result {
     int ierr;
     std::string printed;
 };
-complex_result solve_complex(const dense<cplx>& m, bool hermitian_l, double flag, std::vector<cplx>& sa_out) {
+complex_result solve_complex(const dense<cplx>& m, bool hermitian_l, double flag, std::vector<cplx>& sa_out,
+                             int newpattern = 1) {
     // Row-indexed storage: the upper triangle, or both for the flag 1.
     const int n = m.n;
     std::vector<int> ija(static_cast<std::size_t>(n + 1));
@@ -322,7 +323,7 @@ complex_result solve_complex(const dense<cplx>& m, bool hermitian_l, double flag
                      {}};
     for (int i = 0; i < n; ++i)
         r.b[static_cast<std::size_t>(i)] = cplx(1.0, 0.1 * i);
-    int newpattern = 1, maxit = 500;
+    int maxit = 500;
     double tol = 1e-12;
     out::capture cap;
     try {
@@ -370,6 +371,28 @@ TEST_F(PcgDriver, ComplexBranchPicksTheSolverOfItsKind) {
     EXPECT_EQ(r.ierr, -99);
     EXPECT_EQ(sa[6], cplx(0.0));
     EXPECT_NE(r.printed.find("iluf_H: matrix must be Hermitian, but mtx is"), std::string::npos);
+}
+
+TEST_F(PcgDriver, ComplexSamePatternSolvesNewValues) {
+    for (const auto kind : {grid_kind::hermitian, grid_kind::complex_symmetric, grid_kind::nonsymmetric}) {
+        run_state::reset_all();
+        const bool hermitian_l = kind == grid_kind::hermitian;
+        const double flag = kind == grid_kind::nonsymmetric ? 1.0 : 0.0;
+        std::vector<cplx> sa;
+        ASSERT_EQ(solve_complex(grid_matrix<cplx>(5, 4, kind, 9), hermitian_l, flag, sa).ierr, 0);
+        // Other values, same pattern (the same grid, another seed).
+        const auto m = grid_matrix<cplx>(5, 4, kind, 10);
+        const auto r = solve_complex(m, hermitian_l, flag, sa, 0);
+        ASSERT_EQ(r.ierr, 0) << r.printed;
+        EXPECT_EQ(r.printed.find("ILU_c preconditioner"), std::string::npos);
+        std::vector<cplx> b(static_cast<std::size_t>(m.n));
+        for (int i = 0; i < m.n; ++i)
+            b[static_cast<std::size_t>(i)] = cplx(1.0, 0.1 * i);
+        const auto want = dense_solve(m, b);
+        for (int i = 0; i < m.n; ++i)
+            EXPECT_NEAR(std::abs(r.x[static_cast<std::size_t>(i)] - want[static_cast<std::size_t>(i)]), 0.0,
+                        1e-9);
+    }
 }
 
 } // namespace
