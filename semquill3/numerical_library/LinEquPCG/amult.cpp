@@ -1,0 +1,137 @@
+#include "numerical_library/LinEquPCG/amult.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sq3::mod_amult {
+
+using lin_equ_pcg::family;
+using lin_equ_pcg::fvec;
+
+namespace {
+
+template <class T, family F>
+void amult(int itrans, int n, std::span<const int> ja_s, std::span<const T> a_s, std::span<const T> x_s,
+           std::span<T> y_s) {
+    if (n <= 0) return;
+    fvec<const int> ja(ja_s);
+    fvec<const T> a(a_s), x(x_s);
+    fvec<T> y(y_s);
+    const int iflag = lin_equ_pcg::kind_flag(a(n + 1));
+    // The real product adds each diagonal term inside its row's pass, after
+    // what earlier rows gave; the complex ones start from the diagonal.
+    constexpr bool diagonal_in_row = F == family::r;
+    for (int i = 1; i <= n; ++i)
+        y(i) = diagonal_in_row && iflag >= 0 ? T{} : a(i) * x(i);
+    if (iflag < 0) return;
+    const int nza = ja(n + 1) - ja(1);
+    if constexpr (F == family::h) {
+        const bool plain = itrans == 0;
+        for (int i = 1; i <= n; ++i) {
+            T yi = y(i);
+            const T xi = x(i);
+            for (int k = ja(i); k < ja(i + 1); ++k) {
+                const int j = ja(k);
+                const T v = a(k);
+                const T w = std::conj(v);
+                yi += (plain ? v : w) * x(j);
+                y(j) += (plain ? w : v) * xi;
+            }
+            y(i) = yi;
+        }
+    } else {
+        int lo = 0, up = 0;
+        if (iflag > 0) {
+            if (itrans == 0)
+                up = nza;
+            else
+                lo = nza;
+        }
+        for (int i = 1; i <= n; ++i) {
+            T yi = y(i);
+            const T xi = x(i);
+            if constexpr (diagonal_in_row) yi += a(i) * xi;
+            for (int k = ja(i); k < ja(i + 1); ++k) {
+                const int j = ja(k);
+                yi += a(k + lo) * x(j);
+                y(j) += a(k + up) * xi;
+            }
+            y(i) = yi;
+        }
+    }
+}
+
+} // namespace
+
+void amult_r(int itrans, int n, std::span<const int> ja, std::span<const double> a, std::span<const double> x,
+             std::span<double> y) {
+    amult<double, family::r>(itrans, n, ja, a, x, y);
+}
+void amult_c(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
+             std::span<const complex8> x, std::span<complex8> y) {
+    amult<complex8, family::c>(itrans, n, ja, a, x, y);
+}
+void amult_h(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
+             std::span<const complex8> x, std::span<complex8> y) {
+    amult<complex8, family::h>(itrans, n, ja, a, x, y);
+}
+
+} // namespace sq3::mod_amult
+
+namespace sq3::mod_norms {
+
+double rl2ip(std::span<const double> x, std::span<const double> y) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+        s += x[i] * y[i];
+    return s;
+}
+
+complex8 cl2ip(int n, std::span<const complex8> x, std::span<const complex8> y) {
+    complex8 s{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(n, 0)); ++i)
+        s += x[i] * y[i];
+    return s;
+}
+
+complex8 hl2ip(std::span<const complex8> x, std::span<const complex8> y) {
+    complex8 s{};
+    for (std::size_t i = 0; i < y.size(); ++i)
+        s += std::conj(x[i]) * y[i];
+    return s;
+}
+
+namespace {
+// The plain sum of squares; where it leaves the safe range (overflow,
+// underflow), the sum is taken again scaled by the largest modulus.
+template <class F> double two_norm(int n, F&& component) {
+    double s = 0.0;
+    for (int i = 0; i < n; ++i)
+        s += component(i, [](double v) { return v * v; });
+    if ((s > 1e-280 && s < 1e280) || std::isnan(s)) return std::sqrt(s);
+    double big = 0.0;
+    for (int i = 0; i < n; ++i)
+        component(i, [&](double v) {
+            big = std::max(big, std::abs(v));
+            return 0.0;
+        });
+    if (big == 0.0 || !std::isfinite(big)) return big == 0.0 ? 0.0 : big;
+    double t = 0.0;
+    for (int i = 0; i < n; ++i)
+        t += component(i, [&](double v) { return (v / big) * (v / big); });
+    return big * std::sqrt(t);
+}
+} // namespace
+
+double rl2nrm(int n, std::span<const double> x) {
+    return two_norm(n, [&](int i, auto&& f) { return f(x[static_cast<std::size_t>(i)]); });
+}
+
+double cl2nrm(int n, std::span<const complex8> x) {
+    return two_norm(n, [&](int i, auto&& f) {
+        const complex8 v = x[static_cast<std::size_t>(i)];
+        return f(v.real()) + f(v.imag());
+    });
+}
+
+} // namespace sq3::mod_norms

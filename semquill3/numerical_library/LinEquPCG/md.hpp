@@ -1,0 +1,40 @@
+// Minimum-degree ordering of a symmetric pattern in the package format (strict
+// upper triangle `ja`), on the element model: an eliminated vertex becomes an
+// element standing for the clique of its uneliminated neighbours, with mass
+// elimination, indistinguishable vertices (prototype and duplicates) and
+// degree update by inclusion and exclusion.
+//
+// Storage v, l of length s_max: positions 1..n head the element lists of the
+// vertices, positions n+1..s_max are nodes (v(s) the vertex or element, l(s)
+// the next node, 0 the end). A vertex of d uneliminated neighbours sits in
+// degree list d + 1; a vertex enters its list at the front and the front is
+// taken, so of equal degrees the vertex inserted last goes first.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace sq3::mod_md {
+
+// The ordering: prevlinkv(k) = the vertex placed k-th (new to old),
+// nextlinkv(i) = the position of vertex i (old to new). error: 0, or
+// 1000 (n + 1) + 11 when s_max < n + 2 nza (no ordering).
+void md(int n, std::span<const int> ja, int s_max, std::span<int> prevlinkv, std::span<int> nextlinkv,
+        int& error);
+
+// The working state of one ordering: the list storage and the degree lists.
+struct md_work {
+    std::vector<int> v, l, head, mark;
+};
+
+void mdi(int n, std::span<const int> ja, int s_max, md_work& w, std::span<int> prevlinkv,
+         std::span<int> nextlinkv, int t0, int& error);
+void mdm(int vk, int& tail, md_work& w, std::span<int> prevlinkv, std::span<int> nextlinkv);
+void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prevlinkv, std::span<int> nextlinkv);
+void mdu(int ek, int& d0, md_work& w, std::span<int> prevlinkv, std::span<int> nextlinkv);
+
+// count < 0: count = nza = ja(n+1) - ja(1) with n = -count; count = n > 0:
+// rows(e), columns(e) of the e-th upper entry in the order of ja.
+void bledge(int& count, std::span<const int> ja, std::span<int> rows, std::span<int> columns);
+
+} // namespace sq3::mod_md

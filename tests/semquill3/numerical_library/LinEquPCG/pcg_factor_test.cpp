@@ -1,0 +1,284 @@
+// Fill pattern, numeric incomplete factorisation and its solves.
+#include "numerical_library/LinEquPCG/amult.hpp"
+#include "numerical_library/LinEquPCG/ilu.hpp"
+#include "numerical_library/LinEquPCG/iluf.hpp"
+
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+
+#include "pcg_test_matrices.hpp"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sq3;
+using namespace pcg_test;
+
+// The arrow of order 5: row 1 holds columns 2..5, nothing else.
+std::vector<int> arrow() {
+    return {7, 11, 11, 11, 11, 11, 2, 3, 4, 5};
+}
+
+TEST(IncompleteLuSetUp, ArrowFillByLimit) {
+    struct row {
+        int maxfil;
+        std::vector<int> ju;
+    };
+    for (const auto& c : std::vector<row>{
+             {0, {7, 11, 11, 11, 11, 11, 2, 3, 4, 5}},
+             {-2, {7, 11, 11, 11, 11, 11, 2, 3, 4, 5}},
+             {1, {7, 11, 14, 14, 14, 14, 2, 3, 4, 5, 3, 4, 5}},
+             {2, {7, 11, 14, 16, 16, 16, 2, 3, 4, 5, 3, 4, 5, 4, 5}},
+             {3, {7, 11, 14, 16, 17, 17, 2, 3, 4, 5, 3, 4, 5, 4, 5, 5}},
+             {50, {7, 11, 14, 16, 17, 17, 2, 3, 4, 5, 3, 4, 5, 4, 5, 5}},
+         }) {
+        auto ja = arrow();
+        std::vector<double> a{10, 10, 10, 10, 10, 0, -1, -1, -1, -1};
+        std::vector<int> ip{1, 2, 3, 4, 5}, ju;
+        std::vector<double> u;
+        int ierr = -1;
+        out::capture cap;
+        mod_ilu::ilu_real(10, c.maxfil, 5, ja, a, ip, ju, u, ierr);
+        EXPECT_EQ(ierr, 0);
+        EXPECT_EQ(ju, c.ju) << "maxfil " << c.maxfil;
+        EXPECT_TRUE(u.empty()); // no numeric digit
+        EXPECT_EQ(cap.str(),
+                  fortran_format::free_format({"ILU_r preconditioner: path,maxfil ", 10, c.maxfil}) + "\n");
+    }
+}
+
+TEST(IncompleteLuSetUp, PatternOnlyGrowsAndDebugLines) {
+    auto ja = arrow();
+    std::vector<double> a{10, 10, 10, 10, 10, 0, -1, -1, -1, -1};
+    std::vector<int> ip{1, 2, 3, 4, 5}, ju(40, -3);
+    std::vector<double> u;
+    int ierr = 0;
+    run_state::reset_all();
+    system_specific_module::debuglevel = 3;
+    out::capture cap;
+    mod_ilu::ilu_real(11, 1, 5, ja, a, ip, ju, u, ierr);
+    system_specific_module::debuglevel = 0;
+    EXPECT_EQ(ju.size(), 40u); // long enough already: kept
+    EXPECT_EQ(std::vector<int>(ju.begin(), ju.begin() + 13),
+              (std::vector<int>{7, 11, 14, 14, 14, 14, 2, 3, 4, 5, 3, 4, 5}));
+    EXPECT_EQ(cap.str(), fortran_format::free_format({"ILU_r preconditioner: path,maxfil ", 11, 1}) + "\n" +
+                             fortran_format::free_format({"ILU_r: nza,lenja ", 4, 10}) + "\n" +
+                             fortran_format::free_format({"ILU_r: nzu,lenju ", 7, 13}) + "\n");
+}
+
+TEST(IncompleteLuSetUp, OrderingCutsTheCompleteFillOfAGrid) {
+    const int nx = 10, ny = 10, n = nx * ny;
+    const auto p = to_package(grid_matrix<double>(nx, ny, grid_kind::symmetric, 3), false);
+    const auto fill = [&](int path) {
+        auto ja = p.ja;
+        auto a = p.a;
+        std::vector<int> ip(static_cast<std::size_t>(n)), ju;
+        std::iota(ip.begin(), ip.end(), 1);
+        std::vector<double> u;
+        int ierr = 0;
+        out::capture cap;
+        mod_ilu::ilu_real(path, n, n, ja, a, ip, ju, u, ierr);
+        return ju[static_cast<std::size_t>(n)] - ju[0];
+    };
+    // Natural order fills most of the band of width nx.
+    EXPECT_GT(fill(11), (n - nx) * nx);
+    EXPECT_LT(fill(111), fill(11) * 3 / 4);
+}
+
+// Complete fill: M equals A up to rounding for every kind, so one solve with
+// the factor solves the system.
+template <class T> void complete_fill_solves(grid_kind kind, bool hermitian) {
+    const int nx = 6, ny = 5, n = nx * ny;
+    const auto m = grid_matrix<T>(nx, ny, kind, 11);
+    const bool nonsym = kind == grid_kind::nonsymmetric;
+    auto p = to_package(m, nonsym);
+    if (nonsym && !std::is_same_v<T, double>) FAIL();
+    std::vector<int> ip(static_cast<std::size_t>(n)), ju;
+    std::vector<T> u;
+    int ierr = 0;
+    {
+        out::capture cap;
+        if constexpr (std::is_same_v<T, double>)
+            mod_ilu::ilu_real(111, n, n, p.ja, p.a, ip, ju, u, ierr);
+        else
+            mod_ilu::ilu_complex(111, n, hermitian, n, p.ja, p.a, ip, ju, u, ierr);
+    }
+    ASSERT_EQ(ierr, 0);
+    // The permuted matrix, dense, from the permuted package arrays.
+    dense<T> b(n);
+    const int nza = p.ja[static_cast<std::size_t>(n)] - p.ja[0];
+    for (int i = 1; i <= n; ++i) {
+        b(i, i) = p.a[static_cast<std::size_t>(i - 1)];
+        for (int k = p.ja[static_cast<std::size_t>(i - 1)]; k < p.ja[static_cast<std::size_t>(i)]; ++k) {
+            const int j = p.ja[static_cast<std::size_t>(k - 1)];
+            const T up = p.a[static_cast<std::size_t>(k - 1)];
+            b(i, j) = up;
+            b(j, i) = nonsym ? p.a[static_cast<std::size_t>(k - 1 + nza)] : hermitian ? conjugate(up) : up;
+        }
+    }
+    for (int itrans : {0, 1}) {
+        dense<T> op = b;
+        if (itrans != 0)
+            for (int i = 1; i <= n; ++i)
+                for (int j = 1; j <= n; ++j)
+                    op(i, j) = b(j, i);
+        std::vector<T> xs(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            xs[static_cast<std::size_t>(i)] = T(1.0 + 0.1 * i);
+        const auto rhs = times(op, xs);
+        std::vector<T> x(static_cast<std::size_t>(n));
+        if constexpr (std::is_same_v<T, double>)
+            mod_ilus::ilus_r(itrans, n, ju, u, x, rhs);
+        else if (hermitian)
+            mod_ilus::ilus_h(itrans, n, ju, u, x, rhs);
+        else
+            mod_ilus::ilus_c(itrans, n, ju, u, x, rhs);
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(std::abs(x[static_cast<std::size_t>(i)] - xs[static_cast<std::size_t>(i)]), 0.0,
+                        1e-10)
+                << "itrans " << itrans << " i " << i;
+    }
+}
+
+TEST(IncompleteLuFactor, CompleteFillReproducesTheMatrix) {
+    complete_fill_solves<double>(grid_kind::symmetric, false);
+    complete_fill_solves<double>(grid_kind::nonsymmetric, false);
+    complete_fill_solves<cplx>(grid_kind::complex_symmetric, false);
+    complete_fill_solves<cplx>(grid_kind::hermitian, true);
+}
+
+TEST(IncompleteLuSolve, SmallFactors) {
+    const std::vector<int> ju{4, 5, 5, 2};
+    for (int itrans : {0, 1}) {
+        std::vector<double> x(2);
+        mod_ilus::ilus_r(itrans, 2, ju, std::vector<double>{2, 3, 0, 1}, x, std::vector<double>{2, 1});
+        EXPECT_EQ(x, (std::vector<double>{1, 0})) << itrans;
+    }
+    // M = [[1, 1], [4, 5]] and its transpose.
+    const std::vector<double> nonsym{1, 1, 1.0, 1, 4};
+    std::vector<double> x(2);
+    mod_ilus::ilus_r(0, 2, ju, nonsym, x, std::vector<double>{1, 4});
+    EXPECT_EQ(x, (std::vector<double>{1, 0}));
+    mod_ilus::ilus_r(1, 2, ju, nonsym, x, std::vector<double>{1, 1});
+    EXPECT_EQ(x, (std::vector<double>{1, 0}));
+    mod_ilus::ilus_r(0, 2, ju, nonsym, x, std::vector<double>{2, 9}); // M (1, 1)
+    EXPECT_EQ(x, (std::vector<double>{1, 1}));
+    // Hermitian M = [[1, i], [-i, 2]]; (1, 1) gives M x = (1 + i, 2 - i).
+    const cplx i1{0, 1};
+    const std::vector<cplx> h{1.0, 1.0, 0.0, i1};
+    std::vector<cplx> xc(2);
+    mod_ilus::ilus_h(0, 2, ju, h, xc, std::vector<cplx>{1.0 + i1, 2.0 - i1});
+    EXPECT_NEAR(std::abs(xc[0] - 1.0) + std::abs(xc[1] - 1.0), 0.0, 1e-15);
+    mod_ilus::ilus_h(1, 2, ju, h, xc, std::vector<cplx>{1.0 - i1, 2.0 + i1});
+    EXPECT_NEAR(std::abs(xc[0] - 1.0) + std::abs(xc[1] - 1.0), 0.0, 1e-15);
+    // Diagonal kind with a pattern, and an empty pattern.
+    mod_ilus::ilus_r(0, 2, ju, std::vector<double>{2, 2, -1.0}, x, std::vector<double>{1, 1});
+    EXPECT_EQ(x, (std::vector<double>{0.5, 0.5}));
+    mod_ilus::ilus_c(1, 2, ju, std::vector<cplx>{2, 2, -1.0}, xc, std::vector<cplx>{1, 1});
+    EXPECT_EQ(xc, (std::vector<cplx>{0.5, 0.5}));
+    mod_ilus::ilus_r(0, 2, std::vector<int>{4, 4, 4}, std::vector<double>{2, 4, 0.0}, x,
+                     std::vector<double>{1, 1});
+    EXPECT_EQ(x, (std::vector<double>{0.5, 0.25}));
+}
+
+// Tridiagonal 5 x 5 with unit couplings; the diagonal (1, 2, 1, 5, 5) makes
+// the pivot of row 3 exactly zero.
+TEST(IncompleteLuFactor, ZeroPivots) {
+    const std::vector<int> path5{7, 8, 9, 10, 11, 11, 2, 3, 4, 5};
+    {
+        const std::vector<double> a{1, 2, 1, 5, 5, 0, 1, 1, 1, 1};
+        std::vector<double> u;
+        int ierr = 0;
+        mod_iluf::iluf_r(5, path5, a, path5, u, ierr);
+        EXPECT_EQ(ierr, 3);
+        EXPECT_EQ(u[4], 0.0); // row 5 not computed
+    }
+    {
+        // Nonsymmetric, pivot of row 2 zero and row 2 isolated: every row is
+        // computed and the last zero pivot is reported.
+        const std::vector<int> ja{5, 6, 6, 6, 3};
+        const std::vector<double> a{2, 0, 4, 1.0, 1, 1};
+        std::vector<double> u;
+        int ierr = 0;
+        mod_iluf::iluf_r(3, ja, a, ja, u, ierr);
+        EXPECT_EQ(ierr, 2);
+        EXPECT_EQ(u, (std::vector<double>{2, 0, 3.5, 1.0, 1, 1}));
+    }
+    {
+        // Nonsymmetric, zero pivot in row 2 that has an entry: the
+        // factorisation ends there, no value divided by zero.
+        const std::vector<int> ja{5, 6, 7, 7, 2, 3};
+        const std::vector<double> a{1, 1, 3, 2.0, 1, 1, 1, 1};
+        std::vector<double> u;
+        int ierr = 0;
+        mod_iluf::iluf_r(3, ja, a, ja, u, ierr);
+        EXPECT_EQ(ierr, 2);
+        for (double v : u)
+            EXPECT_TRUE(std::isfinite(v));
+        std::vector<cplx> uc;
+        mod_iluf::iluf_c(3, ja, std::vector<cplx>(a.begin(), a.end()), ja, uc, ierr);
+        EXPECT_EQ(ierr, 2);
+        for (cplx v : uc)
+            EXPECT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
+    }
+}
+
+TEST(IncompleteLuFactor, KindsAndEdges) {
+    // n = 0.
+    std::vector<double> u;
+    int ierr = 5;
+    mod_iluf::iluf_r(0, std::vector<int>{2}, std::vector<double>{0.0}, std::vector<int>{2}, u, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(u, (std::vector<double>{0.0}));
+    // Diagonal: a copy, ierr untouched.
+    const std::vector<int> ja{5, 6, 7, 7, 2, 3};
+    ierr = 7;
+    mod_iluf::iluf_r(3, ja, std::vector<double>{2, 3, 4, -1.0}, ja, u, ierr);
+    EXPECT_EQ(ierr, 7);
+    EXPECT_EQ(u, (std::vector<double>{2, 3, 4, -1.0}));
+    // 0.7 and -0.5 count as symmetric.
+    for (double flag : {0.7, -0.5}) {
+        mod_iluf::iluf_r(3, ja, std::vector<double>{2, 3, 4, flag, 1, 1}, ja, u, ierr);
+        EXPECT_EQ(ierr, 0);
+        EXPECT_EQ(u, (std::vector<double>{2, 2.5, 3.6, 0.0, 1, 1}));
+    }
+    // Hermitian: imaginary parts of the diagonal do not count.
+    std::vector<cplx> uh;
+    const cplx i1{0, 1};
+    mod_iluf::iluf_h(2, std::vector<int>{4, 5, 5, 2}, std::vector<cplx>{2.0 + 5.0 * i1, 3.0 - i1, 0.0, i1},
+                     std::vector<int>{4, 5, 5, 2}, uh, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(uh[0], cplx(2.0));
+    EXPECT_EQ(uh[1], cplx(2.5));
+}
+
+TEST(IncompleteLuFactor, RefusalsStopTheRun) {
+    std::vector<cplx> u;
+    int ierr = 0;
+    {
+        out::capture cap;
+        EXPECT_THROW(mod_iluf::iluf_h(2, std::vector<int>{4, 5, 5, 2},
+                                      std::vector<cplx>{2.0, 3.0, 1.0, 1.0, 1.0},
+                                      std::vector<int>{4, 5, 5, 2}, u, ierr),
+                     stop_exception);
+        EXPECT_EQ(cap.str(),
+                  fortran_format::free_format({"iluf_H: matrix must be Hermitian, but mtx is", 1}) + "\n");
+    }
+    {
+        // The set-up stops on a zero pivot.
+        std::vector<int> ja{7, 8, 9, 10, 11, 11, 2, 3, 4, 5}, ip{1, 2, 3, 4, 5}, ju;
+        std::vector<double> a{1, 2, 1, 5, 5, 0, 1, 1, 1, 1}, ur;
+        out::capture cap;
+        EXPECT_THROW(mod_ilu::ilu_real(11, 0, 5, ja, a, ip, ju, ur, ierr), stop_exception);
+        EXPECT_NE(cap.str().find(fortran_format::free_format({"iluf_R:error ", 3})), std::string::npos);
+    }
+}
+
+} // namespace
