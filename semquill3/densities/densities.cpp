@@ -51,6 +51,10 @@ double density(int adr, double phi, double delta, std::string_view chargec, int 
         out::print({"Error density: Index i out of range."});
         stop();
     }
+    if (num_ev < 0) {
+        out::print({"Error density: Eigenvalue must be >= 0."});
+        stop();
+    }
     r.electron = electron_carrier(chargec);
     r.chargec = chargec;
     r.opt = translate_option(optionc ? &*optionc : nullptr, true);
