@@ -5,6 +5,7 @@
 // this build does not hold, and the located stops on bad arguments.
 #include "densities/densities.hpp"
 #include "densities/deriv_densities.hpp"
+#include "densities/special_densities/mod_special_densities1d.hpp"
 #include "interface_to_input_parser/quantum_models.hpp"
 
 #include "density_fixture.hpp"
@@ -391,6 +392,56 @@ TEST_F(ClusterDensity, QuantumServicesAndModelFaultsStop) {
     install(3);
     cluster("sg_1b", "sg_1b", "sg_1b", 1, 1);
     EXPECT_GT(dn::density(1, 0.0, 0.0, "hl", 2, 0, "BothSpin", "cl_pt"), 0.0);
+}
+
+// Electrolyte, graphene and dot-layer points reach their own services,
+// which this build does not hold, whatever the option; the derivative too.
+TEST_F(ClusterDensity, PointKindsWithoutTheirServicesStop) {
+    namespace sd = sq3::mod_special_densities1d;
+    struct row {
+        const char* what;
+        int kind;       // electrolyte_presentm(2, 1)
+        bool dot_layer; // cluster 1 is a dot layer without bound states
+        int dimension;
+        bool derivative;
+        const char* line; // empty: the call returns
+    };
+    const std::vector<row> rows = {
+        {"electrolyte", 1, false, 1, false,
+         "Error name_of_electrolyteequation: not available in this build."},
+        {"electrolyte derivative", 1, false, 1, true,
+         "Error name_of_electrolyteequation: not available in this build."},
+        {"graphene", 2, false, 1, false, "Error calculate_class_dens_graphene: not available in this build."},
+        {"graphene derivative", 2, false, 1, true,
+         "Error calculate_class_dens_graphene: not available in this build."},
+        {"dot layer", 0, true, 1, false, "Error special_density: not available in this build."},
+        {"dot layer derivative", 0, true, 1, true, "Error special_density: not available in this build."},
+        {"dot layer outside one dimension", 0, true, 2, false, ""},
+        {"other point kind", 3, false, 1, false, ""},
+    };
+    for (const row& r : rows) {
+        install(3);
+        cluster("class", "class", "class");
+        sq3::module_common_masks::domain_dimension = r.dimension;
+        gi::electrolyte_presentm.allocate({3, 2}, 0);
+        gi::electrolyte_presentm(2, 1) = r.kind;
+        if (r.dot_layer) {
+            sd::dotlayernum_to_quclusterv = {1};
+            sd::dotlayerv = {{1, false}};
+        }
+        const auto c = run_captured([&] {
+            if (r.derivative)
+                dd::deriv_density(2, 0.0, 0.0, "el", r.kind == 0 ? "qm_pt" : "class");
+            else
+                dn::density(2, 0.0, 0.0, "el", 0, 0, "BothSpin", r.kind == 0 ? "qm_pt" : "class");
+        });
+        if (std::string(r.line).empty()) {
+            EXPECT_FALSE(c.stopped()) << r.what << "\n" << c.out;
+        } else {
+            EXPECT_EQ(c.status, 1) << r.what;
+            EXPECT_TRUE(test_support::has_line(c.out, std::string(" ") + r.line)) << r.what << "\n" << c.out;
+        }
+    }
 }
 
 } // namespace
