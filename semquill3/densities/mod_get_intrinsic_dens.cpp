@@ -1,0 +1,140 @@
+#include "densities/mod_get_intrinsic_dens.hpp"
+
+#include "CBR/cbr_data.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "current_block/mod_setnewfermilevel.hpp"
+#include "densities/densities.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/integration/rootfinding.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace sq3::mod_get_intrinsic_dens {
+
+namespace {
+
+namespace pd = physical_data;
+
+double abs_q() {
+    return std::abs(mod_physical_constants::electron_charge);
+}
+
+double classical(int adr, double phi, const char* carrier) {
+    return densities::density(adr, phi, 0.0, carrier, 0, 0, "BothSpin", "class");
+}
+
+void ensure_length(array1<double>& v) {
+    if (static_cast<int>(v.size()) != gitter::lengvecv) v.allocate({gitter::lengvecv});
+}
+
+bool electrolyte_point(int adr) {
+    const auto& e = gitter::electrolyte_presentm;
+    return e.size() != 0 && adr <= e.extent(1) && e(adr, 1) == 1;
+}
+
+} // namespace
+
+double testintrinsicdensity(int adr, double phi) {
+    return classical(adr, phi, "el") + classical(adr, phi, "hl");
+}
+
+void getintrinsicdensity() {
+    const int n = gitter::lengvecv;
+    ensure_length(pd::intrinsicdensityv);
+    const double q = abs_q();
+    const double big = std::numeric_limits<double>::max();
+    for (int adr = 1; adr <= n; ++adr) {
+        double ec_min = big, ev_max = -big;
+        for (int b = 1; b <= pd::num_cond_bandsv(adr); ++b)
+            ec_min = std::min(ec_min, pd::e_cm(b, adr) / q);
+        for (int b = 1; b <= pd::num_val_bandsv(adr); ++b)
+            ev_max = std::max(ev_max, pd::e_vm(b, adr) / q);
+        if (electrolyte_point(adr)) {
+            pd::intrinsicdensityv(adr) = 0.0;
+            continue;
+        }
+        double phi_i = ec_min;
+        if (std::abs(ec_min - ev_max) > 1e-14) {
+            if (ev_max <= ec_min) {
+                phi_i = rootfinding::rootbisection(testintrinsicdensity, adr, ev_max, ec_min);
+            } else {
+                // The valence band lies above the conduction band: no gap to bisect.
+                phi_i = (ec_min + ev_max) / 2.0;
+                if (system_specific_module::debuglevel > 0) {
+                    out::write("(A,I12,A)", {" At grid point ", adr, " there is no band gap."});
+                    out::write("(A,EN18.6,A)", {" E_c_min = ", ec_min, " [eV]"});
+                    out::write("(A,EN18.6,A)", {" E_v_max = ", ev_max, " [eV]"});
+                }
+            }
+        }
+        const double el = classical(adr, phi_i, "el");
+        const double hl = classical(adr, phi_i, "hl");
+        pd::intrinsicdensityv(adr) = std::abs(el) * hl;
+    }
+    for (int adr = 1; adr <= n; ++adr)
+        pd::intrinsicdensityv(adr) = std::sqrt(pd::intrinsicdensityv(adr));
+}
+
+void get_dens_intrinsicv(std::span<const double> built_in_potentialv) {
+    if (built_in_potentialv.size() != static_cast<std::size_t>(gitter::lengvecv)) {
+        out::print({"Error get_dens_intrinsicV: built_in_potentialV has incorrect size."});
+        stop();
+    }
+    ensure_length(pd::dens_intrinsicv);
+    for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
+        const double phi = at1(built_in_potentialv, adr);
+        pd::dens_intrinsicv(adr) = std::sqrt(std::abs(classical(adr, phi, "el") * classical(adr, phi, "hl")));
+    }
+}
+
+double testcbrdensityelectrons(int adr, double e_f) {
+    const std::string carrier = control_cbr::cbr_chargec;
+    const double kept = carrier == "el" ? fermi_level::fermi_nv(adr) : fermi_level::fermi_pv(adr);
+    const std::array<double, 1> trial{abs_q() * e_f};
+    mod_setnewfermilevel::setnewfermilevel(trial, carrier, adr);
+    cbr_mod::quasifermilevel = e_f;
+    cbr_mod::quasifermilevell = true;
+    const double n = densities::density(adr, potentials::phiv(adr), 0.0, carrier, 0, 0, "BothSpin");
+    cbr_mod::quasifermilevell = false;
+    const std::array<double, 1> back{kept};
+    mod_setnewfermilevel::setnewfermilevel(back, carrier, adr);
+
+    const auto [num_qc, iqc] = gitter::num_qr_regions > 0 ? structure_functions::get_numqc_iqc_from_adr(adr)
+                                                          : std::array<int, 2>{0, 0};
+    const double reference =
+        num_qc != 0 && num_qc == control_cbr::main_qr_num ? cbr_mod::cbr_densityv(iqc, 1) : 0.0;
+    return std::abs(n) / abs_q() / 1e6 / 1e18 - reference;
+}
+
+double getfermilevelfromdensity(int adr) {
+    // Without a lead there is no range to search.
+    if (control_cbr::num_leads < 1) {
+        out::print({"Error getfermilevelfromdensity: No leads. num_leads = ", control_cbr::num_leads});
+        stop();
+    }
+    double lo = std::numeric_limits<double>::max(), hi = -lo;
+    for (int l = 1; l <= control_cbr::num_leads; ++l) {
+        const double mu = at1(cbr_mod::cbr_leadv, l).chemicalpotential;
+        lo = std::min(lo, mu);
+        hi = std::max(hi, mu);
+    }
+    if (std::abs(hi - lo) < 1e-13) return lo;
+    if (system_specific_module::debuglevel > 5) {
+        out::print({"FermiLevelMIN = ", lo, " [eV]"});
+        out::print({"FermiLevelMAX = ", hi, " [eV]"});
+    }
+    return rootfinding::rootbisection(testcbrdensityelectrons, adr, lo, hi);
+}
+
+} // namespace sq3::mod_get_intrinsic_dens

@@ -1,0 +1,163 @@
+// The intrinsic density of GaAs at 300 K against sqrt(N_c N_v)
+// exp(-E_g / 2 k_B T), the points without a gap, the densities at a given
+// potential, and the quasi-Fermi level that reproduces a transport density
+// (bisection over the leads' chemical potentials) with the state it must
+// leave behind.
+#include "CBR/cbr_data.hpp"
+#include "common/system_specific_module.hpp"
+#include "densities/densities.hpp"
+#include "densities/mod_get_intrinsic_dens.hpp"
+#include "interface_to_input_parser/quantum_models.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include "density_fixture.hpp"
+#include "sq3_test_helpers.hpp"
+
+#include <vector>
+
+namespace {
+
+using namespace density_test;
+namespace gid = sq3::mod_get_intrinsic_dens;
+using test_support::contains;
+using test_support::run_captured;
+
+class Intrinsic : public ClassicalRow {
+  protected:
+    void SetUp() override { install(3, gaas_gap_ev(), 0.0, 0.0); }
+};
+
+TEST_F(Intrinsic, GaasAt300K) {
+    EXPECT_NEAR(gaas_gap_ev(), 1.4225, 5e-5);
+    gid::getintrinsicdensity();
+    const double closed = std::sqrt(nc_of_mass(m_e) * (nc_of_mass(m_hh) + nc_of_mass(m_lh))) *
+                          std::exp(-gaas_gap_ev() * q / (2.0 * kt));
+    for (int u = 1; u <= 3; ++u) {
+        const double ni = pd::intrinsicdensityv(u) / q; // m^-3
+        EXPECT_NEAR(ni * 1e-6, 1.80e6, 0.005 * 1.80e6) << u;
+        EXPECT_NEAR(ni, closed, 1e-6 * closed) << u;
+    }
+}
+
+TEST_F(Intrinsic, PointsWithoutAGap) {
+    // Unknown 2: valence edge 0.1 eV above the conduction edge; unknown 3:
+    // both edges within 1e-14 eV, taken at E_c without bisection.
+    pd::e_vm(1, 2) = pd::e_cm(1, 2) + 0.1 * q;
+    pd::e_vm(2, 2) = pd::e_vm(1, 2);
+    pd::e_vm(1, 3) = pd::e_cm(1, 3) * (1.0 - 1e-17);
+    pd::e_vm(2, 3) = pd::e_vm(1, 3);
+    for (int debug : {0, 1}) {
+        sq3::system_specific_module::debuglevel = debug;
+        const auto r = run_captured([] { gid::getintrinsicdensity(); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_EQ(contains(r.out, " At grid point            2 there is no band gap."), debug > 0) << r.out;
+        EXPECT_EQ(contains(r.out, " E_c_min = "), debug > 0);
+        EXPECT_EQ(contains(r.out, " E_v_max = "), debug > 0);
+        EXPECT_FALSE(contains(r.out, "RootBisection")) << r.out;
+        EXPECT_FALSE(contains(r.out, "grid_point")) << r.out;
+    }
+    // At the midpoint potential E_c lies 0.05 eV above and E_v 0.05 eV below E_F = 0.
+    const double phi = (gaas_gap_ev() + gaas_gap_ev() + 0.1) / 2.0;
+    const double n = sq3::densities::density(2, phi, 0.0, "el", 0, 0, "BothSpin", "class");
+    const double p = sq3::densities::density(2, phi, 0.0, "hl", 0, 0, "BothSpin", "class");
+    EXPECT_DOUBLE_EQ(pd::intrinsicdensityv(2), std::sqrt(-n * p));
+    const double n3 = sq3::densities::density(3, gaas_gap_ev(), 0.0, "el", 0, 0, "BothSpin", "class");
+    const double p3 = sq3::densities::density(3, gaas_gap_ev(), 0.0, "hl", 0, 0, "BothSpin", "class");
+    EXPECT_DOUBLE_EQ(pd::intrinsicdensityv(3), std::sqrt(-n3 * p3));
+}
+
+TEST_F(Intrinsic, ElectrolytePointIsZero) {
+    sq3::gitter::electrolyte_presentm.allocate({3, 1}, 0);
+    sq3::gitter::electrolyte_presentm(2, 1) = 1;
+    pd::intrinsicdensityv.allocate({3}, -1.0);
+    // The electrolyte point is skipped before any density is asked for.
+    sq3::gitter::electrolyte_presentm(2, 1) = 1;
+    gid::getintrinsicdensity();
+    EXPECT_EQ(pd::intrinsicdensityv(2), 0.0);
+    EXPECT_GT(pd::intrinsicdensityv(1), 0.0);
+}
+
+TEST_F(Intrinsic, DensitiesAtAGivenPotential) {
+    const std::vector<double> phi = {0.0, 0.3, 1.0};
+    gid::get_dens_intrinsicv(phi);
+    for (int u = 1; u <= 3; ++u) {
+        const double p = phi[static_cast<std::size_t>(u - 1)];
+        const double n = sq3::densities::density(u, p, 0.0, "el", 0, 0, "BothSpin", "class");
+        const double h = sq3::densities::density(u, p, 0.0, "hl", 0, 0, "BothSpin", "class");
+        EXPECT_DOUBLE_EQ(pd::dens_intrinsicv(u), std::sqrt(-n * h));
+    }
+    pd::dens_intrinsicv.fill(7.0);
+    const auto r = run_captured([] { gid::get_dens_intrinsicv(std::vector<double>(4, 0.0)); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(
+        test_support::has_line(r.out, " Error get_dens_intrinsicV: built_in_potentialV has incorrect size."));
+    for (int u = 1; u <= 3; ++u)
+        EXPECT_EQ(pd::dens_intrinsicv(u), 7.0) << "written before the size check";
+}
+
+// Unknown 2 lies in quantum cluster 1 (the main transport cluster) with
+// classical bands only, so its full density is the classical one.
+class FermiFromDensity : public ClassicalRow {
+  protected:
+    void SetUp() override {
+        install(3, 1.4225, 0.0, 0.3);
+        namespace gi = sq3::gitter;
+        gi::num_qr_regions = 1;
+        gi::phys_gridm.allocate({3, 3}, 1);
+        gi::quantum_gridm.allocate({3, 1, 1}, 0);
+        gi::quantumreg_numm.allocate({3, 1, 1}, 0);
+        gi::mat_numberv.allocate({3}, 1);
+        gi::map_qr_to_materialv.allocate({1, 1}, 1);
+        for (int u = 1; u <= 3; ++u)
+            gi::phys_gridm(u, 1) = u;
+        gi::quantum_gridm(2, 1, 1) = 1;
+        gi::quantumreg_numm(2, 1, 1) = 1;
+        sq3::quantum_models::quantum_reg_info m;
+        m.num_cond = {1};
+        m.num_val = {2};
+        m.treatc[0] = {{"class"}};
+        m.treatc[1] = {{"class", "class"}};
+        sq3::quantum_models::def_quantum_modelsm = {m};
+        sq3::potentials::phiv.allocate({3}, 0.05);
+        sq3::control_cbr::main_qr_num = 1;
+        sq3::control_cbr::num_leads = 2;
+        sq3::cbr_mod::cbr_leadv = {{1.0}, {1.6}};
+        sq3::cbr_mod::cbr_densityv.allocate({1, 1});
+    }
+};
+
+TEST_F(FermiFromDensity, LevelThatReproducesTheDensity) {
+    for (const char* carrier : {"el", "hl"}) {
+        sq3::control_cbr::cbr_chargec = carrier;
+        const bool el = std::string(carrier) == "el";
+        // The target: the density with the band edge (shifted by phi) on E_F,
+        // N F_1/2(0) in units of 1e18 cm^-3.
+        const double edge = el ? 1.4225 - 0.05 : -0.05; // eV
+        const double nv = el ? nc_of_mass(m_e) : nc_of_mass(m_hh) + nc_of_mass(m_lh);
+        sq3::cbr_mod::cbr_densityv(1, 1) = nv * 0.7651470246254079 * 1e-6 / 1e18;
+        sq3::cbr_mod::cbr_leadv = el ? std::vector<sq3::cbr_mod::cbr_lead>{{1.0}, {1.6}}
+                                     : std::vector<sq3::cbr_mod::cbr_lead>{{-0.4}, {0.2}};
+        const double before_n = sq3::fermi_level::fermi_nv(2), before_p = sq3::fermi_level::fermi_pv(2);
+        EXPECT_NEAR(gid::getfermilevelfromdensity(2), edge, 1e-9) << carrier;
+        EXPECT_EQ(sq3::fermi_level::fermi_nv(2), before_n);
+        EXPECT_EQ(sq3::fermi_level::fermi_pv(2), before_p);
+        EXPECT_FALSE(sq3::cbr_mod::quasifermilevell);
+    }
+    // A point outside the main cluster compares with density 0.
+    sq3::control_cbr::cbr_chargec = "el";
+    const double n = -sq3::densities::density(1, 0.05, 0.0, "el", 0, 0, "BothSpin");
+    EXPECT_NEAR(gid::testcbrdensityelectrons(1, 0.3), n / q * 1e-24, 1e-12 * n / q * 1e-24);
+}
+
+TEST_F(FermiFromDensity, LeadsAtOneLevelAndNoLeads) {
+    sq3::cbr_mod::cbr_leadv = {{0.7}, {0.7 + 1e-14}};
+    const auto r = run_captured([] { EXPECT_EQ(gid::getfermilevelfromdensity(2), 0.7); });
+    EXPECT_FALSE(r.stopped());
+    EXPECT_EQ(r.out, "");
+    sq3::control_cbr::num_leads = 0;
+    const auto none = run_captured([] { gid::getfermilevelfromdensity(2); });
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(contains(none.out, "Error getfermilevelfromdensity: No leads."));
+}
+
+} // namespace
