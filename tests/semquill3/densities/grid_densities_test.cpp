@@ -4,8 +4,8 @@
 // charge on both copies), and the density of one carrier at the run's
 // potential in and after the classical phase.
 #include "densities/densities.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "input_parser/grid/define_geometry.hpp"
-#include "interface_to_input_parser/quantum_models.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "setup_structure/material_data_block_3.hpp"
 #include "store_data/polarizations.hpp"

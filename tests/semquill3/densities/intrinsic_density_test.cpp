@@ -7,7 +7,7 @@
 #include "common/system_specific_module.hpp"
 #include "densities/densities.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
-#include "interface_to_input_parser/quantum_models.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include "density_fixture.hpp"
