@@ -5,6 +5,7 @@
 #include "densities/mod_get_alloy_concentration.hpp"
 #include "densities/poisson_cluster_routines.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/alloy/alloy_records.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/mod_grid_planes.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
@@ -150,13 +151,15 @@ TEST_F(PointQueries, AlloyContentOfAMaterialPoint) {
     sq3::mod_belongs_to_cluster::belongs_to_cluster = {1, 2};
     sq3::module_cluster_to_material::cluster_to_material = {1, 2};
     sq3::module_type_material_info::material_info.resize(2);
-    sq3::module_type_material_info::material_info[1].alloy_function_number = 1;
+    // Material 2 carries a constant profile of 0.3.
+    sq3::module_type_material_info::material_info[1].alloy_function_number = 7;
     sq3::module_type_material_info::material_info[1].alloy_function_instance = 1;
+    sq3::alloy_records::type_constant constant;
+    constant.xalloy = 0.3;
+    sq3::mod_para_constant::para_constant = {constant};
     EXPECT_EQ(sq3::mod_get_alloy_concentration::get_alloy_concentration(1), std::vector<double>{0.0});
     EXPECT_EQ(sq3::mod_get_alloy_concentration::getalloyconcentration(1), 0.0);
-    const auto r = run_captured([] { sq3::mod_get_alloy_concentration::getalloyconcentration(2); });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(test_support::has_line(r.out, " Error alloy: not available in this build.")) << r.out;
+    EXPECT_NEAR(sq3::mod_get_alloy_concentration::getalloyconcentration(2), 0.3, 1e-15);
 }
 
 } // namespace
