@@ -48,6 +48,11 @@ declare -A allowed=(
   # The raw-output reader redirects the flow control's read-back directory
   # when both name the same directory.
   [output/output_raw_data.cpp]="control_routines"
+  # The writers over the unknowns and the grid lines of the device read the
+  # grid store.
+  [output/write_data1d.cpp]="grid_and_geometry"
+  [output/out_avs_grid.cpp]="grid_and_geometry interface_to_input_parser"
+  [output/out_avs_vectorfield.cpp]="grid_and_geometry"
   # The band-parameter and polarization readers honour the material-model switches of the
   # numeric controls (temperature-dependent band gaps and lattice constants).
   [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"
