@@ -109,9 +109,9 @@ TEST_F(FieldFilesTest, TablesOverCoordinateVectors) {
     EXPECT_EQ(missing.message, "Error WriteMatrixV_ijk: cannot create the file 'out/t.dat'.");
     std::filesystem::create_directory("out");
     oa::write1dvector_ijk(x, v, "  x  v  ", "t", "out");
-    EXPECT_EQ(lines("out/t.dat"), (std::vector<std::string>{"  x  v", " 0.100000E+001 -.100000E+001 ",
-                                                            " 0.200000E+001 0.000000E+000 ",
-                                                            " 0.300000E+001 0.100000E+001 "}));
+    EXPECT_EQ(lines("out/t.dat"),
+              (std::vector<std::string>{"  x  v", " 0.100000E+001 -.100000E+001 ",
+                                        " 0.200000E+001 0.000000E+000 ", " 0.300000E+001 0.100000E+001 "}));
     // A y vector with one non-zero entry makes a 2D table: "_ij", no header, x fastest.
     const std::vector<double> y = {0, 5};
     sq3::matrix<double> m(3, 2);
