@@ -53,6 +53,8 @@ declare -A allowed=(
   [output/write_data1d.cpp]="grid_and_geometry"
   [output/out_avs_grid.cpp]="grid_and_geometry interface_to_input_parser"
   [output/out_avs_vectorfield.cpp]="grid_and_geometry"
+  # Raw state file names carry the simulation dimension tag.
+  [in_out_unformatted/save_data.cpp]="control_routines"
   # The band-parameter and polarization readers honour the material-model switches of the
   # numeric controls (temperature-dependent band gaps and lattice constants).
   [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"

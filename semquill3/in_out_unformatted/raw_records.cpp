@@ -44,7 +44,10 @@ record_writer::record_writer(std::string_view path, std::string_view routine)
 }
 
 record_writer::~record_writer() {
-    if (f_) std::fclose(f_);
+    if (!f_) return;
+    // A writer left by a stop keeps what it has written so far.
+    if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), f_);
+    std::fclose(f_);
 }
 
 void record_writer::flush_buffer() {
@@ -205,6 +208,12 @@ std::uint64_t record_reader::begin(std::string_view what) {
     return length_;
 }
 
+void record_reader::begin(std::string_view what, std::uint64_t bytes) {
+    if (begin(what) != bytes)
+        fail("the record holds " + std::to_string(length_) + " bytes, expected " + std::to_string(bytes) +
+             ".");
+}
+
 void record_reader::need(std::uint64_t n) {
     if (!open_record_) fail("internal error, no record is open.");
     if (consumed_ + n > length_)
@@ -285,32 +294,37 @@ void record_reader::end() {
 }
 
 std::int32_t record_reader::int_record(std::string_view what) {
-    begin(what);
+    begin(what, 4);
     const auto v = get_int();
     end();
     return v;
 }
 double record_reader::real_record(std::string_view what) {
-    begin(what);
+    begin(what, 8);
     const auto v = get_real();
     end();
     return v;
 }
 bool record_reader::logical_record(std::string_view what) {
-    begin(what);
+    begin(what, 4);
     const auto v = get_logical();
     end();
     return v;
 }
 std::string record_reader::text_record(std::string_view what, std::size_t width) {
-    begin(what);
+    begin(what, width);
     auto v = get_text(width);
     end();
     return v;
 }
 void record_reader::reals_record(std::string_view what, std::span<double> v) {
-    begin(what);
+    begin(what, 8 * static_cast<std::uint64_t>(v.size()));
     get_reals(v);
+    end();
+}
+void record_reader::reals4_record(std::string_view what, std::span<double> v) {
+    begin(what, 4 * static_cast<std::uint64_t>(v.size()));
+    get_reals4(v);
     end();
 }
 

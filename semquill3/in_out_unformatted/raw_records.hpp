@@ -86,6 +86,8 @@ class record_reader {
     // Reads the header of the next record; what names the contents for the
     // messages. Returns the payload length.
     std::uint64_t begin(std::string_view what);
+    // The same for a record whose payload must be exactly bytes long.
+    void begin(std::string_view what, std::uint64_t bytes);
     // Bytes of the open record not read yet.
     std::uint64_t remaining() const { return length_ - consumed_; }
     std::int32_t get_int();
@@ -106,8 +108,9 @@ class record_reader {
     double real_record(std::string_view what);
     bool logical_record(std::string_view what);
     std::string text_record(std::string_view what, std::size_t width);
-    // A record of exactly v.size() reals.
+    // A record of exactly v.size() reals (of 8 bytes, or of 4 with reals4).
     void reals_record(std::string_view what, std::span<double> v);
+    void reals4_record(std::string_view what, std::span<double> v);
 
     const std::string& path() const { return path_; }
 

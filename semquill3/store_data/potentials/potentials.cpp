@@ -1,0 +1,36 @@
+#include "store_data/potentials/potentials.hpp"
+
+#include "common/run_state.hpp"
+
+namespace sq3::potentials {
+
+array1<double> phiv, builtinpotentialv, builtinpotential_clv, pot_xc_exv, pot_xc_cov;
+
+void reset() {
+    phiv.deallocate();
+    builtinpotentialv.deallocate();
+    builtinpotential_clv.deallocate();
+    pot_xc_exv.deallocate();
+    pot_xc_cov.deallocate();
+}
+
+namespace {
+const run_state::registrar registered{reset};
+}
+
+} // namespace sq3::potentials
+
+namespace sq3::fermi_level {
+
+array1<double> fermi_nv, fermi_pv;
+
+void reset() {
+    fermi_nv.deallocate();
+    fermi_pv.deallocate();
+}
+
+namespace {
+const run_state::registrar registered{reset};
+}
+
+} // namespace sq3::fermi_level
