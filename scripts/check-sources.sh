@@ -55,6 +55,10 @@ declare -A allowed=(
   [output/out_avs_vectorfield.cpp]="grid_and_geometry"
   # Raw state file names carry the simulation dimension tag.
   [in_out_unformatted/save_data.cpp]="control_routines"
+  # The raw strain and quantum-state files copy the stores of the strain and
+  # quantum subsystems with the grid and scheme settings of the run.
+  [in_out_unformatted/raw_strain.cpp]="control_routines grid_and_geometry optics strain"
+  [in_out_unformatted/raw_quantum_states.cpp]="control_routines grid_and_geometry"
   # The band-parameter and polarization readers honour the material-model switches of the
   # numeric controls (temperature-dependent band gaps and lattice constants).
   [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"

@@ -36,6 +36,18 @@ namespace sq3::save_data_unformatted {
 
 // Writes the potentials file when potl, then the Fermi-level file when fermil.
 void save_potentials(std::string_view directory, bool potl, bool fermil, std::optional<int> index = {});
+// Writes the strain of the run: per material point the strain tensor in
+// Voigt form (1D, older scheme), or the displacements and results of the
+// newer scheme, or the strain entries (older scheme, 2D and 3D).
+void save_strain(std::string_view directory, std::optional<int> index = {});
+// The k.p states of the clusters that use k.p (nothing without such a cluster).
+void save_kp(std::string_view directory, std::optional<int> index = {});
+// The spinors of three-dimensional k.p states: the file directory +
+// "raw_kp_spinor" [+ "_ind" + three digits] + ".raw", written by raw_kp_out3d.
+void save_raw_kp_states(std::string_view directory, std::optional<int> index = {});
+void raw_kp_out3d(std::string_view filename);
+// The single-band states, in the working directory.
+void save_schroedinger();
 
 } // namespace sq3::save_data_unformatted
 
@@ -45,6 +57,17 @@ namespace sq3::read_in_unformatted {
 // voltages), then the Fermi-level file when fermil. Every record is checked
 // against the layout and every stored count against the current array.
 void read_potentials(std::string_view directory, bool potl, bool fermil, std::optional<int> index = {});
+// Reads the strain file of the current scheme when readl; the arrays it
+// fills must not exist yet.
+void read_strain(std::string_view directory, bool readl, std::optional<int> index = {});
+// Reads the k.p states into the current store. The stored presence of every
+// list and table, the numbers of eigenvalues, boundary variants and
+// k-parallel points and every table size must agree with the current run.
+void read_kp(std::string_view directory, std::optional<int> index = {});
+// Reads the single-band states into the current store; the complex flag,
+// the numbers of equations, the table extents and the grid points of every
+// cluster must agree with the current run.
+void read_schroedinger();
 
 } // namespace sq3::read_in_unformatted
 
