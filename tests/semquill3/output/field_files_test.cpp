@@ -61,6 +61,10 @@ TEST_F(FieldFilesTest, FileNamesWithAndWithoutDirectory) {
     EXPECT_EQ(oa::get_filenames("field", "out/").fld, "out/field.fld");
     // A directory without a trailing separator is joined with one.
     EXPECT_EQ(oa::get_filenames("field", "out").coord, "out/field.coord");
+    // A name made from a label keeps its file inside the directory.
+    EXPECT_EQ(oa::get_filenames("../In/Ga\tAs", "out/").dat, "out/.._In_Ga_As.dat");
+    oa::writeavsfile_fld("l.fld", "a/b", "x", false, "------", 1, 1, 1, 1, 1);
+    EXPECT_TRUE(contains(lines("l.fld").back(), "file=a_b.coord"));
 }
 
 TEST_F(FieldFilesTest, OneDimensionalTextScalarField) {
