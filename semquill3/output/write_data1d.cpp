@@ -70,7 +70,12 @@ void write_vectors(std::string_view filename, matrix_view<const double> matrixm,
             f.put(fortran_format::format_a(item, 21));
             if (++n % max_per_line == 0) f.end_line();
         }
-        if (n % max_per_line != 0) f.end_line();
+        // As the layout "(5000(" ", A21))" writes it: the blank before the
+        // next, unused item ends a shorter line.
+        if (n % max_per_line != 0) {
+            f.put(' ');
+            f.end_line();
+        }
     }
     const int columns = matrixm.rows();
     std::vector<double> line(static_cast<std::size_t>(columns) + 1);

@@ -1,5 +1,6 @@
 // Column files: the writer over the unknowns of a 1D device, the tables over
 // coordinate vectors, the header builder and the plot definition.
+#include "common/fortran_format.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "output/out_avs.hpp"
 #include "output/write_data1d.hpp"
@@ -51,7 +52,9 @@ TEST_F(ColumnFilesTest, HeaderItemsAreRightAlignedOrCut) {
     wd::write_vectors("h.dat", m.view(), header);
     const auto l = lines("h.dat");
     ASSERT_EQ(l.size(), 7u);
-    EXPECT_EQ(l[0], "         position[nm]  a_very_long_header_it                 short");
+    EXPECT_EQ(l[0],
+              sq3::fortran_format::render("(5000(\" \", A21))", {header[0], header[1], header[2]}).at(0));
+    EXPECT_EQ(l[0], "         position[nm]  a_very_long_header_it                 short ");
 }
 
 TEST_F(ColumnFilesTest, RangeCorrectionsAndFailures) {
