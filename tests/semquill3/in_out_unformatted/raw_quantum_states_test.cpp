@@ -3,6 +3,7 @@
 // and table sizes against the current run.
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
+#include "control_routines/superlattice.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 #include "in_out_unformatted/save_data.hpp"
@@ -108,6 +109,19 @@ TEST_F(QuantumStatesTest, KpRecordsPerDimension) {
     // 1D without superlattice: records 1 to 15 and 18 to 31 for the electrons, one false logical for the
     // holes.
     EXPECT_EQ(records("kp_store1D_ind001.raw"), 29 + 1);
+    // A 1D superlattice adds the presence logical and, when present, the superlattice tables.
+    sq3::superlattice::superlattice1dl = true;
+    sdu::save_kp("", 2);
+    EXPECT_EQ(records("kp_store1D_ind002.raw"), 29 + 1 + 1);
+    ramp(qs::kpchargev[0].qcv[0].superlattice_first, {2}, 0.0);
+    ramp(qs::kpchargev[0].qcv[0].superlattice_second, {2}, 5.0);
+    sdu::save_kp("", 3);
+    EXPECT_EQ(records("kp_store1D_ind003.raw"), 29 + 2 + 1);
+    const auto saved = qs::kpchargev[0].qcv[0].superlattice_second.values;
+    qs::kpchargev[0].qcv[0].superlattice_second.values.assign(2, 0.0);
+    riu::read_kp("", 3);
+    EXPECT_EQ(qs::kpchargev[0].qcv[0].superlattice_second.values, saved);
+    sq3::superlattice::superlattice1dl = false;
     dimension("2D");
     sdu::save_kp("");
     EXPECT_EQ(records("kp_store2D.raw"), 15 + 3 + 1);
