@@ -64,6 +64,14 @@ declare -A allowed=(
   [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"
   [input_parser/band_parameters/lattice_constant.cpp]="control_routines"
   [input_parser/piezo_pyro_electricity/sp_polar.cpp]="control_routines"
+  [input_parser/piezo_pyro_electricity/piezo_constants.cpp]="control_routines"
+  # The material values at a material grid point report the strain-split
+  # conduction bands and the strained valence-band edges of the point, and
+  # its strain-induced polarization.
+  [interface_to_input_parser/input_block_2.cpp]="model_solid_theory"
+  [interface_to_input_parser/piezo_polarization.cpp]="strain"
+  # The quantum-model reader marks the superlattice directions where a model is periodic.
+  [input_parser/quantum_cluster/quantum_model_entries.cpp]="control_routines"
 )
 
 status=0

@@ -1,7 +1,7 @@
 // semquill: reads the run mode and options, finds the installation folder and processes each input file.
 // In this build a file is read, validated against the input validator and bound to the input sections, and
-// the material database is opened (run mode -p, with -d both are dumped); the later stages of a run are not
-// part of it yet.
+// the material database is opened (run mode -p, with -d both are dumped); a full run then resolves the names
+// of the structure and the substrate, and the later stages of a run are not part of it yet.
 
 #include <unistd.h>
 
@@ -103,8 +103,13 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
             sections.print();
             out::flush();
         }
-        // Run mode -p stops after loading; the set-up of a full run is not part of this build yet.
-        if (mode != ParseOnly) notAvailable("StructureIn::setup");
+        // Run mode -p stops after loading. A full run sets up what is built of the simulation: the names
+        // of the structure's regions become numbers and the substrate is found; the grid comes next.
+        if (mode != ParseOnly) {
+            sections.structure.setup(database.materials, sections.impurities, sections.contacts);
+            sections.global.setupSubstrate(database.materials);
+            notAvailable("setGridFromInput");
+        }
 
         out::line("\n" + rule + "\n DONE.\n" + rule + "\n");
         sections.release();

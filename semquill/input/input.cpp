@@ -17,11 +17,14 @@ Input::Input() {
     addGroup("grid", grid);
     addGroup("contacts", contacts);
     addGroup("impurities", impurities);
+    addGroup("structure", structure);
     addGroup("strain", strain);
     addGroup("poisson", poisson);
     addGroup("currents", currents);
     addGroup("classical", classical);
+    addGroup("quantum", quantum);
     addGroupList<CbrIn>("cbr", cbr);
+    addGroup("optics", optics);
 }
 
 void Input::doPrepare() {
@@ -38,10 +41,12 @@ void Input::print() const {
     contacts.print();
     impurities.print();
     grid.print();
+    structure.print();
     strain.print();
     classical.print();
     poisson.print();
     currents.print();
+    quantum.print();
     for (const std::unique_ptr<CbrIn>& region : cbr)
         region->print();
     run.print();

@@ -17,9 +17,12 @@
 #include "input/grid_in.hpp"
 #include "input/group.hpp"
 #include "input/impurities_in.hpp"
+#include "input/optics_in.hpp"
 #include "input/output_in.hpp"
 #include "input/poisson_in.hpp"
+#include "input/quantum_in.hpp"
 #include "input/strain_in.hpp"
+#include "input/structure_in.hpp"
 
 namespace semquill {
 
@@ -34,12 +37,15 @@ class Input : public Group {
     // Members in construction order; they are destroyed in the reverse order.
     GlobalIn global;
     GridIn grid;
+    StructureIn structure;
     ContactsIn contacts;
     ImpuritiesIn impurities;
     StrainIn strain;
     PoissonIn poisson;
     CurrentsIn currents;
     ClassicalIn classical;
+    QuantumIn quantum;
+    OpticsIn optics;
     std::vector<std::unique_ptr<CbrIn>> cbr;
     ExecuteIn run;
     OutputIn output;

@@ -11,6 +11,8 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/contacts/module_get_poisson_clusters.hpp"
+#include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/doping/impurity_parameters.hpp"
 #include "input_parser/doping/read_doping_info.hpp"
@@ -21,7 +23,10 @@
 #include "input_parser/material_models/allocate_material_models.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/mod_labels.hpp"
+#include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
+#include "input_parser/quantum_cluster/mod_get_quantum_models.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
+#include "input_parser/read_profile_parameters/read_alloy_info.hpp"
 #include "input_parser/region_cluster/get_material_info.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
 #include "input_parser/region_cluster/mod_cluster_regions.hpp"
@@ -79,8 +84,12 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The parameter records of the materials, filled from the database.
     alloc_mat_models();
     done("alloc_mat_models");
-    // The input's overrides of the records, the principal axes and the alloy
-    // input follow here once they are built.
+    // The input's overrides of the records and the principal axes follow
+    // here once they are built.
+
+    // The alloy profiles of the materials, before the doping input.
+    module_read_alloy_info::read_alloy_info();
+    done("read_alloy_info");
 
     // The doping functions and the impurities they place.
     doping_input::read_doping_info();
@@ -100,9 +109,23 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     get_control_electricfield::get_control_electric_field();
     done("get_control_electric_field");
 
+    // The contacts, first of the cluster readers.
+    module_get_poisson_clusters::get_poisson_clusters();
+    done("get_poisson_clusters");
+
+    // The quantum regions and clusters, then the quantum models.
+    mod_get_quantum_clusters::get_quantum_clusters(domain_boundaries);
+    done("get_quantum_clusters");
+    mod_get_quantum_models::get_quantum_models();
+    done("get_quantum_models");
+
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.
     define_geometry::match_geo_to_fid();
+
+    // The voltage sweeps refer to the contacts by their numbers.
+    voltage_sweep::get_voltage_sweep();
+    done("get_voltage_sweep");
 
     // The output and special controls, after the voltage sweeps; the
     // tight-binding controls come between the output and the optics controls.

@@ -137,6 +137,9 @@ void read_global_parameters() {
         int every = 1;
         given = e.get("data-out-every-nth-step", every);
         if (!given && sweep) sweep_error("Input for this flag is missing. It should be an integer value.", e);
+        // The interval divides the step index of the sweep's output.
+        if (given && sweep && every < 1)
+            sweep_error("Input for this flag must be an integer of at least 1.", e);
         gp::temperaturesweepdataout = given && sweep ? every : 1;
     }
 

@@ -82,6 +82,17 @@ struct region_takeover {
     long long taken_equal = 0;
 };
 
+// The lines of the warning about a point that two regions of equal priority
+// contain.
+struct overlap_words {
+    std::string_view banner;
+    std::string_view new_label;
+    std::string_view old_label;
+};
+inline constexpr overlap_words region_overlap = {
+    "-- WARNING --- REGION --- WARNING --- WARNING ---------------",
+    "New region number: ", "Old region number: "};
+
 // Tests the material grid points inside the index box of the shape's
 // bounding box (so the work grows with the region, not with the grid) and
 // gives each point inside the region's number and priority unless the point
@@ -89,7 +100,8 @@ struct region_takeover {
 // per point when warningflagl is set. Element p - 1 of the two spans belongs
 // to point p. Needs the grid planes and the grid conversion.
 region_takeover assign_region(const region_shape& region, std::span<int> region_of_point,
-                              std::span<int> priority_of_point, bool warningflagl);
+                              std::span<int> priority_of_point, bool warningflagl,
+                              const overlap_words& words = region_overlap);
 
 // Reads "$region-cluster" and "$output-geometry", assigns every material grid
 // point its region and cluster and fills mod_belongs_to_cluster and

@@ -26,11 +26,13 @@ int axes_of(base_geometry g) {
 // First and last 0-based index of the candidate points along one axis: from
 // one plane below the first centre at or above the lower bound, up to the
 // first centre at or above the upper bound (the last centre if none).
-// Returns false when the range is empty.
+// Returns false when the range is empty, as for a shape that lies wholly
+// beyond the last plane: no point of the grid can be inside it.
 bool candidate_range(const std::vector<double>& x, double lower, double upper, int& first, int& last) {
     const int n = static_cast<int>(x.size());
     if (n == 0) return false;
     const int k_lower = static_cast<int>(std::lower_bound(x.begin(), x.end(), lower) - x.begin());
+    if (k_lower == n) return false;
     const int k_upper = static_cast<int>(std::lower_bound(x.begin(), x.end(), upper) - x.begin());
     first = std::max(k_lower - 1, 0);
     last = std::min(k_upper, n - 1);
@@ -40,7 +42,8 @@ bool candidate_range(const std::vector<double>& x, double lower, double upper, i
 } // namespace
 
 region_takeover assign_region(const region_shape& region, std::span<int> region_of_point,
-                              std::span<int> priority_of_point, bool warningflagl) {
+                              std::span<int> priority_of_point, bool warningflagl,
+                              const overlap_words& words) {
     namespace conv = module_common_grid_conversion;
     const auto& planes = mod_grid_planes::grid_planes;
     const int dim = static_cast<int>(conv::grid_size.size());
@@ -80,10 +83,10 @@ region_takeover assign_region(const region_shape& region, std::span<int> region_
             ++count.taken_new;
         } else if (qp == q) {
             if (warningflagl) {
-                out::print({"-- WARNING --- REGION --- WARNING --- WARNING ---------------"});
+                out::print({std::string(words.banner)});
                 out::print({"Found overlapping regions with equal priority! I`ll take the "});
-                out::print({"New region number: ", region.number, "."});
-                out::print({"Old region number: ", region_of_point[ip], "."});
+                out::print({std::string(words.new_label), region.number, "."});
+                out::print({std::string(words.old_label), region_of_point[ip], "."});
             }
             ++count.taken_equal;
         } else {

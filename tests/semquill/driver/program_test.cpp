@@ -244,14 +244,72 @@ TEST(Program, LogFilePerInputFile) {
                                                            "Terminating program !!"}));
 }
 
-// A full run loads the input and the material database, then stops at the first set-up step not built.
+// A full run loads the input and the material database, resolves the names of the structure and the
+// substrate, then stops at the first set-up step not built.
 TEST(Program, LaterStagesAreNotInThisBuild) {
     const auto dir = fresh_dir("program_full");
-    const auto r = runIn(dir, {SEMQUILL_EXAMPLES_DIR "/semquill/global_settings.in"});
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(lastLines(r.out, 2),
-              (std::vector<std::string>{"Error StructureIn::setup: not available in this build.",
-                                        "Terminating program !!"}));
+    for (const char* example : {"global_settings.in", "quantum_well_1d.in"}) {
+        const auto r = runIn(dir, {std::string(SEMQUILL_EXAMPLES_DIR "/semquill/") + example});
+        EXPECT_EQ(r.status, 255) << example;
+        EXPECT_EQ(lastLines(r.out, 2),
+                  (std::vector<std::string>{"Error setGridFromInput: not available in this build.",
+                                            "Terminating program !!"}))
+            << example << r.out;
+    }
+}
+
+// The names used by the structure's regions are looked up when a full run sets up the simulation, after the
+// input was loaded: run mode -p does not look at them.
+TEST(Program, FullRunResolvesTheNamesOfTheStructure) {
+    const auto dir = fresh_dir("program_structure_names");
+    const std::string example = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/quantum_well_1d.in");
+    const struct {
+        std::string from, to, message;
+    } cases[] = {
+        {"name = \"AlGaAs\"", "name = \"Foo\"",
+         "ERROR: Unknown material 'Foo' (RegionG::MaterialTypeG::initIndex)"},
+        {"contact { name = right }", "contact { name = Right }",
+         "ERROR: Unknown contact 'Right' (RegionG::ContactG::initIndex)"},
+        {"gaussian1D { name = Si", "gaussian1D { name = Se",
+         "ERROR: Unknown impurity 'Se' (RegionG::DopingG::DopingTypeG::initIndex)"},
+        {"binary { name = \"GaAs\" }", "binary { name = \"AlGaAs\" }",
+         "ERROR: Compound type of material 'AlGaAs' is incompatible to the compound type of the material "
+         "type group "
+         "in the input file (RegionG::MaterialTypeG::checkIndex)!"},
+    };
+    for (const auto& c : cases) {
+        std::string text = example;
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        write_file(dir / "device.in", text);
+        const auto parsed = runIn(dir, {"-p", "device.in"});
+        EXPECT_EQ(parsed.status, 0) << c.to << parsed.out;
+        const auto r = runIn(dir, {"device.in"});
+        EXPECT_EQ(r.status, 255) << c.to;
+        EXPECT_EQ(lastLines(r.out, 2), (std::vector<std::string>{c.message, "Terminating program !!"}))
+            << r.out;
+    }
+}
+
+// The quantum-well example with option -d: the structure, quantum and optics sections as bound.
+TEST(Program, DumpsTheQuantumWellExample) {
+    const auto dir = fresh_dir("program_quantum_well");
+    const auto r = runIn(dir, {"-p", "-d", SEMQUILL_EXAMPLES_DIR "/semquill/quantum_well_1d.in"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string dump =
+        test_support::section(r.out, " *** DIAGNOSTICS (INPUT) ********** ", std::string(77, '='));
+    for (const char* part : {"-----------\n Structure \n-----------\nRegion 0\nNumber of shapes 1\n"
+                             "delta_x = 0 nx = 1\ndelta_y = 0 ny = 1\ndelta_z = 0 nz = 1\nRegion 1\n",
+                             "\nRegion 3\n",
+                             "---------\n Quantum \n---------\ndebuglevel = 2\nExchange correlation: none\n"
+                             " Region: well\nno_density = 0\nx = (15,35)\ny = (0,0)\nz = (0,0)\n"
+                             "boundary_x = dirichlet\nboundary_y = neumann\nboundary_z = neumann\nGamma: \n"
+                             "band type = 1\n",
+                             "\nHH: \nband type = 8\ncarrier type = 1\n", "\nLH: \nband type = 16\n"}) {
+        EXPECT_TRUE(contains(dump, part)) << part << "\n" << dump;
+    }
+    EXPECT_FALSE(contains(dump, "Region 4")) << dump;
 }
 
 // Option -d dumps the material database, then every section as it was bound and prepared, after both were

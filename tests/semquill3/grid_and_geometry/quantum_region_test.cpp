@@ -49,10 +49,12 @@ TEST(QuantumRegionSetup, NoClustersOrDeactivatedOnes) {
     for (int q : g::quantum_gridm)
         EXPECT_EQ(q, 0);
 
-    // With clusters the contacts are asked first; their inquiries are not part of this build.
+    // With clusters the contacts are asked first; a device without contacts
+    // keeps every cluster point.
     mesh({{even_planes(3)}, {}, {1, 1, 0}});
-    EXPECT_EQ(run_stopping([] { qr::setup_quantumregion(); }).out,
-              " Error num_of_ohmics: not available in this build.\n");
+    const auto with_clusters = run_stopping([] { qr::setup_quantumregion(); });
+    EXPECT_FALSE(with_clusters.did_stop) << with_clusters.out;
+    EXPECT_EQ(g::num_qr_regions, 1);
 }
 
 TEST(QuantumRegionSetup, OneDimensionalClusters) {

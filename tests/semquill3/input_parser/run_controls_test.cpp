@@ -268,6 +268,19 @@ TEST_F(GlobalParametersTest, BadInputStops) {
          " Line:            2\n"
          " Keyword:  $global-parameters\n"
          " Specifier: data-out-every-nth-step\n"},
+        {"data-out interval 0",
+         "$global-parameters lattice-temperature = 300.0d0 temperature-sweep-active = yes\n"
+         " temperature-sweep-step-size = 1.0d0 temperature-sweep-number-of-steps = 2\n"
+         " data-out-every-nth-step = 0 $end_global-parameters\n",
+         " Input for this flag must be an integer of at least 1.\n"
+         " Line:            3\n"
+         " Keyword:  $global-parameters\n"
+         " Specifier: data-out-every-nth-step\n"},
+        {"data-out interval -2",
+         "$global-parameters lattice-temperature = 300.0d0 temperature-sweep-active = yes\n"
+         " temperature-sweep-step-size = 1.0d0 temperature-sweep-number-of-steps = 2\n"
+         " data-out-every-nth-step = -2 $end_global-parameters\n",
+         " Input for this flag must be an integer of at least 1.\n"},
         {"two entries",
          "$global-parameters lattice-temperature = 300.0d0 lattice-temperature = 200.0d0 "
          "$end_global-parameters\n",

@@ -115,8 +115,7 @@ TEST_F(KpGridPoints, Stops) {
          [] { kp::get_8x8_kp_zb_parameters(1); },
          " Error get_8x8_kp_zb_parameters: material grid point           1 (material GaAs): conduction band "
          "1 has"},
-        {[] {}, [] { sq3::alloy(3, 1, std::vector<double>{0.0}); },
-         " Error alloy: not available in this build."},
+        {[] {}, [] { sq3::alloy(26, 1, std::vector<double>{0.0}); }, " For function no. 25 >onion<"},
     };
     for (const auto& r : rows) {
         const bool from6 = cn::kp_8x8from6x6paramsl, l8 = cn::luttinger8x8kpl;

@@ -146,8 +146,14 @@ TEST_F(MaterialModelsTest, MaterialsAreNumberedWithinTheirKinds) {
 }
 
 TEST_F(MaterialModelsTest, OnlyTheListedKindsGetRecords) {
-    change("$default-material-models", " material-model = wz-binary    material-model-number = 3\n", "");
-    change("$default-material-models", " material-model = wz-ternary   material-model-number = 4\n", "");
+    change("$default-material-models",
+           " material-model = wz-binary    material-model-number = 3   needs-alloy-function = .FALSE.   "
+           "alloy-function-type = 0\n",
+           "");
+    change("$default-material-models",
+           " material-model = wz-ternary   material-model-number = 4   needs-alloy-function = .TRUE.    "
+           "alloy-function-type = 1\n",
+           "");
     materials({{1, "GaAs"}, {2, "In(x)Ga(1-x)As"}});
     const auto r = alloc();
     ASSERT_FALSE(r.stopped()) << r.out;

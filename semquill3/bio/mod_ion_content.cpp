@@ -1,0 +1,17 @@
+#include "bio/mod_ion_content.hpp"
+
+#include "common/run_state.hpp"
+
+namespace sq3::mod_ion_content {
+
+bool ion_presentl = false;
+
+void reset() {
+    ion_presentl = false;
+}
+
+namespace {
+const run_state::registrar registered{reset};
+}
+
+} // namespace sq3::mod_ion_content

@@ -1,0 +1,528 @@
+#include "setup_structure/material_data_block_2.hpp"
+
+#include "common/directoryfileexist.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/zero_padded_integer.hpp"
+#include "control_routines/flow_control.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/mod_global_parameters.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/unit_conversions.hpp"
+#include "interface_to_input_parser/input_block_2.hpp"
+#include "interface_to_input_parser/material_point.hpp"
+#include "numerical_library/matrix_view.hpp"
+#include "numerical_library/timetest.hpp"
+#include "output/control_output.hpp"
+#include "output/get_control_output.hpp"
+#include "output/out_avs.hpp"
+#include "output/write_data1d.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sq3::material_data_block_two {
+
+namespace {
+
+namespace pd = physical_data;
+namespace g = gitter;
+namespace ib2 = input_block_two;
+namespace sf = structure_functions;
+
+double abs_q() {
+    return std::abs(mod_physical_constants::electron_charge);
+}
+
+int dimension() {
+    return module_common_masks::domain_dimension;
+}
+
+// Copy c (0 or 1) of a two-copy multiple point of kind '|', '-' or '/' owns
+// octant o (0-based) when the octant's bit along the interface normal is c.
+int normal_bit(char kind) {
+    return kind == '|' ? 0 : kind == '-' ? 1 : 2;
+}
+
+// The texts with which one gathering stops.
+struct gather_messages {
+    std::string internal;    // a count above nb or negative
+    std::string ordinary;    // octants of an ordinary node disagree
+    std::string same_kind;   // octants of one copy disagree
+    std::string kind;        // unknown kind code
+    std::string slash_in_2d; // '/' in a 2D grid
+};
+
+// Values per material grid point and band (nb columns), with the band count
+// of each point; row m holds point m.
+struct point_table {
+    int nb = 0;
+    std::vector<double> values; // (m - 1) * nb + (b - 1)
+    std::vector<int> counts;
+    void allocate(int points, int bands) {
+        nb = bands;
+        values.assign(static_cast<std::size_t>(points) * static_cast<std::size_t>(std::max(bands, 0)), 0.0);
+        counts.assign(static_cast<std::size_t>(points), 0);
+    }
+    std::span<double> row(int m) {
+        return std::span<double>(values).subspan(
+            static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(nb), static_cast<std::size_t>(nb));
+    }
+    int& count(int m) { return counts[static_cast<std::size_t>(m - 1)]; }
+};
+
+// The 2^dim octants of one node: material grid points, band counts and
+// values (octant o, band b at (o - 1) * nb + b - 1).
+struct octant_table {
+    int nb = 0;
+    std::array<int, 8> points{}, counts{};
+    std::vector<double> values;
+    void allocate(int bands) {
+        nb = bands;
+        values.assign(8 * static_cast<std::size_t>(std::max(bands, 0)), 0.0);
+    }
+    double& at(int o, int b) {
+        return values[static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(nb) +
+                      static_cast<std::size_t>(b - 1)];
+    }
+};
+
+// Writes into the (band, unknown) work table the gathered values of one node
+// whose octant table is filled; write_count(u, n) is told the band count of
+// every unknown written. Returns through `written` the unknowns written and
+// their counts, for the fill of absent bands.
+template <class CountWriter>
+void gather_node(int i, int j, int k, octant_table& oct, std::span<double> work, int nb,
+                 const gather_messages& msg, CountWriter&& write_count,
+                 std::array<std::pair<int, int>, 8>& written, int& n_written) {
+    const int dim = dimension();
+    const int octants = 1 << dim;
+    const double w_all = 1.0 / octants, w_half = 2.0 / octants;
+    const int adr = g::addressm(i, j, k);
+    const int mp = g::pointinfom(i, j, k);
+    n_written = 0;
+    const auto column = [&](int u) {
+        return work.subspan(static_cast<std::size_t>(u - 1) * static_cast<std::size_t>(nb),
+                            static_cast<std::size_t>(nb));
+    };
+    const auto put_single = [&](int u, int o) {
+        auto c = column(u);
+        for (int b = 1; b <= oct.counts[static_cast<std::size_t>(o - 1)]; ++b)
+            c[static_cast<std::size_t>(b - 1)] = oct.at(o, b);
+        write_count(u, oct.counts[static_cast<std::size_t>(o - 1)]);
+        written[static_cast<std::size_t>(n_written++)] = {u, oct.counts[static_cast<std::size_t>(o - 1)]};
+    };
+    // The mean over the octants o (1-based) for which member(o) holds.
+    const auto put_mean = [&](int u, double weight, auto member, const std::string& disagree) {
+        int n = -1;
+        for (int o = 1; o <= octants; ++o) {
+            if (!member(o)) continue;
+            const int c = oct.counts[static_cast<std::size_t>(o - 1)];
+            if (n < 0) n = c;
+            if (c != n) stop(disagree);
+        }
+        auto col = column(u);
+        for (int b = 1; b <= n; ++b) {
+            double sum = 0.0;
+            for (int o = 1; o <= octants; ++o)
+                if (member(o)) sum += oct.at(o, b);
+            col[static_cast<std::size_t>(b - 1)] = weight * sum;
+        }
+        write_count(u, n);
+        written[static_cast<std::size_t>(n_written++)] = {u, n};
+    };
+    if (mp == 0) {
+        put_mean(
+            adr, w_all, [](int) { return true; }, msg.ordinary);
+        return;
+    }
+    if (dim == 1) {
+        put_single(adr, 1);
+        put_single(adr + 1, 2);
+        return;
+    }
+    const char kind = g::punktartcv(mp);
+    switch (kind) {
+    case '/':
+        if (dim == 2) stop(msg.slash_in_2d);
+        [[fallthrough]];
+    case '-':
+    case '|': {
+        const int bit = normal_bit(kind);
+        for (int copy = 0; copy <= 1; ++copy)
+            put_mean(
+                adr + copy, w_half, [&](int o) { return (((o - 1) >> bit) & 1) == copy; }, msg.same_kind);
+        return;
+    }
+    case 'a':
+        for (int o = 1; o <= octants; ++o)
+            put_single(adr + o - 1, o);
+        return;
+    default:
+        stop(msg.kind);
+    }
+}
+
+// Runs over the nodes, k outermost and i innermost, with the octant cells of each.
+template <class F> void for_each_node(F&& f) {
+    std::array<int, 8> cells{};
+    const int octants = 1 << dimension();
+    for (int k = 1; k <= g::n_3; ++k)
+        for (int j = 1; j <= g::n_2; ++j)
+            for (int i = 1; i <= g::n_1; ++i) {
+                sf::getmaterialgridnumofoctants(
+                    i, j, k, std::span<int>(cells.data(), static_cast<std::size_t>(octants)));
+                f(i, j, k, cells);
+            }
+}
+
+std::string material_name_of_point(int m) {
+    const int n = material_point::material_of_point("band_edge_setup", m);
+    return module_type_material_info::material_info[static_cast<std::size_t>(n - 1)].material_name;
+}
+
+// One carrier pass of the band-edge set-up.
+void band_edge_pass(bool electrons, array1<int>& count_work) {
+    const int nb = electrons ? pd::max_cond : pd::max_valence;
+    const double q = abs_q();
+    const double f = q * (electrons ? limits::cond_band_max : limits::val_band_max);
+    const double absent = q * (electrons ? limits::e_cb : limits::e_vb);
+    const double e0 = mod_input_scaling::e0;
+    const int points = define_geometry::n_material_points;
+    const int dim = dimension();
+    const int octants = 1 << dim;
+
+    count_work.fill(0);
+    std::vector<double> work(
+        static_cast<std::size_t>(std::max(nb, 0)) * static_cast<std::size_t>(g::lengvecv), f);
+    point_table table;
+    table.allocate(points, nb);
+    if (!electrons) {
+        out::line("Diagonalize for each grid point 6x6 k.p Hamiltonian (including strain).");
+        if (dim == 3) out::line("The call to valence_band could be parallelized with OpenMP.");
+    }
+    for (int m = 1; m <= points; ++m) {
+        if (electrons)
+            ib2::conduction_band(m, table.count(m), table.row(m));
+        else
+            ib2::valence_band(m, table.count(m), table.row(m));
+    }
+    if (!electrons) out::line("Diagonalization finished.");
+
+    octant_table oct;
+    oct.allocate(nb);
+    const gather_messages msg{"error band_edge_setup: internal error",
+                              "Error band_edge_setup: Different number of bands for the same material.",
+                              "Error band_edge_setup: Same material kind must have same number of bands.",
+                              "error band_edge_setup : punktartCV ill-defined",
+                              "Error band_edge_setup: '/' only possible for 3D."};
+    std::array<std::pair<int, int>, 8> written{};
+    int n_written = 0;
+    const std::span<double> work_span(work);
+    for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
+        for (int o = 1; o <= octants; ++o) {
+            const int m = cells[static_cast<std::size_t>(o - 1)];
+            const int n = table.count(m);
+            oct.counts[static_cast<std::size_t>(o - 1)] = n;
+            if (n > nb || n < 0) stop(msg.internal);
+            const auto row = table.row(m);
+            for (int b = 1; b <= nb; ++b) {
+                const double e = row[static_cast<std::size_t>(b - 1)] * e0;
+                if (std::isnan(e)) {
+                    // A lost energy must not pass for a band 100 eV away.
+                    out::line("Error band_edge_setup: The energy of " +
+                              std::string(electrons ? "conduction" : "valence") + " band " +
+                              std::to_string(b) + " is not a number at unknown " +
+                              std::to_string(sf::get_address(i, j, k, o)) + " (material " +
+                              material_name_of_point(m) + ").");
+                    stop();
+                }
+                oct.at(o, b) = electrons ? std::min(e, f) : std::max(e, f);
+            }
+        }
+        gather_node(
+            i, j, k, oct, work_span, nb, msg, [&](int u, int n) { count_work(u) = n; }, written, n_written);
+        // Absent bands: the last band present (or the absent value); a copy
+        // without bands keeps the start value.
+        for (int w = 0; w < n_written; ++w) {
+            const auto [u, n] = written[static_cast<std::size_t>(w)];
+            if (n < 1 || n >= nb) continue;
+            auto col = work_span.subspan(static_cast<std::size_t>(u - 1) * static_cast<std::size_t>(nb),
+                                         static_cast<std::size_t>(nb));
+            const double fill = limits::lastbandl ? col[static_cast<std::size_t>(n - 1)] : absent;
+            for (int b = n + 1; b <= nb; ++b)
+                col[static_cast<std::size_t>(b - 1)] = fill;
+        }
+    });
+
+    auto& edges = electrons ? pd::e_cm : pd::e_vm;
+    auto& counts = electrons ? pd::num_cond_bandsv : pd::num_val_bandsv;
+    if (edges.allocated())
+        stop(electrons ? "Error band_edge_setup: Allocation failed. (4)"
+                       : "Error band_edge_setup: Allocation failed. (5)");
+    edges.allocate({nb, g::lengvecv});
+    std::copy(work.begin(), work.end(), edges.begin());
+    counts.allocate({g::lengvecv});
+    std::copy(count_work.begin(), count_work.end(), counts.begin());
+}
+
+} // namespace
+
+void setup_temperature() {
+    namespace pc = mod_physical_constants;
+    double t = ib2::get_temperature();
+    pd::temperaturev = t;
+    if (limits::temp_limit > t) {
+        out::line("Warning setup_temperature: Temperature too low.");
+        out::print({"Automatically set to: ", limits::temp_limit, " Kelvin"});
+        t = limits::temp_limit;
+        pd::temperaturev = t;
+    }
+    const double q = abs_q();
+    pd::betav = 1.0 / (t * pc::boltzmann_constant);
+    pd::beta_ev_v = pd::betav * q;
+    pd::kbt = t * pc::boltzmann_constant / q;
+    const double celsius = kelvin2celsius(t);
+    out::write("(A,EN22.9,A)", {" temperature:       T = ", t, " [K]"});
+    out::write("(A,EN22.9,A)", {"                    T = ", celsius,
+                                " [\xB0"
+                                "C]"});
+    out::write("(A,EN22.9,A)", {"                    T = ", celsius2fahrenheit(celsius),
+                                " [\xB0"
+                                "F]"});
+    out::write("(A,EN22.9,A)", {"              k_B * T = ", pd::kbt, " [eV]"});
+}
+
+void setup_dielectricity() {
+    const int dim = dimension();
+    const int points = define_geometry::n_material_points;
+    // The constant of every material grid point, asked once.
+    std::vector<double> eps(static_cast<std::size_t>(points));
+    for (int m = 1; m <= points; ++m)
+        eps[static_cast<std::size_t>(m - 1)] = ib2::epsilon_material(m);
+    const auto of = [&](int m) { return eps[static_cast<std::size_t>(m - 1)]; };
+    pd::epsilonv.allocate({g::lengvecv});
+    if (dim == 1) {
+        for (int i = 1; i <= g::n_1; ++i) {
+            const int l = i == 1 ? 1 : i - 1;
+            const int r = i == g::n_1 ? g::n_1 - 1 : i;
+            const int adr = g::addressm(i, 1, 1);
+            if (g::pointinfom(i, 1, 1) != 0) {
+                pd::epsilonv(adr) = of(l);
+                pd::epsilonv(adr + 1) = of(r);
+            } else {
+                pd::epsilonv(adr) = 0.5 * (of(l) + of(r));
+            }
+        }
+        return;
+    }
+    const int octants = 1 << dim;
+    const double w_all = 1.0 / octants, w_half = 2.0 / octants;
+    for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
+        std::array<double, 8> e{};
+        for (int o = 0; o < octants; ++o)
+            e[static_cast<std::size_t>(o)] = of(cells[static_cast<std::size_t>(o)]);
+        const int adr = g::addressm(i, j, k);
+        const int mp = g::pointinfom(i, j, k);
+        if (mp == 0) {
+            double sum = 0.0;
+            for (int o = 0; o < octants; ++o)
+                sum += e[static_cast<std::size_t>(o)];
+            pd::epsilonv(adr) = sum * w_all;
+            return;
+        }
+        const char kind = g::punktartcv(mp);
+        switch (kind) {
+        case '/':
+            if (dim == 2) stop("Error setup_dielectricity: '/' only possible for 3D.");
+            [[fallthrough]];
+        case '-':
+        case '|': {
+            const int bit = normal_bit(kind);
+            std::array<double, 2> sum{};
+            for (int o = 0; o < octants; ++o)
+                sum[static_cast<std::size_t>((o >> bit) & 1)] += e[static_cast<std::size_t>(o)];
+            pd::epsilonv(adr) = w_half * sum[0];
+            pd::epsilonv(adr + 1) = w_half * sum[1];
+            return;
+        }
+        case 'a':
+            for (int o = 0; o < octants; ++o)
+                pd::epsilonv(adr + o) = e[static_cast<std::size_t>(o)];
+            return;
+        default:
+            stop("Error in setup_dielectricity: Wrong kind of multiple point provided.");
+        }
+    });
+}
+
+void setup_bandedge() {
+    test_time::initialize_cpu_time();
+    ib2::get_maxval_bands(pd::max_cond, pd::max_valence);
+    array1<int> count_work({g::lengvecv});
+    band_edge_pass(true, count_work);
+    band_edge_pass(false, count_work);
+    test_time::get_cpu_time();
+}
+
+void deallocatebandedgesetup() {
+    const auto release = [](auto& a, const char* name) {
+        if (!a.allocated())
+            stop("Error deallocatebandedgesetup: " + std::string(name) + " is not allocated.");
+        a.deallocate();
+    };
+    release(pd::e_cm, "e_cm");
+    release(pd::e_vm, "e_vm");
+    release(pd::num_cond_bandsv, "num_cond_bandsV");
+    release(pd::num_val_bandsv, "num_val_bandsV");
+}
+
+void setup_density_of_states(std::string_view mode) {
+    while (!mode.empty() && mode.back() == ' ')
+        mode.remove_suffix(1);
+    const bool dos = mode == "DOS";
+    if (!dos && mode != "nonparabolicity") stop("Error Setup_DensityOfStates: typeC ill-defined.");
+    test_time::initialize_cpu_time();
+    const int dim = dimension();
+    const int octants = 1 << dim;
+    const int points = define_geometry::n_material_points;
+    const gather_messages msg{
+        "error Setup_DensityOfStates: internal error",
+        "error Setup_DensityOfStates: different number of bands for the same material",
+        "Error Setup_DensityOfStates: Same material kind must have same number of bands.",
+        "error Setup_DensityOfStates : punktartCV ill-defined",
+        "Error Setup_DensityOfStates: '/' only possible for 3D."};
+    for (const bool electrons : {true, false}) {
+        const int nb = electrons ? pd::max_cond : pd::max_valence;
+        const auto& stored_counts = electrons ? pd::num_cond_bandsv : pd::num_val_bandsv;
+        if (stored_counts.size() != static_cast<std::size_t>(g::lengvecv))
+            stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
+        std::vector<double> work(
+            static_cast<std::size_t>(std::max(nb, 0)) * static_cast<std::size_t>(g::lengvecv), 0.0);
+        // The values of every material grid point, asked once.
+        point_table table;
+        table.allocate(points, nb);
+        for (int m = 1; m <= points; ++m) {
+            int& n = table.count(m);
+            if (electrons && dos) {
+                ib2::density_of_state_cond(m, n, table.row(m));
+            } else if (electrons) {
+                ib2::non_parab_cond(m, n, table.row(m));
+            } else if (dos) {
+                ib2::non_parab_val(m, n, table.row(m)); // the count only
+                ib2::density_of_state_val(m, n, table.row(m));
+            } else {
+                ib2::non_parab_val(m, n, table.row(m));
+            }
+        }
+        octant_table oct;
+        oct.allocate(nb);
+        std::array<std::pair<int, int>, 8> written{};
+        int n_written = 0;
+        for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
+            for (int o = 1; o <= octants; ++o) {
+                const int m = cells[static_cast<std::size_t>(o - 1)];
+                const int n = table.count(m);
+                const int u = sf::get_address(i, j, k, o);
+                if (n != stored_counts(u)) {
+                    // The valence densities of states take the stored count,
+                    // which the material must have.
+                    if (!electrons && dos) stop("Error density_of_state_val: Internal error.");
+                    stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
+                }
+                oct.counts[static_cast<std::size_t>(o - 1)] = n;
+            }
+            for (int o = 1; o <= octants; ++o) {
+                const int n = oct.counts[static_cast<std::size_t>(o - 1)];
+                if (n > nb || n < 0) stop(msg.internal);
+                const auto row = table.row(cells[static_cast<std::size_t>(o - 1)]);
+                for (int b = 1; b <= nb; ++b)
+                    oct.at(o, b) = row[static_cast<std::size_t>(b - 1)];
+            }
+            gather_node(
+                i, j, k, oct, work, nb, msg, [](int, int) {}, written, n_written);
+        });
+        auto& target =
+            dos ? (electrons ? pd::n_cm : pd::n_vm) : (electrons ? pd::alpha_condm : pd::alpha_valm);
+        if (dos) {
+            const double q = abs_q();
+            for (double& v : work)
+                v *= q;
+        } else {
+            if (std::any_of(work.begin(), work.end(), [](double v) { return v < 0.0; }))
+                stop("Error Setup_Nonparabolicities: Negative alphas not possible.");
+            for (double& v : work)
+                v *= pd::kbt;
+        }
+        target.allocate({nb, g::lengvecv});
+        std::copy(work.begin(), work.end(), target.begin());
+    }
+    test_time::get_cpu_time();
+}
+
+void setup_nonparabolicities() {
+    setup_density_of_states("nonparabolicity");
+}
+
+void setup_densityofstates(int step) {
+    setup_density_of_states("DOS");
+    if (control_output::effectivedos_nc_nvl)
+        output_density_of_state(step, control_output::density_directory_out);
+}
+
+void output_density_of_state(int step, std::string_view directory) {
+    // The reader refuses an interval below 1; never divide by one here.
+    const int every = std::max(1, mod_global_parameters::temperaturesweepdataout);
+    if (step % every != 0) return;
+    while (!directory.empty() && directory.back() == ' ')
+        directory.remove_suffix(1);
+    const double scale = 1.0 / (abs_q() * mod_input_scaling::n3d0);
+    const std::string d(dimension::dimensionc);
+    const std::string s = zero_padded_integer::int_to_char999(step);
+    const int len = g::lengvecv;
+    for (const bool electrons : {true, false}) {
+        const int nb = electrons ? pd::max_cond : pd::max_valence;
+        const auto& table = electrons ? pd::n_cm : pd::n_vm;
+        const std::string stem = electrons ? "Nc_cb" : "Nv_vb";
+        const std::string label = electrons ? "Nc" : "Nv";
+        std::vector<double> values(table.begin(), table.end());
+        for (double& v : values)
+            v *= scale;
+        if (dimension() == 1) {
+            std::vector<std::string> headers;
+            const auto pad = [](std::string t) {
+                t.resize(std::max<std::size_t>(t.size(), 20), ' ');
+                return t;
+            };
+            headers.push_back(pad("position[nm]"));
+            for (int b = 1; b <= nb; ++b)
+                headers.push_back(pad(label + zero_padded_integer::int_to_char9(b) + "[1e18/cm3]"));
+            write_data1d::write_vectors(
+                directoryfileexist::join_path(directory, stem + d + "_ind" + s + ".dat"),
+                matrix_view<const double>(values.data(), nb, len), headers);
+        } else {
+            int resolution = 0;
+            get_control_output::getresolution(d, resolution);
+            std::vector<double> band(static_cast<std::size_t>(len));
+            for (int b = 1; b <= nb; ++b) {
+                for (int u = 1; u <= len; ++u)
+                    band[static_cast<std::size_t>(u - 1)] =
+                        values[static_cast<std::size_t>(u - 1) * static_cast<std::size_t>(nb) +
+                               static_cast<std::size_t>(b - 1)];
+                const std::string name = stem + zero_padded_integer::int_to_char999(b) + "_" + d + "_ind" + s;
+                out_avs::write_vector_avs(band, resolution, name, name, directory);
+            }
+        }
+    }
+}
+
+} // namespace sq3::material_data_block_two

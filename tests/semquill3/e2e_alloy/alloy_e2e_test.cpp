@@ -1,0 +1,61 @@
+// Runs the built program on the one-dimensional quantum-well example with
+// its barrier made an alloy: the alloy profiles are read after the material
+// records and before the doping input, and a ternary without a profile
+// stops the run.
+#include "sq3_run_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AlloyRun : public sq3_run_fixture {
+  protected:
+    AlloyRun() : sq3_run_fixture("e2e_alloy_") {}
+
+    // The example with the progress lines and Al(x)Ga(1-x)As as barrier;
+    // `profiles` is put in front of the materials.
+    std::string example(const std::string& profiles) const {
+        std::string in = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "quantum_well_1d.in");
+        const std::string debug = "debug-level                = 0";
+        auto p = in.find(debug);
+        EXPECT_NE(p, std::string::npos);
+        in.replace(p, debug.size(), "debug-level                = 3");
+        const std::string barrier = "material-name = AlAs ";
+        p = in.find(barrier);
+        EXPECT_NE(p, std::string::npos);
+        in.replace(p, barrier.size(), "material-name = Al(x)Ga(1-x)As  alloy-function = constant ");
+        p = in.find("$material");
+        in.insert(p, profiles);
+        return in;
+    }
+};
+
+} // namespace
+
+TEST_F(AlloyRun, ProfilesAreReadBeforeTheDoping) {
+    const auto r =
+        run(example("$alloy-function\n material-number = 1  function-name = constant  xalloy = 0.3d0\n"
+                    "$end_alloy-function\n"));
+    EXPECT_NE(r.out.find("\n done alloc_mat_models\n done read_alloy_info\n done read_doping_info\n"),
+              std::string::npos)
+        << r.out;
+    // The input goes on; the first step after it that is not built ends the run.
+    EXPECT_EQ(lines_of(r.out).back(), " Error import_data: not available in this build.");
+}
+
+TEST_F(AlloyRun, ATernaryWithoutProfileStops) {
+    const auto r = run(example(""));
+    EXPECT_EQ(r.status, 1);
+    const auto lines = lines_of(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{" Missing input for material no. 1", " keyword  : $alloy-function",
+                                        " specifier: material-number"}))
+        << r.out;
+    EXPECT_EQ(r.out.find("done read_alloy_info"), std::string::npos);
+}

@@ -1,0 +1,245 @@
+// The material data on the unknowns of small meshed devices: the lattice
+// temperature report, band edges, densities of states, nonparabolicities
+// and dielectric constants of bulk devices and of interface copies in 1D,
+// 2D and 3D, the caps and fills of the band edges, and the stops of the
+// set-up.
+#include "material_setup_fixture.hpp"
+
+#include "grid_and_geometry/structure_functions.hpp"
+#include "interface_to_input_parser/input_block_2.hpp"
+#include "model_solid_theory/cb_new_energy.hpp"
+#include "output/control_output.hpp"
+#include "setup_structure/material_data_block_2.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace mdb = sq3::material_data_block_two;
+namespace pd = sq3::physical_data;
+namespace ib2 = sq3::input_block_two;
+using sq3::gitter::addressm;
+using test_support::run_captured;
+
+namespace {
+
+class MaterialDataSetup : public MaterialSetupFixture {
+  protected:
+    // Every set-up of an outer step, in the driver's order; returns what was printed.
+    std::string setup_all() {
+        const auto r = run_captured([] {
+            mdb::setup_temperature();
+            mdb::setup_dielectricity();
+            mdb::setup_bandedge();
+            mdb::setup_nonparabolicities();
+            mdb::setup_densityofstates(0);
+        });
+        EXPECT_FALSE(r.stopped()) << r.message << "\n" << r.out;
+        return r.out;
+    }
+    // The values of material grid point m, as the material functions give them.
+    struct point_values {
+        std::vector<double> ec, ev, nc, nv, ac, av;
+        double eps = 0;
+    };
+    static point_values values_of(int m) {
+        point_values p;
+        int n = 0;
+        p.ec.assign(8, 0);
+        p.ev.assign(8, 0);
+        p.nc.assign(8, 0);
+        p.nv.assign(8, 0);
+        p.ac.assign(8, 0);
+        p.av.assign(8, 0);
+        ib2::conduction_band(m, n, p.ec);
+        p.ec.resize(static_cast<std::size_t>(n));
+        ib2::valence_band(m, n, p.ev);
+        p.ev.resize(static_cast<std::size_t>(n));
+        ib2::density_of_state_cond(m, n, p.nc);
+        p.nc.resize(static_cast<std::size_t>(n));
+        ib2::density_of_state_val(m, 3, p.nv);
+        p.nv.resize(3);
+        ib2::non_parab_cond(m, n, p.ac);
+        p.ac.resize(static_cast<std::size_t>(n));
+        ib2::non_parab_val(m, n, p.av);
+        p.av.resize(static_cast<std::size_t>(n));
+        p.eps = ib2::epsilon_material(m);
+        return p;
+    }
+    // Checks unknown u against the unaveraged values of point m.
+    static void expect_unknown(int u, const point_values& p, const std::string& where) {
+        const double e0 = q;
+        ASSERT_EQ(pd::num_cond_bandsv(u), static_cast<int>(p.ec.size())) << where;
+        ASSERT_EQ(pd::num_val_bandsv(u), 3) << where;
+        for (int b = 1; b <= pd::max_cond; ++b) {
+            const std::size_t last = p.ec.size() - 1, i = static_cast<std::size_t>(b - 1);
+            // Bands a material lacks: the last band's edge, but no density of states.
+            EXPECT_NEAR(pd::e_cm(b, u) / e0, p.ec[std::min(i, last)], 1e-12) << where << " band " << b;
+            EXPECT_NEAR(pd::n_cm(b, u), i <= last ? q * p.nc[i] : 0.0, 1e-12 * q * p.nc[0]) << where;
+            EXPECT_NEAR(pd::alpha_condm(b, u), i <= last ? p.ac[i] * pd::kbt : 0.0, 1e-15) << where;
+        }
+        for (int b = 1; b <= 3; ++b) {
+            const auto i = static_cast<std::size_t>(b - 1);
+            EXPECT_NEAR(pd::e_vm(b, u) / e0, p.ev[i], 1e-12) << where;
+            EXPECT_NEAR(pd::n_vm(b, u), q * p.nv[i], 1e-12 * q * p.nv[i]) << where;
+        }
+        EXPECT_NEAR(pd::epsilonv(u), p.eps, 1e-12) << where;
+    }
+};
+
+} // namespace
+
+TEST_F(MaterialDataSetup, TemperatureReportAndTheLowestTemperature) {
+    device({{1, "GaAs"}}, {{grid_test::even_planes(2)}}, false);
+    auto r = run_captured([] { mdb::setup_temperature(); });
+    ASSERT_FALSE(r.stopped());
+    EXPECT_EQ(r.out, " temperature:       T =      300.000000000E+00 [K]\n"
+                     "                    T =       26.850000000E+00 [\xB0"
+                     "C]\n"
+                     "                    T =       80.330000000E+00 [\xB0"
+                     "F]\n"
+                     "              k_B * T =       25.851999786E-03 [eV]\n");
+    EXPECT_EQ(pd::temperaturev, 300.0);
+    EXPECT_NEAR(pd::kbt, 0.025851999786, 1e-12);
+    EXPECT_NEAR(pd::betav * pd::kbt * q, 1.0, 1e-14);
+    EXPECT_NEAR(pd::beta_ev_v * pd::kbt, 1.0, 1e-14);
+    for (double t : {0.0, 0.05}) {
+        sq3::mod_global_parameters::lattice_temp = t;
+        r = run_captured([] { mdb::setup_temperature(); });
+        const auto l = test_support::lines(r.out);
+        ASSERT_GE(l.size(), 2u);
+        EXPECT_EQ(l[0], "Warning setup_temperature: Temperature too low.");
+        EXPECT_EQ(l[1].rfind(" Automatically set to: ", 0), 0u) << l[1];
+        EXPECT_NE(l[1].find(" 0.1"), std::string::npos) << l[1];
+        EXPECT_EQ(l[1].substr(l[1].size() - 6), "Kelvin");
+        EXPECT_EQ(pd::temperaturev, 0.1);
+        EXPECT_NEAR(pd::kbt, 0.1 * 1.380649e-23 / q, 1e-18);
+    }
+    // The limit itself is accepted silently.
+    sq3::mod_global_parameters::lattice_temp = 0.1;
+    r = run_captured([] { mdb::setup_temperature(); });
+    EXPECT_EQ(r.out.find("Warning"), std::string::npos);
+}
+
+TEST_F(MaterialDataSetup, BulkGaAsCarriesTheMaterialValuesOnEveryUnknown) {
+    device({{1, "GaAs"}}, {{grid_test::even_planes(3)}});
+    const std::string out = setup_all();
+    EXPECT_TRUE(test_support::has_line(
+        out, "Diagonalize for each grid point 6x6 k.p Hamiltonian (including strain)."))
+        << out;
+    EXPECT_TRUE(test_support::has_line(out, "Diagonalization finished.")) << out;
+    EXPECT_EQ(pd::max_cond, 3);
+    EXPECT_EQ(pd::max_valence, 3);
+    const auto p = values_of(1);
+    // At 300 K: the Gamma edge of GaAs, its density of states, and kT of the alphas.
+    EXPECT_NEAR(p.ec[0] - p.ev[0], 1.519 - 5.405e-4 * 300 * 300 / 504, 1e-9);
+    EXPECT_NEAR(p.nc[0] * 1e-6, 4.352e17, 0.001e17);
+    for (int u = 1; u <= sq3::gitter::lengvecv; ++u)
+        expect_unknown(u, p, "unknown " + std::to_string(u));
+    EXPECT_NEAR(pd::e_cm(1, 1), sq3::cb_new_energy(1, 1) * q, 1e-30);
+}
+
+TEST_F(MaterialDataSetup, OneDimensionalInterfaceCopiesCarryTheirSidesUnaveraged) {
+    device({{1, "GaAs"}, {1, "AlAs"}}, {{grid_test::even_planes(4)}, {1, 1, 2, 2}});
+    setup_all();
+    ASSERT_NE(sq3::gitter::pointinfom(3, 1, 1), 0);
+    const auto gaas = values_of(1), alas = values_of(3);
+    expect_unknown(addressm(1, 1, 1), gaas, "first node");
+    expect_unknown(addressm(2, 1, 1), gaas, "inside GaAs");
+    expect_unknown(addressm(3, 1, 1), gaas, "interface, GaAs copy");
+    expect_unknown(addressm(3, 1, 1) + 1, alas, "interface, AlAs copy");
+    expect_unknown(addressm(5, 1, 1), alas, "last node");
+    EXPECT_NEAR(pd::epsilonv(addressm(3, 1, 1)), 12.9, 1e-12);
+    EXPECT_NEAR(pd::epsilonv(addressm(3, 1, 1) + 1), 10.06, 1e-12);
+}
+
+TEST_F(MaterialDataSetup, TwoDimensionalInterfaceBetweenOneAndThreeConductionBands) {
+    // GaAs (three conduction bands) below y = 1, GaN (one) above: node (2, 2) is a '-' point.
+    device({{1, "GaAs"}, {3, "GaN"}}, {{grid_test::even_planes(2), grid_test::even_planes(2)}, {1, 1, 2, 2}});
+    setup_all();
+    const int mp = sq3::gitter::pointinfom(2, 2, 1);
+    ASSERT_NE(mp, 0);
+    ASSERT_EQ(sq3::gitter::punktartcv(mp), '-');
+    const auto gaas = values_of(1), gan = values_of(3);
+    ASSERT_EQ(gan.ec.size(), 1u);
+    expect_unknown(addressm(2, 2, 1), gaas, "'-' copy below");
+    expect_unknown(addressm(2, 2, 1) + 1, gan, "'-' copy above");
+    expect_unknown(addressm(1, 3, 1), gan, "top corner");
+    // The ordinary node on the bottom edge between two GaAs cells.
+    expect_unknown(addressm(2, 1, 1), gaas, "bottom edge");
+}
+
+TEST_F(MaterialDataSetup, ThreeDimensionalCornerPointHoldsEachCell) {
+    // AlAs in cell 1 of eight: node (2, 2, 2) is an 'a' point.
+    device({{1, "GaAs"}, {1, "AlAs"}},
+           {{grid_test::even_planes(2), grid_test::even_planes(2), grid_test::even_planes(2)},
+            {2, 1, 1, 1, 1, 1, 1, 1}});
+    setup_all();
+    const int mp = sq3::gitter::pointinfom(2, 2, 2);
+    ASSERT_EQ(sq3::gitter::punktartcv(mp), 'a');
+    const auto gaas = values_of(2), alas = values_of(1);
+    const int adr = addressm(2, 2, 2);
+    expect_unknown(adr, alas, "octant 1");
+    for (int o = 2; o <= 8; ++o)
+        expect_unknown(adr + o - 1, gaas, "octant " + std::to_string(o));
+}
+
+TEST_F(MaterialDataSetup, EdgesBeyondTheCapAndEnergiesThatAreNotANumber) {
+    device({{1, "GaAs"}}, {{grid_test::even_planes(2)}}, false);
+    zb_record(1).conduction_band_energies = {0.719, 150.0, 1.181};
+    build_bands();
+    setup_all();
+    EXPECT_EQ(pd::e_cm(2, 1), q * 100.0);
+    EXPECT_NEAR(pd::e_cm(1, 1) / q, sq3::cb_new_energy(1, 1), 1e-12);
+    mdb::deallocatebandedgesetup();
+
+    // A NaN stops, naming the unknown and the material, instead of passing as the cap.
+    zb_record(1).conduction_band_energies = {0.719, 1.015, std::numeric_limits<double>::quiet_NaN()};
+    sq3::mod_new_band_struc::reset();
+    build_bands();
+    const auto r = run_captured([] { mdb::setup_bandedge(); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(test_support::has_line(r.out, "Error band_edge_setup: The energy of conduction band 3 is not "
+                                              "a number at unknown 1 (material GaAs)."))
+        << r.out;
+}
+
+TEST_F(MaterialDataSetup, StopsOfTheBandEdgeSetUp) {
+    device({{1, "GaAs"}}, {{grid_test::even_planes(2)}});
+    ASSERT_FALSE(run_captured([] { mdb::setup_bandedge(); }).stopped());
+    auto r = run_captured([] { mdb::setup_bandedge(); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, "Error band_edge_setup: Allocation failed. (4)");
+    mdb::deallocatebandedgesetup();
+    r = run_captured([] { mdb::deallocatebandedgesetup(); });
+    EXPECT_EQ(r.message, "Error deallocatebandedgesetup: e_cm is not allocated.");
+    r = run_captured([] { mdb::setup_density_of_states("bands"); });
+    EXPECT_EQ(r.message, "Error Setup_DensityOfStates: typeC ill-defined.");
+
+    // A material with two valence bands ends the holes pass.
+    zb_record(1).valence_bands = 2;
+    r = run_captured([] { mdb::setup_bandedge(); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message,
+              "Error valence_band: Usually three valence bands are expected (heavy, light, split-off hole).");
+    EXPECT_TRUE(test_support::has_line(
+        r.out, "Diagonalize for each grid point 6x6 k.p Hamiltonian (including strain)."));
+}
+
+TEST_F(MaterialDataSetup, DensityOfStatesFilesFollowTheSwitchAndTheSweepInterval) {
+    device({{1, "GaAs"}}, {{grid_test::even_planes(2)}});
+    setup_all(); // the switch is off: nothing is written
+    sq3::control_output::effectivedos_nc_nvl = true;
+    sq3::mod_global_parameters::temperaturesweepdataout = 2;
+    struct step_case {
+        int step;
+        bool writes;
+    };
+    for (const auto& c : {step_case{0, true}, step_case{1, false}, step_case{3, false}, step_case{4, true}}) {
+        const auto r = run_captured([&] { mdb::setup_densityofstates(c.step); });
+        // The column writer of 1D runs is reached exactly on the written steps.
+        EXPECT_EQ(r.stopped(), c.writes) << "step " << c.step;
+        if (c.writes)
+            EXPECT_TRUE(test_support::contains(r.out + r.message, "Error write_vectors: not available"));
+    }
+}
