@@ -58,7 +58,7 @@ declare -A allowed=(
   # The raw strain and quantum-state files copy the stores of the strain and
   # quantum subsystems with the grid and scheme settings of the run.
   [in_out_unformatted/raw_strain.cpp]="control_routines grid_and_geometry optics strain"
-  [in_out_unformatted/raw_quantum_states.cpp]="control_routines grid_and_geometry"
+  [in_out_unformatted/raw_quantum_states.cpp]="control_routines electronic_structure grid_and_geometry"
   # The band-parameter and polarization readers honour the material-model switches of the
   # numeric controls (temperature-dependent band gaps and lattice constants).
   [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"

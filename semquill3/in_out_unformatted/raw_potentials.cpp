@@ -6,7 +6,9 @@
 #include "common/system_specific_module.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 #include "in_out_unformatted/save_data.hpp"
-#include "store_data/potentials/poisson_regions.hpp"
+#include "input_parser/contacts/contact_inquiries.hpp"
+#include "input_parser/contacts/mod_poisson_regions.hpp"
+#include "store_data/fermi_level.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <vector>
@@ -15,7 +17,6 @@ namespace sq3 {
 
 namespace {
 
-namespace pc = poisson_contacts;
 namespace sd = save_data;
 using raw_records::record_reader;
 using raw_records::record_writer;
@@ -67,8 +68,9 @@ namespace save_data_unformatted {
 
 void save_potentials(std::string_view directory, bool potl, bool fermil, std::optional<int> index) {
     if (potl) {
-        const int nd = pc::num_of_dirichlets(), no = pc::num_of_ohmics("voltage"),
-                  ns = pc::num_of_schottkys("voltage");
+        const int nd = mod_num_of_dirichlets::num_of_dirichlets(),
+                  no = mod_num_of_ohmics::num_of_ohmics("voltage"),
+                  ns = mod_num_of_schottkys::num_of_schottkys("voltage");
         const std::string name = sd::raw_filename(directory, sd::potential_filec, index);
         directoryfileexist::fileexistwrite(name);
         record_writer w(name, "save_potentials");
@@ -76,11 +78,11 @@ void save_potentials(std::string_view directory, bool potl, bool fermil, std::op
         w.int_record(no);
         w.int_record(ns);
         for (int i = 1; i <= nd; ++i)
-            w.real_record(pc::potential_for_dirichlet(i));
+            w.real_record(mod_potential_for_dirichlet::potential_for_dirichlet(i));
         for (int i = 1; i <= no; ++i)
-            w.real_record(pc::voltage_for_ohmic(i));
+            w.real_record(mod_voltage_for_ohmic::voltage_for_ohmic(i));
         for (int i = 1; i <= ns; ++i)
-            w.real_record(pc::voltage_for_schottky(i));
+            w.real_record(mod_voltage_for_schottky::voltage_for_schottky(i));
         w.begin(12);
         w.put_logical(sd::builtinpotential_cll);
         w.put_logical(sd::builtinpotentiall);
@@ -188,7 +190,7 @@ template <class Set>
 void set_plain(int n, std::string_view kind, std::string_view middle, std::string_view what, Set&& set) {
     int count = 0;
     for (auto& c : pr::poisson_regions)
-        if (trimmed(c.kind) == kind && ++count == n) {
+        if (trimmed(c.typeC) == kind && ++count == n) {
             set(c);
             return;
         }
@@ -210,7 +212,7 @@ void set_controlled(int n, std::string_view kind, std::string_view middle, std::
     if (n == 0 || pr::poisson_regions.empty()) fail();
     int count = 0;
     for (auto& c : pr::poisson_regions) {
-        if (trimmed(c.kind) != kind) continue;
+        if (trimmed(c.typeC) != kind) continue;
         const std::string ctl = trimmed(control(c));
         if (ctl == "current") continue;
         if (ctl != "voltage") fail();
@@ -226,26 +228,26 @@ void set_controlled(int n, std::string_view kind, std::string_view middle, std::
 
 void set_voltage_for_dirichlet(int n, double value) {
     set_plain(n, "Dirichlet", "!---- ERROR - in - FUNCTION set_voltage_for_dirichlet(...) -!", "dirichlet",
-              [&](pr::poisson_region& c) { c.dirichlet_potential = value; });
+              [&](pois_info& c) { c.dirichlet_bc.potential = value; });
 }
 
 void set_voltage_for_mixed(int n, double value) {
     set_plain(n, "mixed", "!---- ERROR - in - FUNCTION set_voltage_for_mixed(...)          -!", "mixed",
-              [&](pr::poisson_region& c) { c.mixed_potential = value; });
+              [&](pois_info& c) { c.mixed_bc.potential = value; });
 }
 
 void set_voltage_for_ohmic(int n, double value) {
     set_controlled(
         n, "ohmic", "!---- ERROR in FUNCTION set_voltage_for_ohmic(ohmic_num)  ---!", "ohmic",
-        [](const pr::poisson_region& c) { return c.ohmic_control; },
-        [&](pr::poisson_region& c) { c.ohmic_voltage = value; });
+        [](const pois_info& c) { return c.ohmic_bc.controlc; },
+        [&](pois_info& c) { c.ohmic_bc.applied_voltage = value; });
 }
 
 void set_voltage_for_schottky(int n, double value) {
     set_controlled(
         n, "Schottky", "!---- ERROR - in FUNCTION set_voltage_for_schottky(schottky_num) !", "Schottky",
-        [](const pr::poisson_region& c) { return c.schottky_control; },
-        [&](pr::poisson_region& c) { c.schottky_voltage = value; });
+        [](const pois_info& c) { return c.schottky_bc.controlc; },
+        [&](pois_info& c) { c.schottky_bc.applied_voltage = value; });
 }
 
 } // namespace set_poisson_cluster_voltage

@@ -9,10 +9,11 @@
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/superlattice.hpp"
+#include "electronic_structure/setup_and_storage_of_data/get_which_kp.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 #include "in_out_unformatted/save_data.hpp"
-#include "store_data/quantum/quantum_solutions.hpp"
 
 #include <vector>
 
@@ -31,7 +32,7 @@ const char* const carrier_names[2] = {"el", "hl"};
 std::vector<int> kp_clusters() {
     std::vector<int> q;
     for (int c = 1; c <= gitter::num_qr_regions; ++c)
-        if (qm::check_if_any_kp(c)) q.push_back(c);
+        if (mod_setup_kp_parameters::check_if_any_kp(c) == 1) q.push_back(c);
     return q;
 }
 
@@ -40,8 +41,8 @@ std::string trimmed(std::string_view s) {
     return std::string(e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1));
 }
 
-template <class T, int R> std::uint64_t bytes_of(const qs::table<T, R>& t) {
-    return sizeof(T) * static_cast<std::uint64_t>(t.values.size());
+template <class T, int R> std::uint64_t bytes_of(const farray<T, R>& t) {
+    return sizeof(T) * static_cast<std::uint64_t>(t.size());
 }
 
 // Which of the dimension-dependent records a k.p block holds.
@@ -54,10 +55,7 @@ bool dim_1d_or_2d() {
 
 // The state of carrier c in cluster q, or nullptr when the carrier's list
 // does not exist.
-qs::kp_state* kp_state_of(int c, int q) {
-    if (static_cast<int>(qs::kpchargev.size()) < c ||
-        !qs::kpchargev[static_cast<std::size_t>(c - 1)].allocated)
-        return nullptr;
+qs::kp_solution* kp_state_of(int c, int q) {
     auto& list = qs::kpchargev[static_cast<std::size_t>(c - 1)].qcv;
     if (static_cast<int>(list.size()) < q) return nullptr;
     return &list[static_cast<std::size_t>(q - 1)];
@@ -65,68 +63,68 @@ qs::kp_state* kp_state_of(int c, int q) {
 
 // --- k.p state file ---
 
-void write_kp_block(record_writer& w, const qs::kp_state* s) {
+void write_kp_block(record_writer& w, const qs::kp_solution* s) {
     w.logical_record(s != nullptr);
     if (!s) return;
-    w.logical_record(s->eigenvaluesv.allocated);
-    if (!s->eigenvaluesv.allocated) return;
-    w.int_record(s->num_ev);
-    w.int_record(s->num_bc);
-    w.real_record(s->energy_limit);
-    w.real_record(s->energy_limit_input);
-    w.text_record(s->separation_model, 10);
+    w.logical_record(s->eigenvaluesv.allocated());
+    if (!s->eigenvaluesv.allocated()) return;
+    w.int_record(s->num_max_ev);
+    w.int_record(s->num_bc_sets);
+    w.real_record(s->e_separate);
+    w.real_record(s->e_separate2);
+    w.text_record(s->separationmodelc, 10);
     w.begin(9);
-    for (const std::string& b : s->boundary)
+    for (const std::string& b : s->boundarycv)
         w.put_text(b, 3);
     w.end();
-    w.text_record(s->kp_model, 3);
-    w.real_record(s->boundary_value);
+    w.text_record(s->kind_kpc, 3);
+    w.real_record(s->mult_num_ev_arnoldi);
     if (dim_1d_or_2d()) {
         w.int_record(s->num_kpar);
-        w.text_record(s->kpar_method, 2);
-        w.text_record(s->krange_method, 24);
-        w.real_record(s->krange_value);
+        w.text_record(s->int_methodc, 2);
+        w.text_record(s->k_range_det_method, 24);
+        w.real_record(s->k_max);
     }
     if (dim_1d()) {
-        w.begin(bytes_of(s->kpar_x) + bytes_of(s->kpar_y) + bytes_of(s->kpar_weights));
-        w.put_reals(s->kpar_x.values);
-        w.put_reals(s->kpar_y.values);
-        w.put_reals(s->kpar_weights.values);
+        w.begin(bytes_of(s->kxv) + bytes_of(s->kyv) + bytes_of(s->weightv));
+        w.put_reals(s->kxv.flat());
+        w.put_reals(s->kyv.flat());
+        w.put_reals(s->weightv.flat());
         w.end();
         if (superlattice::superlatticel()) {
-            w.logical_record(s->superlattice_first.allocated);
-            if (s->superlattice_first.allocated) {
-                w.begin(bytes_of(s->superlattice_first) + bytes_of(s->superlattice_second));
-                w.put_reals(s->superlattice_first.values);
-                w.put_reals(s->superlattice_second.values);
+            w.logical_record(s->kvec_xv.allocated());
+            if (s->kvec_xv.allocated()) {
+                w.begin(bytes_of(s->kvec_xv) + bytes_of(s->k_sl_weightv));
+                w.put_reals(s->kvec_xv.flat());
+                w.put_reals(s->k_sl_weightv.flat());
                 w.end();
             }
         }
-        for (int n : s->kpar_counts)
+        for (int n : {s->num_K_x, s->num_K_y, s->num_K_z})
             w.int_record(n);
-        w.int_record(s->kpar_value);
-        w.int_record(s->kpar_counts_value);
-        w.int_record(s->bz_case);
-        w.int_record(s->kgrid_half_x);
-        w.int_record(s->kgrid_half_y);
-        w.begin(bytes_of(s->kgrid_map));
-        w.put_ints(s->kgrid_map.values);
+        w.int_record(s->k_xy_map_complete);
+        w.int_record(s->isymmetry);
+        w.int_record(s->bz_symmetry_case);
+        w.int_record(s->num_kpar_side1);
+        w.int_record(s->num_kpar_side2);
+        w.begin(bytes_of(s->k_xy_im));
+        w.put_ints(s->k_xy_im.flat());
         w.end();
-        w.int_record(s->bz_value);
-        w.real_record(s->closing_value);
+        w.int_record(s->num_wedges);
+        w.real_record(s->range_k);
     } else if (dim_1d_or_2d()) {
-        w.begin(bytes_of(s->kpar_y) + bytes_of(s->kpar_weights));
-        w.put_reals(s->kpar_y.values);
-        w.put_reals(s->kpar_weights.values);
+        w.begin(bytes_of(s->kyv) + bytes_of(s->weightv));
+        w.put_reals(s->kyv.flat());
+        w.put_reals(s->weightv.flat());
         w.end();
     }
-    w.logical_record(s->spinorm.allocated);
-    if (!s->spinorm.allocated) return;
+    w.logical_record(s->spinorm.allocated());
+    if (!s->spinorm.allocated()) return;
     w.begin(bytes_of(s->eigenvaluesv));
-    w.put_reals(s->eigenvaluesv.values);
+    w.put_reals(s->eigenvaluesv.flat());
     w.end();
     w.begin(bytes_of(s->spinorm));
-    w.put_complexes(s->spinorm.values);
+    w.put_complexes(s->spinorm.flat());
     w.end();
 }
 
@@ -136,74 +134,71 @@ class kp_block_reader {
 
     void read() {
         if (!r_.logical_record(what("presence of the list of states"))) return;
-        qs::kp_state* s = kp_state_of(c_, q_);
+        qs::kp_solution* s = kp_state_of(c_, q_);
         if (!s) fail("the file holds k.p states that do not exist in this run");
         if (!r_.logical_record(what("presence of the eigenvalues"))) return;
-        if (!s->eigenvaluesv.allocated) fail("the file holds eigenvalues, this run has no table for them");
-        s->num_ev = r_.int_record(what("number of eigenvalues"));
-        same("number of eigenvalues", s->num_ev, s->eigenvaluesv.extent(1));
-        s->num_bc = r_.int_record(what("number of boundary variants"));
-        same("number of boundary variants", s->num_bc, s->eigenvaluesv.extent(2));
-        s->energy_limit = r_.real_record(what("energy limit"));
-        s->energy_limit_input = r_.real_record(what("energy limit of the input"));
-        s->separation_model = r_.text_record(what("separation model"), 10);
+        if (!s->eigenvaluesv.allocated()) fail("the file holds eigenvalues, this run has no table for them");
+        s->num_max_ev = r_.int_record(what("number of eigenvalues"));
+        same("number of eigenvalues", s->num_max_ev, s->eigenvaluesv.extent(1));
+        s->num_bc_sets = r_.int_record(what("number of boundary variants"));
+        same("number of boundary variants", s->num_bc_sets, s->eigenvaluesv.extent(2));
+        s->e_separate = r_.real_record(what("energy limit"));
+        s->e_separate2 = r_.real_record(what("energy limit of the input"));
+        s->separationmodelc = r_.text_record(what("separation model"), 10);
         r_.begin(what("boundary conditions"), 9);
-        for (std::string& b : s->boundary)
+        for (std::string& b : s->boundarycv)
             b = r_.get_text(3);
         r_.end();
-        s->kp_model = r_.text_record(what("k.p model"), 3);
-        s->boundary_value = r_.real_record(what("boundary value"));
+        s->kind_kpc = r_.text_record(what("k.p model"), 3);
+        s->mult_num_ev_arnoldi = r_.real_record(what("boundary value"));
         if (dim_1d_or_2d()) {
             s->num_kpar = r_.int_record(what("number of k-parallel points"));
-            if (s->kpar_weights.allocated)
-                same("number of k-parallel points", s->num_kpar,
-                     static_cast<int>(s->kpar_weights.values.size()));
-            s->kpar_method = r_.text_record(what("k-parallel integration method"), 2);
-            s->krange_method = r_.text_record(what("k-range method"), 24);
-            s->krange_value = r_.real_record(what("k-range value"));
+            if (s->weightv.allocated())
+                same("number of k-parallel points", s->num_kpar, static_cast<int>(s->weightv.size()));
+            s->int_methodc = r_.text_record(what("k-parallel integration method"), 2);
+            s->k_range_det_method = r_.text_record(what("k-range method"), 24);
+            s->k_max = r_.real_record(what("k-range value"));
         }
         if (dim_1d()) {
             r_.begin(what("k-parallel points and weights"),
-                     bytes_of(s->kpar_x) + bytes_of(s->kpar_y) + bytes_of(s->kpar_weights));
-            r_.get_reals(s->kpar_x.values);
-            r_.get_reals(s->kpar_y.values);
-            r_.get_reals(s->kpar_weights.values);
+                     bytes_of(s->kxv) + bytes_of(s->kyv) + bytes_of(s->weightv));
+            r_.get_reals(s->kxv.flat());
+            r_.get_reals(s->kyv.flat());
+            r_.get_reals(s->weightv.flat());
             r_.end();
             if (superlattice::superlatticel() &&
                 r_.logical_record(what("presence of the superlattice tables"))) {
-                if (!s->superlattice_first.allocated)
-                    fail("the file holds superlattice tables, this run has none");
-                r_.begin(what("superlattice tables"),
-                         bytes_of(s->superlattice_first) + bytes_of(s->superlattice_second));
-                r_.get_reals(s->superlattice_first.values);
-                r_.get_reals(s->superlattice_second.values);
+                if (!s->kvec_xv.allocated()) fail("the file holds superlattice tables, this run has none");
+                r_.begin(what("superlattice tables"), bytes_of(s->kvec_xv) + bytes_of(s->k_sl_weightv));
+                r_.get_reals(s->kvec_xv.flat());
+                r_.get_reals(s->k_sl_weightv.flat());
                 r_.end();
             }
-            for (int& n : s->kpar_counts)
-                n = r_.int_record(what("count of the k-parallel sampling"));
-            s->kpar_value = r_.int_record(what("k-parallel setting"));
-            s->kpar_counts_value = r_.int_record(what("k-parallel sampling setting"));
-            s->bz_case = r_.int_record(what("Brillouin-zone integration case"));
-            s->kgrid_half_x = r_.int_record(what("half-width of the k grid along x"));
-            s->kgrid_half_y = r_.int_record(what("half-width of the k grid along y"));
-            r_.begin(what("k-point map"), bytes_of(s->kgrid_map));
-            r_.get_ints(s->kgrid_map.values);
+            for (int* n : {&s->num_K_x, &s->num_K_y, &s->num_K_z})
+                *n = r_.int_record(what("number of superlattice K points"));
+            s->k_xy_map_complete = r_.int_record(what("k-parallel setting"));
+            s->isymmetry = r_.int_record(what("k-parallel sampling setting"));
+            s->bz_symmetry_case = r_.int_record(what("Brillouin-zone integration case"));
+            s->num_kpar_side1 = r_.int_record(what("half-width of the k grid along x"));
+            s->num_kpar_side2 = r_.int_record(what("half-width of the k grid along y"));
+            r_.begin(what("k-point map"), bytes_of(s->k_xy_im));
+            r_.get_ints(s->k_xy_im.flat());
             r_.end();
-            s->bz_value = r_.int_record(what("Brillouin-zone setting"));
-            s->closing_value = r_.real_record(what("closing value"));
+            s->num_wedges = r_.int_record(what("Brillouin-zone setting"));
+            s->range_k = r_.real_record(what("closing value"));
         } else if (dim_1d_or_2d()) {
-            r_.begin(what("k values and weights"), bytes_of(s->kpar_y) + bytes_of(s->kpar_weights));
-            r_.get_reals(s->kpar_y.values);
-            r_.get_reals(s->kpar_weights.values);
+            r_.begin(what("k values and weights"), bytes_of(s->kyv) + bytes_of(s->weightv));
+            r_.get_reals(s->kyv.flat());
+            r_.get_reals(s->weightv.flat());
             r_.end();
         }
         if (!r_.logical_record(what("presence of the spinors"))) return;
-        if (!s->spinorm.allocated) fail("the file holds spinors, this run has no table for them");
+        if (!s->spinorm.allocated()) fail("the file holds spinors, this run has no table for them");
         r_.begin(what("eigenvalues"), bytes_of(s->eigenvaluesv));
-        r_.get_reals(s->eigenvaluesv.values);
+        r_.get_reals(s->eigenvaluesv.flat());
         r_.end();
         r_.begin(what("spinors"), bytes_of(s->spinorm));
-        r_.get_complexes(s->spinorm.values);
+        r_.get_complexes(s->spinorm.flat());
         r_.end();
     }
 
@@ -259,39 +254,38 @@ void raw_kp_out3d(std::string_view filename) {
         w.int_record(np);
         w.reals_record(gitter::qcv(q).norm_sgv.flat());
         for (int c = 1; c <= 2; ++c) {
-            const qs::kp_state* s = kp_state_of(c, q);
+            const qs::kp_solution* s = kp_state_of(c, q);
             if (!s) stop("Error raw_kp_out3D: kpChargeV not associated.");
-            if (!s->eigenvaluesv.allocated || !s->spinorm.allocated || s->spinorm.extent(2) != np ||
-                s->spinorm.extent(3) < s->num_ev || s->eigenvaluesv.extent(1) < s->num_ev)
+            if (!s->eigenvaluesv.allocated() || !s->spinorm.allocated() || s->spinorm.extent(2) != np ||
+                s->spinorm.extent(3) < s->num_max_ev || s->eigenvaluesv.extent(1) < s->num_max_ev)
                 stop("Error raw_kp_out3D: the spinors of " + std::string(carrier_names[c - 1]) +
                      " in cluster " + std::to_string(q) + " do not match its " + std::to_string(np) +
-                     " grid points and " + std::to_string(s->num_ev) + " eigenvalues.");
-            w.int_record(s->num_ev);
-            w.int_record(s->num_bc);
+                     " grid points and " + std::to_string(s->num_max_ev) + " eigenvalues.");
+            w.int_record(s->num_max_ev);
+            w.int_record(s->num_bc_sets);
             const int ncomp = s->spinorm.extent(1);
             const std::size_t per_ev =
                 static_cast<std::size_t>(ncomp) * static_cast<std::size_t>(s->spinorm.extent(2));
-            for (int e = 1; e <= s->num_ev; ++e)
-                w.real_record(s->eigenvaluesv.values[static_cast<std::size_t>(e - 1)]);
-            for (int e = 1; e <= s->num_ev; ++e)
+            for (int e = 1; e <= s->num_max_ev; ++e)
+                w.real_record(s->eigenvaluesv.flat()[static_cast<std::size_t>(e - 1)]);
+            for (int e = 1; e <= s->num_max_ev; ++e)
                 for (int p = 1; p <= np; ++p) {
                     const std::size_t first =
                         static_cast<std::size_t>(e - 1) * per_ev +
                         static_cast<std::size_t>(p - 1) * static_cast<std::size_t>(ncomp);
                     w.begin(16 * static_cast<std::uint64_t>(ncomp));
-                    w.put_complexes(std::span<const qs::complex8>(s->spinorm.values)
-                                        .subspan(first, static_cast<std::size_t>(ncomp)));
+                    w.put_complexes(s->spinorm.flat().subspan(first, static_cast<std::size_t>(ncomp)));
                     w.end();
                 }
-            w.real_record(s->energy_limit);
-            w.real_record(s->energy_limit_input);
-            w.text_record(s->separation_model, 10);
+            w.real_record(s->e_separate);
+            w.real_record(s->e_separate2);
+            w.text_record(s->separationmodelc, 10);
             w.begin(9);
-            for (const std::string& b : s->boundary)
+            for (const std::string& b : s->boundarycv)
                 w.put_text(b, 3);
             w.end();
-            w.text_record(s->kp_model, 3);
-            w.real_record(s->boundary_value);
+            w.text_record(s->kind_kpc, 3);
+            w.real_record(s->mult_num_ev_arnoldi);
         }
     }
     w.close();
@@ -323,10 +317,9 @@ std::string sg_filename() {
     return trimmed(sd::sg_filec) + trimmed(dimension::dimensionc) + ".raw";
 }
 
-qs::sg_cluster* sg_cluster_of(int c, int q) {
-    if (static_cast<int>(qs::sgchargev.size()) < c ||
-        !qs::sgchargev[static_cast<std::size_t>(c - 1)].allocated)
-        return nullptr;
+// The states of the equations of carrier c in cluster q, or nullptr when
+// the carrier's list of clusters does not reach q.
+qs::sg_diff_energy* sg_cluster_of(int c, int q) {
     auto& list = qs::sgchargev[static_cast<std::size_t>(c - 1)].qcv;
     if (static_cast<int>(list.size()) < q) return nullptr;
     return &list[static_cast<std::size_t>(q - 1)];
@@ -334,7 +327,33 @@ qs::sg_cluster* sg_cluster_of(int c, int q) {
 
 int num_sg(int c, int q) {
     if (q > static_cast<int>(qm::def_quantum_modelsm.size())) return 0;
-    return qm::def_quantum_modelsm[static_cast<std::size_t>(q - 1)].num_sg[static_cast<std::size_t>(c - 1)];
+    return qm::def_quantum_modelsm[static_cast<std::size_t>(q - 1)]
+        .sg_chargeV[static_cast<std::size_t>(c - 1)]
+        .num_sg;
+}
+
+// Whether the wave-function table of the state holds np grid points and
+// the eigenvalue, degeneracy and K extents of its eigenvalue table (the
+// complex table may keep one K slot only).
+bool wave_functions_fit(const qs::sg_solution& s, int np, bool complex) {
+    const auto fits = [&](const auto& psi) {
+        return psi.allocated() && psi.extent(1) == np && psi.extent(2) == s.eigenvaluesv.extent(1) &&
+               psi.extent(3) == s.eigenvaluesv.extent(2) &&
+               (psi.extent(4) == s.eigenvaluesv.extent(3) || (complex && psi.extent(4) == 1));
+    };
+    return s.eigenvaluesv.allocated() && (complex ? fits(s.psi_complexm) : fits(s.psi_realm));
+}
+
+// Visits, in file order, eigenvalue (n, m, l) and its wave function slot:
+// the K slot is l, or 1 when the complex table keeps one K vector only, so
+// every K vector of such a table carries the one stored wave function.
+template <class Visit> void for_each_state(const qs::sg_solution& s, bool complex, Visit&& visit) {
+    const int ne = s.eigenvaluesv.extent(1), nb = s.eigenvaluesv.extent(2), nc = s.eigenvaluesv.extent(3);
+    const int kslots = complex ? s.psi_complexm.extent(4) : s.psi_realm.extent(4);
+    for (int l = 1; l <= nc; ++l)
+        for (int m = 1; m <= nb; ++m)
+            for (int n = 1; n <= ne; ++n)
+                visit(n, m, l, l <= kslots ? l : 1);
 }
 
 } // namespace
@@ -348,40 +367,39 @@ void save_schroedinger() {
         for (int q = 1; q <= gitter::num_qr_regions; ++q) {
             const int n = num_sg(c, q);
             w.int_record(n);
-            qs::sg_cluster* cl = sg_cluster_of(c, q);
-            if (n > 0 && (!cl || static_cast<int>(cl->equations.size()) < n))
-                stop("Error save_schroedinger: single-band states of " + std::string(carrier_names[c - 1]) +
-                     " in cluster " + std::to_string(q) + " do not exist.");
+            const qs::sg_diff_energy* cl = sg_cluster_of(c, q);
+            const std::string where = std::string(carrier_names[c - 1]) + " in cluster " + std::to_string(q);
+            if (n > 0 && (!cl || static_cast<int>(cl->sgv.size()) < n))
+                stop("Error save_schroedinger: single-band states of " + where + " do not exist.");
             const int np = gitter::dim_qrv(q);
             for (int e = 0; e < n; ++e) {
-                const qs::sg_state& s = cl->equations[static_cast<std::size_t>(e)];
+                const qs::sg_solution& s = cl->sgv[static_cast<std::size_t>(e)];
+                const bool complex = qm::psi_complexl();
+                if (!wave_functions_fit(s, np, complex))
+                    stop("Error save_schroedinger: the states of equation " + std::to_string(e + 1) + " of " +
+                         where + " do not match its " + std::to_string(np) + " grid points.");
                 w.begin(4 * 3 + 16 + 10 + 4);
-                w.put_int(s.ne);
-                w.put_int(s.nb);
+                w.put_int(s.eigenvaluesv.extent(1));
+                w.put_int(s.eigenvaluesv.extent(2));
                 w.put_int(np);
-                w.put_real(s.energy_limit);
-                w.put_real(s.energy_limit_input);
-                w.put_text(s.separation_model, 10);
-                w.put_int(s.nc);
+                w.put_real(s.energy_max);
+                w.put_real(s.energy_max_input);
+                w.put_text(s.separationmodelc, 10);
+                w.put_int(s.eigenvaluesv.extent(3));
                 w.end();
-                w.logical_record(qm::psi_complexl());
-                std::size_t k = 0;
-                for (int l = 1; l <= s.nc; ++l)
-                    for (int m = 1; m <= s.nb; ++m)
-                        for (int ie = 1; ie <= s.ne; ++ie, ++k) {
-                            w.real_record(s.eigenvaluesv.values[k]);
-                            for (int i = 0; i < np; ++i) {
-                                const std::size_t at =
-                                    k * static_cast<std::size_t>(np) + static_cast<std::size_t>(i);
-                                if (qm::psi_complexl()) {
-                                    w.begin(16);
-                                    w.put_complex(s.psi_complexv.values[at]);
-                                    w.end();
-                                } else {
-                                    w.real_record(s.psiv.values[at]);
-                                }
-                            }
+                w.logical_record(complex);
+                for_each_state(s, complex, [&](int ie, int m, int l, int slot) {
+                    w.real_record(s.eigenvaluesv(ie, m, l));
+                    for (int i = 1; i <= np; ++i) {
+                        if (qm::psi_complexl()) {
+                            w.begin(16);
+                            w.put_complex(s.psi_complexm(i, ie, m, slot));
+                            w.end();
+                        } else {
+                            w.real_record(s.psi_realm(i, ie, m, slot));
                         }
+                    }
+                });
             }
         }
     w.close();
@@ -402,14 +420,14 @@ void read_schroedinger() {
                 stop("Error read_schroedinger: file '" + r.path() + "', " + where + ": " + why + ".");
             };
             const int n = r.int_record("number of single-band equations of " + where);
-            qs::sg_cluster* cl = sg_cluster_of(c, q);
-            const int current = cl ? static_cast<int>(cl->equations.size()) : 0;
+            qs::sg_diff_energy* cl = sg_cluster_of(c, q);
+            const int current = cl ? static_cast<int>(cl->sgv.size()) : 0;
             if (n != current)
                 fail("the stored number of equations " + std::to_string(n) + " differs from " +
                      std::to_string(current) + " of this run");
             const int np = gitter::dim_qrv(q);
             for (int e = 0; e < n; ++e) {
-                qs::sg_state& s = cl->equations[static_cast<std::size_t>(e)];
+                qs::sg_solution& s = cl->sgv[static_cast<std::size_t>(e)];
                 r.begin("extents of equation " + std::to_string(e + 1) + " of " + where, 4 * 3 + 16 + 10 + 4);
                 const int ne = r.get_int(), nb = r.get_int(), stored_np = r.get_int();
                 const double limit = r.get_real(), limit_input = r.get_real();
@@ -421,31 +439,30 @@ void read_schroedinger() {
                     fail("the stored extents " + std::to_string(ne) + ", " + std::to_string(nb) + ", " +
                          std::to_string(nc) + " and " + std::to_string(stored_np) +
                          " grid points differ from those of this run");
-                s.ne = ne;
-                s.nb = nb;
-                s.nc = nc;
-                s.energy_limit = limit;
-                s.energy_limit_input = limit_input;
-                s.separation_model = model;
                 if (r.logical_record("complex flag of " + where) != qm::psi_complexl())
                     stop("Error read_schroedinger: Psi_complexL() inconsistent.");
-                std::size_t k = 0;
-                for (int l = 1; l <= nc; ++l)
-                    for (int m = 1; m <= nb; ++m)
-                        for (int ie = 1; ie <= ne; ++ie, ++k) {
-                            s.eigenvaluesv.values[k] = r.real_record("eigenvalue of " + where);
-                            for (int i = 0; i < np; ++i) {
-                                const std::size_t at =
-                                    k * static_cast<std::size_t>(np) + static_cast<std::size_t>(i);
-                                if (qm::psi_complexl()) {
-                                    r.begin("wave function of " + where, 16);
-                                    s.psi_complexv.values[at] = r.get_complex();
-                                    r.end();
-                                } else {
-                                    s.psiv.values[at] = r.real_record("wave function of " + where);
-                                }
-                            }
+                const bool complex = qm::psi_complexl();
+                if (!wave_functions_fit(s, np, complex))
+                    fail("the wave-function table of equation " + std::to_string(e + 1) +
+                         " does not match the stored extents");
+                s.num_ev = ne;
+                s.num_deg = nb;
+                s.num_k_sl = nc;
+                s.energy_max = limit;
+                s.energy_max_input = limit_input;
+                s.separationmodelc = model;
+                for_each_state(s, complex, [&](int ie, int m, int l, int slot) {
+                    s.eigenvaluesv(ie, m, l) = r.real_record("eigenvalue of " + where);
+                    for (int i = 1; i <= np; ++i) {
+                        if (complex) {
+                            r.begin("wave function of " + where, 16);
+                            s.psi_complexm(i, ie, m, slot) = r.get_complex();
+                            r.end();
+                        } else {
+                            s.psi_realm(i, ie, m, slot) = r.real_record("wave function of " + where);
                         }
+                    }
+                });
             }
         }
 }

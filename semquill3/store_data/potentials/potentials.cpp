@@ -19,18 +19,3 @@ const run_state::registrar registered{reset};
 }
 
 } // namespace sq3::potentials
-
-namespace sq3::fermi_level {
-
-array1<double> fermi_nv, fermi_pv;
-
-void reset() {
-    fermi_nv.deallocate();
-    fermi_pv.deallocate();
-}
-
-namespace {
-const run_state::registrar registered{reset};
-}
-
-} // namespace sq3::fermi_level

@@ -1,6 +1,7 @@
-// The electrostatic fields and quasi-Fermi levels of a run, one value per
-// unknown of the grid (lengvecv values), allocated by the run's set-up.
-// Potentials in V, quasi-Fermi levels and exchange-correlation energies in J.
+// The electrostatic fields of a run, one value per unknown of the grid
+// (lengvecv values), allocated by the run's set-up. Potentials in V,
+// exchange-correlation energies in J. The quasi-Fermi levels live in
+// store_data/fermi_level.hpp.
 // An array that the set-up has not allocated is empty (allocated() false).
 #pragma once
 
@@ -17,12 +18,3 @@ extern array1<double> pot_xc_cov;           // correlation potential energy
 void reset();
 
 } // namespace sq3::potentials
-
-namespace sq3::fermi_level {
-
-extern array1<double> fermi_nv; // electrons
-extern array1<double> fermi_pv; // holes
-
-void reset();
-
-} // namespace sq3::fermi_level

@@ -28,8 +28,8 @@ class BoundaryConditions : public ::testing::Test {
         sq3::module_common_masks::domain_dimension = dimension;
         store::kpchargev[0].qcv.assign(1, {});
         store::kpchargev[1].qcv.assign(1, {});
-        store::kpchargev[0].qcv[0].boundaryCV = el;
-        store::kpchargev[1].qcv[0].boundaryCV = hl;
+        store::kpchargev[0].qcv[0].boundarycv = el;
+        store::kpchargev[1].qcv[0].boundarycv = hl;
     }
 };
 
@@ -115,8 +115,8 @@ TEST_F(BoundaryConditions, EigenvalueCountAndBadCarriers) {
     kp_codes(1, {"dir", "---", "---"}, {"dir", "---", "---"});
     sq3::updatequantumsolutions::updatenumberofmaxeigenvalue("el", 1, 12);
     sq3::updatequantumsolutions::updatenumberofmaxeigenvalue("el", 1, 20);
-    EXPECT_EQ(store::kpchargev[0].qcv[0].highest_ev_number, 20);
-    EXPECT_EQ(store::kpchargev[1].qcv[0].highest_ev_number, 0);
+    EXPECT_EQ(store::kpchargev[0].qcv[0].num_max_ev, 20);
+    EXPECT_EQ(store::kpchargev[1].qcv[0].num_max_ev, 0);
 
     std::vector<std::string> v(3, "xxx");
     const auto kp = test_support::run_captured([&] { bc::getboundarycondition_kp("EL", 1, v); });

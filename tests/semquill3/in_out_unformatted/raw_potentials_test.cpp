@@ -3,7 +3,8 @@
 #include "control_routines/flow_control.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 #include "in_out_unformatted/save_data.hpp"
-#include "store_data/potentials/poisson_regions.hpp"
+#include "input_parser/contacts/mod_poisson_regions.hpp"
+#include "store_data/fermi_level.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include "../output/field_files_fixture.hpp"
@@ -32,12 +33,23 @@ class RawStateTest : public FieldFilesTest {
             v(i) = start / (i + 0.3);
     }
     // Two Dirichlet, a voltage- and a current-controlled ohmic, a Schottky contact.
+    static sq3::pois_info contact(const char* kind, double value, const char* control = "") {
+        sq3::pois_info c;
+        c.poisson_cluster_number = static_cast<int>(pr::poisson_regions.size()) + 1;
+        c.typeC = kind;
+        c.dirichlet_bc.potential = c.typeC == "Dirichlet" ? value : 0.0;
+        c.mixed_bc.potential = c.typeC == "mixed" ? value : 0.0;
+        if (c.typeC == "ohmic") c.ohmic_bc = {control, value, 0.0};
+        if (c.typeC == "Schottky") c.schottky_bc = {control, value, 0.0, 0.0};
+        return c;
+    }
     static void contacts() {
-        pr::poisson_regions = {{"Dirichlet", 0.1},
-                               {"ohmic", 0, 0, "voltage", 0.5},
-                               {"Dirichlet", -0.2},
-                               {"ohmic", 0, 0, "current", 9.0},
-                               {"Schottky", 0, 0, "", 0, "voltage", 0.7}};
+        pr::poisson_regions.clear();
+        for (const auto& c :
+             {contact("Dirichlet", 0.1), contact("ohmic", 0.5, "voltage"), contact("Dirichlet", -0.2),
+              contact("ohmic", 9.0, "current"), contact("Schottky", 0.7, "voltage")})
+            pr::poisson_regions.push_back(c);
+        pr::poisson_regions_allocated = true;
     }
     static void state(int n) {
         fill(pot::builtinpotential_clv, n, 1.0);
@@ -163,8 +175,10 @@ TEST_F(RawStateTest, PotentialsRoundTripBitForBit) {
     EXPECT_EQ(b.size(), 3u * 12 + 4u * 16 + 20 + 3u * (12 + 8 + 7 * 8)); // counts, voltages, flags, arrays
 
     state(7);
-    for (double* v : {&pr::poisson_regions[0].dirichlet_potential, &pr::poisson_regions[1].ohmic_voltage,
-                      &pr::poisson_regions[2].dirichlet_potential, &pr::poisson_regions[4].schottky_voltage})
+    for (double* v :
+         {&pr::poisson_regions[0].dirichlet_bc.potential, &pr::poisson_regions[1].ohmic_bc.applied_voltage,
+          &pr::poisson_regions[2].dirichlet_bc.potential,
+          &pr::poisson_regions[4].schottky_bc.applied_voltage})
         *v = 99.0;
     for (auto* a :
          {&pot::builtinpotential_clv, &pot::builtinpotentialv, &pot::phiv, &fl::fermi_nv, &fl::fermi_pv})
@@ -182,11 +196,11 @@ TEST_F(RawStateTest, PotentialsRoundTripBitForBit) {
     EXPECT_TRUE(same(phi, pot::phiv));
     EXPECT_TRUE(same(fn, fl::fermi_nv));
     EXPECT_TRUE(same(fp, fl::fermi_pv));
-    EXPECT_EQ(pr::poisson_regions[0].dirichlet_potential, 0.1);
-    EXPECT_EQ(pr::poisson_regions[1].ohmic_voltage, 0.5);
-    EXPECT_EQ(pr::poisson_regions[2].dirichlet_potential, -0.2);
-    EXPECT_EQ(pr::poisson_regions[3].ohmic_voltage, 9.0);
-    EXPECT_EQ(pr::poisson_regions[4].schottky_voltage, 0.7);
+    EXPECT_EQ(pr::poisson_regions[0].dirichlet_bc.potential, 0.1);
+    EXPECT_EQ(pr::poisson_regions[1].ohmic_bc.applied_voltage, 0.5);
+    EXPECT_EQ(pr::poisson_regions[2].dirichlet_bc.potential, -0.2);
+    EXPECT_EQ(pr::poisson_regions[3].ohmic_bc.applied_voltage, 9.0);
+    EXPECT_EQ(pr::poisson_regions[4].schottky_bc.applied_voltage, 0.7);
 }
 
 TEST_F(RawStateTest, StoredSizesAndTruncationAreChecked) {
@@ -242,7 +256,7 @@ TEST_F(RawStateTest, ContactVoltageSetters) {
     namespace spv = sq3::set_poisson_cluster_voltage;
     contacts();
     spv::set_voltage_for_ohmic(1, 1.5); // the current-controlled contact is skipped
-    EXPECT_EQ(pr::poisson_regions[1].ohmic_voltage, 1.5);
+    EXPECT_EQ(pr::poisson_regions[1].ohmic_bc.applied_voltage, 1.5);
     auto r = run([] { spv::set_voltage_for_dirichlet(3, 4.0); });
     EXPECT_FALSE(r.stopped());
     EXPECT_TRUE(contains(r.out, "Can`t find requested number of dirichlet boundary condition"));
@@ -252,7 +266,7 @@ TEST_F(RawStateTest, ContactVoltageSetters) {
     EXPECT_TRUE(contains(r.out, "No entry for voltage controlled ohmic contact            2"));
     r = run([] { spv::set_voltage_for_schottky(0, 4.0); });
     EXPECT_EQ(r.status, 1);
-    pr::poisson_regions.push_back({"mixed", 0, 0.0});
+    pr::poisson_regions.push_back(contact("mixed", 0.0));
     spv::set_voltage_for_mixed(1, -3.0);
-    EXPECT_EQ(pr::poisson_regions.back().mixed_potential, -3.0);
+    EXPECT_EQ(pr::poisson_regions.back().mixed_bc.potential, -3.0);
 }

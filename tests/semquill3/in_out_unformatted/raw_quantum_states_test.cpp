@@ -1,15 +1,16 @@
 // Raw files of the k.p and single-band states and of the strain: layout of
 // the records per dimension, round trips, and the checks of stored counts
 // and table sizes against the current run.
+#include "control_routines/control_magnetic.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/superlattice.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 #include "in_out_unformatted/save_data.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/define_geometry.hpp"
-#include "store_data/quantum/quantum_solutions.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/strain_tensor_access.hpp"
 
@@ -40,49 +41,63 @@ class QuantumStatesTest : public FieldFilesTest {
         g::num_qr_regions = n;
         g::dim_qrv.allocate({n});
         g::qcv.allocate({n});
-        qm::def_quantum_modelsm.assign(static_cast<std::size_t>(n), {true, false, {1, 0}});
+        qm::def_quantum_modelsm.assign(static_cast<std::size_t>(n), {});
         for (int q = 1; q <= n; ++q) {
+            kp_electrons(q, true);
             g::dim_qrv(q) = points[static_cast<std::size_t>(q - 1)];
             g::qcv(q).norm_sgv.allocate({g::dim_qrv(q)}, 0.25 * q);
         }
     }
+    // Cluster q: one material whose conduction band is treated with 8-band
+    // k.p or classically, its valence band classically.
+    static void kp_electrons(int q, bool kp) {
+        auto& m = qm::def_quantum_modelsm[static_cast<std::size_t>(q - 1)];
+        m.num_mat_qc = 1;
+        m.num_condv.allocate({1}, 1);
+        m.num_valv.allocate({1}, 1);
+        m.treat_elc.allocate({1, 1}, kp ? "kp_8b" : "class");
+        m.treat_hlc.allocate({1, 1}, "class");
+    }
     template <class T, int R>
-    static void ramp(qs::table<T, R>& t, const std::array<int, R>& e, double start) {
+    static void ramp(sq3::farray<T, R>& t, const std::array<int, R>& e, double start) {
         t.allocate(e);
         double v = start;
-        for (T& x : t.values)
+        for (T& x : t)
             x = static_cast<T>(v += 1.25);
     }
+    template <class T, int R> static std::vector<T> values(const sq3::farray<T, R>& t) {
+        return {t.begin(), t.end()};
+    }
     // An electron state of cluster q with 2 eigenvalues over np grid points.
-    static qs::kp_state state(int np, double start) {
-        qs::kp_state s;
-        s.num_ev = 2;
-        s.num_bc = 1;
+    static qs::kp_solution state(int np, double start) {
+        qs::kp_solution s;
+        s.num_max_ev = 2;
+        s.num_bc_sets = 1;
         ramp(s.eigenvaluesv, {2, 1, 1, 3}, start);
         s.spinorm.allocate({8, np, 2, 1, 1, 3});
-        for (std::size_t i = 0; i < s.spinorm.values.size(); ++i)
-            s.spinorm.values[i] = {start + static_cast<double>(i), -0.5 * static_cast<double>(i)};
-        s.energy_limit = start;
-        s.energy_limit_input = 2 * start;
-        s.separation_model = "eigenvalue";
-        s.kp_model = "8x8";
-        s.boundary = {"DIR", "---", "---"};
+        for (std::size_t i = 0; i < s.spinorm.size(); ++i)
+            s.spinorm.flat()[i] = {start + static_cast<double>(i), -0.5 * static_cast<double>(i)};
+        s.e_separate = start;
+        s.e_separate2 = 2 * start;
+        s.separationmodelc = "eigenvalue";
+        s.kind_kpc = "8x8";
+        s.boundarycv = {"DIR", "---", "---"};
         s.num_kpar = 3;
-        s.kpar_method = "1D";
-        s.krange_method = "k-max-input             ";
-        s.krange_value = 0.3;
-        ramp(s.kpar_x, {3}, start);
-        ramp(s.kpar_y, {3}, -start);
-        ramp(s.kpar_weights, {3}, 0.5);
-        ramp(s.kgrid_map, {2, 2}, 0);
-        s.kpar_counts = {3, 1, 1};
-        s.closing_value = 7.5;
+        s.int_methodc = "1D";
+        s.k_range_det_method = "k-max-input             ";
+        s.k_max = 0.3;
+        ramp(s.kxv, {3}, start);
+        ramp(s.kyv, {3}, -start);
+        ramp(s.weightv, {3}, 0.5);
+        ramp(s.k_xy_im, {2, 2}, 0);
+        s.num_K_x = 3;
+        s.range_k = 7.5;
         return s;
     }
-    static void store(std::vector<qs::kp_state> states) {
-        qs::kpchargev.assign(2, {});
-        qs::kpchargev[0].allocated = true;
+    // Electron states of the clusters; no hole states.
+    static void store(std::vector<qs::kp_solution> states) {
         qs::kpchargev[0].qcv = std::move(states);
+        qs::kpchargev[1].qcv.clear();
     }
     // The number of records of a raw file, each frame checked.
     static int records(const std::string& file) {
@@ -113,14 +128,14 @@ TEST_F(QuantumStatesTest, KpRecordsPerDimension) {
     sq3::superlattice::superlattice1dl = true;
     sdu::save_kp("", 2);
     EXPECT_EQ(records("kp_store1D_ind002.raw"), 29 + 1 + 1);
-    ramp(qs::kpchargev[0].qcv[0].superlattice_first, {2}, 0.0);
-    ramp(qs::kpchargev[0].qcv[0].superlattice_second, {2}, 5.0);
+    ramp(qs::kpchargev[0].qcv[0].kvec_xv, {2}, 0.0);
+    ramp(qs::kpchargev[0].qcv[0].k_sl_weightv, {2}, 5.0);
     sdu::save_kp("", 3);
     EXPECT_EQ(records("kp_store1D_ind003.raw"), 29 + 2 + 1);
-    const auto saved = qs::kpchargev[0].qcv[0].superlattice_second.values;
-    qs::kpchargev[0].qcv[0].superlattice_second.values.assign(2, 0.0);
+    const auto saved = values(qs::kpchargev[0].qcv[0].k_sl_weightv);
+    qs::kpchargev[0].qcv[0].k_sl_weightv.fill(0.0);
     riu::read_kp("", 3);
-    EXPECT_EQ(qs::kpchargev[0].qcv[0].superlattice_second.values, saved);
+    EXPECT_EQ(values(qs::kpchargev[0].qcv[0].k_sl_weightv), saved);
     sq3::superlattice::superlattice1dl = false;
     dimension("2D");
     sdu::save_kp("");
@@ -129,7 +144,7 @@ TEST_F(QuantumStatesTest, KpRecordsPerDimension) {
     sdu::save_kp("");
     EXPECT_EQ(records("kp_store3D.raw"), 13 + 1);
     // No cluster with k.p: no file, and reading prints nothing.
-    qm::def_quantum_modelsm[0].kp_electrons = false;
+    kp_electrons(1, false);
     sdu::save_kp("x");
     EXPECT_FALSE(exists("kp_store3Dx.raw") || exists("x/kp_store3D.raw"));
     const auto r = run([] { riu::read_kp("nowhere"); });
@@ -139,7 +154,6 @@ TEST_F(QuantumStatesTest, KpRecordsPerDimension) {
 
 TEST_F(QuantumStatesTest, KpRoundTripAndStoredSizesChecked) {
     clusters({4, 3});
-    qm::def_quantum_modelsm[1].kp_electrons = true;
     store({state(4, 1.0), state(3, 10.0)});
     sq3::out::capture cap;
     sdu::save_kp("");
@@ -149,13 +163,14 @@ TEST_F(QuantumStatesTest, KpRoundTripAndStoredSizesChecked) {
     for (int q = 0; q < 2; ++q) {
         const auto& a = saved[0].qcv[static_cast<std::size_t>(q)];
         const auto& b = qs::kpchargev[0].qcv[static_cast<std::size_t>(q)];
-        EXPECT_EQ(a.eigenvaluesv.values, b.eigenvaluesv.values);
-        EXPECT_EQ(a.spinorm.values, b.spinorm.values);
-        EXPECT_EQ(a.kpar_weights.values, b.kpar_weights.values);
-        EXPECT_EQ(a.kgrid_map.values, b.kgrid_map.values);
-        EXPECT_EQ(a.energy_limit_input, b.energy_limit_input);
-        EXPECT_EQ(a.krange_method, b.krange_method);
-        EXPECT_EQ(a.closing_value, b.closing_value);
+        EXPECT_EQ(values(a.eigenvaluesv), values(b.eigenvaluesv));
+        EXPECT_EQ(values(a.spinorm), values(b.spinorm));
+        EXPECT_EQ(values(a.weightv), values(b.weightv));
+        EXPECT_EQ(values(a.k_xy_im), values(b.k_xy_im));
+        EXPECT_EQ(a.e_separate2, b.e_separate2);
+        EXPECT_EQ(a.k_range_det_method, b.k_range_det_method);
+        EXPECT_EQ(a.num_K_x, b.num_K_x);
+        EXPECT_EQ(a.range_k, b.range_k);
     }
 
     struct c {
@@ -168,7 +183,7 @@ TEST_F(QuantumStatesTest, KpRoundTripAndStoredSizesChecked) {
                },
                "Error read_kp: file 'kp_store1D.raw', el in cluster 1: the stored number of eigenvalues 2 "
                "differs from 3 of this run."},
-             c{[] { ramp(qs::kpchargev[0].qcv[0].kpar_weights, {4}, 0.0); },
+             c{[] { ramp(qs::kpchargev[0].qcv[0].weightv, {4}, 0.0); },
                "Error read_kp: file 'kp_store1D.raw', el in cluster 1: the stored number of k-parallel "
                "points 3 "
                "differs from 4 of this run."},
@@ -182,7 +197,7 @@ TEST_F(QuantumStatesTest, KpRoundTripAndStoredSizesChecked) {
                "Error read_kp: file 'kp_store1D.raw', spinors of el in cluster 2: the record holds 2304 "
                "bytes, "
                "expected 1536."},
-             c{[] { qs::kpchargev[0].allocated = false; },
+             c{[] { qs::kpchargev[0].qcv.clear(); },
                "Error read_kp: file 'kp_store1D.raw', el in cluster 1: the file holds k.p states that do not "
                "exist in this run."},
          }) {
@@ -205,9 +220,7 @@ TEST_F(QuantumStatesTest, KpRoundTripAndStoredSizesChecked) {
 TEST_F(QuantumStatesTest, SpinorFileFollowsEachClusterSize) {
     dimension("3D");
     clusters({4, 3});
-    qm::def_quantum_modelsm[1].kp_electrons = true;
     store({state(4, 1.0), state(3, 2.0)});
-    qs::kpchargev[1].allocated = true;
     qs::kpchargev[1].qcv = {state(4, 5.0), state(3, 6.0)};
     sdu::save_raw_kp_states("", 2);
     ASSERT_TRUE(exists("raw_kp_spinor_ind002.raw"));
@@ -216,7 +229,7 @@ TEST_F(QuantumStatesTest, SpinorFileFollowsEachClusterSize) {
     EXPECT_EQ(records("raw_kp_spinor_ind002.raw"), per(4) + per(3));
     sq3::raw_records::record_reader r("raw_kp_spinor_ind002.raw", "test");
     EXPECT_EQ(r.int_record("nP"), 4);
-    qs::kpchargev[1].allocated = false;
+    qs::kpchargev[1].qcv.clear();
     std::filesystem::create_directory("d");
     const auto s = run([] { sdu::save_raw_kp_states("d"); });
     EXPECT_EQ(s.message, "Error raw_kp_out3D: kpChargeV not associated.");
@@ -225,33 +238,31 @@ TEST_F(QuantumStatesTest, SpinorFileFollowsEachClusterSize) {
 
 TEST_F(QuantumStatesTest, SingleBandStates) {
     clusters({3});
-    qm::def_quantum_modelsm[0].num_sg = {1, 0};
+    qm::def_quantum_modelsm[0].sg_chargeV[0].num_sg = 1;
     const auto make = [](double start) {
-        qs::sg_state s;
-        s.ne = 2;
-        s.nb = 1;
-        s.nc = 1;
+        qs::sg_solution s;
+        s.num_ev = 2;
+        s.num_deg = 1;
+        s.num_k_sl = 1;
         ramp(s.eigenvaluesv, {2, 1, 1}, start);
-        ramp(s.psiv, {3, 2, 1, 1}, start);
-        s.separation_model = "max_energy";
+        ramp(s.psi_realm, {3, 2, 1, 1}, start);
+        s.separationmodelc = "max_energy";
         return s;
     };
-    qs::sgchargev.assign(2, {});
-    qs::sgchargev[0].allocated = true;
     qs::sgchargev[0].qcv = {{{make(1.0)}}};
     sdu::save_schroedinger();
     // el: count, extents, flag, 2 x (eigenvalue + 3 values); hl: count.
     EXPECT_EQ(records("schroedinger_store1D.raw"), 1 + 1 + 1 + 2 * 4 + 1);
-    const auto saved = qs::sgchargev[0].qcv[0].equations[0];
+    const auto saved = qs::sgchargev[0].qcv[0].sgv[0];
     qs::sgchargev[0].qcv = {{{make(-9.0)}}};
     riu::read_schroedinger();
-    EXPECT_EQ(qs::sgchargev[0].qcv[0].equations[0].psiv.values, saved.psiv.values);
-    EXPECT_EQ(qs::sgchargev[0].qcv[0].equations[0].eigenvaluesv.values, saved.eigenvaluesv.values);
+    EXPECT_EQ(values(qs::sgchargev[0].qcv[0].sgv[0].psi_realm), values(saved.psi_realm));
+    EXPECT_EQ(values(qs::sgchargev[0].qcv[0].sgv[0].eigenvaluesv), values(saved.eigenvaluesv));
 
-    qm::psi_complex = true;
+    sq3::magnetic_field::magneticl = true; // wave functions become complex
     auto r = run([] { riu::read_schroedinger(); });
     EXPECT_EQ(r.message, "Error read_schroedinger: Psi_complexL() inconsistent.");
-    qm::psi_complex = false;
+    sq3::magnetic_field::magneticl = false;
     g::dim_qrv(1) = 4;
     r = run([] { riu::read_schroedinger(); });
     EXPECT_EQ(r.status, 1);
