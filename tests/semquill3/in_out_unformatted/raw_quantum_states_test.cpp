@@ -269,6 +269,40 @@ TEST_F(QuantumStatesTest, SingleBandStates) {
     EXPECT_TRUE(contains(r.message, "differ from those of this run")) << r.message;
 }
 
+TEST_F(QuantumStatesTest, ComplexSingleBandStatesKeepingOneKVector) {
+    // Two superlattice K vectors, complex wave functions stored for one of them:
+    // each K vector's records carry that one wave function, none is read past.
+    clusters({2});
+    qm::def_quantum_modelsm[0].sg_chargeV[1].num_sg = 1;
+    sq3::magnetic_field::magneticl = true;
+    const auto make = [](double start) {
+        qs::sg_solution s;
+        ramp(s.eigenvaluesv, {1, 1, 2}, start);
+        s.psi_complexm.allocate({2, 1, 1, 1});
+        s.psi_complexm(1, 1, 1, 1) = {start, 1.0};
+        s.psi_complexm(2, 1, 1, 1) = {-start, 2.0};
+        s.energy_max = start;
+        return s;
+    };
+    qs::sgchargev[1].qcv = {{{make(3.0)}}};
+    sdu::save_schroedinger();
+    // el: count; hl: count, extents, flag, 2 x (eigenvalue + 2 values).
+    EXPECT_EQ(records("schroedinger_store1D.raw"), 1 + 1 + 1 + 1 + 2 * 3);
+    const auto saved = qs::sgchargev[1].qcv[0].sgv[0];
+    qs::sgchargev[1].qcv = {{{make(0.0)}}};
+    riu::read_schroedinger();
+    const auto& s = qs::sgchargev[1].qcv[0].sgv[0];
+    EXPECT_EQ(values(s.eigenvaluesv), values(saved.eigenvaluesv));
+    EXPECT_EQ(values(s.psi_complexm), values(saved.psi_complexm));
+    EXPECT_EQ(s.energy_max, 3.0);
+    EXPECT_EQ(s.num_k_sl, 2);
+    // A table that does not hold the grid points of the cluster stops before it is written.
+    qs::sgchargev[1].qcv[0].sgv[0].psi_complexm.allocate({1, 1, 1, 1});
+    const auto r = run([] { sdu::save_schroedinger(); });
+    EXPECT_EQ(r.message, "Error save_schroedinger: the states of equation 1 of hl in cluster 1 do not match "
+                         "its 2 grid points.");
+}
+
 TEST_F(QuantumStatesTest, StrainFilesOfBothSchemes) {
     namespace st = sq3::strain_data;
     sq3::define_geometry::n_material_points = 3;
