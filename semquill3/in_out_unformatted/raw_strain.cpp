@@ -11,7 +11,7 @@
 #include "input_parser/grid/define_geometry.hpp"
 #include "optics/voigt.hpp"
 #include "store_data/strain/strain_data.hpp"
-#include "strain/new_strain_setup.hpp"
+#include "strain/new_strain.hpp"
 #include "strain/strain_tensor_access.hpp"
 
 namespace sq3 {
@@ -109,9 +109,9 @@ void read_strain(std::string_view directory, bool readl, std::optional<int> inde
                     ns::eps_off_diag_resm[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
                         f[static_cast<std::size_t>(i + 3 * j)];
         }
-        new_strain_setup::init_rotm();
-        new_strain_setup::init_air_cluster();
-        new_strain_setup::make_wz_lat_constants();
+        new_strain::init_rotm();
+        new_strain::init_air_cluster();
+        new_strain::make_wz_lat_constants();
         return;
     }
     if (st::eps_gridm.allocated())

@@ -33,19 +33,3 @@ const run_state::registrar registered{reset};
 }
 
 } // namespace sq3::strain_info
-
-namespace sq3::new_strain {
-
-std::array<double, 3> latticeconstantsresultv{};
-std::array<std::array<double, 3>, 3> eps_off_diag_resm{};
-
-void reset() {
-    latticeconstantsresultv = {};
-    eps_off_diag_resm = {};
-}
-
-namespace {
-const run_state::registrar registered{reset};
-}
-
-} // namespace sq3::new_strain

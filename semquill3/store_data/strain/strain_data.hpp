@@ -1,11 +1,10 @@
 // The strain results of a run: nodal displacements and strain entries per
-// material grid point, and the results of the newer strain scheme. Arrays
-// that no step has allocated are empty (allocated() false).
+// material grid point, and whether a strain was calculated. Arrays that no
+// step has allocated are empty (allocated() false). The results of the newer
+// scheme's solve live in strain/new_strain.hpp.
 #pragma once
 
 #include "numerical_library/farray.hpp"
-
-#include <array>
 
 namespace sq3::strain_data {
 
@@ -28,13 +27,3 @@ extern bool strain_calcl;
 void reset();
 
 } // namespace sq3::strain_info
-
-namespace sq3::new_strain {
-
-extern std::array<double, 3> latticeconstantsresultv;
-// eps_off_diag_resm[i][j] is element (i + 1, j + 1).
-extern std::array<std::array<double, 3>, 3> eps_off_diag_resm;
-
-void reset();
-
-} // namespace sq3::new_strain

@@ -12,6 +12,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "store_data/strain/strain_data.hpp"
+#include "strain/new_strain.hpp"
 #include "strain/strain_tensor_access.hpp"
 
 #include "../output/field_files_fixture.hpp"
