@@ -48,6 +48,17 @@ declare -A allowed=(
   # The raw-output reader redirects the flow control's read-back directory
   # when both name the same directory.
   [output/output_raw_data.cpp]="control_routines"
+  # The writers over the unknowns and the grid lines of the device read the
+  # grid store.
+  [output/write_data1d.cpp]="grid_and_geometry"
+  [output/out_avs_grid.cpp]="grid_and_geometry interface_to_input_parser"
+  [output/out_avs_vectorfield.cpp]="grid_and_geometry"
+  # Raw state file names carry the simulation dimension tag.
+  [in_out_unformatted/save_data.cpp]="control_routines"
+  # The raw strain and quantum-state files copy the stores of the strain and
+  # quantum subsystems with the grid and scheme settings of the run.
+  [in_out_unformatted/raw_strain.cpp]="control_routines grid_and_geometry optics strain"
+  [in_out_unformatted/raw_quantum_states.cpp]="control_routines electronic_structure grid_and_geometry"
   # The band-parameter and polarization readers honour the material-model switches of the
   # numeric controls (temperature-dependent band gaps and lattice constants).
   [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"

@@ -238,7 +238,7 @@ double quantum_cluster_density(const point& p, int num_qc, int iqc) {
     const int c = r.electron ? 1 : 2;
     const int mat = structure_functions::get_qc_material_from_adr(num_qc, r.adr);
     const auto& model = at1(quantum_models::def_quantum_modelsm, num_qc);
-    const int nb = r.electron ? at1(model.num_cond, mat) : at1(model.num_val, mat);
+    const int nb = r.electron ? model.num_condv(mat) : model.num_valv(mat);
     if (nb != bands_at(r.adr, r.electron)) {
         out::print({r.electron ? "Error density: Internal inconsistency (num_cond(num_mat))."
                                : "Error density: Internal inconsistency (num_val(num_mat))."});
@@ -249,14 +249,14 @@ double quantum_cluster_density(const point& p, int num_qc, int iqc) {
     const int last = r.band > 0 ? r.band : nb;
     const bool no_classical = r.opt == option::quantum_part || r.opt == option::full_band_background;
     const bool fullband = control_numeric::fullbanddensityl;
-    const int equations = at1(model.sg_chargev, c).num_sg;
+    const int equations = at1(model.sg_chargeV, c).num_sg;
     const double q = abs_q();
 
     double result = 0.0;
     int num_sg = 0;
     bool kp_done = false;
     for (int i = first; i <= last; ++i) {
-        const std::string& treat = at1(at1(at1(model.treatc, c), mat), i);
+        const std::string& treat = r.electron ? model.treat_elc(mat, i) : model.treat_hlc(mat, i);
         if (treat == "class") {
             if (!fullband && !no_classical) result += calculateclassicaldensityband(p, i);
         } else if (treat == "kp_4b" || treat == "kp_6b" || treat == "kp_8b") {
@@ -274,8 +274,7 @@ double quantum_cluster_density(const point& p, int num_qc, int iqc) {
                 }
             }
             if (!no_classical) {
-                const double e_sep =
-                    at1(at1(quantum_solutions::kpchargev, c).qcv, num_qc).separationenergyedge;
+                const double e_sep = at1(at1(quantum_solutions::kpchargev, c).qcv, num_qc).e_separate;
                 result += classicaldensityfromedgeband(p, i, q * (e_sep - r.delta));
             }
         } else if (treat == "sg_1b") {
@@ -298,8 +297,7 @@ double quantum_cluster_density(const point& p, int num_qc, int iqc) {
                     sg_densities::sg_dens(r.chargec, num_qc, num_sg, r.num_ev, iqc, mat, r.delta, r.deriv);
             if (!no_classical) {
                 const double e_sep =
-                    at1(at1(at1(quantum_solutions::sgchargev, c).qcv, num_qc).equationv, num_sg)
-                        .separation_energy;
+                    at1(at1(at1(quantum_solutions::sgchargev, c).qcv, num_qc).sgv, num_sg).energy_max;
                 result += classicaldensityfromedgeband(p, i, q * (e_sep - r.delta));
             }
         } else {

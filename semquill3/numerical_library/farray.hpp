@@ -16,7 +16,7 @@
 namespace sq3 {
 
 template <class T, int Rank> class farray {
-    static_assert(Rank >= 1 && Rank <= 4);
+    static_assert(Rank >= 1 && Rank <= 6);
     static_assert(!std::is_same_v<T, bool>, "use char for logical arrays");
     using ix = bounds::located_index;
 

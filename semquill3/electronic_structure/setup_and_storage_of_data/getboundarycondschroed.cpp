@@ -70,11 +70,11 @@ void getboundarycondition_sg(std::string_view chargeC, int num_qc, int num_sg, i
     clear_codes(boundaryCV, boundaryC);
     if (num_qc <= 0 || num_sg <= 0 || deg <= 0) return;
     const auto& equation = quantum_models::def_quantum_modelsm.at(static_cast<std::size_t>(num_qc - 1))
-                               .sg_chargev[c]
-                               .data_sgv.at(static_cast<std::size_t>(num_sg - 1));
+                               .sg_chargeV[c]
+                               .sg.at(static_cast<std::size_t>(num_sg - 1));
     for (int d = 0; d < dimension(); ++d)
         put(boundaryCV[static_cast<std::size_t>(d)],
-            equation.boundary_condm.at(static_cast<std::size_t>(d)).at(static_cast<std::size_t>(deg - 1)));
+            equation.boundary_codes.at(static_cast<std::size_t>(d)).at(static_cast<std::size_t>(deg - 1)));
     if (boundaryC) combine(boundaryCV, *boundaryC);
 }
 
@@ -84,7 +84,7 @@ void getboundarycondition_kp(std::string_view chargeC, int num_qc, std::span<std
     clear_codes(boundaryCV, boundaryC);
     if (num_qc <= 0) return;
     const auto& stored =
-        quantum_solutions::kpchargev[c].qcv.at(static_cast<std::size_t>(num_qc - 1)).boundaryCV;
+        quantum_solutions::kpchargev[c].qcv.at(static_cast<std::size_t>(num_qc - 1)).boundarycv;
     for (int d = 0; d < dimension(); ++d)
         put(boundaryCV[static_cast<std::size_t>(d)], stored[static_cast<std::size_t>(d)]);
     if (boundaryC) combine(boundaryCV, *boundaryC);
@@ -94,7 +94,7 @@ std::vector<std::string> getboundaryconditionoptics(int num_qc, std::string_view
     const std::string_view kind = trimmed(KindAbsorptionC);
     auto codes = [&](std::size_t carrier) {
         const auto& stored =
-            quantum_solutions::kpchargev[carrier].qcv.at(static_cast<std::size_t>(num_qc - 1)).boundaryCV;
+            quantum_solutions::kpchargev[carrier].qcv.at(static_cast<std::size_t>(num_qc - 1)).boundarycv;
         std::vector<std::string> v(static_cast<std::size_t>(dimension()), std::string(3, ' '));
         for (std::size_t d = 0; d < v.size(); ++d)
             put(v[d], stored[d]);

@@ -4,14 +4,18 @@
 
 namespace sq3::potentials {
 
-array1<double> phiv;
+array1<double> phiv, builtinpotentialv, builtinpotential_clv, pot_xc_exv, pot_xc_cov;
 
 void reset() {
-    phiv = {};
+    phiv.deallocate();
+    builtinpotentialv.deallocate();
+    builtinpotential_clv.deallocate();
+    pot_xc_exv.deallocate();
+    pot_xc_cov.deallocate();
 }
 
 namespace {
 const run_state::registrar registered{reset};
-} // namespace
+}
 
 } // namespace sq3::potentials

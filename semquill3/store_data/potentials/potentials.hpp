@@ -1,13 +1,19 @@
-// The electrostatic potential of the run, phiv(adr) in V, one value per
-// unknown 1 .. gitter::lengvecv. The program driver creates it with the
-// other run-wide fields; the density wrappers read it.
+// The electrostatic fields of a run, one value per unknown of the grid
+// (lengvecv values), allocated by the run's set-up. Potentials in V,
+// exchange-correlation energies in J. The quasi-Fermi levels live in
+// store_data/fermi_level.hpp.
+// An array that the set-up has not allocated is empty (allocated() false).
 #pragma once
 
 #include "numerical_library/farray.hpp"
 
 namespace sq3::potentials {
 
-extern array1<double> phiv;
+extern array1<double> phiv;                 // electrostatic potential
+extern array1<double> builtinpotentialv;    // built-in potential
+extern array1<double> builtinpotential_clv; // classical built-in potential
+extern array1<double> pot_xc_exv;           // exchange potential energy
+extern array1<double> pot_xc_cov;           // correlation potential energy
 
 void reset();
 

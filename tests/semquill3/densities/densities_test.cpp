@@ -227,19 +227,15 @@ class ClusterDensity : public Density {
             gi::phys_gridm(u, 1) = u;
             gi::quantumreg_numm(u, 1, 1) = u;
         }
-        sq3::quantum_models::quantum_reg_info m;
-        m.num_cond = {1};
-        m.num_val = {2};
-        m.treatc[0] = {{cb}};
-        m.treatc[1] = {{hh, lh}};
-        m.sg_chargev[0].num_sg = sg_el;
-        m.sg_chargev[1].num_sg = sg_hl;
+        auto m = one_material_model({cb}, {hh, lh});
+        m.sg_chargeV[0].num_sg = sg_el;
+        m.sg_chargeV[1].num_sg = sg_hl;
         sq3::quantum_models::def_quantum_modelsm = {m};
         namespace qs = sq3::quantum_solutions;
-        qs::sgchargev[0].qcv = {{{{e_sep_el}}}};
-        qs::sgchargev[1].qcv = {{{{e_sep_hl}, {e_sep_hl}}}};
-        qs::kpchargev[0].qcv = {{e_sep_el}};
-        qs::kpchargev[1].qcv = {{e_sep_hl}};
+        qs::sgchargev[0].qcv = {sg_equations({e_sep_el})};
+        qs::sgchargev[1].qcv = {sg_equations({e_sep_hl, e_sep_hl})};
+        qs::kpchargev[0].qcv = {kp_state(e_sep_el)};
+        qs::kpchargev[1].qcv = {kp_state(e_sep_hl)};
     }
     double e_sep_el = 1.5; // eV, above the conduction edge 1.4225
     double e_sep_hl = -0.1;

@@ -8,6 +8,7 @@
 
 #include "common/run_state.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -18,6 +19,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace density_test {
 
@@ -76,5 +79,40 @@ class ClassicalRow : public ::testing::Test {
     }
     void TearDown() override { sq3::run_state::reset_all(); }
 };
+
+// The quantum model of a cluster of one material: the treatment of each of
+// its conduction (el) and valence (hl) bands.
+inline sq3::quantum_models::quantum_reg_info one_material_model(const std::vector<std::string>& el,
+                                                                const std::vector<std::string>& hl) {
+    sq3::quantum_models::quantum_reg_info m;
+    m.num_mat_qc = 1;
+    m.num_condv.allocate({1}, static_cast<int>(el.size()));
+    m.num_valv.allocate({1}, static_cast<int>(hl.size()));
+    m.treat_elc.allocate({1, static_cast<int>(el.size())});
+    m.treat_hlc.allocate({1, static_cast<int>(hl.size())});
+    for (std::size_t b = 0; b < el.size(); ++b)
+        m.treat_elc(1, static_cast<int>(b) + 1) = el[b];
+    for (std::size_t b = 0; b < hl.size(); ++b)
+        m.treat_hlc(1, static_cast<int>(b) + 1) = hl[b];
+    return m;
+}
+
+// The states of one cluster of one carrier: a single-band equation per
+// separation energy (eV).
+inline sq3::quantum_solutions::sg_diff_energy sg_equations(const std::vector<double>& separation) {
+    sq3::quantum_solutions::sg_diff_energy d;
+    for (double e : separation) {
+        d.sgv.emplace_back();
+        d.sgv.back().energy_max = e;
+    }
+    return d;
+}
+
+// The k.p state of one cluster with its separation energy (eV).
+inline sq3::quantum_solutions::kp_solution kp_state(double separation) {
+    sq3::quantum_solutions::kp_solution k;
+    k.e_separate = separation;
+    return k;
+}
 
 } // namespace density_test

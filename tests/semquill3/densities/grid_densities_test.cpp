@@ -118,14 +118,10 @@ TEST_F(GridDensities, CarrierAtTheRunPotentialInAndAfterTheClassicalPhase) {
     gi::quantumreg_numm(1, 1, 1) = 1;
     gi::mat_numberv.allocate({4}, 1);
     gi::map_qr_to_materialv.allocate({1, 1}, 1);
-    sq3::quantum_models::quantum_reg_info m;
-    m.num_cond = {1};
-    m.num_val = {2};
-    m.treatc[0] = {{"sg_1b"}};
-    m.treatc[1] = {{"class", "class"}};
-    m.sg_chargev[0].num_sg = 1;
+    auto m = density_test::one_material_model({"sg_1b"}, {"class", "class"});
+    m.sg_chargeV[0].num_sg = 1;
     sq3::quantum_models::def_quantum_modelsm = {m};
-    sq3::quantum_solutions::sgchargev[0].qcv = {{{{1.5}}}};
+    sq3::quantum_solutions::sgchargev[0].qcv = {density_test::sg_equations({1.5})};
 
     sq3::poisson_control::classl = true;
     EXPECT_EQ(dn::getdensity_for_multiple_grid(1, "el"),

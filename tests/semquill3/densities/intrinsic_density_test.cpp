@@ -112,12 +112,8 @@ class FermiFromDensity : public ClassicalRow {
             gi::phys_gridm(u, 1) = u;
         gi::quantum_gridm(2, 1, 1) = 1;
         gi::quantumreg_numm(2, 1, 1) = 1;
-        sq3::quantum_models::quantum_reg_info m;
-        m.num_cond = {1};
-        m.num_val = {2};
-        m.treatc[0] = {{"class"}};
-        m.treatc[1] = {{"class", "class"}};
-        sq3::quantum_models::def_quantum_modelsm = {m};
+        sq3::quantum_models::def_quantum_modelsm = {
+            density_test::one_material_model({"class"}, {"class", "class"})};
         sq3::potentials::phiv.allocate({3}, 0.05);
         sq3::control_cbr::main_qr_num = 1;
         sq3::control_cbr::num_leads = 2;

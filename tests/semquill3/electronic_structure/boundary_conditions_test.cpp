@@ -28,8 +28,8 @@ class BoundaryConditions : public ::testing::Test {
         sq3::module_common_masks::domain_dimension = dimension;
         store::kpchargev[0].qcv.assign(1, {});
         store::kpchargev[1].qcv.assign(1, {});
-        store::kpchargev[0].qcv[0].boundaryCV = el;
-        store::kpchargev[1].qcv[0].boundaryCV = hl;
+        store::kpchargev[0].qcv[0].boundarycv = el;
+        store::kpchargev[1].qcv[0].boundarycv = hl;
     }
 };
 
@@ -78,11 +78,11 @@ TEST_F(BoundaryConditions, NoClusterGivesDashes) {
 TEST_F(BoundaryConditions, SingleBandCodesByEquationAndDegeneracy) {
     sq3::module_common_masks::domain_dimension = 2;
     sq3::quantum_models::def_quantum_modelsm.assign(1, {});
-    auto& holes = sq3::quantum_models::def_quantum_modelsm[0].sg_chargev[1];
+    auto& holes = sq3::quantum_models::def_quantum_modelsm[0].sg_chargeV[1];
     holes.num_sg = 2;
-    holes.data_sgv.resize(2);
-    holes.data_sgv[1].degeneracy = 2;
-    holes.data_sgv[1].boundary_condm = {{"dir", "per"}, {"dir", "neu"}};
+    holes.sg.resize(2);
+    holes.sg[1].degeneracy = 2;
+    holes.sg[1].boundary_codes = {{"dir", "per"}, {"dir", "neu"}};
     std::vector<std::string> v(2, "xxx");
     std::string combined(9, ' ');
     bc::getboundarycondition_sg("hl", 1, 2, 2, v, &combined);

@@ -1,6 +1,6 @@
 // Debug files of the mesh generation and the quantum-region set-up: written
-// only above debug level 3; the field-file writers they hand over to are not
-// part of this build, so the run stops there.
+// only above debug level 3, as column files in one dimension and as field
+// files in two.
 #include "grid_fixture.hpp"
 
 #include "common/run_state.hpp"
@@ -56,8 +56,11 @@ TEST(DebugFiles, AddressVolumesAboveDebugLevelThree) {
     install(grid);
     sq3::system_specific_module::debuglevel = 4;
     r = run_stopping([] { sq3::generate_mesh_module::generate_mesh(); });
-    EXPECT_TRUE(r.did_stop);
-    EXPECT_TRUE(has_line(r.out, " Error output_lengvec: not available in this build.")) << r.out;
+    EXPECT_FALSE(r.did_stop) << r.out;
+    EXPECT_EQ(read(dir.path / "MultiplePointsGrid1D.dat"), " 0.000000E+000 0.500000E+000 \n"
+                                                           " 0.999000E+000 0.500000E+000 \n"
+                                                           " 0.100100E+001 0.100000E+001 \n"
+                                                           " 0.300000E+001 0.100000E+001 \n");
     EXPECT_EQ(read(dir.path / "MultiplePointsGrid1D_1.dat"),
               " adr    i   volume_element[nm]\n"
               "           1           1       500.000000000E-03\n"
@@ -68,7 +71,12 @@ TEST(DebugFiles, AddressVolumesAboveDebugLevelThree) {
     install({{even_planes(2), even_planes(2)}});
     sq3::system_specific_module::debuglevel = 4;
     r = run_stopping([] { sq3::generate_mesh_module::generate_mesh(); });
-    EXPECT_TRUE(has_line(r.out, " Error write_vector_avs: not available in this build.")) << r.out;
+    EXPECT_FALSE(r.did_stop) << r.out;
+    for (const char* ext : {".fld", ".coord", ".dat"})
+        EXPECT_TRUE(fs::exists(dir.path / (std::string("MultiplePointsGrid2D") + ext))) << ext;
+    // Node volumes of the 3 x 3 nodes: corners 1/4, edges 1/2, centre 1 nm^2.
+    EXPECT_EQ(read(dir.path / "MultiplePointsGrid2D.dat").substr(0, 32),
+              " 0.250000E+000 \n 0.500000E+000 \n");
 }
 
 TEST(DebugFiles, ClusterBoxVolumesInOneDimension) {
@@ -76,5 +84,8 @@ TEST(DebugFiles, ClusterBoxVolumesInOneDimension) {
     mesh({{even_planes(3)}, {}, {1, 1, 1}});
     sq3::system_specific_module::debuglevel = 4;
     const auto r = run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); });
-    EXPECT_TRUE(has_line(r.out, " Error write1dvector_ijk: not available in this build.")) << r.out;
+    EXPECT_FALSE(r.did_stop) << r.out;
+    const std::string file = read(dir.path / "norm_sg1D_num_qc001.dat");
+    EXPECT_EQ(file.substr(0, file.find('\n')), " position[nm]   norm_sgV[nm]");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 5);
 }

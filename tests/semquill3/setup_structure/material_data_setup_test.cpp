@@ -13,6 +13,7 @@
 #include "store_data/physical_data.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace mdb = sq3::material_data_block_two;
@@ -237,9 +238,20 @@ TEST_F(MaterialDataSetup, DensityOfStatesFilesFollowTheSwitchAndTheSweepInterval
     };
     for (const auto& c : {step_case{0, true}, step_case{1, false}, step_case{3, false}, step_case{4, true}}) {
         const auto r = run_captured([&] { mdb::setup_densityofstates(c.step); });
-        // The column writer of 1D runs is reached exactly on the written steps.
-        EXPECT_EQ(r.stopped(), c.writes) << "step " << c.step;
-        if (c.writes)
-            EXPECT_TRUE(test_support::contains(r.out + r.message, "Error write_vectors: not available"));
+        ASSERT_FALSE(r.stopped()) << r.out << r.message;
+        // One column file per carrier, exactly on the written steps.
+        const std::string ind = "_ind00" + std::to_string(c.step) + ".dat";
+        for (const std::string stem : {"Nc_cb1D", "Nv_vb1D"}) {
+            const std::filesystem::path file =
+                std::filesystem::path(sq3::control_output::density_directory_out) / (stem + ind);
+            EXPECT_EQ(std::filesystem::exists(file), c.writes) << file << " step " << c.step;
+            if (!c.writes) continue;
+            const auto lines = test_support::lines_of(test_support::read_file(file));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_TRUE(test_support::contains(lines[0], "position[nm]")) << lines[0];
+            EXPECT_TRUE(test_support::contains(lines[0], stem[1] == 'c' ? "Nc1[1e18/cm3]" : "Nv1[1e18/cm3]"))
+                << lines[0];
+            EXPECT_EQ(static_cast<int>(lines.size()), 1 + sq3::gitter::lengvecv) << file;
+        }
     }
 }

@@ -1,0 +1,130 @@
+#include "output/field_text.hpp"
+
+#include "common/directoryfileexist.hpp"
+#include "common/fortran_format.hpp"
+#include "common/stop.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace sq3::field_text {
+
+namespace {
+constexpr std::size_t buffer_bytes = 1u << 16;
+}
+
+std::string_view trim(std::string_view s) {
+    const auto e = s.find_last_not_of(' ');
+    return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
+}
+
+std::string file_label(std::string_view label) {
+    std::string s(trim(label));
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) c = '_';
+    }
+    return s;
+}
+
+void put_number(double v, char* out) {
+    if (v == 0.0 || !std::isfinite(v)) {
+        // Zero (with its sign) and the non-finite values as the format layer writes them.
+        const std::string s = fortran_format::format_e(v, number_width, 6, 3);
+        std::memcpy(out, s.data(), number_width);
+        return;
+    }
+    // Six significant digits, correctly rounded: d.ddddde+XX.
+    char b[32];
+    const auto r = std::to_chars(b, b + sizeof b, std::fabs(v), std::chars_format::scientific, 5);
+    const char* e = static_cast<const char*>(std::memchr(b, 'e', static_cast<std::size_t>(r.ptr - b)));
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+    exponent += 1; // mantissa in [0.1, 1)
+    out[0] = v < 0 ? '-' : '0';
+    out[1] = '.';
+    out[2] = b[0];
+    std::memcpy(out + 3, b + 2, 5);
+    out[8] = 'E';
+    out[9] = exponent < 0 ? '-' : '+';
+    const int a = exponent < 0 ? -exponent : exponent;
+    out[10] = static_cast<char>('0' + a / 100);
+    out[11] = static_cast<char>('0' + a / 10 % 10);
+    out[12] = static_cast<char>('0' + a % 10);
+}
+
+std::string number(double v) {
+    std::string s(number_width, ' ');
+    put_number(v, s.data());
+    return s;
+}
+
+text_file::text_file(std::string_view path, std::string_view routine)
+    : path_(trim(path)), routine_(routine), buf_(buffer_bytes) {
+    f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "w");
+    if (!f_) stop("Error " + routine_ + ": cannot create the file '" + path_ + "'.");
+}
+
+text_file::~text_file() {
+    if (f_) {
+        if (used_ > 0) std::fwrite(buf_.data(), 1, used_, f_);
+        std::fclose(f_);
+    }
+}
+
+void text_file::flush_buffer() {
+    if (used_ > 0 && std::fwrite(buf_.data(), 1, used_, f_) != used_)
+        stop("Error " + routine_ + ": cannot write the file '" + path_ + "'.");
+    used_ = 0;
+}
+
+void text_file::put(std::string_view s) {
+    if (used_ + s.size() > buf_.size()) flush_buffer();
+    if (s.size() > buf_.size()) {
+        if (std::fwrite(s.data(), 1, s.size(), f_) != s.size())
+            stop("Error " + routine_ + ": cannot write the file '" + path_ + "'.");
+        return;
+    }
+    std::memcpy(buf_.data() + used_, s.data(), s.size());
+    used_ += s.size();
+}
+
+void text_file::put(char c) {
+    if (used_ == buf_.size()) flush_buffer();
+    buf_[used_++] = c;
+}
+
+void text_file::number(double v) {
+    if (used_ + number_width > buf_.size()) flush_buffer();
+    put_number(v, buf_.data() + used_);
+    used_ += number_width;
+}
+
+void text_file::blank_number(double v) {
+    put(' ');
+    number(v);
+}
+
+void text_file::numbers(std::span<const double> values, int group) {
+    std::size_t n = 0;
+    const auto g = static_cast<std::size_t>(group);
+    for (double v : values) {
+        blank_number(v);
+        if (++n % g == 0) end_line();
+    }
+    if (n == 0 || n % g != 0) {
+        if (n > 0) put(' ');
+        end_line();
+    }
+}
+
+void text_file::close() {
+    if (!f_) return;
+    flush_buffer();
+    const bool failed = std::fclose(f_) != 0;
+    f_ = nullptr;
+    if (failed) stop("Error " + routine_ + ": cannot write the file '" + path_ + "'.");
+}
+
+} // namespace sq3::field_text

@@ -1,0 +1,35 @@
+#include "store_data/strain/strain_data.hpp"
+
+#include "common/run_state.hpp"
+
+namespace sq3::strain_data {
+
+array4<double> um;
+array2<double> eps_gridm;
+array1<double> elasticenergydensityv;
+
+void reset() {
+    um.deallocate();
+    eps_gridm.deallocate();
+    elasticenergydensityv.deallocate();
+}
+
+namespace {
+const run_state::registrar registered{reset};
+}
+
+} // namespace sq3::strain_data
+
+namespace sq3::strain_info {
+
+bool strain_calcl = false;
+
+void reset() {
+    strain_calcl = false;
+}
+
+namespace {
+const run_state::registrar registered{reset};
+}
+
+} // namespace sq3::strain_info

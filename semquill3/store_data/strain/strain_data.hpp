@@ -1,0 +1,29 @@
+// The strain results of a run: nodal displacements and strain entries per
+// material grid point, and whether a strain was calculated. Arrays that no
+// step has allocated are empty (allocated() false). The results of the newer
+// scheme's solve live in strain/new_strain.hpp.
+#pragma once
+
+#include "numerical_library/farray.hpp"
+
+namespace sq3::strain_data {
+
+// um(component, i, j, k): displacements at the grid nodes, (1:3, 1:n_1, 1:n_2, 1:n_3).
+extern array4<double> um;
+// eps_gridm(voigt, point): the six Voigt components per material grid point.
+extern array2<double> eps_gridm;
+// Elastic energy density in J/m^3 per material grid point.
+extern array1<double> elasticenergydensityv;
+
+void reset();
+
+} // namespace sq3::strain_data
+
+namespace sq3::strain_info {
+
+// True once a strain has been calculated in the run.
+extern bool strain_calcl;
+
+void reset();
+
+} // namespace sq3::strain_info

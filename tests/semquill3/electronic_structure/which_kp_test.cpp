@@ -1,0 +1,114 @@
+// The k.p model of a quantum cluster, decided from the band models of its
+// materials: the first material decides, later materials must agree.
+#include "common/run_state.hpp"
+#include "electronic_structure/setup_and_storage_of_data/get_which_kp.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+
+#include <gtest/gtest.h>
+
+#include "sq3_test_helpers.hpp"
+
+#include <string>
+#include <vector>
+
+namespace kp = sq3::mod_setup_kp_parameters;
+
+namespace {
+
+class WhichKp : public ::testing::Test {
+  protected:
+    void SetUp() override { sq3::run_state::reset_all(); }
+    void TearDown() override { sq3::run_state::reset_all(); }
+
+    // One cluster; per material the models of its conduction bands and of
+    // its valence bands.
+    struct material {
+        std::vector<std::string> el, hl;
+    };
+    static void cluster(const std::vector<material>& mats) {
+        sq3::gitter::num_qr_regions = 1;
+        sq3::quantum_models::def_quantum_modelsm.assign(1, {});
+        auto& m = sq3::quantum_models::def_quantum_modelsm[0];
+        const int n = static_cast<int>(mats.size());
+        m.num_mat_qc = n;
+        m.num_condv.allocate({n});
+        m.num_valv.allocate({n});
+        m.treat_elc.allocate({n, 3}, "class");
+        m.treat_hlc.allocate({n, 3}, "class");
+        for (int i = 1; i <= n; ++i) {
+            const material& t = mats[static_cast<std::size_t>(i - 1)];
+            m.num_condv(i) = static_cast<int>(t.el.size());
+            m.num_valv(i) = static_cast<int>(t.hl.size());
+            for (int b = 1; b <= m.num_condv(i); ++b)
+                m.treat_elc(i, b) = t.el[static_cast<std::size_t>(b - 1)];
+            for (int b = 1; b <= m.num_valv(i); ++b)
+                m.treat_hlc(i, b) = t.hl[static_cast<std::size_t>(b - 1)];
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(WhichKp, ModelsOfTheMaterialsDecide) {
+    const struct {
+        std::vector<material> mats;
+        int kpl;
+        std::string kind, carrier;
+        int any;
+    } cases[] = {
+        {{{{"kp_8b"}, {"sg_1b"}}}, 1, "8x8", "el", 1},
+        {{{{"sg_1b"}, {"sg_1b", "kp_8b"}}}, 1, "8x8", "hl", 1},
+        {{{{"kp_8b"}, {"kp_8b"}}}, 1, "8x8", "bo", 1},
+        {{{{"class"}, {"kp_4b"}}}, 1, "4x4", "hl", 1},
+        {{{{"class"}, {"kp_6b", "kp_6b"}}}, 1, "6x6", "hl", 1},
+        {{{{"sg_1b"}, {"sg_1b"}}}, 0, "---", "--", 0},
+        {{}, 0, "---", "--", 0},
+        // A later material without k.p is not checked.
+        {{{{"kp_8b"}, {"class"}}, {{"sg_1b"}, {"class"}}}, 1, "8x8", "el", 1},
+        // Only the first five characters of a model name count; bands beyond the count do not.
+        {{{{"kp_8b_x"}, {}}}, 1, "8x8", "el", 1},
+    };
+    for (const auto& c : cases) {
+        cluster(c.mats);
+        const kp::which_kp w = kp::get_which_kp(1);
+        EXPECT_EQ(w.kpl, c.kpl) << c.kind << c.carrier;
+        EXPECT_EQ(w.kind_kpc, c.kind);
+        EXPECT_EQ(w.chargec, c.carrier);
+        EXPECT_EQ(kp::check_if_any_kp(1), c.any);
+        const kp::kp_carriers k = kp::check_if_kp(1);
+        EXPECT_EQ(k.electrons, c.carrier == "el" || c.carrier == "bo" ? 1 : 0);
+        EXPECT_EQ(k.holes, c.carrier == "hl" || c.carrier == "bo" ? 1 : 0);
+    }
+}
+
+TEST_F(WhichKp, ContradictingModelsAndClusterNumbersStop) {
+    const struct {
+        std::vector<material> mats;
+        std::string message;
+    } cases[] = {
+        {{{{"kp_8b"}, {"kp_6b"}}}, "Error get_which_kp: Inconsistency with k.p models (6x6 / holes)."},
+        {{{{"class"}, {"kp_8b", "kp_4b"}}},
+         "Error get_which_kp: Inconsistency with k.p models (4x4 / holes)."},
+        {{{{"sg_1b"}, {}}, {{"kp_8b"}, {}}},
+         "Error get_which_kp: Inconsistency with k.p models (8x8 / electrons)."},
+        {{{{}, {"kp_6b"}}, {{}, {"kp_4b"}}},
+         "Error get_which_kp: Inconsistency with k.p models (4x4 / holes)."},
+        {{{{}, {"kp_4b"}}, {{}, {"kp_8b"}}},
+         "Error get_which_kp: Inconsistency with k.p models (8x8 / holes)."},
+    };
+    for (const auto& c : cases) {
+        cluster(c.mats);
+        const auto r = test_support::run_captured([] { kp::get_which_kp(1); });
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.message, c.message);
+    }
+    cluster({{{"kp_8b"}, {}}});
+    for (int q : {0, 2}) {
+        const auto r = test_support::run_captured([q] { kp::check_if_any_kp(q); });
+        EXPECT_EQ(r.message, "Error get_which_kp: Number of quantum region out of range.");
+        EXPECT_TRUE(
+            test_support::has_line(r.out, " num_qc         = " + std::string(11, ' ') + std::to_string(q)))
+            << r.out;
+    }
+}
