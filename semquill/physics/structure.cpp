@@ -1,0 +1,185 @@
+#include "physics/structure.hpp"
+
+#include <sstream>
+#include <vector>
+
+#include "driver/fatal.hpp"
+#include "driver/output.hpp"
+#include "driver/timer.hpp"
+#include "input/impurities_in.hpp"
+#include "input/material_types.hpp"
+#include "input/region_g.hpp"
+#include "input/structure_in.hpp"
+#include "physics/global.hpp"
+
+namespace semquill {
+
+namespace {
+
+template <class T> void fill(Array<T>& a, T value) {
+    T* p = a.data();
+    for (int i = 0; i < a.size(); ++i)
+        p[i] = value;
+}
+
+// The layer at index 0 of each cell direction, x then y then z, takes the values of the layer at the upper
+// end of the range. A leading component index (alloy, donors, acceptors) is carried along.
+template <class T> void setLowerLayerFromUpper(Array<T>& a) {
+    if (!a.hasData()) return;
+    const int first = a.dimensions() - 3 + 1; // dimension of x
+    const int components = a.dimensions() == 4 ? a.extent(1) : 1;
+    T* data = a.data();
+    for (int d = 0; d < 3; ++d) {
+        const int dim = first + d;
+        const long long stride = a.stride(dim);
+        const int upper = a.upper(dim) - a.lower(dim);
+        // Walk every element of the layer 0 of this direction in storage order.
+        long long total = a.size();
+        for (long long pos = 0; pos < total; ++pos) {
+            const long long index = (pos / stride) % a.extent(dim);
+            if (index != 0) continue;
+            data[pos] = data[pos + upper * stride];
+        }
+        (void)components;
+    }
+}
+
+} // namespace
+
+Structure::Structure(Global* g) : global(g) {}
+
+Structure::~Structure() noexcept(false) {
+    regionIndex.undefine();
+    materialIndex.undefine();
+    alloy.undefine();
+    donors.undefine();
+    acceptors.undefine();
+    fixedCharge.undefine();
+    generation.undefine();
+    contactIndex.undefine();
+}
+
+void Structure::initialize(const StructureIn& section, const ImpuritiesIn& impurities) {
+    outputRegion.assign(section.output_region_index);
+    outputMaterial.assign(section.output_material_index);
+    outputAlloy.assign(section.output_alloy_composition);
+    outputContact.assign(section.output_contact_index);
+    outputImpurities.assign(section.output_impurities);
+
+    const ArrayDefinition& cells = global->cellRange;
+    regionIndex.allocate(cells);
+    materialIndex.allocate(cells);
+    contactIndex.allocate(cells);
+    fill(regionIndex, -1);
+    fill(materialIndex, -1);
+    fill(contactIndex, -1);
+    alloy.allocate(1, 3, cells);
+    fill(alloy, 0.0);
+    const int nDonors = int(impurities.donors.size()), nAcceptors = int(impurities.acceptors.size());
+    if (nDonors > 0) {
+        donors.allocate(1, nDonors, cells);
+        fill(donors, 0.0);
+    }
+    if (nAcceptors > 0) {
+        acceptors.allocate(1, nAcceptors, cells);
+        fill(acceptors, 0.0);
+    }
+    fixedCharge.allocate(cells);
+    generation.allocate(cells);
+    fill(fixedCharge, 0.0);
+    fill(generation, 0.0);
+
+    build(section, impurities);
+
+    setLowerLayerFromUpper(regionIndex);
+    setLowerLayerFromUpper(materialIndex);
+    setLowerLayerFromUpper(alloy);
+    setLowerLayerFromUpper(contactIndex);
+    setLowerLayerFromUpper(donors);
+    setLowerLayerFromUpper(acceptors);
+    setLowerLayerFromUpper(fixedCharge);
+}
+
+void Structure::build(const StructureIn& section, const ImpuritiesIn& impurities) {
+    AutoTimer timer("Structure initialization time: ");
+    out::line("Start initializing structure.");
+
+    const int nDonors = int(impurities.donors.size()), nAcceptors = int(impurities.acceptors.size());
+    const int nCharges = int(impurities.charges.size());
+    std::vector<double> signs(nCharges), chargeValues(nCharges);
+    for (int c = 0; c < nCharges; ++c)
+        signs[c] = impurities.charges[c]->value;
+    auto species = [](const std::vector<int>& numbers, const auto& list, int t) {
+        return t < int(numbers.size()) ? numbers[t] : list[t]->index;
+    };
+
+    // Cell centres and widths per direction; unused directions give 0.
+    std::vector<double> centre[3], width[3];
+    for (int d = 0; d < 3; ++d) {
+        const int n = global->cellLimit[d] - 1;
+        centre[d].assign(n + 1, 0.0);
+        width[d].assign(n + 1, 0.0);
+        if (d >= global->nDim) continue;
+        for (int c = 1; c <= n; ++c) {
+            const double a = global->simGrid(c, d + 1), b = global->simGrid(c + 1, d + 1);
+            centre[d][c] = (a + b) / 2;
+            width[d][c] = b - a;
+        }
+    }
+
+    const auto& regions = section.regions;
+    for (int k = 1; k < global->cellLimit[2]; ++k)
+        for (int j = 1; j < global->cellLimit[1]; ++j)
+            for (int i = 1; i < global->cellLimit[0]; ++i) {
+                const Point3 P{centre[0][i], centre[1][j], centre[2][k]};
+                const Point3 W{width[0][i], width[1][j], width[2][k]};
+                bool covered = false;
+                for (int r = 0; r < int(regions.size()); ++r) {
+                    const RegionG& region = *regions[r];
+                    Point3 image{};
+                    if (!region.contains(P, image)) continue;
+                    covered = true;
+                    regionIndex(i, j, k) = r;
+                    if (region.materialType) {
+                        const RegionG::MaterialTypeG& type = *region.materialType;
+                        materialIndex(i, j, k) = type.materialNumber;
+                        const Point3 E = region.profilePoint(2, P, image);
+                        alloy(1, i, j, k) = type.alloyX(E);
+                        alloy(2, i, j, k) = type.alloyY(E);
+                        alloy(3, i, j, k) = type.alloyZ(E);
+                    }
+                    const Point3 Ed = region.profilePoint(1, P, image);
+                    for (int t = 0; t < nDonors; ++t)
+                        donors(t + 1, i, j, k) = region.doping.concentration(
+                            Ed, W, species(section.donorNumbers, impurities.donors, t),
+                            donors(t + 1, i, j, k));
+                    for (int t = 0; t < nAcceptors; ++t)
+                        acceptors(t + 1, i, j, k) = region.doping.concentration(
+                            Ed, W, species(section.acceptorNumbers, impurities.acceptors, t),
+                            acceptors(t + 1, i, j, k));
+                    // Fixed charges restart at 0 in every covering region: the last one alone decides.
+                    for (int c = 0; c < nCharges; ++c)
+                        chargeValues[c] = region.doping.concentration(
+                            Ed, W, species(section.chargeNumbers, impurities.charges, c), 0.0);
+                    generation(i, j, k) =
+                        region.generation.rate(region.profilePoint(4, P, image), W, generation(i, j, k));
+                    if (region.contact.isLinked()) contactIndex(i, j, k) = region.contact.contactNumber;
+                }
+                if (materialIndex(i, j, k) < 0) {
+                    std::ostringstream text;
+                    text.precision(out::stream().precision());
+                    text << "ERROR: No material assigned to point (" << P[0] << "," << P[1] << "," << P[2]
+                         << ")!";
+                    fatalStop(text.str() + "\n");
+                }
+                if (covered)
+                    for (int c = 0; c < nCharges; ++c) {
+                        fixedCharge(i, j, k) += signs[c] * chargeValues[c];
+                        chargeValues[c] = 0;
+                    }
+            }
+
+    out::line("Finished initializing structure.");
+}
+
+} // namespace semquill
