@@ -10,6 +10,8 @@
 #include "input/material_types.hpp"
 #include "input/region_g.hpp"
 #include "input/structure_in.hpp"
+#include "numerics/units.hpp"
+#include "output/field_output.hpp"
 #include "physics/global.hpp"
 
 namespace semquill {
@@ -180,6 +182,65 @@ void Structure::build(const StructureIn& section, const ImpuritiesIn& impurities
             }
 
     out::line("Finished initializing structure.");
+}
+
+namespace {
+
+struct FieldSpec {
+    const char* file;
+    const char* title;
+    const char* label;
+};
+
+template <class T>
+void writeField(Global& global, const Grid& grid, const FieldSpec& spec, const Array<T>& data, int components,
+                double unit, bool boxes) {
+    OutputSettings& settings = global.output;
+    FieldOutput field(settings.createPath(), spec.file, settings.silent);
+    field.output.setTitle(spec.title);
+    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", spec.label);
+    field.output.setUnits(Units::nm, Units::nm, Units::nm);
+    field.format1D = settings.format1D;
+    field.format2D = settings.format2D;
+    field.format3D = settings.format3D;
+    field.unit = unit;
+    field.boxes = boxes;
+    field.firstComponent = 1;
+    field.lastComponent = components;
+    field.write(grid, data, settings.sections);
+}
+
+} // namespace
+
+void Structure::output(const Grid& grid) {
+    const double density = 1e18 / Units::cm3;
+    const double rate = 1e18 / (Units::cm3 * Units::s);
+    if (outputRegion.enabled)
+        writeField(*global, grid, {"region", "Region", "Region Index"}, regionIndex, 1, 1.0,
+                   outputRegion.boxes);
+    if (outputMaterial.enabled)
+        writeField(*global, grid, {"material", "Material", "Material Index"}, materialIndex, 1, 1.0,
+                   outputMaterial.boxes);
+    if (outputAlloy.enabled)
+        writeField(*global, grid, {"alloy_composition", "Alloy Composition", "Alloy Composition"}, alloy, 3,
+                   1.0, outputAlloy.boxes);
+    if (outputContact.enabled)
+        writeField(*global, grid, {"contact", "Contact", "Contact Index"}, contactIndex, 1, 1.0,
+                   outputContact.boxes);
+    writeField(*global, grid, {"generation", "Generation", "Generation (1e18 cm^-3 s^-1)"}, generation, 1,
+               rate, false);
+    if (outputImpurities.enabled) {
+        if (donors.hasData())
+            writeField(*global, grid, {"density_donor", "Donor Density", "Donor Density (1e18 cm^-3)"},
+                       donors, donors.extent(1), density, outputImpurities.boxes);
+        if (acceptors.hasData())
+            writeField(*global, grid,
+                       {"density_acceptor", "Acceptor Density", "Acceptor Density (1e18 cm^-3)"}, acceptors,
+                       acceptors.extent(1), density, outputImpurities.boxes);
+        writeField(*global, grid,
+                   {"density_fixed_charge", "Fixed Charge Density", "Fixed Charge Density (1e18 cm^-3)"},
+                   fixedCharge, 1, density, outputImpurities.boxes);
+    }
 }
 
 } // namespace semquill

@@ -24,6 +24,9 @@ class Structure {
 
     // Allocates the tables, lays the regions onto the cells in list order and fills the boundary layers.
     void initialize(const StructureIn& section, const ImpuritiesIn& impurities);
+    // Writes the structure files that are due into the current output folder: "generation" always, the
+    // index fields and the densities when their output group was given.
+    void output(const Grid& grid);
 
     Global* global;
     OutputOptions outputRegion;

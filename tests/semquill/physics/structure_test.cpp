@@ -2,6 +2,8 @@
 // regions overlap, the boundary layer and the stop for a cell without material.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "device_fixture.hpp"
@@ -87,4 +89,28 @@ TEST(Structure, FullRunStopsAtTheFirstCellWithoutMaterial) {
                          "Terminating program !!\n"),
               std::string::npos)
         << r.out;
+}
+
+TEST(Structure, OutputWritesTheFilesThatAreDue) {
+    const std::string noDonors =
+        "global { simulate1D { } crystal_zb { x_hkl = [0, 0, 1] y_hkl = [1, 0, 0] } temperature = 300 }\n"
+        "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } } }\n"
+        "structure { region { line { x = [0, 10] } binary { name = \"GaAs\" } } output_impurities { }\n"
+        "            output_region_index { boxes = yes } }\n";
+    const auto d = setupDevice(noDonors);
+    ASSERT_FALSE(d->result.stopped) << d->result.out;
+    const auto r = test_support::run_stopping([&] { d->structure->output(d->grid); });
+    ASSERT_FALSE(r.stopped) << r.out;
+    namespace fs = std::filesystem;
+    const fs::path dir(d->folder);
+    for (const char* file : {"generation.dat", "density_fixed_charge.dat", "region.dat"})
+        EXPECT_TRUE(fs::exists(dir / file)) << file;
+    for (const char* file : {"density_donor.dat", "density_acceptor.dat", "material.dat"})
+        EXPECT_FALSE(fs::exists(dir / file)) << file;
+    // The region index as boxes: every cell on both of its edges, ten cells.
+    std::ifstream region(dir / "region.dat");
+    int rows = 0;
+    for (std::string line; std::getline(region, line);)
+        ++rows;
+    EXPECT_EQ(rows, 20);
 }
