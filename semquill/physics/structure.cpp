@@ -29,20 +29,15 @@ template <class T> void fill(Array<T>& a, T value) {
 template <class T> void setLowerLayerFromUpper(Array<T>& a) {
     if (!a.hasData()) return;
     const int first = a.dimensions() - 3 + 1; // dimension of x
-    const int components = a.dimensions() == 4 ? a.extent(1) : 1;
     T* data = a.data();
     for (int d = 0; d < 3; ++d) {
         const int dim = first + d;
-        const long long stride = a.stride(dim);
-        const int upper = a.upper(dim) - a.lower(dim);
-        // Walk every element of the layer 0 of this direction in storage order.
-        long long total = a.size();
-        for (long long pos = 0; pos < total; ++pos) {
-            const long long index = (pos / stride) % a.extent(dim);
-            if (index != 0) continue;
-            data[pos] = data[pos + upper * stride];
-        }
-        (void)components;
+        const long long stride = a.stride(dim), extent = a.extent(dim);
+        const long long block = stride * extent, upper = (extent - 1) * stride;
+        // Storage is blocks of extent layers of stride elements each; layer 0 is the first of each block.
+        for (long long start = 0; start < a.size(); start += block)
+            for (long long i = start; i < start + stride; ++i)
+                data[i] = data[i + upper];
     }
 }
 

@@ -114,3 +114,28 @@ TEST(Structure, OutputWritesTheFilesThatAreDue) {
         ++rows;
     EXPECT_EQ(rows, 20);
 }
+
+// In a periodic direction the ghost cell 0 is the last cell of the period, also for the alloy table with
+// its leading component index and along the second direction.
+TEST(Structure, PeriodicGhostCellsRepeatTheLastCell) {
+    const auto d = setupDevice(
+        "global { simulate2D { } crystal_zb { x_hkl = [0, 0, 1] y_hkl = [1, 0, 0] } temperature = 300 }\n"
+        "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } }\n"
+        "       ygrid { line { pos = 0 spacing = 1 } line { pos = 3 spacing = 1 } } periodic { x = yes y = "
+        "yes } }\n"
+        "structure { region { everywhere { } binary { name = \"GaAs\" } }\n"
+        "            region { rectangle { x = [3, 4] y = [0, 3] } ternary_constant { name = \"AlGaAs\" "
+        "alloy_x = 0.25 } }\n"
+        "            region { rectangle { x = [0, 4] y = [2, 3] } } }\n");
+    ASSERT_FALSE(d->result.stopped) << d->result.out;
+    const Structure& s = *d->structure;
+    ASSERT_EQ(d->global.nPoints[0], 4);
+    ASSERT_EQ(d->global.nPoints[1], 3);
+    for (int j = 0; j <= 3; ++j) {
+        EXPECT_EQ(s.regionIndex(0, j, 1), s.regionIndex(4, j, 1)) << j;
+        EXPECT_EQ(s.alloy(1, 0, j, 1), s.alloy(1, 4, j, 1)) << j;
+    }
+    EXPECT_EQ(s.alloy(1, 0, 1, 1), 0.25);
+    EXPECT_EQ(s.regionIndex(2, 0, 1), 2); // y ghost row from the last row, which the third region covers
+    EXPECT_EQ(s.regionIndex(0, 0, 1), 2);
+}
