@@ -114,6 +114,23 @@ TEST(Output, AvsHeaderLabelsAndComponentOffsets) {
         EXPECT_EQ(std::filesystem::file_size(dir / "potential.dat") > 0, true);
         EXPECT_TRUE(has(readText(dir / "potential.v"), "filename = \".\\\\potential.fld\";"));
     }
+    // A crop to x in [1, 2] keeps two of the three columns; one that keeps a single column plots nothing.
+    {
+        Output out(folderOf(dir), "cropped");
+        out.setCoordinates({0, 1, 2}, {0, 1, 2, 3});
+        out.append(a, 0, 1.0, "");
+        out.crop(0, 0.5, 2);
+        out.plot(1);
+        EXPECT_TRUE(has(readText(dir / "cropped.fld"), "dim1 = 2\ndim2 = 4\n"));
+        EXPECT_EQ(readText(dir / "cropped.coord"), "1\n2\n0\n1\n2\n3\n");
+        out.setPlot();
+        out.crop(0, 0.5, 1.5);
+        out.setFileName(folderOf(dir), "single");
+        out.setSilent(false);
+        EXPECT_EQ(run_stopping([&] { out.plot(1); }).out,
+                  "WARNING: Invalid crop, nothing to plot (Output::plot)!\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "single.fld"));
+    }
     const auto unit = run_stopping([&] {
         Output out(folderOf(dir), "u");
         out.setCoordinates({0, 1, 2}, {0, 1, 2, 3});

@@ -132,6 +132,10 @@ TEST(GlobalGrid, GhostsBoxVolumesAndTables) {
     EXPECT_EQ(g.magneticField[0], 0.0);
     EXPECT_EQ(g.magneticField[2], 0.0);
     EXPECT_FALSE(g.magneticFieldGiven);
+    // Without an "output" section the files go into the input file's folder.
+    EXPECT_EQ(g.output.rootFolder, d->folder);
+    EXPECT_EQ(g.output.format1D, 0);
+    EXPECT_EQ(g.output.format2D, 2);
     // GaAs at 300 K has a lattice constant near 0.565 nm.
     EXPECT_TRUE(g.substrate.present);
     EXPECT_NEAR(g.substrate.latticeConstants[0], 0.5653, 2e-3);
