@@ -1,5 +1,8 @@
 #include "driver/file_names.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include <sys/stat.h>
 
 #include "driver/fatal.hpp"
@@ -236,6 +239,38 @@ int Path::fileType() const {
     std::string dir = withoutTrailingSeparator(directory_);
     if (dir.empty()) dir = rootPrefix();
     return fileStatus(drive_ + dir);
+}
+
+bool Path::create() const {
+    if (namesNothingHere(str())) return false;
+    const std::string dir = withoutTrailingSeparator(directory_);
+    if (dir.empty()) return fileType() == 2;
+    std::error_code error;
+    std::filesystem::create_directories(nativeFileName(drive_ + dir), error);
+    return fileType() == 2;
+}
+
+std::string Path::normalized() const {
+    const std::vector<std::string> components = tokenize(directory_, SEPARATOR_CHARS);
+    std::vector<std::string> kept;
+    int up = 0;
+    for (auto it = components.rbegin(); it != components.rend(); ++it) {
+        if (*it == "..") {
+            ++up;
+        } else if (*it == ".") {
+        } else if (up > 0) {
+            --up;
+        } else {
+            kept.push_back(*it);
+        }
+    }
+    std::string result = drive_ + rootPrefix();
+    if (!rooted_ && !network_)
+        for (int i = 0; i < up; ++i)
+            result += "../";
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        result += *it + "/";
+    return result;
 }
 
 QualifiedName::QualifiedName(const std::string& s) {

@@ -1,7 +1,7 @@
 // semquill: reads the run mode and options, finds the installation folder and processes each input file.
 // In this build a file is read, validated against the input validator and bound to the input sections, and
-// the material database is opened (run mode -p, with -d both are dumped); a full run then resolves the names
-// of the structure and the substrate, and the later stages of a run are not part of it yet.
+// the material database is opened (run mode -p, with -d both are dumped); a full run then sets up the grid,
+// the run-wide settings and the structure on the cells, and the later stages of a run are not part of it yet.
 
 #include <unistd.h>
 
@@ -18,6 +18,9 @@
 #include "driver/output.hpp"
 #include "driver/timer.hpp"
 #include "input/input.hpp"
+#include "physics/global.hpp"
+#include "physics/grid_direction.hpp"
+#include "physics/structure.hpp"
 
 namespace {
 
@@ -104,11 +107,24 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
             out::flush();
         }
         // Run mode -p stops after loading. A full run sets up what is built of the simulation: the names
-        // of the structure's regions become numbers and the substrate is found; the grid comes next.
+        // of the structure's regions become numbers and the substrate is found, the grid lines are made,
+        // the run-wide settings and the output folders are filled and the structure is laid onto the
+        // cells; the contacts come next.
         if (mode != ParseOnly) {
             sections.structure.setup(database.materials, sections.impurities, sections.contacts);
             sections.global.setupSubstrate(database.materials);
-            notAvailable("setGridFromInput");
+            Grid grid;
+            setGridFromInput(grid, sections.grid);
+            out::text("\n***** Simulation Grid ******     Gridsize: ");
+            printGrid(grid, false);
+            Global global;
+            global.setup(sections.global, database, grid);
+            global.output.setup(sections.output, input.getPath().str());
+            SolverSwitches switches;
+            setSolverSwitches(switches, sections.run, global);
+            Structure structure(&global);
+            structure.initialize(sections.structure, sections.impurities);
+            notAvailable("Contacts::setup");
         }
 
         out::line("\n" + rule + "\n DONE.\n" + rule + "\n");

@@ -244,17 +244,21 @@ TEST(Program, LogFilePerInputFile) {
                                                            "Terminating program !!"}));
 }
 
-// A full run loads the input and the material database, resolves the names of the structure and the
-// substrate, then stops at the first set-up step not built.
+// A full run loads the input and the material database, sets up the grid, the run-wide settings and the
+// structure, then stops at the first set-up step not built.
 TEST(Program, LaterStagesAreNotInThisBuild) {
     const auto dir = fresh_dir("program_full");
-    for (const char* example : {"global_settings.in", "quantum_well_1d.in"}) {
-        const auto r = runIn(dir, {std::string(SEMQUILL_EXAMPLES_DIR "/semquill/") + example});
-        EXPECT_EQ(r.status, 255) << example;
-        EXPECT_EQ(lastLines(r.out, 2),
-                  (std::vector<std::string>{"Error setGridFromInput: not available in this build.",
-                                            "Terminating program !!"}))
-            << example << r.out;
+    // The global settings alone give no grid lines: a one-dimensional simulation on a grid of one point.
+    const struct {
+        const char* example;
+        const char* last;
+    } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!"},
+                 {"quantum_well_1d.in", "Error Contacts::setup: not available in this build."}};
+    for (const auto& c : cases) {
+        const auto r = runIn(dir, {std::string(SEMQUILL_EXAMPLES_DIR "/semquill/") + c.example});
+        EXPECT_EQ(r.status, 255) << c.example;
+        EXPECT_EQ(lastLines(r.out, 2), (std::vector<std::string>{c.last, "Terminating program !!"}))
+            << c.example << r.out;
     }
 }
 

@@ -1,0 +1,264 @@
+#include "physics/grid_direction.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "driver/fatal.hpp"
+#include "driver/output.hpp"
+#include "input/grid_in.hpp"
+#include "numerics/units.hpp"
+
+namespace semquill {
+
+namespace {
+
+// Fatal messages of the grid code stand between line breaks.
+[[noreturn]] void stop(const std::string& message) {
+    fatalStop("\n" + message + "\n");
+}
+
+} // namespace
+
+GridDirection::GridDirection() {
+    setLines({0.0});
+}
+
+void GridDirection::setLines(const std::vector<double>& values) {
+    const int n = int(values.size());
+    if (n != lineCount()) {
+        lines.undefine();
+        if (n > 0) lines.allocate(1, n);
+    }
+    for (int i = 0; i < n; ++i)
+        lines(i + 1) = values[i];
+}
+
+int GridDirection::pointCount() const {
+    const int n = lineCount();
+    return n <= 1 ? n : n - periodic;
+}
+
+std::vector<double> GridDirection::values() const {
+    std::vector<double> v(lineCount());
+    for (int i = 0; i < int(v.size()); ++i)
+        v[i] = lines(i + 1);
+    return v;
+}
+
+void copyGrid(Grid& target, const Grid& source) {
+    for (int d = 0; d < 3; ++d) {
+        target[d].offset = source[d].offset;
+        target[d].periodic = source[d].periodic;
+        target[d].setLines(source[d].values());
+    }
+}
+
+bool gridIsEmpty(const Grid& grid) {
+    long long product = 1;
+    for (const GridDirection& g : grid) {
+        if (g.lineCount() < 1) return true;
+        product *= g.lineCount();
+    }
+    return product == 0;
+}
+
+int gridDimension(const Grid& grid) {
+    int n = 0;
+    for (const GridDirection& g : grid)
+        if (g.lineCount() > 1) ++n;
+    return n;
+}
+
+std::array<int, 3> gridLineCounts(const Grid& grid) {
+    std::array<int, 3> n{};
+    for (int d = 0; d < 3; ++d)
+        n[d] = std::max(0, grid[d].lineCount());
+    return n;
+}
+
+std::array<int, 3> gridPointCounts(const Grid& grid) {
+    std::array<int, 3> n{};
+    for (int d = 0; d < 3; ++d)
+        n[d] = grid[d].pointCount();
+    return n;
+}
+
+std::array<int, 3> gridOffsets(const Grid& grid) {
+    return {grid[0].offset, grid[1].offset, grid[2].offset};
+}
+
+namespace {
+
+// Generates the lines of one direction, stopping with the direction's name when their number does not fit
+// an int, before anything is allocated.
+std::vector<double> directionLines(const GridLinesIn& group, const char* name) {
+    const std::vector<double>& p = group.positions;
+    const std::vector<double>& s = group.spacings;
+    long long count = p.empty() ? 0 : 1;
+    for (std::size_t j = 0; j + 1 < p.size(); ++j) {
+        const double L = p[j + 1] - p[j];
+        const double a = s[j], b = s[j + 1];
+        // The estimate of nodeCount in floating point, so that a huge count cannot overflow on the way.
+        double c = 0;
+        if (L > a && L > b)
+            c = std::fabs(b - a) < Units::pm ? L / ((a + b) / 2)
+                                             : std::log(b / a) / std::log((L - a) / (L - b));
+        const double n = std::floor(c + 0.5);
+        if (!(n < double(INT_MAX)) || count + (long long)n > INT_MAX)
+            stop(std::string("ExponentialGridder ERROR: Too many grid lines in the ") + name + " direction!");
+        count += (long long)std::max(0.0, n);
+    }
+    return ExponentialGridder::generate(p, s);
+}
+
+} // namespace
+
+void setGridFromInput(Grid& grid, const GridIn& section) {
+    const GridLinesIn* groups[3] = {&section.xgrid, &section.ygrid, &section.zgrid};
+    const bool periodic[3] = {section.periodic.x, section.periodic.y, section.periodic.z};
+    const char* names[3] = {"x", "y", "z"};
+    for (int d = 0; d < 3; ++d) {
+        if (!groups[d]->isLinked()) break;
+        grid[d].setLines(directionLines(*groups[d], names[d]));
+        grid[d].periodic = periodic[d] ? 1 : 0;
+    }
+}
+
+int ExponentialGridder::nodeCount(double L, double a, double b) {
+    if (L <= a || L <= b) return 0;
+    const double c =
+        std::fabs(b - a) < Units::pm ? L / ((a + b) / 2) : std::log(b / a) / std::log((L - a) / (L - b));
+    const int n = int(std::floor(c + 0.5)) - 1;
+    if (n < 0) stop("ExponentialGridder ERROR: Number of intermediate nodes is negative!");
+    return n;
+}
+
+double ExponentialGridder::solveRatio(double x, int n) {
+    double lower = 1.0000000000001, upper = std::pow(x, 1.0 / n);
+    while (upper - lower >= 1e-14) {
+        const double m = (lower + upper) / 2;
+        const double f = (std::pow(m, n + 1) - 1) / (m - 1) - x;
+        if (f > 0)
+            upper = m;
+        else if (f < 0)
+            lower = m;
+        else
+            return m;
+    }
+    return (lower + upper) / 2;
+}
+
+void ExponentialGridder::stepAndRatio(double L, double a, double b, int n, double& step, double& ratio) {
+    if (std::fabs(b - a) < Units::pm) {
+        step = L / (n + 1);
+        ratio = 1;
+    } else if (a < b) {
+        const double r = n == 1 ? L / a - 1 : solveRatio(L / a, n);
+        step = a;
+        ratio = r;
+    } else {
+        const double r = n == 1 ? L / b - 1 : solveRatio(L / b, n);
+        step = b * std::pow(r, n);
+        ratio = 1 / r;
+    }
+}
+
+std::vector<double> ExponentialGridder::generate(const std::vector<double>& p, const std::vector<double>& s) {
+    const std::size_t m = p.size();
+    std::vector<int> nodes(m > 0 ? m - 1 : 0);
+    std::size_t count = m == 0 ? 0 : 1;
+    for (std::size_t j = 0; j + 1 < m; ++j) {
+        nodes[j] = nodeCount(p[j + 1] - p[j], s[j], s[j + 1]);
+        count += std::size_t(nodes[j]) + 1;
+    }
+    if (count == 0) stop("ExponentialGridder ERROR: No grid lines are specified!");
+    std::vector<double> lines;
+    lines.reserve(count);
+    lines.push_back(p[0]);
+    for (std::size_t j = 0; j + 1 < m; ++j) {
+        const int n = nodes[j];
+        if (n > 0) {
+            double step = 0, ratio = 1;
+            stepAndRatio(p[j + 1] - p[j], s[j], s[j + 1], n, step, ratio);
+            double x = p[j];
+            for (int i = 0; i < n; ++i) {
+                x += step;
+                lines.push_back(x);
+                step *= ratio;
+            }
+        }
+        lines.push_back(p[j + 1]);
+    }
+    return lines;
+}
+
+void printGrid(const Grid& grid, bool withLines) {
+    std::ostream& os = out::stream();
+    const std::array<int, 3> n = gridPointCounts(grid);
+    os << n[0] << " * " << n[1] << " * " << n[2] << " = " << (long long)n[0] * n[1] * n[2] << "\n";
+    if (withLines) {
+        os << "------\n Grid \n------\n";
+        for (int d = 0; d < 3; ++d) {
+            os << d << "-direction: lines = " << n[d] << "\n";
+            for (int i = 1; i <= n[d]; ++i)
+                os << grid[d].lines(i) << " ";
+            os << "\n";
+        }
+    }
+    out::flush();
+}
+
+void gridCoordinateTable(const Grid& grid, Array<double>& table) {
+    const std::array<int, 3> n = gridPointCounts(grid);
+    const int rows = *std::max_element(n.begin(), n.end()) + 1;
+    const int columns = gridDimension(grid);
+    table.undefine();
+    table.allocate(0, rows, 1, std::max(columns, 1));
+    for (int i = 0; i < table.size(); ++i)
+        table[i] = 0;
+    int column = 0;
+    for (const GridDirection& g : grid) {
+        if (g.lineCount() <= 1) continue;
+        ++column;
+        for (int i = 1; i <= g.lineCount(); ++i)
+            table(i, column) = g.lines(i);
+    }
+}
+
+void gridMidpoints(Grid& result, const Grid& source) {
+    for (int d = 0; d < 3; ++d) {
+        const std::vector<double> x = source[d].values();
+        std::vector<double> mid;
+        if (x.size() < 2) {
+            mid = x;
+        } else {
+            mid.reserve(x.size() - 1);
+            for (std::size_t i = 0; i + 1 < x.size(); ++i)
+                mid.push_back((x[i] + x[i + 1]) / 2);
+        }
+        result[d].setLines(mid);
+    }
+}
+
+void gridSplitPoints(Grid& result, const Grid& source) {
+    for (int d = 0; d < 3; ++d) {
+        const std::vector<double> x = source[d].values();
+        std::vector<double> split;
+        if (x.size() < 2) {
+            split = x;
+        } else {
+            split.reserve(2 * x.size() - 2);
+            split.push_back(x.front());
+            for (std::size_t i = 1; i + 1 < x.size(); ++i) {
+                split.push_back(x[i] - Units::pm);
+                split.push_back(x[i] + Units::pm);
+            }
+            split.push_back(x.back());
+        }
+        result[d].setLines(split);
+    }
+}
+
+} // namespace semquill

@@ -1,0 +1,50 @@
+// The device laid onto the cells of the grid: per cell the region that covers it, its material and alloy
+// composition, its donor, acceptor and fixed-charge densities, its generation rate and its contact. Every
+// table has the shape of Global::cellRange (0..nPoints[d]); the cells inside the device (1..cellLimit[d]-1)
+// are computed, the layer at index 0 is then filled from the upper end of each direction. Index tables hold
+// -1 for none; densities are internal units.
+#pragma once
+
+#include "numerics/array.hpp"
+#include "output/output_settings.hpp"
+#include "physics/grid_direction.hpp"
+
+namespace semquill {
+
+class Global;
+class ImpuritiesIn;
+class StructureIn;
+
+class Structure {
+  public:
+    explicit Structure(Global* global);
+    ~Structure() noexcept(false);
+    Structure(const Structure&) = delete;
+    Structure& operator=(const Structure&) = delete;
+
+    // Allocates the tables, lays the regions onto the cells in list order and fills the boundary layers.
+    void initialize(const StructureIn& section, const ImpuritiesIn& impurities);
+    // Writes the structure files that are due into the current output folder: "generation" always, the
+    // index fields and the densities when their output group was given.
+    void output(const Grid& grid);
+
+    Global* global;
+    OutputOptions outputRegion;
+    OutputOptions outputMaterial;
+    OutputOptions outputAlloy;
+    OutputOptions outputContact;
+    OutputOptions outputImpurities;
+    Array<int> regionIndex;
+    Array<int> materialIndex;
+    Array<double> alloy;
+    Array<double> donors;
+    Array<double> acceptors;
+    Array<double> fixedCharge;
+    Array<double> generation;
+    Array<int> contactIndex;
+
+  private:
+    void build(const StructureIn& section, const ImpuritiesIn& impurities);
+};
+
+} // namespace semquill
