@@ -71,7 +71,7 @@ class SgStore : public ::testing::Test {
             return diag(mass, mass, mass);
         };
         a.vb_imxyz = [](int, int b, double, int) {
-            const double m = -0.1 * b;
+            const double m = 0.1 * b;
             return diag(m, m, m);
         };
         a.cb_masses = [](int, int, double) { return std::array<double, 3>{0.1, 0.2, 0.3}; };

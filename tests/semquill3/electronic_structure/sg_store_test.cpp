@@ -159,7 +159,7 @@ TEST_F(SgWell, MixedBoundaryDoublesEveryEntry) {
     EXPECT_EQ(hl.sg[1].bandnumv(1), 3);
     EXPECT_DOUBLE_EQ(hl.sg[0].degeneracy(1, 1), 4.0);
     EXPECT_DOUBLE_EQ(hl.sg[1].degeneracy(1, 2), 2.0);
-    EXPECT_NEAR(hl.sg[1].mass_quantizedm(1, 1), -0.3, 1e-12);
+    EXPECT_NEAR(hl.sg[1].mass_quantizedm(1, 1), 0.3, 1e-12);
 }
 
 TEST_F(SgWell, InPlaneMassOfTheUnknowns) {
