@@ -144,12 +144,12 @@ sg_point_parameters get_sg_materialparameters(int num_qc, int num_sg, int num_de
     if (i < 1 || i > g::n_1 || j < 1 || j > g::n_2 || k < 1 || k > g::n_3)
         stop("Error Get_sg_MaterialParameters: Index out of range.");
     const auto& eqs = equations(num_qc, chargeC);
-    if (num_sg < 0 || num_sg > eqs.num_sg) {
+    if (num_sg < 1 || num_sg > eqs.num_sg) {
         out::print({"charge = ", std::string(chargeC)});
         stop("Error Get_sg_MaterialParameters: num_sg out of range.");
     }
     const auto& eq = eqs.sg.at(u(num_sg - 1));
-    if (num_deg < 0 || num_deg > eq.num_deg) stop("Error Get_sg_MaterialParameters: num_sg out of range.");
+    if (num_deg < 1 || num_deg > eq.num_deg) stop("Error Get_sg_MaterialParameters: num_sg out of range.");
     sg_point_parameters r;
     const int no = 1 << dim;
     for (int d = 0; d < dim; ++d)

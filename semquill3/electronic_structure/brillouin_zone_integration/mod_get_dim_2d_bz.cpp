@@ -299,6 +299,27 @@ bz_sample get_dim_2d_bz(int max_num_kp_par, int nx, int ny, int c, double k_par_
     return r;
 }
 
+void get_dim_2d_bz_info(int num_qc, int input_num_kp_par, std::string& dim_intBZ, int& max_num_kp_par,
+                        int& num_kp_par_x, int& num_kp_par_y, int& BrillouinZoneSymmetry) {
+    const auto r = get_dim_2d_bz_info(num_qc, input_num_kp_par, dim_intBZ);
+    max_num_kp_par = r.max_num_kp_par;
+    num_kp_par_x = r.num_kp_par_x;
+    num_kp_par_y = r.num_kp_par_y;
+    BrillouinZoneSymmetry = r.BrillouinZoneSymmetry;
+}
+
+void get_dim_2d_bz(int max_num_kp_par, int num_kp_par_x, int num_kp_par_y, int BrillouinZoneSymmetry,
+                   double k_par_max, int& isymmetry, int& num_wedges, std::span<double> kxV,
+                   std::span<double> kyV, std::span<double> weightV, k_xy_map& k_xy_iM,
+                   bool& k_xy_map_completel, double& delta_k_par) {
+    const auto r = get_dim_2d_bz(max_num_kp_par, num_kp_par_x, num_kp_par_y, BrillouinZoneSymmetry, k_par_max,
+                                 kxV, kyV, weightV, k_xy_iM);
+    isymmetry = r.isymmetry;
+    num_wedges = r.num_wedges;
+    k_xy_map_completel = r.k_xy_map_completel;
+    delta_k_par = r.delta_k_par;
+}
+
 int gettotalnumber_kpoints(int nx, int ny) {
     return (2 * nx + 1) * (2 * ny + 1);
 }

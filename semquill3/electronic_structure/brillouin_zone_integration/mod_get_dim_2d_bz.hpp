@@ -45,6 +45,8 @@ struct bz_info {
 int get_case_integrate_bz(int num_qc, const std::string& dim_intBZ);
 // Counts and case of the sample; dim_intBZ is returned as the case samples it.
 bz_info get_dim_2d_bz_info(int num_qc, int input_num_kp_par, std::string& dim_intBZ);
+void get_dim_2d_bz_info(int num_qc, int input_num_kp_par, std::string& dim_intBZ, int& max_num_kp_par,
+                        int& num_kp_par_x, int& num_kp_par_y, int& BrillouinZoneSymmetry);
 // Counts of the sample for an already chosen case.
 bz_info dim_2d_bz_counts(int num_qc, int input_num_kp_par, int BrillouinZoneSymmetry, std::string& dim_intBZ);
 
@@ -56,6 +58,11 @@ struct bz_sample {
 bz_sample get_dim_2d_bz(int max_num_kp_par, int num_kp_par_x, int num_kp_par_y, int BrillouinZoneSymmetry,
                         double k_par_max, std::span<double> kxV, std::span<double> kyV,
                         std::span<double> weightV, k_xy_map& k_xy_iM);
+
+void get_dim_2d_bz(int max_num_kp_par, int num_kp_par_x, int num_kp_par_y, int BrillouinZoneSymmetry,
+                   double k_par_max, int& isymmetry, int& num_wedges, std::span<double> kxV,
+                   std::span<double> kyV, std::span<double> weightV, k_xy_map& k_xy_iM,
+                   bool& k_xy_map_completel, double& delta_k_par);
 
 // N equidistant values from 0 to 1 and their spacing.
 double spk_1d(int N, std::span<double> kV);

@@ -111,3 +111,27 @@ TEST_F(ExtractSg, BorderOctantsTakeTheMeanOfThoseInside) {
     const auto none = run_stopping([&] { ex::get_sg_materialparameters(1, 1, 1, "el", 4, 2, 1, phi); });
     EXPECT_TRUE(none.did_stop); // node (4, 2) touches no cell of the cluster
 }
+
+TEST_F(ExtractSg, EquationAndEntryNumbersCountFromOne) {
+    bands = {{1, one_band(1)}};
+    gamma_mass = {{1, 0.06}};
+    grid_test::mesh({{{0, 1, 2}, {0, 1, 2}}, {}, {1, 1, 1, 1}});
+    ASSERT_FALSE(run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+    sq3::type_material_info m;
+    m.material_name = "GaAs";
+    m.material_number = 1;
+    sq3::module_type_material_info::material_info = {m};
+    auto el = model(1, {1});
+    el.dirs = {1, 1, 0};
+    sq3::mod_qm_models::qm_models = {el};
+    build();
+    edges();
+    const struct { int num_sg, num_deg; } cases[] = {{0, 1}, {2, 1}, {1, 0}, {1, 2}};
+    for (const auto& c : cases) {
+        const auto r =
+            run_stopping([&] { ex::get_sg_materialparameters(1, c.num_sg, c.num_deg, "el", 2, 2, 1, phi); });
+        EXPECT_EQ(r.message, "Error Get_sg_MaterialParameters: num_sg out of range.")
+            << c.num_sg << c.num_deg;
+    }
+    EXPECT_FALSE(run_stopping([&] { ex::get_sg_materialparameters(1, 1, 1, "el", 2, 2, 1, phi); }).did_stop);
+}

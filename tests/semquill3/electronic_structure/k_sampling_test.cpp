@@ -6,11 +6,15 @@
 #include "common/fortran_format.hpp"
 #include "common/run_state.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/control_optics.hpp"
 #include "control_routines/superlattice.hpp"
 #include "electronic_structure/brillouin_zone_integration/k_parallel_points.hpp"
 #include "electronic_structure/brillouin_zone_integration/mod_get_dim_2d_bz.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_and_storage_of_data/superlattice_k_points.hpp"
+#include "grid_and_geometry/quantumregionsetup.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -195,4 +199,57 @@ TEST(BrillouinZone, CountsAndReport) {
     EXPECT_EQ(w[4], 1.0);
     EXPECT_EQ(bz::gettotalnumber_kpoints(2, 1), 15);
     EXPECT_DOUBLE_EQ(bz::getareasquarebrillouinzone(0.5), 1.0);
+}
+
+TEST_F(KSampling, KpSampleSizedByTheDimension) {
+    sq3::control_numeric::superlatticewhichpointsc = "positive";
+    sq3::superlattice_k_points::kp_k_sample s;
+    sq3::out::capture cap;
+    const int n =
+        sq3::superlattice_k_points::getsuperlattice_k_points("kp", "el", 1, 6, 2, 2, 3, 1, 1, 0, &s);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(s.kvec_xV.extent(1), 3);
+    EXPECT_EQ(s.kvec_yV.extent(1), 6); // k-parallel along the free axes of a well
+    EXPECT_EQ(s.kvec_zV.extent(1), 6);
+    EXPECT_EQ(s.kpar_weightV.extent(1), 6);
+    EXPECT_EQ(s.k_xy_iM.nx(), 2);
+    // k.p by finite differences closes the period with one more spacing: 110 Angstrom.
+    EXPECT_NEAR(s.kvec_xV(3), std::numbers::pi / 110, 1e-15);
+}
+
+TEST_F(KSampling, IntegrationCaseOfAZincblendeCluster) {
+    grid_test::mesh({{grid_test::even_planes(4)}, {}, {1, 1, 1, 1}});
+    ASSERT_FALSE(run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+    sq3::type_material_info m;
+    m.material_name = "GaAs";
+    m.material_number = 1;
+    m.material_model_number = 1;
+    for (int i = 0; i < 3; ++i)
+        m.transform_cxyz_to_xyz[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 1;
+    sq3::module_type_material_info::material_info = {m};
+    sq3::mod_belongs_to_cluster::belongs_to_cluster.assign(4, 1);
+    sq3::module_cluster_to_material::cluster_to_material = {1};
+    const struct {
+        const char* method;
+        const char* symmetry;
+        int expected;
+        std::string dim_returned;
+    } cases[] = {{"2D", "default", 5, "2D"},
+                 {"DO", "default", 8, "DO"},
+                 {"1D", "default", 2, "1D"},
+                 {"1D", "none", 6, "2D"},
+                 {"2D", "four-fold", 5, "2D"}};
+    for (const auto& c : cases) {
+        sq3::control_optics::kspacesymmetryc = c.symmetry;
+        std::string dim = c.method;
+        bz::bz_info info;
+        const auto r = run_stopping([&] { info = bz::get_dim_2d_bz_info(1, 9, dim); });
+        ASSERT_FALSE(r.did_stop) << r.out;
+        EXPECT_EQ(info.BrillouinZoneSymmetry, c.expected) << c.method << c.symmetry;
+        EXPECT_EQ(dim, c.dim_returned) << c.method << c.symmetry;
+        EXPECT_TRUE(has_line(r.out, ff::free_format({"BrillouinZoneSymmetry = ", c.expected})));
+    }
+    std::string dim = "2D";
+    EXPECT_EQ(run_stopping([&] { bz::get_dim_2d_bz_info(2, 9, dim); }).message,
+              "Error get_dim_2D_BZ_Info: num_qc out of range.");
 }

@@ -300,3 +300,44 @@ TEST(MassParallel, InPlaneMassAndSymmetryCheck) {
               "Error mass_par: Function only makes sense for 1D simulations.");
     sq3::run_state::reset_all();
 }
+
+TEST_F(SgWell, OccupationSummaryAndComplexStates) {
+    // Occupation limits 4 and 1: the summary block with 3 relevant subbands.
+    auto q = model(1, {1});
+    q.occupancy_max = 4;
+    q.occupancy_min = 1;
+    sq3::mod_qm_models::qm_models = {q};
+    const auto r = run_stopping([] { allocate_quantum_states_sg(); });
+    ASSERT_FALSE(r.did_stop) << r.out;
+    EXPECT_TRUE(has_line(
+        r.out, sq3::fortran_format::free_format({" number of quantum cluster       = ", 1, " (", "el", ")"})))
+        << r.out;
+    EXPECT_TRUE(has_line(
+        r.out, sq3::fortran_format::free_format({" number of relevant subbands or sublevels = ", 3.0})))
+        << r.out;
+
+    // Periodic along the quantized axis with 5 K values: complex states of
+    // one K column unless all are kept; real again without the period.
+    auto p = model(1, {1}, 3);
+    p.num_ks = {5, 1, 1};
+    sq3::mod_qm_models::qm_models = {p};
+    sq3::control_numeric::superlatticewhichpointsc = "AllPoint";
+    for (bool keep : {false, true}) {
+        sq3::control_numeric::sl_savewavefunctionsl = keep;
+        const auto c = run_stopping([] { allocate_quantum_states_sg(); });
+        ASSERT_FALSE(c.did_stop) << c.out;
+        const auto& st = qs::sgchargev[0].qcv.at(0).sgv.at(0);
+        EXPECT_EQ(st.num_k_sl, 5);
+        EXPECT_EQ(st.eigenvaluesv.extent(3), 5);
+        ASSERT_TRUE(st.psi_complexm.allocated());
+        EXPECT_FALSE(st.psi_realm.allocated());
+        EXPECT_EQ(st.psi_complexm.extent(4), keep ? 5 : 1);
+        EXPECT_EQ(qm::def_quantum_modelsm.at(0).sg_chargeV[0].sg.at(0).boundary_codes[0][0], "per");
+    }
+}
+
+TEST_F(SgStore, ParallelMassOnlyInOneAndTwoDimensions) {
+    sq3::module_common_masks::domain_dimension = 3;
+    EXPECT_EQ(run_stopping([] { qm::getparallelmass("el", 1, 1, 1, 1, 1, 1); }).message,
+              "Error GetParallelMass: This function only makes sense for 1D or 2D but not for 3D.");
+}
