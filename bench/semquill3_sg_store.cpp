@@ -3,7 +3,8 @@
 // band (its six valleys) quantized along the line: times the whole build
 // (allocate_quantum_states_sg: models, equation counts, grouping of the
 // minima, masses on the cluster grid, state arrays). Its report lines go to
-// a discarded stream.
+// a discarded stream. A second build takes the six valleys as six minima
+// of their own, so that the grouping compares all 36 pairs at every point.
 // Usage: bench_semquill3_sg_store [points]
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -25,6 +26,7 @@
 #include "input_parser/quantum_cluster/mod_qm_models.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "interface_to_input_parser/sg_equations.hpp"
 #include "model_solid_theory/mod_new_band_struc.hpp"
 
 #include <chrono>
@@ -102,16 +104,44 @@ int main(int argc, char** argv) {
         const auto t0 = clock::now();
         sq3::allocate_quantum_states::allocate_quantum_states_sg();
         const auto t1 = clock::now();
-        sq3::out::set_stream(nullptr);
-        const auto& eq = sq3::quantum_models::def_quantum_modelsm.at(0).sg_chargeV[0];
+        const auto& eq1 = sq3::quantum_models::def_quantum_modelsm.at(0).sg_chargeV[0];
         int entries = 0;
-        for (const auto& e : eq.sg)
+        for (const auto& e : eq1.sg)
             entries += e.num_deg;
+        const int num_sg = eq1.num_sg;
+        // The same cluster with the six valleys as six minima of their own
+        // (masses 0.916 along the valley axis, 0.19 across it).
+        auto six = bands;
+        auto& xb = six.old_band.at(static_cast<std::size_t>(x_band - 1));
+        xb.num_minima = 6;
+        xb.minima.assign(6, {xb.minima.front().new_band_no, 0});
+        for (int k = 0; k < 6; ++k)
+            xb.minima[static_cast<std::size_t>(k)].new_min_no = k + 1;
+        xb.spin_degeneracy = 2;
+        auto& access = sq3::sg_equations::band_access();
+        access.band_structure = [&six](int) -> const sq3::mod_new_band_struc::old_band_struc& { return six; };
+        access.cb_imxyz = [](int, int, int s, double) {
+            sq3::matrix3x3 w{};
+            for (int a = 0; a < 3; ++a)
+                w[static_cast<std::size_t>(a)][static_cast<std::size_t>(a)] =
+                    a == (s - 1) / 2 ? 1 / 0.916 : 1 / 0.19;
+            return w;
+        };
+        const auto t2 = clock::now();
+        sq3::allocate_quantum_states::allocate_quantum_states_sg();
+        const auto t3 = clock::now();
+        int entries6 = 0;
+        for (const auto& e : sq3::quantum_models::def_quantum_modelsm.at(0).sg_chargeV[0].sg)
+            entries6 += e.num_deg;
+        sq3::out::set_stream(nullptr);
         const double a = std::chrono::duration<double>(t1 - t0).count();
         std::printf("material points             : %d\n", n);
         std::printf("X band minima (six valleys) : %d\n", minima);
-        std::printf("equations, degeneracy entries: %d, %d\n", eq.num_sg, entries);
+        std::printf("equations, degeneracy entries: %d, %d\n", num_sg, entries);
         std::printf("allocate_quantum_states_sg  : %.3f s (%.3f us per point)\n", a, 1e6 * a / n);
+        const double b = std::chrono::duration<double>(t3 - t2).count();
+        std::printf("six minima, entries         : %d\n", entries6);
+        std::printf("allocate_quantum_states_sg  : %.3f s (%.3f us per point)\n", b, 1e6 * b / n);
     } catch (const sq3::stop_exception& s) {
         sq3::out::set_stream(nullptr);
         std::printf("stopped: %s\n%s\n", s.what(), log.str().substr(0, 4000).c_str());
