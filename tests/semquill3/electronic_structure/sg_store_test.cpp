@@ -341,3 +341,32 @@ TEST_F(SgStore, ParallelMassOnlyInOneAndTwoDimensions) {
     EXPECT_EQ(run_stopping([] { qm::getparallelmass("el", 1, 1, 1, 1, 1, 1); }).message,
               "Error GetParallelMass: This function only makes sense for 1D or 2D but not for 3D.");
 }
+
+TEST_F(SgStore, TwoDimensionalInterfaceCopyOutsideTheClusterTakesTheKnownMasses) {
+    // Two columns of cells, materials 1 | 2; only the first column is in the
+    // cluster. The interface nodes are multiple points of kind '|' whose
+    // +x copy has no cell of the cluster.
+    bands = {{1, one_band(1)}, {2, one_band(1)}};
+    gamma_mass = {{1, 0.06}, {2, 0.15}};
+    grid_test::mesh({{{0, 1, 2}, {0, 1, 2}}, {1, 2, 1, 2}, {1, 0, 1, 0}});
+    ASSERT_FALSE(run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+    sq3::type_material_info a, b;
+    a.material_name = "GaAs";
+    b.material_name = "AlAs";
+    sq3::module_type_material_info::material_info = {a, b};
+    auto q = model(1, {1});
+    q.dirs = {1, 1, 0};
+    sq3::mod_qm_models::qm_models = {q};
+    const auto r = run_stopping([] { allocate_quantum_states_sg(); });
+    ASSERT_FALSE(r.did_stop) << r.out;
+    const auto& eq = qm::def_quantum_modelsm.at(0).sg_chargeV[0].sg.at(0);
+    ASSERT_NE(g::pointinfom(2, 2, 1), 0);
+    EXPECT_EQ(g::punktartcv(g::pointinfom(2, 2, 1)), '|');
+    const int adr = g::addressm(2, 2, 1);
+    for (int copy = 0; copy < 2; ++copy) {
+        const int idble = g::quantumreg_num_dblev(adr + copy);
+        ASSERT_GE(idble, 1) << copy;
+        EXPECT_NEAR(eq.mass_parallelm(1, idble), 0.06, 1e-12) << copy;
+    }
+    EXPECT_NEAR(eq.mass_parallelm(1, g::quantumreg_num_dblev(g::addressm(1, 2, 1))), 0.06, 1e-12);
+}
