@@ -70,6 +70,10 @@ declare -A allowed=(
   # its strain-induced polarization.
   [interface_to_input_parser/input_block_2.cpp]="model_solid_theory"
   [interface_to_input_parser/piezo_polarization.cpp]="strain"
+  # The single-band equations group the minima of the strain-split conduction
+  # bands and take the hole masses of a point from the strained k.p tensor.
+  [interface_to_input_parser/sg_equations.hpp]="model_solid_theory"
+  [interface_to_input_parser/sg_equations.cpp]="model_solid_theory"
   # The quantum-model reader marks the superlattice directions where a model is periodic.
   [input_parser/quantum_cluster/quantum_model_entries.cpp]="control_routines"
 )

@@ -9,7 +9,7 @@
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/superlattice.hpp"
-#include "electronic_structure/setup_and_storage_of_data/get_which_kp.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "in_out_unformatted/raw_records.hpp"

@@ -5,10 +5,13 @@
 namespace sq3::fermi_level {
 
 array1<double> fermi_nv, fermi_pv;
+std::array<sg_fermi_charge, 2> fermi_sgchargev;
 
 void reset() {
     fermi_nv = {};
     fermi_pv = {};
+    for (auto& f : fermi_sgchargev)
+        f.qcv.clear();
 }
 
 namespace {

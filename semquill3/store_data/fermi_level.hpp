@@ -6,9 +6,27 @@
 
 #include "numerical_library/farray.hpp"
 
+#include <array>
+#include <vector>
+
 namespace sq3::fermi_level {
 
 extern array1<double> fermi_nv, fermi_pv;
+
+// The Fermi levels attached to the single-band states: per carrier (element
+// 0 electrons, 1 holes), quantum cluster and single-band equation,
+// fermim(degeneracy entry, eigenvalue, quantum grid point).
+struct fermi_sg_states {
+    array3<double> fermim; // (num_deg, num_ev, G)
+};
+struct fermi_sg_diff_en {
+    std::vector<fermi_sg_states> sgv;
+};
+struct sg_fermi_charge {
+    std::vector<fermi_sg_diff_en> qcv;
+};
+
+extern std::array<sg_fermi_charge, 2> fermi_sgchargev;
 
 void reset();
 

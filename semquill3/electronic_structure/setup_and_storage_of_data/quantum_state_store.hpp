@@ -1,19 +1,32 @@
-// The quantum-state store: per carrier (element 0 electrons "el", element 1
-// holes "hl") and quantum cluster (element q - 1) the k.p state record and
-// the single-band states of every single-band equation (element s - 1),
-// together with the single-band model of each cluster. Boundary conditions
-// are kept as 3-character codes per direction: "neu", "dir", "mix", "per",
-// and "---" for a direction beyond the simulation dimension. The arrays
-// inside the records are 1-based farrays; an array that no step has
-// created is not allocated and must not be read. The device set-up fills
-// the store once per outer sweep step; until then it is empty.
+// The quantum-state store: the single-band model of every quantum cluster
+// (its equations, degeneracy entries, boundary words and masses on the
+// cluster's grid), the states of those equations and of the k.p models, and
+// the Fermi levels attached to the single-band states.
+//
+// Vocabulary and index base. Carrier element 0 is electrons ("el"), element 1
+// holes ("hl"); cluster q is element q - 1 of every per-cluster vector and
+// equation s element s - 1 of its equation vector. The arrays inside the
+// records are 1-based farrays. "npts" is the number of material points
+// (cells) of a cluster in the order of its halvard_grid_points, G = dim_qrv
+// its number of quantum grid points (nodes), dim the simulation dimension.
+// Boundary words are 3 characters per direction: "neu", "dir", "per" (a mixed
+// condition is split into a Neumann and a Dirichlet copy of the entry), and
+// "---" for a direction beyond the simulation dimension. Masses in units of
+// the free-electron mass, energies in eV.
+//
+// allocate_quantum_states_sg builds the single-band part anew once in every
+// outer sweep step; the eigenstate and density code then fill the contents of
+// the state arrays, never their shapes.
 #pragma once
+
+#include "store_data/fermi_level.hpp"
 
 #include "numerical_library/farray.hpp"
 
 #include <array>
 #include <complex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sq3::quantum_solutions {
@@ -103,11 +116,18 @@ void reset();
 
 namespace sq3::quantum_models {
 
-// One single-band Schroedinger equation: its degeneracy and the code of
-// every direction (element d - 1) and degeneracy index (element g - 1 of it).
+// One single-band Schroedinger equation of a cluster and carrier.
 struct data_sg {
-    int degeneracy = 0;
-    std::vector<std::vector<std::string>> boundary_codes; // [direction][degeneracy index]
+    array1<int> bandnumv; // band of the equation in each cluster-local material
+    int num_deg = 0;      // degeneracy entries, each solved as its own problem
+    std::vector<std::vector<std::string>> boundary_codes; // boundaryc: [direction][degeneracy index]
+    array2<double> degeneracy;                            // (num_deg, num_mat_qc), spin included
+    array1<double> scalev;          // weight of each entry: 1, or 0.5 per copy of a mixed boundary
+    array4<double> imass_tensorm;   // (num_deg, npts, 3, 3), simulation axes
+    array2<double> mass_quantizedm; // (num_deg, npts), 1D only
+    array2<double> mass_parallelm;  // (num_deg, dim_qr_dblev), 1D and 2D
+    array3<double> mass_xym;        // (num_deg, npts, 2), 2D only
+    array3<double> mass_xyzm;       // (num_deg, npts, 3), 2D and 3D
 };
 
 struct data_sg_charge {
@@ -128,6 +148,10 @@ extern std::vector<quantum_reg_info> def_quantum_modelsm; // one per quantum clu
 // True when single-band wave functions and Hamiltonians must be complex: a
 // magnetic field, a periodic structure, box integration or anisotropic masses.
 bool psi_complexl();
+
+// In-plane mass of entry num_deg of equation num_sg at physical node (i, j, k);
+// 1D and 2D only. "hl" reads the hole equations, any other word the electron ones.
+double getparallelmass(std::string_view chargeC, int num_qc, int num_sg, int num_deg, int i, int j, int k);
 
 void reset();
 

@@ -81,7 +81,7 @@ TEST_F(BoundaryConditions, SingleBandCodesByEquationAndDegeneracy) {
     auto& holes = sq3::quantum_models::def_quantum_modelsm[0].sg_chargeV[1];
     holes.num_sg = 2;
     holes.sg.resize(2);
-    holes.sg[1].degeneracy = 2;
+    holes.sg[1].num_deg = 2;
     holes.sg[1].boundary_codes = {{"dir", "per"}, {"dir", "neu"}};
     std::vector<std::string> v(2, "xxx");
     std::string combined(9, ' ');

@@ -1,7 +1,7 @@
 // The k.p model of a quantum cluster, decided from the band models of its
 // materials: the first material decides, later materials must agree.
 #include "common/run_state.hpp"
-#include "electronic_structure/setup_and_storage_of_data/get_which_kp.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 
@@ -16,7 +16,7 @@ namespace kp = sq3::mod_setup_kp_parameters;
 
 namespace {
 
-class WhichKp : public ::testing::Test {
+class WhichKpOfACluster : public ::testing::Test {
   protected:
     void SetUp() override { sq3::run_state::reset_all(); }
     void TearDown() override { sq3::run_state::reset_all(); }
@@ -50,7 +50,7 @@ class WhichKp : public ::testing::Test {
 
 } // namespace
 
-TEST_F(WhichKp, ModelsOfTheMaterialsDecide) {
+TEST_F(WhichKpOfACluster, ModelsOfTheMaterialsDecide) {
     const struct {
         std::vector<material> mats;
         int kpl;
@@ -71,18 +71,21 @@ TEST_F(WhichKp, ModelsOfTheMaterialsDecide) {
     };
     for (const auto& c : cases) {
         cluster(c.mats);
-        const kp::which_kp w = kp::get_which_kp(1);
-        EXPECT_EQ(w.kpl, c.kpl) << c.kind << c.carrier;
-        EXPECT_EQ(w.kind_kpc, c.kind);
-        EXPECT_EQ(w.chargec, c.carrier);
+        int kpl = -1;
+        std::string kind, carrier;
+        kp::get_which_kp(1, kpl, kind, carrier);
+        EXPECT_EQ(kpl, c.kpl) << c.kind << c.carrier;
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(carrier, c.carrier);
         EXPECT_EQ(kp::check_if_any_kp(1), c.any);
-        const kp::kp_carriers k = kp::check_if_kp(1);
-        EXPECT_EQ(k.electrons, c.carrier == "el" || c.carrier == "bo" ? 1 : 0);
-        EXPECT_EQ(k.holes, c.carrier == "hl" || c.carrier == "bo" ? 1 : 0);
+        int electrons = -1, holes = -1;
+        kp::check_if_kp(1, electrons, holes);
+        EXPECT_EQ(electrons, c.carrier == "el" || c.carrier == "bo" ? 1 : 0);
+        EXPECT_EQ(holes, c.carrier == "hl" || c.carrier == "bo" ? 1 : 0);
     }
 }
 
-TEST_F(WhichKp, ContradictingModelsAndClusterNumbersStop) {
+TEST_F(WhichKpOfACluster, ContradictingModelsAndClusterNumbersStop) {
     const struct {
         std::vector<material> mats;
         std::string message;
@@ -99,14 +102,21 @@ TEST_F(WhichKp, ContradictingModelsAndClusterNumbersStop) {
     };
     for (const auto& c : cases) {
         cluster(c.mats);
-        const auto r = test_support::run_captured([] { kp::get_which_kp(1); });
+        const auto r = test_support::run_captured([] {
+            int kpl = 0;
+            std::string kind, carrier;
+            kp::get_which_kp(1, kpl, kind, carrier);
+        });
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_EQ(r.message, c.message);
     }
     cluster({{{"kp_8b"}, {}}});
     for (int q : {0, 2}) {
         const auto r = test_support::run_captured([q] { kp::check_if_any_kp(q); });
-        EXPECT_EQ(r.message, "Error get_which_kp: Number of quantum region out of range.");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(
+            test_support::has_line(r.out, " Error get_which_kp: Number of quantum region out of range."))
+            << r.out;
         EXPECT_TRUE(
             test_support::has_line(r.out, " num_qc         = " + std::string(11, ' ') + std::to_string(q)))
             << r.out;

@@ -1,0 +1,255 @@
+// Sampling of k space: the superlattice K values of a periodic axis, the K
+// vectors of a single-band equation, and the k-parallel sample of the
+// two-dimensional Brillouin zone.
+#include "../grid_and_geometry/grid_fixture.hpp"
+
+#include "common/fortran_format.hpp"
+#include "common/run_state.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/control_optics.hpp"
+#include "control_routines/superlattice.hpp"
+#include "electronic_structure/brillouin_zone_integration/k_parallel_points.hpp"
+#include "electronic_structure/brillouin_zone_integration/mod_get_dim_2d_bz.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_and_storage_of_data/superlattice_k_points.hpp"
+#include "grid_and_geometry/quantumregionsetup.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using grid_test::has_line;
+using grid_test::run_stopping;
+namespace kp = sq3::k_parallel_points;
+namespace bz = sq3::mod_get_dim_2d_bz;
+namespace ff = sq3::fortran_format;
+constexpr double pi = std::numbers::pi;
+
+class KSampling : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sq3::run_state::reset_all();
+        grid_test::mesh({{grid_test::even_planes(10)}}); // ten 1 nm cells: 100 Angstrom
+        sq3::control_numeric::boxintegrationl = true;    // the period is the grid length itself
+        sq3::superlattice::superlattice1dl = true;
+    }
+    void TearDown() override { sq3::run_state::reset_all(); }
+};
+
+TEST_F(KSampling, SuperlatticeValuesOfOneAxis) {
+    const double kmax = pi / 100;
+    const struct {
+        const char* which;
+        int m;
+        std::vector<double> expected; // in units of pi/L
+    } cases[] = {
+        {"AllPoint", 5, {-1, -0.5, 0, 0.5, 1}},
+        {"positive", 3, {0, 0.5, 1}},
+        {"negative", 3, {-1, -0.5, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> k(static_cast<std::size_t>(c.m), 7.0);
+        const auto r = run_stopping([&] { kp::get_k_sl_points("sg", c.m, "x", c.which, k); });
+        ASSERT_FALSE(r.did_stop) << c.which << r.out;
+        EXPECT_TRUE(has_line(r.out, " L_x = " + ff::format_en(10.0, 18, 6) + " [nm]")) << r.out;
+        for (int i = 0; i < c.m; ++i) {
+            EXPECT_NEAR(k[static_cast<std::size_t>(i)], c.expected[static_cast<std::size_t>(i)] * kmax,
+                        1e-15);
+            const std::string tail =
+                ff::format_f(c.expected[static_cast<std::size_t>(i)], 18, 6) + " [pi/L_x]";
+            EXPECT_TRUE(has_line(r.out, " k_x(" + ff::format_i(i + 1, 3) +
+                                            ") = " + ff::format_en(k[static_cast<std::size_t>(i)], 18, 6) +
+                                            " [1/Angstrom] = " + tail))
+                << c.which << "\n"
+                << r.out;
+        }
+    }
+    EXPECT_TRUE(sq3::superlattice::superlattice1dl);
+
+    std::vector<double> four(4);
+    const auto even = run_stopping([&] { kp::get_k_sl_points("sg", 4, "x", "AllPoint", four); });
+    EXPECT_TRUE(even.did_stop);
+    EXPECT_EQ(even.out,
+              ff::free_format({"Error get_K_SL_points: For superlattice, num_K_i must be odd when"}) + "\n" +
+                  ff::free_format({"using the option 'AllPoint', i.e. the interval [-pi/L_i,+pi/L_i]"}) +
+                  "\n" + ff::free_format({"in order to include the Gamma point K_i=0."}) + "\n");
+
+    // One value: 0, nothing printed, and the axis is no longer periodic.
+    std::vector<double> one(1, 3.0);
+    const auto single = run_stopping([&] { kp::get_k_sl_points("sg", 1, "x", "AllPoint", one); });
+    EXPECT_EQ(single.out, "");
+    EXPECT_EQ(one[0], 0.0);
+    EXPECT_FALSE(sq3::superlattice::superlattice1dl);
+    // An axis the simulation does not have keeps zeros.
+    std::vector<double> y(3, 1.0);
+    kp::get_k_sl_points("sg", 3, "y", "AllPoint", y);
+    EXPECT_EQ(y, (std::vector<double>{0, 0, 0}));
+}
+
+TEST_F(KSampling, KVectorsOfASingleBandEquation) {
+    namespace qs = sq3::quantum_solutions;
+    qs::sgchargev[1].qcv.assign(1, {});
+    qs::sgchargev[1].qcv[0].sgv.assign(1, {});
+    sq3::control_numeric::superlatticewhichpointsc = "AllPoint";
+    sq3::out::capture cap;
+    const int n = sq3::superlattice_k_points::getsuperlattice_k_points("sg", "hl", 1, 1, 1, 1, 5, 1, 1, 1);
+    const auto& r = qs::sgchargev[1].qcv[0].sgv[0];
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(r.num_k_sl_all, 5);
+    EXPECT_EQ(r.num_k_sl, 5);
+    for (int ix = 1; ix <= 5; ++ix) {
+        ASSERT_EQ(r.k_sl_iM(ix, 1, 1), ix);
+        EXPECT_NEAR(r.k_sl_xV(ix), (ix - 3) * 0.5 * pi / 100, 1e-15);
+        EXPECT_EQ(r.k_sl_weightV(ix), 1.0);
+    }
+    // Not periodic: the one vector K = 0.
+    sq3::superlattice::superlattice1dl = false;
+    EXPECT_EQ(sq3::superlattice_k_points::getsuperlattice_k_points("sg", "hl", 1, 1, 1, 1, 1, 1, 1, 1), 1);
+    EXPECT_EQ(r.k_sl_iM(1, 1, 1), 1);
+    EXPECT_EQ(r.k_sl_xV(1), 0.0);
+}
+
+TEST(BrillouinZone, SamplesOfTheIntegrationCases) {
+    sq3::run_state::reset_all();
+    const double two_pi2 = 4 * pi * pi;
+    {
+        // Irreducible wedge, 25 points: n = 2, six computed points.
+        std::string dim = "2D";
+        sq3::out::capture cap;
+        const auto info = bz::dim_2d_bz_counts(1, 25, 5, dim);
+        EXPECT_EQ(info.max_num_kp_par, 6);
+        EXPECT_EQ(info.num_kp_par_x, 2);
+        std::vector<double> kx(6), ky(6), w(6);
+        bz::k_xy_map map(2, 2);
+        const auto s = bz::get_dim_2d_bz(6, 2, 2, 5, 1.0, kx, ky, w, map);
+        const double expected[6][3] = {{0, 0, 1}, {0, 1, 4}, {1, 1, 4}, {0, 2, 4}, {1, 2, 8}, {2, 2, 4}};
+        for (int p = 0; p < 6; ++p) {
+            EXPECT_NEAR(kx[static_cast<std::size_t>(p)], expected[p][0] * 0.5, 1e-15) << p;
+            EXPECT_NEAR(ky[static_cast<std::size_t>(p)], expected[p][1] * 0.5, 1e-15) << p;
+            EXPECT_NEAR(w[static_cast<std::size_t>(p)], expected[p][2] * 0.25 / two_pi2, 1e-15) << p;
+        }
+        EXPECT_EQ(map(2, -1), 5);
+        EXPECT_TRUE(s.k_xy_map_completel);
+        EXPECT_EQ(s.isymmetry, 1);
+        EXPECT_EQ(s.num_wedges, 1);
+        double sum = 0;
+        for (double v : w)
+            sum += v;
+        EXPECT_NEAR(sum, 25 * 0.25 / two_pi2, 1e-14); // the multiplicities cover the whole grid
+    }
+    {
+        // Whole zone, 9 points: quadrant order.
+        std::vector<double> kx(9), ky(9), w(9);
+        bz::k_xy_map map(1, 1);
+        bz::get_dim_2d_bz(9, 1, 1, 6, 2.0, kx, ky, w, map);
+        const int order[9][2] = {{0, 0},  {0, 1},  {1, 0},  {1, 1},  {-1, 0},
+                                 {-1, 1}, {0, -1}, {1, -1}, {-1, -1}};
+        for (int p = 0; p < 9; ++p) {
+            EXPECT_EQ(kx[static_cast<std::size_t>(p)], 2.0 * order[p][0]);
+            EXPECT_EQ(ky[static_cast<std::size_t>(p)], 2.0 * order[p][1]);
+            EXPECT_NEAR(w[static_cast<std::size_t>(p)], 4.0 / two_pi2, 1e-15);
+            EXPECT_EQ(map(order[p][0], order[p][1]), p + 1);
+        }
+    }
+    {
+        // Line integration, 25 points: kx = 0, 0.5, 1; the rest of the grid unmapped.
+        std::string dim = "1D";
+        sq3::out::capture cap;
+        const auto info = bz::dim_2d_bz_counts(1, 25, 1, dim);
+        ASSERT_EQ(info.max_num_kp_par, 3);
+        std::vector<double> kx(3), ky(3), w(3);
+        bz::k_xy_map map(2, 2);
+        const auto s = bz::get_dim_2d_bz(3, 2, 2, 1, 1.0, kx, ky, w, map);
+        EXPECT_EQ(kx, (std::vector<double>{0, 0.5, 1}));
+        EXPECT_NEAR(w[0], 0, 1e-15);
+        EXPECT_NEAR(w[1], 0.5 * 0.5 / (2 * pi), 1e-15);
+        EXPECT_NEAR(w[2], 0.5 * 1 / (2 * pi), 1e-15);
+        EXPECT_EQ(map(1, 1), -1);
+        EXPECT_EQ(map(0, -2), 3);
+        EXPECT_FALSE(s.k_xy_map_completel);
+    }
+}
+
+TEST(BrillouinZone, CountsAndReport) {
+    sq3::run_state::reset_all();
+    const struct { int input, n; } cases[] = {{1, 0}, {3, 0}, {4, 1}, {15, 1}, {16, 2}, {35, 2}, {36, 3}};
+    for (const auto& c : cases) {
+        std::string dim = "2D";
+        sq3::out::capture cap;
+        const auto info = bz::dim_2d_bz_counts(1, c.input, 6, dim);
+        EXPECT_EQ(info.num_kp_par_x, c.n) << c.input;
+        EXPECT_EQ(info.max_num_kp_par, (2 * c.n + 1) * (2 * c.n + 1)) << c.input;
+        EXPECT_EQ(cap.str().empty(), c.input == 1) << c.input;
+    }
+    std::string dim = "DO";
+    sq3::out::capture cap;
+    bz::dim_2d_bz_counts(2, 3, 8, dim);
+    EXPECT_TRUE(has_line(cap.str(), " Number of k_parallel points to be calculated:                    1"))
+        << cap.str();
+    EXPECT_TRUE(has_line(cap.str(), " Only the Gamma point at (kx,ky) = (0,0) is included. In this case, a "
+                                    "self-consistent calculation does not make sense."));
+    EXPECT_TRUE(has_line(cap.str(), " Quantum cluster:     2"));
+    EXPECT_EQ(dim, "DO");
+    std::vector<double> k(5), w(5);
+    EXPECT_NEAR(kp::get_k_parallel2d(5, 0.2, k, w), 0.05, 1e-15);
+    EXPECT_NEAR(k[3], 0.15, 1e-15);
+    EXPECT_EQ(w[4], 1.0);
+    EXPECT_EQ(bz::gettotalnumber_kpoints(2, 1), 15);
+    EXPECT_DOUBLE_EQ(bz::getareasquarebrillouinzone(0.5), 1.0);
+}
+
+TEST_F(KSampling, KpSampleSizedByTheDimension) {
+    sq3::control_numeric::superlatticewhichpointsc = "positive";
+    sq3::superlattice_k_points::kp_k_sample s;
+    sq3::out::capture cap;
+    const int n =
+        sq3::superlattice_k_points::getsuperlattice_k_points("kp", "el", 1, 6, 2, 2, 3, 1, 1, 0, &s);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(s.kvec_xV.extent(1), 3);
+    EXPECT_EQ(s.kvec_yV.extent(1), 6); // k-parallel along the free axes of a well
+    EXPECT_EQ(s.kvec_zV.extent(1), 6);
+    EXPECT_EQ(s.kpar_weightV.extent(1), 6);
+    EXPECT_EQ(s.k_xy_iM.nx(), 2);
+    // k.p by finite differences closes the period with one more spacing: 110 Angstrom.
+    EXPECT_NEAR(s.kvec_xV(3), std::numbers::pi / 110, 1e-15);
+}
+
+TEST_F(KSampling, IntegrationCaseOfAZincblendeCluster) {
+    grid_test::mesh({{grid_test::even_planes(4)}, {}, {1, 1, 1, 1}});
+    ASSERT_FALSE(run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+    sq3::type_material_info m;
+    m.material_name = "GaAs";
+    m.material_number = 1;
+    m.material_model_number = 1;
+    for (int i = 0; i < 3; ++i)
+        m.transform_cxyz_to_xyz[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 1;
+    sq3::module_type_material_info::material_info = {m};
+    sq3::mod_belongs_to_cluster::belongs_to_cluster.assign(4, 1);
+    sq3::module_cluster_to_material::cluster_to_material = {1};
+    const struct {
+        const char* method;
+        const char* symmetry;
+        int expected;
+        std::string dim_returned;
+    } cases[] = {{"2D", "default", 5, "2D"},
+                 {"DO", "default", 8, "DO"},
+                 {"1D", "default", 2, "1D"},
+                 {"1D", "none", 6, "2D"},
+                 {"2D", "four-fold", 5, "2D"}};
+    for (const auto& c : cases) {
+        sq3::control_optics::kspacesymmetryc = c.symmetry;
+        std::string dim = c.method;
+        bz::bz_info info;
+        const auto r = run_stopping([&] { info = bz::get_dim_2d_bz_info(1, 9, dim); });
+        ASSERT_FALSE(r.did_stop) << r.out;
+        EXPECT_EQ(info.BrillouinZoneSymmetry, c.expected) << c.method << c.symmetry;
+        EXPECT_EQ(dim, c.dim_returned) << c.method << c.symmetry;
+        EXPECT_TRUE(has_line(r.out, ff::free_format({"BrillouinZoneSymmetry = ", c.expected})));
+    }
+    std::string dim = "2D";
+    EXPECT_EQ(run_stopping([&] { bz::get_dim_2d_bz_info(2, 9, dim); }).message,
+              "Error get_dim_2D_BZ_Info: num_qc out of range.");
+}
