@@ -1,0 +1,162 @@
+#include "densities/densities.hpp"
+
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "densities/density_dispatch.hpp"
+#include "densities/dopant_density.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "store_data/polarizations.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <string>
+#include <vector>
+
+namespace sq3::densities {
+
+double fermifunctionprecision = 1e-6;
+char fermifunctionmode = '4';
+
+namespace {
+
+void reset() {
+    fermifunctionprecision = 1e-6;
+    fermifunctionmode = '4';
+}
+const run_state::registrar registered{reset};
+
+void check_size(std::string_view routine, std::string_view name, std::size_t size) {
+    if (size != static_cast<std::size_t>(gitter::lengvecv)) {
+        out::print({"Error " + std::string(routine) + ": " + std::string(name) + " has wrong size."});
+        stop();
+    }
+}
+
+} // namespace
+
+double density(int adr, double phi, double delta, std::string_view chargec, int band, int num_ev,
+               std::string_view spinc, std::optional<std::string_view> optionc) {
+    using namespace density_dispatch;
+    request r;
+    r.adr = adr;
+    r.phi = phi;
+    r.delta = delta;
+    r.band = band;
+    r.num_ev = num_ev;
+    r.spinc = spinc;
+    if (adr < 1 || adr > gitter::lengvecv) {
+        out::print({"Error density: Index i out of range."});
+        stop();
+    }
+    r.electron = electron_carrier(chargec);
+    r.chargec = chargec;
+    r.opt = translate_option(optionc ? &*optionc : nullptr, true);
+    fermi_settings fs;
+    const double n = point_density(r, fs);
+    fermifunctionprecision = fs.precision;
+    fermifunctionmode = fs.mode;
+    return r.electron ? -n : n;
+}
+
+void getelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,
+                               std::span<double> densv) {
+    check_size("getelectronandholedensity", "phiV", phiv.size());
+    check_size("getelectronandholedensity", "deltaV", deltav.size());
+    check_size("getelectronandholedensity", "densV", densv.size());
+    for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
+        const double phi = at1(phiv, adr);
+        const double delta = at1(deltav, adr);
+        const double p = density(adr, phi, delta, "hl", 0, 0, "BothSpin");
+        at1(densv, adr) = p + density(adr, phi, delta, "el", 0, 0, "BothSpin");
+    }
+}
+
+void getelectronandholedensity_classic(std::span<const double> phiv, std::span<double> densv) {
+    check_size("getelectronandholedensity_classic", "phiV", phiv.size());
+    check_size("getelectronandholedensity_classic", "densV", densv.size());
+    for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
+        const double phi = at1(phiv, adr);
+        const double p = density(adr, phi, 0.0, "hl", 0, 0, "BothSpin", "class");
+        at1(densv, adr) = p + density(adr, phi, 0.0, "el", 0, 0, "BothSpin", "class");
+    }
+}
+
+double getdensity_for_multiple_grid(int adr, std::string_view chargec) {
+    if (adr < 1 || adr > gitter::lengvecv) {
+        out::print({"Error density: Index i out of range."});
+        stop();
+    }
+    const double phi = potentials::phiv(adr);
+    if (poisson_control::classl) return density(adr, phi, 0.0, chargec, 0, 0, "BothSpin", "class");
+    return density(adr, phi, 0.0, chargec, 0, 0, "BothSpin");
+}
+
+double getdensity_for_materialgridpoint(int ijk, std::string_view chargec) {
+    const int dim = module_common_masks::domain_dimension;
+    const auto table = structure_functions::convertmaterialgrid_to_physgrid(ijk);
+    const int corners = 1 << dim;
+    double sum = 0.0;
+    for (int c = 0; c < corners; ++c)
+        sum += getdensity_for_multiple_grid(table[static_cast<std::size_t>(c)][static_cast<std::size_t>(dim)],
+                                            chargec);
+    return sum / corners;
+}
+
+double fullbandbackgrounddensity_multiple(int adr, int num_ev) {
+    if (adr < 1 || adr > gitter::lengvecv) {
+        out::print({"Error density: Index i out of range."});
+        stop();
+    }
+    const double phi = potentials::phiv(adr);
+    const double n = density(adr, phi, 0.0, "el", 0, num_ev, "BothSpin", "fb_bg");
+    return n + density(adr, phi, 0.0, "hl", 0, num_ev, "BothSpin", "fb_bg");
+}
+
+void gettotalchargedensity(std::span<const double> phiv, std::span<double> totalv) {
+    check_size("gettotalchargedensity", "phiV", phiv.size());
+    check_size("gettotalchargedensity", "total_chargeV", totalv.size());
+    const auto n = static_cast<std::size_t>(gitter::lengvecv);
+    std::vector<double> zero(n, 0.0), dopants(n, 0.0), piezo(n, 0.0), pyro(n, 0.0);
+    getelectronandholedensity(phiv, zero, totalv);
+    mod_dopant_density::dopant_density(phiv, dopants);
+    if (module_common_masks::domain_dimension == 1) {
+        get_piezo_pyro_charge(piezo, pyro);
+    } else {
+        for (int adr = 1; adr <= gitter::lengvecv; ++adr)
+            at1(totalv, adr) += polarizations::background_piezov(adr) + polarizations::background_pyrov(adr);
+    }
+    for (std::size_t u = 0; u < n; ++u)
+        totalv[u] += dopants[u] + piezo[u] + pyro[u];
+}
+
+void get_piezo_pyro_charge(std::span<double> piezov, std::span<double> pyrov) {
+    namespace pol = polarizations;
+    check_size("get_piezo_pyro_charge", "piezoV", piezov.size());
+    check_size("get_piezo_pyro_charge", "pyroV", pyrov.size());
+    const int n = gitter::lengvecv;
+    for (int adr = 1; adr <= n; ++adr) {
+        at1(piezov, adr) = pol::background_piezov(adr);
+        at1(pyrov, adr) = pol::background_pyrov(adr);
+    }
+    for (int adr = 1; adr <= n; ++adr) {
+        const auto [i, j, k] = structure_functions::getphysicalgridpointfrom_adr(adr);
+        const double v = structure_functions::volumeelement(i, j, k);
+        const int interface = gitter::pointinfom(i, j, k);
+        if (interface != 0) {
+            at1(piezov, adr) += pol::interface_piezov(1, interface) / v;
+            at1(pyrov, adr) += pol::interface_pyrov(1, interface) / v;
+        }
+        if (i == 1) {
+            at1(piezov, 1) += pol::boundary_piezo1dv(1) / v;
+            at1(pyrov, 1) += pol::boundary_pyro1dv(1) / v;
+        } else if (i == gitter::n_1) {
+            at1(piezov, n) += pol::boundary_piezo1dv(2) / v;
+            at1(pyrov, n) += pol::boundary_pyro1dv(2) / v;
+        }
+    }
+}
+
+} // namespace sq3::densities

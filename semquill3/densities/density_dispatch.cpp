@@ -1,0 +1,369 @@
+#include "densities/density_dispatch.hpp"
+
+#include "bio/mod_ion_services.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "densities/auxiliaries/kp_densities.hpp"
+#include "densities/auxiliaries/sg_densities.hpp"
+#include "densities/graphene_density.hpp"
+#include "densities/special_densities/mod_special_densities1d.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "interface_to_input_parser/quantum_models.hpp"
+#include "numerical_library/fermi_functions/exponent_function.hpp"
+#include "numerical_library/fermi_functions/fermi_functions.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace sq3::density_dispatch {
+
+namespace {
+
+namespace pd = physical_data;
+namespace ff = fermi_functions;
+
+double abs_q() {
+    return std::abs(mod_physical_constants::electron_charge);
+}
+
+// What the local routines of one call share.
+struct point {
+    const request& r;
+    const fermi_settings& fs;
+    double e_fermi = 0.0; // J, quasi-Fermi level of the carrier
+    std::string_view mode() const { return {&fs.mode, 1}; }
+};
+
+// Reduced energy, density of states and nonparabolicity of band b.
+struct band_data {
+    double eta, n, alpha, edge; // edge: the band edge shifted by -|q| phi, J
+};
+
+band_data band_of(const point& p, int b) {
+    const int adr = p.r.adr;
+    const double beta = pd::betav;
+    if (p.r.electron) {
+        const double ec = pd::e_cm(b, adr) - abs_q() * p.r.phi;
+        return {beta * (p.e_fermi - ec), pd::n_cm(b, adr), pd::alpha_condm(b, adr), ec};
+    }
+    const double ev = pd::e_vm(b, adr) - abs_q() * p.r.phi;
+    return {beta * (ev - p.e_fermi), pd::n_vm(b, adr), pd::alpha_valm(b, adr), ev};
+}
+
+// Density of band b: N F_1/2(eta) + 2.5 alpha N F_3/2(eta); the derivative
+// N beta_eV (F_-1/2 + 2.5 alpha F_1/2), negative for holes (eta falls with phi).
+double calculateclassicaldensityband(const point& p, int b) {
+    const band_data d = band_of(p, b);
+    const double prec = p.fs.precision;
+    if (p.r.deriv == 0) {
+        double n = d.n * ff::fermi1_2(d.eta, p.mode(), prec);
+        if (d.alpha != 0.0) n += 2.5 * d.alpha * d.n * ff::fermi3_2(d.eta, p.mode(), prec);
+        return n;
+    }
+    double dn = d.n * pd::beta_ev_v * ff::fermi_min_1_2(d.eta, p.mode(), prec);
+    if (d.alpha != 0.0) dn += 2.5 * d.alpha * d.n * pd::beta_ev_v * ff::fermi1_2(d.eta, p.mode(), prec);
+    return p.r.electron ? dn : -dn;
+}
+
+double ferinc_or_stop(const point& p, const char* routine, double ord, double eta, double b) {
+    const auto f = ff::ferinc(ord, eta, b, p.fs.precision);
+    if (f.ierr != 0) {
+        const std::string text = std::string("Error ") + routine +
+                                 ": Error in evaluating FERINC: " + (p.r.deriv == 0 ? "ierr = " : "ierr= ");
+        out::print({text, f.ierr});
+        stop();
+    }
+    return f.fd;
+}
+
+// The part of band b above the edge energy e_edge (J): the complete
+// integrals replaced by incomplete ones from the lower limit
+// b = beta (e_edge - E_c) (electrons) or beta (E_v - e_edge) (holes),
+// clipped to 0 when negative or not a number. The derivative holds the
+// limit fixed (the edge moves with the potential) and gains the boundary
+// term of the lower limit.
+double classicaldensityfromedgeband(const point& p, int b, double e_edge) {
+    const band_data d = band_of(p, b);
+    const bool el = p.r.electron;
+    double lim = pd::betav * (el ? e_edge - d.edge : d.edge - e_edge);
+    if (!(lim >= 0.0)) lim = 0.0;
+    const char* name0 = el ? "class_dens_el_0_from_edge" : "class_dens_hl_0_from_edge";
+    const char* name1 = el ? "class_dens_el_1_from_edge" : "class_dens_hl_1_from_edge";
+    if (p.r.deriv == 0) {
+        double n = d.n * ferinc_or_stop(p, name0, 0.5, d.eta, lim);
+        if (d.alpha != 0.0) n += 2.5 * d.alpha * d.n * ferinc_or_stop(p, name1, 1.5, d.eta, lim);
+        return n;
+    }
+    const double e = exponent_function::guarded_exp(lim - d.eta);
+    const double b0 = lim > 0.0 ? 1.1283791670955126 * std::sqrt(lim) / (e + 1.0) : 0.0;
+    double dn = d.n * pd::beta_ev_v * (ferinc_or_stop(p, name0, -0.5, d.eta, lim) + b0);
+    if (d.alpha != 0.0) {
+        const double b1 = lim > 0.0 ? 0.7522527780636751 * lim * std::sqrt(lim) / (e + 1.0) : 0.0;
+        dn += 2.5 * d.alpha * d.n * pd::beta_ev_v * (ferinc_or_stop(p, name1, 0.5, d.eta, lim) + b1);
+    }
+    return el ? dn : -dn;
+}
+
+int point_kind(int adr) {
+    const auto& e = gitter::electrolyte_presentm;
+    if (e.size() == 0 || adr > e.extent(1)) return 0;
+    return e(adr, 1);
+}
+
+int bands_at(int adr, bool electron) {
+    return electron ? pd::num_cond_bandsv(adr) : pd::num_val_bandsv(adr);
+}
+
+[[noreturn]] void band_out_of_range(const request& r, int bands) {
+    out::print({"Error density: Band selector out of range."});
+    out::print({"band selector   = ", r.band});
+    out::print({"number of bands = ", bands});
+    out::print({"address         = ", r.adr});
+    out::print({"chargeC         = ", std::string(r.chargec)});
+    stop();
+}
+
+// Charge of ion species i at the address, or its derivative: the
+// linearised form q^2 z^2 n beta (independent of phi), the Boltzmann form
+// -q^2 z^2 beta n exp(-(z |q| beta psi + w)).
+double single_ion(const point& p, int i) {
+    namespace ion = mod_ion_services;
+    const request& r = p.r;
+    if (r.deriv == 0) return ion::calc_class_dens_single_ion(r.adr, r.phi, i);
+    if (gitter::electrolyte_presentm(r.adr, i + 1) != 1) return 0.0;
+    const double z = ion::valency_of_ion(i);
+    double c = ion::concentration_of_ion(i);
+    const int all = ion::number_of_all_ions();
+    if (ion::pka_spatialdependence(1)) {
+        const int nb = ion::number_of_all_bufferions(1);
+        if (nb > 1 && i > all - nb - 4 && i < all - 3)
+            c = ion::bufferionconcentration(i - all + nb + 4, r.adr);
+    }
+    const double w = ion::usepotentialmeanforcel() ? ion::pmf_of_ion(i, r.adr) : 0.0;
+    const double n = 1000.0 * mod_physical_constants::avogadro_number * c;
+    const double psi = ion::poissonboltzmannpotential(r.phi);
+    const double q = abs_q();
+    const std::string eq = ion::name_of_electrolyteequation(1);
+    if (eq == "Debye-Hueckel-app") return q * q * z * z * n * pd::betav;
+    if (eq == "Poisson-Boltzmann")
+        return -q * q * z * z * pd::betav * n *
+               exponent_function::guarded_exp(-(z * q * pd::betav * psi + w));
+    out::print({"Error calc_class_dens_single_ion: ElectrolyteEquationC ill-defined."});
+    stop();
+}
+
+// Ion charge at an electrolyte point (electrolyte 1).
+double calculate_class_dens_ion(const point& p) {
+    namespace ion = mod_ion_services;
+    const request& r = p.r;
+    const std::string eq = ion::name_of_electrolyteequation(1);
+    const double g = ion::ionconcentrationcorrection;
+    const double s = std::signbit(g) ? -1.0 : 1.0;
+    const bool debye = eq == "Debye-Hueckel-app";
+    const bool boltzmann = eq == "Poisson-Boltzmann";
+    if (!debye && !boltzmann) {
+        out::print({"Error calculate_class_dens_ion: ElectrolyteEquationC ill-defined."});
+        out::print({"ElectrolyteEquationC = " + eq});
+        stop();
+    }
+    const double q = abs_q();
+    const double beta = pd::betav;
+    double result = 0.0;
+    const int n = ion::number_of_all_ions();
+    for (int i = 1; i <= n; ++i) {
+        const double z = ion::valency_of_ion(i);
+        if (debye) {
+            if (r.electron)
+                result += single_ion(p, i);
+            else
+                result = 0.0;
+        } else if ((z < 0.0 && r.electron) || (z > 0.0 && !r.electron)) {
+            result += single_ion(p, i);
+        }
+    }
+    if (boltzmann && !r.electron) {
+        const double psi = ion::poissonboltzmannpotential(r.phi);
+        const double ex = exponent_function::guarded_exp(s * q * beta * psi);
+        result += r.deriv == 0 ? -s * std::abs(g) * ex : -std::abs(g) * q * beta * ex;
+    }
+    if (boltzmann && r.electron) {
+        result = -result;
+        if (result < 0.0) {
+            out::print({r.deriv == 0 ? "Error calculate_class_dens_ion: Internal error."
+                                     : "Error calculate_class_dens_ion: Internal error (deriv_density)."});
+            stop();
+        }
+    }
+    return result;
+}
+
+double calculatepureclassicaldensity(const point& p) {
+    const request& r = p.r;
+    switch (point_kind(r.adr)) {
+    case 1:
+        return calculate_class_dens_ion(p);
+    case 2: {
+        const bool print = r.deriv == 0 && (r.adr == 1 || system_specific_module::debuglevel > 5);
+        return graphene_density::calculate_class_dens_graphene(
+            r.adr, r.phi, r.chargec, r.deriv == 0 ? r.band : 0, p.e_fermi, print, r.deriv);
+    }
+    case 0: {
+        const int nb = bands_at(r.adr, r.electron);
+        if (r.band > nb) band_out_of_range(r, nb);
+        if (r.band > 0) return calculateclassicaldensityband(p, r.band);
+        double sum = 0.0;
+        for (int b = 1; b <= nb; ++b)
+            sum += calculateclassicaldensityband(p, b);
+        return sum;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+std::string padded(std::string s, std::size_t w) {
+    if (s.size() < w) s.append(w - s.size(), ' ');
+    return s;
+}
+
+double quantum_cluster_density(const point& p, int num_qc, int iqc) {
+    const request& r = p.r;
+    const int c = r.electron ? 1 : 2;
+    const int mat = structure_functions::get_qc_material_from_adr(num_qc, r.adr);
+    const auto& model = at1(quantum_models::def_quantum_modelsm, num_qc);
+    const int nb = r.electron ? at1(model.num_cond, mat) : at1(model.num_val, mat);
+    if (nb != bands_at(r.adr, r.electron)) {
+        out::print({r.electron ? "Error density: Internal inconsistency (num_cond(num_mat))."
+                               : "Error density: Internal inconsistency (num_val(num_mat))."});
+        stop();
+    }
+    if (r.band > nb) return 0.0;
+    const int first = r.band > 0 ? r.band : 1;
+    const int last = r.band > 0 ? r.band : nb;
+    const bool no_classical = r.opt == option::quantum_part || r.opt == option::full_band_background;
+    const bool fullband = control_numeric::fullbanddensityl;
+    const int equations = at1(model.sg_chargev, c).num_sg;
+    const double q = abs_q();
+
+    double result = 0.0;
+    int num_sg = 0;
+    bool kp_done = false;
+    for (int i = first; i <= last; ++i) {
+        const std::string& treat = at1(at1(at1(model.treatc, c), mat), i);
+        if (treat == "class") {
+            if (!fullband && !no_classical) result += calculateclassicaldensityband(p, i);
+        } else if (treat == "kp_4b" || treat == "kp_6b" || treat == "kp_8b") {
+            if (r.electron && treat != "kp_8b") {
+                out::print({"Error density: 4x4 or 6x6 k.p not possible for electrons."});
+                stop();
+            }
+            if (!kp_done) {
+                kp_done = true;
+                if (r.opt != option::classical_part) {
+                    const auto kp =
+                        kp_densities::kp_dens(r.chargec, num_qc, r.num_ev, iqc, r.delta, r.spinc, r.deriv);
+                    result += kp.density;
+                    if (r.opt == option::full_band_background) result = kp.background;
+                }
+            }
+            if (!no_classical) {
+                const double e_sep =
+                    at1(at1(quantum_solutions::kpchargev, c).qcv, num_qc).separationenergyedge;
+                result += classicaldensityfromedgeband(p, i, q * (e_sep - r.delta));
+            }
+        } else if (treat == "sg_1b") {
+            if (fullband) continue;
+            ++num_sg;
+            if (r.band != 0) {
+                num_sg = r.band;
+                for (int lowered = 0; lowered < (r.electron ? 3 : 2) && num_sg > equations; ++lowered)
+                    --num_sg;
+            }
+            if (num_sg > equations) {
+                out::print({"Error density: num_sg > def_quantum_modelsM(num_qc)%sg_chargeV(charge)%num_sg"});
+                out::print({padded("charge", 54) + "= " + std::string(r.chargec)});
+                out::print({padded("num_sg", 54) + "= ", num_sg});
+                out::print({"def_quantum_modelsM(num_qc)%sg_chargeV(charge)%num_sg = ", equations});
+                stop();
+            }
+            if (r.opt != option::classical_part)
+                result +=
+                    sg_densities::sg_dens(r.chargec, num_qc, num_sg, r.num_ev, iqc, mat, r.delta, r.deriv);
+            if (!no_classical) {
+                const double e_sep =
+                    at1(at1(at1(quantum_solutions::sgchargev, c).qcv, num_qc).equationv, num_sg)
+                        .separation_energy;
+                result += classicaldensityfromedgeband(p, i, q * (e_sep - r.delta));
+            }
+        } else {
+            out::print({"Error density: treatC ill-defined. treatC = " + padded(treat, 5)});
+            stop();
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+bool electron_carrier(std::string_view chargec) {
+    if (chargec == "el") return true;
+    if (chargec == "hl") return false;
+    out::print({"Error density: chargeC ill-defined."});
+    stop();
+}
+
+option translate_option(const std::string_view* optionc, bool background_allowed) {
+    if (!optionc) return option::full;
+    std::string_view o = *optionc;
+    while (!o.empty() && o.back() == ' ')
+        o.remove_suffix(1);
+    if (o == "class") return option::classical;
+    if (o == "cl_pt") return option::classical_part;
+    if (o == "qm_pt") return option::quantum_part;
+    if (o == "fb_bg" && background_allowed) return option::full_band_background;
+    out::print({"Error density: optionC_in ill-defined."});
+    stop();
+}
+
+double point_density(const request& r, fermi_settings& settings) {
+    if (r.adr < 1 || r.adr > gitter::lengvecv) {
+        out::print({"Error density: Index i out of range."});
+        stop();
+    }
+    if (r.num_ev < 0) {
+        out::print({"Error density: Eigenvalue must be >= 0."});
+        stop();
+    }
+    if (r.band < 0) band_out_of_range(r, bands_at(r.adr, r.electron));
+
+    const int dim = module_common_masks::domain_dimension;
+    settings.precision = sg_densities::getfermifunctionprecision(dim);
+    settings.mode = sg_densities::getfermifunctionmode(dim);
+    point p{r, settings, r.electron ? fermi_level::fermi_nv(r.adr) : fermi_level::fermi_pv(r.adr)};
+
+    if (r.opt == option::classical) return calculatepureclassicaldensity(p);
+    // Without quantum clusters no address lies in one; the grid look-up is skipped.
+    const auto [num_qc, iqc] = gitter::num_qr_regions > 0 ? structure_functions::get_numqc_iqc_from_adr(r.adr)
+                                                          : std::array<int, 2>{0, 0};
+    if (num_qc == 0) {
+        if (r.opt == option::quantum_part || r.opt == option::full_band_background) return 0.0;
+        return calculatepureclassicaldensity(p);
+    }
+    const int layer = mod_special_densities1d::dot_layer_of_cluster(num_qc);
+    if (dim == 1 && layer >= 1 && !at1(mod_special_densities1d::dotlayerv, layer).use_bound_states) {
+        const int b = at1(mod_special_densities1d::dotlayerv, layer).band;
+        const double edge = (r.electron ? pd::e_cm(b, r.adr) : pd::e_vm(b, r.adr)) - abs_q() * r.phi;
+        return mod_special_densities1d::special_density(r.chargec, layer, edge, pd::betav, p.e_fermi,
+                                                        r.deriv);
+    }
+    return quantum_cluster_density(p, num_qc, iqc);
+}
+
+} // namespace sq3::density_dispatch

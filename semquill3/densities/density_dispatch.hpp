@@ -1,0 +1,50 @@
+// The dispatch shared by the carrier density at an address (densities) and
+// its derivative with respect to the potential (deriv_densities): what kind
+// of point the address is, which bands of a quantum cluster are classical,
+// single-band or k.p, and the classical band densities and tails.
+//
+// Units: energies in J, potentials in V, betav in 1/J, beta_ev_v in 1/V;
+// the densities of states carry |q|, so results are charge densities in
+// C/m^3 (derivatives in C/(m^3 V)). The magnitude is computed; the callers
+// negate it for electrons.
+#pragma once
+
+#include <string_view>
+
+namespace sq3::density_dispatch {
+
+// The internal option a density call asks for.
+enum class option { full, classical, classical_part, quantum_part, full_band_background };
+
+struct fermi_settings {
+    char mode = '4';
+    double precision = 1e-6;
+};
+
+struct request {
+    int adr = 0;
+    double phi = 0.0;   // V
+    double delta = 0.0; // V, level shift of the quantum states
+    bool electron = true;
+    std::string_view chargec = "el";
+    int band = 0;   // 0 all bands, else one band
+    int num_ev = 0; // 0 all states
+    std::string_view spinc = "BothSpin";
+    option opt = option::full;
+    int deriv = 0; // 0 density, 1 derivative with respect to phi
+};
+
+// true for "el", false for "hl"; anything else stops with
+// "Error density: chargeC ill-defined.".
+bool electron_carrier(std::string_view chargec);
+
+// Translates the optional option argument; an unknown one (or "fb_bg" when
+// background_allowed is false) stops with "Error density: optionC_in ill-defined.".
+option translate_option(const std::string_view* optionc, bool background_allowed);
+
+// Checks address, carrier and selectors of a call, then sets the Fermi
+// settings of the domain dimension and returns the magnitude of the density
+// (or of its derivative). Stops on every fault named in the module headers.
+double point_density(const request& r, fermi_settings& settings);
+
+} // namespace sq3::density_dispatch

@@ -1,0 +1,78 @@
+#include "densities/deriv_densities.hpp"
+
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "densities/density_dispatch.hpp"
+#include "grid_and_geometry/gitter.hpp"
+
+#include <string>
+
+namespace sq3::deriv_densities {
+
+double fermifunctionprecision = 1e-6;
+char fermifunctionmode = '4';
+
+namespace {
+
+void reset() {
+    fermifunctionprecision = 1e-6;
+    fermifunctionmode = '4';
+}
+const run_state::registrar registered{reset};
+
+void check_size(std::string_view routine, std::string_view name, std::size_t size) {
+    if (size != static_cast<std::size_t>(gitter::lengvecv)) {
+        out::print({"Error " + std::string(routine) + ": " + std::string(name) + " has wrong size."});
+        stop();
+    }
+}
+
+} // namespace
+
+double deriv_density(int adr, double phi, double delta, std::string_view chargec,
+                     std::optional<std::string_view> optionc) {
+    using namespace density_dispatch;
+    if (adr < 1 || adr > gitter::lengvecv) {
+        out::print({"Error density: Index i out of range."});
+        stop();
+    }
+    request r;
+    r.adr = adr;
+    r.phi = phi;
+    r.delta = delta;
+    r.electron = electron_carrier(chargec);
+    r.chargec = chargec;
+    r.opt = translate_option(optionc ? &*optionc : nullptr, false);
+    r.deriv = 1;
+    fermi_settings fs;
+    const double d = point_density(r, fs);
+    fermifunctionprecision = fs.precision;
+    fermifunctionmode = fs.mode;
+    return r.electron ? -d : d;
+}
+
+void getderivelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,
+                                    std::span<double> derivv) {
+    check_size("getderivelectronandholedensity", "phiV", phiv.size());
+    check_size("getderivelectronandholedensity", "deltaV", deltav.size());
+    check_size("getderivelectronandholedensity", "derivV", derivv.size());
+    for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
+        const double phi = at1(phiv, adr);
+        const double delta = at1(deltav, adr);
+        const double p = deriv_density(adr, phi, delta, "hl");
+        at1(derivv, adr) = p + deriv_density(adr, phi, delta, "el");
+    }
+}
+
+void getderivelectronandholedensity_classic(std::span<const double> phiv, std::span<double> derivv) {
+    check_size("getderivelectronandholedensity_classic", "phiV", phiv.size());
+    check_size("getderivelectronandholedensity_classic", "derivV", derivv.size());
+    for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
+        const double phi = at1(phiv, adr);
+        const double p = deriv_density(adr, phi, 0.0, "hl", "class");
+        at1(derivv, adr) = p + deriv_density(adr, phi, 0.0, "el", "class");
+    }
+}
+
+} // namespace sq3::deriv_densities
