@@ -57,7 +57,7 @@ namespace updatequantumsolutions {
 
 void updatenumberofmaxeigenvalue(std::string_view chargeC, int num_qc, int num_ev) {
     const std::size_t c = carrier_index("updatenumberofmaxeigenvalue", chargeC);
-    quantum_solutions::kpchargev[c].qcv.at(static_cast<std::size_t>(num_qc - 1)).highest_ev_number = num_ev;
+    quantum_solutions::kpchargev[c].qcv.at(static_cast<std::size_t>(num_qc - 1)).num_max_ev = num_ev;
 }
 
 } // namespace updatequantumsolutions
@@ -70,11 +70,11 @@ void getboundarycondition_sg(std::string_view chargeC, int num_qc, int num_sg, i
     clear_codes(boundaryCV, boundaryC);
     if (num_qc <= 0 || num_sg <= 0 || deg <= 0) return;
     const auto& equation = quantum_models::def_quantum_modelsm.at(static_cast<std::size_t>(num_qc - 1))
-                               .sg_chargeV[c]
-                               .sg.at(static_cast<std::size_t>(num_sg - 1));
+                               .sg_chargev[c]
+                               .data_sgv.at(static_cast<std::size_t>(num_sg - 1));
     for (int d = 0; d < dimension(); ++d)
         put(boundaryCV[static_cast<std::size_t>(d)],
-            equation.boundary_codes.at(static_cast<std::size_t>(d)).at(static_cast<std::size_t>(deg - 1)));
+            equation.boundary_condm.at(static_cast<std::size_t>(d)).at(static_cast<std::size_t>(deg - 1)));
     if (boundaryC) combine(boundaryCV, *boundaryC);
 }
 

@@ -5,13 +5,16 @@
 namespace sq3::quantum_solutions {
 
 std::array<kp_solution_charge, 2> kpchargev;
+std::array<sg_solution_charge, 2> sgchargev;
 
 void reset() {
-    for (auto& k : kpchargev)
-        k.qcv.clear();
+    kpchargev = {};
+    sgchargev = {};
 }
 
+namespace {
 const run_state::registrar registered{reset};
+} // namespace
 
 } // namespace sq3::quantum_solutions
 
@@ -23,6 +26,8 @@ void reset() {
     def_quantum_modelsm.clear();
 }
 
+namespace {
 const run_state::registrar registered{reset};
+} // namespace
 
 } // namespace sq3::quantum_models

@@ -5,7 +5,7 @@
 // this build does not hold, and the located stops on bad arguments.
 #include "densities/densities.hpp"
 #include "densities/deriv_densities.hpp"
-#include "interface_to_input_parser/quantum_models.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 
 #include "density_fixture.hpp"
 #include "sq3_test_helpers.hpp"

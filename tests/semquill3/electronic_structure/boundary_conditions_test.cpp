@@ -78,11 +78,11 @@ TEST_F(BoundaryConditions, NoClusterGivesDashes) {
 TEST_F(BoundaryConditions, SingleBandCodesByEquationAndDegeneracy) {
     sq3::module_common_masks::domain_dimension = 2;
     sq3::quantum_models::def_quantum_modelsm.assign(1, {});
-    auto& holes = sq3::quantum_models::def_quantum_modelsm[0].sg_chargeV[1];
+    auto& holes = sq3::quantum_models::def_quantum_modelsm[0].sg_chargev[1];
     holes.num_sg = 2;
-    holes.sg.resize(2);
-    holes.sg[1].degeneracy = 2;
-    holes.sg[1].boundary_codes = {{"dir", "per"}, {"dir", "neu"}};
+    holes.data_sgv.resize(2);
+    holes.data_sgv[1].degeneracy = 2;
+    holes.data_sgv[1].boundary_condm = {{"dir", "per"}, {"dir", "neu"}};
     std::vector<std::string> v(2, "xxx");
     std::string combined(9, ' ');
     bc::getboundarycondition_sg("hl", 1, 2, 2, v, &combined);
@@ -115,8 +115,8 @@ TEST_F(BoundaryConditions, EigenvalueCountAndBadCarriers) {
     kp_codes(1, {"dir", "---", "---"}, {"dir", "---", "---"});
     sq3::updatequantumsolutions::updatenumberofmaxeigenvalue("el", 1, 12);
     sq3::updatequantumsolutions::updatenumberofmaxeigenvalue("el", 1, 20);
-    EXPECT_EQ(store::kpchargev[0].qcv[0].highest_ev_number, 20);
-    EXPECT_EQ(store::kpchargev[1].qcv[0].highest_ev_number, 0);
+    EXPECT_EQ(store::kpchargev[0].qcv[0].num_max_ev, 20);
+    EXPECT_EQ(store::kpchargev[1].qcv[0].num_max_ev, 0);
 
     std::vector<std::string> v(3, "xxx");
     const auto kp = test_support::run_captured([&] { bc::getboundarycondition_kp("EL", 1, v); });
