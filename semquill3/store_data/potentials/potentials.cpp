@@ -5,9 +5,12 @@
 namespace sq3::potentials {
 
 array1<double> phiv;
+array1<double> builtinpotentialv, builtinpotential_clv;
 
 void reset() {
     phiv = {};
+    builtinpotentialv = {};
+    builtinpotential_clv = {};
 }
 
 namespace {

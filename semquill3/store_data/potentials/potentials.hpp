@@ -8,6 +8,9 @@
 namespace sq3::potentials {
 
 extern array1<double> phiv;
+// The built-in potential of the present sweep step and the classical
+// built-in potential (V), written by the built-in potential calculation.
+extern array1<double> builtinpotentialv, builtinpotential_clv;
 
 void reset();
 
