@@ -8,6 +8,7 @@
 
 #include "poisson_fixture.hpp"
 
+#include "common/system_specific_module.hpp"
 #include "control_routines/flow_control.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "numerical_library/timetest.hpp"

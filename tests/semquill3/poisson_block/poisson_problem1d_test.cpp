@@ -247,3 +247,26 @@ TEST_F(Problem1D, FaultsOfTheStoreStopWithTheirMessages) {
         EXPECT_TRUE(test_support::has_line(r.out, f.line)) << r.out;
     }
 }
+
+TEST_F(Problem1D, IntegratedChargeIsTheBoxChargeInTheUnscaledUnit) {
+    // 10 nm of uniform charge q * 1e23 m^-3 with the problem scaled by 1e3:
+    // the report gives q * 1e23 * 1e-8 m in C/m^2 and in 1/cm^2.
+    stack(10);
+    sq3::control_numeric::scalepoisson1d = 1e3;
+    ASSERT_FALSE(define().stopped());
+    sq3::system_specific_module::debuglevel = 2;
+    std::vector<double> rho(static_cast<std::size_t>(g::lengvecv), q * 1e23);
+    sq3::array2<double> sigma({1, 1}, 0.0);
+    std::vector<double> b(rho.size());
+    const auto r = run_captured([&] {
+        sq3::poisson_setup1d::righthandside_poisson1d(rho, sigma, {0.0, 0.0}, 0, b);
+    });
+    sq3::system_specific_module::debuglevel = 0;
+    const std::string label = " integrated charge density in device = ";
+    const auto at = r.out.find(label);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const double charge = std::stod(r.out.substr(at + label.size(), 24));
+    EXPECT_NEAR(charge, q * 1e23 * 1e-8, 1e-12 * charge);
+    const auto per_cm2 = r.out.find(" = ", at + label.size());
+    EXPECT_NEAR(std::stod(r.out.substr(per_cm2 + 3, 24)), 1e23 * 1e-8 * 1e-4, 1e3);
+}
