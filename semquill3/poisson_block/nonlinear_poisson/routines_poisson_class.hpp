@@ -1,5 +1,5 @@
-// The pieces of one Newton step of the classical nonlinear Poisson equation
-// A phi = b(phi) on the problem store: the residual F = A phi - b(phi), the
+// What one Newton step of the classical nonlinear Poisson equation
+// A phi = b(phi) on the problem store needs: the residual F = A phi - b(phi), the
 // gradient J F of 1/2 |F|^2, the correction solving J dx = -F with
 // J = A + diag(jacv), jacv = -d b / d phi, and the products,
 // preconditioners and linear solvers that the correction uses. Nothing is
