@@ -345,13 +345,25 @@ void add_kp(std::vector<handler>& h) {
                                {r.dim_text("Input for this flag should be 'precor' or 'newton' (%D).")});
                     });
          }});
-    h.push_back(
-        int_setting("schroedinger-poisson-precor-iterations",
-                    per_dim(cn::schroedingerpoissonprecoriter1d, cn::schroedingerpoissonprecoriter2d,
-                            cn::schroedingerpoissonprecoriter3d),
-                    when::on_match,
-                    {"No. of Schroedinger-Poisson iterations (Predictor-corrector) in %D set via input "
-                     "file:"}));
+    {
+        // The iteration needs at least one step: its final report compares
+        // the last two potentials.
+        handler precor =
+            int_setting("schroedinger-poisson-precor-iterations",
+                        per_dim(cn::schroedingerpoissonprecoriter1d, cn::schroedingerpoissonprecoriter2d,
+                                cn::schroedingerpoissonprecoriter3d),
+                        when::on_match,
+                        {"No. of Schroedinger-Poisson iterations (Predictor-corrector) in %D set via input "
+                         "file:"});
+        precor.present = [set = precor.present](entry& e) {
+            if (e.i < 1)
+                report(e, style::narrow,
+                       {"The number of Schroedinger-Poisson iterations (Predictor-corrector) must be at "
+                        "least 1."});
+            set(e);
+        };
+        h.push_back(precor);
+    }
     h.push_back(
         real_setting("schroedinger-poisson-precor-residual",
                      per_dim(cn::schroedingpoissonprecorresid1d, cn::schroedingpoissonprecorresid2d,

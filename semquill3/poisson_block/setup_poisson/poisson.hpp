@@ -46,6 +46,29 @@ extern array4<double> bndval_xm, bndval_ym, bndval_zm;
 // Periodic flag of each domain axis, refilled by the matrix assembly.
 extern std::array<bool, 3> periodiclv;
 
+// The assembled problem A phi = b(phi) over the unknowns 1 .. lengvecv.
+// A is symmetric: its diagonal, and each off-diagonal pair once as element
+// k = (row, column, value) with column > row, rows in increasing order;
+// the elements of row a are at matrixposv(a) .. matrixposv(a + 1) - 1.
+// Elements of value 0 may stand in the list (fixed nodes, contact cells).
+extern array1<double> diagv;
+extern int nummaelemente;
+extern array2<int> matrixindicesm; // (k, 1) row, (k, 2) column
+extern array1<double> matrixwertev;
+extern array1<int> matrixposv;
+// Charge-independent part of b: boundary fluxes, fixed values and the
+// couplings to fixed unknowns.
+extern array1<double> bv;
+// Weights by which charge densities enter b: the control volume of an
+// ordinary unknown (0 at fixed and contact unknowns and at multiple points),
+// the octant volumes of every multiple point (skarhom(octant, point)), and in
+// 2D/3D the areas of the inner faces (skasigmam) and of the boundary faces
+// (ska_bnd_?m) that weight sheet charges.
+extern array1<double> rho_singlepointv;
+extern array2<double> skarhom;
+extern array2<double> skasigmam;
+extern array4<double> ska_bnd_xm, ska_bnd_ym, ska_bnd_zm;
+
 inline poisson_cluster& cluster(int c) {
     return at1(poisson_clusterm, c);
 }
@@ -60,6 +83,10 @@ namespace sq3::poisson_1d {
 extern std::array<int, 2> poissonbnd1dv;
 extern std::array<double, 2> bndval1dv; // V/m
 extern bool periodic1dl;
+// Weight of the interface sheet charge of every multiple point (1 after
+// assembly, 0 at a fixed point) and of the sheet charge at either end.
+extern array1<double> skasigma1d_v;
+extern std::array<double, 2> bnd_sigma1dv;
 
 void reset();
 

@@ -592,3 +592,19 @@ TEST_F(NumericControl, ConfirmationLines) {
         EXPECT_EQ(lines(read(block({row.entry}), row.sim)), row.printed) << row.entry;
     }
 }
+
+// A predictor-corrector iteration needs at least one step.
+TEST_F(NumericControl, PredictorCorrectorLimitBelowOneIsALocatedError) {
+    std::string message = "none";
+    const std::string out =
+        read_stops(block({"1\n schroedinger-poisson-precor-iterations = 0"}), 1, &message);
+    EXPECT_NE(
+        out.find(" The number of Schroedinger-Poisson iterations (Predictor-corrector) must be at least 1."),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("schroedinger-poisson-precor-iterations"), std::string::npos);
+    EXPECT_NE(out.find("Line:"), std::string::npos) << out;
+    reset();
+    read(block({"1\n schroedinger-poisson-precor-iterations = 1"}), 1);
+    EXPECT_EQ(sq3::control_numeric::schroedingerpoissonprecoriter1d, 1);
+}

@@ -1,0 +1,177 @@
+#include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
+
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/getcontrols.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "numerical_library/newton/mod_newton.hpp"
+#include "numerical_library/newton/mod_newton2.hpp"
+#include "numerical_library/newton/mod_newton3.hpp"
+#include "numerical_library/timetest.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace sq3::mod_non_linear_poisson {
+
+int unconverged_solves = 0;
+
+void reset() {
+    unconverged_solves = 0;
+}
+
+namespace {
+
+const run_state::registrar registered{reset};
+
+// Fixed constants of the Newton calls.
+constexpr double alf = 1.0e-4;
+constexpr double dtolmin = 0.01;
+
+struct settings {
+    int iterations = 0;
+    double stepmax = 0.0;
+    std::string sp_problem;
+    int precor_iterations = 0;
+    double precor_residual = 0.0;
+};
+
+outcome classify(newton_common::status s, bool check, bool newton1) {
+    const auto& phi = potentials::phiv;
+    const bool finite = std::all_of(phi.begin(), phi.end(), [](double v) { return std::isfinite(v); });
+    if (!finite) return outcome::not_finite;
+    if (newton1 && check) return outcome::local_minimum;
+    if (newton_common::converged(s)) return outcome::converged;
+    if (s == newton_common::status::line_search_stalled) return outcome::stalled;
+    return outcome::not_converged;
+}
+
+void report(outcome o) {
+    switch (o) {
+    case outcome::converged:
+        return;
+    case outcome::local_minimum:
+        out::line("Nonlinear Poisson-Newton method converged to a local minimum.");
+        break;
+    case outcome::not_converged:
+        out::line("Nonlinear Poisson-Newton method did NOT converge within the iteration limit.");
+        break;
+    case outcome::stalled:
+        out::line("Nonlinear Poisson-Newton method did NOT converge: the line search could not decrease the "
+                  "residual.");
+        break;
+    case outcome::not_finite:
+        out::line("Nonlinear Poisson-Newton method did NOT converge: the potential is not finite (NaN).");
+        break;
+    }
+    ++unconverged_solves;
+}
+
+outcome run_newton(const newton_common::residual& functional, const newton_common::correction& correction,
+                   const newton_common::gradient& gradient, const settings& s, double tolerance) {
+    const std::string& method = control_numeric::newtonmethodc;
+    std::span<double> phi = potentials::phiv.flat();
+    bool check = false;
+    int limit = s.iterations;
+    newton_common::status st = newton_common::status::not_converged;
+    if (method == "Newton-1") {
+        st = mod_newton::newton(phi, check, limit, tolerance, tolerance * dtolmin, s.stepmax, alf, functional,
+                                correction, gradient);
+        return classify(st, check, true);
+    }
+    if (method == "Newton-2") {
+        st = mod_newton2::newton2(phi, check, limit, control_numeric::newtonmaxlinesearchsteps, s.stepmax,
+                                  tolerance, functional, correction);
+        return classify(st, check, false);
+    }
+    if (method == "Newton-3") {
+        st = mod_newton3::newton3(phi, check, limit, control_numeric::newtonmaxlinesearchsteps, tolerance,
+                                  functional, correction);
+        return classify(st, check, false);
+    }
+    return outcome::converged;
+}
+
+void newton_lines(int limit, double tolerance) {
+    out::write("(A,I8)", {" Newton: Max. iterations (NonLinPoissonIterations) = ", limit});
+    out::write("(A,ES15.5)", {" Newton: Tolerance       (NonLinPoissonResidual)   = ", tolerance});
+}
+
+} // namespace
+
+outcome non_linear_poisson(std::string_view casec) {
+    if (casec != "class" && casec != "fully") {
+        out::line("Error non_linear_poisson: caseC not allowed.");
+        stop();
+    }
+    if (!potentials::phiv.allocated()) {
+        out::line("Error non_linear_poisson: phiV in MODULE potentials must be allocated.");
+        stop();
+    }
+    if (static_cast<int>(potentials::phiv.size()) != gitter::lengvecv) {
+        out::line("Error non_linear_poisson: phiV in MODULE potentials has wrong size.");
+        stop();
+    }
+    if (casec == "fully" && pass_over_mod::potv_old.allocated()) {
+        out::line(
+            " Error non_linear_poisson ('fully'):  potV_old in MODULE pass_over_mod must not be associated "
+            "when non_linear_poisson is called.");
+        stop();
+    }
+    namespace cn = control_numeric;
+    const int dim = module_common_masks::domain_dimension;
+    settings s;
+    switch (dim) {
+    case 1:
+        s = {cn::nonlinpoissoniterations1d, cn::nonlinpoissonstepmax1d, cn::schroedingerpoissonproblem1d,
+             cn::schroedingerpoissonprecoriter1d, cn::schroedingpoissonprecorresid1d};
+        break;
+    case 2:
+        s = {cn::nonlinpoissoniterations2d, cn::nonlinpoissonstepmax2d, cn::schroedingerpoissonproblem2d,
+             cn::schroedingerpoissonprecoriter2d, cn::schroedingpoissonprecorresid2d};
+        break;
+    case 3:
+        s = {cn::nonlinpoissoniterations3d, cn::nonlinpoissonstepmax3d, cn::schroedingerpoissonproblem3d,
+             cn::schroedingerpoissonprecoriter3d, cn::schroedingpoissonprecorresid3d};
+        break;
+    default:
+        out::line("Error non_linear_poisson: domain_dimension ill-defined.");
+        stop();
+    }
+    const double tolerance = getcontrols::getnonlinpoissonresidual(dim);
+    out::line("");
+    if (casec == "class") {
+        test_time::initialize_cpu_time();
+        out::line(" Solving nonlinear Poisson equation with Newton method.");
+        newton_lines(s.iterations, tolerance);
+        const outcome o = run_newton(routines_poisson_class::calc_fct_newt_non_lin_pois,
+                                     routines_poisson_class::newton_corr_non_lin_pois,
+                                     routines_poisson_class::calc_grad_newt_non_lin_pois, s, tolerance);
+        report(o);
+        test_time::get_cpu_time("Time for Newton solver:");
+        return o;
+    }
+    std::string problem = s.sp_problem;
+    problem.erase(problem.find_last_not_of(' ') + 1);
+    if (problem == "newton") {
+        out::line("Error non_linear_poisson: Schroedinger-Poisson with Newton not yet implemented.");
+        stop();
+    }
+    if (problem != "precor") {
+        out::line("SchroedingerPoissonProblemC =" + s.sp_problem);
+        out::line("Error non_linear_poisson: SchroedingerPoissonProblem ill-defined.");
+        stop();
+    }
+    // The quantum step of every predictor-corrector iteration and its
+    // functional are not part of this build.
+    not_available("calculate_eigenstates");
+}
+
+} // namespace sq3::mod_non_linear_poisson

@@ -1,0 +1,31 @@
+// Vectors handed between the Poisson solve and the routines it calls back:
+//   jacv      the diagonal that the space charge adds to the Jacobian,
+//             J = A + diag(jacv); allocated only while a Newton correction
+//             (or a linear 3D solve) runs;
+//   potv_old  the potential of the last quantum solve; allocated
+//             ("associated") only while a predictor-corrector solve runs.
+#pragma once
+
+#include "numerical_library/farray.hpp"
+
+namespace sq3::pass_over_mod {
+
+extern array1<double> jacv;
+extern array1<double> potv_old;
+
+void reset();
+
+} // namespace sq3::pass_over_mod
+
+// The incomplete factor of the Jacobian on a 3D grid: dv the reciprocal
+// diagonal of J; for unknown P up to three lower unknowns S (columns 1 z or
+// the multiple-point link, 2 y, 3 x; 1 where none) and A(S, P) dv(S).
+namespace sq3::miccg3ddv {
+
+extern array1<double> dv;
+extern array2<int> vorsubindices3d_m;
+extern array2<double> vorsubwerte3d_m;
+
+void reset();
+
+} // namespace sq3::miccg3ddv

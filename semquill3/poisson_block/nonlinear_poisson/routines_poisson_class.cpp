@@ -1,0 +1,441 @@
+#include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
+#include "densities/densities.hpp"
+#include "densities/deriv_densities.hpp"
+#include "densities/dopant_density.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/LinEquPCG/pcg.hpp"
+#include "numerical_library/lapack_interface.hpp"
+#include "numerical_library/templates/cg_templates.hpp"
+#include "output/control_output.hpp"
+#include "output/write_data1d.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/setup_poisson/poisson.hpp"
+#include "poisson_block/setup_poisson/poisson_setup1d.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sq3::routines_poisson_class {
+
+namespace g = gitter;
+namespace p = poisson;
+using pass_over_mod::jacv;
+
+namespace {
+
+int dimension() {
+    return module_common_masks::domain_dimension;
+}
+
+// t = (diag(A) + jacobian diagonal) x + offdiag(A) x, then y = alpha t + beta y.
+void product(const char* who, double alpha, std::span<const double> x, double beta, std::span<double> y,
+             const double* extra) {
+    const int n = g::lengvecv;
+    if (static_cast<int>(y.size()) != n) {
+        out::line(std::string("Error ") + who + ": Wrong dimension.");
+        stop();
+    }
+    thread_local std::vector<double> t;
+    t.resize(static_cast<std::size_t>(n));
+    const double* d = p::diagv.data();
+    for (int i = 0; i < n; ++i)
+        t[i] = (d[i] + (extra ? extra[i] : 0.0)) * x[i];
+    const int ne = p::nummaelemente;
+    const int* rows = p::matrixindicesm.data();
+    const int* cols = rows + ne;
+    const double* w = p::matrixwertev.data();
+    for (int k = 0; k < ne; ++k) {
+        const int r = rows[k] - 1, c = cols[k] - 1;
+        t[r] += w[k] * x[c];
+        t[c] += w[k] * x[r];
+    }
+    if (beta == 0.0)
+        for (int i = 0; i < n; ++i)
+            y[i] = alpha * t[i];
+    else
+        for (int i = 0; i < n; ++i)
+            y[i] = alpha * t[i] + beta * y[i];
+}
+
+// The interface charges of the multiple points (or their derivative). No
+// interface state can be defined in this build, so they are zero.
+void interfacedensity(std::span<const double> /*phiv*/, int /*mode*/, array2<double>& sigmam) {
+    sigmam.fill(0.0);
+}
+
+// Work arrays of one residual, gradient or correction.
+struct charge_work {
+    array2<double> interfacedensm;
+    array4<double> bnd_sigma_xm, bnd_sigma_ym, bnd_sigma_zm;
+
+    explicit charge_work(int d) {
+        const int nmp = g::num_mult_points;
+        interfacedensm.allocate({std::max(1, d * (2 * d - 2)), nmp}, 0.0);
+        if (d == 1) {
+            bnd_sigma_xm.allocate({1, 2, 1, 1}, 0.0);
+            bnd_sigma_ym.allocate({1, 1, 1, 1}, 0.0);
+            bnd_sigma_zm.allocate({1, 1, 1, 1}, 0.0);
+        } else if (d == 2) {
+            bnd_sigma_xm.allocate({2, 2, g::n_2, 1}, 0.0);
+            bnd_sigma_ym.allocate({2, 2, g::n_1, 1}, 0.0);
+            bnd_sigma_zm.allocate({1, 1, 1, 1}, 0.0);
+        } else {
+            bnd_sigma_xm.allocate({4, 2, g::n_2, g::n_3}, 0.0);
+            bnd_sigma_ym.allocate({4, 2, g::n_1, g::n_3}, 0.0);
+            bnd_sigma_zm.allocate({4, 2, g::n_1, g::n_2}, 0.0);
+        }
+    }
+};
+
+// delta = -d b / d phi at phi: the diagonal the space charge adds to J.
+void jacobian_diagonal(std::span<const double> phiv, std::span<double> delta) {
+    const int n = g::lengvecv;
+    charge_work w(dimension());
+    std::vector<double> drhov(static_cast<std::size_t>(n)), dopv(static_cast<std::size_t>(n));
+    interfacedensity(phiv, 1, w.interfacedensm);
+    deriv_densities::getderivelectronandholedensity_classic(phiv, drhov);
+    mod_dopant_density::deriv_dopant_density(phiv, dopv);
+    for (int i = 0; i < n; ++i)
+        drhov[i] += dopv[i];
+    right_hand_side_poisson(drhov, w.interfacedensm, w.bnd_sigma_xm, w.bnd_sigma_ym, w.bnd_sigma_zm, 1,
+                            delta);
+    for (int i = 0; i < n; ++i)
+        delta[i] = -delta[i];
+}
+
+void lapack_report(std::string_view kind, int info, int n, std::string_view solver) {
+    out::line(std::string(" Error LAPACK_solver: Error in ") + std::string(kind));
+    out::write("(A,I12)", {" INFO                = ", info});
+    out::write("(A,I12)", {" dimension of matrix = ", n});
+    out::line(" Try to use another solver for: nonlinear-poisson-cg-lin-eq-solv = ");
+    out::line(std::string("                      You used: nonlinear-poisson-cg-lin-eq-solv = ") +
+              std::string(solver));
+    out::line(" Also, changing the settings for the Newton algorithm might help.");
+}
+
+std::string trimmed(std::string_view s) {
+    const auto e = s.find_last_not_of(' ');
+    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+} // namespace
+
+void newt_corr_matvec(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    product("newt_corr_matvec", alpha, x, beta, y, jacv.data());
+}
+
+void poisson_matvec(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    product("poisson_matvec", alpha, x, beta, y, nullptr);
+}
+
+void psolve_jac_non_lin_pois(std::span<double> z, std::span<const double> r) {
+    const double* d = p::diagv.data();
+    const double* j = jacv.data();
+    for (int i = 0; i < g::lengvecv; ++i)
+        z[i] = r[i] / (d[i] + j[i]);
+}
+
+void vorwaertssub_pois3d() {
+    namespace m = miccg3ddv;
+    const int n = g::lengvecv;
+    m::vorsubindices3d_m.allocate({n, 3}, 1);
+    m::vorsubwerte3d_m.allocate({n, 3}, 0.0);
+    m::dv.allocate({n}, 0.0);
+    for (int i = 1; i <= n; ++i)
+        m::dv(i) = 1.0 / (jacv(i) + p::diagv(i));
+    const auto link = [&](int s, int q, int col) {
+        const int first = p::matrixposv(s);
+        const int end = s < n ? p::matrixposv(s + 1) : p::nummaelemente + 1;
+        for (int e = first; e < end; ++e)
+            if (p::matrixindicesm(e, 2) == q) {
+                m::vorsubindices3d_m(q, col) = s;
+                m::vorsubwerte3d_m(q, col) = p::matrixwertev(e) * m::dv(s);
+                return;
+            }
+    };
+    for (int k = 1; k <= g::n_3; ++k)
+        for (int j = 1; j <= g::n_2; ++j)
+            for (int i = 1; i <= g::n_1; ++i) {
+                const int pp = g::addressm(i, j, k);
+                if (k > 1) link(g::addressm(i, j, k - 1), pp, 1);
+                if (j > 1) link(g::addressm(i, j - 1, k), pp, 2);
+                if (i > 1) link(g::addressm(i - 1, j, k), pp, 3);
+                const int mp = g::pointinfom(i, j, k);
+                if (mp != 0) {
+                    link(pp, pp + 1, 1);
+                    if (g::punktartcv(mp) == 'a')
+                        for (int q = 2; q <= 7; ++q)
+                            link(pp + 1, pp + q, 1);
+                }
+            }
+}
+
+void psolvemiccg_pois3d(std::span<double> z, std::span<const double> r) {
+    namespace m = miccg3ddv;
+    const int n = static_cast<int>(r.size());
+    std::vector<double> y(static_cast<std::size_t>(n));
+    y[0] = r[0];
+    for (int i = 2; i <= n; ++i) {
+        double v = r[i - 1];
+        for (int c = 1; c <= 3; ++c)
+            v -= y[m::vorsubindices3d_m(i, c) - 1] * m::vorsubwerte3d_m(i, c);
+        y[i - 1] = v;
+    }
+    z[n - 1] = y[n - 1] * m::dv(n);
+    for (int i = n - 1; i >= 1; --i) {
+        double s = 0.0;
+        for (int e = p::matrixposv(i); e < p::matrixposv(i + 1); ++e)
+            s += p::matrixwertev(e) * z[p::matrixindicesm(e, 2) - 1];
+        z[i - 1] = (y[i - 1] - s) * m::dv(i);
+    }
+}
+
+void cnv_tarn_ija(int n, std::span<double> sa, std::span<int> ija) {
+    std::fill(sa.begin(), sa.end(), 0.0);
+    std::fill(ija.begin(), ija.end(), 0);
+    const int ne = p::nummaelemente;
+    for (int i = 1; i <= n; ++i)
+        sa[i - 1] = p::diagv(i) + jacv(i);
+    // Entries of row i start where the first element of a row >= i stands.
+    int k = 1;
+    for (int i = 1; i <= n; ++i) {
+        while (k <= ne && p::matrixindicesm(k, 1) < i)
+            ++k;
+        ija[i - 1] = n + 1 + k;
+    }
+    ija[n] = n + 2 + ne;
+    for (int e = 1; e <= ne; ++e) {
+        const double v = p::matrixwertev(e);
+        sa[n + e] = v == 0.0 ? 1e-20 : v;
+        ija[n + e] = p::matrixindicesm(e, 2);
+    }
+}
+
+void pcg_drem(int n, std::span<double> x, std::span<const double> b, int symmetric, int& iterations,
+              double& tolerance, int& info) {
+    const std::size_t len = static_cast<std::size_t>(n) + 1 + static_cast<std::size_t>(p::nummaelemente);
+    std::vector<int> ijav(len);
+    std::vector<double> sav(len);
+    std::vector<double> bcopy(b.begin(), b.end());
+    info = 0;
+    cnv_tarn_ija(n, sav, ijav);
+    sav[static_cast<std::size_t>(n)] = symmetric != 0 ? 0.0 : 1.0;
+    int newmatrix = 1;
+    mod_pcg::pcgija_real(newmatrix, n, 0, ijav, sav, x, bcopy, control_numeric::fillingfactorilu, iterations,
+                         tolerance, info);
+}
+
+void lapack_solver(int n, std::span<const double> b, std::string_view solver, std::span<double> x,
+                   int& info) {
+    if (dimension() != 1) {
+        out::line("Error LAPACK_solver: This solver only works for 1D.");
+        stop();
+    }
+    const std::string solverc = trimmed(solver);
+    std::string kind;
+    if (solverc == "lapack")
+        kind = "BandedMatrix";
+    else if (solverc == "lapack-full")
+        kind = "FullMatrix";
+    else if (solverc == "lapack-tridiagonal")
+        kind = "TriDiagonalMatrix";
+    else {
+        out::line("Error LAPACK_solver: MatrixSolver_inC ill-defined.");
+        out::line("                     MatrixSolver_inC = " + solverc);
+        stop();
+    }
+    if (poisson_1d::periodic1dl) kind = "FullMatrix";
+    if (kind == "TriDiagonalMatrix") {
+        out::line("Lapack: Tridiagonal solver not implemented yet.");
+        stop();
+    }
+    std::fill(x.begin(), x.end(), 0.0);
+    std::vector<double> bv_in(b.begin(), b.end());
+    const int ne = p::nummaelemente;
+    info = 0;
+    if (kind == "FullMatrix") {
+        // Column-major n x n, upper triangle.
+        std::vector<double> a(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+        const auto at = [&](int r, int c) -> double& {
+            return a[static_cast<std::size_t>(r - 1) +
+                     static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(n)];
+        };
+        for (int i = 1; i <= n; ++i)
+            at(i, i) = p::diagv(i) + jacv(i);
+        for (int e = 1; e <= ne; ++e)
+            at(p::matrixindicesm(e, 1), p::matrixindicesm(e, 2)) = p::matrixwertev(e);
+        std::vector<lapack_int> ipiv(static_cast<std::size_t>(n));
+        // Workspace from the driver's own query.
+        double query = 0.0;
+        lapack_int linfo = LAPACKE_dsysv_work(LAPACK_COL_MAJOR, 'U', n, 1, a.data(), n, ipiv.data(),
+                                              bv_in.data(), n, &query, -1);
+        if (linfo == 0) {
+            const lapack_int lwork = std::max<lapack_int>(1, static_cast<lapack_int>(query));
+            std::vector<double> work(static_cast<std::size_t>(lwork));
+            linfo = LAPACKE_dsysv_work(LAPACK_COL_MAJOR, 'U', n, 1, a.data(), n, ipiv.data(), bv_in.data(), n,
+                                       work.data(), lwork);
+        }
+        if (linfo != 0) {
+            lapack_report(kind, static_cast<int>(linfo), n, solverc);
+            stop();
+        }
+    } else {
+        // Upper band with two superdiagonals: J(r, c) at (3 + r - c, c).
+        std::vector<double> ab(3 * static_cast<std::size_t>(n), 0.0);
+        const auto at = [&](int r, int c) -> double& {
+            return ab[static_cast<std::size_t>(2 + r - c) + 3 * static_cast<std::size_t>(c - 1)];
+        };
+        for (int i = 1; i <= n; ++i)
+            at(i, i) = p::diagv(i) + jacv(i);
+        for (int e = 1; e <= ne; ++e)
+            at(p::matrixindicesm(e, 1), p::matrixindicesm(e, 2)) = p::matrixwertev(e);
+        const std::vector<double> bv_in_temp = bv_in;
+        const lapack_int linfo = LAPACKE_dpbsv(LAPACK_COL_MAJOR, 'U', n, 2, 1, ab.data(), 3, bv_in.data(), n);
+        if (linfo != 0) {
+            lapack_report(kind, static_cast<int>(linfo), n, solverc);
+            out::line(" I try full matrix solver this time (automatic setting).");
+            lapack_solver(n, bv_in_temp, "lapack-full", x, info);
+            return;
+        }
+    }
+    std::copy(bv_in.begin(), bv_in.end(), x.begin());
+}
+
+void right_hand_side_poisson(std::span<const double> rhov, const array2<double>& sigmam,
+                             const array4<double>& s_x, const array4<double>& /*s_y*/,
+                             const array4<double>& /*s_z*/, int mode, std::span<double> b) {
+    switch (dimension()) {
+    case 1:
+        poisson_setup1d::righthandside_poisson1d(rhov, sigmam, {s_x(1, 1, 1, 1), s_x(1, 2, 1, 1)}, mode, b);
+        return;
+    case 2:
+    case 3:
+        not_available("righthandside_poisson");
+    default:
+        return;
+    }
+}
+
+void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> f) {
+    const int d = dimension();
+    if (d < 1 || d > 3) {
+        out::line("Error calc_fct_newt_non_lin_pois: domain_dimension ill-defined.");
+        stop();
+    }
+    const int n = g::lengvecv;
+    std::vector<double> b(static_cast<std::size_t>(n));
+    {
+        charge_work w(d);
+        std::vector<double> rhov(static_cast<std::size_t>(n)), dopantdensv(static_cast<std::size_t>(n));
+        interfacedensity(phiv, 0, w.interfacedensm);
+        densities::getelectronandholedensity_classic(phiv, rhov);
+        mod_dopant_density::dopant_density(phiv, dopantdensv);
+        for (int i = 0; i < n; ++i)
+            rhov[i] += dopantdensv[i];
+        right_hand_side_poisson(rhov, w.interfacedensm, w.bnd_sigma_xm, w.bnd_sigma_ym, w.bnd_sigma_zm, 0, b);
+    }
+    if (system_specific_module::debuglevel >= 100) {
+        const double scale = std::abs(mod_physical_constants::electron_charge) * mod_input_scaling::n3d0;
+        std::vector<double> dump(b.size());
+        for (std::size_t i = 0; i < b.size(); ++i)
+            dump[i] = b[i] / scale;
+        const std::string name = "density" + dimension::dimensionc + "_PoissonEquationRightHandSide";
+        if (d == 1)
+            write_data1d::output_lengvec(dump, trimmed(control_output::debugdirectoryc) + name + ".dat");
+        else
+            not_available("write_vector_avs");
+    }
+    poisson_matvec(1.0, phiv, 0.0, f);
+    for (int i = 0; i < n; ++i)
+        f[i] -= b[i];
+}
+
+void calc_grad_newt_non_lin_pois(std::span<const double> phiv, std::span<const double> f,
+                                 std::span<double> g) {
+    const int d = dimension();
+    if (d < 1 || d > 3) {
+        out::line("Error calc_grad_newt_non_lin_pois: domain_dimension ill-defined.");
+        stop();
+    }
+    std::vector<double> delta(static_cast<std::size_t>(g::lengvecv));
+    jacobian_diagonal(phiv, delta);
+    product("calc_grad_newt_non_lin_pois", 1.0, f, 0.0, g, delta.data());
+}
+
+void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv, std::span<const double> f) {
+    const int d = dimension();
+    if (d < 1 || d > 3) {
+        out::line("Error newton_corr_non_lin_pois: domain_dimension ill-defined.");
+        stop();
+    }
+    namespace cn = control_numeric;
+    const std::string solver = trimmed(d == 1   ? cn::nonlinpoissoncglineqsolv1d
+                                       : d == 2 ? cn::nonlinpoissoncglineqsolv2d
+                                                : cn::nonlinpoissoncglineqsolv3d);
+    int iterations = d == 1   ? cn::nonlinpoissoncgiterations1d
+                     : d == 2 ? cn::nonlinpoissoncgiterations2d
+                              : cn::nonlinpoissoncgiterations3d;
+    double tolerance = d == 1   ? cn::nonlinpoissoncgresidual1d
+                       : d == 2 ? cn::nonlinpoissoncgresidual2d
+                                : cn::nonlinpoissoncgresidual3d;
+    const int n = g::lengvecv;
+    jacv.allocate({n}, 0.0);
+    jacobian_diagonal(phiv, jacv.flat());
+    if (d == 3) vorwaertssub_pois3d();
+    std::fill(dx.begin(), dx.end(), 0.0);
+    std::vector<double> rhs(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        rhs[i] = -f[i];
+    int info = 0;
+    if (solver == "cg") {
+        std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+        const cg_templates::psolve_procedure pre =
+            d == 3 ? cg_templates::psolve_procedure(psolvemiccg_pois3d)
+                   : cg_templates::psolve_procedure(psolve_jac_non_lin_pois);
+        cg_templates::cg(n, x, iterations, tolerance, info, rhs, newt_corr_matvec, pre);
+        std::copy(x.begin(), x.end(), dx.begin());
+    } else if (solver == "PCG_Drem") {
+        pcg_drem(n, dx, rhs, 1, iterations, tolerance, info);
+    } else if (solver == "lapack" || solver == "lapack-full" || solver == "lapack-tridiagonal") {
+        lapack_solver(n, rhs, solver, dx, info);
+    } else {
+        out::line("Error newton_corr_non_lin_pois: NonLinPoissonCGLinEqSolvC ill-defined.");
+        out::line("  NonLinPoissonCGLinEqSolvC = " + solver);
+        stop();
+    }
+    if (info != 0) {
+        out::line("Warning newton_corr_non_lin_pois [(preconditioned) conjugate gradient]:");
+        out::print({"Info, Residual = ", info, tolerance});
+        out::line("You used:");
+        out::line("  nonlinear-poisson-cg-lin-eq-solv = " + solver);
+        out::line("Suggestion: Try other solvers, e.g.");
+        out::line("  nonlinear-poisson-cg-lin-eq-solv = PCG_Drem");
+        out::line("  nonlinear-poisson-cg-lin-eq-solv = cg");
+        out::line("  nonlinear-poisson-cg-lin-eq-solv = lapack");
+        // An unconverged correction is used only when it is finite; else the
+        // Jacobi step -F / diag(J) takes its place.
+        const bool finite = std::all_of(dx.begin(), dx.end(), [](double v) { return std::isfinite(v); });
+        if (!finite) {
+            out::line(" The correction is not finite; the diagonal (Jacobi) step is used instead.");
+            psolve_jac_non_lin_pois(dx, rhs);
+        }
+    }
+    jacv.deallocate();
+    if (d == 3) {
+        miccg3ddv::vorsubwerte3d_m.deallocate();
+        miccg3ddv::vorsubindices3d_m.deallocate();
+        miccg3ddv::dv.deallocate();
+    }
+}
+
+} // namespace sq3::routines_poisson_class

@@ -1,0 +1,56 @@
+// What one Newton step of the classical nonlinear Poisson equation
+// A phi = b(phi) on the problem store needs: the residual F = A phi - b(phi), the
+// gradient J F of 1/2 |F|^2, the correction solving J dx = -F with
+// J = A + diag(jacv), jacv = -d b / d phi, and the products,
+// preconditioners and linear solvers that the correction uses. Nothing is
+// kept between calls.
+#pragma once
+
+#include "numerical_library/farray.hpp"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace sq3::routines_poisson_class {
+
+// y = alpha J x + beta y (y not read when beta is 0).
+void newt_corr_matvec(double alpha, std::span<const double> x, double beta, std::span<double> y);
+// y = alpha A x + beta y.
+void poisson_matvec(double alpha, std::span<const double> x, double beta, std::span<double> y);
+// Jacobi: z = r / diag(J).
+void psolve_jac_non_lin_pois(std::span<double> z, std::span<const double> r);
+// The incomplete factor of J on the 3D grid (module miccg3ddv), and its use.
+void vorwaertssub_pois3d();
+void psolvemiccg_pois3d(std::span<double> z, std::span<const double> r);
+
+// J in row-indexed storage: sa(1..n) the diagonal, sa(n+1) left 0, then the
+// stored upper elements in store order (an exact 0 as 1e-20, so the
+// structure keeps it); ija(i) the first entry of row i, ija(n+1) one past
+// the last. Element i - 1 of each vector is position i.
+void cnv_tarn_ija(int n, std::span<double> sa, std::span<int> ija);
+// J x = b by the preconditioned conjugate-gradient package (symmetric when
+// `symmetric` is nonzero). iterations, tolerance: limit and target in,
+// reached out; info 0 or the package's code.
+void pcg_drem(int n, std::span<double> x, std::span<const double> b, int symmetric, int& iterations,
+              double& tolerance, int& info);
+// J x = b in 1D by LAPACK: "lapack" band (positive definite; a failure falls
+// back to the full solver), "lapack-full" symmetric indefinite,
+// "lapack-tridiagonal" not built (stops). A periodic device always uses the
+// full solver.
+void lapack_solver(int n, std::span<const double> b, std::string_view solver, std::span<double> x, int& info);
+
+// b from charge densities by the dimension's right-hand side (mode 0 full,
+// 1 derivative form). sigmam: interface charges per face and multiple point;
+// s_x, s_y, s_z: sheet charges on the boundary planes.
+void right_hand_side_poisson(std::span<const double> rhov, const array2<double>& sigmam,
+                             const array4<double>& s_x, const array4<double>& s_y, const array4<double>& s_z,
+                             int mode, std::span<double> b);
+
+// The Newton callbacks.
+void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> f);
+void calc_grad_newt_non_lin_pois(std::span<const double> phiv, std::span<const double> f,
+                                 std::span<double> g);
+void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv, std::span<const double> f);
+
+} // namespace sq3::routines_poisson_class
