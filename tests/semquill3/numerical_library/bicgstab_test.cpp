@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "sanitizer.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
@@ -19,17 +20,7 @@ namespace {
 using namespace sq3;
 using namespace sq3::bicg_templates;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized_build = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized_build = true;
-#else
-constexpr bool sanitized_build = false;
-#endif
-#else
-constexpr bool sanitized_build = false;
-#endif
+using test_support::sanitized_build;
 
 // A dense matrix as the caller's product, counting its calls.
 struct dense_operator {

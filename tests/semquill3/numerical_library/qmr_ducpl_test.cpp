@@ -2,6 +2,7 @@
 
 #include "common/run_state.hpp"
 #include "numerical_library/matrix_view.hpp"
+#include "sanitizer.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
@@ -23,17 +24,7 @@ namespace {
 using namespace sq3;
 using namespace sq3::qmr_ducpl;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized_build = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized_build = true;
-#else
-constexpr bool sanitized_build = false;
-#endif
-#else
-constexpr bool sanitized_build = false;
-#endif
+using test_support::sanitized_build;
 
 // y := A x (transposed: y := A^T x) for vectors of length n.
 using product = std::function<void(bool transposed, const double* x, double* y)>;
