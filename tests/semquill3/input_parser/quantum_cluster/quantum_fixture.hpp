@@ -8,7 +8,10 @@
 
 #include "sq3_geometry_fixture.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 inline std::string quantum_keywords() {
     const std::string all = shipped_data_file("keywords.in");
@@ -29,6 +32,18 @@ inline device quantum_device(int cells = 500, const std::string& extra = "") {
     dev.materials = "$material material-number = 1 material-name = GaAs cluster-numbers = 1 $end_material\n";
     dev.extra = extra;
     return dev;
+}
+
+// Expects the lines in this order in `out` (others may lie between them).
+inline void expect_lines_in_order(const std::string& out, const std::vector<std::string>& expected,
+                                  const std::string& what) {
+    const auto all = lines_of(out);
+    auto at = all.begin();
+    for (const auto& l : expected) {
+        at = std::find(at, all.end(), l);
+        EXPECT_NE(at, all.end()) << what << ": [" << l << "]\n" << out;
+        if (at == all.end()) return;
+    }
 }
 
 inline std::string quantum_regions(const std::string& body) {
