@@ -61,16 +61,12 @@ class QuantumTest : public GeometryTest {
     // `reader` (by default the quantum-cluster input); returns what the
     // reader printed.
     outcome run_quantum(const std::string& input, const std::function<void()>& reader = {}) {
-        write("keywords.in", quantum_keywords() + extra_keywords);
-        write("db_keys.in", shipped_data_file("db_keys.in"));
-        write("database.in", database);
-        write("test.in", input);
+        write_inputs(quantum_keywords() + extra_keywords, input);
         outcome r;
         sq3::out::capture cap;
         std::size_t parsed = 0;
         try {
-            sq3::read_and_analyze_input("test.in", true, false);
-            sq3::d_read_and_analyze_input("database.in", true);
+            parse_inputs();
             sq3::mod_labels::warningflagl = warnings;
             run_stages(stage::materials);
             parsed = cap.str().size();
