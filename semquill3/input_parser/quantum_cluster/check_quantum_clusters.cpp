@@ -21,13 +21,6 @@ using block_entries::entries;
 
 constexpr std::string_view keyword = "$quantum-cluster";
 
-void list_line(std::initializer_list<out::item> head, const std::vector<int>& values) {
-    std::vector<out::item> items(head);
-    for (int v : values)
-        items.emplace_back(v);
-    out::line(fortran_format::free_format(items));
-}
-
 std::string routine_padded() {
     std::string r = "check_quantum_clusters";
     r.resize(40, ' ');
@@ -68,7 +61,7 @@ void check_quantum_clusters(const std::vector<int>& quantum_region_priorities, i
         out::print({"Ordering of numbers must be possible in a natural"});
         out::print({"unique and ascending way (1,2,3,4...). "});
         out::print({"Cluster numbers you have defined are:"});
-        list_line({}, cluster_numbers);
+        cluster_entries::int_list_line({}, cluster_numbers);
         out::line("");
         stop();
     }
@@ -89,9 +82,9 @@ void check_quantum_clusters(const std::vector<int>& quantum_region_priorities, i
         unused.resize(62, ' ');
         out::print({unused});
         out::print({"Region numbers are:"});
-        list_line({}, region_numbers);
+        cluster_entries::int_list_line({}, region_numbers);
         out::print({"These regions belong to cluster numbers:"});
-        list_line({}, quareg_to_cluster);
+        cluster_entries::int_list_line({}, quareg_to_cluster);
         out::print({"Zeros indicate quantum regions not in use."});
         out::print({"This is probably an error in your input file."});
         stop();

@@ -23,14 +23,14 @@ namespace conv = module_common_grid_conversion;
 
 const std::string dashes60(60, '-');
 
-void list_line(std::initializer_list<out::item> head, const std::vector<int>& values) {
+} // namespace
+
+void int_list_line(std::initializer_list<out::item> head, const std::vector<int>& values) {
     std::vector<out::item> items(head);
     for (int v : values)
         items.emplace_back(v);
     out::line(fortran_format::free_format(items));
 }
-
-} // namespace
 
 entry_count count_numbers(const number_words& words) {
     entry_count n;
@@ -82,7 +82,7 @@ void assign_regions(const assignment_words& words, const std::vector<int>& regio
                 out::line("");
                 out::print({dashes60});
                 out::print({"ERROR: Who in the hell is region no. ", r, " ?"});
-                list_line({"Region numbers I know are: "}, region_numbers);
+                int_list_line({"Region numbers I know are: "}, region_numbers);
                 out::print({"Give me a hint what you are talking about!"});
                 out::print({words.alien_owner});
                 out::print({"cluster no. ", c});

@@ -4,14 +4,19 @@
 // the words of their messages.
 #pragma once
 
+#include "common/output.hpp"
 #include "input_parser/region_cluster/mod_cluster_regions.hpp"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sq3::cluster_entries {
+
+// One free-format line: the items of `head`, then the numbers.
+void int_list_line(std::initializer_list<out::item> head, const std::vector<int>& values);
 
 // The entry count of a numbered block and its highest number.
 struct entry_count {

@@ -31,13 +31,6 @@ constexpr std::string_view geometry_keyword = "$output-geometry";
 constexpr std::size_t file_name_width = 40;
 const std::string dashes63(63, '-');
 
-void int_list_line(std::initializer_list<out::item> head, const std::vector<int>& values) {
-    std::vector<out::item> items(head);
-    for (int v : values)
-        items.emplace_back(v);
-    out::line(fortran_format::free_format(items));
-}
-
 // The number of values each list must hold for its geometry in the dimension.
 int values_needed(int dim, int list) {
     static constexpr int needed[3][6] = {{2, 0, 0, 0, 0, 0}, {4, 6, 6, 0, 0, 0}, {6, 12, 12, 9, 12, 18}};
@@ -95,7 +88,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
         out::print({"ERROR in $region-cluster - clusters are missing."});
         out::print({"Numbering must be unique and ascending 1,2,3,4... "});
         out::print({"Cluster numbers you have defined are:"});
-        int_list_line({}, cluster_numbers);
+        cluster_entries::int_list_line({}, cluster_numbers);
         out::line("");
         stop();
     }
@@ -109,7 +102,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
         out::print({dashes63});
         out::print({"max. cluster-number in $region-cluster = ", static_cast<int>(largest)});
         out::print({"ERROR: multiple defined region clusters"});
-        int_list_line({"cluster numbers you have defined are: "}, cluster_numbers);
+        cluster_entries::int_list_line({"cluster numbers you have defined are: "}, cluster_numbers);
         out::print({dashes63});
         out::line("");
         stop();
@@ -126,9 +119,9 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
         out::print({"Any region must belong to a cluster - don't forget the default"});
         out::print({"region - that's region no. ", n_plus_1, "."});
         out::print({"Region numbers are:"});
-        int_list_line({}, region_numbers);
+        cluster_entries::int_list_line({}, region_numbers);
         out::print({"These regions belong to cluster numbers:"});
-        int_list_line({}, region_to_cluster);
+        cluster_entries::int_list_line({}, region_to_cluster);
         out::print({"Zeros indicate missing assignments."});
         out::line("");
         stop();
