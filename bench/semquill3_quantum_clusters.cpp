@@ -17,36 +17,14 @@
 
 namespace {
 
-const char* const quantum_regions = R"(
-$quantum-regions
- region-number = 1  base-geometry = cuboid  region-priority = 1
-   x-coordinates = 0d0 100d0  y-coordinates = 0d0 100d0  z-coordinates = 0d0 20d0
- region-number = 2  base-geometry = cuboid  region-priority = 2
-   x-coordinates = 0d0 100d0  y-coordinates = 0d0 100d0  z-coordinates = 20d0 25d0
- region-number = 3  base-geometry = obelisk  region-priority = 3
-   base-coordinates = 20d0 80d0 20d0 80d0 25d0 25d0  top-coordinates = 30d0 70d0 30d0 70d0 40d0 40d0
- region-number = 4  base-geometry = cone  region-priority = 4
-   base-coordinates = 10d0 40d0 10d0 40d0 25d0 25d0  top-coordinates = 15d0 35d0 15d0 35d0 35d0 35d0
- region-number = 5  base-geometry = semiellipsoid  region-priority = 4
-   base-coordinates = 50d0 90d0 10d0 50d0 25d0 25d0  top-coordinates = 70d0 30d0 45d0
- region-number = 6  base-geometry = hexagonal-obelisk  region-priority = 5
-   base-coordinates = 60d0 90d0 60d0 90d0 25d0 25d0  top-coordinates = 65d0 85d0 65d0 85d0 50d0 50d0
- region-number = 7  base-geometry = triangular-prism  region-priority = 6
-   corner-coordinates = 0d0 0d0 60d0  40d0 0d0 60d0  0d0 40d0 60d0  0d0 0d0 80d0  40d0 0d0 80d0  0d0 40d0 80d0
- region-number = 8  base-geometry = cuboid  region-priority = 7
-   x-coordinates = 40d0 60d0  y-coordinates = 40d0 60d0  z-coordinates = 40d0 100d0
- region-number = 9  base-geometry = cone  region-priority = 2
-   base-coordinates = 0d0 100d0 0d0 100d0 80d0 80d0  top-coordinates = 25d0 75d0 25d0 75d0 100d0 100d0
- region-number = 10 base-geometry = obelisk  region-priority = 8
-   base-coordinates = 0d0 30d0 70d0 100d0 0d0 0d0  top-coordinates = 5d0 25d0 75d0 95d0 10d0 10d0
-$end_quantum-regions
-)";
+const std::string quantum_regions =
+    "\n$quantum-regions\n" + std::string(bench_support::cube_shapes) + "$end_quantum-regions\n";
 
 std::string input(int n) {
     return std::string(bench_support::cube_domain) +
            "$regions region-number = 1 base-geometry = cuboid region-priority = 1\n"
            " x-coordinates = 0d0 100d0 y-coordinates = 0d0 100d0 z-coordinates = 0d0 100d0 $end_regions\n" +
-           std::string(quantum_regions) + bench_support::cube_grid(n) +
+           quantum_regions + bench_support::cube_grid(n) +
            "$quantum-cluster\n"
            " cluster-number = 1 region-numbers = 1 2\n"
            " cluster-number = 2 region-numbers = 3 4 5 6\n"
