@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "five_point_band.hpp"
 #include "sanitizer.hpp"
 
 #include <gtest/gtest.h>
@@ -223,18 +224,9 @@ TEST(Bicgstab, ConvectionDiffusionAgainstBandSolve) {
     if (!sanitized_build) EXPECT_LT(seconds, 1.0);
 
     // The same operator in LAPACK band form, bandwidth m each side.
-    const int kl = m, ku = m, ldab = 2 * kl + ku + 1;
-    std::vector<double> ab(static_cast<std::size_t>(ldab) * n, 0.0);
-    auto put = [&](int r, int c, double v) { ab[static_cast<std::size_t>(kl + ku + r - c + c * ldab)] = v; };
-    for (int j = 0; j < m; ++j)
-        for (int i = 0; i < m; ++i) {
-            const int k = idx(i, j);
-            put(k, k, 4);
-            if (i > 0) put(k, k - 1, west);
-            if (i < m - 1) put(k, k + 1, east);
-            if (j > 0) put(k, k - m, south);
-            if (j < m - 1) put(k, k + m, north);
-        }
+    five_point_band band(m, east, west, north, south);
+    const int kl = band.kl, ku = band.ku, ldab = band.ldab;
+    std::vector<double>& ab = band.ab;
     std::vector<lapack_int> ipiv(n);
     std::vector<double> direct = b;
     ASSERT_EQ(LAPACKE_dgbsv(LAPACK_COL_MAJOR, n, kl, ku, 1, ab.data(), ldab, ipiv.data(), direct.data(), n),

@@ -1,6 +1,7 @@
 #include "numerical_library/templates/qmr_ducpl.hpp"
 
 #include "common/run_state.hpp"
+#include "five_point_band.hpp"
 #include "numerical_library/matrix_view.hpp"
 #include "sanitizer.hpp"
 
@@ -476,20 +477,9 @@ TEST(QmrDucpl, ConvectionDiffusionAgainstBandSolve) {
     EXPECT_EQ(r.products, r.transposed_products + rejected + r.limit);
 
     // The same operator (without the scaling) in LAPACK band form.
-    const int kl = m, ku = m, ldab = 2 * kl + ku + 1;
-    std::vector<double> ab(static_cast<std::size_t>(ldab) * n, 0.0);
-    auto put = [&](int row, int c, double v) {
-        ab[static_cast<std::size_t>(kl + ku + row - c + c * ldab)] = v;
-    };
-    for (int j = 0; j < m; ++j)
-        for (int i = 0; i < m; ++i) {
-            const int k = idx(i, j);
-            put(k, k, 4);
-            if (i > 0) put(k, k - 1, west);
-            if (i < m - 1) put(k, k + 1, east);
-            if (j > 0) put(k, k - m, south);
-            if (j < m - 1) put(k, k + m, north);
-        }
+    five_point_band band(m, east, west, north, south);
+    const int kl = band.kl, ku = band.ku, ldab = band.ldab;
+    std::vector<double>& ab = band.ab;
     const double anorm = LAPACKE_dlangb(LAPACK_COL_MAJOR, '1', n, kl, ku, ab.data() + kl, ldab);
     std::vector<lapack_int> ipiv(n);
     std::vector<double> direct = b;
