@@ -22,17 +22,6 @@
 
 namespace {
 
-sq3::type_impurity_param impurity(int number, int type) {
-    sq3::type_impurity_param p;
-    p.impurity_number = number;
-    p.type_number = type;
-    p.typec = type == 1 ? "n-type" : "p-type";
-    p.number_of_levels = 1;
-    p.levelsv = {0.01};
-    p.degeneraciesv = {2};
-    return p;
-}
-
 sq3::type_doping_function constant(int imp, double c) {
     sq3::type_doping_function f;
     f.impurity_number = imp;
@@ -56,7 +45,7 @@ int main() {
         sq3::out::capture cap;
         sq3::generate_mesh_module::generate_mesh();
     }
-    sq3::mod_impurity_param::para_impurities = {impurity(1, 1), impurity(2, 2)};
+    sq3::mod_impurity_param::para_impurities = {bench_support::impurity(1, 1), bench_support::impurity(2, 2)};
     sq3::mod_doping_file::doping_file_infov.assign(2, {});
     sq3::mod_para_doping_func::para_doping_func = {constant(1, 1.0), constant(2, 0.5)};
     {

@@ -21,17 +21,6 @@ using bench_support::install_cube;
 
 namespace {
 
-sq3::type_impurity_param impurity(int number, int type) {
-    sq3::type_impurity_param p;
-    p.impurity_number = number;
-    p.type_number = type;
-    p.typec = type == 1 ? "n-type" : "p-type";
-    p.number_of_levels = 1;
-    p.levelsv = {0.01};
-    p.degeneraciesv = {2};
-    return p;
-}
-
 sq3::type_doping_function function(int imp, double c, int b, std::vector<double> params) {
     sq3::type_doping_function f;
     f.impurity_number = imp;
@@ -52,7 +41,7 @@ int main() {
         sq3::out::capture cap;
         sq3::generate_mesh_module::generate_mesh();
     }
-    sq3::mod_impurity_param::para_impurities = {impurity(1, 1), impurity(2, 2)};
+    sq3::mod_impurity_param::para_impurities = {bench_support::impurity(1, 1), bench_support::impurity(2, 2)};
     std::vector<sq3::type_doping_function> f = {function(1, 0.01, 1, {}),
                                                 function(2, 1.0, 2, {50.0, 10.0, 0.0, 1.0}),
                                                 function(1, 0.5, 3, {30.0, 5.0, 0.0, 1.0})};

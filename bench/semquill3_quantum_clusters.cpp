@@ -6,66 +6,25 @@
 // Usage: bench_semquill3_quantum_clusters [points per axis]
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/common_input_parser/get_domain_info.hpp"
-#include "input_parser/d_read_and_analyze_input.hpp"
-#include "input_parser/grid/module_common_grid_conversion.hpp"
-#include "input_parser/grid/module_get_grid_info.hpp"
 #include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
-#include "input_parser/read_and_analyze_input.hpp"
-#include "input_parser/region_cluster/mod_check_regions.hpp"
+#include "sq3_region_input.hpp"
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-const char* const quantum_regions = R"(
-$quantum-regions
- region-number = 1  base-geometry = cuboid  region-priority = 1
-   x-coordinates = 0d0 100d0  y-coordinates = 0d0 100d0  z-coordinates = 0d0 20d0
- region-number = 2  base-geometry = cuboid  region-priority = 2
-   x-coordinates = 0d0 100d0  y-coordinates = 0d0 100d0  z-coordinates = 20d0 25d0
- region-number = 3  base-geometry = obelisk  region-priority = 3
-   base-coordinates = 20d0 80d0 20d0 80d0 25d0 25d0  top-coordinates = 30d0 70d0 30d0 70d0 40d0 40d0
- region-number = 4  base-geometry = cone  region-priority = 4
-   base-coordinates = 10d0 40d0 10d0 40d0 25d0 25d0  top-coordinates = 15d0 35d0 15d0 35d0 35d0 35d0
- region-number = 5  base-geometry = semiellipsoid  region-priority = 4
-   base-coordinates = 50d0 90d0 10d0 50d0 25d0 25d0  top-coordinates = 70d0 30d0 45d0
- region-number = 6  base-geometry = hexagonal-obelisk  region-priority = 5
-   base-coordinates = 60d0 90d0 60d0 90d0 25d0 25d0  top-coordinates = 65d0 85d0 65d0 85d0 50d0 50d0
- region-number = 7  base-geometry = triangular-prism  region-priority = 6
-   corner-coordinates = 0d0 0d0 60d0  40d0 0d0 60d0  0d0 40d0 60d0  0d0 0d0 80d0  40d0 0d0 80d0  0d0 40d0 80d0
- region-number = 8  base-geometry = cuboid  region-priority = 7
-   x-coordinates = 40d0 60d0  y-coordinates = 40d0 60d0  z-coordinates = 40d0 100d0
- region-number = 9  base-geometry = cone  region-priority = 2
-   base-coordinates = 0d0 100d0 0d0 100d0 80d0 80d0  top-coordinates = 25d0 75d0 25d0 75d0 100d0 100d0
- region-number = 10 base-geometry = obelisk  region-priority = 8
-   base-coordinates = 0d0 30d0 70d0 100d0 0d0 0d0  top-coordinates = 5d0 25d0 75d0 95d0 10d0 10d0
-$end_quantum-regions
-)";
+const std::string quantum_regions =
+    "\n$quantum-regions\n" + std::string(bench_support::cube_shapes) + "$end_quantum-regions\n";
 
 std::string input(int n) {
-    // Planes every 100/n nm.
-    const std::string nodes = std::to_string(n - 1);
-    std::string grid = "$grid-specification\n";
-    for (const char* a : {"x", "y", "z"})
-        grid += std::string(" ") + a + "-grid-lines = 0d0 100d0 " + a + "-nodes = " + nodes + " " + a +
-                "-grid-factors = 1d0\n";
-    grid += "$end_grid-specification\n";
-    return "$simulation-dimension dimension = 3 orientation = 1 1 1 $end_simulation-dimension\n"
-           "$domain-coordinates x-coordinates = 0d0 100d0 y-coordinates = 0d0 100d0 z-coordinates = 0d0 "
-           "100d0\n"
-           "$end_domain-coordinates\n"
+    return std::string(bench_support::cube_domain) +
            "$regions region-number = 1 base-geometry = cuboid region-priority = 1\n"
            " x-coordinates = 0d0 100d0 y-coordinates = 0d0 100d0 z-coordinates = 0d0 100d0 $end_regions\n" +
-           std::string(quantum_regions) + grid +
+           quantum_regions + bench_support::cube_grid(n) +
            "$quantum-cluster\n"
            " cluster-number = 1 region-numbers = 1 2\n"
            " cluster-number = 2 region-numbers = 3 4 5 6\n"
@@ -78,31 +37,17 @@ std::string input(int n) {
 int main(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
     const int n = argc > 1 ? std::atoi(argv[1]) : 200;
-    const fs::path dir = fs::temp_directory_path() / "bench_semquill3_quantum_clusters";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
-        fs::copy_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / name, dir / name);
-    std::ofstream(dir / "bench.in") << input(n);
-    fs::current_path(dir);
+    const std::filesystem::path dir =
+        bench_support::enter_work_dir("bench_semquill3_quantum_clusters", input(n));
 
     double read_s = 0.0, place_s = 0.0;
     std::string log;
     try {
         sq3::out::capture cap;
         const auto t0 = clock::now();
-        sq3::read_and_analyze_input("bench.in", true, false);
-        sq3::d_read_and_analyze_input("database.in", true);
-        sq3::domain_boundaries_type borders;
-        sq3::get_domain_info(borders);
-        int number_of_regions = 0;
-        std::vector<int> numbers, priorities;
-        std::vector<sq3::region_planes_type> planes;
-        sq3::mod_check_regions::check_regions(borders, number_of_regions, numbers, priorities, planes);
-        sq3::module_get_grid_info::get_grid_info(borders, planes);
-        sq3::module_common_grid_conversion::init_common_grid_conversion();
+        const bench_support::region_input in = bench_support::read_regions_and_grid();
         const auto t1 = clock::now();
-        sq3::mod_get_quantum_clusters::get_quantum_clusters(borders);
+        sq3::mod_get_quantum_clusters::get_quantum_clusters(in.borders);
         const auto t2 = clock::now();
         read_s = std::chrono::duration<double>(t1 - t0).count();
         place_s = std::chrono::duration<double>(t2 - t1).count();
@@ -112,8 +57,7 @@ int main(int argc, char** argv) {
         sq3::out::print({"stopped:", e.message()});
         return 1;
     }
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(dir);
+    bench_support::leave_work_dir(dir);
 
     namespace qm = sq3::mod_qm_cluster_grid_points;
     const long long points = static_cast<long long>(n) * n * n;

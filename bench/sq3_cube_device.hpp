@@ -7,6 +7,7 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/doping/impurity_parameters.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/grid/mod_grid_planes.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
@@ -42,6 +43,19 @@ inline void install_cube(int n) {
     sq3::mod_input_scaling::n3d0 = 1.0;
     sq3::mod_input_scaling::e0 = 1.0;
     sq3::dimension::dimensionc = "3D";
+}
+
+// A donor (type 1) or acceptor (type 2) of one level 0.01 eV deep and
+// degeneracy 2, as the doped benchmarks put on the cube.
+inline sq3::type_impurity_param impurity(int number, int type) {
+    sq3::type_impurity_param p;
+    p.impurity_number = number;
+    p.type_number = type;
+    p.typec = type == 1 ? "n-type" : "p-type";
+    p.number_of_levels = 1;
+    p.levelsv = {0.01};
+    p.degeneraciesv = {2};
+    return p;
 }
 
 } // namespace bench_support

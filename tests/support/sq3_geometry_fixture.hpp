@@ -59,17 +59,28 @@ class GeometryTest : public sq3_reader_fixture {
 
     GeometryTest() : sq3_reader_fixture("geometry_") {}
 
-    // Parses the input and the database, then runs the readers up to `last`.
-    outcome run(const std::string& input, stage last) {
-        write("keywords.in", geometry_keywords());
+    // Writes the keyword definitions, the shipped database keys, `database`
+    // and the input as "test.in".
+    void write_inputs(const std::string& keywords, const std::string& input) {
+        write("keywords.in", keywords);
         write("db_keys.in", shipped_data_file("db_keys.in"));
         write("database.in", database);
         write("test.in", input);
+    }
+
+    // Parses the files write_inputs wrote.
+    static void parse_inputs() {
+        sq3::read_and_analyze_input("test.in", true, false);
+        sq3::d_read_and_analyze_input("database.in", true);
+    }
+
+    // Parses the input and the database, then runs the readers up to `last`.
+    outcome run(const std::string& input, stage last) {
+        write_inputs(geometry_keywords(), input);
         outcome r;
         sq3::out::capture cap;
         try {
-            sq3::read_and_analyze_input("test.in", true, false);
-            sq3::d_read_and_analyze_input("database.in", true);
+            parse_inputs();
             r.out = cap.str(); // the readers' own lines follow
             const auto parsed = r.out.size();
             run_stages(last);

@@ -7,6 +7,7 @@
 #include "input_parser/mod_labels.hpp"
 #include "input_parser/quantum_cluster/mod_check_quantum_regions.hpp"
 #include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
+#include "input_parser/region_cluster/cluster_entries.hpp"
 #include "input_parser/text_util.hpp"
 
 #include <algorithm>
@@ -19,14 +20,6 @@ namespace {
 using block_entries::entries;
 
 constexpr std::string_view keyword = "$quantum-cluster";
-const std::string dashes60(60, '-');
-
-void list_line(std::initializer_list<out::item> head, const std::vector<int>& values) {
-    std::vector<out::item> items(head);
-    for (int v : values)
-        items.emplace_back(v);
-    out::line(fortran_format::free_format(items));
-}
 
 std::string routine_padded() {
     std::string r = "check_quantum_clusters";
@@ -48,26 +41,12 @@ void check_quantum_clusters(const std::vector<int>& quantum_region_priorities, i
     n = 0;
     quareg_to_cluster.clear();
     // Counting: no number below 1; the count and the highest number.
-    long long count = 0, highest = 0;
-    for (entries e(keyword); e.next();) {
-        int c = 0;
-        if (!e.get("cluster-number", c)) break;
-        if (c < 1) {
-            out::line("");
-            out::print({"ERROR in $quantum-cluster, specifier = cluster-number."});
-            out::print({"Cluster-number must be > 0"});
-            out::print({"Wrong input was found in line number = ", e.line()});
-            out::line("");
-            stop();
-        }
-        ++count;
-        highest = std::max<long long>(highest, c);
-    }
-    if (count == 0) return;
-    n = static_cast<int>(count);
+    const cluster_entries::entry_count counted =
+        cluster_entries::count_numbers({keyword, "cluster-number", "Cluster-number"});
+    if (counted.count == 0) return;
+    n = static_cast<int>(counted.count);
 
-    // Numbering: exactly 1 .. n, each once. A highest number above n leaves
-    // a gap for sure, so the flags are never sized by it.
+    // Numbering: exactly 1 .. n, each once.
     std::vector<int> cluster_numbers;
     cluster_numbers.reserve(static_cast<std::size_t>(n));
     for (entries e(keyword); e.next() && static_cast<int>(cluster_numbers.size()) < n;) {
@@ -75,80 +54,24 @@ void check_quantum_clusters(const std::vector<int>& quantum_region_priorities, i
         e.get("cluster-number", c);
         cluster_numbers.push_back(c);
     }
-    bool complete = highest <= count;
-    if (complete) {
-        std::vector<bool> logical_vector_mask(static_cast<std::size_t>(n), false);
-        for (int c : cluster_numbers)
-            at1(logical_vector_mask, c) = true;
-        complete = std::find(logical_vector_mask.begin(), logical_vector_mask.end(), false) ==
-                   logical_vector_mask.end();
-    }
-    if (!complete) {
+    if (!cluster_entries::covers_one_to(cluster_numbers, n)) {
         out::line("");
         out::print({"ERROR in $quantum-cluster - clusters are missing or "});
         out::print({"multiply defined "});
         out::print({"Ordering of numbers must be possible in a natural"});
         out::print({"unique and ascending way (1,2,3,4...). "});
         out::print({"Cluster numbers you have defined are:"});
-        list_line({}, cluster_numbers);
+        cluster_entries::int_list_line({}, cluster_numbers);
         out::line("");
         stop();
     }
 
     // Assignment of the regions.
-    const int regions = static_cast<int>(quantum_region_priorities.size());
-    std::vector<int> region_numbers(static_cast<std::size_t>(regions));
+    std::vector<int> region_numbers(quantum_region_priorities.size());
     std::iota(region_numbers.begin(), region_numbers.end(), 1);
-    quareg_to_cluster.assign(static_cast<std::size_t>(regions), 0);
-    for (entries e(keyword); e.next();) {
-        int c = 0;
-        e.get("cluster-number", c);
-        const std::vector<int>* list = nullptr;
-        if (!e.get("region-numbers", list)) continue;
-        const int line = e.line();
-        for (int v : *list) {
-            if (v < 1 || v > regions) {
-                out::line("");
-                out::print({dashes60});
-                out::print({"ERROR: Who in the hell is region no. ", v, " ?"});
-                list_line({"Region numbers I know are: "}, region_numbers);
-                out::print({"Give me a hint what you are talking about!"});
-                out::print({"The quantum-cluster to which this alien should belong is  "});
-                out::print({"cluster no. ", c});
-                out::print({"You wrote this crazy input in line number = ", line});
-                place_lines();
-                out::print({dashes60});
-                out::line("");
-                stop();
-            }
-            int& owner = at1(quareg_to_cluster, v);
-            if (owner == 0) {
-                owner = c;
-            } else if (owner == c) {
-                out::line("");
-                out::print({dashes60});
-                out::print({"WARNING:  Multiple assignment of region ", v, " to"});
-                out::print({"quantum cluster no. ", c});
-                out::print({"Don`t sleep when you type your input!"});
-                out::print({"You wrote this crazy input in line number = ", line});
-                place_lines();
-                out::print({dashes60});
-                out::line("");
-            } else {
-                out::line("");
-                out::print({dashes60});
-                out::print({"ERROR: Assignment of one region to different clusters!"});
-                out::print({"Region no. ", v, " already assigned to cluster."});
-                out::print({"Region belongs to cluster no. ", owner});
-                out::print({"and (?) to quantum cluster no. ", c});
-                out::print({"Clean up your brain - drink a coffee - correct input file"});
-                place_lines();
-                out::print({dashes60});
-                out::line("");
-                stop();
-            }
-        }
-    }
+    cluster_entries::assign_regions({keyword, "The quantum-cluster to which this alien should belong is  ",
+                                     "quantum cluster no. ", place_lines},
+                                    region_numbers, quareg_to_cluster);
 
     // Coverage: every quantum region in a cluster.
     if (std::find(quareg_to_cluster.begin(), quareg_to_cluster.end(), 0) != quareg_to_cluster.end()) {
@@ -159,9 +82,9 @@ void check_quantum_clusters(const std::vector<int>& quantum_region_priorities, i
         unused.resize(62, ' ');
         out::print({unused});
         out::print({"Region numbers are:"});
-        list_line({}, region_numbers);
+        cluster_entries::int_list_line({}, region_numbers);
         out::print({"These regions belong to cluster numbers:"});
-        list_line({}, quareg_to_cluster);
+        cluster_entries::int_list_line({}, quareg_to_cluster);
         out::print({"Zeros indicate quantum regions not in use."});
         out::print({"This is probably an error in your input file."});
         stop();

@@ -5,6 +5,7 @@
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/quantum_cluster/mod_check_quantum_regions.hpp"
+#include "input_parser/region_cluster/cluster_entries.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
 #include "input_parser/region_cluster/region_shape_checks.hpp"
 
@@ -48,21 +49,7 @@ void check_quantum_regions(const domain_boundaries_type& domain_borders,
     mod_check_regions::get_defaults(minimum_priority);
 
     // Counting: no number below 1; the count C and the highest number M.
-    long long count = 0, highest = 0;
-    for (entries e(keyword); e.next();) {
-        int number = 0;
-        if (!e.get("region-number", number)) break;
-        if (number < 1) {
-            out::line("");
-            out::print({"ERROR in $quantum-regions, specifier = region-number."});
-            out::print({"region-number must be > 0"});
-            out::print({"Wrong input was found in line number = ", e.line()});
-            out::line("");
-            stop();
-        }
-        ++count;
-        highest = std::max<long long>(highest, number);
-    }
+    const auto [count, highest] = cluster_entries::count_numbers({keyword, "region-number", "region-number"});
     quantum_region_priorities.clear();
     if (count == 0) return;
 

@@ -10,19 +10,16 @@
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
+#include "input_parser/region_cluster/cluster_entries.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
 #include "input_parser/text_util.hpp"
-
-#include <fstream>
 
 namespace sq3::mod_cluster_quantum_regions {
 
 namespace {
 
 using block_entries::entries;
-using mod_cluster_regions::base_geometry;
 using mod_cluster_regions::region_shape;
-namespace masks = module_common_masks;
 namespace conv = module_common_grid_conversion;
 namespace qm = mod_qm_cluster_grid_points;
 
@@ -30,80 +27,6 @@ constexpr std::string_view cluster_keyword = "$quantum-cluster";
 constexpr std::string_view regions_keyword = "$quantum-regions";
 constexpr std::string_view geometry_keyword = "$output-geometry";
 constexpr std::size_t text_width = 40; // the map-file name and "deactivate-cluster"
-
-// Every "$quantum-regions" entry as the point tests need it, by region
-// number, read in one walk: the values in the order of the geometry's list.
-std::vector<region_shape> read_shapes(const mod_cluster_regions::base_geometry_names& names,
-                                      const std::array<int, 6>& list_sizes,
-                                      const std::vector<int>& priorities) {
-    std::vector<region_shape> shapes(priorities.size());
-    for (entries e(regions_keyword); e.next();) {
-        region_shape s;
-        e.get("region-number", s.number);
-        e.get("base-geometry", s.name);
-        s.name = std::string(input_parser::rtrim(s.name));
-        s.geometry = mod_cluster_regions::geometry_of(names, s.name);
-        s.values.assign(static_cast<std::size_t>(at1(list_sizes, mod_cluster_regions::list_of(s.geometry))),
-                        0.0);
-        std::size_t at = 0;
-        auto copy = [&](std::string_view spec) {
-            const std::vector<double>* v = nullptr;
-            if (!e.get(spec, v)) return;
-            for (double x : *v)
-                if (at < s.values.size()) s.values[at++] = x;
-        };
-        switch (s.geometry) {
-        case base_geometry::box_1d:
-        case base_geometry::box_2d:
-        case base_geometry::box_3d:
-            for (int i = 0; i < masks::domain_dimension; ++i) {
-                static constexpr const char* axis_spec[] = {"x-coordinates", "y-coordinates",
-                                                            "z-coordinates"};
-                copy(axis_spec[masks::mask_domain_to_xyz[static_cast<std::size_t>(i)] - 1]);
-            }
-            break;
-        case base_geometry::triangle:
-        case base_geometry::triangular_prism:
-            copy("corner-coordinates");
-            break;
-        case base_geometry::semi_ellipse:
-            copy("semi-ellipse-base");
-            copy("semi-ellipse-top");
-            break;
-        default: // semiellipsoid and the three plane-pair solids
-            copy("base-coordinates");
-            copy("top-coordinates");
-            break;
-        }
-        s.line = e.line();
-        s.priority = at1(priorities, s.number);
-        at1(shapes, s.number) = std::move(s);
-    }
-    return shapes;
-}
-
-void write_map_file(const std::string& name, const std::vector<int>& belongs) {
-    std::ofstream f(name, std::ios::trunc);
-    auto failed = [&]() {
-        out::print({input_parser::cat("Error in OPEN for output file >", name, "< containing ")});
-        out::print({"quantum cluster numbers on grid!"});
-        stop();
-    };
-    if (!f) failed();
-    for (int s : conv::grid_size)
-        f << ' ' << fortran_format::format_i(s, 5);
-    f << '\n';
-    const int dim = masks::domain_dimension;
-    std::array<double, 3> x{};
-    for (std::size_t p = 0; p < belongs.size(); ++p) {
-        conv::get_geo_coordinates(x, static_cast<int>(p + 1));
-        f << ' ' << fortran_format::format_i(belongs[p], 3);
-        for (int d = 0; d < dim; ++d)
-            f << ' ' << fortran_format::format_e(x[static_cast<std::size_t>(d)], 16, 6);
-        f << '\n';
-    }
-    if (!f) failed();
-}
 
 } // namespace
 
@@ -142,18 +65,10 @@ void cluster_quantum_regions(const domain_boundaries_type& /*domain_borders*/,
     }
 
     // Constant Fermi levels of electrons, then holes.
-    static constexpr std::string_view level_spec[] = {"apply-constant-el-Fermi-level",
-                                                      "apply-constant-hl-Fermi-level"};
-    for (std::size_t carrier = 0; carrier < 2; ++carrier) {
-        auto& levels = qm::fermilevelconstantchargev[carrier].fermi_levelv;
-        levels.assign(static_cast<std::size_t>(n), 0.0);
-        for (entries e(cluster_keyword); e.next();) {
-            int c = 0;
-            e.get("cluster-number", c);
-            double value = 0.0;
-            if (e.get(level_spec[carrier], value)) at1(levels, c) = value;
-        }
-    }
+    cluster_entries::read_cluster_levels(cluster_keyword, "apply-constant-el-Fermi-level", n,
+                                         qm::fermilevelconstantchargev[0].fermi_levelv);
+    cluster_entries::read_cluster_levels(cluster_keyword, "apply-constant-hl-Fermi-level", n,
+                                         qm::fermilevelconstantchargev[1].fermi_levelv);
 
     // The regions in ascending priority; among equal priorities the one
     // placed later takes the point over.
@@ -162,7 +77,10 @@ void cluster_quantum_regions(const domain_boundaries_type& /*domain_borders*/,
         n_mat *= s;
     std::vector<int> belongs_to_region(static_cast<std::size_t>(n_mat), 0);
     std::vector<int> holding_priority(static_cast<std::size_t>(n_mat), minimum_priority);
-    const std::vector<region_shape> shapes = read_shapes(names, list_sizes, quantum_region_priorities);
+    std::vector<region_shape> shapes = cluster_entries::read_shapes(
+        regions_keyword, names, list_sizes, static_cast<int>(quantum_region_priorities.size()));
+    for (std::size_t r = 0; r < shapes.size(); ++r)
+        shapes[r].priority = quantum_region_priorities[r];
     std::vector<int> order;
     if (!quantum_region_priorities.empty()) conv::indexi(quantum_region_priorities, order);
     for (int r : order)
@@ -209,7 +127,8 @@ void cluster_quantum_regions(const domain_boundaries_type& /*domain_borders*/,
             input_parser::too_long_input("value", block_entries::input_file(), output.line(),
                                          geometry_keyword, "quantum-cluster-numbers", text_width,
                                          file.size());
-        write_map_file(std::string(input_parser::trim(file)), belongs);
+        cluster_entries::write_cluster_map(std::string(input_parser::trim(file)), belongs,
+                                           "quantum cluster numbers on grid!");
     }
 }
 

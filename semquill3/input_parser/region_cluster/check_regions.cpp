@@ -6,6 +6,7 @@
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/region_cluster/cluster_entries.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
 #include "input_parser/region_cluster/region_shape_checks.hpp"
 #include "input_parser/text_util.hpp"
@@ -41,21 +42,8 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
 
     block_entries::require_keyword<int>(keyword, "region-number");
     // Numbers: none below 1; the count N and the largest number M.
-    int number = 0;
-    long long n_entries = 0, largest = 0;
-    for (entries e(keyword); e.next();) {
-        e.get("region-number", number);
-        if (number < 1) {
-            out::line("");
-            out::print({"ERROR in $regions, specifier = region-number."});
-            out::print({"region-number must be > 0"});
-            out::print({"Wrong input was found in line number = ", e.line()});
-            out::line("");
-            stop();
-        }
-        ++n_entries;
-        largest = std::max<long long>(largest, number);
-    }
+    const auto [n_entries, largest] =
+        cluster_entries::count_numbers({keyword, "region-number", "region-number"});
     const int n = static_cast<int>(n_entries);
 
     // Numbers and priorities.
@@ -63,6 +51,7 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
     region_priorities.assign(static_cast<std::size_t>(n + 1), 0);
     int k = 0;
     for (entries e(keyword); e.next();) {
+        int number = 0;
         e.get("region-number", number);
         region_numbers[static_cast<std::size_t>(k)] = number;
         int priority = 0;
@@ -92,15 +81,7 @@ void check_regions(const domain_boundaries_type& domain_boundaries, int& number_
     }
     region_numbers[static_cast<std::size_t>(n)] = n + 1;
     region_priorities[static_cast<std::size_t>(n)] = 0;
-    bool gaps = largest > n_entries;
-    if (!gaps) {
-        std::vector<bool> logical_vector_mask(static_cast<std::size_t>(n + 1), false);
-        for (int r : region_numbers)
-            at1(logical_vector_mask, r) = true;
-        gaps = std::find(logical_vector_mask.begin(), logical_vector_mask.end(), false) !=
-               logical_vector_mask.end();
-    }
-    if (gaps) {
+    if (largest > n_entries || !cluster_entries::covers_one_to(region_numbers, n + 1)) {
         out::print({"ERROR in $region - regions are missing, number consecutively"});
         out::print({"Region numbers must be sortable as (1,2,3,4,.....) !"});
         out::print({"Region numbers you have defined are:"});

@@ -4,6 +4,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
+#include "input_parser/region_cluster/cluster_entries.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/text_util.hpp"
 
@@ -32,13 +33,6 @@ template <class Lines> [[noreturn]] void error(Lines lines) {
     out::line("");
     lines();
     stop();
-}
-
-void int_list_line(std::initializer_list<out::item> head, const std::vector<int>& values) {
-    std::vector<out::item> items(head);
-    for (int v : values)
-        items.emplace_back(v);
-    out::line(fortran_format::free_format(items));
 }
 
 // A text of the input entry the walk stands on; absent leaves `value` as it was.
@@ -114,7 +108,7 @@ void get_material_info(int number_of_clusters) {
             std::vector<int> numbers;
             for (const auto& r : info)
                 numbers.push_back(r.material_number);
-            int_list_line({"I've gotten '", "material-number", "'s = "}, numbers);
+            cluster_entries::int_list_line({"I've gotten '", "material-number", "'s = "}, numbers);
             out::print({"Zeros indicate missing material number"});
             out::print({"Most likely, you used a number twice."});
         });
@@ -221,7 +215,7 @@ void get_material_info(int number_of_clusters) {
         out::print({"material-model         = ", r.material_model});
         out::print({"material-model-number  = ", r.material_model_number});
         out::print({"material-type          = ", r.material_type});
-        int_list_line({"apply to clusters      = "}, r.cluster_numbers);
+        cluster_entries::int_list_line({"apply to clusters      = "}, r.cluster_numbers);
         if (r.material_model_number == 2 || r.material_model_number == 4)
             out::print({"alloy function         = ", r.alloy_function});
     }
@@ -260,7 +254,7 @@ void get_material_info(int number_of_clusters) {
     if (std::find(cluster_to_material.begin(), cluster_to_material.end(), 0) != cluster_to_material.end()) {
         error([&] {
             out::print({"ERROR: Found cluster(s) which consist of no material.        "});
-            int_list_line({"material numbers "}, cluster_to_material);
+            cluster_entries::int_list_line({"material numbers "}, cluster_to_material);
             out::print({"The positions with zeros are the cluster numbers which carry "});
             out::print({"no material information.                                     "});
         });

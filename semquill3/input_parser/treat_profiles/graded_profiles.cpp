@@ -39,6 +39,19 @@ double coordinate(const ar::type_linear& p, position r, std::string_view evaluat
     return at1(r, component);
 }
 
+// Where a position stands on the profile's span: the axis coordinate x, the
+// contents c1 and c2 at the span's ends, the distance d from its start and
+// the span's length.
+struct span_place {
+    double x, c1, c2, d, length;
+};
+
+span_place place_on_span(const ar::type_linear& p, position r, std::string_view evaluator) {
+    const double x = coordinate(p, r, evaluator);
+    return {x, p.xalloy_from_to[0], p.xalloy_from_to[1], x - p.vary_from_pos_to_pos[0],
+            p.vary_from_pos_to_pos[1] - p.vary_from_pos_to_pos[0]};
+}
+
 } // namespace
 
 using namespace mod_para_alloy;
@@ -48,22 +61,14 @@ double constant(int i) {
 }
 
 double linear(int i, position r) {
-    const auto& p = at1(para_linear, i);
-    const double x = coordinate(p, r, "linear.");
-    const double c1 = p.xalloy_from_to[0], c2 = p.xalloy_from_to[1];
-    const double d = x - p.vary_from_pos_to_pos[0];
-    const double length = p.vary_from_pos_to_pos[1] - p.vary_from_pos_to_pos[0];
+    const auto [x, c1, c2, d, length] = place_on_span(at1(para_linear, i), r, "linear.");
     if (d <= 0.0) return c1;
     if (d >= length) return c2;
     return c1 + (c2 - c1) / length * d;
 }
 
 double parabolic(int i, position r) {
-    const auto& p = at1(para_parabolic, i);
-    const double x = coordinate(p, r, "parabolic.");
-    const double c1 = p.xalloy_from_to[0], c2 = p.xalloy_from_to[1];
-    const double d = x - p.vary_from_pos_to_pos[0];
-    const double length = p.vary_from_pos_to_pos[1] - p.vary_from_pos_to_pos[0];
+    const auto [x, c1, c2, d, length] = place_on_span(at1(para_parabolic, i), r, "parabolic.");
     if (d <= 0.0 || d >= length) return c2;
     const double h = length * 0.5;
     return c1 + (c2 - c1) / (h * h) * (d - h) * (d - h);
@@ -71,10 +76,7 @@ double parabolic(int i, position r) {
 
 double fermifunctionalloyprofile(int i, position r) {
     const auto& p = at1(para_fermifunction, i);
-    const double x = coordinate(p, r, "FermiFunctionAlloyProfile.");
-    const double c1 = p.xalloy_from_to[0], c2 = p.xalloy_from_to[1];
-    const double d = x - p.vary_from_pos_to_pos[0];
-    const double length = p.vary_from_pos_to_pos[1] - p.vary_from_pos_to_pos[0];
+    const auto [x, c1, c2, d, length] = place_on_span(p, r, "FermiFunctionAlloyProfile.");
     if (d <= 0.0) return c1;
     if (d >= length) return c2;
     const double lambda = p.fermi_function_lambda;

@@ -3,6 +3,8 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "five_point_band.hpp"
+#include "sanitizer.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
@@ -19,17 +21,7 @@ namespace {
 using namespace sq3;
 using namespace sq3::bicg_templates;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized_build = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized_build = true;
-#else
-constexpr bool sanitized_build = false;
-#endif
-#else
-constexpr bool sanitized_build = false;
-#endif
+using test_support::sanitized_build;
 
 // A dense matrix as the caller's product, counting its calls.
 struct dense_operator {
@@ -232,18 +224,9 @@ TEST(Bicgstab, ConvectionDiffusionAgainstBandSolve) {
     if (!sanitized_build) EXPECT_LT(seconds, 1.0);
 
     // The same operator in LAPACK band form, bandwidth m each side.
-    const int kl = m, ku = m, ldab = 2 * kl + ku + 1;
-    std::vector<double> ab(static_cast<std::size_t>(ldab) * n, 0.0);
-    auto put = [&](int r, int c, double v) { ab[static_cast<std::size_t>(kl + ku + r - c + c * ldab)] = v; };
-    for (int j = 0; j < m; ++j)
-        for (int i = 0; i < m; ++i) {
-            const int k = idx(i, j);
-            put(k, k, 4);
-            if (i > 0) put(k, k - 1, west);
-            if (i < m - 1) put(k, k + 1, east);
-            if (j > 0) put(k, k - m, south);
-            if (j < m - 1) put(k, k + m, north);
-        }
+    five_point_band band(m, east, west, north, south);
+    const int kl = band.kl, ku = band.ku, ldab = band.ldab;
+    std::vector<double>& ab = band.ab;
     std::vector<lapack_int> ipiv(n);
     std::vector<double> direct = b;
     ASSERT_EQ(LAPACKE_dgbsv(LAPACK_COL_MAJOR, n, kl, ku, 1, ab.data(), ldab, ipiv.data(), direct.data(), n),

@@ -1,7 +1,9 @@
 #include "numerical_library/templates/qmr_ducpl.hpp"
 
 #include "common/run_state.hpp"
+#include "five_point_band.hpp"
 #include "numerical_library/matrix_view.hpp"
+#include "sanitizer.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
@@ -23,17 +25,7 @@ namespace {
 using namespace sq3;
 using namespace sq3::qmr_ducpl;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized_build = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized_build = true;
-#else
-constexpr bool sanitized_build = false;
-#endif
-#else
-constexpr bool sanitized_build = false;
-#endif
+using test_support::sanitized_build;
 
 // y := A x (transposed: y := A^T x) for vectors of length n.
 using product = std::function<void(bool transposed, const double* x, double* y)>;
@@ -485,20 +477,9 @@ TEST(QmrDucpl, ConvectionDiffusionAgainstBandSolve) {
     EXPECT_EQ(r.products, r.transposed_products + rejected + r.limit);
 
     // The same operator (without the scaling) in LAPACK band form.
-    const int kl = m, ku = m, ldab = 2 * kl + ku + 1;
-    std::vector<double> ab(static_cast<std::size_t>(ldab) * n, 0.0);
-    auto put = [&](int row, int c, double v) {
-        ab[static_cast<std::size_t>(kl + ku + row - c + c * ldab)] = v;
-    };
-    for (int j = 0; j < m; ++j)
-        for (int i = 0; i < m; ++i) {
-            const int k = idx(i, j);
-            put(k, k, 4);
-            if (i > 0) put(k, k - 1, west);
-            if (i < m - 1) put(k, k + 1, east);
-            if (j > 0) put(k, k - m, south);
-            if (j < m - 1) put(k, k + m, north);
-        }
+    five_point_band band(m, east, west, north, south);
+    const int kl = band.kl, ku = band.ku, ldab = band.ldab;
+    std::vector<double>& ab = band.ab;
     const double anorm = LAPACKE_dlangb(LAPACK_COL_MAJOR, '1', n, kl, ku, ab.data() + kl, ldab);
     std::vector<lapack_int> ipiv(n);
     std::vector<double> direct = b;

@@ -4,11 +4,11 @@
 // shipped keyword definitions and database. The materials are set directly
 // (as the material input leaves them), the input holds only the profiles.
 #include "input_parser/alloy/alloy_records.hpp"
-#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/read_profile_parameters/read_alloy_info.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/treat_profiles/mod_alloy.hpp"
 
+#include "simulated_axes.hpp"
 #include "sq3_reader_fixture.hpp"
 
 #include <cmath>
@@ -23,7 +23,6 @@ namespace {
 namespace mi = sq3::module_type_material_info;
 namespace pc = sq3::mod_para_constant;
 namespace pa = sq3::mod_para_alloy;
-namespace masks = sq3::module_common_masks;
 
 struct material {
     int model;            // 1 zb binary, 2 zb ternary, ...
@@ -58,21 +57,6 @@ class AlloyInput : public sq3_reader_fixture {
   protected:
     // Database text replaced before it is read ("" for the shipped one).
     std::string db_from, db_to;
-
-    // Simulated axes, e.g. "x", "xy", "xyz".
-    static void simulate(const std::string& axes) {
-        masks::simulation_orientation = {0, 0, 0};
-        masks::mask_xyz_to_domain = {0, 0, 0};
-        masks::mask_domain_to_xyz.clear();
-        int d = 0;
-        for (const char a : axes) {
-            const int i = a - 'x';
-            masks::simulation_orientation[i] = 1;
-            masks::mask_xyz_to_domain[i] = ++d;
-            masks::mask_domain_to_xyz.push_back(i + 1);
-        }
-        masks::domain_dimension = d;
-    }
 
     // Reads the database and `entries` as the body of "$alloy-function"
     // (none when empty), with the materials and simulated axes given, then

@@ -2,11 +2,11 @@
 // directly: each case is checked against the profile's formula worked out
 // by hand, and the evaluators' stops against their messages.
 #include "input_parser/alloy/alloy_records.hpp"
-#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/treat_profiles/mod_alloy.hpp"
 
 #include "common/run_state.hpp"
 
+#include "simulated_axes.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -21,24 +21,8 @@ namespace {
 
 namespace ar = sq3::alloy_records;
 namespace pa = sq3::mod_para_alloy;
-namespace masks = sq3::module_common_masks;
 using test_support::contains;
 constexpr double pi = std::numbers::pi;
-
-// Simulated axes, e.g. "x", "xz", "xyz".
-void simulate(const std::string& axes) {
-    masks::simulation_orientation = {0, 0, 0};
-    masks::mask_xyz_to_domain = {0, 0, 0};
-    masks::mask_domain_to_xyz.clear();
-    int d = 0;
-    for (const char a : axes) {
-        const int i = a - 'x';
-        masks::simulation_orientation[i] = 1;
-        masks::mask_xyz_to_domain[i] = ++d;
-        masks::mask_domain_to_xyz.push_back(i + 1);
-    }
-    masks::domain_dimension = d;
-}
 
 template <int N>
 ar::type_gaussian<N> gauss(std::array<double, N> center, std::array<double, N> width,

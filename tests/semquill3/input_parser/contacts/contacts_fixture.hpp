@@ -39,16 +39,12 @@ class ContactsTest : public GeometryTest {
         if (!contacts.empty())
             dev.extra += "$poisson-boundary-conditions\n" + contacts + "\n$end_poisson-boundary-conditions\n";
         if (!sweeps.empty()) dev.extra += "$voltage-sweep\n" + sweeps + "\n$end_voltage-sweep\n";
-        write("keywords.in", geometry_keywords() + "\n" + contact_keywords);
-        write("db_keys.in", shipped_data_file("db_keys.in"));
-        write("database.in", database);
-        write("test.in", dev.text());
+        write_inputs(geometry_keywords() + "\n" + contact_keywords, dev.text());
         outcome r;
         sq3::out::capture cap;
         std::size_t parsed = 0;
         try {
-            sq3::read_and_analyze_input("test.in", true, false);
-            sq3::d_read_and_analyze_input("database.in", true);
+            parse_inputs();
             run_stages(stage::materials);
             parsed = cap.str().size();
             sq3::module_get_poisson_clusters::get_poisson_clusters();

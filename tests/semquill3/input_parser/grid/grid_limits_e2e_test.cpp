@@ -5,6 +5,7 @@
 // its repeated warnings cut short. The child's processor time and address
 // space are capped, so that a run that loops or allocates without end fails
 // the test instead of stalling the machine.
+#include "sanitizer.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,7 @@ namespace {
 // Under the address sanitizer the program reserves far more address space
 // than it uses, so no address-space cap is set and the resident size is not
 // compared.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
+constexpr bool address_sanitizer = test_support::sanitized_build;
 
 const fs::path inputs = fs::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "input_parser" / "grid" / "inputs";
 

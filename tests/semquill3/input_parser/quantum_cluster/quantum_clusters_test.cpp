@@ -14,18 +14,6 @@ std::vector<int> points_of(int cluster) {
     return qm::qm_cluster_grid_points.at(static_cast<std::size_t>(cluster - 1)).grid_points;
 }
 
-// Expects the lines in this order (others may lie between them).
-void expect_lines_in_order(const std::string& out, const std::vector<std::string>& expected,
-                           const std::string& what) {
-    const auto all = lines_of(out);
-    auto at = all.begin();
-    for (const auto& l : expected) {
-        at = std::find(at, all.end(), l);
-        EXPECT_NE(at, all.end()) << what << ": [" << l << "]\n" << out;
-        if (at == all.end()) return;
-    }
-}
-
 } // namespace
 
 TEST_F(QuantumTest, OneRegionOverTheWholeDeviceWithMapFile) {

@@ -8,7 +8,10 @@
 
 #include "sq3_geometry_fixture.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 inline std::string quantum_keywords() {
     const std::string all = shipped_data_file("keywords.in");
@@ -31,6 +34,18 @@ inline device quantum_device(int cells = 500, const std::string& extra = "") {
     return dev;
 }
 
+// Expects the lines in this order in `out` (others may lie between them).
+inline void expect_lines_in_order(const std::string& out, const std::vector<std::string>& expected,
+                                  const std::string& what) {
+    const auto all = lines_of(out);
+    auto at = all.begin();
+    for (const auto& l : expected) {
+        at = std::find(at, all.end(), l);
+        EXPECT_NE(at, all.end()) << what << ": [" << l << "]\n" << out;
+        if (at == all.end()) return;
+    }
+}
+
 inline std::string quantum_regions(const std::string& body) {
     return "$quantum-regions\n" + body + "\n$end_quantum-regions\n";
 }
@@ -46,16 +61,12 @@ class QuantumTest : public GeometryTest {
     // `reader` (by default the quantum-cluster input); returns what the
     // reader printed.
     outcome run_quantum(const std::string& input, const std::function<void()>& reader = {}) {
-        write("keywords.in", quantum_keywords() + extra_keywords);
-        write("db_keys.in", shipped_data_file("db_keys.in"));
-        write("database.in", database);
-        write("test.in", input);
+        write_inputs(quantum_keywords() + extra_keywords, input);
         outcome r;
         sq3::out::capture cap;
         std::size_t parsed = 0;
         try {
-            sq3::read_and_analyze_input("test.in", true, false);
-            sq3::d_read_and_analyze_input("database.in", true);
+            parse_inputs();
             sq3::mod_labels::warningflagl = warnings;
             run_stages(stage::materials);
             parsed = cap.str().size();

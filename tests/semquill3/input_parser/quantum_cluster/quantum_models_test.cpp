@@ -28,17 +28,6 @@ device with_models(const std::string& blocks, const std::string& cluster_options
                 quantum_cluster("cluster-number = 1 region-numbers = 1 " + cluster_options) + blocks);
 }
 
-void expect_lines_in_order(const std::string& out, const std::vector<std::string>& expected,
-                           const std::string& what) {
-    const auto all = lines_of(out);
-    auto at = all.begin();
-    for (const auto& l : expected) {
-        at = std::find(at, all.end(), l);
-        EXPECT_NE(at, all.end()) << what << ": [" << l << "]\n" << out;
-        if (at == all.end()) return;
-    }
-}
-
 } // namespace
 
 class QuantumModelTest : public QuantumTest {
