@@ -448,7 +448,7 @@ template <class T> void Discretization<T>::discretize() {
     releaseLists();
 }
 
-template <class T> void Discretization<T>::setDirichletRhsArrays() {
+template <class T> void Discretization<T>::setDirichletRhsArrays() requires std::same_as<T, double> {
     dirichletRows.clear();
     dirichletCols.clear();
     dirichletCoefs.clear();
@@ -484,11 +484,7 @@ template <class T> void Discretization<T>::setDirichletRhsArrays() {
                             const int col = (q[0] - 1) + nx * ((q[1] - 1) + ny * (q[2] - 1)) + N * (b - 1);
                             const bool pOrdinary = dirichletGrid(x, y, z) > 0;
                             const bool qOrdinary = dirichletGrid(q[0], q[1], q[2]) > 0;
-                            double value;
-                            if constexpr (std::is_same_v<T, double>)
-                                value = out(x, y, z);
-                            else
-                                value = out(x, y, z).real();
+                            const double value = out(x, y, z);
                             if (pOrdinary && !qOrdinary) {
                                 dirichletRows.push_back(row);
                                 dirichletCols.push_back(col);
@@ -506,7 +502,9 @@ template <class T> void Discretization<T>::setDirichletRhsArrays() {
     dirichletRecorded_ = true;
 }
 
-template <class T> void Discretization<T>::setDirichletRhs(Array<double>& rhs, const Array<double>& values) {
+template <class T>
+void Discretization<T>::setDirichletRhs(Array<double>& rhs,
+                                        const Array<double>& values) requires std::same_as<T, double> {
     const long long total = (long long)gridSize[0] * gridSize[1] * gridSize[2] * nBlock;
     if (rhs.size() != total || values.size() != total)
         stop("Discretization<TYPE>::setDirichletRhs(): Illegal size of input array");
@@ -520,6 +518,38 @@ template <class T> void Discretization<T>::setDirichletRhs(Array<double>& rhs, c
     std::fill(rhs.data(), rhs.data() + rhs.size(), 0.0);
     for (std::size_t k = 0; k < dirichletRows.size(); ++k)
         rhs[dirichletRows[k]] -= values[dirichletCols[k]] * dirichletCoefs[k];
+}
+
+template <class T>
+void Discretization<T>::allocParamGrid(Array<double>& array) requires std::same_as<T, complex8> {
+    if (nMatParam < 1) stop("allocParamGrid(): number of material parameters has not been set");
+    allocMatArray(array, nDim, gridSize, nMatParam, true);
+    std::fill(array.data(), array.data() + array.size(), 0.0);
+}
+
+template <class T>
+void Discretization<T>::initialize(Array<double>& sim,
+                                   Array<double>& mat) requires std::same_as<T, complex8> {
+    setGrids(sim, mat);
+    setupSparse();
+    discretize();
+    if (!invBoxVol.hasData()) calcBoxFactors(invBoxVol, true, nDim, gridSize, boundary, gridVol);
+}
+
+template <class T>
+void Discretization<T>::calcBoxFactors(Array<double>& inv, bool takeRoot, int nDim, const int n[3],
+                                       const int bc[3], const Array<double>& vol) {
+    calcInvBoxVol(inv, nDim, n, vol);
+    if (!takeRoot && bc[0] != 4 && bc[1] != 4 && bc[2] != 4) return;
+    for (int z = 1; z <= n[2]; ++z)
+        for (int y = 1; y <= n[1]; ++y)
+            for (int x = 1; x <= n[0]; ++x) {
+                double v = inv(x, y, z);
+                if (bc[0] == 4 && (x == 1 || x == n[0])) v /= 2;
+                if (nDim >= 2 && bc[1] == 4 && (y == 1 || y == n[1])) v /= 2;
+                if (nDim == 3 && bc[2] == 4 && (z == 1 || z == n[2])) v /= 2;
+                inv(x, y, z) = takeRoot ? std::sqrt(v) : v;
+            }
 }
 
 template <class T> void Discretization<T>::releaseGrids() {

@@ -12,6 +12,7 @@
 // Every failure stops the program with the message between two newlines.
 #pragma once
 
+#include <concepts>
 #include <vector>
 
 #include "numerics/array.hpp"
@@ -55,8 +56,18 @@ template <class T> class Discretization {
     void discretize();
     void setNeighbourEntries(int j, int blockRow, int blockCol);
 
-    void setDirichletRhsArrays();
-    void setDirichletRhs(Array<double>& rhs, const Array<double>& values);
+    // Real operators only: the complex instance has no Dirichlet right-hand side.
+    void setDirichletRhsArrays() requires std::same_as<T, double>;
+    void setDirichletRhs(Array<double>& rhs, const Array<double>& values) requires std::same_as<T, double>;
+
+    // Complex instance: the material grid of a momentum operator, and the set-up of lists, structure, values
+    // and (when missing) the box factors 1 / sqrt(box volume).
+    void allocParamGrid(Array<double>& array) requires std::same_as<T, complex8>;
+    void initialize(Array<double>& simGrid, Array<double>& matGrid) requires std::same_as<T, complex8>;
+    // Per point 1 / box volume, halved once per outer plane of a direction of boundary kind 4 the point lies
+    // on, and with takeRoot its square root.
+    static void calcBoxFactors(Array<double>& invBoxVol, bool takeRoot, int nDim, const int gridSize[3],
+                               const int boundary[3], const Array<double>& gridVol);
     void releaseGrids();
 
     // Lists of the current block pair, indexed by neighbour j in -R/2..R/2.
