@@ -1,0 +1,166 @@
+#include "physics/band_edges.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "database/database.hpp"
+#include "database/material_db.hpp"
+#include "input/classical_in.hpp"
+#include "numerics/small_helpers.hpp"
+#include "numerics/units.hpp"
+#include "physics/global.hpp"
+#include "physics/structure.hpp"
+
+namespace semquill {
+
+namespace {
+
+// Calls body(x, y, z) for every cell inside the device, z slowest.
+template <class F> void forInnerCells(const Global& g, F&& body) {
+    for (int z = 1; z <= std::max(g.cellLimit[2] - 1, 1); ++z)
+        for (int y = 1; y <= std::max(g.cellLimit[1] - 1, 1); ++y)
+            for (int x = 1; x <= g.cellLimit[0] - 1; ++x)
+                body(x, y, z);
+}
+
+void wrap(Array<double>& a, const Global& g) {
+    setBoundaryPoints(a, g.boundary, g.nDim, g.gridSize);
+}
+
+} // namespace
+
+Band::Band(Global* global_, const BandIn& group)
+    : global(global_), carrier(group.carrier), type(group.type), degeneracy(group.degeneracy),
+      nValleys(int(group.valleys.size())) {
+    for (const ValleyIn& v : group.valleys) {
+        valleyDirection.push_back(v.direction);
+        valleyAxes.push_back(v.axes);
+    }
+    edge.allocate(1, nValleys, global->cellRange);
+    densityOfStates.allocate(global->cellRange);
+}
+
+Band::~Band() noexcept(false) {
+    edge.undefine();
+    densityOfStates.undefine();
+    inverseMass.undefine();
+}
+
+void Band::setup(const Database& database, const Structure& structure) {
+    using namespace Units;
+    const double T = global->temperature;
+    const double N0 = degeneracy * std::pow(m0 * kB * T / (2 * std::numbers::pi * hbar * hbar), 1.5);
+    if (!inverseMass.hasData()) inverseMass.allocate(1, 3, global->cellRange);
+    std::fill(densityOfStates.data(), densityOfStates.data() + densityOfStates.size(), 0.0);
+    std::fill(edge.data(), edge.data() + edge.size(), 0.0);
+    forInnerCells(*global, [&](int x, int y, int z) {
+        const MaterialDb& material = *database.materials[structure.materialIndex(x, y, z)];
+        const double a = structure.alloy(1, x, y, z), b = structure.alloy(2, x, y, z),
+                     c = structure.alloy(3, x, y, z);
+        const auto inv = material.inverseMassTensor(type, a, b, c);
+        for (int k = 0; k < 3; ++k)
+            inverseMass(k + 1, x, y, z) = inv[k];
+        densityOfStates(x, y, z) = N0 / std::sqrt(inv[0] * inv[1] * inv[2]);
+        const double offset = material.bandOffset(type, T, a, b, c);
+        for (int v = 1; v <= nValleys; ++v)
+            edge(v, x, y, z) = offset;
+    });
+    wrap(inverseMass, *global);
+    wrap(densityOfStates, *global);
+    wrap(edge, *global);
+}
+
+BandEdges::BandEdges(Global* global_) : global(global_) {}
+
+BandEdges::~BandEdges() noexcept(false) {
+    conductionEdge.undefine();
+    valenceEdge.undefine();
+    bands.clear();
+}
+
+void BandEdges::setup(const ClassicalIn& section, const Database& database, const Structure& structure) {
+    outputBandEdges.assign(section.output_bandedges);
+    // Table order: Gamma, X, Delta (type 2 with the larger degeneracy), L, HH, LH, SO.
+    std::vector<const BandIn*> groups;
+    for (const auto& group : section.bands)
+        groups.push_back(group.get());
+    auto rank = [](const BandIn* b) { return 2 * b->type + (b->type == 2 && b->degeneracy == 4 ? 1 : 0); };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const BandIn* a, const BandIn* b) { return rank(a) < rank(b); });
+    for (const BandIn* group : groups) {
+        bands.push_back(std::make_unique<Band>(global, *group));
+        if (group->type == 1) gammaBand = bands.back().get();
+    }
+    for (auto& band : bands)
+        band->setup(database, structure);
+}
+
+void BandEdges::applyStrain(const Array<Matrix3>& strain, const Array<double>& hh, const Array<double>& lh,
+                            const Array<double>& so, const Database& database, const Structure& structure) {
+    forInnerCells(*global, [&](int x, int y, int z) {
+        const MaterialDb& material = *database.materials[structure.materialIndex(x, y, z)];
+        const double a = structure.alloy(1, x, y, z), b = structure.alloy(2, x, y, z),
+                     c = structure.alloy(3, x, y, z);
+        const Matrix3& e = strain(x, y, z);
+        const double trace = e(0, 0) + e(1, 1) + e(2, 2);
+        for (auto& band : bands) {
+            if (band->carrier == 0) {
+                const auto D = material.deformationPotentialsCb(band->type, a, b, c);
+                for (int v = 1; v <= band->nValleys; ++v) {
+                    const auto& d = band->valleyDirection[v - 1];
+                    double shift = 0;
+                    if (global->crystal == 0) {
+                        double ded = 0;
+                        for (int i = 0; i < 3; ++i)
+                            for (int j = 0; j < 3; ++j)
+                                ded += d[i] * e(i, j) * d[j];
+                        shift = D[1] * ded + (D[0] - D[1] / 3) * trace;
+                    } else if (global->crystal == 1) {
+                        shift = D[0] * (e(0, 0) + e(1, 1)) + D[1] * e(2, 2);
+                    }
+                    band->edge(v, x, y, z) += shift;
+                }
+            } else {
+                const Array<double>* shifts = band->type == 8    ? &hh
+                                              : band->type == 16 ? &lh
+                                              : band->type == 32 ? &so
+                                                                 : nullptr;
+                if (!shifts) continue;
+                for (int v = 1; v <= band->nValleys; ++v)
+                    band->edge(v, x, y, z) += (*shifts)(x, y, z);
+            }
+        }
+    });
+    for (auto& band : bands)
+        wrap(band->edge, *global);
+}
+
+void BandEdges::compute() {
+    if (!conductionEdge.hasData()) conductionEdge.allocate(global->cellRange);
+    if (!valenceEdge.hasData()) valenceEdge.allocate(global->cellRange);
+    const double largest = std::numeric_limits<double>::max();
+    forInnerCells(*global, [&](int x, int y, int z) {
+        double cb = largest, vb = -largest;
+        for (const auto& band : bands)
+            for (int v = 1; v <= band->nValleys; ++v) {
+                const double value = band->edge(v, x, y, z);
+                if (band->carrier == 0)
+                    cb = std::min(cb, value);
+                else
+                    vb = std::max(vb, value);
+            }
+        conductionEdge(x, y, z) = cb;
+        valenceEdge(x, y, z) = vb;
+    });
+    wrap(conductionEdge, *global);
+    wrap(valenceEdge, *global);
+}
+
+void BandEdges::releaseBandArrays() {
+    for (auto& band : bands)
+        band->inverseMass.undefine();
+}
+
+} // namespace semquill

@@ -1,0 +1,72 @@
+// The conduction and valence bands the "classical" section asks for, each a Band with its valleys, and per
+// cell their band edges (eV, without the electrostatic energy), effective densities of states and inverse
+// effective masses; BandEdges adds the lowest conduction and highest valence edge of every cell.
+//
+// Per-cell arrays have the shape of Global::cellRange; the cells inside the device are computed and the
+// boundary layer of periodic directions is filled from the last cell.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "numerics/array.hpp"
+#include "numerics/matrix3.hpp"
+#include "output/output_settings.hpp"
+
+namespace semquill {
+
+class BandIn;
+class ClassicalIn;
+class Database;
+class Global;
+class Structure;
+
+class Band {
+  public:
+    Band(Global* global, const BandIn& group);
+    ~Band() noexcept(false);
+    Band(const Band&) = delete;
+    Band& operator=(const Band&) = delete;
+
+    // Edges, densities of states and inverse masses of every cell from its material and alloy.
+    void setup(const Database& database, const Structure& structure);
+
+    Global* global;
+    int carrier = 0;
+    int type = 0;
+    int degeneracy = 0;
+    int nValleys = 0;
+    std::vector<std::array<double, 3>> valleyDirection;
+    std::vector<std::array<std::array<double, 3>, 3>> valleyAxes;
+    Array<double> edge;
+    Array<double> densityOfStates;
+    Array<double> inverseMass;
+};
+
+class BandEdges {
+  public:
+    explicit BandEdges(Global* global);
+    ~BandEdges() noexcept(false);
+    BandEdges(const BandEdges&) = delete;
+    BandEdges& operator=(const BandEdges&) = delete;
+
+    // One band per given group, in the order Gamma, X, Delta, L, HH, LH, SO, each set up.
+    void setup(const ClassicalIn& section, const Database& database, const Structure& structure);
+    // Shifts the edges by the strain of each cell (crystal coordinates): electron valleys by their
+    // deformation potentials, the heavy-hole, light-hole and split-off bands by the given per-cell shifts.
+    void applyStrain(const Array<Matrix3>& strainTensor, const Array<double>& heavyHoleShift,
+                     const Array<double>& lightHoleShift, const Array<double>& splitOffShift,
+                     const Database& database, const Structure& structure);
+    // Lowest conduction and highest valence edge of every cell.
+    void compute();
+    void releaseBandArrays();
+
+    Global* global;
+    OutputOptions outputBandEdges;
+    std::vector<std::unique_ptr<Band>> bands;
+    Band* gammaBand = nullptr;
+    Array<double> conductionEdge;
+    Array<double> valenceEdge;
+};
+
+} // namespace semquill

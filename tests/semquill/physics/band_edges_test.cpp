@@ -1,0 +1,139 @@
+// Band edges from the material database: the bands of the "classical" section in their fixed order, the
+// effective density of states against its closed form, strain shifts of electron valleys and hole bands, and
+// the lowest conduction and highest valence edge per cell.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "device_fixture.hpp"
+#include "numerics/units.hpp"
+#include "physics/band_edges.hpp"
+
+using namespace semquill;
+using sq_test::setupDevice;
+
+namespace {
+
+const std::string device =
+    "global { simulate1D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 "
+    "substrate { name = \"GaAs\" } }\n"
+    "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } } }\n"
+    "structure { region { line { x = [0, 10] } binary { name = \"GaAs\" } } }\n"
+    "classical { HH {} Delta {} Gamma {} X {} }\n";
+
+struct Bands {
+    std::unique_ptr<sq_test::Device> d = setupDevice(device);
+    std::unique_ptr<BandEdges> edges;
+    Bands() {
+        static const auto database =
+            sq_test::openDatabase(SEMQUILL_DATA_DIR "/semquill/syntax/zincblende.in");
+        db = database.db.get();
+        EXPECT_EQ(d->result.out.find("ERROR"), std::string::npos) << d->result.out;
+        edges = std::make_unique<BandEdges>(&d->global);
+        edges->setup(d->input->classical, *db, *d->structure);
+    }
+    ~Bands() noexcept(false) { edges.reset(); }
+    const Database* db = nullptr;
+};
+
+TEST(BandEdges, BandsInTableOrderWithTheirValleys) {
+    Bands b;
+    const auto& bands = b.edges->bands;
+    ASSERT_EQ(bands.size(), 4u);
+    const int types[] = {1, 2, 2, 8}, degeneracies[] = {2, 2, 4, 2}, valleys[] = {1, 3, 3, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(bands[i]->type, types[i]) << i;
+        EXPECT_EQ(bands[i]->degeneracy, degeneracies[i]) << i;
+        EXPECT_EQ(bands[i]->nValleys, valleys[i]) << i;
+    }
+    EXPECT_EQ(b.edges->gammaBand, bands[0].get());
+    EXPECT_EQ(bands[3]->carrier, 1);
+    // Without strain every valley of a band has the same edge.
+    for (int x = 1; x < b.d->global.cellLimit[0]; ++x)
+        for (int v = 2; v <= 3; ++v)
+            EXPECT_EQ(bands[1]->edge(v, x, 1, 1), bands[1]->edge(1, x, 1, 1));
+}
+
+TEST(BandEdges, EffectiveDensityOfStatesMatchesClosedForm) {
+    Bands b;
+    const Band& gamma = *b.edges->gammaBand;
+    const double invMass = gamma.inverseMass(1, 3, 1, 1);
+    ASSERT_GT(invMass, 0);
+    const double kT = 1.3806505e-23 * 300, m0 = 9.1093826e-31, hbar = 1.05457168e-34;
+    const double perM3 =
+        2 * std::pow(m0 * kT / (2 * std::numbers::pi * hbar * hbar), 1.5) / std::sqrt(std::pow(invMass, 3));
+    EXPECT_NEAR(gamma.densityOfStates(3, 1, 1) * Units::m3, perM3, 1e-4 * perM3);
+    // A mass of 0.067 gives 4.352e17 cm^-3.
+    const double ref = 2 * std::pow(0.067 * m0 * kT / (2 * std::numbers::pi * hbar * hbar), 1.5) * 1e-6;
+    EXPECT_NEAR(ref, 4.352e17, 1e-4 * 4.352e17);
+    if (std::abs(1 / invMass - 0.067) < 1e-9)
+        EXPECT_NEAR(gamma.densityOfStates(3, 1, 1) * Units::cm3, 4.352e17, 1e-4 * 4.352e17);
+}
+
+TEST(BandEdges, StrainShiftsAndExtremeEdges) {
+    Bands b;
+    const Global& g = b.d->global;
+    Array<Matrix3> strain;
+    Array<double> hh, lh, so;
+    strain.allocate(g.cellRange);
+    hh.allocate(g.cellRange);
+    lh.allocate(g.cellRange);
+    so.allocate(g.cellRange);
+    std::fill(hh.data(), hh.data() + hh.size(), 0.0);
+    std::fill(lh.data(), lh.data() + lh.size(), 0.0);
+    std::fill(so.data(), so.data() + so.size(), 0.0);
+    // Cells 1-4 hydrostatic s I, cells 5-9 biaxial (e11 = e22 = s, e33 = -s).
+    const double s = 0.01;
+    for (int x = 0; x < g.cellLimit[0] + 1 && x < strain.size(); ++x) {
+        Matrix3 e{};
+        e(0, 0) = e(1, 1) = s;
+        e(2, 2) = x <= 4 ? s : -s;
+        strain(x, 1, 1) = e;
+        hh(x, 1, 1) = 0.1 * x;
+    }
+    std::vector<std::vector<double>> before;
+    for (const auto& band : b.edges->bands) {
+        before.emplace_back();
+        for (int x = 1; x < g.cellLimit[0]; ++x)
+            for (int v = 1; v <= band->nValleys; ++v)
+                before.back().push_back(band->edge(v, x, 1, 1));
+    }
+    b.edges->applyStrain(strain, hh, lh, so, *b.db, *b.d->structure);
+    const MaterialDb& gaas = *b.db->materials[b.d->structure->materialIndex(1, 1, 1)];
+    for (std::size_t i = 0; i < b.edges->bands.size(); ++i) {
+        const Band& band = *b.edges->bands[i];
+        int k = 0;
+        for (int x = 1; x < g.cellLimit[0]; ++x)
+            for (int v = 1; v <= band.nValleys; ++v, ++k) {
+                const double shift = band.edge(v, x, 1, 1) - before[i][k];
+                if (band.carrier == 1) {
+                    EXPECT_NEAR(shift, 0.1 * x, 1e-12);
+                    continue;
+                }
+                const auto D = gaas.deformationPotentialsCb(band.type, 0, 0, 0);
+                double expected = D[0] * 3 * s; // hydrostatic: D1 tr(e) for every valley
+                if (x > 4) {
+                    const double along = band.type == 1 ? 0 : (v == 3 ? -s : s);
+                    expected = D[1] * along + (D[0] - D[1] / 3) * s;
+                }
+                EXPECT_NEAR(shift, expected, 1e-12) << band.type << " " << v << " " << x;
+            }
+    }
+    b.edges->compute();
+    for (int x = 1; x < g.cellLimit[0]; ++x) {
+        double cb = 1e300, vb = -1e300;
+        for (const auto& band : b.edges->bands)
+            for (int v = 1; v <= band->nValleys; ++v)
+                (band->carrier == 0 ? cb : vb) = band->carrier == 0 ? std::min(cb, band->edge(v, x, 1, 1))
+                                                                    : std::max(vb, band->edge(v, x, 1, 1));
+        EXPECT_EQ(b.edges->conductionEdge(x, 1, 1), cb);
+        EXPECT_EQ(b.edges->valenceEdge(x, 1, 1), vb);
+    }
+    strain.undefine();
+    hh.undefine();
+    lh.undefine();
+    so.undefine();
+}
+
+} // namespace
