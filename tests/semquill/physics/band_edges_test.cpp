@@ -29,7 +29,7 @@ struct Bands {
         static const auto database =
             sq_test::openDatabase(SEMQUILL_DATA_DIR "/semquill/syntax/zincblende.in");
         db = database.db.get();
-        EXPECT_EQ(d->result.out.find("ERROR"), std::string::npos) << d->result.out;
+        EXPECT_FALSE(d->result.stopped) << d->result.out;
         edges = std::make_unique<BandEdges>(&d->global);
         edges->setup(d->input->classical, *db, *d->structure);
     }
