@@ -10,6 +10,7 @@
 #include "input/classical_in.hpp"
 #include "numerics/small_helpers.hpp"
 #include "numerics/units.hpp"
+#include "output/field_output.hpp"
 #include "physics/global.hpp"
 #include "physics/structure.hpp"
 
@@ -70,6 +71,55 @@ void Band::setup(const Database& database, const Structure& structure) {
     wrap(inverseMass, *global);
     wrap(densityOfStates, *global);
     wrap(edge, *global);
+}
+
+void Band::output(const Array<double>& potential, const ContactCells& contacts, const Grid& grid,
+                  const OutputOptions& options) {
+    Grid shown;
+    copyGrid(shown, grid);
+    if (!options.averaged) gridSplitPoints(shown, grid);
+    const int n[3] = {std::max(shown[0].lineCount(), 1), std::max(shown[1].lineCount(), 1),
+                      std::max(shown[2].lineCount(), 1)};
+    Array<double> data(1, n[0], 1, n[1], 1, n[2], 1, nValleys);
+    std::fill(data.data(), data.data() + data.size(), 0.0);
+    const Global& g = *global;
+    const std::string name = bandTypeName(type);
+    OutputSettings& settings = global->output;
+    FieldOutput field(settings.createPath(), "bandedge_" + name, settings.silent);
+    field.output.setTitle("Band Edge, " + name + " Band");
+    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", "Band Edge (eV)");
+    field.output.setUnits(Units::nm, Units::nm, Units::nm);
+    field.format1D = settings.format1D;
+    field.format2D = settings.format2D;
+    field.format3D = settings.format3D;
+    field.setGridCoordinates(shown, shown, shown, 0);
+    field.output.setLegend(nValleys > 1);
+    for (int v = 1; v <= nValleys; ++v) {
+        for (int k = 1; k <= g.gridSize[2]; ++k)
+            for (int j = 1; j <= g.gridSize[1]; ++j)
+                for (int i = 1; i <= g.gridSize[0]; ++i) {
+                    const double energy = Units::e * potential(i, j, k) / Units::eV;
+                    double sum = 0;
+                    for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                        const int o[3] = {g.centerNeighbors(1, b), g.centerNeighbors(2, b),
+                                          g.centerNeighbors(3, b)};
+                        const int c[3] = {i + o[0], j + o[1], k + o[2]};
+                        const double volume = g.gridVol(c[0], c[1], c[2]);
+                        if (volume == 0) continue;
+                        const double* bias = contacts.pinnedBias(c[0], c[1], c[2]);
+                        const double value =
+                            bias ? -Units::e * *bias / Units::eV : edge(v, c[0], c[1], c[2]) - energy;
+                        if (options.averaged)
+                            sum += value * volume;
+                        else if (c[0] != 0 && c[1] != 0 && c[2] != 0)
+                            data(2 * i - 1 + o[0], 2 * j - 1 + o[1], 2 * k - 1 + o[2], v) = value;
+                    }
+                    if (options.averaged) data(i, j, k, v) = g.invBoxVol(i, j, k) * sum;
+                }
+        field.output.append(data, v - 1, 1.0, nValleys > 1 ? formatString("Valley_%i", v) : std::string());
+    }
+    field.plotAll(settings.sections, true);
+    data.undefine();
 }
 
 BandEdges::BandEdges(Global* global_) : global(global_) {}
@@ -156,6 +206,12 @@ void BandEdges::compute() {
     });
     wrap(conductionEdge, *global);
     wrap(valenceEdge, *global);
+}
+
+void BandEdges::output(const Array<double>& potential, const ContactCells& contacts, const Grid& grid) {
+    if (!outputBandEdges.enabled) return;
+    for (auto& band : bands)
+        band->output(potential, contacts, grid, outputBandEdges);
 }
 
 void BandEdges::releaseBandArrays() {

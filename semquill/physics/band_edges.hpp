@@ -12,6 +12,7 @@
 #include "numerics/array.hpp"
 #include "numerics/matrix3.hpp"
 #include "output/output_settings.hpp"
+#include "physics/grid_direction.hpp"
 
 namespace semquill {
 
@@ -20,6 +21,14 @@ class ClassicalIn;
 class Database;
 class Global;
 class Structure;
+
+// What the band-edge files need of the contacts: the bias of the contact a cell belongs to when that contact
+// pins the band edge there (every kind but "fermi"); null for a cell in no contact or a "fermi" contact.
+class ContactCells {
+  public:
+    virtual ~ContactCells() = default;
+    virtual const double* pinnedBias(int x, int y, int z) const = 0;
+};
 
 class Band {
   public:
@@ -30,6 +39,10 @@ class Band {
 
     // Edges, densities of states and inverse masses of every cell from its material and alloy.
     void setup(const Database& database, const Structure& structure);
+    // Writes "bandedge_<name>" with one component per valley: averaged over the box of every point, or
+    // with "averaged" off as the cell values on both sides of every line (a step profile).
+    void output(const Array<double>& potential, const ContactCells& contacts, const Grid& grid,
+                const OutputOptions& options);
 
     Global* global;
     int carrier = 0;
@@ -60,6 +73,8 @@ class BandEdges {
     // Lowest conduction and highest valence edge of every cell.
     void compute();
     void releaseBandArrays();
+    // The band-edge files of every band, when "output_bandedges" was given.
+    void output(const Array<double>& potential, const ContactCells& contacts, const Grid& grid);
 
     Global* global;
     OutputOptions outputBandEdges;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <sstream>
 
 #include "device_fixture.hpp"
 #include "numerics/units.hpp"
@@ -137,3 +139,82 @@ TEST(BandEdges, StrainShiftsAndExtremeEdges) {
 }
 
 } // namespace
+
+namespace {
+
+struct NoContacts : ContactCells {
+    const double* pinnedBias(int, int, int) const override { return nullptr; }
+};
+
+// Cells 1-2 belong to a contact at bias 0.3 V that pins the band edge.
+struct LeftContact : ContactCells {
+    double bias = 0.3;
+    const double* pinnedBias(int x, int, int) const override { return x <= 2 ? &bias : nullptr; }
+};
+
+std::string bandFiles(bool averaged, const ContactCells& contacts, std::vector<std::string>& names) {
+    auto d = setupDevice(std::string(device.substr(0, device.find("classical"))) +
+                         "classical { X {} Delta {} Gamma {} output_bandedges { averaged = " +
+                         (averaged ? "yes" : "no") + " } }\n");
+    EXPECT_FALSE(d->result.stopped) << d->result.out;
+    static const auto database = sq_test::openDatabase(SEMQUILL_DATA_DIR "/semquill/syntax/zincblende.in");
+    BandEdges edges(&d->global);
+    edges.setup(d->input->classical, *database.db, *d->structure);
+    Array<double> potential;
+    potential.allocate(d->global.pointRange);
+    std::fill(potential.data(), potential.data() + potential.size(), 0.0);
+    edges.output(potential, contacts, d->grid);
+    potential.undefine();
+    for (const auto& entry : std::filesystem::directory_iterator(d->folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return d->folder;
+}
+
+} // namespace
+
+std::vector<std::vector<double>> rows(const std::string& text) {
+    std::vector<std::vector<double>> result;
+    for (const std::string& line : test_support::lines_of(text)) {
+        std::istringstream in(line);
+        std::vector<double> row;
+        for (double v; in >> v;)
+            row.push_back(v);
+        if (!row.empty()) result.push_back(row);
+    }
+    return result;
+}
+
+TEST(BandEdges, FilesPerBandWithValleyComponents) {
+    std::vector<std::string> names;
+    const std::string folder = bandFiles(false, NoContacts(), names);
+    // X and Delta share "bandedge_x"; each band writes its data file and its plot file.
+    EXPECT_EQ(names, (std::vector<std::string>{"bandedge_gamma.dat", "bandedge_gamma.plt", "bandedge_x.dat",
+                                               "bandedge_x.plt", "device.in"}));
+    // 11 grid lines, not averaged: every cell on both sides of its lines, 2 L - 2 points.
+    const auto gamma = rows(test_support::read_file(folder + "bandedge_gamma.dat"));
+    ASSERT_EQ(gamma.size(), 20u);
+    EXPECT_EQ(gamma[0].size(), 2u);
+    const auto x = rows(test_support::read_file(folder + "bandedge_x.dat"));
+    ASSERT_EQ(x.size(), 20u);
+    EXPECT_EQ(x[0].size(), 4u);
+    const std::string xPlot = test_support::read_file(folder + "bandedge_x.plt");
+    for (const char* label : {"Valley_1", "Valley_2", "Valley_3"})
+        EXPECT_NE(xPlot.find(label), std::string::npos) << label << xPlot;
+    EXPECT_EQ(xPlot.find("nolegend"), std::string::npos) << xPlot;
+    const std::string gammaPlot = test_support::read_file(folder + "bandedge_gamma.plt");
+    EXPECT_NE(gammaPlot.find("nolegend"), std::string::npos) << gammaPlot;
+    EXPECT_EQ(gammaPlot.find("Valley_"), std::string::npos) << gammaPlot;
+}
+
+TEST(BandEdges, ContactCellsShowTheirBias) {
+    std::vector<std::string> names;
+    const std::string folder = bandFiles(true, LeftContact(), names);
+    const auto gamma = rows(test_support::read_file(folder + "bandedge_gamma.dat"));
+    ASSERT_EQ(gamma.size(), 11u);
+    const double edge = gamma[10][1];
+    EXPECT_NEAR(gamma[0][1], -0.3, 1e-12);             // cell 1 only
+    EXPECT_NEAR(gamma[1][1], -0.3, 1e-12);             // cells 1 and 2
+    EXPECT_NEAR(gamma[2][1], (-0.3 + edge) / 2, 1e-9); // cell 2 of the contact, cell 3 outside
+    EXPECT_NEAR(gamma[3][1], edge, 1e-12);
+}
