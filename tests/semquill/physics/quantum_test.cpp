@@ -28,6 +28,17 @@ TEST(Quantum, SectionWithoutRegionsGivesAnEmptyList) {
     EXPECT_EQ(quantum.findRegion(""), nullptr);
 }
 
+TEST(Quantum, RegionSetUpIsNotPartOfThisBuild) {
+    auto d = setupDevice(device + "quantum { region { name = QW x = [2, 8] Gamma { } } }\n");
+    ASSERT_FALSE(d->result.stopped) << d->result.out;
+    Quantum quantum(&d->global);
+    const auto r = test_support::run_stopping(
+        [&] { quantum.setup(d->input->quantum, d->grid, nullptr, nullptr, nullptr); });
+    EXPECT_TRUE(r.stopped);
+    EXPECT_NE(r.text.find("Error QuantumRegion::setup: not available in this build."), std::string::npos)
+        << r.text;
+}
+
 TEST(Quantum, FindRegionMatchesWholeNamesFirstInOrder) {
     Global global;
     Quantum quantum(&global);
