@@ -12,6 +12,7 @@
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
 #include "physics/global.hpp"
+#include "physics/grid_neighbors.hpp"
 #include "physics/structure.hpp"
 
 namespace semquill {
@@ -212,6 +213,33 @@ void BandEdges::output(const Array<double>& potential, const ContactCells& conta
     if (!outputBandEdges.enabled) return;
     for (auto& band : bands)
         band->output(potential, contacts, grid, outputBandEdges);
+}
+
+void BandEdges::averageOnSubgrid(const Subgrid& subgrid, const Array<double>& potential,
+                                 Array<double>& conduction, Array<double>& valence) const {
+    const Global& g = *global;
+    int local[3];
+    for (local[2] = 1; local[2] <= subgrid.gridSize[2]; ++local[2])
+        for (local[1] = 1; local[1] <= subgrid.gridSize[1]; ++local[1])
+            for (local[0] = 1; local[0] <= subgrid.gridSize[0]; ++local[0]) {
+                int p[3] = {1, 1, 1}, r[3] = {1, 1, 1};
+                for (int k = 0; k < 3; ++k) {
+                    p[subgrid.axisMap[k]] = local[k] + subgrid.offsets[k];
+                    r[subgrid.axisMap[k]] = local[k];
+                }
+                const double energy = Units::e * potential(p[0], p[1], p[2]) / Units::eV;
+                double cb = 0, vb = 0;
+                for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                    const int c[3] = {p[0] + g.centerNeighbors(1, b), p[1] + g.centerNeighbors(2, b),
+                                      p[2] + g.centerNeighbors(3, b)};
+                    const double volume = g.gridVol(c[0], c[1], c[2]);
+                    if (volume == 0) continue;
+                    cb += (conductionEdge(c[0], c[1], c[2]) - energy) * volume;
+                    vb += (valenceEdge(c[0], c[1], c[2]) - energy) * volume;
+                }
+                conduction(r[0], r[1], r[2]) = g.invBoxVol(p[0], p[1], p[2]) * cb;
+                valence(r[0], r[1], r[2]) = g.invBoxVol(p[0], p[1], p[2]) * vb;
+            }
 }
 
 void BandEdges::releaseBandArrays() {

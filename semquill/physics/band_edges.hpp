@@ -21,6 +21,7 @@ class ClassicalIn;
 class Database;
 class Global;
 class Structure;
+class Subgrid;
 
 // What the band-edge files need of the contacts: the bias of the contact a cell belongs to when that contact
 // pins the band edge there (every kind but "fermi"); null for a cell in no contact or a "fermi" contact.
@@ -73,6 +74,10 @@ class BandEdges {
     // Lowest conduction and highest valence edge of every cell.
     void compute();
     void releaseBandArrays();
+    // Conduction and valence edges minus e phi averaged over the box of every point of a subgrid; the
+    // results are indexed by the subgrid's local point indices (from 1) in simulation-direction order.
+    void averageOnSubgrid(const Subgrid& subgrid, const Array<double>& potential, Array<double>& conduction,
+                          Array<double>& valence) const;
     // The band-edge files of every band, when "output_bandedges" was given.
     void output(const Array<double>& potential, const ContactCells& contacts, const Grid& grid);
 

@@ -11,11 +11,16 @@
 #include "device_fixture.hpp"
 #include "numerics/units.hpp"
 #include "physics/band_edges.hpp"
+#include "physics/grid_neighbors.hpp"
 
 using namespace semquill;
 using sq_test::setupDevice;
 
 namespace {
+
+template <class... A> void release(A&... arrays) {
+    (arrays.undefine(), ...);
+}
 
 const std::string device =
     "global { simulate1D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 "
@@ -217,4 +222,35 @@ TEST(BandEdges, ContactCellsShowTheirBias) {
     EXPECT_NEAR(gamma[1][1], -0.3, 1e-12);             // cells 1 and 2
     EXPECT_NEAR(gamma[2][1], (-0.3 + edge) / 2, 1e-9); // cell 2 of the contact, cell 3 outside
     EXPECT_NEAR(gamma[3][1], edge, 1e-12);
+}
+
+TEST(BandEdges, AverageOnSubgridSubtractsThePotentialEnergy) {
+    Bands b;
+    b.edges->compute();
+    const Global& g = b.d->global;
+    // Conduction edge 1 in cells 1-4 and 2 in cells 5-9, valence edge -1 everywhere.
+    for (int x = 1; x < g.cellLimit[0]; ++x) {
+        b.edges->conductionEdge(x, 1, 1) = x <= 4 ? 1.0 : 2.0;
+        b.edges->valenceEdge(x, 1, 1) = -1.0;
+    }
+    Array<double> potential;
+    potential.allocate(g.pointRange);
+    for (int i = 1; i <= g.gridSize[0]; ++i)
+        potential(i, 1, 1) = 0.01 * i;
+    Subgrid sub;
+    const double box[3][2] = {{3, 6}, {0, 0}, {0, 0}};
+    const int kinds[3] = {2, 2, 2};
+    sub.setup(b.d->grid, box, kinds);
+    ASSERT_EQ(sub.gridSize[0], 4);
+    Array<double> cb(1, 4, 1, 1, 1, 1), vb(1, 4, 1, 1, 1, 1);
+    b.edges->averageOnSubgrid(sub, potential, cb, vb);
+    // Local points 1-4 are grid points 4-7 (x = 3..6 nm); point 5 (x = 4) sits between cells 4 and 5.
+    const double expected[4] = {1, 1.5, 2, 2};
+    for (int l = 1; l <= 4; ++l) {
+        const double phi = 0.01 * (l + sub.offsets[0]);
+        EXPECT_NEAR(cb(l, 1, 1), expected[l - 1] - phi, 1e-12) << l;
+        EXPECT_NEAR(vb(l, 1, 1), -1 - phi, 1e-12) << l;
+    }
+    EXPECT_EQ(sub.offsets[0], 3);
+    release(potential, cb, vb);
 }
