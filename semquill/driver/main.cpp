@@ -16,6 +16,7 @@
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
 #include "driver/output.hpp"
+#include "driver/spawn.hpp"
 #include "driver/timer.hpp"
 #include "input/input.hpp"
 #include "physics/global.hpp"
@@ -134,6 +135,25 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
     redirect.restore();
 }
 
+// One input file in a child process of this program: the program name, the options before the first file
+// (run mode and flags, so that each child writes its own log with -o) and the file. The arguments go to the
+// child as they are, without quotes around them. The child's exit code is not examined: a child that fails
+// does not stop the files after it.
+void runChildProcess(char** argv, int first, const std::string& fileName) {
+    std::vector<std::string> args;
+    args.reserve(first + 1);
+    for (int i = 0; i < first; ++i)
+        args.emplace_back(argv[i]);
+    args.push_back(fileName);
+    std::vector<char*> vector;
+    for (std::string& a : args)
+        vector.push_back(a.data());
+    vector.push_back(nullptr);
+    out::flush();
+    std::fflush(stdout);
+    spawnWait(argv[0], vector.data());
+}
+
 // Steps of a run after the start; a stop or an exception anywhere in them ends in runGuarded.
 int run(int argc, char** argv) {
     out::stream().precision(14);
@@ -150,10 +170,13 @@ int run(int argc, char** argv) {
     std::vector<std::string> files;
     const bool allTaken = collectInputFiles(argc, argv, first, files);
 
-    // The files are processed one after the other in this process; a child process per file (without
-    // option -1) comes with the full driver.
+    // One file, or option -1: the files are processed one after the other in this process; otherwise each
+    // runs in a child process of its own, one at a time.
     for (const std::string& file : files)
-        processFile(file, installPath, mode, diagnostics, logFile);
+        if (singleTask || files.size() == 1)
+            processFile(file, installPath, mode, diagnostics, logFile);
+        else
+            runChildProcess(argv, first, file);
 
     // A named file that could not be processed leaves its mark in the exit code, not in the output.
     normalEnd = true;

@@ -369,3 +369,34 @@ TEST(Program, OpensTheDatabaseOfTheGlobalSection) {
                                        "' (Database::open)!\n"))
         << lost.out;
 }
+
+// Several input files without -1 run one child per file in turn (each child prints its own banner); with -1
+// all run in this process.
+TEST(Program, SeveralFilesRunInChildProcesses) {
+    const auto dir = fresh_dir("program_children");
+    const std::string text =
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n";
+    write_file(dir / "a.in", text);
+    write_file(dir / "b in.in", text);
+    auto count = [](const std::string& out, const std::string& part) {
+        int n = 0;
+        for (std::size_t at = out.find(part); at != std::string::npos; at = out.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string banner = "semquill++ (1.0.9) ";
+    const auto children = runIn(dir, {"-p", "a.in", "b in.in"});
+    EXPECT_EQ(children.status, 0) << children.out;
+    EXPECT_EQ(count(children.out, banner), 3) << children.out;
+    const auto a = children.out.find(" PROCESSING FILE: a.in\n");
+    const auto b = children.out.find(" PROCESSING FILE: b in.in\n");
+    EXPECT_NE(a, std::string::npos) << children.out;
+    EXPECT_NE(b, std::string::npos) << children.out;
+    EXPECT_LT(a, b);
+    EXPECT_EQ(count(children.out, "\n DONE.\n"), 2) << children.out;
+
+    const auto single = runIn(dir, {"-p", "-1", "a.in", "b in.in"});
+    EXPECT_EQ(single.status, 0) << single.out;
+    EXPECT_EQ(count(single.out, banner), 1) << single.out;
+    EXPECT_EQ(count(single.out, " PROCESSING FILE: "), 2) << single.out;
+}

@@ -1,0 +1,250 @@
+#include "physics/band_edges.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "database/database.hpp"
+#include "database/material_db.hpp"
+#include "input/classical_in.hpp"
+#include "numerics/small_helpers.hpp"
+#include "numerics/units.hpp"
+#include "output/field_output.hpp"
+#include "physics/global.hpp"
+#include "physics/grid_neighbors.hpp"
+#include "physics/structure.hpp"
+
+namespace semquill {
+
+namespace {
+
+// Calls body(x, y, z) for every cell inside the device, z slowest.
+template <class F> void forInnerCells(const Global& g, F&& body) {
+    for (int z = 1; z <= std::max(g.cellLimit[2] - 1, 1); ++z)
+        for (int y = 1; y <= std::max(g.cellLimit[1] - 1, 1); ++y)
+            for (int x = 1; x <= g.cellLimit[0] - 1; ++x)
+                body(x, y, z);
+}
+
+void wrap(Array<double>& a, const Global& g) {
+    setBoundaryPoints(a, g.boundary, g.nDim, g.gridSize);
+}
+
+} // namespace
+
+Band::Band(Global* global_, const BandIn& group)
+    : global(global_), carrier(group.carrier), type(group.type), degeneracy(group.degeneracy),
+      nValleys(int(group.valleys.size())) {
+    for (const ValleyIn& v : group.valleys) {
+        valleyDirection.push_back(v.direction);
+        valleyAxes.push_back(v.axes);
+    }
+    edge.allocate(1, nValleys, global->cellRange);
+    densityOfStates.allocate(global->cellRange);
+}
+
+Band::~Band() noexcept(false) {
+    edge.undefine();
+    densityOfStates.undefine();
+    inverseMass.undefine();
+}
+
+void Band::setup(const Database& database, const Structure& structure) {
+    using namespace Units;
+    const double T = global->temperature;
+    const double N0 = degeneracy * std::pow(m0 * kB * T / (2 * std::numbers::pi * hbar * hbar), 1.5);
+    if (!inverseMass.hasData()) inverseMass.allocate(1, 3, global->cellRange);
+    std::fill(densityOfStates.data(), densityOfStates.data() + densityOfStates.size(), 0.0);
+    std::fill(edge.data(), edge.data() + edge.size(), 0.0);
+    forInnerCells(*global, [&](int x, int y, int z) {
+        const MaterialDb& material = *database.materials[structure.materialIndex(x, y, z)];
+        const double a = structure.alloy(1, x, y, z), b = structure.alloy(2, x, y, z),
+                     c = structure.alloy(3, x, y, z);
+        const auto inv = material.inverseMassTensor(type, a, b, c);
+        for (int k = 0; k < 3; ++k)
+            inverseMass(k + 1, x, y, z) = inv[k];
+        densityOfStates(x, y, z) = N0 / std::sqrt(inv[0] * inv[1] * inv[2]);
+        const double offset = material.bandOffset(type, T, a, b, c);
+        for (int v = 1; v <= nValleys; ++v)
+            edge(v, x, y, z) = offset;
+    });
+    wrap(inverseMass, *global);
+    wrap(densityOfStates, *global);
+    wrap(edge, *global);
+}
+
+void Band::output(const Array<double>& potential, const ContactCells& contacts, const Grid& grid,
+                  const OutputOptions& options) {
+    Grid shown;
+    copyGrid(shown, grid);
+    if (!options.averaged) gridSplitPoints(shown, grid);
+    const int n[3] = {std::max(shown[0].lineCount(), 1), std::max(shown[1].lineCount(), 1),
+                      std::max(shown[2].lineCount(), 1)};
+    Array<double> data(1, n[0], 1, n[1], 1, n[2], 1, nValleys);
+    std::fill(data.data(), data.data() + data.size(), 0.0);
+    const Global& g = *global;
+    const std::string name = bandTypeName(type);
+    OutputSettings& settings = global->output;
+    FieldOutput field(settings.createPath(), "bandedge_" + name, settings.silent);
+    field.output.setTitle("Band Edge, " + name + " Band");
+    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", "Band Edge (eV)");
+    field.output.setUnits(Units::nm, Units::nm, Units::nm);
+    field.format1D = settings.format1D;
+    field.format2D = settings.format2D;
+    field.format3D = settings.format3D;
+    field.setGridCoordinates(shown, shown, shown, 0);
+    field.output.setLegend(nValleys > 1);
+    for (int v = 1; v <= nValleys; ++v) {
+        for (int k = 1; k <= g.gridSize[2]; ++k)
+            for (int j = 1; j <= g.gridSize[1]; ++j)
+                for (int i = 1; i <= g.gridSize[0]; ++i) {
+                    const double energy = Units::e * potential(i, j, k) / Units::eV;
+                    double sum = 0;
+                    for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                        const int o[3] = {g.centerNeighbors(1, b), g.centerNeighbors(2, b),
+                                          g.centerNeighbors(3, b)};
+                        const int c[3] = {i + o[0], j + o[1], k + o[2]};
+                        const double volume = g.gridVol(c[0], c[1], c[2]);
+                        if (volume == 0) continue;
+                        const double* bias = contacts.pinnedBias(c[0], c[1], c[2]);
+                        const double value =
+                            bias ? -Units::e * *bias / Units::eV : edge(v, c[0], c[1], c[2]) - energy;
+                        if (options.averaged)
+                            sum += value * volume;
+                        else if (c[0] != 0 && c[1] != 0 && c[2] != 0)
+                            data(2 * i - 1 + o[0], 2 * j - 1 + o[1], 2 * k - 1 + o[2], v) = value;
+                    }
+                    if (options.averaged) data(i, j, k, v) = g.invBoxVol(i, j, k) * sum;
+                }
+        field.output.append(data, v - 1, 1.0, nValleys > 1 ? formatString("Valley_%i", v) : std::string());
+    }
+    field.plotAll(settings.sections, true);
+    data.undefine();
+}
+
+BandEdges::BandEdges(Global* global_) : global(global_) {}
+
+BandEdges::~BandEdges() noexcept(false) {
+    conductionEdge.undefine();
+    valenceEdge.undefine();
+    bands.clear();
+}
+
+void BandEdges::setup(const ClassicalIn& section, const Database& database, const Structure& structure) {
+    outputBandEdges.assign(section.output_bandedges);
+    // Table order: Gamma, X, Delta (type 2 with the larger degeneracy), L, HH, LH, SO.
+    std::vector<const BandIn*> groups;
+    for (const auto& group : section.bands)
+        groups.push_back(group.get());
+    auto rank = [](const BandIn* b) { return 2 * b->type + (b->type == 2 && b->degeneracy == 4 ? 1 : 0); };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const BandIn* a, const BandIn* b) { return rank(a) < rank(b); });
+    for (const BandIn* group : groups) {
+        bands.push_back(std::make_unique<Band>(global, *group));
+        if (group->type == 1) gammaBand = bands.back().get();
+    }
+    for (auto& band : bands)
+        band->setup(database, structure);
+}
+
+void BandEdges::applyStrain(const Array<Matrix3>& strain, const Array<double>& hh, const Array<double>& lh,
+                            const Array<double>& so, const Database& database, const Structure& structure) {
+    forInnerCells(*global, [&](int x, int y, int z) {
+        const MaterialDb& material = *database.materials[structure.materialIndex(x, y, z)];
+        const double a = structure.alloy(1, x, y, z), b = structure.alloy(2, x, y, z),
+                     c = structure.alloy(3, x, y, z);
+        const Matrix3& e = strain(x, y, z);
+        const double trace = e(0, 0) + e(1, 1) + e(2, 2);
+        for (auto& band : bands) {
+            if (band->carrier == 0) {
+                const auto D = material.deformationPotentialsCb(band->type, a, b, c);
+                for (int v = 1; v <= band->nValleys; ++v) {
+                    const auto& d = band->valleyDirection[v - 1];
+                    double shift = 0;
+                    if (global->crystal == 0) {
+                        double ded = 0;
+                        for (int i = 0; i < 3; ++i)
+                            for (int j = 0; j < 3; ++j)
+                                ded += d[i] * e(i, j) * d[j];
+                        shift = D[1] * ded + (D[0] - D[1] / 3) * trace;
+                    } else if (global->crystal == 1) {
+                        shift = D[0] * (e(0, 0) + e(1, 1)) + D[1] * e(2, 2);
+                    }
+                    band->edge(v, x, y, z) += shift;
+                }
+            } else {
+                const Array<double>* shifts = band->type == 8    ? &hh
+                                              : band->type == 16 ? &lh
+                                              : band->type == 32 ? &so
+                                                                 : nullptr;
+                if (!shifts) continue;
+                for (int v = 1; v <= band->nValleys; ++v)
+                    band->edge(v, x, y, z) += (*shifts)(x, y, z);
+            }
+        }
+    });
+    for (auto& band : bands)
+        wrap(band->edge, *global);
+}
+
+void BandEdges::compute() {
+    if (!conductionEdge.hasData()) conductionEdge.allocate(global->cellRange);
+    if (!valenceEdge.hasData()) valenceEdge.allocate(global->cellRange);
+    const double largest = std::numeric_limits<double>::max();
+    forInnerCells(*global, [&](int x, int y, int z) {
+        double cb = largest, vb = -largest;
+        for (const auto& band : bands)
+            for (int v = 1; v <= band->nValleys; ++v) {
+                const double value = band->edge(v, x, y, z);
+                if (band->carrier == 0)
+                    cb = std::min(cb, value);
+                else
+                    vb = std::max(vb, value);
+            }
+        conductionEdge(x, y, z) = cb;
+        valenceEdge(x, y, z) = vb;
+    });
+    wrap(conductionEdge, *global);
+    wrap(valenceEdge, *global);
+}
+
+void BandEdges::output(const Array<double>& potential, const ContactCells& contacts, const Grid& grid) {
+    if (!outputBandEdges.enabled) return;
+    for (auto& band : bands)
+        band->output(potential, contacts, grid, outputBandEdges);
+}
+
+void BandEdges::averageOnSubgrid(const Subgrid& subgrid, const Array<double>& potential,
+                                 Array<double>& conduction, Array<double>& valence) const {
+    const Global& g = *global;
+    int local[3];
+    for (local[2] = 1; local[2] <= subgrid.gridSize[2]; ++local[2])
+        for (local[1] = 1; local[1] <= subgrid.gridSize[1]; ++local[1])
+            for (local[0] = 1; local[0] <= subgrid.gridSize[0]; ++local[0]) {
+                int p[3] = {1, 1, 1}, r[3] = {1, 1, 1};
+                for (int k = 0; k < 3; ++k) {
+                    p[subgrid.axisMap[k]] = local[k] + subgrid.offsets[k];
+                    r[subgrid.axisMap[k]] = local[k];
+                }
+                const double energy = Units::e * potential(p[0], p[1], p[2]) / Units::eV;
+                double cb = 0, vb = 0;
+                for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                    const int c[3] = {p[0] + g.centerNeighbors(1, b), p[1] + g.centerNeighbors(2, b),
+                                      p[2] + g.centerNeighbors(3, b)};
+                    const double volume = g.gridVol(c[0], c[1], c[2]);
+                    if (volume == 0) continue;
+                    cb += (conductionEdge(c[0], c[1], c[2]) - energy) * volume;
+                    vb += (valenceEdge(c[0], c[1], c[2]) - energy) * volume;
+                }
+                conduction(r[0], r[1], r[2]) = g.invBoxVol(p[0], p[1], p[2]) * cb;
+                valence(r[0], r[1], r[2]) = g.invBoxVol(p[0], p[1], p[2]) * vb;
+            }
+}
+
+void BandEdges::releaseBandArrays() {
+    for (auto& band : bands)
+        band->inverseMass.undefine();
+}
+
+} // namespace semquill
