@@ -9,6 +9,9 @@
 namespace sq3::fermi_level {
 
 extern array1<double> fermi_nv, fermi_pv;
+// Equilibrium Fermi level of the device, in J; the contacts of the output
+// step are pinned to it.
+extern double fermi_equilibrium;
 
 void reset();
 
