@@ -28,7 +28,7 @@ declare -A level=(
   [main]=90 [main.cpp]=90
   [electronic_structure]=80 [densities]=80 [poisson_block]=80 [current_block]=80 [current_poisson]=80
   [setup_structure]=80 [strain]=80 [optics]=80 [DFT]=80 [MonteCarlo]=80 [bio]=80 [CBR]=80 [green]=80
-  [spintronics]=80 [model_solid_theory]=80
+  [spintronics]=80 [model_solid_theory]=80 [profiles]=80
   [grid_and_geometry]=70 [discretization]=70 [interface_to_input_parser]=70
   [control_routines]=60
   [output]=50 [in_out_unformatted]=50

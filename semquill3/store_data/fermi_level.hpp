@@ -12,6 +12,9 @@
 namespace sq3::fermi_level {
 
 extern array1<double> fermi_nv, fermi_pv;
+// Equilibrium Fermi level of the device, in J; the contacts of the output
+// step are pinned to it.
+extern double fermi_equilibrium;
 
 // The Fermi levels attached to the single-band states: per carrier (element
 // 0 electrons, 1 holes), quantum cluster and single-band equation,

@@ -1,0 +1,347 @@
+// Density profiles of a 1D device and integrated densities.
+#include "profiles/density_output.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "common/zero_padded_integer.hpp"
+#include "densities/densities.hpp"
+#include "densities/dopant_density.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/grid_sources.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "output/control_output.hpp"
+#include "output/write_data1d.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "poisson_block/setup_poisson/mod_define_poisson_clusters.hpp"
+#include "poisson_block/setup_poisson/poisson.hpp"
+#include "poisson_block/setup_poisson/poisson_functions.hpp"
+#include "profiles/fermi_levels.hpp"
+#include "setup_structure/material_data_block_3.hpp"
+#include "store_data/physical_data.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sq3::out_routines {
+
+namespace gi = gitter;
+namespace dn = densities;
+
+void density_int_out(std::span<const double> v, std::span<double> int_densv) {
+    const auto& cluster = mod_belongs_to_cluster::belongs_to_cluster;
+    int ncl = 0;
+    const int np = define_geometry::n_material_points;
+    for (int p = 1; p <= np && p <= static_cast<int>(cluster.size()); ++p)
+        ncl = std::max(ncl, cluster[static_cast<std::size_t>(p - 1)]);
+    if (static_cast<int>(int_densv.size()) != ncl)
+        stop("ERROR in density_int_out: int_densV has wrong dimension!");
+    std::fill(int_densv.begin(), int_densv.end(), 0.0);
+    const std::string dim(grid_sources::dimensionc());
+    auto add = [&](int cell, double value) {
+        const int c = cluster[static_cast<std::size_t>(cell - 1)];
+        if (c >= 1) int_densv[static_cast<std::size_t>(c - 1)] += value;
+    };
+    if (dim == "1D") {
+        const int n1 = gi::n_1;
+        for (int i = 1; i <= n1; ++i) {
+            // Octant 1 looks towards -x, octant 2 towards +x; the second is
+            // a separate address only at an interface node.
+            const int a1 = gi::addressm(i, 1, 1);
+            const int a2 = gi::pointinfom(i, 1, 1) != 0 ? a1 + 1 : a1;
+            if (i != 1) add(i - 1, v[static_cast<std::size_t>(a1 - 1)] * gi::h_1v(i - 1) * 0.5);
+            if (i != n1) add(i, v[static_cast<std::size_t>(a2 - 1)] * gi::h_1v(i) * 0.5);
+        }
+        for (double& x : int_densv)
+            x *= 0.0001;
+    } else if (dim == "2D" || dim == "3D") {
+        not_available("density_int_out");
+    }
+}
+
+namespace {
+
+std::string step_name(std::string_view directory, const std::string& name, std::optional<int> step) {
+    std::string d(directory);
+    while (!d.empty() && d.back() == ' ')
+        d.pop_back();
+    std::string f =
+        d + (step ? name + "_ind" + zero_padded_integer::int_to_char999(*step) + ".dat" : name + ".dat");
+    if (f.size() > 987) f.resize(987);
+    return f;
+}
+
+std::string padded(std::string s) {
+    s.resize(20, ' ');
+    return s;
+}
+
+} // namespace
+
+void density_output1d(std::string_view chargec, std::string_view directory, std::optional<int> step,
+                      std::span<double> integrated, bool integrate) {
+    static const std::array<std::string_view, 8> codes = {"el", "hl", "sp", "py", "pz", "if", "dp", "fb"};
+    if (std::find(codes.begin(), codes.end(), chargec) == codes.end())
+        stop("Error out_routines: chargeC ill-defined.");
+    if (chargec == "if") return;
+    const bool el = chargec == "el", hl = chargec == "hl", dp = chargec == "dp", sp = chargec == "sp";
+    const bool carrier = el || hl;
+    const int n = gi::lengvecv;
+    const auto nv = static_cast<std::size_t>(n);
+    int bands = 1;
+    double s = 1.0;
+    if (el) {
+        bands = physical_data::max_cond;
+        s = -1.0;
+    } else if (hl) {
+        bands = physical_data::max_valence;
+        if (bands != 3)
+            stop("Error density_output1D: NumberOfBands is expected to be equal to three for holes.");
+    }
+    bands = std::max(bands, 1);
+    const int header_count = carrier ? (el ? bands + 1 : 4) : 2;
+    const int donors = doping::numberofdonors, acceptors = doping::numberofacceptors;
+    std::vector<double> densv(nv), densv_qm(nv), densv_cl(nv), dopantdensv(nv), piezov(nv), pyrov(nv),
+        spin_up(nv), spin_down(nv);
+    matrix<double> bandm(bands, n), donorm, acceptorm;
+    std::vector<std::string> headercv(
+        static_cast<std::size_t>(std::max({donors + 2, acceptors + 2, 4, header_count})), padded(""));
+    if (dp) {
+        donorm = matrix<double>(donors + 1, n);
+        acceptorm = matrix<double>(acceptors + 1, n);
+    }
+
+    const auto& phiv = potentials::phiv;
+    const std::span<const double> phi(phiv.data(), nv);
+    if (chargec == "py" || chargec == "pz" || sp) dn::get_piezo_pyro_charge(piezov, pyrov);
+    if (sp || dp) mod_dopant_density::dopant_density(phi, dopantdensv);
+    std::vector<double> work(nv);
+    auto fill_row = [&](matrix<double>& m, int row) {
+        for (int a = 1; a <= n; ++a)
+            m(row, a) = work[static_cast<std::size_t>(a - 1)];
+    };
+    if (dp) {
+        for (int i = 1; i <= donors; ++i) {
+            mod_dopant_density::dopant_density(phi, work, "donor", doping::mapdonortoimpuritynumv(i));
+            fill_row(donorm, i);
+        }
+        mod_dopant_density::dopant_density(phi, work, "donor");
+        fill_row(donorm, donors + 1);
+        for (int i = 1; i <= acceptors; ++i) {
+            mod_dopant_density::dopant_density(phi, work, "acceptor", doping::mapacceptortoimpuritynumv(i));
+            fill_row(acceptorm, i);
+        }
+        mod_dopant_density::dopant_density(phi, work, "acceptor");
+        fill_row(acceptorm, acceptors + 1);
+    }
+
+    mod_define_poisson_clusters::define_poisson_clusters(false);
+    const bool classical = poisson_control::classl;
+    const bool spin = control_output::spinupspindownkpdensitiesl;
+    const int noct = 1 << grid_sources::dim();
+    std::string position;
+    std::vector<int> free_octants(static_cast<std::size_t>(noct));
+    array2<double> bnd_oct({noct, grid_sources::dim()}, 0.0);
+    for (int i = 1; i <= gi::n_1; ++i) {
+        poisson_functions::irregular_boundary("Poisson", i, 1, 1, position, free_octants, bnd_oct);
+        const bool interface = gi::pointinfom(i, 1, 1) != 0;
+        for (int k = 1; k <= (interface ? 2 : 1); ++k) {
+            const int a = gi::addressm(i, 1, 1) + k - 1;
+            const auto u = static_cast<std::size_t>(a - 1);
+            const bool eligible = i == gi::n_1 ? position != "on" : interface || position == "in";
+            if (!eligible || free_octants[static_cast<std::size_t>(k - 1)] == 0) {
+                densv[u] = 0.0;
+                if (dp) {
+                    for (int r = 1; r <= donors + 1; ++r)
+                        donorm(r, a) = 0.0;
+                    for (int r = 1; r <= acceptors + 1; ++r)
+                        acceptorm(r, a) = 0.0;
+                }
+                continue;
+            }
+            const double p = phiv(a);
+            const bool electrolyte =
+                gi::electrolyte_presentm.allocated() && gi::electrolyte_presentm(a, 1) == 1;
+            if (!electrolyte) {
+                if (carrier && classical) {
+                    densv[u] = std::abs(dn::getdensity_for_multiple_grid(a, chargec));
+                    for (int b = 1; b <= bands; ++b)
+                        bandm(b, a) = std::abs(dn::density(a, p, 0.0, chargec, b, 0, "BothSpin", "class"));
+                } else if (carrier) {
+                    densv[u] = s * dn::getdensity_for_multiple_grid(a, chargec);
+                    densv_qm[u] = s * dn::density(a, p, 0.0, chargec, 0, 0, "BothSpin", "qm_pt");
+                    densv_cl[u] = std::abs(dn::density(a, p, 0.0, chargec, 0, 0, "BothSpin", "cl_pt"));
+                    if (spin) {
+                        spin_up[u] = s * dn::density(a, p, 0.0, chargec, 0, 0, "Spin_Up_", "qm_pt");
+                        spin_down[u] = s * dn::density(a, p, 0.0, chargec, 0, 0, "SpinDown", "qm_pt");
+                    }
+                    for (int b = 1; b <= bands; ++b)
+                        bandm(b, a) = s * (dn::density(a, p, 0.0, chargec, b, 0, "BothSpin", "qm_pt") +
+                                           dn::density(a, p, 0.0, chargec, b, 0, "BothSpin", "cl_pt"));
+                } else if (sp) {
+                    densv[u] = dn::getdensity_for_multiple_grid(a, "el") +
+                               dn::getdensity_for_multiple_grid(a, "hl") + dopantdensv[u] + piezov[u] +
+                               pyrov[u];
+                }
+            }
+            if (dp) densv[u] = dopantdensv[u];
+            if (chargec == "fb") densv[u] = dn::fullbandbackgrounddensity_multiple(a);
+            if (chargec == "py") densv[u] = pyrov[u];
+            if (chargec == "pz") densv[u] = piezov[u];
+        }
+    }
+    poisson::poisson_clusterm.clear();
+    poisson::num_poisson_clusters = 0;
+
+    auto scale = [&](double f) {
+        for (auto* v : {&densv, &densv_qm, &densv_cl, &spin_up, &spin_down})
+            for (double& x : *v)
+                x /= f;
+        for (int a = 1; a <= n; ++a) {
+            for (int b = 1; b <= bands; ++b)
+                bandm(b, a) /= f;
+            if (dp) {
+                for (int r = 1; r <= donors + 1; ++r)
+                    donorm(r, a) /= f;
+                for (int r = 1; r <= acceptors + 1; ++r)
+                    acceptorm(r, a) /= f;
+            }
+        }
+    };
+    scale(std::abs(mod_physical_constants::electron_charge));
+
+    if (integrate) {
+        if (carrier || sp || dp) density_int_out(densv, integrated);
+        return;
+    }
+    if (system_specific_module::debuglevel >= 2 && carrier)
+        profiles::output_debyescreeninglength(
+            densv, step_name(directory, "DebyeScreeningLength1D_" + std::string(chargec), step));
+    scale(mod_input_scaling::n3d0);
+
+    const std::string code(chargec);
+    std::string stem = "density1D" + code;
+    if (sp) stem = "density1Dspace_charge";
+    if (chargec == "py") stem = "density1Dpyro";
+    if (chargec == "pz") stem = "density1Dpiezo";
+    if (chargec == "fb") stem = "density1DFullBandBackground";
+    if (dp) stem = "density1Ddopants_ionized";
+    const std::string file1 = step_name(directory, stem, step);
+
+    headercv[0] = padded("position[nm]");
+    headercv[1] = padded(code + "[1e18/cm3]");
+    if (carrier && !classical) {
+        headercv[2] = padded(code + "_qm[1e18/cm3]");
+        headercv[3] = padded(code + "_cl[1e18/cm3]");
+        matrix<double> m3(3, n);
+        for (int a = 1; a <= n; ++a) {
+            const auto u = static_cast<std::size_t>(a - 1);
+            m3(1, a) = densv[u], m3(2, a) = densv_qm[u], m3(3, a) = densv_cl[u];
+        }
+        write_data1d::write_vectors(file1, m3.view(), std::span<const std::string>(headercv.data(), 4));
+    } else if (!dp) {
+        write_data1d::write_vectors(file1, matrix_view<const double>(densv.data(), 1, n),
+                                    std::span<const std::string>(headercv.data(), 2));
+    }
+    auto blank_from_2 = [&] {
+        for (std::size_t h = 1; h < headercv.size(); ++h)
+            headercv[h] = padded("");
+    };
+    if (dp) {
+        blank_from_2();
+        headercv[1] = padded("dopants[1e18/cm3]");
+        write_data1d::write_vectors(file1, matrix_view<const double>(densv.data(), 1, n), headercv);
+        blank_from_2();
+        for (int i = 1; i <= donors; ++i)
+            headercv[static_cast<std::size_t>(i)] =
+                padded("don_imp" + zero_padded_integer::int_to_char999(doping::mapdonortoimpuritynumv(i)) +
+                       "[1e18/cm3]");
+        headercv[static_cast<std::size_t>(donors + 1)] = padded("donors[1e18/cm3]");
+        write_data1d::write_vectors(step_name(directory, "density1Ddonors_ionized", step), donorm.view(),
+                                    headercv);
+        blank_from_2();
+        for (int i = 1; i <= acceptors; ++i)
+            headercv[static_cast<std::size_t>(i)] =
+                padded("acc_imp" + zero_padded_integer::int_to_char999(doping::mapacceptortoimpuritynumv(i)) +
+                       "[1e18/cm3]");
+        headercv[static_cast<std::size_t>(acceptors + 1)] = padded("acceptors[1e18/cm3]");
+        for (int a = 1; a <= n; ++a)
+            for (int r = 1; r <= acceptors + 1; ++r)
+                acceptorm(r, a) = std::abs(acceptorm(r, a));
+        write_data1d::write_vectors(step_name(directory, "density1Dacceptors_ionized", step),
+                                    acceptorm.view(), headercv);
+    }
+    if (carrier) {
+        if (hl) {
+            headercv[1] = padded("hl_hh[1e18/cm3]");
+            headercv[2] = padded("hl_lh[1e18/cm3]");
+            headercv[3] = padded("hl_so[1e18/cm3]");
+        } else {
+            std::vector<std::string> suffixes;
+            switch (bands) {
+            case 1:
+                suffixes = {"_Gamma"};
+                break;
+            case 2:
+                suffixes = {"_Gamma", "_L"};
+                break;
+            case 3:
+                suffixes = {"_Gamma", "_L", "_X"};
+                break;
+            case 4:
+                suffixes = {"_Gamma", "_L", "_X_1", "_X_2"};
+                break;
+            case 8:
+                suffixes = {"_Gamma", "_L_1", "_L_2", "_L_3", "_L_4", "_X_1", "_X_2", "_X_3"};
+                break;
+            default:
+                suffixes = {"_Gamma", "_L", "_X"};
+                break;
+            }
+            for (int b = 1; b <= bands; ++b)
+                headercv[static_cast<std::size_t>(b)] =
+                    b <= static_cast<int>(suffixes.size())
+                        ? padded("el" + suffixes[static_cast<std::size_t>(b - 1)] + "[1e18/cm3]")
+                        : padded("");
+        }
+        write_data1d::write_vectors(
+            step_name(directory, el ? "density1DGamma_L_X" : "density1Dhh_lh_so", step), bandm.view(),
+            std::span<const std::string>(headercv.data(), static_cast<std::size_t>(header_count)));
+        if (spin) {
+            matrix<double> m3(3, n);
+            for (int a = 1; a <= n; ++a) {
+                const auto u = static_cast<std::size_t>(a - 1);
+                m3(1, a) = spin_up[u], m3(2, a) = spin_down[u], m3(3, a) = spin_up[u] + spin_down[u];
+            }
+            write_data1d::write_vectors(step_name(directory, "density1D" + code + "_kpSpinUpSpinDown", step),
+                                        m3.view());
+        }
+    }
+}
+
+void density_output(std::string_view chargec, std::string_view directory, std::optional<int> step,
+                    std::span<double> integrated, bool integrate) {
+    static const std::array<std::string_view, 11> codes = {"el", "hl", "sp", "dp", "fb", "io",
+                                                           "ie", "ih", "if", "py", "pz"};
+    if (std::find(codes.begin(), codes.end(), chargec) == codes.end())
+        stop("Error density_output: chargeC ill-defined.");
+    if (grid_sources::dimensionc() == "1D") {
+        if (chargec == "io" || (integrate && (chargec == "ie" || chargec == "ih")))
+            not_available("ion_output1d");
+        else
+            density_output1d(chargec, directory, step, integrated, integrate);
+    } else {
+        // The fields of two- and three-dimensional devices are not written yet.
+        not_available("density_output");
+    }
+    if (control_output::subbanddensity_outl && !integrate && (chargec == "el" || chargec == "hl"))
+        not_available("subbanddensity");
+}
+
+} // namespace sq3::out_routines

@@ -1,0 +1,77 @@
+// The material grid profile and the column files over material grid cells.
+#include "common/directoryfileexist.hpp"
+#include "common/fortran_format.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/grid_sources.hpp"
+#include "input_parser/grid/module_common_grid_conversion.hpp"
+#include "output/field_text.hpp"
+#include "output/out_avs.hpp"
+#include "output/profile_output.hpp"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace sq3::profile_output {
+
+void writematerialgridarrays(matrix_view<const double> tablem, std::string_view filename,
+                             std::string_view header) {
+    const int n = grid_sources::n_material_points();
+    if (tablem.cols() != n) {
+        out::print({"Error WriteMaterialGridArray: SIZE(arraysM(1,:))  /=  n_material_points"});
+        out::print({"                              n_material_points   = ", n});
+        out::print({"                              SIZE(arraysM(1,:))  = ", tablem.cols()});
+        out::print({"                              SIZE(arraysM(:,1))  = ", tablem.rows()});
+        stop();
+    }
+    const std::string name = std::string(filename) + ".dat";
+    directoryfileexist::fileexistwrite(name);
+    field_text::text_file f(name, "writematerialgridarrays");
+    f.put(header);
+    f.end_line();
+    const int dim = grid_sources::dim();
+    std::vector<fortran_format::item> items;
+    items.reserve(static_cast<std::size_t>(dim + tablem.rows()));
+    std::array<double, 3> c{};
+    for (int p = 1; p <= n; ++p) {
+        module_common_grid_conversion::get_geo_coordinates(c, p);
+        items.clear();
+        for (int d = 0; d < dim; ++d)
+            items.emplace_back(c[static_cast<std::size_t>(d)]);
+        for (int r = 1; r <= tablem.rows(); ++r)
+            items.emplace_back(tablem(r, p));
+        f.put(fortran_format::free_format(items));
+        f.end_line();
+    }
+}
+
+void writematerialgridarray(std::span<const double> vectorv, std::string_view filename,
+                            std::string_view header) {
+    writematerialgridarrays(matrix_view<const double>(vectorv.data(), 1, static_cast<int>(vectorv.size())),
+                            filename, header);
+}
+
+void material_grid_out(std::string_view directory) {
+    const int n = grid_sources::n_material_points();
+    const std::string name = "material_grid" + std::string(grid_sources::dimensionc());
+    std::vector<double> g(static_cast<std::size_t>(2 * n));
+    if (grid_sources::dim() == 1) {
+        const double l0 = grid_sources::l0();
+        for (int p = 1; p <= n; ++p) {
+            g[static_cast<std::size_t>(2 * (p - 1))] = grid_sources::material_of(p);
+            g[static_cast<std::size_t>(2 * (p - 1) + 1)] = gitter::materialgridvolumev(p) / l0;
+        }
+        writematerialgridarrays(matrix_view<const double>(g.data(), 2, n), std::string(directory) + name,
+                                "MaterialGrid[nm] MaterialNumber[] MaterialGridLength[nm]");
+    } else {
+        g.resize(static_cast<std::size_t>(n));
+        for (int p = 1; p <= n; ++p)
+            g[static_cast<std::size_t>(p - 1)] = grid_sources::material_of(p);
+        out_avs::writematerialgridvectoravs(g, name, name, directory);
+    }
+    out::print({" Plotted " + name + ".dat"});
+}
+
+} // namespace sq3::profile_output

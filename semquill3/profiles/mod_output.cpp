@@ -1,0 +1,190 @@
+// The output of one sweep step.
+#include "profiles/mod_output.hpp"
+
+#include "common/fortran_format.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "current_block/current.hpp"
+#include "densities/densities.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/grid_sources.hpp"
+#include "in_out_unformatted/save_data.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/timetest.hpp"
+#include "output/control_output.hpp"
+#include "output/get_control_output.hpp"
+#include "output/out_avs.hpp"
+#include "output/write_data1d.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "profiles/band_edges.hpp"
+#include "profiles/density_output.hpp"
+#include "profiles/electric_field.hpp"
+#include "profiles/fermi_levels.hpp"
+#include "profiles/prepare_for_output.hpp"
+#include "store_data/physical_data.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <cmath>
+#include <vector>
+
+namespace sq3::mod_output {
+
+namespace co = control_output;
+namespace cn = control_numeric;
+
+std::string step_base_name(std::string_view stem, std::optional<int> sweep_index) {
+    return std::string(stem) + std::string(grid_sources::dimensionc()) + profiles::index_suffix(sweep_index);
+}
+
+namespace {
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+// One potential-like profile: a column file without header (and its plot
+// definition) in 1D, a field otherwise.
+void write_profile(const std::vector<double>& v, const std::string& base, std::string_view title,
+                   std::string_view y_label, const std::string& directory, bool resolution) {
+    if (grid_sources::dim() == 1) {
+        write_data1d::generate_plt_file(directory, base, title, "position[nm]", y_label);
+        write_data1d::output_lengvec(v, trimmed(directory) + base + ".dat");
+    } else {
+        out_avs::write_vector_avs(v, resolution, base, base, directory);
+    }
+}
+
+std::vector<double> copy_of(const array1<double>& a) {
+    const int n = gitter::lengvecv;
+    std::vector<double> v(static_cast<std::size_t>(n), 0.0);
+    if (a.allocated())
+        for (int i = 1; i <= n && i <= static_cast<int>(a.size()); ++i)
+            v[static_cast<std::size_t>(i - 1)] = a(i);
+    return v;
+}
+
+void potentials_out(std::optional<int> index, bool resolution) {
+    if (cn::xc_exchangel || cn::xc_correlationl) not_available("determine_xc_potentialenergy");
+    const std::string& dir = co::band_struc_directory_out;
+    if (co::outputbuiltinpotentiall) {
+        write_profile(copy_of(potentials::builtinpotential_clv),
+                      step_base_name("potential_built_in_cl", index),
+                      "Electrostatic potential (built-in, classical)", "voltage[V]", dir, resolution);
+        write_profile(copy_of(potentials::builtinpotentialv), step_base_name("potential_built_in", index),
+                      "Electrostatic potential (built-in)", "voltage[V]", dir, resolution);
+    }
+    write_profile(copy_of(potentials::phiv), step_base_name("potential", index), "Electrostatic potential",
+                  "voltage[V]", dir, resolution);
+    if (system_specific_module::debuglevel > 5) {
+        std::vector<double> total(static_cast<std::size_t>(gitter::lengvecv));
+        densities::gettotalchargedensity(std::span<const double>(potentials::phiv.data(), total.size()),
+                                         total);
+        const double f = std::abs(mod_physical_constants::electron_charge) * mod_input_scaling::n3d0;
+        for (double& x : total)
+            x /= f;
+        write_profile(total, step_base_name("total_ChargeDensity", index), "total charge density",
+                      "TotalDens[10^18/cm3]", co::density_directory_out, resolution);
+    }
+}
+
+void intrinsic_density_out(std::optional<int> index, bool resolution) {
+    const int n = gitter::lengvecv;
+    const double f = std::abs(mod_physical_constants::electron_charge) * 1e6;
+    matrix<double> t(2, n);
+    const auto a = copy_of(physical_data::intrinsicdensityv), b = copy_of(physical_data::dens_intrinsicv);
+    for (int i = 1; i <= n; ++i) {
+        t(1, i) = a[static_cast<std::size_t>(i - 1)] / f;
+        t(2, i) = b[static_cast<std::size_t>(i - 1)] / f;
+    }
+    const std::string base = step_base_name("intrinsic_density", index);
+    if (grid_sources::dim() == 1) {
+        std::vector<std::string> header = {"position[nm]", "ni(bulk)[cm^-3]", "SQRT(np)[cm^-3]"};
+        for (auto& h : header)
+            h.resize(25, ' ');
+        write_data1d::write_vectors(trimmed(co::density_directory_out) + base + ".dat", t.view(), header);
+    } else {
+        std::vector<double> row(static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i)
+            row[static_cast<std::size_t>(i - 1)] = t(2, i);
+        out_avs::write_vector_avs(row, resolution, base, base, co::density_directory_out);
+    }
+}
+
+// The states of a quantum run; their writers are not part of this build,
+// so a quantum run stops at its first unconditional one.
+void quantum_output(std::optional<int> index) {
+    test_time::initialize_cpu_time();
+    out::line(" Writing out quantum mechanics... (single-band)");
+    if (grid_sources::dim() == 1) {
+        if (index && co::sg_stark_effect_out) not_available("stark_effect_out");
+        if (co::sg_resonance_states) not_available("get_resonance_1d");
+    }
+    if (co::sg_cb_numbers_out) not_available("ev_and_ef_out_sg");
+    if (co::sg_vb_numbers_out) not_available("ev_and_ef_out_sg");
+    not_available("superlattice_dispersion");
+}
+
+} // namespace
+
+void output(std::optional<int> sweep_index) {
+    test_time::initialize_system_time();
+    const std::string dim(grid_sources::dimensionc());
+    int resolution_flag = 0;
+    get_control_output::getresolution(dim, resolution_flag);
+    const bool resolution = resolution_flag != 0;
+    const bool classical = poisson_control::classl;
+
+    if (co::raw_pot_out || co::raw_ferm_out)
+        save_data_unformatted::save_potentials(co::raw_directory_out, co::raw_pot_out, co::raw_ferm_out,
+                                               sweep_index);
+    if (!classical && co::raw_kp_out) {
+        save_data_unformatted::save_kp(co::raw_directory_out, sweep_index);
+        if (grid_sources::dim() == 3)
+            save_data_unformatted::save_raw_kp_states(co::raw_directory_out, sweep_index);
+    }
+
+    mod_prepare_for_output::prepare_for_output();
+    profiles::outputbandedgesfermilevels(co::band_struc_directory_out, co::current_directory_out,
+                                         sweep_index);
+    if (co::potential_out) potentials_out(sweep_index, resolution);
+    if (co::electric_field_out)
+        profiles::electric_field_output(co::band_struc_directory_out,
+                                        step_base_name("electric_field", sweep_index));
+    if (co::current_out) not_available("current_output");
+    if (co::recombination_out) not_available("recombination_output");
+    if (co::mobility_output && current::num_current_clusters > 0) not_available("mobility_out");
+
+    out::line(" Writing out densities...");
+    const std::string& ddir = co::density_directory_out;
+    if (co::ionizeddopantdensityoutl) out_routines::density_output("dp", ddir, sweep_index);
+    if (co::electron_dens_out_l) out_routines::density_output("el", ddir, sweep_index);
+    if (co::hole_dens_out_l) out_routines::density_output("hl", ddir, sweep_index);
+    if (co::charge_dens_out_l) out_routines::density_output("sp", ddir, sweep_index);
+    if (cn::fullbanddensityl) out_routines::density_output("fb", ddir, sweep_index);
+    if (co::ions_out) out_routines::density_output("io", ddir, sweep_index);
+    if (co::interface_dens_out_l) {
+        if (grid_sources::dim() == 1)
+            not_available("interface_density_output");
+        else
+            out_routines::density_output("if", ddir, sweep_index);
+    }
+    if (co::intrinsicdensityoutl) intrinsic_density_out(sweep_index, resolution);
+    out::line(" Writing out densities...done");
+
+    if (co::kp_bulk_dispersion_outl || co::kp_bulk_dispersion3d_outl) not_available("out_bulk_dispersion");
+    if (!classical) quantum_output(sweep_index);
+
+    mod_prepare_for_output::restore_potentials();
+    test_time::get_system_time();
+    out::line("    (==> This is the SYSTEM time for the whole output.)");
+}
+
+void outputpostprocessing(int /*sweep_index*/) {
+    not_available("outputpostprocessing");
+}
+
+} // namespace sq3::mod_output
