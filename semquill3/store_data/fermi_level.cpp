@@ -5,10 +5,12 @@
 namespace sq3::fermi_level {
 
 array1<double> fermi_nv, fermi_pv;
+double fermi_equilibrium = 0.0;
 
 void reset() {
     fermi_nv = {};
     fermi_pv = {};
+    fermi_equilibrium = 0.0;
 }
 
 namespace {

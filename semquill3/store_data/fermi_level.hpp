@@ -9,6 +9,8 @@
 namespace sq3::fermi_level {
 
 extern array1<double> fermi_nv, fermi_pv;
+// The equilibrium Fermi level.
+extern double fermi_equilibrium;
 
 void reset();
 

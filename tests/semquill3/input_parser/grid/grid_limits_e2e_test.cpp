@@ -90,7 +90,7 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
          {" Further grid spacings smaller than the minimum grid width along axis no.            1 , not "
           "shown:"
           "                199997",
-          " Error import_data: not available in this build."},
+          " Error material_grid_out: not available in this build."},
          true},
     };
     // The limit holds for the optimised build; the unoptimised sanitizer

@@ -1,0 +1,26 @@
+#include "store_data/potentials/potentials.hpp"
+
+#include "common/run_state.hpp"
+
+namespace sq3::potentials {
+
+array1<double> phiv, builtinpotentialv, builtinpotential_clv;
+
+void reset() {
+    phiv = {};
+    builtinpotentialv = {};
+    builtinpotential_clv = {};
+    pass_over_mod::potv_old = nullptr;
+}
+
+namespace {
+const run_state::registrar registered{reset};
+} // namespace
+
+} // namespace sq3::potentials
+
+namespace sq3::pass_over_mod {
+
+const array1<double>* potv_old = nullptr;
+
+} // namespace sq3::pass_over_mod
