@@ -48,6 +48,9 @@ declare -A allowed=(
   # The raw-output reader redirects the flow control's read-back directory
   # when both name the same directory.
   [output/output_raw_data.cpp]="control_routines"
+  # The material-parameter export finds the material grid point of a position
+  # and writes imported dielectric constants.
+  [output/out_in.cpp]="grid_and_geometry interface_to_input_parser"
   # The band-parameter and polarization readers honour the material-model switches of the
   # numeric controls (temperature-dependent band gaps and lattice constants).
   [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"
