@@ -72,6 +72,44 @@ std::vector<double> first(std::vector<double> v, std::size_t n) {
     return v;
 }
 
+// Bands 1 to 3 are always written; a band the material does not have is
+// written as 0 (its minima as none) instead of being asked of the accessors,
+// which stop on it. Materials with a single conduction band, such as the
+// nitrides, thus get their files.
+bool has_cb(int n, int b) {
+    return b <= num_cbands(n);
+}
+bool has_vb(int n, int b) {
+    return b <= num_vbands(n);
+}
+int cb_deg(int n, int b) {
+    return has_cb(n, b) ? cb_degeneracy(n, b) : 0;
+}
+int vb_deg(int n, int b) {
+    return has_vb(n, b) ? vb_degeneracy(n, b) : 0;
+}
+double cb_np(int n, int b, const band_parameters::alloy_content& x) {
+    return has_cb(n, b) ? cb_nonpar(n, b, x) : 0.0;
+}
+double vb_np(int n, int b, const band_parameters::alloy_content& x) {
+    return has_vb(n, b) ? vb_nonpar(n, b, x) : 0.0;
+}
+double cb_e(int n, int b, const band_parameters::alloy_content& x) {
+    return has_cb(n, b) ? cb_energy(n, b, x) : 0.0;
+}
+std::vector<double> cb_m(int n, int b, const band_parameters::alloy_content& x) {
+    return first(has_cb(n, b) ? cb_masses(n, b, x) : std::vector<double>{}, 3);
+}
+std::vector<double> vb_m(int n, int b, const band_parameters::alloy_content& x) {
+    return first(has_vb(n, b) ? vb_masses(n, b, x) : std::vector<double>{}, 3);
+}
+int cb_min(int n, int b) {
+    return has_cb(n, b) ? num_cb_min(n, b) : 0;
+}
+int vb_min(int n, int b) {
+    return has_vb(n, b) ? num_vb_min(n, b) : 0;
+}
+
 void add(items& it, const std::vector<double>& v) {
     for (double d : v)
         it.emplace_back(d);
@@ -123,7 +161,7 @@ double poissonratio(double c11, double c12, double c44) {
 
 // The minima of bands 1 to 3 with their k vectors and mass axes.
 void minima(std::ostream& f, int n, const band_parameters::alloy_content& x, bool conduction) {
-    const auto count = [&](int b) { return conduction ? num_cb_min(n, b) : num_vb_min(n, b); };
+    const auto count = [&](int b) { return conduction ? cb_min(n, b) : vb_min(n, b); };
     const std::string_view count_name =
         conduction ? "number-of-minima-of-cband" : "number-of-minima-of-vband";
     spec_int(f, "(A,A,10x,A,I3,I3,I3,43x,A)", count_name, {count(1), count(2), count(3)});
@@ -173,31 +211,31 @@ void write_block(std::ostream& f, int n, bool zb, const std::string& label,
     const int ncb = num_cbands(n), nvb = num_vbands(n);
     spec_int(f, "(A,A,19x,A,I3,49x,A)", "conduction-bands", {ncb});
     for (int b = 1; b <= ncb; ++b) {
-        const auto m = first(cb_masses(n, b, x), 3);
+        const auto m = cb_m(n, b, x);
         if (b == 1)
             spec(f, "(A,A,13x,A,D16.6,D16.6,D16.6,A,A)", "conduction-band-masses", m, {"    ! ", "[m0]"});
         else
             cont(f, "(A,D16.6,D16.6,D16.6,A,A)", m, {"    ! ", "[m0]"});
     }
     spec_int(f, "(A,A,7x,A,I3,I3,I3,43x,A)", "conduction-band-degeneracies",
-             {cb_degeneracy(n, 1), cb_degeneracy(n, 2), cb_degeneracy(n, 3)});
+             {cb_deg(n, 1), cb_deg(n, 2), cb_deg(n, 3)});
     spec(f, "(A,A,2x,A,D16.6,D16.6,D16.6,A,A)", "conduction-band-nonparabolicities",
-         {cb_nonpar(n, 1, x), cb_nonpar(n, 2, x), cb_nonpar(n, 3, x)}, {"    ! ", "[1/eV]"});
-    const std::vector<double> ecb = {cb_energy(n, 1, x), cb_energy(n, 2, x), cb_energy(n, 3, x)};
+         {cb_np(n, 1, x), cb_np(n, 2, x), cb_np(n, 3, x)}, {"    ! ", "[1/eV]"});
+    const std::vector<double> ecb = {cb_e(n, 1, x), cb_e(n, 2, x), cb_e(n, 3, x)};
     spec(f, "(A,A,11x,A,D16.6,D16.6,D16.6,A,A,A)", "conduction-band-energies", ecb,
          {"    ! ", "[eV]", "  contains 'band-shift' and 'varshni-parameters'"});
     spec_int(f, "(A,A,22x,A,I3,49x,A)", "valence-bands", {nvb});
     for (int b = 1; b <= nvb; ++b) {
-        const auto m = first(vb_masses(n, b, x), 3);
+        const auto m = vb_m(n, b, x);
         if (b == 1)
             spec(f, "(A,A,16x,A,D16.6,D16.6,D16.6,A,A)", "valence-band-masses", m, {"    ! ", "[m0]"});
         else
             cont(f, "(A,D16.6,D16.6,D16.6,A,A)", m, {"    ! ", "[m0]"});
     }
     spec_int(f, "(A,A,10x,A,I3,I3,I3,43x,A)", "valence-band-degeneracies",
-             {vb_degeneracy(n, 1), vb_degeneracy(n, 2), vb_degeneracy(n, 3)});
+             {vb_deg(n, 1), vb_deg(n, 2), vb_deg(n, 3)});
     spec(f, "(A,A,5x,A,D16.6,D16.6,D16.6,A,A)", "valence-band-nonparabolicities",
-         {vb_nonpar(n, 1, x), vb_nonpar(n, 2, x), vb_nonpar(n, 3, x)}, {"    ! ", "[1/eV]"});
+         {vb_np(n, 1, x), vb_np(n, 2, x), vb_np(n, 3, x)}, {"    ! ", "[1/eV]"});
     const double evb = vb_energy(n, 1, x);
     spec(f, "(A,A,14x,A,D16.6,A,A,A)", "valence-band-energies", {evb},
          {std::string(36, ' ') + "! ", "[eV]", "  contains 'band-shift'"});
@@ -327,7 +365,7 @@ const column_file column_files[] = {
      [](const point_values& v, items& it) {
          coords(v, it);
          for (int b = 1; b <= 3; ++b)
-             it.emplace_back(cb_energy(v.n, b, *v.x));
+             it.emplace_back(cb_e(v.n, b, *v.x));
      }},
     {"conduction-band-masses",
      "  m_cb1_11[m0]  m_cb1_22[m0]  m_cb1_33[m0]  m_cb2_11[m0]  m_cb2_22[m0]  m_cb2_33[m0]  m_cb3_11[m0]  "
@@ -336,18 +374,18 @@ const column_file column_files[] = {
      [](const point_values& v, items& it) {
          coords(v, it);
          for (int b = 1; b <= 3; ++b)
-             add(it, first(cb_masses(v.n, b, *v.x), 3));
+             add(it, cb_m(v.n, b, *v.x));
      }},
     {"conduction-band-nonparabolicities", nullptr, "(8(\" \",E16.6))", true,
      [](const point_values& v, items& it) {
          for (int b = 1; b <= 3; ++b)
-             it.emplace_back(cb_nonpar(v.n, b, *v.x));
+             it.emplace_back(cb_np(v.n, b, *v.x));
          coords(v, it);
      }},
     {"conduction-band-degeneracies", nullptr, "(I2,I2,I2,8(\" \",E16.6))", false,
      [](const point_values& v, items& it) {
          for (int b = 1; b <= 3; ++b)
-             it.emplace_back(cb_degeneracy(v.n, b));
+             it.emplace_back(cb_deg(v.n, b));
          coords(v, it);
      }},
     {"valence-band-energies", "  E_v,av[eV]", "(8(\" \",E16.6))", true,
@@ -362,12 +400,12 @@ const column_file column_files[] = {
      [](const point_values& v, items& it) {
          coords(v, it);
          for (int b = 1; b <= 3; ++b)
-             add(it, first(vb_masses(v.n, b, *v.x), 3));
+             add(it, vb_m(v.n, b, *v.x));
      }},
     {"valence-band-nonparabolicities", nullptr, "(8(\" \",E16.6))", true,
      [](const point_values& v, items& it) {
          for (int b = 1; b <= 3; ++b)
-             it.emplace_back(vb_nonpar(v.n, b, *v.x));
+             it.emplace_back(vb_np(v.n, b, *v.x));
          coords(v, it);
      }},
     {"number-of-valence-bands", nullptr, "(I2,8(\" \",E16.6))", false,
@@ -378,7 +416,7 @@ const column_file column_files[] = {
     {"valence-band-degeneracies", nullptr, "(I2,I2,I2,8(\" \",E16.6))", false,
      [](const point_values& v, items& it) {
          for (int b = 1; b <= 3; ++b)
-             it.emplace_back(vb_degeneracy(v.n, b));
+             it.emplace_back(vb_deg(v.n, b));
          coords(v, it);
      }},
     {"static-dielectric-constants", "eps_static_xx[]  eps_static_yy[]  eps_static_zz[]", "(8(\" \",E16.6))",

@@ -177,3 +177,49 @@ TEST_F(MaterialExportTest, PositionWithTheWrongNumberOfValuesStops) {
     EXPECT_TRUE(has_line(text, " Error out_in: SIZE(xdarval) /= domain_dimension")) << text;
     EXPECT_TRUE(has_line(text, " Specifier: grid-position")) << text;
 }
+
+TEST_F(MaterialExportTest, PositionExportIsNamedAfterTheMaterialThere) {
+    device({{1, "GaAs"}, {1, "AlAs"}}, {{grid_test::even_planes(4)}, {1, 1, 2, 2}});
+    const std::string text = export_with("$output-material\n destination-directory = mat/\n"
+                                         " grid-position = 3.2d0\n$end_output-material\n");
+    EXPECT_TRUE(has_line(text, " Printing out material parameters at position (x,y,z):")) << text;
+    EXPECT_TRUE(contains(text, " Writing material parameters for material grid point = ")) << text;
+    const auto l = file_lines("out/mat/MaterialParameters_GridPoint_AlAs.dat");
+    ASSERT_GT(l.size(), 3u) << text;
+    EXPECT_EQ(l[2], " binary-type                         = AlAs-zb-default");
+    // The all-material export follows.
+    EXPECT_TRUE(fs::exists("out/mat/MaterialParameters_Material001_GaAs.dat"));
+    EXPECT_TRUE(fs::exists("out/mat/MaterialParameters_Material002_AlAs.dat"));
+}
+
+TEST_F(MaterialExportTest, WurtziteBlockHasItsOwnRows) {
+    device({{3, "GaN"}}, {{grid_test::even_planes(2)}});
+    const auto r = test_support::run_captured([] { oi::outputmaterialfordatabase("./"); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    const auto l = file_lines("MaterialParameters_Material001_GaN.dat");
+    ASSERT_GT(l.size(), 40u);
+    EXPECT_EQ(l[1], "$binary-wz-default" + std::string(73, ' ') + "!");
+    EXPECT_EQ(l[2], " binary-type                         = GaN-wz-default");
+    // GaN has one conduction band: bands 2 and 3 are written as 0.
+    EXPECT_EQ(l[3], " conduction-bands                    =   1" + std::string(49, ' ') + "!");
+    const std::string* deg = line_starting(l, " conduction-band-degeneracies ");
+    ASSERT_NE(deg, nullptr);
+    EXPECT_EQ(*deg, " conduction-band-degeneracies        =   2  0  0" + std::string(43, ' ') + "!");
+    EXPECT_EQ(line_starting(l, " Luttinger-parameters "), nullptr);
+    EXPECT_EQ(line_starting(l, "! bulk modulus"), nullptr);
+    EXPECT_NE(line_starting(l, " pyro-polarization "), nullptr);
+    const std::string* gaps = line_starting(l, "!band-gaps ");
+    ASSERT_NE(gaps, nullptr);
+    EXPECT_EQ(values_after(*gaps, "!band-gaps                           = "), (std::vector<double>{0, 0, 0}));
+    // Thirteen 8x8 values on five lines, the continuation lines indented by 39.
+    const auto first8 = std::find_if(
+        l.begin(), l.end(), [](const std::string& s) { return s.rfind(" 8x8kp-parameters ", 0) == 0; });
+    ASSERT_NE(first8, l.end());
+    std::size_t values = values_after(*first8, " 8x8kp-parameters                    = ").size();
+    for (auto it = first8 + 1; it != first8 + 5; ++it) {
+        EXPECT_EQ(it->substr(0, 39), std::string(39, ' '));
+        values += values_after(*it, std::string(39, ' ')).size();
+    }
+    EXPECT_EQ(values, 13u);
+    EXPECT_EQ(l[l.size() - 2], "$end_binary-wz-default" + std::string(69, ' ') + "!");
+}
