@@ -5,10 +5,13 @@
 #include "../setup_structure/material_setup_fixture.hpp"
 
 #include "common/system_specific_module.hpp"
+#include "control_routines/flow_control.hpp"
 #include "input_parser/band_parameters/energy/cb_vb_energy.hpp"
 #include "input_parser/band_parameters/kp_parameters.hpp"
 #include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
 #include "input_parser/elastic_constants/elastic_constants.hpp"
+#include "main/outer_sweep.hpp"
+#include "store_data/potentials/potentials.hpp"
 
 #include <filesystem>
 #include <fstream>
