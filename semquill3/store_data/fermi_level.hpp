@@ -12,6 +12,8 @@
 namespace sq3::fermi_level {
 
 extern array1<double> fermi_nv, fermi_pv;
+// The equilibrium Fermi level.
+extern double fermi_equilibrium;
 
 // The Fermi levels attached to the single-band states: per carrier (element
 // 0 electrons, 1 holes), quantum cluster and single-band equation,
