@@ -1,5 +1,6 @@
 #include "main/outer_sweep.hpp"
 
+#include "CBR/cbr_data.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
@@ -10,9 +11,13 @@
 #include "control_routines/flow_control.hpp"
 #include "control_routines/sweeps.hpp"
 #include "current_block/current_fields.hpp"
+#include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
+#include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states_sg.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/quantumregionsetup.hpp"
+#include "in_out_unformatted/save_data.hpp"
+#include "input_parser/alloy/alloy_records.hpp"
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
@@ -169,7 +174,7 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
     if (step == 0) mod_allocate_one::allocate_one();
 
     out::print({"main: Get for each grid point the intrinsic density (bulk)."});
-    mod_intrinsic_density::getintrinsicdensity();
+    mod_get_intrinsic_dens::getintrinsicdensity();
     out::print({});
 
     test_time::initialize_cpu_time();
@@ -181,7 +186,7 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
     if (co::piezo_out_l || co::pyro_out_l) out::print({"main: Output of piezo (and pyro) charges done."});
     test_time::get_cpu_time("Time for piezo (and pyro) charges:");
 
-    mod_allocate_quantum_states_sg::allocate_quantum_states_sg();
+    allocate_quantum_states::allocate_quantum_states_sg();
     mod_kp_parameters::setup_kp_parameters(numbered);
     mod_allocate_quantum_states_kp::allocate_quantum_states_kp();
     mod_check_optics::checkoptics();
@@ -194,7 +199,7 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
             out::print({"main: raw-sweep-index = ", fc::raw_sweep_index});
             index = fc::raw_sweep_index;
         }
-        mod_raw_data::read_kp(fc::raw_directory_in, index);
+        read_in_unformatted::read_kp(fc::raw_directory_in, index);
     }
     mod_fermi_manually::setfermilevelsmanually();
 
@@ -264,12 +269,13 @@ void starting_potential() {
             out::print({"main: raw-sweep-index = ", fc::raw_sweep_index});
             index = fc::raw_sweep_index;
         }
-        mod_raw_data::read_potentials(fc::raw_directory_in, fc::raw_fermi_inl, index);
+        read_in_unformatted::read_potentials(fc::raw_directory_in, fc::raw_pot_inl, fc::raw_fermi_inl, index);
     } else {
         mod_builtin_potential::calcbuiltinpotential("cl");
         if (control_numeric::calcbuiltinpot_qm_l && !control_cbr::calculatecbr_l)
             mod_builtin_potential::calcbuiltinpotential("qm");
-        if (co::raw_pot_out) mod_raw_data::save_potentials(co::raw_directory_out, co::raw_ferm_out);
+        if (co::raw_pot_out)
+            save_data_unformatted::save_potentials(co::raw_directory_out, co::raw_pot_out, co::raw_ferm_out);
     }
 }
 
@@ -292,13 +298,31 @@ std::vector<std::string> integrated_density_headers(int ncl) {
     return h;
 }
 
+namespace {
+
+// Number (from 1) of the first constant alloy profile whose sweep is
+// active; the alloy input sets the sweep switch only when one is.
+int swept_constant_profile() {
+    const auto& p = mod_para_constant::para_constant;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (p[i].sweep_activel) return static_cast<int>(i) + 1;
+    out::print({"Error main: Alloy sweep without a constant alloy profile whose sweep is active."});
+    stop();
+}
+
+} // namespace
+
 outer_sweep_state prepare_outer_sweep() {
     outer_sweep_state s;
     namespace pc = mod_para_constant;
     if (gp::temperaturesweepl || pc::alloysweepl) {
         sweeps::getsweeptype(s.sweeptypec, s.sweep_info_l);
-        s.number_of_outer_steps =
-            gp::temperaturesweepl ? gp::temperaturesweepnumberofsteps : pc::alloysweepnumberofsteps;
+        if (gp::temperaturesweepl) {
+            s.number_of_outer_steps = gp::temperaturesweepnumberofsteps;
+        } else {
+            s.number_of_outer_steps = pc::alloysweepnumberofsteps;
+            s.swept_alloy_function = swept_constant_profile();
+        }
         s.outer_sweep_l = true;
     }
     return s;
@@ -319,13 +343,22 @@ void outer_sweep_head(outer_sweep_state& s, int step) {
     } else if (temperature) {
         gp::lattice_temp += gp::temperaturesweepstepsize;
     } else {
-        // The alloy content advances once the alloy profiles provide it.
-        not_available("outer_sweep (alloy sweep)");
+        s.swept_alloy_function = swept_constant_profile();
+        mod_para_constant::para_constant[static_cast<std::size_t>(s.swept_alloy_function - 1)].xalloy +=
+            mod_para_constant::alloysweepconcstep;
     }
     const std::string stars(69, '*');
     out::line(" ");
     out::line(" main: " + stars);
     out::write("(A,I7,A,A,A)", {" Outer sweep: OuterSweepStep = ", step, " (", kind, " sweep)"});
+    if (!temperature) {
+        out::write("(A)", {"       Setup of alloy concentration done for alloy concentration sweep step."});
+        out::write(
+            "(A,F9.3,A)",
+            {"       alloy concentration = ",
+             mod_para_constant::para_constant[static_cast<std::size_t>(s.swept_alloy_function - 1)].xalloy,
+             " "});
+    }
     out::line("       " + stars);
     out::line(" ");
 }

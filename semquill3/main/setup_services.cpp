@@ -1,5 +1,6 @@
 #include "main/setup_services.hpp"
 
+#include "CBR/cbr_data.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_optics.hpp"
@@ -7,12 +8,6 @@
 #include "input_parser/doping/doping_functions.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "output/mod_solar.hpp"
-
-namespace sq3::mod_para_constant {
-bool alloysweepl = false;
-int alloysweepnumberofsteps = 0;
-double alloysweepconcstep = 0.0;
-} // namespace sq3::mod_para_constant
 
 namespace sq3::control_montecarlo {
 bool scatteringsimplel = false;
@@ -23,20 +18,12 @@ namespace sq3::mod_montecarlovariables {
 std::string filenamemobilityc = "mobility_TemperatureSweep.dat";
 }
 
-namespace sq3::control_cbr {
-bool calculatecbr_l = false;
-}
-
 namespace sq3 {
 namespace {
 void reset_switches() {
-    mod_para_constant::alloysweepl = false;
-    mod_para_constant::alloysweepnumberofsteps = 0;
-    mod_para_constant::alloysweepconcstep = 0.0;
     control_montecarlo::scatteringsimplel = false;
     control_montecarlo::mcdirectoryc.clear();
     mod_montecarlovariables::filenamemobilityc = "mobility_TemperatureSweep.dat";
-    control_cbr::calculatecbr_l = false;
 }
 const run_state::registrar registered{reset_switches};
 
@@ -89,24 +76,11 @@ namespace sq3::mod_check_electrolyte {
 void check_electrolyte() {}
 } // namespace sq3::mod_check_electrolyte
 
-namespace sq3::mod_intrinsic_density {
-void getintrinsicdensity() {
-    not_available("getintrinsicdensity");
-}
-} // namespace sq3::mod_intrinsic_density
-
 namespace sq3::mod_density_output {
 void density_output(std::string_view /*name*/, std::string_view /*directory*/, std::optional<int> /*step*/) {
     not_available("density_output");
 }
 } // namespace sq3::mod_density_output
-
-namespace sq3::mod_allocate_quantum_states_sg {
-void allocate_quantum_states_sg() {
-    if (!quantum_clusters()) return;
-    not_available("allocate_quantum_states_sg");
-}
-} // namespace sq3::mod_allocate_quantum_states_sg
 
 namespace sq3::mod_kp_parameters {
 void setup_kp_parameters(std::optional<int> /*step*/) {
@@ -143,18 +117,6 @@ void calcbuiltinpotential(std::string_view /*method*/) {
     not_available("calcbuiltinpotential");
 }
 } // namespace sq3::mod_builtin_potential
-
-namespace sq3::mod_raw_data {
-void read_kp(std::string_view /*directory*/, std::optional<int> /*index*/) {
-    not_available("read_kp");
-}
-void read_potentials(std::string_view /*directory*/, bool /*fermi*/, std::optional<int> /*index*/) {
-    not_available("read_potentials");
-}
-void save_potentials(std::string_view /*directory*/, bool /*fermi*/) {
-    not_available("save_potentials");
-}
-} // namespace sq3::mod_raw_data
 
 namespace sq3::mod_solar_cell {
 void solarcellfeatures() {

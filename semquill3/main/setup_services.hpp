@@ -9,14 +9,6 @@
 #include <string>
 #include <string_view>
 
-// The alloy sweep, until the alloy-profile input provides it: only what
-// the outer sweep reads, all switched off.
-namespace sq3::mod_para_constant {
-extern bool alloysweepl;
-extern int alloysweepnumberofsteps;
-extern double alloysweepconcstep;
-} // namespace sq3::mod_para_constant
-
 // Monte Carlo controls, until their reader is built: switched off.
 namespace sq3::control_montecarlo {
 extern bool scatteringsimplel;
@@ -25,10 +17,6 @@ extern std::string mcdirectoryc;
 namespace sq3::mod_montecarlovariables {
 extern std::string filenamemobilityc;
 } // namespace sq3::mod_montecarlovariables
-
-namespace sq3::control_cbr {
-extern bool calculatecbr_l;
-} // namespace sq3::control_cbr
 
 namespace sq3::profile_output {
 void alloy_profile_out(std::string_view directory, std::optional<int> step = std::nullopt);
@@ -53,15 +41,9 @@ void defineinterfacestates();
 namespace sq3::mod_check_electrolyte {
 void check_electrolyte();
 }
-namespace sq3::mod_intrinsic_density {
-void getintrinsicdensity();
-}
 namespace sq3::mod_density_output {
 void density_output(std::string_view name, std::string_view directory,
                     std::optional<int> step = std::nullopt);
-}
-namespace sq3::mod_allocate_quantum_states_sg {
-void allocate_quantum_states_sg();
 }
 namespace sq3::mod_kp_parameters {
 void setup_kp_parameters(std::optional<int> step = std::nullopt);
@@ -78,11 +60,6 @@ void setfermilevelsmanually();
 namespace sq3::mod_builtin_potential {
 void calcbuiltinpotential(std::string_view method);
 }
-namespace sq3::mod_raw_data {
-void read_kp(std::string_view directory, std::optional<int> index = std::nullopt);
-void read_potentials(std::string_view directory, bool fermi, std::optional<int> index = std::nullopt);
-void save_potentials(std::string_view directory, bool fermi);
-} // namespace sq3::mod_raw_data
 namespace sq3::mod_solar_cell {
 void solarcellfeatures();
 }

@@ -6,10 +6,12 @@
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
+#include "in_out_unformatted/save_data.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "optics/voigt.hpp"
 #include "output/control_output.hpp"
 #include "output/read_import_data.hpp"
+#include "store_data/strain/strain_data.hpp"
 #include "strain/strain_services.hpp"
 
 namespace sq3::mod_set_strain {
@@ -30,7 +32,7 @@ void set_strain(std::optional<int> step) {
     namespace co = control_output;
     voigt::initializevoigtnotation(strain_data::map_tensor_to_voigtm);
     if (first_call) {
-        strain_data::um = nullptr;
+        strain_data::um.deallocate();
         first_call = false;
     }
     const bool layers = module_common_masks::domain_dimension == 1;
@@ -61,7 +63,7 @@ void set_strain(std::optional<int> step) {
     } else if (fc::raw_strain_inl) {
         out::line("  strain-calculation  = raw-strain-in");
         out::write("(A,A)", {"  Now read in strain from: ", raw_in});
-        strain_services::read_strain(fc::raw_directory_in, fc::raw_strain_inl, step);
+        read_in_unformatted::read_strain(fc::raw_directory_in, fc::raw_strain_inl, step);
         out::line("  Reading in of raw-strain finished.");
     } else if (fc::hydrostatic_strain) {
         out::line("  strain-calculation  = hydrostatic-strain");
@@ -78,7 +80,7 @@ void set_strain(std::optional<int> step) {
     }
     if (co::displacements_out) strain_services::displ_strain_out(co::strain_directory_out, step);
     if (co::raw_strain_out && !fc::raw_strain_inl) {
-        strain_services::save_strain(co::raw_directory_out, step);
+        save_data_unformatted::save_strain(co::raw_directory_out, step);
         out::line("  Output of raw-strain finished.");
     }
 }

@@ -7,45 +7,30 @@
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/control_optics.hpp"
-#include "electronic_structure/setup_and_storage_of_data/kp_model_services.hpp"
+#include "control_routines/numeric_control.hpp"
+#include "electronic_structure/brillouin_zone_integration/mod_get_dim_2d_bz.hpp"
+#include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
+#include "electronic_structure/setup_and_storage_of_data/superlattice_k_points.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "interface_to_input_parser/sg_equations.hpp"
 
 #include <algorithm>
 #include <cstdint>
-
-namespace sq3::quantum_solutions {
-
-std::array<kp_solution_charge, 2> kpchargev;
-
-namespace {
-void reset() {
-    kpchargev = {};
-}
-const run_state::registrar registered{reset};
-} // namespace
-
-} // namespace sq3::quantum_solutions
-
-namespace sq3::fermi_level {
-
-std::array<kp_fermi_charge, 2> fermi_kpchargev;
-
-namespace {
-void reset_kp() {
-    fermi_kpchargev = {};
-}
-const run_state::registrar registered_kp{reset_kp};
-} // namespace
-
-} // namespace sq3::fermi_level
 
 namespace sq3::mod_allocate_quantum_states_kp {
 
 namespace {
 
 using fortran_text::trim;
-namespace kms = kp_model_services;
+
+// The k.p model of a cluster as get_which_kp reports it.
+struct cluster_kp {
+    bool kpl = false;
+    std::string kind_kpc; // "8x8", "6x6", "4x4" or "---"
+    std::string chargec;  // "el", "hl", "bo" or "--"
+};
 
 [[noreturn]] void fail(std::string_view text) {
     out::print({"Error allocate_quantum_states_kp: ", text});
@@ -64,17 +49,18 @@ int spinor_components(std::string_view carrier, std::string_view kind, std::stri
     stop();
 }
 
-void set_up(int qc, std::string_view carrier, const kms::which_kp& cluster) {
+void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
     namespace qs = quantum_solutions;
     const int c = carrier == "el" ? 0 : 1;
     auto& s = qs::kpchargev[static_cast<std::size_t>(c)].qcv[static_cast<std::size_t>(qc - 1)];
-    const kms::kp_data d = kms::get_kp_data(qc, carrier);
-    if (d.num_k[0] < 1) fail("Internal inconsistency (num_K_x<1).");
-    if (d.num_k[1] < 1) fail("Internal inconsistency (num_K_y<1).");
-    if (d.num_k[2] < 1) fail("Internal inconsistency (num_K_z<1).");
-    if (!d.kpl) return;
+    sg_equations::kp_model_data d;
+    sg_equations::get_kp_data(qc, carrier, d);
+    if (d.num_K_x < 1) fail("Internal inconsistency (num_K_x<1).");
+    if (d.num_K_y < 1) fail("Internal inconsistency (num_K_y<1).");
+    if (d.num_K_z < 1) fail("Internal inconsistency (num_K_z<1).");
+    if (!d.kpL) return;
 
-    const std::string_view kind1 = trim(d.kind_kpc), kind = trim(cluster.kind_kpc),
+    const std::string_view kind1 = trim(d.kind_kp1C), kind = trim(cluster.kind_kpc),
                            code = trim(cluster.chargec);
     if (!cluster.kpl) fail("Internal inconsistency (.NOT.kpL).");
     if (carrier == "el") {
@@ -84,7 +70,7 @@ void set_up(int qc, std::string_view carrier, const kms::which_kp& cluster) {
         fail("Internal inconsistency (kind_kp1C/=kind_kpC).");
     }
     if (code != carrier && code != "bo") fail("Internal inconsistency (el/hl/bo).");
-    const std::string_view model = trim(d.separationmodelc);
+    const std::string_view model = trim(d.SeparationModelC);
     if (model != "eigenvalue" && model != "max_energy" && model != "edge_model")
         fail("SeparationModelC ill-defined.");
     const int n_comp = spinor_components(carrier, kind, code);
@@ -98,43 +84,55 @@ void set_up(int qc, std::string_view carrier, const kms::which_kp& cluster) {
         s.num_kpar = 1;
     } else {
         if (d.num_kpar < 1) fail("Internal inconsistency (num_kpar < 1).");
-        const std::string_view im = trim(d.int_methodc);
+        const std::string_view im = trim(d.int_methodC);
         if (im != "1D" && im != "DO" && (dimension == 2 || im != "2D")) fail("int_methodC ill-defined.");
         if (dimension == 2) {
             s.int_methodc = std::string(im);
             s.num_kpar = d.num_kpar;
         } else {
-            const kms::bz_info bz = kms::get_dim_2d_bz_info(qc, d.num_kpar);
-            s.num_kpar = bz.num_kpar;
-            s.int_methodc = bz.int_methodc;
-            s.num_kpar_side1 = bz.num_kpar_side1;
-            s.num_kpar_side2 = bz.num_kpar_side2;
-            s.bz_symmetry_case = bz.bz_symmetry_case;
+            // The sampling may settle on another integration code than the
+            // input's; the record keeps the one it samples with.
+            std::string method_bz(im);
+            const auto bz = mod_get_dim_2d_bz::get_dim_2d_bz_info(qc, d.num_kpar, method_bz);
+            s.num_kpar = bz.max_num_kp_par;
+            s.int_methodc = method_bz;
+            s.num_kpar_side1 = bz.num_kp_par_x;
+            s.num_kpar_side2 = bz.num_kp_par_y;
+            s.bz_symmetry_case = bz.BrillouinZoneSymmetry;
         }
     }
 
     s.boundarycv = {"---", "---", "---"};
     s.num_bc_sets = 1;
     for (int i = 0; i < dimension; ++i) {
-        s.boundarycv[static_cast<std::size_t>(i)] = d.boundaryc[static_cast<std::size_t>(i)];
-        if (trim(d.boundaryc[static_cast<std::size_t>(i)]) == "mix") s.num_bc_sets = 2;
+        s.boundarycv[static_cast<std::size_t>(i)] = d.boundary_kpc[static_cast<std::size_t>(i)];
+        if (trim(d.boundary_kpc[static_cast<std::size_t>(i)]) == "mix") s.num_bc_sets = 2;
     }
     if (dimension != 3) {
         s.k_range_det_method = std::string(method);
-        s.k_max = d.k_max;
+        s.k_max = d.k_range;
     }
     s.separationmodelc = std::string(model);
-    s.e_separate = s.e_separate2 = d.e_separate;
+    s.e_separate = s.e_separate2 = d.kp_energy_max;
 
     const int n_grid = gitter::dim_qrv(qc);
     const int n_states = n_comp * n_grid;
     int requested = d.num_eigenvals;
     if (control_numeric::fullbanddensityl) requested = full_band_request(n_comp, n_grid, carrier, requested);
     s.num_max_ev = std::min(requested, n_states);
-    kms::updatenumberofmaxeigenvalue(carrier, qc, s.num_max_ev);
+    updatequantumsolutions::updatenumberofmaxeigenvalue(carrier, qc, s.num_max_ev);
 
-    const int num_k = kms::getsuperlattice_k_points("kp", carrier, qc, s.num_kpar, s.num_kpar_side1,
-                                                    s.num_kpar_side2, d.num_k);
+    // The K sample of the cluster; the record keeps its counts, the K values
+    // along the resolved axis and their weights.
+    superlattice_k_points::kp_k_sample sample;
+    const int num_k = superlattice_k_points::getsuperlattice_k_points(
+        "kp", carrier, qc, s.num_kpar, s.num_kpar_side1, s.num_kpar_side2, d.num_K_x, d.num_K_y, d.num_K_z, 0,
+        &sample);
+    s.num_K_x = sample.num_K_x;
+    s.num_K_y = sample.num_K_y;
+    s.num_K_z = sample.num_K_z;
+    s.kvec_xv = std::move(sample.kvec_xV);
+    s.k_sl_weightv = std::move(sample.k_sl_weightV);
     const int num_k_store = control_numeric::sl_savewavefunctionsl ? num_k : 1;
     // The optics code computes its own states; one stored k-parallel point
     // per state is enough for it.
@@ -153,9 +151,7 @@ void set_up(int qc, std::string_view carrier, const kms::which_kp& cluster) {
                                               s.num_kpar,
                                           "COMPLEX", "Allocate array kpChargeV...%spinorM:");
     try {
-        s.spinorm.extent = {n_comp, n_grid, s.num_max_ev, s.num_bc_sets, num_k_store, num_kpar_store};
-        s.spinorm.v.assign(static_cast<std::size_t>(i64{n_comp} * n_grid * s.num_max_ev * s.num_bc_sets *
-                                                    num_k_store * num_kpar_store),
+        s.spinorm.allocate({n_comp, n_grid, s.num_max_ev, s.num_bc_sets, num_k_store, num_kpar_store},
                            {0.0, 0.0});
     } catch (const std::bad_alloc&) {
         out::print({" number of quantum grid points              = ", n_grid});
@@ -205,7 +201,10 @@ void allocate_quantum_states_kp() {
         stop();
     }
     for (int qc = 1; qc <= n; ++qc) {
-        const auto cluster = kp_model_services::get_which_kp(qc);
+        cluster_kp cluster;
+        int kp_flag = 0;
+        mod_setup_kp_parameters::get_which_kp(qc, kp_flag, cluster.kind_kpc, cluster.chargec);
+        cluster.kpl = kp_flag == 1;
         set_up(qc, "el", cluster);
         set_up(qc, "hl", cluster);
     }

@@ -33,6 +33,7 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
     auto r = run(example(), {"-debuglevel", "3"});
     const std::vector<std::string> expected = {"get_material_info",
                                                "alloc_mat_models",
+                                               "read_alloy_info",
                                                "read_doping_info",
                                                "read_impurity_info",
                                                "set_dimension",
@@ -42,6 +43,8 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "get_control_electric_field",
                                                "get_control_NEGF_spin",
                                                "get_poisson_clusters",
+                                               "get_quantum_clusters",
+                                               "get_quantum_models",
                                                "get_voltage_sweep",
                                                "get_control_out"};
     EXPECT_EQ(progress_lines(r.out), expected) << r.out;

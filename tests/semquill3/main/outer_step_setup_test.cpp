@@ -5,6 +5,7 @@
 
 #include "common/system_specific_module.hpp"
 #include "control_routines/flow_control.hpp"
+#include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <filesystem>
@@ -42,12 +43,19 @@ TEST_F(OuterStepSetUpTest, RunsInOrder) {
         " main: Setup interface states done.",
         " main: Check electrolyte (or graphene) done.",
         " main: Get for each grid point the intrinsic density (bulk).",
-        " Error getintrinsicdensity: not available in this build."};
+        " Setup piezoelectricity:",
+        " Error calcbuiltinpotential: not available in this build."};
     std::size_t at = 0;
     for (const auto& l : lines(r.out))
         if (at < order.size() && l == order[at]) ++at;
     EXPECT_EQ(at, order.size()) << "missing: " << (at < order.size() ? order[at] : "") << "\n" << r.out;
     // The run-wide fields exist from the first outer step on.
     EXPECT_TRUE(sq3::potentials::phiv.allocated());
+    // Every unknown has its intrinsic density (GaAs at 300 K: a few 1e6 cm^-3).
+    const auto& ni = sq3::physical_data::intrinsicdensityv;
+    ASSERT_TRUE(ni.allocated());
+    ASSERT_GT(ni.size(), 0u);
+    for (double v : ni.flat())
+        EXPECT_GT(v, 0.0);
     EXPECT_TRUE(fs::exists("out/material_parameters/MaterialParameters_Material001_GaAs.dat"));
 }

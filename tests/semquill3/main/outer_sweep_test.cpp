@@ -3,6 +3,7 @@
 // and the choice of the starting potential.
 #include "main/outer_sweep.hpp"
 
+#include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -10,6 +11,8 @@
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
+#include "in_out_unformatted/save_data.hpp"
+#include "input_parser/alloy/alloy_records.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "output/read_import_data.hpp"
@@ -75,6 +78,59 @@ TEST_F(OuterSweepTest, TemperatureSweepRunsFourStepsAndAdvancesTheTemperature) {
     ASSERT_NE(ms::temperature_sweep_table(), nullptr);
     // The mobility table comes with the simple-scattering Monte Carlo only.
     EXPECT_FALSE(fs::exists("mobility_TemperatureSweep.dat"));
+}
+
+TEST_F(OuterSweepTest, AlloySweepAdvancesTheFirstSweepingConstantProfile) {
+    namespace pc = sq3::mod_para_constant;
+    sq3::alloy_records::type_constant fixed, swept;
+    fixed.xalloy = 0.1;
+    swept.xalloy = 0.2;
+    swept.sweep_activel = true;
+    pc::para_constant = {fixed, swept, swept};
+    pc::alloysweepl = true;
+    pc::alloysweepnumberofsteps = 2;
+    pc::alloysweepconcstep = 0.05;
+    gp::lattice_temp = 300.0;
+    auto s = ms::prepare_outer_sweep();
+    EXPECT_TRUE(s.outer_sweep_l);
+    EXPECT_EQ(s.number_of_outer_steps, 2);
+    EXPECT_EQ(s.swept_alloy_function, 2);
+
+    std::vector<double> contents;
+    std::string step1;
+    for (int step = 0; step <= s.number_of_outer_steps; ++step) {
+        sq3::out::capture cap;
+        ms::outer_sweep_head(s, step);
+        contents.push_back(pc::para_constant[1].xalloy);
+        if (step == 1) step1 = cap.str();
+    }
+    ASSERT_EQ(contents.size(), 3u);
+    EXPECT_DOUBLE_EQ(contents[0], 0.2);
+    EXPECT_DOUBLE_EQ(contents[1], 0.25);
+    EXPECT_DOUBLE_EQ(contents[2], 0.3);
+    // Only the first sweeping profile moves, and the temperature stays.
+    EXPECT_EQ(pc::para_constant[0].xalloy, 0.1);
+    EXPECT_EQ(pc::para_constant[2].xalloy, 0.2);
+    EXPECT_EQ(gp::lattice_temp, 300.0);
+    const auto l = lines(step1);
+    ASSERT_EQ(l.size(), 7u) << step1;
+    EXPECT_EQ(l[2], " Outer sweep: OuterSweepStep =       1 (no_sweep sweep)");
+    EXPECT_EQ(l[3], "       Setup of alloy concentration done for alloy concentration sweep step.");
+    EXPECT_EQ(l[4], "       alloy concentration =     0.250 ");
+    EXPECT_FALSE(fs::exists("out/sweep_no_sweep1D.dat"));
+
+    // With the temperature swept as well only the temperature advances.
+    gp::temperaturesweepl = true;
+    gp::temperaturesweepstepsize = 10.0;
+    gp::temperaturesweepnumberofsteps = 1;
+    s = ms::prepare_outer_sweep();
+    sq3::out::capture cap;
+    ms::outer_sweep_head(s, 0);
+    ms::outer_sweep_head(s, 1);
+    EXPECT_EQ(gp::lattice_temp, 310.0);
+    EXPECT_DOUBLE_EQ(pc::para_constant[1].xalloy, 0.3);
+    EXPECT_FALSE(
+        has_line(cap.str(), "       Setup of alloy concentration done for alloy concentration sweep step."));
 }
 
 TEST_F(OuterSweepTest, WithoutSweepOneStepAndNoHead) {
@@ -156,13 +212,38 @@ TEST_F(OuterSweepTest, StartingPotentialTakesTheFirstSourceAsked) {
     EXPECT_EQ(phiv(3), 3.0);
     EXPECT_TRUE(imp::potential_datam.empty());
 
-    // Read back with no sweep index: no index line, the reader is asked.
+    // Read back with no sweep index: no index line, the file without index
+    // is asked for (there is none here).
     imp::import_potential_datal = false;
     fc::raw_pot_inl = true;
     fc::raw_sweep_index = -1;
     {
         sq3::out::capture cap;
         EXPECT_THROW(ms::starting_potential(), sq3::stop_exception);
-        EXPECT_EQ(cap.str(), " Error read_potentials: not available in this build.\n");
+        EXPECT_EQ(lines(cap.str()).front(), " Reading in potential from file 'potentials_store1D.raw' ...");
+        EXPECT_FALSE(has_line(cap.str(), " main: raw-sweep-index = "));
     }
+
+    // Read back with a sweep index: the potential stored under that index
+    // replaces the current one; the Fermi levels are read only when asked.
+    namespace sd = sq3::save_data;
+    sd::builtinpotential_cll = false;
+    sd::builtinpotentiall = false;
+    sd::phivl = true;
+    phiv(1) = 0.5;
+    phiv(2) = -1.5;
+    phiv(3) = 2.25;
+    sq3::save_data_unformatted::save_potentials("", true, false, 2);
+    phiv.fill(9.0);
+    fc::raw_sweep_index = 2;
+    fc::raw_fermi_inl = false;
+    {
+        sq3::out::capture cap;
+        ms::starting_potential();
+        EXPECT_TRUE(has_line(cap.str(), sq3::fortran_format::free_format({"main: raw-sweep-index = ", 2})))
+            << cap.str();
+    }
+    EXPECT_EQ(phiv(1), 0.5);
+    EXPECT_EQ(phiv(2), -1.5);
+    EXPECT_EQ(phiv(3), 2.25);
 }

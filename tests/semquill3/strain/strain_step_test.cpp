@@ -8,14 +8,17 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/grid/define_geometry.hpp"
 #include "output/control_output.hpp"
 #include "output/read_import_data.hpp"
+#include "store_data/strain/strain_data.hpp"
 #include "strain/strain_services.hpp"
 
 #include <gtest/gtest.h>
 
 #include "sq3_test_helpers.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,4 +137,52 @@ TEST_F(StrainStepTest, ZeroStrainSetsTheZeroTensorSwitch) {
     EXPECT_FALSE(sq3::strain_data::straintensorzerol);
     // The Voigt table is ready for the strain code.
     EXPECT_EQ(sq3::strain_data::map_tensor_to_voigtm[1][2], 4);
+}
+
+// The raw strain file: written after the strain step when asked, read back
+// by a later step that reads the raw strain, under the outer step's number.
+TEST_F(StrainStepTest, RawStrainIsSavedAndReadBackUnderTheOuterStep) {
+    namespace fs = std::filesystem;
+    const fs::path old_dir = fs::current_path();
+    const fs::path dir = test_support::fresh_dir("strain_step_raw");
+    fs::current_path(dir);
+    namespace st = sq3::strain_data;
+    const auto settings = [] {
+        sq3::dimension::dimensionc = "2D";
+        sq3::define_geometry::n_material_points = 2;
+        fc::raw_directory_in = "raw";
+        sq3::control_output::raw_directory_out = "raw";
+    };
+    fs::create_directories("raw");
+    const auto saved = strain_step(2, [&] {
+        settings();
+        sq3::control_output::raw_strain_out = true;
+        sq3::strain_info::strain_calcl = true;
+        st::eps_gridm.allocate({6, 2});
+        for (int i = 1; i <= 12; ++i)
+            st::eps_gridm.flat()[static_cast<std::size_t>(i - 1)] = 0.001 * i;
+    });
+    // strain_step calls set_strain without a step; write once more under step 3.
+    EXPECT_EQ(lines(saved.out), std::vector<std::string>{"  Output of raw-strain finished."}) << saved.out;
+    sq3::out::capture cap;
+    sq3::mod_set_strain::set_strain(3);
+    EXPECT_TRUE(fs::exists("raw/strain_store_eps2D.raw"));
+    EXPECT_TRUE(fs::exists("raw/strain_store_eps2D_ind003.raw"));
+
+    sq3::run_state::reset_all();
+    sq3::module_common_masks::domain_dimension = 2;
+    settings();
+    fc::raw_strain_inl = true;
+    // Asked for with the raw output on too, the strain read back is not written again.
+    sq3::control_output::raw_strain_out = true;
+    sq3::out::capture read_cap;
+    sq3::mod_set_strain::set_strain(3);
+    ASSERT_TRUE(st::eps_gridm.allocated());
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_DOUBLE_EQ(st::eps_gridm.flat()[static_cast<std::size_t>(i - 1)], 0.001 * i);
+    EXPECT_TRUE(test_support::has_line(read_cap.str(), "  Reading in of raw-strain finished."))
+        << read_cap.str();
+    EXPECT_FALSE(test_support::has_line(read_cap.str(), "  Output of raw-strain finished."));
+    fs::current_path(old_dir);
+    fs::remove_all(dir);
 }
