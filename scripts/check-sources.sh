@@ -42,7 +42,7 @@ declare -A level=(
 declare -A allowed=(
   # The input driver calls every section reader once, in the fixed order of
   # the input, and some readers live with the modules they fill.
-  [input_parser/input_driver.cpp]="control_routines grid_and_geometry output"
+  [input_parser/input_driver.cpp]="control_routines grid_and_geometry output spintronics"
   # The geometry reader fills the grid store of the run.
   [input_parser/grid/define_geometry.cpp]="grid_and_geometry"
   # The raw-output reader redirects the flow control's read-back directory
@@ -59,6 +59,9 @@ declare -A allowed=(
   # quantum subsystems with the grid and scheme settings of the run.
   [in_out_unformatted/raw_strain.cpp]="control_routines grid_and_geometry optics strain"
   [in_out_unformatted/raw_quantum_states.cpp]="control_routines electronic_structure grid_and_geometry"
+  # The material-parameter export finds the material grid point of a position
+  # and writes imported dielectric constants.
+  [output/out_in.cpp]="grid_and_geometry interface_to_input_parser"
   # The band-parameter and polarization readers honour the material-model switches of the
   # numeric controls (temperature-dependent band gaps and lattice constants).
   [input_parser/band_parameters/energy/cb_vb_energy.cpp]="control_routines"

@@ -31,6 +31,7 @@
 #include "input_parser/region_cluster/mod_check_regions.hpp"
 #include "input_parser/region_cluster/mod_cluster_regions.hpp"
 #include "output/get_control_output.hpp"
+#include "spintronics/common_spin.hpp"
 
 namespace sq3::input_driver_module {
 
@@ -108,6 +109,11 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     done("get_control_magnetic_field");
     get_control_electricfield::get_control_electric_field();
     done("get_control_electric_field");
+    // The spin NEGF controls, read whether or not the section is there.
+    get_control_negf::get_control_negf_spin();
+    done("get_control_NEGF_spin");
+    // The Monte Carlo controls and the material orientation follow here
+    // once they are built.
 
     // The contacts, first of the cluster readers.
     module_get_poisson_clusters::get_poisson_clusters();

@@ -21,6 +21,7 @@
 #include "output/read_import_data.hpp"
 #include "setup_structure/allocate_one.hpp"
 #include "setup_structure/material_data_block_3.hpp"
+#include "store_data/potentials/potentials.hpp"
 
 #include <array>
 #include <initializer_list>
@@ -258,7 +259,8 @@ void print_run_times() {
 }
 
 void release_run_wide_arrays() {
-    mod_allocate_one::deallocate_one();
+    // A sweep of no outer step never created the run-wide fields.
+    if (potentials::phiv.allocated()) mod_allocate_one::deallocate_one();
     gridpostprocessing::deallocategrid();
     material_data_block_three::deallocate_doping();
     ssm::sq3_buildinfo_cv.clear();

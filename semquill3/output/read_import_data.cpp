@@ -2,6 +2,7 @@
 
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "output/mod_solar.hpp"
 
 namespace sq3::mod_import_data {
 
@@ -9,8 +10,12 @@ bool import_staticepsilon_datal = false;
 std::vector<double> staticepsilon_datam;
 bool import_strain_datal = false;
 std::vector<double> strain_datam;
+bool import_potential_datal = false;
+std::vector<double> potential_datam;
 
 void reset() {
+    import_potential_datal = false;
+    potential_datam.clear();
     import_staticepsilon_datal = false;
     staticepsilon_datam.clear();
     import_strain_datal = false;
@@ -24,7 +29,14 @@ const run_state::registrar registered{reset};
 namespace sq3::read_import_data {
 
 void import_data() {
-    not_available("import_data");
+    namespace d = mod_import_data;
+    d::import_staticepsilon_datal = false;
+    d::import_strain_datal = false;
+    d::import_potential_datal = false;
+    namespace s = mod_solar;
+    if (s::importsolarspectruml || s::importabsorptionspectruml || s::importreflectivityspectruml ||
+        s::importtransmissionspectruml || s::calculatesolarcelll || s::calculateblackbodyspectruml)
+        not_available("import_data");
 }
 
 } // namespace sq3::read_import_data

@@ -12,6 +12,9 @@ extern std::vector<double> staticepsilon_datam;
 // Strain per material grid point (6 columns), row-major.
 extern bool import_strain_datal;
 extern std::vector<double> strain_datam;
+// Electrostatic potential per unknown (1 column).
+extern bool import_potential_datal;
+extern std::vector<double> potential_datam;
 
 // Puts every value of the module back to its value at program start.
 void reset();
@@ -20,6 +23,9 @@ void reset();
 
 namespace sq3::read_import_data {
 
+// Clears the import flags. The section "$import-data-on-material-grid" has
+// no reader in this build, so it cannot be given; a solar or black-body
+// spectrum requested by the optics settings stops the run as not available.
 void import_data();
 
 } // namespace sq3::read_import_data

@@ -4,6 +4,11 @@
 
 namespace sq3::mod_allocate_one {
 
+// Creates every field zeroed, counts the contacts the current equations
+// treat (num_contacts) and reports the kinds they ignore. The grid, the
+// material grid and the contacts must exist.
+void allocate_one();
+// Releases the fields allocate_one created.
 void deallocate_one();
 
 } // namespace sq3::mod_allocate_one

@@ -31,6 +31,18 @@ struct sg_fermi_charge {
 
 extern std::array<sg_fermi_charge, 2> fermi_sgchargev;
 
+// The Fermi levels attached to the k.p states: per carrier and quantum
+// cluster, fermim(boundary-condition set, eigenvalue, quantum grid point);
+// created only for a carrier that the cluster treats with k.p.
+struct fermi_kp_states {
+    array3<double> fermim; // (num_bc_sets, num_max_ev, G)
+};
+struct kp_fermi_charge {
+    std::vector<fermi_kp_states> qcv;
+};
+
+extern std::array<kp_fermi_charge, 2> fermi_kpchargev;
+
 void reset();
 
 } // namespace sq3::fermi_level

@@ -7,15 +7,22 @@ namespace sq3::potentials {
 array1<double> phiv, builtinpotentialv, builtinpotential_clv, pot_xc_exv, pot_xc_cov;
 
 void reset() {
-    phiv.deallocate();
-    builtinpotentialv.deallocate();
-    builtinpotential_clv.deallocate();
-    pot_xc_exv.deallocate();
-    pot_xc_cov.deallocate();
+    phiv = {};
+    builtinpotentialv = {};
+    builtinpotential_clv = {};
+    pot_xc_exv = {};
+    pot_xc_cov = {};
+    pass_over_mod::potv_old = nullptr;
 }
 
 namespace {
 const run_state::registrar registered{reset};
-}
+} // namespace
 
 } // namespace sq3::potentials
+
+namespace sq3::pass_over_mod {
+
+const array1<double>* potv_old = nullptr;
+
+} // namespace sq3::pass_over_mod

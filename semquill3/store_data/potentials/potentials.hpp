@@ -1,8 +1,8 @@
 // The electrostatic fields of a run, one value per unknown of the grid
-// (lengvecv values), allocated by the run's set-up. Potentials in V,
-// exchange-correlation energies in J. The quasi-Fermi levels live in
-// store_data/fermi_level.hpp.
-// An array that the set-up has not allocated is empty (allocated() false).
+// (1 .. gitter::lengvecv), created once per run by mod_allocate_one::
+// allocate_one. Potentials in V, exchange-correlation energies in J. The
+// quasi-Fermi levels live in store_data/fermi_level.hpp. An array that the
+// set-up has not allocated is empty (allocated() false).
 #pragma once
 
 #include "numerical_library/farray.hpp"
@@ -10,11 +10,18 @@
 namespace sq3::potentials {
 
 extern array1<double> phiv;                 // electrostatic potential
-extern array1<double> builtinpotentialv;    // built-in potential
-extern array1<double> builtinpotential_clv; // classical built-in potential
+extern array1<double> builtinpotentialv;    // built-in potential of the quantum-mechanical calculation
+extern array1<double> builtinpotential_clv; // built-in potential of the classical calculation
 extern array1<double> pot_xc_exv;           // exchange potential energy
 extern array1<double> pot_xc_cov;           // correlation potential energy
 
 void reset();
 
 } // namespace sq3::potentials
+
+namespace sq3::pass_over_mod {
+
+// The potential of the last quantum solve, not owned; nullptr refers to none.
+extern const array1<double>* potv_old;
+
+} // namespace sq3::pass_over_mod

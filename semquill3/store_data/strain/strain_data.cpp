@@ -7,11 +7,15 @@ namespace sq3::strain_data {
 array4<double> um;
 array2<double> eps_gridm;
 array1<double> elasticenergydensityv;
+bool straintensorzerol = false;
+std::array<std::array<int, 3>, 3> map_tensor_to_voigtm{};
 
 void reset() {
     um.deallocate();
     eps_gridm.deallocate();
     elasticenergydensityv.deallocate();
+    straintensorzerol = false;
+    map_tensor_to_voigtm = {};
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "numerical_library/farray.hpp"
 
+#include <array>
+
 namespace sq3::strain_data {
 
 // um(component, i, j, k): displacements at the grid nodes, (1:3, 1:n_1, 1:n_2, 1:n_3).
@@ -14,6 +16,10 @@ extern array4<double> um;
 extern array2<double> eps_gridm;
 // Elastic energy density in J/m^3 per material grid point.
 extern array1<double> elasticenergydensityv;
+// Every strain tensor reads as zero ("zero-strain-amorphous").
+extern bool straintensorzerol;
+// Voigt component (1..6) of each tensor index pair (i, j), elements [i][j].
+extern std::array<std::array<int, 3>, 3> map_tensor_to_voigtm;
 
 void reset();
 

@@ -35,6 +35,9 @@ class GridLimitsRun : public sq3_run_fixture {
         opt.cwd = dir;
         opt.cpu_seconds = 5;
         if (!address_sanitizer) opt.address_space_bytes = 512ul << 20;
+        // The run is single-threaded; a pool of BLAS threads started with the
+        // program would take its share of the address-space cap.
+        opt.env["OPENBLAS_NUM_THREADS"] = "1";
         return run_program(SEMQUILL3_EXE, {"-inputfile", input.string()}, opt);
     }
 };
@@ -81,7 +84,7 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
          {" Further grid spacings smaller than the minimum grid width along axis no.            1 , not "
           "shown:"
           "                199997",
-          " Error import_data: not available in this build."},
+          " Error material_grid_out: not available in this build."},
          true},
     };
     // The limit holds for the optimised build; the unoptimised sanitizer

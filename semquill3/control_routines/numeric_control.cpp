@@ -1,0 +1,16 @@
+#include "control_routines/numeric_control.hpp"
+
+#include "common/run_state.hpp"
+
+namespace sq3::numeric_control {
+
+double mult_num_ev_arnoldi = 1.0;
+
+namespace {
+void reset() {
+    mult_num_ev_arnoldi = 1.0;
+}
+const run_state::registrar registered{reset};
+} // namespace
+
+} // namespace sq3::numeric_control

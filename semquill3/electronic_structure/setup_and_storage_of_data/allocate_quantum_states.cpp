@@ -1,0 +1,214 @@
+#include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
+
+#include "common/fortran_text.hpp"
+#include "common/memorymanagement.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/control_optics.hpp"
+#include "control_routines/numeric_control.hpp"
+#include "electronic_structure/brillouin_zone_integration/mod_get_dim_2d_bz.hpp"
+#include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
+#include "electronic_structure/setup_and_storage_of_data/superlattice_k_points.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "interface_to_input_parser/sg_equations.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace sq3::mod_allocate_quantum_states_kp {
+
+namespace {
+
+using fortran_text::trim;
+
+// The k.p model of a cluster as get_which_kp reports it.
+struct cluster_kp {
+    bool kpl = false;
+    std::string kind_kpc; // "8x8", "6x6", "4x4" or "---"
+    std::string chargec;  // "el", "hl", "bo" or "--"
+};
+
+[[noreturn]] void fail(std::string_view text) {
+    out::print({"Error allocate_quantum_states_kp: ", text});
+    stop();
+}
+
+// Spinor components of the carrier for the cluster's model and carrier code.
+int spinor_components(std::string_view carrier, std::string_view kind, std::string_view code) {
+    if (carrier == "el" && (code == "el" || code == "bo")) return 8;
+    if (carrier == "hl") {
+        if (kind == "8x8" && (code == "hl" || code == "bo")) return 8;
+        if (kind == "6x6" && code == "hl") return 6;
+        if (kind == "4x4" && code == "hl") return 4;
+    }
+    out::print({"Is it possible to reach this line in the algorithm?"});
+    stop();
+}
+
+void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
+    namespace qs = quantum_solutions;
+    const int c = carrier == "el" ? 0 : 1;
+    auto& s = qs::kpchargev[static_cast<std::size_t>(c)].qcv[static_cast<std::size_t>(qc - 1)];
+    sg_equations::kp_model_data d;
+    sg_equations::get_kp_data(qc, carrier, d);
+    if (d.num_K_x < 1) fail("Internal inconsistency (num_K_x<1).");
+    if (d.num_K_y < 1) fail("Internal inconsistency (num_K_y<1).");
+    if (d.num_K_z < 1) fail("Internal inconsistency (num_K_z<1).");
+    if (!d.kpL) return;
+
+    const std::string_view kind1 = trim(d.kind_kp1C), kind = trim(cluster.kind_kpc),
+                           code = trim(cluster.chargec);
+    if (!cluster.kpl) fail("Internal inconsistency (.NOT.kpL).");
+    if (carrier == "el") {
+        if (kind1 != "8x8") fail("Internal inconsistency (kind_kp1C/=8x8).");
+        if (kind != "8x8") fail("Internal inconsistency (kind_kpC/=8x8).");
+    } else if (kind1 != kind) {
+        fail("Internal inconsistency (kind_kp1C/=kind_kpC).");
+    }
+    if (code != carrier && code != "bo") fail("Internal inconsistency (el/hl/bo).");
+    const std::string_view model = trim(d.SeparationModelC);
+    if (model != "eigenvalue" && model != "max_energy" && model != "edge_model")
+        fail("SeparationModelC ill-defined.");
+    const int n_comp = spinor_components(carrier, kind, code);
+    if (d.num_eigenvals < 1) fail("Internal inconsistency (num_eigenvals < 1).");
+    const std::string_view method = trim(d.k_range_det_method);
+    if (method != "bulk-dispersion-analysis" && method != "k-max-input" && method != "--")
+        fail("k_range_det_method ill-defined. k_range_det_method = " + std::string(method));
+
+    const int dimension = module_common_masks::domain_dimension;
+    if (dimension == 3) {
+        s.num_kpar = 1;
+    } else {
+        if (d.num_kpar < 1) fail("Internal inconsistency (num_kpar < 1).");
+        const std::string_view im = trim(d.int_methodC);
+        if (im != "1D" && im != "DO" && (dimension == 2 || im != "2D")) fail("int_methodC ill-defined.");
+        if (dimension == 2) {
+            s.int_methodc = std::string(im);
+            s.num_kpar = d.num_kpar;
+        } else {
+            // The sampling may settle on another integration code than the
+            // input's; the record keeps the one it samples with.
+            std::string method_bz(im);
+            const auto bz = mod_get_dim_2d_bz::get_dim_2d_bz_info(qc, d.num_kpar, method_bz);
+            s.num_kpar = bz.max_num_kp_par;
+            s.int_methodc = method_bz;
+            s.num_kpar_side1 = bz.num_kp_par_x;
+            s.num_kpar_side2 = bz.num_kp_par_y;
+            s.bz_symmetry_case = bz.BrillouinZoneSymmetry;
+        }
+    }
+
+    s.boundarycv = {"---", "---", "---"};
+    s.num_bc_sets = 1;
+    for (int i = 0; i < dimension; ++i) {
+        s.boundarycv[static_cast<std::size_t>(i)] = d.boundary_kpc[static_cast<std::size_t>(i)];
+        if (trim(d.boundary_kpc[static_cast<std::size_t>(i)]) == "mix") s.num_bc_sets = 2;
+    }
+    if (dimension != 3) {
+        s.k_range_det_method = std::string(method);
+        s.k_max = d.k_range;
+    }
+    s.separationmodelc = std::string(model);
+    s.e_separate = s.e_separate2 = d.kp_energy_max;
+
+    const int n_grid = gitter::dim_qrv(qc);
+    const int n_states = n_comp * n_grid;
+    int requested = d.num_eigenvals;
+    if (control_numeric::fullbanddensityl) requested = full_band_request(n_comp, n_grid, carrier, requested);
+    s.num_max_ev = std::min(requested, n_states);
+    updatequantumsolutions::updatenumberofmaxeigenvalue(carrier, qc, s.num_max_ev);
+
+    // The K sample of the cluster; the record keeps its counts, the K values
+    // along the resolved axis and their weights.
+    superlattice_k_points::kp_k_sample sample;
+    const int num_k = superlattice_k_points::getsuperlattice_k_points(
+        "kp", carrier, qc, s.num_kpar, s.num_kpar_side1, s.num_kpar_side2, d.num_K_x, d.num_K_y, d.num_K_z, 0,
+        &sample);
+    s.num_K_x = sample.num_K_x;
+    s.num_K_y = sample.num_K_y;
+    s.num_K_z = sample.num_K_z;
+    s.kvec_xv = std::move(sample.kvec_xV);
+    s.k_sl_weightv = std::move(sample.k_sl_weightV);
+    const int num_k_store = control_numeric::sl_savewavefunctionsl ? num_k : 1;
+    // The optics code computes its own states; one stored k-parallel point
+    // per state is enough for it.
+    const int num_kpar_store = control_optics::calculateopticsl ? 1 : s.num_kpar;
+
+    using i64 = std::int64_t;
+    memorymanagement::printrequiredmemory(i64{s.num_max_ev} * s.num_bc_sets * num_k * s.num_kpar, "REAL",
+                                          "Allocate array kpChargeV...%eigenvaluesV:");
+    try {
+        s.eigenvaluesv.allocate({s.num_max_ev, s.num_bc_sets, num_k, s.num_kpar});
+    } catch (const std::bad_alloc&) {
+        out::print({"Error allocate_quantum_states_kp: Allocation failed. (2)"});
+        stop();
+    }
+    memorymanagement::printrequiredmemory(i64{n_comp} * n_grid * s.num_max_ev * s.num_bc_sets * num_k_store *
+                                              s.num_kpar,
+                                          "COMPLEX", "Allocate array kpChargeV...%spinorM:");
+    try {
+        s.spinorm.allocate({n_comp, n_grid, s.num_max_ev, s.num_bc_sets, num_k_store, num_kpar_store},
+                           {0.0, 0.0});
+    } catch (const std::bad_alloc&) {
+        out::print({" number of quantum grid points              = ", n_grid});
+        out::print({" number of eigenvalues                      = ", s.num_max_ev});
+        out::print({" number of k parallel vectors               = ", s.num_kpar});
+        out::print({" number of k superlattice vectors           = ", num_k});
+        out::print({" number of k superlattice vectors (storage) = ", num_k_store});
+        out::print({"Error allocate_quantum_states_kp: Allocation failed. (3)"});
+        stop();
+    }
+    s.kind_kpc = std::string(kind);
+    s.mult_num_ev_arnoldi = numeric_control::mult_num_ev_arnoldi;
+    try {
+        fermi_level::fermi_kpchargev[static_cast<std::size_t>(c)]
+            .qcv[static_cast<std::size_t>(qc - 1)]
+            .fermim.allocate({s.num_bc_sets, s.num_max_ev, n_grid}, 0.0);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error allocate_quantum_states_kp: Allocation failed (%fermiM)."});
+        stop();
+    }
+}
+
+} // namespace
+
+int full_band_request(int n_comp, int n_grid, std::string_view carrier, int requested) {
+    if (n_comp != 8) return requested;
+    const int n_eighth = n_comp * n_grid / 8;
+    out::write("(A,I10,A)",
+               {" highest hole    eigenvalue number = ", 6 * n_eighth, " (counted from bottom)"});
+    out::write("(A,I10,A)", {" lowest electron eigenvalue number = ", 2 * n_eighth, " (counted from top)"});
+    const int raised = requested + (carrier == "el" ? 6 * n_eighth : 2 * n_eighth);
+    out::write("(A,I10)",
+               {" broken-gap = full-band-density:  Number of k.p eigenstates to be calculated: ", raised});
+    return raised;
+}
+
+void allocate_quantum_states_kp() {
+    const int n = gitter::num_qr_regions;
+    if (n < 1) return;
+    try {
+        for (std::size_t c = 0; c < 2; ++c) {
+            quantum_solutions::kpchargev[c].qcv.assign(static_cast<std::size_t>(n), {});
+            fermi_level::fermi_kpchargev[c].qcv.assign(static_cast<std::size_t>(n), {});
+        }
+    } catch (const std::bad_alloc&) {
+        out::print({"Error allocate_quantum_states_kp: Allocation failed."});
+        stop();
+    }
+    for (int qc = 1; qc <= n; ++qc) {
+        cluster_kp cluster;
+        int kp_flag = 0;
+        mod_setup_kp_parameters::get_which_kp(qc, kp_flag, cluster.kind_kpc, cluster.chargec);
+        cluster.kpl = kp_flag == 1;
+        set_up(qc, "el", cluster);
+        set_up(qc, "hl", cluster);
+    }
+    out::print({"main: Allocate quantum states done (k.p)."});
+}
+
+} // namespace sq3::mod_allocate_quantum_states_kp

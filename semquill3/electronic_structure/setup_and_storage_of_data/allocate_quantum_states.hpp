@@ -1,0 +1,24 @@
+// The build of the multi-band k.p states of the quantum-state store
+// (quantum_solutions::kpchargev) and of their Fermi levels
+// (fermi_level::fermi_kpchargev): per carrier and quantum cluster, the k.p
+// problem of the cluster and the arrays the eigenstate calculation fills.
+#pragma once
+
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "store_data/fermi_level.hpp"
+
+#include <string_view>
+
+namespace sq3::mod_allocate_quantum_states_kp {
+
+// Creates the store anew for every quantum cluster; without quantum
+// clusters nothing is created and nothing printed.
+void allocate_quantum_states_kp();
+
+// With full-band density on an 8-component model the eigenstates run through
+// the whole band: prints the highest hole and lowest electron eigenvalue
+// numbers of n_comp x n_grid states and returns the request raised for the
+// carrier ("el" or "hl"). Other models return the request unchanged.
+int full_band_request(int n_comp, int n_grid, std::string_view carrier, int requested);
+
+} // namespace sq3::mod_allocate_quantum_states_kp

@@ -1,0 +1,126 @@
+#include "main/setup_services.hpp"
+
+#include "CBR/cbr_data.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "control_routines/control_optics.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/doping/doping_functions.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "output/mod_solar.hpp"
+
+namespace sq3::control_montecarlo {
+bool scatteringsimplel = false;
+std::string mcdirectoryc;
+} // namespace sq3::control_montecarlo
+
+namespace sq3::mod_montecarlovariables {
+std::string filenamemobilityc = "mobility_TemperatureSweep.dat";
+}
+
+namespace sq3 {
+namespace {
+void reset_switches() {
+    control_montecarlo::scatteringsimplel = false;
+    control_montecarlo::mcdirectoryc.clear();
+    mod_montecarlovariables::filenamemobilityc = "mobility_TemperatureSweep.dat";
+}
+const run_state::registrar registered{reset_switches};
+
+bool quantum_clusters() {
+    return gitter::num_qr_regions > 0;
+}
+} // namespace
+} // namespace sq3
+
+namespace sq3::profile_output {
+
+void alloy_profile_out(std::string_view /*directory*/, std::optional<int> /*step*/) {
+    if (!module_type_material_info::alloypresentl) return;
+    not_available("alloy_profile_out");
+}
+
+void quantum_grid_out(std::string_view /*directory*/) {
+    if (!quantum_clusters()) return;
+    not_available("quantum_grid_out");
+}
+
+void doping_profile_out(std::string_view /*directory*/, std::optional<int> /*step*/) {
+    if (doping_functions::num_doping_functions() == 0) return;
+    not_available("doping_profile_out");
+}
+
+// The electrolyte input has no reader in this build: no device holds one.
+void electrolyte_profile_out(std::string_view /*directory*/) {}
+
+} // namespace sq3::profile_output
+
+// "$quantum-bound-states" and "$quantum-dot-layer-density" have no reader in
+// this build, so neither can be given: nothing is read and no layer exists.
+namespace sq3::mod_read_bound_states {
+void read_bound_states() {}
+} // namespace sq3::mod_read_bound_states
+namespace sq3::mod_get_special_densities {
+void get_special_densities_input() {}
+} // namespace sq3::mod_get_special_densities
+namespace sq3::mod_calc_special_dens1d {
+void init_dens_to_quantreg() {}
+void deallocatedotlayer() {}
+} // namespace sq3::mod_calc_special_dens1d
+
+// Material interfaces and electrolytes have no reader in this build either.
+namespace sq3::mod_interface_states {
+void defineinterfacestates() {}
+} // namespace sq3::mod_interface_states
+namespace sq3::mod_check_electrolyte {
+void check_electrolyte() {}
+} // namespace sq3::mod_check_electrolyte
+
+namespace sq3::mod_density_output {
+void density_output(std::string_view /*name*/, std::string_view /*directory*/, std::optional<int> /*step*/) {
+    not_available("density_output");
+}
+} // namespace sq3::mod_density_output
+
+namespace sq3::mod_kp_parameters {
+void setup_kp_parameters(std::optional<int> /*step*/) {
+    if (!quantum_clusters()) return;
+    not_available("setup_kp_parameters");
+}
+} // namespace sq3::mod_kp_parameters
+
+namespace sq3::mod_check_optics {
+void checkoptics() {
+    if (!control_optics::calculateopticsl) return;
+    not_available("checkoptics");
+}
+} // namespace sq3::mod_check_optics
+
+// "$CBR-current" has no reader in this build: the CBR mode stays off.
+namespace sq3::mod_get_control_cbr {
+void get_control_cbr() {
+    control_cbr::calculatecbr_l = false;
+}
+} // namespace sq3::mod_get_control_cbr
+
+// Fixed Fermi levels are given per quantum cluster or by imported files,
+// neither of which exists in this build.
+namespace sq3::mod_fermi_manually {
+void setfermilevelsmanually() {
+    if (!quantum_clusters()) return;
+    not_available("setfermilevelsmanually");
+}
+} // namespace sq3::mod_fermi_manually
+
+namespace sq3::mod_builtin_potential {
+void calcbuiltinpotential(std::string_view /*method*/) {
+    not_available("calcbuiltinpotential");
+}
+} // namespace sq3::mod_builtin_potential
+
+namespace sq3::mod_solar_cell {
+void solarcellfeatures() {
+    if (!mod_solar::calculatesolarcelll) return;
+    not_available("solarcellfeatures");
+}
+} // namespace sq3::mod_solar_cell

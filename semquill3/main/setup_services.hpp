@@ -1,0 +1,65 @@
+// Services of the device set-up whose subsystems are not part of this build.
+// Each keeps the name its subsystem gives it. Where the run asks nothing of
+// it (its section cannot be given yet, its switch is off, no cluster of its
+// kind exists) it returns having done nothing, as the subsystem itself does
+// then; every other call stops the run as not available.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Monte Carlo controls, until their reader is built: switched off.
+namespace sq3::control_montecarlo {
+extern bool scatteringsimplel;
+extern std::string mcdirectoryc;
+} // namespace sq3::control_montecarlo
+namespace sq3::mod_montecarlovariables {
+extern std::string filenamemobilityc;
+} // namespace sq3::mod_montecarlovariables
+
+namespace sq3::profile_output {
+void alloy_profile_out(std::string_view directory, std::optional<int> step = std::nullopt);
+void quantum_grid_out(std::string_view directory);
+void doping_profile_out(std::string_view directory, std::optional<int> step = std::nullopt);
+void electrolyte_profile_out(std::string_view directory);
+} // namespace sq3::profile_output
+
+namespace sq3::mod_read_bound_states {
+void read_bound_states();
+}
+namespace sq3::mod_get_special_densities {
+void get_special_densities_input();
+}
+namespace sq3::mod_calc_special_dens1d {
+void init_dens_to_quantreg();
+void deallocatedotlayer();
+} // namespace sq3::mod_calc_special_dens1d
+namespace sq3::mod_interface_states {
+void defineinterfacestates();
+}
+namespace sq3::mod_check_electrolyte {
+void check_electrolyte();
+}
+namespace sq3::mod_density_output {
+void density_output(std::string_view name, std::string_view directory,
+                    std::optional<int> step = std::nullopt);
+}
+namespace sq3::mod_kp_parameters {
+void setup_kp_parameters(std::optional<int> step = std::nullopt);
+}
+namespace sq3::mod_check_optics {
+void checkoptics();
+}
+namespace sq3::mod_get_control_cbr {
+void get_control_cbr();
+}
+namespace sq3::mod_fermi_manually {
+void setfermilevelsmanually();
+}
+namespace sq3::mod_builtin_potential {
+void calcbuiltinpotential(std::string_view method);
+}
+namespace sq3::mod_solar_cell {
+void solarcellfeatures();
+}

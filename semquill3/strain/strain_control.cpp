@@ -1,0 +1,88 @@
+#include "strain/strain_control.hpp"
+
+#include "common/fortran_text.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
+#include "in_out_unformatted/save_data.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "optics/voigt.hpp"
+#include "output/control_output.hpp"
+#include "output/read_import_data.hpp"
+#include "store_data/strain/strain_data.hpp"
+#include "strain/strain_services.hpp"
+
+namespace sq3::mod_set_strain {
+
+namespace {
+
+bool first_call = true;
+
+void reset() {
+    first_call = true;
+}
+const run_state::registrar registered{reset};
+
+} // namespace
+
+void set_strain(std::optional<int> step) {
+    namespace fc = flow_control;
+    namespace co = control_output;
+    voigt::initializevoigtnotation(strain_data::map_tensor_to_voigtm);
+    if (first_call) {
+        strain_data::um.deallocate();
+        first_call = false;
+    }
+    const bool layers = module_common_masks::domain_dimension == 1;
+    const std::string raw_in(fortran_text::trim(fc::raw_directory_in));
+
+    if (mod_import_data::import_strain_datal) {
+        out::line("  strain-calculation  = $import-data-on-material-grid (import-strain)");
+    } else if (fc::no_strain_l) {
+        out::line("  strain-calculation  = zero-strain-amorphous");
+        strain_data::straintensorzerol = true;
+    } else if (fc::homogeneous_strain) {
+        out::line("  strain-calculation  = homogeneous-strain");
+        if (!layers) {
+            out::line("  WARNING: 'homogeneous-strain' only works for layers (e.g. in 1D) ");
+            out::line("  where the strain is homogeneous in 2 directions.");
+            out::line("  Make sure that this is appropriate for your 2D/3D geometry.");
+        }
+    } else if (fc::strain_minimization) {
+        out::line("  strain-calculation  = strain-minimization");
+        out::line("  Now calculate strain.");
+        if (layers && !control_numeric::newstrainroutinel) {
+            out::line(
+                "Error set_strain: Numerical strain in 1D is possible only if 'new-strain-routine = yes'.");
+            stop();
+        }
+        strain_services::calculate_strain();
+        out::line("  Calculation of strain finished.");
+    } else if (fc::raw_strain_inl) {
+        out::line("  strain-calculation  = raw-strain-in");
+        out::write("(A,A)", {"  Now read in strain from: ", raw_in});
+        read_in_unformatted::read_strain(fc::raw_directory_in, fc::raw_strain_inl, step);
+        out::line("  Reading in of raw-strain finished.");
+    } else if (fc::hydrostatic_strain) {
+        out::line("  strain-calculation  = hydrostatic-strain");
+        if (!layers) {
+            out::line("  WARNING 'hydrostatic-strain':");
+            out::line("  Make sure that this is appropriate for your 2D/3D geometry.");
+        }
+    }
+
+    strain_services::calculateelasticenergy();
+    if (co::strain_out) {
+        strain_services::output_strain(co::strain_directory_out, step);
+        out::line("  Output of strain finished.");
+    }
+    if (co::displacements_out) strain_services::displ_strain_out(co::strain_directory_out, step);
+    if (co::raw_strain_out && !fc::raw_strain_inl) {
+        save_data_unformatted::save_strain(co::raw_directory_out, step);
+        out::line("  Output of raw-strain finished.");
+    }
+}
+
+} // namespace sq3::mod_set_strain

@@ -1,0 +1,25 @@
+#include "strain/strain_services.hpp"
+
+#include "common/stop.hpp"
+#include "output/control_output.hpp"
+
+namespace sq3::strain_services {
+
+void calculate_strain() {
+    not_available("calculate_strain");
+}
+
+void calculateelasticenergy() {
+    if (!control_output::elasticenergydensityout_l) return;
+    not_available("calculateelasticenergy");
+}
+
+void output_strain(std::string_view /*directory*/, std::optional<int> /*step*/) {
+    not_available("output_strain");
+}
+
+void displ_strain_out(std::string_view /*directory*/, std::optional<int> /*step*/) {
+    not_available("displ_strain_out");
+}
+
+} // namespace sq3::strain_services
