@@ -19,6 +19,7 @@
 #include "numerical_library/timetest.hpp"
 #include "output/profile_output.hpp"
 #include "output/read_import_data.hpp"
+#include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
 #include "setup_structure/allocate_one.hpp"
 #include "setup_structure/material_data_block_3.hpp"
 #include "store_data/potentials/potentials.hpp"
@@ -297,6 +298,15 @@ void run() {
     print_closing_banner();
     print_run_times();
     release_run_wide_arrays();
+    report_unconverged_solves();
+}
+
+void report_unconverged_solves() {
+    const int n = mod_non_linear_poisson::unconverged_solves;
+    if (n == 0) return;
+    out::print({"Warning main: Number of nonlinear Poisson solves that did NOT converge = ", n});
+    out::print({"Warning main: The results of those steps are not converged."});
+    stop();
 }
 
 } // namespace sq3::main_program

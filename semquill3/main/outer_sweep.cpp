@@ -28,6 +28,9 @@
 #include "output/control_output.hpp"
 #include "output/out_in.hpp"
 #include "output/read_import_data.hpp"
+#include "poisson_block/mod_poisson_block.hpp"
+#include "profiles/density_output.hpp"
+#include "profiles/device_profiles.hpp"
 #include "setup_structure/allocate_one.hpp"
 #include "setup_structure/interface_to_poisson_clstr.hpp"
 #include "setup_structure/material_data_block_2.hpp"
@@ -129,7 +132,7 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
     const std::string outdir = output_directory();
     const bool alloy_sweep = s.outer_sweep_l && !gp::temperaturesweepl;
 
-    profile_output::alloy_profile_out(outdir, alloy_sweep ? numbered : std::nullopt);
+    profiles::alloy_profile_out(outdir, alloy_sweep ? numbered : std::nullopt);
     material_data_block_two::setup_temperature();
 
     module_out_in::out_in(numbered);
@@ -141,7 +144,7 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
     if (step == 0) {
         out::print({"main: Now setup quantum cluster."});
         quantumregionsetup::setup_quantumregion();
-        profile_output::quantum_grid_out(outdir);
+        profiles::quantum_grid_out(outdir);
     }
 
     mod_read_bound_states::read_bound_states();
@@ -163,13 +166,13 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
     if (s.outer_sweep_l && step > 0) material_data_block_three::deallocate_doping();
     material_data_block_three::setup_doping();
     out::print({"main: Setup doping done."});
-    profile_output::doping_profile_out(outdir);
+    profiles::doping_profile_out(outdir);
 
     mod_interface_states::defineinterfacestates();
     out::print({"main: Setup interface states done."});
     mod_check_electrolyte::check_electrolyte();
     out::print({"main: Check electrolyte (or graphene) done."});
-    profile_output::electrolyte_profile_out(outdir);
+    profiles::electrolyte_profile_out(outdir);
 
     if (step == 0) mod_allocate_one::allocate_one();
 
@@ -181,8 +184,8 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
     material_data_block_four::setup_pyroelectricity();
     material_data_block_four::setup_piezoelectricity();
     material_data_block_four::interface_to_poisson_clstr();
-    if (co::piezo_out_l) mod_density_output::density_output("pz", co::density_directory_out, numbered);
-    if (co::pyro_out_l) mod_density_output::density_output("py", co::density_directory_out, numbered);
+    if (co::piezo_out_l) out_routines::density_output("pz", co::density_directory_out, numbered);
+    if (co::pyro_out_l) out_routines::density_output("py", co::density_directory_out, numbered);
     if (co::piezo_out_l || co::pyro_out_l) out::print({"main: Output of piezo (and pyro) charges done."});
     test_time::get_cpu_time("Time for piezo (and pyro) charges:");
 
@@ -271,9 +274,9 @@ void starting_potential() {
         }
         read_in_unformatted::read_potentials(fc::raw_directory_in, fc::raw_pot_inl, fc::raw_fermi_inl, index);
     } else {
-        mod_builtin_potential::calcbuiltinpotential("cl");
+        mod_poisson_block::calcbuiltinpotential("cl");
         if (control_numeric::calcbuiltinpot_qm_l && !control_cbr::calculatecbr_l)
-            mod_builtin_potential::calcbuiltinpotential("qm");
+            mod_poisson_block::calcbuiltinpotential("qm");
         if (co::raw_pot_out)
             save_data_unformatted::save_potentials(co::raw_directory_out, co::raw_pot_out, co::raw_ferm_out);
     }

@@ -5,8 +5,6 @@
 #include "common/stop.hpp"
 #include "control_routines/control_optics.hpp"
 #include "grid_and_geometry/gitter.hpp"
-#include "input_parser/doping/doping_functions.hpp"
-#include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "output/mod_solar.hpp"
 
 namespace sq3::control_montecarlo {
@@ -33,28 +31,6 @@ bool quantum_clusters() {
 } // namespace
 } // namespace sq3
 
-namespace sq3::profile_output {
-
-void alloy_profile_out(std::string_view /*directory*/, std::optional<int> /*step*/) {
-    if (!module_type_material_info::alloypresentl) return;
-    not_available("alloy_profile_out");
-}
-
-void quantum_grid_out(std::string_view /*directory*/) {
-    if (!quantum_clusters()) return;
-    not_available("quantum_grid_out");
-}
-
-void doping_profile_out(std::string_view /*directory*/, std::optional<int> /*step*/) {
-    if (doping_functions::num_doping_functions() == 0) return;
-    not_available("doping_profile_out");
-}
-
-// The electrolyte input has no reader in this build: no device holds one.
-void electrolyte_profile_out(std::string_view /*directory*/) {}
-
-} // namespace sq3::profile_output
-
 // "$quantum-bound-states" and "$quantum-dot-layer-density" have no reader in
 // this build, so neither can be given: nothing is read and no layer exists.
 namespace sq3::mod_read_bound_states {
@@ -75,12 +51,6 @@ void defineinterfacestates() {}
 namespace sq3::mod_check_electrolyte {
 void check_electrolyte() {}
 } // namespace sq3::mod_check_electrolyte
-
-namespace sq3::mod_density_output {
-void density_output(std::string_view /*name*/, std::string_view /*directory*/, std::optional<int> /*step*/) {
-    not_available("density_output");
-}
-} // namespace sq3::mod_density_output
 
 namespace sq3::mod_kp_parameters {
 void setup_kp_parameters(std::optional<int> /*step*/) {
@@ -111,12 +81,6 @@ void setfermilevelsmanually() {
     not_available("setfermilevelsmanually");
 }
 } // namespace sq3::mod_fermi_manually
-
-namespace sq3::mod_builtin_potential {
-void calcbuiltinpotential(std::string_view /*method*/) {
-    not_available("calcbuiltinpotential");
-}
-} // namespace sq3::mod_builtin_potential
 
 namespace sq3::mod_solar_cell {
 void solarcellfeatures() {

@@ -18,13 +18,6 @@ namespace sq3::mod_montecarlovariables {
 extern std::string filenamemobilityc;
 } // namespace sq3::mod_montecarlovariables
 
-namespace sq3::profile_output {
-void alloy_profile_out(std::string_view directory, std::optional<int> step = std::nullopt);
-void quantum_grid_out(std::string_view directory);
-void doping_profile_out(std::string_view directory, std::optional<int> step = std::nullopt);
-void electrolyte_profile_out(std::string_view directory);
-} // namespace sq3::profile_output
-
 namespace sq3::mod_read_bound_states {
 void read_bound_states();
 }
@@ -41,10 +34,6 @@ void defineinterfacestates();
 namespace sq3::mod_check_electrolyte {
 void check_electrolyte();
 }
-namespace sq3::mod_density_output {
-void density_output(std::string_view name, std::string_view directory,
-                    std::optional<int> step = std::nullopt);
-}
 namespace sq3::mod_kp_parameters {
 void setup_kp_parameters(std::optional<int> step = std::nullopt);
 }
@@ -56,9 +45,6 @@ void get_control_cbr();
 }
 namespace sq3::mod_fermi_manually {
 void setfermilevelsmanually();
-}
-namespace sq3::mod_builtin_potential {
-void calcbuiltinpotential(std::string_view method);
 }
 namespace sq3::mod_solar_cell {
 void solarcellfeatures();

@@ -7,6 +7,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/contacts/contact_inquiries.hpp"
 #include "input_parser/grid/define_geometry.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
@@ -62,7 +63,7 @@ void allocate_one() {
         out::print({"Error allocate_one: Allocation failed."});
         stop();
     }
-    pass_over_mod::potv_old = nullptr;
+    pass_over_mod::potv_old.deallocate();
     fermi_level::fermi_equilibrium = 0.0;
 
     const int ohmic_voltage = mod_num_of_ohmics::num_of_ohmics("voltage");

@@ -12,7 +12,6 @@ void reset() {
     builtinpotential_clv = {};
     pot_xc_exv = {};
     pot_xc_cov = {};
-    pass_over_mod::potv_old = nullptr;
 }
 
 namespace {
@@ -20,9 +19,3 @@ const run_state::registrar registered{reset};
 } // namespace
 
 } // namespace sq3::potentials
-
-namespace sq3::pass_over_mod {
-
-const array1<double>* potv_old = nullptr;
-
-} // namespace sq3::pass_over_mod

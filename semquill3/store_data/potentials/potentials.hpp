@@ -18,10 +18,3 @@ extern array1<double> pot_xc_cov;           // correlation potential energy
 void reset();
 
 } // namespace sq3::potentials
-
-namespace sq3::pass_over_mod {
-
-// The potential of the last quantum solve, not owned; nullptr refers to none.
-extern const array1<double>* potv_old;
-
-} // namespace sq3::pass_over_mod

@@ -54,7 +54,7 @@ TEST_F(GeometryRun, TwoDimensionalExampleReachesEveryGeometryReader) {
                                              {.relative = 1e-12}));
     // The input is read (readers not built yet are left out); the first step
     // after it that is not built ends the run.
-    EXPECT_EQ(lines_of(r.out).back(), " Error material_grid_out: not available in this build.");
+    EXPECT_EQ(lines_of(r.out).back(), " Error poissonmatrix2d3d: not available in this build.");
     EXPECT_TRUE(contains(r.out, "\n Mesh finished.\n")) << r.out;
 
     const std::string x = read_file(dir / "output" / "grid_x.dat");
@@ -120,5 +120,5 @@ TEST_F(GeometryRun, ExamplesPrintTheMeshSummary) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "\n Mesh finished.\n  n_1         =              61\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "lengvecV (including multiple grid points) =              63\n")) << r.out;
-    EXPECT_EQ(lines_of(r.out).back(), " Error material_grid_out: not available in this build.");
+    EXPECT_EQ(lines_of(r.out).back(), " Error voltage_sweep_loops: not available in this build.");
 }

@@ -117,7 +117,8 @@ TEST_F(OutputControlsRun, DestinationDirectoriesAndNothingElse) {
     std::vector<std::string> made;
     for (const auto& d : fs::recursive_directory_iterator(dir))
         if (d.is_directory()) made.push_back(fs::relative(d.path(), dir).string());
-    EXPECT_EQ(made, std::vector<std::string>{"output"});
+    // The parameters of every material are exported at each outer step.
+    EXPECT_EQ(made, (std::vector<std::string>{"output", "output/material_parameters"}));
 }
 
 TEST_F(OutputControlsRun, AvsIsNoFileFormatOf1D) {

@@ -5,6 +5,7 @@
 #include "common/system_specific_module.hpp"
 #include "main/main_program.hpp"
 #include "numerical_library/timetest.hpp"
+#include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +149,29 @@ TEST_F(MainProgram, RunStopsAtTheFirstStepNotBuilt) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), " Reading in input file: 'run.in'"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), " Reading in database:   'database.in'"), lines.end());
     EXPECT_EQ(lines.back(), " domain dimension must be >            0"); // the input gives no dimension
+}
+
+TEST_F(MainProgram, UnconvergedSolvesEndTheRunWithStatusOne) {
+    for (const int n : {0, 2}) {
+        sq3::mod_non_linear_poisson::unconverged_solves = n;
+        sq3::out::capture cap;
+        int status = -1;
+        try {
+            report_unconverged_solves();
+        } catch (const sq3::stop_exception& e) {
+            status = e.status();
+        }
+        if (n == 0) {
+            EXPECT_EQ(status, -1);
+            EXPECT_EQ(cap.str(), "");
+        } else {
+            EXPECT_EQ(status, 1);
+            const auto l = lines_of(cap.str());
+            ASSERT_EQ(l.size(), 2u) << cap.str();
+            EXPECT_EQ(
+                l[0],
+                " Warning main: Number of nonlinear Poisson solves that did NOT converge =            2");
+            EXPECT_EQ(l[1], " Warning main: The results of those steps are not converged.");
+        }
+    }
 }

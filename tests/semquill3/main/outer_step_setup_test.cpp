@@ -44,7 +44,10 @@ TEST_F(OuterStepSetUpTest, RunsInOrder) {
         " main: Check electrolyte (or graphene) done.",
         " main: Get for each grid point the intrinsic density (bulk).",
         " Setup piezoelectricity:",
-        " Error calcbuiltinpotential: not available in this build."};
+        "Equilibrium calculation.",
+        "Calculate built-in potential classically (no quantum mechanics).",
+        " Message newton: Initial guess is root.",
+        " Error voltage_sweep_loops: not available in this build."};
     std::size_t at = 0;
     for (const auto& l : lines(r.out))
         if (at < order.size() && l == order[at]) ++at;

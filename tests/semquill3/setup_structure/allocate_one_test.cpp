@@ -1,5 +1,6 @@
 // The run-wide fields: extents, zero start, the contact table and the notes
 // on contact kinds the current equations ignore.
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "setup_structure/allocate_one.hpp"
 
 #include "common/run_state.hpp"
@@ -71,8 +72,7 @@ class AllocateOneTest : public ::testing::Test {
 TEST_F(AllocateOneTest, FieldsStartAtZeroWithTheirExtents) {
     // Values left over from elsewhere must not survive.
     sq3::fermi_level::fermi_equilibrium = 0.7;
-    const sq3::array1<double> other({3}, 1.0);
-    sq3::pass_over_mod::potv_old = &other;
+    sq3::pass_over_mod::potv_old.allocate({3}, 1.0);
     contacts({contact("ohmic"), contact("Schottky"), contact("Fermi")});
     allocate();
     for (const auto* a :
@@ -87,7 +87,7 @@ TEST_F(AllocateOneTest, FieldsStartAtZeroWithTheirExtents) {
                           &sq3::current_1d::current_hl1dv})
         EXPECT_EQ(a->size(), 7u);
     EXPECT_EQ(sq3::fermi_level::fermi_equilibrium, 0.0);
-    EXPECT_EQ(sq3::pass_over_mod::potv_old, nullptr);
+    EXPECT_FALSE(sq3::pass_over_mod::potv_old.allocated());
     EXPECT_EQ(sq3::current::num_contacts, 3);
     EXPECT_EQ(sq3::current::current_through_contactsv.extent(1), 3);
     EXPECT_EQ(sq3::current::current_through_contactsv.extent(2), 3);

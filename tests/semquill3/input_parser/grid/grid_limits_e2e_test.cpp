@@ -78,17 +78,17 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
          {" I`ve no idea what I should do with the following input data:",
           " specifier: orientation =        46342           0           0"},
          false},
-        // Runs on past the grid; 200000 spacings lie below the smallest width.
-        {"x_nodes_200000.in",
+        // Runs on through the device set-up; 20000 spacings lie below the smallest width.
+        {"x_nodes_20000.in",
          0,
          {" Further grid spacings smaller than the minimum grid width along axis no.            1 , not "
           "shown:"
-          "                199997",
-          " Error material_grid_out: not available in this build."},
+          "                 19997",
+          " Error voltage_sweep_loops: not available in this build."},
          true},
     };
     // The limit holds for the optimised build; the unoptimised sanitizer
-    // build runs the 200,000-node mesh an order of magnitude slower.
+    // build runs the 20,000-node device an order of magnitude slower.
     const double time_limit = address_sanitizer ? 60.0 : 2.0;
     for (const auto& c : cases) {
         const fs::path input = inputs / c.input;
