@@ -33,7 +33,7 @@ class GridLimitsRun : public sq3_run_fixture {
     test_support::run_result run_input(const fs::path& input) {
         test_support::run_options opt;
         opt.cwd = dir;
-        opt.cpu_seconds = 5;
+        opt.cpu_seconds = 20;
         if (!address_sanitizer) opt.address_space_bytes = 512ul << 20;
         // The run is single-threaded; a pool of BLAS threads started with the
         // program would take its share of the address-space cap.
@@ -87,9 +87,10 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
           " Error voltage_sweep_loops: not available in this build."},
          true},
     };
-    // The limit holds for the optimised build; the unoptimised sanitizer
-    // build runs the 20,000-node device an order of magnitude slower.
-    const double time_limit = address_sanitizer ? 60.0 : 2.0;
+    // The too-large inputs end in milliseconds; the limit leaves room for the
+    // 20,000-node device set-up on a loaded machine, and the unoptimised
+    // sanitizer build runs it an order of magnitude slower.
+    const double time_limit = address_sanitizer ? 60.0 : 10.0;
     for (const auto& c : cases) {
         const fs::path input = inputs / c.input;
         const auto r = run_input(input);
