@@ -8,6 +8,8 @@
 
 #include "common/system_specific_module.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
 #include "poisson_block/setup_poisson/poisson_setup2d3d.hpp"
 #include "store_data/physical_data.hpp"
@@ -35,6 +37,8 @@ class Device23 : public PoissonTest {
         const int nx = static_cast<int>(hx.size()), ny = static_cast<int>(hy.size());
         const int nz = dim == 3 ? static_cast<int>(hz.size()) : 1;
         box(dim, nx, ny, nz);
+        sq3::define_geometry::n_material_points = nx * ny * nz;
+        sq3::module_common_grid_conversion::grid_size = {nx, ny, nz};
         sq3::mod_physical_constants::vacuum_permeability = vacuum_eps;
         g::h_1v.allocate({nx});
         g::h_2v.allocate({ny});

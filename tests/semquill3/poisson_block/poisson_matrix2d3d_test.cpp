@@ -3,6 +3,8 @@
 // capacity of the element lists, and solutions against closed forms.
 #include "device23_fixture.hpp"
 
+#include "poisson_block/linear_problem/mod_linear_poisson3d.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/setup_poisson/mod_right_hand_side_poisson2d3d.hpp"
 
 #include <cmath>
@@ -97,7 +99,9 @@ TEST_F(Matrix23, InnerNodeStencilOfUniformGrid) {
         EXPECT_NEAR(element(l, g::addressm(4, 3, kc)), link, 1e-12 * e) << dim;
         EXPECT_NEAR(element(l, g::addressm(3, 4, kc)), link, 1e-12 * e) << dim;
         EXPECT_NEAR(element(g::addressm(2, 3, kc), l), link, 1e-12 * e) << dim;
-        if (dim == 3) EXPECT_NEAR(element(l, g::addressm(3, 3, 4)), link, 1e-12 * e);
+        if (dim == 3) {
+            EXPECT_NEAR(element(l, g::addressm(3, 3, 4)), link, 1e-12 * e);
+        }
         // The corner (1,1,1) keeps one octant: a quarter (eighth) box.
         EXPECT_NEAR(p::rho_singlepointv(1), std::pow(h / 2, dim), 1e-12 * std::pow(h, dim)) << dim;
         EXPECT_EQ(r.out.find("Warning poissonmatrix"), std::string::npos);
@@ -303,7 +307,42 @@ TEST_F(Matrix23, DielectricStackMatchesTheSeriesCapacitor) {
                     const double exact = x <= d1 ? ef1 * x : ef1 * d1 + ef1 * e1 / e2 * (x - d1);
                     const int a = g::addressm(i, j, k);
                     EXPECT_NEAR(phi[static_cast<std::size_t>(a - 1)], exact, 1e-9) << dim << " " << i;
-                    if (i == m) EXPECT_NEAR(phi[static_cast<std::size_t>(a)], exact, 1e-9);
+                    if (i == m) {
+                        EXPECT_NEAR(phi[static_cast<std::size_t>(a)], exact, 1e-9);
+                    }
                 }
     }
+}
+
+// A uniform charge in a cube whose faces are grounded: the series solution
+// gives phi(centre) = 0.05621 rho L^2 / eps. The contact cell at a corner
+// makes the faces grounded; without contacts no node is fixed.
+TEST_F(Matrix23, LinearSolveOfAChargedGroundedCube) {
+    const int cells = 40;
+    const double l = 40e-9, rho = 1e5, er = 10.0;
+    hx = hy = hz = uniform(cells, l / cells);
+    eps_r = [er](int, int, int, int) { return er; };
+    build(3);
+    region_clusters({{1}, {1, 2}});
+    contacts({contact("Dirichlet", 1, 0.0), contact("Dirichlet", 2, 0.0)});
+    sq3::array1<double> phi({g::lengvecv}, 0.0), charge({g::lengvecv}, rho);
+    const auto r =
+        test_support::run_captured([&] { sq3::mod_linear_poisson3d::linear_poisson3d(phi, charge); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_NE(r.out.find("cg info:"), std::string::npos);
+    const double centre = phi(g::addressm(21, 21, 21));
+    EXPECT_NEAR(centre, 0.05621 * rho * l * l / (er * vacuum_eps), 0.01 * centre)
+        << r.out.substr(r.out.find("cg info:"));
+    EXPECT_EQ(phi(g::addressm(1, 5, 7)), 0.0);
+    EXPECT_FALSE(p::diagv.allocated());
+    EXPECT_FALSE(sq3::pass_over_mod::jacv.allocated());
+    // A second call is allowed: the problem was released.
+    const auto again =
+        test_support::run_captured([&] { sq3::mod_linear_poisson3d::linear_poisson3d(phi, charge); });
+    EXPECT_FALSE(again.stopped()) << again.out;
+    sq3::array1<double> short_rho({3}, 0.0);
+    const auto bad =
+        test_support::run_captured([&] { sq3::mod_linear_poisson3d::linear_poisson3d(phi, short_rho); });
+    EXPECT_TRUE(test_support::has_line(bad.out, "Error DFT_linear_poisson3D: rhoV has wrong size."))
+        << bad.out;
 }
