@@ -17,6 +17,7 @@
 #include "output/control_output.hpp"
 #include "output/write_data1d.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/setup_poisson/mod_right_hand_side_poisson2d3d.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
 #include "poisson_block/setup_poisson/poisson_setup1d.hpp"
 
@@ -312,15 +313,16 @@ void lapack_solver(int n, std::span<const double> b, std::string_view solver, st
 }
 
 void right_hand_side_poisson(std::span<const double> rhov, const array2<double>& sigmam,
-                             const array4<double>& s_x, const array4<double>& /*s_y*/,
-                             const array4<double>& /*s_z*/, int mode, std::span<double> b) {
+                             const array4<double>& s_x, const array4<double>& s_y, const array4<double>& s_z,
+                             int mode, std::span<double> b) {
     switch (dimension()) {
     case 1:
         poisson_setup1d::righthandside_poisson1d(rhov, sigmam, {s_x(1, 1, 1, 1), s_x(1, 2, 1, 1)}, mode, b);
         return;
     case 2:
     case 3:
-        not_available("righthandside_poisson");
+        mod_right_hand_side_poisson2d3d::righthandside_poisson(rhov, sigmam, s_x, s_y, s_z, mode, b);
+        return;
     default:
         return;
     }

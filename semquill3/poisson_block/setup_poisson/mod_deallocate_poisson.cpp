@@ -5,6 +5,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
 #include "poisson_block/setup_poisson/poisson_setup1d.hpp"
+#include "poisson_block/setup_poisson/poisson_setup2d3d.hpp"
 
 #include <string>
 
@@ -17,7 +18,8 @@ void poissonmatrix() {
         return;
     case 2:
     case 3:
-        not_available("poissonmatrix2d3d");
+        poisson_setup2d3d::poissonmatrix2d3d();
+        return;
     default:
         out::line("Error PoissonMatrix: domain_dimension ill-defined.");
         stop();

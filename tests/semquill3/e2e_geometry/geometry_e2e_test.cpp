@@ -52,9 +52,10 @@ TEST_F(GeometryRun, TwoDimensionalExampleReachesEveryGeometryReader) {
                                              fs::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "e2e_geometry" /
                                                  "regions_and_grid_2d.golden",
                                              {.relative = 1e-12}));
-    // The input is read (readers not built yet are left out); the first step
-    // after it that is not built ends the run.
-    EXPECT_EQ(lines_of(r.out).back(), " Error poissonmatrix2d3d: not available in this build.");
+    // The input is read (readers not built yet are left out) and the
+    // two-dimensional Poisson problem of the built-in potential is solved.
+    EXPECT_FALSE(contains(r.out, "Error poissonmatrix2d3d")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n Message newton: residual < specified residual.\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "\n Mesh finished.\n")) << r.out;
 
     const std::string x = read_file(dir / "output" / "grid_x.dat");

@@ -8,9 +8,12 @@
 #include "densities/densities.hpp"
 #include "densities/dopant_density.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "output/control_output.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/nonlinear_poisson/routines_sg_pois_pece.hpp"
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace poisson_test;
 using test_support::run_captured;
@@ -324,4 +327,65 @@ TEST_F(Poisson1D, RowIndexedStorageAndTheBandSolverFallback) {
         EXPECT_NEAR(y[static_cast<std::size_t>(u)], 2.0 * b[static_cast<std::size_t>(u)], 1e-12);
     rpc::psolve_jac_non_lin_pois(y, b);
     EXPECT_NEAR(y[0], 1.0 / (2.0 - 2.5), 1e-15);
+}
+
+// Without quantum clusters the predicted charge is the classical one: the
+// predictor residual, gradient and correction are the classical ones, at any
+// potv_old, and the gradient and correction leave F unchanged.
+TEST_F(Poisson1D, PredictorTwinsEqualTheClassicalCallbacksWithoutQuantumClusters) {
+    namespace sg = sq3::routines_sg_pois_pece;
+    junction(20e-9);
+    ASSERT_FALSE(define().stopped());
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    std::vector<double> phi(n);
+    for (std::size_t u = 0; u < n; ++u)
+        phi[u] = 0.3 * std::sin(0.1 * static_cast<double>(u)) * 40.0; // in units of phi0
+    sq3::pass_over_mod::potv_old.allocate({static_cast<int>(n)}, 0.0);
+    for (std::size_t u = 0; u < n; ++u)
+        sq3::pass_over_mod::potv_old(static_cast<int>(u) + 1) = phi[u] - 0.05 * static_cast<double>(u % 7);
+    std::vector<double> f1(n), f2(n), g1(n), g2(n), d1(n), d2(n);
+    rpc::calc_fct_newt_non_lin_pois(phi, f1);
+    sg::calc_fct_newt_sg_pois(phi, f2);
+    for (std::size_t u = 0; u < n; ++u)
+        ASSERT_EQ(f1[u], f2[u]) << u;
+    const std::vector<double> f_before = f2;
+    rpc::calc_grad_newt_non_lin_pois(phi, f1, g1);
+    sg::calc_grad_newt_sg_pois(phi, f2, g2);
+    for (const char* solver : {"lapack", "cg"}) {
+        sq3::control_numeric::nonlinpoissoncglineqsolv1d = solver;
+        std::fill(d2.begin(), d2.end(), 7.0);
+        rpc::newton_corr_non_lin_pois(d1, phi, f1);
+        sg::newton_corr_sg_pois(d2, phi, f2);
+        for (std::size_t u = 0; u < n; ++u) {
+            EXPECT_NEAR(g1[u], g2[u], 1e-12 * (std::abs(g1[u]) + 1e-30)) << u;
+            EXPECT_NEAR(d1[u], d2[u], 1e-10 * (std::abs(d1[u]) + 1e-12)) << solver << u;
+        }
+    }
+    EXPECT_EQ(f2, f_before);
+    EXPECT_FALSE(sq3::pass_over_mod::jacv.allocated());
+    sq3::control_numeric::nonlinpoissoncglineqsolv1d = "gauss";
+    const auto r = run_captured([&] { sg::newton_corr_sg_pois(d2, phi, f2); });
+    EXPECT_TRUE(r.stopped());
+    EXPECT_TRUE(
+        test_support::has_line(r.out, "Error newton_corr_sg_pois: NonLinPoissonCGLinEqSolvC ill-defined."));
+    EXPECT_TRUE(test_support::has_line(r.out, "  NonLinPoissonCGLinEqSolvC = gauss"));
+}
+
+TEST_F(Poisson1D, PredictorDebugFileHoldsTheRightHandSide) {
+    namespace sg = sq3::routines_sg_pois_pece;
+    junction(100e-9);
+    ASSERT_FALSE(define().stopped());
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    std::vector<double> phi(n, 0.0), f(n);
+    sq3::pass_over_mod::potv_old.allocate({static_cast<int>(n)}, 0.0);
+    const auto dir = test_support::fresh_dir("predictor_debug");
+    sq3::control_output::debugdirectoryc = dir.string() + "/";
+    const auto file = dir / "density_predictor1D_PoissonEquationRightHandSide.dat";
+    sq3::system_specific_module::debuglevel = 99;
+    sg::calc_fct_newt_sg_pois(phi, f);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    sq3::system_specific_module::debuglevel = 100;
+    sg::calc_fct_newt_sg_pois(phi, f);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,174 @@
+#include "poisson_block/nonlinear_poisson/routines_sg_pois_pece.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
+#include "densities/densities.hpp"
+#include "densities/deriv_densities.hpp"
+#include "densities/dopant_density.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/templates/cg_templates.hpp"
+#include "output/control_output.hpp"
+#include "output/write_data1d.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sq3::routines_sg_pois_pece {
+
+namespace g = gitter;
+namespace rpc = routines_poisson_class;
+using pass_over_mod::jacv;
+
+namespace {
+
+int checked_dimension(const char* who) {
+    const int d = module_common_masks::domain_dimension;
+    if (d < 1 || d > 3) {
+        out::line(std::string("Error ") + who + ": domain_dimension ill-defined.");
+        stop();
+    }
+    return d;
+}
+
+std::string trimmed(std::string_view s) {
+    const auto e = s.find_last_not_of(' ');
+    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+// b(phi) (mode 0) or d b / d phi (mode 1) with the predicted carrier charge.
+void predictor_charge(std::span<const double> phiv, int mode, std::span<double> target) {
+    const int d = module_common_masks::domain_dimension;
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    const int nmp = g::num_mult_points;
+    array2<double> interfacedensm({std::max(1, d * (2 * d - 2)), nmp}, 0.0);
+    array4<double> sx, sy, sz;
+    if (d == 1) {
+        sx.allocate({1, 2, 1, 1}, 0.0);
+        sy.allocate({1, 1, 1, 1}, 0.0);
+        sz.allocate({1, 1, 1, 1}, 0.0);
+    } else if (d == 2) {
+        sx.allocate({2, 2, g::n_2, 1}, 0.0);
+        sy.allocate({2, 2, g::n_1, 1}, 0.0);
+        sz.allocate({1, 1, 1, 1}, 0.0);
+    } else {
+        sx.allocate({4, 2, g::n_2, g::n_3}, 0.0);
+        sy.allocate({4, 2, g::n_1, g::n_3}, 0.0);
+        sz.allocate({4, 2, g::n_1, g::n_2}, 0.0);
+    }
+    // No interface states can be defined in this build: their charge is zero.
+    std::vector<double> shift(phiv.size()), rhov(n), dopantdensv(n);
+    const double* old = pass_over_mod::potv_old.data();
+    for (std::size_t i = 0; i < phiv.size(); ++i)
+        shift[i] = phiv[i] - old[i];
+    if (mode == 0) {
+        densities::getelectronandholedensity(phiv, shift, rhov);
+        mod_dopant_density::dopant_density(phiv, dopantdensv);
+    } else {
+        deriv_densities::getderivelectronandholedensity(phiv, shift, rhov);
+        mod_dopant_density::deriv_dopant_density(phiv, dopantdensv);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        rhov[i] += dopantdensv[i];
+    rpc::right_hand_side_poisson(rhov, interfacedensm, sx, sy, sz, mode, target);
+}
+
+} // namespace
+
+void calc_fct_newt_sg_pois(std::span<const double> phiv, std::span<double> f) {
+    const int d = checked_dimension("calc_fct_newt_sg_pois");
+    const int n = g::lengvecv;
+    std::vector<double> b(static_cast<std::size_t>(n));
+    predictor_charge(phiv, 0, b);
+    if (system_specific_module::debuglevel > 99) {
+        const double scale = std::abs(mod_physical_constants::electron_charge) * mod_input_scaling::n3d0;
+        std::vector<double> dump(b.size());
+        for (std::size_t i = 0; i < b.size(); ++i)
+            dump[i] = b[i] / scale;
+        const std::string name =
+            "density_predictor" + dimension::dimensionc + "_PoissonEquationRightHandSide";
+        if (d == 1)
+            write_data1d::output_lengvec(dump, trimmed(control_output::debugdirectoryc) + name + ".dat");
+        else
+            not_available("write_vector_avs");
+    }
+    rpc::poisson_matvec(1.0, phiv, 0.0, f);
+    for (int i = 0; i < n; ++i)
+        f[i] -= b[i];
+}
+
+void calc_grad_newt_sg_pois(std::span<const double> phiv, std::span<const double> f, std::span<double> gv) {
+    checked_dimension("calc_grad_newt_sg_pois");
+    const int n = g::lengvecv;
+    std::vector<double> local(static_cast<std::size_t>(n));
+    predictor_charge(phiv, 1, local);
+    rpc::poisson_matvec(1.0, f, 0.0, gv);
+    for (int i = 0; i < n; ++i)
+        gv[i] += -local[i] * f[i];
+}
+
+void newton_corr_sg_pois(std::span<double> dx, std::span<const double> phiv, std::span<const double> f) {
+    const int d = checked_dimension("newton_corr_sg_pois");
+    namespace cn = control_numeric;
+    const std::string solver = trimmed(d == 1   ? cn::nonlinpoissoncglineqsolv1d
+                                       : d == 2 ? cn::nonlinpoissoncglineqsolv2d
+                                                : cn::nonlinpoissoncglineqsolv3d);
+    int iterations = d == 1   ? cn::nonlinpoissoncgiterations1d
+                     : d == 2 ? cn::nonlinpoissoncgiterations2d
+                              : cn::nonlinpoissoncgiterations3d;
+    double tolerance = d == 1   ? cn::nonlinpoissoncgresidual1d
+                       : d == 2 ? cn::nonlinpoissoncgresidual2d
+                                : cn::nonlinpoissoncgresidual3d;
+    const int n = g::lengvecv;
+    jacv.allocate({n}, 0.0);
+    predictor_charge(phiv, 1, jacv.flat());
+    for (double& v : jacv)
+        v = -v;
+    std::fill(dx.begin(), dx.end(), 0.0);
+    std::vector<double> rhs(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        rhs[i] = -f[i];
+    int info = 0;
+    if (solver == "cg") {
+        std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+        cg_templates::cg(n, x, iterations, tolerance, info, rhs, rpc::newt_corr_matvec,
+                         cg_templates::psolve_procedure(rpc::psolve_jac_non_lin_pois));
+        std::copy(x.begin(), x.end(), dx.begin());
+    } else if (solver == "PCG_Drem") {
+        rpc::pcg_drem(n, dx, rhs, 1, iterations, tolerance, info);
+    } else if (solver == "lapack" || solver == "lapack-full" || solver == "lapack-tridiagonal") {
+        rpc::lapack_solver(n, rhs, solver, dx, info);
+    } else {
+        jacv.deallocate();
+        out::line("Error newton_corr_sg_pois: NonLinPoissonCGLinEqSolvC ill-defined.");
+        out::line("  NonLinPoissonCGLinEqSolvC = " + solver);
+        stop();
+    }
+    if (info != 0) {
+        out::line("Warning newton_corr_sg_pois [(preconditioned) conjugate gradient]:");
+        out::print({"Info, Residual = ", info, tolerance});
+        out::line("You used:");
+        out::line("  nonlinear-poisson-cg-lin-eq-solv = " + solver);
+        out::line("Suggestion: Try other solvers, e.g.");
+        out::line("  nonlinear-poisson-cg-lin-eq-solv = PCG_Drem");
+        out::line("  nonlinear-poisson-cg-lin-eq-solv = cg");
+        out::line("  nonlinear-poisson-cg-lin-eq-solv = lapack");
+        // An unconverged correction is used only when it is finite; else the
+        // Jacobi step -F / diag(J) takes its place.
+        if (!std::all_of(dx.begin(), dx.end(), [](double v) { return std::isfinite(v); })) {
+            out::line(" The correction is not finite; the diagonal (Jacobi) step is used instead.");
+            rpc::psolve_jac_non_lin_pois(dx, rhs);
+        }
+    }
+    jacv.deallocate();
+}
+
+} // namespace sq3::routines_sg_pois_pece
