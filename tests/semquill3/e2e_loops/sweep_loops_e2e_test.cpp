@@ -186,3 +186,89 @@ TEST_F(LoopsRun, AppliedVoltageReachesThePoissonStep) {
     const double step2 = value_at(at2, 1995.0) - value_at(at2, 5.0);
     EXPECT_NEAR(std::abs(step2 - step0), 0.4, 1e-3);
 }
+
+namespace {
+
+std::string with_doping_sweep() {
+    std::string in = pn_junction();
+    const std::string key = "doping-function-number = 2  impurity-number = 1  doping-concentration = 0.1d0";
+    const auto at = in.find(key);
+    EXPECT_NE(at, std::string::npos);
+    in.insert(
+        at + key.size(),
+        "  doping-sweep-active = yes  doping-sweep-step-size = 0.05d0  doping-sweep-number-of-steps = 3");
+    return in;
+}
+
+const std::string field_sweep =
+    "\n$electric-field\n electric-field-on = yes  electric-field-strength = 1d7"
+    "  electric-field-direction = 1 0 0  electric-field-sweep-active = yes"
+    "  electric-field-sweep-step-size = 1d6  electric-field-sweep-number-of-steps = 1\n"
+    "$end_electric-field\n";
+
+} // namespace
+
+TEST_F(LoopsRun, InnerSweepsAdvanceTheirQuantityAtEveryStep) {
+    struct row {
+        std::string input;
+        std::vector<std::string> heads; // the swept quantity of steps 0, 1, ...
+    };
+    for (const row& c : std::vector<row>{
+             {with_doping_sweep(),
+              {"       doping concentration =   100.000000E-03 [1 * 10^18 cm^-3]",
+               "       doping concentration =   150.000000E-03 [1 * 10^18 cm^-3]",
+               "       doping concentration =   200.000000E-03 [1 * 10^18 cm^-3]",
+               "       doping concentration =   250.000000E-03 [1 * 10^18 cm^-3]"}},
+             {pn_junction() + field_sweep,
+              {"       electric-field-strength =   100.000000E+00 [kV/cm]",
+               "       electric-field-strength =   110.000000E+00 [kV/cm]"}},
+         }) {
+        fs::remove_all(dir / "output");
+        const auto r = run(c.input);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const auto lines = lines_of(r.out);
+        long at = 0;
+        for (std::size_t k = 0; k < c.heads.size(); ++k) {
+            SCOPED_TRACE(c.heads[k]);
+            const std::string head =
+                "       Sweep step: " + std::string(k < 10 ? "  " : " ") + std::to_string(k);
+            at = find_line(lines, head, at);
+            ASSERT_LT(at + 2, static_cast<long>(lines.size())) << r.out;
+            EXPECT_EQ(lines[static_cast<std::size_t>(at + 2)], c.heads[k]);
+            EXPECT_TRUE(
+                has_line(r.out, " main: Output done for sweep step =            " + std::to_string(k)));
+        }
+        EXPECT_EQ(
+            find_line(lines, "       Sweep step: " + std::string("  ") + std::to_string(c.heads.size())),
+            static_cast<long>(lines.size()));
+    }
+}
+
+TEST_F(LoopsRun, TwoInnerSweepsStopTheRun) {
+    const auto r = run(with_doping_sweep() + field_sweep);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tail(r.out, 1)[0],
+              " Error main: Either 'doping-sweep-active = yes' or 'magnetic-field-sweep-active = "
+              "yes' or 'electric-field-sweep-active = yes' can be active but not several of them.");
+    EXPECT_FALSE(has_line(r.out, " main: flow-scheme =            4"));
+}
+
+TEST_F(LoopsRun, MaterialTableHasOneRowPerMaterialPoint) {
+    std::string in = with_scheme("100");
+    const std::string nodes = "x-nodes        = 1 989 989 1";
+    in.replace(in.find(nodes), nodes.size(), "x-nodes = 1 46 48 1"); // 100 material points
+    const auto r = run(in);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto lines =
+        lines_of(read_file(dir / "output" / "material_parameters" / "database_materials_zincblende.dat"));
+    ASSERT_EQ(lines.size(), 102u);
+    for (const auto& l : lines)
+        EXPECT_EQ(l.size(), 826u); // 55 fields of 15 characters and the closing ";"
+    EXPECT_EQ(lines[0].substr(0, 15), ";      material");
+    EXPECT_EQ(lines[0].substr(52 * 15, 15), ";band_gap_Gamma");
+    EXPECT_EQ(lines[2].substr(0, 15), ";          GaAs");
+    EXPECT_TRUE(
+        std::all_of(lines.begin() + 2, lines.end(), [&](const std::string& l) { return l == lines[2]; }));
+    // The Gamma gap of GaAs at 300 K, 1.424 eV.
+    EXPECT_NEAR(std::stod(lines[2].substr(52 * 15 + 1, 14)), 1.424, 0.005);
+}
