@@ -6,6 +6,9 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "control_routines/flow_control.hpp"
+#include "densities/densities.hpp"
+#include "grid_and_geometry/gitter.hpp"
 #include "input_parser/band_parameters/deformation_potentials/deformation_potentials.hpp"
 #include "input_parser/band_parameters/dielectric_constant.hpp"
 #include "input_parser/band_parameters/energy/cb_vb_energy.hpp"
@@ -13,13 +16,25 @@
 #include "input_parser/band_parameters/lattice_constant.hpp"
 #include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/elastic_constants/elastic_constants.hpp"
 #include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/piezo_pyro_electricity/piezo_constants.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "main/outer_sweep.hpp"
 #include "output/out_in.hpp"
+#include "poisson_block/mod_poisson_block.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "profiles/mod_output.hpp"
+#include "setup_structure/material_data_block_2.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
+#include "store_data/potentials/potentials.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <span>
 #include <string>
@@ -29,11 +44,122 @@ namespace sq3::main_program {
 
 using fortran_text::trim;
 
-void temperature_series(int& /*sweep_step*/) {
-    not_available("temperature_series");
+namespace {
+
+const char* const temperature_separator =
+    " -----------------------------------------------------------------------";
+
+void temperature_head(int step) {
+    out::write("(A)", {temperature_separator});
+    out::write("(A,I5,A,F14.6,A)", {" main: temperature sweep = ", step,
+                                    ": temperature = ", mod_global_parameters::lattice_temp, " [K]"});
+    out::write("(A)", {temperature_separator});
 }
-void temperature_table_step(int /*scheme*/, int& /*sweep_step*/, int /*outer_step*/) {
-    not_available("temperature_table_step");
+
+void write_line(std::ofstream& f, const std::vector<fortran_format::item>& items) {
+    for (const auto& r :
+         fortran_format::render("(100(\" \", E14.6))", std::span<const fortran_format::item>(items)))
+        f << r << '\n';
+}
+
+} // namespace
+
+void temperature_series(int& /*sweep_step*/) {
+    namespace gp = mod_global_parameters;
+    gp::lattice_temp = 300.0;
+    poisson_control::classl = false;
+    for (int step = 1; step <= 16; ++step) {
+        temperature_head(step);
+        material_data_block_two::setup_temperature();
+        mod_poisson_block::poisson_block();
+        mod_output::output(step);
+        gp::lattice_temp /= 1.4;
+    }
+    stop_normal();
+}
+
+void temperature_table_step(int scheme, int& /*sweep_step*/, int outer_step) {
+    namespace gp = mod_global_parameters;
+    namespace pd = physical_data;
+    std::ofstream* table = temperature_sweep_table();
+    std::ofstream* dos = temperature_sweep_dos_table();
+    if (!table || !dos) {
+        out::write("(A,I0,A)", {" Error main: flow-scheme = ", scheme,
+                                " writes one line per step of a temperature sweep,"});
+        out::write("(A)",
+                   {"            but no temperature sweep is active: set 'temperature-sweep-active = yes' "
+                    "in $global-parameters."});
+        stop();
+    }
+    constexpr int p = 4; // the probe point
+    if (gitter::lengvecv < p) {
+        out::write("(A,I0,A,I0,A,I0,A)", {" Error main: flow-scheme = ", scheme, " probes grid point ", p,
+                                          ", but the grid has only ", gitter::lengvecv, " points."});
+        stop();
+    }
+    temperature_head(outer_step);
+    const bool classical = scheme == 13 || scheme == 14;
+    poisson_control::classl = classical;
+    mod_poisson_block::poisson_block();
+    if (classical) {
+        poisson_control::classl = false;
+        out::print({"main: Calculate eigenstates as specified in input."});
+        if (!flow_control::raw_kp_eigenstates_inl) not_available("calculate_eigenstates");
+    }
+    // An interval below 1 writes no output.
+    if (gp::temperaturesweepdataout >= 1 && outer_step % gp::temperaturesweepdataout == 0)
+        mod_output::output(outer_step);
+    out::print({"main: grid_point = ", p});
+    const bool inverse = scheme == 14 || scheme == 140;
+    if (outer_step == 0) {
+        const std::string rest =
+            " el_dens[cm^-3] hl_dens[cm^-3]  cb1[eV] cb2[eV] cb3[eV] hh[eV] lh[eV] so[eV] "
+            "Fermi_el[eV] Fermi_hl[eV]  gapGamma[eV] gapL[eV] gapX[eV] hh[eV] lh[eV] so[eV] "
+            "Fermi[eV]";
+        *table << (inverse ? "1000/temperature[1000/K]" : "temperature[K]") << rest << '\n';
+        if (!inverse) *dos << "temperature[K] NcGamma NcL NcX Nvhh Nvlh Nvso Nccb Ncvb\n";
+    }
+    const double x = inverse ? 1000.0 / gp::lattice_temp : gp::lattice_temp;
+    const double e = std::abs(mod_physical_constants::electron_charge);
+    const double phi = potentials::phiv(p);
+    auto carriers = [&](const char* c) {
+        return std::abs(densities::density(p, phi, 0.0, c, 0, 0, "BothSpin") /
+                        mod_physical_constants::electron_charge / 1.0e6);
+    };
+    const int ncb = pd::e_cm.extent(1), nvb = pd::e_vm.extent(1);
+    double vmax = pd::e_vm(1, p), cmin = pd::e_cm(1, p);
+    for (int b = 1; b <= std::min(3, nvb); ++b)
+        vmax = std::max(vmax, pd::e_vm(b, p));
+    for (int b = 1; b <= std::min(3, ncb); ++b)
+        cmin = std::min(cmin, pd::e_cm(b, p));
+    std::vector<fortran_format::item> s{x, carriers("el"), carriers("hl")};
+    for (int b = 1; b <= ncb; ++b)
+        s.emplace_back(pd::e_cm(b, p) / e - phi);
+    for (int b = 1; b <= nvb; ++b)
+        s.emplace_back(pd::e_vm(b, p) / e - phi);
+    s.emplace_back(fermi_level::fermi_nv(p) / e);
+    s.emplace_back(fermi_level::fermi_pv(p) / e);
+    for (int b = 1; b <= 3; ++b)
+        s.emplace_back((pd::e_cm(b, p) - vmax) / e);
+    for (int b = 1; b <= 3; ++b)
+        s.emplace_back(pd::e_vm(b, p) / e);
+    s.emplace_back((pd::e_cm(2, p) - vmax) / e - (cmin / e - phi));
+    write_line(*table, s);
+    const double scale = e * mod_input_scaling::n3d0;
+    std::vector<fortran_format::item> n{x};
+    double nc = 0, nv = 0;
+    for (int b = 1; b <= 3; ++b)
+        n.emplace_back(pd::n_cm(b, p) / scale);
+    for (int b = 1; b <= 3; ++b)
+        n.emplace_back(pd::n_vm(b, p) / scale);
+    for (int b = 1; b <= pd::n_cm.extent(1); ++b)
+        nc += pd::n_cm(b, p);
+    for (int b = 1; b <= pd::n_vm.extent(1); ++b)
+        nv += pd::n_vm(b, p);
+    n.emplace_back(nc / scale);
+    n.emplace_back(nv / scale);
+    write_line(*dos, n);
+    out::print({"main: Finished."});
 }
 void potential_with_field(int /*scheme*/, int& /*sweep_step*/) {
     not_available("potential_with_field");

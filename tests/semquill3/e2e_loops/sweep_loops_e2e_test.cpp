@@ -102,6 +102,14 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
              {"5", 0, " main: Do nothing.", ""},
              {"3", 1, " main: Calculate eigenstates (Schroedinger equation).",
               " Error calculate_eigenstates: not available in this build."},
+             {"10", 0, " main: Transmission via CBR", ""},
+             {"60", 1, " Error bulktightbinding: not available in this build.",
+              " Error bulktightbinding: not available in this build."},
+             {"11", 1, " -----------------------------------------------------------------------",
+              " Error calculate_eigenstates: not available in this build."},
+             {"13", 1, " Error main: flow-scheme = 13 writes one line per step of a temperature sweep,",
+              "            but no temperature sweep is active: set 'temperature-sweep-active = yes' in "
+              "$global-parameters."},
              {"9999", 1, " Error main: This flow-scheme number is not implemented yet:         9999",
               " Error main: This flow-scheme number is not implemented yet:         9999"},
          }) {
