@@ -378,15 +378,11 @@ void outer_sweep() {
     for (int step = 0; step <= s.number_of_outer_steps; ++step) {
         outer_sweep_head(s, step);
         set_up_outer_step(s, step);
-        voltage_sweep_loops(s.outer_sweep_l ? std::optional<int>(step) : std::nullopt);
+        voltage_sweep_loops(s, step);
         end_outer_step(s);
     }
     sweep_table.reset();
     sweep_dos_table.reset();
-}
-
-void voltage_sweep_loops(std::optional<int> /*outer_step*/) {
-    not_available("voltage_sweep_loops");
 }
 
 } // namespace sq3::main_program

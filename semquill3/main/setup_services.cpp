@@ -3,12 +3,15 @@
 #include "CBR/cbr_data.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
 #include "control_routines/control_optics.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "output/control_output.hpp"
 #include "output/mod_solar.hpp"
 
 namespace sq3::control_montecarlo {
 bool scatteringsimplel = false;
+bool montecarlol = false;
 std::string mcdirectoryc;
 } // namespace sq3::control_montecarlo
 
@@ -20,6 +23,7 @@ namespace sq3 {
 namespace {
 void reset_switches() {
     control_montecarlo::scatteringsimplel = false;
+    control_montecarlo::montecarlol = false;
     control_montecarlo::mcdirectoryc.clear();
     mod_montecarlovariables::filenamemobilityc = "mobility_TemperatureSweep.dat";
 }
@@ -88,3 +92,15 @@ void solarcellfeatures() {
     not_available("solarcellfeatures");
 }
 } // namespace sq3::mod_solar_cell
+
+namespace sq3::main_program {
+void output_iv_characteristics(const std::string& /*filename*/, bool /*first_call*/) {
+    if (control_output::sweep_iv_out) not_available("output_iv_characteristics");
+}
+void calculateexciton(const std::string& /*directory*/) {
+    if (control_numeric::calculateexcitonl) not_available("calculateexciton");
+}
+void deallocate_cbr() {
+    not_available("deallocate_cbr");
+}
+} // namespace sq3::main_program

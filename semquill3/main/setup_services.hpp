@@ -12,6 +12,7 @@
 // Monte Carlo controls, until their reader is built: switched off.
 namespace sq3::control_montecarlo {
 extern bool scatteringsimplel;
+extern bool montecarlol;
 extern std::string mcdirectoryc;
 } // namespace sq3::control_montecarlo
 namespace sq3::mod_montecarlovariables {
@@ -49,3 +50,13 @@ void setfermilevelsmanually();
 namespace sq3::mod_solar_cell {
 void solarcellfeatures();
 }
+
+// Services of the step sequence whose subsystems are not part of this build.
+namespace sq3::main_program {
+// The current-voltage table of the step: only with "sweep-iv-out".
+void output_iv_characteristics(const std::string& filename, bool first_call);
+// The exciton binding energy: only with "calculate-exciton".
+void calculateexciton(const std::string& directory);
+// Releases the arrays of the contact-block-reduction step.
+void deallocate_cbr();
+} // namespace sq3::main_program

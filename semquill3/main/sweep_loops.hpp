@@ -1,13 +1,26 @@
-// The voltage-sweep loops of one outer step with the step sequence and the
-// simulation mode at every step. Not part of this build: reaching them
-// stops the run.
+// The voltage-sweep loops of one outer step: up to four nested loops, one
+// per voltage sweep (a doping, magnetic-field or electric-field sweep takes
+// the place of the second), and at every pass of the innermost loop the step
+// sequence: voltages and swept quantity, step head, voltage table, the
+// simulation mode of the flow scheme and the step's output.
 #pragma once
 
+#include "main/outer_sweep.hpp"
+
 #include <optional>
+#include <span>
 
 namespace sq3::main_program {
 
-// `outer_step`: the outer-sweep step, present only with an outer sweep.
-void voltage_sweep_loops(std::optional<int> outer_step);
+// `outer_step`: the step of the outer sweep `s` (0 without an outer sweep).
+void voltage_sweep_loops(outer_sweep_state& s, int outer_step);
+
+// The run's step counter: 0 at the first step, counting on across outer steps.
+int current_sweep_step();
+
+// Appends one line per switched-on quantity to the integrated-density
+// tables (and the filling factor of a magnetic sweep); `value` stands in
+// for the step number in the first column when present.
+void outputintegrateddensity(int sweep_step, std::optional<double> value, std::span<double> dens_outv);
 
 } // namespace sq3::main_program

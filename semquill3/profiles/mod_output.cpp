@@ -2,10 +2,12 @@
 #include "profiles/mod_output.hpp"
 
 #include "common/fortran_format.hpp"
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/superlattice.hpp"
 #include "current_block/current.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -125,7 +127,11 @@ void quantum_output(std::optional<int> index) {
     }
     if (co::sg_cb_numbers_out) not_available("ev_and_ef_out_sg");
     if (co::sg_vb_numbers_out) not_available("ev_and_ef_out_sg");
-    not_available("superlattice_dispersion");
+    // The superlattice dispersion exists only for the whole zone of a
+    // periodic structure in 2D or 3D with quantum clusters.
+    if (gitter::num_qr_regions > 0 && grid_sources::dim() != 1 && superlattice::superlatticel() &&
+        fortran_text::trim(cn::superlatticeoptionc) == "whole")
+        not_available("superlattice_dispersion");
 }
 
 } // namespace

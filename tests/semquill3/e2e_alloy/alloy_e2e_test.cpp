@@ -45,7 +45,7 @@ TEST_F(AlloyRun, ProfilesAreReadBeforeTheDoping) {
               std::string::npos)
         << r.out;
     // The input goes on; the first step after it that is not built ends the run.
-    EXPECT_EQ(lines_of(r.out).back(), " Error voltage_sweep_loops: not available in this build.");
+    EXPECT_EQ(lines_of(r.out).back(), " Error calculate_eigenstates: not available in this build.");
 }
 
 TEST_F(AlloyRun, ATernaryWithoutProfileStops) {

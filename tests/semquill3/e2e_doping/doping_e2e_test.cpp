@@ -27,7 +27,7 @@ TEST_F(DopingRun, PnDiodeExamplePassesTheDopingAndImpurityReaders) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "\n done read_doping_info\n done read_impurity_info\n")) << r.out;
     // The first step after the input that is not built ends the run.
-    EXPECT_EQ(lines_of(r.out).back(), " Error voltage_sweep_loops: not available in this build.");
+    EXPECT_EQ(lines_of(r.out).back(), " Error calculate_eigenstates: not available in this build.");
 }
 
 TEST_F(DopingRun, DopingFunctionsNumberedTwoAndThreeStop) {

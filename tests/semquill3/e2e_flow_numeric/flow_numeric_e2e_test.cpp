@@ -64,7 +64,7 @@ std::string numeric(const std::string& entries) {
 }
 
 // The step after the input that this build does not have yet.
-const std::string next_step = " Error voltage_sweep_loops: not available in this build.";
+const std::string next_step = " Error calculate_eigenstates: not available in this build.";
 
 class FlowNumericRun : public sq3_run_fixture {
   protected:

@@ -121,5 +121,5 @@ TEST_F(GeometryRun, ExamplesPrintTheMeshSummary) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "\n Mesh finished.\n  n_1         =              61\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "lengvecV (including multiple grid points) =              63\n")) << r.out;
-    EXPECT_EQ(lines_of(r.out).back(), " Error voltage_sweep_loops: not available in this build.");
+    EXPECT_EQ(lines_of(r.out).back(), " Error calculate_eigenstates: not available in this build.");
 }

@@ -37,7 +37,7 @@ TEST_F(MaterialsRun, RecordsAreFilledRightAfterTheMaterials) {
         << r.out;
     // The input goes on; the first step after it that is not built ends the run.
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines_of(r.out).back(), " Error voltage_sweep_loops: not available in this build.");
+    EXPECT_EQ(lines_of(r.out).back(), " Error calculate_eigenstates: not available in this build.");
 }
 
 TEST_F(MaterialsRun, AMaterialTypeWithoutDefaultsStops) {

@@ -22,13 +22,13 @@ class OuterStepSetUpTest : public MaterialSetupFixture {
 };
 
 // The device set-up of an outer step on a small GaAs device, in its order,
-// up to the first service this build does not hold.
+// then the one step of the voltage-sweep loops.
 TEST_F(OuterStepSetUpTest, RunsInOrder) {
     device({{1, "GaAs"}}, {{grid_test::even_planes(3)}}, false);
     sq3::flow_control::no_strain_l = true;
     parse("$other\n x = 1\n$end_other\n");
     const auto r = test_support::run_captured([] { sq3::main_program::outer_sweep(); });
-    ASSERT_TRUE(r.stopped());
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
     const std::vector<std::string> order = {
         " main: Output of material parameters finished. ($output-material)",
         " main: Now calculate strain.",
@@ -47,7 +47,10 @@ TEST_F(OuterStepSetUpTest, RunsInOrder) {
         "Equilibrium calculation.",
         "Calculate built-in potential classically (no quantum mechanics).",
         " Message newton: Initial guess is root.",
-        " Error voltage_sweep_loops: not available in this build."};
+        " main: flow-scheme =            0",
+        " main: Do nothing.",
+        " main: flow-scheme part finished.",
+        " main: Output done."};
     std::size_t at = 0;
     for (const auto& l : lines(r.out))
         if (at < order.size() && l == order[at]) ++at;

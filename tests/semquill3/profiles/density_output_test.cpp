@@ -186,9 +186,14 @@ TEST_F(DensityOutputTest, ClassicalStepWritesWhatIsSwitchedOn) {
     for (int a = 1; a <= gi::lengvecv; ++a)
         EXPECT_EQ(sq3::potentials::phiv(a), before(a));
 
-    // A quantum run stops at the state writers that this build lacks.
+    // A quantum step of a 1D device that asks for no states writes none;
+    // one that asks for them stops at the writers that this build lacks.
     sq3::poisson_control::classl = false;
     const auto q = run([] { sq3::mod_output::output(); });
-    EXPECT_TRUE(q.stopped());
-    EXPECT_TRUE(contains(q.message + q.out, "not available in this build"));
+    EXPECT_FALSE(q.stopped()) << q.message << q.out;
+    EXPECT_TRUE(contains(q.out, " Writing out quantum mechanics... (single-band)")) << q.out;
+    sq3::control_output::sg_cb_numbers_out = std::vector<int>{1};
+    const auto w = run([] { sq3::mod_output::output(); });
+    EXPECT_TRUE(w.stopped());
+    EXPECT_TRUE(contains(w.message + w.out, "Error ev_and_ef_out_sg: not available in this build")) << w.out;
 }

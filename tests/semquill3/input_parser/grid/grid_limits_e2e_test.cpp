@@ -84,7 +84,7 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
          {" Further grid spacings smaller than the minimum grid width along axis no.            1 , not "
           "shown:"
           "                 19997",
-          " Error voltage_sweep_loops: not available in this build."},
+          " Error calculate_eigenstates: not available in this build."},
          true},
     };
     // The too-large inputs end in milliseconds; the limit leaves room for the

@@ -1,0 +1,284 @@
+#include "main/flow_schemes.hpp"
+
+#include "CBR/cbr_data.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "control_routines/control_optics.hpp"
+#include "control_routines/flow_control.hpp"
+#include "densities/mod_get_intrinsic_dens.hpp"
+#include "in_out_unformatted/save_data.hpp"
+#include "input_parser/doping/doping_data.hpp"
+#include "main/driver_modes.hpp"
+#include "main/setup_services.hpp"
+#include "poisson_block/mod_poisson_block.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "profiles/mod_output.hpp"
+#include "spintronics/common_spin.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <algorithm>
+
+namespace sq3::main_program {
+
+namespace {
+
+namespace fc = flow_control;
+namespace pc = poisson_control;
+
+// The surface charge that the gas-sensor mode hands on from step to step.
+double surface_charge = 0.0;
+
+void reset() {
+    surface_charge = 0.0;
+}
+const run_state::registrar registered{reset};
+
+void say(const char* text) {
+    out::print({text});
+}
+
+void poisson_step(bool classical, const char* message) {
+    pc::classl = classical;
+    say(message);
+    mod_poisson_block::poisson_block();
+}
+
+// The eigenstates at the present potential, unless they were read back.
+void eigenstate_step(const char* message) {
+    say(message);
+    if (!fc::raw_kp_eigenstates_inl) not_available("calculate_eigenstates");
+}
+
+void refresh_built_in(int sweep_step) {
+    if (sweep_step == 0 || mod_para_doping_func::dopingsweepl) {
+        std::copy(potentials::phiv.begin(), potentials::phiv.end(), potentials::builtinpotentialv.begin());
+        mod_get_intrinsic_dens::get_dens_intrinsicv(potentials::builtinpotentialv.flat());
+    }
+}
+
+void classical_current(int sweep_step) {
+    say("main: Calculate current classically.");
+    say("main: Solve Poisson and current equations self-consistently.");
+    (void)sweep_step;
+    not_available("current_poisson");
+}
+
+void optics_and_montecarlo() {
+    if (control_optics::calculateopticsl) not_available("calculateoptics");
+    if (control_montecarlo::montecarlol) not_available("montecarlo");
+}
+
+void read_back_potentials(int sweep_step) {
+    read_in_unformatted::read_potentials(fc::raw_directory_in, fc::raw_pot_inl, fc::raw_fermi_inl,
+                                         sweep_step);
+}
+
+// The allocation, the states and the transport of the contact-block reduction.
+[[noreturn]] void cbr_step() {
+    say("main: Calculate CBR");
+    not_available("allocate_cbr");
+}
+
+} // namespace
+
+bool active_current_test() {
+    // The current clusters have no reader in this build: none is defined.
+    return false;
+}
+
+mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps) {
+    const int scheme = fc::control_scheme;
+    switch (scheme) {
+    case 0:
+        say("main: Do nothing.");
+        break;
+    case 1:
+        pc::classl = true;
+        if (active_current_test()) classical_current(sweep_step);
+        poisson_step(false, "main: Calculate nonlinear Schroedinger-Poisson equation.");
+        break;
+    case 2:
+        if (control_cbr::calculatecbr_l)
+            stop("CBR not implemented for flow-scheme = 2. Try flow-scheme = 10 instead.");
+        poisson_step(false, "main: Calculate nonlinear Schroedinger-Poisson equation.");
+        if (sweep_step == 0 || mod_para_doping_func::dopingsweepl)
+            mod_get_intrinsic_dens::get_dens_intrinsicv(potentials::builtinpotentialv.flat());
+        if (active_current_test()) {
+            say("main: Solve Poisson, Schroedinger and current equations self-consistently.");
+            not_available("current_poisson");
+        }
+        optics_and_montecarlo();
+        if (global_variables_spin::negf_spintronicsl) not_available("green_2d_spin");
+        break;
+    case 3:
+        pc::classl = false;
+        eigenstate_step("main: Calculate eigenstates (Schroedinger equation).");
+        optics_and_montecarlo();
+        break;
+    case 4:
+        poisson_step(true, "main: Calculate nonlinear Poisson equation (no quantum mechanics!).");
+        if (active_current_test()) {
+            classical_current(sweep_step);
+            say("main: Finished: Calculate current classically (current_poisson).");
+            out::print({"main:           sweep_step = ", sweep_step});
+        }
+        break;
+    case 5:
+        pc::classl = false;
+        say("main: Do nothing.");
+        break;
+    case 6:
+        poisson_step(true, "main: Calculate nonlinear Poisson equation.");
+        pc::classl = false;
+        eigenstate_step("main: Calculate eigenstates (Schroedinger equation).");
+        break;
+    case 7:
+        poisson_step(false, "main: Calculate nonlinear Poisson as specified in input.");
+        break;
+    case 8:
+        poisson_step(false, "main: Calculate nonlinear Poisson as specified in input.");
+        if (active_current_test()) {
+            say("main: Solves current problem for fixed potential, results are new quasi-Fermi levels.");
+            not_available("solve_current_problem");
+        }
+        break;
+    case 9:
+        poisson_step(false, "main: Calculate nonlinear Poisson as specified in input.");
+        if (active_current_test()) {
+            say("main: Calculate current, Poisson and Schroedinger equation self-consistently.");
+            not_available("current_poisson");
+        }
+        break;
+    case 10:
+        say("main: Transmission via CBR");
+        if (control_cbr::calculatecbr_l) {
+            pc::classl = false;
+            cbr_step();
+        }
+        break;
+    case 11:
+        temperature_series(sweep_step);
+    case 12:
+        say("main: CBR");
+        pc::classl = false;
+        read_back_potentials(sweep_step);
+        if (control_cbr::calculatecbr_l) cbr_step();
+        eigenstate_step("main: Calculate eigenstates as specified in input.");
+        break;
+    case 13:
+    case 14:
+    case 130:
+    case 140:
+        temperature_table_step(scheme, sweep_step, outer_step.value_or(0));
+        break;
+    case 15:
+    case 16:
+        say("main: Current based on quantum-mechanical density.");
+        pc::classl = false;
+        read_back_potentials(sweep_step);
+        eigenstate_step("main: Calculate eigenstates as specified in input.");
+        if (scheme == 16 && active_current_test()) {
+            say("main: Solves current problem for fixed potential, results are new quasi-Fermi levels.");
+            not_available("solve_current_problem");
+        }
+        break;
+    case 17:
+        not_available("cbr_example");
+    case 18:
+        not_available("cbr_dgfet");
+    case 19:
+        not_available("cbr_example3d");
+    case 20:
+    case 21:
+        potential_with_field(scheme, sweep_step);
+        break;
+    case 30:
+    case 32:
+    case 33:
+        electrolyte_mode(scheme, sweep_step);
+        break;
+    case 40:
+    case 41:
+        pc::classl = false;
+        if (scheme == 40)
+            eigenstate_step("main: Calculate eigenstates (Schroedinger equation).");
+        else
+            poisson_step(false, "main: Calculate nonlinear Schroedinger-Poisson equation.");
+        mod_output::output(sweep_step);
+        for (const char* l :
+             {" ", "==================================================", "Executing NEGF code...",
+              "==================================================", " "})
+            say(l);
+        not_available("scattered_green");
+        (void)first_loop_steps;
+    case 45:
+        if (global_variables_spin::negf_spintronicsl) not_available("green_2d_spin");
+        break;
+    case 50:
+        say("main: ");
+        poisson_step(false, "main: Calculate nonlinear Poisson as specified in input.");
+        refresh_built_in(sweep_step);
+        if (active_current_test()) {
+            say("main: Calculate current as specified in input.");
+            say("main: Solves current and Poisson equation self-consistently.");
+            not_available("current_poisson");
+        }
+        (void)surface_charge;
+        not_available("gassensor");
+    case 60:
+        not_available("bulktightbinding");
+    case 91:
+    case 92:
+    case 93:
+        not_available("cbr_multi_band");
+    case 100:
+        outputmaterialparameters();
+        break;
+    case 111:
+        mod_output::outputpostprocessing(sweep_step);
+        say("main: Special feature: Output of post-processing of results done.");
+        say("main: Program ends successfully.");
+        stop_normal();
+    case 200:
+    case 222:
+        // The integrated tight-binding program has no input reader in this
+        // build, so it is never switched on.
+        break;
+    case 230:
+        say("flow-scheme = 230: NOT TESTED YET!!!!!!!!!!!");
+        pc::classl = false;
+        say("Do Tight Binding.");
+        not_available("atomic_positions_out");
+    case 700:
+        say("main: Transmission via CBR");
+        pc::classl = false;
+        if (control_cbr::calculatecbr_l) cbr_step();
+        say("Error main: Transmission calculation with CBR method.");
+        say("Please switch on CBR: calculate-CBR = yes.");
+        stop();
+    case 702:
+    case 703:
+    case 704:
+        fermi_level_mode(scheme, sweep_step);
+        break;
+    case 710:
+        external_sweep_cbr(sweep_step);
+        break;
+    case 1000:
+        say("main: Calculate MBE flux profile.");
+        not_available("calculatembe_flux");
+    case 1001:
+        not_available("raman");
+    case 1002:
+        not_available("reflectivity");
+    case 1100:
+        not_available("exciton_transfer");
+    default:
+        out::print({"Error main: This flow-scheme number is not implemented yet: ", scheme});
+        stop();
+    }
+    return mode_outcome::continue_step;
+}
+
+} // namespace sq3::main_program

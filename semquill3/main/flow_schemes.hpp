@@ -1,0 +1,21 @@
+// The simulation mode chosen by "flow-scheme", run at every step of the
+// voltage-sweep loops.
+#pragma once
+
+#include <optional>
+
+namespace sq3::main_program {
+
+enum class mode_outcome {
+    continue_step, // the step's output follows
+    skip_step,     // the rest of the step and of the innermost loop is skipped
+};
+
+// Runs the mode of flow_control::control_scheme. Modes that end the run
+// stop it here; `first_loop_steps` is the last index of the outermost loop.
+mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps);
+
+// True when a current cluster is defined and at least one is active.
+bool active_current_test();
+
+} // namespace sq3::main_program

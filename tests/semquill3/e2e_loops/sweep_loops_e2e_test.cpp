@@ -1,0 +1,282 @@
+// Runs the built program on the shipped GaAs pn junction and on variants of
+// it: the voltage-sweep loops, the step sequence with its output and the
+// dispatch over the flow-scheme number, checked from what the run prints,
+// the files it writes and how it ends.
+#include "sq3_run_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string pn_junction() {
+    return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "pn_junction_gaas_1d.in");
+}
+
+// The example with another flow-scheme number.
+std::string with_scheme(const std::string& scheme) {
+    std::string in = pn_junction();
+    const std::string key = "flow-scheme        = 4";
+    const auto at = in.find(key);
+    EXPECT_NE(at, std::string::npos);
+    in.replace(at, key.size(), "flow-scheme = " + scheme);
+    return in;
+}
+
+// Position -> value pairs of a two-column file after its header lines.
+std::vector<std::pair<double, double>> columns(const fs::path& p) {
+    std::vector<std::pair<double, double>> v;
+    std::istringstream in(read_file(p));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        double x = 0, y = 0;
+        if (l >> x >> y) v.emplace_back(x, y);
+    }
+    return v;
+}
+
+double value_at(const std::vector<std::pair<double, double>>& v, double x) {
+    const auto it =
+        std::find_if(v.begin(), v.end(), [&](const auto& p) { return std::abs(p.first - x) < 1e-6; });
+    EXPECT_NE(it, v.end()) << "no point at " << x;
+    return it == v.end() ? NAN : it->second;
+}
+
+// Index of the first line equal to `l` after `from`, or the number of lines.
+long find_line(const std::vector<std::string>& lines, const std::string& l, long from = 0) {
+    return std::find(lines.begin() + from, lines.end(), l) - lines.begin();
+}
+
+class LoopsRun : public sq3_run_fixture {
+  protected:
+    LoopsRun() : sq3_run_fixture("e2e_loops_") {}
+    fs::path band() const { return dir / "output" / "band_structure"; }
+};
+
+} // namespace
+
+TEST_F(LoopsRun, PnJunctionRunsTheClassicalStepAndWritesItsResults) {
+    const auto r = run(pn_junction());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto lines = lines_of(r.out);
+    long at = 0;
+    for (const std::string l :
+         {" main: flow-scheme =            4",
+          " main: Calculate nonlinear Poisson equation (no quantum mechanics!).",
+          " main: flow-scheme part finished.", " main: Output of integrated density done.",
+          " main: Now output...", " main: Output done.", " Thank you for using semquill3!"}) {
+        const long next = find_line(lines, l, at);
+        ASSERT_LT(next, static_cast<long>(lines.size())) << "missing or out of order: " << l << "\n" << r.out;
+        at = next;
+    }
+    // Built-in potential across the junction and the peak field at the
+    // metallurgical junction, from the depletion approximation with
+    // NA = ND = 1e17 cm^-3 in GaAs at 300 K.
+    const auto phi = columns(band() / "potential1D.dat");
+    EXPECT_NEAR(value_at(phi, 1500.0) - value_at(phi, 500.0), 1.2815, 1e-3);
+    double e_max = 0;
+    for (const auto& [x, e] : columns(band() / "electric_field1D.dat"))
+        e_max = std::max(e_max, std::abs(e));
+    EXPECT_NEAR(e_max * 1e-5, 131.3, 0.01 * 131.3); // V/m -> kV/cm
+    EXPECT_FALSE(fs::exists(dir / "output" / "sweep_index_to_voltage1D.dat"));
+}
+
+TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
+    struct row {
+        std::string scheme;
+        int status;
+        std::string mode_line; // the line after the flow-scheme number
+        std::string last_line; // the error line of a stopped run
+    };
+    for (const row& c : std::vector<row>{
+             {"0", 0, " main: Do nothing.", ""},
+             {"5", 0, " main: Do nothing.", ""},
+             {"3", 1, " main: Calculate eigenstates (Schroedinger equation).",
+              " Error calculate_eigenstates: not available in this build."},
+             {"10", 0, " main: Transmission via CBR", ""},
+             {"60", 1, " Error bulktightbinding: not available in this build.",
+              " Error bulktightbinding: not available in this build."},
+             {"11", 1, " -----------------------------------------------------------------------",
+              " Error calculate_eigenstates: not available in this build."},
+             {"13", 1, " Error main: flow-scheme = 13 writes one line per step of a temperature sweep,",
+              "            but no temperature sweep is active: set 'temperature-sweep-active = yes' in "
+              "$global-parameters."},
+             {"9999", 1, " Error main: This flow-scheme number is not implemented yet:         9999",
+              " Error main: This flow-scheme number is not implemented yet:         9999"},
+         }) {
+        SCOPED_TRACE("flow-scheme " + c.scheme);
+        fs::remove_all(dir / "output");
+        const auto r = run(with_scheme(c.scheme));
+        EXPECT_EQ(r.status, c.status) << r.out;
+        const auto lines = lines_of(r.out);
+        const long scheme_line =
+            find_line(lines, " main: flow-scheme =" + std::string(13 - c.scheme.size(), ' ') + c.scheme);
+        ASSERT_LT(scheme_line + 1, static_cast<long>(lines.size())) << r.out;
+        EXPECT_EQ(lines[static_cast<std::size_t>(scheme_line + 1)], c.mode_line);
+        if (c.status == 0) {
+            EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
+            // The built-in potential alone is written, without the Poisson step.
+            const auto phi = columns(band() / "potential1D.dat");
+            EXPECT_NEAR(value_at(phi, 1500.0) - value_at(phi, 500.0), 1.2815, 1e-3);
+        } else {
+            EXPECT_EQ(tail(r.out, 1)[0], c.last_line);
+            EXPECT_FALSE(has_line(r.out, " main: flow-scheme part finished."));
+        }
+    }
+}
+
+TEST_F(LoopsRun, VoltageSweepsWriteOutputEveryNthStep) {
+    struct row {
+        std::string sweeps;
+        std::vector<int> written, ignored;
+        std::vector<std::string> table;
+    };
+    const std::string one = " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 2"
+                            "  step-size = 0.1d0  number-of-steps = 4  data-out-every-nth-step = 2\n";
+    const std::string two = " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 2"
+                            "  step-size = 0.1d0  number-of-steps = 1  data-out-every-nth-step = 1\n"
+                            " sweep-number = 2  sweep-active = yes  poisson-cluster-number = 1"
+                            "  step-size = -0.1d0  number-of-steps = 2  data-out-every-nth-step = 2\n";
+    for (const row& c : std::vector<row>{
+             {one,
+              {0, 2, 4},
+              {1, 3},
+              {"             0  0.000000E+00 ", "             1  0.100000E+00 ",
+               "             2  0.200000E+00 ", "             3  0.300000E+00 ",
+               "             4  0.400000E+00 "}},
+             {two,
+              {0, 2, 3},
+              {1, 4, 5},
+              {"             0  0.000000E+00  0.000000E+00 ", "             1  0.000000E+00 -0.100000E+00 ",
+               "             2  0.000000E+00 -0.200000E+00 ", "             3  0.100000E+00  0.000000E+00 ",
+               "             4  0.100000E+00 -0.100000E+00 ", "             5  0.100000E+00 -0.200000E+00 "}},
+         }) {
+        SCOPED_TRACE(c.sweeps);
+        fs::remove_all(dir / "output");
+        const auto r = run(pn_junction() + "\n$voltage-sweep\n" + c.sweeps + "$end_voltage-sweep\n");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        for (int s : c.written) {
+            EXPECT_TRUE(
+                has_line(r.out, " main: Output done for sweep step =            " + std::to_string(s)));
+            char name[32];
+            std::snprintf(name, sizeof name, "potential1D_ind%03d.dat", s);
+            EXPECT_TRUE(fs::exists(band() / name)) << name;
+        }
+        for (int s : c.ignored) {
+            EXPECT_TRUE(
+                has_line(r.out, " main: Output ignored for sweep step =            " + std::to_string(s)));
+            char name[32];
+            std::snprintf(name, sizeof name, "potential1D_ind%03d.dat", s);
+            EXPECT_FALSE(fs::exists(band() / name)) << name;
+        }
+        EXPECT_EQ(lines_of(read_file(dir / "output" / "sweep_index_to_voltage1D.dat")), c.table);
+    }
+}
+
+TEST_F(LoopsRun, AppliedVoltageReachesThePoissonStep) {
+    // Reverse bias of 0.4 V on the n side: the potential step grows by it.
+    const auto r = run(pn_junction() +
+                       "\n$voltage-sweep\n sweep-number = 1  sweep-active = yes  poisson-cluster-number = 2"
+                       "  step-size = 0.2d0  number-of-steps = 2\n$end_voltage-sweep\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto at0 = columns(band() / "potential1D_ind000.dat");
+    const auto at2 = columns(band() / "potential1D_ind002.dat");
+    const double step0 = value_at(at0, 1995.0) - value_at(at0, 5.0);
+    const double step2 = value_at(at2, 1995.0) - value_at(at2, 5.0);
+    EXPECT_NEAR(std::abs(step2 - step0), 0.4, 1e-3);
+}
+
+namespace {
+
+std::string with_doping_sweep() {
+    std::string in = pn_junction();
+    const std::string key = "doping-function-number = 2  impurity-number = 1  doping-concentration = 0.1d0";
+    const auto at = in.find(key);
+    EXPECT_NE(at, std::string::npos);
+    in.insert(
+        at + key.size(),
+        "  doping-sweep-active = yes  doping-sweep-step-size = 0.05d0  doping-sweep-number-of-steps = 3");
+    return in;
+}
+
+const std::string field_sweep =
+    "\n$electric-field\n electric-field-on = yes  electric-field-strength = 1d7"
+    "  electric-field-direction = 1 0 0  electric-field-sweep-active = yes"
+    "  electric-field-sweep-step-size = 1d6  electric-field-sweep-number-of-steps = 1\n"
+    "$end_electric-field\n";
+
+} // namespace
+
+TEST_F(LoopsRun, InnerSweepsAdvanceTheirQuantityAtEveryStep) {
+    struct row {
+        std::string input;
+        std::vector<std::string> heads; // the swept quantity of steps 0, 1, ...
+    };
+    for (const row& c : std::vector<row>{
+             {with_doping_sweep(),
+              {"       doping concentration =   100.000000E-03 [1 * 10^18 cm^-3]",
+               "       doping concentration =   150.000000E-03 [1 * 10^18 cm^-3]",
+               "       doping concentration =   200.000000E-03 [1 * 10^18 cm^-3]",
+               "       doping concentration =   250.000000E-03 [1 * 10^18 cm^-3]"}},
+             {pn_junction() + field_sweep,
+              {"       electric-field-strength =   100.000000E+00 [kV/cm]",
+               "       electric-field-strength =   110.000000E+00 [kV/cm]"}},
+         }) {
+        fs::remove_all(dir / "output");
+        const auto r = run(c.input);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const auto lines = lines_of(r.out);
+        long at = 0;
+        for (std::size_t k = 0; k < c.heads.size(); ++k) {
+            SCOPED_TRACE(c.heads[k]);
+            const std::string head =
+                "       Sweep step: " + std::string(k < 10 ? "  " : " ") + std::to_string(k);
+            at = find_line(lines, head, at);
+            ASSERT_LT(at + 2, static_cast<long>(lines.size())) << r.out;
+            EXPECT_EQ(lines[static_cast<std::size_t>(at + 2)], c.heads[k]);
+            EXPECT_TRUE(
+                has_line(r.out, " main: Output done for sweep step =            " + std::to_string(k)));
+        }
+        EXPECT_EQ(
+            find_line(lines, "       Sweep step: " + std::string("  ") + std::to_string(c.heads.size())),
+            static_cast<long>(lines.size()));
+    }
+}
+
+TEST_F(LoopsRun, TwoInnerSweepsStopTheRun) {
+    const auto r = run(with_doping_sweep() + field_sweep);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(tail(r.out, 1)[0],
+              " Error main: Either 'doping-sweep-active = yes' or 'magnetic-field-sweep-active = "
+              "yes' or 'electric-field-sweep-active = yes' can be active but not several of them.");
+    EXPECT_FALSE(has_line(r.out, " main: flow-scheme =            4"));
+}
+
+TEST_F(LoopsRun, MaterialTableHasOneRowPerMaterialPoint) {
+    std::string in = with_scheme("100");
+    const std::string nodes = "x-nodes        = 1 989 989 1";
+    in.replace(in.find(nodes), nodes.size(), "x-nodes = 1 46 48 1"); // 100 material points
+    const auto r = run(in);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto lines =
+        lines_of(read_file(dir / "output" / "material_parameters" / "database_materials_zincblende.dat"));
+    ASSERT_EQ(lines.size(), 102u);
+    for (const auto& l : lines)
+        EXPECT_EQ(l.size(), 826u); // 55 fields of 15 characters and the closing ";"
+    EXPECT_EQ(lines[0].substr(0, 15), ";      material");
+    EXPECT_EQ(lines[0].substr(52 * 15, 15), ";band_gap_Gamma");
+    EXPECT_EQ(lines[2].substr(0, 15), ";          GaAs");
+    EXPECT_TRUE(
+        std::all_of(lines.begin() + 2, lines.end(), [&](const std::string& l) { return l == lines[2]; }));
+    // The Gamma gap of GaAs at 300 K, 1.424 eV.
+    EXPECT_NEAR(std::stod(lines[2].substr(52 * 15 + 1, 14)), 1.424, 0.005);
+}
