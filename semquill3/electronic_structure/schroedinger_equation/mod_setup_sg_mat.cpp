@@ -5,8 +5,12 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/getcontrols.hpp"
+#include "discretization/box_int_routines.hpp"
+#include "electronic_structure/schroedinger_equation/discretize_sg_box.hpp"
 #include "electronic_structure/schroedinger_equation/mod_discretize_sg.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
@@ -58,6 +62,58 @@ void set_matrix(assembly& a, bool save, int r, int c, cplx v) {
     }
 }
 
+// The box coefficients of point p whose neighbours are points of the
+// cluster, in mode 0 "list", 1 "numb" or 2 "save"; the Arnoldi shift goes
+// to the point's own diagonal.
+void write_elements(assembly& a, int mode, int num_qc, int p, const std::array<cplx, 27>& coefficients,
+                    double shift, long long& offdiag, int& kd) {
+    namespace br = mod_box_int_routines;
+    const int dim = module_common_masks::domain_dimension;
+    const auto [i, j, k] = structure_functions::getphysicalgridpoint_from_iqr(num_qc, p);
+    const int r = p;
+    const int n3 = dim == 3 ? 1 : 0, n2 = dim >= 2 ? 1 : 0;
+    for (int i3 = -n3; i3 <= n3; ++i3)
+        for (int i2 = -n2; i2 <= n2; ++i2)
+            for (int i1 = -1; i1 <= 1; ++i1) {
+                const cplx v0 = coefficients[static_cast<std::size_t>(13 + i1 + 3 * i2 + 9 * i3)];
+                std::array<int, 3> q{i + i1, j + i2, k + i3};
+                for (std::size_t d = 0; d < 3; ++d)
+                    if (br::periodiclv[d] == 1) {
+                        if (q[d] == br::min_pointv[d] - 1)
+                            q[d] = br::max_pointv[d];
+                        else if (q[d] == br::max_pointv[d] + 1)
+                            q[d] = br::min_pointv[d];
+                    }
+                if (q[0] == 0) {
+                    out::print({"quantum cluster grid point:   iqr = ", p});
+                    out::print({"                grid point:   i   = ", i});
+                    out::print({"                              i1  = ", i1});
+                    out::print({"                i_point = i + i1  = ", q[0]});
+                    out::line(" Error write_elements: Array bounds exceeded of quantum_gridM.");
+                    out::line(
+                        " Solution: Exclude boundary points of simulation domain from quantum cluster.");
+                    stop();
+                }
+                // Positions outside the grid are outside the cluster: the wave function vanishes there.
+                if (q[0] > g::n_1 || q[1] < 1 || q[1] > g::n_2 || q[2] < 1 || q[2] > g::n_3) continue;
+                if (g::quantum_gridm(q[0], q[1], q[2]) != num_qc) continue;
+                const int c = g::quantumreg_numm(q[0], q[1], q[2]);
+                if (c < r) continue;
+                const bool significant = std::abs(v0) > 1e-10;
+                if (!significant && c != r) continue;
+                cplx v = significant ? v0 : cplx(0);
+                if (i1 == 0 && i2 == 0 && i3 == 0) v += shift;
+                if (mode == 1) {
+                    if (c > r) {
+                        ++offdiag;
+                        kd = std::max(kd, c - r);
+                    }
+                } else {
+                    set_matrix(a, mode == 2, r, c, v);
+                }
+            }
+}
+
 } // namespace
 
 void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_view chargeC,
@@ -81,7 +137,6 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
         out::write("(A,I1,A,A)", {"   Direction #", d, ": The boundary condition is: ", w});
         stop();
     }
-    if (box) not_available("get_differential_sg_box");
     const bool one_pass = control_numeric::discretize_only_oncel;
     assembly a;
     a.id = id;
@@ -110,12 +165,30 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
     const std::string title = " Setup " + std::to_string(N) + "x" + std::to_string(N) +
                               " Schroedinger matrix (" + std::string(chargeC) + "): ";
     if (printl) out::line(title + "(counting elements...)");
+    if (box) {
+        discretize_sg_box::edge_sb = reference_energy;
+        std::array<std::string_view, 3> kinds{"dir", "dir", "dir"};
+        for (int d = 0; d < dim; ++d)
+            kinds[static_cast<std::size_t>(d)] =
+                std::string_view(boundaryCV[static_cast<std::size_t>(d)]).substr(0, 3);
+        box_int_routines::setperiodiclength_global(num_qc, kinds, false);
+    }
+    const double shift = box && getcontrols::get1bandeigenvaluesolver(dim).substr(0, 6) == "arpack"
+                             ? (dim == 3 ? 1e-5 : 1e-8)
+                             : 0.0;
     const double kx = dim == 1 ? k3 : k1, ky = dim == 1 ? k1 : k2, kz = dim == 1 ? k2 : k3;
     long long offdiag = 0;
     int kd = 0;
     // One pass over the points: "list" appends, "numb" counts, "save" stores.
     const auto pass = [&](int mode) {
         for (int p = 1; p <= points; ++p) {
+            if (box) {
+                const auto b = discretize_sg_box::get_differential_sg_box(p, num_qc, chargeC, num_sg, num_deg,
+                                                                          {kx, ky, kz}, phiV);
+                diag_sgv[static_cast<std::size_t>(p - 1)] = b.diagonal_factor;
+                write_elements(a, mode, num_qc, p, b.coefficients, shift, offdiag, kd);
+                continue;
+            }
             const auto row =
                 mod_discretize_sg::get_differential_sg(p, num_qc, chargeC, num_sg, num_deg, kx, ky, kz, phiV);
             const int r = row.neighbours[3];
@@ -137,6 +210,7 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
         }
     };
     pass(one_pass ? 0 : 1);
+    if (box) reference_energy = discretize_sg_box::edge_sb;
     if (one_pass) {
         ll::count_whole_list_c(a.head.get());
         out::print({"Total number of matrix elements stored        = ", info.num_elements});
