@@ -4,6 +4,11 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "control_routines/flow_control.hpp"
+#include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
+#include "output/control_output.hpp"
+
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "discretization/box_int_routines.hpp"
@@ -15,6 +20,7 @@
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
+#include <fstream>
 
 #include <memory>
 
@@ -246,9 +252,26 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
     } else {
         pass(2);
     }
+    const std::string dump =
+        control_output::debugdirectoryc + std::string(dimension::dimensionc) + "sparse_matrix_1x1kp";
     if (a.form == "iterat") {
         sparse_matrix_rout::check_sparse_matrix(sparse_matrix::sparsev(id).ija);
+        if (system_specific_module::debuglevel > 199)
+            sparskit_complex::print_sparse_matrix_complex(n, dump, true, id);
     } else {
+        if (system_specific_module::debuglevel > 199) {
+            // One line per first index of matrixM, real and imaginary parts apart.
+            for (const bool imaginary : {false, true}) {
+                std::ofstream f(dump + "_" + a.form + (imaginary ? "_imag" : "_real") + ".mtx");
+                for (int r = 1; r <= a.matrixM.extent(1); ++r) {
+                    std::string line;
+                    for (int c = 1; c <= a.matrixM.extent(2); ++c)
+                        line += out::sformat("(1x,E10.3E3)",
+                                             {imaginary ? a.matrixM(r, c).imag() : a.matrixM(r, c).real()});
+                    f << line << '\n';
+                }
+            }
+        }
         lapack_mat::lapack_fullm = std::move(a.matrixM);
     }
 }

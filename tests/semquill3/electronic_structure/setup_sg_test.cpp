@@ -18,8 +18,15 @@
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
 #include "store_data/physical_data.hpp"
 
+#include "common/system_specific_module.hpp"
+#include "output/control_output.hpp"
+
+#include <unistd.h>
+
 #include <cmath>
 #include <complex>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 
 using namespace sg_test;
@@ -470,4 +477,36 @@ TEST_F(SetupSgMatrix, ConstantEnvelopeAndInputChecks) {
     const auto shorter = assemble_form({"dir", "dir"}, "iterat");
     EXPECT_EQ(shorter.message, "Error Setup_sg_Matrix: phiV wrong size.");
     EXPECT_EQ(sq3::linkedlist_matrixelements::linkedlistv(1).num_elements, 0);
+}
+
+TEST_F(SetupSgMatrix, DebugLevel200DumpsTheDenseForms) {
+    box({0, 1, 2, 3}, {0, 1, 2});
+    const auto dir = std::filesystem::temp_directory_path() / ("sq3_sg_dump_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    sq3::control_output::debugdirectoryc = dir.string() + "/";
+    const int n = g::dim_qrv(1);
+    const auto lines = [](const std::filesystem::path& p) {
+        std::ifstream f(p);
+        std::vector<std::string> v;
+        for (std::string l; std::getline(f, l);)
+            v.push_back(l);
+        return v;
+    };
+    for (const std::string form : {"lapack", "laband"}) {
+        const auto base = dir / ("2Dsparse_matrix_1x1kp_" + form + "_real.mtx");
+        sq3::system_specific_module::debuglevel = 199;
+        ASSERT_FALSE(assemble_form({"dir", "dir"}, form).did_stop) << printed;
+        EXPECT_FALSE(std::filesystem::exists(base));
+        sq3::system_specific_module::debuglevel = 200;
+        ASSERT_FALSE(assemble_form({"dir", "dir"}, form).did_stop) << printed;
+        const int kd = form == "laband"
+                           ? static_cast<int>(printed_number("Maximal diagonal number                ="))
+                           : 0;
+        const auto re = lines(base);
+        const auto im = lines(dir / ("2Dsparse_matrix_1x1kp_" + form + "_imag.mtx"));
+        ASSERT_EQ(static_cast<int>(re.size()), form == "lapack" ? n : kd + 1) << form;
+        EXPECT_EQ(im.size(), re.size());
+        EXPECT_EQ(re[0].size(), static_cast<std::size_t>(11 * n)); // " " plus ten characters per value
+    }
+    std::filesystem::remove_all(dir);
 }
