@@ -1,0 +1,77 @@
+#include "electronic_structure/schroedinger_equation/discretize_sg_box.hpp"
+
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "discretization/box_int_routines.hpp"
+#include "electronic_structure/auxiliaries_to_extract_info/extract_sg_parameters.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+
+#include <cmath>
+
+namespace sq3::discretize_sg_box {
+
+double edge_sb = 0;
+
+void reset() {
+    edge_sb = 0;
+}
+
+namespace {
+const run_state::registrar registered{reset};
+}
+
+box_row get_differential_sg_box(int i_qc, int num_qc, std::string_view chargeC, int num_sg, int num_deg,
+                                const std::array<double, 3>& k, std::span<const double> phi) {
+    namespace bi = box_int_routines;
+    namespace br = mod_box_int_routines;
+    using cplx = std::complex<double>;
+    if (num_qc < 1 || num_qc > gitter::num_qr_regions)
+        stop("Error get_differential_kp_box: num_qr out of range.");
+    if (i_qc < 1 || i_qc > gitter::dim_qrv(num_qc)) stop("Error get_differential_kp_box: iqr out of range.");
+    const int dim = module_common_masks::domain_dimension;
+    const auto no = static_cast<std::size_t>(1 << dim);
+    const auto [i, j, kk] = structure_functions::getphysicalgridpoint_from_iqr(num_qc, i_qc);
+    std::array<int, 8> cells{};
+    bi::adjoining_mat_points(i, j, kk, br::periodiclv, br::neumannlv, br::min_pointv, br::max_pointv, false,
+                             std::span<int>(cells.data(), no));
+    std::array<double, 8> edges{};
+    std::array<extract_sg_parameters::matrix3, 8> tensors{};
+    extract_sg_parameters::get_sg_material_parameters(
+        num_qc, num_sg, num_deg, chargeC, std::span<const int>(cells.data(), no), phi,
+        std::span<double>(edges.data(), no), std::span<extract_sg_parameters::matrix3>(tensors.data(), no));
+    double extreme = edges[0];
+    for (std::size_t o = 1; o < no; ++o)
+        extreme = chargeC == "el" ? std::min(extreme, edges[o]) : std::max(extreme, edges[o]);
+    if (std::isnan(edge_sb))
+        edge_sb = extreme;
+    else
+        edge_sb = chargeC == "el" ? std::min(edge_sb, extreme) : std::max(edge_sb, extreme);
+    const auto hv =
+        bi::get_hv_periodic(i, j, kk, br::periodiclv, br::neumannlv, br::min_pointv, br::max_pointv);
+    bi::octant_tensors<cplx> a2{};
+    bi::octant_vectors<cplx> a1{};
+    bi::octant_scalars<cplx> a0{};
+    const double s = derived_constants::h2b2m_evaa2;
+    for (std::size_t o = 0; o < no; ++o) {
+        for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t c = 0; c < 3; ++c)
+                a2[o][r][c] = s * tensors[o][c][r];
+        a0[o] = edges[o];
+    }
+    bi::stencil_c st;
+    bi::discretize_element(st, a2, a1, a1, a0, k, {hv[0][0], hv[1][0]}, {hv[0][1], hv[1][1]},
+                           {hv[0][2], hv[1][2]});
+    box_row r;
+    r.coefficients = st.v;
+    double measure = 1;
+    for (std::size_t d = 0; d < static_cast<std::size_t>(dim); ++d)
+        measure *= hv[0][d] + hv[1][d];
+    if (measure <= 0) stop("Error Get_diag: Division by zero.");
+    r.diagonal_factor = std::sqrt(static_cast<double>(no) / measure);
+    return r;
+}
+
+} // namespace sq3::discretize_sg_box
