@@ -75,12 +75,20 @@ TEST(Contacts, RecordsTakeTheirBiasRangeFromTheGroup) {
     }
 }
 
-TEST(Contacts, NegativeStepsAreRefusedWithALocatedMessage) {
-    auto d =
-        setupDevice(device(region(0, 1, "a"), "contacts { ohmic { name = a bias = [0, 1] steps = -1 } }"));
-    EXPECT_TRUE(d->result.stopped);
-    EXPECT_NE(d->result.out.find("steps"), std::string::npos) << d->result.out;
-    EXPECT_NE(d->result.out.find("device.in"), std::string::npos) << d->result.out;
+TEST(Contacts, NegativeStepCountsAreRefusedWithALocatedMessage) {
+    const struct {
+        std::string section, keyword;
+    } cases[] = {
+        {"contacts { ohmic { name = a bias = [0, 1] steps = -1 } }", "steps"},
+        {"contacts { ohmic { name = a } }\npoisson { newton_solver { search_steps = -2 } }", "search_steps"},
+    };
+    for (const auto& c : cases) {
+        auto d = setupDevice(device(region(0, 1, "a"), c.section));
+        EXPECT_TRUE(d->result.stopped) << c.keyword;
+        EXPECT_NE(d->result.out.find(c.keyword), std::string::npos) << d->result.out;
+        EXPECT_NE(d->result.out.find("device.in"), std::string::npos) << d->result.out;
+        EXPECT_NE(d->result.out.find("line"), std::string::npos) << d->result.out;
+    }
 }
 
 TEST(Contacts, CellsCarryTheKindOfTheirContactInListOrder) {
