@@ -18,7 +18,7 @@ struct Function : BisectionFunction {
     int calls = 0;
     double value(double x, const Array<int>& index) override {
         ++calls;
-        return f(x, index(1), index(2));
+        return f(x, index(1), index.size() > 1 ? index(2) : 0);
     }
     bool skip(const Array<int>& index) override { return index(1) == skipColumn; }
 };
