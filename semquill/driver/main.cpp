@@ -19,6 +19,7 @@
 #include "driver/spawn.hpp"
 #include "driver/timer.hpp"
 #include "input/input.hpp"
+#include "physics/contacts.hpp"
 #include "physics/global.hpp"
 #include "physics/grid_direction.hpp"
 #include "physics/structure.hpp"
@@ -110,7 +111,7 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
         // Run mode -p stops after loading. A full run sets up what is built of the simulation: the names
         // of the structure's regions become numbers and the substrate is found, the grid lines are made,
         // the run-wide settings and the output folders are filled and the structure is laid onto the
-        // cells; the contacts come next.
+        // cells, and the contacts are read onto them; the classical densities come next.
         if (mode != ParseOnly) {
             sections.structure.setup(database.materials, sections.impurities, sections.contacts);
             sections.global.setupSubstrate(database.materials);
@@ -125,7 +126,9 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
             setSolverSwitches(switches, sections.run, global);
             Structure structure(&global);
             structure.initialize(sections.structure, sections.impurities);
-            notAvailable("Contacts::setup");
+            Contacts contacts(&global);
+            contacts.setup(sections.contacts, structure);
+            notAvailable("ClassicalDensity::setup");
         }
 
         out::line("\n" + rule + "\n DONE.\n" + rule + "\n");

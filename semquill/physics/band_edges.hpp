@@ -27,7 +27,7 @@ class Subgrid;
 // pins the band edge there (every kind but "fermi"); null for a cell in no contact or a "fermi" contact.
 class ContactCells {
   public:
-    virtual ~ContactCells() = default;
+    virtual ~ContactCells() noexcept(false) = default;
     virtual const double* pinnedBias(int x, int y, int z) const = 0;
 };
 

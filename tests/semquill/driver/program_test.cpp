@@ -245,7 +245,7 @@ TEST(Program, LogFilePerInputFile) {
 }
 
 // A full run loads the input and the material database, sets up the grid, the run-wide settings and the
-// structure, then stops at the first set-up step not built.
+// structure and the contacts, then stops at the first set-up step not built.
 TEST(Program, LaterStagesAreNotInThisBuild) {
     const auto dir = fresh_dir("program_full");
     // The global settings alone give no grid lines: a one-dimensional simulation on a grid of one point.
@@ -253,7 +253,7 @@ TEST(Program, LaterStagesAreNotInThisBuild) {
         const char* example;
         const char* last;
     } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!"},
-                 {"quantum_well_1d.in", "Error Contacts::setup: not available in this build."}};
+                 {"quantum_well_1d.in", "Error ClassicalDensity::setup: not available in this build."}};
     for (const auto& c : cases) {
         const auto r = runIn(dir, {std::string(SEMQUILL_EXAMPLES_DIR "/semquill/") + c.example});
         EXPECT_EQ(r.status, 255) << c.example;

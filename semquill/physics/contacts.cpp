@@ -1,0 +1,197 @@
+#include "physics/contacts.hpp"
+
+#include <cstdio>
+
+#include "driver/fatal.hpp"
+#include "driver/output.hpp"
+#include "input/contacts_in.hpp"
+#include "physics/global.hpp"
+#include "physics/structure.hpp"
+
+namespace semquill {
+
+Contact::Contact(const ContactIn& group)
+    : index(group.index), name(group.getName()), kind(group.kind), barrier(group.barrier) {
+    if (group.biasGiven > 0) {
+        startBias = group.bias[0];
+        endBias = group.biasGiven > 1 ? group.bias[1] : group.bias[0];
+    }
+    numSteps = startBias == endBias ? 1 : group.steps + 1;
+    voltageStep = numSteps < 2 ? 0.0 : (endBias - startBias) / double(numSteps - 1);
+    bias = appliedBias();
+}
+
+Contacts::Contacts(Global* g) : global(g) {}
+
+Contacts::~Contacts() noexcept(false) {
+    ivFile.close();
+    ivElectronsFile.close();
+    ivHolesFile.close();
+    contacts.clear();
+    contactIndex.undefine();
+    contactKind.undefine();
+}
+
+void Contacts::setup(const ContactsIn& section, Structure& structure) {
+    outputPath = global->output.createPath();
+    contactIndex.pointsTo(structure.contactIndex);
+    contactKind.allocate(global->cellRange);
+    for (std::size_t i = 0; i < section.contacts.size(); ++i) {
+        if (section.contacts[i]->index != int(i))
+            fatalError("ERROR: Indices of contacts are not dense and are not sorted (Contacts::setup)!");
+        contacts.push_back(std::make_unique<Contact>(*section.contacts[i]));
+    }
+    const int* n = global->nPoints;
+    for (int z = 0; z <= n[2]; ++z)
+        for (int y = 0; y <= n[1]; ++y)
+            for (int x = 0; x <= n[0]; ++x) {
+                const int c = contactIndex(x, y, z);
+                contactKind(x, y, z) = c < 0 ? 0 : contacts[c]->kind;
+            }
+}
+
+namespace {
+
+// Calls visit(x, y, z, cx, cy, cz) for every grid point and each of its 2^nDim cells.
+template <class Visit> void forPointCells(const Global& g, int x, int y, int z, Visit&& visit) {
+    for (int b = 1; b <= g.nCenterNeighbors; ++b)
+        visit(x + g.centerNeighbors(1, b), y + g.centerNeighbors(2, b), z + g.centerNeighbors(3, b));
+}
+
+template <class T> void allocateOnPoints(Array<T>& a, const Global& g) {
+    if (!a.hasData()) a.allocate(g.pointRange);
+}
+
+} // namespace
+
+void Contacts::findDirichletPoints(Array<int>& poissonFree, Array<int>& fermiFree) const {
+    out::text("Determine dirichlet points from contacts...\n");
+    const Global& g = *global;
+    allocateOnPoints(poissonFree, g);
+    allocateOnPoints(fermiFree, g);
+    bool anyPotential = false, anyFermi = false;
+    for (int z = 1; z <= g.nPoints[2]; ++z)
+        for (int y = 1; y <= g.nPoints[1]; ++y)
+            for (int x = 1; x <= g.nPoints[0]; ++x) {
+                int m = 0, ohmic = 0;
+                bool potential = false, fermi = false;
+                forPointCells(g, x, y, z, [&](int cx, int cy, int cz) {
+                    const int kind = contactKind(cx, cy, cz);
+                    if (g.gridVol(cx, cy, cz) != 0) ++m;
+                    if (kind & Ohmic) ++ohmic;
+                    potential = potential || (kind & FixedPotential);
+                    fermi = fermi || (kind & FixedFermiLevel);
+                });
+                poissonFree(x, y, z) = potential || ohmic == m ? 0 : 1;
+                fermiFree(x, y, z) = fermi || m == 0 ? 0 : 1;
+                anyPotential = anyPotential || potential;
+                anyFermi = anyFermi || fermi;
+            }
+    if (!anyPotential) out::text("WARNING: No Poisson dirichlet point was found!\n");
+    if (!anyFermi) fatalError("ERROR: No dirichlet points for Fermi levels were found!");
+}
+
+void Contacts::setFermiDirichletValues(const Array<int>& fermiFree, Array<double>& fermiValues) const {
+    out::text("Determine Fermi level dirichlet values in contacts...\n");
+    const Global& g = *global;
+    allocateOnPoints(fermiValues, g);
+    double sum = 0;
+    int count = 0;
+    for (const auto& c : contacts)
+        if (c->kind & FixedFermiLevel) {
+            sum += c->appliedBias();
+            ++count;
+        }
+    const double mean = count > 0 ? sum / count : 0.0;
+    for (int z = 1; z <= g.nPoints[2]; ++z)
+        for (int y = 1; y <= g.nPoints[1]; ++y)
+            for (int x = 1; x <= g.nPoints[0]; ++x) {
+                if (fermiFree(x, y, z) == 1) {
+                    fermiValues(x, y, z) = mean;
+                    continue;
+                }
+                double weight = 0, value = 0;
+                forPointCells(g, x, y, z, [&](int cx, int cy, int cz) {
+                    const double v = g.gridVol(cx, cy, cz);
+                    if (v == 0 || !(contactKind(cx, cy, cz) & FixedFermiLevel)) return;
+                    weight += v;
+                    value += v * contacts[contactIndex(cx, cy, cz)]->appliedBias();
+                });
+                fermiValues(x, y, z) = weight > 0 ? value / weight : mean;
+            }
+}
+
+void Contacts::setSchottkyDirichletValues(const Array<double>& fermiValues,
+                                          const Array<double>& conductionEdge, const Array<int>& poissonFree,
+                                          Array<double>& potential) const {
+    out::text("Determine Potential dirichlet values in Schottky contacts...\n");
+    const Global& g = *global;
+    constexpr double elementaryCharge = 1.0; // internal units
+    for (int z = 1; z <= g.nPoints[2]; ++z)
+        for (int y = 1; y <= g.nPoints[1]; ++y)
+            for (int x = 1; x <= g.nPoints[0]; ++x) {
+                if (poissonFree(x, y, z) != 0) continue;
+                double s = 0, t = 0;
+                bool schottky = false;
+                forPointCells(g, x, y, z, [&](int cx, int cy, int cz) {
+                    const double v = g.gridVol(cx, cy, cz);
+                    const int kind = contactKind(cx, cy, cz);
+                    if (v == 0 || !(kind & FixedPotential)) return;
+                    s += v;
+                    if (kind & SchottkyBarrier) {
+                        t += (conductionEdge(cx, cy, cz) - contacts[contactIndex(cx, cy, cz)]->barrier) * v;
+                        schottky = true;
+                    }
+                });
+                if (schottky && s > 0)
+                    potential(x, y, z) = t / (s * elementaryCharge) + fermiValues(x, y, z);
+                else if (s == 0)
+                    potential(x, y, z) = fermiValues(x, y, z);
+            }
+}
+
+void Contacts::printVoltages() const {
+    std::ostream& os = out::stream();
+    for (const auto& c : contacts)
+        os << c->name << ' ' << c->appliedBias() << " V   ";
+    os << '\n';
+}
+
+std::string Contacts::sweepDirectory() const {
+    long long product = 1;
+    for (const auto& c : contacts)
+        product *= c->numSteps;
+    if (contacts.empty() || product <= 1) return "";
+    std::string name = "sweep";
+    char number[16];
+    for (const auto& c : contacts)
+        if (c->numSteps > 1) {
+            std::snprintf(number, sizeof number, "_%03i", c->step);
+            name += number;
+        }
+    return name;
+}
+
+bool Contacts::nextBiasStep() {
+    bool finished = true;
+    for (auto& c : contacts) {
+        ++c->step;
+        if (c->step < c->numSteps) {
+            c->bias = c->appliedBias();
+            finished = false;
+            break;
+        }
+        c->step = 0;
+        c->bias = c->appliedBias();
+    }
+    ++stepCounter;
+    return finished;
+}
+
+const double* Contacts::pinnedBias(int x, int y, int z) const {
+    const int c = contactIndex(x, y, z);
+    if (c < 0 || contactKind(x, y, z) == FermiContact) return nullptr;
+    return &contacts[c]->bias;
+}
+
+} // namespace semquill

@@ -1,0 +1,88 @@
+// The electrical contacts of a device: one record per group of the "contacts" section, and per cell the
+// contact that owns it and that contact's kind bits. The same object turns the contacts into boundary
+// conditions on the grid points and steps them through their bias ranges.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "numerics/array.hpp"
+#include "physics/band_edges.hpp"
+
+namespace semquill {
+
+class ContactIn;
+class ContactsIn;
+class Global;
+class Structure;
+
+// Kind bits of a contact.
+enum ContactKind : int {
+    FixedPotential = 1,
+    Ohmic = 2,
+    SchottkyBarrier = 8,
+    FixedFermiLevel = 16,
+};
+
+class Contact {
+  public:
+    explicit Contact(const ContactIn& group);
+
+    // step * voltageStep + startBias: the bias every user of a contact's voltage takes.
+    double appliedBias() const { return double(step) * voltageStep + startBias; }
+
+    int index = 0;
+    std::string name;
+    int kind = 0;
+    double barrier = 0; // eV
+    double startBias = 0;
+    double endBias = 0;
+    double voltageStep = 0;
+    int numSteps = 1;
+    int step = 0;
+    double electronCurrent = 0;
+    double holeCurrent = 0;
+    double bias = 0; // appliedBias() of the current step, kept for the band-edge files
+};
+
+class Contacts : public ContactCells {
+  public:
+    explicit Contacts(Global* global);
+    ~Contacts() noexcept(false) override;
+    Contacts(const Contacts&) = delete;
+    Contacts& operator=(const Contacts&) = delete;
+
+    // Builds the records in list order and the per-cell kind codes from the structure's contact index.
+    void setup(const ContactsIn& section, Structure& structure);
+
+    // Once per run: which points have a fixed potential (poissonFree 0) and fixed quasi-Fermi levels
+    // (fermiFree 0). Both masks are allocated over the point range when they have no storage.
+    void findDirichletPoints(Array<int>& poissonFree, Array<int>& fermiFree) const;
+    // Per point the applied bias that fixes the quasi-Fermi levels; the mean contact bias at free points.
+    void setFermiDirichletValues(const Array<int>& fermiFree, Array<double>& fermiValues) const;
+    // Fixed potential of the Dirichlet points that touch a Schottky contact or lie inside an ohmic one.
+    void setSchottkyDirichletValues(const Array<double>& fermiValues, const Array<double>& conductionEdge,
+                                    const Array<int>& poissonFree, Array<double>& potential) const;
+    void printVoltages() const;
+    // "sweep_%03i..." over the contacts with more than one bias point; empty when the run has one step.
+    std::string sweepDirectory() const;
+    // Advances the sweep, first contact fastest; true when the whole sweep has been run.
+    bool nextBiasStep();
+
+    const double* pinnedBias(int x, int y, int z) const override;
+
+    Global* global;
+    int stepCounter = 0;
+    std::string outputPath;
+    std::ofstream ivFile;
+    std::ofstream ivHolesFile;
+    std::ofstream ivElectronsFile;
+    double photoCurrent = -1;
+    std::vector<std::unique_ptr<Contact>> contacts;
+    Array<int> contactIndex;
+    Array<int> contactKind;
+};
+
+} // namespace semquill

@@ -1,0 +1,127 @@
+#include "physics/newton_solver.hpp"
+
+#include <cmath>
+#include <ostream>
+
+#include "driver/fatal.hpp"
+#include "driver/output.hpp"
+#include "numerics/vector_helpers.hpp"
+
+namespace semquill {
+
+NewtonSolver::NewtonSolver(NewtonFunction* f) : function(f) {}
+
+NewtonSolver::~NewtonSolver() noexcept(false) {
+    releaseArrays();
+}
+
+void NewtonSolver::releaseArrays() {
+    for (Array<double>* a :
+         {&previousSolution, &acceptedResidual, &residualVector, &direction, &solutionVector_})
+        if (a->hasData()) a->undefine();
+}
+
+void NewtonSolver::prepareArrays() {
+    if (!solutionVector_.hasData()) fatalError("NewtonSolver: solutionVector_ not initalized !!");
+    if (previousSolution.hasData() && solutionVector_.size() == previousSolution.size()) return;
+    for (Array<double>* a : {&previousSolution, &acceptedResidual, &residualVector, &direction}) {
+        if (a->hasData()) a->undefine();
+        a->allocate(solutionVector_);
+    }
+}
+
+double NewtonSolver::norm(const Array<double>& F, bool useL1Norm) const {
+    const int n = F.size();
+    if (!useL1Norm) return norm_r(n, F.data());
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += std::abs(F[i]);
+    return sum;
+}
+
+namespace {
+
+void copy(Array<double>& to, const Array<double>& from) {
+    const int n = from.size();
+    for (int i = 0; i < n; ++i)
+        to[i] = from[i];
+}
+
+void residualLine(double r, double tolerance) {
+    out::stream() << "  Achieved/Desired residual: " << r << " " << tolerance << '\n';
+}
+
+} // namespace
+
+int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bool useL1Norm, int debugLevel,
+                        bool expandSteps) {
+    prepareArrays();
+    Array<double>& x = solutionVector_;
+    Array<double>& x0 = previousSolution;
+    Array<double>& F = residualVector;
+    Array<double>& Fa = acceptedResidual;
+    Array<double>& dx = direction;
+    const int n = x.size();
+    std::ostream& os = out::stream();
+
+    function->residual(x, F);
+    copy(x0, x);
+    copy(Fa, F);
+    double r = norm(F, useL1Norm);
+    for (int t = 1; t <= maxIterations; ++t) {
+        if (debugLevel > 0) os << "  Newton step: " << t << '\t' << r << '\n';
+        if (t > 1 && r <= tolerance) break;
+        function->newtonDirection(x, F, dx);
+        double best = r, factor = 1;
+        if (searchSteps >= 0) {
+            double q = 0.5;
+            for (int i = 0;;) {
+                const double lambda = std::pow(q, i);
+                for (int k = 0; k < n; ++k)
+                    x[k] = x0[k] - lambda * dx[k];
+                function->residual(x, F);
+                const double s = norm(F, useL1Norm);
+                if (debugLevel > 1) os << "    line search step: \t" << lambda << " \t" << s << '\n';
+                if (i == 0 && s <= r) {
+                    if (!expandSteps) {
+                        best = s;
+                        factor = lambda;
+                        copy(Fa, F);
+                        break;
+                    }
+                    q = 2;
+                } else if (i > 0 && s > best && best <= r) {
+                    break;
+                }
+                best = s;
+                factor = lambda;
+                copy(Fa, F);
+                if (++i > searchSteps) break;
+            }
+        } else {
+            // Without a search the full step is taken as it is.
+            for (int k = 0; k < n; ++k)
+                x[k] = x0[k] - dx[k];
+            function->residual(x, Fa);
+            best = norm(Fa, useL1Norm);
+        }
+        if (best > r) {
+            os << "    WARNING. Line search FAILED to decrease residual!\n";
+            residualLine(r, tolerance);
+            copy(x, x0);
+            return -1;
+        }
+        for (int k = 0; k < n; ++k) {
+            x0[k] -= factor * dx[k];
+            x[k] = x0[k];
+        }
+        copy(F, Fa);
+        r = best;
+    }
+    if (r <= tolerance) return 0;
+    os << "  WARNING: Newton-Raphson Iteration did NOT converge!!\n";
+    residualLine(r, tolerance);
+    return -1;
+}
+
+} // namespace semquill

@@ -1,0 +1,74 @@
+#include "numerics/fermi_dirac.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+using namespace semquill;
+
+namespace {
+
+// Independent reference: adaptive Simpson in t of t^j / (1 + exp(t - eta)) / Gamma(j + 1), for j = 1/2
+// only (the -1/2 integrand is singular at 0 and is checked through the derivative instead).
+double simpson(double (*f)(double, double), double eta, double a, double b, double fa, double fm, double fb,
+               double whole, int depth) {
+    const double m = (a + b) / 2, lm = (a + m) / 2, rm = (m + b) / 2;
+    const double flm = f(lm, eta), frm = f(rm, eta);
+    const double left = (m - a) / 6 * (fa + 4 * flm + fm), right = (b - m) / 6 * (fm + 4 * frm + fb);
+    if (depth <= 0 || std::abs(left + right - whole) < 1e-15 * std::abs(whole) + 1e-300) return left + right;
+    return simpson(f, eta, a, m, fa, flm, fm, left, depth - 1) +
+           simpson(f, eta, m, b, fm, frm, fb, right, depth - 1);
+}
+
+double integrandHalf(double t, double eta) {
+    return std::sqrt(t) / (1 + std::exp(t - eta)) * 2 / std::sqrt(std::numbers::pi);
+}
+
+double quadratureHalf(double eta) {
+    const double end = std::max(eta, 0.0) + 60;
+    double sum = 0;
+    // Pieces of width 1 keep the recursion shallow around the Fermi edge.
+    for (double a = 0; a < end; a += 1) {
+        const double b = a + 1, fa = integrandHalf(a, eta), fb = integrandHalf(b, eta);
+        const double fm = integrandHalf((a + b) / 2, eta);
+        sum += simpson(integrandHalf, eta, a, b, fa, fm, fb, (b - a) / 6 * (fa + 4 * fm + fb), 40);
+    }
+    return sum;
+}
+
+} // namespace
+
+TEST(FermiDirac, ClosedFormsAtZeroAndTheBoltzmannTail) {
+    // F(j, 0) = (1 - 2^-j) zeta(j + 1): zeta(3/2) and zeta(1/2).
+    EXPECT_NEAR(fermiDiracHalf(0), (1 - std::pow(2.0, -0.5)) * 2.612375348685488, 1e-12);
+    EXPECT_NEAR(fermiDiracMinusHalf(0), (1 - std::pow(2.0, 0.5)) * -1.4603545088095868, 1e-12);
+    EXPECT_NEAR(fermiDiracHalf(0), 0.76515, 5e-6);
+    EXPECT_NEAR(fermiDiracMinusHalf(0), 0.60490, 5e-6);
+    EXPECT_EQ(fermiDiracHalf(-40), std::exp(-40.0));
+    EXPECT_EQ(fermiDiracMinusHalf(-40), std::exp(-40.0));
+    EXPECT_EQ(fermiDiracHalf(-1000), std::exp(-650.0));
+}
+
+TEST(FermiDirac, HalfOrderAgreesWithQuadratureAndTheDegenerateLimit) {
+    for (double eta = -30; eta <= 30; eta += 1.25) {
+        const double want = quadratureHalf(eta);
+        EXPECT_NEAR(fermiDiracHalf(eta) / want, 1, 1e-9) << "eta " << eta;
+    }
+    // Sommerfeld expansion: the omitted terms are below 1e-12 relative at eta = 200.
+    const double eta = 200, pi2 = std::numbers::pi * std::numbers::pi;
+    const double sommerfeld = 4 / (3 * std::sqrt(std::numbers::pi)) * std::pow(eta, 1.5) *
+                              (1 + pi2 / (8 * eta * eta) + 7 * pi2 * pi2 / (640 * std::pow(eta, 4)));
+    EXPECT_NEAR(fermiDiracHalf(eta) / sommerfeld, 1, 1e-11);
+}
+
+TEST(FermiDirac, MinusHalfOrderIsTheDerivativeOfTheHalfOrder) {
+    // dF(1/2)/d eta = F(-1/2) for the normalised integrals; a central difference of step 1e-4 is good to
+    // about 1e-9 relative, across the switch points of both functions.
+    for (const double eta : std::vector<double>{-36.9, -20, -2.05, -1.95, -0.5, 0, 1.5, 4, 12, 29}) {
+        const double h = 1e-4;
+        const double slope = (fermiDiracHalf(eta + h) - fermiDiracHalf(eta - h)) / (2 * h);
+        EXPECT_NEAR(slope / fermiDiracMinusHalf(eta), 1, 1e-8) << "eta " << eta;
+    }
+}
