@@ -1,6 +1,5 @@
 // Shared set-up of the semquill3 benchmarks that run over a line of material
-// grid points of one database material: a scratch working directory with
-// copies of the data files, the material itself, and the 1D chain of points.
+// grid points of one database material: the material itself and the line.
 #pragma once
 
 #include "control_routines/control_numeric.hpp"
@@ -15,26 +14,12 @@
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "sq3_scratch_dir.hpp"
 
 #include <cstddef>
-#include <filesystem>
-#include <initializer_list>
 #include <vector>
 
 namespace bench_support {
-
-// Makes a fresh directory `name` under the temporary directory, copies the
-// named semquill3 data files into it and makes it the working directory.
-inline void enter_scratch_dir(const char* name, std::initializer_list<const char*> data_files) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path data = fs::path(SEMQUILL_DATA_DIR) / "semquill3";
-    for (const char* f : data_files)
-        fs::copy_file(data / f, dir / f);
-    fs::current_path(dir);
-}
 
 // Reads the material database and installs the named material as material 1
 // (crystal axes along the simulation axes), with its models and constants.
