@@ -15,53 +15,33 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/quantumregionsetup.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
-#include "input_parser/constants_and_scaling.hpp"
-#include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/grid/mod_grid_planes.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
-#include "input_parser/material_models/allocate_material_models.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 #include "input_parser/quantum_cluster/mod_qm_models.hpp"
-#include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "interface_to_input_parser/sg_equations.hpp"
 #include "model_solid_theory/mod_new_band_struc.hpp"
 
+#include "sq3_one_material.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 int main(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const fs::path dir = fs::temp_directory_path() / "bench_semquill3_sg_store";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path data = fs::path(SEMQUILL_DATA_DIR) / "semquill3";
-    fs::copy_file(data / "db_keys.in", dir / "db_keys.in");
-    fs::copy_file(data / "database.in", dir / "database.in");
-    fs::current_path(dir);
+    bench_support::enter_scratch_dir("bench_semquill3_sg_store", {"db_keys.in", "database.in"});
     std::ostringstream log;
     sq3::out::set_stream(&log);
     try {
-        sq3::d_read_and_analyze_input("database.in", true);
-        sq3::type_material_info m;
-        m.material_number = 1;
-        m.material_name = m.material_type = "Si";
-        m.material_model_number = 1;
-        for (int i = 0; i < 3; ++i)
-            m.transform_cxyz_to_xyz[i][i] = 1;
-        sq3::module_type_material_info::material_info = {m};
-        sq3::alloc_mat_models();
-        sq3::read_constants_and_scaling();
+        bench_support::install_one_material("Si");
         sq3::module_common_masks::domain_dimension = 1;
         sq3::module_common_masks::mask_domain_to_xyz = {1};
         sq3::module_common_grid_conversion::grid_size = {n};

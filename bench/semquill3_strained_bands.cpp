@@ -5,66 +5,26 @@
 // Usage: bench_semquill3_strained_bands [points]
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "control_routines/control_numeric.hpp"
-#include "grid_and_geometry/gitter.hpp"
-#include "input_parser/common_input_parser/module_common_masks.hpp"
-#include "input_parser/constants_and_scaling.hpp"
-#include "input_parser/d_read_and_analyze_input.hpp"
-#include "input_parser/grid/define_geometry.hpp"
-#include "input_parser/grid/mod_grid_planes.hpp"
-#include "input_parser/grid/module_common_grid_conversion.hpp"
-#include "input_parser/material_models/allocate_material_models.hpp"
-#include "input_parser/mod_global_parameters.hpp"
-#include "input_parser/region_cluster/module_type_material_info.hpp"
-#include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "model_solid_theory/mod_new_band_struc.hpp"
 #include "model_solid_theory/vb_abs_energy.hpp"
+
+#include "sq3_one_material.hpp"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const fs::path dir = fs::temp_directory_path() / "bench_semquill3_strained_bands";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path data = fs::path(SEMQUILL_DATA_DIR) / "semquill3";
-    fs::copy_file(data / "db_keys.in", dir / "db_keys.in");
-    fs::copy_file(data / "database.in", dir / "database.in");
-    fs::current_path(dir);
+    bench_support::enter_scratch_dir("bench_semquill3_strained_bands", {"db_keys.in", "database.in"});
     std::ostringstream log;
     sq3::out::set_stream(&log);
     try {
-        sq3::d_read_and_analyze_input("database.in", true);
-        sq3::type_material_info m;
-        m.material_number = 1;
-        m.material_name = m.material_type = "GaAs";
-        m.material_model_number = 1;
-        for (int i = 0; i < 3; ++i)
-            m.transform_cxyz_to_xyz[i][i] = 1;
-        sq3::module_type_material_info::material_info = {m};
-        sq3::alloc_mat_models();
-        sq3::read_constants_and_scaling();
-        sq3::module_common_masks::domain_dimension = 1;
-        sq3::module_common_grid_conversion::grid_size = {n};
-        std::vector<double> planes(static_cast<std::size_t>(n) + 1);
-        for (int p = 0; p <= n; ++p)
-            planes[static_cast<std::size_t>(p)] = 0.1 * p;
-        sq3::mod_grid_planes::grid_planes = {sq3::grid_type{planes}};
-        sq3::define_geometry::n_material_points = n;
-        sq3::mod_belongs_to_cluster::belongs_to_cluster.assign(static_cast<std::size_t>(n), 1);
-        sq3::module_cluster_to_material::cluster_to_material = {1};
-        sq3::gitter::num_materials = 1;
-        sq3::control_numeric::varshniparametersonl = true;
-        sq3::mod_global_parameters::lattice_temp = 300;
+        bench_support::install_one_material("GaAs");
+        bench_support::install_material_line(n);
 
         const auto t0 = clock::now();
         double sum = 0;

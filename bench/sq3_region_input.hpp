@@ -9,6 +9,7 @@
 #include "input_parser/grid/module_get_grid_info.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
+#include "sq3_scratch_dir.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -62,14 +63,8 @@ inline std::string cube_grid(int n) {
 // A fresh directory `name` under the temporary directory with the data files
 // and "bench.in" holding `input`, made the current path.
 inline std::filesystem::path enter_work_dir(const char* name, const std::string& input) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    for (const char* file : {"keywords.in", "db_keys.in", "database.in"})
-        fs::copy_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / file, dir / file);
+    const std::filesystem::path dir = enter_scratch_dir(name, {"keywords.in", "db_keys.in", "database.in"});
     std::ofstream(dir / "bench.in") << input;
-    fs::current_path(dir);
     return dir;
 }
 

@@ -28,13 +28,6 @@ void reset() {
 }
 const run_state::registrar registered{reset};
 
-void check_size(std::string_view routine, std::string_view name, std::size_t size) {
-    if (size != static_cast<std::size_t>(gitter::lengvecv)) {
-        out::print({"Error " + std::string(routine) + ": " + std::string(name) + " has wrong size."});
-        stop();
-    }
-}
-
 } // namespace
 
 double density(int adr, double phi, double delta, std::string_view chargec, int band, int num_ev,
@@ -47,10 +40,7 @@ double density(int adr, double phi, double delta, std::string_view chargec, int 
     r.band = band;
     r.num_ev = num_ev;
     r.spinc = spinc;
-    if (adr < 1 || adr > gitter::lengvecv) {
-        out::print({"Error density: Index i out of range."});
-        stop();
-    }
+    density_dispatch::check_address(adr);
     if (num_ev < 0) {
         out::print({"Error density: Eigenvalue must be >= 0."});
         stop();
@@ -67,9 +57,9 @@ double density(int adr, double phi, double delta, std::string_view chargec, int 
 
 void getelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,
                                std::span<double> densv) {
-    check_size("getelectronandholedensity", "phiV", phiv.size());
-    check_size("getelectronandholedensity", "deltaV", deltav.size());
-    check_size("getelectronandholedensity", "densV", densv.size());
+    density_dispatch::check_size("getelectronandholedensity", "phiV", phiv.size());
+    density_dispatch::check_size("getelectronandholedensity", "deltaV", deltav.size());
+    density_dispatch::check_size("getelectronandholedensity", "densV", densv.size());
     for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
         const double phi = at1(phiv, adr);
         const double delta = at1(deltav, adr);
@@ -79,8 +69,8 @@ void getelectronandholedensity(std::span<const double> phiv, std::span<const dou
 }
 
 void getelectronandholedensity_classic(std::span<const double> phiv, std::span<double> densv) {
-    check_size("getelectronandholedensity_classic", "phiV", phiv.size());
-    check_size("getelectronandholedensity_classic", "densV", densv.size());
+    density_dispatch::check_size("getelectronandholedensity_classic", "phiV", phiv.size());
+    density_dispatch::check_size("getelectronandholedensity_classic", "densV", densv.size());
     for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
         const double phi = at1(phiv, adr);
         const double p = density(adr, phi, 0.0, "hl", 0, 0, "BothSpin", "class");
@@ -89,10 +79,7 @@ void getelectronandholedensity_classic(std::span<const double> phiv, std::span<d
 }
 
 double getdensity_for_multiple_grid(int adr, std::string_view chargec) {
-    if (adr < 1 || adr > gitter::lengvecv) {
-        out::print({"Error density: Index i out of range."});
-        stop();
-    }
+    density_dispatch::check_address(adr);
     const double phi = potentials::phiv(adr);
     if (poisson_control::classl) return density(adr, phi, 0.0, chargec, 0, 0, "BothSpin", "class");
     return density(adr, phi, 0.0, chargec, 0, 0, "BothSpin");
@@ -110,18 +97,15 @@ double getdensity_for_materialgridpoint(int ijk, std::string_view chargec) {
 }
 
 double fullbandbackgrounddensity_multiple(int adr, int num_ev) {
-    if (adr < 1 || adr > gitter::lengvecv) {
-        out::print({"Error density: Index i out of range."});
-        stop();
-    }
+    density_dispatch::check_address(adr);
     const double phi = potentials::phiv(adr);
     const double n = density(adr, phi, 0.0, "el", 0, num_ev, "BothSpin", "fb_bg");
     return n + density(adr, phi, 0.0, "hl", 0, num_ev, "BothSpin", "fb_bg");
 }
 
 void gettotalchargedensity(std::span<const double> phiv, std::span<double> totalv) {
-    check_size("gettotalchargedensity", "phiV", phiv.size());
-    check_size("gettotalchargedensity", "total_chargeV", totalv.size());
+    density_dispatch::check_size("gettotalchargedensity", "phiV", phiv.size());
+    density_dispatch::check_size("gettotalchargedensity", "total_chargeV", totalv.size());
     const auto n = static_cast<std::size_t>(gitter::lengvecv);
     std::vector<double> zero(n, 0.0), dopants(n, 0.0), piezo(n, 0.0), pyro(n, 0.0);
     getelectronandholedensity(phiv, zero, totalv);
@@ -138,8 +122,8 @@ void gettotalchargedensity(std::span<const double> phiv, std::span<double> total
 
 void get_piezo_pyro_charge(std::span<double> piezov, std::span<double> pyrov) {
     namespace pol = polarizations;
-    check_size("get_piezo_pyro_charge", "piezoV", piezov.size());
-    check_size("get_piezo_pyro_charge", "pyroV", pyrov.size());
+    density_dispatch::check_size("get_piezo_pyro_charge", "piezoV", piezov.size());
+    density_dispatch::check_size("get_piezo_pyro_charge", "pyroV", pyrov.size());
     const int n = gitter::lengvecv;
     for (int adr = 1; adr <= n; ++adr) {
         at1(piezov, adr) = pol::background_piezov(adr);

@@ -310,6 +310,20 @@ double quantum_cluster_density(const point& p, int num_qc, int iqc) {
 
 } // namespace
 
+void check_size(std::string_view routine, std::string_view name, std::size_t size) {
+    if (size != static_cast<std::size_t>(gitter::lengvecv)) {
+        out::print({"Error " + std::string(routine) + ": " + std::string(name) + " has wrong size."});
+        stop();
+    }
+}
+
+void check_address(int adr) {
+    if (adr < 1 || adr > gitter::lengvecv) {
+        out::print({"Error density: Index i out of range."});
+        stop();
+    }
+}
+
 bool electron_carrier(std::string_view chargec) {
     if (chargec == "el") return true;
     if (chargec == "hl") return false;

@@ -9,6 +9,7 @@
 // negate it for electrons.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace sq3::density_dispatch {
@@ -33,6 +34,14 @@ struct request {
     option opt = option::full;
     int deriv = 0; // 0 density, 1 derivative with respect to phi
 };
+
+// Stops with "Error <routine>: <name> has wrong size." unless size is the
+// number of grid points.
+void check_size(std::string_view routine, std::string_view name, std::size_t size);
+
+// Stops with "Error density: Index i out of range." unless adr is a grid
+// point address (1-based).
+void check_address(int adr);
 
 // true for "el", false for "hl"; anything else stops with
 // "Error density: chargeC ill-defined.".

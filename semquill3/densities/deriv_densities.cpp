@@ -21,22 +21,12 @@ void reset() {
 }
 const run_state::registrar registered{reset};
 
-void check_size(std::string_view routine, std::string_view name, std::size_t size) {
-    if (size != static_cast<std::size_t>(gitter::lengvecv)) {
-        out::print({"Error " + std::string(routine) + ": " + std::string(name) + " has wrong size."});
-        stop();
-    }
-}
-
 } // namespace
 
 double deriv_density(int adr, double phi, double delta, std::string_view chargec,
                      std::optional<std::string_view> optionc) {
     using namespace density_dispatch;
-    if (adr < 1 || adr > gitter::lengvecv) {
-        out::print({"Error density: Index i out of range."});
-        stop();
-    }
+    density_dispatch::check_address(adr);
     request r;
     r.adr = adr;
     r.phi = phi;
@@ -54,9 +44,9 @@ double deriv_density(int adr, double phi, double delta, std::string_view chargec
 
 void getderivelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,
                                     std::span<double> derivv) {
-    check_size("getderivelectronandholedensity", "phiV", phiv.size());
-    check_size("getderivelectronandholedensity", "deltaV", deltav.size());
-    check_size("getderivelectronandholedensity", "derivV", derivv.size());
+    density_dispatch::check_size("getderivelectronandholedensity", "phiV", phiv.size());
+    density_dispatch::check_size("getderivelectronandholedensity", "deltaV", deltav.size());
+    density_dispatch::check_size("getderivelectronandholedensity", "derivV", derivv.size());
     for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
         const double phi = at1(phiv, adr);
         const double delta = at1(deltav, adr);
@@ -66,8 +56,8 @@ void getderivelectronandholedensity(std::span<const double> phiv, std::span<cons
 }
 
 void getderivelectronandholedensity_classic(std::span<const double> phiv, std::span<double> derivv) {
-    check_size("getderivelectronandholedensity_classic", "phiV", phiv.size());
-    check_size("getderivelectronandholedensity_classic", "derivV", derivv.size());
+    density_dispatch::check_size("getderivelectronandholedensity_classic", "phiV", phiv.size());
+    density_dispatch::check_size("getderivelectronandholedensity_classic", "derivV", derivv.size());
     for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
         const double phi = at1(phiv, adr);
         const double p = deriv_density(adr, phi, 0.0, "hl", "class");

@@ -36,6 +36,29 @@ std::vector<int> kp_clusters() {
     return q;
 }
 
+// The clusters holding k.p states and the name of their state file in
+// directory (index appended when given), reported after lead; no clusters
+// means no file and no report.
+struct kp_file {
+    std::vector<int> clusters;
+    std::string name;
+};
+kp_file kp_state_file(std::string_view lead, std::string_view directory, std::optional<int> index) {
+    kp_file f{kp_clusters(), {}};
+    if (f.clusters.empty()) return f;
+    f.name = sd::raw_filename(directory, sd::kp_states_filec, index);
+    out::write("(A,A)", {lead, f.name});
+    return f;
+}
+
+// The k.p blocks of the state file in their order: clusters ascending,
+// electrons before holes in each.
+template <class Visit> void for_each_kp_block(const std::vector<int>& clusters, Visit&& visit) {
+    for (int q : clusters)
+        for (int c = 1; c <= 2; ++c)
+            visit(c, q);
+}
+
 std::string trimmed(std::string_view s) {
     const auto e = s.find_last_not_of(' ');
     return std::string(e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1));
@@ -224,15 +247,11 @@ class kp_block_reader {
 namespace save_data_unformatted {
 
 void save_kp(std::string_view directory, std::optional<int> index) {
-    const std::vector<int> clusters = kp_clusters();
-    if (clusters.empty()) return;
-    const std::string name = sd::raw_filename(directory, sd::kp_states_filec, index);
-    out::write("(A,A)", {" Writing k.p data to file: ", name});
-    directoryfileexist::fileexistwrite(name);
-    record_writer w(name, "save_kp");
-    for (int q : clusters)
-        for (int c = 1; c <= 2; ++c)
-            write_kp_block(w, kp_state_of(c, q));
+    const kp_file f = kp_state_file(" Writing k.p data to file: ", directory, index);
+    if (f.clusters.empty()) return;
+    directoryfileexist::fileexistwrite(f.name);
+    record_writer w(f.name, "save_kp");
+    for_each_kp_block(f.clusters, [&](int c, int q) { write_kp_block(w, kp_state_of(c, q)); });
     w.close();
 }
 
@@ -296,15 +315,11 @@ void raw_kp_out3d(std::string_view filename) {
 namespace read_in_unformatted {
 
 void read_kp(std::string_view directory, std::optional<int> index) {
-    const std::vector<int> clusters = kp_clusters();
-    if (clusters.empty()) return;
-    const std::string name = sd::raw_filename(directory, sd::kp_states_filec, index);
-    out::write("(A,A)", {" Read k.p data from file: ", name});
-    directoryfileexist::fileexistread(name);
-    record_reader r(name, "read_kp");
-    for (int q : clusters)
-        for (int c = 1; c <= 2; ++c)
-            kp_block_reader(r, c, q).read();
+    const kp_file f = kp_state_file(" Read k.p data from file: ", directory, index);
+    if (f.clusters.empty()) return;
+    directoryfileexist::fileexistread(f.name);
+    record_reader r(f.name, "read_kp");
+    for_each_kp_block(f.clusters, [&](int c, int q) { kp_block_reader(r, c, q).read(); });
 }
 
 } // namespace read_in_unformatted

@@ -55,6 +55,16 @@ void check_extent(std::string_view what, std::string_view lhs, int dim, std::str
     stop();
 }
 
+// The extents of a three-index matrix against the dimensions of its header.
+template <class A> void check_extents(int dim1, int dim2, int dim3, const A& matrixm) {
+    check_extent("dim1 /= SIZE(matrixM(:,1,1))", "dim1 = ", dim1,
+                 " /= SIZE(matrixM(:,1,1) = ", matrixm.extent(1));
+    check_extent("dim2 /= SIZE(matrixM(1,:,1))", "dim2 = ", dim2,
+                 " /= SIZE(matrixM(1,:,1) = ", matrixm.extent(2));
+    check_extent("dim3 /= SIZE(matrixM(1,1,:))", "dim3 = ", dim3,
+                 " /= SIZE(matrixM(1,1,:) = ", matrixm.extent(3));
+}
+
 // Writes the values of a field as one binary record, or as text lines of
 // per_line values each after a blank. The text layout repeats a group of a
 // blank and a number; a line with fewer numbers than the group ends with
@@ -185,23 +195,13 @@ void writeavsfile_coord(std::string_view coord_name, int ndim, int dim1, int dim
 
 void writeavsfile_dat_r(std::string_view dat_name, bool binaryl, std::string_view precisionc, int dim1,
                         int dim2, int dim3, const array3<double>& matrixm) {
-    check_extent("dim1 /= SIZE(matrixM(:,1,1))", "dim1 = ", dim1,
-                 " /= SIZE(matrixM(:,1,1) = ", matrixm.extent(1));
-    check_extent("dim2 /= SIZE(matrixM(1,:,1))", "dim2 = ", dim2,
-                 " /= SIZE(matrixM(1,:,1) = ", matrixm.extent(2));
-    check_extent("dim3 /= SIZE(matrixM(1,1,:))", "dim3 = ", dim3,
-                 " /= SIZE(matrixM(1,1,:) = ", matrixm.extent(3));
+    check_extents(dim1, dim2, dim3, matrixm);
     write_values(dat_name, binaryl, precisionc, matrixm.flat(), 1, 2);
 }
 
 void writeavsfile_dat_c(std::string_view dat_name, bool binaryl, std::string_view precisionc, int dim1,
                         int dim2, int dim3, const array3<complex8>& matrixm) {
-    check_extent("dim1 /= SIZE(matrixM(:,1,1))", "dim1 = ", dim1,
-                 " /= SIZE(matrixM(:,1,1) = ", matrixm.extent(1));
-    check_extent("dim2 /= SIZE(matrixM(1,:,1))", "dim2 = ", dim2,
-                 " /= SIZE(matrixM(1,:,1) = ", matrixm.extent(2));
-    check_extent("dim3 /= SIZE(matrixM(1,1,:))", "dim3 = ", dim3,
-                 " /= SIZE(matrixM(1,1,:) = ", matrixm.extent(3));
+    check_extents(dim1, dim2, dim3, matrixm);
     const auto m = matrixm.flat();
     if (binaryl) {
         // complex<double> is two doubles, real part first.
@@ -219,16 +219,14 @@ void writeavsfile_dat_c(std::string_view dat_name, bool binaryl, std::string_vie
 
 void writeavsfile_dat_vector_r(std::string_view dat_name, bool binaryl, std::string_view precisionc,
                                int dimvector, int dim1, int dim2, int dim3, const array4<double>& matrixm) {
-    const auto check = [](std::string_view what, std::string_view lhs, int dim, std::string_view rhs,
-                          int extent) { check_extent(what, lhs, dim, rhs, extent); };
-    check("DimVector /= SIZE(matrixM(:,1,1,1))", "DimVector = ", dimvector,
-          " /= SIZE(matrixM(:,1,1,1) = ", matrixm.extent(1));
-    check("dim1 /= SIZE(matrixM(1,:,1,1))", "     dim1 = ", dim1,
-          " /= SIZE(matrixM(1,:,1,1) = ", matrixm.extent(2));
-    check("dim2 /= SIZE(matrixM(1,1,:,1))", "     dim2 = ", dim2,
-          " /= SIZE(matrixM(1,1,:,1) = ", matrixm.extent(3));
-    check("dim3 /= SIZE(matrixM(1,1,1,:))", "     dim3 = ", dim3,
-          " /= SIZE(matrixM(1,1,1,:) = ", matrixm.extent(4));
+    check_extent("DimVector /= SIZE(matrixM(:,1,1,1))", "DimVector = ", dimvector,
+                 " /= SIZE(matrixM(:,1,1,1) = ", matrixm.extent(1));
+    check_extent("dim1 /= SIZE(matrixM(1,:,1,1))", "     dim1 = ", dim1,
+                 " /= SIZE(matrixM(1,:,1,1) = ", matrixm.extent(2));
+    check_extent("dim2 /= SIZE(matrixM(1,1,:,1))", "     dim2 = ", dim2,
+                 " /= SIZE(matrixM(1,1,:,1) = ", matrixm.extent(3));
+    check_extent("dim3 /= SIZE(matrixM(1,1,1,:))", "     dim3 = ", dim3,
+                 " /= SIZE(matrixM(1,1,1,:) = ", matrixm.extent(4));
     write_values(dat_name, binaryl, precisionc, matrixm.flat(), dimvector, 6);
 }
 

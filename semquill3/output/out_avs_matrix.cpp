@@ -108,6 +108,31 @@ void write2dtableavs(int i_min, int i_max, int j_min, int j_max, matrix_view<con
     write2dmatrixavs<T>(x, y, tablem, namec, std::string(ft::trim(namec)) + "_2Dplot", directoryc);
 }
 
+// The file names and storage of a vector field, and its grid extents.
+struct vector_files {
+    filenames names;
+    bool binaryl = false;
+    std::string precisionc;
+    int dim1 = 0, dim2 = 0, dim3 = 0;
+};
+
+// Writes the header and coordinate files of a vector field with dimvector
+// components per grid point; the data file is left to the caller.
+vector_files write_vector_header(int dim, std::span<const double> x_coordv, std::span<const double> y_coordv,
+                                 std::span<const double> z_coordv, int dimvector, std::string_view labelc,
+                                 std::string_view filenamec, std::string_view directoryc) {
+    vector_files vf{get_filenames(filenamec, directoryc),
+                    avs_binary(dim),
+                    avs_binaryprecision(dim),
+                    static_cast<int>(x_coordv.size()),
+                    static_cast<int>(y_coordv.size()),
+                    static_cast<int>(z_coordv.size())};
+    writeavsfile_fld(vf.names.fld, filenamec, labelc, vf.binaryl, vf.precisionc, dim, dimvector, vf.dim1,
+                     vf.dim2, vf.dim3);
+    writeavsfile_coord(vf.names.coord, dim, vf.dim1, vf.dim2, vf.dim3, x_coordv, y_coordv, z_coordv);
+    return vf;
+}
+
 } // namespace
 
 int dim_of_coordinates(std::span<const double> y_coordv, std::span<const double> z_coordv) {
@@ -170,14 +195,9 @@ void writevectorfieldmatrixavs(int dim, std::span<const double> x_coordv, std::s
         out::print({"DimVector = ", dimvector});
         stop();
     }
-    const int dim1 = static_cast<int>(x_coordv.size()), dim2 = static_cast<int>(y_coordv.size()),
-              dim3 = static_cast<int>(z_coordv.size());
-    const filenames names = get_filenames(filenamec, directoryc);
-    const bool binaryl = avs_binary(dim);
-    const std::string precisionc = avs_binaryprecision(dim);
-    writeavsfile_fld(names.fld, filenamec, labelc, binaryl, precisionc, dim, dimvector, dim1, dim2, dim3);
-    writeavsfile_coord(names.coord, dim, dim1, dim2, dim3, x_coordv, y_coordv, z_coordv);
-    writeavsfile_dat_vector_r(names.dat, binaryl, precisionc, dimvector, dim1, dim2, dim3,
+    const vector_files vf =
+        write_vector_header(dim, x_coordv, y_coordv, z_coordv, dimvector, labelc, filenamec, directoryc);
+    writeavsfile_dat_vector_r(vf.names.dat, vf.binaryl, vf.precisionc, dimvector, vf.dim1, vf.dim2, vf.dim3,
                               vectorfieldmatrixm);
 }
 
@@ -190,13 +210,11 @@ void writevectorfieldavs(int dim, std::span<const double> x_coordv, std::span<co
         out::print({"DimVector = ", dimvector});
         stop();
     }
-    const int dim1 = static_cast<int>(x_coordv.size()), dim2 = static_cast<int>(y_coordv.size()),
-              dim3 = static_cast<int>(z_coordv.size());
-    const filenames names = get_filenames(filenamec, directoryc);
-    const bool binaryl = avs_binary(dim);
-    const std::string precisionc = avs_binaryprecision(dim);
-    writeavsfile_fld(names.fld, filenamec, labelc, binaryl, precisionc, dim, dimvector, dim1, dim2, dim3);
-    writeavsfile_coord(names.coord, dim, dim1, dim2, dim3, x_coordv, y_coordv, z_coordv);
+    const vector_files vf =
+        write_vector_header(dim, x_coordv, y_coordv, z_coordv, dimvector, labelc, filenamec, directoryc);
+    const filenames& names = vf.names;
+    const bool binaryl = vf.binaryl;
+    const std::string& precisionc = vf.precisionc;
     std::vector<double> point(static_cast<std::size_t>(dimvector));
     if (binaryl) {
         raw_records::record_writer w(names.dat, "WriteVectorFieldAVS");

@@ -13,6 +13,7 @@
 
 #include "../grid_and_geometry/grid_fixture.hpp"
 #include "../output/field_files_fixture.hpp"
+#include "profile_text.hpp"
 
 #include <sstream>
 
@@ -22,18 +23,10 @@ namespace co = sq3::control_output;
 namespace pd = sq3::physical_data;
 using test_support::contains;
 
+using profile_test::numbers_of;
+using profile_test::q;
+
 namespace {
-
-constexpr double q = 1.602176634e-19;
-
-std::vector<double> numbers_of(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<double> v;
-    double x;
-    while (s >> x)
-        v.push_back(x);
-    return v;
-}
 
 std::vector<std::string> words_of(const std::string& line) {
     std::istringstream s(line);

@@ -19,6 +19,7 @@
 #include "../densities/density_fixture.hpp"
 #include "../grid_and_geometry/grid_fixture.hpp"
 #include "../output/field_files_fixture.hpp"
+#include "profile_text.hpp"
 
 #include <sstream>
 
@@ -27,16 +28,9 @@ namespace gi = sq3::gitter;
 namespace pd = sq3::physical_data;
 using test_support::contains;
 
-namespace {
+using profile_test::numbers_of;
 
-std::vector<double> numbers_of(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<double> v;
-    double x;
-    while (s >> x)
-        v.push_back(x);
-    return v;
-}
+namespace {
 
 // Four 5 nm cells, two region clusters (cells 1-2 and 3-4) of one material,
 // GaAs-like classical bands, Fermi level 0.1 eV below the conduction edge.

@@ -5,22 +5,16 @@
 
 #include "../grid_and_geometry/grid_fixture.hpp"
 #include "../output/field_files_fixture.hpp"
+#include "profile_text.hpp"
 
 #include <sstream>
 
 namespace pr = sq3::profiles;
 namespace gi = sq3::gitter;
 
-namespace {
+using profile_test::numbers_of;
 
-std::vector<double> numbers_of(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<double> v;
-    double x;
-    while (s >> x)
-        v.push_back(x);
-    return v;
-}
+namespace {
 
 // Ten 10 nm cells over 100 nm, material 2 from 50 nm on (one interface
 // node), and the potential x / 100 nm in V at every unknown.

@@ -9,6 +9,7 @@
 
 #include "../grid_and_geometry/grid_fixture.hpp"
 #include "../output/field_files_fixture.hpp"
+#include "profile_text.hpp"
 
 #include <cmath>
 #include <sstream>
@@ -18,18 +19,10 @@ namespace pr = sq3::profiles;
 namespace gi = sq3::gitter;
 using test_support::contains;
 
+using profile_test::numbers_of;
+using profile_test::q;
+
 namespace {
-
-constexpr double q = 1.602176634e-19;
-
-std::vector<double> numbers_of(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<double> v;
-    double x;
-    while (s >> x)
-        v.push_back(x);
-    return v;
-}
 
 class ProfilesTest : public FieldFilesTest {
   protected:
