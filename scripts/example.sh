@@ -7,4 +7,4 @@ bash "$root/scripts/build.sh"
 mkdir -p "$root/build/example-run"
 cd "$root/build/example-run"
 cp "$root"/data/semquill3/*.in . 2>/dev/null || true
-exec "$root/build/semquill3/semquill3" -inputfile "$root/examples/semquill3/${1:-quantum_well_1d.in}"
+exec "$root/build/semquill3/semquill3" -inputfile "$root/examples/semquill3/${1:-pn_junction_gaas_1d.in}"
