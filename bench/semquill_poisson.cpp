@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "driver/output.hpp"
+#include "numerics/blas_threads.hpp"
 #include "numerics/small_helpers.hpp"
 #include "physics/poisson.hpp"
 
@@ -69,6 +70,8 @@ Timing run(int dim, int n, double shift) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does: the library's kernels on the calling thread.
+    semquill::useOneBlasThread();
     const int n2 = argc > 1 ? std::atoi(argv[1]) : 400;
     const int n1 = argc > 2 ? std::atoi(argv[2]) : 10000;
     // Diagonal shift of the incomplete factorization (negative: no row-sum compensation).

@@ -19,6 +19,7 @@
 #include "driver/spawn.hpp"
 #include "driver/timer.hpp"
 #include "input/input.hpp"
+#include "numerics/blas_threads.hpp"
 #include "physics/contacts.hpp"
 #include "physics/global.hpp"
 #include "physics/grid_direction.hpp"
@@ -159,6 +160,7 @@ void runChildProcess(char** argv, int first, const std::string& fileName) {
 
 // Steps of a run after the start; a stop or an exception anywhere in them ends in runGuarded.
 int run(int argc, char** argv) {
+    useOneBlasThread();
     out::stream().precision(14);
     printNotice();
     printVersion();

@@ -273,6 +273,7 @@ void release_run_wide_arrays() {
 }
 
 void run() {
+    mod_parallel::use_one_blas_thread();
     print_start_banner();
 
     std::string inputfilenamec, databasefilenamec, operatingsystem;

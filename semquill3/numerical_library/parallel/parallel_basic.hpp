@@ -7,6 +7,13 @@
 
 namespace sq3::mod_parallel {
 
+// The linear-algebra library runs its kernels on the calling thread: with no
+// parallel loops of the program, its own thread pool would only compete for
+// the cores in the short vector kernels of the iterative solvers.
+void use_one_blas_thread();
+// The number of threads the linear-algebra library uses now.
+int blas_threads();
+
 // Sets the number of threads for the following parallel loops.
 void call_omp_set_num_threads(int numberofthreads, std::optional<bool> setstacksizel = std::nullopt);
 // Thread set-up before the NEGF calculation (threads of the linear-algebra library).

@@ -14,3 +14,10 @@ TEST(ThreadHelpers, OneThreadBuild) {
     EXPECT_EQ(getthreadid(), 0);
     EXPECT_EQ(getnumberthreads(), 1);
 }
+
+// The program runs no parallel loops, so the linear-algebra library is held
+// at one thread whatever its own default is.
+TEST(ThreadHelpers, LinearAlgebraLibraryRunsOnOneThread) {
+    use_one_blas_thread();
+    EXPECT_EQ(blas_threads(), 1);
+}
