@@ -374,12 +374,9 @@ void calc_grad_newt_non_lin_pois(std::span<const double> phiv, std::span<const d
     product("calc_grad_newt_non_lin_pois", 1.0, f, 0.0, g, delta.data());
 }
 
-void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv, std::span<const double> f) {
+void solve_newton_correction(std::string_view routine, std::span<double> dx, std::span<const double> f,
+                             bool incomplete_factor_3d) {
     const int d = dimension();
-    if (d < 1 || d > 3) {
-        out::line("Error newton_corr_non_lin_pois: domain_dimension ill-defined.");
-        stop();
-    }
     namespace cn = control_numeric;
     const std::string solver = trimmed(d == 1   ? cn::nonlinpoissoncglineqsolv1d
                                        : d == 2 ? cn::nonlinpoissoncglineqsolv2d
@@ -391,9 +388,6 @@ void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv
                        : d == 2 ? cn::nonlinpoissoncgresidual2d
                                 : cn::nonlinpoissoncgresidual3d;
     const int n = g::lengvecv;
-    jacv.allocate({n}, 0.0);
-    jacobian_diagonal(phiv, jacv.flat());
-    if (d == 3) vorwaertssub_pois3d();
     std::fill(dx.begin(), dx.end(), 0.0);
     std::vector<double> rhs(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -402,8 +396,8 @@ void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv
     if (solver == "cg") {
         std::vector<double> x(static_cast<std::size_t>(n), 0.0);
         const cg_templates::psolve_procedure pre =
-            d == 3 ? cg_templates::psolve_procedure(psolvemiccg_pois3d)
-                   : cg_templates::psolve_procedure(psolve_jac_non_lin_pois);
+            incomplete_factor_3d && d == 3 ? cg_templates::psolve_procedure(psolvemiccg_pois3d)
+                                           : cg_templates::psolve_procedure(psolve_jac_non_lin_pois);
         cg_templates::cg(n, x, iterations, tolerance, info, rhs, newt_corr_matvec, pre);
         std::copy(x.begin(), x.end(), dx.begin());
     } else if (solver == "PCG_Drem") {
@@ -411,12 +405,13 @@ void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv
     } else if (solver == "lapack" || solver == "lapack-full" || solver == "lapack-tridiagonal") {
         lapack_solver(n, rhs, solver, dx, info);
     } else {
-        out::line("Error newton_corr_non_lin_pois: NonLinPoissonCGLinEqSolvC ill-defined.");
+        jacv.deallocate();
+        out::line("Error " + std::string(routine) + ": NonLinPoissonCGLinEqSolvC ill-defined.");
         out::line("  NonLinPoissonCGLinEqSolvC = " + solver);
         stop();
     }
     if (info != 0) {
-        out::line("Warning newton_corr_non_lin_pois [(preconditioned) conjugate gradient]:");
+        out::line("Warning " + std::string(routine) + " [(preconditioned) conjugate gradient]:");
         out::print({"Info, Residual = ", info, tolerance});
         out::line("You used:");
         out::line("  nonlinear-poisson-cg-lin-eq-solv = " + solver);
@@ -432,6 +427,18 @@ void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv
             psolve_jac_non_lin_pois(dx, rhs);
         }
     }
+}
+
+void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv, std::span<const double> f) {
+    const int d = dimension();
+    if (d < 1 || d > 3) {
+        out::line("Error newton_corr_non_lin_pois: domain_dimension ill-defined.");
+        stop();
+    }
+    jacv.allocate({g::lengvecv}, 0.0);
+    jacobian_diagonal(phiv, jacv.flat());
+    if (d == 3) vorwaertssub_pois3d();
+    solve_newton_correction("newton_corr_non_lin_pois", dx, f, true);
     jacv.deallocate();
     if (d == 3) {
         miccg3ddv::vorsubwerte3d_m.deallocate();

@@ -52,5 +52,12 @@ void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> 
 void calc_grad_newt_non_lin_pois(std::span<const double> phiv, std::span<const double> f,
                                  std::span<double> g);
 void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv, std::span<const double> f);
+// The linear solve of a Newton correction J dx = -f with the solver,
+// iteration limit and tolerance of the dimension, once jacv holds the
+// diagonal the space charge adds to J (and, for the 3D incomplete factor,
+// once it is built). An unconverged correction is reported under the
+// routine's name and used only when finite; otherwise the Jacobi step.
+void solve_newton_correction(std::string_view routine, std::span<double> dx, std::span<const double> f,
+                             bool incomplete_factor_3d);
 
 } // namespace sq3::routines_poisson_class

@@ -116,58 +116,12 @@ void calc_grad_newt_sg_pois(std::span<const double> phiv, std::span<const double
 }
 
 void newton_corr_sg_pois(std::span<double> dx, std::span<const double> phiv, std::span<const double> f) {
-    const int d = checked_dimension("newton_corr_sg_pois");
-    namespace cn = control_numeric;
-    const std::string solver = trimmed(d == 1   ? cn::nonlinpoissoncglineqsolv1d
-                                       : d == 2 ? cn::nonlinpoissoncglineqsolv2d
-                                                : cn::nonlinpoissoncglineqsolv3d);
-    int iterations = d == 1   ? cn::nonlinpoissoncgiterations1d
-                     : d == 2 ? cn::nonlinpoissoncgiterations2d
-                              : cn::nonlinpoissoncgiterations3d;
-    double tolerance = d == 1   ? cn::nonlinpoissoncgresidual1d
-                       : d == 2 ? cn::nonlinpoissoncgresidual2d
-                                : cn::nonlinpoissoncgresidual3d;
-    const int n = g::lengvecv;
-    jacv.allocate({n}, 0.0);
+    checked_dimension("newton_corr_sg_pois");
+    jacv.allocate({g::lengvecv}, 0.0);
     predictor_charge(phiv, 1, jacv.flat());
     for (double& v : jacv)
         v = -v;
-    std::fill(dx.begin(), dx.end(), 0.0);
-    std::vector<double> rhs(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        rhs[i] = -f[i];
-    int info = 0;
-    if (solver == "cg") {
-        std::vector<double> x(static_cast<std::size_t>(n), 0.0);
-        cg_templates::cg(n, x, iterations, tolerance, info, rhs, rpc::newt_corr_matvec,
-                         cg_templates::psolve_procedure(rpc::psolve_jac_non_lin_pois));
-        std::copy(x.begin(), x.end(), dx.begin());
-    } else if (solver == "PCG_Drem") {
-        rpc::pcg_drem(n, dx, rhs, 1, iterations, tolerance, info);
-    } else if (solver == "lapack" || solver == "lapack-full" || solver == "lapack-tridiagonal") {
-        rpc::lapack_solver(n, rhs, solver, dx, info);
-    } else {
-        jacv.deallocate();
-        out::line("Error newton_corr_sg_pois: NonLinPoissonCGLinEqSolvC ill-defined.");
-        out::line("  NonLinPoissonCGLinEqSolvC = " + solver);
-        stop();
-    }
-    if (info != 0) {
-        out::line("Warning newton_corr_sg_pois [(preconditioned) conjugate gradient]:");
-        out::print({"Info, Residual = ", info, tolerance});
-        out::line("You used:");
-        out::line("  nonlinear-poisson-cg-lin-eq-solv = " + solver);
-        out::line("Suggestion: Try other solvers, e.g.");
-        out::line("  nonlinear-poisson-cg-lin-eq-solv = PCG_Drem");
-        out::line("  nonlinear-poisson-cg-lin-eq-solv = cg");
-        out::line("  nonlinear-poisson-cg-lin-eq-solv = lapack");
-        // An unconverged correction is used only when it is finite; else the
-        // Jacobi step -F / diag(J) takes its place.
-        if (!std::all_of(dx.begin(), dx.end(), [](double v) { return std::isfinite(v); })) {
-            out::line(" The correction is not finite; the diagonal (Jacobi) step is used instead.");
-            rpc::psolve_jac_non_lin_pois(dx, rhs);
-        }
-    }
+    rpc::solve_newton_correction("newton_corr_sg_pois", dx, f, false);
     jacv.deallocate();
 }
 
