@@ -7,6 +7,7 @@
 #include "electronic_structure/auxiliaries_to_extract_info/extract_sg_parameters.hpp"
 #include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -397,7 +398,7 @@ void setup_sg(int id, int dim, int num_qc, int num_sg, int num_deg, std::string_
     for (int d = 0; d < dim; ++d)
         if (std::string_view(boundaryCV[static_cast<std::size_t>(d)]).substr(0, 3) == "per")
             a.any_periodic = true;
-    const int N = 1; // one band: the "1x1" model
+    const int N = mod_setup_kp_mat::get_kp_type_info("1x1").N;
     const int n = g::dim_qrv(num_qc);
     a.complexl = quantum_models::psi_complexl();
     a.mass_sgm = write_sg_masses(dim, num_qc, num_sg, num_deg, chargeC);

@@ -14,6 +14,7 @@
 #include "discretization/box_int_routines.hpp"
 #include "electronic_structure/schroedinger_equation/discretize_sg_box.hpp"
 #include "electronic_structure/schroedinger_equation/mod_discretize_sg.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/mod_setup_kp_mat.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -152,7 +153,7 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
         if (printl) out::line("Setup Schroedinger matrix: Writing matrix elements into linked list.");
     }
     if (static_cast<int>(phiV.size()) != g::lengvecv) stop("Error Setup_sg_Matrix: phiV wrong size.");
-    const int N = 1;
+    const int N = mod_setup_kp_mat::get_kp_type_info("1x1").N;
     const int points = g::dim_qrv(num_qc), n = N * points;
     auto& info = ll::linkedlistv(id);
     if (a.form == "laband") {
