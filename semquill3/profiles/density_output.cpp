@@ -1,26 +1,34 @@
-// Density profiles of a 1D device and integrated densities.
+// Density profiles of a 1D device, density fields of 2D and 3D devices, and
+// integrated densities.
 #include "profiles/density_output.hpp"
 
+#include "bio/mod_ion_services.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "densities/densities.hpp"
 #include "densities/dopant_density.hpp"
+#include "densities/poisson_cluster_routines.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "output/control_output.hpp"
+#include "output/get_control_output.hpp"
+#include "output/out_avs.hpp"
 #include "output/write_data1d.hpp"
 #include "poisson_block/poisson_control.hpp"
+#include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
 #include "poisson_block/setup_poisson/mod_define_poisson_clusters.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
 #include "poisson_block/setup_poisson/poisson_functions.hpp"
 #include "profiles/fermi_levels.hpp"
 #include "setup_structure/material_data_block_3.hpp"
 #include "store_data/physical_data.hpp"
+#include "store_data/polarizations.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <algorithm>
@@ -61,7 +69,41 @@ void density_int_out(std::span<const double> v, std::span<double> int_densv) {
         for (double& x : int_densv)
             x *= 0.0001;
     } else if (dim == "2D" || dim == "3D") {
-        not_available("density_int_out");
+        // Each node owns the octant of every adjoining cell that lies on its
+        // side: a quarter cell in 2D, an eighth in 3D, with the value the
+        // node has as seen from that cell.
+        const bool two = dim == "2D";
+        const int n1 = gi::n_1, n2 = gi::n_2, n3 = two ? 1 : gi::n_3;
+        const int no = two ? 4 : 8;
+        const double part = two ? 0.25 : 0.125;
+        std::array<int, 8> addresses{}, cells{};
+        const auto node = [&](int i, int j, int k) {
+            const auto sub = std::span<int>(addresses.data(), static_cast<std::size_t>(no));
+            structure_functions::get_addresses_from_phys(i, j, k, sub);
+            structure_functions::getmaterialgridnumofoctants(
+                i, j, k, std::span<int>(cells.data(), static_cast<std::size_t>(no)));
+            for (int o = 0; o < no; ++o) {
+                const int cx = i - 1 + (o & 1), cy = j - 1 + ((o >> 1) & 1), cz = k - 1 + ((o >> 2) & 1);
+                if (cx < 1 || cx >= n1 || cy < 1 || cy >= n2) continue;
+                if (!two && (cz < 1 || cz >= n3)) continue;
+                double w = gi::h_1v(cx) * gi::h_2v(cy) * part;
+                if (!two) w *= gi::h_3v(cz);
+                const auto o_ = static_cast<std::size_t>(o);
+                add(cells[o_], v[static_cast<std::size_t>(addresses[o_] - 1)] * w);
+            }
+        };
+        if (two) {
+            for (int i = 1; i <= n1; ++i)
+                for (int j = 1; j <= n2; ++j)
+                    node(i, j, 1);
+            for (double& x : int_densv)
+                x *= 0.01;
+        } else {
+            for (int k = 1; k <= n3; ++k)
+                for (int j = 1; j <= n2; ++j)
+                    for (int i = 1; i <= n1; ++i)
+                        node(i, j, k);
+        }
     }
 }
 
@@ -325,6 +367,167 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
     }
 }
 
+namespace {
+
+// The density of a 2D or 3D device at every unknown, integrated per region
+// cluster or written as fields "density" + dimension + kind (+ "_ind" and
+// the step) in units of n3d0.
+void density_fields(std::string_view chargec, std::string_view directory, std::optional<int> step,
+                    std::span<double> integrated, bool integrate) {
+    const std::string code(chargec);
+    const bool el = code == "el", hl = code == "hl", sp = code == "sp", dp = code == "dp";
+    const bool ions = code == "io" || code == "ie" || code == "ih";
+    // The electrolyte ions are counted by the electrolyte model.
+    if (ions) mod_ion_services::number_of_all_ions();
+    const int n = gi::lengvecv;
+    const auto nv = static_cast<std::size_t>(n);
+    const int donors = doping::numberofdonors, acceptors = doping::numberofacceptors;
+    std::vector<double> densv(nv), dopantdensv(nv), work(nv);
+    matrix<double> donorm, acceptorm;
+    const auto& phiv = potentials::phiv;
+    const std::span<const double> phi(phiv.data(), nv);
+    if (sp || dp) mod_dopant_density::dopant_density(phi, dopantdensv);
+    if (dp) {
+        donorm = matrix<double>(donors + 1, n);
+        acceptorm = matrix<double>(acceptors + 1, n);
+        const auto fill_row = [&](matrix<double>& m, int row) {
+            for (int a = 1; a <= n; ++a)
+                m(row, a) = work[static_cast<std::size_t>(a - 1)];
+        };
+        for (int i = 1; i <= donors; ++i) {
+            mod_dopant_density::dopant_density(phi, work, "donor", doping::mapdonortoimpuritynumv(i));
+            fill_row(donorm, i);
+        }
+        mod_dopant_density::dopant_density(phi, work, "donor");
+        fill_row(donorm, donors + 1);
+        for (int i = 1; i <= acceptors; ++i) {
+            mod_dopant_density::dopant_density(phi, work, "acceptor", doping::mapacceptortoimpuritynumv(i));
+            fill_row(acceptorm, i);
+        }
+        mod_dopant_density::dopant_density(phi, work, "acceptor");
+        fill_row(acceptorm, acceptors + 1);
+    }
+    const double s = el ? -1.0 : 1.0;
+    const bool classical = poisson_control::classl;
+    const bool electrolytes = gi::electrolyte_presentm.allocated();
+    for (int a = 1; a <= n; ++a) {
+        const auto u = static_cast<std::size_t>(a - 1);
+        if (el || hl) {
+            const double d = dn::getdensity_for_multiple_grid(a, chargec);
+            densv[u] = classical ? std::abs(d) : s * d;
+            if (electrolytes && gi::electrolyte_presentm(a, 1) == 1) densv[u] = 0.0;
+        } else if (sp) {
+            densv[u] = dn::getdensity_for_multiple_grid(a, "el") + dn::getdensity_for_multiple_grid(a, "hl") +
+                       dopantdensv[u];
+        } else if (dp) {
+            densv[u] = dopantdensv[u];
+        }
+    }
+    const double q = std::abs(mod_physical_constants::electron_charge);
+    if (integrate) {
+        if (el || hl || sp || dp) {
+            poisson_cluster_routines::set_vec_poissonclstr_to_zero(densv);
+            for (double& x : densv)
+                x /= q;
+            density_int_out(densv, integrated);
+        }
+        return;
+    }
+    if (code == "if") not_available("interfacedensity");
+    if (code == "py" || code == "pz") {
+        // The interface charge of each multiple point (C/m^2 per octant face)
+        // spread over its box as a volume charge, plus the background charge.
+        const int dim = grid_sources::dim();
+        const int nface = dim == 2 ? 4 : 12, nextra = dim == 2 ? 3 : 7, no = 1 << dim;
+        const auto& faces = code == "py" ? polarizations::interface_pyrov : polarizations::interface_piezov;
+        std::vector<double> local(nv, 0.0);
+        mod_define_poisson_clusters::define_poisson_clusters(false);
+        mod_deallocate_poisson::poissonmatrix();
+        for (int k = 1; k <= gi::n_3; ++k)
+            for (int j = 1; j <= gi::n_2; ++j)
+                for (int i = 1; i <= gi::n_1; ++i) {
+                    const int mp = gi::pointinfom(i, j, k);
+                    if (mp == 0) continue;
+                    double w = 0, charge = 0;
+                    for (int o = 1; o <= no; ++o)
+                        w += poisson::skarhom(o, mp);
+                    if (w == 0) w = 1;
+                    for (int l = 1; l <= nface; ++l)
+                        charge += poisson::skasigmam(l, mp) * faces(l, mp);
+                    const int adr = gi::addressm(i, j, k);
+                    const int copies = gi::punktartcv(mp) == 'a' ? nextra : 1;
+                    for (int c = 0; c <= copies; ++c)
+                        local[static_cast<std::size_t>(adr - 1 + c)] = charge / w;
+                }
+        mod_deallocate_poisson::deallocate_poisson();
+        const auto& background =
+            code == "py" ? polarizations::background_pyrov : polarizations::background_piezov;
+        for (int a = 1; a <= n; ++a)
+            densv[static_cast<std::size_t>(a - 1)] = local[static_cast<std::size_t>(a - 1)] + background(a);
+    }
+    const double f = q * mod_input_scaling::n3d0;
+    for (double& x : densv)
+        x /= f;
+    if (dp)
+        for (int a = 1; a <= n; ++a) {
+            for (int r = 1; r <= donors + 1; ++r)
+                donorm(r, a) /= f;
+            for (int r = 1; r <= acceptors + 1; ++r)
+                acceptorm(r, a) /= f;
+        }
+    if (el || hl || sp || dp) {
+        poisson_cluster_routines::set_vec_poissonclstr_to_zero(densv);
+        if (dp)
+            for (int a = 1; a <= n; ++a)
+                if (gi::poissonclusterpointsv(a) != 0) {
+                    for (int r = 1; r <= donors + 1; ++r)
+                        donorm(r, a) = 0.0;
+                    for (int r = 1; r <= acceptors + 1; ++r)
+                        acceptorm(r, a) = 0.0;
+                }
+    }
+
+    const std::string dim(grid_sources::dimensionc());
+    int resolution = 0;
+    get_control_output::getresolution(dim, resolution);
+    const std::string suffix = step ? "_ind" + zero_padded_integer::int_to_char999(*step) : "";
+    std::string d(directory);
+    while (!d.empty() && d.back() == ' ')
+        d.pop_back();
+    const auto write = [&](std::span<const double> v, const std::string& kind, const std::string& label) {
+        out_avs::write_vector_avs(v, resolution != 0, label, "density" + dim + kind + suffix, d);
+    };
+    std::string kind = code;
+    if (sp) kind = "space_charge";
+    if (dp) kind = "dopants_ionized";
+    if (code == "pz") kind = "piezo";
+    if (code == "py") kind = "pyro";
+    write(densv, kind, "density[1e18/cm3]");
+    if (!dp) return;
+    const auto row = [&](matrix<double>& m, int r, bool absolute) {
+        for (int a = 1; a <= n; ++a)
+            work[static_cast<std::size_t>(a - 1)] = absolute ? std::abs(m(r, a)) : m(r, a);
+        return std::span<const double>(work);
+    };
+    if (donors > 1)
+        for (int i = 1; i <= donors; ++i) {
+            const std::string number = zero_padded_integer::int_to_char999(doping::mapdonortoimpuritynumv(i));
+            write(row(donorm, i, false), "donor_impurity" + number + "_ionized",
+                  "density_donor_impurity" + number + "[1e18/cm3]");
+        }
+    write(row(donorm, donors + 1, false), "donors_ionized", "density_donors[1e18/cm3]");
+    if (acceptors > 1)
+        for (int i = 1; i <= acceptors; ++i) {
+            const std::string number =
+                zero_padded_integer::int_to_char999(doping::mapacceptortoimpuritynumv(i));
+            write(row(acceptorm, i, true), "acceptor_impurity" + number + "_ionized",
+                  "density_acceptor_impurity" + number + "[1e18/cm3]");
+        }
+    write(row(acceptorm, acceptors + 1, true), "acceptors_ionized", "density_acceptors[1e18/cm3]");
+}
+
+} // namespace
+
 void density_output(std::string_view chargec, std::string_view directory, std::optional<int> step,
                     std::span<double> integrated, bool integrate) {
     static const std::array<std::string_view, 11> codes = {"el", "hl", "sp", "dp", "fb", "io",
@@ -337,8 +540,7 @@ void density_output(std::string_view chargec, std::string_view directory, std::o
         else
             density_output1d(chargec, directory, step, integrated, integrate);
     } else {
-        // The fields of two- and three-dimensional devices are not written yet.
-        not_available("density_output");
+        density_fields(chargec, directory, step, integrated, integrate);
     }
     if (control_output::subbanddensity_outl && !integrate && (chargec == "el" || chargec == "hl"))
         not_available("subbanddensity");

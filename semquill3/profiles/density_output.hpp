@@ -19,7 +19,9 @@ void density_int_out(std::span<const double> v, std::span<double> int_densv);
 void density_output1d(std::string_view chargec, std::string_view directory, std::optional<int> step = {},
                       std::span<double> integrated = {}, bool integrate = false);
 
-// The entry for every density result; 1D goes to density_output1d.
+// The entry for every density result; 1D goes to density_output1d, 2D and
+// 3D devices get fields "density" + dimension + kind ("el", "space_charge",
+// "dopants_ionized", ...) in units of n3d0, or the integrals.
 void density_output(std::string_view chargec, std::string_view directory, std::optional<int> step = {},
                     std::span<double> integrated = {}, bool integrate = false);
 

@@ -191,3 +191,112 @@ TEST_F(DensityOutputTest, ClassicalStepWritesWhatIsSwitchedOn) {
     EXPECT_TRUE(w.stopped());
     EXPECT_TRUE(contains(w.message + w.out, "Error ev_and_ef_out_sg: not available in this build")) << w.out;
 }
+
+namespace {
+
+// A 2D device of 3 x 2 cells of 5 nm, two region clusters (the left column
+// of cells and the rest), the classical bands of the 1D row on all 12 unknowns.
+class DensityFieldsTest : public DensityOutputTest {
+  protected:
+    void SetUp() override {
+        DensityOutputTest::SetUp();
+        const int n = 12;
+        row.install(n, 1.4225, 0.0, 1.3225);
+        grid_test::mesh({{grid_test::even_planes(3, 5.0), grid_test::even_planes(2, 5.0)}});
+        ASSERT_EQ(gi::lengvecv, n);
+        sq3::mod_input_scaling::n3d0 = 1e24;
+        sq3::mod_belongs_to_cluster::belongs_to_cluster = {1, 2, 2, 1, 2, 2};
+        sq3::poisson_control::classl = true;
+        sq3::potentials::phiv = sq3::array1<double>({n}, 0.0);
+        gi::poissonclusterpointsv = sq3::array1<int>({n}, 0);
+        sq3::doping::dopingv.allocate({n});
+        sq3::control_output::resolution2d = "all";
+    }
+    static std::vector<double> values(const std::string& file) {
+        std::vector<double> v;
+        for (const std::string& l : lines(file))
+            v.push_back(std::stod(l));
+        return v;
+    }
+};
+
+} // namespace
+
+TEST_F(DensityFieldsTest, FieldsOfTheCodesWithContactsBlank) {
+    const double n_el = std::abs(sq3::densities::getdensity_for_multiple_grid(1, "el")) / density_test::q;
+    const double n_hl = std::abs(sq3::densities::getdensity_for_multiple_grid(1, "hl")) / density_test::q;
+    gi::poissonclusterpointsv(5) = 1; // one contact unknown
+    const auto r = run([] {
+        for (const char* code : {"el", "hl", "sp", "dp", "fb"})
+            ro::density_output(code, "", 7);
+    });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    const struct {
+        const char* file;
+        double value;   // at every unknown but the contact
+        double contact; // at the contact
+    } cases[] = {
+        {"density2Del_ind007", n_el / 1e24, 0},
+        {"density2Dhl_ind007", n_hl / 1e24, 0},
+        {"density2Dspace_charge_ind007", (n_hl - n_el) / 1e24, 0},
+        {"density2Ddopants_ionized_ind007", 0, 0},
+        {"density2Ddonors_ionized_ind007", 0, 0},
+        {"density2Dacceptors_ionized_ind007", 0, 0},
+        // No full-band density in 2D: a zero field, contacts not blanked.
+        {"density2Dfb_ind007", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto v = values(std::string(c.file) + ".dat");
+        ASSERT_EQ(v.size(), 12u) << c.file;
+        for (std::size_t a = 0; a < v.size(); ++a)
+            EXPECT_NEAR(v[a], a == 4 ? c.contact : c.value, 1e-5 * n_el / 1e24) << c.file << " " << a + 1;
+    }
+    EXPECT_TRUE(contains(bytes("density2Del_ind007.fld"), "label  = density[1e18/cm3]\n"));
+    // A single donor and a single acceptor kind write no per-impurity fields.
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_FALSE(contains(e.path().string(), "impurity")) << e.path();
+}
+
+TEST_F(DensityFieldsTest, IntegrationOverRegionClusters) {
+    // A uniform density: each cluster gets its cell area times the density, in cm^-1.
+    std::vector<double> v(12, 2e24), sums(2);
+    ro::density_int_out(v, sums);
+    const double cell = 5e-9 * 5e-9;
+    EXPECT_NEAR(sums[0], 2e24 * 2 * cell * 0.01, 1e-9 * sums[0]);
+    EXPECT_NEAR(sums[1], 2e24 * 4 * cell * 0.01, 1e-9 * sums[1]);
+    // A value at one corner node counts for a quarter of its one cell; an
+    // edge node between clusters splits its half cells between them.
+    std::fill(v.begin(), v.end(), 0.0);
+    v[0] = 4e24; // node (1, 1)
+    v[1] = 4e24; // node (2, 1): cells 1 (cluster 1) and 2 (cluster 2)
+    ro::density_int_out(v, sums);
+    EXPECT_NEAR(sums[0], 4e24 * 2 * 0.25 * cell * 0.01, 1e-9 * sums[0]);
+    EXPECT_NEAR(sums[1], 4e24 * 0.25 * cell * 0.01, 1e-9 * sums[1]);
+
+    // Through the dispatcher: electrons, per cluster; no field written.
+    const double n_el = std::abs(sq3::densities::getdensity_for_multiple_grid(1, "el")) / density_test::q;
+    ro::density_output("el", "", {}, sums, true);
+    EXPECT_NEAR(sums[0], n_el * 2 * cell * 0.01, 1e-9 * sums[0]);
+    EXPECT_NEAR(sums[1], 2 * sums[0], 1e-9 * sums[1]);
+    EXPECT_FALSE(exists("density2Del.dat"));
+    // Codes without an integral leave the array as it is.
+    const auto before = sums;
+    ro::density_output("fb", "", {}, sums, true);
+    EXPECT_EQ(sums, before);
+    EXPECT_TRUE(std::filesystem::is_empty("."));
+}
+
+TEST_F(DensityFieldsTest, PolarizationChargeWithoutInterfaces) {
+    // One material: no multiple point, so only the background charge shows.
+    namespace pol = sq3::polarizations;
+    pol::background_pyrov = sq3::array1<double>({12}, 0.0);
+    pol::background_pyrov(6) = 3.0 * density_test::q * 1e24;
+    pol::interface_pyrov = sq3::array2<double>({4, 1}, 0.0);
+    pd::epsilonv = sq3::array1<double>({12}, 12.9);
+    const auto r = run([] { ro::density_output("py", ""); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    const auto v = values("density2Dpyro.dat");
+    ASSERT_EQ(v.size(), 12u);
+    for (std::size_t a = 0; a < v.size(); ++a)
+        EXPECT_NEAR(v[a], a == 5 ? 3.0 : 0.0, 1e-12) << a + 1;
+}
