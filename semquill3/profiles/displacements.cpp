@@ -4,13 +4,21 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
+#include "grid_and_geometry/rotations.hpp"
+#include "input_parser/band_parameters/lattice_constant.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "interface_to_input_parser/material_point.hpp"
 #include "output/field_text.hpp"
 #include "output/out_avs.hpp"
 #include "profiles/fermi_levels.hpp"
 #include "store_data/strain/strain_data.hpp"
+#include "strain/strain_tensor_access.hpp"
 
 #include <string>
 
@@ -53,20 +61,62 @@ void displ_strain_out(std::string_view directory, std::optional<int> sweep_index
         }
         return;
     }
-    // Integrating the strain along the first row of cells needs the strain
-    // tensors of the material grid points, which this build does not have.
-    if (!control_numeric::newstrainroutinel) not_available("getstraintensor_xyz");
     std::string dir(directory);
     while (!dir.empty() && dir.back() == ' ')
         dir.pop_back();
     field_text::text_file f(dir + "displacements" + dimc + suffix + ".dat", "displ_strain_out");
-    for (int i = 1; i <= gi::n_1; ++i) {
-        for (const double v : {gi::xgridv_nm(i), um(1, i, 1, 1), um(2, i, 1, 1), um(3, i, 1, 1)}) {
+    const auto line = [&f](double x, double u1, double u2, double u3) {
+        for (const double v : {x, u1, u2, u3}) {
             f.put(' ');
             f.put(field_text::number(v));
         }
         f.end_line();
+    };
+    if (control_numeric::newstrainroutinel) {
+        // Without a computed field (homogeneous strain) the nodes do not move.
+        const auto at = [&um](int c, int i) { return um.allocated() ? um(c, i, 1, 1) : 0.0; };
+        for (int i = 1; i <= gi::n_1; ++i)
+            line(gi::xgridv_nm(i), at(1, i), at(2, i), at(3, i));
+    } else {
+        // Integrate the strain of the first row of cells along x, relative
+        // to a lattice that fits the substrate; entry b is node b + 1.
+        auto& u = strain_data::um;
+        u = array4<double>({3, gi::n_1, gi::n_2, gi::n_3}, 0.0);
+        for (int b = 1; b <= gi::n_1 - 1; ++b) {
+            auto T = strain_access::getstraintensor_xyz(b);
+            if (!flow_control::no_strain_l) {
+                const auto m = material_point::locate("displ_strain_out", b);
+                const auto& record =
+                    module_type_material_info::material_info.at(static_cast<std::size_t>(m.material - 1));
+                const double l0 = mod_input_scaling::l0;
+                const auto y = lattice_co(record.material_number, {m.x.empty() ? 0.0 : m.x[0]});
+                const auto& sub = record.substrate_lattice;
+                std::array<double, 3> e{};
+                if (m.kind == 1 || m.kind == 2) {
+                    e.fill((sub[0] * l0 - y.at(0) * l0) / (y.at(0) * l0));
+                } else {
+                    out::line(" Warning displ_strain_out:  Displacement output only works for wurtzite grown "
+                              "along the [0001] direction.");
+                    const double ea = (sub[0] * l0 - y.at(0) * l0) / (y.at(0) * l0);
+                    const double ec = (sub[2] * l0 - y.at(2) * l0) / (y.at(2) * l0);
+                    const auto R = rotations::rotate_crystal2calculation(
+                        define_geometry::material_gridv.at(static_cast<std::size_t>(b - 1)));
+                    const std::array<double, 3> d{ea, ea, ec};
+                    for (std::size_t a = 0; a < 3; ++a)
+                        for (std::size_t k = 0; k < 3; ++k)
+                            e[a] += R[a][k] * d[k] * R[a][k];
+                }
+                for (std::size_t a = 0; a < 3; ++a)
+                    T[a][a] -= e[a];
+            }
+            const double h = gi::h_1v(b);
+            const std::array<double, 3> d{2 * T[0][2] * h, 2 * T[1][2] * h, T[2][2] * h};
+            for (int c = 1; c <= 3; ++c)
+                u(c, b, 1, 1) = d[static_cast<std::size_t>(c - 1)] + (b > 1 ? u(c, b - 1, 1, 1) : 0.0);
+            line(gi::xgridv_nm(b + 1), u(1, b, 1, 1), u(2, b, 1, 1), u(3, b, 1, 1));
+        }
     }
+    f.close();
     if (dim != 1) out::line("WARNING: Displacement output for 'homogeneous-strain' in 2D/3D not tested yet.");
 }
 

@@ -11,6 +11,8 @@
 #include "optics/voigt.hpp"
 #include "output/control_output.hpp"
 #include "output/read_import_data.hpp"
+#include "profiles/displacements.hpp"
+#include "profiles/strain_output.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/strain_services.hpp"
 
@@ -75,10 +77,10 @@ void set_strain(std::optional<int> step) {
 
     strain_services::calculateelasticenergy();
     if (co::strain_out) {
-        strain_services::output_strain(co::strain_directory_out, step);
+        profiles::output_strain(co::strain_directory_out, step);
         out::line("  Output of strain finished.");
     }
-    if (co::displacements_out) strain_services::displ_strain_out(co::strain_directory_out, step);
+    if (co::displacements_out) profiles::displ_strain_out(co::strain_directory_out, step);
     if (co::raw_strain_out && !fc::raw_strain_inl) {
         save_data_unformatted::save_strain(co::raw_directory_out, step);
         out::line("  Output of raw-strain finished.");

@@ -14,12 +14,4 @@ void calculateelasticenergy() {
     not_available("calculateelasticenergy");
 }
 
-void output_strain(std::string_view /*directory*/, std::optional<int> /*step*/) {
-    not_available("output_strain");
-}
-
-void displ_strain_out(std::string_view /*directory*/, std::optional<int> /*step*/) {
-    not_available("displ_strain_out");
-}
-
 } // namespace sq3::strain_services

@@ -1,7 +1,7 @@
 // The strain services the device set-up calls that are not part of this
-// build: the continuum solver, the elastic energy and the strain writers.
-// Calling them stops the run. The binary strain files are read and written
-// by in_out_unformatted (save_data.hpp).
+// build: the continuum solver and the elastic energy. Calling them stops the
+// run. The strain writers are in profiles (strain_output, displacements). The binary strain files are read
+// and written by in_out_unformatted (save_data.hpp).
 #pragma once
 
 #include <optional>
@@ -14,8 +14,5 @@ void calculate_strain();
 // Elastic energy of the structure; without "elastic energy density" output
 // requested nothing is computed.
 void calculateelasticenergy();
-// Strain output; a present step numbers the files.
-void output_strain(std::string_view directory, std::optional<int> step);
-void displ_strain_out(std::string_view directory, std::optional<int> step);
 
 } // namespace sq3::strain_services

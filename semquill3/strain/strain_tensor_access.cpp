@@ -2,14 +2,19 @@
 
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/rotations.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+
+#include <cmath>
 
 namespace sq3::strain_access {
 
 namespace {
 
-std::function<tensor(int)> point_source;
+std::function<tensor(int)> point_source, distortion_source;
 
 bool strain_off() {
     namespace fc = flow_control;
@@ -17,16 +22,60 @@ bool strain_off() {
              fc::hydrostatic_strain);
 }
 
+// The homogeneous strain evaluated in simulation axes: its own closed form.
+bool homogeneous_in_simulation_axes() {
+    return control_numeric::homogeneousstrainsimsysteml && flow_control::homogeneous_strain;
+}
+
+// R t R^T.
+tensor rotated(const matrix3& R, const tensor& t) {
+    tensor a{}, r{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t k = 0; k < 3; ++k)
+                a[i][j] += t[i][k] * R[j][k];
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t k = 0; k < 3; ++k)
+                r[i][j] += R[i][k] * a[k][j];
+    return r;
+}
+
+void setsmallvaluestozero(tensor& t) {
+    for (auto& row : t)
+        for (double& v : row)
+            if (std::abs(v) < 1e-15) v = 0.0;
+}
+
+int material_of(int i) {
+    const auto& m = define_geometry::material_gridv;
+    if (i < 1 || static_cast<std::size_t>(i) > m.size())
+        stop("Error get_strain_tensor_xyz: material grid point out of range.");
+    return m[static_cast<std::size_t>(i - 1)];
+}
+
+// The distortion tensor of the strain model in crystal axes.
+tensor distortion_cxyz(int i) {
+    if (distortion_source) return distortion_source(i);
+    if (strain_off()) return tensor{};
+    not_available("get_displacement_tensor_cxyz");
+}
+
 } // namespace
 
 void reset() {
     point_source = nullptr;
+    distortion_source = nullptr;
 }
 
 const run_state::registrar registered{reset};
 
 void set_material_point_source(std::function<tensor(int)> source) {
     point_source = std::move(source);
+}
+
+void set_material_point_distortion_source(std::function<tensor(int)> source) {
+    distortion_source = std::move(source);
 }
 
 tensor getstraintensor_cxyz(int i) {
@@ -40,6 +89,32 @@ tensor getstrain_on_phys_grid_cxyz(int i, int j, int k) {
         stop("Error GetStrain_on_phys_grid_cxyz: i_phys, jphys o k_phys out of range.");
     if (strain_off()) return tensor{};
     not_available("getstrain_on_phys_grid_cxyz");
+}
+
+tensor getstraintensor_xyz(int i) {
+    if (flow_control::no_strain_l) return tensor{};
+    if (homogeneous_in_simulation_axes()) not_available("getdisplacementtensor_xyz");
+    tensor t = rotated(rotations::rotate_crystal2sim(material_of(i)), getstraintensor_cxyz(i));
+    setsmallvaluestozero(t);
+    return t;
+}
+
+tensor getdisplacementtensor_cxyz(int i) {
+    if (flow_control::no_strain_l) return tensor{};
+    if (homogeneous_in_simulation_axes()) not_available("getdisplacementtensor_xyz");
+    return distortion_cxyz(i);
+}
+
+tensor getdisplacementtensor_xyz(int i) {
+    if (flow_control::no_strain_l) return tensor{};
+    if (homogeneous_in_simulation_axes()) not_available("getdisplacementtensor_xyz");
+    tensor t = rotated(rotations::rotate_crystal2sim(material_of(i)), distortion_cxyz(i));
+    setsmallvaluestozero(t);
+    return t;
+}
+
+double biaxialpoissonratio(double a, double b) {
+    return a == 0 ? 0.0 : -b / a;
 }
 
 } // namespace sq3::strain_access

@@ -119,8 +119,8 @@ TEST_F(StrainStepTest, ModelsPrintTheirLinesInPrecedence) {
         {"requested strain output is handed on",
          1,
          [] { sq3::control_output::strain_out = true; },
-         {" Error output_strain: not available in this build."},
-         true},
+         {"Done strain output.", "  Output of strain finished."},
+         false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
