@@ -8,7 +8,7 @@
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
-#include "current_block/current.hpp"
+#include "current_block/get_mobility_tensor.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
@@ -24,10 +24,12 @@
 #include "profiles/density_output.hpp"
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
+#include "profiles/mobility_output.hpp"
 #include "profiles/prepare_for_output.hpp"
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -162,7 +164,13 @@ void output(std::optional<int> sweep_index) {
                                         step_base_name("electric_field", sweep_index));
     if (co::current_out) not_available("current_output");
     if (co::recombination_out) not_available("recombination_output");
-    if (co::mobility_output && current::num_current_clusters > 0) not_available("mobility_out");
+    {
+        namespace cg = mod_current_cluster_grid_points;
+        const bool active =
+            std::find(cg::cluster_active.begin(), cg::cluster_active.end(), true) != cg::cluster_active.end();
+        if (co::mobility_output && cg::n_current_clusters_defined > 0 && active)
+            outputroutines::mobility_out(co::current_directory_out, sweep_index);
+    }
 
     out::line(" Writing out densities...");
     const std::string& ddir = co::density_directory_out;
