@@ -87,7 +87,8 @@ bool active_current_test() {
     return false;
 }
 
-mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps) {
+mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps,
+                             std::span<double> dens_outv) {
     const int scheme = fc::control_scheme;
     switch (scheme) {
     case 0:
@@ -196,7 +197,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
     case 30:
     case 32:
     case 33:
-        electrolyte_mode(scheme, sweep_step);
+        electrolyte_mode(scheme, sweep_step, dens_outv);
         break;
     case 40:
     case 41:
