@@ -225,9 +225,9 @@ void ph_sweep(int sweep_step, std::span<double> dens_outv) {
     if (module_common_masks::domain_dimension == 1 && potential_per_ph.extent(1) > 0)
         write_data1d::write_vectors(
             std::string(fortran_text::trim(control_output::band_struc_directory_out)) +
-                "potential_for_all_pH",
+                "potential_for_all_pH" + std::string(fortran_text::trim(dimension::dimensionc)) + ".dat",
             matrix_view<const double>(potential_per_ph.flat().data(), potential_per_ph.extent(1),
-                                      potential_per_ph.extent(2), potential_per_ph.extent(2), 1));
+                                      potential_per_ph.extent(2)));
     say("main: Electrolyte done");
 }
 
