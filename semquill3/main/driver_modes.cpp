@@ -27,9 +27,7 @@
 #include "main/driver_calls.hpp"
 #include "main/outer_sweep.hpp"
 #include "output/out_in.hpp"
-#include "poisson_block/mod_poisson_block.hpp"
 #include "poisson_block/poisson_control.hpp"
-#include "profiles/mod_output.hpp"
 #include "setup_structure/material_data_block_2.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
@@ -102,7 +100,7 @@ void temperature_table_step(int scheme, int& /*sweep_step*/, int outer_step) {
     temperature_head(outer_step);
     const bool classical = scheme == 13 || scheme == 14;
     poisson_control::classl = classical;
-    mod_poisson_block::poisson_block();
+    driver_calls::poisson_block();
     if (classical) {
         poisson_control::classl = false;
         out::print({"main: Calculate eigenstates as specified in input."});
@@ -110,7 +108,7 @@ void temperature_table_step(int scheme, int& /*sweep_step*/, int outer_step) {
     }
     // An interval below 1 writes no output.
     if (gp::temperaturesweepdataout >= 1 && outer_step % gp::temperaturesweepdataout == 0)
-        mod_output::output(outer_step);
+        driver_calls::output(outer_step);
     out::print({"main: grid_point = ", p});
     const bool inverse = scheme == 14 || scheme == 140;
     if (outer_step == 0) {

@@ -7,9 +7,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
-#include "densities/mod_get_intrinsic_dens.hpp"
 #include "grid_and_geometry/gitter.hpp"
-#include "input_parser/doping/doping_data.hpp"
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 #include "main/driver_calls.hpp"
 #include "main/flow_schemes.hpp"
@@ -37,13 +35,6 @@ namespace pc = poisson_control;
 
 void say(const char* text) {
     out::print({text});
-}
-
-void refresh_built_in(int sweep_step) {
-    if (sweep_step == 0 || mod_para_doping_func::dopingsweepl) {
-        std::copy(potentials::phiv.begin(), potentials::phiv.end(), potentials::builtinpotentialv.begin());
-        mod_get_intrinsic_dens::get_dens_intrinsicv(potentials::builtinpotentialv.flat());
-    }
 }
 
 void current_as_specified(int /*sweep_step*/) {

@@ -18,6 +18,11 @@ enum class mode_outcome {
 mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps,
                              std::span<double> dens_outv = {});
 
+// At the first step of the run and at every step of a doping sweep the
+// built-in potential becomes the present potential, and the intrinsic
+// density follows it.
+void refresh_built_in(int sweep_step);
+
 // True when a current cluster is defined and at least one is active.
 bool active_current_test();
 
