@@ -17,17 +17,17 @@
 #include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/elastic_constants/elastic_constants.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/piezo_pyro_electricity/piezo_constants.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "main/driver_calls.hpp"
 #include "main/outer_sweep.hpp"
 #include "output/out_in.hpp"
-#include "poisson_block/mod_poisson_block.hpp"
 #include "poisson_block/poisson_control.hpp"
-#include "profiles/mod_output.hpp"
 #include "setup_structure/material_data_block_2.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
@@ -71,8 +71,8 @@ void temperature_series(int& /*sweep_step*/) {
     for (int step = 1; step <= 16; ++step) {
         temperature_head(step);
         material_data_block_two::setup_temperature();
-        mod_poisson_block::poisson_block();
-        mod_output::output(step);
+        driver_calls::poisson_block();
+        driver_calls::output(step);
         gp::lattice_temp /= 1.4;
     }
     stop_normal();
@@ -100,7 +100,7 @@ void temperature_table_step(int scheme, int& /*sweep_step*/, int outer_step) {
     temperature_head(outer_step);
     const bool classical = scheme == 13 || scheme == 14;
     poisson_control::classl = classical;
-    mod_poisson_block::poisson_block();
+    driver_calls::poisson_block();
     if (classical) {
         poisson_control::classl = false;
         out::print({"main: Calculate eigenstates as specified in input."});
@@ -108,7 +108,7 @@ void temperature_table_step(int scheme, int& /*sweep_step*/, int outer_step) {
     }
     // An interval below 1 writes no output.
     if (gp::temperaturesweepdataout >= 1 && outer_step % gp::temperaturesweepdataout == 0)
-        mod_output::output(outer_step);
+        driver_calls::output(outer_step);
     out::print({"main: grid_point = ", p});
     const bool inverse = scheme == 14 || scheme == 140;
     if (outer_step == 0) {
@@ -161,18 +161,18 @@ void temperature_table_step(int scheme, int& /*sweep_step*/, int outer_step) {
     write_line(*dos, n);
     out::print({"main: Finished."});
 }
-void potential_with_field(int /*scheme*/, int& /*sweep_step*/) {
-    not_available("potential_with_field");
+double first_swept_voltage(int scheme) {
+    const auto& v = voltage_sweep::voltagesweepv;
+    if (v.empty() || v.front().actualvoltagev.empty()) {
+        out::write("(A,I0,A)", {" Error main: flow-scheme = ", scheme,
+                                " takes the voltage of the first contact of voltage sweep 1,"});
+        out::print(
+            {"            but no voltage sweep is defined (keyword $voltage-sweep, sweep-number = 1)."});
+        stop();
+    }
+    return voltage_sweep::getactualvoltage(1, 1);
 }
-void electrolyte_mode(int /*scheme*/, int& /*sweep_step*/) {
-    not_available("electrolyte_mode");
-}
-void fermi_level_mode(int /*scheme*/, int& /*sweep_step*/) {
-    not_available("fermi_level_mode");
-}
-void external_sweep_cbr(int& /*sweep_step*/) {
-    not_available("external_sweep_cbr");
-}
+
 void outputmaterialparameters() {
     if (module_common_masks::domain_dimension != 1) {
         out::print({"Error OutputMaterialParameters: This subroutine is only for 1D."});

@@ -50,13 +50,6 @@ void eigenstate_step(const char* message) {
     if (!fc::raw_kp_eigenstates_inl) not_available("calculate_eigenstates");
 }
 
-void refresh_built_in(int sweep_step) {
-    if (sweep_step == 0 || mod_para_doping_func::dopingsweepl) {
-        std::copy(potentials::phiv.begin(), potentials::phiv.end(), potentials::builtinpotentialv.begin());
-        mod_get_intrinsic_dens::get_dens_intrinsicv(potentials::builtinpotentialv.flat());
-    }
-}
-
 void classical_current(int sweep_step) {
     say("main: Calculate current classically.");
     say("main: Solve Poisson and current equations self-consistently.");
@@ -82,12 +75,20 @@ void read_back_potentials(int sweep_step) {
 
 } // namespace
 
+void refresh_built_in(int sweep_step) {
+    if (sweep_step == 0 || mod_para_doping_func::dopingsweepl) {
+        std::copy(potentials::phiv.begin(), potentials::phiv.end(), potentials::builtinpotentialv.begin());
+        mod_get_intrinsic_dens::get_dens_intrinsicv(potentials::builtinpotentialv.flat());
+    }
+}
+
 bool active_current_test() {
     // The current clusters have no reader in this build: none is defined.
     return false;
 }
 
-mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps) {
+mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps,
+                             std::span<double> dens_outv) {
     const int scheme = fc::control_scheme;
     switch (scheme) {
     case 0:
@@ -196,7 +197,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
     case 30:
     case 32:
     case 33:
-        electrolyte_mode(scheme, sweep_step);
+        electrolyte_mode(scheme, sweep_step, dens_outv);
         break;
     case 40:
     case 41:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 namespace sq3::main_program {
 
@@ -12,8 +13,15 @@ enum class mode_outcome {
 };
 
 // Runs the mode of flow_control::control_scheme. Modes that end the run
-// stop it here; `first_loop_steps` is the last index of the outermost loop.
-mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps);
+// stop it here; `first_loop_steps` is the last index of the outermost loop;
+// `dens_outv` is the integrated-density store of the outer step.
+mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps,
+                             std::span<double> dens_outv = {});
+
+// At the first step of the run and at every step of a doping sweep the
+// built-in potential becomes the present potential, and the intrinsic
+// density follows it.
+void refresh_built_in(int sweep_step);
 
 // True when a current cluster is defined and at least one is active.
 bool active_current_test();

@@ -21,6 +21,7 @@
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "main/driver_modes.hpp"
 #include "main/setup_services.hpp"
 #include "main/sweep_loops.hpp"
 #include "model_solid_theory/mod_new_band_struc.hpp"
@@ -230,6 +231,7 @@ void end_outer_step(outer_sweep_state& s) {
         s.dens_out_created = false;
     }
     gitter::electrolyte_presentm = {};
+    release_field_free_copies();
     material_data_block_two::deallocatebandedgesetup();
     mod_calc_special_dens1d::deallocatedotlayer();
 }

@@ -103,4 +103,25 @@ void calculateexciton(const std::string& /*directory*/) {
 void deallocate_cbr() {
     not_available("deallocate_cbr");
 }
+void allocate_cbr() {
+    not_available("allocate_cbr");
+}
+void calc_cbr_states(std::span<const double>, int) {
+    not_available("calc_cbr_states");
+}
+void cbr_routine(int) {
+    not_available("cbr_routine");
+}
+void cbr_routine_qv(int) {
+    not_available("cbr_routine_qv");
+}
+void calc_cbr_phi_bias(std::span<double>, double, double, double, double, double) {
+    not_available("calc_cbr_phi_bias");
+}
 } // namespace sq3::main_program
+
+namespace sq3::mod_dft_linear_poisson {
+void dft_linear_poisson3d(std::span<double>, std::string_view) {
+    not_available("dft_linear_poisson3d");
+}
+} // namespace sq3::mod_dft_linear_poisson

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,4 +60,20 @@ void output_iv_characteristics(const std::string& filename, bool first_call);
 void calculateexciton(const std::string& directory);
 // Releases the arrays of the contact-block-reduction step.
 void deallocate_cbr();
+// The contact-block reduction of one step: its arrays, the states at a
+// potential, the transport (the _qv variant for an external voltage list)
+// and the bias potential of a linear drop of `voltage` between x1 and x2
+// along the direction at `angle`.
+[[noreturn]] void allocate_cbr();
+[[noreturn]] void calc_cbr_states(std::span<const double> potential, int step);
+[[noreturn]] void cbr_routine(int step);
+[[noreturn]] void cbr_routine_qv(int step);
+[[noreturn]] void calc_cbr_phi_bias(std::span<double> potential, double x1, double x2, double position,
+                                    double voltage, double angle);
 } // namespace sq3::main_program
+
+// The linear Poisson solution for one kind of charge ("bg": the piezo- and
+// pyroelectric background charge), of the density-functional subsystem.
+namespace sq3::mod_dft_linear_poisson {
+[[noreturn]] void dft_linear_poisson3d(std::span<double> potential, std::string_view charge);
+}

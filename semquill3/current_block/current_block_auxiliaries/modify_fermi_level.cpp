@@ -12,4 +12,8 @@ void applyfermitoregionclusterlinear(int, double, double, int) {
     not_available("applyfermitoregionclusterlinear");
 }
 
+void applyfermitoquantumcluster(int, std::string_view, double, std::string_view) {
+    not_available("applyfermitoquantumcluster");
+}
+
 } // namespace sq3::modify_fermi_level

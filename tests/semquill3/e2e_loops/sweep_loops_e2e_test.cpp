@@ -110,6 +110,17 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
              {"13", 1, " Error main: flow-scheme = 13 writes one line per step of a temperature sweep,",
               "            but no temperature sweep is active: set 'temperature-sweep-active = yes' in "
               "$global-parameters."},
+             {"20", 1, " main: The electrostatic potential is calculated as specified in input file.",
+              " Error calculate_eigenstates: not available in this build."},
+             {"30", 1, " main: Electrolyte", " Error electrolytedirectoryc: not available in this build."},
+             {"33", 1, " main: Buffer", " Error electrolytedirectoryc: not available in this build."},
+             {"702", 1, " main: ",
+              "             but no voltage sweep is defined (keyword $voltage-sweep, sweep-number = 1)."},
+             {"703", 1, " main: Cheat Fermi (QV)",
+              " Error applyfermitoquantumcluster: not available in this build."},
+             {"704", 1, " main: ", " Error applyfermitoregioncluster: not available in this build."},
+             {"710", 1, " main: CBR (ext. voltage sweep) (QV)",
+              " Error dft_linear_poisson3d: not available in this build."},
              {"9999", 1, " Error main: This flow-scheme number is not implemented yet:         9999",
               " Error main: This flow-scheme number is not implemented yet:         9999"},
          }) {

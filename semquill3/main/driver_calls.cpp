@@ -1,0 +1,77 @@
+#include "main/driver_calls.hpp"
+
+#include "bio/electrolyte_services.hpp"
+#include "bio/mod_ion_services.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
+#include "main/setup_services.hpp"
+#include "poisson_block/mod_poisson_block.hpp"
+#include "profiles/mod_output.hpp"
+
+namespace sq3::main_program::driver_calls {
+
+std::function<void()> poisson_block;
+std::function<void(std::optional<int>)> output;
+std::function<void(std::span<double>)> calculate_eigenstates;
+std::function<void(int, double)> applyfermitoregioncluster;
+std::function<void(int, std::string_view, double, std::string_view)> applyfermitoquantumcluster;
+std::function<void(std::span<double>, std::string_view)> dft_linear_poisson3d;
+std::function<void(std::span<double>, double, double, double, double, double)> calc_cbr_phi_bias;
+std::function<void()> allocate_cbr;
+std::function<void(std::span<const double>, int)> calc_cbr_states;
+std::function<void(int)> cbr_routine;
+std::function<void(int)> cbr_routine_qv;
+std::function<void()> deallocate_cbr;
+std::function<std::string(int)> electrolytedirectoryc;
+std::function<bool(int)> includebuffer;
+std::function<bool(int)> pka_spatialdependence;
+std::function<int()> number_of_all_ions;
+std::function<std::string(int)> name_of_ion;
+std::function<void(double, std::optional<int>)> outputionicstrength;
+std::function<void(double, std::optional<int>)> outputdebyescreeninglength;
+std::function<void(bool)> calcgridpointdepionicstrength;
+std::function<void(int, const array1<double>&, const array1<double>&, const array1<double>&,
+                   const array2<double>&, const array2<double>&, bool&)>
+    checkconvergence_pka;
+std::function<void(std::span<const double>, bool, array2<double>&)> interfacedensity;
+std::function<double(double)> poissonboltzmannpotential;
+
+namespace {
+
+namespace es = mod_electrolyte_services;
+namespace is = mod_ion_services;
+
+void reset() {
+    poisson_block = [] { mod_poisson_block::poisson_block(); };
+    output = [](std::optional<int> step) { mod_output::output(step); };
+    calculate_eigenstates = [](std::span<double>) { not_available("calculate_eigenstates"); };
+    applyfermitoregioncluster = [](int c, double v) { modify_fermi_level::applyfermitoregioncluster(c, v); };
+    applyfermitoquantumcluster = modify_fermi_level::applyfermitoquantumcluster;
+    dft_linear_poisson3d = mod_dft_linear_poisson::dft_linear_poisson3d;
+    calc_cbr_phi_bias = main_program::calc_cbr_phi_bias;
+    allocate_cbr = main_program::allocate_cbr;
+    calc_cbr_states = main_program::calc_cbr_states;
+    cbr_routine = main_program::cbr_routine;
+    cbr_routine_qv = main_program::cbr_routine_qv;
+    deallocate_cbr = main_program::deallocate_cbr;
+    electrolytedirectoryc = es::electrolytedirectoryc;
+    includebuffer = es::includebuffer;
+    pka_spatialdependence = is::pka_spatialdependence;
+    number_of_all_ions = is::number_of_all_ions;
+    name_of_ion = es::name_of_ion;
+    outputionicstrength = es::outputionicstrength;
+    outputdebyescreeninglength = es::outputdebyescreeninglength;
+    calcgridpointdepionicstrength = es::calcgridpointdepionicstrength;
+    checkconvergence_pka = es::checkconvergence_pka;
+    interfacedensity = es::interfacedensity;
+    poissonboltzmannpotential = is::poissonboltzmannpotential;
+}
+const run_state::registrar registered{reset};
+// The real services from program start; the entries above are defined before
+// this line, so they exist when it runs.
+const bool initialised = (reset(), true);
+
+} // namespace
+
+} // namespace sq3::main_program::driver_calls
