@@ -10,6 +10,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
+#include "numerical_library/parallel/parallel_basic.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,10 @@ namespace sg = sq3::mod_sg_1d;
 
 class Eigensolve : public ::testing::Test {
   protected:
-    void SetUp() override { sq3::run_state::reset_all(); }
+    void SetUp() override {
+        sq3::run_state::reset_all();
+        sq3::mod_parallel::use_one_blas_thread(); // as the programs run LAPACK
+    }
     void TearDown() override { sq3::run_state::reset_all(); }
 
     // A fixed Hermitian n x n matrix with distinct eigenvalues: diagonal i,

@@ -6,8 +6,10 @@
 
 #include "common/output.hpp"
 #include "common/run_state.hpp"
+#include "common/system_specific_module.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/parallel/parallel_basic.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,7 @@ class Sg1d : public ::testing::Test {
     void SetUp() override {
         sq3::run_state::reset_all();
         sq3::derived_constants::h2b2m_evaa2 = t0;
+        sq3::mod_parallel::use_one_blas_thread(); // as the programs run LAPACK
     }
     void TearDown() override { sq3::run_state::reset_all(); }
 };
@@ -233,11 +236,13 @@ TEST_F(Sg1d, PeriodicRingCarriesTheBlochEnergy) {
 }
 
 TEST_F(Sg1d, MemoryLinesReportWhatIsAllocated) {
-    // 1200 nodes: an N x N complex matrix would need 22 MiB, 10 vectors 0.09 MiB.
-    const auto tri = solve(uniform(1200, 1.0, 0.067), 10, "dir");
+    // Debug level 6 reports arrays above 1 MiB. 300 nodes: an N x N complex
+    // matrix needs 1.4 MiB, the 10 vectors of the tridiagonal path 0.02 MiB.
+    sq3::system_specific_module::debuglevel = 6;
+    const auto tri = solve(uniform(300, 1.0, 0.067), 10, "dir");
     ASSERT_FALSE(tri.run.stopped()) << tri.run.out;
     EXPECT_FALSE(contains(tri.run.out, "Allocate N x N")) << tri.run.out;
-    const auto dense = solve(uniform(1200, 1.0, 0.067), 2, "per", "el", "LAPACK-DSYEVX");
+    const auto dense = solve(uniform(300, 1.0, 0.067), 2, "per", "el", "LAPACK-DSYEVX");
     ASSERT_FALSE(dense.run.stopped()) << dense.run.out;
     EXPECT_TRUE(has_line(dense.run.out, " Allocate N x N HamiltonianMatrixM:")) << dense.run.out;
     EXPECT_TRUE(has_line(dense.run.out, " Allocate N x N matrix for Hamiltonian:"));
