@@ -177,6 +177,12 @@ TEST_F(Eigensolve, BandedGeneralisedProblemMatchesTheScaledDenseOne) {
                 EXPECT_LT(std::abs(y), 1e-11) << solver;
             }
     }
+    // In energy mode the banded X driver may find more pairs than the caller holds.
+    const auto window = run(band, 2, "bottom", "LAPACK-ZHBGVX", true, "energy", 2, -100, 100, 1, 0, b);
+    ASSERT_FALSE(window.run.stopped()) << window.run.out;
+    EXPECT_EQ(window.found, n);
+    EXPECT_NEAR(window.values[0], exact[0], 1e-11);
+    EXPECT_NEAR(window.values[1], exact[1], 1e-11);
     // "laband" of a real problem has no driver.
     const auto r = run(band, 3, "top", "laband", false);
     EXPECT_EQ(r.run.status, 1);

@@ -7,6 +7,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/system_specific_module.hpp"
+#include "control_routines/control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/parallel/parallel_basic.hpp"
@@ -246,6 +247,18 @@ TEST_F(Sg1d, MemoryLinesReportWhatIsAllocated) {
     ASSERT_FALSE(dense.run.stopped()) << dense.run.out;
     EXPECT_TRUE(has_line(dense.run.out, " Allocate N x N HamiltonianMatrixM:")) << dense.run.out;
     EXPECT_TRUE(has_line(dense.run.out, " Allocate N x N matrix for Hamiltonian:"));
+}
+
+TEST_F(Sg1d, FeastSetsTheWindowAtTheBandEdge) {
+    // Holes: the window reaches down from the highest potential energy.
+    sq3::control_numeric::schroedingerchearnhlcutoff = 0.4;
+    const auto r = solve(uniform(10, 1.0, 0.067, -0.1), 2, "dir", "hl", "FEASTd", true);
+    EXPECT_EQ(r.run.status, 1);
+    EXPECT_TRUE(has_line(r.run.out, sq3::out::sformat("(A,EN16.6,A,EN16.6,A)",
+                                                      {" Calculating eigenvalues in energy interval [", -0.5,
+                                                       ",", -0.1, "] [eV]."})))
+        << r.run.out;
+    EXPECT_TRUE(has_line(r.run.out, " Error feastinit: not available in this build."));
 }
 
 TEST_F(Sg1d, BadInputStopsWithAMessage) {
