@@ -223,12 +223,14 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
                     for (int r = 1; r <= dim_qc; ++r)
                         H(r, c) *= nf::diag_sgv(r) * nf::diag_sgv(c);
             // Holes: the highest states of the assembled matrix are the
-            // lowest of its negative, and come back descending.
+            // lowest of its negative, and come back descending; the energy
+            // window turns with the matrix.
             if (!electrons)
                 for (auto& v : H)
                     v = -v;
+            const double low = electrons ? Emin : -Emax, high = electrons ? Emax : -Emin;
             mod_sg_1d::geteigenvectorsstandard(dim_qc, num_ev, "bottom", solver, "not-needed-for-sin", true,
-                                               system_specific_module::debuglevel > 1, Emin, Emax, 1, dim_qc,
+                                               system_specific_module::debuglevel > 1, low, high, 1, dim_qc,
                                                IntervalC, H, norm_sg_newv, id, nconv, eigvalv, vectors);
             if (!electrons)
                 for (double& e : eigvalv)
