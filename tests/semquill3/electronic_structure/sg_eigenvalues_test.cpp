@@ -14,6 +14,9 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/material_models/material_records.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "numerical_library/parallel/parallel_basic.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
@@ -69,8 +72,10 @@ class SgEigenvalues : public SgStore {
     // Every cell in cluster 1, one material (mass 0.067 for electrons, 0.1
     // for holes); band edges 1 eV (el), -0.2 eV (hl), phi 0.3 V: the
     // potential energies are 0.7 eV and -0.5 eV.
-    void device2d(const std::vector<double>& x, const std::vector<double>& y) {
-        grid_test::mesh({{x, y}, {}, std::vector<int>((x.size() - 1) * (y.size() - 1), 1)});
+    void device2d(const std::vector<double>& x, const std::vector<double>& y,
+                  std::vector<int> clusters = {}) {
+        if (clusters.empty()) clusters.assign((x.size() - 1) * (y.size() - 1), 1);
+        grid_test::mesh({{x, y}, {}, clusters});
         ASSERT_FALSE(run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
         materials({"GaAs"});
         auto el = model(1, {1});
@@ -245,6 +250,76 @@ TEST_F(SgEigenvalues, TensorAssemblyDenseSolvesAgree) {
         ASSERT_FALSE(h.run.did_stop) << solver << h.run.out << h.run.message;
         for (std::size_t j = 0; j < 4; ++j) // the kinetic energy scales with 1/m
             EXPECT_NEAR(h.E[j], -0.5 - exact[j] / 0.1, 1e-10) << solver << j;
+    }
+}
+
+TEST_F(SgEigenvalues, BoxIntegratedBandSolveGivesTheLowestStatesAscending) {
+    // The box stencil reads the conduction band edge of each cell from the
+    // material's record: one zincblende binary with its edge at 1 eV. The
+    // cluster keeps off the domain boundary: cells 2-5 along x, 2-3 along y.
+    std::vector<int> clusters;
+    for (int j = 1; j <= 4; ++j)
+        for (int i = 1; i <= 6; ++i)
+            clusters.push_back(i >= 2 && i <= 5 && j >= 2 && j <= 3 ? 1 : 0);
+    device2d(grid_test::even_planes(6, 1.0), grid_test::even_planes(4, 1.0), clusters);
+    auto& info = sq3::module_type_material_info::material_info;
+    info[0].material_model_number = 1;
+    info[0].nth_model = 1;
+    sq3::type_binary_zb_dflt record;
+    record.conduction_bands = 1;
+    record.conduction_band_energies = {1.0};
+    record.conduction_band_degeneracies = {2};
+    record.absolute_deformation_potentials_cbs = {-7.0};
+    record.uniax_cb_deformation_potentials = {0.0};
+    record.number_of_minima_of_cband = {1};
+    record.conduction_band_minima = {sq3::band_minima{{sq3::kinfo{}}}};
+    sq3::material_models::binary_zb_dflt = {record};
+    sq3::mod_belongs_to_cluster::belongs_to_cluster.assign(
+        static_cast<std::size_t>(sq3::define_geometry::n_material_points), 1);
+    sq3::module_cluster_to_material::cluster_to_material = {1};
+    auto nb = std::make_unique<nbs::new_material_band_struc>();
+    nb->material.resize(1);
+    nb->material[0].num_new_bands = 1;
+    nb->material[0].new_band.resize(1);
+    nb->material[0].new_band[0].num_minima = 1;
+    nb->material[0].new_band[0].minima = {{1, 1, 2}};
+    nbs::new_mat_band_struc = std::move(nb);
+    cn::varshniparametersonl = false; // the edge as recorded
+    cn::boxintegrationl = true;
+    // With one mass on a uniform grid the box stencil is the five-point one:
+    // the states of the 5 x 3 cluster, zero on the nodes around it.
+    ASSERT_EQ(g::dim_qrv(1), 15);
+    std::vector<double> exact;
+    for (int a = 1; a <= 5; ++a)
+        for (int b = 1; b <= 3; ++b)
+            exact.push_back(0.7 + (mode(a, 5, 10, 1) + mode(b, 3, 10, 1)) / 0.067);
+    std::sort(exact.begin(), exact.end());
+    std::vector<double> first, first_modulus;
+    for (const std::string solver : {"laband", "LAPACK-ZHBGVX", "lapack", "LAPACK-ZHEEVX"}) {
+        fresh_stores();
+        cn::schroedinger1bandevsolv2d = solver;
+        const auto r = solve("el", 4, {"dir", "dir"});
+        ASSERT_FALSE(r.run.did_stop) << solver << r.run.out << r.run.message;
+        for (std::size_t j = 1; j < 4; ++j)
+            EXPECT_LT(r.E[j - 1], r.E[j] + 1e-12) << solver;
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(r.E[j], exact[j], 1e-10) << solver << j;
+        // Normalised with the box volumes, h^2 = 100 Angstrom^2 each.
+        std::vector<double> modulus;
+        double norm = 0;
+        for (int i = 1; i <= r.psi.extent(1); ++i) {
+            modulus.push_back(std::abs(r.psi(i, 1)));
+            norm += std::norm(r.psi(i, 1)) * 100;
+        }
+        EXPECT_NEAR(norm, 1.0, 1e-12) << solver;
+        if (first.empty()) {
+            first = r.E;
+            first_modulus = modulus;
+        }
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(r.E[j], first[j], 1e-10) << solver;
+        for (std::size_t i = 0; i < modulus.size(); ++i)
+            EXPECT_NEAR(modulus[i], first_modulus[i], 1e-8) << solver;
     }
 }
 
