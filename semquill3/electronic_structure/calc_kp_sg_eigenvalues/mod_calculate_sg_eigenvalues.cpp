@@ -1,13 +1,298 @@
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 
+#include "common/fortran_text.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
+#include "control_routines/getcontrols.hpp"
+#include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
+#include "electronic_structure/schroedinger_equation/mod_setup_sg.hpp"
+#include "electronic_structure/schroedinger_equation/mod_setup_sg_mat.hpp"
+#include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "numerical_library/FEAST/feast_interface.hpp"
+#include "numerical_library/integration/generalmath.hpp"
+#include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
+#include "numerical_library/timetest.hpp"
+#include "output/control_output.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace sq3::normalization_factors {
+
+array1<double> diag_sgv;
+
+void reset() {
+    diag_sgv = {};
+}
+
+namespace {
+const run_state::registrar registered{reset};
+}
+
+} // namespace sq3::normalization_factors
 
 namespace sq3::mod_calculate_sg_eigenvalues {
 
-void calculate_sg_eigenvalues(int, int, int, int, int, int, std::string_view, std::span<const double>, double,
-                              double, double, std::span<const std::string>, std::span<double>,
-                              farray<std::complex<double>, 2>&) {
-    not_available("calculate_sg_eigenvalues");
+namespace {
+
+using cplx = std::complex<double>;
+
+std::size_t u(int i) {
+    return static_cast<std::size_t>(i);
+}
+
+bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+struct settings {
+    int maxit = 0, moreev = 0;
+    double residual = 0;
+};
+
+settings settings_of(int dim) {
+    namespace cn = control_numeric;
+    if (dim == 1)
+        return {cn::schroedinger1banditerations1d, cn::schroedinger1bandmoreev1d,
+                cn::schroedinger1bandresidual1d};
+    if (dim == 2)
+        return {cn::schroedinger1banditerations2d, cn::schroedinger1bandmoreev2d,
+                cn::schroedinger1bandresidual2d};
+    return {cn::schroedinger1banditerations3d, cn::schroedinger1bandmoreev3d,
+            cn::schroedinger1bandresidual3d};
+}
+
+// The dense form of the complex sparse matrix `id` (upper triangle stored):
+// full N x N, or LAPACK upper band storage with the band width of the stored
+// entries. The sparse matrix is released.
+farray<cplx, 2> dense_from_sparse(int id, int N, bool band) {
+    const auto& m = sparse_matrix::sparsev(id);
+    int kd = 0;
+    for (int i = 1; i <= N; ++i)
+        for (int p = m.ija[u(i - 1)]; p < m.ija[u(i)]; ++p)
+            kd = std::max(kd, m.ija[u(p - 1)] - i);
+    farray<cplx, 2> a;
+    if (band)
+        a.allocate({kd + 1, N}, cplx(0));
+    else
+        a.allocate({N, N}, cplx(0));
+    const auto put = [&](int r, int c, cplx v) {
+        if (band)
+            a(kd + 1 + r - c, c) = v;
+        else {
+            a(r, c) = v;
+            if (r != c) a(c, r) = std::conj(v);
+        }
+    };
+    for (int i = 1; i <= N; ++i) {
+        put(i, i, m.sa[u(i - 1)]);
+        for (int p = m.ija[u(i - 1)]; p < m.ija[u(i)]; ++p)
+            put(i, m.ija[u(p - 1)], m.sa[u(p - 1)]);
+    }
+    sparse_matrix_rout::deallocate_sparse_matrix(id);
+    return a;
+}
+
+// The iterative eigensolvers and the reverse-communication FEAST loop are
+// not part of this build: each name reaches the entry of its solver.
+[[noreturn]] void iterative_branch(std::string_view solver, bool complexL) {
+    if (solver == "FEASTr") {
+        if (complexL) stop("'FEASTr' not implemented yet.");
+        feast::fpm_array fpm{};
+        feast::feastinit(fpm);
+    }
+    if (solver == "Jacobi-Davidson")
+        not_available(complexL ? "eigensolver_davidson" : "eigensolver_davidson_real");
+    if (solver == "arpack")
+        not_available(complexL ? "eigensolver_complex_arpack" : "eigensolver_real_arpack");
+    if (solver == "chearn") not_available(complexL ? "ch_arpack" : "rs_arpack");
+    not_available("eigensolver_hermitian");
+}
+
+} // namespace
+
+void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int num_deg, int num_ev,
+                              std::string_view chargeC, std::span<const double> phiV, double kx, double ky,
+                              double kz, std::span<const std::string> boundary_conditionsC,
+                              std::span<double> eigenvaluesV, farray<cplx, 2>& eigenfunctionsM) {
+    namespace nf = normalization_factors;
+    // Set-up 1.-3.
+    test_time::initialize_cpu_time();
+    test_time::initialize_system_time();
+    const int dim = module_common_masks::domain_dimension;
+    const settings s = settings_of(dim);
+    const std::string solver(fortran_text::trim(getcontrols::get1bandeigenvaluesolver(dim)));
+    const bool anisotropic = getcontrols::getschroedmassanisotropicl(dim);
+    const bool box = control_numeric::boxintegrationl;
+    const bool electrons = chargeC == "el";
+    if (!electrons && chargeC != "hl") stop("Error calculate_sg_eigenvalues: chargeC ill-defined.");
+    const int carrier = electrons ? 0 : 1;
+
+    // 4. One-dimensional path.
+    if (dim == 1 && !box) {
+        calculate_sg1d(id, num_qc, num_sg, num_deg, chargeC, phiV, kx, num_ev, dim_qc, solver, eigenvaluesV,
+                       eigenfunctionsM);
+        test_time::get_cpu_time();
+        test_time::get_system_time();
+        return;
+    }
+
+    // 5.-6. Assembly.
+    const bool banded = one_of(solver, {"LAPACK-ZHBGVX", "laband"});
+    const std::string matrix_formC = banded ? "laband"
+                                     : one_of(solver, {"LAPACK-DSYEVX", "LAPACK-ZHEEVX", "lapack"})
+                                         ? "lapack"
+                                         : "iterat";
+    try {
+        nf::diag_sgv.allocate({dim_qc}, 0.0);
+    } catch (const std::bad_alloc&) {
+        stop("Error setup_sg: Allocation failed.");
+    }
+    double E_edge = 0;
+    lapack_mat::lapack_fullm = {};
+    const bool dense_assembly = anisotropic || box;
+    if (dense_assembly)
+        mod_setup_sg_mat::setup_sg_matrix(id, num_qc, num_sg, num_deg, chargeC, phiV, kx, ky, kz,
+                                          boundary_conditionsC, matrix_formC, true, nf::diag_sgv.flat(),
+                                          E_edge);
+    else
+        mod_setup_sg::setup_sg(id, dim, num_qc, num_sg, num_deg, chargeC, phiV, kx, ky, kz,
+                               boundary_conditionsC, nf::diag_sgv.flat(), E_edge);
+
+    // 7.-10. Interval, window, counts, tolerance, arithmetic.
+    const bool window = one_of(solver, {"FEASTd", "FEASTr", "chearn"});
+    const std::string IntervalC = window ? "energy" : "default";
+    double Emin = 0, Emax = 0;
+    if (window) mod_sg_1d::geteminemaxforevspectrum(chargeC, E_edge, Emin, Emax);
+    const int num_ev_solve = solver == "arpack" ? num_ev + s.moreev : num_ev;
+    std::vector<double> norm_sg_newv(u(dim_qc));
+    for (int i = 1; i <= dim_qc; ++i)
+        norm_sg_newv[u(i - 1)] = 1 / (nf::diag_sgv(i) * nf::diag_sgv(i));
+    const double tolerance =
+        std::isnan(s.residual) ? limits::min_precision_sg : std::min(s.residual, limits::min_precision_sg);
+    out::write("(A,ES18.6)", {" Residual:        ", tolerance});
+    out::write("(A,I10)", {" Max. iterations: ", s.maxit});
+    if (solver == "chearn" && s.maxit > 10)
+        out::print({"Max. no. of iterations should be around 10 for Chebychev-Arnoldi ('chearn')."});
+    const bool complexL = quantum_models::psi_complexl();
+    const std::string debug_name = control_output::debugdirectoryc + dimension::dimensionc;
+    const auto bc =
+        boundary_conditionsC.first(u(std::min<int>(dim, static_cast<int>(boundary_conditionsC.size()))));
+
+    std::vector<double> eigvalv;
+    farray<cplx, 2> vectors; // the solvers' vectors, complex or real alike
+    int nconv = 0;
+    try {
+        eigvalv.assign(u(num_ev_solve), 0.0);
+    } catch (const std::bad_alloc&) {
+        stop("Error calculate_sg_eigenvalues: Allocation failed (1).");
+    }
+    if (complexL) {
+        if (system_specific_module::debuglevel > 3 && matrix_formC == "iterat")
+            sparskit_complex::print_sparse_matrix_complex(
+                dim_qc, debug_name + (anisotropic ? "HamAniso" : "HamIsoMagnetic"), true, id);
+        try {
+            vectors.allocate({dim_qc, num_ev_solve}, cplx(0));
+        } catch (const std::bad_alloc&) {
+            stop("Error calculate_sg_eigenvalues: Allocation failed (2).");
+        }
+        if (one_of(solver, {"FEASTr", "Jacobi-Davidson", "arpack", "chearn", "it_jam"})) {
+            iterative_branch(solver, true);
+        } else if (one_of(solver, {"FEASTd", "LAPACK-ZHBGVX", "LAPACK-ZHEEVX", "laband", "lapack"})) {
+            // The dense solve needs the full or band matrix; the isotropic
+            // assembly and the form "iterat" leave only the sparse matrix.
+            auto& H = lapack_mat::lapack_fullm;
+            if (!H.allocated()) H = dense_from_sparse(id, dim_qc, banded);
+            // The assembly gives H psi = E B psi with B = 1/diag_sgv^2: the
+            // banded drivers solve that directly, the full ones the scaled
+            // standard problem D H D phi = E phi, psi = D phi.
+            if (!banded)
+                for (int c = 1; c <= dim_qc; ++c)
+                    for (int r = 1; r <= dim_qc; ++r)
+                        H(r, c) *= nf::diag_sgv(r) * nf::diag_sgv(c);
+            // Holes: the highest states of the assembled matrix are the
+            // lowest of its negative, and come back descending; the energy
+            // window turns with the matrix.
+            if (!electrons)
+                for (auto& v : H)
+                    v = -v;
+            const double low = electrons ? Emin : -Emax, high = electrons ? Emax : -Emin;
+            mod_sg_1d::geteigenvectorsstandard(dim_qc, num_ev, "bottom", solver, "not-needed-for-sin", true,
+                                               system_specific_module::debuglevel > 1, low, high, 1, dim_qc,
+                                               IntervalC, H, norm_sg_newv, id, nconv, eigvalv, vectors);
+            if (!electrons)
+                for (double& e : eigvalv)
+                    e = -e;
+            H = {};
+        } else {
+            out::print({"SchroedingerEvSolvC = ", solver});
+            stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1).");
+        }
+    } else {
+        if (system_specific_module::debuglevel > 3)
+            sparskit_real::print_sparse_matrix_real(dim_qc, debug_name + "HamIso", true, id);
+        try {
+            vectors.allocate({dim_qc, num_ev_solve}, cplx(0));
+        } catch (const std::bad_alloc&) {
+            stop("Error calculate_sg_eigenvalues: Allocation failed (2).");
+        }
+        if (one_of(solver, {"FEASTr", "Jacobi-Davidson", "arpack", "chearn"})) {
+            iterative_branch(solver, false);
+        } else {
+            out::print({"SchroedingerEvSolvC = ", solver});
+            stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2).");
+        }
+    }
+    mod_calculate_kp_eigenvalues::printeigenvaluestoscreen(std::vector<std::string>(bc.begin(), bc.end()),
+                                                           num_ev_solve, eigvalv);
+    for (int j = 1; j <= num_ev; ++j) {
+        eigenvaluesV[u(j - 1)] = eigvalv[u(j - 1)];
+        for (int i = 1; i <= dim_qc; ++i)
+            eigenfunctionsM(i, j) = vectors(i, j);
+    }
+
+    // Final steps: back to wave functions, normalised with the weights of
+    // the discretisation, scaled by the degeneracy's weight.
+    if (!banded)
+        for (int j = 1; j <= num_ev; ++j)
+            for (int i = 1; i <= dim_qc; ++i)
+                eigenfunctionsM(i, j) *= nf::diag_sgv(i);
+    const std::span<const double> weights =
+        box ? std::span<const double>(norm_sg_newv) : gitter::qcv(num_qc).norm_sgv.flat();
+    std::vector<cplx> column(u(dim_qc));
+    for (int j = 1; j <= num_ev; ++j) {
+        for (int i = 1; i <= dim_qc; ++i)
+            column[u(i - 1)] = eigenfunctionsM(i, j);
+        const double nrm = generalmath::getnorm(column, weights);
+        if (nrm == 0.0) {
+            out::print({"Error calculate_sg_eigenvalues: Division by zero."});
+            out::print({"Possible solution: Increase 'schroedinger-1band-more-ev' in '$numeric-control'."});
+            stop();
+        }
+        for (int i = 1; i <= dim_qc; ++i)
+            eigenfunctionsM(i, j) /= nrm;
+    }
+    nf::diag_sgv = {};
+    const double scale = std::sqrt(quantum_models::def_quantum_modelsm.at(u(num_qc - 1))
+                                       .sg_chargeV[u(carrier)]
+                                       .sg.at(u(num_sg - 1))
+                                       .scalev(num_deg));
+    for (auto& v : eigenfunctionsM)
+        v *= scale;
+    test_time::get_cpu_time();
+    test_time::get_system_time();
 }
 
 } // namespace sq3::mod_calculate_sg_eigenvalues

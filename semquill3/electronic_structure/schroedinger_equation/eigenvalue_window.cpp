@@ -1,0 +1,28 @@
+#include "common/output.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
+
+namespace sq3::mod_sg_1d {
+
+void geteminemaxforevspectrum(std::string_view chargeC, double edge, double& Emin, double& Emax) {
+    const std::string_view carrier = chargeC.substr(0, 2);
+    if (carrier == "el") {
+        const double cutoff = control_numeric::schroedingerchearnelcutoff;
+        Emin = edge;
+        Emax = Emin + cutoff;
+        out::write("(A)", {" Emax =        Emin + 'schroedinger-chearn-el-cutoff' ="});
+        out::write("(A,F11.6,A,F11.6,A,F11.6,A)",
+                   {"      = ", Emin, " + ", cutoff, "                     = ", Emax, " [eV]"});
+    } else if (carrier == "hl") {
+        const double cutoff = control_numeric::schroedingerchearnhlcutoff;
+        Emax = edge;
+        Emin = Emax - cutoff;
+        out::write("(A)", {" Emin =        Emax - 'schroedinger-chearn-hl-cutoff' ="});
+        out::write("(A,F11.6,A,F11.6,A,F11.6,A)",
+                   {"      = ", Emax, " - ", cutoff, "                     = ", Emin, " [eV]"});
+    }
+    out::write("(A,EN16.6,A,EN16.6,A)",
+               {" Calculating eigenvalues in energy interval [", Emin, ",", Emax, "] [eV]."});
+}
+
+} // namespace sq3::mod_sg_1d

@@ -1,0 +1,273 @@
+#include "common/fortran_text.hpp"
+#include "common/memorymanagement.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "electronic_structure/schroedinger_equation/eigenvalue_range_report.hpp"
+#include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/integration/generalmath.hpp"
+#include "numerical_library/lapack_interface.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace sq3::mod_sg_1d {
+
+namespace {
+
+using cplx = std::complex<double>;
+using fortran_text::trim;
+
+std::size_t at(int i) {
+    return static_cast<std::size_t>(i);
+}
+
+// The box-integrated operator of the grid before scaling: row i reads
+// lower(i) psi(i-1) + diagonal(i) psi(i) + upper(i) psi(i+1) = E 2 box(i)
+// psi(i), with upper(i) = conj(lower(i+1)); the wrap link joins node N and
+// node 1 (upper(N) and lower(1)) and is non-zero only for "per".
+struct operator_1d {
+    std::vector<double> diagonal, box;
+    std::vector<cplx> lower, upper;
+};
+
+operator_1d assemble(int N, std::span<const double> h, std::span<const double> V,
+                     const std::vector<double>& m, std::string_view bnd, double k) {
+    const double t0 = derived_constants::h2b2m_evaa2;
+    const bool per = bnd == "per", neu = bnd == "neu";
+    const double h_w = (h[0] + h[at(N - 2)]) / 2, m_w = (m[0] + m[at(N - 2)]) / 2;
+    // Link l = 1 .. N-1 joins nodes l and l+1; link N is the wrap link.
+    const auto link_h = [&](int l) { return l == N ? h_w : h[at(l - 1)]; };
+    const auto link_m = [&](int l) { return l == N ? m_w : m[at(l - 1)]; };
+    operator_1d a;
+    a.diagonal.resize(at(N));
+    a.box.resize(at(N));
+    a.lower.resize(at(N));
+    a.upper.resize(at(N));
+    for (int i = 1; i <= N; ++i) {
+        const int left = i == 1 ? N : i - 1, right = i;
+        const double b = i == 1   ? (h_w + h[0]) / 2
+                         : i == N ? (h_w + h[at(N - 2)]) / 2
+                                  : (h[at(i - 2)] + h[at(i - 1)]) / 2;
+        const double ml = link_m(left), mr = link_m(right);
+        const double cl = 2 / (ml * link_h(left)), cr = 2 / (mr * link_h(right));
+        const double il = per ? 2 * k / ml : 0.0, ir = per ? 2 * k / mr : 0.0;
+        cplx lo = -t0 * cplx(cl, -il), up = -t0 * cplx(cr, ir);
+        if (neu) {
+            if (i == 1) lo = 0;
+            if (i == N) up = 0;
+        }
+        double d = -lo.real() - up.real() + 2 * V[at(i - 1)] * b;
+        if (per) d += b * 2 * t0 * k * k * (1 / ml + 1 / mr) / 2;
+        // "dir": the wrap couplings stay in the diagonals of rows 1 and N
+        // (a node with psi = 0 one wrap spacing outside) and leave the matrix.
+        if (!per) {
+            if (i == 1) lo = 0;
+            if (i == N) up = 0;
+        }
+        a.diagonal[at(i - 1)] = d;
+        a.box[at(i - 1)] = b;
+        a.lower[at(i - 1)] = lo;
+        a.upper[at(i - 1)] = up;
+    }
+    return a;
+}
+
+[[noreturn]] void solver_failed(std::string_view driver, int info) {
+    out::print({"Error sg_1D: Eigenvalue solver not successful."});
+    out::print({"LAPACK ", driver, ":  info = ", info});
+    stop();
+}
+
+} // namespace
+
+void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
+           std::span<const double> effective_massV, int num_ev, std::string_view bndC,
+           std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
+           bool feast_detailsL, std::span<double> eigenvaluesV, farray<cplx, 2>& eigenfunctionsM) {
+    // 1. Count.
+    if (N < num_ev) {
+        out::write("(A)", {" Error sg_1D: Too many eigenvalues requested!"});
+        out::write("(A,I5,A,I5)",
+                   {"         no. of eigenvalues  >  no. of quantum grid points: ", num_ev, " > ", N});
+        stop();
+    }
+    if (N < 3) {
+        // With fewer than three nodes the left and right neighbours coincide.
+        out::print({"Error sg_1D: At least 3 quantum grid points are needed."});
+        out::print({"             N = ", N});
+        stop();
+    }
+    if (static_cast<int>(hv.size()) < N - 1 || static_cast<int>(effective_massV.size()) < N - 1 ||
+        static_cast<int>(potentialenergyv.size()) < N || static_cast<int>(eigenvaluesV.size()) < num_ev ||
+        eigenfunctionsM.extent(1) != N || eigenfunctionsM.extent(2) < num_ev) {
+        out::print({"Error sg_1D: Array sizes do not fit N = ", N, " and num_ev = ", num_ev, "."});
+        stop();
+    }
+    // 2. Clear the outputs.
+    std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
+    eigenfunctionsM.fill(cplx(0));
+
+    // 3. Carrier: holes negate the masses, so that their ground state is the
+    // highest eigenvalue.
+    const std::string_view carrier = chargeC.substr(0, std::min<std::size_t>(2, chargeC.size()));
+    const bool electrons = carrier == "el";
+    if (!electrons && carrier != "hl") {
+        out::print({"Error sg_1D: chargeC ill-defined."});
+        out::print({"             chargeC = ", trim(chargeC)});
+        stop();
+    }
+    std::vector<double> massv(effective_massV.begin(), effective_massV.begin() + (N - 1));
+    if (!electrons)
+        for (double& m : massv)
+            m = -m;
+    const auto [lowest, highest] =
+        std::minmax_element(potentialenergyv.begin(), potentialenergyv.begin() + N);
+    const double edge = electrons ? *lowest : *highest;
+    const std::string_view location = electrons ? "bottom" : "top";
+
+    // 4. Solver name.
+    const std::string_view solver = trim(SchroedingerEvSolvC);
+    if (solver != "FEASTd" && solver != "LAPACK-DSYEVX" && solver != "LAPACK-ZHEEVX" && solver != "lapack") {
+        out::print({"Error sg_1D: SchroedingerEvSolvC ill-defined."});
+        out::print({"             SchroedingerEvSolvC = ", solver});
+        stop();
+    }
+    const std::string_view bnd = bndC.substr(0, std::min<std::size_t>(3, bndC.size()));
+    if (bnd != "dir" && bnd != "neu" && bnd != "per") stop("Error sg_1D: bndC ill-defined.");
+
+    // 5.-7. Box-integrated operator H psi = E B psi, B = diag(2 box), made
+    // standard by D = B^(-1/2): D H D phi = E phi, psi = D phi. The norm
+    // weights take half cells at both ends.
+    const operator_1d a = assemble(N, hv, potentialenergyv, massv, bnd, k_bloch);
+    std::vector<double> diagv(at(N)), normv(at(N));
+    for (int i = 1; i <= N; ++i) {
+        diagv[at(i - 1)] = 1 / std::sqrt(2 * a.box[at(i - 1)]);
+        normv[at(i - 1)] = a.box[at(i - 1)];
+    }
+    normv[0] = hv[0] / 2;
+    normv[at(N - 1)] = hv[at(N - 2)] / 2;
+
+    // 8. Energy window.
+    double Emin = 0, Emax = 0;
+    if (solver == "FEASTd") geteminemaxforevspectrum(carrier, edge, Emin, Emax);
+
+    // 9./10. Solve and copy out: electrons the lowest ascending, holes the
+    // highest descending.
+    int found = 0;
+    std::vector<double> eigvalv;
+    farray<cplx, 2> vectors; // N x (found or num_ev)
+    if (bnd != "per" && solver != "FEASTd") {
+        // Without wrap corners the scaled matrix is real tridiagonal: the
+        // wanted pairs come by index in O(N num_ev).
+        memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * num_ev, "REAL",
+                                              "Allocate N x num_ev eigenvector matrix:");
+        std::vector<double> d(at(N)), e(at(N), 0.0);
+        for (int i = 1; i <= N; ++i) {
+            d[at(i - 1)] = a.diagonal[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i - 1)];
+            if (i < N) e[at(i - 1)] = a.upper[at(i - 1)].real() * diagv[at(i - 1)] * diagv[at(i)];
+        }
+        const int il = electrons ? 1 : N - num_ev + 1, iu = electrons ? num_ev : N;
+        eigvalv.assign(at(N), 0.0);
+        std::vector<double> z(at(N) * at(std::max(num_ev, 1)));
+        std::vector<lapack_int> isuppz(at(2 * std::max(num_ev, 1)));
+        lapack_int m = 0;
+        int info = 0;
+        if (num_ev > 0) {
+            double query = 0;
+            lapack_int iquery = 0;
+            info =
+                LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, d.data(), e.data(), 0.0, 0.0, il, iu, 0.0,
+                                    &m, eigvalv.data(), z.data(), N, isuppz.data(), &query, -1, &iquery, -1);
+            if (info == 0) {
+                std::vector<double> work(at(std::max(20 * N, static_cast<int>(query))));
+                std::vector<lapack_int> iwork(at(std::max(10 * N, static_cast<int>(iquery))));
+                info = LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, d.data(), e.data(), 0.0, 0.0, il,
+                                           iu, 0.0, &m, eigvalv.data(), z.data(), N, isuppz.data(),
+                                           work.data(), static_cast<lapack_int>(work.size()), iwork.data(),
+                                           static_cast<lapack_int>(iwork.size()));
+            }
+        }
+        if (info != 0) solver_failed("dstevr", info);
+        found = static_cast<int>(m);
+        if (found < num_ev) {
+            out::write("(A)", {" Error sg_1D: Too many eigenvalues requested!"});
+            out::write("(A,I5,A,I5)", {"  no. of eigenvalues requested >  no. of eigenvalues found: ", num_ev,
+                                       " > ", found});
+            stop();
+        }
+        vectors.allocate({N, std::max(found, 1)});
+        for (int j = 1; j <= found; ++j)
+            for (int i = 1; i <= N; ++i)
+                vectors(i, j) = z[at(i - 1) + at(N) * at(j - 1)];
+        eigvalv.resize(at(found));
+        detail::print_eigenvalue_range(eigvalv);
+        checkeigenvalueorder(eigvalv, found);
+    } else {
+        // Periodic boundaries put couplings in the corners: dense solve.
+        memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
+                                              "Allocate N x N HamiltonianMatrixM:");
+        farray<cplx, 2> hamiltonianmatrixm({N, N}, cplx(0));
+        for (int i = 1; i <= N; ++i) {
+            const auto u = at(i - 1);
+            hamiltonianmatrixm(i, i) = a.diagonal[u] * diagv[u] * diagv[u];
+            const int left = i == 1 ? N : i - 1, right = i == N ? 1 : i + 1;
+            if (a.lower[u] != cplx(0))
+                hamiltonianmatrixm(i, left) += a.lower[u] * diagv[u] * diagv[at(left - 1)];
+            if (a.upper[u] != cplx(0))
+                hamiltonianmatrixm(i, right) += a.upper[u] * diagv[u] * diagv[at(right - 1)];
+        }
+        memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
+                                              "Allocate N x N matrix for Hamiltonian:");
+        vectors.allocate({N, N}, cplx(0));
+        eigvalv.assign(at(N), 0.0);
+        geteigenvectorsstandard(N, num_ev, location, solver, "no_box_discr_kp", complexL, feast_detailsL,
+                                Emin, Emax, 1, N, "default", hamiltonianmatrixm, normv, matrix_id, found,
+                                eigvalv, vectors);
+    }
+    for (int j = 1; j <= num_ev; ++j) {
+        const int from = electrons ? j : found - j + 1;
+        eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];
+        for (int i = 1; i <= N; ++i)
+            eigenfunctionsM(i, j) = vectors(i, from);
+    }
+
+    // 11. Back to psi and normalised on the grid.
+    std::vector<cplx> column(at(N));
+    for (int j = 1; j <= num_ev; ++j) {
+        for (int i = 1; i <= N; ++i)
+            column[at(i - 1)] = eigenfunctionsM(i, j) * diagv[at(i - 1)];
+        const double n = generalmath::getnorm(column, normv);
+        if (n == 0.0) {
+            out::print({"Error sg_1D: norm of eigenfunction ", j, " is zero."});
+            out::print({"eigenfunction = "});
+            for (const cplx& v : column)
+                out::print({v});
+            stop();
+        }
+        for (int i = 1; i <= N; ++i)
+            eigenfunctionsM(i, j) = column[at(i - 1)] / n;
+    }
+
+    // 12. Real problems must give real eigenfunctions.
+    if (!complexL) {
+        bool imaginary = false;
+        for (int j = 1; j <= num_ev && !imaginary; ++j)
+            for (int i = 1; i <= N; ++i)
+                if (eigenfunctionsM(i, j).imag() != 0.0) imaginary = true;
+        if (imaginary) {
+            out::print({"Error sg_1D: Eigenfunction is complex although it should be real in this case."});
+            out::print({"Check if eigenfunction is zero and thus NaN (not a number)."});
+            out::print({"IMAG(eigenfunctionsM) = "});
+            for (int j = 1; j <= num_ev; ++j)
+                for (int i = 1; i <= N; ++i)
+                    out::print({eigenfunctionsM(i, j).imag()});
+            stop();
+        }
+    }
+}
+
+} // namespace sq3::mod_sg_1d

@@ -1,0 +1,324 @@
+// The dense and banded eigensolve: selection of the spectrum end and of
+// index or energy ranges, the real and complex drivers against each other,
+// the banded generalised problem against its scaled dense form, the
+// tridiagonal driver, bounded copies in energy mode, the order check, and
+// the energy window anchored at the band edge.
+#include "sq3_test_helpers.hpp"
+
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
+#include "numerical_library/parallel/parallel_basic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cplx = std::complex<double>;
+using sq3::farray;
+using test_support::has_line;
+using test_support::run_captured;
+namespace sg = sq3::mod_sg_1d;
+
+class Eigensolve : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sq3::run_state::reset_all();
+        sq3::mod_parallel::use_one_blas_thread(); // as the programs run LAPACK
+    }
+    void TearDown() override { sq3::run_state::reset_all(); }
+
+    // A fixed Hermitian n x n matrix with distinct eigenvalues: diagonal i,
+    // couplings that fall off with the distance from it. `real` drops the
+    // imaginary parts; `band` keeps only the first `band` superdiagonals.
+    static farray<cplx, 2> hermitian(int n, bool real, int band = 1000) {
+        farray<cplx, 2> h({n, n});
+        for (int i = 1; i <= n; ++i)
+            for (int j = i; j <= n; ++j) {
+                if (j - i > band) continue;
+                const cplx v = i == j ? cplx(i) : cplx(0.3 / (j - i), real ? 0.0 : 0.1 * (i + j) / n);
+                h(i, j) = v;
+                h(j, i) = std::conj(v);
+            }
+        return h;
+    }
+
+    struct solve {
+        int found = 0;
+        std::vector<double> values;
+        farray<cplx, 2> vectors;
+        test_support::captured run;
+    };
+
+    static solve run(const farray<cplx, 2>& h, int num_ev, const std::string& location,
+                     const std::string& solver, bool complexL, const std::string& interval = "default",
+                     int values = -1, double Emin = 0, double Emax = 0, int i_min = 1, int i_max = 0,
+                     std::vector<double> normV = {}, const std::string& discr = "no_box_discr_kp",
+                     int columns = -1) {
+        const int n = h.extent(2);
+        solve s;
+        s.values.assign(static_cast<std::size_t>(values < 0 ? num_ev : values), -7.0);
+        s.vectors.allocate({n, columns < 0 ? std::max(num_ev, 1) : columns}, cplx(9));
+        if (normV.empty()) normV.assign(static_cast<std::size_t>(n), 1.0);
+        if (i_max == 0) i_max = n;
+        s.run = run_captured([&] {
+            sg::geteigenvectorsstandard(n, num_ev, location, solver, discr, complexL, false, Emin, Emax,
+                                        i_min, i_max, interval, h, normV, 1, s.found, s.values, s.vectors);
+        });
+        return s;
+    }
+
+    // All eigenvalues of a full matrix, ascending.
+    static std::vector<double> all_values(const farray<cplx, 2>& h) {
+        const auto s = run(h, h.extent(2), "bottom", "LAPACK-ZHEEV", true);
+        EXPECT_FALSE(s.run.stopped()) << s.run.out;
+        return s.values;
+    }
+
+    // |<a_j|H|a_j> - E_j| small and |H a - E a| small for every column.
+    static double residual(const farray<cplx, 2>& h, const farray<cplx, 2>& v, int j, double e) {
+        const int n = h.extent(2);
+        double r = 0;
+        for (int i = 1; i <= n; ++i) {
+            cplx y = -e * v(i, j);
+            for (int k = 1; k <= n; ++k)
+                y += h(i, k) * v(k, j);
+            r = std::max(r, std::abs(y));
+        }
+        return r;
+    }
+};
+
+TEST_F(Eigensolve, TopOfTheSpectrumByEveryDriver) {
+    // "default" with "top", N = 10, num_ev = 3: IL = 8, IU = 10.
+    const struct {
+        std::string solver;
+        bool complexL;
+    } cases[] = {{"LAPACK-ZHEEVX", true}, {"LAPACK-DSYEVX", false}, {"lapack", true},
+                 {"lapack", false},       {"LAPACK-ZHEEV", true},   {"LAPACK-DSYEV", false}};
+    for (const auto& c : cases) {
+        const auto h = hermitian(10, !c.complexL);
+        const auto exact = all_values(h);
+        const auto s = run(h, 3, "top", c.solver, c.complexL);
+        ASSERT_FALSE(s.run.stopped()) << c.solver << s.run.out;
+        const bool x_driver = c.solver.back() == 'X';
+        EXPECT_EQ(s.found, x_driver ? 3 : 10) << c.solver;
+        for (int j = 1; j <= 3; ++j) {
+            EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)], exact[static_cast<std::size_t>(6 + j)],
+                        1e-12)
+                << c.solver << j;
+            EXPECT_LT(residual(h, s.vectors, j, s.values[static_cast<std::size_t>(j - 1)]), 1e-12)
+                << c.solver;
+        }
+        EXPECT_TRUE(has_line(
+            s.run.out, sq3::out::sformat("(A,EN22.12,A)", {" maximum eigenvalue = ", s.values[2], " [eV]"})))
+            << s.run.out;
+        EXPECT_TRUE(has_line(
+            s.run.out, sq3::out::sformat("(A,EN22.12,A)", {" minimum eigenvalue = ", s.values[0], " [eV]"})));
+    }
+}
+
+TEST_F(Eigensolve, FullSpectrumDriversReturnAllOrTheWindowFromIL) {
+    const auto h = hermitian(6, true);
+    const auto exact = all_values(h);
+    // An array of N values takes the whole spectrum, whatever IL is.
+    auto s = run(h, 2, "top", "LAPACK-ZHEEV", true, "default", 6);
+    ASSERT_FALSE(s.run.stopped()) << s.run.out;
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(s.values[i], exact[i], 1e-12);
+    // A smaller one the window that starts at IL ("number": 3 .. 4).
+    s = run(h, 2, "bottom", "LAPACK-DSYEV", false, "number", 2, 0, 0, 3, 4);
+    ASSERT_FALSE(s.run.stopped()) << s.run.out;
+    EXPECT_NEAR(s.values[0], exact[2], 1e-12);
+    EXPECT_NEAR(s.values[1], exact[3], 1e-12);
+    EXPECT_LT(residual(h, s.vectors, 2, s.values[1]), 1e-12);
+    // num_ev above N delivers N pairs and goes on.
+    s = run(h, 9, "bottom", "LAPACK-ZHEEVX", true, "default", 9, 0, 0, 1, 0, {}, "no_box_discr_kp", 9);
+    ASSERT_FALSE(s.run.stopped()) << s.run.out;
+    EXPECT_EQ(s.found, 6);
+    EXPECT_NEAR(s.values[5], exact[5], 1e-12);
+}
+
+TEST_F(Eigensolve, BandedGeneralisedProblemMatchesTheScaledDenseOne) {
+    // H x = E B x in band storage (KD = 2) against D H D with D = B^(-1/2).
+    const int n = 8, kd = 2;
+    const auto h = hermitian(n, false, kd);
+    std::vector<double> b(n);
+    for (int i = 1; i <= n; ++i)
+        b[static_cast<std::size_t>(i - 1)] = 0.5 + 0.25 * i;
+    farray<cplx, 2> band({kd + 1, n});
+    farray<cplx, 2> scaled({n, n});
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+            scaled(i, j) =
+                h(i, j) / std::sqrt(b[static_cast<std::size_t>(i - 1)] * b[static_cast<std::size_t>(j - 1)]);
+            if (i <= j && j - i <= kd) band(kd + 1 + i - j, j) = h(i, j);
+        }
+    const auto exact = all_values(scaled);
+    for (const std::string solver : {"laband", "LAPACK-ZHBGVX"}) {
+        const auto s = run(band, 3, "top", solver, true, "default", 3, 0, 0, 1, 0, b);
+        ASSERT_FALSE(s.run.stopped()) << solver << s.run.out;
+        for (std::size_t j = 0; j < 3; ++j)
+            EXPECT_NEAR(s.values[j], exact[n - 3 + j], 1e-11) << solver;
+        // The vectors solve the generalised problem.
+        for (int j = 1; j <= 3; ++j)
+            for (int i = 1; i <= n; ++i) {
+                cplx y = -s.values[static_cast<std::size_t>(j - 1)] * b[static_cast<std::size_t>(i - 1)] *
+                         s.vectors(i, j);
+                for (int k = 1; k <= n; ++k)
+                    y += h(i, k) * s.vectors(k, j);
+                EXPECT_LT(std::abs(y), 1e-11) << solver;
+            }
+    }
+    // In energy mode the banded X driver may find more pairs than the caller holds.
+    const auto window = run(band, 2, "bottom", "LAPACK-ZHBGVX", true, "energy", 2, -100, 100, 1, 0, b);
+    ASSERT_FALSE(window.run.stopped()) << window.run.out;
+    EXPECT_EQ(window.found, n);
+    EXPECT_NEAR(window.values[0], exact[0], 1e-11);
+    EXPECT_NEAR(window.values[1], exact[1], 1e-11);
+    // "laband" of a real problem has no driver.
+    const auto r = run(band, 3, "top", "laband", false);
+    EXPECT_EQ(r.run.status, 1);
+    EXPECT_TRUE(has_line(
+        r.run.out,
+        " Error GetEigenvectorsStandard: Real, banded LAPACK solver not implemented yet but possible."));
+}
+
+TEST_F(Eigensolve, TridiagonalDriverSolvesTridiagonalMatricesOnly) {
+    const auto tri = hermitian(7, true, 1);
+    const auto exact = all_values(tri);
+    const auto s = run(tri, 2, "top", "LAPACK-DSTEVD", false, "default", 2);
+    ASSERT_FALSE(s.run.stopped()) << s.run.out;
+    EXPECT_EQ(s.found, 7);
+    EXPECT_NEAR(s.values[0], exact[5], 1e-12);
+    EXPECT_NEAR(s.values[1], exact[6], 1e-12);
+    EXPECT_LT(residual(tri, s.vectors, 2, s.values[1]), 1e-12);
+    // Never the diagonal as eigenvalues: a full matrix stops naming the solver.
+    const auto full = run(hermitian(7, true, 2), 2, "top", "LAPACK-DSTEVD", false);
+    EXPECT_EQ(full.run.status, 1);
+    EXPECT_TRUE(
+        has_line(full.run.out, " Error GetEigenvectorsStandard: HamiltonianMatrixM is not tridiagonal."));
+    EXPECT_TRUE(has_line(full.run.out, " SchroedingerEvSolvC = LAPACK-DSTEVD needs a tridiagonal matrix."));
+}
+
+TEST_F(Eigensolve, EnergyModeCopiesOnlyWhatFits) {
+    // The window holds all ten eigenvalues; the caller has room for three.
+    const auto h = hermitian(10, false);
+    const auto exact = all_values(h);
+    for (const std::string solver : {"LAPACK-ZHEEVX", "LAPACK-DSYEVX"}) {
+        const bool complexL = solver == "LAPACK-ZHEEVX";
+        const auto hh = hermitian(10, !complexL);
+        const auto ex = complexL ? exact : all_values(hh);
+        const auto s = run(hh, 3, "bottom", solver, complexL, "energy", 3, -100, 100);
+        ASSERT_FALSE(s.run.stopped()) << solver << s.run.out;
+        EXPECT_EQ(s.found, 10);
+        for (std::size_t j = 0; j < 3; ++j)
+            EXPECT_NEAR(s.values[j], ex[j], 1e-12);
+        EXPECT_LT(residual(hh, s.vectors, 3, s.values[2]), 1e-12);
+        // The listed range is what the caller holds.
+        EXPECT_TRUE(has_line(
+            s.run.out, sq3::out::sformat("(A,EN22.12,A)", {" maximum eigenvalue = ", s.values[2], " [eV]"})));
+    }
+    // Too few eigenvalues outside energy mode stop with the count block.
+    const auto few = run(h, 4, "bottom", "LAPACK-ZHEEVX", true, "number", 4, 0, 0, 1, 2);
+    EXPECT_EQ(few.run.status, 1);
+    EXPECT_TRUE(has_line(few.run.out, " Error GetEigenvectorsStandard: Too many eigenvalues requested!"));
+    EXPECT_TRUE(
+        has_line(few.run.out, "  no. of eigenvalues requested >  no. of eigenvalues found:     4 >     2"));
+}
+
+TEST_F(Eigensolve, InputFaultsStopWithTheirMessages) {
+    auto h = hermitian(4, true);
+    h(1, 2) = cplx(h(1, 2).real(), 1e-300);
+    const struct {
+        std::string solver, interval;
+        bool complexL;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"lapack",
+         "default",
+         false,
+         {" Error GetEigenvectorsStandard: HamiltonianMatrixM contains imaginary entries.",
+          " A real eigenvalue solver is not possible."}},
+        {"LAPACK-ZHEEV",
+         "window",
+         true,
+         {" Error GetEigenvectorsStandard: IntervalC ill-defined.",
+          "                                IntervalC = window"}},
+        {"LAPACK-ZHEEVR", "default", true, {"  SchroedingerEvSolvC = LAPACK-ZHEEVR not implemented yet."}},
+        {"lapack-zheev", "default", true, {"  SchroedingerEvSolvC = lapack-zheev not implemented yet."}},
+        {"LAPACK-DSYEV",
+         "default",
+         true,
+         {" Error GetEigenvectorsStandard: A real eigenvalue solver needs a real problem."}},
+        {"FEASTd", "default", true, {" Error feastinit: not available in this build."}},
+    };
+    for (const auto& c : cases) {
+        const auto s = run(h, 2, "bottom", c.solver, c.complexL, c.interval);
+        EXPECT_EQ(s.run.status, 1) << c.solver;
+        for (const auto& l : c.lines)
+            EXPECT_TRUE(has_line(s.run.out, l)) << c.solver << "\n" << s.run.out;
+    }
+}
+
+TEST_F(Eigensolve, BoxIntegrationRemovesThePotentialShift) {
+    const auto h = hermitian(5, false);
+    const auto exact = all_values(h);
+    sq3::discretize_kp_box::e_pot_shift = 0.25;
+    const auto s =
+        run(h, 2, "bottom", "LAPACK-ZHEEVX", true, "default", 2, 0, 0, 1, 0, {}, "box-integration");
+    ASSERT_FALSE(s.run.stopped()) << s.run.out;
+    EXPECT_NEAR(s.values[0], exact[0] - 0.25, 1e-12);
+    const auto other =
+        run(h, 2, "bottom", "LAPACK-ZHEEVX", true, "default", 2, 0, 0, 1, 0, {}, "no_box_discr_kp");
+    EXPECT_NEAR(other.values[0], exact[0], 1e-12);
+}
+
+TEST_F(Eigensolve, OrderCheckNamesTheDecreasingPair) {
+    const std::vector<double> equal{1.0, 1.0, 2.0};
+    EXPECT_FALSE(run_captured([&] { sg::checkeigenvalueorder(equal, 3); }).stopped());
+    const std::vector<double> wrong{1.0, 3.0, 2.0, 0.0};
+    // Only the first n entries count.
+    EXPECT_FALSE(run_captured([&] { sg::checkeigenvalueorder(wrong, 2); }).stopped());
+    const auto r = run_captured([&] { sg::checkeigenvalueorder(wrong, 4); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has_line(r.out, " Eigenvalues in wrong order: ev(i) < ev(i-1)"));
+    EXPECT_TRUE(has_line(r.out, sq3::fortran_format::free_format({"ev(", 3, "): ", 2.0, " [eV]"}))) << r.out;
+    EXPECT_TRUE(has_line(r.out, sq3::fortran_format::free_format({"ev(", 2, "): ", 3.0, " [eV]"})));
+}
+
+TEST_F(Eigensolve, EnergyWindowIsAnchoredAtTheBandEdge) {
+    sq3::control_numeric::schroedingerchearnelcutoff = 0.5;
+    sq3::control_numeric::schroedingerchearnhlcutoff = 0.4;
+    const struct {
+        std::string charge;
+        double edge, Emin, Emax;
+        std::string first;
+    } cases[] = {{"el", -0.2, -0.2, 0.3, " Emax =        Emin + 'schroedinger-chearn-el-cutoff' ="},
+                 {"hl", -1.1, -1.5, -1.1, " Emin =        Emax - 'schroedinger-chearn-hl-cutoff' ="},
+                 {"xx", -1.1, 7.0, 8.0, ""}};
+    for (const auto& c : cases) {
+        double Emin = 7.0, Emax = 8.0;
+        const auto r = run_captured([&] { sg::geteminemaxforevspectrum(c.charge, c.edge, Emin, Emax); });
+        EXPECT_NEAR(Emin, c.Emin, 1e-15) << c.charge;
+        EXPECT_NEAR(Emax, c.Emax, 1e-15) << c.charge;
+        if (!c.first.empty()) EXPECT_TRUE(has_line(r.out, c.first)) << r.out;
+        EXPECT_TRUE(has_line(r.out, sq3::out::sformat("(A,EN16.6,A,EN16.6,A)",
+                                                      {" Calculating eigenvalues in energy interval [",
+                                                       c.Emin, ",", c.Emax, "] [eV]."})))
+            << r.out;
+    }
+    double Emin = 0, Emax = 0;
+    const auto r = run_captured([&] { sg::geteminemaxforevspectrum("el", -0.2, Emin, Emax); });
+    EXPECT_TRUE(has_line(r.out, "      =   -0.200000 +    0.500000                     =    0.300000 [eV]"))
+        << r.out;
+}
+
+} // namespace

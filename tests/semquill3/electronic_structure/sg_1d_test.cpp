@@ -1,0 +1,306 @@
+// The one-dimensional single-band solver: the infinite well and its
+// second-order convergence, the Neumann ground state, the periodic ring with
+// a Bloch vector, hole order, the tridiagonal path against the dense solve
+// of the same scaled matrix, the memory lines, and the input checks.
+#include "sq3_test_helpers.hpp"
+
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/system_specific_module.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/parallel/parallel_basic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cplx = std::complex<double>;
+using sq3::farray;
+using test_support::contains;
+using test_support::has_line;
+using test_support::run_captured;
+namespace sg = sq3::mod_sg_1d;
+
+constexpr double t0 = 3.8099821; // hbar^2 / 2 m0, eV Angstrom^2
+constexpr double pi = std::numbers::pi;
+
+struct grid {
+    std::vector<double> h, V, m;
+    int n() const { return static_cast<int>(V.size()); }
+};
+
+grid uniform(int N, double h, double m, double V = 0) {
+    return {std::vector<double>(static_cast<std::size_t>(N - 1), h),
+            std::vector<double>(static_cast<std::size_t>(N), V),
+            std::vector<double>(static_cast<std::size_t>(N - 1), m)};
+}
+
+// A grid with varying spacing, mass and potential.
+grid irregular(int N) {
+    grid g;
+    for (int i = 1; i <= N; ++i) {
+        g.V.push_back(0.2 * std::sin(0.7 * i) + (i > N / 2 ? 0.1 : 0.0));
+        if (i < N) {
+            g.h.push_back(1.0 + 0.5 * std::cos(1.3 * i));
+            g.m.push_back(i < N / 3 ? 0.067 : 0.092);
+        }
+    }
+    return g;
+}
+
+struct result {
+    std::vector<double> E;
+    farray<cplx, 2> psi;
+    test_support::captured run;
+};
+
+result solve(const grid& g, int num_ev, const std::string& bnd, const std::string& charge = "el",
+             const std::string& solver = "lapack", bool complexL = false, double k = 0) {
+    result r;
+    r.E.assign(static_cast<std::size_t>(std::max(num_ev, 0)), -1.0);
+    r.psi.allocate({g.n(), std::max(num_ev, 1)});
+    r.run = run_captured([&] {
+        sg::sg_1d(0, g.n(), g.h, g.V, g.m, num_ev, bnd, charge, k, complexL, solver, false, r.E, r.psi);
+    });
+    return r;
+}
+
+// The grid weights of the norm: half cells at both ends.
+std::vector<double> weights(const grid& g) {
+    const int N = g.n();
+    std::vector<double> w(static_cast<std::size_t>(N));
+    w[0] = g.h[0] / 2;
+    w[static_cast<std::size_t>(N - 1)] = g.h[static_cast<std::size_t>(N - 2)] / 2;
+    for (int i = 2; i < N; ++i)
+        w[static_cast<std::size_t>(i - 1)] =
+            (g.h[static_cast<std::size_t>(i - 2)] + g.h[static_cast<std::size_t>(i - 1)]) / 2;
+    return w;
+}
+
+class Sg1d : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sq3::run_state::reset_all();
+        sq3::derived_constants::h2b2m_evaa2 = t0;
+        sq3::mod_parallel::use_one_blas_thread(); // as the programs run LAPACK
+    }
+    void TearDown() override { sq3::run_state::reset_all(); }
+};
+
+TEST_F(Sg1d, InfiniteWellConvergesAtSecondOrder) {
+    // Dirichlet nodes see psi = 0 one h outside: the well is (N+1) h wide.
+    const double m = 0.067, L = 100;
+    const double exact1 = t0 * pi * pi / (m * L * L);
+    EXPECT_NEAR(exact1 * 1e3, 56.12, 5e-3);
+    for (const auto& [solver, complexL] : std::vector<std::pair<std::string, bool>>{
+             {"lapack", false}, {"LAPACK-DSYEVX", false}, {"LAPACK-ZHEEVX", true}, {"lapack", true}}) {
+        const auto coarse = solve(uniform(99, 1.0, m), 3, "dir", "el", solver, complexL);
+        ASSERT_FALSE(coarse.run.stopped()) << coarse.run.out;
+        const double expected_meV[] = {56.119, 224.422, 504.741};
+        for (int n = 1; n <= 3; ++n) {
+            const double E = coarse.E[static_cast<std::size_t>(n - 1)];
+            EXPECT_NEAR(E * 1e3, expected_meV[n - 1], 1e-3) << solver << n;
+            // The discrete well: 2 t0 / (m h^2) (1 - cos(n pi / (N + 1))).
+            EXPECT_NEAR(E, 2 * t0 / m * (1 - std::cos(n * pi / 100)), 1e-12) << solver;
+            EXPECT_NEAR(n * n * exact1, E, 0.8e-3 * n * n);
+        }
+        const auto fine = solve(uniform(199, 0.5, m), 1, "dir", "el", solver, complexL);
+        ASSERT_FALSE(fine.run.stopped()) << fine.run.out;
+        EXPECT_NEAR(fine.E[0] * 1e3, 56.1228, 1e-4);
+        EXPECT_NEAR((coarse.E[0] - exact1) / (fine.E[0] - exact1), 4.0, 0.05) << solver;
+        // Normalised on the grid; the ground state has no node.
+        const auto w = weights(uniform(99, 1.0, m));
+        double norm = 0;
+        for (int i = 1; i <= 99; ++i)
+            norm += std::norm(coarse.psi(i, 1)) * w[static_cast<std::size_t>(i - 1)];
+        EXPECT_NEAR(norm, 1.0, 1e-12);
+        EXPECT_GT(coarse.psi(1, 1).real() * coarse.psi(50, 1).real(), 0.0);
+        EXPECT_TRUE(
+            has_line(coarse.run.out,
+                     sq3::out::sformat("(A,EN22.12,A)", {" maximum eigenvalue = ", coarse.E[2], " [eV]"})));
+    }
+}
+
+TEST_F(Sg1d, NeumannGroundStateIsConstant) {
+    for (const std::string solver : {"lapack", "LAPACK-ZHEEVX"}) {
+        const grid g = irregular(40);
+        grid flat = g;
+        flat.V.assign(flat.V.size(), 0.0);
+        const auto r = solve(flat, 2, "neu", "el", solver, solver != "lapack");
+        ASSERT_FALSE(r.run.stopped()) << r.run.out;
+        EXPECT_NEAR(r.E[0], 0.0, 1e-9);
+        double total = 0;
+        for (double w : weights(flat))
+            total += w;
+        for (int i = 1; i <= flat.n(); ++i)
+            EXPECT_NEAR(std::abs(r.psi(i, 1)), 1 / std::sqrt(total), 1e-9) << i;
+        EXPECT_GT(r.E[1], 1e-3);
+    }
+}
+
+TEST_F(Sg1d, HolesComeHighestFirst) {
+    const grid g = irregular(30);
+    const auto el = solve(g, 4, "dir", "el");
+    const auto hl = solve(g, 4, "dir", "hl");
+    ASSERT_FALSE(hl.run.stopped()) << hl.run.out;
+    for (int j = 1; j < 4; ++j) {
+        EXPECT_GT(hl.E[static_cast<std::size_t>(j - 1)], hl.E[static_cast<std::size_t>(j)]);
+        EXPECT_LT(el.E[static_cast<std::size_t>(j - 1)], el.E[static_cast<std::size_t>(j)]);
+    }
+    // The highest hole state lies below the highest potential: the kinetic sign is flipped.
+    double vmax = -1e9;
+    for (double v : g.V)
+        vmax = std::max(vmax, v);
+    EXPECT_LT(hl.E[0], vmax);
+    // The same through the dense path ("per" at k = 0 on a flat ring).
+    const auto ring = solve(uniform(12, 2.0, 0.1, 0.3), 3, "per", "hl");
+    ASSERT_FALSE(ring.run.stopped()) << ring.run.out;
+    EXPECT_NEAR(ring.E[0], 0.3, 1e-12);
+    EXPECT_GT(ring.E[0], ring.E[1] + 1e-6);
+    EXPECT_NEAR(ring.E[1], ring.E[2], 1e-12); // the degenerate pair of the ring
+}
+
+TEST_F(Sg1d, TridiagonalPathEqualsTheDenseSolve) {
+    // The scaled matrix built here independently and solved densely.
+    for (const std::string bnd : {"dir", "neu"})
+        for (const std::string charge : {"el", "hl"}) {
+            const grid g = irregular(25);
+            const int N = g.n(), k = 5;
+            const double s = charge == "el" ? 1 : -1;
+            std::vector<double> box(static_cast<std::size_t>(N));
+            const double hw = (g.h.front() + g.h.back()) / 2, mw = s * (g.m.front() + g.m.back()) / 2;
+            farray<cplx, 2> H({N, N});
+            for (int i = 1; i <= N; ++i) {
+                const auto u = static_cast<std::size_t>(i - 1);
+                const double hl = i == 1 ? hw : g.h[u - 1], hr = i == N ? hw : g.h[u];
+                const double ml = i == 1 ? mw : s * g.m[u - 1], mr = i == N ? mw : s * g.m[u];
+                box[u] = (hl + hr) / 2;
+                double d = 2 * g.V[u] * box[u];
+                d += (i > 1 || bnd == "dir" ? 2 * t0 / (ml * hl) : 0.0) +
+                     (i < N || bnd == "dir" ? 2 * t0 / (mr * hr) : 0.0);
+                H(i, i) = d;
+                if (i < N) H(i, i + 1) = H(i + 1, i) = -2 * t0 / (mr * hr);
+            }
+            for (int i = 1; i <= N; ++i)
+                for (int j = 1; j <= N; ++j)
+                    H(i, j) /= std::sqrt(4 * box[static_cast<std::size_t>(i - 1)] *
+                                         box[static_cast<std::size_t>(j - 1)]);
+            std::vector<double> dense(static_cast<std::size_t>(N));
+            farray<cplx, 2> vectors({N, N});
+            int found = 0;
+            const std::vector<double> ones(static_cast<std::size_t>(N), 1.0);
+            ASSERT_FALSE(run_captured([&] {
+                             sg::geteigenvectorsstandard(N, N, "bottom", "LAPACK-ZHEEV", "x", true, false, 0,
+                                                         0, 1, N, "default", H, ones, 0, found, dense,
+                                                         vectors);
+                         }).stopped());
+            const auto r = solve(g, k, bnd, charge, "lapack");
+            ASSERT_FALSE(r.run.stopped()) << r.run.out;
+            for (int j = 1; j <= k; ++j) {
+                const int d = charge == "el" ? j : N - j + 1;
+                EXPECT_NEAR(r.E[static_cast<std::size_t>(j - 1)], dense[static_cast<std::size_t>(d - 1)],
+                            1e-10)
+                    << bnd << charge << j;
+                // Same state: |psi| agrees up to the normalisation on the grid.
+                const double ratio = std::abs(r.psi(N / 2, j)) *
+                                     std::sqrt(2 * box[static_cast<std::size_t>(N / 2 - 1)]) /
+                                     std::abs(vectors(N / 2, d));
+                for (int i = 1; i <= N; ++i)
+                    EXPECT_NEAR(std::abs(r.psi(i, j)) * std::sqrt(2 * box[static_cast<std::size_t>(i - 1)]),
+                                ratio * std::abs(vectors(i, d)), 1e-8)
+                        << bnd << charge << j;
+            }
+        }
+}
+
+TEST_F(Sg1d, PeriodicRingCarriesTheBlochEnergy) {
+    // Uniform mass and spacing: the constant envelope has E = V + t0 k^2 / m.
+    const double m = 0.067, k = 0.01, V = 0.05;
+    const auto r = solve(uniform(50, 2.0, m, V), 3, "per", "el", "LAPACK-ZHEEVX", true, k);
+    ASSERT_FALSE(r.run.stopped()) << r.run.out;
+    EXPECT_NEAR(r.E[0], V + t0 * k * k / m, 1e-10);
+    for (int i = 2; i <= 50; ++i)
+        EXPECT_NEAR(std::abs(r.psi(i, 1)), std::abs(r.psi(1, 1)), 1e-9);
+    // A real problem cannot hold the Bloch phases.
+    const auto real = solve(uniform(50, 2.0, m, V), 3, "per", "el", "lapack", false, k);
+    EXPECT_EQ(real.run.status, 1);
+    EXPECT_TRUE(has_line(real.run.out,
+                         " Error GetEigenvectorsStandard: HamiltonianMatrixM contains imaginary entries."));
+}
+
+TEST_F(Sg1d, MemoryLinesReportWhatIsAllocated) {
+    // Debug level 6 reports arrays above 1 MiB. 300 nodes: an N x N complex
+    // matrix needs 1.4 MiB, the 10 vectors of the tridiagonal path 0.02 MiB.
+    sq3::system_specific_module::debuglevel = 6;
+    const auto tri = solve(uniform(300, 1.0, 0.067), 10, "dir");
+    ASSERT_FALSE(tri.run.stopped()) << tri.run.out;
+    EXPECT_FALSE(contains(tri.run.out, "Allocate N x N")) << tri.run.out;
+    const auto dense = solve(uniform(300, 1.0, 0.067), 2, "per", "el", "LAPACK-DSYEVX");
+    ASSERT_FALSE(dense.run.stopped()) << dense.run.out;
+    EXPECT_TRUE(has_line(dense.run.out, " Allocate N x N HamiltonianMatrixM:")) << dense.run.out;
+    EXPECT_TRUE(has_line(dense.run.out, " Allocate N x N matrix for Hamiltonian:"));
+}
+
+TEST_F(Sg1d, FeastSetsTheWindowAtTheBandEdge) {
+    // Holes: the window reaches down from the highest potential energy.
+    sq3::control_numeric::schroedingerchearnhlcutoff = 0.4;
+    const auto r = solve(uniform(10, 1.0, 0.067, -0.1), 2, "dir", "hl", "FEASTd", true);
+    EXPECT_EQ(r.run.status, 1);
+    EXPECT_TRUE(has_line(r.run.out, sq3::out::sformat("(A,EN16.6,A,EN16.6,A)",
+                                                      {" Calculating eigenvalues in energy interval [", -0.5,
+                                                       ",", -0.1, "] [eV]."})))
+        << r.run.out;
+    EXPECT_TRUE(has_line(r.run.out, " Error feastinit: not available in this build."));
+}
+
+TEST_F(Sg1d, BadInputStopsWithAMessage) {
+    const struct {
+        int N, num_ev;
+        std::string bnd, charge, solver;
+        std::vector<std::string> lines;
+        std::string stop_text;
+    } cases[] = {
+        {5,
+         6,
+         "dir",
+         "el",
+         "lapack",
+         {" Error sg_1D: Too many eigenvalues requested!",
+          "         no. of eigenvalues  >  no. of quantum grid points:     6 >     5"},
+         ""},
+        {5,
+         1,
+         "dir",
+         "el",
+         "LAPACK-ZHEEV",
+         {" Error sg_1D: SchroedingerEvSolvC ill-defined.",
+          "              SchroedingerEvSolvC = LAPACK-ZHEEV"},
+         ""},
+        {5,
+         1,
+         "dir",
+         "xx",
+         "lapack",
+         {" Error sg_1D: chargeC ill-defined.", "              chargeC = xx"},
+         ""},
+        {2, 1, "dir", "el", "lapack", {" Error sg_1D: At least 3 quantum grid points are needed."}, ""},
+        {5, 1, "abc", "el", "lapack", {}, "Error sg_1D: bndC ill-defined."},
+    };
+    for (const auto& c : cases) {
+        const auto r = solve(uniform(c.N, 1.0, 0.067), c.num_ev, c.bnd, c.charge, c.solver);
+        EXPECT_EQ(r.run.status, 1) << c.solver << c.charge;
+        EXPECT_EQ(r.run.message, c.stop_text);
+        for (const auto& l : c.lines)
+            EXPECT_TRUE(has_line(r.run.out, l)) << r.run.out;
+    }
+}
+
+} // namespace
