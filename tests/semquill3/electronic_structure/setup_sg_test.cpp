@@ -365,7 +365,9 @@ TEST_F(SetupSg, RotatedTensorAtFiniteKGivesAHermitianMatrix) {
     double largest = 0;
     for (int p = 1; p <= n; ++p) {
         const auto r = ds::get_differential_sg(p, 1, "el", 1, 1, 0.03, -0.02, 0, phi);
-        if (r.neighbours[10] > 0) EXPECT_NE(r.coefficients[10], cplx(0)); // the tensor couples x and y
+        if (r.neighbours[10] > 0) {
+            EXPECT_NE(r.coefficients[10], cplx(0)); // the tensor couples x and y
+        }
         for (std::size_t e = 0; e < 19; ++e) {
             const int c = e == 3 ? p : r.neighbours[e];
             if (c < 1) continue;

@@ -194,6 +194,8 @@ TEST_F(FieldModes, TwoDimensionalDirections) {
         ASSERT_TRUE(r.stopped());
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.message, c.stop_text);
-        if (!c.last_lines.empty()) EXPECT_EQ(test_support::tail(r.out, c.last_lines.size()), c.last_lines);
+        if (!c.last_lines.empty()) {
+            EXPECT_EQ(test_support::tail(r.out, c.last_lines.size()), c.last_lines);
+        }
     }
 }
