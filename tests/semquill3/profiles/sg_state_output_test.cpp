@@ -460,3 +460,36 @@ TEST_F(FieldFilesTest, SgStatesOfATwoDimensionalCluster) {
     EXPECT_TRUE(r.stopped());
     EXPECT_TRUE(contains(r.message + r.out, "Error eigenfunctions_sg: not available in this build")) << r.out;
 }
+
+TEST_F(SgStateOutputTest, LongRecordsContinueAfterAThousandFields) {
+    // 500 states: the shifted density table has 1002 fields per point.
+    states() = well_states(500);
+    ro::multi_sg_1b_1d("el", 1, 1, 1, 1, 500, 1, table_base, 1.0, true, true);
+    const auto t = lines(table_base + "_shift.dat");
+    // Header and each of the twelve point records on two lines.
+    ASSERT_EQ(t.size(), 26u);
+    EXPECT_EQ(words_of(t[0]).size(), 1000u);
+    EXPECT_EQ(words_of(t[1]), cells({"psi^2_(500)", "E_edge[eV]"}));
+    EXPECT_EQ(t[0].size(), 1000u * 14);
+    EXPECT_EQ(numbers_of(t[2]).size(), 1000u);
+    const auto rest = numbers_of(t[3]);
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_NEAR(rest[1], edge_ev, 1e-9);
+    EXPECT_EQ(lines(table_base + ".dat").size(), 13u); // 501 fields fit on one line
+}
+
+TEST_F(SgStateOutputTest, DensityOfStatesServicesAreCalledOnlyWhenAsked) {
+    namespace gp = sq3::mod_global_parameters;
+    gp::temperaturesweepl = true;
+    // Switched off: the post-processing twin writes and calls nothing.
+    auto r = run([] { ro::ev_and_ef_out_pp("el", 1, 1, 3, "out", 1.0, 1); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(std::filesystem::is_empty("out"));
+    // Asked for: the services of the densities of states are not in this build.
+    co::kp_dos_outl = true;
+    r = run([] { ro::ev_and_ef_out_pp("el", 1, 1, 3, "out", 1.0, 1); });
+    EXPECT_TRUE(contains(r.out, "Error outputdos_sweep: not available in this build")) << r.out;
+    r = run([] { ro::ev_and_ef_out_sg("el", 1, 1, 3, "out", 1.0, 1); });
+    EXPECT_TRUE(contains(r.out, "Error outputlocaldos: not available in this build")) << r.out;
+}
