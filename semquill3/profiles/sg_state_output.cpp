@@ -164,7 +164,7 @@ std::string sweep_file_name(const std::string& kind, const names& n) {
 std::vector<double> eigenvalues_of(const state_set& s, int k) {
     std::vector<double> v;
     const auto& e = s.states->eigenvaluesv;
-    if (!e.allocated()) return v;
+    if (!e.allocated() || s.d > e.extent(2) || k > e.extent(3)) return v;
     const int n = std::min(s.hi, e.extent(1));
     v.reserve(u(std::max(n, 0)));
     for (int i = 1; i <= n; ++i)
@@ -192,6 +192,9 @@ void sweep_line(const std::string& filename, int step, double value, std::span<c
 
 void writeeigenvaluestofile(std::string_view filename, int first, int last, std::span<const double> values) {
     const std::string name = trimmed(filename);
+    if (first <= last && (first < 1 || static_cast<std::size_t>(last) > values.size()))
+        stop("Error writeeigenvaluestofile: eigenvalues " + std::to_string(first) + " to " +
+             std::to_string(last) + " asked for, " + std::to_string(values.size()) + " given.");
     field_text::text_file f(name, "writeeigenvaluestofile");
     f.line("num_ev   eigenvalue[eV]");
     for (int i = first; i <= last; ++i) {

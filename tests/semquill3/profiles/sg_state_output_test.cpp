@@ -4,6 +4,7 @@
 #include "common/fortran_format.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/superlattice.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "profiles/exponent_fields.hpp"
 #include "profiles/sg_bands.hpp"
@@ -122,6 +123,10 @@ TEST_F(SgStateOutputTest, EigenvalueListLayout) {
                                       "    2   -1.500000000000E+00", "    3    1.234500000000E+03"}));
     ro::writeeigenvaluestofile("none.dat", 3, 2, values);
     EXPECT_EQ(lines("none.dat"), cells({"num_ev   eigenvalue[eV]"}));
+    // More numbers asked for than given: a message, no file.
+    const auto r = run([&] { ro::writeeigenvaluestofile("short.dat", 2, 4, values); });
+    EXPECT_EQ(r.message, "Error writeeigenvaluestofile: eigenvalues 2 to 4 asked for, 3 given.");
+    EXPECT_FALSE(exists("short.dat"));
 }
 
 TEST_F(SgStateOutputTest, OneBandWritesEigenvaluesAndTables) {
@@ -492,4 +497,24 @@ TEST_F(SgStateOutputTest, DensityOfStatesServicesAreCalledOnlyWhenAsked) {
     EXPECT_TRUE(contains(r.out, "Error outputdos_sweep: not available in this build")) << r.out;
     r = run([] { ro::ev_and_ef_out_sg("el", 1, 1, 3, "out", 1.0, 1); });
     EXPECT_TRUE(contains(r.out, "Error outputlocaldos: not available in this build")) << r.out;
+}
+
+TEST_F(SgStateOutputTest, SuperlatticeKVectorsWithoutStatesWriteNothing) {
+    // Three K vectors along x; with "100-only" the one at negative kx is not
+    // computed and gets no file.
+    sq3::superlattice::superlattice1dl = true;
+    sq3::control_numeric::superlatticeoptionc = "100-only";
+    states() = well_states(2, 3);
+    states().k_sl_xV = sq3::array1<double>({3}, 0.0);
+    states().k_sl_xV(2) = -0.05;
+    states().k_sl_xV(3) = 0.05;
+    const auto r = run([] { ro::ev_and_ef_out_sg("el", 1, 1, 2, "out", 1.0); });
+    for (const char* k : {"0001", "0003"}) {
+        EXPECT_TRUE(exists(std::string("out/ev1D_cb001_qc001_sg001_deg001_dir_kSL") + k + ".dat")) << k;
+        EXPECT_TRUE(exists(std::string("out/cb001_qc001_sg001_deg001_dir_kSL") + k + ".dat")) << k;
+    }
+    EXPECT_FALSE(exists("out/ev1D_cb001_qc001_sg001_deg001_dir_kSL0002.dat"));
+    // The superlattice dispersion of the degeneracy index is not in this build.
+    EXPECT_TRUE(r.stopped());
+    EXPECT_TRUE(contains(r.out, "Error write_dispersion_sl: not available in this build.")) << r.out;
 }
