@@ -6,7 +6,9 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
 #include "input_parser/mod_global_parameters.hpp"
+#include "poisson_block/poisson_control.hpp"
 #include "profiles/exponent_fields.hpp"
+#include "profiles/mod_output.hpp"
 #include "profiles/sg_bands.hpp"
 #include "profiles/sg_state_output.hpp"
 #include "profiles/sg_state_tables.hpp"
@@ -517,4 +519,21 @@ TEST_F(SgStateOutputTest, SuperlatticeKVectorsWithoutStatesWriteNothing) {
     // The superlattice dispersion of the degeneracy index is not in this build.
     EXPECT_TRUE(r.stopped());
     EXPECT_TRUE(contains(r.out, "Error write_dispersion_sl: not available in this build.")) << r.out;
+}
+
+TEST_F(SgStateOutputTest, OutputStepWritesTheListedBands) {
+    sq3::poisson_control::classl = false;
+    co::sg_directory_out = "out/";
+    co::sg_cb_numbers_out = std::vector<int>{1};
+    co::sg_cb_min_ev_out = 1;
+    co::sg_cb_max_ev_out = 2;
+    co::sg_vb_numbers_out = std::vector<int>{1}; // no hole equation: nothing
+    const auto r = run([] { sq3::mod_output::output(4); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    EXPECT_TRUE(contains(r.out, " Writing out quantum mechanics... (single-band)\n"
+                                " Output of el eigenvalues and wavefunctions done: band = Gamma\n"
+                                " Output of hl eigenvalues and wavefunctions done: band = heavy hole\n"))
+        << r.out;
+    EXPECT_EQ(lines("out/ev1D_cb001_ind004_qc001_sg001_deg001_dir.dat").size(), 3u);
+    EXPECT_EQ(lines("out/cb001_ind004_qc001_sg001_deg001_dir.dat").size(), 13u);
 }
