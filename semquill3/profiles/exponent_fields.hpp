@@ -11,11 +11,14 @@
 #include "common/fortran_format.hpp"
 #include "output/field_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sq3::exponent_fields {
 
@@ -103,35 +106,41 @@ inline void put_e(double v, int width, char* out) {
 
 // A line of the layout "(1000(" ", Ew.6E3))" being built: values are added
 // one by one; after every `group` values the line is ended and the next one
-// begins, as the format's reversion does.
+// begins, as the format's reversion does. The buffer only grows, so that
+// the lines of a table cost no allocation after the first.
 class record {
   public:
     record(int width, int group) : width_(width), group_(group) {}
     void clear() {
-        text_.clear();
+        used_ = 0;
         in_line_ = 0;
     }
     void add(double v) {
+        ensure(used_ + static_cast<std::size_t>(width_) + 2);
         if (in_line_ == group_) {
-            text_ += '\n';
+            buf_[used_++] = '\n';
             in_line_ = 0;
         }
-        const std::size_t at = text_.size();
-        text_.resize(at + 1 + static_cast<std::size_t>(width_));
-        text_[at] = ' ';
-        put_e(v, width_, text_.data() + at + 1);
+        buf_[used_++] = ' ';
+        put_e(v, width_, buf_.data() + used_);
+        used_ += static_cast<std::size_t>(width_);
         ++in_line_;
     }
     // The record with its line end.
-    const std::string& finished() {
-        text_ += '\n';
-        return text_;
+    std::string_view finished() {
+        ensure(used_ + 1);
+        buf_[used_++] = '\n';
+        return {buf_.data(), used_};
     }
 
   private:
+    void ensure(std::size_t n) {
+        if (n > buf_.size()) buf_.resize(std::max(n, 2 * buf_.size()));
+    }
     int width_, group_;
     int in_line_ = 0;
-    std::string text_;
+    std::vector<char> buf_;
+    std::size_t used_ = 0;
 };
 
 } // namespace sq3::exponent_fields

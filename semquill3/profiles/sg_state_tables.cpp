@@ -183,11 +183,11 @@ void multi_sg_1b_1d(std::string_view chargeC, int num_qc, int num_sg, int deg, i
             rec.clear();
             rec.add(interface ? x - 0.001 : x);
             fields(i);
-            const std::string& line = rec.finished();
+            const std::string_view line = rec.finished();
             f.put(line);
             if (interface) {
                 // The same values at the position on the other side.
-                std::string other = line;
+                std::string other(line);
                 exponent_fields::put_e(x + 0.001, number_width, other.data() + 1);
                 f.put(other);
             }
