@@ -26,6 +26,7 @@
 #include "profiles/fermi_levels.hpp"
 #include "profiles/mobility_output.hpp"
 #include "profiles/prepare_for_output.hpp"
+#include "profiles/sg_state_output.hpp"
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
@@ -118,8 +119,9 @@ void intrinsic_density_out(std::optional<int> index, bool resolution) {
     }
 }
 
-// The states of a quantum run; their writers are not part of this build,
-// so a quantum run stops at its first unconditional one.
+// The states of a quantum run: the single-band states of every listed band.
+// The Stark effect, resonances and superlattice dispersion are not part of
+// this build; a run that asks for them stops there.
 void quantum_output(std::optional<int> index) {
     test_time::initialize_cpu_time();
     out::line(" Writing out quantum mechanics... (single-band)");
@@ -127,8 +129,14 @@ void quantum_output(std::optional<int> index) {
         if (index && co::sg_stark_effect_out) not_available("stark_effect_out");
         if (co::sg_resonance_states) not_available("get_resonance_1d");
     }
-    if (co::sg_cb_numbers_out) not_available("ev_and_ef_out_sg");
-    if (co::sg_vb_numbers_out) not_available("ev_and_ef_out_sg");
+    if (co::sg_cb_numbers_out)
+        for (int band : *co::sg_cb_numbers_out)
+            out_routines::ev_and_ef_out_sg("el", band, co::sg_cb_min_ev_out, co::sg_cb_max_ev_out,
+                                           co::sg_directory_out, co::sg_scale_out, index);
+    if (co::sg_vb_numbers_out)
+        for (int band : *co::sg_vb_numbers_out)
+            out_routines::ev_and_ef_out_sg("hl", band, co::sg_vb_min_ev_out, co::sg_vb_max_ev_out,
+                                           co::sg_directory_out, co::sg_scale_out, index);
     // The superlattice dispersion exists only for the whole zone of a
     // periodic structure in 2D or 3D with quantum clusters.
     if (gitter::num_qr_regions > 0 && grid_sources::dim() != 1 && superlattice::superlatticel() &&

@@ -181,15 +181,17 @@ TEST_F(DensityOutputTest, ClassicalStepWritesWhatIsSwitchedOn) {
         EXPECT_EQ(sq3::potentials::phiv(a), before(a));
 
     // A quantum step of a 1D device that asks for no states writes none;
-    // one that asks for them stops at the writers that this build lacks.
+    // one that asks for the states of a band of a device without quantum
+    // models writes none either and goes to the end of the step.
     sq3::poisson_control::classl = false;
     const auto q = run([] { sq3::mod_output::output(); });
     EXPECT_FALSE(q.stopped()) << q.message << q.out;
     EXPECT_TRUE(contains(q.out, " Writing out quantum mechanics... (single-band)")) << q.out;
     sq3::control_output::sg_cb_numbers_out = std::vector<int>{1};
     const auto w = run([] { sq3::mod_output::output(); });
-    EXPECT_TRUE(w.stopped());
-    EXPECT_TRUE(contains(w.message + w.out, "Error ev_and_ef_out_sg: not available in this build")) << w.out;
+    EXPECT_FALSE(w.stopped()) << w.message << w.out;
+    EXPECT_FALSE(contains(w.out, "Output of el eigenvalues")) << w.out;
+    EXPECT_TRUE(contains(w.out, "(==> This is the SYSTEM time for the whole output.)")) << w.out;
 }
 
 namespace {
