@@ -309,7 +309,9 @@ TEST_F(Eigensolve, EnergyWindowIsAnchoredAtTheBandEdge) {
         const auto r = run_captured([&] { sg::geteminemaxforevspectrum(c.charge, c.edge, Emin, Emax); });
         EXPECT_NEAR(Emin, c.Emin, 1e-15) << c.charge;
         EXPECT_NEAR(Emax, c.Emax, 1e-15) << c.charge;
-        if (!c.first.empty()) EXPECT_TRUE(has_line(r.out, c.first)) << r.out;
+        if (!c.first.empty()) {
+            EXPECT_TRUE(has_line(r.out, c.first)) << r.out;
+        }
         EXPECT_TRUE(has_line(r.out, sq3::out::sformat("(A,EN16.6,A,EN16.6,A)",
                                                       {" Calculating eigenvalues in energy interval [",
                                                        c.Emin, ",", c.Emax, "] [eV]."})))
