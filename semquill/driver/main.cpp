@@ -141,9 +141,10 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
 
 // One input file in a child process of this program: the program name, the options before the first file
 // (run mode and flags, so that each child writes its own log with -o) and the file. The arguments go to the
-// child as they are, without quotes around them. The child's exit code is not examined: a child that fails
-// does not stop the files after it.
-void runChildProcess(char** argv, int first, const std::string& fileName) {
+// child as they are, without quotes around them. A child that fails does not stop the files after it, but
+// it is reported with its exit code, and the run then ends with exit code -1 after the last file. Returns
+// whether the child ended normally.
+bool runChildProcess(char** argv, int first, const std::string& fileName) {
     std::vector<std::string> args;
     args.reserve(first + 1);
     for (int i = 0; i < first; ++i)
@@ -155,7 +156,11 @@ void runChildProcess(char** argv, int first, const std::string& fileName) {
     vector.push_back(nullptr);
     out::flush();
     std::fflush(stdout);
-    spawnWait(argv[0], vector.data());
+    const int code = spawnWait(argv[0], vector.data());
+    if (code == 0) return true;
+    out::stream() << "\nERROR: Processing file '" << fileName << "' failed with exit code " << code << "!\n"
+                  << std::flush;
+    return false;
 }
 
 // Steps of a run after the start; a stop or an exception anywhere in them ends in runGuarded.
@@ -173,19 +178,19 @@ int run(int argc, char** argv) {
     Path installPath;
     findInstallPath(argv, installPath);
     std::vector<std::string> files;
-    const bool allTaken = collectInputFiles(argc, argv, first, files);
+    bool allDone = collectInputFiles(argc, argv, first, files);
 
     // One file, or option -1: the files are processed one after the other in this process; otherwise each
     // runs in a child process of its own, one at a time.
     for (const std::string& file : files)
         if (singleTask || files.size() == 1)
             processFile(file, installPath, mode, diagnostics, logFile);
-        else
-            runChildProcess(argv, first, file);
+        else if (!runChildProcess(argv, first, file))
+            allDone = false;
 
-    // A named file that could not be processed leaves its mark in the exit code, not in the output.
+    // A named file that could not be processed, or whose child failed, leaves its mark in the exit code.
     normalEnd = true;
-    return allTaken ? 0 : FATAL_EXIT_CODE;
+    return allDone ? 0 : FATAL_EXIT_CODE;
 }
 
 } // namespace

@@ -400,3 +400,39 @@ TEST(Program, SeveralFilesRunInChildProcesses) {
     EXPECT_EQ(count(single.out, banner), 1) << single.out;
     EXPECT_EQ(count(single.out, " PROCESSING FILE: "), 2) << single.out;
 }
+
+// A child that fails is reported with its file and exit code; the files after it still run, and the parent
+// ends with the fatal exit code after the last file.
+TEST(Program, FailingChildIsReportedAndTheRunFailsAtTheEnd) {
+    const auto dir = fresh_dir("program_failing_child");
+    write_file(dir / "bad.in", "x = 1/0\n");
+    write_file(
+        dir / "good.in",
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n");
+    const auto r = runIn(dir, {"-p", "bad.in", "good.in"});
+    EXPECT_EQ(r.status, 255) << r.out;
+    const auto report = r.out.find("\nERROR: Processing file 'bad.in' failed with exit code -1!\n");
+    const auto good = r.out.find(" PROCESSING FILE: good.in\n");
+    EXPECT_NE(report, std::string::npos) << r.out;
+    EXPECT_NE(good, std::string::npos) << r.out;
+    EXPECT_LT(report, good);
+    // The failing child ends with its own exit notice; the parent ends without a fatal stop of its own.
+    EXPECT_LT(r.out.find("Terminating program !!"), report) << r.out;
+    EXPECT_EQ(r.out.find("Terminating program !!", report), std::string::npos) << r.out;
+}
+
+// The log of -o lies beside its input file, not in the current folder.
+TEST(Program, LogFileLiesBesideTheInput) {
+    const auto dir = fresh_dir("program_log_beside");
+    std::filesystem::create_directories(dir / "run");
+    write_file(
+        dir / "run" / "a.in",
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n");
+    const auto r = runIn(dir, {"-p", "-o", "run/a.in"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.log"));
+    const std::string log = read_file(dir / "run" / "a.log");
+    EXPECT_TRUE(contains(log, " PROCESSING FILE: run/a.in\n")) << log;
+    EXPECT_TRUE(contains(log, "\n DONE.\n")) << log;
+    EXPECT_FALSE(contains(r.out, "PROCESSING FILE")) << r.out;
+}
