@@ -29,6 +29,10 @@ class ClassicalDensity : public BisectionFunction {
 
     Global* global;
     BandEdges* bandEdges;
+    Array<double> electronDensity;
+    Array<double> holeDensity;
+    Array<double> ionizedDonors;
+    Array<double> ionizedAcceptors;
     Array<double> intrinsicDensity;
 };
 
