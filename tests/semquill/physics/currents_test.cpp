@@ -68,11 +68,12 @@ struct Drift {
         Global& g = d->global;
         contacts = std::make_unique<Contacts>(&g);
         edges = std::make_unique<BandEdges>(&g);
-        density = std::make_unique<ClassicalDensity>(&g, edges.get());
+        density = std::make_unique<ClassicalDensity>(&g, contacts.get(), edges.get(), nullptr);
         currents = std::make_unique<Currents>(&g, contacts.get(), density.get());
         const Database& db = *database().db;
         result = test_support::run_stopping([&] {
             contacts->setup(d->input->contacts, *d->structure);
+            density->setup(d->input->classical, d->input->impurities, *d->structure, nullptr);
             edges->setup(d->input->classical, db, *d->structure);
             edges->compute();
             currents->setup(d->input->currents);
@@ -84,9 +85,6 @@ struct Drift {
     }
     ~Drift() noexcept(false) {
         currents.reset();
-        for (Array<double>* a : {&density->electronDensity, &density->holeDensity, &density->ionizedDonors,
-                                 &density->ionizedAcceptors})
-            a->undefine();
         density.reset();
         edges.reset();
         contacts.reset();
@@ -108,6 +106,26 @@ struct Drift {
             }
         }
         test_support::run_stopping([&] { density->computeIntrinsicDensity(); });
+    }
+    // The densities of the classical statistics for a charge-neutral bar: the potential follows the start
+    // levels, phi = phi0 - F / e, with phi0 neutral at F = 0; the intrinsic density of every cell.
+    void neutralDensities() {
+        const int m = points() / 2;
+        double lo = -3, hi = 3;
+        for (int k = 0; k < 200; ++k) {
+            const double mid = (lo + hi) / 2;
+            (density->chargeAtPoint(mid, 0, 0, m, 1, 1) > 0 ? lo : hi) = mid;
+        }
+        Array<double> phi;
+        phi.allocate(d->global.pointRange);
+        for (int i = 0; i < phi.size(); ++i)
+            phi[i] = lo - currents->fermiElectrons[i] / Units::e;
+        const auto r = test_support::run_stopping([&] {
+            density->computeDensities(phi, currents->fermiElectrons, currents->fermiHoles, false, false);
+            density->computeIntrinsicDensity();
+        });
+        EXPECT_FALSE(r.stopped) << r.text;
+        phi.undefine();
     }
     test_support::stop_result solve() {
         return test_support::run_stopping([&] {
@@ -154,29 +172,31 @@ TEST(Currents, StartLevelsFollowTheConductanceOfTheBands) {
     EXPECT_NEAR(l.fermiElectrons(11, 1, 1) - l.fermiElectrons(21, 1, 1), drop, 1e-6);
 }
 
-// Homogeneous n-type silicon 10 um between two ohmic contacts at 0 and 0.1 V: J = q mu n V / L with the
-// database's constant mobility, the same in every cell and at both contacts; equal biases carry nothing.
-// The minimum density lies below the hole density of n^2 / ni, so that n p = ni^2 holds in the rates.
+// Homogeneous n-type silicon 10 um between two ohmic contacts at 0 and 0.1 V, with the densities of the
+// classical statistics: J = q mu n V / L with the database's constant mobility and n the electron density
+// at the centre, the same in every cell and at both contacts; equal biases carry nothing. The minimum
+// density lies below the hole density ni^2 / n, so that the rates see n p = ni^2.
 TEST(Currents, OhmsLawOnHomogeneousSilicon) {
     const double h = 100, L = 10000;
-    const double n = 1e16 / Units::cm3;
     for (const double rightBias : {0.1, 0.0}) {
-        Drift ohm(bar(L + 2 * h, h, layer(0, L + 2 * h, SILICON), 0, rightBias,
+        Drift ohm(bar(L + 2 * h, h,
+                      layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0,
+                      rightBias,
+                      "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
                       "currents { minimum_density = 1e-6 recombination_model { SRH = yes Auger = yes "
                       "radiative = yes } }"));
         ASSERT_FALSE(ohm.result.stopped) << ohm.result.out;
-        const double ni = 1e10 / Units::cm3; // p is set so that n p = ni^2 in the middle
-        ohm.fillDensities(n, ni * ni / n);
-        const double niCell = ohm.density->intrinsicDensity(ohm.points() / 2, 1, 1);
-        ohm.fillDensities(n, niCell * niCell / n);
+        ohm.neutralDensities();
+        const int centre = ohm.points() / 2;
+        const double n = ohm.density->electronDensity(centre, 1, 1) * ohm.d->global.invBoxVol(centre, 1, 1);
+        EXPECT_NEAR(n / (1e16 / Units::cm3), 1.0, 0.01);
         const auto r = ohm.solve();
         ASSERT_FALSE(r.stopped) << r.text << r.out;
         const Currents& c = *ohm.currents;
-        const double mu = c.mobilityElectrons(ohm.points() / 2, 1, 1);
+        const double mu = c.mobilityElectrons(centre, 1, 1);
         EXPECT_NEAR(mu / (Units::cm2 / Units::s), 1400, 1e-9);
         const double J = Units::e * mu * n * rightBias / (L * Units::nm);
         const double scale = Units::e * mu * n * 0.1 / (L * Units::nm);
-        const int centre = ohm.points() / 2;
         const double perCm2 = Units::A / Units::cm2;
         if (rightBias > 0) {
             EXPECT_NEAR(std::abs(c.currentElectrons(1, centre, 1, 1)) / J, 1.0, 0.01);
@@ -189,11 +209,9 @@ TEST(Currents, OhmsLawOnHomogeneousSilicon) {
             }
         }
         // With n p = ni^2 everywhere nothing recombines.
-        double largest = 0;
         for (int i = 1; i <= ohm.points(); ++i)
             for (int k = 0; k <= 3; ++k)
-                largest = std::max(largest, std::abs(c.recombination(i, 1, 1, k)));
-        EXPECT_LT(largest, 1e-12 * n);
+                EXPECT_EQ(c.recombination(i, 1, 1, k), 0.0) << i << " " << k;
 
         ohm.contacts->calcContactCurrents(ohm.density->electronDensity, ohm.density->holeDensity,
                                           c.mobilityElectrons, c.mobilityHoles, c.fermiElectrons,
