@@ -18,24 +18,26 @@ using sq_test::setupDevice;
 
 namespace {
 
-// A GaAs bar from 0 to 10 nm in steps of 1 nm (2D: also 0..ny nm in y), contact "a" on the first and "b"
-// on the last cell column.
-std::string bar(bool twoD, const std::string& contacts) {
-    const std::string grid =
-        "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } } " +
-        std::string(twoD ? "ygrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } } " : "") +
-        "}\n";
-    const std::string box = twoD ? "rectangle { x = [0, 10] y = [0, 4] }" : "line { x = [0, 10] }";
-    auto contactRegion = [&](double x0, double x1, const char* name) {
-        const std::string shape =
-            twoD ? "rectangle { x = [" + std::to_string(x0) + ", " + std::to_string(x1) + "] y = [0, 4] }"
-                 : "line { x = [" + std::to_string(x0) + ", " + std::to_string(x1) + "] }";
-        return "region { " + shape + " binary { name = \"GaAs\" } contact { name = " + name + " } }";
+// A GaAs bar from 0 to 10 nm in steps of 1 nm along x, in 2D also 0..4 nm in y, in 3D also 0..3 nm in z;
+// contact "a" on the first and "b" on the last cell layer along x.
+std::string bar(int dim, const std::string& contacts) {
+    std::string grid = "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } } ";
+    if (dim >= 2) grid += "ygrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } } ";
+    if (dim == 3) grid += "zgrid { line { pos = 0 spacing = 1 } line { pos = 3 spacing = 1 } } ";
+    grid += "}\n";
+    auto shape = [&](double x0, double x1) {
+        const std::string x = "x = [" + std::to_string(x0) + ", " + std::to_string(x1) + "]";
+        return dim == 1   ? "line { " + x + " }"
+               : dim == 2 ? "rectangle { " + x + " y = [0, 4] }"
+                          : "cuboid { " + x + " y = [0, 4] z = [0, 3] }";
     };
-    return std::string("global { ") + (twoD ? "simulate2D" : "simulate1D") +
-           " { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 "
+    auto contactRegion = [&](double x0, double x1, const char* name) {
+        return "region { " + shape(x0, x1) + " binary { name = \"GaAs\" } contact { name = " + name + " } }";
+    };
+    return "global { simulate" + std::to_string(dim) +
+           "D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 "
            "substrate { name = \"GaAs\" } }\n" +
-           grid + "structure { region { " + box + " binary { name = \"GaAs\" } } " +
+           grid + "structure { region { " + shape(0, 10) + " binary { name = \"GaAs\" } } " +
            contactRegion(0, 1, "a") + contactRegion(9, 10, "b") + " }\n" + contacts + "\n";
 }
 
@@ -44,10 +46,9 @@ struct Bar {
     std::unique_ptr<Contacts> contacts;
     Array<double> n, p, muN, muP, efn, efp;
 
-    Bar(bool twoD,
-        const std::string& section = "contacts { ohmic { name = a bias = 0 } ohmic { name = b bias "
-                                     "= 0 } }")
-        : d(setupDevice(bar(twoD, section))) {
+    Bar(int dim, const std::string& section = "contacts { ohmic { name = a bias = 0 } ohmic { name = b bias "
+                                              "= 0 } }")
+        : d(setupDevice(bar(dim, section))) {
         EXPECT_FALSE(d->result.stopped) << d->result.out;
         contacts = std::make_unique<Contacts>(&d->global);
         const auto r =
@@ -91,19 +92,19 @@ struct Bar {
 
 // With a uniform field along x every cell next to a contact carries mu n dF/dx through its face; the left
 // contact takes the current with the sign of the gradient, the right one with the opposite sign, and the
-// 2D bar adds up the cells along its height of 4 nm.
+// 2D and 3D bars add up the cells of their cross sections of 4 nm and 4 x 3 nm^2.
 TEST(ContactCurrents, UniformFieldGivesOhmicCurrentsOfOppositeSigns) {
-    for (const bool twoD : {false, true}) {
-        Bar b(twoD);
+    for (const int dim : {1, 2, 3}) {
+        Bar b(dim);
         const double slope = -0.01, mun = 3.0, mup = 0.5, nDen = 2e-3, pDen = 4e-3;
         b.fill(nDen, pDen, mun, mup, [&](double x) { return slope * x; });
         b.currents(1e-12);
-        const double width = twoD ? 4.0 : 1.0;
+        const double width = dim == 1 ? 1.0 : dim == 2 ? 4.0 : 12.0;
         const auto& c = b.contacts->contacts;
-        EXPECT_NEAR(c[0]->electronCurrent, mun * nDen * slope * width, 1e-15) << twoD;
-        EXPECT_NEAR(c[1]->electronCurrent, -mun * nDen * slope * width, 1e-15) << twoD;
-        EXPECT_NEAR(c[0]->holeCurrent, mup * pDen * 0.5 * slope * width, 1e-15) << twoD;
-        EXPECT_NEAR(c[1]->holeCurrent, -mup * pDen * 0.5 * slope * width, 1e-15) << twoD;
+        EXPECT_NEAR(c[0]->electronCurrent, mun * nDen * slope * width, 1e-15) << dim;
+        EXPECT_NEAR(c[1]->electronCurrent, -mun * nDen * slope * width, 1e-15) << dim;
+        EXPECT_NEAR(c[0]->holeCurrent, mup * pDen * 0.5 * slope * width, 1e-15) << dim;
+        EXPECT_NEAR(c[1]->holeCurrent, -mup * pDen * 0.5 * slope * width, 1e-15) << dim;
 
         // A uniform level carries nothing; vanishing densities conduct with the minimum density.
         b.fill(nDen, pDen, mun, mup, [](double) { return -0.3; });
@@ -112,13 +113,13 @@ TEST(ContactCurrents, UniformFieldGivesOhmicCurrentsOfOppositeSigns) {
         EXPECT_EQ(c[1]->holeCurrent, 0.0);
         b.fill(0, -1, mun, mup, [&](double x) { return slope * x; });
         b.currents(1e-5);
-        EXPECT_NEAR(c[0]->electronCurrent, mun * 1e-5 * slope * width, 1e-18) << twoD;
-        EXPECT_NEAR(c[0]->holeCurrent, mup * 1e-5 * 0.5 * slope * width, 1e-18) << twoD;
+        EXPECT_NEAR(c[0]->electronCurrent, mun * 1e-5 * slope * width, 1e-18) << dim;
+        EXPECT_NEAR(c[0]->holeCurrent, mup * 1e-5 * 0.5 * slope * width, 1e-18) << dim;
     }
 }
 
 TEST(ContactCurrents, PhotoCurrentIsTheRadiativeRecombinationOfTheDevice) {
-    Bar b(false);
+    Bar b(1);
     Array<double> R;
     R.allocate(b.d->global.pointRange, 0, 3);
     for (int i = 0; i < R.size(); ++i)
@@ -140,7 +141,7 @@ TEST(ContactCurrents, PhotoCurrentIsTheRadiativeRecombinationOfTheDevice) {
 // photocurrent only in iv_characteristics.dat.
 TEST(ContactCurrents, CurrentVoltageFilesGrowByOneLinePerStep) {
     for (const bool photo : {false, true}) {
-        Bar b(false, "contacts { ohmic { name = a bias = [0, 0.5] steps = 1 } ohmic { name = b bias = 0 } }");
+        Bar b(1, "contacts { ohmic { name = a bias = [0, 0.5] steps = 1 } ohmic { name = b bias = 0 } }");
         const std::string folder = b.d->folder + (photo ? "photo/" : "dark/");
         std::filesystem::create_directories(folder);
         b.contacts->outputPath = folder;
@@ -170,11 +171,31 @@ TEST(ContactCurrents, CurrentVoltageFilesGrowByOneLinePerStep) {
 
 // A file that cannot be created stops the run naming it, instead of losing its lines.
 TEST(ContactCurrents, CurrentVoltageFileThatCannotBeCreatedStops) {
-    Bar b(false);
+    Bar b(1);
     const std::string folder = b.d->folder + "missing/";
     b.contacts->outputPath = folder;
     const auto r = test_support::run_stopping([&] { b.contacts->outputIV(); });
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.code, -1);
     EXPECT_EQ(r.text, "\nERROR: Could not open file '" + folder + "iv_characteristics.dat'!\n");
+}
+
+// Currents per cm of the unused direction in 2D, in A in 3D.
+TEST(ContactCurrents, CurrentUnitFollowsTheDimension) {
+    const struct {
+        int dim;
+        double unit;
+    } cases[] = {{2, Units::A / Units::cm}, {3, Units::A}};
+    for (const auto& c : cases) {
+        Bar b(c.dim);
+        b.contacts->outputPath = b.d->folder;
+        b.contacts->contacts[0]->electronCurrent = 0.25 * c.unit;
+        b.contacts->contacts[1]->holeCurrent = -0.5 * c.unit;
+        const auto r = test_support::run_stopping([&] { b.contacts->outputIV(); });
+        ASSERT_FALSE(r.stopped) << r.text;
+        b.contacts.reset();
+        EXPECT_EQ(test_support::lines_of(test_support::read_file(b.d->folder + "iv_characteristics.dat"))[1],
+                  "0 0 0.25 -0.5 ")
+            << c.dim;
+    }
 }
