@@ -253,7 +253,7 @@ TEST(Program, LaterStagesAreNotInThisBuild) {
         const char* example;
         const char* last;
     } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!"},
-                 {"quantum_well_1d.in", "Error ClassicalDensity::setup: not available in this build."}};
+                 {"quantum_well_1d.in", "Error QuantumRegion::setup: not available in this build."}};
     for (const auto& c : cases) {
         const auto r = runIn(dir, {std::string(SEMQUILL_EXAMPLES_DIR "/semquill/") + c.example});
         EXPECT_EQ(r.status, 255) << c.example;
@@ -333,6 +333,8 @@ TEST(Program, DumpsTheSectionsWithDiagnostics) {
         test_support::section(r.out, " *** DIAGNOSTICS (INPUT) ********** ", std::string(77, '='));
     EXPECT_TRUE(test_support::matches_golden(
         dump, SEMQUILL_TEST_DATA_DIR "/semquill/driver/sections_1d_dump.golden", {1e-12}));
+    // Run mode -p sets nothing up.
+    EXPECT_FALSE(contains(r.out, "********* SETUP SIMULATION")) << r.out;
     const auto quiet = runIn(dir, {"-p", example});
     EXPECT_EQ(quiet.status, 0) << quiet.out;
     EXPECT_FALSE(contains(quiet.out, "DIAGNOSTICS")) << quiet.out;
