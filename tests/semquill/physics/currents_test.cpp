@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "device_fixture.hpp"
@@ -222,6 +223,42 @@ TEST(Currents, OhmsLawOnHomogeneousSilicon) {
         EXPECT_NEAR(left / perCm2, -right / perCm2, 1e-6 * scale / perCm2);
         EXPECT_NEAR(std::abs(left) / scale, J / scale, 0.01 * J / scale + 1e-9);
     }
+}
+
+// The same bar 400 nm wide in two dimensions: the iterative solve of the continuity equations gives the
+// same current density in every cell, and the contacts carry it times the width.
+TEST(Currents, OhmsLawInTwoDimensions) {
+    const double h = 100, L = 10000, width = 400;
+    std::string text = bar(
+        L + 2 * h, h, layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0, 0.1,
+        "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
+        "currents { minimum_density = 1e-6 linear_solver { abs_accuracy = 1e-14 } }");
+    text = std::regex_replace(text, std::regex(R"(line \{ x = (\[[^\]]*\]) \})"),
+                              "rectangle { x = $1 y = [0, " + std::to_string(width) + "] }");
+    text = std::regex_replace(text, std::regex("simulate1D"), "simulate2D");
+    text = std::regex_replace(text, std::regex(R"(grid \{ xgrid)"),
+                              "grid { ygrid { line { pos = 0 spacing = 100 } line { pos = " +
+                                  std::to_string(width) + " spacing = 100 } } xgrid");
+    Drift ohm(text);
+    ASSERT_FALSE(ohm.result.stopped) << ohm.result.out;
+    ASSERT_EQ(ohm.d->global.nDim, 2);
+    ohm.neutralDensities();
+    const auto r = ohm.solve();
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    const Currents& c = *ohm.currents;
+    const int centre = ohm.points() / 2;
+    const double n = ohm.density->electronDensity(centre, 3, 1) * ohm.d->global.invBoxVol(centre, 3, 1);
+    const double J = Units::e * c.mobilityElectrons(centre, 2, 1) * n * 0.1 / (L * Units::nm);
+    for (int y = 1; y <= 4; ++y) {
+        EXPECT_NEAR(std::abs(c.currentElectrons(1, centre, y, 1)) / J, 1.0, 0.01) << y;
+        EXPECT_NEAR(c.currentElectrons(2, centre, y, 1) / J, 0.0, 1e-6) << y;
+    }
+    ohm.contacts->calcContactCurrents(ohm.density->electronDensity, ohm.density->holeDensity,
+                                      c.mobilityElectrons, c.mobilityHoles, c.fermiElectrons, c.fermiHoles,
+                                      c.minimumDensity, ohm.d->grid);
+    const auto& k = ohm.contacts->contacts;
+    EXPECT_NEAR(std::abs(k[0]->electronCurrent + k[0]->holeCurrent) / (J * width), 1.0, 0.01);
+    EXPECT_NEAR((k[0]->electronCurrent + k[1]->electronCurrent) / (J * width), 0.0, 1e-4);
 }
 
 TEST(Currents, UnknownCarriersStop) {
