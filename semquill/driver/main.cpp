@@ -1,7 +1,5 @@
-// semquill: reads the run mode and options, finds the installation folder and processes each input file.
-// In this build a file is read, validated against the input validator and bound to the input sections, and
-// the material database is opened (run mode -p, with -d both are dumped); a full run then sets up the grid,
-// the run-wide settings and the structure on the cells, and the later stages of a run are not part of it yet.
+// semquill: reads the run mode and options, finds the installation folder and processes each input file: a
+// Simulator loads it with its material database and runs it in the chosen run mode.
 
 #include <unistd.h>
 
@@ -11,19 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "database/database.hpp"
 #include "driver/command_line.hpp"
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
 #include "driver/output.hpp"
+#include "driver/simulator.hpp"
 #include "driver/spawn.hpp"
-#include "driver/timer.hpp"
-#include "input/input.hpp"
 #include "numerics/blas_threads.hpp"
-#include "physics/contacts.hpp"
-#include "physics/global.hpp"
-#include "physics/grid_direction.hpp"
-#include "physics/structure.hpp"
 
 namespace {
 
@@ -82,6 +74,9 @@ class OutputRedirect {
     std::FILE* log_ = nullptr;
 };
 
+// A run that ended with unconverged Poisson solves ends with exit code -1, so that a script can tell.
+bool unconvergedRun = false;
+
 void processFile(const std::string& fileName, const Path& installPath, RunMode mode, bool diagnostics,
                  bool logFile) {
     const std::string rule(77, '=');
@@ -90,60 +85,27 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
                                 Filename(input.getFilename().name(), "log").toString());
     OutputRedirect redirect(logFile);
     redirect.redirect(logName);
+    std::vector<std::string> unconverged;
     {
-        AutoTimer runTime("Simulator Run Time: ");
+        Simulator simulator(diagnostics, true);
         out::line("\n" + rule + "\n PROCESSING FILE: " + fileName + "\n" + rule + "\n");
-
-        Input sections;
-        sections.open(fileName, installPath.toString());
-        // The material database: the file the global section names, else the default of its crystal.
-        Database database;
-        database.open(databaseFileName(fileName, sections.global.database, sections.global.crystal,
-                                       installPath.toString()),
-                      installPath.toString());
-        // Option -d: the dumps of what was loaded, the database first.
-        if (diagnostics) {
-            out::text("\n\n *** DIAGNOSTICS (DATABASE) ******* \n");
-            database.print();
-            out::text("\n\n *** DIAGNOSTICS (INPUT) ********** \n");
-            sections.print();
-            out::flush();
-        }
-        // Run mode -p stops after loading. A full run sets up what is built of the simulation: the names
-        // of the structure's regions become numbers and the substrate is found, the grid lines are made,
-        // the run-wide settings and the output folders are filled and the structure is laid onto the
-        // cells, and the contacts are read onto them; the classical densities come next.
-        if (mode != ParseOnly) {
-            sections.structure.setup(database.materials, sections.impurities, sections.contacts);
-            sections.global.setupSubstrate(database.materials);
-            Grid grid;
-            setGridFromInput(grid, sections.grid);
-            out::text("\n***** Simulation Grid ******     Gridsize: ");
-            printGrid(grid, false);
-            Global global;
-            global.setup(sections.global, database, grid);
-            global.output.setup(sections.output, input.getPath().str());
-            SolverSwitches switches;
-            setSolverSwitches(switches, sections.run, global);
-            Structure structure(&global);
-            structure.initialize(sections.structure, sections.impurities);
-            Contacts contacts(&global);
-            contacts.setup(sections.contacts, structure);
-            notAvailable("ClassicalDensity::setup");
-        }
-
+        simulator.load(fileName, installPath.toString());
+        simulator.run(mode);
         out::line("\n" + rule + "\n DONE.\n" + rule + "\n");
-        sections.release();
-        database.release();
+        unconverged = simulator.unconvergedSteps;
     }
+    // After the timing summaries: these are the run's last lines.
+    printUnconvergedSteps(unconverged);
+    unconvergedRun = unconvergedRun || !unconverged.empty();
     redirect.restore();
 }
 
 // One input file in a child process of this program: the program name, the options before the first file
 // (run mode and flags, so that each child writes its own log with -o) and the file. The arguments go to the
-// child as they are, without quotes around them. The child's exit code is not examined: a child that fails
-// does not stop the files after it.
-void runChildProcess(char** argv, int first, const std::string& fileName) {
+// child as they are, without quotes around them. A child that fails does not stop the files after it, but
+// it is reported with its exit code, and the run then ends with exit code -1 after the last file. Returns
+// whether the child ended normally.
+bool runChildProcess(char** argv, int first, const std::string& fileName) {
     std::vector<std::string> args;
     args.reserve(first + 1);
     for (int i = 0; i < first; ++i)
@@ -155,7 +117,11 @@ void runChildProcess(char** argv, int first, const std::string& fileName) {
     vector.push_back(nullptr);
     out::flush();
     std::fflush(stdout);
-    spawnWait(argv[0], vector.data());
+    const int code = spawnWait(argv[0], vector.data());
+    if (code == 0) return true;
+    out::stream() << "\nERROR: Processing file '" << fileName << "' failed with exit code " << code << "!\n"
+                  << std::flush;
+    return false;
 }
 
 // Steps of a run after the start; a stop or an exception anywhere in them ends in runGuarded.
@@ -173,19 +139,19 @@ int run(int argc, char** argv) {
     Path installPath;
     findInstallPath(argv, installPath);
     std::vector<std::string> files;
-    const bool allTaken = collectInputFiles(argc, argv, first, files);
+    bool allDone = collectInputFiles(argc, argv, first, files);
 
     // One file, or option -1: the files are processed one after the other in this process; otherwise each
     // runs in a child process of its own, one at a time.
     for (const std::string& file : files)
         if (singleTask || files.size() == 1)
             processFile(file, installPath, mode, diagnostics, logFile);
-        else
-            runChildProcess(argv, first, file);
+        else if (!runChildProcess(argv, first, file))
+            allDone = false;
 
-    // A named file that could not be processed leaves its mark in the exit code, not in the output.
+    // A named file that could not be processed, or whose child failed, leaves its mark in the exit code.
     normalEnd = true;
-    return allTaken ? 0 : FATAL_EXIT_CODE;
+    return allDone && !unconvergedRun ? 0 : FATAL_EXIT_CODE;
 }
 
 } // namespace

@@ -17,14 +17,25 @@ constexpr double boltzmannLimit = -37;
 // Below this eta the alternating series in exp(eta) converges in a few tens of terms.
 constexpr double seriesLimit = -2;
 
-// sum over k >= 1 of (-1)^(k+1) x^k / k^power; x <= exp(-2), so 24 terms reach the last digit.
-double series(double x, double power) {
-    double sum = 0, xk = 1, sign = 1;
-    for (int k = 1; k <= 24; ++k) {
-        xk *= x;
-        sum += sign * xk / std::pow(double(k), power);
-        sign = -sign;
+// Above this eta the Sommerfeld expansion holds to double precision.
+constexpr double degenerateLimit = 40;
+
+constexpr int seriesTerms = 24;
+
+// (-1)^(k+1) / k^power for k = 1..24, the weights of the alternating series.
+struct SeriesWeights {
+    explicit SeriesWeights(double power) {
+        for (int k = 1; k <= seriesTerms; ++k)
+            w[k - 1] = (k % 2 ? 1.0 : -1.0) / std::pow(double(k), power);
     }
+    double w[seriesTerms];
+};
+
+// sum over k >= 1 of (-1)^(k+1) x^k / k^power; x <= exp(-2), so 24 terms reach the last digit.
+double series(double x, const SeriesWeights& weights) {
+    double sum = 0;
+    for (int k = seriesTerms - 1; k >= 0; --k)
+        sum = (sum + weights.w[k]) * x;
     return sum;
 }
 
@@ -44,11 +55,7 @@ template <class Integrand> double trapezoid(double eta, Integrand g) {
     return sum * h;
 }
 
-} // namespace
-
-double fermiDiracHalf(double eta) {
-    if (eta < boltzmannLimit) return std::exp(std::max(eta, -650.0));
-    if (eta < seriesLimit) return series(std::exp(eta), 1.5);
+double halfByQuadrature(double eta) {
     // 2 int u^2 / (1 + exp(u^2 - eta)) du
     const double integral = trapezoid(eta, [eta](double u) {
         const double t = u * u;
@@ -57,12 +64,87 @@ double fermiDiracHalf(double eta) {
     return inverseGammaThreeHalves * integral;
 }
 
-double fermiDiracMinusHalf(double eta) {
-    if (eta < boltzmannLimit) return std::exp(std::max(eta, -650.0));
-    if (eta < seriesLimit) return series(std::exp(eta), 0.5);
+double minusHalfByQuadrature(double eta) {
     // 2 int 1 / (1 + exp(u^2 - eta)) du
     const double integral = trapezoid(eta, [eta](double u) { return 2 / (1 + std::exp(u * u - eta)); });
     return inverseGammaHalf * integral;
+}
+
+// Between the series and the Sommerfeld expansion the densities are evaluated in every Newton step at every
+// point, so the quadrature is done once: Chebyshev expansions of degree 20 on intervals of width 2, made
+// from it when first used. The nearest singularities of the integrals lie at eta +- i pi, so on an interval
+// of half width 1 the coefficients fall by a factor of about 6 per degree and 20 reach the last digits.
+class ChebyshevTable {
+  public:
+    static constexpr int degree = 20;
+    static constexpr int intervals = int((degenerateLimit - seriesLimit) / 2);
+
+    explicit ChebyshevTable(double (*f)(double)) {
+        for (int i = 0; i < intervals; ++i) {
+            const double mid = seriesLimit + 2 * i + 1;
+            double values[degree];
+            for (int k = 0; k < degree; ++k)
+                values[k] = f(mid + std::cos(std::numbers::pi * (k + 0.5) / degree));
+            for (int j = 0; j < degree; ++j) {
+                double c = 0;
+                for (int k = 0; k < degree; ++k)
+                    c += values[k] * std::cos(std::numbers::pi * j * (k + 0.5) / degree);
+                coefficients_[i][j] = c * 2 / degree;
+            }
+        }
+    }
+
+    // For seriesLimit <= eta < degenerateLimit: Clenshaw's recurrence on the interval of eta.
+    double operator()(double eta) const {
+        const int i = std::min(int((eta - seriesLimit) / 2), intervals - 1);
+        const double t = eta - (seriesLimit + 2 * i + 1), t2 = 2 * t;
+        const double* c = coefficients_[i];
+        double b1 = 0, b2 = 0;
+        for (int j = degree - 1; j >= 1; --j) {
+            const double b = t2 * b1 - b2 + c[j];
+            b2 = b1;
+            b1 = b;
+        }
+        return t * b1 - b2 + 0.5 * c[0];
+    }
+
+  private:
+    double coefficients_[intervals][degree];
+};
+
+// The Sommerfeld expansion of F(j, eta) for large eta: eta^(j+1) / Gamma(j+2) (1 + sum over n of
+// 2 (1 - 2^(1-2n)) zeta(2n) (j+1) j ... (j+2-2n) eta^-2n); the exponentially small rest is below 1e-17.
+double sommerfeld(double eta, double j, double inverseGamma) {
+    constexpr double pi2 = std::numbers::pi * std::numbers::pi;
+    constexpr double zeta[4] = {pi2 / 6, pi2 * pi2 / 90, pi2 * pi2 * pi2 / 945, pi2 * pi2 * pi2 * pi2 / 9450};
+    const double inv2 = 1 / (eta * eta);
+    double sum = 1, power = 1, falling = 1;
+    for (int n = 1; n <= 4; ++n) {
+        falling *= (j + 1 - (2 * n - 2)) * (j + 1 - (2 * n - 1));
+        power *= inv2;
+        sum += 2 * (1 - std::pow(2.0, 1 - 2 * n)) * zeta[n - 1] * falling * power;
+    }
+    return inverseGamma * std::pow(eta, j + 1) * sum;
+}
+
+} // namespace
+
+double fermiDiracHalf(double eta) {
+    if (eta < boltzmannLimit) return std::exp(std::max(eta, -650.0));
+    static const SeriesWeights weights(1.5);
+    if (eta < seriesLimit) return series(std::exp(eta), weights);
+    static const ChebyshevTable table(halfByQuadrature);
+    if (eta < degenerateLimit) return table(eta);
+    return sommerfeld(eta, 0.5, inverseGammaThreeHalves / 1.5);
+}
+
+double fermiDiracMinusHalf(double eta) {
+    if (eta < boltzmannLimit) return std::exp(std::max(eta, -650.0));
+    static const SeriesWeights weights(0.5);
+    if (eta < seriesLimit) return series(std::exp(eta), weights);
+    static const ChebyshevTable table(minusHalfByQuadrature);
+    if (eta < degenerateLimit) return table(eta);
+    return sommerfeld(eta, -0.5, inverseGammaHalf / 0.5);
 }
 
 } // namespace semquill

@@ -1,6 +1,7 @@
 #include "output/import_avs.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -188,6 +189,51 @@ void ImportAvs::AvsDataFile::loadBinary(const std::string& folder, Array<double>
         out[n] = v;
         if (stride > 1 && in.good()) in.seekg(std::streamoff(stride - 1) * 8, std::ios::cur);
     }
+}
+
+double ImportAvs::valueAt(int i, int j, int k) const {
+    if (i < 0 || j < 0 || k < 0 || i >= coordinates[0].size() || j >= coordinates[1].size() ||
+        k >= coordinates[2].size())
+        return 0;
+    return data(i + 1, j + 1, k + 1);
+}
+
+double ImportAvs::fractionalIndex(int direction, double v) const {
+    const Array<double>& c = coordinates[direction];
+    const int n = c.size();
+    if (n <= 1 || v <= c(1)) return 0;
+    if (v >= c(n)) return n - 1;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double lo = c(i + 1), hi = c(i + 2);
+        if (lo <= v && v <= hi) {
+            const double width = hi - lo;
+            if (width <= 0) return i;
+            if (v - lo == width) return i + 1;
+            return i + (v - lo) / width;
+        }
+    }
+    return 0;
+}
+
+double ImportAvs::interpolate(double x, double y, double z) const {
+    const double f[3] = {fractionalIndex(0, x), fractionalIndex(1, y), fractionalIndex(2, z)};
+    int base[3];
+    double s[3];
+    for (int d = 0; d < 3; ++d) {
+        base[d] = int(std::floor(f[d]));
+        s[d] = f[d] - base[d];
+    }
+    double sum = 0;
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+            for (int c = 0; c < 2; ++c) {
+                // An upper corner is read only when its weight is not 0: at the last coordinate it lies
+                // outside the field.
+                if ((a && s[0] <= 0) || (b && s[1] <= 0) || (c && s[2] <= 0)) continue;
+                const double w = (a ? s[0] : 1 - s[0]) * (b ? s[1] : 1 - s[1]) * (c ? s[2] : 1 - s[2]);
+                sum += w * valueAt(base[0] + a, base[1] + b, base[2] + c);
+            }
+    return sum;
 }
 
 } // namespace semquill

@@ -31,6 +31,13 @@ class ImportAvs {
     ImportAvs& operator=(const ImportAvs&) = delete;
 
     void open(const std::string& folder, const std::string& fileName);
+    // The value at 0-based indices (i, j, k); 0 outside the field.
+    double valueAt(int i, int j, int k) const;
+    // Position of v among the coordinates of direction (0 x, 1 y, 2 z) as a fractional 0-based index,
+    // clamped to the field.
+    double fractionalIndex(int direction, double v) const;
+    // Trilinear interpolation at (x, y, z) nm; outside the field the nearest border value.
+    double interpolate(double x, double y, double z) const;
 
     Array<double> coordinates[3];
     Array<double> data;

@@ -2,21 +2,341 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
+#include "driver/fatal.hpp"
+#include "driver/file_names.hpp"
 #include "driver/output.hpp"
 #include "driver/timer.hpp"
+#include "input/classical_in.hpp"
+#include "input/impurities_in.hpp"
 #include "numerics/fermi_dirac.hpp"
 #include "numerics/small_helpers.hpp"
 #include "numerics/units.hpp"
+#include "output/field_output.hpp"
 #include "physics/band_edges.hpp"
+#include "physics/contacts.hpp"
 #include "physics/global.hpp"
+#include "physics/quantum.hpp"
+#include "physics/structure.hpp"
 
 namespace semquill {
 
-ClassicalDensity::ClassicalDensity(Global* g, BandEdges* edges) : global(g), bandEdges(edges) {}
+double ionizedFraction(double u, double g) {
+    if (u <= -37) return 1.0;
+    return 1.0 / (1.0 + g * std::exp(std::min(u, 650.0)));
+}
+
+namespace {
+
+// g / (g exp(h) + exp(-h))^2 with h = u / 2 clamped: g exp(u) / (1 + g exp(u))^2 without overflow.
+double ionizedFractionSlope(double u, double g) {
+    const double h = std::clamp(u / 2, -325.0, 325.0);
+    const double S = g * std::exp(h) + std::exp(-h);
+    return g / (S * S);
+}
+
+// Calls body(x, y, z) for every grid point, z outermost.
+template <class F> void forPoints(const Global& g, F&& body) {
+    for (int z = 1; z <= g.gridSize[2]; ++z)
+        for (int y = 1; y <= g.gridSize[1]; ++y)
+            for (int x = 1; x <= g.gridSize[0]; ++x)
+                body(x, y, z);
+}
+
+void zero(Array<double>& a) {
+    std::fill(a.data(), a.data() + a.size(), 0.0);
+}
+
+} // namespace
+
+ClassicalDensity::ClassicalDensity(Global* g, Contacts* contacts, BandEdges* edges,
+                                   const QuantumRegionList* regions)
+    : global(g), deviceContacts(contacts), bandEdges(edges), quantumRegions(regions) {}
 
 ClassicalDensity::~ClassicalDensity() noexcept(false) {
-    if (intrinsicDensity.hasData()) intrinsicDensity.undefine();
+    for (Array<double>* a :
+         {&donorDensity, &acceptorDensity, &donorDegeneracy, &acceptorDegeneracy, &donorEnergy,
+          &acceptorEnergy, &fixedCharge, &polarizationCharge, &deviceVolume, &electronDensity, &holeDensity,
+          &ionizedDonors, &ionizedAcceptors, &intrinsicDensity})
+        if (a->hasData()) a->undefine();
+    if (quantumBands.hasData()) quantumBands.undefine();
+}
+
+void ClassicalDensity::setup(const ClassicalIn& section, const ImpuritiesIn& impurities, Structure& structure,
+                             Array<double>* polarization) {
+    carrierOutput.assign(section.output_carrier_densities);
+    dopantOutput.assign(section.output_ionized_dopant_densities);
+    intrinsicOutput.assign(section.output_intrinsic_density);
+    const ArrayDefinition& points = global->pointRange;
+    for (Array<double>* a :
+         {&ionizedDonors, &ionizedAcceptors, &electronDensity, &holeDensity, &deviceVolume}) {
+        a->allocate(points);
+        zero(*a);
+    }
+    quantumBands.allocate(points);
+    std::fill(quantumBands.data(), quantumBands.data() + quantumBands.size(), 0);
+    nDonorTypes = int(impurities.donors.size());
+    nAcceptorTypes = int(impurities.acceptors.size());
+    auto levels = [](const auto& list, Array<double>& degeneracy, Array<double>& energy) {
+        degeneracy.allocate(1, int(list.size()));
+        energy.allocate(1, int(list.size()));
+        for (int i = 1; i <= int(list.size()); ++i) {
+            energy(i) = list[i - 1]->energy;
+            degeneracy(i) = double(list[i - 1]->degeneracy);
+        }
+    };
+    if (nDonorTypes > 0) {
+        donorDensity.pointsTo(structure.donors);
+        levels(impurities.donors, donorDegeneracy, donorEnergy);
+    }
+    if (nAcceptorTypes > 0) {
+        acceptorDensity.pointsTo(structure.acceptors);
+        levels(impurities.acceptors, acceptorDegeneracy, acceptorEnergy);
+    }
+    fixedCharge.pointsTo(structure.fixedCharge);
+    if (polarization && polarization->hasData()) polarizationCharge.pointsTo(*polarization);
+}
+
+bool ClassicalDensity::counts(int x, int y, int z) const {
+    return global->gridVol(x, y, z) != 0 &&
+           (deviceContacts->contactKind(x, y, z) & (FixedPotential | Ohmic)) == 0;
+}
+
+void ClassicalDensity::calcDeviceVolume() {
+    const Global& g = *global;
+    forPoints(g, [&](int x, int y, int z) {
+        double v = 0;
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
+                      cz = z + g.centerNeighbors(3, b);
+            if (counts(cx, cy, cz)) v += g.gridVol(cx, cy, cz);
+        }
+        deviceVolume(x, y, z) = v;
+    });
+}
+
+void ClassicalDensity::markQuantumRegions() {
+    std::fill(quantumBands.data(), quantumBands.data() + quantumBands.size(), 0);
+    // The band bits come from the solvers of each active region; regions cannot be set up in this build.
+    if (quantumRegions && !quantumRegions->empty()) notAvailable("QuantumRegion::solverBands");
+}
+
+void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<double>& EFn,
+                                     const Array<double>& EFp, Array<double>& R, bool quantum, bool valleys) {
+    const Global& g = *global;
+    const double kT = Units::kB * g.temperature;
+    const bool rhs = R.hasData();
+    const bool polarization = rhs && polarizationCharge.hasData();
+    const auto& bands = bandEdges->bands;
+    const Array<double>& Ec = bandEdges->conductionEdge;
+    const Array<double>& Ev = bandEdges->valenceEdge;
+    forPoints(g, [&](int x, int y, int z) {
+        const double U = -Units::e * phi(x, y, z);
+        const double efn = EFn(x, y, z), efp = EFp(x, y, z);
+        double fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
+                                          g.invBoxVol(x, y, z)
+                                    : 0.0;
+        const int claimed = quantum ? quantumBands(x, y, z) : 0;
+        double n = 0, p = 0, ND = 0, NA = 0;
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
+                      cz = z + g.centerNeighbors(3, b);
+            if (!counts(cx, cy, cz)) continue;
+            const double V = g.gridVol(cx, cy, cz);
+            const double ec = Ec(cx, cy, cz) + U, ev = Ev(cx, cy, cz) + U;
+            for (int t = 1; t <= nDonorTypes; ++t) {
+                const double N = donorDensity(t, cx, cy, cz);
+                if (N != 0)
+                    ND += ionizedFraction((efn - ec + donorEnergy(t)) / kT, donorDegeneracy(t)) * N * V;
+            }
+            for (int t = 1; t <= nAcceptorTypes; ++t) {
+                const double N = acceptorDensity(t, cx, cy, cz);
+                if (N != 0)
+                    NA += ionizedFraction((ev + acceptorEnergy(t) - efp) / kT, acceptorDegeneracy(t)) * N * V;
+            }
+            for (const auto& band : bands) {
+                if (band->type & claimed) continue;
+                const double w = V * band->densityOfStates(cx, cy, cz);
+                const int last = valleys ? band->nValleys : 1;
+                const double weight = valleys ? w : w * band->nValleys;
+                for (int v = 1; v <= last; ++v) {
+                    const double E = band->edge(v, cx, cy, cz) + U;
+                    if (band->carrier == 0)
+                        n += weight * fermiDiracHalf((efn - E) / kT);
+                    else
+                        p += weight * fermiDiracHalf((E - efp) / kT);
+                }
+            }
+            fixed += V * fixedCharge(cx, cy, cz);
+        }
+        if (rhs) {
+            R(x, y, z) = (p - n + ND - NA + fixed) * Units::e_eps0;
+        } else {
+            electronDensity(x, y, z) = n;
+            holeDensity(x, y, z) = p;
+            ionizedDonors(x, y, z) = ND;
+            ionizedAcceptors(x, y, z) = NA;
+        }
+    });
+}
+
+void ClassicalDensity::computeDensities(const Array<double>& phi, const Array<double>& EFn,
+                                        const Array<double>& EFp, bool quantum, bool valleys) {
+    Array<double> none;
+    computeCharge(phi, EFn, EFp, none, quantum, valleys);
+}
+
+void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const Array<double>& EFn,
+                                               const Array<double>& EFp, Array<double>& D, bool quantum,
+                                               bool valleys) {
+    const Global& g = *global;
+    const double kT = Units::kB * g.temperature;
+    const double factor = Units::e * Units::e / (kT * Units::eps0);
+    const auto& bands = bandEdges->bands;
+    const Array<double>& Ec = bandEdges->conductionEdge;
+    const Array<double>& Ev = bandEdges->valenceEdge;
+    forPoints(g, [&](int x, int y, int z) {
+        const double U = -Units::e * phi(x, y, z);
+        const double efn = EFn(x, y, z), efp = EFp(x, y, z);
+        const int claimed = quantum ? quantumBands(x, y, z) : 0;
+        double sum = 0;
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
+                      cz = z + g.centerNeighbors(3, b);
+            if (!counts(cx, cy, cz)) continue;
+            const double V = g.gridVol(cx, cy, cz);
+            const double ec = Ec(cx, cy, cz) + U, ev = Ev(cx, cy, cz) + U;
+            for (int t = 1; t <= nDonorTypes; ++t) {
+                const double N = donorDensity(t, cx, cy, cz);
+                if (N != 0)
+                    sum += N * V * ionizedFractionSlope((efn - ec + donorEnergy(t)) / kT, donorDegeneracy(t));
+            }
+            for (int t = 1; t <= nAcceptorTypes; ++t) {
+                const double N = acceptorDensity(t, cx, cy, cz);
+                if (N != 0)
+                    sum += N * V *
+                           ionizedFractionSlope((ev + acceptorEnergy(t) - efp) / kT, acceptorDegeneracy(t));
+            }
+            for (const auto& band : bands) {
+                if (band->type & claimed) continue;
+                const double w = V * band->densityOfStates(cx, cy, cz);
+                const int last = valleys ? band->nValleys : 1;
+                const double weight = valleys ? w : w * band->nValleys;
+                for (int v = 1; v <= last; ++v) {
+                    const double E = band->edge(v, cx, cy, cz) + U;
+                    sum += weight * (band->carrier == 0 ? fermiDiracMinusHalf((efn - E) / kT)
+                                                        : fermiDiracMinusHalf((E - efp) / kT));
+                }
+            }
+        }
+        D(x, y, z) = -factor * sum;
+    });
+}
+
+void ClassicalDensity::calcQuantumDensities(const Array<double>&, const Array<double>&, Array<double>&,
+                                            Array<double>&, bool, double) {
+    // Every active region's solvers add their densities; regions cannot be set up in this build.
+    if (quantumRegions && !quantumRegions->empty()) notAvailable("QuantumSolver::addDensity");
+}
+
+void ClassicalDensity::updateQuantumDensities(const Array<double>& EFn, const Array<double>& EFp) {
+    Array<double> none;
+    calcQuantumDensities(EFn, EFp, none, none, true, 1.0);
+}
+
+void ClassicalDensity::quantumDensitiesInto(const Array<double>& EFn, const Array<double>& EFp,
+                                            Array<double>& electrons, Array<double>& holes) {
+    calcQuantumDensities(EFn, EFp, electrons, holes, false, 1.0);
+}
+
+void ClassicalDensity::addQuantumDerivatives(const Array<double>&, const Array<double>&, const Array<double>&,
+                                             Array<double>&) {
+    if (quantumRegions && !quantumRegions->empty()) notAvailable("QuantumSolver::addDensityDerivative");
+}
+
+namespace {
+
+struct DensityField {
+    const char* file;
+    const char* title;
+    const char* label;
+};
+
+// One density field on the grid points, per volume, in 1e18 cm^-3.
+void writeDensity(Global& g, const Grid& grid, const DensityField& spec, const Array<double>& integral) {
+    Array<double> density;
+    density.allocate(g.pointRange);
+    for (int k = 0; k < density.size(); ++k)
+        density[k] = integral[k] * g.invBoxVol[k];
+    OutputSettings& settings = g.output;
+    FieldOutput field(settings.createPath(), spec.file, settings.silent);
+    field.output.setTitle(spec.title);
+    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", spec.label);
+    field.output.setUnits(Units::nm, Units::nm, Units::nm);
+    field.format1D = settings.format1D;
+    field.format2D = settings.format2D;
+    field.format3D = settings.format3D;
+    field.unit = 1e18 / Units::cm3;
+    field.setGridCoordinates(grid, grid, grid, 0);
+    field.appendComponents(density, 1, 1);
+    field.plotAll(settings.sections, true);
+    density.undefine();
+}
+
+} // namespace
+
+void ClassicalDensity::output(const Grid& grid) {
+    Global& g = *global;
+    if (carrierOutput.enabled) {
+        writeDensity(g, grid, {"density_electron", "Electron Density", "Electron Density (1e18 cm^-3)"},
+                     electronDensity);
+        writeDensity(g, grid, {"density_hole", "Hole Density", "Hole Density (1e18 cm^-3)"}, holeDensity);
+    }
+    if (dopantOutput.enabled) {
+        writeDensity(g, grid,
+                     {"density_donor_ionized", "Ionized Donor Density", "Ionized Donor Density (1e18 cm^-3)"},
+                     ionizedDonors);
+        writeDensity(
+            g, grid,
+            {"density_acceptor_ionized", "Ionized Acceptor Density", "Ionized Acceptor Density (1e18 cm^-3)"},
+            ionizedAcceptors);
+    }
+    if (carrierOutput.enabled || dopantOutput.enabled) writeTotalCharges(g.output.createPath());
+}
+
+void ClassicalDensity::writeTotalCharges(const std::string& folder) const {
+    const Global& g = *global;
+    auto sum = [](const Array<double>& a) {
+        double s = 0;
+        for (int k = 0; k < a.size(); ++k)
+            s += a[k];
+        return s;
+    };
+    const double electrons = -sum(electronDensity), holes = sum(holeDensity), donors = sum(ionizedDonors),
+                 acceptors = -sum(ionizedAcceptors);
+    double fixed = 0;
+    forPoints(g, [&](int x, int y, int z) {
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
+                      cz = z + g.centerNeighbors(3, b);
+            fixed += fixedCharge(cx, cy, cz) * g.gridVol(cx, cy, cz);
+        }
+    });
+    const double total = holes + electrons + donors + acceptors + fixed;
+    const std::string name = QualifiedName(folder, "total_charges.dat").str();
+    // As the field writers do: a file that cannot be created or written stops naming it.
+    std::ofstream file;
+    if (!namesNothingHere(name)) file.open(nativeFileName(name));
+    if (!file.is_open()) fatalStop("\nERROR: Could not open file '" + name + "'!\n");
+    const std::pair<const char*, double> lines[] = {{"electron: ", electrons}, {"hole:     ", holes},
+                                                    {"donor:    ", donors},    {"acceptor: ", acceptors},
+                                                    {"fixed:    ", fixed},     {"total:    ", total}};
+    file.precision(6);
+    for (const auto& [label, value] : lines)
+        file << label << value << std::endl;
+    file.close();
+    if (file.fail()) fatalStop("\nERROR: Could not write file '" + name + "'!\n");
 }
 
 double ClassicalDensity::value(double x, const Array<int>& index) {
@@ -77,6 +397,71 @@ void ClassicalDensity::computeIntrinsicDensity() {
     }
     setBoundaryPoints(intrinsicDensity, g.boundary, g.nDim, g.gridSize);
     start.undefine();
+}
+
+void ClassicalDensity::outputIntrinsic(const Grid& grid) {
+    if (!intrinsicOutput.enabled || !intrinsicDensity.hasData()) return;
+    OutputSettings& settings = global->output;
+    FieldOutput field(settings.createPath(), "density_intrinsic", settings.silent);
+    field.output.setTitle("Intrinsic Density");
+    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", "Intrinsic Density (cm^-3)");
+    field.output.setUnits(Units::nm, Units::nm, Units::nm);
+    field.format1D = settings.format1D;
+    field.format2D = settings.format2D;
+    field.format3D = settings.format3D;
+    field.unit = 1 / Units::cm3;
+    field.boxes = intrinsicOutput.boxes;
+    field.setGrid(grid);
+    field.appendComponents(intrinsicDensity, 1, 1);
+    field.plotAll(settings.sections, !intrinsicOutput.boxes);
+}
+
+double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, int i, int j, int k) const {
+    const Global& g = *global;
+    const double kT = Units::kB * g.temperature;
+    const double U = -Units::e * phi;
+    const double inv = g.invBoxVol(i, j, k);
+    double m = polarizationCharge.hasData() ? polarizationCharge(i, j, k) / Units::e : 0.0;
+    double Sc = 0, Sv = 0;
+    for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+        const int cx = i + g.centerNeighbors(1, b), cy = j + g.centerNeighbors(2, b),
+                  cz = k + g.centerNeighbors(3, b);
+        const double V = g.gridVol(cx, cy, cz);
+        if (V == 0) continue;
+        Sc += V * bandEdges->conductionEdge(cx, cy, cz);
+        Sv += V * bandEdges->valenceEdge(cx, cy, cz);
+        m += V * fixedCharge(cx, cy, cz);
+    }
+    const double ec = Sc * inv + U, ev = Sv * inv + U;
+    // The dopants and the band weights summed over the box.
+    auto boxSum = [&](auto&& cellValue) {
+        double s = 0;
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            const int cx = i + g.centerNeighbors(1, b), cy = j + g.centerNeighbors(2, b),
+                      cz = k + g.centerNeighbors(3, b);
+            const double V = g.gridVol(cx, cy, cz);
+            if (V != 0) s += V * cellValue(cx, cy, cz);
+        }
+        return s;
+    };
+    for (int t = 1; t <= nDonorTypes; ++t) {
+        const double N = boxSum([&](int x, int y, int z) { return donorDensity(t, x, y, z); });
+        if (N != 0) m += ionizedFraction((EFn - ec + donorEnergy(t)) / kT, donorDegeneracy(t)) * N;
+    }
+    for (int t = 1; t <= nAcceptorTypes; ++t) {
+        const double N = boxSum([&](int x, int y, int z) { return acceptorDensity(t, x, y, z); });
+        if (N != 0) m -= ionizedFraction((ev + acceptorEnergy(t) - EFp) / kT, acceptorDegeneracy(t)) * N;
+    }
+    for (const auto& band : bandEdges->bands) {
+        const double E = boxSum([&](int x, int y, int z) { return band->edge(1, x, y, z); }) * inv + U;
+        const double w =
+            band->nValleys * boxSum([&](int x, int y, int z) { return band->densityOfStates(x, y, z); });
+        if (band->carrier == 0)
+            m -= w * fermiDiracHalf((EFn - E) / kT);
+        else
+            m += w * fermiDiracHalf((E - EFp) / kT);
+    }
+    return m * inv;
 }
 
 } // namespace semquill

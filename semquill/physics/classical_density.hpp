@@ -1,21 +1,83 @@
-// Classical carrier statistics of the device. Built so far: the intrinsic density of every cell, the
-// Fermi level at which its electron and hole densities are equal and sqrt(n p) there.
+// Classical carrier statistics of the device: from the electrostatic potential and the two quasi-Fermi
+// levels, the electron and hole densities of every band and valley (Fermi-Dirac integral of order 1/2), the
+// ionized donors and acceptors (occupation of their levels), the fixed charges, and the derivative of the
+// net charge with respect to the potential that the Newton solver of the Poisson equation needs. Also the
+// intrinsic density of every cell and the local charge at one point, whose zero is charge neutrality.
+//
+// Everything is box-integrated: a quantity belongs to a grid point and collects the 2^nDim cells around it,
+// each with its gridVol share. The cells of a point that count are those inside the device (gridVol not 0)
+// that belong to no fixed-potential or ohmic contact. The four density arrays hold integrals over the
+// point's box (numbers of carriers); times invBoxVol they are densities. Energies eV, potential V, densities
+// nm^-3, volumes nm^nDim.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "numerics/array.hpp"
+#include "output/output_settings.hpp"
 #include "physics/bisection.hpp"
+#include "physics/grid_direction.hpp"
 
 namespace semquill {
 
 class BandEdges;
+class ClassicalIn;
+class Contacts;
 class Global;
+class ImpuritiesIn;
+class QuantumRegion;
+class Structure;
+
+using QuantumRegionList = std::vector<std::unique_ptr<QuantumRegion>>;
 
 class ClassicalDensity : public BisectionFunction {
   public:
-    ClassicalDensity(Global* global, BandEdges* bandEdges);
+    ClassicalDensity(Global* global, Contacts* contacts, BandEdges* bandEdges,
+                     const QuantumRegionList* quantumRegions);
     ~ClassicalDensity() noexcept(false) override;
     ClassicalDensity(const ClassicalDensity&) = delete;
     ClassicalDensity& operator=(const ClassicalDensity&) = delete;
+
+    // Output options, the per-point arrays and the dopant tables. polarizationCharge is the strain part's
+    // polarization charge per point (null or empty when it holds none); it is viewed, as are the
+    // structure's dopant and fixed-charge tables, which must outlive this object.
+    void setup(const ClassicalIn& section, const ImpuritiesIn& impurities, Structure& structure,
+               Array<double>* polarizationCharge);
+    // deviceVolume: per point the gridVol of the cells that count.
+    void calcDeviceVolume();
+    // quantumBands: per point the bits of the bands whose density an active quantum region supplies.
+    void markQuantumRegions();
+
+    // With a result array that has storage: the right-hand side of the Poisson equation, the net charge of
+    // every point's box times e/eps0. With an empty one: the four density arrays instead. The quantum switch
+    // leaves out the bands that quantum regions supply at a point; the valley switch gives every valley its
+    // own edge (clear: the first valley's edge with the valley count as weight).
+    void computeCharge(const Array<double>& phi, const Array<double>& electronFermi,
+                       const Array<double>& holeFermi, Array<double>& result, bool quantum, bool valleys);
+    // computeCharge into the four density arrays.
+    void computeDensities(const Array<double>& phi, const Array<double>& electronFermi,
+                          const Array<double>& holeFermi, bool quantum, bool valleys);
+    // The derivative of computeCharge's right-hand side with respect to the potential (every term <= 0).
+    void computeChargeDerivative(const Array<double>& phi, const Array<double>& electronFermi,
+                                 const Array<double>& holeFermi, Array<double>& result, bool quantum,
+                                 bool valleys);
+
+    // The densities of the quantum solvers of the active regions, added to the two targets (with targets
+    // given, electrons with factor -weight and holes with +weight so one array can collect charge) or,
+    // when either target is empty, to electronDensity and holeDensity.
+    void calcQuantumDensities(const Array<double>& electronFermi, const Array<double>& holeFermi,
+                              Array<double>& electronTarget, Array<double>& holeTarget, bool densityMode,
+                              double weight);
+    void updateQuantumDensities(const Array<double>& electronFermi, const Array<double>& holeFermi);
+    void quantumDensitiesInto(const Array<double>& electronFermi, const Array<double>& holeFermi,
+                              Array<double>& electronTarget, Array<double>& holeTarget);
+    void addQuantumDerivatives(const Array<double>& phi, const Array<double>& electronFermi,
+                               const Array<double>& holeFermi, Array<double>& result);
+
+    // The density fields that are due and, with either of them, "total_charges.dat", into the current
+    // output folder. A "total_charges.dat" that cannot be written stops naming the file.
+    void output(const Grid& grid);
 
     // The residual of the intrinsic level for the cell the index's first three components name.
     double value(double x, const Array<int>& index) override;
@@ -26,10 +88,45 @@ class ClassicalDensity : public BisectionFunction {
     double intrinsicResidual(double x, int i, int j, int k);
     // intrinsicDensity of every cell, solved from mid-gap; border cells of periodic directions wrapped.
     void computeIntrinsicDensity();
+    // "density_intrinsic" when its output group was given.
+    void outputIntrinsic(const Grid& grid);
+    // Net charge per volume (e nm^-3) at point (i, j, k) for potential phi and the two levels: the band
+    // edges averaged over the box first, every cell counted (contact cells too), the first valley for all.
+    double chargeAtPoint(double phi, double electronFermi, double holeFermi, int i, int j, int k) const;
 
     Global* global;
+    Contacts* deviceContacts;
     BandEdges* bandEdges;
+    const QuantumRegionList* quantumRegions;
+    OutputOptions carrierOutput;
+    OutputOptions dopantOutput;
+    OutputOptions intrinsicOutput;
+    int nDonorTypes = 0;
+    int nAcceptorTypes = 0;
+    Array<double> donorDensity;
+    Array<double> acceptorDensity;
+    Array<double> donorDegeneracy;
+    Array<double> acceptorDegeneracy;
+    Array<double> donorEnergy;
+    Array<double> acceptorEnergy;
+    Array<double> fixedCharge;
+    Array<double> polarizationCharge;
+    Array<int> quantumBands;
+    Array<double> deviceVolume;
+    Array<double> electronDensity;
+    Array<double> holeDensity;
+    Array<double> ionizedDonors;
+    Array<double> ionizedAcceptors;
     Array<double> intrinsicDensity;
+
+  private:
+    // True for a cell of a point that takes part in the densities.
+    bool counts(int x, int y, int z) const;
+    // Writes "total_charges.dat" into folder.
+    void writeTotalCharges(const std::string& folder) const;
 };
+
+// Ionized fraction of a level with degeneracy g at reduced energy u: 1 / (1 + g exp(u)), 1 for u <= -37.
+double ionizedFraction(double u, double g);
 
 } // namespace semquill

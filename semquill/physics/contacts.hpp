@@ -10,6 +10,7 @@
 
 #include "numerics/array.hpp"
 #include "physics/band_edges.hpp"
+#include "physics/grid_direction.hpp"
 
 namespace semquill {
 
@@ -72,6 +73,22 @@ class Contacts : public ContactCells {
     bool nextBiasStep();
 
     const double* pinnedBias(int x, int y, int z) const override;
+
+    // Electron and hole current of every contact from the cells next to it: per cell and direction the
+    // mobility, the mean corner density (at least minimumDensity) and the quasi-Fermi-level difference
+    // across the cell, times face area over spacing, signed by the side on which the contact lies.
+    // Densities are box integrals per point, mobilities per cell, quasi-Fermi levels in eV per point.
+    void calcContactCurrents(const Array<double>& electrons, const Array<double>& holes,
+                             const Array<double>& electronMobility, const Array<double>& holeMobility,
+                             const Array<double>& electronFermi, const Array<double>& holeFermi,
+                             double minimumDensity, const Grid& grid);
+    // photoCurrent: the radiative component of the recombination summed over the device when bit 4 of the
+    // models is set, else -1.
+    void sumPhotoCurrent(int recombinationModels, const Array<double>& recombination);
+    // One line per bias step in "iv_characteristics.dat", "iv_electrons.dat" and "iv_holes.dat" of the
+    // output root folder; the files are created with their headers at the first call. A file that cannot
+    // be created or written stops the program naming it.
+    void outputIV();
 
     Global* global;
     int stepCounter = 0;

@@ -12,7 +12,7 @@ class NewtonFunction {
     virtual void residual(const Array<double>& x, Array<double>& F) = 0;
     // dx with J(x) dx = F(x); the solver subtracts multiples of dx from x.
     virtual void newtonDirection(const Array<double>& x, const Array<double>& F, Array<double>& dx) = 0;
-    virtual ~NewtonFunction() = default;
+    virtual ~NewtonFunction() noexcept(false) = default;
 };
 
 class NewtonSolver {

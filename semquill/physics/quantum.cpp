@@ -26,6 +26,21 @@ void Quantum::setup(const QuantumIn& section, const Grid& grid, Strain* strain, 
     }
 }
 
+void Quantum::computeApproxXC(const Database&, const Structure&, const Array<double>&, const Array<double>&,
+                              const Array<double>&, bool) {
+    if (exchangeCorrelationType == 0) return;
+    notAvailable("Quantum::computeApproxXC");
+}
+
+void Quantum::computeExchangeCorrelation(const Database&, const Structure&, const Array<double>&,
+                                         const Array<double>&) {
+    notAvailable("Quantum::computeExchangeCorrelation");
+}
+
+void Quantum::solve(const Database&, const Structure&, const Array<double>&, bool, int, int) {
+    notAvailable("Quantum::solve");
+}
+
 QuantumRegion* Quantum::findRegion(const std::string& name) const {
     for (const auto& region : regions)
         if (region->name == name) return region.get();

@@ -16,10 +16,12 @@ namespace semquill {
 
 class BandEdges;
 class Contacts;
+class Database;
 class Global;
 class QuantumIn;
 class QuantumRegionIn;
 class Strain;
+class Structure;
 
 // One quantum region. Its set-up (subgrid and solvers) is not part of this build and stops the program.
 class QuantumRegion {
@@ -39,6 +41,18 @@ class Quantum {
 
     void setup(const QuantumIn& section, const Grid& grid, Strain* strain, Contacts* contacts,
                BandEdges* bandEdges);
+    // The approximate exchange-correlation potential from the classical densities: nothing without an
+    // exchange-correlation model, else not available in this build.
+    void computeApproxXC(const Database& database, const Structure& structure,
+                         const Array<double>& electronFermi, const Array<double>& holeFermi,
+                         const Array<double>& potential, bool valleys);
+    // The exchange-correlation potential of every quantum solver from its densities; not available in
+    // this build.
+    void computeExchangeCorrelation(const Database& database, const Structure& structure,
+                                    const Array<double>& electronFermi, const Array<double>& holeFermi);
+    // The quantum solve of one pass; not available in this build.
+    void solve(const Database& database, const Structure& structure, const Array<double>& potential,
+               bool subspace, int pass, int mode);
     // The first region whose name equals name exactly, or null.
     QuantumRegion* findRegion(const std::string& name) const;
 

@@ -253,7 +253,7 @@ TEST(Program, LaterStagesAreNotInThisBuild) {
         const char* example;
         const char* last;
     } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!"},
-                 {"quantum_well_1d.in", "Error ClassicalDensity::setup: not available in this build."}};
+                 {"quantum_well_1d.in", "Error QuantumRegion::setup: not available in this build."}};
     for (const auto& c : cases) {
         const auto r = runIn(dir, {std::string(SEMQUILL_EXAMPLES_DIR "/semquill/") + c.example});
         EXPECT_EQ(r.status, 255) << c.example;
@@ -333,6 +333,8 @@ TEST(Program, DumpsTheSectionsWithDiagnostics) {
         test_support::section(r.out, " *** DIAGNOSTICS (INPUT) ********** ", std::string(77, '='));
     EXPECT_TRUE(test_support::matches_golden(
         dump, SEMQUILL_TEST_DATA_DIR "/semquill/driver/sections_1d_dump.golden", {1e-12}));
+    // Run mode -p sets nothing up.
+    EXPECT_FALSE(contains(r.out, "********* SETUP SIMULATION")) << r.out;
     const auto quiet = runIn(dir, {"-p", example});
     EXPECT_EQ(quiet.status, 0) << quiet.out;
     EXPECT_FALSE(contains(quiet.out, "DIAGNOSTICS")) << quiet.out;
@@ -399,4 +401,40 @@ TEST(Program, SeveralFilesRunInChildProcesses) {
     EXPECT_EQ(single.status, 0) << single.out;
     EXPECT_EQ(count(single.out, banner), 1) << single.out;
     EXPECT_EQ(count(single.out, " PROCESSING FILE: "), 2) << single.out;
+}
+
+// A child that fails is reported with its file and exit code; the files after it still run, and the parent
+// ends with the fatal exit code after the last file.
+TEST(Program, FailingChildIsReportedAndTheRunFailsAtTheEnd) {
+    const auto dir = fresh_dir("program_failing_child");
+    write_file(dir / "bad.in", "x = 1/0\n");
+    write_file(
+        dir / "good.in",
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n");
+    const auto r = runIn(dir, {"-p", "bad.in", "good.in"});
+    EXPECT_EQ(r.status, 255) << r.out;
+    const auto report = r.out.find("\nERROR: Processing file 'bad.in' failed with exit code -1!\n");
+    const auto good = r.out.find(" PROCESSING FILE: good.in\n");
+    EXPECT_NE(report, std::string::npos) << r.out;
+    EXPECT_NE(good, std::string::npos) << r.out;
+    EXPECT_LT(report, good);
+    // The failing child ends with its own exit notice; the parent ends without a fatal stop of its own.
+    EXPECT_LT(r.out.find("Terminating program !!"), report) << r.out;
+    EXPECT_EQ(r.out.find("Terminating program !!", report), std::string::npos) << r.out;
+}
+
+// The log of -o lies beside its input file, not in the current folder.
+TEST(Program, LogFileLiesBesideTheInput) {
+    const auto dir = fresh_dir("program_log_beside");
+    std::filesystem::create_directories(dir / "run");
+    write_file(
+        dir / "run" / "a.in",
+        "global { simulate1D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 }\n");
+    const auto r = runIn(dir, {"-p", "-o", "run/a.in"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.log"));
+    const std::string log = read_file(dir / "run" / "a.log");
+    EXPECT_TRUE(contains(log, " PROCESSING FILE: run/a.in\n")) << log;
+    EXPECT_TRUE(contains(log, "\n DONE.\n")) << log;
+    EXPECT_FALSE(contains(r.out, "PROCESSING FILE")) << r.out;
 }

@@ -72,3 +72,19 @@ TEST(FermiDirac, MinusHalfOrderIsTheDerivativeOfTheHalfOrder) {
         EXPECT_NEAR(slope / fermiDiracMinusHalf(eta), 1, 1e-8) << "eta " << eta;
     }
 }
+
+// The evaluation changes form at eta = 40 (Chebyshev expansions below, the Sommerfeld expansion above):
+// both sides agree with the quadrature and join without a visible step, and the -1/2 order stays the
+// slope of the 1/2 order on both sides.
+TEST(FermiDirac, DegenerateRangeOnBothSidesOfTheSwitch) {
+    for (const double eta : std::vector<double>{31, 35.5, 38.999, 39.9999, 40, 40.0001, 47, 60})
+        EXPECT_NEAR(fermiDiracHalf(eta) / quadratureHalf(eta), 1, 1e-10) << "eta " << eta;
+    const double below = std::nextafter(40.0, 0.0);
+    EXPECT_NEAR(fermiDiracHalf(below) / fermiDiracHalf(40), 1, 1e-11);
+    EXPECT_NEAR(fermiDiracMinusHalf(below) / fermiDiracMinusHalf(40), 1, 1e-11);
+    for (const double eta : std::vector<double>{33, 39.99, 40.01, 55}) {
+        const double h = 1e-4;
+        const double slope = (fermiDiracHalf(eta + h) - fermiDiracHalf(eta - h)) / (2 * h);
+        EXPECT_NEAR(slope / fermiDiracMinusHalf(eta), 1, 1e-8) << "eta " << eta;
+    }
+}

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "density_fixture.hpp"
 #include "device_fixture.hpp"
+#include "numerics/fermi_dirac.hpp"
 #include "numerics/units.hpp"
 #include "physics/band_edges.hpp"
 #include "physics/global.hpp"
@@ -30,7 +32,7 @@ TEST(ClassicalDensity, IntrinsicDensityOfGaAs) {
     edges.compute();
     ASSERT_NEAR(edges.conductionEdge(5, 1, 1) - edges.valenceEdge(5, 1, 1), 1.42248, 1e-5);
     {
-        ClassicalDensity density(&d->global, &edges);
+        ClassicalDensity density(&d->global, nullptr, &edges, nullptr);
         const auto r = test_support::run_stopping([&] { density.computeIntrinsicDensity(); });
         ASSERT_FALSE(r.stopped) << r.out;
         EXPECT_EQ(r.out.find("bisection failures"), std::string::npos) << r.out;
@@ -40,4 +42,241 @@ TEST(ClassicalDensity, IntrinsicDensityOfGaAs) {
         EXPECT_EQ(density.intrinsicDensity(0, 1, 1), 0) << "non-periodic border cell";
         EXPECT_EQ(density.intrinsicDensity(last, 1, 1), 0) << "outside cell";
     }
+}
+
+namespace {
+
+using sq_test::gaasDevice;
+using sq_test::setupModels;
+
+const double kT300 = Units::kB * 300;
+
+// N = 2 (m kT / 2 pi hbar^2)^(3/2) of one band of mass m (in m0) at 300 K, per nm^3.
+double effectiveDensity(double mass) {
+    return 2 * std::pow(mass * Units::m0 * kT300 / (2 * M_PI * Units::hbar * Units::hbar), 1.5);
+}
+
+// Fills a per-point array with value.
+void fill(Array<double>& a, const Global& g, double value) {
+    if (!a.hasData()) a.allocate(g.pointRange);
+    std::fill(a.data(), a.data() + a.size(), value);
+}
+
+const std::string twoContacts =
+    "charge_neutral { name = left bias = 0 } charge_neutral { name = right bias = 0 }";
+
+std::string contactRegions(int length) {
+    return "region { line { x = [0, 1] } contact { name = left } } region { line { x = [" +
+           std::to_string(length - 1) + ", " + std::to_string(length) + "] } contact { name = right } }";
+}
+
+const std::string dopants = "donor { name = Si degeneracy = 2 energy = 0.006 } "
+                            "acceptor { name = C degeneracy = 4 energy = 0.026 }";
+
+std::string doped(int length, const std::string& donor, const std::string& acceptor) {
+    return "region { line { x = [0, " + std::to_string(length) +
+           "] } doping { constant { name = Si conc = " + donor + " } constant { name = C conc = " + acceptor +
+           " } } } " + contactRegions(length);
+}
+
+} // namespace
+
+TEST(ClassicalDensity, IonizedFractionOfALevel) {
+    struct Case {
+        double u, g, expected;
+    };
+    const std::vector<Case> cases = {
+        {-37, 2, 1.0}, // at the cut-off: fully ionized without the exponential
+        {-36.9, 2, 1 / (1 + 2 * std::exp(-36.9))},
+        {0, 4, 0.2},
+        {1000, 2, 1 / (1 + 2 * std::exp(650.0))}, // capped, finite and positive
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ionizedFraction(c.u, c.g), c.expected) << "u " << c.u;
+    EXPECT_GT(ionizedFraction(1000, 2), 0);
+}
+
+// Ten kT below the conduction band the electron density is Boltzmann's Nc exp(-10) to 2e-5; the holes, the
+// gap further away, follow (N_HH + N_LH) exp((Ev - EF) / kT). Masses of the shipped GaAs record.
+TEST(ClassicalDensity, NondegenerateLimitIsBoltzmann) {
+    auto m = setupModels(gaasDevice(20, doped(20, "1e15", "0"), twoContacts, dopants));
+    ASSERT_FALSE(m->result.stopped) << m->result.out;
+    const Global& g = m->d->global;
+    const double Ec = m->edges->conductionEdge(10, 1, 1), Ev = m->edges->valenceEdge(10, 1, 1);
+    Array<double> phi;
+    fill(phi, g, (Ec - 10 * kT300) / Units::e); // EF = 0: Ec - e phi - EF = 10 kT
+    m->density->computeDensities(phi, m->electronFermi, m->holeFermi, false, false);
+    const double n = m->density->electronDensity(10, 1, 1) * g.invBoxVol(10, 1, 1);
+    const double p = m->density->holeDensity(10, 1, 1) * g.invBoxVol(10, 1, 1);
+    EXPECT_NEAR(n / (effectiveDensity(0.067) * std::exp(-10.0)), 1, 2e-5);
+    const double holesExpected =
+        (effectiveDensity(0.3497) + effectiveDensity(0.0901)) * std::exp((Ev - Ec + 10 * kT300) / kT300);
+    EXPECT_NEAR(p / holesExpected, 1, 1e-3);
+    phi.undefine();
+}
+
+// The potential of local neutrality that chargeAtPoint gives makes the Poisson right-hand side of the same
+// homogeneous point vanish, and there n equals the ionized donors of an independent neutrality condition
+// Nc F(1/2, eta) = N_D / (1 + 2 exp(eta + 0.006 / kT)).
+TEST(ClassicalDensity, ChargeNeutralPotentialBalancesTheBoxCharge) {
+    auto m = setupModels(gaasDevice(20, doped(20, "1e17", "0"), twoContacts, dopants));
+    ASSERT_FALSE(m->result.stopped) << m->result.out;
+    const Global& g = m->d->global;
+    ClassicalDensity& density = *m->density;
+    const double Ec = m->edges->conductionEdge(10, 1, 1);
+    auto charge = [&](double phi) { return density.chargeAtPoint(phi, 0, 0, 10, 1, 1); };
+    double lo = Ec - 1, hi = Ec + 1; // a higher potential lowers the bands: more electrons, less charge
+    ASSERT_GT(charge(lo), 0);
+    ASSERT_LT(charge(hi), 0);
+    for (int i = 0; i < 200; ++i)
+        (charge((lo + hi) / 2) > 0 ? lo : hi) = (lo + hi) / 2;
+    const double neutral = (lo + hi) / 2;
+
+    const double ND = 1e17 / Units::cm3, Nc = effectiveDensity(0.067);
+    double elo = -20, ehi = 5; // eta = (EF - Ec) / kT of the independent condition
+    auto excess = [&](double eta) {
+        return Nc * fermiDiracHalf(eta) - ND / (1 + 2 * std::exp(eta + 0.006 / kT300));
+    };
+    for (int i = 0; i < 200; ++i)
+        (excess((elo + ehi) / 2) > 0 ? ehi : elo) = (elo + ehi) / 2;
+    EXPECT_NEAR(neutral, Ec + elo * kT300, 2e-6) << "EF - Ec + e phi";
+
+    Array<double> phi, R;
+    fill(phi, g, neutral);
+    fill(R, g, 0);
+    density.computeCharge(phi, m->electronFermi, m->holeFermi, R, false, false);
+    density.computeDensities(phi, m->electronFermi, m->holeFermi, false, false);
+    const double donorCharge = density.ionizedDonors(10, 1, 1) * Units::e_eps0;
+    EXPECT_LT(std::abs(R(10, 1, 1)), 1e-9 * donorCharge);
+    EXPECT_NEAR(density.electronDensity(10, 1, 1) / density.ionizedDonors(10, 1, 1), 1, 1e-9);
+    phi.undefine();
+    R.undefine();
+}
+
+// The derivative against central differences of the right-hand side, over a potential ramp that takes the
+// pn mixture from holes through depletion to degenerate electrons; the right-hand side of a point depends
+// on its own potential only, so the whole array is shifted at once.
+TEST(ClassicalDensity, ChargeDerivativeMatchesFiniteDifferences) {
+    auto m = setupModels(gaasDevice(40, doped(40, "1e18", "3e17"), twoContacts, dopants));
+    ASSERT_FALSE(m->result.stopped) << m->result.out;
+    const Global& g = m->d->global;
+    ClassicalDensity& density = *m->density;
+    const double Ec = m->edges->conductionEdge(10, 1, 1), Ev = m->edges->valenceEdge(10, 1, 1);
+    Array<double> phi, up, down, D, Rp, Rm;
+    fill(phi, g, 0);
+    for (int x = 1; x <= g.nPoints[0]; ++x)
+        phi(x, 1, 1) = Ev - 0.1 + (Ec - Ev + 0.25) * (x - 1) / (g.nPoints[0] - 1);
+    const double h = 1e-6;
+    fill(up, g, 0);
+    fill(down, g, 0);
+    for (int k = 0; k < phi.size(); ++k) {
+        up[k] = phi[k] + h;
+        down[k] = phi[k] - h;
+    }
+    fill(D, g, 1);
+    fill(Rp, g, 0);
+    fill(Rm, g, 0);
+    for (bool valleys : {false, true}) {
+        density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, D, false, valleys);
+        density.computeCharge(up, m->electronFermi, m->holeFermi, Rp, false, valleys);
+        density.computeCharge(down, m->electronFermi, m->holeFermi, Rm, false, valleys);
+        for (int x = 3; x <= g.nPoints[0] - 2; ++x) {
+            const double fd = (Rp(x, 1, 1) - Rm(x, 1, 1)) / (2 * h);
+            EXPECT_LE(D(x, 1, 1), 0) << "point " << x;
+            // Central differences lose the digits that the near-constant dopant charge cancels.
+            const double cancellation = 1e-15 * (std::abs(Rp(x, 1, 1)) + std::abs(Rm(x, 1, 1))) / h;
+            EXPECT_NEAR(D(x, 1, 1), fd, 1e-6 * std::abs(fd) + 10 * cancellation)
+                << "point " << x << " phi " << phi(x, 1, 1);
+        }
+    }
+    for (Array<double>* a : {&phi, &up, &down, &D, &Rp, &Rm})
+        a->undefine();
+}
+
+// A point whose cells all belong to an ohmic contact is not semiconductor: no volume, no densities, no
+// derivative and no right-hand side; its neighbour with one contact cell counts the other cell only.
+TEST(ClassicalDensity, OhmicContactCellsHoldNoCharge) {
+    auto m = setupModels(
+        gaasDevice(20,
+                   "region { line { x = [0, 20] } doping { constant { name = Si conc = 1e17 } } } "
+                   "region { line { x = [0, 3] } contact { name = left } } " +
+                       contactRegions(20).substr(contactRegions(20).find("} } ") + 4),
+                   "ohmic { name = left bias = 0 } charge_neutral { name = right bias = 0 }", dopants));
+    ASSERT_FALSE(m->result.stopped) << m->result.out;
+    const Global& g = m->d->global;
+    ClassicalDensity& density = *m->density;
+    EXPECT_EQ(density.deviceVolume(2, 1, 1), 0);
+    EXPECT_DOUBLE_EQ(density.deviceVolume(4, 1, 1), g.gridVol(4, 1, 1));
+    Array<double> phi, R, D;
+    fill(phi, g, 0.5);
+    fill(R, g, 1);
+    fill(D, g, 1);
+    density.computeCharge(phi, m->electronFermi, m->holeFermi, R, false, false);
+    density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, D, false, false);
+    density.computeDensities(phi, m->electronFermi, m->holeFermi, false, false);
+    for (int x : {1, 2, 3}) {
+        EXPECT_EQ(R(x, 1, 1), 0) << x;
+        EXPECT_EQ(D(x, 1, 1), 0) << x;
+        EXPECT_EQ(density.electronDensity(x, 1, 1), 0) << x;
+        EXPECT_EQ(density.ionizedDonors(x, 1, 1), 0) << x;
+    }
+    EXPECT_NE(R(4, 1, 1), 0);
+    for (Array<double>* a : {&phi, &R, &D})
+        a->undefine();
+}
+
+namespace {
+
+double totalLine(const std::string& text, const std::string& label) {
+    const auto at = text.find(label);
+    return at == std::string::npos ? NAN : std::stod(text.substr(at + label.size()));
+}
+
+} // namespace
+
+// "total_charges.dat" of an n-type bar at its neutral potential: six labelled lines, electrons and donors
+// of opposite sign, the total near 0; the density fields are written beside it. A file that cannot be
+// created stops naming it.
+TEST(ClassicalDensity, TotalChargesFileAndItsFailure) {
+    std::string input = gaasDevice(20, doped(20, "1e17", "0"), twoContacts, dopants);
+    input.replace(input.find("LH {} }"), 7, "LH {} output_carrier_densities {} }");
+    auto m = setupModels(input);
+    ASSERT_FALSE(m->result.stopped) << m->result.out;
+    const Global& g = m->d->global;
+    ClassicalDensity& density = *m->density;
+    auto charge = [&](double phi) { return density.chargeAtPoint(phi, 0, 0, 10, 1, 1); };
+    double lo = -2, hi = 2;
+    for (int i = 0; i < 100; ++i)
+        (charge((lo + hi) / 2) > 0 ? lo : hi) = (lo + hi) / 2;
+    Array<double> phi;
+    fill(phi, g, lo);
+    density.computeDensities(phi, m->electronFermi, m->holeFermi, false, false);
+    phi.undefine();
+    const auto r = test_support::run_stopping([&] { density.output(m->d->grid); });
+    ASSERT_FALSE(r.stopped) << r.out;
+    const std::string folder = m->d->global.output.createPath();
+    const std::string text = test_support::read_file(folder + "total_charges.dat");
+    const std::vector<std::string> labels = {
+        "electron: ", "hole:     ", "donor:    ", "acceptor: ", "fixed:    ", "total:    "};
+    std::size_t at = 0;
+    for (const std::string& label : labels) {
+        ASSERT_EQ(text.compare(at, label.size(), label), 0) << text;
+        at = text.find('\n', at) + 1;
+    }
+    EXPECT_EQ(at, text.size());
+    const double electrons = totalLine(text, "electron: "), donors = totalLine(text, "donor:    ");
+    EXPECT_LT(electrons, 0);
+    EXPECT_GT(donors, 0);
+    EXPECT_LT(std::abs(totalLine(text, "total:    ")), 1e-5 * donors) << text;
+    EXPECT_TRUE(std::filesystem::exists(folder + "density_electron.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "density_donor_ionized.dat"));
+
+    std::filesystem::remove(folder + "total_charges.dat");
+    std::filesystem::create_directory(folder + "total_charges.dat");
+    const auto failed = test_support::run_stopping([&] { density.output(m->d->grid); });
+    ASSERT_TRUE(failed.stopped);
+    EXPECT_EQ(failed.code, FATAL_EXIT_CODE);
+    EXPECT_NE(failed.text.find("ERROR: Could not open file '" + folder + "total_charges.dat'!"),
+              std::string::npos)
+        << failed.text;
 }

@@ -1,0 +1,150 @@
+#include "driver/self_consistent_loops.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <ios>
+
+#include "driver/fatal.hpp"
+#include "driver/file_names.hpp"
+#include "driver/output.hpp"
+#include "numerics/small_helpers.hpp"
+#include "numerics/units.hpp"
+#include "physics/global.hpp"
+
+namespace semquill {
+
+void relax(Array<double>& a, const Array<double>& previous, double alpha) {
+    for (int i = 0; i < a.size(); ++i)
+        a[i] = (1 - alpha) * previous[i] + alpha * a[i];
+}
+
+bool solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys, double alpha) {
+    const SolverSwitches& s = arrays.switches;
+    std::ostream& os = out::stream();
+    out::line("");
+    out::line("*----  SOLVING CURRENT-POISSON EQUATIONS *----");
+    os << "*----  Termination at:   max_iter = " << s.currentIterations
+       << "    electron_residual = " << s.currentResidualElectrons / Units::eV
+       << "    hole_residual = " << s.currentResidualHoles / Units::eV << '\n'
+       << std::flush;
+    for (int it = 1; it <= s.currentIterations; ++it) {
+        arrays.previousElectronFermi = arrays.electronFermi;
+        arrays.previousHoleFermi = arrays.holeFermi;
+        steps.solvePoisson(quantum, valleys);
+        steps.computeDensities(quantum, valleys);
+        if (quantum) steps.updateQuantumDensities();
+        steps.solveCurrents();
+        relax(arrays.electronFermi, arrays.previousElectronFermi, alpha);
+        relax(arrays.holeFermi, arrays.previousHoleFermi, alpha);
+        const double resElect = Array<double>::deltaMax(arrays.previousElectronFermi, arrays.electronFermi);
+        const double resHole = Array<double>::deltaMax(arrays.previousHoleFermi, arrays.holeFermi);
+        out::line("");
+        os << "*----  CURRENT-POISSON:  its = " << it << "    resElect. = " << resElect / Units::eV
+           << "    resHole = " << resHole / Units::eV << '\n'
+           << std::flush;
+        if (resElect <= s.currentResidualElectrons && resHole <= s.currentResidualHoles) return true;
+        if (it == s.currentIterations)
+            out::line("WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to converge!!");
+    }
+    return s.currentIterations <= 0;
+}
+
+namespace {
+
+// "outer_iteration.dat" of the step: created on construction, every line checked.
+class OuterLog {
+  public:
+    OuterLog(bool active, LoopSteps& steps) {
+        if (!active) return;
+        name_ = QualifiedName(steps.stepFolder(), formatString("outer_iteration.dat")).toString();
+        if (!namesNothingHere(name_)) file_.open(nativeFileName(name_), std::ios::out | std::ios::trunc);
+        if (!file_.is_open()) fatalStop("\nERROR: Could not open file '" + name_ + "'!\n");
+        file_ << std::scientific;
+        file_ << "its exactIts resElectDen. resHoleDen. resElectFermi resHoleFermi" << '\n';
+        check();
+    }
+    void line(int it, int exactIts, double resN, double resP, double resEF, double resHF) {
+        if (!file_.is_open()) return;
+        file_ << it << ' ' << exactIts << ' ' << resN << ' ' << resP << ' ' << resEF << ' ' << resHF << '\n';
+        check();
+    }
+    void close() {
+        if (!file_.is_open()) return;
+        file_.close();
+        if (file_.fail()) fatalStop("\nERROR: Could not write file '" + name_ + "'!\n");
+    }
+
+  private:
+    void check() {
+        file_.flush();
+        if (!file_) fatalStop("\nERROR: Could not write file '" + name_ + "'!\n");
+    }
+    std::string name_;
+    std::ofstream file_;
+};
+
+} // namespace
+
+bool outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
+    const SolverSwitches& s = arrays.switches;
+    std::ostream& os = out::stream();
+    const double unit = std::pow(Units::cm, arrays.nDim - 3);
+    const std::string name = s.currentPoisson ? "QUANTUM-CURRENT-POISSON" : "QUANTUM-POISSON";
+    out::line("");
+    out::line("******  SOLVING " + name + " EQUATIONS ******");
+    os << "****  Termination at:   max_iter = " << s.outerIterations
+       << "    residual = " << s.outerResidual / unit << '\n'
+       << std::flush;
+    int exactIts = 1;
+    OuterLog log(s.outerOutputLog, steps);
+    bool converged = s.outerIterations <= 0;
+    bool subspace = s.outerSubspace;
+    double resEF = 0, resHF = 0;
+    for (int it = 1; it <= s.outerIterations; ++it) {
+        arrays.previousElectronDensity = arrays.electronDensity;
+        arrays.previousHoleDensity = arrays.holeDensity;
+        if (s.currentPoisson) {
+            arrays.previousElectronFermi = arrays.electronFermi;
+            arrays.previousHoleFermi = arrays.holeFermi;
+            steps.solveCurrents();
+            relax(arrays.electronFermi, arrays.previousElectronFermi, alpha);
+            relax(arrays.holeFermi, arrays.previousHoleFermi, alpha);
+            resEF = Array<double>::deltaMax(arrays.previousElectronFermi, arrays.electronFermi);
+            resHF = Array<double>::deltaMax(arrays.previousHoleFermi, arrays.holeFermi);
+        }
+        if (s.poisson) steps.solvePoisson(true, s.strain);
+        if (arrays.writeResume) steps.writeResumeFiles();
+        steps.computeExchangeCorrelation();
+        steps.solveQuantum(subspace);
+        steps.computeDensities(true, s.strain);
+        steps.updateQuantumDensities();
+        const double resN = Array<double>::delta1(arrays.electronDensity, arrays.previousElectronDensity);
+        const double resP = Array<double>::delta1(arrays.holeDensity, arrays.previousHoleDensity);
+        out::line("");
+        os << std::scientific << "******  " << name << ":  its = " << it
+           << "   resElectDen. = " << resN / unit << "   resHoleDen. = " << resP / unit
+           << "   resElectFermi = " << resEF / Units::eV << "   resHoleFermi = " << resHF / Units::eV
+           << std::defaultfloat << '\n'
+           << std::flush;
+        log.line(it, exactIts, resN / unit, resP / unit, resEF / Units::eV, resHF / Units::eV);
+        const double m = std::max(resN, resP);
+        if (subspace && s.outerResidualFactor * s.outerResidual >= m) {
+            // Close enough for an exact solve; no convergence test on a subspace iterate.
+            ++exactIts;
+            subspace = false;
+        } else {
+            converged = s.outerResidual >= m && (!s.currentPoisson || (resEF <= s.currentResidualElectrons &&
+                                                                       resHF <= s.currentResidualHoles));
+            if (converged) break;
+            subspace = s.outerSubspace;
+            if (!subspace) ++exactIts;
+        }
+        if (it == s.outerIterations)
+            out::line("WARNING: Maximum number of iterations exceeded! OUTER-ITERATION failed to converge!!");
+    }
+    log.close();
+    return converged;
+}
+
+} // namespace semquill

@@ -1,0 +1,302 @@
+#include "driver/simulator.hpp"
+
+#include <sstream>
+
+#include "driver/fatal.hpp"
+#include "driver/output.hpp"
+#include "driver/resume_files.hpp"
+#include "driver/self_consistent_loops.hpp"
+
+namespace semquill {
+
+Simulator::Simulator(bool diagnostics_, bool writeResume_)
+    : diagnostics(diagnostics_), writeResume(writeResume_), runTimer("Simulator Run Time: "),
+      structure(&global), contacts(&global), bandEdges(&global), quantum(&global),
+      density(&global, &contacts, &bandEdges, &quantum.regions), currents(&global, &contacts, &density),
+      poisson(&global, &contacts, &density, &currents) {
+    runTimer.start();
+}
+
+Simulator::~Simulator() noexcept(false) {
+    if (!database.isReleased()) database.release();
+    if (!input.isReleased()) input.release();
+    for (Array<double>* a :
+         {&previousHoleDensity, &previousElectronDensity, &previousHoleFermi, &previousElectronFermi})
+        if (a->hasData()) a->undefine();
+}
+
+void Simulator::load(const std::string& fileName, const std::string& installPath) {
+    const QualifiedName name(fileName);
+    inputFolder = name.getPath();
+    input.open(name.str(), installPath);
+    database.open(databaseFileName(fileName, input.global.database, input.global.crystal, installPath),
+                  installPath);
+    if (diagnostics) {
+        out::text("\n\n *** DIAGNOSTICS (DATABASE) ******* \n");
+        database.print();
+        out::text("\n\n *** DIAGNOSTICS (INPUT) ********** \n");
+        input.print();
+        out::flush();
+    }
+}
+
+void Simulator::run(int mode) {
+    if (mode == 0) return;
+    if (mode == 2) resume = true;
+    out::line("");
+    out::line("********* SETUP SIMULATION *************************************");
+    setup();
+    input.release();
+    out::line("");
+    out::line("********* STRUCTURE OUTPUT **************************************");
+    structure.output(grid);
+    if (mode == 1) return;
+    out::line("");
+    out::line("");
+    out::line("********* START CALCULATION *************************************");
+    out::line("");
+    initialize();
+    if (switches.quantum)
+        for (Array<double>* a : {&previousElectronDensity, &previousHoleDensity})
+            if (!a->hasData()) a->allocate(global.pointRange);
+    if (switches.currentPoisson)
+        for (Array<double>* a : {&previousElectronFermi, &previousHoleFermi})
+            if (!a->hasData()) a->allocate(global.pointRange);
+    do {
+        global.output.setSweepFolder(contacts.sweepDirectory());
+        if (contacts.stepCounter > 0) {
+            out::line("");
+            out::line("");
+            out::line("======== STARTING NEW BIAS SWEEP STEP ========");
+            contacts.printVoltages();
+            out::line("");
+        }
+        biasStep();
+        out::line("");
+        out::line("********* OUTPUT *************************************");
+        output();
+    } while (!contacts.nextBiasStep());
+    for (Array<double>* a :
+         {&previousElectronDensity, &previousHoleDensity, &previousElectronFermi, &previousHoleFermi})
+        if (a->hasData()) a->undefine();
+}
+
+void Simulator::setup() {
+    input.structure.setup(database.materials, input.impurities, input.contacts);
+    input.global.setupSubstrate(database.materials);
+    setGridFromInput(grid, input.grid);
+    out::text("\n***** Simulation Grid ******     Gridsize: ");
+    printGrid(grid, false);
+    global.setup(input.global, database, grid);
+    global.output.setup(input.output, inputFolder.str());
+    setSolverSwitches(switches, input.run, global);
+    structure.initialize(input.structure, input.impurities);
+    contacts.setup(input.contacts, structure);
+    if (switches.strain) notAvailable("Strain::setup");
+    // The strain part's polarization charge joins here once strain is built.
+    density.setup(input.classical, input.impurities, structure, nullptr);
+    bandEdges.setup(input.classical, database, structure);
+    poisson.setup(input.poisson, switches.poisson);
+    setupCurrents();
+    poisson.useFermiLevels(electronFermi(), holeFermi());
+    quantum.setup(input.quantum, grid, nullptr, &contacts, &bandEdges);
+    // An empty list of "cbr" groups and an absent "optics" section set up nothing.
+    if (!input.cbr.empty()) notAvailable("CbrList::setup");
+    if (input.optics.isLinked()) notAvailable("Optics::setup");
+}
+
+void Simulator::initialize() {
+    structure.regionIndex.undefine();
+    contacts.findDirichletPoints(poisson.poissonFree, fermiDirichletGrid());
+    density.calcDeviceVolume();
+    density.markQuantumRegions();
+    if (switches.strain) notAvailable("Strain::calculate");
+    bandEdges.compute();
+    if (switches.currentPoisson) {
+        density.computeIntrinsicDensity();
+        density.outputIntrinsic(grid);
+    }
+    if (switches.poisson) poisson.discretize(database, structure);
+    if (!switches.quantum) bandEdges.releaseBandArrays();
+    if (!switches.currentPoisson && !switches.quantum) {
+        structure.materialIndex.undefine();
+        structure.alloy.undefine();
+    }
+}
+
+void Simulator::biasStep() {
+    contacts.setFermiDirichletValues(fermiDirichletGrid(), fermiDirichletValues());
+    initFermiLevels();
+    poisson.initContactsNeutral();
+    contacts.setSchottkyDirichletValues(fermiDirichletValues(), bandEdges.conductionEdge, poisson.poissonFree,
+                                        poisson.dirichletPotential);
+    if (switches.poisson) poisson.updateContacts();
+    out::line("");
+    poisson.initPotential();
+    solveStep();
+}
+
+void Simulator::solveStep() {
+    const bool resumed = resume && readResumeFiles();
+    const bool valleys = switches.strainWithoutOuterLoop;
+    if (!resumed) {
+        if (switches.currentPoisson) {
+            solveCurrentPoisson(false, valleys, switches.currentAlpha);
+        } else if (switches.poisson) {
+            if (poisson.solve(false, valleys) != 0) unconvergedSteps.push_back(stepName());
+        }
+        if (writeResume) writeResumeFiles();
+    }
+    if (switches.quantum) {
+        if (!resumed)
+            quantum.computeApproxXC(database, structure, electronFermi(), holeFermi(), poisson.potential,
+                                    switches.strain);
+        quantum.solve(database, structure, poisson.potential, false, 1, 0);
+        density.computeDensities(poisson.potential, electronFermi(), holeFermi(), true, switches.strain);
+        density.updateQuantumDensities(electronFermi(), holeFermi());
+        if (switches.outerIteration) outerIteration(switches.outerAlpha);
+        quantum.computeExchangeCorrelation(database, structure, electronFermi(), holeFermi());
+        quantum.solve(database, structure, poisson.potential, false, 2, 0);
+        quantum.solve(database, structure, poisson.potential, false, 3, 2);
+        notAvailable("CbrList::run");
+    } else {
+        density.computeDensities(poisson.potential, electronFermi(), holeFermi(), false, valleys);
+    }
+    if (switches.currentPoisson) contactCurrents(resumed);
+    if (switches.optics) notAvailable("Optics::run");
+}
+
+void Simulator::output() {
+    if (switches.currentPoisson) contacts.outputIV();
+    poisson.output(grid);
+    bandEdges.output(poisson.potential, contacts, grid);
+    outputCurrents();
+    if (switches.quantum) notAvailable("CbrList::output");
+    density.output(grid);
+}
+
+// The solver calls of the self-consistent loops on the simulation's models.
+class SimulatorSteps : public LoopSteps {
+  public:
+    explicit SimulatorSteps(Simulator& s) : s_(s) {}
+    void solvePoisson(bool quantum, bool valleys) override { s_.poisson.solve(quantum, valleys); }
+    void computeDensities(bool quantum, bool valleys) override {
+        s_.density.computeDensities(s_.poisson.potential, s_.electronFermi(), s_.holeFermi(), quantum,
+                                    valleys);
+    }
+    void updateQuantumDensities() override {
+        s_.density.updateQuantumDensities(s_.electronFermi(), s_.holeFermi());
+    }
+    void solveCurrents() override { s_.currents.solve(s_.database, s_.structure, s_.grid, true, true); }
+    void writeResumeFiles() override { s_.writeResumeFiles(); }
+    void computeExchangeCorrelation() override {
+        s_.quantum.computeExchangeCorrelation(s_.database, s_.structure, s_.electronFermi(), s_.holeFermi());
+    }
+    void solveQuantum(bool subspace) override {
+        s_.quantum.solve(s_.database, s_.structure, s_.poisson.potential, subspace, 1, 1);
+    }
+    std::string stepFolder() override { return s_.global.output.createPath(); }
+
+    LoopArrays arrays() {
+        return {s_.switches,
+                s_.global.nDim,
+                s_.writeResume,
+                s_.electronFermi(),
+                s_.holeFermi(),
+                s_.density.electronDensity,
+                s_.density.holeDensity,
+                s_.previousElectronFermi,
+                s_.previousHoleFermi,
+                s_.previousElectronDensity,
+                s_.previousHoleDensity};
+    }
+
+  private:
+    Simulator& s_;
+};
+
+void Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
+    SimulatorSteps steps(*this);
+    LoopArrays arrays = steps.arrays();
+    if (!semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha))
+        unconvergedSteps.push_back(stepName() + ": current-Poisson iteration");
+}
+
+void Simulator::outerIteration(double alpha) {
+    SimulatorSteps steps(*this);
+    LoopArrays arrays = steps.arrays();
+    if (!semquill::outerIteration(steps, arrays, alpha))
+        unconvergedSteps.push_back(stepName() + ": outer iteration");
+}
+
+void Simulator::contactCurrents(bool resumed) {
+    if (resumed) {
+        // The resumed levels come from the files; the coefficients of the contact currents were never
+        // computed for them.
+        currents.calcMobility(database, structure, grid);
+        if (currents.recombinationModels & 4) currents.calcRecombination(database, structure);
+    }
+    currents.computeCurrentDensities(grid);
+    contacts.calcContactCurrents(density.electronDensity, density.holeDensity, currents.mobilityElectrons,
+                                 currents.mobilityHoles, currents.fermiElectrons, currents.fermiHoles,
+                                 currents.minimumDensity, grid);
+    contacts.sumPhotoCurrent(currents.recombinationModels, currents.recombination);
+}
+
+// The quantum regions' solvers, whose exchange-correlation potentials join the resume files, are not in
+// this build: no region can be set up, so the list is empty.
+void Simulator::writeResumeFiles() {
+    semquill::writeResumeFiles(global.output, poisson.potential, electronFermi(), holeFermi(), {});
+}
+
+bool Simulator::readResumeFiles() {
+    return semquill::readResumeFiles(global.output, poisson.potential, electronFermi(), holeFermi(), {});
+}
+
+std::string Simulator::stepName() const {
+    std::ostringstream text;
+    text << "bias step " << contacts.stepCounter;
+    const std::string folder = contacts.sweepDirectory();
+    if (!folder.empty()) text << " (" << folder << ")";
+    return text.str();
+}
+
+void printUnconvergedSteps(const std::vector<std::string>& steps) {
+    if (steps.empty()) return;
+    std::ostream& os = out::stream();
+    os << "\nWARNING: The Poisson solution did not converge in " << steps.size()
+       << (steps.size() == 1 ? " bias step:\n" : " bias steps:\n");
+    for (const std::string& step : steps)
+        os << "  " << step << '\n';
+    out::flush();
+}
+
+void Simulator::setupCurrents() {
+    currents.setup(input.currents);
+}
+
+Array<int>& Simulator::fermiDirichletGrid() {
+    return currents.fermiDirichletGrid;
+}
+
+Array<double>& Simulator::fermiDirichletValues() {
+    return currents.fermiDirichletValues;
+}
+
+Array<double>& Simulator::electronFermi() {
+    return currents.fermiElectrons;
+}
+
+Array<double>& Simulator::holeFermi() {
+    return currents.fermiHoles;
+}
+
+void Simulator::initFermiLevels() {
+    currents.initFermiLevels(bandEdges);
+}
+
+void Simulator::outputCurrents() {
+    currents.output(grid);
+}
+
+} // namespace semquill

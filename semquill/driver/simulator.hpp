@@ -1,0 +1,110 @@
+// One simulation of one input file: the parsed input, the material database, the global settings and grid,
+// every model and solver, and the bias sweep. The driver constructs it, loads an input file, runs it in a
+// run mode and destroys it. The object fixes the order in which the models are set up, initialised and
+// solved, the branches of each bias step and what is written per step.
+//
+// Members are constructed in the order below and destroyed in the reverse order; the solver destructors
+// print their timing summaries in that order, the run timer last.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "database/database.hpp"
+#include "driver/file_names.hpp"
+#include "driver/timer.hpp"
+#include "input/input.hpp"
+#include "numerics/array.hpp"
+#include "physics/band_edges.hpp"
+#include "physics/classical_density.hpp"
+#include "physics/contacts.hpp"
+#include "physics/currents.hpp"
+#include "physics/global.hpp"
+#include "physics/grid_direction.hpp"
+#include "physics/poisson_solver.hpp"
+#include "physics/quantum.hpp"
+#include "physics/structure.hpp"
+
+namespace semquill {
+
+class Simulator {
+  public:
+    Simulator(bool diagnostics, bool writeResume);
+    virtual ~Simulator() noexcept(false);
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Reads and validates the input file and the material database it names (or its crystal's default);
+    // with the diagnostics flag both are dumped.
+    void load(const std::string& fileName, const std::string& installPath);
+    // mode as the driver's RunMode: 0 parse only, 1 structure only, 2 resume, 3 full.
+    void run(int mode);
+
+    bool diagnostics;
+    bool writeResume;
+    bool resume = false;
+    Path inputFolder;
+    AutoTimer runTimer;
+    Input input;
+    Database database;
+    Global global;
+    Grid grid;
+    Structure structure;
+    Contacts contacts;
+    BandEdges bandEdges;
+    // The strain part is not in this build: with "solve_strain" its set-up stops as not available.
+    Quantum quantum;
+    ClassicalDensity density;
+    Currents currents;
+    PoissonSolver poisson;
+    // The contact-block-reduction list and the optics driver go here: they are not in this build, and a run
+    // that asks for either stops in set-up.
+    SolverSwitches switches;
+    Array<double> previousElectronFermi;
+    Array<double> previousHoleFermi;
+    Array<double> previousElectronDensity;
+    Array<double> previousHoleDensity;
+
+    // Bias steps whose Poisson solve did not converge, in the words of the closing report.
+    std::vector<std::string> unconvergedSteps;
+
+  protected:
+    // The calls into the drift-diffusion solver: Currents::setup (the "currents" section), its arrays
+    // fermiDirichletGrid, fermiDirichletValues, fermiElectrons and fermiHoles, Currents::initFermiLevels
+    // (the band edges) and Currents::output (the grid). Tests replace them.
+    virtual void setupCurrents();
+    virtual Array<int>& fermiDirichletGrid();
+    virtual Array<double>& fermiDirichletValues();
+    virtual Array<double>& electronFermi();
+    virtual Array<double>& holeFermi();
+    virtual void initFermiLevels();
+    virtual void outputCurrents();
+
+  private:
+    void setup();
+    void initialize();
+    void biasStep();
+    void solveStep();
+    void output();
+    // The self-consistent current-Poisson loop; a step whose loop did not converge is named in the
+    // closing report.
+    void solveCurrentPoisson(bool quantum, bool valleys, double alpha);
+    // The self-consistent loop of the quantum regions with the Poisson (and current) equations.
+    void outerIteration(double alpha);
+    // Mobilities (and recombination for the photocurrent) of a resumed step, whose currents were not
+    // solved, then the current densities and the contact currents.
+    void contactCurrents(bool resumed);
+    // The potential and both quasi-Fermi levels of the step, as binary array files in its folder.
+    void writeResumeFiles();
+    // True when the step's three files were read.
+    bool readResumeFiles();
+    // "bias step N (sweep_...)" of the current step.
+    std::string stepName() const;
+
+    friend class SimulatorSteps;
+};
+
+// The closing report of a run with unconverged Poisson solves: one line per bias step; nothing for none.
+void printUnconvergedSteps(const std::vector<std::string>& steps);
+
+} // namespace semquill

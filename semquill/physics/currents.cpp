@@ -1,0 +1,458 @@
+#include "physics/currents.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "database/database.hpp"
+#include "database/material_db.hpp"
+#include "driver/fatal.hpp"
+#include "driver/output.hpp"
+#include "input/currents_in.hpp"
+#include "numerics/small_helpers.hpp"
+#include "numerics/units.hpp"
+#include "output/field_output.hpp"
+#include "physics/band_edges.hpp"
+#include "physics/classical_density.hpp"
+#include "physics/contacts.hpp"
+#include "physics/global.hpp"
+#include "physics/poisson.hpp"
+#include "physics/structure.hpp"
+
+namespace semquill {
+
+namespace {
+
+[[noreturn]] void stop(const std::string& message) {
+    fatalStop("\n" + message + "\n");
+}
+
+void zero(Array<double>& a) {
+    std::fill(a.data(), a.data() + a.size(), 0.0);
+}
+
+// Calls visit(x, y, z) for the inner cells of the device, z outermost.
+template <class Visit> void forInnerCells(const Global& g, Visit&& visit) {
+    for (int z = 1; z <= g.cellLimit[2] - 1; ++z)
+        for (int y = 1; y <= g.cellLimit[1] - 1; ++y)
+            for (int x = 1; x <= g.cellLimit[0] - 1; ++x)
+                visit(x, y, z);
+}
+
+template <class Visit> void forPoints(const Global& g, Visit&& visit) {
+    for (int z = 1; z <= g.nPoints[2]; ++z)
+        for (int y = 1; y <= g.nPoints[1]; ++y)
+            for (int x = 1; x <= g.nPoints[0]; ++x)
+                visit(x, y, z);
+}
+
+// The point count of a periodic direction of the grid (0 for the others): a corner beyond it wraps to 1.
+void periodicPointCounts(const Grid& grid, int nDim, int counts[3]) {
+    for (int d = 0; d < 3; ++d)
+        counts[d] = d < nDim && grid[d].periodic ? grid[d].pointCount() : 0;
+}
+
+} // namespace
+
+Currents::Currents(Global* g, Contacts* contacts, ClassicalDensity* density)
+    : global(g), deviceContacts(contacts), classicalDensity(density) {}
+
+Currents::~Currents() noexcept(false) {
+    fermiElectrons.undefine();
+    fermiHoles.undefine();
+    currentElectrons.undefine();
+    currentHoles.undefine();
+    fermiDiscretization.reset();
+    fermiMatGrid.undefine();
+    rhs.undefine();
+    mobilityElectrons.undefine();
+    mobilityHoles.undefine();
+    recombinationTotal.undefine();
+    recombination.undefine();
+    generation.undefine();
+    fermiDirichletGrid.undefine();
+    fermiDirichletValues.undefine();
+    if (unwindingAfterStop()) return;
+    const struct {
+        const Timer& timer;
+        const char* label;
+    } report[] = {{totalTimer, "Total Current Solver Time: "},
+                  {discretizationTimer, "  -  current discretization time: "},
+                  {mobilityTimer, "  -  mobility and recombination calculation time: "},
+                  {solverTimer, "  -  current linear solver time: "}};
+    for (const auto& r : report)
+        if (r.timer.elapsed() > 0) r.timer.print(r.label);
+}
+
+void Currents::setup(const CurrentsIn& section) {
+    debuglevel = section.debuglevel;
+    mobilityModel = section.mobility_model;
+    recombinationModels = section.recombination_model.getModels();
+    generationRate = section.generation_rate;
+    const LinearSolverIn& solver = section.linear_solver;
+    solverIterations = solver.iterations;
+    const int dim = global->nDim;
+    absAccuracy = dim == 1   ? solver.abs_accuracy_1d
+                  : dim == 2 ? solver.abs_accuracy_2d
+                             : solver.abs_accuracy_3d;
+    dkrValue = solver.dkr_value;
+    useCscg = solver.use_cscg;
+    insulatorBandgap = section.insulator_bandgap;
+    minimumDensity = section.minimum_density;
+    currentOutput.assign(section.output_currents);
+    fermiOutput.assign(section.output_fermi_levels);
+    mobilityOutput.assign(section.output_mobilities);
+    recombinationOutput.assign(section.output_recombination);
+    const ArrayDefinition& points = global->pointRange;
+    fermiElectrons.allocate(points);
+    fermiHoles.allocate(points);
+    fermiDirichletGrid.allocate(points);
+    fermiDirichletValues.allocate(points);
+    zero(fermiElectrons);
+    zero(fermiHoles);
+    zero(fermiDirichletValues);
+    std::fill(fermiDirichletGrid.data(), fermiDirichletGrid.data() + fermiDirichletGrid.size(), 1);
+}
+
+void Currents::makeDiscretization() {
+    const Global& g = *global;
+    if (!fermiDiscretization) {
+        fermiDiscretization = std::make_unique<Poisson>(g.nDim, g.gridSize, g.boundary, true);
+        fermiDiscretization->gridVol.pointsTo(global->gridVol);
+        fermiDiscretization->setCoefficients();
+    }
+    if (!fermiMatGrid.hasData()) {
+        if (fermiDiscretization->nMatParam <= 0)
+            stop("allocMatGrid(): number of material parameters has not been set");
+        Poisson::allocMatArray(fermiMatGrid, g.nDim, g.gridSize, fermiDiscretization->nMatParam, true);
+    }
+    zero(fermiMatGrid);
+}
+
+void Currents::dropDiscretization() {
+    // The discretization views the material grid, so it goes first.
+    fermiDiscretization.reset();
+    fermiMatGrid.undefine();
+    rhs.undefine();
+}
+
+void Currents::initFermiLevels(const BandEdges& bandEdges) {
+    out::line("Initialize Fermi levels...");
+    AutoTimer timer("Fermi level initialization time: ");
+    const Global& g = *global;
+    makeDiscretization();
+    forInnerCells(g, [&](int x, int y, int z) {
+        double ev = -std::numeric_limits<double>::max(), ec = std::numeric_limits<double>::max();
+        for (const auto& band : bandEdges.bands)
+            for (int v = 1; v <= band->nValleys; ++v) {
+                const double e = band->edge(v, x, y, z);
+                if (band->carrier == 0)
+                    ec = std::min(ec, e);
+                else
+                    ev = std::max(ev, e);
+            }
+        const double t = std::clamp((ev - ec) / insulatorBandgap, -650.0, 650.0);
+        const double sigma[3][3] = {{std::exp(t), 0, 0}, {0, std::exp(t), 0}, {0, 0, std::exp(t)}};
+        fermiDiscretization->setMaterialTensor(fermiMatGrid, sigma, x, y, z);
+    });
+    fermiDiscretization->initialize(global->simGrid, fermiMatGrid, fermiDirichletGrid, fermiDirichletValues);
+    if (!rhs.hasData()) rhs.allocate(g.pointRange);
+    const Array<double>& coupling = fermiDiscretization->dirichletRhs;
+    for (int j = 0; j < rhs.size(); ++j) {
+        fermiElectrons[j] = -Units::e * fermiDirichletValues[j];
+        rhs[j] = -Units::e * ((1 - fermiDirichletGrid[j]) * fermiDirichletValues[j] + coupling[j]);
+    }
+    fermiDiscretization->solveOperator(fermiElectrons, rhs, useCscg ? 1 : 0, 0.0, absAccuracy,
+                                       solverIterations, debuglevel, true, true, dkrValue);
+    fermiHoles = fermiElectrons;
+    dropDiscretization();
+}
+
+bool Currents::counts(int x, int y, int z) const {
+    return global->gridVol(x, y, z) != 0 && !(deviceContacts->contactKind(x, y, z) & FixedFermiLevel);
+}
+
+double Currents::cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const Grid& grid) const {
+    const Global& g = *global;
+    int wrap[3];
+    periodicPointCounts(grid, g.nDim, wrap);
+    double sum = 0;
+    for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+        int q[3] = {x + g.cellCorners(1, b), y + g.cellCorners(2, b), z + g.cellCorners(3, b)};
+        for (int d = 0; d < 3; ++d)
+            if (wrap[d] > 0 && q[d] > wrap[d]) q[d] = (q[d] - 1) % wrap[d] + 1;
+        sum += boxIntegrals(q[0], q[1], q[2]) * g.invBoxVol(q[0], q[1], q[2]);
+    }
+    return sum / g.nCenterNeighbors;
+}
+
+void Currents::calcMobility(const Database& database, const Structure& structure, const Grid& grid) {
+    mobilityTimer.start();
+    const Global& g = *global;
+    for (Array<double>* a : {&mobilityElectrons, &mobilityHoles}) {
+        if (!a->hasData()) a->allocate(g.cellRange);
+        zero(*a);
+    }
+    const ClassicalDensity& cd = *classicalDensity;
+    forInnerCells(g, [&](int x, int y, int z) {
+        const MaterialDb& m = *database.materials[std::size_t(structure.materialIndex(x, y, z))];
+        const double a1 = structure.alloy(1, x, y, z), a2 = structure.alloy(2, x, y, z),
+                     a3 = structure.alloy(3, x, y, z);
+        const double N = std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, grid) +
+                                                      cornerMean(cd.ionizedAcceptors, x, y, z, grid));
+        mobilityElectrons(x, y, z) = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
+        mobilityHoles(x, y, z) = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
+    });
+    setBoundaryPoints(mobilityElectrons, g.boundary, g.nDim, g.gridSize);
+    setBoundaryPoints(mobilityHoles, g.boundary, g.nDim, g.gridSize);
+    mobilityTimer.stop();
+}
+
+void Currents::calcRecombination(const Database& database, const Structure& structure) {
+    mobilityTimer.start();
+    const Global& g = *global;
+    if (!recombination.hasData()) recombination.allocate(g.pointRange, 0, 3);
+    zero(recombination);
+    recombinationTotal.undefine();
+    recombinationTotal.pointsTo(recombination, 0);
+    const ClassicalDensity& cd = *classicalDensity;
+    if (recombinationModels != 0)
+        forPoints(g, [&](int x, int y, int z) {
+            const double inv = g.invBoxVol(x, y, z);
+            const double n = std::max(minimumDensity, cd.electronDensity(x, y, z) * inv);
+            const double p = std::max(minimumDensity, cd.holeDensity(x, y, z) * inv);
+            const double N =
+                std::max(minimumDensity, (cd.ionizedAcceptors(x, y, z) + cd.ionizedDonors(x, y, z)) * inv);
+            double srh = 0, auger = 0, radiative = 0;
+            for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
+                          cz = z + g.centerNeighbors(3, b);
+                if (!counts(cx, cy, cz)) continue;
+                const double V = g.gridVol(cx, cy, cz);
+                const MaterialDb& m = *database.materials[std::size_t(structure.materialIndex(cx, cy, cz))];
+                const double a1 = structure.alloy(1, cx, cy, cz), a2 = structure.alloy(2, cx, cy, cz),
+                             a3 = structure.alloy(3, cx, cy, cz);
+                const double ni = cd.intrinsicDensity(cx, cy, cz);
+                if (recombinationModels & 1) srh += V * m.recombinationSrh(N, n, p, ni, a1, a2, a3);
+                if (recombinationModels & 2) auger += V * m.recombinationAuger(n, p, ni, a1, a2, a3);
+                if (recombinationModels & 4) radiative += V * m.recombinationRadiative(n, p, ni, a1, a2, a3);
+            }
+            recombination(x, y, z, 0) = srh + auger + radiative;
+            recombination(x, y, z, 1) = srh;
+            recombination(x, y, z, 2) = auger;
+            recombination(x, y, z, 3) = radiative;
+        });
+    mobilityTimer.stop();
+}
+
+void Currents::calcGeneration(const Database&, const Structure& structure) {
+    const Global& g = *global;
+    if (!generation.hasData()) generation.allocate(g.pointRange);
+    zero(generation);
+    forPoints(g, [&](int x, int y, int z) {
+        double sum = 0;
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
+                      cz = z + g.centerNeighbors(3, b);
+            if (counts(cx, cy, cz)) sum += g.gridVol(cx, cy, cz) * structure.generation(cx, cy, cz);
+        }
+        generation(x, y, z) = generationRate * sum;
+    });
+}
+
+void Currents::discretize(int carrier, const Grid& grid) {
+    if (carrier != 0 && carrier != 1) stop("Currents::discretize():  Unknown carrier type.");
+    discretizationTimer.start();
+    makeDiscretization();
+    const ClassicalDensity& cd = *classicalDensity;
+    const Array<double>& density = carrier == 0 ? cd.electronDensity : cd.holeDensity;
+    const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
+    if (!density.hasData() || !mobility.hasData())
+        stop("Currents::discretize(): densities and mobilities must be computed first.");
+    forInnerCells(*global, [&](int x, int y, int z) {
+        const double s = std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
+        const double sigma[3][3] = {{s, 0, 0}, {0, s, 0}, {0, 0, s}};
+        fermiDiscretization->setMaterialTensor(fermiMatGrid, sigma, x, y, z);
+    });
+    fermiDiscretization->initialize(global->simGrid, fermiMatGrid, fermiDirichletGrid, fermiDirichletValues);
+    discretizationTimer.stop();
+}
+
+void Currents::discretize(int carrier) {
+    if (carrier != 0 && carrier != 1) stop("Currents::discretize():  Unknown carrier type.");
+    Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+    const double s = carrier == 0 ? -Units::e : Units::e;
+    if (!rhs.hasData()) rhs.allocate(global->pointRange);
+    const Array<double>& coupling = fermiDiscretization->dirichletRhs;
+    for (int j = 0; j < rhs.size(); ++j) {
+        if (fermiDirichletGrid[j] == 1) {
+            rhs[j] = (recombinationTotal[j] - generation[j]) * s - coupling[j];
+        } else {
+            F[j] = -Units::e * fermiDirichletValues[j];
+            rhs[j] = F[j];
+        }
+    }
+    solverTimer.start();
+    fermiDiscretization->solveOperator(F, rhs, useCscg ? 1 : 0, 0.0, absAccuracy, solverIterations,
+                                       debuglevel, true, false, -1);
+    solverTimer.stop();
+}
+
+void Currents::solve(const Database& database, const Structure& structure, const Grid& grid,
+                     bool withRecombination, bool verbose) {
+    totalTimer.start();
+    if (verbose) {
+        out::line("");
+        out::line("Solving current equation...");
+        out::line("   Calculating mobilities and recombination rates...");
+    }
+    calcMobility(database, structure, grid);
+    if (withRecombination) {
+        calcRecombination(database, structure);
+    } else if (!recombination.hasData()) {
+        // The right-hand side reads the total recombination: without the models it is zero.
+        recombination.allocate(global->pointRange, 0, 3);
+        zero(recombination);
+        recombinationTotal.pointsTo(recombination, 0);
+    }
+    calcGeneration(database, structure);
+    if (verbose) out::line("   Discretizing and solving electron current equation...");
+    discretize(0, grid);
+    discretize(0);
+    if (verbose) out::line("   Discretizing and solving hole current equation...");
+    discretize(1, grid);
+    discretize(1);
+    dropDiscretization();
+    totalTimer.stop();
+}
+
+void Currents::computeCurrentDensities(const Grid& grid) {
+    const Global& g = *global;
+    const struct {
+        Array<double>& mobility;
+        Array<double>& current;
+        int carrier;
+    } carriers[] = {{mobilityElectrons, currentElectrons, 0}, {mobilityHoles, currentHoles, 1}};
+    for (const auto& c : carriers) {
+        if (!c.mobility.hasData()) continue;
+        if (!c.current.ownsStorage()) c.current.allocate(1, g.nDim, g.cellRange);
+        zero(c.current);
+        computeCurrent(c.current, c.carrier, grid);
+    }
+}
+
+void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& grid) {
+    if (carrier != 0 && carrier != 1) stop("Currents::computeCurrent():  Unknown carrier type.");
+    const Global& g = *global;
+    const ClassicalDensity& cd = *classicalDensity;
+    const Array<double>& density = carrier == 0 ? cd.electronDensity : cd.holeDensity;
+    const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
+    const Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+    int wrap[3];
+    periodicPointCounts(grid, g.nDim, wrap);
+    const double edges = double(g.nCenterNeighbors / 2);
+    forInnerCells(g, [&](int x, int y, int z) {
+        const int c[3] = {x, y, z};
+        const double conductance =
+            std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
+        for (int d = 1; d <= g.nDim; ++d) {
+            const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
+            double sum = 0;
+            for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                int q[3] = {x + g.cellCorners(1, b), y + g.cellCorners(2, b), z + g.cellCorners(3, b)};
+                for (int k = 0; k < 3; ++k)
+                    if (wrap[k] > 0 && q[k] > wrap[k]) q[k] = (q[k] - 1) % wrap[k] + 1;
+                sum += (2 * g.cellCorners(d, b) - 1) * F(q[0], q[1], q[2]);
+            }
+            result(d, x, y, z) = conductance * sum / (edges * h);
+        }
+    });
+}
+
+namespace {
+
+struct FieldSpec {
+    const char* file;
+    const char* title;
+    const char* label;
+};
+
+FieldOutput& prepared(FieldOutput& field, const OutputSettings& settings, const FieldSpec& spec) {
+    field.output.setTitle(spec.title);
+    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", spec.label);
+    field.output.setUnits(Units::nm, Units::nm, Units::nm);
+    field.format1D = settings.format1D;
+    field.format2D = settings.format2D;
+    field.format3D = settings.format3D;
+    return field;
+}
+
+// A per-cell field with components 1..components of its first index (or one component without it).
+void writeCells(Global& g, const Grid& grid, const FieldSpec& spec, const Array<double>& data, int components,
+                double unit, bool boxes, bool legend, const char* labelFormat) {
+    OutputSettings& settings = g.output;
+    FieldOutput field(settings.createPath(), spec.file, settings.silent);
+    prepared(field, settings, spec);
+    field.unit = unit;
+    field.boxes = boxes;
+    field.setGrid(grid);
+    field.output.setLegend(legend);
+    for (int c = 1; c <= components; ++c)
+        field.output.append(data, c - 1, unit, labelFormat ? formatString(labelFormat, c) : std::string());
+    field.plotAll(settings.sections, !boxes);
+}
+
+// A per-point field; data holds components values per point consecutively.
+void writePoints(Global& g, const Grid& grid, const FieldSpec& spec, const Array<double>& data,
+                 const std::vector<std::string>& labels, double unit) {
+    OutputSettings& settings = g.output;
+    FieldOutput field(settings.createPath(), spec.file, settings.silent);
+    prepared(field, settings, spec);
+    field.setGridCoordinates(grid, grid, grid, 0);
+    field.output.setLegend(labels.size() > 1);
+    for (std::size_t c = 0; c < labels.size(); ++c)
+        field.output.append(data, int(c), unit, labels[c]);
+    field.plotAll(settings.sections, true);
+}
+
+} // namespace
+
+void Currents::output(const Grid& grid) {
+    Global& g = *global;
+    const double mobilityUnit = Units::cm2 / Units::s; // cm^2/(V s), the volt being 1
+    if (mobilityOutput.enabled && mobilityElectrons.hasData())
+        writeCells(g, grid, {"mobility_electron", "Electron Mobility", "Mobility (cm^2/Vs)"},
+                   mobilityElectrons, 1, mobilityUnit, mobilityOutput.boxes, false, nullptr);
+    if (mobilityOutput.enabled && mobilityHoles.hasData())
+        writeCells(g, grid, {"mobility_hole", "Hole Mobility", "Mobility (cm^2/Vs)"}, mobilityHoles, 1,
+                   mobilityUnit, mobilityOutput.boxes, false, nullptr);
+    if (recombinationOutput.enabled && recombination.hasData()) {
+        // Per volume, with the four components of every point side by side.
+        Array<double> perVolume;
+        perVolume.allocate(0, 3, g.pointRange);
+        forPoints(g, [&](int x, int y, int z) {
+            for (int c = 0; c <= 3; ++c)
+                perVolume(c, x, y, z) = recombination(x, y, z, c) * g.invBoxVol(x, y, z);
+        });
+        writePoints(g, grid, {"recombination", "Recombination", "Recombination (1e18 s^-1 cm^-3)"}, perVolume,
+                    {"total", "srh", "auger", "radiative"}, 1e18 / (Units::cm3 * Units::s));
+        perVolume.undefine();
+    }
+    const double currentUnit = Units::A / Units::cm2;
+    const bool legend = g.nDim > 1;
+    const char* labels = g.nDim > 1 ? "j_%i" : nullptr;
+    if (currentOutput.enabled && currentElectrons.hasData())
+        writeCells(g, grid, {"current_electron", "Electron Current Density", "Current density (A/cm^2)"},
+                   currentElectrons, g.nDim, currentUnit, currentOutput.boxes, legend, labels);
+    if (currentOutput.enabled && currentHoles.hasData())
+        writeCells(g, grid, {"current_hole", "Hole Current Density", "Current density (A/cm^2)"},
+                   currentHoles, g.nDim, currentUnit, currentOutput.boxes, legend, labels);
+    if (fermiOutput.enabled) {
+        writePoints(g, grid, {"fermi_level_electron", "Electron Fermi Level", "Electron Fermi Level (eV)"},
+                    fermiElectrons, {""}, Units::eV);
+        writePoints(g, grid, {"fermi_level_hole", "Hole Fermi Level", "Hole Fermi Level (eV)"}, fermiHoles,
+                    {""}, Units::eV);
+    }
+}
+
+} // namespace semquill

@@ -1,0 +1,111 @@
+// Currents: the drift-diffusion solver. Its unknowns are the electron and hole quasi-Fermi levels of every
+// grid point (eV; a contact at bias V fixes both to -e V). With the carrier densities of ClassicalDensity
+// held fixed, each level solves the box-integrated continuity equation -div(mu n grad F) = s (R - G), s = -e
+// for electrons and +e for holes, R the total recombination and G the generation of the point's box. The
+// simulation alternates these linear solves with the nonlinear Poisson equation and relaxes the levels.
+//
+// Per-point arrays have Global::pointRange, per-cell arrays Global::cellRange. Mobilities are per cell; the
+// recombination per point holds four components (0 total, 1 SRH, 2 Auger, 3 radiative), each integrated over
+// the point's cells; the current densities per cell and direction. The conductance of a cell is
+// max(minimumDensity, mean corner density) times its mobility, so no cell stops conducting.
+#pragma once
+
+#include <memory>
+
+#include "driver/timer.hpp"
+#include "numerics/array.hpp"
+#include "output/output_settings.hpp"
+#include "physics/grid_direction.hpp"
+
+namespace semquill {
+
+class BandEdges;
+class ClassicalDensity;
+class Contacts;
+class CurrentsIn;
+class Database;
+class Global;
+class Poisson;
+class Structure;
+
+class Currents {
+  public:
+    Currents(Global* global, Contacts* contacts, ClassicalDensity* classicalDensity);
+    // Releases every array and prints the timers that ran.
+    ~Currents() noexcept(false);
+    Currents(const Currents&) = delete;
+    Currents& operator=(const Currents&) = delete;
+
+    // Settings and output options of the "currents" section; allocates both levels and the two Dirichlet
+    // arrays, which the contacts fill at every bias step.
+    void setup(const CurrentsIn& section);
+    // Start levels of a bias step: -e V at the contacts and in between the solution of div(sigma grad F) = 0
+    // with sigma = exp((Ev - Ec) / insulatorBandgap), so the voltage drops across wide-gap layers.
+    void initFermiLevels(const BandEdges& bandEdges);
+
+    // Mobilities, recombination (with withRecombination) and generation, then the electron and the hole
+    // continuity equation.
+    void solve(const Database& database, const Structure& structure, const Grid& grid, bool withRecombination,
+               bool verbose);
+    void calcMobility(const Database& database, const Structure& structure, const Grid& grid);
+    void calcRecombination(const Database& database, const Structure& structure);
+    void calcGeneration(const Database& database, const Structure& structure);
+    // Assembles the continuity operator of carrier 0 (electrons) or 1 (holes).
+    void discretize(int carrier, const Grid& grid);
+    // Right-hand side and solve of the assembled operator for the carrier's level.
+    void discretize(int carrier);
+    // Current densities of both carriers, when mobilities have been computed.
+    void computeCurrentDensities(const Grid& grid);
+    // result(d, cell) = max(minimumDensity, mean density) mu grad_d F over the inner cells.
+    void computeCurrent(Array<double>& result, int carrier, const Grid& grid);
+    // Mobility, recombination, current and quasi-Fermi-level files that are due, in the current folder.
+    void output(const Grid& grid);
+
+    Global* global;
+    Contacts* deviceContacts;
+    ClassicalDensity* classicalDensity;
+    OutputOptions currentOutput;
+    OutputOptions fermiOutput;
+    OutputOptions mobilityOutput;
+    OutputOptions recombinationOutput;
+    int debuglevel = 0;
+    int mobilityModel = 1;
+    int recombinationModels = 0;
+    int solverIterations = 0;
+    double absAccuracy = 0;
+    double dkrValue = 0;
+    bool useCscg = false;
+    double insulatorBandgap = 1;
+    std::unique_ptr<Poisson> fermiDiscretization;
+    Array<double> fermiMatGrid;
+    Array<double> rhs;
+    double minimumDensity = 0;
+    double generationRate = 1;
+    Array<double> fermiElectrons;
+    Array<double> fermiHoles;
+    Array<double> currentElectrons;
+    Array<double> currentHoles;
+    Array<double> mobilityElectrons;
+    Array<double> mobilityHoles;
+    Array<double> recombination;
+    Array<double> recombinationTotal;
+    Array<double> generation;
+    Array<int> fermiDirichletGrid;
+    Array<double> fermiDirichletValues;
+    Timer mobilityTimer;
+    Timer solverTimer;
+    Timer totalTimer;
+    Timer discretizationTimer;
+
+  private:
+    // A fresh discretization and a zeroed material grid for the conductances.
+    void makeDiscretization();
+    // Deletes the discretization and releases its material grid and right-hand side.
+    void dropDiscretization();
+    // True for a cell of a point that takes part in recombination and generation.
+    bool counts(int x, int y, int z) const;
+    // Mean of a per-point box-integrated array over the corners of cell (x, y, z), as a density.
+    double cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const Grid& grid) const;
+};
+
+} // namespace semquill

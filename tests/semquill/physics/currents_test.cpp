@@ -1,0 +1,315 @@
+// The drift-diffusion solver: start levels across the device, Ohm's law on a homogeneous bar, thermal
+// equilibrium, the carrier checks, the files and the timing report.
+#include "physics/currents.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "device_fixture.hpp"
+#include "numerics/units.hpp"
+#include "physics/band_edges.hpp"
+#include "physics/classical_density.hpp"
+#include "physics/contacts.hpp"
+#include "semquill_stop.hpp"
+
+using namespace semquill;
+using sq_test::setupDevice;
+
+namespace {
+
+const sq_test::LoadedDatabase& database() {
+    static const auto db = sq_test::openDatabase(SEMQUILL_DATA_DIR "/semquill/syntax/zincblende.in");
+    return db;
+}
+
+// A 1D bar along x: layers (from, to, material text) cover it, a contact on its first and last cell.
+std::string bar(double length, double spacing, const std::string& layers, double leftBias, double rightBias,
+                const std::string& currents = "currents { }") {
+    const std::string L = std::to_string(length), h = std::to_string(spacing);
+    return "global { simulate1D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 "
+           "substrate { name = \"Si\" } }\n"
+           "grid { xgrid { line { pos = 0 spacing = " +
+           h + " } line { pos = " + L + " spacing = " + h +
+           " } } }\n"
+           "structure { " +
+           layers + " region { line { x = [0, " + h + "] } contact { name = left } } region { line { x = [" +
+           std::to_string(length - spacing) + ", " + L +
+           "] } contact { name = right } } }\n"
+           "contacts { ohmic { name = left bias = " +
+           std::to_string(leftBias) + " } ohmic { name = right bias = " + std::to_string(rightBias) +
+           " } }\n"
+           "classical { Delta {} HH {} LH {} }\n" +
+           currents + "\n";
+}
+
+std::string layer(double from, double to, const std::string& material) {
+    return "region { line { x = [" + std::to_string(from) + ", " + std::to_string(to) + "] } " + material +
+           " }";
+}
+
+const std::string SILICON = "binary { name = \"Si\" }";
+
+// A device with its contacts, band edges, densities and the current solver, set up as a run does it up to
+// the start levels of the first bias step.
+struct Drift {
+    std::unique_ptr<sq_test::Device> d;
+    std::unique_ptr<Contacts> contacts;
+    std::unique_ptr<BandEdges> edges;
+    std::unique_ptr<ClassicalDensity> density;
+    std::unique_ptr<Currents> currents;
+    Array<int> poissonFree;
+    test_support::stop_result result;
+
+    explicit Drift(const std::string& text) : d(setupDevice(text)) {
+        EXPECT_FALSE(d->result.stopped) << d->result.out;
+        Global& g = d->global;
+        contacts = std::make_unique<Contacts>(&g);
+        edges = std::make_unique<BandEdges>(&g);
+        density = std::make_unique<ClassicalDensity>(&g, contacts.get(), edges.get(), nullptr);
+        currents = std::make_unique<Currents>(&g, contacts.get(), density.get());
+        const Database& db = *database().db;
+        result = test_support::run_stopping([&] {
+            contacts->setup(d->input->contacts, *d->structure);
+            density->setup(d->input->classical, d->input->impurities, *d->structure, nullptr);
+            edges->setup(d->input->classical, db, *d->structure);
+            edges->compute();
+            currents->setup(d->input->currents);
+            contacts->findDirichletPoints(poissonFree, currents->fermiDirichletGrid);
+            contacts->setFermiDirichletValues(currents->fermiDirichletGrid, currents->fermiDirichletValues);
+            currents->initFermiLevels(*edges);
+        });
+        EXPECT_FALSE(result.stopped) << result.out;
+    }
+    ~Drift() noexcept(false) {
+        currents.reset();
+        density.reset();
+        edges.reset();
+        contacts.reset();
+        poissonFree.undefine();
+    }
+
+    // Homogeneous densities n and p (per volume) and ionized donors n, stored as box integrals; the
+    // intrinsic density of every cell from the bands.
+    void fillDensities(double n, double p) {
+        const Global& g = d->global;
+        for (Array<double>* a : {&density->electronDensity, &density->holeDensity, &density->ionizedDonors,
+                                 &density->ionizedAcceptors}) {
+            if (!a->hasData()) a->allocate(g.pointRange);
+            for (int i = 0; i < a->size(); ++i) {
+                const double box = 1 / g.invBoxVol[i];
+                (*a)[i] = a == &density->electronDensity || a == &density->ionizedDonors ? n * box
+                          : a == &density->holeDensity                                   ? p * box
+                                                                                         : 0.0;
+            }
+        }
+        test_support::run_stopping([&] { density->computeIntrinsicDensity(); });
+    }
+    // The densities of the classical statistics for a charge-neutral bar: the potential follows the start
+    // levels, phi = phi0 - F / e, with phi0 neutral at F = 0; the intrinsic density of every cell.
+    void neutralDensities() {
+        const int m = points() / 2;
+        double lo = -3, hi = 3;
+        for (int k = 0; k < 200; ++k) {
+            const double mid = (lo + hi) / 2;
+            (density->chargeAtPoint(mid, 0, 0, m, 1, 1) > 0 ? lo : hi) = mid;
+        }
+        Array<double> phi;
+        phi.allocate(d->global.pointRange);
+        for (int i = 0; i < phi.size(); ++i)
+            phi[i] = lo - currents->fermiElectrons[i] / Units::e;
+        const auto r = test_support::run_stopping([&] {
+            density->computeDensities(phi, currents->fermiElectrons, currents->fermiHoles, false, false);
+            density->computeIntrinsicDensity();
+        });
+        EXPECT_FALSE(r.stopped) << r.text;
+        phi.undefine();
+    }
+    test_support::stop_result solve() {
+        return test_support::run_stopping([&] {
+            currents->solve(*database().db, *d->structure, d->grid, true, true);
+            currents->computeCurrentDensities(d->grid);
+        });
+    }
+    double x(int i) const { return d->global.simGrid(i, 1); }
+    int points() const { return d->global.nPoints[0]; }
+};
+
+} // namespace
+
+// Start levels of a homogeneous bar fall linearly between the contacts; across a wide-gap layer the drop
+// follows the series conductances exp((Ev - Ec) / insulator_bandgap).
+TEST(Currents, StartLevelsFollowTheConductanceOfTheBands) {
+    Drift homogeneous(bar(20, 1, layer(0, 20, SILICON), 0, 1));
+    ASSERT_FALSE(homogeneous.result.stopped);
+    const Currents& c = *homogeneous.currents;
+    EXPECT_NEAR(c.fermiElectrons(1, 1, 1), 0.0, 1e-12);
+    EXPECT_NEAR(c.fermiElectrons(homogeneous.points(), 1, 1), -1.0, 1e-12);
+    for (int i = 2; i <= homogeneous.points(); ++i) {
+        const double x = homogeneous.x(i);
+        const double expected = x <= 1 ? 0.0 : x >= 19 ? -1.0 : -(x - 1) / 18;
+        EXPECT_NEAR(c.fermiElectrons(i, 1, 1), expected, 1e-6) << x;
+        EXPECT_EQ(c.fermiHoles(i, 1, 1), c.fermiElectrons(i, 1, 1)) << x;
+    }
+    EXPECT_NE(homogeneous.result.out.find("Initialize Fermi levels...\n"), std::string::npos);
+    EXPECT_NE(homogeneous.result.out.find("Fermi level initialization time: "), std::string::npos);
+
+    Drift layered(bar(
+        30, 1, layer(0, 30, SILICON) + layer(10, 20, "ternary_constant { name = \"AlGaAs\" alloy_x = 0.9 }"),
+        0, 1, "currents { insulator_bandgap = 0.5 }"));
+    ASSERT_FALSE(layered.result.stopped) << layered.result.out;
+    const BandEdges& e = *layered.edges;
+    auto sigma = [&](int cell) {
+        return std::exp((e.valenceEdge(cell, 1, 1) - e.conductionEdge(cell, 1, 1)) / 0.5);
+    };
+    const double s1 = sigma(5), s2 = sigma(15);
+    ASSERT_LT(s2, s1);
+    // Fixed points at x <= 1 and x >= 29: two silicon stretches of 9 nm and the 10 nm layer in series.
+    const double drop = (10 / s2) / (18 / s1 + 10 / s2);
+    const Currents& l = *layered.currents;
+    EXPECT_NEAR(l.fermiElectrons(11, 1, 1) - l.fermiElectrons(21, 1, 1), drop, 1e-6);
+}
+
+// Homogeneous n-type silicon 10 um between two ohmic contacts at 0 and 0.1 V, with the densities of the
+// classical statistics: J = q mu n V / L with the database's constant mobility and n the electron density
+// at the centre, the same in every cell and at both contacts; equal biases carry nothing. The minimum
+// density lies below the hole density ni^2 / n, so that the rates see n p = ni^2.
+TEST(Currents, OhmsLawOnHomogeneousSilicon) {
+    const double h = 100, L = 10000;
+    for (const double rightBias : {0.1, 0.0}) {
+        Drift ohm(bar(L + 2 * h, h,
+                      layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0,
+                      rightBias,
+                      "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
+                      "currents { minimum_density = 1e-6 recombination_model { SRH = yes Auger = yes "
+                      "radiative = yes } }"));
+        ASSERT_FALSE(ohm.result.stopped) << ohm.result.out;
+        ohm.neutralDensities();
+        const int centre = ohm.points() / 2;
+        const double n = ohm.density->electronDensity(centre, 1, 1) * ohm.d->global.invBoxVol(centre, 1, 1);
+        EXPECT_NEAR(n / (1e16 / Units::cm3), 1.0, 0.01);
+        const auto r = ohm.solve();
+        ASSERT_FALSE(r.stopped) << r.text << r.out;
+        const Currents& c = *ohm.currents;
+        const double mu = c.mobilityElectrons(centre, 1, 1);
+        EXPECT_NEAR(mu / (Units::cm2 / Units::s), 1400, 1e-9);
+        const double J = Units::e * mu * n * rightBias / (L * Units::nm);
+        const double scale = Units::e * mu * n * 0.1 / (L * Units::nm);
+        const double perCm2 = Units::A / Units::cm2;
+        if (rightBias > 0) {
+            EXPECT_NEAR(std::abs(c.currentElectrons(1, centre, 1, 1)) / J, 1.0, 0.01);
+            EXPECT_NEAR(c.currentElectrons(1, 2, 1, 1), c.currentElectrons(1, centre, 1, 1), 1e-6 * J);
+        } else {
+            EXPECT_NEAR(c.currentElectrons(1, centre, 1, 1), 0.0, 1e-9 * scale);
+            for (int i = 1; i <= ohm.points(); ++i) {
+                EXPECT_NEAR(c.fermiElectrons(i, 1, 1), 0.0, 1e-9);
+                EXPECT_NEAR(c.fermiHoles(i, 1, 1), 0.0, 1e-9);
+            }
+        }
+        // With n p = ni^2 everywhere nothing recombines.
+        for (int i = 1; i <= ohm.points(); ++i)
+            for (int k = 0; k <= 3; ++k)
+                EXPECT_EQ(c.recombination(i, 1, 1, k), 0.0) << i << " " << k;
+
+        ohm.contacts->calcContactCurrents(ohm.density->electronDensity, ohm.density->holeDensity,
+                                          c.mobilityElectrons, c.mobilityHoles, c.fermiElectrons,
+                                          c.fermiHoles, c.minimumDensity, ohm.d->grid);
+        const auto& k = ohm.contacts->contacts;
+        const double left = k[0]->electronCurrent + k[0]->holeCurrent;
+        const double right = k[1]->electronCurrent + k[1]->holeCurrent;
+        EXPECT_NEAR(left / perCm2, -right / perCm2, 1e-6 * scale / perCm2);
+        EXPECT_NEAR(std::abs(left) / scale, J / scale, 0.01 * J / scale + 1e-9);
+    }
+}
+
+// The same bar 400 nm wide in two dimensions: the iterative solve of the continuity equations gives the
+// same current density in every cell, and the contacts carry it times the width.
+TEST(Currents, OhmsLawInTwoDimensions) {
+    const double h = 100, L = 10000, width = 400;
+    std::string text = bar(
+        L + 2 * h, h, layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0, 0.1,
+        "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
+        "currents { minimum_density = 1e-6 linear_solver { abs_accuracy = 1e-14 } }");
+    text = std::regex_replace(text, std::regex(R"(line \{ x = (\[[^\]]*\]) \})"),
+                              "rectangle { x = $1 y = [0, " + std::to_string(width) + "] }");
+    text = std::regex_replace(text, std::regex("simulate1D"), "simulate2D");
+    text = std::regex_replace(text, std::regex(R"(grid \{ xgrid)"),
+                              "grid { ygrid { line { pos = 0 spacing = 100 } line { pos = " +
+                                  std::to_string(width) + " spacing = 100 } } xgrid");
+    Drift ohm(text);
+    ASSERT_FALSE(ohm.result.stopped) << ohm.result.out;
+    ASSERT_EQ(ohm.d->global.nDim, 2);
+    ohm.neutralDensities();
+    const auto r = ohm.solve();
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    const Currents& c = *ohm.currents;
+    const int centre = ohm.points() / 2;
+    const double n = ohm.density->electronDensity(centre, 3, 1) * ohm.d->global.invBoxVol(centre, 3, 1);
+    const double J = Units::e * c.mobilityElectrons(centre, 2, 1) * n * 0.1 / (L * Units::nm);
+    for (int y = 1; y <= 4; ++y) {
+        EXPECT_NEAR(std::abs(c.currentElectrons(1, centre, y, 1)) / J, 1.0, 0.01) << y;
+        EXPECT_NEAR(c.currentElectrons(2, centre, y, 1) / J, 0.0, 1e-6) << y;
+    }
+    ohm.contacts->calcContactCurrents(ohm.density->electronDensity, ohm.density->holeDensity,
+                                      c.mobilityElectrons, c.mobilityHoles, c.fermiElectrons, c.fermiHoles,
+                                      c.minimumDensity, ohm.d->grid);
+    const auto& k = ohm.contacts->contacts;
+    EXPECT_NEAR(std::abs(k[0]->electronCurrent + k[0]->holeCurrent) / (J * width), 1.0, 0.01);
+    EXPECT_NEAR((k[0]->electronCurrent + k[1]->electronCurrent) / (J * width), 0.0, 1e-4);
+}
+
+TEST(Currents, UnknownCarriersStop) {
+    Drift d(bar(20, 1, layer(0, 20, SILICON), 0, 1));
+    Array<double> result;
+    const struct {
+        std::function<void()> call;
+        const char* text;
+    } cases[] = {
+        {[&] { d.currents->discretize(2, d.d->grid); }, "\nCurrents::discretize():  Unknown carrier type.\n"},
+        {[&] { d.currents->discretize(-1); }, "\nCurrents::discretize():  Unknown carrier type.\n"},
+        {[&] { d.currents->computeCurrent(result, 2, d.d->grid); },
+         "\nCurrents::computeCurrent():  Unknown carrier type.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = test_support::run_stopping(c.call);
+        EXPECT_TRUE(r.stopped);
+        EXPECT_EQ(r.text, c.text);
+    }
+}
+
+// The files of a step, and the timing report of the destructor: silent before any solve, four lines after.
+TEST(Currents, FilesAndTimingReport) {
+    {
+        auto quiet = std::make_unique<Drift>(bar(20, 1, layer(0, 20, SILICON), 0, 1));
+        const auto r = test_support::run_stopping([&] { quiet.reset(); });
+        EXPECT_EQ(r.out.find("Current Solver Time"), std::string::npos) << r.out;
+    }
+    auto d = std::make_unique<Drift>(bar(20, 1, layer(0, 20, SILICON), 0, 0.2,
+                                         "currents { output_currents {} output_fermi_levels {} "
+                                         "output_mobilities {} output_recombination {} }"));
+    d->fillDensities(1e-5, 1e-9);
+    ASSERT_FALSE(d->solve().stopped);
+    const auto written = test_support::run_stopping([&] { d->currents->output(d->d->grid); });
+    ASSERT_FALSE(written.stopped) << written.text;
+    const std::string folder = d->d->global.output.createPath();
+    for (const char* name : {"mobility_electron", "mobility_hole", "recombination", "current_electron",
+                             "current_hole", "fermi_level_electron", "fermi_level_hole"})
+        EXPECT_TRUE(std::filesystem::exists(folder + name + ".dat")) << name;
+    // Every timer ran for a few clock ticks of one millisecond.
+    static double now = 0;
+    const Timer::Clock previous = Timer::setClock([] { return now += 0.001; });
+    d->solve();
+    const auto r = test_support::run_stopping([&] { d.reset(); });
+    Timer::setClock(previous);
+    std::size_t at = 0;
+    for (const char* label :
+         {"Total Current Solver Time: ", "  -  current discretization time: ",
+          "  -  mobility and recombination calculation time: ", "  -  current linear solver time: "}) {
+        at = r.out.find(label, at);
+        EXPECT_NE(at, std::string::npos) << label << r.out;
+        if (at == std::string::npos) break;
+    }
+}
