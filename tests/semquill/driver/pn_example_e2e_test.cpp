@@ -1,7 +1,6 @@
 // The pn-junction example run by the built program: the full run with its built-in potential, the
 // structure-only mode, the run modes that stop at services not in this build, and the closing report of
-// unconverged bias steps with its exit code. Every full run starts the drift-diffusion solver's set-up;
-// while that is not in the build the program stops there, and these runs are skipped.
+// unconverged bias steps with its exit code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,8 +16,6 @@ using test_support::read_file;
 using test_support::write_file;
 
 namespace {
-
-const std::string currentsMissing = "Error Currents::setup: not available in this build.";
 
 test_support::run_result runExample(const std::filesystem::path& dir, const std::string& text,
                                     const std::vector<std::string>& options) {
@@ -65,7 +62,6 @@ double potentialDrop(const std::filesystem::path& file) {
 TEST(PnExample, FullRunWritesEveryStep) {
     const auto dir = fresh_dir("pn_example_full");
     const auto r = runExample(dir, example(), {});
-    if (r.out.find(currentsMissing) != std::string::npos) GTEST_SKIP() << currentsMissing;
     ASSERT_EQ(r.status, 0) << r.out;
     const auto root = dir / "output" / "pn_junction_1d";
     // 1.2677 V from both sides' neutrality conditions (see the simulator's in-process test).
@@ -100,7 +96,6 @@ TEST(PnExample, ModesThatEndEarly) {
         const auto dir = fresh_dir("pn_example_modes");
         const auto r =
             runExample(dir, c.from.empty() ? example() : replaced(example(), c.from, c.to), c.options);
-        if (r.out.find(currentsMissing) != std::string::npos) GTEST_SKIP() << currentsMissing;
         EXPECT_EQ(r.status, c.status) << r.out;
         const auto tail = lastLines(r.out, c.status == 0 ? 12 : 2);
         EXPECT_NE(std::find(tail.begin(), tail.end(), c.last), tail.end()) << r.out;
@@ -118,7 +113,6 @@ TEST(PnExample, UnconvergedStepsEndTheRunWithAReport) {
         dir,
         replaced(example(), "output_potential {}", "output_potential {} newton_solver { iterations = 1 }"),
         {});
-    if (r.out.find(currentsMissing) != std::string::npos) GTEST_SKIP() << currentsMissing;
     EXPECT_EQ(r.status, 255) << r.out;
     EXPECT_EQ(lastLines(r.out, 3),
               (std::vector<std::string>{"WARNING: The Poisson solution did not converge in 2 bias steps:",
