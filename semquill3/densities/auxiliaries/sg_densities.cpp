@@ -90,7 +90,8 @@ double dens_subband2d(std::string_view chargec, double m, double psi2, double de
     const double eta = (hl ? de - e_f : e_f - de) * beta;
     const double b = std::max(0.0, (hl ? de - e_cut : e_cut - de) * beta);
     if (b == 0.0) return 0.0;
-    const std::string mode(1, getfermifunctionmode(2));
+    const char mode_character = getfermifunctionmode(2);
+    const std::string_view mode(&mode_character, 1);
     const double precision = getfermifunctionprecision(2);
     const double s = std::sqrt(m / (4.0 * std::numbers::pi * beta * h2b2m_jm2));
     const auto tail = ff::ferinc(deriv == 0 ? -0.5 : -1.5, eta, b, precision);

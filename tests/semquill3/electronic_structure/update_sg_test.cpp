@@ -6,10 +6,12 @@
 #include "sg_store_fixture.hpp"
 
 #include "control_routines/superlattice.hpp"
+#include "densities/auxiliaries/sg_densities.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_update_sg.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states_sg.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
@@ -296,4 +298,37 @@ TEST_F(UpdateSg, KVectorLookupAndDecision) {
         for (const auto& l : r.lines)
             EXPECT_TRUE(has_line(c.out, l)) << r.what << ": " << l << "\n" << c.out;
     }
+}
+
+TEST_F(UpdateSg, AveragedInPlaneMassSkipsTheRepeatedPeriodicPoint) {
+    build({1, 1, 1, 1});
+    const int G = g::dim_qrv(1);
+    auto& s = electrons();
+    s.psi_realm.fill(0.0);
+    for (int i = 1; i <= G; ++i)
+        s.psi_realm(i, 1, 1, 1) = 1.0;
+    // Every node has a box of one 2 nm cell (20 Angstrom), the ends too.
+    double all = 0.0, last = 0.0;
+    for (int i = 1; i <= G; ++i) {
+        const auto p = sq3::structure_functions::getphysicalgridpoint_from_iqr(1, i);
+        const double m = qm::getparallelmass("el", 1, 1, 1, p[0], p[1], p[2]);
+        all += 20.0 * m;
+        if (p[0] == g::n_1) last = 20.0 * m;
+    }
+    struct row {
+        const char* boundary;
+        bool box;
+        double expected;
+    };
+    for (const row& r :
+         std::vector<row>{{"dir", false, all}, {"per", false, all - last}, {"per", true, all}}) {
+        qm::def_quantum_modelsm.at(0).sg_chargeV[0].sg.at(0).boundary_codes[0][0] = r.boundary;
+        sq3::control_numeric::boxintegrationl = r.box;
+        sq3::sg_densities::setmassparallel_averaged(1, 1, 1, 1, 1, 1);
+        EXPECT_NEAR(sq3::sg_densities::get_mass_par_averaged(1, 1, 1, 1, 1, 1), r.expected, 1e-12 * all)
+            << r.boundary << " " << r.box;
+    }
+    const auto c = run_stopping([] { sq3::sg_densities::getmassparallel_averaged(1, 3, 1, 1, 1, "dir", 1); });
+    EXPECT_TRUE(c.did_stop);
+    EXPECT_TRUE(has_line(c.out, " Error GetMassParallel_averaged: charge ill-defined."));
 }
