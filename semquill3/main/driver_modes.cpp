@@ -8,6 +8,7 @@
 #include "common/stop.hpp"
 #include "control_routines/flow_control.hpp"
 #include "densities/densities.hpp"
+#include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/band_parameters/deformation_potentials/deformation_potentials.hpp"
 #include "input_parser/band_parameters/dielectric_constant.hpp"
@@ -104,7 +105,8 @@ void temperature_table_step(int scheme, int& /*sweep_step*/, int outer_step) {
     if (classical) {
         poisson_control::classl = false;
         out::print({"main: Calculate eigenstates as specified in input."});
-        if (!flow_control::raw_kp_eigenstates_inl) not_available("calculate_eigenstates");
+        if (!flow_control::raw_kp_eigenstates_inl)
+            mod_calculate_eigenstates::calculate_eigenstates(potentials::phiv.flat());
     }
     // An interval below 1 writes no output.
     if (gp::temperaturesweepdataout >= 1 && outer_step % gp::temperaturesweepdataout == 0)

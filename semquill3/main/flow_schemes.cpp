@@ -7,6 +7,7 @@
 #include "control_routines/control_optics.hpp"
 #include "control_routines/flow_control.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
+#include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "in_out_unformatted/save_data.hpp"
 #include "input_parser/doping/doping_data.hpp"
 #include "main/driver_modes.hpp"
@@ -47,7 +48,8 @@ void poisson_step(bool classical, const char* message) {
 // The eigenstates at the present potential, unless they were read back.
 void eigenstate_step(const char* message) {
     say(message);
-    if (!fc::raw_kp_eigenstates_inl) not_available("calculate_eigenstates");
+    if (!fc::raw_kp_eigenstates_inl)
+        mod_calculate_eigenstates::calculate_eigenstates(potentials::phiv.flat());
 }
 
 void classical_current(int sweep_step) {

@@ -5,9 +5,15 @@
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/control_optics.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "output/control_output.hpp"
 #include "output/mod_solar.hpp"
+
+#include <algorithm>
+#include <vector>
 
 namespace sq3::control_montecarlo {
 bool scatteringsimplel = false;
@@ -58,8 +64,9 @@ void check_electrolyte() {}
 
 namespace sq3::mod_kp_parameters {
 void setup_kp_parameters(std::optional<int> /*step*/) {
-    if (!quantum_clusters()) return;
-    not_available("setup_kp_parameters");
+    // Only clusters with a k.p model have parameter sets to build.
+    for (int q = 1; q <= gitter::num_qr_regions; ++q)
+        if (mod_setup_kp_parameters::check_if_any_kp(q) == 1) not_available("setup_kp_parameters");
 }
 } // namespace sq3::mod_kp_parameters
 
@@ -82,6 +89,16 @@ void get_control_cbr() {
 namespace sq3::mod_fermi_manually {
 void setfermilevelsmanually() {
     if (!quantum_clusters()) return;
+    // Without a constant level given for a region or quantum cluster the
+    // states keep the levels they were created with.
+    const auto given = [](const std::vector<double>& levels) {
+        return std::any_of(levels.begin(), levels.end(), [](double v) { return v != 0.0; });
+    };
+    const auto& qc = mod_qm_cluster_grid_points::fermilevelconstantchargev;
+    if (!given(qc[0].fermi_levelv) && !given(qc[1].fermi_levelv) &&
+        !given(mod_cluster_grid_points::fermilevel_el_clusterv) &&
+        !given(mod_cluster_grid_points::fermilevel_hl_clusterv))
+        return;
     not_available("setfermilevelsmanually");
 }
 } // namespace sq3::mod_fermi_manually

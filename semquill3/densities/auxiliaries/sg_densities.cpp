@@ -1,13 +1,290 @@
 #include "densities/auxiliaries/sg_densities.hpp"
 
+#include "CBR/cbr_data.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/superlattice.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/fermi_functions/exponent_function.hpp"
+#include "numerical_library/fermi_functions/fermi_functions.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
 
 namespace sq3::sg_densities {
 
-double sg_dens(std::string_view, int, int, int, int, int, double, int) {
-    not_available("sg_dens");
+namespace {
+
+namespace ef = exponent_function;
+namespace ff = fermi_functions;
+using derived_constants::h2b2m_jm2;
+
+double abs_q() {
+    return std::abs(mod_physical_constants::electron_charge);
+}
+
+bool holes(std::string_view chargec) {
+    return chargec == "hl";
+}
+
+const char* word_of(int charge) {
+    return charge == 2 ? "hl" : "el";
+}
+
+const quantum_solutions::sg_solution& record(int charge, int num_qc, int num_sg) {
+    return at1(at1(at1(quantum_solutions::sgchargev, charge).qcv, num_qc).sgv, num_sg);
+}
+
+// |psi|^2 of a state. The store holds the complex set when the states are
+// complex; complex states kept for the first superlattice vector only serve
+// every vector, each with its own eigenvalue.
+double psi2_of(const quantum_solutions::sg_solution& s, int iqr, int ev, int d, int K) {
+    if (s.psi_complexm.allocated())
+        return std::norm(s.psi_complexm(iqr, ev, d, s.psi_complexm.extent(4) == 1 ? 1 : K));
+    const double p = s.psi_realm(iqr, ev, d, K);
+    return p * p;
+}
+
+// Box length (Angstrom) of node p of n along a grid with spacings h (m).
+double box_length(const array1<double>& h, int p, int n) {
+    if (n < 2) return 1.0;
+    if (p == 1) return h(1) * 1e10;
+    if (p == n) return h(n - 1) * 1e10;
+    return 0.5 * (h(p - 1) + h(p)) * 1e10;
+}
+
+} // namespace
+
+double dens_subband1d(std::string_view chargec, double m, double psi2, double de, double beta, double e_f,
+                      double g, int deriv, std::optional<double> e_cut) {
+    const bool hl = holes(chargec);
+    if (e_cut && (hl ? de < *e_cut : de > *e_cut)) return 0.0;
+    const double eta = (hl ? de - e_f : e_f - de) * beta;
+    const double prefactor = g * m / (4.0 * std::numbers::pi * h2b2m_jm2) * psi2;
+    if (deriv == 0) {
+        // ln(1 + t) - ln(1 + t_c) without forming 1 + exp(eta) for large eta.
+        double l = ef::lnexp(eta);
+        if (e_cut) l -= ef::lnexp((hl ? *e_cut - e_f : e_f - *e_cut) * beta);
+        return prefactor / beta * l;
+    }
+    double f = ef::fermi(-eta);
+    if (e_cut) f -= ef::fermi(-(hl ? *e_cut - e_f : e_f - *e_cut) * beta);
+    const double d = abs_q() * prefactor * f;
+    return hl ? -d : d;
+}
+
+double dens_subband2d(std::string_view chargec, double m, double psi2, double de, double beta, double beta_ev,
+                      double e_f, double g, int deriv, double e_cut) {
+    const bool hl = holes(chargec);
+    if (hl ? de < e_cut : de > e_cut) return 0.0;
+    const double eta = (hl ? de - e_f : e_f - de) * beta;
+    const double b = std::max(0.0, (hl ? de - e_cut : e_cut - de) * beta);
+    if (b == 0.0) return 0.0;
+    const char mode_character = getfermifunctionmode(2);
+    const std::string_view mode(&mode_character, 1);
+    const double precision = getfermifunctionprecision(2);
+    const double s = std::sqrt(m / (4.0 * std::numbers::pi * beta * h2b2m_jm2));
+    const auto tail = ff::ferinc(deriv == 0 ? -0.5 : -1.5, eta, b, precision);
+    if (tail.ierr != 0) {
+        out::print({"Error dens_subband2D: Error in evaluating FERINC: ierr = ", tail.ierr});
+        out::print({"chargeC = " + std::string(chargec)});
+        stop();
+    }
+    if (deriv == 0) return s * g * psi2 * (ff::fermi_min_1_2(eta, mode, precision) - tail.fd);
+    const double t = ef::guarded_exp(b - eta);
+    const double boundary = (1.0 / std::sqrt(std::numbers::pi)) / std::sqrt(b) / (1.0 + t);
+    const double d =
+        beta_ev * g * s * psi2 * (ff::fermi_min_3_2(eta, mode, precision) - (boundary + tail.fd));
+    return hl ? -d : d;
+}
+
+double dens_subband3d(std::string_view chargec, double psi2, double de, double beta, double beta_ev,
+                      double e_f, double g, int deriv, std::optional<double> factor) {
+    if (factor && *factor <= 0.0) return 0.0;
+    const bool hl = holes(chargec);
+    const double x = (hl ? e_f - de : de - e_f) * beta;
+    if (deriv == 0) {
+        double f = ef::fermi(x);
+        if (factor) {
+            if (*factor > 1.0) {
+                out::print({"Fermi function should be between [0 <= Fermi <= 1].  Fermi = ", *factor});
+                stop();
+            }
+            f = *factor;
+        }
+        return g * psi2 * f;
+    }
+    if (factor) return 0.0;
+    const double d = -(beta_ev * g * psi2 * ef::trap_occupancy_derivative(x, 1.0));
+    return hl ? -d : d;
+}
+
+std::optional<double> checkspecialfermifactor(int ev, double n_max, double n_min) {
+    if (n_max < 0.0 && n_min < 0.0) return std::nullopt;
+    const auto clamp = [](double x) { return std::clamp(x, 0.0, 1.0); };
+    std::optional<double> factor;
+    double c = 1.0;
+    if (n_max > 0.0) {
+        c = clamp(n_max - ev + 1);
+        factor = c;
+    }
+    if (n_min > 0.0) factor = std::max(0.0, c - clamp(n_min - ev + 1));
+    return factor;
+}
+
+double getmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int ev, std::string_view bc,
+                                int K) {
+    if (charge != 1 && charge != 2) {
+        out::print({"Error GetMassParallel_averaged: charge ill-defined."});
+        stop();
+    }
+    namespace g = gitter;
+    const int dim = module_common_masks::domain_dimension;
+    const bool box = control_numeric::boxintegrationl;
+    const bool periodic_x = !box && bc.substr(0, 3) == "per";
+    const bool periodic_y = !box && dim == 2 && bc.size() >= 6 && bc.substr(3, 3) == "per";
+    const auto& s = record(charge, num_qc, num_sg);
+    double m_avg = 0.0;
+    for (int iqr = 1; iqr <= g::dim_qrv(num_qc); ++iqr) {
+        const auto p = structure_functions::getphysicalgridpoint_from_iqr(num_qc, iqr);
+        const double m =
+            quantum_models::getparallelmass(word_of(charge), num_qc, num_sg, d, p[0], p[1], p[2]);
+        // The last node of a periodic direction repeats the first.
+        const double hx = periodic_x && p[0] == g::n_1 ? 0.0 : box_length(g::h_1v, p[0], g::n_1);
+        double hy = 1.0;
+        if (dim == 2) hy = periodic_y && p[1] == g::n_2 ? 0.0 : box_length(g::h_2v, p[1], g::n_2);
+        m_avg += psi2_of(s, iqr, ev, d, K) * m * hx * hy;
+    }
+    return m_avg;
+}
+
+void setmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int n_ev, int K) {
+    const int dim = module_common_masks::domain_dimension;
+    if (dim == 3) return;
+    if (dim != 1 && dim != 2)
+        stop("Error SetMassParallel_averaged: This function only makes sense for 1D and 2D (In 3D, let's "
+             "return).");
+    const auto& eq = at1(at1(quantum_models::def_quantum_modelsm, num_qc).sg_chargeV, charge).sg;
+    const auto& codes = at1(eq, num_sg).boundary_codes;
+    std::string bc;
+    for (int a = 1; a <= dim; ++a)
+        bc += at1(at1(codes, a), d);
+    auto& s = at1(at1(at1(quantum_solutions::sgchargev, charge).qcv, num_qc).sgv, num_sg);
+    for (int ev = 1; ev <= n_ev; ++ev)
+        s.mass_par_averagedm(d, ev, K) = getmassparallel_averaged(num_qc, charge, num_sg, d, ev, bc, K);
+}
+
+double get_mass_par_averaged(int num_qc, int charge, int num_sg, int d, int ev, int K) {
+    return record(charge, num_qc, num_sg).mass_par_averagedm(d, ev, K);
+}
+
+double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr, int num_mat,
+               double delta, int deriv) {
+    if (num_ev < 0) {
+        out::print({"Error sg_dens: Eigenvalue must be >= 0."});
+        stop();
+    }
+    int charge = 0;
+    if (chargec == "el")
+        charge = 1;
+    else if (chargec == "hl")
+        charge = 2;
+    else {
+        out::print({"Error sg_dens: chargeC ill-defined."});
+        stop();
+    }
+    const int dim = module_common_masks::domain_dimension;
+    if (dim == 2 && superlattice::superlatticel())
+        out::print({"Warning sg_dens: Superlattice not implemented yet for 2D."});
+    if (num_qc < 1 || num_qc > gitter::num_qr_regions) {
+        out::print({"Error sg_dens: num_qc out of range. (No. of quantum region)"});
+        stop();
+    }
+    const auto& model = at1(quantum_models::def_quantum_modelsm, num_qc);
+    const auto& equations = at1(model.sg_chargeV, charge);
+    if (num_sg < 1 || num_sg > equations.num_sg) {
+        out::print({"Error sg_dens: num_sg out of range. (No. of Schroedinger equation)"});
+        stop();
+    }
+    if (num_mat < 1 || num_mat > model.num_mat_qc) {
+        out::print({"Error sg_dens: num_mat out of range."});
+        stop();
+    }
+    const auto& eq = at1(equations.sg, num_sg);
+    const auto& s = record(charge, num_qc, num_sg);
+    const auto& fermi = at1(at1(at1(fermi_level::fermi_sgchargev, charge).qcv, num_qc).sgv, num_sg).fermim;
+    const double q = abs_q();
+    const double e_cut = q * (s.energy_max - delta);
+    if (num_ev > s.num_ev) return 0.0;
+    const int first = num_ev == 0 ? 1 : num_ev;
+    const int last = num_ev == 0 ? s.num_ev : num_ev;
+    const int num_k = s.eigenvaluesv.extent(3);
+    const bool hl = charge == 2;
+    const bool cbr = control_cbr::calculatecbr_l && control_cbr::returncbrdensityl &&
+                     num_qc == control_cbr::main_qr_num && num_ev == 0;
+    const bool local_mass = control_numeric::discontinouschargedens1bandl && dim != 3;
+    structure_functions::int3 node{};
+    if (local_mass) node = structure_functions::getphysicalgridpoint_from_iqr(num_qc, iqr);
+    namespace pd = physical_data;
+
+    double sum = 0.0;
+    for (int d = 1; d <= s.num_deg; ++d) {
+        const double g = eq.degeneracy(d, num_mat);
+        // The energy-resolved densities of the transport leads are not part
+        // of this build.
+        if (cbr) not_available("sg_dens_cbr");
+        double m = 0.0;
+        if (local_mass)
+            m = quantum_models::getparallelmass(chargec, num_qc, num_sg, d, node[0], node[1], node[2]);
+        for (int ev = first; ev <= last; ++ev) {
+            const std::optional<double> factor =
+                dim == 3 ? checkspecialfermifactor(ev, s.qm_occupancy_max, s.qm_occupancy_min) : std::nullopt;
+            const double e_f = fermi(d, ev, iqr);
+            for (int K = 1; K <= num_k; ++K) {
+                const double de = q * (s.eigenvaluesv(ev, d, K) - delta);
+                if (hl ? de < e_cut : de > e_cut) continue;
+                const double psi2 = psi2_of(s, iqr, ev, d, K);
+                if (dim != 3 && !local_mass) m = s.mass_par_averagedm(d, ev, K);
+                double n = 0.0;
+                if (dim == 1)
+                    n = dens_subband1d(chargec, m, psi2 * 1e10, de, pd::betav, e_f, g, deriv, e_cut);
+                else if (dim == 2)
+                    n = dens_subband2d(chargec, m, psi2 * 1e20, de, pd::betav, pd::beta_ev_v, e_f, g, deriv,
+                                       e_cut);
+                else
+                    n = dens_subband3d(chargec, psi2 * 1e30, de, pd::betav, pd::beta_ev_v, e_f, g, deriv,
+                                       factor);
+                sum += n * s.k_sl_weightV(K);
+            }
+        }
+    }
+    double scale = 1.0;
+    if (dim == 1) {
+        scale = eq.scalev(1);
+        for (int i = 2; i <= eq.scalev.extent(1); ++i)
+            if (eq.scalev(i) != scale) {
+                out::print({"Error sg_dens: scaleV(1) /= scaleV(i). i = ", i});
+                out::print({"  scaleV(1) = ", scale});
+                out::print({"  scaleV(i) = ", eq.scalev(i)});
+                out::print({"  chargeC   = " + std::string(chargec)});
+                stop();
+            }
+        if (scale == 0.0) {
+            out::print({"Error sg_dens: Division by zero (scale = 0)."});
+            stop();
+        }
+    }
+    return q * sum / scale;
 }
 
 char getfermifunctionmode(int dim) {

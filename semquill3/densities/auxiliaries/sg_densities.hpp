@@ -1,20 +1,56 @@
-// Single-band quantum densities at a point of a quantum cluster, and the
-// Fermi-integral settings of each domain dimension that every density
-// routine evaluates its integrals with.
+// Single-band quantum densities at a point of a quantum cluster: the
+// density laws of one eigenstate in each domain dimension (a 2D subband of a
+// well, a 1D subband of a wire, a discrete level of a dot), the in-plane mass
+// of each state averaged with its probability density, and the sum over the
+// stored states of one Schroedinger equation that the point density adds to
+// the classical part. With it, the Fermi-integral settings of each domain
+// dimension that every density routine evaluates its integrals with.
 //
-// The state densities of single-band eigenstates are not part of this
-// build: sg_dens ends the run. The getters are complete.
+// Units: energies in J (eigenvalues and the separation energy are stored in
+// eV and multiplied by |q| here), beta in 1/J, beta_ev in 1/eV, psi2 = |psi|^2
+// in m^-D (the stored wave functions are normalised per Angstrom^D), masses in
+// units of m0. The laws return m^-3 (deriv 0) or m^-3 V^-1 (deriv 1).
+// Carrier "el" or "hl"; carrier index 1 electrons, 2 holes.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace sq3::sg_densities {
 
 // |q| times the density (deriv 0) or its derivative with respect to the
 // potential (deriv 1) of Schroedinger equation num_sg at local point iqr of
-// cluster num_qc; num_ev 0 sums all states; delta (V) lowers every level.
-[[noreturn]] double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr,
-                            int num_mat, double delta, int deriv);
+// cluster num_qc, material num_mat of the cluster; num_ev 0 sums all states,
+// num_ev > 0 takes that state alone (0 beyond the stored ones); delta (V)
+// lowers every level and the separation energy. States above the separation
+// energy (electrons; below it for holes) are left to the classical part.
+double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr, int num_mat,
+               double delta, int deriv);
+
+// One state of energy de: the density of its 2D subband (1D domains) up to
+// the optional cut-off energy e_cut.
+double dens_subband1d(std::string_view chargec, double m, double psi2, double de, double beta, double e_f,
+                      double g, int deriv, std::optional<double> e_cut = std::nullopt);
+// Its 1D subband (2D domains) between the subband bottom and e_cut.
+double dens_subband2d(std::string_view chargec, double m, double psi2, double de, double beta, double beta_ev,
+                      double e_f, double g, int deriv, double e_cut);
+// A discrete level (3D domains), Fermi-occupied or with a fixed occupation.
+double dens_subband3d(std::string_view chargec, double psi2, double de, double beta, double beta_ev,
+                      double e_f, double g, int deriv, std::optional<double> factor = std::nullopt);
+
+// The in-plane mass of state ev of degeneracy entry d at superlattice vector
+// K, averaged with its probability density; bc holds the boundary kinds of
+// the entry, three characters per direction. 1D and 2D domains.
+double getmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int ev, std::string_view bc,
+                                int K);
+// Stores the averaged mass of states 1 .. n_ev after a solve (nothing in 3D).
+void setmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int n_ev, int K);
+double get_mass_par_averaged(int num_qc, int charge, int num_sg, int d, int ev, int K);
+
+// The exact-occupation factor of dot state ev from the bounds of
+// "occupy-exactly-max/min-eigenvalues-per-band" (a bound not above 0 is off);
+// empty when neither bound applies.
+std::optional<double> checkspecialfermifactor(int ev, double n_max, double n_min);
 
 // The method character ("3" or "4") and the precision of the Fermi
 // integrals of domain dimension dim (1, 2, 3); another dim stops.

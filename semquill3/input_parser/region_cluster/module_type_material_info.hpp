@@ -21,8 +21,10 @@ struct type_material_info {
     std::vector<int> cluster_numbers; // region clusters of this material, in input order
     int alloy_function_number = 0;    // alloy-profile reader
     int alloy_function_instance = 0;  // alloy-profile reader
-    std::array<std::array<double, 3>, 3> transform_to_xyz{};      // crystal-orientation reader
-    std::array<std::array<double, 3>, 3> transform_cxyz_to_xyz{}; // crystal axes to simulation axes
+    std::array<std::array<double, 3>, 3> transform_to_xyz{}; // crystal-orientation reader
+    // Crystal axes to simulation axes; the identity until a crystal
+    // orientation rotates the material (no reader of one exists yet).
+    std::array<std::array<double, 3>, 3> transform_cxyz_to_xyz{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     std::array<double, 3> substrate_lattice{};
     std::array<double, 3> interface_vector_in_cxyz{};
 };

@@ -3,20 +3,30 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
 #include "control_routines/getcontrols.hpp"
+#include "densities/special_densities/get_bound_states_1d.hpp"
+#include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/newton/mod_newton.hpp"
 #include "numerical_library/newton/mod_newton2.hpp"
 #include "numerical_library/newton/mod_newton3.hpp"
 #include "numerical_library/timetest.hpp"
+#include "output/control_output.hpp"
+#include "output/write_data1d.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
+#include "poisson_block/nonlinear_poisson/routines_sg_pois_pece.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 
 namespace sq3::mod_non_linear_poisson {
@@ -99,9 +109,87 @@ outcome run_newton(const newton_common::residual& functional, const newton_commo
     return outcome::converged;
 }
 
+std::string trimmed(std::string_view s) {
+    const auto e = s.find_last_not_of(' ');
+    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
 void newton_lines(int limit, double tolerance) {
     out::write("(A,I8)", {" Newton: Max. iterations (NonLinPoissonIterations) = ", limit});
     out::write("(A,ES15.5)", {" Newton: Tolerance       (NonLinPoissonResidual)   = ", tolerance});
+}
+
+// The potential of predictor-corrector iteration i, before its quantum step.
+void write_iteration_potential(int i) {
+    const std::string base =
+        "potential" + dimension::dimensionc + "_iter" + zero_padded_integer::int_to_char999(i);
+    if (module_common_masks::domain_dimension == 1)
+        write_data1d::output_lengvec(potentials::phiv.flat(),
+                                     trimmed(control_output::debugdirectoryc) + base + ".dat");
+    else
+        not_available("write_vector_avs");
+}
+
+// Mode "fully": each iteration solves the quantum states at the present
+// potential, then corrects the potential with one Newton solve whose
+// densities are those states shifted by phi - potv_old, until the relative
+// squared change of the potential falls below the required precision.
+outcome predictor_corrector(const settings& s, double tolerance) {
+    auto& phi = potentials::phiv;
+    auto& old = pass_over_mod::potv_old;
+    try {
+        old.allocate({gitter::lengvecv}, 0.0);
+    } catch (const std::bad_alloc&) {
+        out::line("Error in non_linear_poisson: Allocation failed.");
+        stop();
+    }
+    out::line(" Solving Schroedinger-Poisson equation with predictor-corrector method.");
+    out::write("(A,I8)", {" Max. iterations    (SchroedingerPoissonPreCorIter) = ", s.precor_iterations});
+    out::write("(A,ES15.5)", {" Required precision (SchroedingPoissonPreCorResid)  = ", s.precor_residual});
+    outcome last = outcome::converged;
+    bool converged = false;
+    int iterations = 0;
+    for (int i = 1; i <= s.precor_iterations; ++i) {
+        iterations = i;
+        if (system_specific_module::debuglevel > 2) write_iteration_potential(i);
+        std::copy(phi.begin(), phi.end(), old.begin());
+        mod_calculate_eigenstates::calculate_eigenstates(phi.flat());
+        test_time::initialize_cpu_time();
+        if (module_common_masks::domain_dimension == 1) get_bound_states_1d::get_em_all();
+        newton_lines(s.iterations, tolerance);
+        last = run_newton(routines_sg_pois_pece::calc_fct_newt_sg_pois,
+                          routines_sg_pois_pece::newton_corr_sg_pois,
+                          routines_sg_pois_pece::calc_grad_newt_sg_pois, s, tolerance);
+        report(last);
+        const double precision = generalmath::getresidual(phi.flat(), old.flat());
+        out::write("(A,I8,A,I8)", {" Schroedinger-Poisson iteration ", i, " of ", s.precor_iterations});
+        out::write("(A,ES15.5,A,ES15.5)",
+                   {" achieved precision = ", precision, ", required = ", s.precor_residual});
+        test_time::get_cpu_time("Time for Newton solver:");
+        if (s.precor_residual > precision) {
+            converged = true;
+            break;
+        }
+        if (i == s.precor_iterations) out::line("Maximum number of iterations exceeded.");
+    }
+    if (iterations > 0) {
+        double deviation = 0.0;
+        for (std::size_t k = 0; k < phi.size(); ++k)
+            deviation = std::max(deviation, std::abs(phi.flat()[k] - old.flat()[k]));
+        out::write("(A,ES15.5,A)", {" max. deviation of electrostatic potential in last iteration: ",
+                                    deviation * 1000.0, " [mV]"});
+    } else {
+        // No iteration ran, so no potential of a quantum solve exists to compare with.
+        out::line(" max. deviation of electrostatic potential in last iteration: none (no iteration ran)");
+    }
+    old.deallocate();
+    if (!converged) {
+        // The iteration limit was reached: the run goes on with the potential
+        // reached, and ends saying that a solve did not converge.
+        ++unconverged_solves;
+        return last == outcome::converged ? outcome::not_converged : last;
+    }
+    return last;
 }
 
 } // namespace
@@ -169,9 +257,7 @@ outcome non_linear_poisson(std::string_view casec) {
         out::line("Error non_linear_poisson: SchroedingerPoissonProblem ill-defined.");
         stop();
     }
-    // The quantum step of every predictor-corrector iteration and its
-    // functional are not part of this build.
-    not_available("calculate_eigenstates");
+    return predictor_corrector(s, tolerance);
 }
 
 } // namespace sq3::mod_non_linear_poisson

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -113,6 +114,61 @@ inline sq3::quantum_solutions::kp_solution kp_state(double separation) {
     sq3::quantum_solutions::kp_solution k;
     k.e_separate = separation;
     return k;
+}
+
+// Fills the single-band store of carrier c (1 "el", 2 "hl") of cluster 1
+// with one equation of one degeneracy entry (degeneracy g in the one
+// material, weight scale) and one superlattice vector: state ev has the
+// eigenvalue e_ev[ev-1] (eV), the real wave function psi[ev-1] over the G
+// points of the cluster (per Angstrom) and the averaged in-plane mass
+// m_avg[ev-1]; every state Fermi level is e_f (J); e_sep the separation
+// energy (eV). The model record of the cluster gets the equation count and
+// the entry's degeneracy, its other fields are left as they are.
+inline void fill_sg_states(int c, const std::vector<double>& e_ev,
+                           const std::vector<std::vector<double>>& psi, const std::vector<double>& m_avg,
+                           double e_sep, double g = 2.0, double e_f = 0.0,
+                           std::vector<double> scale = {1.0}) {
+    namespace qs = sq3::quantum_solutions;
+    namespace qm = sq3::quantum_models;
+    const auto u = static_cast<std::size_t>(c - 1);
+    const int n_ev = static_cast<int>(e_ev.size());
+    const int G = static_cast<int>(psi.front().size());
+    const int n_deg = static_cast<int>(scale.size());
+    if (qm::def_quantum_modelsm.empty()) qm::def_quantum_modelsm.resize(1);
+    auto& model = qm::def_quantum_modelsm.front();
+    model.num_mat_qc = std::max(model.num_mat_qc, 1);
+    model.sg_chargeV[u].num_sg = 1;
+    model.sg_chargeV[u].sg.assign(1, {});
+    auto& eq = model.sg_chargeV[u].sg.front();
+    eq.num_deg = n_deg;
+    eq.degeneracy.allocate({n_deg, model.num_mat_qc}, g);
+    eq.scalev.allocate({n_deg});
+    for (int d = 1; d <= n_deg; ++d)
+        eq.scalev(d) = scale[static_cast<std::size_t>(d - 1)];
+    eq.boundary_codes = {std::vector<std::string>(static_cast<std::size_t>(n_deg), "dir")};
+    qs::sgchargev[u].qcv.assign(1, {});
+    auto& s = qs::sgchargev[u].qcv.front().sgv.emplace_back();
+    s.num_ev = n_ev;
+    s.num_deg = n_deg;
+    s.energy_max = s.energy_max_input = e_sep;
+    s.eigenvaluesv.allocate({n_ev, n_deg, 1}, 0.0);
+    s.psi_realm.allocate({G, n_ev, n_deg, 1}, 0.0);
+    s.mass_par_averagedm.allocate({n_deg, n_ev, 1}, 0.0);
+    s.k_sl_xV.allocate({1}, 0.0);
+    s.k_sl_yV.allocate({1}, 0.0);
+    s.k_sl_zV.allocate({1}, 0.0);
+    s.k_sl_weightV.allocate({1}, 1.0);
+    for (int d = 1; d <= n_deg; ++d)
+        for (int ev = 1; ev <= n_ev; ++ev) {
+            const auto e = static_cast<std::size_t>(ev - 1);
+            s.eigenvaluesv(ev, d, 1) = e_ev[e];
+            s.mass_par_averagedm(d, ev, 1) = m_avg[e];
+            for (int i = 1; i <= G; ++i)
+                s.psi_realm(i, ev, d, 1) = psi[e][static_cast<std::size_t>(i - 1)];
+        }
+    auto& f = sq3::fermi_level::fermi_sgchargev[u];
+    f.qcv.assign(1, {});
+    f.qcv.front().sgv.emplace_back().fermim.allocate({n_deg, n_ev, G}, e_f);
 }
 
 } // namespace density_test

@@ -130,9 +130,12 @@ TEST_F(GridDensities, CarrierAtTheRunPotentialInAndAfterTheClassicalPhase) {
     sq3::poisson_control::classl = false;
     EXPECT_EQ(dn::getdensity_for_multiple_grid(1, "hl"),
               dn::density(1, 0.1, 0.0, "hl", 0, 0, "BothSpin", "class"));
-    const auto r = run_captured([] { dn::getdensity_for_multiple_grid(1, "el"); });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(test_support::has_line(r.out, " Error sg_dens: not available in this build."));
+    // After it the single-band states of the cluster count, at the run potential.
+    sq3::derived_constants::h2b2m_jm2 = 6.10426432246e-39;
+    density_test::fill_sg_states(1, {1.45}, {{0.3}}, {0.067}, 1.5);
+    const double full = dn::density(1, 0.1, 0.0, "el", 0, 0, "BothSpin");
+    EXPECT_EQ(dn::getdensity_for_multiple_grid(1, "el"), full);
+    EXPECT_LT(full, dn::density(1, 0.1, 0.0, "el", 0, 0, "BothSpin", "cl_pt"));
     // No k.p bands: the background charge is 0, in the cluster and outside.
     EXPECT_EQ(dn::fullbandbackgrounddensity_multiple(2), 0.0);
 }

@@ -44,8 +44,9 @@ TEST_F(AlloyRun, ProfilesAreReadBeforeTheDoping) {
     EXPECT_NE(r.out.find("\n done alloc_mat_models\n done read_alloy_info\n done read_doping_info\n"),
               std::string::npos)
         << r.out;
-    // The input goes on; the first step after it that is not built ends the run.
-    EXPECT_EQ(lines_of(r.out).back(), " Error calculate_eigenstates: not available in this build.");
+    // The input goes on, and the run to its end.
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
 }
 
 TEST_F(AlloyRun, ATernaryWithoutProfileStops) {

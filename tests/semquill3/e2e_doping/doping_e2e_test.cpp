@@ -24,10 +24,10 @@ class DopingRun : public sq3_run_fixture {
 
 TEST_F(DopingRun, PnDiodeExamplePassesTheDopingAndImpurityReaders) {
     const auto r = run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "gaas_pn_1d.in").string());
-    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "\n done read_doping_info\n done read_impurity_info\n")) << r.out;
-    // The first step after the input that is not built ends the run.
-    EXPECT_EQ(lines_of(r.out).back(), " Error calculate_eigenstates: not available in this build.");
+    // The run goes on to its end.
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
 }
 
 TEST_F(DopingRun, DopingFunctionsNumberedTwoAndThreeStop) {

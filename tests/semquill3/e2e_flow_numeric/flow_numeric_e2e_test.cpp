@@ -63,9 +63,6 @@ std::string numeric(const std::string& entries) {
     return "$numeric-control\n" + entries + "\n$end_numeric-control\n";
 }
 
-// The step after the input that this build does not have yet.
-const std::string next_step = " Error calculate_eigenstates: not available in this build.";
-
 class FlowNumericRun : public sq3_run_fixture {
   protected:
     FlowNumericRun() : sq3_run_fixture("e2e_flow_numeric_") {}
@@ -89,8 +86,9 @@ TEST_F(FlowNumericRun, ControlsAreReadInTheirPlace) {
     EXPECT_LT(at(" Use $global-settings: 'debug-level = 0,1,2,3,...' instead."),
               at(" done get_numeric_control"));
     EXPECT_LT(at(" done get_numeric_control"), static_cast<long>(lines.size())) << r.out;
-    EXPECT_EQ(tail(r.out, 1)[0], next_step);
-    EXPECT_EQ(r.status, 1);
+    // The run goes on to its end.
+    EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!")) << r.out;
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }
 

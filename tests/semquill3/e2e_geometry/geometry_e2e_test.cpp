@@ -44,7 +44,7 @@ const std::string small_device =
 // line of the magnetic-field reader that follows the material reader.
 TEST_F(GeometryRun, TwoDimensionalExampleReachesEveryGeometryReader) {
     const auto r = run_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "regions_and_grid_2d.in");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0) << r.out;
     const std::string readers =
         test_support::section(r.out, " Performing a 2D simulation in (x,z) plane.", " magnetic field = no ");
     ASSERT_FALSE(readers.empty()) << r.out;
@@ -118,8 +118,8 @@ TEST_F(GeometryRun, InconsistentOrientation) {
 // two unknowns to its 61 nodes.
 TEST_F(GeometryRun, ExamplesPrintTheMeshSummary) {
     const auto r = run_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "quantum_well_1d.in");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "\n Mesh finished.\n  n_1         =              61\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "lengvecV (including multiple grid points) =              63\n")) << r.out;
-    EXPECT_EQ(lines_of(r.out).back(), " Error calculate_eigenstates: not available in this build.");
+    EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
 }

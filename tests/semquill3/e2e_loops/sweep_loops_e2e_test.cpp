@@ -95,18 +95,17 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
         std::string scheme;
         int status;
         std::string mode_line; // the line after the flow-scheme number
-        std::string last_line; // the error line of a stopped run
+        std::string last_line; // the last line of a run that ends before the closing lines
     };
     for (const row& c : std::vector<row>{
              {"0", 0, " main: Do nothing.", ""},
              {"5", 0, " main: Do nothing.", ""},
-             {"3", 1, " main: Calculate eigenstates (Schroedinger equation).",
-              " Error calculate_eigenstates: not available in this build."},
+             {"3", 0, " main: Calculate eigenstates (Schroedinger equation).", ""},
              {"10", 0, " main: Transmission via CBR", ""},
              {"60", 1, " Error bulktightbinding: not available in this build.",
               " Error bulktightbinding: not available in this build."},
-             {"11", 1, " -----------------------------------------------------------------------",
-              " Error calculate_eigenstates: not available in this build."},
+             {"11", 0, " -----------------------------------------------------------------------",
+              "    (==> This is the SYSTEM time for the whole output.)"},
              {"13", 1, " Error main: flow-scheme = 13 writes one line per step of a temperature sweep,",
               "            but no temperature sweep is active: set 'temperature-sweep-active = yes' in "
               "$global-parameters."},
@@ -133,7 +132,7 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
             find_line(lines, " main: flow-scheme =" + std::string(13 - c.scheme.size(), ' ') + c.scheme);
         ASSERT_LT(scheme_line + 1, static_cast<long>(lines.size())) << r.out;
         EXPECT_EQ(lines[static_cast<std::size_t>(scheme_line + 1)], c.mode_line);
-        if (c.status == 0) {
+        if (c.status == 0 && c.last_line.empty()) {
             EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
             // The built-in potential alone is written, without the Poisson step.
             const auto phi = columns(band() / "potential1D.dat");

@@ -35,9 +35,9 @@ TEST_F(MaterialsRun, RecordsAreFilledRightAfterTheMaterials) {
     EXPECT_EQ(r.out.find("\n done alloc_mat_models\n"),
               materials + std::string("\n done get_material_info").size())
         << r.out;
-    // The input goes on; the first step after it that is not built ends the run.
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lines_of(r.out).back(), " Error calculate_eigenstates: not available in this build.");
+    // The input goes on, and the run to its end.
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
 }
 
 TEST_F(MaterialsRun, AMaterialTypeWithoutDefaultsStops) {

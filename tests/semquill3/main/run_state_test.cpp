@@ -54,7 +54,9 @@ class TwoRuns : public ::testing::Test {
             stop = "stop " + std::to_string(e.status()) + ": " + e.message();
         }
         fs::current_path(old_dir);
-        const std::string out = cap.str();
+        std::string out = cap.str();
+        // The closing lines give the clock times of the run.
+        if (const auto end = out.find("\n Start time ==>"); end != std::string::npos) out.erase(end);
         return out.substr(out.find('\n') + 1) + stop;
     }
 };

@@ -55,6 +55,7 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
         int line;                       // the line the message names (0: not checked)
         std::vector<std::string> lines; // printed lines expected in the output
         bool grid_built;                // the grid summary is printed
+        int status = 1;                 // exit status of the run
     };
     const std::string too_many = " Error get_grid_info: the grid has too many points.";
     const std::string grid_keyword = " keyword   = $grid-specification";
@@ -84,8 +85,9 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
          {" Further grid spacings smaller than the minimum grid width along axis no.            1 , not "
           "shown:"
           "                 19997",
-          " Error calculate_eigenstates: not available in this build."},
-         true},
+          " Thank you for using semquill3!"},
+         true,
+         0},
     };
     // The too-large inputs end in milliseconds; the limit leaves room for the
     // 20,000-node device set-up on a loaded machine, and the unoptimised
@@ -94,7 +96,7 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
     for (const auto& c : cases) {
         const fs::path input = inputs / c.input;
         const auto r = run_input(input);
-        EXPECT_EQ(r.status, 1) << c.input << "\n" << r.err;
+        EXPECT_EQ(r.status, c.status) << c.input << "\n" << r.err;
         EXPECT_LT(r.seconds, time_limit) << c.input;
         if (!address_sanitizer) {
             EXPECT_LT(r.max_rss_kib, 100l * 1024) << c.input;

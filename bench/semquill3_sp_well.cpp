@@ -1,0 +1,117 @@
+// The self-consistent Schroedinger-Poisson solution of the doped
+// GaAs/Al(0.3)Ga(0.7)As well example (ten single-band electron states,
+// predictor-corrector iteration) on its 501 nodes and refined to 5001 nodes,
+// each run whole and in-process. The time of one Schroedinger solve is that
+// of the same input with flow-scheme 3 (one eigenstate calculation at the
+// built-in potential) less that of flow-scheme 0 (the set-up alone). Prints
+// the Schroedinger-Poisson iterations, the time per Schroedinger solve and
+// the time of the whole run (best of three each).
+#include "common/command_line_module.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "main/main_program.hpp"
+
+#include "sq3_scratch_dir.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+std::string example() {
+    // The examples sit beside the data directory.
+    std::ifstream f(std::string(SEMQUILL_DATA_DIR) + "/../examples/semquill3/qw_gaas_algaas_sp_1d.in");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool replace(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at == std::string::npos) {
+        std::printf("the example has no text '%s'\n", from.c_str());
+        return false;
+    }
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+int count_lines(const std::string& text, const std::string& start) {
+    int n = 0;
+    std::istringstream s(text);
+    for (std::string l; std::getline(s, l);)
+        n += l.rfind(start, 0) == 0;
+    return n;
+}
+
+struct timed_run {
+    double seconds = 1e300; // best of three
+    int iterations = 0;
+    std::string failure; // the last line of a run that stopped
+};
+
+timed_run run_three_times(const std::string& input) {
+    std::ofstream("bench.in") << input;
+    timed_run t;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        sq3::run_state::reset_all();
+        sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bench.in"});
+        sq3::out::capture cap;
+        const auto t0 = clock_type::now();
+        try {
+            sq3::main_program::run();
+        } catch (const sq3::stop_exception&) {
+            const std::string out = cap.str();
+            t.failure = out.substr(out.rfind('\n', out.size() - 2) + 1);
+            break;
+        }
+        t.seconds = std::min(t.seconds, std::chrono::duration<double>(clock_type::now() - t0).count());
+        t.iterations = count_lines(cap.str(), " Schroedinger-Poisson iteration ");
+    }
+    sq3::run_state::reset_all();
+    return t;
+}
+
+void measure(int nodes, const char* x_nodes) {
+    std::string input = example();
+    if (!replace(input, " x-nodes        = 199  99  199", std::string(" x-nodes        = ") + x_nodes))
+        return;
+    // The state files are not part of what is measured.
+    const auto from = input.find("$output-1-band-schroedinger");
+    const std::string end = "$end_output-1-band-schroedinger\n";
+    if (from != std::string::npos) input.erase(from, input.find(end) + end.size() - from);
+    std::string eigenstates = input, setup = input;
+    if (!replace(eigenstates, "flow-scheme        = 2", "flow-scheme        = 3")) return;
+    if (!replace(setup, "flow-scheme        = 2", "flow-scheme        = 0")) return;
+
+    const timed_run sp = run_three_times(input);
+    const timed_run one = run_three_times(eigenstates);
+    const timed_run none = run_three_times(setup);
+    for (const timed_run* t : {&sp, &one, &none})
+        if (!t->failure.empty()) {
+            std::printf("%5d nodes: the run stopped: %s", nodes, t->failure.c_str());
+            std::fflush(stdout);
+            return;
+        }
+    std::printf(
+        "%5d nodes: %2d Schroedinger-Poisson iterations, %.3f s per Schroedinger solve, %.3f s in all\n",
+        nodes, sp.iterations, std::max(0.0, one.seconds - none.seconds), sp.seconds);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main() {
+    bench_support::enter_scratch_dir("sq3_bench_sp_well", {"keywords.in", "db_keys.in", "database.in"});
+    measure(501, "199  99  199");
+    measure(5001, "1999  999  1999");
+    return 0;
+}

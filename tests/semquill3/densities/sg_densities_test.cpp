@@ -1,0 +1,224 @@
+// Single-band quantum densities: the subband laws of one state against their
+// closed forms, the point density of stored states against the sheet density
+// of the subbands, the choice of states and wave functions, and the stops on
+// bad arguments and inconsistent weights.
+#include "densities/auxiliaries/sg_densities.hpp"
+#include "densities/densities.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+
+#include "density_fixture.hpp"
+#include "sq3_test_helpers.hpp"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace density_test;
+namespace sd = sq3::sg_densities;
+namespace qs = sq3::quantum_solutions;
+using test_support::run_captured;
+
+constexpr double hbar = h_planck / (2.0 * std::numbers::pi);
+constexpr double h2b2m = 6.10426432246e-39; // hbar^2 / (2 m0), J m^2
+
+// g m m0 k_B T / (2 pi hbar^2): the sheet density of a subband per unit of ln(1 + exp(eta)), m^-2.
+double sheet(double g, double m) {
+    return g * m * m0 * kt / (2.0 * std::numbers::pi * hbar * hbar);
+}
+
+double rel(double a, double b) {
+    return std::abs(a - b) / std::abs(b);
+}
+
+class SgDensity : public ClassicalRow {
+  protected:
+    static constexpr int G = 5;
+    // Box widths of the cluster's points, Angstrom; the wave functions below
+    // are normalised with them.
+    const std::vector<double> w{0.5, 1.0, 1.0, 1.0, 0.5};
+    const std::vector<double> e_ev{0.03, 0.12, 0.25};
+    const std::vector<double> m_avg{0.067, 0.072, 0.081};
+    std::vector<std::vector<double>> psi;
+
+    void SetUp() override {
+        install(G);
+        sq3::derived_constants::h2b2m_jm2 = h2b2m;
+        gi::num_qr_regions = 1;
+        const std::vector<std::vector<double>> shapes{
+            {0.0, 0.7, 1.0, 0.7, 0.0}, {0.0, 1.0, 0.0, -1.0, 0.0}, {0.1, -0.8, 1.0, -0.8, 0.1}};
+        for (const auto& f : shapes) {
+            double n = 0.0;
+            for (int i = 0; i < G; ++i)
+                n += f[i] * f[i] * w[i];
+            std::vector<double> p(f);
+            for (double& v : p)
+                v /= std::sqrt(n);
+            psi.push_back(p);
+        }
+        fill_sg_states(1, e_ev, psi, m_avg, 10.0);
+        fill_sg_states(2, e_ev, psi, m_avg, -10.0);
+    }
+};
+
+TEST_F(SgDensity, SubbandLawsAgainstClosedForms) {
+    const double beta = 1.0 / kt, beta_ev = q / kt;
+    const double psi2 = 2.5e9; // m^-1
+    const double de = 0.1 * q;
+    // The sheet density the issue quotes for g = 2, m = 0.067 at 300 K, cm^-2.
+    EXPECT_NEAR(sheet(2.0, 0.067) * 1e-4, 7.235e11, 0.001e11);
+    // 1D: at E_F = E the occupied in-plane states give ln 2.
+    EXPECT_LT(rel(sd::dens_subband1d("el", 0.067, psi2, de, beta, de, 2.0, 0),
+                  sheet(2.0, 0.067) * std::log(2.0) * psi2),
+              1e-12);
+    // With a cut at the state itself nothing is occupied; a state beyond the cut gives 0.
+    EXPECT_EQ(sd::dens_subband1d("el", 0.067, psi2, de, beta, de, 2.0, 0, de), 0.0);
+    EXPECT_EQ(sd::dens_subband1d("el", 0.067, psi2, de, beta, de, 2.0, 0, de - q * 0.01), 0.0);
+    EXPECT_EQ(sd::dens_subband1d("hl", 0.067, psi2, de, beta, de, 2.0, 0, de + q * 0.01), 0.0);
+    // Derivative: |e| times the occupation at the state edge, negated for holes.
+    const double d_el = sd::dens_subband1d("el", 0.067, psi2, de, beta, de, 2.0, 1);
+    EXPECT_LT(rel(d_el, q * sheet(2.0, 0.067) / kt * 0.5 * psi2), 1e-12);
+    EXPECT_LT(sd::dens_subband1d("hl", 0.067, psi2, de, beta, de, 2.0, 1), 0.0);
+    // 2D: a state exactly at the cut has no states below it.
+    EXPECT_EQ(sd::dens_subband2d("el", 0.067, psi2, de, beta, beta_ev, de, 2.0, 0, de), 0.0);
+    EXPECT_GT(sd::dens_subband2d("el", 0.067, psi2, de, beta, beta_ev, de, 2.0, 0, de + q), 0.0);
+    EXPECT_LT(sd::dens_subband2d("hl", 0.067, psi2, de, beta, beta_ev, de, 2.0, 1, de - q), 0.0);
+    // 3D: Fermi occupation, or a fixed factor whose derivative is 0.
+    EXPECT_LT(rel(sd::dens_subband3d("el", psi2, de, beta, beta_ev, de, 2.0, 0), 2.0 * psi2 * 0.5), 1e-14);
+    EXPECT_LT(rel(sd::dens_subband3d("el", psi2, de, beta, beta_ev, de, 2.0, 1), beta_ev * 2.0 * psi2 * 0.25),
+              1e-12);
+    EXPECT_LT(sd::dens_subband3d("hl", psi2, de, beta, beta_ev, de, 2.0, 1), 0.0);
+    EXPECT_EQ(sd::dens_subband3d("el", psi2, de, beta, beta_ev, de, 2.0, 0, 0.5), 2.0 * psi2 * 0.5);
+    EXPECT_EQ(sd::dens_subband3d("el", psi2, de, beta, beta_ev, de, 2.0, 1, 0.5), 0.0);
+}
+
+TEST_F(SgDensity, ExactOccupationFactors) {
+    struct row {
+        double n_max, n_min;
+        std::vector<std::optional<double>> factors; // states 1 .. 4
+    };
+    const std::vector<row> rows = {
+        {3.0, 1.0, {0.0, 1.0, 1.0, 0.0}},
+        {2.5, -1.0, {1.0, 1.0, 0.5, 0.0}},
+        {-1.0, -1.0, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+    };
+    for (const row& r : rows)
+        for (int ev = 1; ev <= 4; ++ev)
+            EXPECT_EQ(sd::checkspecialfermifactor(ev, r.n_max, r.n_min), r.factors[ev - 1])
+                << r.n_max << " " << r.n_min << " state " << ev;
+}
+
+TEST_F(SgDensity, SheetDensityOfTheStoredStates) {
+    // The box-weighted integral over the cluster is the sum of the subband
+    // sheet densities with the stored averaged masses (E_F = 0).
+    for (const char* carrier : {"el", "hl"}) {
+        const bool hl = std::string(carrier) == "hl";
+        double integral = 0.0;
+        for (int i = 1; i <= G; ++i)
+            integral += sd::sg_dens(carrier, 1, 1, 0, i, 1, 0.0, 0) * w[i - 1] * 1e-10;
+        double expected = 0.0;
+        for (std::size_t s = 0; s < e_ev.size(); ++s)
+            expected += sheet(2.0, m_avg[s]) * std::log1p(std::exp((hl ? 1.0 : -1.0) * e_ev[s] * q / kt));
+        EXPECT_LT(rel(integral, q * expected), 1e-9) << carrier;
+    }
+    // One state alone, and a state beyond those held.
+    double second = 0.0;
+    for (int i = 1; i <= G; ++i)
+        second += sd::sg_dens("el", 1, 1, 2, i, 1, 0.0, 0) * w[i - 1] * 1e-10;
+    EXPECT_LT(rel(second, q * sheet(2.0, m_avg[1]) * std::log1p(std::exp(-e_ev[1] * q / kt))), 1e-9);
+    EXPECT_EQ(sd::sg_dens("el", 1, 1, 4, 3, 1, 0.0, 0), 0.0);
+    // The shift lowers every level: a shift of E_2 puts state 2 at E_F.
+    const double at_fermi = sd::sg_dens("el", 1, 1, 2, 2, 1, e_ev[1], 0);
+    EXPECT_LT(rel(at_fermi, q * sheet(2.0, m_avg[1]) * std::log(2.0) * psi[1][1] * psi[1][1] * 1e10), 1e-9);
+    // A separation energy below a state leaves it to the classical part.
+    qs::sgchargev[0].qcv[0].sgv[0].energy_max = 0.1;
+    EXPECT_EQ(sd::sg_dens("el", 1, 1, 2, 2, 1, 0.0, 0), 0.0);
+    // The hole derivative is negative, the electron one positive.
+    EXPECT_LT(sd::sg_dens("hl", 1, 1, 0, 3, 1, 0.0, 1), 0.0);
+    EXPECT_GT(sd::sg_dens("el", 1, 1, 0, 3, 1, 0.0, 1), 0.0);
+}
+
+TEST_F(SgDensity, FirstVectorWaveFunctionServesEverySuperlatticeVector) {
+    // Complex states kept for K = 1 only: the second vector uses that wave
+    // function with its own eigenvalue.
+    auto& s = qs::sgchargev[0].qcv[0].sgv[0];
+    const double e2 = 0.05;
+    s.psi_realm.deallocate();
+    s.psi_complexm.allocate({G, 3, 1, 1}, {0.0, 0.0});
+    s.eigenvaluesv.allocate({3, 1, 2}, 0.0);
+    s.mass_par_averagedm.allocate({1, 3, 2}, 0.067);
+    s.k_sl_weightV.allocate({2}, 0.5);
+    for (int i = 1; i <= G; ++i)
+        s.psi_complexm(i, 1, 1, 1) = std::complex<double>(0.0, psi[0][i - 1]);
+    s.eigenvaluesv(1, 1, 1) = e_ev[0];
+    s.eigenvaluesv(1, 1, 2) = e2;
+    const double got = sd::sg_dens("el", 1, 1, 1, 3, 1, 0.0, 0);
+    const double per_ln = q * sheet(2.0, 0.067) * psi[0][2] * psi[0][2] * 1e10 * 0.5;
+    const double expected =
+        per_ln * (std::log1p(std::exp(-e_ev[0] * q / kt)) + std::log1p(std::exp(-e2 * q / kt)));
+    EXPECT_LT(rel(got, expected), 1e-9);
+}
+
+TEST_F(SgDensity, PointDensityOfAClusterBandIsTheStates) {
+    // Through the point density: the quantum part of an electron band of the
+    // cluster is minus the single-band density.
+    gi::quantum_gridm.allocate({G, 1, 1}, 1);
+    gi::quantumreg_numm.allocate({G, 1, 1});
+    gi::phys_gridm.allocate({G, 3}, 1);
+    gi::mat_numberv.allocate({G}, 1);
+    gi::map_qr_to_materialv.allocate({1, 1}, 1);
+    for (int u = 1; u <= G; ++u) {
+        gi::quantumreg_numm(u, 1, 1) = u;
+        gi::phys_gridm(u, 1) = u;
+    }
+    auto m = one_material_model({"sg_1b"}, {"class", "class"});
+    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
+    sq3::quantum_models::def_quantum_modelsm = {m};
+    const double qm = sq3::densities::density(3, 0.0, 0.0, "el", 0, 0, "BothSpin", "qm_pt");
+    EXPECT_EQ(qm, -sd::sg_dens("el", 1, 1, 0, 3, 1, 0.0, 0));
+    EXPECT_LT(qm, 0.0);
+}
+
+TEST_F(SgDensity, BadArgumentsAndWeightsStop) {
+    struct row {
+        const char* what;
+        std::function<void()> call;
+        std::vector<std::string> lines;
+    };
+    const auto dens = [](const char* c, int num_qc, int num_sg, int num_ev, int mat) {
+        return [=] { sd::sg_dens(c, num_qc, num_sg, num_ev, 1, mat, 0.0, 0); };
+    };
+    const std::vector<row> rows = {
+        {"negative state", dens("el", 1, 1, -1, 1), {" Error sg_dens: Eigenvalue must be >= 0."}},
+        {"carrier", dens("bo", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        {"cluster", dens("el", 2, 1, 0, 1), {" Error sg_dens: num_qc out of range. (No. of quantum region)"}},
+        {"equation",
+         dens("hl", 1, 2, 0, 1),
+         {" Error sg_dens: num_sg out of range. (No. of Schroedinger equation)"}},
+        {"material", dens("el", 1, 1, 0, 2), {" Error sg_dens: num_mat out of range."}},
+        {"unequal weights",
+         [this] {
+             fill_sg_states(1, e_ev, psi, m_avg, 10.0, 2.0, 0.0, {0.5, 0.25});
+             sd::sg_dens("el", 1, 1, 0, 1, 1, 0.0, 0);
+         },
+         {" Error sg_dens: scaleV(1) /= scaleV(i). i =            2", "   scaleV(1) =   0.50000000000000000",
+          "   scaleV(i) =   0.25000000000000000", "   chargeC   = el"}},
+        {"zero weight",
+         [this] {
+             fill_sg_states(1, e_ev, psi, m_avg, 10.0, 2.0, 0.0, {0.0});
+             sd::sg_dens("el", 1, 1, 0, 1, 1, 0.0, 0);
+         },
+         {" Error sg_dens: Division by zero (scale = 0)."}},
+    };
+    for (const row& r : rows) {
+        const auto c = run_captured(r.call);
+        EXPECT_EQ(c.status, 1) << r.what;
+        for (const auto& l : r.lines)
+            EXPECT_TRUE(test_support::has_line(c.out, l)) << r.what << ": " << l << "\n" << c.out;
+    }
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// Runs the built program on the two GaAs/Al(0.3)Ga(0.7)As well examples:
+// the single-band states at zero potential against the finite well with
+// BenDaniel-Duke matching, and the self-consistent Schroedinger-Poisson
+// solution of the doped well, whose electrons neutralise the donors.
+#include "sq3_run_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double q = 1.602176634e-19;
+constexpr double m0 = 9.1093837015e-31;
+constexpr double hbar = 1.054571817e-34;
+constexpr double kt = 1.380649e-23 * 300.0; // J
+
+// The lowest root in (0, v0) of f, by scanning and bisection.
+double lowest_root(const std::function<double(double)>& f, double v0) {
+    const int steps = 20000;
+    double a = v0 * 1e-9, fa = f(a);
+    for (int i = 1; i <= steps; ++i) {
+        double b = v0 * (i / static_cast<double>(steps)) * (1.0 - 1e-12);
+        const double fb = f(b);
+        if (fa * fb <= 0.0) {
+            for (int k = 0; k < 200; ++k) {
+                const double m = 0.5 * (a + b);
+                if (f(m) * fa <= 0.0)
+                    b = m;
+                else
+                    a = m;
+            }
+            return 0.5 * (a + b);
+        }
+        a = b;
+        fa = fb;
+    }
+    return std::nan("");
+}
+
+// The two lowest levels (eV above the well edge) of a well of width l (m),
+// depth v0 (eV) and masses m_w, m_b: psi and psi'/m continuous at the edges.
+std::array<double, 2> finite_well(double v0, double m_w, double m_b, double l) {
+    const auto k = [&](double e) { return std::sqrt(2.0 * m_w * m0 * e * q) / hbar; };
+    const auto kappa = [&](double e) { return std::sqrt(2.0 * m_b * m0 * (v0 - e) * q) / hbar; };
+    // k/m_w tan(kL/2) = kappa/m_b and -k/m_w cot(kL/2) = kappa/m_b, without their poles.
+    const auto even = [&](double e) {
+        return k(e) / m_w * std::sin(k(e) * l / 2) - kappa(e) / m_b * std::cos(k(e) * l / 2);
+    };
+    const auto odd = [&](double e) {
+        return -k(e) / m_w * std::cos(k(e) * l / 2) - kappa(e) / m_b * std::sin(k(e) * l / 2);
+    };
+    return {lowest_root(even, v0), lowest_root(odd, v0)};
+}
+
+// The numbers of the last eigenvalue listing (eV), read up to the first line
+// that is not a list of numbers.
+std::vector<double> last_listing(const std::string& out) {
+    const auto lines = lines_of(out);
+    std::vector<double> values;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] != " Eigenvalues (dir):") continue;
+        values.clear();
+        for (std::size_t j = i + 1; j < lines.size(); ++j) {
+            std::istringstream s(lines[j]);
+            std::vector<double> row;
+            double v = 0.0;
+            while (s >> v)
+                row.push_back(v);
+            if (row.empty() || !s.eof()) break;
+            values.insert(values.end(), row.begin(), row.end());
+        }
+    }
+    return values;
+}
+
+// Conduction-band edge of the Gamma band (eV) from a material-parameter file.
+double gamma_edge(const fs::path& file) {
+    std::ifstream f(file);
+    for (std::string l; std::getline(f, l);) {
+        if (l.rfind(" conduction-band-energies", 0) != 0) continue;
+        std::string v = l.substr(l.find('=') + 1);
+        v = v.substr(0, v.find_first_of(" ", v.find_first_not_of(' ')));
+        for (char& c : v)
+            if (c == 'D') c = 'E';
+        return std::stod(v);
+    }
+    return std::nan("");
+}
+
+class WellStates : public sq3_run_fixture {
+  protected:
+    WellStates() : sq3_run_fixture("e2e_well_states_") {}
+
+    test_support::run_result run_example(const std::string& name) {
+        return run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name).string());
+    }
+    // The single-band eigenvalue driver may not be part of this build yet.
+    static bool solver_missing(const test_support::run_result& r) {
+        return contains(r.out, "calculate_sg_eigenvalues") && contains(r.out, "not available");
+    }
+    // The run ends normally. The writer of the single-band state files is not
+    // part of this build yet: the run then stops at it, after the states were
+    // solved and listed and the densities written.
+    static void expect_finished(const test_support::run_result& r) {
+        const std::string writer = " Error ev_and_ef_out_sg: not available in this build.";
+        if (has_line(r.out, writer)) {
+            EXPECT_EQ(tail(r.out, 1)[0], writer);
+            EXPECT_TRUE(has_line(r.out, " main: flow-scheme part finished.")) << r.out;
+            return;
+        }
+        EXPECT_EQ(r.status, 0) << r.out;
+    }
+};
+
+} // namespace
+
+TEST(FiniteWell, DatabaseValuesGiveTheQuotedLevels) {
+    const auto e = finite_well(0.25931, 0.067, 0.0919, 10e-9);
+    EXPECT_NEAR(e[0] * 1e3, 30.84, 0.01);
+    EXPECT_NEAR(e[1] * 1e3, 121.32, 0.01);
+}
+
+TEST_F(WellStates, LevelsOfTheFiniteWell) {
+    const auto r = run_example("qw_gaas_algaas_1d.in");
+    if (solver_missing(r)) GTEST_SKIP() << "the single-band eigenvalue driver is not in this build";
+    expect_finished(r);
+    const auto lines = lines_of(r.out);
+    const auto at = [&](const std::string& l) {
+        return std::find(lines.begin(), lines.end(), l) - lines.begin();
+    };
+    const long entry = at(" main: Calculate eigenstates (Schroedinger equation).");
+    const long solve = at(" Solving single-band Schroedinger equation for num_sg =  1, num_deg =  1.");
+    const long listing = at(" Eigenvalues (dir):");
+    const long n = static_cast<long>(lines.size());
+    EXPECT_LT(entry, solve);
+    EXPECT_LT(solve, listing);
+    ASSERT_LT(listing, n) << r.out;
+
+    const fs::path parameters = dir / "output" / "material_parameters";
+    const double well = gamma_edge(parameters / "MaterialParameters_Material002_GaAs.dat");
+    double barrier = std::nan("");
+    for (const auto& f : fs::directory_iterator(parameters))
+        if (f.path().filename().string().rfind("MaterialParameters_Material001_", 0) == 0)
+            barrier = gamma_edge(f.path());
+    ASSERT_TRUE(std::isfinite(well) && std::isfinite(barrier));
+    EXPECT_NEAR((barrier - well) * 1e3, 259.31, 0.01);
+    const auto expected = finite_well(barrier - well, 0.067, 0.3 * 0.15 + 0.7 * 0.067, 10e-9);
+    const auto ev = last_listing(r.out);
+    ASSERT_GE(ev.size(), 2u) << r.out;
+    EXPECT_NEAR((ev[0] - well) * 1e3, expected[0] * 1e3, 0.1);
+    EXPECT_NEAR((ev[1] - well) * 1e3, expected[1] * 1e3, 0.1);
+}
+
+TEST_F(WellStates, SelfConsistentWellIsNeutral) {
+    const auto r = run_example("qw_gaas_algaas_sp_1d.in");
+    if (solver_missing(r)) GTEST_SKIP() << "the single-band eigenvalue driver is not in this build";
+    expect_finished(r);
+    EXPECT_TRUE(has_line(r.out, " main: Calculate nonlinear Schroedinger-Poisson equation."));
+    EXPECT_TRUE(has_line(r.out, " Solving Schroedinger-Poisson equation with predictor-corrector method."));
+    EXPECT_FALSE(has_line(r.out, "Maximum number of iterations exceeded.")) << r.out;
+    double achieved = -1.0, required = -1.0;
+    for (const auto& l : lines_of(r.out))
+        if (l.rfind(" achieved precision = ", 0) == 0) {
+            std::string t = l;
+            std::replace(t.begin(), t.end(), ',', ' ');
+            std::istringstream s(t.substr(22));
+            std::string word;
+            s >> achieved >> word >> word >> required;
+        }
+    EXPECT_GE(achieved, 0.0) << r.out;
+    EXPECT_LT(achieved, required);
+
+    // Sheet density of the electrons, trapezoids over the column file
+    // (position in nm, density in 1e18 cm^-3): the donors' 1e18 cm^-3 over 10 nm.
+    std::ifstream f(dir / "output" / "densities" / "density1Del.dat");
+    ASSERT_TRUE(f) << r.out;
+    std::string line;
+    std::getline(f, line); // the header
+    double x0 = 0, n0 = 0, sheet = 0;
+    bool first = true;
+    while (std::getline(f, line)) {
+        std::istringstream columns(line); // position, then the total density
+        double x = 0, n = 0;
+        if (!(columns >> x >> n)) continue;
+        if (!first) sheet += 0.5 * (n + n0) * (x - x0);
+        x0 = x;
+        n0 = n;
+        first = false;
+    }
+    sheet *= 1e18 * 1e-7; // cm^-2
+    EXPECT_NEAR(sheet, 1e12, 0.005e12);
+    // It lies between the subband sums with the well and the barrier mass.
+    const auto ev = last_listing(r.out);
+    ASSERT_EQ(ev.size(), 10u) << r.out;
+    const auto sum = [&](double m) {
+        double s = 0.0;
+        for (double e : ev)
+            s += 2.0 * m * m0 * kt / (2.0 * std::numbers::pi * hbar * hbar) *
+                 std::log1p(std::exp(-e * q / kt));
+        return s * 1e-4; // cm^-2
+    };
+    EXPECT_GT(sheet, sum(0.067));
+    EXPECT_LT(sheet, sum(0.0919));
+}
