@@ -173,9 +173,10 @@ TEST(Simulator, PnJunctionExampleMatchesTheJunctionsClosedForms) {
         // In equilibrium the device is neutral as a whole. Under bias the quasi-Fermi levels away from the
         // contacts are not those of the contacts, and the neutral regions are no longer neutral.
         const std::string totals = read_file(folder / "total_charges.dat");
-        if (step == 0)
+        if (step == 0) {
             EXPECT_LT(std::abs(afterLabel(totals, "total:    ")), 1e-6 * afterLabel(totals, "donor:    "))
                 << totals;
+        }
         for (const char* file : {"electric_field.dat", "density_electron.dat", "density_hole.dat",
                                  "density_donor_ionized.dat", "density_acceptor_ionized.dat"})
             EXPECT_TRUE(std::filesystem::exists(folder / file)) << folder / file;

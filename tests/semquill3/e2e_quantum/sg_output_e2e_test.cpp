@@ -60,15 +60,12 @@ class SgOutputRun : public sq3_run_fixture {
 
 TEST_F(SgOutputRun, WellStatesOfConductionBandOne) {
     const fs::path example = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_1d.in";
-    if (!fs::exists(example)) GTEST_SKIP() << "no example " << example;
     std::string input = read_file(example);
     input = test_support::replaced(input, " cb-max-ev               = 3\n",
                                    " cb-max-ev               = 3\n shift-wavefunction-by-eigenvalue = yes\n");
     input += "$output-bandstructure\n destination-directory = band_structure/\n conduction-band-numbers = 1\n"
              "$end_output-bandstructure\n";
     const auto r = run(input);
-    if (contains(r.out + r.err, "not available"))
-        GTEST_SKIP() << "the eigenstates are not available in this build";
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, " Output of el eigenvalues and wavefunctions done: band = Gamma")) << r.out;
 

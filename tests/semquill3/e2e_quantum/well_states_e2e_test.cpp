@@ -106,22 +106,8 @@ class WellStates : public sq3_run_fixture {
     test_support::run_result run_example(const std::string& name) {
         return run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name).string());
     }
-    // The single-band eigenvalue driver may not be part of this build yet.
-    static bool solver_missing(const test_support::run_result& r) {
-        return contains(r.out, "calculate_sg_eigenvalues") && contains(r.out, "not available");
-    }
-    // The run ends normally. The writer of the single-band state files is not
-    // part of this build yet: the run then stops at it, after the states were
-    // solved and listed and the densities written.
-    static void expect_finished(const test_support::run_result& r) {
-        const std::string writer = " Error ev_and_ef_out_sg: not available in this build.";
-        if (has_line(r.out, writer)) {
-            EXPECT_EQ(tail(r.out, 1)[0], writer);
-            EXPECT_TRUE(has_line(r.out, " main: flow-scheme part finished.")) << r.out;
-            return;
-        }
-        EXPECT_EQ(r.status, 0) << r.out;
-    }
+    // The run ends normally, after the states were solved, listed and written.
+    static void expect_finished(const test_support::run_result& r) { EXPECT_EQ(r.status, 0) << r.out; }
 };
 
 } // namespace
@@ -134,7 +120,6 @@ TEST(FiniteWell, DatabaseValuesGiveTheQuotedLevels) {
 
 TEST_F(WellStates, LevelsOfTheFiniteWell) {
     const auto r = run_example("qw_gaas_algaas_1d.in");
-    if (solver_missing(r)) GTEST_SKIP() << "the single-band eigenvalue driver is not in this build";
     expect_finished(r);
     const auto lines = lines_of(r.out);
     const auto at = [&](const std::string& l) {
@@ -165,7 +150,6 @@ TEST_F(WellStates, LevelsOfTheFiniteWell) {
 
 TEST_F(WellStates, SelfConsistentWellIsNeutral) {
     const auto r = run_example("qw_gaas_algaas_sp_1d.in");
-    if (solver_missing(r)) GTEST_SKIP() << "the single-band eigenvalue driver is not in this build";
     expect_finished(r);
     EXPECT_TRUE(has_line(r.out, " main: Calculate nonlinear Schroedinger-Poisson equation."));
     EXPECT_TRUE(has_line(r.out, " Solving Schroedinger-Poisson equation with predictor-corrector method."));
