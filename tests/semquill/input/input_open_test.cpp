@@ -77,10 +77,10 @@ TEST(InputOpen, GlobalSettingsAreChecked) {
     for (const auto& c : cases) {
         write_file(file, c.text);
         const auto r = openInput(file);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_NE(r.text.find(std::string("\n\n") + c.message + "\n\n"), std::string::npos)
                 << c.text << r.text;
-        else
+        } else
             EXPECT_FALSE(r.stopped) << c.text << r.text;
     }
 }

@@ -131,7 +131,9 @@ TEST(StructureSection, RepeatedRegionsAndTheirDump) {
                  for (const auto& c : cases) {
                      Point3 image{};
                      EXPECT_EQ(regions[0]->contains({c.x, 0, 0}, image), c.inside) << c.x;
-                     if (c.inside) EXPECT_NEAR(image[0], c.image, 1e-12) << c.x;
+                     if (c.inside) {
+                         EXPECT_NEAR(image[0], c.image, 1e-12) << c.x;
+                     }
                      EXPECT_FALSE(regions[1]->contains({c.x, 0, 0}, image)) << c.x;
                  }
              });

@@ -217,9 +217,9 @@ TEST(ImportAvs, ReadsBackWhatTheWriterWrote) {
         EXPECT_EQ(back.coordinates[1](4), 3.5);
         for (int j = 1; j <= 4; ++j)
             for (int i = 1; i <= 3; ++i) {
-                if (code == 2)
+                if (code == 2) {
                     EXPECT_EQ(std::memcmp(&back.data(i, j, 1), &a(0, i, j), sizeof(double)), 0) << i << j;
-                else
+                } else
                     EXPECT_NEAR(back.data(i, j, 1), a(0, i, j), 1e-13 * std::fabs(a(0, i, j))) << i << j;
             }
     }

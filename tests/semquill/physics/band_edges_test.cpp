@@ -74,8 +74,9 @@ TEST(BandEdges, EffectiveDensityOfStatesMatchesClosedForm) {
     // A mass of 0.067 gives 4.352e17 cm^-3.
     const double ref = 2 * std::pow(0.067 * m0 * kT / (2 * std::numbers::pi * hbar * hbar), 1.5) * 1e-6;
     EXPECT_NEAR(ref, 4.352e17, 1e-4 * 4.352e17);
-    if (std::abs(1 / invMass - 0.067) < 1e-9)
+    if (std::abs(1 / invMass - 0.067) < 1e-9) {
         EXPECT_NEAR(gamma.densityOfStates(3, 1, 1) * Units::cm3, 4.352e17, 1e-4 * 4.352e17);
+    }
 }
 
 TEST(BandEdges, StrainShiftsAndExtremeEdges) {

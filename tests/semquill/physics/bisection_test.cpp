@@ -57,7 +57,9 @@ TEST(Bisection, EndsAndSecantStepPerCase) {
         }
         EXPECT_EQ(failures, c.failures) << c.what;
         EXPECT_NEAR(x(1), c.want, 1e-12) << c.what;
-        if (c.maxIter == 0) EXPECT_EQ(f.calls, 0) << c.what;
+        if (c.maxIter == 0) {
+            EXPECT_EQ(f.calls, 0) << c.what;
+        }
         x.undefine();
     }
 }

@@ -71,9 +71,9 @@ TEST(PoissonSolver, ChargeNeutralStartFollowsTheRunUnlessGiven) {
         EXPECT_EQ(r.out.find("Charge Neutrality time: ") != std::string::npos, c.neutral) << r.out;
         // The free points: -EFn / e = 0 as they start, or the neutral potential of the n-type bar.
         const double free = s.poisson->potential(5, 1, 1);
-        if (c.neutral)
+        if (c.neutral) {
             EXPECT_NEAR(free, s.poisson->dirichletPotential(1, 1, 1), 1e-6) << "neutral like the contact";
-        else
+        } else
             EXPECT_EQ(free, 0);
         EXPECT_NE(s.poisson->dirichletPotential(1, 1, 1), 0) << "contacts are always neutral";
         EXPECT_EQ(s.poisson->potential(1, 1, 1), s.poisson->dirichletPotential(1, 1, 1));

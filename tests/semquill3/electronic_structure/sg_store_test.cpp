@@ -284,9 +284,9 @@ TEST(MassParallel, InPlaneMassAndSymmetryCheck) {
         const sq3::matrix3x3 m{{{1, 0, 0}, {0, 2, 0.3}, {0, 0.3 + c.difference, 4}}};
         const auto r = run_stopping([&] { se::mass_parallel(m, {1, 0, 0}); });
         EXPECT_EQ(r.did_stop, c.stops) << c.difference;
-        if (c.stops)
+        if (c.stops) {
             EXPECT_EQ(r.message, "Error mass_par: Mass tensor not symmetric!");
-        else
+        } else
             EXPECT_NEAR(se::mass_parallel(m, {1, 0, 0}), 1 / std::sqrt(8 - 0.09), 1e-9);
     }
     EXPECT_EQ(run_stopping([] {

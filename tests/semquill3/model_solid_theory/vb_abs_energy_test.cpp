@@ -54,9 +54,9 @@ TEST_F(VbAbsEnergy, BiaxialStrainOrdersHeavyAndLightHoles) {
         EXPECT_NEAR(e[0], e_v + d / 3 - p - q, 1e-10);
         EXPECT_NEAR(e[1], e_v + d / 3 - p + (q - d) / 2 + std::sqrt(d * d + 2 * d * q + 9 * q * q) / 2,
                     1e-10);
-        if (par < 0)
+        if (par < 0) {
             EXPECT_GT(e[0], e[1]) << "compressive strain puts the heavy hole on top";
-        else
+        } else
             EXPECT_LT(e[0], e[1]);
     }
     // With the debug switch on, the 6x6 comparison prints nothing: both paths agree.

@@ -221,7 +221,9 @@ TEST(Bicgstab, ConvectionDiffusionAgainstBandSolve) {
     EXPECT_LE(resid, 1e-10);
     // The sanitized, bounds-checked build is several times slower: the
     // time is checked in the ordinary build only.
-    if (!sanitized_build) EXPECT_LT(seconds, 1.0);
+    if (!sanitized_build) {
+        EXPECT_LT(seconds, 1.0);
+    }
 
     // The same operator in LAPACK band form, bandwidth m each side.
     five_point_band band(m, east, west, north, south);

@@ -450,7 +450,9 @@ TEST(QmrDucpl, ConvectionDiffusionAgainstBandSolve) {
     const int code = r.solve(jacobi_operator, pb, 11112);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(code, 0);
-    if (!sanitized_build) EXPECT_LT(seconds, 1.0);
+    if (!sanitized_build) {
+        EXPECT_LT(seconds, 1.0);
+    }
     RecordProperty("seconds", std::to_string(seconds));
 
     // History: the step-0 line, then one line per QMR step, numbered in

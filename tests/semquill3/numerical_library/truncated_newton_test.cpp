@@ -291,9 +291,9 @@ TEST(TruncatedNewton, NormAvoidsOverflowAndUnderflow) {
     };
     for (const row& r : rows) {
         const double got = tnm::dnrm2(r.n, r.x, r.incx);
-        if (r.expected == 0.0)
+        if (r.expected == 0.0) {
             EXPECT_EQ(got, 0.0) << r.what;
-        else
+        } else
             EXPECT_NEAR(got / r.expected, 1.0, 1e-15) << r.what;
     }
 }

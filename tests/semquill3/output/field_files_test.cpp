@@ -217,9 +217,9 @@ TEST_F(FieldFilesTest, HeaderFailures) {
         });
         EXPECT_EQ(r.status, 1) << t.message;
         EXPECT_TRUE(contains(r.out, t.message)) << r.out;
-        if (t.lines_left < 0)
+        if (t.lines_left < 0) {
             EXPECT_FALSE(exists("h.fld"));
-        else
+        } else
             EXPECT_EQ(lines("h.fld").size(), static_cast<std::size_t>(t.lines_left)) << t.message;
     }
 }

@@ -315,7 +315,9 @@ TEST_F(DopingInput, EachBadEntryStopsWithItsMessage) {
         const auto r = read(doping_block(c.entry) + donor_block);
         ASSERT_TRUE(r.stopped) << c.entry;
         EXPECT_TRUE(contains(r.out, *c.head + c.first + "\n")) << c.entry << "\n" << r.out;
-        if (!c.also.empty()) EXPECT_TRUE(has_line(r.out, c.also)) << c.entry << "\n" << r.out;
+        if (!c.also.empty()) {
+            EXPECT_TRUE(has_line(r.out, c.also)) << c.entry << "\n" << r.out;
+        }
     }
 }
 

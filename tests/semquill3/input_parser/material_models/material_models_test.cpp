@@ -431,8 +431,12 @@ TEST_F(MaterialModelsTest, EveryDatabaseEntryIsConsistent) {
         EXPECT_LE(b.absolute_deformation_potentials_cbs.at(0), b.absolute_deformation_potential_vb);
         const auto& c = b.elastic_constants_values;
         ASSERT_EQ(c.size(), elastic);
-        if (elastic == 3) EXPECT_GT(c[0] + 2 * c[1], 0);
-        if (elastic == 5) EXPECT_LT(2 * c[2] * c[2], (c[0] + c[1]) * c[3]);
+        if (elastic == 3) {
+            EXPECT_GT(c[0] + 2 * c[1], 0);
+        }
+        if (elastic == 5) {
+            EXPECT_LT(2 * c[2] * c[2], (c[0] + c[1]) * c[3]);
+        }
         EXPECT_GT(c.back(), 0);
         EXPECT_GT(c[0], std::abs(c[1]));
         if (luttinger) {

@@ -326,8 +326,9 @@ TEST(SymmetricPermutation, IdentitySortsAndInverseRestores) {
     for (int i = 1; i <= n; ++i)
         for (int k = ja2[static_cast<std::size_t>(i - 1)]; k < ja2[static_cast<std::size_t>(i)]; ++k) {
             ASSERT_GT(ja2[static_cast<std::size_t>(k - 1)], i);
-            if (k > ja2[static_cast<std::size_t>(i - 1)])
+            if (k > ja2[static_cast<std::size_t>(i - 1)]) {
                 ASSERT_GT(ja2[static_cast<std::size_t>(k - 1)], ja2[static_cast<std::size_t>(k - 2)]);
+            }
         }
     mod_ja2ja::ja2ja_r(n, ja2, inv, w);
     EXPECT_EQ(ja2, pattern);

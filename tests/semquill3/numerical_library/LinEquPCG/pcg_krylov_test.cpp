@@ -227,9 +227,9 @@ TEST(CompositeStepSolvers, ZeroRightHandSideReturnsAtOnce) {
         EXPECT_EQ(r.maxit, 10);
         EXPECT_EQ(r.tol, 1e-3);
         EXPECT_EQ(r.printed, "") << name(s);
-        if (is_real(s))
+        if (is_real(s)) {
             EXPECT_EQ(r.xr, std::vector<double>(6, 0.0));
-        else
+        } else
             EXPECT_EQ(r.xc, std::vector<cplx>(6, 0.0));
     }
 }
