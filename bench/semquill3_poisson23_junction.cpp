@@ -4,6 +4,7 @@
 // 100 nodes over 2 um x 0.5 um x 0.5 um, field-free on every side. The whole
 // Poisson block (definition, Newton solve, release) with the linear solvers
 // "PCG_Drem" and "cg" of the Newton step. Prints the Newton iterations, the
+// iterations of the linear solves (where the solver reports them), the
 // time of the block, the time per iteration and V_bi (the potential between
 // x = 1500 nm and x = 500 nm, 1.2815 V from the 1D solution).
 // Usage: bench_semquill3_poisson23_junction [2D nodes x] [2D nodes y] [3D nodes per axis]
@@ -171,6 +172,19 @@ int count_of(const std::string& text, const std::string& key) {
     return c;
 }
 
+// The iterations of every preconditioned CG solve, added up ("-" for the
+// solver that prints none).
+std::string linear_iterations(const std::string& text) {
+    const std::string key = " cscg_R: iter,nstep,tol: ";
+    long total = 0;
+    bool any = false;
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        total += std::atol(text.substr(at + key.size(), 8).c_str());
+        any = true;
+    }
+    return any ? std::to_string(total) : "-";
+}
+
 // The node of axis 1 nearest to x (m).
 int node_at(double x) {
     return 1 + static_cast<int>(std::lround(x / length_x * g::n_1_matgrid));
@@ -197,8 +211,9 @@ void run(const std::vector<int>& nodes, const char* solver, double limit) {
     std::string shape = std::to_string(nodes[0]);
     for (std::size_t d = 1; d < nodes.size(); ++d)
         shape += " x " + std::to_string(nodes[d]);
-    std::printf("%dD %-17s %-9s %10d %10.3f %14.4f %12.6f %8d %10d   (limit %.0f s)\n", dim, shape.c_str(),
-                solver, iterations, seconds, seconds / std::max(iterations, 1), vbi, setups,
+    std::printf("%dD %-17s %-9s %10d %10s %10.3f %14.4f %12.6f %8d %12d   (limit %.0f s)\n", dim,
+                shape.c_str(), solver, iterations, linear_iterations(text).c_str(), seconds,
+                seconds / std::max(iterations, 1), vbi, setups,
                 sq3::mod_non_linear_poisson::unconverged_solves, limit);
 }
 
@@ -208,8 +223,8 @@ int main(int argc, char** argv) {
     const int nx = argc > 1 ? std::atoi(argv[1]) : 800;
     const int ny = argc > 2 ? std::atoi(argv[2]) : 200;
     const int n3 = argc > 3 ? std::atoi(argv[3]) : 100;
-    std::printf("%-20s %-9s %10s %10s %14s %12s %8s %10s\n", "device (nodes)", "solver", "Newton it.",
-                "seconds", "s/iteration", "V_bi [V]", "set-ups", "unconverged");
+    std::printf("%-20s %-9s %10s %10s %10s %14s %12s %8s %12s\n", "device (nodes)", "solver", "Newton it.",
+                "linear it.", "seconds", "s/iteration", "V_bi [V]", "set-ups", "unconverged");
     for (const char* solver : {"PCG_Drem", "cg"})
         run({nx, ny}, solver, 10.0);
     for (const char* solver : {"PCG_Drem", "cg"})
