@@ -3,7 +3,8 @@
 // nodes, upper triangle in row-indexed storage. For each: the full set-up
 // (conversion, minimum-degree ordering, symbolic fill, factor) plus the solve
 // to 1e-10, split into its phases, and a same-pattern solve of new values
-// (no ordering, no symbolic fill).
+// (no ordering, no symbolic fill); a hash of the bits of both solutions
+// shows whether a change of the kernels changed any number.
 // Usage: bench_semquill3_pcg [2D nodes x] [2D nodes y] [3D nodes per axis]
 #include "common/output.hpp"
 #include "numerical_library/LinEquPCG/ija2ja.hpp"
