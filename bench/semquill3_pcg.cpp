@@ -3,7 +3,8 @@
 // nodes, upper triangle in row-indexed storage. For each: the full set-up
 // (conversion, minimum-degree ordering, symbolic fill, factor) plus the solve
 // to 1e-10, split into its phases, and a same-pattern solve of new values
-// (no ordering, no symbolic fill).
+// (no ordering, no symbolic fill); a hash of the bits of both solutions
+// shows whether a change of the kernels changed any number.
 // Usage: bench_semquill3_pcg [2D nodes x] [2D nodes y] [3D nodes per axis]
 #include "common/output.hpp"
 #include "numerical_library/LinEquPCG/ija2ja.hpp"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +55,18 @@ rowindexed laplacian(int nx, int ny, int nz) {
             }
     m.ija[static_cast<std::size_t>(m.n)] = static_cast<int>(m.ija.size()) + 1;
     return m;
+}
+
+// A hash of the bits of a solution: equal hashes show kernels that give
+// the same numbers bit for bit.
+unsigned long long bits_hash(const std::vector<double>& v) {
+    unsigned long long h = 1469598103934665603ull;
+    for (double d : v) {
+        unsigned long long b = 0;
+        std::memcpy(&b, &d, sizeof b);
+        h = (h ^ b) * 1099511628211ull;
+    }
+    return h;
 }
 
 // Iterations and products from the solver's lines.
@@ -101,6 +115,7 @@ void run(const char* label, int nx, int ny, int nz, double limit) {
     const double t_full = seconds_since(t);
     const std::string full_lines = quiet.str();
     const int full_ierr = ierr;
+    const unsigned long long full_hash = bits_hash(x);
     for (int p = 0; p < n; ++p)
         m.sa[static_cast<std::size_t>(p)] += 0.01 * std::cos(0.01 * p);
     r = b;
@@ -111,6 +126,7 @@ void run(const char* label, int nx, int ny, int nz, double limit) {
     mod_pcg::pcgija_real(newpattern, n, 0, m.ija, m.sa, x, r, 10, maxit, tol, ierr);
     const double t_same = seconds_since(t);
     const std::string same_lines = quiet.str();
+    const unsigned long long same_hash = bits_hash(x);
     out::set_stream(nullptr);
 
     std::printf("%s: n = %d, nonzeros of the upper triangle %d, of the factor %d\n", label, n,
@@ -122,6 +138,7 @@ void run(const char* label, int nx, int ny, int nz, double limit) {
     std::printf("  same-pattern solve of new values: %.3f s, ierr %d, %s, set-up line %s\n", t_same, ierr,
                 solver_figures(same_lines).c_str(),
                 same_lines.find("ILU_r preconditioner") == std::string::npos ? "absent" : "PRESENT");
+    std::printf("  bits of the solutions (hash): full %016llx, same-pattern %016llx\n", full_hash, same_hash);
 }
 
 } // namespace

@@ -10,20 +10,38 @@ using lin_equ_pcg::fvec;
 
 namespace {
 
-template <class T, family F>
-void amult(int itrans, int n, std::span<const int> ja_s, std::span<const T> a_s, std::span<const T> x_s,
-           std::span<T> y_s) {
-    if (n <= 0) return;
+// y = A x; with Dot also the sum of w(i) y(i) (conj(w(i)) y(i) for the
+// Hermitian family) in increasing i, each y(i) taken once it is complete:
+// every contribution to y(i) comes from rows up to i.
+template <class T, family F, bool Dot>
+T amult(int itrans, int n, std::span<const int> ja_s, std::span<const T> a_s, std::span<const T> x_s,
+        std::span<T> y_s, std::span<const T> w_s) {
+    T dot{};
+    if (n <= 0) return dot;
     fvec<const int> ja(ja_s);
     fvec<const T> a(a_s), x(x_s);
     fvec<T> y(y_s);
+    const auto term = [&](int i, const T& yi) {
+        if constexpr (Dot) {
+            const T wi = w_s[static_cast<std::size_t>(i - 1)];
+            if constexpr (F == family::h)
+                dot += std::conj(wi) * yi;
+            else
+                dot += wi * yi;
+        }
+    };
     const int iflag = lin_equ_pcg::kind_flag(a(n + 1));
     // The real product adds each diagonal term inside its row's pass, after
     // what earlier rows gave; the complex ones start from the diagonal.
     constexpr bool diagonal_in_row = F == family::r;
     for (int i = 1; i <= n; ++i)
         y(i) = diagonal_in_row && iflag >= 0 ? T{} : a(i) * x(i);
-    if (iflag < 0) return;
+    if (iflag < 0) {
+        if constexpr (Dot)
+            for (int i = 1; i <= n; ++i)
+                term(i, y(i));
+        return dot;
+    }
     const int nza = ja(n + 1) - ja(1);
     if constexpr (F == family::h) {
         const bool plain = itrans == 0;
@@ -38,6 +56,7 @@ void amult(int itrans, int n, std::span<const int> ja_s, std::span<const T> a_s,
                 y(j) += (plain ? w : v) * xi;
             }
             y(i) = yi;
+            term(i, yi);
         }
     } else {
         int lo = 0, up = 0;
@@ -57,23 +76,37 @@ void amult(int itrans, int n, std::span<const int> ja_s, std::span<const T> a_s,
                 y(j) += a(k + up) * xi;
             }
             y(i) = yi;
+            term(i, yi);
         }
     }
+    return dot;
 }
 
 } // namespace
 
 void amult_r(int itrans, int n, std::span<const int> ja, std::span<const double> a, std::span<const double> x,
              std::span<double> y) {
-    amult<double, family::r>(itrans, n, ja, a, x, y);
+    amult<double, family::r, false>(itrans, n, ja, a, x, y, {});
 }
 void amult_c(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
              std::span<const complex8> x, std::span<complex8> y) {
-    amult<complex8, family::c>(itrans, n, ja, a, x, y);
+    amult<complex8, family::c, false>(itrans, n, ja, a, x, y, {});
 }
 void amult_h(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
              std::span<const complex8> x, std::span<complex8> y) {
-    amult<complex8, family::h>(itrans, n, ja, a, x, y);
+    amult<complex8, family::h, false>(itrans, n, ja, a, x, y, {});
+}
+double amult_ip_r(int itrans, int n, std::span<const int> ja, std::span<const double> a,
+                  std::span<const double> x, std::span<double> y, std::span<const double> w) {
+    return amult<double, family::r, true>(itrans, n, ja, a, x, y, w);
+}
+complex8 amult_ip_c(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
+                    std::span<const complex8> x, std::span<complex8> y, std::span<const complex8> w) {
+    return amult<complex8, family::c, true>(itrans, n, ja, a, x, y, w);
+}
+complex8 amult_ip_h(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
+                    std::span<const complex8> x, std::span<complex8> y, std::span<const complex8> w) {
+    return amult<complex8, family::h, true>(itrans, n, ja, a, x, y, w);
 }
 
 } // namespace sq3::mod_amult
@@ -102,12 +135,16 @@ complex8 hl2ip(std::span<const complex8> x, std::span<const complex8> y) {
 }
 
 namespace {
-// The plain sum of squares; where it leaves the safe range (overflow,
-// underflow), the sum is taken again scaled by the largest modulus.
-template <class F> double two_norm(int n, F&& component) {
+// The plain sum of squares (given, or formed here); where it leaves the
+// safe range (overflow, underflow), the sum is taken again scaled by the
+// largest modulus.
+template <class F> double two_norm(int n, F&& component, const double* given = nullptr) {
     double s = 0.0;
-    for (int i = 0; i < n; ++i)
-        s += component(i, [](double v) { return v * v; });
+    if (given != nullptr)
+        s = *given;
+    else
+        for (int i = 0; i < n; ++i)
+            s += component(i, [](double v) { return v * v; });
     if ((s > 1e-280 && s < 1e280) || std::isnan(s)) return std::sqrt(s);
     double big = 0.0;
     for (int i = 0; i < n; ++i)
@@ -121,17 +158,32 @@ template <class F> double two_norm(int n, F&& component) {
         t += component(i, [&](double v) { return (v / big) * (v / big); });
     return big * std::sqrt(t);
 }
+
+auto real_components(std::span<const double> x) {
+    return [x](int i, auto&& f) { return f(x[static_cast<std::size_t>(i)]); };
+}
+auto complex_components(std::span<const complex8> x) {
+    return [x](int i, auto&& f) {
+        const complex8 v = x[static_cast<std::size_t>(i)];
+        return f(v.real()) + f(v.imag());
+    };
+}
 } // namespace
 
 double rl2nrm(int n, std::span<const double> x) {
-    return two_norm(n, [&](int i, auto&& f) { return f(x[static_cast<std::size_t>(i)]); });
+    return two_norm(n, real_components(x));
 }
 
 double cl2nrm(int n, std::span<const complex8> x) {
-    return two_norm(n, [&](int i, auto&& f) {
-        const complex8 v = x[static_cast<std::size_t>(i)];
-        return f(v.real()) + f(v.imag());
-    });
+    return two_norm(n, complex_components(x));
+}
+
+double rl2nrm_of_sum(int n, std::span<const double> x, double s) {
+    return two_norm(n, real_components(x), &s);
+}
+
+double cl2nrm_of_sum(int n, std::span<const complex8> x, double s) {
+    return two_norm(n, complex_components(x), &s);
 }
 
 } // namespace sq3::mod_norms

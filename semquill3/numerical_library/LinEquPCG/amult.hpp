@@ -22,6 +22,16 @@ void amult_c(int itrans, int n, std::span<const int> ja, std::span<const complex
 void amult_h(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
              std::span<const complex8> x, std::span<complex8> y);
 
+// The same products, returning with them the inner product of w and y
+// (rl2ip, cl2ip or hl2ip of w and y, bit for bit), summed as each y(i) is
+// complete: the Krylov solvers save a pass over both vectors.
+double amult_ip_r(int itrans, int n, std::span<const int> ja, std::span<const double> a,
+                  std::span<const double> x, std::span<double> y, std::span<const double> w);
+complex8 amult_ip_c(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
+                    std::span<const complex8> x, std::span<complex8> y, std::span<const complex8> w);
+complex8 amult_ip_h(int itrans, int n, std::span<const int> ja, std::span<const complex8> a,
+                    std::span<const complex8> x, std::span<complex8> y, std::span<const complex8> w);
+
 } // namespace sq3::mod_amult
 
 namespace sq3::mod_norms {
@@ -37,5 +47,17 @@ complex8 hl2ip(std::span<const complex8> x, std::span<const complex8> y);
 // Euclidean norms of x(1..n).
 double rl2nrm(int n, std::span<const double> x);
 double cl2nrm(int n, std::span<const complex8> x);
+// The square of one component as the norms add it.
+inline double square_of(double v) {
+    return v * v;
+}
+inline double square_of(const complex8& v) {
+    return v.real() * v.real() + v.imag() * v.imag();
+}
+// The norm of x(1..n) given s, the sum of square_of(x(i)) in increasing
+// order: the result of rl2nrm or cl2nrm bit for bit, without their first
+// pass over x (a kernel that writes x forms s on the way).
+double rl2nrm_of_sum(int n, std::span<const double> x, double s);
+double cl2nrm_of_sum(int n, std::span<const complex8> x, double s);
 
 } // namespace sq3::mod_norms

@@ -29,9 +29,16 @@ template <class T, family F> struct ops;
 template <> struct ops<double, family::r> {
     static double ip(std::span<const double> x, std::span<const double> y) { return mod_norms::rl2ip(x, y); }
     static double nrm(std::span<const double> x) { return mod_norms::rl2nrm(static_cast<int>(x.size()), x); }
+    static double nrm_of_sum(std::span<const double> x, double s) {
+        return mod_norms::rl2nrm_of_sum(static_cast<int>(x.size()), x, s);
+    }
     static void amult(int it, int n, std::span<const int> ja, std::span<const double> a,
                       std::span<const double> x, std::span<double> y) {
         mod_amult::amult_r(it, n, ja, a, x, y);
+    }
+    static double amult_ip(int it, int n, std::span<const int> ja, std::span<const double> a,
+                           std::span<const double> x, std::span<double> y, std::span<const double> w) {
+        return mod_amult::amult_ip_r(it, n, ja, a, x, y, w);
     }
     static void ilus(int it, int n, std::span<const int> ju, std::span<const double> u, std::span<double> x,
                      std::span<const double> b) {
@@ -53,12 +60,23 @@ template <family F> struct complex_ops {
     static double nrm(std::span<const complex8> x) {
         return mod_norms::cl2nrm(static_cast<int>(x.size()), x);
     }
+    static double nrm_of_sum(std::span<const complex8> x, double s) {
+        return mod_norms::cl2nrm_of_sum(static_cast<int>(x.size()), x, s);
+    }
     static void amult(int it, int n, std::span<const int> ja, std::span<const complex8> a,
                       std::span<const complex8> x, std::span<complex8> y) {
         if constexpr (F == family::h)
             mod_amult::amult_h(it, n, ja, a, x, y);
         else
             mod_amult::amult_c(it, n, ja, a, x, y);
+    }
+    static complex8 amult_ip(int it, int n, std::span<const int> ja, std::span<const complex8> a,
+                             std::span<const complex8> x, std::span<complex8> y,
+                             std::span<const complex8> w) {
+        if constexpr (F == family::h)
+            return mod_amult::amult_ip_h(it, n, ja, a, x, y, w);
+        else
+            return mod_amult::amult_ip_c(it, n, ja, a, x, y, w);
     }
     static void ilus(int it, int n, std::span<const int> ju, std::span<const complex8> u,
                      std::span<complex8> x, std::span<const complex8> b) {
@@ -116,7 +134,9 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
     });
     op::ilus(itrans, n, ju, u, pr, r);
     if (debug) out::print({"cscg_R: ilus_R done (initial pr)."});
-    op::amult(itrans, n, ja, a, pr, apr);
+    // sigma = (pr, apr) comes with every product that makes apr, and after a
+    // plain step it is the eta of the vectors swapped in.
+    T sigma = op::amult_ip(itrans, n, ja, a, pr, apr, pr);
     if (debug) out::print({"cscg_R: amult_R done."});
     products = 1;
     T rho = op::ip(pr, r);
@@ -126,14 +146,16 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
     if (maxit > 0) {
         for (;;) {
             if (tx.iteration != nullptr) out::print({tx.iteration, iter, nstep});
-            const T sigma = op::ip(pr, apr);
             if (!finite(sigma) || !finite(rho)) {
                 ierr = failure_status(nstep);
                 break;
             }
-            for (std::size_t i = 0; i < un; ++i)
+            double squares = 0.0;
+            for (std::size_t i = 0; i < un; ++i) {
                 azr[i] = sigma * r[i] - rho * apr[i];
-            const double zeta = op::nrm(azr);
+                squares += mod_norms::square_of(azr[i]);
+            }
+            const double zeta = op::nrm_of_sum(azr, squares);
             if (zeta > 0.0)
                 for (auto& v : azr)
                     v /= zeta;
@@ -143,10 +165,9 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
             const T theta_rho = theta / rho;
             for (std::size_t i = 0; i < un; ++i)
                 zr[i] += theta_rho * pr[i];
-            op::amult(itrans, n, ja, a, zr, azr);
+            const T eta = op::amult_ip(itrans, n, ja, a, zr, azr, zr);
             if (debug) out::print({"cscg_R: amult_R done."});
             ++products;
-            const T eta = op::ip(zr, azr);
             if (!finite(eta) || !finite(theta)) {
                 ierr = failure_status(nstep);
                 break;
@@ -155,14 +176,16 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
             if (zeta > std::abs(sigma) * rnorm)
                 composite = op::two(n, rho, theta, sigma, eta, r, apr, azr) < std::abs(zeta * eta);
             double measure;
+            squares = 0.0;
             if (composite) {
                 nstep += 2;
                 const T alpha = rho / sigma, beta = theta / eta;
                 for (std::size_t i = 0; i < un; ++i) {
                     x[i] += alpha * pr[i] + beta * zr[i];
                     r[i] -= alpha * apr[i] + beta * azr[i];
+                    squares += mod_norms::square_of(r[i]);
                 }
-                rnorm = op::nrm(r);
+                rnorm = op::nrm_of_sum(r, squares);
                 measure = rnorm / bnrm;
                 tol = measure;
                 if (measure > tol0) {
@@ -171,7 +194,7 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
                     const T rho_theta = rho / theta;
                     for (std::size_t i = 0; i < un; ++i)
                         pr[i] = rho_theta * zr[i] + apr[i];
-                    op::amult(itrans, n, ja, a, pr, apr);
+                    sigma = op::amult_ip(itrans, n, ja, a, pr, apr, pr);
                     ++products;
                 }
             } else {
@@ -180,11 +203,13 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
                 for (std::size_t i = 0; i < un; ++i) {
                     x[i] += alpha * pr[i];
                     r[i] -= alpha * apr[i];
+                    squares += mod_norms::square_of(r[i]);
                 }
                 std::swap(pr, zr);
                 std::swap(apr, azr);
                 rho = theta;
-                rnorm = op::nrm(r);
+                sigma = eta;
+                rnorm = op::nrm_of_sum(r, squares);
                 measure = rnorm / bnrm;
                 tol = measure;
             }
@@ -231,8 +256,10 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
             v->resize(un);
     });
     op::ilus(itrans, n, ju, u, pr, r);
-    op::amult(itrans, n, ja, a, pr, apr);
     op::ilus(dual, n, ju, u, pl, rl);
+    // sigma = (pl, apr) comes with every product that makes apr, and after a
+    // plain step it is the eta of the vectors swapped in.
+    T sigma = op::amult_ip(itrans, n, ja, a, pr, apr, pl);
     op::amult(dual, n, ja, a, pl, apl);
     int products = 2;
     T rho = op::ip(pl, r);
@@ -241,16 +268,17 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
     if (maxit > 0) {
         for (;;) {
             if (tx.iteration != nullptr) out::print({tx.iteration, iter, nstep});
-            const T sigma = op::ip(pl, apr);
             if (!finite(sigma) || !finite(rho)) {
                 ierr = failure_status(nstep);
                 break;
             }
+            double squares = 0.0;
             for (std::size_t i = 0; i < un; ++i) {
                 azr[i] = sigma * r[i] - rho * apr[i];
                 azl[i] = sigma * rl[i] - rho * apl[i];
+                squares += mod_norms::square_of(azr[i]);
             }
-            const double zeta = op::nrm(azr);
+            const double zeta = op::nrm_of_sum(azr, squares);
             if (zeta > 0.0) {
                 for (auto& v : azr)
                     v /= zeta;
@@ -265,10 +293,9 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
                 zr[i] += theta_rho * pr[i];
                 zl[i] += theta_rho * pl[i];
             }
-            op::amult(itrans, n, ja, a, zr, azr);
+            const T eta = op::amult_ip(itrans, n, ja, a, zr, azr, zl);
             op::amult(dual, n, ja, a, zl, azl);
             products += 2;
-            const T eta = op::ip(zl, azr);
             if (!finite(eta) || !finite(theta)) {
                 ierr = failure_status(nstep);
                 break;
@@ -277,6 +304,8 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
             if (zeta > std::abs(sigma) * rnorm)
                 composite = op::two(n, rho, theta, sigma, eta, r, apr, azr) < std::abs(zeta * eta);
             double measure;
+            squares = 0.0;
+            double squares_l = 0.0;
             if (composite) {
                 nstep += 2;
                 const T alpha = rho / sigma, beta = theta / eta;
@@ -284,9 +313,11 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
                     x[i] += alpha * pr[i] + beta * zr[i];
                     r[i] -= alpha * apr[i] + beta * azr[i];
                     rl[i] -= alpha * apl[i] + beta * azl[i];
+                    squares += mod_norms::square_of(r[i]);
+                    squares_l += mod_norms::square_of(rl[i]);
                 }
-                rnorm = op::nrm(r);
-                measure = std::max(rnorm / bnrm, op::nrm(rl) / blnrm);
+                rnorm = op::nrm_of_sum(r, squares);
+                measure = std::max(rnorm / bnrm, op::nrm_of_sum(rl, squares_l) / blnrm);
                 tol = measure;
                 if (measure > tol0) {
                     op::ilus(itrans, n, ju, u, apr, r);
@@ -297,7 +328,7 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
                         pr[i] = rho_theta * zr[i] + apr[i];
                         pl[i] = rho_theta * zl[i] + apl[i];
                     }
-                    op::amult(itrans, n, ja, a, pr, apr);
+                    sigma = op::amult_ip(itrans, n, ja, a, pr, apr, pl);
                     op::amult(dual, n, ja, a, pl, apl);
                     products += 2;
                 }
@@ -308,14 +339,17 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
                     x[i] += alpha * pr[i];
                     r[i] -= alpha * apr[i];
                     rl[i] -= alpha * apl[i];
+                    squares += mod_norms::square_of(r[i]);
+                    squares_l += mod_norms::square_of(rl[i]);
                 }
                 std::swap(pr, zr);
                 std::swap(pl, zl);
                 std::swap(apr, azr);
                 std::swap(apl, azl);
                 rho = theta;
-                rnorm = op::nrm(r);
-                measure = std::max(rnorm / bnrm, op::nrm(rl) / blnrm);
+                sigma = eta;
+                rnorm = op::nrm_of_sum(r, squares);
+                measure = std::max(rnorm / bnrm, op::nrm_of_sum(rl, squares_l) / blnrm);
                 tol = measure;
             }
             if (measure <= tol0) break;

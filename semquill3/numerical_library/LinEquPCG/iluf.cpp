@@ -76,6 +76,21 @@ void iluf(int n, std::span<const int> ja_s, std::span<const T> a_s, std::span<co
         int j = list(i);
         while (j != 0) {
             const int next = list(j);
+            if (next != 0) {
+                // The next row's remaining entries lie anywhere in u: ask
+                // for them while this row is worked on, and for the links
+                // of the row after it.
+                const auto un_next = static_cast<std::size_t>(next - 1);
+                const int pn = index_s[un_next];
+                __builtin_prefetch(uv.data() + (pn - 1));
+                __builtin_prefetch(ju_s.data() + (pn - 1));
+                __builtin_prefetch(uv.data() + un_next);
+                const int after = list_s[un_next];
+                if (after != 0) {
+                    __builtin_prefetch(index_s.data() + (after - 1));
+                    __builtin_prefetch(list_s.data() + (after - 1));
+                }
+            }
             const int p = index_(j);
             const int e = ju(j + 1);
             if (nonsym) {

@@ -22,6 +22,9 @@ namespace {
 
 branch_state<double> real_state;
 branch_state<complex8> complex_state;
+// Counts the full set-ups of both branches; not reset, so that an identity
+// is never given twice.
+long long setups_made = 0;
 
 template <class T>
 void scatter(int n, std::span<T> y_s, std::span<const int> perm_s, std::span<const T> src_s) {
@@ -81,6 +84,7 @@ void pcg(int& newpattern, int n, bool hermitian_l, int itrans, std::span<int> ja
             mod_ilu::ilu_complex(111, maxfil, hermitian_l, n, ja, a, st.ip, st.ju, st.u, ierr);
         newpattern = 0;
         st.lenju = static_cast<int>(st.ju.size());
+        st.setup_id = ++setups_made;
     } else {
         permute<T>(hermitian_l, n, ja, st.ip, a);
         if constexpr (real)

@@ -55,6 +55,10 @@ template <class T> struct branch_state {
     std::vector<int> ip, ju;
     std::vector<T> u;
     int lenju = -1; // length of ju after the last full set-up; -1 none yet
+    // Identity of the last full set-up, unique over the run (reset keeps the
+    // count going): a caller that keeps a set-up across calls sees from it
+    // whether the branch still holds its own.
+    long long setup_id = 0;
 };
 const branch_state<double>& real_branch();
 const branch_state<complex8>& complex_branch();

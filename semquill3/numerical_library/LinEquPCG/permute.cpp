@@ -1,5 +1,6 @@
 #include "numerical_library/LinEquPCG/permute.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -24,12 +25,21 @@ void ja2ja(const char* allocation, int n, std::span<int> ja_s, std::span<const i
     int d = 0;
     if constexpr (F != family::h)
         if (flag > 0) d = nza;
-    // linkv: heads of the new rows in 1..n, links (later targets) of the
-    // entries at their positions, and finally the moves of the diagonal.
-    std::vector<int> linkv_store;
-    lin_equ_pcg::allocate_or_stop(allocation,
-                                  [&] { linkv_store.assign(static_cast<std::size_t>(end - 1), 0); });
-    fvec<int> linkv{std::span<int>(linkv_store)};
+    const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
+    const auto unza = static_cast<std::size_t>(nza > 0 ? nza : 0);
+    const int base = end - nza; // the first entry, n + 2
+    // rows(e): the new row of entry e (position n + 1 + e); start(r): where
+    // new row r begins among the entries; source(q): the entry that takes
+    // the q-th place of the new order.
+    std::vector<int> rows_v, start_v, source_v;
+    std::vector<T> moved_v;
+    lin_equ_pcg::allocate_or_stop(allocation, [&] {
+        rows_v.resize(unza);
+        start_v.assign(un + 1, 0);
+        source_v.resize(unza);
+        moved_v.resize(std::max(un, values ? unza : std::size_t{0}));
+    });
+    // Each pair to the upper triangle of the new numbering.
     for (int i = 1; i <= n; ++i) {
         const int r = perm(i);
         for (int k = ja(i); k < ja(i + 1); ++k) {
@@ -44,48 +54,54 @@ void ja2ja(const char* allocation, int n, std::span<int> ja_s, std::span<const i
                 col = r;
             }
             ja(k) = col;
-            // Sorted insertion; an equal column goes behind the existing one.
-            int slot = row;
-            int q = linkv(slot);
-            while (q != 0 && col >= ja(q)) {
-                slot = q;
-                q = linkv(q);
+            rows_v[static_cast<std::size_t>(k - base)] = row;
+            ++start_v[static_cast<std::size_t>(row)];
+        }
+    }
+    for (std::size_t r = 1; r <= un; ++r)
+        start_v[r] += start_v[r - 1];
+    // By new row in the order of the entries, then by column within a row;
+    // a column met twice keeps that order (the sort is stable).
+    {
+        std::vector<int> fill(start_v.begin(), start_v.end() - 1);
+        for (std::size_t e = 0; e < unza; ++e)
+            source_v[static_cast<std::size_t>(fill[static_cast<std::size_t>(rows_v[e]) - 1]++)] =
+                static_cast<int>(e) + base;
+    }
+    for (std::size_t r = 0; r < un; ++r) {
+        int* first = source_v.data() + start_v[r];
+        int* last = source_v.data() + start_v[r + 1];
+        for (int* q = first + 1; q < last; ++q) {
+            const int e = *q;
+            const int col = ja(e);
+            int* at = q;
+            while (at > first && ja(*(at - 1)) > col) {
+                *at = *(at - 1);
+                --at;
             }
-            linkv(k) = q;
-            linkv(slot) = k;
+            *at = e;
         }
     }
-    int p = n + 2;
+    // Every entry and value to its place through the scratch vectors.
+    for (std::size_t q = 0; q < unza; ++q)
+        rows_v[q] = ja(source_v[q]);
+    for (std::size_t q = 0; q < unza; ++q)
+        ja(base + static_cast<int>(q)) = rows_v[q];
     ja(1) = n + 2;
-    for (int r = 1; r <= n; ++r) {
-        int q = linkv(r);
-        while (q != 0) {
-            const int next = linkv(q);
-            linkv(q) = p++;
-            q = next;
-        }
-        ja(r + 1) = p;
-        linkv(r) = perm(r);
-    }
-    // Every entry and diagonal value to its place by following the cycles.
-    for (int i = n + 2; i < p; ++i) {
-        while (linkv(i) != i) {
-            const int t = linkv(i);
-            linkv(i) = linkv(t);
-            linkv(t) = t;
-            std::swap(ja(i), ja(t));
-            if (values) std::swap(a(i), a(t));
-            if (d != 0) std::swap(a(i + d), a(t + d));
-        }
-    }
-    for (int j = 1; j <= n; ++j) {
-        while (linkv(j) != j) {
-            const int t = linkv(j);
-            linkv(j) = linkv(t);
-            linkv(t) = t;
-            std::swap(a(j), a(t));
-        }
-    }
+    for (int r = 1; r <= n; ++r)
+        ja(r + 1) = base + start_v[static_cast<std::size_t>(r)];
+    const auto move_values = [&](int shift) {
+        for (std::size_t q = 0; q < unza; ++q)
+            moved_v[q] = a(source_v[q] + shift);
+        for (std::size_t q = 0; q < unza; ++q)
+            a(base + static_cast<int>(q) + shift) = moved_v[q];
+    };
+    if (values) move_values(0);
+    if (values && d != 0) move_values(d);
+    for (int i = 1; i <= n; ++i)
+        moved_v[static_cast<std::size_t>(perm(i) - 1)] = a(i);
+    for (int i = 1; i <= n; ++i)
+        a(i) = moved_v[static_cast<std::size_t>(i - 1)];
 }
 
 } // namespace

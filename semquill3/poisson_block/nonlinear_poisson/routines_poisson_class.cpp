@@ -1,6 +1,7 @@
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -37,6 +38,21 @@ namespace {
 int dimension() {
     return module_common_masks::domain_dimension;
 }
+
+// The problem whose set-up the package's real branch holds for pcg_drem:
+// its row-indexed pattern (values aside), fill limit and kind.
+struct kept_problem {
+    std::vector<int> ija;
+    int maxfil = 0;
+    bool symmetric = false;
+    long long setup_id = 0; // the branch's set-up made for it; 0 none
+};
+kept_problem kept;
+
+void reset() {
+    kept = {};
+}
+const run_state::registrar registered{reset};
 
 // t = (diag(A) + jacobian diagonal) x + offdiag(A) x, then y = alpha t + beta y.
 void product(const char* who, double alpha, std::span<const double> x, double beta, std::span<double> y,
@@ -231,9 +247,21 @@ void pcg_drem(int n, std::span<double> x, std::span<const double> b, int symmetr
     info = 0;
     cnv_tarn_ija(n, sav, ijav);
     sav[static_cast<std::size_t>(n)] = symmetric != 0 ? 0.0 : 1.0;
-    int newmatrix = 1;
-    mod_pcg::pcgija_real(newmatrix, n, 0, ijav, sav, x, bcopy, control_numeric::fillingfactorilu, iterations,
-                         tolerance, info);
+    const int maxfil = control_numeric::fillingfactorilu;
+    // The Newton steps of one problem share the pattern: the package then
+    // only permutes and refactors the new values on the kept ordering and
+    // fill, which gives the factor of a full set-up bit for bit.
+    const auto& branch = mod_pcg::real_branch();
+    const bool same = kept.setup_id != 0 && kept.setup_id == branch.setup_id && branch.lenju >= 0 &&
+                      kept.maxfil == maxfil && kept.symmetric == (symmetric != 0) && kept.ija == ijav;
+    int newmatrix = same ? 0 : 1;
+    mod_pcg::pcgija_real(newmatrix, n, 0, ijav, sav, x, bcopy, maxfil, iterations, tolerance, info);
+    if (!same) {
+        kept.ija = std::move(ijav);
+        kept.maxfil = maxfil;
+        kept.symmetric = symmetric != 0;
+    }
+    kept.setup_id = branch.setup_id;
 }
 
 void lapack_solver(int n, std::span<const double> b, std::string_view solver, std::span<double> x,

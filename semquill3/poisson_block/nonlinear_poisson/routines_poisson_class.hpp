@@ -2,8 +2,9 @@
 // A phi = b(phi) on the problem store needs: the residual F = A phi - b(phi), the
 // gradient J F of 1/2 |F|^2, the correction solving J dx = -F with
 // J = A + diag(jacv), jacv = -d b / d phi, and the products,
-// preconditioners and linear solvers that the correction uses. Nothing is
-// kept between calls.
+// preconditioners and linear solvers that the correction uses. Only the
+// set-up of the preconditioned conjugate-gradient package is kept between
+// calls (see pcg_drem).
 #pragma once
 
 #include "numerical_library/farray.hpp"
@@ -31,7 +32,10 @@ void psolvemiccg_pois3d(std::span<double> z, std::span<const double> r);
 void cnv_tarn_ija(int n, std::span<double> sa, std::span<int> ija);
 // J x = b by the preconditioned conjugate-gradient package (symmetric when
 // `symmetric` is nonzero). iterations, tolerance: limit and target in,
-// reached out; info 0 or the package's code.
+// reached out; info 0 or the package's code. A call on the pattern, fill
+// limit and kind of the previous one (the Newton steps of one problem)
+// keeps the package's ordering and fill pattern and only refactors; any
+// other call makes a full set-up.
 void pcg_drem(int n, std::span<double> x, std::span<const double> b, int symmetric, int& iterations,
               double& tolerance, int& info);
 // J x = b in 1D by LAPACK: "lapack" band (positive definite; a failure falls

@@ -8,8 +8,11 @@
 
 #include "common/output.hpp"
 
+#include "pcg_test_matrices.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <numeric>
 #include <random>
@@ -350,6 +353,46 @@ TEST(ResizableArrays, KeepLeadingValues) {
     EXPECT_EQ(i.capacity(), 0u);
 }
 
+// On random grid matrices of every kind and a random renumbering, the
+// result is the package format of P A P^T built directly.
+TEST(SymmetricPermutation, RandomRenumberingGivesThePermutedMatrix) {
+    using pcg_test::grid_kind;
+    const int nx = 6, ny = 5, n = nx * ny;
+    std::mt19937 gen(11);
+    std::vector<int> perm(static_cast<std::size_t>(n));
+    std::iota(perm.begin(), perm.end(), 1);
+    std::shuffle(perm.begin(), perm.end(), gen);
+    const auto permuted = [&](const auto& m) {
+        auto b = m;
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j)
+                b(perm[static_cast<std::size_t>(i - 1)], perm[static_cast<std::size_t>(j - 1)]) = m(i, j);
+        return b;
+    };
+    for (const bool nonsymmetric : {false, true}) {
+        const auto m = pcg_test::grid_matrix<double>(
+            nx, ny, nonsymmetric ? grid_kind::nonsymmetric : grid_kind::symmetric, 2);
+        auto p = pcg_test::to_package(m, nonsymmetric);
+        const auto want = pcg_test::to_package(permuted(m), nonsymmetric);
+        mod_ja2ja::ja2ja_r(n, p.ja, perm, p.a);
+        EXPECT_EQ(p.ja, want.ja) << nonsymmetric;
+        EXPECT_EQ(p.a, want.a) << nonsymmetric;
+    }
+    for (const grid_kind kind :
+         {grid_kind::complex_symmetric, grid_kind::nonsymmetric, grid_kind::hermitian}) {
+        const auto m = pcg_test::grid_matrix<cplx>(nx, ny, kind, 4);
+        const bool nonsymmetric = kind == grid_kind::nonsymmetric;
+        auto p = pcg_test::to_package(m, nonsymmetric);
+        const auto want = pcg_test::to_package(permuted(m), nonsymmetric);
+        if (kind == grid_kind::hermitian)
+            mod_ja2ja::ja2ja_h(n, p.ja, perm, p.a);
+        else
+            mod_ja2ja::ja2ja_c(n, p.ja, perm, p.a);
+        EXPECT_EQ(p.ja, want.ja) << static_cast<int>(kind);
+        EXPECT_EQ(p.a, want.a) << static_cast<int>(kind);
+    }
+}
+
 TEST(PackageProducts, RealComplexHermitian) {
     const std::vector<int> ja{4, 5, 5, 2};
     struct row {
@@ -393,6 +436,93 @@ TEST(PackageProducts, InnerProductsAndNorms) {
     EXPECT_DOUBLE_EQ(mod_norms::rl2nrm(2, std::vector<double>{3e-200, 4e-200}), 5e-200);
     EXPECT_TRUE(std::isnan(mod_norms::rl2nrm(2, std::vector<double>{1.0, std::nan("")})));
     EXPECT_EQ(mod_norms::rl2ip(std::vector<double>{1, 2}, std::vector<double>{3, 4}), 11.0);
+}
+
+// The products that return an inner product with them, and the norms of a
+// sum formed elsewhere, give the numbers of the separate kernels bit for
+// bit (the solvers rely on it), on random grid matrices of every kind and
+// on vectors whose squares leave the safe range.
+TEST(PackageProducts, FusedKernelsGiveTheSeparateResultsBitForBit) {
+    using pcg_test::grid_kind;
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const int n = 35;
+    const auto random_vector = [&](auto zero) {
+        std::vector<decltype(zero)> v(static_cast<std::size_t>(n));
+        for (auto& e : v) {
+            if constexpr (std::is_same_v<decltype(zero), double>)
+                e = u(gen);
+            else
+                e = cplx(u(gen), u(gen));
+        }
+        return v;
+    };
+    for (const bool nonsymmetric : {false, true}) {
+        const auto m = pcg_test::grid_matrix<double>(
+            7, 5, nonsymmetric ? grid_kind::nonsymmetric : grid_kind::symmetric, 3);
+        const auto p = pcg_test::to_package(m, nonsymmetric);
+        for (int itrans : {0, 1}) {
+            const auto x = random_vector(0.0), w = random_vector(0.0);
+            std::vector<double> y(static_cast<std::size_t>(n)), yf(y.size());
+            mod_amult::amult_r(itrans, n, p.ja, p.a, x, y);
+            const double dot = mod_amult::amult_ip_r(itrans, n, p.ja, p.a, x, yf, w);
+            EXPECT_EQ(yf, y) << nonsymmetric << itrans;
+            EXPECT_EQ(dot, mod_norms::rl2ip(w, y)) << nonsymmetric << itrans;
+        }
+    }
+    for (const grid_kind kind :
+         {grid_kind::complex_symmetric, grid_kind::nonsymmetric, grid_kind::hermitian}) {
+        const auto m = pcg_test::grid_matrix<cplx>(7, 5, kind, 5);
+        const auto p = pcg_test::to_package(m, kind == grid_kind::nonsymmetric);
+        for (int itrans : {0, 1}) {
+            const auto x = random_vector(cplx{}), w = random_vector(cplx{});
+            std::vector<cplx> y(static_cast<std::size_t>(n)), yf(y.size());
+            cplx dot;
+            if (kind == grid_kind::hermitian) {
+                mod_amult::amult_h(itrans, n, p.ja, p.a, x, y);
+                dot = mod_amult::amult_ip_h(itrans, n, p.ja, p.a, x, yf, w);
+                EXPECT_EQ(dot, mod_norms::hl2ip(w, y));
+            } else {
+                mod_amult::amult_c(itrans, n, p.ja, p.a, x, y);
+                dot = mod_amult::amult_ip_c(itrans, n, p.ja, p.a, x, yf, w);
+                EXPECT_EQ(dot, mod_norms::cl2ip(n, w, y));
+            }
+            EXPECT_EQ(yf, y) << static_cast<int>(kind) << itrans;
+        }
+    }
+    // A diagonal matrix.
+    {
+        std::vector<int> ja(static_cast<std::size_t>(n + 1), n + 2);
+        auto a = random_vector(0.0);
+        a.push_back(-1.0);
+        const auto x = random_vector(0.0), w = random_vector(0.0);
+        std::vector<double> y(static_cast<std::size_t>(n)), yf(y.size());
+        mod_amult::amult_r(0, n, ja, a, x, y);
+        EXPECT_EQ(mod_amult::amult_ip_r(0, n, ja, a, x, yf, w), mod_norms::rl2ip(w, y));
+        EXPECT_EQ(yf, y);
+    }
+    for (const double scale : {1.0, 1e200, 1e-200, std::nan("")}) {
+        auto r = random_vector(0.0);
+        auto c = random_vector(cplx{});
+        for (auto& e : r)
+            e *= scale;
+        for (auto& e : c)
+            e *= scale;
+        double sr = 0.0, sc = 0.0;
+        for (int i = 0; i < n; ++i) {
+            sr += mod_norms::square_of(r[static_cast<std::size_t>(i)]);
+            sc += mod_norms::square_of(c[static_cast<std::size_t>(i)]);
+        }
+        const double nr = mod_norms::rl2nrm(n, r), nc = mod_norms::cl2nrm(n, c);
+        const double fr = mod_norms::rl2nrm_of_sum(n, r, sr), fc = mod_norms::cl2nrm_of_sum(n, c, sc);
+        if (std::isnan(scale)) {
+            EXPECT_TRUE(std::isnan(fr) && std::isnan(fc) && std::isnan(nr) && std::isnan(nc));
+            continue;
+        }
+        EXPECT_EQ(fr, nr) << scale;
+        EXPECT_EQ(fc, nc) << scale;
+        EXPECT_GT(fr, 0.1 * scale) << scale; // the scaled sum where the squares leave the range
+    }
 }
 
 } // namespace

@@ -1,0 +1,233 @@
+// The classical built-in potential of the GaAs pn junction (acceptors and
+// donors of 1e17 cm^-3 on either half of 0 .. 2000 nm, fully ionised) extruded
+// across the device: 2D 800 x 200 nodes over 2 um x 0.5 um and 3D 100 x 100 x
+// 100 nodes over 2 um x 0.5 um x 0.5 um, field-free on every side. The whole
+// Poisson block (definition, Newton solve, release) with the linear solvers
+// "PCG_Drem" and "cg" of the Newton step. Prints the Newton iterations, the
+// iterations of the linear solves (where the solver reports them), the
+// time of the block, the time per iteration and V_bi (the potential between
+// x = 1500 nm and x = 500 nm, 1.2815 V from the 1D solution).
+// Usage: bench_semquill3_poisson23_junction [2D nodes x] [2D nodes y] [3D nodes per axis]
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/system_specific_module.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/grid/module_common_grid_conversion.hpp"
+#include "poisson_block/mod_poisson_block.hpp"
+#include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
+#include "setup_structure/material_data_block_3.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace g = sq3::gitter;
+namespace pd = sq3::physical_data;
+namespace cn = sq3::control_numeric;
+
+constexpr double q = 1.602176634e-19;
+constexpr double k_b = 1.380649e-23;
+constexpr double h_planck = 6.62607015e-34;
+constexpr double m0 = 9.1093837015e-31;
+constexpr double t = 300.0;
+constexpr double length_x = 2000e-9, length_yz = 500e-9;
+
+double dos(double m) {
+    return 2.0 * std::pow(2.0 * std::numbers::pi * m * m0 * k_b * t / (h_planck * h_planck), 1.5);
+}
+
+// Dopant storage viewed by the dopant records: one acceptor and one donor
+// record shared by every node of its half.
+std::vector<double> donor_conc = {1e23}, acceptor_conc = {1e23};
+std::vector<int> donor_imp = {1}, acceptor_imp = {2};
+
+// nodes: nodes per simulated axis (2 or 3 of them).
+void device(const std::vector<int>& nodes) {
+    sq3::run_state::reset_all();
+    namespace mk = sq3::module_common_masks;
+    const int dim = static_cast<int>(nodes.size());
+    mk::domain_dimension = dim;
+    mk::mask_domain_to_xyz.clear();
+    for (int d = 1; d <= dim; ++d)
+        mk::mask_domain_to_xyz.push_back(d);
+    sq3::mod_physical_constants::electron_charge = -q;
+    sq3::mod_physical_constants::vacuum_permeability = 8.8541878128e-12;
+    sq3::mod_input_scaling::phi0 = 1.0;
+    sq3::mod_input_scaling::l0 = 1e-9;
+    sq3::mod_input_scaling::n3d0 = 1.0;
+    sq3::dimension::dimensionc = dim == 2 ? "2D" : "3D";
+    cn::poissonboundcond_x_c = cn::poissonboundcond_y_c = cn::poissonboundcond_z_c = "neu";
+    g::n_1 = nodes[0];
+    g::n_2 = nodes[1];
+    g::n_3 = dim == 3 ? nodes[2] : 1;
+    g::n_1_matgrid = g::n_1 - 1;
+    g::n_2_matgrid = g::n_2 - 1;
+    g::n_3_matgrid = dim == 3 ? g::n_3 - 1 : 1;
+    const int cells = g::n_1_matgrid * g::n_2_matgrid * g::n_3_matgrid;
+    sq3::define_geometry::n_material_points = cells;
+    sq3::module_common_grid_conversion::grid_size = {g::n_1_matgrid, g::n_2_matgrid, g::n_3_matgrid};
+    // The octants of every node name their cells, clamped at the ends.
+    const int noct = 1 << dim;
+    g::adjoining_coordm.allocate({noct, g::n_1, g::n_2, g::n_3}, 0);
+    for (int k = 1; k <= g::n_3; ++k)
+        for (int j = 1; j <= g::n_2; ++j)
+            for (int i = 1; i <= g::n_1; ++i)
+                for (int o = 1; o <= noct; ++o) {
+                    const int b = o - 1;
+                    const int cx = std::clamp(i - 1 + (b & 1), 1, g::n_1_matgrid);
+                    const int cy = std::clamp(j - 1 + ((b >> 1) & 1), 1, g::n_2_matgrid);
+                    const int cz = std::clamp(k - 1 + ((b >> 2) & 1), 1, g::n_3_matgrid);
+                    g::adjoining_coordm(o, i, j, k) =
+                        cx + (cy - 1) * g::n_1_matgrid + (cz - 1) * g::n_1_matgrid * g::n_2_matgrid;
+                }
+    g::h_1v.allocate({g::n_1_matgrid}, length_x / g::n_1_matgrid);
+    g::h_2v.allocate({g::n_2_matgrid}, length_yz / g::n_2_matgrid);
+    g::h_3v.allocate({g::n_3_matgrid}, dim == 3 ? length_yz / g::n_3_matgrid : 1.0);
+    g::xgridv.allocate({g::n_1});
+    g::xgridv_nm.allocate({g::n_1});
+    for (int i = 1; i <= g::n_1; ++i) {
+        g::xgridv(i) = length_x * (i - 1) / g::n_1_matgrid;
+        g::xgridv_nm(i) = g::xgridv(i) * 1e9;
+    }
+    const int n = g::n_1 * g::n_2 * g::n_3;
+    g::addressm.allocate({g::n_1, g::n_2, g::n_3}, 0);
+    g::pointinfom.allocate({g::n_1, g::n_2, g::n_3}, 0);
+    g::phys_gridm.allocate({n, 3}, 1);
+    int a = 0;
+    for (int k = 1; k <= g::n_3; ++k)
+        for (int j = 1; j <= g::n_2; ++j)
+            for (int i = 1; i <= g::n_1; ++i) {
+                g::addressm(i, j, k) = ++a;
+                g::phys_gridm(a, 1) = i;
+                g::phys_gridm(a, 2) = j;
+                g::phys_gridm(a, 3) = k;
+            }
+    g::lengvecv = n;
+    g::num_mult_points = 0;
+    g::punktartcv.allocate({1}, ' ');
+    g::coord_mult_pointsm.allocate({1, 3}, 0);
+    g::poissonclusterpointsv.allocate({n}, 0);
+    g::poissonclusterpointsl = false;
+    pd::epsilonv.allocate({n}, 12.9);
+    pd::temperaturev = t;
+    pd::kbt = k_b * t;
+    pd::betav = 1.0 / (k_b * t);
+    pd::beta_ev_v = q / (k_b * t);
+    pd::max_cond = 1;
+    pd::max_valence = 2;
+    pd::num_cond_bandsv.allocate({n}, 1);
+    pd::num_val_bandsv.allocate({n}, 2);
+    pd::e_cm.allocate({1, n}, (1.519 - 0.5405e-3 * t * t / (t + 204.0)) * q);
+    pd::e_vm.allocate({2, n}, 0.0);
+    pd::n_cm.allocate({1, n}, q * dos(0.067));
+    pd::n_vm.allocate({2, n});
+    pd::alpha_condm.allocate({1, n}, 0.0);
+    pd::alpha_valm.allocate({2, n}, 0.0);
+    sq3::fermi_level::fermi_nv.allocate({n}, 0.0);
+    sq3::fermi_level::fermi_pv.allocate({n}, 0.0);
+    namespace dop = sq3::doping;
+    dop::num_levelsv.allocate({2}, 1);
+    dop::e_v.allocate({2, 1}, -1.0 * q);
+    dop::g_v.allocate({2, 1}, 2.0);
+    dop::dopingv.allocate({n});
+    for (int u = 1; u <= n; ++u) {
+        pd::n_vm(1, u) = q * dos(1.0 / (6.98 - 2.0 * 2.06));
+        pd::n_vm(2, u) = q * dos(1.0 / (6.98 + 2.0 * 2.06));
+        auto& rec = dop::dopingv(u);
+        if (g::xgridv(g::phys_gridm(u, 1)) > 0.5 * length_x) {
+            rec.num_donors = 1;
+            rec.donor_concv = donor_conc;
+            rec.donor_impnumv = donor_imp;
+        } else {
+            rec.num_acceptors = 1;
+            rec.acceptor_concv = acceptor_conc;
+            rec.acceptor_impnumv = acceptor_imp;
+        }
+    }
+    sq3::potentials::phiv.allocate({n}, 0.0);
+    sq3::potentials::builtinpotentialv.allocate({n}, 0.0);
+    sq3::potentials::builtinpotential_clv.allocate({n}, 0.0);
+}
+
+int count_of(const std::string& text, const std::string& key) {
+    int c = 0;
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        ++c;
+    return c;
+}
+
+// The iterations of every preconditioned CG solve, added up ("-" for the
+// solver that prints none).
+std::string linear_iterations(const std::string& text) {
+    const std::string key = " cscg_R: iter,nstep,tol: ";
+    long total = 0;
+    bool any = false;
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        total += std::atol(text.substr(at + key.size(), 8).c_str());
+        any = true;
+    }
+    return any ? std::to_string(total) : "-";
+}
+
+// The node of axis 1 nearest to x (m).
+int node_at(double x) {
+    return 1 + static_cast<int>(std::lround(x / length_x * g::n_1_matgrid));
+}
+
+void run(const std::vector<int>& nodes, const char* solver, double limit) {
+    device(nodes);
+    const int dim = static_cast<int>(nodes.size());
+    (dim == 2 ? cn::nonlinpoissoncglineqsolv2d : cn::nonlinpoissoncglineqsolv3d) = solver;
+    sq3::system_specific_module::debuglevel = 1; // the Newton solver lists its iterations
+    std::string text;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        sq3::out::capture cap;
+        sq3::mod_poisson_block::calcbuiltinpotential("cl");
+        text = cap.str();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int iterations = count_of(text, "Newton-1 iteration");
+    const int setups = count_of(text, "ILU_r preconditioner: path,maxfil");
+    const int jm = (g::n_2 + 1) / 2, km = (g::n_3 + 1) / 2;
+    const double vbi = sq3::potentials::phiv(g::addressm(node_at(1500e-9), jm, km)) -
+                       sq3::potentials::phiv(g::addressm(node_at(500e-9), jm, km));
+    std::string shape = std::to_string(nodes[0]);
+    for (std::size_t d = 1; d < nodes.size(); ++d)
+        shape += " x " + std::to_string(nodes[d]);
+    std::printf("%dD %-17s %-9s %10d %10s %10.3f %14.4f %12.6f %8d %12d   (limit %.0f s)\n", dim,
+                shape.c_str(), solver, iterations, linear_iterations(text).c_str(), seconds,
+                seconds / std::max(iterations, 1), vbi, setups,
+                sq3::mod_non_linear_poisson::unconverged_solves, limit);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int nx = argc > 1 ? std::atoi(argv[1]) : 800;
+    const int ny = argc > 2 ? std::atoi(argv[2]) : 200;
+    const int n3 = argc > 3 ? std::atoi(argv[3]) : 100;
+    std::printf("%-20s %-9s %10s %10s %10s %14s %12s %8s %12s\n", "device (nodes)", "solver", "Newton it.",
+                "linear it.", "seconds", "s/iteration", "V_bi [V]", "set-ups", "unconverged");
+    for (const char* solver : {"PCG_Drem", "cg"})
+        run({nx, ny}, solver, 10.0);
+    for (const char* solver : {"PCG_Drem", "cg"})
+        run({n3, n3, n3}, solver, 120.0);
+    return 0;
+}
