@@ -22,6 +22,7 @@
 #include "driver/simulator.hpp"
 #include "numerics/blas_threads.hpp"
 #include "numerics/small_helpers.hpp"
+#include "numerics/units.hpp"
 
 using namespace semquill;
 
@@ -50,7 +51,7 @@ class EquilibriumSimulator : public Simulator {
     Array<double>& holeFermi() override { return holes_; }
     void initFermiLevels() override {
         for (int k = 0; k < values_.size(); ++k)
-            electrons_[k] = holes_[k] = -values_[k];
+            electrons_[k] = holes_[k] = -Units::e * values_[k];
     }
     void outputCurrents() override {}
 

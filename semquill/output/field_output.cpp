@@ -1,10 +1,22 @@
 #include "output/field_output.hpp"
 
+#include "numerics/units.hpp"
+
 namespace semquill {
 
 FieldOutput::FieldOutput(const std::string& dir, const std::string& name, bool silent)
     : output(dir, name), directory(dir), fileName(name) {
     output.setSilent(silent);
+}
+
+void FieldOutput::describe(const std::string& title, const std::string& valueLabel,
+                           const OutputSettings& settings) {
+    output.setTitle(title);
+    output.setLabels("x (nm)", "y (nm)", "z (nm)", valueLabel);
+    output.setUnits(Units::nm, Units::nm, Units::nm);
+    format1D = settings.format1D;
+    format2D = settings.format2D;
+    format3D = settings.format3D;
 }
 
 void FieldOutput::setGrid(const Grid& grid) {

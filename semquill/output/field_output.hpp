@@ -19,6 +19,8 @@ class FieldOutput {
     FieldOutput(const std::string& directory, const std::string& fileName, bool silent);
     virtual ~FieldOutput() = default;
 
+    // The title, the value label beside the three axes in nm, and the file formats of settings.
+    void describe(const std::string& title, const std::string& valueLabel, const OutputSettings& settings);
     // Coordinates of a per-cell field: the midpoints, and as boxes the split points, with one extra point.
     void setGrid(const Grid& grid);
     // Data coordinates from data, output coordinates from shown, extra points before the data in every

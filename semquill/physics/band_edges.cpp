@@ -87,12 +87,7 @@ void Band::output(const Array<double>& potential, const ContactCells& contacts, 
     const std::string name = bandTypeName(type);
     OutputSettings& settings = global->output;
     FieldOutput field(settings.createPath(), "bandedge_" + name, settings.silent);
-    field.output.setTitle("Band Edge, " + name + " Band");
-    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", "Band Edge (eV)");
-    field.output.setUnits(Units::nm, Units::nm, Units::nm);
-    field.format1D = settings.format1D;
-    field.format2D = settings.format2D;
-    field.format3D = settings.format3D;
+    field.describe("Band Edge, " + name + " Band", "Band Edge (eV)", settings);
     field.setGridCoordinates(shown, shown, shown, 0);
     field.output.setLegend(nValleys > 1);
     for (int v = 1; v <= nValleys; ++v) {

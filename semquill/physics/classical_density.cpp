@@ -122,15 +122,44 @@ void ClassicalDensity::markQuantumRegions() {
     if (quantumRegions && !quantumRegions->empty()) notAvailable("QuantumRegion::solverBands");
 }
 
+template <class Donor, class Acceptor, class Band, class Cell>
+void ClassicalDensity::forCellTerms(int x, int y, int z, double U, int claimed, bool valleys, Donor&& donor,
+                                    Acceptor&& acceptor, Band&& band, Cell&& cell) const {
+    const Global& g = *global;
+    const Array<double>& Ec = bandEdges->conductionEdge;
+    const Array<double>& Ev = bandEdges->valenceEdge;
+    for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+        const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
+                  cz = z + g.centerNeighbors(3, b);
+        if (!counts(cx, cy, cz)) continue;
+        const double V = g.gridVol(cx, cy, cz);
+        const double ec = Ec(cx, cy, cz) + U, ev = Ev(cx, cy, cz) + U;
+        for (int t = 1; t <= nDonorTypes; ++t) {
+            const double N = donorDensity(t, cx, cy, cz);
+            if (N != 0) donor(t, N, V, ec);
+        }
+        for (int t = 1; t <= nAcceptorTypes; ++t) {
+            const double N = acceptorDensity(t, cx, cy, cz);
+            if (N != 0) acceptor(t, N, V, ev);
+        }
+        for (const auto& bandEdge : bandEdges->bands) {
+            if (bandEdge->type & claimed) continue;
+            const double w = V * bandEdge->densityOfStates(cx, cy, cz);
+            const int last = valleys ? bandEdge->nValleys : 1;
+            const double weight = valleys ? w : w * bandEdge->nValleys;
+            for (int v = 1; v <= last; ++v)
+                band(bandEdge->carrier, weight, bandEdge->edge(v, cx, cy, cz) + U);
+        }
+        cell(V, cx, cy, cz);
+    }
+}
+
 void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<double>& EFn,
                                      const Array<double>& EFp, Array<double>& R, bool quantum, bool valleys) {
     const Global& g = *global;
     const double kT = Units::kB * g.temperature;
     const bool rhs = R.hasData();
     const bool polarization = rhs && polarizationCharge.hasData();
-    const auto& bands = bandEdges->bands;
-    const Array<double>& Ec = bandEdges->conductionEdge;
-    const Array<double>& Ev = bandEdges->valenceEdge;
     forPoints(g, [&](int x, int y, int z) {
         const double U = -Units::e * phi(x, y, z);
         const double efn = EFn(x, y, z), efp = EFp(x, y, z);
@@ -139,37 +168,21 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
                                     : 0.0;
         const int claimed = quantum ? quantumBands(x, y, z) : 0;
         double n = 0, p = 0, ND = 0, NA = 0;
-        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-            const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
-                      cz = z + g.centerNeighbors(3, b);
-            if (!counts(cx, cy, cz)) continue;
-            const double V = g.gridVol(cx, cy, cz);
-            const double ec = Ec(cx, cy, cz) + U, ev = Ev(cx, cy, cz) + U;
-            for (int t = 1; t <= nDonorTypes; ++t) {
-                const double N = donorDensity(t, cx, cy, cz);
-                if (N != 0)
-                    ND += ionizedFraction((efn - ec + donorEnergy(t)) / kT, donorDegeneracy(t)) * N * V;
-            }
-            for (int t = 1; t <= nAcceptorTypes; ++t) {
-                const double N = acceptorDensity(t, cx, cy, cz);
-                if (N != 0)
-                    NA += ionizedFraction((ev + acceptorEnergy(t) - efp) / kT, acceptorDegeneracy(t)) * N * V;
-            }
-            for (const auto& band : bands) {
-                if (band->type & claimed) continue;
-                const double w = V * band->densityOfStates(cx, cy, cz);
-                const int last = valleys ? band->nValleys : 1;
-                const double weight = valleys ? w : w * band->nValleys;
-                for (int v = 1; v <= last; ++v) {
-                    const double E = band->edge(v, cx, cy, cz) + U;
-                    if (band->carrier == 0)
-                        n += weight * fermiDiracHalf((efn - E) / kT);
-                    else
-                        p += weight * fermiDiracHalf((E - efp) / kT);
-                }
-            }
-            fixed += V * fixedCharge(cx, cy, cz);
-        }
+        forCellTerms(
+            x, y, z, U, claimed, valleys,
+            [&](int t, double N, double V, double ec) {
+                ND += ionizedFraction((efn - ec + donorEnergy(t)) / kT, donorDegeneracy(t)) * N * V;
+            },
+            [&](int t, double N, double V, double ev) {
+                NA += ionizedFraction((ev + acceptorEnergy(t) - efp) / kT, acceptorDegeneracy(t)) * N * V;
+            },
+            [&](int carrier, double weight, double E) {
+                if (carrier == 0)
+                    n += weight * fermiDiracHalf((efn - E) / kT);
+                else
+                    p += weight * fermiDiracHalf((E - efp) / kT);
+            },
+            [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
         if (rhs) {
             R(x, y, z) = (p - n + ND - NA + fixed) * Units::e_eps0;
         } else {
@@ -193,43 +206,25 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     const Global& g = *global;
     const double kT = Units::kB * g.temperature;
     const double factor = Units::e * Units::e / (kT * Units::eps0);
-    const auto& bands = bandEdges->bands;
-    const Array<double>& Ec = bandEdges->conductionEdge;
-    const Array<double>& Ev = bandEdges->valenceEdge;
     forPoints(g, [&](int x, int y, int z) {
         const double U = -Units::e * phi(x, y, z);
         const double efn = EFn(x, y, z), efp = EFp(x, y, z);
         const int claimed = quantum ? quantumBands(x, y, z) : 0;
         double sum = 0;
-        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-            const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
-                      cz = z + g.centerNeighbors(3, b);
-            if (!counts(cx, cy, cz)) continue;
-            const double V = g.gridVol(cx, cy, cz);
-            const double ec = Ec(cx, cy, cz) + U, ev = Ev(cx, cy, cz) + U;
-            for (int t = 1; t <= nDonorTypes; ++t) {
-                const double N = donorDensity(t, cx, cy, cz);
-                if (N != 0)
-                    sum += N * V * ionizedFractionSlope((efn - ec + donorEnergy(t)) / kT, donorDegeneracy(t));
-            }
-            for (int t = 1; t <= nAcceptorTypes; ++t) {
-                const double N = acceptorDensity(t, cx, cy, cz);
-                if (N != 0)
-                    sum += N * V *
-                           ionizedFractionSlope((ev + acceptorEnergy(t) - efp) / kT, acceptorDegeneracy(t));
-            }
-            for (const auto& band : bands) {
-                if (band->type & claimed) continue;
-                const double w = V * band->densityOfStates(cx, cy, cz);
-                const int last = valleys ? band->nValleys : 1;
-                const double weight = valleys ? w : w * band->nValleys;
-                for (int v = 1; v <= last; ++v) {
-                    const double E = band->edge(v, cx, cy, cz) + U;
-                    sum += weight * (band->carrier == 0 ? fermiDiracMinusHalf((efn - E) / kT)
-                                                        : fermiDiracMinusHalf((E - efp) / kT));
-                }
-            }
-        }
+        forCellTerms(
+            x, y, z, U, claimed, valleys,
+            [&](int t, double N, double V, double ec) {
+                sum += N * V * ionizedFractionSlope((efn - ec + donorEnergy(t)) / kT, donorDegeneracy(t));
+            },
+            [&](int t, double N, double V, double ev) {
+                sum +=
+                    N * V * ionizedFractionSlope((ev + acceptorEnergy(t) - efp) / kT, acceptorDegeneracy(t));
+            },
+            [&](int carrier, double weight, double E) {
+                sum += weight * (carrier == 0 ? fermiDiracMinusHalf((efn - E) / kT)
+                                              : fermiDiracMinusHalf((E - efp) / kT));
+            },
+            [](double, int, int, int) {});
         D(x, y, z) = -factor * sum;
     });
 }
@@ -271,12 +266,7 @@ void writeDensity(Global& g, const Grid& grid, const DensityField& spec, const A
         density[k] = integral[k] * g.invBoxVol[k];
     OutputSettings& settings = g.output;
     FieldOutput field(settings.createPath(), spec.file, settings.silent);
-    field.output.setTitle(spec.title);
-    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", spec.label);
-    field.output.setUnits(Units::nm, Units::nm, Units::nm);
-    field.format1D = settings.format1D;
-    field.format2D = settings.format2D;
-    field.format3D = settings.format3D;
+    field.describe(spec.title, spec.label, settings);
     field.unit = 1e18 / Units::cm3;
     field.setGridCoordinates(grid, grid, grid, 0);
     field.appendComponents(density, 1, 1);
@@ -403,12 +393,7 @@ void ClassicalDensity::outputIntrinsic(const Grid& grid) {
     if (!intrinsicOutput.enabled || !intrinsicDensity.hasData()) return;
     OutputSettings& settings = global->output;
     FieldOutput field(settings.createPath(), "density_intrinsic", settings.silent);
-    field.output.setTitle("Intrinsic Density");
-    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", "Intrinsic Density (cm^-3)");
-    field.output.setUnits(Units::nm, Units::nm, Units::nm);
-    field.format1D = settings.format1D;
-    field.format2D = settings.format2D;
-    field.format3D = settings.format3D;
+    field.describe("Intrinsic Density", "Intrinsic Density (cm^-3)", settings);
     field.unit = 1 / Units::cm3;
     field.boxes = intrinsicOutput.boxes;
     field.setGrid(grid);

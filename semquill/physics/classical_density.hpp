@@ -122,6 +122,13 @@ class ClassicalDensity : public BisectionFunction {
   private:
     // True for a cell of a point that takes part in the densities.
     bool counts(int x, int y, int z) const;
+    // Walks the counted cells around point (x, y, z), every energy shifted by the potential energy U:
+    // donor(t, N, V, ec) and acceptor(t, N, V, ev) for each dopant type present in the cell (density N,
+    // cell volume V, band edges ec and ev), band(carrier, weight, E) for each band and valley the point's
+    // claimed quantum bands leave to the classical part (E the valley edge), and cell(V, cx, cy, cz) last.
+    template <class Donor, class Acceptor, class Band, class Cell>
+    void forCellTerms(int x, int y, int z, double U, int claimed, bool valleys, Donor&& donor,
+                      Acceptor&& acceptor, Band&& band, Cell&& cell) const;
     // Writes "total_charges.dat" into folder.
     void writeTotalCharges(const std::string& folder) const;
 };

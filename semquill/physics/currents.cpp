@@ -377,22 +377,12 @@ struct FieldSpec {
     const char* label;
 };
 
-FieldOutput& prepared(FieldOutput& field, const OutputSettings& settings, const FieldSpec& spec) {
-    field.output.setTitle(spec.title);
-    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", spec.label);
-    field.output.setUnits(Units::nm, Units::nm, Units::nm);
-    field.format1D = settings.format1D;
-    field.format2D = settings.format2D;
-    field.format3D = settings.format3D;
-    return field;
-}
-
 // A per-cell field with components 1..components of its first index (or one component without it).
 void writeCells(Global& g, const Grid& grid, const FieldSpec& spec, const Array<double>& data, int components,
                 double unit, bool boxes, bool legend, const char* labelFormat) {
     OutputSettings& settings = g.output;
     FieldOutput field(settings.createPath(), spec.file, settings.silent);
-    prepared(field, settings, spec);
+    field.describe(spec.title, spec.label, settings);
     field.unit = unit;
     field.boxes = boxes;
     field.setGrid(grid);
@@ -407,7 +397,7 @@ void writePoints(Global& g, const Grid& grid, const FieldSpec& spec, const Array
                  const std::vector<std::string>& labels, double unit) {
     OutputSettings& settings = g.output;
     FieldOutput field(settings.createPath(), spec.file, settings.silent);
-    prepared(field, settings, spec);
+    field.describe(spec.title, spec.label, settings);
     field.setGridCoordinates(grid, grid, grid, 0);
     field.output.setLegend(labels.size() > 1);
     for (std::size_t c = 0; c < labels.size(); ++c)

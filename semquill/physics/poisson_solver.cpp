@@ -325,13 +325,8 @@ void PoissonSolver::output(const Grid& grid) {
     OutputSettings& settings = global->output;
     if (outputPotential.enabled) {
         FieldOutput field(settings.createPath(), "potential", settings.silent);
-        field.output.setTitle("Potential");
-        field.output.setLabels("x (nm)", "y (nm)", "z (nm)", "Potential (V)");
-        field.output.setUnits(Units::nm, Units::nm, Units::nm);
+        field.describe("Potential", "Potential (V)", settings);
         field.unit = 1;
-        field.format1D = settings.format1D;
-        field.format2D = settings.format2D;
-        field.format3D = settings.format3D;
         field.setGridCoordinates(grid, grid, grid, 0);
         field.appendComponents(potential, 1, 1);
         field.plotAll(settings.sections, true);
@@ -340,14 +335,9 @@ void PoissonSolver::output(const Grid& grid) {
         Array<double> E;
         calcElectricField(E, grid);
         FieldOutput field(settings.createPath(), "electric_field", settings.silent);
-        field.output.setTitle("Electric Field");
-        field.output.setLabels("x (nm)", "y (nm)", "z (nm)", "Electric field (kV/cm)");
-        field.output.setUnits(Units::nm, Units::nm, Units::nm);
+        field.describe("Electric Field", "Electric field (kV/cm)", settings);
         field.unit = 1000 / Units::cm;
         field.boxes = outputField.boxes;
-        field.format1D = settings.format1D;
-        field.format2D = settings.format2D;
-        field.format3D = settings.format3D;
         field.setGrid(grid);
         const int nDim = global->nDim;
         if (nDim > 1) field.output.setLegend(true);

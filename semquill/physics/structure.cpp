@@ -192,12 +192,7 @@ void writeField(Global& global, const Grid& grid, const FieldSpec& spec, const A
                 double unit, bool boxes) {
     OutputSettings& settings = global.output;
     FieldOutput field(settings.createPath(), spec.file, settings.silent);
-    field.output.setTitle(spec.title);
-    field.output.setLabels("x (nm)", "y (nm)", "z (nm)", spec.label);
-    field.output.setUnits(Units::nm, Units::nm, Units::nm);
-    field.format1D = settings.format1D;
-    field.format2D = settings.format2D;
-    field.format3D = settings.format3D;
+    field.describe(spec.title, spec.label, settings);
     field.unit = unit;
     field.boxes = boxes;
     field.firstComponent = 1;

@@ -28,6 +28,9 @@ matrix3 rotate_sim2crystal(int n);
 matrix3 rotate_crystal2calculation(int n);
 matrix3 rotate_crystal2calculation_new(int n);
 
+// R t R^T: a second-rank tensor t carried to the target axes of R.
+matrix3 rotate_tensor(const matrix3& R, const matrix3& t);
+
 // Rotates the vector parts of a k.p spinor (4, 6 or 8 components at one
 // grid point) from calculation to simulation axes; unchanged under the
 // box-integration discretization.

@@ -46,12 +46,7 @@ void put_number(double v, char* out) {
     out[1] = '.';
     out[2] = b[0];
     std::memcpy(out + 3, b + 2, 5);
-    out[8] = 'E';
-    out[9] = exponent < 0 ? '-' : '+';
-    const int a = exponent < 0 ? -exponent : exponent;
-    out[10] = static_cast<char>('0' + a / 100);
-    out[11] = static_cast<char>('0' + a / 10 % 10);
-    out[12] = static_cast<char>('0' + a % 10);
+    put_exponent(exponent, out + 8);
 }
 
 std::string number(double v) {

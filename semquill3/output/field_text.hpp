@@ -18,6 +18,16 @@ namespace sq3::field_text {
 
 inline constexpr int number_width = 13;
 
+// Writes the five characters of the exponent part ("E+001") into out.
+inline void put_exponent(int exponent, char* out) {
+    out[0] = 'E';
+    out[1] = exponent < 0 ? '-' : '+';
+    const int a = exponent < 0 ? -exponent : exponent;
+    out[2] = static_cast<char>('0' + a / 100);
+    out[3] = static_cast<char>('0' + a / 10 % 10);
+    out[4] = static_cast<char>('0' + a % 10);
+}
+
 // Writes the 13 characters of v into out (no terminator).
 void put_number(double v, char* out);
 std::string number(double v);

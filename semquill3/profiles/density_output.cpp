@@ -124,6 +124,31 @@ std::string padded(std::string s) {
     return s;
 }
 
+// Row i of donorm the density of donor type i at every unknown and the last
+// row that of all donors together; acceptorm likewise for the acceptors. The
+// matrices have one row more than there are types and one column per unknown.
+void dopant_rows(std::span<const double> phi, matrix<double>& donorm, matrix<double>& acceptorm) {
+    const int n = gi::lengvecv;
+    const int donors = doping::numberofdonors, acceptors = doping::numberofacceptors;
+    std::vector<double> work(static_cast<std::size_t>(n));
+    const auto fill_row = [&](matrix<double>& m, int row) {
+        for (int a = 1; a <= n; ++a)
+            m(row, a) = work[static_cast<std::size_t>(a - 1)];
+    };
+    for (int i = 1; i <= donors; ++i) {
+        mod_dopant_density::dopant_density(phi, work, "donor", doping::mapdonortoimpuritynumv(i));
+        fill_row(donorm, i);
+    }
+    mod_dopant_density::dopant_density(phi, work, "donor");
+    fill_row(donorm, donors + 1);
+    for (int i = 1; i <= acceptors; ++i) {
+        mod_dopant_density::dopant_density(phi, work, "acceptor", doping::mapacceptortoimpuritynumv(i));
+        fill_row(acceptorm, i);
+    }
+    mod_dopant_density::dopant_density(phi, work, "acceptor");
+    fill_row(acceptorm, acceptors + 1);
+}
+
 } // namespace
 
 void density_output1d(std::string_view chargec, std::string_view directory, std::optional<int> step,
@@ -163,25 +188,7 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
     const std::span<const double> phi(phiv.data(), nv);
     if (chargec == "py" || chargec == "pz" || sp) dn::get_piezo_pyro_charge(piezov, pyrov);
     if (sp || dp) mod_dopant_density::dopant_density(phi, dopantdensv);
-    std::vector<double> work(nv);
-    auto fill_row = [&](matrix<double>& m, int row) {
-        for (int a = 1; a <= n; ++a)
-            m(row, a) = work[static_cast<std::size_t>(a - 1)];
-    };
-    if (dp) {
-        for (int i = 1; i <= donors; ++i) {
-            mod_dopant_density::dopant_density(phi, work, "donor", doping::mapdonortoimpuritynumv(i));
-            fill_row(donorm, i);
-        }
-        mod_dopant_density::dopant_density(phi, work, "donor");
-        fill_row(donorm, donors + 1);
-        for (int i = 1; i <= acceptors; ++i) {
-            mod_dopant_density::dopant_density(phi, work, "acceptor", doping::mapacceptortoimpuritynumv(i));
-            fill_row(acceptorm, i);
-        }
-        mod_dopant_density::dopant_density(phi, work, "acceptor");
-        fill_row(acceptorm, acceptors + 1);
-    }
+    if (dp) dopant_rows(phi, donorm, acceptorm);
 
     mod_define_poisson_clusters::define_poisson_clusters(false);
     const bool classical = poisson_control::classl;
@@ -390,22 +397,7 @@ void density_fields(std::string_view chargec, std::string_view directory, std::o
     if (dp) {
         donorm = matrix<double>(donors + 1, n);
         acceptorm = matrix<double>(acceptors + 1, n);
-        const auto fill_row = [&](matrix<double>& m, int row) {
-            for (int a = 1; a <= n; ++a)
-                m(row, a) = work[static_cast<std::size_t>(a - 1)];
-        };
-        for (int i = 1; i <= donors; ++i) {
-            mod_dopant_density::dopant_density(phi, work, "donor", doping::mapdonortoimpuritynumv(i));
-            fill_row(donorm, i);
-        }
-        mod_dopant_density::dopant_density(phi, work, "donor");
-        fill_row(donorm, donors + 1);
-        for (int i = 1; i <= acceptors; ++i) {
-            mod_dopant_density::dopant_density(phi, work, "acceptor", doping::mapacceptortoimpuritynumv(i));
-            fill_row(acceptorm, i);
-        }
-        mod_dopant_density::dopant_density(phi, work, "acceptor");
-        fill_row(acceptorm, acceptors + 1);
+        dopant_rows(phi, donorm, acceptorm);
     }
     const double s = el ? -1.0 : 1.0;
     const bool classical = poisson_control::classl;

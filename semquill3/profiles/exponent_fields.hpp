@@ -71,12 +71,7 @@ inline bool fast_mantissa(double v, char* out) {
         out[i] = static_cast<char>('0' + digits % 10);
         digits /= 10;
     }
-    out[8] = 'E';
-    out[9] = exponent < 0 ? '-' : '+';
-    const int a = exponent < 0 ? -exponent : exponent;
-    out[10] = static_cast<char>('0' + a / 100);
-    out[11] = static_cast<char>('0' + a / 10 % 10);
-    out[12] = static_cast<char>('0' + a % 10);
+    field_text::put_exponent(exponent, out + 8);
     return true;
 }
 

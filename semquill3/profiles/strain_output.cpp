@@ -258,18 +258,7 @@ void fields(const std::string& dir, const std::string& suffix) {
         const matrix3 R = rotations::rotate_calculation2sim();
         for (int p = 1; p <= np; ++p) {
             tensor t = field_tensor(sel[s].k, p);
-            if (simulation && turn) {
-                tensor a{}, b{};
-                for (std::size_t i = 0; i < 3; ++i)
-                    for (std::size_t j = 0; j < 3; ++j)
-                        for (std::size_t k = 0; k < 3; ++k)
-                            a[i][j] += t[i][k] * R[j][k];
-                for (std::size_t i = 0; i < 3; ++i)
-                    for (std::size_t j = 0; j < 3; ++j)
-                        for (std::size_t k = 0; k < 3; ++k)
-                            b[i][j] += R[i][k] * a[k][j];
-                t = b;
-            }
+            if (simulation && turn) t = rotations::rotate_tensor(R, t);
             tensors[static_cast<std::size_t>(p - 1)] = t;
         }
         for (const component& c : *groups[s]) {

@@ -27,20 +27,6 @@ bool homogeneous_in_simulation_axes() {
     return control_numeric::homogeneousstrainsimsysteml && flow_control::homogeneous_strain;
 }
 
-// R t R^T.
-tensor rotated(const matrix3& R, const tensor& t) {
-    tensor a{}, r{};
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            for (std::size_t k = 0; k < 3; ++k)
-                a[i][j] += t[i][k] * R[j][k];
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            for (std::size_t k = 0; k < 3; ++k)
-                r[i][j] += R[i][k] * a[k][j];
-    return r;
-}
-
 void setsmallvaluestozero(tensor& t) {
     for (auto& row : t)
         for (double& v : row)
@@ -94,7 +80,8 @@ tensor getstrain_on_phys_grid_cxyz(int i, int j, int k) {
 tensor getstraintensor_xyz(int i) {
     if (flow_control::no_strain_l) return tensor{};
     if (homogeneous_in_simulation_axes()) not_available("getdisplacementtensor_xyz");
-    tensor t = rotated(rotations::rotate_crystal2sim(material_of(i)), getstraintensor_cxyz(i));
+    tensor t =
+        rotations::rotate_tensor(rotations::rotate_crystal2sim(material_of(i)), getstraintensor_cxyz(i));
     setsmallvaluestozero(t);
     return t;
 }
@@ -108,7 +95,7 @@ tensor getdisplacementtensor_cxyz(int i) {
 tensor getdisplacementtensor_xyz(int i) {
     if (flow_control::no_strain_l) return tensor{};
     if (homogeneous_in_simulation_axes()) not_available("getdisplacementtensor_xyz");
-    tensor t = rotated(rotations::rotate_crystal2sim(material_of(i)), distortion_cxyz(i));
+    tensor t = rotations::rotate_tensor(rotations::rotate_crystal2sim(material_of(i)), distortion_cxyz(i));
     setsmallvaluestozero(t);
     return t;
 }

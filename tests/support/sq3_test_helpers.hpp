@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "run_program.hpp"
+#include "text_edit.hpp"
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,17 +40,27 @@ inline std::vector<std::string> tail(const std::string& text, std::size_t n) {
     return all;
 }
 
-inline bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+// The whitespace-separated numbers of line, up to the first word that is
+// not a number.
+inline std::vector<double> numbers_of(const std::string& line) {
+    std::istringstream s(line);
+    std::vector<double> v;
+    for (double x; s >> x;)
+        v.push_back(x);
+    return v;
 }
 
-// The text with its first `from` replaced by `to`; a `from` not found fails
-// the test.
-inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto p = text.find(from);
-    EXPECT_NE(p, std::string::npos) << from;
-    if (p != std::string::npos) text.replace(p, from.size(), to);
-    return text;
+// The whitespace-separated words of line (the header cells of a table).
+inline std::vector<std::string> words_of(const std::string& line) {
+    std::istringstream s(line);
+    std::vector<std::string> v;
+    for (std::string w; s >> w;)
+        v.push_back(w);
+    return v;
+}
+
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 // A keyword-block file without the block of `keyword` (from its opening line

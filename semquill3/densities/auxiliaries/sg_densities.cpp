@@ -188,21 +188,20 @@ double get_mass_par_averaged(int num_qc, int charge, int num_sg, int d, int ev, 
     return record(charge, num_qc, num_sg).mass_par_averagedm(d, ev, K);
 }
 
+int carrier_index(std::string_view routine, std::string_view chargec) {
+    if (chargec == "el") return 1;
+    if (chargec == "hl") return 2;
+    out::print({"Error " + std::string(routine) + ": chargeC ill-defined."});
+    stop();
+}
+
 double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr, int num_mat,
                double delta, int deriv) {
     if (num_ev < 0) {
         out::print({"Error sg_dens: Eigenvalue must be >= 0."});
         stop();
     }
-    int charge = 0;
-    if (chargec == "el")
-        charge = 1;
-    else if (chargec == "hl")
-        charge = 2;
-    else {
-        out::print({"Error sg_dens: chargeC ill-defined."});
-        stop();
-    }
+    const int charge = carrier_index("sg_dens", chargec);
     const int dim = module_common_masks::domain_dimension;
     if (dim == 2 && superlattice::superlatticel())
         out::print({"Warning sg_dens: Superlattice not implemented yet for 2D."});

@@ -18,6 +18,10 @@
 
 namespace sq3::sg_densities {
 
+// Carrier index of chargec (1 for "el", 2 for "hl"); any other code prints
+// "Error <routine>: chargeC ill-defined." and stops.
+int carrier_index(std::string_view routine, std::string_view chargec);
+
 // |q| times the density (deriv 0) or its derivative with respect to the
 // potential (deriv 1) of Schroedinger equation num_sg at local point iqr of
 // cluster num_qc, material num_mat of the cluster; num_ev 0 sums all states,

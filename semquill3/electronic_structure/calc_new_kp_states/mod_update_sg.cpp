@@ -192,15 +192,7 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
         out::print({"Error update_kp: phiV has wrong size."});
         stop();
     }
-    int charge = 0;
-    if (chargec == "el")
-        charge = 1;
-    else if (chargec == "hl")
-        charge = 2;
-    else {
-        out::print({"Error update_kp: chargeC ill-defined."});
-        stop();
-    }
+    const int charge = sg_densities::carrier_index("update_kp", chargec);
     const bool electrons = charge == 1;
     const auto& model = at1(at1(quantum_models::def_quantum_modelsm, num_qc).sg_chargeV, charge);
     const int num_equations = model.num_sg;

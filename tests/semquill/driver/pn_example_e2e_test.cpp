@@ -8,11 +8,15 @@
 #include <sstream>
 
 #include "run_program.hpp"
+#include "semquill_pn_example.hpp"
 #include "sq3_golden.hpp"
 
 using test_support::fresh_dir;
 using test_support::lines_of;
+using test_support::pn_example;
+using test_support::pn_example_newton_limited;
 using test_support::read_file;
+using test_support::replaced;
 using test_support::write_file;
 
 namespace {
@@ -26,17 +30,6 @@ test_support::run_result runExample(const std::filesystem::path& dir, const std:
     std::vector<std::string> args = options;
     args.push_back("pn.in");
     return test_support::run_program(SEMQUILL_EXE, args, o);
-}
-
-std::string example() {
-    return read_file(SEMQUILL_EXAMPLES_DIR "/semquill/pn_junction_1d.in");
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
 }
 
 std::vector<std::string> lastLines(const std::string& out, std::size_t n) {
@@ -61,7 +54,7 @@ double potentialDrop(const std::filesystem::path& file) {
 
 TEST(PnExample, FullRunWritesEveryStep) {
     const auto dir = fresh_dir("pn_example_full");
-    const auto r = runExample(dir, example(), {});
+    const auto r = runExample(dir, pn_example(), {});
     ASSERT_EQ(r.status, 0) << r.out;
     const auto root = dir / "output" / "pn_junction_1d";
     // 1.2677 V from both sides' neutrality conditions (see the simulator's in-process test).
@@ -95,7 +88,7 @@ TEST(PnExample, ModesThatEndEarly) {
     for (const auto& c : cases) {
         const auto dir = fresh_dir("pn_example_modes");
         const auto r =
-            runExample(dir, c.from.empty() ? example() : replaced(example(), c.from, c.to), c.options);
+            runExample(dir, c.from.empty() ? pn_example() : replaced(pn_example(), c.from, c.to), c.options);
         EXPECT_EQ(r.status, c.status) << r.out;
         const auto tail = lastLines(r.out, c.status == 0 ? 12 : 2);
         EXPECT_NE(std::find(tail.begin(), tail.end(), c.last), tail.end()) << r.out;
@@ -109,10 +102,7 @@ TEST(PnExample, ModesThatEndEarly) {
 // A run with unconverged Poisson solves names them in its last lines and ends with exit code -1.
 TEST(PnExample, UnconvergedStepsEndTheRunWithAReport) {
     const auto dir = fresh_dir("pn_example_unconverged");
-    const auto r = runExample(
-        dir,
-        replaced(example(), "output_potential {}", "output_potential {} newton_solver { iterations = 1 }"),
-        {});
+    const auto r = runExample(dir, pn_example_newton_limited(), {});
     EXPECT_EQ(r.status, 255) << r.out;
     EXPECT_EQ(lastLines(r.out, 3),
               (std::vector<std::string>{"WARNING: The Poisson solution did not converge in 2 bias steps:",

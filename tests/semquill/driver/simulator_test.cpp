@@ -17,11 +17,15 @@
 #include "numerics/fermi_dirac.hpp"
 #include "numerics/units.hpp"
 #include "run_program.hpp"
+#include "semquill_pn_example.hpp"
 #include "semquill_stop.hpp"
 
 using namespace semquill;
 using test_support::fresh_dir;
+using test_support::pn_example;
+using test_support::pn_example_newton_limited;
 using test_support::read_file;
+using test_support::replaced;
 using test_support::run_stopping;
 using test_support::write_file;
 
@@ -134,24 +138,13 @@ double builtInPotential() {
     return Eg + etaN * kT + etaP * kT;
 }
 
-std::string example() {
-    return read_file(SEMQUILL_EXAMPLES_DIR "/semquill/pn_junction_1d.in");
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 } // namespace
 
 // Both bias steps of the example: the built-in potential, the -0.2 V of the p contact added to it, the
 // peak field of the depletion approximation and neutral total charges, each step in its own folder.
 TEST(Simulator, PnJunctionExampleMatchesTheJunctionsClosedForms) {
     const auto dir = fresh_dir("simulator_pn");
-    const SimulatorRun run = runSimulator(dir, example(), 3);
+    const SimulatorRun run = runSimulator(dir, pn_example(), 3);
     ASSERT_FALSE(run.result.stopped) << run.result.out;
     EXPECT_TRUE(run.unconverged.empty());
     const std::string& out = run.result.out;
@@ -198,7 +191,7 @@ TEST(Simulator, PnJunctionExampleMatchesTheJunctionsClosedForms) {
 // Run mode 1 writes the structure files and ends before the calculation.
 TEST(Simulator, StructureOnlyStopsBeforeTheCalculation) {
     const auto dir = fresh_dir("simulator_structure");
-    const SimulatorRun run = runSimulator(dir, example(), 1);
+    const SimulatorRun run = runSimulator(dir, pn_example(), 1);
     ASSERT_FALSE(run.result.stopped) << run.result.out;
     EXPECT_NE(run.result.out.find("********* STRUCTURE OUTPUT"), std::string::npos);
     EXPECT_EQ(run.result.out.find("********* START CALCULATION"), std::string::npos);
@@ -210,10 +203,7 @@ TEST(Simulator, StructureOnlyStopsBeforeTheCalculation) {
 // is named for the closing report.
 TEST(Simulator, UnconvergedPoissonStepsAreKept) {
     const auto dir = fresh_dir("simulator_unconverged");
-    const SimulatorRun run = runSimulator(
-        dir,
-        replaced(example(), "output_potential {}", "output_potential {} newton_solver { iterations = 1 }"),
-        3);
+    const SimulatorRun run = runSimulator(dir, pn_example_newton_limited(), 3);
     ASSERT_FALSE(run.result.stopped) << run.result.out;
     EXPECT_EQ(count(run.result.out, "WARNING: Newton-Raphson Iteration did NOT converge!!"), 2);
     EXPECT_EQ(run.unconverged,
@@ -235,7 +225,7 @@ TEST(Simulator, NegativeStepCountsAreRefused) {
     };
     for (const auto& c : cases) {
         const auto dir = fresh_dir("simulator_negative");
-        const SimulatorRun run = runSimulator(dir, replaced(example(), c.from, c.to), 0);
+        const SimulatorRun run = runSimulator(dir, replaced(pn_example(), c.from, c.to), 0);
         ASSERT_TRUE(run.result.stopped) << c.key;
         EXPECT_EQ(run.result.code, FATAL_EXIT_CODE);
         EXPECT_NE(run.result.out.find("device.in"), std::string::npos) << run.result.out;

@@ -18,24 +18,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using test_support::numbers_of;
+using test_support::words_of;
 
 namespace {
-
-std::vector<double> numbers_of(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<double> v;
-    for (double x; s >> x;)
-        v.push_back(x);
-    return v;
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<std::string> v;
-    for (std::string w; s >> w;)
-        v.push_back(w);
-    return v;
-}
 
 // The one file of the directory whose name matches the pattern; empty
 // when there is none or more than one.

@@ -75,14 +75,7 @@ class BoxStencil : public SgStore {
         auto hl = model(2, {1});
         if (dim == 2) el.dirs = hl.dirs = {1, 1, 0};
         sq3::mod_qm_models::qm_models = {el, hl};
-        ASSERT_FALSE(
-            run_stopping([] { sq3::allocate_quantum_states::allocate_quantum_states_sg(); }).did_stop);
-        const double e = 1.602176634e-19;
-        sq3::physical_data::e_cm.allocate({1, g::lengvecv}, 1.0 * e);
-        sq3::physical_data::e_vm.allocate({3, g::lengvecv}, -0.2 * e);
-        phi.assign(static_cast<std::size_t>(g::lengvecv), 0.3);
-        sq3::sparse_matrix::allocatesparse(1, 1);
-        sq3::linkedlist_matrixelements::allocatelinkedlist(1, 1);
+        ASSERT_NO_FATAL_FAILURE(flat_band_states(phi));
     }
 
     // Zincblende materials 1, 2, ... whose single conduction band (one Gamma

@@ -8,16 +8,22 @@
 
 #include "common/run_state.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states_sg.hpp"
+#include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/quantumregionsetup.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/quantum_cluster/mod_qm_models.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "interface_to_input_parser/sg_equations.hpp"
+#include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix.hpp"
+#include "store_data/physical_data.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace sg_test {
 
@@ -94,6 +100,22 @@ class SgStore : public ::testing::Test {
             m.material_number = static_cast<int>(i + 1);
             info.push_back(m);
         }
+    }
+
+    // The single-band states of the models in qm_models, the band edges 1 eV
+    // (conduction) and -0.2 eV (valence) at every unknown, phi 0.3 V there,
+    // and sparse matrix 1 with its element list.
+    static void flat_band_states(std::vector<double>& phi) {
+        ASSERT_FALSE(grid_test::run_stopping([] {
+                         sq3::allocate_quantum_states::allocate_quantum_states_sg();
+                     }).did_stop);
+        const int n = sq3::gitter::lengvecv;
+        const double e = 1.602176634e-19;
+        sq3::physical_data::e_cm.allocate({1, n}, 1.0 * e);
+        sq3::physical_data::e_vm.allocate({3, n}, -0.2 * e);
+        phi.assign(static_cast<std::size_t>(n), 0.3);
+        sq3::sparse_matrix::allocatesparse(1, 1);
+        sq3::linkedlist_matrixelements::allocatelinkedlist(1, 1);
     }
 
     // A single-band model of cluster 1 quantized along x.

@@ -25,17 +25,9 @@ using test_support::contains;
 
 using profile_test::numbers_of;
 using profile_test::q;
+using profile_test::words_of;
 
 namespace {
-
-std::vector<std::string> words_of(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<std::string> v;
-    std::string w;
-    while (s >> w)
-        v.push_back(w);
-    return v;
-}
 
 // Four 1 nm cells of materials 1, 1, 2, 2 (one interface node at 2 nm).
 // Material 1 has 1 Gamma and 4 L minima, material 2 no L minimum. Edges:

@@ -25,18 +25,10 @@ namespace ro = sq3::out_routines;
 namespace co = sq3::control_output;
 using namespace sg_output_test;
 using profile_test::numbers_of;
+using profile_test::words_of;
 using test_support::contains;
 
 namespace {
-
-// The header cells of a table line: blank-separated words.
-std::vector<std::string> words_of(const std::string& line) {
-    std::istringstream s(line);
-    std::vector<std::string> v;
-    for (std::string w; s >> w;)
-        v.push_back(w);
-    return v;
-}
 
 std::vector<std::string> cells(std::initializer_list<const char*> l) {
     return {l.begin(), l.end()};
