@@ -4,6 +4,8 @@
 // Newton solve with the LAPACK band solver, release). Prints the Newton
 // iterations, the time of the block and the time per iteration (best of
 // three).
+#include "gaas_junction_material.hpp"
+
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/system_specific_module.hpp"
@@ -32,19 +34,7 @@ namespace {
 
 namespace g = sq3::gitter;
 namespace pd = sq3::physical_data;
-
-constexpr double q = 1.602176634e-19;
-constexpr double k_b = 1.380649e-23;
-constexpr double h_planck = 6.62607015e-34;
-constexpr double m0 = 9.1093837015e-31;
-constexpr double t = 300.0;
-
-double dos(double m) {
-    return 2.0 * std::pow(2.0 * std::numbers::pi * m * m0 * k_b * t / (h_planck * h_planck), 1.5);
-}
-
-std::vector<double> conc;
-std::vector<int> imp;
+using bench_gaas::q;
 
 void device(int ncells) {
     sq3::run_state::reset_all();
@@ -87,52 +77,7 @@ void device(int ncells) {
     }
     for (int i = 1; i < n; ++i)
         g::h_1v(i) = g::xgridv(i + 1) - g::xgridv(i);
-    pd::epsilonv.allocate({n}, 12.9);
-    pd::temperaturev = t;
-    pd::kbt = k_b * t;
-    pd::betav = 1.0 / (k_b * t);
-    pd::beta_ev_v = q / (k_b * t);
-    pd::max_cond = 1;
-    pd::max_valence = 2;
-    pd::num_cond_bandsv.allocate({n}, 1);
-    pd::num_val_bandsv.allocate({n}, 2);
-    pd::e_cm.allocate({1, n}, (1.519 - 0.5405e-3 * t * t / (t + 204.0)) * q);
-    pd::e_vm.allocate({2, n}, 0.0);
-    pd::n_cm.allocate({1, n}, q * dos(0.067));
-    pd::n_vm.allocate({2, n});
-    pd::alpha_condm.allocate({1, n}, 0.0);
-    pd::alpha_valm.allocate({2, n}, 0.0);
-    sq3::fermi_level::fermi_nv.allocate({n}, 0.0);
-    sq3::fermi_level::fermi_pv.allocate({n}, 0.0);
-    namespace dop = sq3::doping;
-    dop::num_levelsv.allocate({2}, 1);
-    dop::e_v.allocate({2, 1}, -1.0 * q);
-    dop::g_v.allocate({2, 1}, 2.0);
-    dop::dopingv.allocate({n});
-    conc.assign(static_cast<std::size_t>(n), 1e23);
-    imp.resize(static_cast<std::size_t>(n));
-    for (int u = 1; u <= n; ++u) {
-        pd::n_vm(1, u) = q * dos(1.0 / (6.98 - 2.0 * 2.06));
-        pd::n_vm(2, u) = q * dos(1.0 / (6.98 + 2.0 * 2.06));
-        auto& rec = dop::dopingv(u);
-        const auto k = static_cast<std::size_t>(u - 1);
-        const std::span<double> c(&conc[k], 1);
-        const bool donor = g::xgridv(u) > 1000e-9;
-        imp[k] = donor ? 1 : 2;
-        const std::span<int> number(&imp[k], 1);
-        if (donor) {
-            rec.num_donors = 1;
-            rec.donor_concv = c;
-            rec.donor_impnumv = number;
-        } else {
-            rec.num_acceptors = 1;
-            rec.acceptor_concv = c;
-            rec.acceptor_impnumv = number;
-        }
-    }
-    sq3::potentials::phiv.allocate({n}, 0.0);
-    sq3::potentials::builtinpotentialv.allocate({n}, 0.0);
-    sq3::potentials::builtinpotential_clv.allocate({n}, 0.0);
+    bench_gaas::fill_material(n, [](int u) { return g::xgridv(u) > 1000e-9; });
 }
 
 } // namespace

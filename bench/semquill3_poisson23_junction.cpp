@@ -8,6 +8,8 @@
 // time of the block, the time per iteration and V_bi (the potential between
 // x = 1500 nm and x = 500 nm, 1.2815 V from the 1D solution).
 // Usage: bench_semquill3_poisson23_junction [2D nodes x] [2D nodes y] [3D nodes per axis]
+#include "gaas_junction_material.hpp"
+
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/system_specific_module.hpp"
@@ -39,23 +41,10 @@ namespace {
 
 namespace g = sq3::gitter;
 namespace pd = sq3::physical_data;
+using bench_gaas::q;
 namespace cn = sq3::control_numeric;
 
-constexpr double q = 1.602176634e-19;
-constexpr double k_b = 1.380649e-23;
-constexpr double h_planck = 6.62607015e-34;
-constexpr double m0 = 9.1093837015e-31;
-constexpr double t = 300.0;
 constexpr double length_x = 2000e-9, length_yz = 500e-9;
-
-double dos(double m) {
-    return 2.0 * std::pow(2.0 * std::numbers::pi * m * m0 * k_b * t / (h_planck * h_planck), 1.5);
-}
-
-// Dopant storage viewed by the dopant records: one acceptor and one donor
-// record shared by every node of its half.
-std::vector<double> donor_conc = {1e23}, acceptor_conc = {1e23};
-std::vector<int> donor_imp = {1}, acceptor_imp = {2};
 
 // nodes: nodes per simulated axis (2 or 3 of them).
 void device(const std::vector<int>& nodes) {
@@ -124,45 +113,7 @@ void device(const std::vector<int>& nodes) {
     g::coord_mult_pointsm.allocate({1, 3}, 0);
     g::poissonclusterpointsv.allocate({n}, 0);
     g::poissonclusterpointsl = false;
-    pd::epsilonv.allocate({n}, 12.9);
-    pd::temperaturev = t;
-    pd::kbt = k_b * t;
-    pd::betav = 1.0 / (k_b * t);
-    pd::beta_ev_v = q / (k_b * t);
-    pd::max_cond = 1;
-    pd::max_valence = 2;
-    pd::num_cond_bandsv.allocate({n}, 1);
-    pd::num_val_bandsv.allocate({n}, 2);
-    pd::e_cm.allocate({1, n}, (1.519 - 0.5405e-3 * t * t / (t + 204.0)) * q);
-    pd::e_vm.allocate({2, n}, 0.0);
-    pd::n_cm.allocate({1, n}, q * dos(0.067));
-    pd::n_vm.allocate({2, n});
-    pd::alpha_condm.allocate({1, n}, 0.0);
-    pd::alpha_valm.allocate({2, n}, 0.0);
-    sq3::fermi_level::fermi_nv.allocate({n}, 0.0);
-    sq3::fermi_level::fermi_pv.allocate({n}, 0.0);
-    namespace dop = sq3::doping;
-    dop::num_levelsv.allocate({2}, 1);
-    dop::e_v.allocate({2, 1}, -1.0 * q);
-    dop::g_v.allocate({2, 1}, 2.0);
-    dop::dopingv.allocate({n});
-    for (int u = 1; u <= n; ++u) {
-        pd::n_vm(1, u) = q * dos(1.0 / (6.98 - 2.0 * 2.06));
-        pd::n_vm(2, u) = q * dos(1.0 / (6.98 + 2.0 * 2.06));
-        auto& rec = dop::dopingv(u);
-        if (g::xgridv(g::phys_gridm(u, 1)) > 0.5 * length_x) {
-            rec.num_donors = 1;
-            rec.donor_concv = donor_conc;
-            rec.donor_impnumv = donor_imp;
-        } else {
-            rec.num_acceptors = 1;
-            rec.acceptor_concv = acceptor_conc;
-            rec.acceptor_impnumv = acceptor_imp;
-        }
-    }
-    sq3::potentials::phiv.allocate({n}, 0.0);
-    sq3::potentials::builtinpotentialv.allocate({n}, 0.0);
-    sq3::potentials::builtinpotential_clv.allocate({n}, 0.0);
+    bench_gaas::fill_material(n, [](int u) { return g::xgridv(g::phys_gridm(u, 1)) > 0.5 * length_x; });
 }
 
 int count_of(const std::string& text, const std::string& key) {
