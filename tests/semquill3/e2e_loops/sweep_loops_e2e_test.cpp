@@ -2,6 +2,7 @@
 // it: the voltage-sweep loops, the step sequence with its output and the
 // dispatch over the flow-scheme number, checked from what the run prints,
 // the files it writes and how it ends.
+#include "sq3_output_files.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using test_support::columns;
+using test_support::value_at;
 
 namespace {
 
@@ -29,26 +32,6 @@ std::string with_scheme(const std::string& scheme) {
     EXPECT_NE(at, std::string::npos);
     in.replace(at, key.size(), "flow-scheme = " + scheme);
     return in;
-}
-
-// Position -> value pairs of a two-column file after its header lines.
-std::vector<std::pair<double, double>> columns(const fs::path& p) {
-    std::vector<std::pair<double, double>> v;
-    std::istringstream in(read_file(p));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream l(line);
-        double x = 0, y = 0;
-        if (l >> x >> y) v.emplace_back(x, y);
-    }
-    return v;
-}
-
-double value_at(const std::vector<std::pair<double, double>>& v, double x) {
-    const auto it =
-        std::find_if(v.begin(), v.end(), [&](const auto& p) { return std::abs(p.first - x) < 1e-6; });
-    EXPECT_NE(it, v.end()) << "no point at " << x;
-    return it == v.end() ? NAN : it->second;
 }
 
 // Index of the first line equal to `l` after `from`, or the number of lines.
