@@ -19,14 +19,6 @@ namespace semquill {
 
 namespace {
 
-// Calls body(x, y, z) for every cell inside the device, z slowest.
-template <class F> void forInnerCells(const Global& g, F&& body) {
-    for (int z = 1; z <= std::max(g.cellLimit[2] - 1, 1); ++z)
-        for (int y = 1; y <= std::max(g.cellLimit[1] - 1, 1); ++y)
-            for (int x = 1; x <= g.cellLimit[0] - 1; ++x)
-                body(x, y, z);
-}
-
 void wrap(Array<double>& a, const Global& g) {
     setBoundaryPoints(a, g.boundary, g.nDim, g.gridSize);
 }

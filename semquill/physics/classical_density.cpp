@@ -36,14 +36,6 @@ double ionizedFractionSlope(double u, double g) {
     return g / (S * S);
 }
 
-// Calls body(x, y, z) for every grid point, z outermost.
-template <class F> void forPoints(const Global& g, F&& body) {
-    for (int z = 1; z <= g.gridSize[2]; ++z)
-        for (int y = 1; y <= g.gridSize[1]; ++y)
-            for (int x = 1; x <= g.gridSize[0]; ++x)
-                body(x, y, z);
-}
-
 void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
 }
@@ -367,13 +359,11 @@ void ClassicalDensity::computeIntrinsicDensity() {
     start.allocate(g.cellRange);
     std::fill(start.data(), start.data() + start.size(), 0.0);
     double halfWidth = 0;
-    for (int z = 1; z <= std::max(g.cellLimit[2] - 1, 1); ++z)
-        for (int y = 1; y <= std::max(g.cellLimit[1] - 1, 1); ++y)
-            for (int x = 1; x <= g.cellLimit[0] - 1; ++x) {
-                const double ec = bandEdges->conductionEdge(x, y, z), ev = bandEdges->valenceEdge(x, y, z);
-                start(x, y, z) = (ec + ev) / 2;
-                halfWidth = std::max(halfWidth, std::abs(ec - ev));
-            }
+    forInnerCells(g, [&](int x, int y, int z) {
+        const double ec = bandEdges->conductionEdge(x, y, z), ev = bandEdges->valenceEdge(x, y, z);
+        start(x, y, z) = (ec + ev) / 2;
+        halfWidth = std::max(halfWidth, std::abs(ec - ev));
+    });
     int failures = 0;
     {
         Bisection bisection(this, start);

@@ -31,21 +31,6 @@ void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
 }
 
-// Calls visit(x, y, z) for the inner cells of the device, z outermost.
-template <class Visit> void forInnerCells(const Global& g, Visit&& visit) {
-    for (int z = 1; z <= g.cellLimit[2] - 1; ++z)
-        for (int y = 1; y <= g.cellLimit[1] - 1; ++y)
-            for (int x = 1; x <= g.cellLimit[0] - 1; ++x)
-                visit(x, y, z);
-}
-
-template <class Visit> void forPoints(const Global& g, Visit&& visit) {
-    for (int z = 1; z <= g.nPoints[2]; ++z)
-        for (int y = 1; y <= g.nPoints[1]; ++y)
-            for (int x = 1; x <= g.nPoints[0]; ++x)
-                visit(x, y, z);
-}
-
 // The point count of a periodic direction of the grid (0 for the others): a corner beyond it wraps to 1.
 void periodicPointCounts(const Grid& grid, int nDim, int counts[3]) {
     for (int d = 0; d < 3; ++d)

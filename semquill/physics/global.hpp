@@ -92,6 +92,23 @@ class Global {
     void setupSubstrate(const GlobalIn& section, const Database& database);
 };
 
+// Calls body(x, y, z) for every grid point, z outermost.
+template <class F> void forPoints(const Global& g, F&& body) {
+    for (int z = 1; z <= g.gridSize[2]; ++z)
+        for (int y = 1; y <= g.gridSize[1]; ++y)
+            for (int x = 1; x <= g.gridSize[0]; ++x)
+                body(x, y, z);
+}
+
+// Calls body(x, y, z) for every cell inside the device, 1 to cellLimit - 1 in each direction (cellLimit is
+// at least 2), z outermost.
+template <class F> void forInnerCells(const Global& g, F&& body) {
+    for (int z = 1; z <= g.cellLimit[2] - 1; ++z)
+        for (int y = 1; y <= g.cellLimit[1] - 1; ++y)
+            for (int x = 1; x <= g.cellLimit[0] - 1; ++x)
+                body(x, y, z);
+}
+
 // Completes the ghost rows 0 and n+1 of the coordinate table in place.
 void setSimulationGrid(Array<double>& simGrid, const int boundary[3], int dimension, const int sizes[3]);
 // Per cell the share that belongs to each of its corner points: the product of the half widths; the outside

@@ -21,20 +21,6 @@ namespace semquill {
 
 namespace {
 
-template <class F> void forPoints(const Global& g, F&& body) {
-    for (int z = 1; z <= g.gridSize[2]; ++z)
-        for (int y = 1; y <= g.gridSize[1]; ++y)
-            for (int x = 1; x <= g.gridSize[0]; ++x)
-                body(x, y, z);
-}
-
-template <class F> void forInnerCells(const Global& g, F&& body) {
-    for (int z = 1; z <= std::max(g.cellLimit[2] - 1, 1); ++z)
-        for (int y = 1; y <= std::max(g.cellLimit[1] - 1, 1); ++y)
-            for (int x = 1; x <= g.cellLimit[0] - 1; ++x)
-                body(x, y, z);
-}
-
 void release(Array<double>& a) {
     if (a.hasData()) a.undefine();
 }
