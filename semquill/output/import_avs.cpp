@@ -126,7 +126,6 @@ void ImportAvs::open(const std::string& folder, const std::string& fileName) {
     for (int i = 0; i < 3; ++i) {
         coordinates[i].undefine();
         coordinates[i].allocate(1, dims[i]);
-        coordinates[i](1) = 0;
         for (int k = 1; k <= dims[i]; ++k)
             coordinates[i](k) = 0;
     }
@@ -178,7 +177,7 @@ void ImportAvs::AvsDataFile::loadAscii(const std::string& folder, Array<double>&
 void ImportAvs::AvsDataFile::loadBinary(const std::string& folder, Array<double>& target, int count) const {
     const std::string name = fullName(folder, fileName);
     std::ifstream in(name, std::ios::binary);
-    if (!in) stop("ERROR: Could not open '" + name + "' (ImportAvs::AvsDataFile::loadAscii)!");
+    if (!in) stop("ERROR: Could not open '" + name + "' (ImportAvs::AvsDataFile::loadBinary)!");
     in.seekg(skip, std::ios::beg);
     double* out = target.data();
     for (int n = 0; n < count; ++n) {
