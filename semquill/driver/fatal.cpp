@@ -16,6 +16,10 @@ void fatalError(const std::string& message) {
     fatalStop(message + "\n");
 }
 
+void fatalMessage(const std::string& message) {
+    fatalStop("\n" + message + "\n");
+}
+
 void endProgram(int code) {
     out::flush();
     throw ProgramExit(code, std::string());

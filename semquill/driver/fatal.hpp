@@ -30,6 +30,9 @@ inline constexpr int FATAL_EXIT_CODE = -1;
 // Prints message and a line end, then stops: the form of the "ERROR: ... (Class::method)!" messages.
 [[noreturn]] void fatalError(const std::string& message);
 
+// Prints an empty line, message and a line end, then stops: the form of the grid, field and current errors.
+[[noreturn]] void fatalMessage(const std::string& message);
+
 // Ends the program with the given code without printing anything (for example after the usage text).
 [[noreturn]] void endProgram(int code);
 

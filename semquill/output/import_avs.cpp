@@ -14,10 +14,6 @@ namespace semquill {
 
 namespace {
 
-[[noreturn]] void stop(const std::string& message) {
-    fatalStop("\n" + message + "\n");
-}
-
 std::vector<std::string> tokens(const std::string& line) {
     std::vector<std::string> t;
     std::string current;
@@ -43,8 +39,8 @@ int entryNumber(const std::string& text, const std::string& file, const std::str
     errno = 0;
     const long n = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || n < 1 || n > 1000)
-        stop("ERROR: Invalid entry number '" + text + "' of '" + key + "' in '" + file +
-             "' (ImportAvs::open)!");
+        fatalMessage("ERROR: Invalid entry number '" + text + "' of '" + key + "' in '" + file +
+                     "' (ImportAvs::open)!");
     return int(n);
 }
 
@@ -67,7 +63,7 @@ ImportAvs::~ImportAvs() noexcept(false) {
 void ImportAvs::open(const std::string& folder, const std::string& fileName) {
     const std::string path = QualifiedName(folder, fileName).str();
     std::ifstream header(nativeFileName(path));
-    if (!header) stop("ERROR: Could not open '" + path + "' (ImportAvs::open)!");
+    if (!header) fatalMessage("ERROR: Could not open '" + path + "' (ImportAvs::open)!");
     std::string line;
     while (std::getline(header, line)) {
         const std::vector<std::string> t = tokens(line);
@@ -90,7 +86,8 @@ void ImportAvs::open(const std::string& folder, const std::string& fileName) {
             fieldType = value;
         } else if (key == "variable" || key == "coord") {
             if (t.size() < 12)
-                stop("ERROR: Line '" + line + "' of '" + path + "' needs twelve entries (ImportAvs::open)!");
+                fatalMessage("ERROR: Line '" + line + "' of '" + path +
+                             "' needs twelve entries (ImportAvs::open)!");
             std::vector<AvsDataFile>& list = key == "variable" ? variableFiles : coordinateFiles;
             const int n = entryNumber(t[1], path, key);
             if (int(list.size()) < n) list.resize(n);
@@ -102,25 +99,27 @@ void ImportAvs::open(const std::string& folder, const std::string& fileName) {
             entry.stride = integer(t[11]);
         }
     }
-    if (ndim < 1 || ndim > 3) stop("ERROR: ndim < 1 and ndim > 3 not supported (ImportAvs::open)!");
-    if (ndim != nspace) stop("ERROR: ndim != nspace not supported (ImportAvs::open)!");
+    if (ndim < 1 || ndim > 3) fatalMessage("ERROR: ndim < 1 and ndim > 3 not supported (ImportAvs::open)!");
+    if (ndim != nspace) fatalMessage("ERROR: ndim != nspace not supported (ImportAvs::open)!");
     if (int(coordinateFiles.size()) != ndim)
-        stop("ERROR: ndim does not match number of coordinate files (ImportAvs::open)!");
-    if (veclen != 1) stop("ERROR: veclen != 1 not supported (ImportAvs::open)!");
+        fatalMessage("ERROR: ndim does not match number of coordinate files (ImportAvs::open)!");
+    if (veclen != 1) fatalMessage("ERROR: veclen != 1 not supported (ImportAvs::open)!");
     if (variableFiles.size() != 1)
-        stop("ERROR: veclen does not match number of variable files (ImportAvs::open)!");
-    if (dataType != "double") stop("ERROR: Data types other than 'double' not supported (ImportAvs::open)!");
+        fatalMessage("ERROR: veclen does not match number of variable files (ImportAvs::open)!");
+    if (dataType != "double")
+        fatalMessage("ERROR: Data types other than 'double' not supported (ImportAvs::open)!");
     if (fieldType != "rectilinear")
-        stop("ERROR: Field types other than 'rectilinear' not supported (ImportAvs::open)!");
+        fatalMessage("ERROR: Field types other than 'rectilinear' not supported (ImportAvs::open)!");
     if (int(dims.size()) < ndim) dims.resize(ndim, 0);
     for (int i = 0; i < ndim; ++i)
         if (dims[i] < 1 || dims[i] > 1048576)
-            stop("ERROR: Dimensions smaller than 1 and larger than 2^20 not supported (ImportAvs::open)!");
+            fatalMessage(
+                "ERROR: Dimensions smaller than 1 and larger than 2^20 not supported (ImportAvs::open)!");
     long long product = 1;
     for (int i = 0; i < ndim; ++i)
         product *= dims[i];
     if (product > 2147483647LL)
-        stop("ERROR: Field of '" + path + "' has more than 2^31 - 1 values (ImportAvs::open)!");
+        fatalMessage("ERROR: Field of '" + path + "' has more than 2^31 - 1 values (ImportAvs::open)!");
     total = int(product);
     dims.resize(3, 1);
     for (int i = 0; i < 3; ++i) {
@@ -145,13 +144,13 @@ void ImportAvs::AvsDataFile::load(const std::string& folder, Array<double>& targ
     else if (fileType == "binary")
         loadBinary(folder, target, count);
     else
-        stop("ERROR: Unknown file type '" + fileType + "' (ImportAvs::AvsDataFile::load)!");
+        fatalMessage("ERROR: Unknown file type '" + fileType + "' (ImportAvs::AvsDataFile::load)!");
 }
 
 void ImportAvs::AvsDataFile::loadAscii(const std::string& folder, Array<double>& target, int count) const {
     const std::string name = fullName(folder, fileName);
     std::ifstream in(name);
-    if (!in) stop("ERROR: Could not open '" + name + "' (ImportAvs::AvsDataFile::loadAscii)!");
+    if (!in) fatalMessage("ERROR: Could not open '" + name + "' (ImportAvs::AvsDataFile::loadAscii)!");
     std::string line;
     for (int i = 0; i < skip && std::getline(in, line); ++i) {
     }
@@ -161,13 +160,13 @@ void ImportAvs::AvsDataFile::loadAscii(const std::string& folder, Array<double>&
     double* out = target.data();
     for (int n = 0; n < count; ++n) {
         if (!(in >> token))
-            stop("ERROR: '" + name + "' holds fewer than " + std::to_string(count) +
-                 " values (ImportAvs::AvsDataFile::loadAscii)!");
+            fatalMessage("ERROR: '" + name + "' holds fewer than " + std::to_string(count) +
+                         " values (ImportAvs::AvsDataFile::loadAscii)!");
         char* end = nullptr;
         const double v = std::strtod(token.c_str(), &end);
         if (end == token.c_str() || *end != '\0')
-            stop("ERROR: '" + token + "' in '" + name +
-                 "' is not a number (ImportAvs::AvsDataFile::loadAscii)!");
+            fatalMessage("ERROR: '" + token + "' in '" + name +
+                         "' is not a number (ImportAvs::AvsDataFile::loadAscii)!");
         out[n] = v;
         for (int s = 1; s < stride && in >> token; ++s) {
         }
@@ -177,14 +176,14 @@ void ImportAvs::AvsDataFile::loadAscii(const std::string& folder, Array<double>&
 void ImportAvs::AvsDataFile::loadBinary(const std::string& folder, Array<double>& target, int count) const {
     const std::string name = fullName(folder, fileName);
     std::ifstream in(name, std::ios::binary);
-    if (!in) stop("ERROR: Could not open '" + name + "' (ImportAvs::AvsDataFile::loadBinary)!");
+    if (!in) fatalMessage("ERROR: Could not open '" + name + "' (ImportAvs::AvsDataFile::loadBinary)!");
     in.seekg(skip, std::ios::beg);
     double* out = target.data();
     for (int n = 0; n < count; ++n) {
         double v = 0;
         if (!in.read(reinterpret_cast<char*>(&v), sizeof v))
-            stop("ERROR: '" + name + "' holds fewer than " + std::to_string(count) +
-                 " values (ImportAvs::AvsDataFile::loadBinary)!");
+            fatalMessage("ERROR: '" + name + "' holds fewer than " + std::to_string(count) +
+                         " values (ImportAvs::AvsDataFile::loadBinary)!");
         out[n] = v;
         if (stride > 1 && in.good()) in.seekg(std::streamoff(stride - 1) * 8, std::ios::cur);
     }

@@ -11,16 +11,12 @@ namespace semquill {
 
 namespace {
 
-[[noreturn]] void stop(const std::string& message) {
-    fatalStop("\n" + message + "\n");
-}
-
 // A file of the plot: every failure to create, write or close it stops naming the file.
 class PlotFile {
   public:
     PlotFile(const std::string& name, bool binary) : name_(name) {
         if (!namesNothingHere(name)) file_ = std::fopen(nativeFileName(name).c_str(), binary ? "wb" : "w");
-        if (!file_) stop("ERROR: Could not open file '" + name + "'!");
+        if (!file_) fatalMessage("ERROR: Could not open file '" + name + "'!");
     }
     ~PlotFile() {
         if (file_) std::fclose(file_);
@@ -30,7 +26,7 @@ class PlotFile {
         const bool failed = std::ferror(file_) != 0;
         const int closed = std::fclose(file_);
         file_ = nullptr;
-        if (failed || closed != 0) stop("ERROR: Could not write file '" + name_ + "'!");
+        if (failed || closed != 0) fatalMessage("ERROR: Could not write file '" + name_ + "'!");
     }
 
   private:
@@ -46,9 +42,10 @@ Output::Output(std::string directory, std::string fileName)
 Output::~Output() = default;
 
 void Output::setData(int n, const std::vector<double>* lists[3]) {
-    if (coordinatesSet_) stop("ERROR: Coordinates cannot be set twice (Output::setCoordinates)!");
+    if (coordinatesSet_) fatalMessage("ERROR: Coordinates cannot be set twice (Output::setCoordinates)!");
     for (int d = 0; d < n; ++d)
-        if (lists[d]->empty()) stop("ERROR: List of coordinates must not be empty (Output::allocate)!");
+        if (lists[d]->empty())
+            fatalMessage("ERROR: List of coordinates must not be empty (Output::allocate)!");
     for (int d = 0; d < 3; ++d) {
         data_[d] = d < n ? *lists[d] : std::vector<double>{0.0};
         totals_[d] = int(data_[d].size());
@@ -76,41 +73,43 @@ void Output::setCoordinates(const std::vector<double>& x, const std::vector<doub
 }
 
 void Output::allocate(int nx, int ny, int nz) {
-    if (nx < 1 || ny < 1 || nz < 1) stop("ERROR: List of coordinates must not be empty (Output::allocate)!");
+    if (nx < 1 || ny < 1 || nz < 1)
+        fatalMessage("ERROR: List of coordinates must not be empty (Output::allocate)!");
     data_[0].assign(nx, 0.0);
     data_[1].assign(ny, 0.0);
     data_[2].assign(nz, 0.0);
 }
 
 void Output::setOutputCoordinates(const std::vector<double>& x) {
-    if (!coordinatesSet_) stop("ERROR: Set coordinates first (Output::setOutputCoordinates)!");
+    if (!coordinatesSet_) fatalMessage("ERROR: Set coordinates first (Output::setOutputCoordinates)!");
     setOutputCoordinates(x, out_[1].empty() ? data_[1] : out_[1], out_[2].empty() ? data_[2] : out_[2]);
 }
 
 void Output::setOutputCoordinates(const std::vector<double>& x, const std::vector<double>& y,
                                   const std::vector<double>& z) {
-    if (!coordinatesSet_) stop("ERROR: Set coordinates first (Output::setOutputCoordinates)!");
+    if (!coordinatesSet_) fatalMessage("ERROR: Set coordinates first (Output::setOutputCoordinates)!");
     if (sectionsDefined_)
-        stop("ERROR: Output coordinates must be set prior to defining any sections "
-             "(Output::setOutputCoordinates)!");
+        fatalMessage("ERROR: Output coordinates must be set prior to defining any sections "
+                     "(Output::setOutputCoordinates)!");
     const std::vector<double>* lists[3] = {&x, &y, &z};
     for (const auto* list : lists)
         if (list->empty())
-            stop("ERROR: List of coordinates must not be empty (Output::setOutputCoordinates)!");
+            fatalMessage("ERROR: List of coordinates must not be empty (Output::setOutputCoordinates)!");
     for (int d = 0; d < 3; ++d)
         if (lists[d]->size() % data_[d].size() != 0)
-            stop("ERROR: Number of output coordinates must be an integer multiple of the number of data "
-                 "coordinates (Output::setOutputCoordinates)!");
+            fatalMessage(
+                "ERROR: Number of output coordinates must be an integer multiple of the number of data "
+                "coordinates (Output::setOutputCoordinates)!");
     std::vector<double> copies[3] = {x, y, z};
     for (int d = 0; d < 3; ++d)
         out_[d] = std::move(copies[d]);
 }
 
 void Output::setExtraPoints(int xb, int xa, int yb, int ya, int zb, int za) {
-    if (!coordinatesSet_) stop("ERROR: Set coordinates first (Output::setExtraPoints)!");
+    if (!coordinatesSet_) fatalMessage("ERROR: Set coordinates first (Output::setExtraPoints)!");
     if (!components_.empty())
-        stop("ERROR: Extra points must be set before appending any data (Output::setExtraPoints)!");
-    if (extraPointsSet_) stop("ERROR: Extra points cannot be set twice (Output::setExtraPoints)!");
+        fatalMessage("ERROR: Extra points must be set before appending any data (Output::setExtraPoints)!");
+    if (extraPointsSet_) fatalMessage("ERROR: Extra points cannot be set twice (Output::setExtraPoints)!");
     const int b[3] = {xb, yb, zb}, a[3] = {xa, ya, za};
     totalPoints_ = 1;
     for (int d = 0; d < 3; ++d) {
@@ -122,7 +121,7 @@ void Output::setExtraPoints(int xb, int xa, int yb, int ya, int zb, int za) {
 }
 
 void Output::setUnits(double x, double y, double z) {
-    if (!(x > 0) || !(y > 0) || !(z > 0)) stop("ERROR: Units must be positive (Output::setUnits)!");
+    if (!(x > 0) || !(y > 0) || !(z > 0)) fatalMessage("ERROR: Units must be positive (Output::setUnits)!");
     inverseUnits_[0] = 1 / x;
     inverseUnits_[1] = 1 / y;
     inverseUnits_[2] = 1 / z;
@@ -137,7 +136,7 @@ void Output::setLabels(const std::string& x, const std::string& y, const std::st
 }
 
 void Output::setLevels(int levels) {
-    if (levels < 0 || levels > 999) stop("ERROR: 0 <= levels < 1000 required (Output::setLevels)!");
+    if (levels < 0 || levels > 999) fatalMessage("ERROR: 0 <= levels < 1000 required (Output::setLevels)!");
     levels_ = levels;
 }
 
@@ -155,13 +154,13 @@ void Output::setFileName(const std::string& directory, const std::string& fileNa
 
 void Output::appendComponent(int size, bool hasData, const double* real, const int* integer, int component,
                              double unit, const std::string& label) {
-    if (!(unit > 0)) stop("ERROR: Unit must be positive (Output::append)!");
-    if (!coordinatesSet_) stop("ERROR: Set coordinates first (Output::append)!");
-    if (!hasData) stop("ERROR: Output data not defined (Output::append)!");
-    if (totalPoints_ <= 0 || size % totalPoints_ != 0) stop("ERROR: Size mismatch (Output::append)!");
+    if (!(unit > 0)) fatalMessage("ERROR: Unit must be positive (Output::append)!");
+    if (!coordinatesSet_) fatalMessage("ERROR: Set coordinates first (Output::append)!");
+    if (!hasData) fatalMessage("ERROR: Output data not defined (Output::append)!");
+    if (totalPoints_ <= 0 || size % totalPoints_ != 0) fatalMessage("ERROR: Size mismatch (Output::append)!");
     const int values = int(size / totalPoints_);
     if (component < 0 || component >= values)
-        stop("ERROR: Index out of subdimension range (Output::append)!");
+        fatalMessage("ERROR: Index out of subdimension range (Output::append)!");
     Component c;
     c.real = real;
     c.integer = integer;
@@ -188,7 +187,7 @@ int Output::varyingCount() const {
 }
 
 void Output::setPlot() {
-    if (!coordinatesSet_) stop("ERROR: Set coordinates first (Output::setPlot)!");
+    if (!coordinatesSet_) fatalMessage("ERROR: Set coordinates first (Output::setPlot)!");
     sectionsDefined_ = invalidSection_ = sectionActive_ = false;
     for (bool& f : invalidCrop_)
         f = false;
@@ -251,10 +250,11 @@ bool Output::inRange(int d, double x) const {
 }
 
 void Output::crop(int d, double low, double high) {
-    if (!coordinatesSet_) stop("ERROR: Set coordinates first (Output::crop)!");
-    if (sectionsDefined_) stop("ERROR: Crop must be applied prior to defining any sections (Output::crop)!");
-    if (d < 0 || d > 2) stop("ERROR: Invalid direction (Output::crop)!");
-    if (low > high) stop("ERROR: Invalid range (Output::crop)!");
+    if (!coordinatesSet_) fatalMessage("ERROR: Set coordinates first (Output::crop)!");
+    if (sectionsDefined_)
+        fatalMessage("ERROR: Crop must be applied prior to defining any sections (Output::crop)!");
+    if (d < 0 || d > 2) fatalMessage("ERROR: Invalid direction (Output::crop)!");
+    if (low > high) fatalMessage("ERROR: Invalid range (Output::crop)!");
     if (data_[d].size() == 1) return;
     invalidCrop_[d] = false;
     lower_[d] = int(std::ceil(dataIndex(d, low)));
@@ -267,9 +267,9 @@ void Output::warn(const std::string& text) const {
 }
 
 void Output::section1d(int d, double a, double b) {
-    if (!coordinatesSet_) stop("ERROR: Set coordinates first (Output::section1d)!");
-    if (D_ < 2) stop("ERROR: 1D sections invalid for 1D data (Output::section1d)!");
-    if (d < 0 || d > D_ - 1) stop("ERROR: Invalid direction for 1D section (Output::section1d)!");
+    if (!coordinatesSet_) fatalMessage("ERROR: Set coordinates first (Output::section1d)!");
+    if (D_ < 2) fatalMessage("ERROR: 1D sections invalid for 1D data (Output::section1d)!");
+    if (d < 0 || d > D_ - 1) fatalMessage("ERROR: Invalid direction for 1D section (Output::section1d)!");
     invalidSection_ = false;
     if (varyingCount() == 1 && data_[d].size() <= 1) {
         warn("WARNING: 1D sections orthogonal to plot direction invalid for 1D plots (Output::section1d)!");
@@ -294,9 +294,9 @@ void Output::section1d(int d, double a, double b) {
 }
 
 void Output::section2d(int d, double x) {
-    if (!coordinatesSet_) stop("ERROR: Set coordinates first (Output::section2d)!");
-    if (D_ < 3) stop("ERROR: 2D sections valid only for 3D data (Output::section2d)!");
-    if (d < 0 || d > 2) stop("ERROR: Invalid direction for 2D section (Output::section2d)!");
+    if (!coordinatesSet_) fatalMessage("ERROR: Set coordinates first (Output::section2d)!");
+    if (D_ < 3) fatalMessage("ERROR: 2D sections valid only for 3D data (Output::section2d)!");
+    if (d < 0 || d > 2) fatalMessage("ERROR: Invalid direction for 2D section (Output::section2d)!");
     invalidSection_ = false;
     const int varying = varyingCount();
     if (varying == 1) {
@@ -426,7 +426,7 @@ std::string Output::quoted(const std::string& text) {
 }
 
 void Output::plot(int format1D, int format2D, int format3D) {
-    if (!coordinatesSet_) stop("ERROR: Set coordinates first (Output::plot)!");
+    if (!coordinatesSet_) fatalMessage("ERROR: Set coordinates first (Output::plot)!");
     bool crop = false;
     for (bool f : invalidCrop_)
         crop = crop || f;
@@ -595,7 +595,7 @@ void Output::writeNetwork(std::FILE* f, const std::string& header) const {
 }
 
 void Output::plotOrigin() {
-    if (plotDim_ > 2) stop("ERROR: Origin only valid for 1d and 2d plots (Output::plotOrigin)!");
+    if (plotDim_ > 2) fatalMessage("ERROR: Origin only valid for 1d and 2d plots (Output::plotOrigin)!");
     const std::string base = directory_ + fileName_;
     const std::string reference = fileName_ + ".dat";
     PlotFile script(base + ".plt", false);

@@ -36,10 +36,6 @@ int otherDirections(int w, int nDim, int others[2]) {
     return 2;
 }
 
-[[noreturn]] void stop(const std::string& message) {
-    fatalStop("\n" + message + "\n");
-}
-
 } // namespace
 
 void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<double>& holes,
@@ -219,7 +215,7 @@ void Contacts::outputIV() {
         if (f.stream.is_open()) continue;
         const std::string name = fullName(f.name);
         if (!namesNothingHere(name)) f.stream.open(nativeFileName(name), std::ios::out | std::ios::trunc);
-        if (!f.stream.is_open()) stop("ERROR: Could not open file '" + name + "'!");
+        if (!f.stream.is_open()) fatalMessage("ERROR: Could not open file '" + name + "'!");
         for (const auto& c : contacts)
             f.stream << c->name << "_V ";
         for (const auto& c : contacts)
@@ -240,7 +236,7 @@ void Contacts::outputIV() {
     if (photoCurrent >= 0) ivFile << photoCurrent / u << ' ';
     for (IvFile& f : files) {
         f.stream << '\n' << std::flush;
-        if (!f.stream) stop("ERROR: Could not write file '" + fullName(f.name) + "'!");
+        if (!f.stream) fatalMessage("ERROR: Could not write file '" + fullName(f.name) + "'!");
     }
 }
 

@@ -23,10 +23,6 @@ namespace semquill {
 
 namespace {
 
-[[noreturn]] void stop(const std::string& message) {
-    fatalStop("\n" + message + "\n");
-}
-
 void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
 }
@@ -108,7 +104,7 @@ void Currents::makeDiscretization() {
     }
     if (!fermiMatGrid.hasData()) {
         if (fermiDiscretization->nMatParam <= 0)
-            stop("allocMatGrid(): number of material parameters has not been set");
+            fatalMessage("allocMatGrid(): number of material parameters has not been set");
         Poisson::allocMatArray(fermiMatGrid, g.nDim, g.gridSize, fermiDiscretization->nMatParam, true);
     }
     zero(fermiMatGrid);
@@ -246,14 +242,14 @@ void Currents::calcGeneration(const Database&, const Structure& structure) {
 }
 
 void Currents::discretize(int carrier, const Grid& grid) {
-    if (carrier != 0 && carrier != 1) stop("Currents::discretize():  Unknown carrier type.");
+    if (carrier != 0 && carrier != 1) fatalMessage("Currents::discretize():  Unknown carrier type.");
     discretizationTimer.start();
     makeDiscretization();
     const ClassicalDensity& cd = *classicalDensity;
     const Array<double>& density = carrier == 0 ? cd.electronDensity : cd.holeDensity;
     const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
     if (!density.hasData() || !mobility.hasData())
-        stop("Currents::discretize(): densities and mobilities must be computed first.");
+        fatalMessage("Currents::discretize(): densities and mobilities must be computed first.");
     forInnerCells(*global, [&](int x, int y, int z) {
         const double s = std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
         const double sigma[3][3] = {{s, 0, 0}, {0, s, 0}, {0, 0, s}};
@@ -264,7 +260,7 @@ void Currents::discretize(int carrier, const Grid& grid) {
 }
 
 void Currents::discretize(int carrier) {
-    if (carrier != 0 && carrier != 1) stop("Currents::discretize():  Unknown carrier type.");
+    if (carrier != 0 && carrier != 1) fatalMessage("Currents::discretize():  Unknown carrier type.");
     Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
     const double s = carrier == 0 ? -Units::e : Units::e;
     if (!rhs.hasData()) rhs.allocate(global->pointRange);
@@ -327,7 +323,7 @@ void Currents::computeCurrentDensities(const Grid& grid) {
 }
 
 void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& grid) {
-    if (carrier != 0 && carrier != 1) stop("Currents::computeCurrent():  Unknown carrier type.");
+    if (carrier != 0 && carrier != 1) fatalMessage("Currents::computeCurrent():  Unknown carrier type.");
     const Global& g = *global;
     const ClassicalDensity& cd = *classicalDensity;
     const Array<double>& density = carrier == 0 ? cd.electronDensity : cd.holeDensity;

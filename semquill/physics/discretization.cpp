@@ -12,10 +12,6 @@ namespace semquill {
 
 namespace {
 
-[[noreturn]] void stop(const std::string& message) {
-    fatalStop("\n" + message + "\n");
-}
-
 // The two directions of every term (0 = none).
 constexpr int TERM_DIRS[17][2] = {{0, 0}, {0, 0}, {1, 1}, {1, 0}, {1, 0}, {2, 2}, {1, 2}, {2, 1}, {2, 0},
                                   {2, 0}, {3, 3}, {1, 3}, {3, 1}, {2, 3}, {3, 2}, {3, 0}, {3, 0}};
@@ -44,17 +40,18 @@ Discretization<T>::Discretization(int nDim_, const int gridSize_[3], const int b
         boundary[d] = boundary_[d];
         periodic[d] = boundary_[d] == 3 ? 1 : 0;
     }
-    if (nDim < 1 || nDim > 3) stop("Discretization(): illegal device dimensionality nDim!");
+    if (nDim < 1 || nDim > 3) fatalMessage("Discretization(): illegal device dimensionality nDim!");
     for (int d = 0; d < 3; ++d)
         if (gridSize[d] < 1)
-            stop("Discretization(): in each direction there must be at least one grid point!");
+            fatalMessage("Discretization(): in each direction there must be at least one grid point!");
     for (int d = 0; d < nDim; ++d)
         if (gridSize[d] < 2)
-            stop("Discretization(): number of grid points in discretized direction must be at least 2!");
+            fatalMessage(
+                "Discretization(): number of grid points in discretized direction must be at least 2!");
     for (int d = nDim; d < 3; ++d)
         if (gridSize[d] != 1)
-            stop("Discretization(): number of grid points in unstructured direction must be 1!");
-    if (nBlock < 1) stop("Discretization(): number of blocks nBlock must be positive!");
+            fatalMessage("Discretization(): number of grid points in unstructured direction must be 1!");
+    if (nBlock < 1) fatalMessage("Discretization(): number of blocks nBlock must be positive!");
 }
 
 template <class T> Discretization<T>::~Discretization() noexcept(false) {
@@ -75,7 +72,7 @@ void Discretization<T>::allocMatArray(Array<double>& array, int nDim, const int 
                                       bool force4D) {
     const bool valid = nDim >= 1 && nDim <= 3 && n[0] > 0 && n[1] > 0 && n[2] > 0 &&
                        (nDim == 3 || n[2] == 1) && (nDim >= 2 || n[1] == 1) && n[0] != 1 && nParam > 0;
-    if (!valid) stop("allocMatArray(): illegal input");
+    if (!valid) fatalMessage("allocMatArray(): illegal input");
     array.undefine();
     if (nParam == 1 && !force4D)
         array.allocate(0, n[0], 0, n[1], 0, n[2]);
@@ -84,7 +81,7 @@ void Discretization<T>::allocMatArray(Array<double>& array, int nDim, const int 
 }
 
 template <class T> void Discretization<T>::allocMatGrid(Array<double>& array) {
-    if (nMatParam < 1) stop("allocMatGrid(): number of material parameters has not been set");
+    if (nMatParam < 1) fatalMessage("allocMatGrid(): number of material parameters has not been set");
     allocMatArray(array, nDim, gridSize, nMatParam, true);
     std::fill(array.data(), array.data() + array.size(), 0.0);
 }
@@ -108,8 +105,8 @@ template <class T> void Discretization<T>::prepareGeometry() {
 template <class T>
 void Discretization<T>::setGeomGrid(Array<double>& geom, const Array<double>& sim, const Array<double>& vol,
                                     int nDim, const int n[3]) {
-    if (!sim.hasData()) stop("Discretization<TYPE>::setGeomGrid(): simulation grid is not set!");
-    if (!vol.hasData()) stop("Discretization<TYPE>::setGeomGrid(): grid volumes are not set!");
+    if (!sim.hasData()) fatalMessage("Discretization<TYPE>::setGeomGrid(): simulation grid is not set!");
+    if (!vol.hasData()) fatalMessage("Discretization<TYPE>::setGeomGrid(): grid volumes are not set!");
     const int K = termLimit(nDim);
     const int c2 = nDim >= 2 ? 0 : 1, c3 = nDim == 3 ? 0 : 1;
     if (!geom.hasData()) geom.allocate(1, K, 0, n[0], c2, n[1], c3, n[2]);
@@ -139,7 +136,7 @@ void Discretization<T>::setGeomGrid(Array<double>& geom, const Array<double>& si
 }
 
 template <class T> void Discretization<T>::searchMaterialGrid() {
-    if (!matGrid.hasData()) stop("searchMaterialGrid(): material grid has not been set!");
+    if (!matGrid.hasData()) fatalMessage("searchMaterialGrid(): material grid has not been set!");
     paramUsed.undefine();
     paramUsed.allocate(1, nMatParam);
     for (int p = 1; p <= nMatParam; ++p)
@@ -157,7 +154,7 @@ void Discretization<T>::setDirichletGrid(Array<int>& grid, const int bc[3], cons
     if (!grid.hasData())
         grid.allocate(1, n[0], 1, n[1], 1, n[2]);
     else if ((long long)grid.size() != (long long)n[0] * n[1] * n[2])
-        stop("setDirichletGrid(): illegal size of array dirichletGrid");
+        fatalMessage("setDirichletGrid(): illegal size of array dirichletGrid");
     for (int z = 1; z <= n[2]; ++z)
         for (int y = 1; y <= n[1]; ++y)
             for (int x = 1; x <= n[0]; ++x) {
@@ -178,7 +175,7 @@ template <class T> void Discretization<T>::releaseLists() {
 }
 
 template <class T> void Discretization<T>::calcLists(int a, int b) {
-    if (nMatParam < 0) stop("calcLists(): number of material parameters has not been set!");
+    if (nMatParam < 0) fatalMessage("calcLists(): number of material parameters has not been set!");
     curRow_ = a;
     curCol_ = b;
     if (!paramUsed.hasData()) searchMaterialGrid();
@@ -235,7 +232,7 @@ template <class T> void Discretization<T>::calcLists(int a, int b) {
                 for (int d = 1; d <= nDim; ++d)
                     if (nb.offset[d - 1] != 0 && nd < 2) nb.dirs[nd++] = d;
                 const bool centre = dx == 0 && dy == 0 && dz == 0;
-                if (!centre && nd == 0) stop("calcLists(): illegal index of neighbor!");
+                if (!centre && nd == 0) fatalMessage("calcLists(): illegal index of neighbor!");
                 for (int m = 0; m < (1 << nDim); ++m) {
                     int s[3] = {0, 0, 0};
                     for (int d = 0; d < nDim; ++d)
@@ -357,7 +354,7 @@ template <class T> void Discretization<T>::applyOperatorTerm(Array<T>& out, int 
 }
 
 template <class T> void Discretization<T>::setupSparse() {
-    if (nBlock < 1) stop("setupSparse(): number of blocks must be positive!");
+    if (nBlock < 1) fatalMessage("setupSparse(): number of blocks must be positive!");
     matrix.release();
     matrix.setDimensions(gridSize[0], gridSize[1], gridSize[2]);
     matrix.setPeriodic(periodic[0] != 0, periodic[1] != 0, periodic[2] != 0);
@@ -421,8 +418,8 @@ template <class T> void Discretization<T>::setNeighbourEntries(int j, int a, int
 }
 
 template <class T> void Discretization<T>::discretize() {
-    if (!simGrid.hasData()) stop("Discretization::discretize(): simulation grid is not defined!");
-    if (!matGrid.hasData()) stop("Discretization::discretize(): material grid is not defined!");
+    if (!simGrid.hasData()) fatalMessage("Discretization::discretize(): simulation grid is not defined!");
+    if (!matGrid.hasData()) fatalMessage("Discretization::discretize(): material grid is not defined!");
     prepareGeometry();
     matrix.activate();
     matrix = 0.0;
@@ -453,7 +450,7 @@ template <class T> void Discretization<T>::setDirichletRhsArrays() requires std:
     dirichletCols.clear();
     dirichletCoefs.clear();
     if (!dirichletGrid.hasData())
-        stop("Discretization<TYPE>::setDirichletRhsArrays(): dirichletGrid undefined");
+        fatalMessage("Discretization<TYPE>::setDirichletRhsArrays(): dirichletGrid undefined");
     prepareGeometry();
     const int nx = gridSize[0], ny = gridSize[1], nz = gridSize[2], N = nx * ny * nz;
     Array<T> out(1, nx, 1, ny, 1, nz);
@@ -507,14 +504,15 @@ void Discretization<T>::setDirichletRhs(Array<double>& rhs,
                                         const Array<double>& values) requires std::same_as<T, double> {
     const long long total = (long long)gridSize[0] * gridSize[1] * gridSize[2] * nBlock;
     if (rhs.size() != total || values.size() != total)
-        stop("Discretization<TYPE>::setDirichletRhs(): Illegal size of input array");
+        fatalMessage("Discretization<TYPE>::setDirichletRhs(): Illegal size of input array");
     // A device in which no ordinary point touches a Dirichlet point has no records and a zero right-hand
     // side; only a missing recording for the current grid and operator is an error.
     bool fixed = false, ordinary = false;
     for (int k = 0; k < dirichletGrid.size(); ++k)
         (dirichletGrid[k] > 0 ? ordinary : fixed) = true;
     if (fixed && ordinary && !dirichletRecorded_)
-        stop("Discretization<TYPE>::setDirichletRhs(): Dirichlet neighbor point matrix elements are not set");
+        fatalMessage(
+            "Discretization<TYPE>::setDirichletRhs(): Dirichlet neighbor point matrix elements are not set");
     std::fill(rhs.data(), rhs.data() + rhs.size(), 0.0);
     for (std::size_t k = 0; k < dirichletRows.size(); ++k)
         rhs[dirichletRows[k]] -= values[dirichletCols[k]] * dirichletCoefs[k];
@@ -522,7 +520,7 @@ void Discretization<T>::setDirichletRhs(Array<double>& rhs,
 
 template <class T>
 void Discretization<T>::allocParamGrid(Array<double>& array) requires std::same_as<T, complex8> {
-    if (nMatParam < 1) stop("allocParamGrid(): number of material parameters has not been set");
+    if (nMatParam < 1) fatalMessage("allocParamGrid(): number of material parameters has not been set");
     allocMatArray(array, nDim, gridSize, nMatParam, true);
     std::fill(array.data(), array.data() + array.size(), 0.0);
 }

@@ -16,10 +16,6 @@ namespace semquill {
 
 namespace {
 
-[[noreturn]] void stop(const std::string& message) {
-    fatalStop("\n" + message + "\n");
-}
-
 void cross(const double a[3], const double b[3], double c[3]) {
     c[0] = a[1] * b[2] - a[2] * b[1];
     c[1] = a[2] * b[0] - a[0] * b[2];
@@ -128,8 +124,9 @@ bool searchInPlane(const double a[3][3], const std::array<int, 3>& h, double D, 
 
 void SubstrateLattice::require(const char* where) const {
     if (!present)
-        stop(std::string("ERROR: No substrate given: the \"global\" section needs a \"substrate\" (") +
-             where + ")!");
+        fatalMessage(
+            std::string("ERROR: No substrate given: the \"global\" section needs a \"substrate\" (") + where +
+            ")!");
 }
 
 Global::Global() = default;
@@ -143,8 +140,8 @@ Global::~Global() noexcept(false) {
 }
 
 void Global::setup(const GlobalIn& section, const Database& database, const Grid& grid) {
-    if (gridIsEmpty(grid)) stop("ERROR: Grid is empty (Global::setup)!");
-    if (section.dimension != gridDimension(grid)) stop("ERROR: Grid is degenerate (Global::setup)!");
+    if (gridIsEmpty(grid)) fatalMessage("ERROR: Grid is empty (Global::setup)!");
+    if (section.dimension != gridDimension(grid)) fatalMessage("ERROR: Grid is degenerate (Global::setup)!");
 
     nDim = section.dimension;
     temperature = section.temperature;
@@ -221,9 +218,9 @@ void Global::setupSubstrate(const GlobalIn& section, const Database& database) {
     const double D = material.layerSpacing(xAxis, temperature, x, y, z);
     double plane[3][3] = {};
     if (!searchInPlane(a, h, D, plane[0], plane[1]))
-        stop("ERROR: No in-plane lattice found for x_hkl = (" + std::to_string(xAxis[0]) + "," +
-             std::to_string(xAxis[1]) + "," + std::to_string(xAxis[2]) + ") within " +
-             std::to_string(IN_PLANE_CANDIDATES) + " candidates (Global::setup)!");
+        fatalMessage("ERROR: No in-plane lattice found for x_hkl = (" + std::to_string(xAxis[0]) + "," +
+                     std::to_string(xAxis[1]) + "," + std::to_string(xAxis[2]) + ") within " +
+                     std::to_string(IN_PLANE_CANDIDATES) + " candidates (Global::setup)!");
     plane[2][0] = 1;
     double b[3][3];
     reciprocalVectors(b, plane);
@@ -241,9 +238,9 @@ void Global::setupSubstrate(const GlobalIn& section, const Database& database) {
 
 void inPlaneLattice(const double a[3][3], const std::array<int, 3>& h, double D, double u[3], double v[3]) {
     if (!searchInPlane(a, h, D, u, v))
-        stop("ERROR: No in-plane lattice found for x_hkl = (" + std::to_string(h[0]) + "," +
-             std::to_string(h[1]) + "," + std::to_string(h[2]) + ") within " +
-             std::to_string(IN_PLANE_CANDIDATES) + " candidates (Global::setup)!");
+        fatalMessage("ERROR: No in-plane lattice found for x_hkl = (" + std::to_string(h[0]) + "," +
+                     std::to_string(h[1]) + "," + std::to_string(h[2]) + ") within " +
+                     std::to_string(IN_PLANE_CANDIDATES) + " candidates (Global::setup)!");
 }
 
 double (*rotateVectors(double out[3][3], const double rotation[3][3], const double in[3][3]))[3] {
@@ -277,7 +274,7 @@ void setSimulationGrid(Array<double>& simGrid, const int boundary[3], int dimens
     const int maxSize = std::max({sizes[0], sizes[1], sizes[2]});
     if (simGrid.dimensions() != 2 || simGrid.lower(1) != 0 || simGrid.upper(1) != maxSize + 1 ||
         simGrid.lower(2) != 1 || simGrid.upper(2) < dimension)
-        stop("setSimulationGrid(): simGrid has incorrect dimensions!");
+        fatalMessage("setSimulationGrid(): simGrid has incorrect dimensions!");
     for (int d = 1; d <= dimension; ++d) {
         const int n = sizes[d - 1];
         auto x = [&](int i) -> double& { return simGrid(i, d); };
@@ -296,7 +293,7 @@ void calcGridVol(Array<double>& gridVol, const int boundary[3], int dimension, c
     if (!gridVol.hasData())
         gridVol.allocate(0, sizes[0], 0, sizes[1], 0, sizes[2]);
     else if ((long long)gridVol.size() != (long long)(sizes[0] + 1) * (sizes[1] + 1) * (sizes[2] + 1))
-        stop("Discretization::calcGridVol(): illegal size of array gridVol");
+        fatalMessage("Discretization::calcGridVol(): illegal size of array gridVol");
     for (int i = 0; i < gridVol.size(); ++i)
         gridVol[i] = 0;
     const bool periodic[3] = {boundary[0] == 3, boundary[1] == 3, boundary[2] == 3};
@@ -325,7 +322,7 @@ void calcInvBoxVol(Array<double>& invBoxVol, int dimension, const int sizes[3],
     if (!invBoxVol.hasData())
         invBoxVol.allocate(1, sizes[0], 1, sizes[1], 1, sizes[2]);
     else if ((long long)invBoxVol.size() != (long long)sizes[0] * sizes[1] * sizes[2])
-        stop("calcInvBoxVol(): illegal size of array invBoxVol");
+        fatalMessage("calcInvBoxVol(): illegal size of array invBoxVol");
     const int boxes = 1 << dimension;
     Array<int> neighbors(1, 3, 1, boxes);
     for (int i = 0; i < neighbors.size(); ++i)

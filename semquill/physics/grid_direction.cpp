@@ -15,10 +15,6 @@ namespace semquill {
 namespace {
 
 // Fatal messages of the grid code stand between line breaks.
-[[noreturn]] void stop(const std::string& message) {
-    fatalStop("\n" + message + "\n");
-}
-
 } // namespace
 
 GridDirection::GridDirection() {
@@ -107,7 +103,8 @@ std::vector<double> directionLines(const GridLinesIn& group, const char* name) {
                                              : std::log(b / a) / std::log((L - a) / (L - b));
         const double n = std::floor(c + 0.5);
         if (!(n < double(INT_MAX)) || count + (long long)n > INT_MAX)
-            stop(std::string("ExponentialGridder ERROR: Too many grid lines in the ") + name + " direction!");
+            fatalMessage(std::string("ExponentialGridder ERROR: Too many grid lines in the ") + name +
+                         " direction!");
         count += (long long)std::max(0.0, n);
     }
     return ExponentialGridder::generate(p, s);
@@ -131,7 +128,7 @@ int ExponentialGridder::nodeCount(double L, double a, double b) {
     const double c =
         std::fabs(b - a) < Units::pm ? L / ((a + b) / 2) : std::log(b / a) / std::log((L - a) / (L - b));
     const int n = int(std::floor(c + 0.5)) - 1;
-    if (n < 0) stop("ExponentialGridder ERROR: Number of intermediate nodes is negative!");
+    if (n < 0) fatalMessage("ExponentialGridder ERROR: Number of intermediate nodes is negative!");
     return n;
 }
 
@@ -173,7 +170,7 @@ std::vector<double> ExponentialGridder::generate(const std::vector<double>& p, c
         nodes[j] = nodeCount(p[j + 1] - p[j], s[j], s[j + 1]);
         count += std::size_t(nodes[j]) + 1;
     }
-    if (count == 0) stop("ExponentialGridder ERROR: No grid lines are specified!");
+    if (count == 0) fatalMessage("ExponentialGridder ERROR: No grid lines are specified!");
     std::vector<double> lines;
     lines.reserve(count);
     lines.push_back(p[0]);

@@ -7,13 +7,7 @@
 
 namespace semquill {
 
-namespace {
-
-[[noreturn]] void stop(const std::string& message) {
-    fatalStop("\n" + message + "\n");
-}
-
-} // namespace
+namespace {} // namespace
 
 Poisson::Poisson(int nDim_, const int gridSize_[3], const int boundary_[3], bool isotropic_)
     : Discretization<double>(nDim_, gridSize_, boundary_, 1), isotropic(isotropic_) {
@@ -84,8 +78,9 @@ int Poisson::solveOperator(Array<double>& result, Array<double>& rhs, int method
     bool shaped = rhs.dimensions() == 3;
     for (int d = 1; shaped && d <= 3; ++d)
         shaped = rhs.lower(d) == 1 && rhs.upper(d) == gridSize[d - 1];
-    if (!shaped) stop("Poisson::solveOperator(): rhs array has incorrect dimensions");
-    if (result.size() != rhs.size()) stop("Poisson::solveOperator(): result array has incorrect size");
+    if (!shaped) fatalMessage("Poisson::solveOperator(): rhs array has incorrect dimensions");
+    if (result.size() != rhs.size())
+        fatalMessage("Poisson::solveOperator(): result array has incorrect size");
     matrix.activate();
     int status = 0;
     if (nDim == 1 && !periodic[0] && !forceIterative) {
@@ -95,7 +90,7 @@ int Poisson::solveOperator(Array<double>& result, Array<double>& rhs, int method
         if (status >= 0)
             status = matrix.solveLinear(rhs, result, method, true, relTol, absTol, maxIter, printLevel, flag);
     }
-    if (status < 0) stop("Poisson::solveOperator(): Solver failure.");
+    if (status < 0) fatalMessage("Poisson::solveOperator(): Solver failure.");
     return status;
 }
 
