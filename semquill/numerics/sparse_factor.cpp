@@ -180,7 +180,7 @@ void bandLu(int n, int nb, T* A0, const int* ioff, const int* ptr, double tolera
 
 // Unit lower substitution y = T^-1 b in groups of rows between consecutive offsets; q(k) = ptr(sign k).
 template <class T, bool C>
-void unitForward(int n, int nb, const T* F0, const int* ioff, const int* ptr, const T* b0, T* y0,
+void unitForward(int /*n*/, int nb, const T* F0, const int* ioff, const int* ptr, const T* b0, T* y0,
                  int mirror) {
     const T* F = F0 - 1;
     const T* b = b0 - 1;
@@ -235,7 +235,7 @@ void diagBackward(int n, int nb, const T* F0, const int* ioff, const int* ptr, T
 
 // U^T y = b (conjugated: U^H y = b) with the same factor.
 template <class T, bool C>
-void diagForward(int n, int nb, const T* F0, const int* ioff, const int* ptr, const T* b0, T* y0) {
+void diagForward(int /*n*/, int nb, const T* F0, const int* ioff, const int* ptr, const T* b0, T* y0) {
     const T* F = F0 - 1;
     const T* b = b0 - 1;
     T* y = y0 - 1;
