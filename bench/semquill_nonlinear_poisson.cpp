@@ -5,8 +5,8 @@
 // iterations (products of the conjugate-gradient solves; the 1D systems are solved directly).
 // Arguments: the 1D spacing (default 0.1 nm) and the 2D points per direction (default 401).
 //
-// The drift-diffusion solver is not part of this build: the quasi-Fermi levels are those a run starts
-// from in equilibrium, -e times the contact bias (0).
+// The Poisson solve alone is timed: the quasi-Fermi levels are held at those a run starts from in
+// equilibrium, -e times the contact bias (0), instead of coming from the drift-diffusion solver.
 
 #include <chrono>
 #include <cstdio>

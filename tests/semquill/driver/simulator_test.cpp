@@ -1,7 +1,7 @@
 // The simulation object run in-process on the pn-junction example: set-up, structure output, bias sweep,
-// Poisson solve and the files of every step, checked against the junction's closed forms. The
-// drift-diffusion solver is not in this build, so the test supplies the equilibrium quasi-Fermi levels it
-// would start from: -e V of the contacts' Dirichlet values (the mean contact bias at free points).
+// Poisson solve and the files of every step, checked against the junction's closed forms. The test holds
+// the quasi-Fermi levels at the equilibrium values the drift-diffusion solver starts from, -e V of the
+// contacts' Dirichlet values (the mean contact bias at free points), so the Poisson solve is seen alone.
 #include "driver/simulator.hpp"
 
 #include <gtest/gtest.h>
