@@ -344,10 +344,7 @@ option translate_option(const std::string_view* optionc, bool background_allowed
 }
 
 double point_density(const request& r, fermi_settings& settings) {
-    if (r.adr < 1 || r.adr > gitter::lengvecv) {
-        out::print({"Error density: Index i out of range."});
-        stop();
-    }
+    check_address(r.adr);
     if (r.num_ev < 0) {
         out::print({"Error density: Eigenvalue must be >= 0."});
         stop();
