@@ -1,6 +1,7 @@
 #include "densities/density_dispatch.hpp"
 
 #include "bio/mod_ion_services.hpp"
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -333,9 +334,7 @@ bool electron_carrier(std::string_view chargec) {
 
 option translate_option(const std::string_view* optionc, bool background_allowed) {
     if (!optionc) return option::full;
-    std::string_view o = *optionc;
-    while (!o.empty() && o.back() == ' ')
-        o.remove_suffix(1);
+    const std::string_view o = fortran_text::trim(*optionc);
     if (o == "class") return option::classical;
     if (o == "cl_pt") return option::classical_part;
     if (o == "qm_pt") return option::quantum_part;
@@ -345,10 +344,7 @@ option translate_option(const std::string_view* optionc, bool background_allowed
 }
 
 double point_density(const request& r, fermi_settings& settings) {
-    if (r.adr < 1 || r.adr > gitter::lengvecv) {
-        out::print({"Error density: Index i out of range."});
-        stop();
-    }
+    check_address(r.adr);
     if (r.num_ev < 0) {
         out::print({"Error density: Eigenvalue must be >= 0."});
         stop();

@@ -2,6 +2,7 @@
 #include "profiles/band_edges.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -32,12 +33,6 @@ namespace co = control_output;
 namespace {
 
 constexpr int table_rows = 11; // band-edge columns of the combined 1D table
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
 
 // Minima of conduction band b (1 .. 3) of material m; 0 when unknown.
 int minima_of(int m, int b) {
@@ -77,7 +72,7 @@ void outputbandedgesfermilevels(std::string_view band_directory, std::string_vie
     get_control_output::getresolution(dim, resolution);
     const std::string crystal = input_kp_parameters::getcrystaltype(1);
     const std::string suffix = index_suffix(sweep_index);
-    const std::string band_dir = trimmed(std::string(band_directory));
+    const std::string band_dir(fortran_text::trim(band_directory));
     const double q = std::abs(mod_physical_constants::electron_charge);
     const auto& phi = potentials::phiv;
 
@@ -110,9 +105,9 @@ void outputbandedgesfermilevels(std::string_view band_directory, std::string_vie
         const std::string word = electrons ? "conduction" : "valence";
         const std::string chargec = electrons ? "el" : "hl";
         for (const int b : *list) {
-            std::string shortc = trimmed(getbandname(crystal, chargec, b, "short"));
-            if (shortc.size() > 10) shortc = trimmed(shortc.substr(0, 10));
-            const std::string longc = trimmed(getbandname(crystal, chargec, b, "long"));
+            std::string shortc(fortran_text::trim(getbandname(crystal, chargec, b, "short")));
+            if (shortc.size() > 10) shortc = std::string(fortran_text::trim(shortc.substr(0, 10)));
+            const std::string longc(fortran_text::trim(getbandname(crystal, chargec, b, "long")));
             out::line(" Writing out " + shortc + " " + word + " band edge.");
             const int nb = nmin[static_cast<std::size_t>(b - 1)];
             if (!one_d) {

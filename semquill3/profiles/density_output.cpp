@@ -3,6 +3,7 @@
 #include "profiles/density_output.hpp"
 
 #include "bio/mod_ion_services.hpp"
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -110,9 +111,7 @@ void density_int_out(std::span<const double> v, std::span<double> int_densv) {
 namespace {
 
 std::string step_name(std::string_view directory, const std::string& name, std::optional<int> step) {
-    std::string d(directory);
-    while (!d.empty() && d.back() == ' ')
-        d.pop_back();
+    const std::string d(fortran_text::trim(directory));
     std::string f =
         d + (step ? name + "_ind" + zero_padded_integer::int_to_char999(*step) + ".dat" : name + ".dat");
     if (f.size() > 987) f.resize(987);
@@ -483,9 +482,7 @@ void density_fields(std::string_view chargec, std::string_view directory, std::o
     int resolution = 0;
     get_control_output::getresolution(dim, resolution);
     const std::string suffix = step ? "_ind" + zero_padded_integer::int_to_char999(*step) : "";
-    std::string d(directory);
-    while (!d.empty() && d.back() == ' ')
-        d.pop_back();
+    const std::string d(fortran_text::trim(directory));
     const auto write = [&](std::span<const double> v, const std::string& kind, const std::string& label) {
         out_avs::write_vector_avs(v, resolution != 0, label, "density" + dim + kind + suffix, d);
     };

@@ -1,6 +1,7 @@
 // Profiles of the device itself and the k-point suffixes.
 #include "profiles/device_profiles.hpp"
 
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/superlattice.hpp"
@@ -26,17 +27,11 @@ namespace zp = zero_padded_integer;
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
 // A material grid vector: a column file in 1D, a field otherwise.
 void material_grid_vector(const std::vector<double>& v, const std::string& name, std::string_view directory,
                           std::string_view header) {
     if (grid_sources::dim() == 1)
-        profile_output::writematerialgridarray(v, trimmed(directory) + name, header);
+        profile_output::writematerialgridarray(v, std::string(fortran_text::trim(directory)) + name, header);
     else
         out_avs::writematerialgridvectoravs(v, name, name, directory);
     out::line(" Plotted " + name + ".dat");
@@ -107,7 +102,7 @@ void electrolyte_profile_out(std::string_view directory) {
             v[static_cast<std::size_t>(a - 1)] = e(a, j);
         name = "electrolyte_profile" + dim + (j == 1 ? std::string() : "_ion" + zp::int_to_char999(j - 1));
         if (grid_sources::dim() == 1)
-            write_data1d::output_lengvec(v, trimmed(directory) + name + ".dat");
+            write_data1d::output_lengvec(v, std::string(fortran_text::trim(directory)) + name + ".dat");
         else
             out_avs::write_vector_avs(v, resolution != 0, name, name, directory);
     }

@@ -1,6 +1,7 @@
 // The displacement of the crystal lattice at the grid nodes.
 #include "profiles/displacements.hpp"
 
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -61,9 +62,7 @@ void displ_strain_out(std::string_view directory, std::optional<int> sweep_index
         }
         return;
     }
-    std::string dir(directory);
-    while (!dir.empty() && dir.back() == ' ')
-        dir.pop_back();
+    const std::string dir(fortran_text::trim(directory));
     field_text::text_file f(dir + "displacements" + dimc + suffix + ".dat", "displ_strain_out");
     const auto line = [&f](double x, double u1, double u2, double u3) {
         for (const double v : {x, u1, u2, u3}) {

@@ -1,6 +1,7 @@
 // Quasi-Fermi-level profiles and the local Debye screening length.
 #include "profiles/fermi_levels.hpp"
 
+#include "common/fortran_text.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -25,8 +26,7 @@ void outputfermilevels(std::string_view selector, std::string_view directory, st
     const int n = gitter::lengvecv;
     const std::string dim(grid_sources::dimensionc());
     const std::string suffix = index_suffix(sweep_index);
-    while (!selector.empty() && selector.back() == ' ')
-        selector.remove_suffix(1);
+    selector = fortran_text::trim(selector);
     std::string names[2] = {"FermiLevel" + dim + "el" + suffix, "FermiLevel" + dim + "hl" + suffix};
     std::vector<std::string> header = {"position[nm]", "FermiLevel_el[eV]", "FermiLevel_hl[eV]"};
     matrix<double> t(2, n);

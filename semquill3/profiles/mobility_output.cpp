@@ -1,6 +1,7 @@
 #include "profiles/mobility_output.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/fortran_text.hpp"
 #include "current_block/get_mobility_tensor.hpp"
 #include "current_block/mobility_services.hpp"
 #include "densities/densities.hpp"
@@ -115,9 +116,7 @@ void mobility_out(std::string_view directory, std::optional<int> sweep_index) {
         sigma[u] = sigma_n[u] + sigma_p[u];
     }
 
-    std::string dir(directory);
-    while (!dir.empty() && dir.back() == ' ')
-        dir.pop_back();
+    const std::string dir(fortran_text::trim(directory));
     const std::string suffix = profiles::index_suffix(sweep_index);
     const std::string d(grid_sources::dimensionc());
     if (dim == 1) {

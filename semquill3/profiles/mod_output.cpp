@@ -45,19 +45,13 @@ std::string step_base_name(std::string_view stem, std::optional<int> sweep_index
 
 namespace {
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 // One potential-like profile: a column file without header (and its plot
 // definition) in 1D, a field otherwise.
 void write_profile(const std::vector<double>& v, const std::string& base, std::string_view title,
                    std::string_view y_label, const std::string& directory, bool resolution) {
     if (grid_sources::dim() == 1) {
         write_data1d::generate_plt_file(directory, base, title, "position[nm]", y_label);
-        write_data1d::output_lengvec(v, trimmed(directory) + base + ".dat");
+        write_data1d::output_lengvec(v, std::string(fortran_text::trim(directory)) + base + ".dat");
     } else {
         out_avs::write_vector_avs(v, resolution, base, base, directory);
     }
@@ -110,7 +104,8 @@ void intrinsic_density_out(std::optional<int> index, bool resolution) {
         std::vector<std::string> header = {"position[nm]", "ni(bulk)[cm^-3]", "SQRT(np)[cm^-3]"};
         for (auto& h : header)
             h.resize(25, ' ');
-        write_data1d::write_vectors(trimmed(co::density_directory_out) + base + ".dat", t.view(), header);
+        write_data1d::write_vectors(
+            std::string(fortran_text::trim(co::density_directory_out)) + base + ".dat", t.view(), header);
     } else {
         std::vector<double> row(static_cast<std::size_t>(n));
         for (int i = 1; i <= n; ++i)

@@ -1,5 +1,6 @@
 #include "profiles/sg_bands.hpp"
 
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/system_specific_module.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
@@ -42,9 +43,7 @@ const std::vector<int>& minima_of(int m, int b) {
 // an entry outside the table is not.
 bool single_band(const array2<std::string>& kinds, int i, int v) {
     if (!kinds.allocated() || i < 1 || v < 1 || i > kinds.extent(1) || v > kinds.extent(2)) return false;
-    std::string_view k = kinds(i, v);
-    while (!k.empty() && k.back() == ' ')
-        k.remove_suffix(1);
+    const std::string_view k = fortran_text::trim(kinds(i, v));
     return k == "sg_1b";
 }
 

@@ -1,6 +1,7 @@
 #include "profiles/strain_output.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -95,13 +96,6 @@ double biaxial_ratio(const tensor& t) {
     const double growth = t[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(g - 1)];
     if (std::abs(t[a][a] - t[b][b]) > 1e-12) return 0.0;
     return strain_access::biaxialpoissonratio(t[a][a], growth);
-}
-
-std::string trimmed(std::string_view s) {
-    std::string t(s);
-    while (!t.empty() && t.back() == ' ')
-        t.pop_back();
-    return t;
 }
 
 void one_dimensional(const std::string& dir, const std::string& suffix) {
@@ -296,7 +290,7 @@ void outputelasticenergydensity(const std::string& dir, const std::string& index
 } // namespace
 
 void output_strain(std::string_view directory, std::optional<int> step) {
-    const std::string dir = trimmed(directory);
+    const std::string dir(fortran_text::trim(directory));
     const std::string index = index_suffix(step);
     const std::string dim(grid_sources::dimensionc());
     if (dim == "1D") {

@@ -1,5 +1,6 @@
 #include "electronic_structure/brillouin_zone_integration/k_parallel_points.hpp"
 
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -17,12 +18,6 @@ namespace sq3::k_parallel_points {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
 void clear_flag(int dim, int axis) {
     namespace sl = superlattice;
     if (dim == 1 && axis == 1) sl::superlattice1dl = false;
@@ -39,13 +34,13 @@ void get_k_sl_points(std::string_view model_kindc, int m, std::string_view direc
     const int dim = module_common_masks::domain_dimension;
     if ((directionc == "y" && dim == 1) || (directionc == "z" && dim != 3)) return;
     if (m < 1) stop("Error get_K_SL_points: For superlattice num_K_i must be >= 1.");
-    const std::string kind = trimmed(model_kindc);
+    const std::string kind(fortran_text::trim(model_kindc));
     bool box = false, aniso = false;
     if (kind == "sg") {
         box = control_numeric::boxintegrationl;
         aniso = getcontrols::getschroedmassanisotropicl(dim);
     } else if (kind == "kp") {
-        box = trimmed(getcontrols::getkpdiscretization(dim)) == "box-integration";
+        box = fortran_text::trim(getcontrols::getkpdiscretization(dim)) == "box-integration";
     }
     const int axis = directionc == "x" ? 1 : directionc == "y" ? 2 : 3;
     if (m == 1) {
@@ -53,7 +48,7 @@ void get_k_sl_points(std::string_view model_kindc, int m, std::string_view direc
         clear_flag(dim, axis);
         return;
     }
-    const std::string which = trimmed(WhichPointsC);
+    const std::string which(fortran_text::trim(WhichPointsC));
     if (which == "AllPoint" && m % 2 == 0) {
         out::print({"Error get_K_SL_points: For superlattice, num_K_i must be odd when"});
         out::print({"using the option 'AllPoint', i.e. the interval [-pi/L_i,+pi/L_i]"});

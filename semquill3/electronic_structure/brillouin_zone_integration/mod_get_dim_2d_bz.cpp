@@ -1,5 +1,6 @@
 #include "electronic_structure/brillouin_zone_integration/mod_get_dim_2d_bz.hpp"
 
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -41,12 +42,6 @@ int general_case(const std::string& dim_intBZ) {
     if (dim_intBZ == "2D") return 6;
     if (dim_intBZ == "DO") return 9;
     stop("Error get_case_integrate_BZ: dim_intBZ ill-defined.");
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
 }
 
 [[noreturn]] void bad_map(const char* routine, int nx, int ny, const k_xy_map& m) {
@@ -116,7 +111,7 @@ int get_case_integrate_bz(int num_qc, const std::string& dim_intBZ) {
             c = general_case(dim_intBZ);
         }
     }
-    const std::string sym = trimmed(control_optics::kspacesymmetryc);
+    const std::string sym(fortran_text::trim(control_optics::kspacesymmetryc));
     if (sym == "four-fold") {
         out::print({"Warning get_case_integrate_BZ: 'four-fold' symmetry not implemented yet."});
         out::print({"Using the 'default' symmetry, i.e. the general case."});

@@ -1,5 +1,6 @@
 #include "electronic_structure/calc_new_kp_states/mod_update_sg.hpp"
 
+#include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -35,12 +36,6 @@ namespace sq3::mod_update_sg {
 namespace {
 
 namespace sf = structure_functions;
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 // Re-creates the three matrix tables with the ids first .. last (the real
 // table only when `real` is set).
@@ -130,7 +125,7 @@ void prepare_det_edge(std::string_view chargec, int num_qc, int num_grid, int nu
 
 k_vector get_kxkykz_values_of_k_vector(std::string_view schroedingerc, int charge, int num_qc, int num_sg,
                                        int K, int kpar) {
-    const std::string_view kind = trimmed(schroedingerc);
+    const std::string_view kind = fortran_text::trim(schroedingerc);
     if (kind == "sg") {
         if (kpar != 1) {
             out::print({"Error Get_KxKyKz_values_of_k_vector: num_k_parallel /= 1. num_k_parallel = ", kpar});
@@ -162,7 +157,7 @@ k_vector get_kxkykz_values_of_k_vector(std::string_view schroedingerc, int charg
 bool decidetocalculate_k_vector(std::string_view schroedingerc, int charge, int num_qc, double kx, double ky,
                                 double kz) {
     const bool sl = superlattice::sl_calceigenstatesl(kx, ky, kz);
-    const std::string_view kind = trimmed(schroedingerc);
+    const std::string_view kind = fortran_text::trim(schroedingerc);
     if (kind == "sg") return sl;
     if (kind != "kp") {
         out::print({"SchroedingerC = " + std::string(kind)});
@@ -173,7 +168,7 @@ bool decidetocalculate_k_vector(std::string_view schroedingerc, int charge, int 
     if (dim == 2) return true;
     if (dim != 1) return sl;
     const std::string& dimc = at1(at1(quantum_solutions::kpchargev, charge).qcv, num_qc).int_methodc;
-    const std::string_view mode = trimmed(control_output::kp_par_dispersionc);
+    const std::string_view mode = fortran_text::trim(control_output::kp_par_dispersionc);
     if (mode == "01-00") return dimc == "1D" || (ky == 0.0 && kz > 0.0) || sl;
     if (mode == "01-10") return (ky == 0.0 && kz > 0.0) || (kz == 0.0 && ky > 0.0) || sl;
     if (mode == "01-11") return ky == 0.0 || std::abs(ky - kz) < 1e-10 || sl;
@@ -276,7 +271,7 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
                     std::fill(separationv.begin(), separationv.end(), s.energy_max_input);
                     mod_determine_edge_qm::determine_edge_qm(num_qc, num_grid, bandedgepotentialm, num_ev,
                                                              eigenvaluesv, chargec, separationv,
-                                                             trimmed(s.separationmodelc));
+                                                             fortran_text::trim(s.separationmodelc));
                     double reduced =
                         electrons ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
                     for (double v : separationv)

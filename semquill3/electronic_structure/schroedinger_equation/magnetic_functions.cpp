@@ -1,6 +1,7 @@
 #include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
 
 #include "common/fortran_format.hpp"
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
@@ -178,9 +179,7 @@ int calcdegeneracylandaulevel() {
 void outputdegeneracylandaulevel(int step) {
     const bool sweep = sweeps::anysweepactivel();
     if (!sweep && control_magnetic::magnetic_field_strength == 0) return;
-    std::string dir = control_output::sg_directory_out;
-    while (!dir.empty() && dir.back() == ' ')
-        dir.pop_back();
+    const std::string dir(fortran_text::trim(control_output::sg_directory_out));
     const std::string file = dir + "LandauLevels" + dimension::dimensionc + ".dat";
     double value = control_magnetic::magnetic_field_strength;
     if (sweep) {

@@ -2,6 +2,7 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -291,9 +292,7 @@ void sg_definition(std::string_view directory) {
         }
     const int dim = module_common_masks::domain_dimension;
     const std::string heading = dim == 1 ? "boundary" : dim == 2 ? "boundary (x,y)" : "boundary (x,y,z)";
-    std::string dir(directory);
-    while (!dir.empty() && dir.back() == ' ')
-        dir.pop_back();
+    const std::string dir(fortran_text::trim(directory));
     const std::string file = dir + "sg_definition" + dimension::dimensionc + ".txt";
     directoryfileexist::fileexistwrite(file);
     std::ofstream f(file, std::ios::trunc);

@@ -1,5 +1,6 @@
 #include "electronic_structure/setup_and_storage_of_data/superlattice_k_points.hpp"
 
+#include "common/fortran_text.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
@@ -15,9 +16,7 @@ namespace sq3::superlattice_k_points {
 int getsuperlattice_k_points(std::string_view model_kindc, std::string_view charge, int num_qc,
                              int max_num_kp_par, int num_kp_par_x, int num_kp_par_y, int nx, int ny, int nz,
                              int num_sg, kp_k_sample* kp) {
-    std::string kind(model_kindc);
-    while (!kind.empty() && kind.back() == ' ')
-        kind.pop_back();
+    const std::string kind(fortran_text::trim(model_kindc));
     const bool sg = kind == "sg";
     if (!sg && !kp) stop("Error getSuperlattice_K_points: no k.p record handed over.");
     const std::size_t c = charge == "hl" ? 1 : 0;
