@@ -130,16 +130,7 @@ void rotate_spinor_calculation2sim(std::span<std::complex<double>> spinor) {
 }
 
 matrix3 rotate_tensor(const matrix3& R, const matrix3& t) {
-    matrix3 a{}, r{};
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            for (std::size_t k = 0; k < 3; ++k)
-                a[i][j] += t[i][k] * R[j][k];
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            for (std::size_t k = 0; k < 3; ++k)
-                r[i][j] += R[i][k] * a[k][j];
-    return r;
+    return product(R, product(t, transpose(R)));
 }
 
 } // namespace sq3::rotations

@@ -49,15 +49,6 @@ std::string table_name(const char* base) {
            std::string(fortran_text::trim(dimension::dimensionc)) + ".dat";
 }
 
-std::ofstream open_table(const std::string& name, bool append) {
-    std::ofstream f(directoryfileexist::native_path(name), append ? std::ios::app : std::ios::trunc);
-    if (!f) {
-        out::print({"Error main: Unable to open file: ", name});
-        stop();
-    }
-    return f;
-}
-
 void free_line(std::ofstream& f, std::initializer_list<fortran_format::item> items) {
     f << fortran_format::free_format(items) << '\n';
 }
@@ -65,7 +56,7 @@ void free_line(std::ofstream& f, std::initializer_list<fortran_format::item> ite
 // The header of "BufferIonConc_vs_pH": pH, the ion names, the ionic
 // strength and pKa'; the file is closed again.
 void buffer_table_header() {
-    auto f = open_table(table_name("BufferIonConc_vs_pH"), false);
+    auto f = open_table_file(table_name("BufferIonConc_vs_pH"), false);
     std::vector<fortran_format::item> items{std::string("pH         ")};
     const int n = calls::number_of_all_ions();
     for (int i = 1; i <= n; ++i) {
@@ -179,11 +170,11 @@ void ph_sweep(int sweep_step, std::span<double> dens_outv) {
     say("main: Electrolyte");
     poisson_control::classl = g::num_qr_regions == 0;
     const std::string sweep_name = table_name("InterfacePotentialDensity_vs_sweep");
-    auto vs_sweep = open_table(sweep_name, sweep_step != 0);
+    auto vs_sweep = open_table_file(sweep_name, sweep_step != 0);
     if (sweep_step == 0)
         free_line(vs_sweep,
                   {"sweep_step   pH           interface_pot.[V]  interface_dens.(1*10^12[e/cm^2])"});
-    auto vs_ph = open_table(table_name("InterfacePotentialDensity_vs_pH"), false);
+    auto vs_ph = open_table_file(table_name("InterfacePotentialDensity_vs_pH"), false);
     free_line(vs_ph, {"pH             interface_potential[V]  interface_density(1*10^12[e/cm^2])"});
     if (calls::includebuffer(1)) buffer_table_header();
 
@@ -234,7 +225,7 @@ void ph_sweep(int sweep_step, std::span<double> dens_outv) {
 void interface_potential_sweep() {
     say("main: Electrolyte (Loop over different interface potentials.)");
     poisson_control::classl = false;
-    auto table = open_table(table_name("InterfaceDensity_vs_Potential"), false);
+    auto table = open_table_file(table_name("InterfaceDensity_vs_Potential"), false);
     free_line(table, {"voltage [V]    interface potential [V] interface density (1*10^12 [e/cm^2])"});
     auto densities = interface_density_table();
     double v = -1.0;

@@ -68,22 +68,13 @@ std::string output_directory() {
 }
 
 std::unique_ptr<std::ofstream> open_table(const std::string& name) {
-    auto f = std::make_unique<std::ofstream>(directoryfileexist::native_path(name), std::ios::trunc);
-    if (!*f) {
-        out::print({"Error main: Unable to open file: ", name});
-        stop();
-    }
-    return f;
+    return std::make_unique<std::ofstream>(open_table_file(name, false));
 }
 
 void write_mobility_header() {
     const std::string name = std::string(trim(control_montecarlo::mcdirectoryc)) +
                              std::string(trim(mod_montecarlovariables::filenamemobilityc));
-    std::ofstream f(directoryfileexist::native_path(name), std::ios::trunc);
-    if (!f) {
-        out::print({"Error main: Unable to open file: ", name});
-        stop();
-    }
+    auto f = open_table_file(name, false);
     f << " temperature[K]       mu_total[m^2/Vs]      mu_ions[m^2/Vs]      mu_ions_bg[m^2/Vs]    "
          "mu_acoustic[m^2/Vs]  mu_polar[m^2/Vs]      mu_alloy[m^2/Vs]     sheet_dens[m^-2]\n";
 }
@@ -100,11 +91,7 @@ void create_step_files(const outer_sweep_state& s) {
     const std::string dir(trim(co::density_directory_out));
     auto header = [&](const char* stem) {
         const std::string name = dir + stem + dim + ".dat";
-        std::ofstream f(directoryfileexist::native_path(name), std::ios::trunc);
-        if (!f) {
-            out::print({"Error main: Unable to open file: ", name});
-            stop();
-        }
+        auto f = open_table_file(name, false);
         // Up to 100 headers per line, each after one blank in 12 characters.
         for (std::size_t i = 0; i < s.header1cv.size(); ++i) {
             f << ' ' << s.header1cv[i];

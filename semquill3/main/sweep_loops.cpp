@@ -51,15 +51,6 @@ std::string dimension_text() {
     return std::string(trim(dimension::dimensionc));
 }
 
-std::ofstream open_append(const std::string& name, bool append = true) {
-    std::ofstream f(directoryfileexist::native_path(name), append ? std::ios::app : std::ios::trunc);
-    if (!f) {
-        out::print({"Error main: Unable to open file: ", name});
-        stop();
-    }
-    return f;
-}
-
 // Writes the items with a Fortran format, one line per record.
 void write_records(std::ofstream& f, std::string_view format,
                    const std::vector<fortran_format::item>& items) {
@@ -95,8 +86,8 @@ void write_voltage_table() {
     std::vector<fortran_format::item> items{sweep_step};
     for (double v : actual)
         items.emplace_back(v);
-    auto f = open_append(directoryfileexist::getglobaldirectoryname("") + "sweep_index_to_voltage" +
-                         dimension_text() + ".dat");
+    auto f = open_table_file(directoryfileexist::getglobaldirectoryname("") + "sweep_index_to_voltage" +
+                             dimension_text() + ".dat");
     write_records(f, "(I14,50(\" \",E13.6))", items);
 }
 
@@ -225,6 +216,15 @@ bool one_step(outer_sweep_state& s, loop_state& l, int outer_step) {
 
 } // namespace
 
+std::ofstream open_table_file(const std::string& name, bool append) {
+    std::ofstream f(directoryfileexist::native_path(name), append ? std::ios::app : std::ios::trunc);
+    if (!f) {
+        out::print({"Error main: Unable to open file: ", name});
+        stop();
+    }
+    return f;
+}
+
 int current_sweep_step() {
     return sweep_step;
 }
@@ -293,7 +293,7 @@ void outputintegrateddensity(int step, std::optional<double> value, std::span<do
     };
     auto one = [&](const char* code, const char* stem) {
         out_routines::density_output(code, co::density_directory_out, step, dens_outv, true);
-        auto f = open_append(dir + stem + dim + ".dat");
+        auto f = open_table_file(dir + stem + dim + ".dat");
         line(f);
     };
     if (co::electrons_int_out) {
@@ -317,7 +317,7 @@ void outputintegrateddensity(int step, std::optional<double> value, std::span<do
                 }
                 const std::string name =
                     std::string(trim(co::sg_directory_out)) + "FillingFactor" + dim + ".dat";
-                auto f = open_append(name, step != 0);
+                auto f = open_table_file(name, step != 0);
                 if (step == 0)
                     write_records(f, "(100(\" \", A125))",
                                   {"SweepVariable DegeneracyLandauLevel FillingFactorInt FillingFactor "
@@ -331,9 +331,9 @@ void outputintegrateddensity(int step, std::optional<double> value, std::span<do
     if (co::charge_dens_int_out) one("sp", "int_space_charge_dens");
     if (co::dopants_int_outl) one("dp", "int_dopants_dens");
     if (co::ions_int_out) {
-        auto total = open_append(dir + "int_ion_total_dens" + dim + ".dat");
-        auto neg = open_append(dir + "int_ion_total_neg_dens" + dim + ".dat");
-        auto pos = open_append(dir + "int_ion_total_pos_dens" + dim + ".dat");
+        auto total = open_table_file(dir + "int_ion_total_dens" + dim + ".dat");
+        auto neg = open_table_file(dir + "int_ion_total_neg_dens" + dim + ".dat");
+        auto pos = open_table_file(dir + "int_ion_total_pos_dens" + dim + ".dat");
         out_routines::density_output("io", co::density_directory_out, step, dens_outv, true);
         line(total);
         out_routines::density_output("ie", co::density_directory_out, step, dens_outv, true);

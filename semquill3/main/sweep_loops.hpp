@@ -7,8 +7,10 @@
 
 #include "main/outer_sweep.hpp"
 
+#include <fstream>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace sq3::main_program {
 
@@ -22,5 +24,9 @@ int current_sweep_step();
 // tables (and the filling factor of a magnetic sweep); `value` stands in
 // for the step number in the first column when present.
 void outputintegrateddensity(int sweep_step, std::optional<double> value, std::span<double> dens_outv);
+
+// Opens a table file of the run, appended to or written anew; stops the run
+// when the file cannot be opened.
+std::ofstream open_table_file(const std::string& name, bool append = true);
 
 } // namespace sq3::main_program

@@ -565,7 +565,6 @@ void write_column_file(const column_file& c, const std::string& path) {
     std::vector<double> r(static_cast<std::size_t>(module_common_masks::domain_dimension), 0.0);
     band_parameters::alloy_content x = {0.0};
     items it;
-    std::string line;
     for (int p = 1; p <= points; ++p) {
         const int m = at1(module_cluster_to_material::cluster_to_material,
                           at1(mod_belongs_to_cluster::belongs_to_cluster, p));

@@ -3,6 +3,8 @@
 #include "input_parser/alloy/alloy_messages.hpp"
 #include "input_parser/alloy/alloy_records.hpp"
 
+#include "common/fortran_text.hpp"
+
 #include <string>
 
 namespace sq3::mod_allocate_alloy_structures {
@@ -74,8 +76,7 @@ void size_records(int k, int count) {
 }
 
 std::string trimmed(std::string_view s) {
-    const auto end = s.find_last_not_of(' ');
-    return std::string(end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1));
+    return std::string(fortran_text::trim(s));
 }
 
 } // namespace

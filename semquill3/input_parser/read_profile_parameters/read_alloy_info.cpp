@@ -8,6 +8,7 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 
 #include "common/fortran_format.hpp"
+#include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 
 #include <array>
@@ -83,8 +84,7 @@ constexpr std::array<std::string_view, ar::number_of_functions> reader_names = {
                                                                                 "read_onion"};
 
 std::string trimmed(std::string_view s) {
-    const auto end = s.find_last_not_of(' ');
-    return std::string(end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1));
+    return std::string(fortran_text::trim(s));
 }
 
 [[noreturn]] void fault(std::initializer_list<std::string> lines) {

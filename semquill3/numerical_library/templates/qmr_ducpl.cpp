@@ -200,17 +200,24 @@ void estimate(solve_state& s, double value) {
     s.norm2 = std::max(s.norm2, s.adjust * ducplx);
 }
 
-// The smallest positive closure measure of the steps first .. last (the
-// earliest wins a tie); 0 when there is none.
-template <class Measure> int pick_restart_step(int first, int last, Measure measure, double& best) {
+// The step a block restarts from: the smallest positive closure measure of
+// the steps first .. last (the earliest wins a tie); 0 when there is none.
+// With one, the norm estimate of that block becomes the adjusted measure and
+// the other one at least as large.
+template <class Measure>
+int restart_step(int first, int last, Measure measure, double adjust, double& own, double& other) {
     int chosen = 0;
-    best = 0.0;
+    double best = 0.0;
     for (int j = first; j <= last; ++j) {
         const double mj = measure(j);
         if (mj > 0.0 && (chosen == 0 || mj < best)) {
             chosen = j;
             best = mj;
         }
+    }
+    if (chosen != 0) {
+        own = adjust * best;
+        other = std::max(other, own);
     }
     return chosen;
 }
@@ -893,17 +900,13 @@ void ducpl1(int /*vec_stride*/, int vec_length, int slot_count, int& n, int& k, 
             matrix_view<double> vecs) {
     const workspace ws = make_workspace(slot_count, vec_length, dwk, idx, iwk, vecs);
     ierr = 0;
-    double measure = 0.0;
-    const int chosen = pick_restart_step(
-        mk + 1, n, [&](int j) { return ws.pqmeas(j); }, measure);
+    const int chosen = restart_step(
+        mk + 1, n, [&](int j) { return ws.pqmeas(j); }, adjust, norm1, norm2);
+    restart_trace(vf, "PQ block did not close:", chosen, norm1, norm2);
     if (chosen == 0) {
-        restart_trace(vf, "PQ block did not close:", 0, norm1, norm2);
         ierr = 8;
         return;
     }
-    norm1 = adjust * measure;
-    norm2 = std::max(norm2, norm1);
-    restart_trace(vf, "PQ block did not close:", chosen, norm1, norm2);
     if (chosen == n) {
         ws.pqstart(k + 1) = n;
         return;
@@ -945,17 +948,13 @@ void ducpl2(int /*vec_stride*/, int vec_length, int slot_count, int& n, int& k, 
             matrix_view<double> vecs) {
     const workspace ws = make_workspace(slot_count, vec_length, dwk, idx, iwk, vecs);
     ierr = 0;
-    double measure = 0.0;
-    const int chosen = pick_restart_step(
-        nl, n, [&](int j) { return ws.vwmeas(j); }, measure);
+    const int chosen = restart_step(
+        nl, n, [&](int j) { return ws.vwmeas(j); }, adjust, norm2, norm1);
+    restart_trace(vf, "VW block did not close:", chosen, norm1, norm2);
     if (chosen == 0) {
-        restart_trace(vf, "VW block did not close:", 0, norm1, norm2);
         ierr = 8;
         return;
     }
-    norm2 = adjust * measure;
-    norm1 = std::max(norm1, norm2);
-    restart_trace(vf, "VW block did not close:", chosen, norm1, norm2);
     if (chosen == n) {
         ws.vwstart(l + 1) = n + 1;
         return;

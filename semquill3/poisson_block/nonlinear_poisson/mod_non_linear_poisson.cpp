@@ -1,5 +1,6 @@
 #include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
 
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -109,11 +110,6 @@ outcome run_newton(const newton_common::residual& functional, const newton_commo
     return outcome::converged;
 }
 
-std::string trimmed(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
 void newton_lines(int limit, double tolerance) {
     out::write("(A,I8)", {" Newton: Max. iterations (NonLinPoissonIterations) = ", limit});
     out::write("(A,ES15.5)", {" Newton: Tolerance       (NonLinPoissonResidual)   = ", tolerance});
@@ -125,7 +121,8 @@ void write_iteration_potential(int i) {
         "potential" + dimension::dimensionc + "_iter" + zero_padded_integer::int_to_char999(i);
     if (module_common_masks::domain_dimension == 1)
         write_data1d::output_lengvec(potentials::phiv.flat(),
-                                     trimmed(control_output::debugdirectoryc) + base + ".dat");
+                                     std::string(fortran_text::trim(control_output::debugdirectoryc)) + base +
+                                         ".dat");
     else
         not_available("write_vector_avs");
 }

@@ -1,5 +1,6 @@
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -140,11 +141,6 @@ void lapack_report(std::string_view kind, int info, int n, std::string_view solv
     out::line(" Also, changing the settings for the Newton algorithm might help.");
 }
 
-std::string trimmed(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
 } // namespace
 
 void newt_corr_matvec(double alpha, std::span<const double> x, double beta, std::span<double> y) {
@@ -270,7 +266,7 @@ void lapack_solver(int n, std::span<const double> b, std::string_view solver, st
         out::line("Error LAPACK_solver: This solver only works for 1D.");
         stop();
     }
-    const std::string solverc = trimmed(solver);
+    const std::string solverc(fortran_text::trim(solver));
     std::string kind;
     if (solverc == "lapack")
         kind = "BandedMatrix";
@@ -381,7 +377,8 @@ void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> 
             dump[i] = b[i] / scale;
         const std::string name = "density" + dimension::dimensionc + "_PoissonEquationRightHandSide";
         if (d == 1)
-            write_data1d::output_lengvec(dump, trimmed(control_output::debugdirectoryc) + name + ".dat");
+            write_data1d::output_lengvec(
+                dump, std::string(fortran_text::trim(control_output::debugdirectoryc)) + name + ".dat");
         else
             not_available("write_vector_avs");
     }
@@ -406,9 +403,9 @@ void solve_newton_correction(std::string_view routine, std::span<double> dx, std
                              bool incomplete_factor_3d) {
     const int d = dimension();
     namespace cn = control_numeric;
-    const std::string solver = trimmed(d == 1   ? cn::nonlinpoissoncglineqsolv1d
-                                       : d == 2 ? cn::nonlinpoissoncglineqsolv2d
-                                                : cn::nonlinpoissoncglineqsolv3d);
+    const std::string solver(fortran_text::trim(d == 1   ? cn::nonlinpoissoncglineqsolv1d
+                                                : d == 2 ? cn::nonlinpoissoncglineqsolv2d
+                                                         : cn::nonlinpoissoncglineqsolv3d));
     int iterations = d == 1   ? cn::nonlinpoissoncgiterations1d
                      : d == 2 ? cn::nonlinpoissoncgiterations2d
                               : cn::nonlinpoissoncgiterations3d;
