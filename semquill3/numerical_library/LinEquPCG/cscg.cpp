@@ -1,7 +1,7 @@
 #include "numerical_library/LinEquPCG/cscg.hpp"
 
 #include "numerical_library/LinEquPCG/amult.hpp"
-#include "numerical_library/LinEquPCG/iluf.hpp"
+#include "numerical_library/LinEquPCG/sweep_plan.hpp"
 
 #include "common/output.hpp"
 #include "common/system_specific_module.hpp"
@@ -27,7 +27,6 @@ bool finite(const complex8& v) {
 template <class T, family F> struct ops;
 
 template <> struct ops<double, family::r> {
-    static double ip(std::span<const double> x, std::span<const double> y) { return mod_norms::rl2ip(x, y); }
     static double nrm(std::span<const double> x) { return mod_norms::rl2nrm(static_cast<int>(x.size()), x); }
     static double nrm_of_sum(std::span<const double> x, double s) {
         return mod_norms::rl2nrm_of_sum(static_cast<int>(x.size()), x, s);
@@ -40,10 +39,6 @@ template <> struct ops<double, family::r> {
                            std::span<const double> x, std::span<double> y, std::span<const double> w) {
         return mod_amult::amult_ip_r(it, n, ja, a, x, y, w);
     }
-    static void ilus(int it, int n, std::span<const int> ju, std::span<const double> u, std::span<double> x,
-                     std::span<const double> b) {
-        mod_ilus::ilus_r(it, n, ju, u, x, b);
-    }
     static double two(int n, double rho, double theta, double sigma, double eta, std::span<const double> r,
                       std::span<const double> apr, std::span<const double> azr) {
         return r2x2nrm(n, rho, theta, sigma, eta, r, apr, azr);
@@ -51,12 +46,6 @@ template <> struct ops<double, family::r> {
 };
 
 template <family F> struct complex_ops {
-    static complex8 ip(std::span<const complex8> x, std::span<const complex8> y) {
-        if constexpr (F == family::h)
-            return mod_norms::hl2ip(x, y);
-        else
-            return mod_norms::cl2ip(static_cast<int>(y.size()), x, y);
-    }
     static double nrm(std::span<const complex8> x) {
         return mod_norms::cl2nrm(static_cast<int>(x.size()), x);
     }
@@ -77,13 +66,6 @@ template <family F> struct complex_ops {
             return mod_amult::amult_ip_h(it, n, ja, a, x, y, w);
         else
             return mod_amult::amult_ip_c(it, n, ja, a, x, y, w);
-    }
-    static void ilus(int it, int n, std::span<const int> ju, std::span<const complex8> u,
-                     std::span<complex8> x, std::span<const complex8> b) {
-        if constexpr (F == family::h)
-            mod_ilus::ilus_h(it, n, ju, u, x, b);
-        else
-            mod_ilus::ilus_c(it, n, ju, u, x, b);
     }
     static double two(int n, complex8 rho, complex8 theta, complex8 sigma, complex8 eta,
                       std::span<const complex8> r, std::span<const complex8> apr,
@@ -132,14 +114,15 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
         zr.resize(un);
         azr.resize(un);
     });
-    op::ilus(itrans, n, ju, u, pr, r);
+    const mod_ilus::sweep_plan<T, F> plan(itrans, n, ju, u, tx.allocation);
+    // rho = (pr, r) comes with the solve that makes pr.
+    T rho = plan.apply(pr, r, 1.0, r);
     if (debug) out::print({"cscg_R: ilus_R done (initial pr)."});
     // sigma = (pr, apr) comes with every product that makes apr, and after a
     // plain step it is the eta of the vectors swapped in.
     T sigma = op::amult_ip(itrans, n, ja, a, pr, apr, pr);
     if (debug) out::print({"cscg_R: amult_R done."});
     products = 1;
-    T rho = op::ip(pr, r);
     if (debug) out::print({"cscg_R: compute initial pr and apr done."});
     int nstep = 0, iter = 1;
     double rnorm = bnrm;
@@ -155,13 +138,12 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
                 azr[i] = sigma * r[i] - rho * apr[i];
                 squares += mod_norms::square_of(azr[i]);
             }
+            // zr = M^-1 (azr / zeta) and theta = (zr, azr / zeta) zeta / sigma;
+            // azr itself is not needed scaled (the product overwrites it).
             const double zeta = op::nrm_of_sum(azr, squares);
-            if (zeta > 0.0)
-                for (auto& v : azr)
-                    v /= zeta;
-            op::ilus(itrans, n, ju, u, zr, azr);
+            const T zr_azr = plan.apply(zr, azr, zeta > 0.0 ? zeta : 1.0, azr);
             if (debug) out::print({"cscg_R: ilus_R done."});
-            const T theta = op::ip(zr, azr) * zeta / sigma;
+            const T theta = zeta > 0.0 ? zr_azr / sigma : zr_azr * zeta / sigma;
             const T theta_rho = theta / rho;
             for (std::size_t i = 0; i < un; ++i)
                 zr[i] += theta_rho * pr[i];
@@ -189,8 +171,7 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
                 measure = rnorm / bnrm;
                 tol = measure;
                 if (measure > tol0) {
-                    op::ilus(itrans, n, ju, u, apr, r);
-                    rho = op::ip(apr, r);
+                    rho = plan.apply(apr, r, 1.0, r);
                     const T rho_theta = rho / theta;
                     for (std::size_t i = 0; i < un; ++i)
                         pr[i] = rho_theta * zr[i] + apr[i];
@@ -255,14 +236,16 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
         for (auto* v : {&pr, &apr, &zr, &azr, &pl, &apl, &zl, &azl})
             v->resize(un);
     });
-    op::ilus(itrans, n, ju, u, pr, r);
-    op::ilus(dual, n, ju, u, pl, rl);
+    const mod_ilus::sweep_plan<T, F> plan(itrans, n, ju, u, tx.allocation);
+    const mod_ilus::sweep_plan<T, F> plan_dual(dual, n, ju, u, tx.allocation);
+    plan.apply(pr, r, 1.0, {});
+    // rho = (pl, r) comes with the solve that makes pl.
+    T rho = plan_dual.apply(pl, rl, 1.0, r);
     // sigma = (pl, apr) comes with every product that makes apr, and after a
     // plain step it is the eta of the vectors swapped in.
     T sigma = op::amult_ip(itrans, n, ja, a, pr, apr, pl);
     op::amult(dual, n, ja, a, pl, apl);
     int products = 2;
-    T rho = op::ip(pl, r);
     int nstep = 0, iter = 1;
     double rnorm = bnrm;
     if (maxit > 0) {
@@ -278,16 +261,13 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
                 azl[i] = sigma * rl[i] - rho * apl[i];
                 squares += mod_norms::square_of(azr[i]);
             }
+            // zr, zl = M^-1 of azr / zeta, azl / zeta and theta = (zl, azr /
+            // zeta) zeta / sigma; the products overwrite azr and azl.
             const double zeta = op::nrm_of_sum(azr, squares);
-            if (zeta > 0.0) {
-                for (auto& v : azr)
-                    v /= zeta;
-                for (auto& v : azl)
-                    v /= zeta;
-            }
-            op::ilus(itrans, n, ju, u, zr, azr);
-            op::ilus(dual, n, ju, u, zl, azl);
-            const T theta = op::ip(zl, azr) * zeta / sigma;
+            const double scale = zeta > 0.0 ? zeta : 1.0;
+            plan.apply(zr, azr, scale, {});
+            const T zl_azr = plan_dual.apply(zl, azl, scale, azr);
+            const T theta = zeta > 0.0 ? zl_azr / sigma : zl_azr * zeta / sigma;
             const T theta_rho = theta / rho;
             for (std::size_t i = 0; i < un; ++i) {
                 zr[i] += theta_rho * pr[i];
@@ -320,9 +300,8 @@ void csbcg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::spa
                 measure = std::max(rnorm / bnrm, op::nrm_of_sum(rl, squares_l) / blnrm);
                 tol = measure;
                 if (measure > tol0) {
-                    op::ilus(itrans, n, ju, u, apr, r);
-                    op::ilus(dual, n, ju, u, apl, rl);
-                    rho = op::ip(apl, r);
+                    plan.apply(apr, r, 1.0, {});
+                    rho = plan_dual.apply(apl, rl, 1.0, r);
                     const T rho_theta = rho / theta;
                     for (std::size_t i = 0; i < un; ++i) {
                         pr[i] = rho_theta * zr[i] + apr[i];

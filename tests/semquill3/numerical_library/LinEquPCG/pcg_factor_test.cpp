@@ -2,6 +2,7 @@
 #include "numerical_library/LinEquPCG/amult.hpp"
 #include "numerical_library/LinEquPCG/ilu.hpp"
 #include "numerical_library/LinEquPCG/iluf.hpp"
+#include "numerical_library/LinEquPCG/sweep_plan.hpp"
 
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -186,6 +187,71 @@ TEST(IncompleteLuSolve, SmallFactors) {
     mod_ilus::ilus_r(0, 2, std::vector<int>{4, 4, 4}, std::vector<double>{2, 4, 0.0}, x,
                      std::vector<double>{1, 1});
     EXPECT_EQ(x, (std::vector<double>{0.5, 0.25}));
+}
+
+// The solve the iterations use (backward rows stored again, reciprocal
+// pivots, scaling and inner product folded in) against the plain solve, on
+// incomplete factors of every kind, both directions, and diagonal factors.
+template <class T, lin_equ_pcg::family F> void plan_matches_plain_solve(grid_kind kind) {
+    const int nx = 7, ny = 6, n = nx * ny;
+    const bool nonsym = kind == grid_kind::nonsymmetric;
+    auto p = to_package(grid_matrix<T>(nx, ny, kind, 5), nonsym);
+    std::vector<int> ip(static_cast<std::size_t>(n)), ju;
+    std::vector<T> u;
+    int ierr = 0;
+    {
+        out::capture cap;
+        if constexpr (F == lin_equ_pcg::family::r)
+            mod_ilu::ilu_real(111, 1, n, p.ja, p.a, ip, ju, u, ierr);
+        else
+            mod_ilu::ilu_complex(111, 1, F == lin_equ_pcg::family::h, n, p.ja, p.a, ip, ju, u, ierr);
+    }
+    ASSERT_EQ(ierr, 0);
+    std::vector<T> diagonal(u.begin(), u.begin() + n);
+    diagonal.push_back(T(-1.0));
+    std::vector<T> b(static_cast<std::size_t>(n)), w(b.size());
+    for (int i = 0; i < n; ++i) {
+        b[static_cast<std::size_t>(i)] = T(std::cos(0.4 * i));
+        w[static_cast<std::size_t>(i)] = T(1.0 + 0.01 * i);
+        if constexpr (!std::is_same_v<T, double>) w[static_cast<std::size_t>(i)] += T(0.0, 0.3);
+    }
+    for (const auto* factor : {&u, &diagonal})
+        for (int itrans : {0, 1}) {
+            std::vector<T> plain(b.size()), x(b.size());
+            if constexpr (F == lin_equ_pcg::family::r)
+                mod_ilus::ilus_r(itrans, n, ju, *factor, plain, b);
+            else if constexpr (F == lin_equ_pcg::family::h)
+                mod_ilus::ilus_h(itrans, n, ju, *factor, plain, b);
+            else
+                mod_ilus::ilus_c(itrans, n, ju, *factor, plain, b);
+            const mod_ilus::sweep_plan<T, F> plan(itrans, n, ju, *factor, "no memory");
+            const double scale = 4.0;
+            const T dot = plan.apply(x, b, scale, w);
+            T expected{};
+            double size = 0.0;
+            for (int i = 0; i < n; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                EXPECT_NEAR(std::abs(x[k] - plain[k] / scale), 0.0, 1e-14 * (1.0 + std::abs(plain[k])))
+                    << "itrans " << itrans << " i " << i;
+                const T xi = plain[k] / scale;
+                expected += (F == lin_equ_pcg::family::h ? conjugate(xi) : xi) * w[k];
+                size += std::abs(xi * w[k]);
+            }
+            EXPECT_NEAR(std::abs(dot - expected), 0.0, 1e-13 * size) << "itrans " << itrans;
+            // Unscaled, without an inner product.
+            EXPECT_EQ(plan.apply(x, b, 1.0, {}), T{});
+            for (int i = 0; i < n; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                EXPECT_NEAR(std::abs(x[k] - plain[k]), 0.0, 1e-14 * (1.0 + std::abs(plain[k])));
+            }
+        }
+}
+
+TEST(IncompleteLuSolve, IterationSolveMatchesThePlainSolve) {
+    plan_matches_plain_solve<double, lin_equ_pcg::family::r>(grid_kind::symmetric);
+    plan_matches_plain_solve<double, lin_equ_pcg::family::r>(grid_kind::nonsymmetric);
+    plan_matches_plain_solve<cplx, lin_equ_pcg::family::c>(grid_kind::complex_symmetric);
+    plan_matches_plain_solve<cplx, lin_equ_pcg::family::h>(grid_kind::hermitian);
 }
 
 // Tridiagonal 5 x 5 with unit couplings; the diagonal (1, 2, 1, 5, 5) makes
