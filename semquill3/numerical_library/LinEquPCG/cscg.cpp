@@ -126,6 +126,8 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
     if (debug) out::print({"cscg_R: compute initial pr and apr done."});
     int nstep = 0, iter = 1;
     double rnorm = bnrm;
+    bool next_ready = false;
+    double next_squares = 0.0;
     if (maxit > 0) {
         for (;;) {
             if (tx.iteration != nullptr) out::print({tx.iteration, iter, nstep});
@@ -133,11 +135,14 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
                 ierr = failure_status(nstep);
                 break;
             }
-            double squares = 0.0;
-            for (std::size_t i = 0; i < un; ++i) {
-                azr[i] = sigma * r[i] - rho * apr[i];
-                squares += mod_norms::square_of(azr[i]);
-            }
+            // azr = sigma r - rho apr, made by the plain step before, or now.
+            double squares = next_ready ? next_squares : 0.0;
+            if (!next_ready)
+                for (std::size_t i = 0; i < un; ++i) {
+                    azr[i] = sigma * r[i] - rho * apr[i];
+                    squares += mod_norms::square_of(azr[i]);
+                }
+            next_ready = false;
             // zr = M^-1 (azr / zeta) and theta = (zr, azr / zeta) zeta / sigma;
             // azr itself is not needed scaled (the product overwrites it).
             const double zeta = op::nrm_of_sum(azr, squares);
@@ -181,11 +186,20 @@ void cscg(const texts& tx, int n, int& maxit, double& tol, int itrans, std::span
             } else {
                 nstep += 1;
                 const T alpha = rho / sigma;
+                // The same pass makes the next iteration's azr = eta r - theta
+                // azr (after the swap below: sigma r - rho apr) in the place
+                // of apr, which this step reads for the last time.
+                next_squares = 0.0;
                 for (std::size_t i = 0; i < un; ++i) {
                     x[i] += alpha * pr[i];
-                    r[i] -= alpha * apr[i];
-                    squares += mod_norms::square_of(r[i]);
+                    const T ri = r[i] - alpha * apr[i];
+                    r[i] = ri;
+                    squares += mod_norms::square_of(ri);
+                    const T next = eta * ri - theta * azr[i];
+                    apr[i] = next;
+                    next_squares += mod_norms::square_of(next);
                 }
+                next_ready = true;
                 std::swap(pr, zr);
                 std::swap(apr, azr);
                 rho = theta;

@@ -112,6 +112,11 @@ TEST_F(PcgDriver, LaplacianOf200By200AgainstTheBandSolve) {
     const int iter = std::stoi(r.printed.substr(at + key.size(), 8));
     const int nstep = std::stoi(r.printed.substr(at + key.size() + 8, 8));
     EXPECT_EQ(iter, r.maxit);
+    // How often the composite step is taken depends on the norms behind its
+    // test (zeta, rnorm, the 2 x 2 measure); a norm taken of the wrong vector
+    // still converges, but changes this split of the steps.
+    EXPECT_EQ(iter, 241);
+    EXPECT_EQ(nstep, 249);
     EXPECT_EQ(r.printed.substr(at, r.printed.find('\n', at) - at),
               out::sformat("(A,I8,I8,EN24.12)", {key, iter, nstep, r.tol}));
     const std::string count = "PCG_Drem (cscg_R): Number of matrix-vector products = ";
