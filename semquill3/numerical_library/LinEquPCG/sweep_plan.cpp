@@ -4,8 +4,8 @@
 
 namespace sq3::mod_ilus {
 
-using lin_equ_pcg::family;
 using lin_equ_pcg::complex8;
+using lin_equ_pcg::family;
 using lin_equ_pcg::fvec;
 
 template <class T, family F>
@@ -40,7 +40,9 @@ sweep_plan<T, F>::sweep_plan(int itrans, int n, std::span<const int> ju_s, std::
     for (int i = 1; i <= n; ++i)
         inverse_[static_cast<std::size_t>(i - 1)] = T(1.0) / u(i);
     if (diagonal_) return;
-    // The weights of both sweeps exist (checked access once, here).
+    // The columns and the weights of both sweeps exist (checked access once,
+    // here; the sweeps read through plain pointers).
+    if (ju(n + 1) > ju(1)) (void)ju(ju(n + 1) - 1);
     (void)u(std::max(ju(n + 1) - 1 + std::max(forward, backward), n + 1));
     row_ = ju_s.data();
     forward_ = u_s.data() - 1 + forward;
