@@ -25,124 +25,166 @@ void bledge(int& count, std::span<const int> ja_s, std::span<int> rows_s, std::s
     }
 }
 
-void mdi(int n, std::span<const int> ja, int s_max, md_work& w, std::span<int> prev_s, std::span<int> next_s,
-         int t0, int& error) {
-    fvec<int> v(std::span<int>(w.v)), l(std::span<int>(w.l)), head(std::span<int>(w.head)),
-        mark(std::span<int>(w.mark));
+namespace {
+
+// Room for a block of `len` vertices for element e; returns the position of
+// its first vertex. The live blocks move to the front, in order, before the
+// storage grows.
+int new_block(md_work& w, int e, int len) {
+    const int need = len + 2;
+    if (w.bound_used + need > static_cast<int>(w.bound.size())) {
+        fvec<int> bound(std::span<int>(w.bound)), block(std::span<int>(w.block));
+        int q = 0;
+        for (int p = 1; p <= w.bound_used;) {
+            const int x = bound(p);
+            const int size = bound(p + 1) + 2;
+            if (block(x) == p) {
+                block(x) = q + 1;
+                for (int r = 0; r < size; ++r)
+                    bound(q + 1 + r) = bound(p + r);
+                q += size;
+            }
+            p += size;
+        }
+        w.bound_used = q;
+        if (2 * (q + need) > static_cast<int>(w.bound.size()))
+            w.bound.resize(static_cast<std::size_t>(2 * (q + need)));
+    }
+    fvec<int> bound(std::span<int>(w.bound)), block(std::span<int>(w.block));
+    const int p = w.bound_used + 1;
+    bound(p) = e;
+    bound(p + 1) = len;
+    block(e) = p;
+    w.bound_used += need;
+    return p + 2;
+}
+
+} // namespace
+
+void mdi(int n, std::span<const int> ja_s, int s_max, md_work& w, std::span<int> prev_s,
+         std::span<int> next_s, int t0, int& error) {
+    fvec<md_node> node(std::span<md_node>(w.node));
+    fvec<int> head(std::span<int>(w.head));
+    fvec<const int> ja(ja_s);
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
     error = 0;
-    for (int s = 1; s <= s_max; ++s)
-        l(s) = 0;
-    for (int i = 1; i <= n; ++i) {
-        mark(i) = 1;
-        head(i) = 0;
-    }
     int nza = -n;
-    bledge(nza, ja, {}, {});
+    bledge(nza, ja_s, {}, {});
     if (n + 2 * nza > s_max) {
         error = 1000 * (n + 1) + 11;
         return;
     }
-    // The edges go to the end of the storage, then each end is entered in the
-    // other's list; the writes never reach an edge not yet read.
-    const int base = n + nza;
-    int count = n;
-    bledge(count, ja, std::span<int>(w.l).subspan(static_cast<std::size_t>(base)),
-           std::span<int>(w.v).subspan(static_cast<std::size_t>(base)));
+    for (int s = 1; s <= s_max; ++s)
+        node(s) = md_node{};
+    // The marks count the degrees + 1 first.
+    for (int i = 1; i <= n; ++i) {
+        node(i).v = 1;
+        head(i) = 0;
+    }
+    // Each edge {i, j} in the order of ja enters j in the list of i and i in
+    // the list of j, each at the front.
     int s = n + 1;
-    for (int e = 1; e <= nza; ++e) {
-        const int i = l(base + e);
-        const int j = v(base + e);
-        ++mark(i);
-        v(s) = j;
-        l(s) = l(i);
-        l(i) = s;
-        ++s;
-        ++mark(j);
-        v(s) = i;
-        l(s) = l(j);
-        l(j) = s;
-        ++s;
+    for (int i = 1; i <= n; ++i) {
+        for (int e = ja(i); e < ja(i + 1); ++e) {
+            const int j = ja(e);
+            ++node(i).v;
+            node(s).v = j;
+            node(s).l = node(i).l;
+            node(i).l = s;
+            ++s;
+            ++node(j).v;
+            node(s).v = i;
+            node(s).l = node(j).l;
+            node(j).l = s;
+            ++s;
+        }
     }
     for (int i = 1; i <= n; ++i) {
-        const int d = mark(i);
+        const int d = node(i).v;
         nextlinkv(i) = head(d);
         head(d) = i;
         prevlinkv(i) = -d;
         if (nextlinkv(i) > 0) prevlinkv(nextlinkv(i)) = i;
-        mark(i) = t0;
+        node(i).v = t0;
     }
 }
 
 void mdm(int vk, int& tail, md_work& w, std::span<int> prev_s, std::span<int> next_s) {
-    fvec<int> v(std::span<int>(w.v)), l(std::span<int>(w.l)), mark(std::span<int>(w.mark));
+    fvec<md_node> node(std::span<md_node>(w.node));
+    fvec<int> block(std::span<int>(w.block));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
-    const int t = mark(vk);
+    const int t = node(vk).v;
     tail = vk;
-    int ls = l(vk);
+    int ls = node(vk).l;
     while (ls != 0) {
         const int s = ls;
-        ls = l(s);
-        const int x = v(s);
+        const md_node ns = node(s);
+        ls = ns.l;
+        const int x = ns.v;
         if (nextlinkv(x) >= 0) {
-            mark(x) = t;
-            l(tail) = s;
+            node(x).v = t;
+            node(tail).l = s;
             tail = s;
         } else {
-            int lb = l(x);
+            int lb = node(x).l;
             const int boundary = prevlinkv(x);
             for (int q = 1; q <= boundary; ++q) {
                 const int b = lb;
-                lb = l(b);
-                const int y = v(b);
-                if (mark(y) < t) {
-                    mark(y) = t;
-                    l(tail) = b;
+                const md_node nb = node(b);
+                lb = nb.l;
+                const int y = nb.v;
+                if (node(y).v < t) {
+                    node(y).v = t;
+                    node(tail).l = b;
                     tail = b;
                 }
             }
-            mark(x) = t;
+            node(x).v = t;
+            block(x) = 0;
         }
     }
-    l(tail) = 0;
+    node(tail).l = 0;
 }
 
 void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<int> next_s) {
-    fvec<int> v(std::span<int>(w.v)), l(std::span<int>(w.l)), head(std::span<int>(w.head)),
-        mark(std::span<int>(w.mark));
+    fvec<md_node> node(std::span<md_node>(w.node));
+    fvec<int> head(std::span<int>(w.head));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
-    const int t = mark(ek);
+    const int t = node(ek).v;
     int li = ek;
     int f = 0;
     const int count = prevlinkv(ek);
     for (int q = 1; q <= count; ++q) {
         const int i = li;
-        li = l(i);
-        const int vi = v(li);
+        li = node(i).l;
+        const int vi = node(li).v;
         // Off its degree list.
-        if (prevlinkv(vi) != 0) {
-            if (prevlinkv(vi) > 0)
-                nextlinkv(prevlinkv(vi)) = nextlinkv(vi);
+        const int pvi = prevlinkv(vi);
+        if (pvi != 0) {
+            const int nvi = nextlinkv(vi);
+            if (pvi > 0)
+                nextlinkv(pvi) = nvi;
             else
-                head(-prevlinkv(vi)) = nextlinkv(vi);
-            if (nextlinkv(vi) > 0) prevlinkv(nextlinkv(vi)) = prevlinkv(vi);
+                head(-pvi) = nvi;
+            if (nvi > 0) prevlinkv(nvi) = pvi;
         }
         // Purge what ek now stands for from vi's list.
         int s = vi;
-        for (;;) {
-            const int lsn = l(s);
-            if (lsn == 0) break;
-            if (mark(v(lsn)) >= t) {
+        int lsn = node(s).l;
+        while (lsn != 0) {
+            const md_node nl = node(lsn);
+            if (node(nl.v).v >= t) {
                 f = lsn;
-                l(s) = l(lsn);
+                node(s).l = nl.l;
             } else {
                 s = lsn;
             }
+            lsn = nl.l;
         }
-        const int lvi = l(vi);
+        const int lvi = node(vi).l;
         if (lvi == 0) {
             // Interior: eliminated with ek at once.
-            l(i) = l(li);
+            node(i).l = node(li).l;
             li = i;
             ++k;
             nextlinkv(vi) = -k;
@@ -150,84 +192,86 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
             continue;
         }
         bool classified = false;
-        if (l(lvi) == 0) {
-            const int evi = v(lvi);
+        const md_node nlvi = node(lvi);
+        if (nlvi.l == 0) {
+            const int evi = nlvi.v;
             if (nextlinkv(evi) < 0) {
                 classified = true;
-                if (mark(evi) < 0) {
+                if (node(evi).v < 0) {
                     prevlinkv(vi) = 0;
-                    --mark(evi);
+                    --node(evi).v;
                 } else {
                     prevlinkv(vi) = evi;
-                    mark(evi) = -1;
-                    l(tail) = li;
+                    node(evi).v = -1;
+                    node(tail).l = li;
                     tail = li;
-                    l(i) = l(li);
+                    node(i).l = node(li).l;
                     li = i;
                 }
             }
         }
         if (!classified) prevlinkv(vi) = -ek;
-        v(f) = ek;
-        l(f) = l(vi);
-        l(vi) = f;
+        node(f).v = ek;
+        node(f).l = lvi;
+        node(vi).l = f;
     }
-    l(tail) = 0;
+    node(tail).l = 0;
 }
 
 void mdu(int ek, int& d0, md_work& w, std::span<int> prev_s, std::span<int> next_s) {
-    fvec<int> v(std::span<int>(w.v)), l(std::span<int>(w.l)), head(std::span<int>(w.head)),
-        mark(std::span<int>(w.mark));
+    fvec<md_node> node(std::span<md_node>(w.node));
+    fvec<int> head(std::span<int>(w.head));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
-    int t = mark(ek) - prevlinkv(ek);
+    int t = node(ek).v - prevlinkv(ek);
     int i = ek;
     const int count = prevlinkv(ek);
+    const int first = new_block(w, ek, count);
+    fvec<int> bound(std::span<int>(w.bound)), block(std::span<int>(w.block));
     for (int q = 1; q <= count; ++q) {
-        i = l(i);
-        const int vi = v(i);
+        i = node(i).l;
+        const int vi = node(i).v;
+        bound(first + q - 1) = vi;
         int dvi = 0;
         if (prevlinkv(vi) < 0) {
             ++t;
             dvi = prevlinkv(ek);
             bool outmatched = false;
-            int s = l(vi);
-            for (;;) {
-                s = l(s);
-                if (s == 0) break;
-                const int x = v(s);
+            int s = node(node(vi).l).l;
+            while (s != 0) {
+                const md_node ns = node(s);
+                const int x = ns.v;
                 if (nextlinkv(x) >= 0) {
-                    mark(x) = t;
+                    node(x).v = t;
                     ++dvi;
-                } else if (mark(x) < 0) {
+                } else if (node(x).v < 0) {
                     // vi is outmatched by the prototype of x.
                     outmatched = true;
                     prevlinkv(vi) = 0;
-                    --mark(x);
-                    for (;;) {
-                        s = l(s);
-                        if (s == 0) break;
-                        const int es = v(s);
-                        if (mark(es) < 0) --mark(es);
+                    --node(x).v;
+                    for (s = ns.l; s != 0;) {
+                        const md_node ne = node(s);
+                        if (node(ne.v).v < 0) --node(ne.v).v;
+                        s = ne.l;
                     }
                     break;
                 } else {
-                    int b = x;
+                    const int bx = block(x) + 2;
                     const int boundary = prevlinkv(x);
-                    for (int r = 1; r <= boundary; ++r) {
-                        b = l(b);
-                        const int y = v(b);
-                        if (mark(y) < t) {
-                            mark(y) = t;
+                    for (int r = 0; r < boundary; ++r) {
+                        md_node& my = node(bound(bx + r));
+                        if (my.v < t) {
+                            my.v = t;
                             ++dvi;
                         }
                     }
                 }
+                s = ns.l;
             }
             if (outmatched) continue;
         } else if (prevlinkv(vi) > 0) {
             const int evi = prevlinkv(vi);
-            dvi = prevlinkv(ek) + prevlinkv(evi) + mark(evi);
-            mark(evi) = 0;
+            dvi = prevlinkv(ek) + prevlinkv(evi) + node(evi).v;
+            node(evi).v = 0;
         } else {
             continue;
         }
@@ -244,13 +288,15 @@ void md(int n, std::span<const int> ja, int s_max, std::span<int> prev_s, std::s
     const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
     const auto us = static_cast<std::size_t>(s_max > 0 ? s_max : 0);
     w.head.assign(un, 0);
-    w.mark.assign(un, 0);
-    w.v.assign(us, 0);
-    w.l.assign(us, 0);
+    w.node.assign(us, md_node{});
+    w.block.assign(un, 0);
+    w.bound.assign(us, 0);
+    w.bound_used = 0;
     int t0 = 0;
     mdi(n, ja, s_max, w, prev_s, next_s, t0, error);
     if (error != 0) return;
-    fvec<int> head(std::span<int>(w.head)), mark(std::span<int>(w.mark));
+    fvec<int> head(std::span<int>(w.head));
+    fvec<md_node> node(std::span<md_node>(w.node));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
     int k = 0;
     int d0 = 1;
@@ -265,7 +311,7 @@ void md(int n, std::span<const int> ja, int s_max, std::span<int> prev_s, std::s
         const int ek = vk;
         prevlinkv(ek) = d0 - 1;
         t0 += prevlinkv(ek);
-        mark(vk) = t0;
+        node(vk).v = t0;
         int tail = 0;
         mdm(vk, tail, w, prev_s, next_s);
         mdp(k, ek, tail, w, prev_s, next_s);

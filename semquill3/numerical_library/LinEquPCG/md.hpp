@@ -4,9 +4,10 @@
 // elimination, indistinguishable vertices (prototype and duplicates) and
 // degree update by inclusion and exclusion.
 //
-// Storage v, l of length s_max: positions 1..n head the element lists of the
-// vertices, positions n+1..s_max are nodes (v(s) the vertex or element, l(s)
-// the next node, 0 the end). A vertex of d uneliminated neighbours sits in
+// Storage of s_max nodes, each the pair v, l read together: positions 1..n
+// head the element lists of the vertices (l the first node, v the vertex's
+// mark), positions n+1..s_max are list nodes (v the vertex or element, l the
+// next node, 0 the end). A vertex of d uneliminated neighbours sits in
 // degree list d + 1; a vertex enters its list at the front and the front is
 // taken, so of equal degrees the vertex inserted last goes first.
 #pragma once
@@ -22,9 +23,23 @@ namespace sq3::mod_md {
 void md(int n, std::span<const int> ja, int s_max, std::span<int> prevlinkv, std::span<int> nextlinkv,
         int& error);
 
-// The working state of one ordering: the list storage and the degree lists.
+struct md_node {
+    int v = 0;
+    int l = 0;
+};
+
+// The working state of one ordering: the list storage, the degree lists
+// and a copy of the element lists. An element's list does not change from
+// the end of its elimination step until it is absorbed, so the degree update
+// reads the copy, one block per element in `bound`, instead of walking the
+// nodes: block at position p = the element, its length, its vertices in
+// list order; block(e) = p, 0 for no block. Blocks of absorbed elements are
+// dropped when the space runs out.
 struct md_work {
-    std::vector<int> v, l, head, mark;
+    std::vector<md_node> node;
+    std::vector<int> head;
+    std::vector<int> bound, block;
+    int bound_used = 0;
 };
 
 void mdi(int n, std::span<const int> ja, int s_max, md_work& w, std::span<int> prevlinkv,
