@@ -114,50 +114,55 @@ void mdm(int vk, int& tail, md_work& w, std::span<int> prev_s, std::span<int> ne
     fvec<int> block(std::span<int>(w.block));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
     const int t = node(vk).v;
-    tail = vk;
+    std::vector<int>& merged = w.merged;
+    merged.clear();
     int ls = node(vk).l;
     while (ls != 0) {
-        const int s = ls;
-        const md_node ns = node(s);
+        const md_node ns = node(ls);
         ls = ns.l;
         const int x = ns.v;
         if (nextlinkv(x) >= 0) {
             node(x).v = t;
-            node(tail).l = s;
-            tail = s;
+            merged.push_back(x);
         } else {
-            int lb = node(x).l;
+            fvec<const int> bound(std::span<const int>(w.bound));
+            const int bx = block(x) + 2;
             const int boundary = prevlinkv(x);
-            for (int q = 1; q <= boundary; ++q) {
-                const int b = lb;
-                const md_node nb = node(b);
-                lb = nb.l;
-                const int y = nb.v;
-                if (node(y).v < t) {
-                    node(y).v = t;
-                    node(tail).l = b;
-                    tail = b;
+            for (int q = 0; q < boundary; ++q) {
+                const int y = bound(bx + q);
+                int& my = node(y).v;
+                if (my < t) {
+                    my = t;
+                    merged.push_back(y);
                 }
             }
             node(x).v = t;
             block(x) = 0;
         }
     }
-    node(tail).l = 0;
+    // The list of vk is used up; vk stands for the element from here on.
+    node(vk).l = 0;
+    const int len = static_cast<int>(merged.size());
+    const int first = new_block(w, vk, len);
+    fvec<int> bound(std::span<int>(w.bound));
+    for (int q = 0; q < len; ++q)
+        bound(first + q) = merged[static_cast<std::size_t>(q)];
+    tail = first + len - 1;
 }
 
 void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<int> next_s) {
     fvec<md_node> node(std::span<md_node>(w.node));
-    fvec<int> head(std::span<int>(w.head));
+    fvec<int> head(std::span<int>(w.head)), bound(std::span<int>(w.bound)), block(std::span<int>(w.block));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
     const int t = node(ek).v;
-    int li = ek;
+    const int first = block(ek) + 2;
+    std::vector<int>& moved = w.merged;
+    moved.clear();
+    int kept = first;
     int f = 0;
     const int count = prevlinkv(ek);
-    for (int q = 1; q <= count; ++q) {
-        const int i = li;
-        li = node(i).l;
-        const int vi = node(li).v;
+    for (int q = 0; q < count; ++q) {
+        const int vi = bound(first + q);
         // Off its degree list.
         const int pvi = prevlinkv(vi);
         if (pvi != 0) {
@@ -183,15 +188,14 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
         }
         const int lvi = node(vi).l;
         if (lvi == 0) {
-            // Interior: eliminated with ek at once.
-            node(i).l = node(li).l;
-            li = i;
+            // Interior: eliminated with ek at once, off the list of ek.
             ++k;
             nextlinkv(vi) = -k;
             --prevlinkv(ek);
             continue;
         }
         bool classified = false;
+        bool prototype = false;
         const md_node nlvi = node(lvi);
         if (nlvi.l == 0) {
             const int evi = nlvi.v;
@@ -201,41 +205,45 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
                     prevlinkv(vi) = 0;
                     --node(evi).v;
                 } else {
+                    // A prototype goes to the end of the list of ek.
                     prevlinkv(vi) = evi;
                     node(evi).v = -1;
-                    node(tail).l = li;
-                    tail = li;
-                    node(i).l = node(li).l;
-                    li = i;
+                    moved.push_back(vi);
+                    prototype = true;
                 }
             }
         }
         if (!classified) prevlinkv(vi) = -ek;
+        if (!prototype) bound(kept++) = vi;
         node(f).v = ek;
         node(f).l = lvi;
         node(vi).l = f;
     }
-    node(tail).l = 0;
+    // What lay behind the first count vertices stays behind the kept ones,
+    // and the prototypes follow.
+    for (int q = first + count; q <= tail; ++q)
+        bound(kept++) = bound(q);
+    for (const int vi : moved)
+        bound(kept++) = vi;
 }
 
 void mdu(int ek, int& d0, md_work& w, std::span<int> prev_s, std::span<int> next_s) {
     fvec<md_node> node(std::span<md_node>(w.node));
     fvec<int> head(std::span<int>(w.head));
+    fvec<const int> bound(std::span<const int>(w.bound));
+    fvec<int> block(std::span<int>(w.block));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
     int t = node(ek).v - prevlinkv(ek);
-    int i = ek;
+    const int first = block(ek) + 2;
     const int count = prevlinkv(ek);
-    const int first = new_block(w, ek, count);
-    fvec<int> bound(std::span<int>(w.bound)), block(std::span<int>(w.block));
-    for (int q = 1; q <= count; ++q) {
-        i = node(i).l;
-        const int vi = node(i).v;
-        bound(first + q - 1) = vi;
+    for (int q = 0; q < count; ++q) {
+        const int vi = bound(first + q);
         int dvi = 0;
         if (prevlinkv(vi) < 0) {
             ++t;
             dvi = prevlinkv(ek);
             bool outmatched = false;
+            // The first element of vi is ek.
             int s = node(node(vi).l).l;
             while (s != 0) {
                 const md_node ns = node(s);
@@ -292,6 +300,7 @@ void md(int n, std::span<const int> ja, int s_max, std::span<int> prev_s, std::s
     w.block.assign(un, 0);
     w.bound.assign(us, 0);
     w.bound_used = 0;
+    w.merged.reserve(un);
     int t0 = 0;
     mdi(n, ja, s_max, w, prev_s, next_s, t0, error);
     if (error != 0) return;

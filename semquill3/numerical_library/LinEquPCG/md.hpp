@@ -4,10 +4,12 @@
 // elimination, indistinguishable vertices (prototype and duplicates) and
 // degree update by inclusion and exclusion.
 //
-// Storage of s_max nodes, each the pair v, l read together: positions 1..n
-// head the element lists of the vertices (l the first node, v the vertex's
-// mark), positions n+1..s_max are list nodes (v the vertex or element, l the
-// next node, 0 the end). A vertex of d uneliminated neighbours sits in
+// Each vertex keeps a linked list of its elements and uneliminated
+// neighbours in a storage of s_max nodes, each the pair v, l read together:
+// positions 1..n head the lists (l the first node, v the vertex's mark),
+// positions n+1..s_max are list nodes (v the vertex or element, l the next
+// node, 0 the end). Each element keeps its uneliminated vertices in a block
+// of consecutive places. A vertex of d uneliminated neighbours sits in
 // degree list d + 1; a vertex enters its list at the front and the front is
 // taken, so of equal degrees the vertex inserted last goes first.
 #pragma once
@@ -28,20 +30,24 @@ struct md_node {
     int l = 0;
 };
 
-// The working state of one ordering: the list storage, the degree lists
-// and a copy of the element lists. An element's list does not change from
-// the end of its elimination step until it is absorbed, so the degree update
-// reads the copy, one block per element in `bound`, instead of walking the
-// nodes: block at position p = the element, its length, its vertices in
-// list order; block(e) = p, 0 for no block. Blocks of absorbed elements are
-// dropped when the space runs out.
+// The working state of one ordering: the vertex lists, the degree lists and
+// the element blocks. The block of element e at position p = block(e) of
+// `bound` holds e, the room r of the block and r places, of which the first
+// prevlinkv(e) are the vertices of e in order; block(e) = 0 for none. The
+// blocks of absorbed elements are dropped when the room runs out. `merged`
+// is scratch room for one element.
 struct md_work {
     std::vector<md_node> node;
     std::vector<int> head;
-    std::vector<int> bound, block;
+    std::vector<int> bound, block, merged;
     int bound_used = 0;
 };
 
+// The steps: mdi sets up the lists and the degree lists; mdm merges the
+// neighbours and elements of vk into the block of the new element (tail: the
+// place of its last vertex); mdp takes the vertices of ek off their degree
+// lists, purges their lists, numbers the interior ones and sorts out the
+// indistinguishable ones; mdu puts them back with their new degrees.
 void mdi(int n, std::span<const int> ja, int s_max, md_work& w, std::span<int> prevlinkv,
          std::span<int> nextlinkv, int t0, int& error);
 void mdm(int vk, int& tail, md_work& w, std::span<int> prevlinkv, std::span<int> nextlinkv);
