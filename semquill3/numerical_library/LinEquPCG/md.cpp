@@ -63,8 +63,8 @@ int new_block(md_work& w, int e, int len) {
 
 void mdi(int n, std::span<const int> ja_s, int s_max, md_work& w, std::span<int> prev_s,
          std::span<int> next_s, int t0, int& error) {
-    fvec<md_node> node(std::span<md_node>(w.node));
-    fvec<int> head(std::span<int>(w.head));
+    fvec<md_list> list(std::span<md_list>(w.list));
+    fvec<int> adj(std::span<int>(w.adj)), head(std::span<int>(w.head)), mark(std::span<int>(w.mark));
     fvec<const int> ja(ja_s);
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
     error = 0;
@@ -74,74 +74,80 @@ void mdi(int n, std::span<const int> ja_s, int s_max, md_work& w, std::span<int>
         error = 1000 * (n + 1) + 11;
         return;
     }
-    for (int s = 1; s <= s_max; ++s)
-        node(s) = md_node{};
     // The marks count the degrees + 1 first.
     for (int i = 1; i <= n; ++i) {
-        node(i).v = 1;
+        mark(i) = 1;
         head(i) = 0;
     }
+    for (int i = 1; i <= n; ++i) {
+        for (int e = ja(i); e < ja(i + 1); ++e) {
+            ++mark(i);
+            ++mark(ja(e));
+        }
+    }
+    // Room for the neighbours and one element more.
+    int start = 1;
+    for (int i = 1; i <= n; ++i) {
+        list(i) = md_list{start, 0};
+        start += mark(i);
+    }
     // Each edge {i, j} in the order of ja enters j in the list of i and i in
-    // the list of j, each at the front.
-    int s = n + 1;
+    // the list of j, each at the front (the back of the room).
     for (int i = 1; i <= n; ++i) {
         for (int e = ja(i); e < ja(i + 1); ++e) {
             const int j = ja(e);
-            ++node(i).v;
-            node(s).v = j;
-            node(s).l = node(i).l;
-            node(i).l = s;
-            ++s;
-            ++node(j).v;
-            node(s).v = i;
-            node(s).l = node(j).l;
-            node(j).l = s;
-            ++s;
+            md_list& li = list(i);
+            adj(li.start + li.len) = j;
+            ++li.len;
+            md_list& lj = list(j);
+            adj(lj.start + lj.len) = i;
+            ++lj.len;
         }
     }
     for (int i = 1; i <= n; ++i) {
-        const int d = node(i).v;
+        const int d = mark(i);
         nextlinkv(i) = head(d);
         head(d) = i;
         prevlinkv(i) = -d;
         if (nextlinkv(i) > 0) prevlinkv(nextlinkv(i)) = i;
-        node(i).v = t0;
+        mark(i) = t0;
     }
 }
 
 void mdm(int vk, int& tail, md_work& w, std::span<int> prev_s, std::span<int> next_s) {
-    fvec<md_node> node(std::span<md_node>(w.node));
-    fvec<int> block(std::span<int>(w.block));
+    fvec<md_list> list(std::span<md_list>(w.list));
+    fvec<const int> adj(std::span<const int>(w.adj));
+    fvec<int> mark(std::span<int>(w.mark)), block(std::span<int>(w.block));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
-    const int t = node(vk).v;
+    const int t = mark(vk);
     std::vector<int>& merged = w.merged;
     merged.clear();
-    int ls = node(vk).l;
-    while (ls != 0) {
-        const md_node ns = node(ls);
-        ls = ns.l;
-        const int x = ns.v;
-        if (nextlinkv(x) >= 0) {
-            node(x).v = t;
-            merged.push_back(x);
-        } else {
-            fvec<const int> bound(std::span<const int>(w.bound));
-            const int bx = block(x) + 2;
-            const int boundary = prevlinkv(x);
-            for (int q = 0; q < boundary; ++q) {
-                const int y = bound(bx + q);
-                int& my = node(y).v;
-                if (my < t) {
-                    my = t;
-                    merged.push_back(y);
+    {
+        fvec<const int> bound(std::span<const int>(w.bound));
+        const md_list lk = list(vk);
+        for (int p = lk.start + lk.len - 1; p >= lk.start; --p) {
+            const int x = adj(p);
+            if (nextlinkv(x) >= 0) {
+                mark(x) = t;
+                merged.push_back(x);
+            } else {
+                const int bx = block(x) + 2;
+                const int boundary = prevlinkv(x);
+                for (int q = 0; q < boundary; ++q) {
+                    const int y = bound(bx + q);
+                    int& my = mark(y);
+                    if (my < t) {
+                        my = t;
+                        merged.push_back(y);
+                    }
                 }
+                mark(x) = t;
+                block(x) = 0;
             }
-            node(x).v = t;
-            block(x) = 0;
         }
     }
     // The list of vk is used up; vk stands for the element from here on.
-    node(vk).l = 0;
+    list(vk).len = 0;
     const int len = static_cast<int>(merged.size());
     const int first = new_block(w, vk, len);
     fvec<int> bound(std::span<int>(w.bound));
@@ -151,15 +157,15 @@ void mdm(int vk, int& tail, md_work& w, std::span<int> prev_s, std::span<int> ne
 }
 
 void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<int> next_s) {
-    fvec<md_node> node(std::span<md_node>(w.node));
-    fvec<int> head(std::span<int>(w.head)), bound(std::span<int>(w.bound)), block(std::span<int>(w.block));
+    fvec<md_list> list(std::span<md_list>(w.list));
+    fvec<int> adj(std::span<int>(w.adj)), head(std::span<int>(w.head)), mark(std::span<int>(w.mark));
+    fvec<int> bound(std::span<int>(w.bound)), block(std::span<int>(w.block));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
-    const int t = node(ek).v;
+    const int t = mark(ek);
     const int first = block(ek) + 2;
     std::vector<int>& moved = w.merged;
     moved.clear();
     int kept = first;
-    int f = 0;
     const int count = prevlinkv(ek);
     for (int q = 0; q < count; ++q) {
         const int vi = bound(first + q);
@@ -173,22 +179,19 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
                 head(-pvi) = nvi;
             if (nvi > 0) prevlinkv(nvi) = pvi;
         }
-        // Purge what ek now stands for from vi's list.
-        int s = vi;
-        int lsn = node(s).l;
-        while (lsn != 0) {
-            const md_node nl = node(lsn);
-            if (node(nl.v).v >= t) {
-                f = lsn;
-                node(s).l = nl.l;
-            } else {
-                s = lsn;
-            }
-            lsn = nl.l;
+        // Purge what ek now stands for from vi's list, in order.
+        md_list& lv = list(vi);
+        const int start = lv.start;
+        const int stop = start + lv.len;
+        int end = start;
+        for (int p = start; p < stop; ++p) {
+            const int x = adj(p);
+            if (mark(x) < t) adj(end++) = x;
         }
-        const int lvi = node(vi).l;
-        if (lvi == 0) {
+        const int left = end - start;
+        if (left == 0) {
             // Interior: eliminated with ek at once, off the list of ek.
+            lv.len = 0;
             ++k;
             nextlinkv(vi) = -k;
             --prevlinkv(ek);
@@ -196,18 +199,17 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
         }
         bool classified = false;
         bool prototype = false;
-        const md_node nlvi = node(lvi);
-        if (nlvi.l == 0) {
-            const int evi = nlvi.v;
+        if (left == 1) {
+            const int evi = adj(start);
             if (nextlinkv(evi) < 0) {
                 classified = true;
-                if (node(evi).v < 0) {
+                if (mark(evi) < 0) {
                     prevlinkv(vi) = 0;
-                    --node(evi).v;
+                    --mark(evi);
                 } else {
                     // A prototype goes to the end of the list of ek.
                     prevlinkv(vi) = evi;
-                    node(evi).v = -1;
+                    mark(evi) = -1;
                     moved.push_back(vi);
                     prototype = true;
                 }
@@ -215,9 +217,10 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
         }
         if (!classified) prevlinkv(vi) = -ek;
         if (!prototype) bound(kept++) = vi;
-        node(f).v = ek;
-        node(f).l = lvi;
-        node(vi).l = f;
+        // ek at the front; the purge freed at least the place of what
+        // brought vi into ek.
+        adj(end) = ek;
+        lv.len = left + 1;
     }
     // What lay behind the first count vertices stays behind the kept ones,
     // and the prototypes follow.
@@ -228,12 +231,11 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
 }
 
 void mdu(int ek, int& d0, md_work& w, std::span<int> prev_s, std::span<int> next_s) {
-    fvec<md_node> node(std::span<md_node>(w.node));
-    fvec<int> head(std::span<int>(w.head));
-    fvec<const int> bound(std::span<const int>(w.bound));
-    fvec<int> block(std::span<int>(w.block));
+    fvec<const md_list> list(std::span<const md_list>(w.list));
+    fvec<const int> adj(std::span<const int>(w.adj)), bound(std::span<const int>(w.bound));
+    fvec<int> head(std::span<int>(w.head)), mark(std::span<int>(w.mark)), block(std::span<int>(w.block));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
-    int t = node(ek).v - prevlinkv(ek);
+    int t = mark(ek) - prevlinkv(ek);
     const int first = block(ek) + 2;
     const int count = prevlinkv(ek);
     for (int q = 0; q < count; ++q) {
@@ -243,43 +245,40 @@ void mdu(int ek, int& d0, md_work& w, std::span<int> prev_s, std::span<int> next
             ++t;
             dvi = prevlinkv(ek);
             bool outmatched = false;
-            // The first element of vi is ek.
-            int s = node(node(vi).l).l;
-            while (s != 0) {
-                const md_node ns = node(s);
-                const int x = ns.v;
+            // The front of vi's list (its last place) is ek.
+            const md_list lv = list(vi);
+            for (int p = lv.start + lv.len - 2; p >= lv.start; --p) {
+                const int x = adj(p);
                 if (nextlinkv(x) >= 0) {
-                    node(x).v = t;
+                    mark(x) = t;
                     ++dvi;
-                } else if (node(x).v < 0) {
+                } else if (mark(x) < 0) {
                     // vi is outmatched by the prototype of x.
                     outmatched = true;
                     prevlinkv(vi) = 0;
-                    --node(x).v;
-                    for (s = ns.l; s != 0;) {
-                        const md_node ne = node(s);
-                        if (node(ne.v).v < 0) --node(ne.v).v;
-                        s = ne.l;
+                    --mark(x);
+                    for (--p; p >= lv.start; --p) {
+                        int& me = mark(adj(p));
+                        if (me < 0) --me;
                     }
                     break;
                 } else {
                     const int bx = block(x) + 2;
                     const int boundary = prevlinkv(x);
                     for (int r = 0; r < boundary; ++r) {
-                        md_node& my = node(bound(bx + r));
-                        if (my.v < t) {
-                            my.v = t;
+                        int& my = mark(bound(bx + r));
+                        if (my < t) {
+                            my = t;
                             ++dvi;
                         }
                     }
                 }
-                s = ns.l;
             }
             if (outmatched) continue;
         } else if (prevlinkv(vi) > 0) {
             const int evi = prevlinkv(vi);
-            dvi = prevlinkv(ek) + prevlinkv(evi) + node(evi).v;
-            node(evi).v = 0;
+            dvi = prevlinkv(ek) + prevlinkv(evi) + mark(evi);
+            mark(evi) = 0;
         } else {
             continue;
         }
@@ -296,7 +295,9 @@ void md(int n, std::span<const int> ja, int s_max, std::span<int> prev_s, std::s
     const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
     const auto us = static_cast<std::size_t>(s_max > 0 ? s_max : 0);
     w.head.assign(un, 0);
-    w.node.assign(us, md_node{});
+    w.mark.assign(un, 0);
+    w.list.assign(un, md_list{});
+    w.adj.assign(us, 0);
     w.block.assign(un, 0);
     w.bound.assign(us, 0);
     w.bound_used = 0;
@@ -304,8 +305,7 @@ void md(int n, std::span<const int> ja, int s_max, std::span<int> prev_s, std::s
     int t0 = 0;
     mdi(n, ja, s_max, w, prev_s, next_s, t0, error);
     if (error != 0) return;
-    fvec<int> head(std::span<int>(w.head));
-    fvec<md_node> node(std::span<md_node>(w.node));
+    fvec<int> head(std::span<int>(w.head)), mark(std::span<int>(w.mark));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
     int k = 0;
     int d0 = 1;
@@ -320,7 +320,7 @@ void md(int n, std::span<const int> ja, int s_max, std::span<int> prev_s, std::s
         const int ek = vk;
         prevlinkv(ek) = d0 - 1;
         t0 += prevlinkv(ek);
-        node(vk).v = t0;
+        mark(vk) = t0;
         int tail = 0;
         mdm(vk, tail, w, prev_s, next_s);
         mdp(k, ek, tail, w, prev_s, next_s);

@@ -25,9 +25,12 @@ namespace sq3::mod_md {
 void md(int n, std::span<const int> ja, int s_max, std::span<int> prevlinkv, std::span<int> nextlinkv,
         int& error);
 
-struct md_node {
-    int v = 0;
-    int l = 0;
+// The list of a vertex: its room starts at `start` of md_work::adj, and
+// its len entries stand back to front there (the front of the list in the
+// last place).
+struct md_list {
+    int start = 0;
+    int len = 0;
 };
 
 // The working state of one ordering: the vertex lists, the degree lists and
@@ -37,8 +40,8 @@ struct md_node {
 // blocks of absorbed elements are dropped when the room runs out. `merged`
 // is scratch room for one element.
 struct md_work {
-    std::vector<md_node> node;
-    std::vector<int> head;
+    std::vector<md_list> list;
+    std::vector<int> adj, head, mark;
     std::vector<int> bound, block, merged;
     int bound_used = 0;
 };
