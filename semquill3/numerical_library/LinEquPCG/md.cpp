@@ -27,17 +27,17 @@ void bledge(int& count, std::span<const int> ja_s, std::span<int> rows_s, std::s
 
 namespace {
 
-// Room for a block of `len` vertices for element e; returns the position of
-// its first vertex. The live blocks move to the front, in order, before the
-// storage grows.
+// Room for a block of `len` vertices for element e, all of them in the
+// element; returns the position of its first vertex. The live blocks move to
+// the front, in order, before the storage grows.
 int new_block(md_work& w, int e, int len) {
-    const int need = len + 2;
+    const int need = len + 3;
     if (w.bound_used + need > static_cast<int>(w.bound.size())) {
         fvec<int> bound(std::span<int>(w.bound)), block(std::span<int>(w.block));
         int q = 0;
         for (int p = 1; p <= w.bound_used;) {
             const int x = bound(p);
-            const int size = bound(p + 1) + 2;
+            const int size = bound(p + 1) + 3;
             if (block(x) == p) {
                 block(x) = q + 1;
                 for (int r = 0; r < size; ++r)
@@ -54,9 +54,26 @@ int new_block(md_work& w, int e, int len) {
     const int p = w.bound_used + 1;
     bound(p) = e;
     bound(p + 1) = len;
+    bound(p + 2) = len;
     block(e) = p;
     w.bound_used += need;
-    return p + 2;
+    return p + 3;
+}
+
+// Asks early for the first reads of the purges ahead in `vertices`: the
+// list data and degree link of the vertex four places on, the list room of
+// the one two places on. These reads miss the cache otherwise.
+void prefetch_lists(const md_work& w, const int* vertices, int q, int count, std::span<const int> prev_s) {
+    constexpr int ahead = 4;
+    if (q + ahead < count) {
+        const auto v = static_cast<std::size_t>(vertices[q + ahead] - 1);
+        __builtin_prefetch(w.list.data() + v);
+        __builtin_prefetch(prev_s.data() + v);
+    }
+    if (q + ahead / 2 < count) {
+        const md_list& l = w.list[static_cast<std::size_t>(vertices[q + ahead / 2] - 1)];
+        __builtin_prefetch(w.adj.data() + (l.start - 1));
+    }
 }
 
 } // namespace
@@ -126,13 +143,14 @@ void mdm(int vk, int& tail, md_work& w, std::span<int> prev_s, std::span<int> ne
         fvec<const int> bound(std::span<const int>(w.bound));
         const md_list lk = list(vk);
         for (int p = lk.start + lk.len - 1; p >= lk.start; --p) {
-            const int x = adj(p);
-            if (nextlinkv(x) >= 0) {
-                mark(x) = t;
-                merged.push_back(x);
+            const int entry = adj(p);
+            if (entry > 0) {
+                mark(entry) = t;
+                merged.push_back(entry);
             } else {
-                const int bx = block(x) + 2;
-                const int boundary = prevlinkv(x);
+                const int x = -entry;
+                const int bx = block(x) + 3;
+                const int boundary = bound(bx - 1);
                 for (int q = 0; q < boundary; ++q) {
                     const int y = bound(bx + q);
                     int& my = mark(y);
@@ -162,13 +180,15 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
     fvec<int> bound(std::span<int>(w.bound)), block(std::span<int>(w.block));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
     const int t = mark(ek);
-    const int first = block(ek) + 2;
+    const int first = block(ek) + 3;
     std::vector<int>& moved = w.merged;
     moved.clear();
     int kept = first;
     const int count = prevlinkv(ek);
+    const int* vertices = count > 0 ? &bound(first) : nullptr;
     for (int q = 0; q < count; ++q) {
         const int vi = bound(first + q);
+        prefetch_lists(w, vertices, q, count, prev_s);
         // Off its degree list.
         const int pvi = prevlinkv(vi);
         if (pvi != 0) {
@@ -185,8 +205,8 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
         const int stop = start + lv.len;
         int end = start;
         for (int p = start; p < stop; ++p) {
-            const int x = adj(p);
-            if (mark(x) < t) adj(end++) = x;
+            const int entry = adj(p);
+            if (mark(entry > 0 ? entry : -entry) < t) adj(end++) = entry;
         }
         const int left = end - start;
         if (left == 0) {
@@ -197,29 +217,28 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
             --prevlinkv(ek);
             continue;
         }
-        bool classified = false;
+        // Only ek and one other element: vi is a prototype, or a duplicate
+        // of the prototype found before.
         bool prototype = false;
-        if (left == 1) {
-            const int evi = adj(start);
-            if (nextlinkv(evi) < 0) {
-                classified = true;
-                if (mark(evi) < 0) {
-                    prevlinkv(vi) = 0;
-                    --mark(evi);
-                } else {
-                    // A prototype goes to the end of the list of ek.
-                    prevlinkv(vi) = evi;
-                    mark(evi) = -1;
-                    moved.push_back(vi);
-                    prototype = true;
-                }
+        if (left == 1 && adj(start) < 0) {
+            const int evi = -adj(start);
+            if (mark(evi) < 0) {
+                prevlinkv(vi) = 0;
+                --mark(evi);
+            } else {
+                // A prototype goes to the end of the list of ek.
+                prevlinkv(vi) = evi;
+                mark(evi) = -1;
+                moved.push_back(vi);
+                prototype = true;
             }
+        } else {
+            prevlinkv(vi) = -ek;
         }
-        if (!classified) prevlinkv(vi) = -ek;
         if (!prototype) bound(kept++) = vi;
         // ek at the front; the purge freed at least the place of what
         // brought vi into ek.
-        adj(end) = ek;
+        adj(end) = -ek;
         lv.len = left + 1;
     }
     // What lay behind the first count vertices stays behind the kept ones,
@@ -228,6 +247,7 @@ void mdp(int& k, int ek, int tail, md_work& w, std::span<int> prev_s, std::span<
         bound(kept++) = bound(q);
     for (const int vi : moved)
         bound(kept++) = vi;
+    bound(first - 1) = prevlinkv(ek);
 }
 
 void mdu(int ek, int& d0, md_work& w, std::span<int> prev_s, std::span<int> next_s) {
@@ -236,7 +256,7 @@ void mdu(int ek, int& d0, md_work& w, std::span<int> prev_s, std::span<int> next
     fvec<int> head(std::span<int>(w.head)), mark(std::span<int>(w.mark)), block(std::span<int>(w.block));
     fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
     int t = mark(ek) - prevlinkv(ek);
-    const int first = block(ek) + 2;
+    const int first = block(ek) + 3;
     const int count = prevlinkv(ek);
     for (int q = 0; q < count; ++q) {
         const int vi = bound(first + q);
@@ -248,23 +268,27 @@ void mdu(int ek, int& d0, md_work& w, std::span<int> prev_s, std::span<int> next
             // The front of vi's list (its last place) is ek.
             const md_list lv = list(vi);
             for (int p = lv.start + lv.len - 2; p >= lv.start; --p) {
-                const int x = adj(p);
-                if (nextlinkv(x) >= 0) {
-                    mark(x) = t;
+                const int entry = adj(p);
+                if (entry > 0) {
+                    mark(entry) = t;
                     ++dvi;
-                } else if (mark(x) < 0) {
+                    continue;
+                }
+                const int x = -entry;
+                if (mark(x) < 0) {
                     // vi is outmatched by the prototype of x.
                     outmatched = true;
                     prevlinkv(vi) = 0;
                     --mark(x);
                     for (--p; p >= lv.start; --p) {
-                        int& me = mark(adj(p));
+                        const int e = adj(p);
+                        int& me = mark(e > 0 ? e : -e);
                         if (me < 0) --me;
                     }
                     break;
                 } else {
-                    const int bx = block(x) + 2;
-                    const int boundary = prevlinkv(x);
+                    const int bx = block(x) + 3;
+                    const int boundary = bound(bx - 1);
                     for (int r = 0; r < boundary; ++r) {
                         int& my = mark(bound(bx + r));
                         if (my < t) {

@@ -4,14 +4,14 @@
 // elimination, indistinguishable vertices (prototype and duplicates) and
 // degree update by inclusion and exclusion.
 //
-// Each vertex keeps a linked list of its elements and uneliminated
-// neighbours in a storage of s_max nodes, each the pair v, l read together:
-// positions 1..n head the lists (l the first node, v the vertex's mark),
-// positions n+1..s_max are list nodes (v the vertex or element, l the next
-// node, 0 the end). Each element keeps its uneliminated vertices in a block
-// of consecutive places. A vertex of d uneliminated neighbours sits in
-// degree list d + 1; a vertex enters its list at the front and the front is
-// taken, so of equal degrees the vertex inserted last goes first.
+// Each vertex keeps the list of its elements and uneliminated neighbours in
+// a room of consecutive places (s_max places for all, the neighbours and one
+// element more each), each element the list of its uneliminated vertices in
+// a block of consecutive places; the lists keep the order a linked list
+// with insertion at the front would have. A vertex of d uneliminated
+// neighbours sits in degree list d + 1; a vertex enters its list at the
+// front and the front is taken, so of equal degrees the vertex inserted
+// last goes first.
 #pragma once
 
 #include <span>
@@ -27,7 +27,7 @@ void md(int n, std::span<const int> ja, int s_max, std::span<int> prevlinkv, std
 
 // The list of a vertex: its room starts at `start` of md_work::adj, and
 // its len entries stand back to front there (the front of the list in the
-// last place).
+// last place); an entry is a vertex i as i, an element e as -e.
 struct md_list {
     int start = 0;
     int len = 0;
@@ -35,10 +35,10 @@ struct md_list {
 
 // The working state of one ordering: the vertex lists, the degree lists and
 // the element blocks. The block of element e at position p = block(e) of
-// `bound` holds e, the room r of the block and r places, of which the first
-// prevlinkv(e) are the vertices of e in order; block(e) = 0 for none. The
-// blocks of absorbed elements are dropped when the room runs out. `merged`
-// is scratch room for one element.
+// `bound` holds e, the room r of the block, the number c of the vertices of
+// e and r places, of which the first c are the vertices of e in order;
+// block(e) = 0 for none. The blocks of absorbed elements are dropped when
+// the room runs out. `merged` is scratch room for one element.
 struct md_work {
     std::vector<md_list> list;
     std::vector<int> adj, head, mark;
