@@ -131,11 +131,12 @@ void mdi(int n, std::span<const int> ja_s, int s_max, md_work& w, std::span<int>
     }
 }
 
-void mdm(int vk, int& tail, md_work& w, std::span<int> prev_s, std::span<int> next_s) {
+// The element sizes stand in the blocks and the entries tell vertices from
+// elements, so the merge needs neither prevlinkv nor nextlinkv.
+void mdm(int vk, int& tail, md_work& w, std::span<int>, std::span<int>) {
     fvec<md_list> list(std::span<md_list>(w.list));
     fvec<const int> adj(std::span<const int>(w.adj));
     fvec<int> mark(std::span<int>(w.mark)), block(std::span<int>(w.block));
-    fvec<int> prevlinkv(prev_s), nextlinkv(next_s);
     const int t = mark(vk);
     std::vector<int>& merged = w.merged;
     merged.clear();
