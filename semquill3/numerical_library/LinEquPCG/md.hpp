@@ -4,11 +4,14 @@
 // elimination, indistinguishable vertices (prototype and duplicates) and
 // degree update by inclusion and exclusion.
 //
-// Storage v, l of length s_max: positions 1..n head the element lists of the
-// vertices, positions n+1..s_max are nodes (v(s) the vertex or element, l(s)
-// the next node, 0 the end). A vertex of d uneliminated neighbours sits in
-// degree list d + 1; a vertex enters its list at the front and the front is
-// taken, so of equal degrees the vertex inserted last goes first.
+// Each vertex keeps the list of its elements and uneliminated neighbours in
+// a room of consecutive places (s_max places for all, the neighbours and one
+// element more each), each element the list of its uneliminated vertices in
+// a block of consecutive places; the lists keep the order a linked list
+// with insertion at the front would have. A vertex of d uneliminated
+// neighbours sits in degree list d + 1; a vertex enters its list at the
+// front and the front is taken, so of equal degrees the vertex inserted
+// last goes first.
 #pragma once
 
 #include <span>
@@ -22,11 +25,32 @@ namespace sq3::mod_md {
 void md(int n, std::span<const int> ja, int s_max, std::span<int> prevlinkv, std::span<int> nextlinkv,
         int& error);
 
-// The working state of one ordering: the list storage and the degree lists.
-struct md_work {
-    std::vector<int> v, l, head, mark;
+// The list of a vertex: its room starts at `start` of md_work::adj, and
+// its len entries stand back to front there (the front of the list in the
+// last place); an entry is a vertex i as i, an element e as -e.
+struct md_list {
+    int start = 0;
+    int len = 0;
 };
 
+// The working state of one ordering: the vertex lists, the degree lists and
+// the element blocks. The block of element e at position p = block(e) of
+// `bound` holds e, the room r of the block, the number c of the vertices of
+// e and r places, of which the first c are the vertices of e in order;
+// block(e) = 0 for none. The blocks of absorbed elements are dropped when
+// the room runs out. `merged` is scratch room for one element.
+struct md_work {
+    std::vector<md_list> list;
+    std::vector<int> adj, head, mark;
+    std::vector<int> bound, block, merged;
+    int bound_used = 0;
+};
+
+// The steps: mdi sets up the lists and the degree lists; mdm merges the
+// neighbours and elements of vk into the block of the new element (tail: the
+// place of its last vertex); mdp takes the vertices of ek off their degree
+// lists, purges their lists, numbers the interior ones and sorts out the
+// indistinguishable ones; mdu puts them back with their new degrees.
 void mdi(int n, std::span<const int> ja, int s_max, md_work& w, std::span<int> prevlinkv,
          std::span<int> nextlinkv, int t0, int& error);
 void mdm(int vk, int& tail, md_work& w, std::span<int> prevlinkv, std::span<int> nextlinkv);
