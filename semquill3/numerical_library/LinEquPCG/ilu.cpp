@@ -23,8 +23,12 @@ namespace {
 // to S(i). A row's parent in the elimination tree and the last i whose walk
 // reached it sit side by side: a step of a walk reads both from one place,
 // and the stamp tells "already in S(i)" without a list to clear afterwards.
+// The walks start at rows known in advance: the state of a start a few
+// walks ahead, and its entry of `per_row` (what `visit` updates, from row 1),
+// are asked for early.
 template <class Visit>
-void fill_walks(const char* allocation, int n, std::span<const int> ia_s, int maxfil, Visit&& visit) {
+void fill_walks(const char* allocation, int n, std::span<const int> ia_s, int maxfil, const int* per_row,
+                Visit&& visit) {
     fvec<const int> ia(ia_s);
     struct row_state {
         int parent = 0;
@@ -41,7 +45,14 @@ void fill_walks(const char* allocation, int n, std::span<const int> ia_s, int ma
     for (int i = 1; i <= n; ++i) {
         if (ia(i + 1) == ia(i)) continue;
         row(i).reached_by = i;
-        for (int kk = ia(i + 1) - 1; kk >= ia(i); --kk) {
+        const int column_begin = ia(i);
+        for (int kk = ia(i + 1) - 1; kk >= column_begin; --kk) {
+            constexpr int ahead = 4;
+            if (kk - ahead >= column_begin) {
+                const int later = ia_s[static_cast<std::size_t>(kk - ahead - 1)];
+                __builtin_prefetch(rows + later);
+                __builtin_prefetch(per_row + (later - 1));
+            }
             int j = ia(kk);
             int steps = 0;
             for (;;) {
@@ -154,7 +165,7 @@ void fillin0(int n, std::span<const int> ia, std::span<int> ju_s, int maxfil, in
     fvec<int> ju(ju_s);
     for (int j = 1; j <= n; ++j)
         ju(j) = 0;
-    fill_walks("Error fillin0: Allocation of list and m failed.", n, ia, maxfil,
+    fill_walks("Error fillin0: Allocation of list and m failed.", n, ia, maxfil, ju_s.data(),
                [&](int j, int) { ++ju(j); });
     int start = n + 2;
     for (int j = 1; j <= n; ++j) {
@@ -168,7 +179,7 @@ void fillin0(int n, std::span<const int> ia, std::span<int> ju_s, int maxfil, in
 
 void fillin(int n, std::span<const int> ia, std::span<int> ju_s, int maxfil) {
     fvec<int> ju(ju_s);
-    fill_walks("Error fillin: Allocation of list and m failed.", n, ia, maxfil,
+    fill_walks("Error fillin: Allocation of list and m failed.", n, ia, maxfil, ju_s.data(),
                [&](int j, int i) { ju(ju(j)++) = i; });
     for (int j = n; j >= 2; --j)
         ju(j) = ju(j - 1);
