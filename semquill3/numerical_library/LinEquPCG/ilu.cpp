@@ -20,42 +20,55 @@ using lin_equ_pcg::fvec;
 namespace {
 
 // The walks of the fill rule; `visit`(j, i) is called for every row j added
-// to S(i). list is a ring through i and the rows added, zero outside it.
+// to S(i). A row's parent in the elimination tree and the last i whose walk
+// reached it sit side by side: a step of a walk reads both from one place,
+// and the stamp tells "already in S(i)" without a list to clear afterwards.
+// The walks start at rows known in advance: the state of a start a few
+// walks ahead, and its entry of `per_row` (what `visit` updates, from row 1),
+// are asked for early.
 template <class Visit>
-void fill_walks(const char* allocation, int n, std::span<const int> ia_s, int maxfil, Visit&& visit) {
+void fill_walks(const char* allocation, int n, std::span<const int> ia_s, int maxfil, const int* per_row,
+                Visit&& visit) {
     fvec<const int> ia(ia_s);
-    const auto un = static_cast<std::size_t>(n > 0 ? n : 0);
-    std::vector<int> list_s, m_s;
-    lin_equ_pcg::allocate_or_stop(allocation, [&] {
-        list_s.assign(un, 0);
-        m_s.assign(un, 0);
-    });
-    fvec<int> list{std::span<int>(list_s)}, m{std::span<int>(m_s)};
+    struct row_state {
+        int parent = 0;
+        int reached_by = 0;
+    };
+    std::vector<row_state> rows_s;
+    lin_equ_pcg::allocate_or_stop(allocation,
+                                  [&] { rows_s.assign(static_cast<std::size_t>(n > 0 ? n : 0) + 1, {}); });
+    row_state* const rows = rows_s.data();
+    const auto row = [&](int j) -> row_state& {
+        bounds::check("LinEquPCG array", 0, j, n);
+        return rows[j];
+    };
     for (int i = 1; i <= n; ++i) {
         if (ia(i + 1) == ia(i)) continue;
-        list(i) = i;
-        for (int kk = ia(i + 1) - 1; kk >= ia(i); --kk) {
+        row(i).reached_by = i;
+        const int column_begin = ia(i);
+        for (int kk = ia(i + 1) - 1; kk >= column_begin; --kk) {
+            constexpr int ahead = 4;
+            if (kk - ahead >= column_begin) {
+                const int later = ia_s[static_cast<std::size_t>(kk - ahead - 1)];
+                __builtin_prefetch(rows + later);
+                __builtin_prefetch(per_row + (later - 1));
+            }
             int j = ia(kk);
             int steps = 0;
             for (;;) {
-                list(j) = list(i);
-                list(i) = j;
+                row_state& r = row(j);
+                r.reached_by = i;
                 visit(j, i);
-                if (m(j) == 0) {
-                    m(j) = i;
+                const int parent = r.parent;
+                if (parent == 0) {
+                    r.parent = i;
                     break;
                 }
-                if (list(m(j)) != 0 || steps >= maxfil) break;
-                j = m(j);
+                if (row(parent).reached_by == i || steps >= maxfil) break;
+                j = parent;
                 ++steps;
             }
         }
-        int x = i;
-        do {
-            const int y = list(x);
-            list(x) = 0;
-            x = y;
-        } while (x != i);
     }
 }
 
@@ -152,7 +165,7 @@ void fillin0(int n, std::span<const int> ia, std::span<int> ju_s, int maxfil, in
     fvec<int> ju(ju_s);
     for (int j = 1; j <= n; ++j)
         ju(j) = 0;
-    fill_walks("Error fillin0: Allocation of list and m failed.", n, ia, maxfil,
+    fill_walks("Error fillin0: Allocation of list and m failed.", n, ia, maxfil, ju_s.data(),
                [&](int j, int) { ++ju(j); });
     int start = n + 2;
     for (int j = 1; j <= n; ++j) {
@@ -166,7 +179,7 @@ void fillin0(int n, std::span<const int> ia, std::span<int> ju_s, int maxfil, in
 
 void fillin(int n, std::span<const int> ia, std::span<int> ju_s, int maxfil) {
     fvec<int> ju(ju_s);
-    fill_walks("Error fillin: Allocation of list and m failed.", n, ia, maxfil,
+    fill_walks("Error fillin: Allocation of list and m failed.", n, ia, maxfil, ju_s.data(),
                [&](int j, int i) { ju(ju(j)++) = i; });
     for (int j = n; j >= 2; --j)
         ju(j) = ju(j - 1);

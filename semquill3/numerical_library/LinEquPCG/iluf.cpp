@@ -62,11 +62,15 @@ void iluf(int n, std::span<const int> ja_s, std::span<const T> a_s, std::span<co
     for (int i = 1; i <= n; ++i) {
         u(i) = a(i);
         const int row_begin = ju(i), row_end = ju(i + 1);
+        // The last column of row i: no later column of an earlier row can
+        // meet the pattern of row i, and the columns of a row ascend.
+        int last = 0;
         for (int k = row_begin; k < row_end; ++k) {
             const int c = ju(k);
             mark(c) = 1;
             u(c) = T{};
             if (nonsym) tl(c) = T{};
+            last = std::max(last, c);
         }
         for (int k = ja(i); k < ja(i + 1); ++k) {
             u(ja(k)) = a(k);
@@ -89,6 +93,7 @@ void iluf(int n, std::span<const int> ja_s, std::span<const T> a_s, std::span<co
                 if (after != 0) {
                     __builtin_prefetch(index_s.data() + (after - 1));
                     __builtin_prefetch(list_s.data() + (after - 1));
+                    __builtin_prefetch(ju_s.data() + after);
                 }
             }
             const int p = index_(j);
@@ -99,6 +104,7 @@ void iluf(int n, std::span<const int> ja_s, std::span<const T> a_s, std::span<co
                 u(i) -= u(p) * fl;
                 for (int q = p + 1; q < e; ++q) {
                     const int c = ju(q);
+                    if (c > last) break;
                     if (mark(c) == 1) {
                         u(c) -= u(q) * fl;
                         tl(c) -= u(q + nzu) * fu;
@@ -113,6 +119,7 @@ void iluf(int n, std::span<const int> ja_s, std::span<const T> a_s, std::span<co
                 u(i) -= u(p) * f;
                 for (int q = p + 1; q < e; ++q) {
                     const int c = ju(q);
+                    if (c > last) break;
                     if (mark(c) == 1) u(c) -= u(q) * f;
                 }
             }
