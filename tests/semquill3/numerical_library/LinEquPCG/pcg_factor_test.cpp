@@ -155,6 +155,79 @@ TEST(IncompleteLuFactor, CompleteFillReproducesTheMatrix) {
     complete_fill_solves<cplx>(grid_kind::hermitian, true);
 }
 
+// A cut fill (limit 1): earlier rows reach past the last column of the row
+// they update, and most of their entries miss its pattern. The factor
+// equals the same elimination done on dense arrays, restricted to the
+// pattern, up to rounding.
+template <class T> void cut_fill_matches_dense(grid_kind kind, bool hermitian) {
+    const int nx = 9, ny = 8, n = nx * ny;
+    const bool nonsym = kind == grid_kind::nonsymmetric;
+    auto p = to_package(grid_matrix<T>(nx, ny, kind, 5), nonsym);
+    std::vector<int> ip(static_cast<std::size_t>(n)), ju;
+    std::vector<T> u;
+    int ierr = 0;
+    {
+        out::capture cap;
+        if constexpr (std::is_same_v<T, double>)
+            mod_ilu::ilu_real(111, 1, n, p.ja, p.a, ip, ju, u, ierr);
+        else
+            mod_ilu::ilu_complex(111, 1, hermitian, n, p.ja, p.a, ip, ju, u, ierr);
+    }
+    ASSERT_EQ(ierr, 0);
+    const auto at = [](const auto& v, int k) { return v[static_cast<std::size_t>(k - 1)]; };
+    const int nza = at(p.ja, n + 1) - at(p.ja, 1), nzu = at(ju, n + 1) - at(ju, 1);
+    // up(i, c) = U(i, c), lo(i, c) = L(c, i) on the pattern, a's values first.
+    dense<T> up(n), lo(n);
+    dense<int> in(n);
+    for (int i = 1; i <= n; ++i)
+        for (int k = at(ju, i); k < at(ju, i + 1); ++k)
+            in(i, at(ju, k)) = 1;
+    for (int i = 1; i <= n; ++i)
+        for (int k = at(p.ja, i); k < at(p.ja, i + 1); ++k) {
+            const int c = at(p.ja, k);
+            ASSERT_EQ(in(i, c), 1);
+            up(i, c) = at(p.a, k);
+            lo(i, c) = nonsym ? at(p.a, k + nza) : T{};
+        }
+    std::vector<T> d(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        T di = at(p.a, i);
+        for (int j = 1; j < i; ++j) {
+            if (in(j, i) == 0) continue;
+            const T dj = d[static_cast<std::size_t>(j - 1)];
+            const T fu = up(j, i) / dj;
+            const T fl = nonsym ? lo(j, i) / dj : hermitian ? conjugate(up(j, i)) / dj : fu;
+            di -= up(j, i) * fl;
+            for (int c = i + 1; c <= n; ++c)
+                if (in(j, c) == 1 && in(i, c) == 1) {
+                    up(i, c) -= up(j, c) * fl;
+                    if (nonsym) lo(i, c) -= lo(j, c) * fu;
+                }
+        }
+        d[static_cast<std::size_t>(i - 1)] = hermitian ? T(std::real(di)) : di;
+    }
+    const auto last = [&](int i) { return at(ju, i + 1) > at(ju, i) ? at(ju, at(ju, i + 1) - 1) : i; };
+    int reaching = 0; // pairs (j, i) where row j goes on past row i's last column
+    for (int i = 1; i <= n; ++i) {
+        EXPECT_NEAR(std::abs(at(u, i) - d[static_cast<std::size_t>(i - 1)]), 0.0, 1e-12) << "pivot " << i;
+        for (int k = at(ju, i); k < at(ju, i + 1); ++k) {
+            const int c = at(ju, k);
+            EXPECT_NEAR(std::abs(at(u, k) - up(i, c)), 0.0, 1e-12) << "U " << i << ", " << c;
+            if (nonsym)
+                EXPECT_NEAR(std::abs(at(u, k + nzu) - lo(i, c)), 0.0, 1e-12) << "L " << c << ", " << i;
+            reaching += last(i) > last(c) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(reaching, 0);
+}
+
+TEST(IncompleteLuFactor, CutFillMatchesTheDenseElimination) {
+    cut_fill_matches_dense<double>(grid_kind::symmetric, false);
+    cut_fill_matches_dense<double>(grid_kind::nonsymmetric, false);
+    cut_fill_matches_dense<cplx>(grid_kind::complex_symmetric, false);
+    cut_fill_matches_dense<cplx>(grid_kind::hermitian, true);
+}
+
 TEST(IncompleteLuSolve, SmallFactors) {
     const std::vector<int> ju{4, 5, 5, 2};
     for (int itrans : {0, 1}) {
