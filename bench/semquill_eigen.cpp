@@ -57,14 +57,6 @@ void unshiftedProduct(void* const& a1, void* const& a2, void* const& a3, const i
         y[i] -= shiftBack * x[i];
 }
 
-// The parts of the captured driver line after its text.
-std::string counts(const std::string& printed, const std::string& key) {
-    const auto at = printed.find(key);
-    if (at == std::string::npos) return "?";
-    const auto end = printed.find('\n', at);
-    return printed.substr(at + key.size(), end - at - key.size());
-}
-
 } // namespace
 
 int main(int argc, char** argv) {

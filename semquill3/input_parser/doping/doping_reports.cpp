@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace sq3::doping_reports {
@@ -136,7 +137,9 @@ void paranoia(std::string_view type_line) {
 } // namespace
 
 void frame(std::string_view title, int rule_width) {
-    const std::string rule = "!" + std::string(static_cast<std::size_t>(rule_width - 2), '-') + "!";
+    std::string rule(static_cast<std::size_t>(std::max(rule_width, 2)), '-');
+    rule.front() = '!';
+    rule.back() = '!';
     out::line(rule);
     out::line(padded(title, static_cast<std::size_t>(rule_width - 1)) + "!");
     out::line(rule);

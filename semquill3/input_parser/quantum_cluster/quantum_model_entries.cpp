@@ -34,12 +34,6 @@ void list_line(std::string_view label, const std::vector<int>& values) {
         items.emplace_back(v);
     out::line(fortran_format::free_format(items));
 }
-void list_line(std::string_view label, const std::vector<double>& values) {
-    std::vector<out::item> items{std::string(label)};
-    for (double v : values)
-        items.emplace_back(v);
-    out::line(fortran_format::free_format(items));
-}
 
 // The cluster numbers of both blocks: in range, none twice in one entry,
 // and a model for every active cluster.

@@ -136,8 +136,9 @@ TEST_F(NegfSpinTest, WrongValuesStopWithTheirReport) {
         for (const auto& l : c.expected)
             EXPECT_TRUE(has_line(text, l)) << l << "\n" << text;
         if (c.input.find("= 0\n grid") == std::string::npos &&
-            c.input.find("energy = 0\n") != std::string::npos)
+            c.input.find("energy = 0\n") != std::string::npos) {
             EXPECT_TRUE(has_words(text, "Your wrong entry was: 0")) << text;
+        }
     }
 }
 
