@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,8 +102,10 @@ void run(const char* label, int nx, int ny, int nz, double limit) {
     mod_ilu::ilu_real(110, 10, n, ja, a, ip, ju, u, ierr);
     const double t_order_fill = seconds_since(t);
     const int nzu = ju[static_cast<std::size_t>(n)] - ju[0];
+    // Factor only: the matrix is ordered already, so the permutation is the identity.
+    std::iota(ip.begin(), ip.end(), 1);
     t = clock_type::now();
-    mod_ilu::ilu_real(1, 10, n, ja, a, ip, ju, u, ierr); // factor only (ip: identity on the ordered matrix)
+    mod_ilu::ilu_real(1, 10, n, ja, a, ip, ju, u, ierr);
     const double t_factor = seconds_since(t);
 
     // The full call and a same-pattern call with new values.
