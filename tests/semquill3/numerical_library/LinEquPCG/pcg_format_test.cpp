@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <cstdint>
 #include <numeric>
 #include <random>
 #include <string>
@@ -247,6 +248,98 @@ TEST(MinimumDegree, GridOrderingIsAPermutation) {
     EXPECT_EQ(sorted, identity);
     for (int k = 1; k <= n; ++k)
         EXPECT_EQ(o.next[static_cast<std::size_t>(o.prev[static_cast<std::size_t>(k - 1)] - 1)], k);
+}
+
+// Package format (upper triangle) of the rows `upper` (columns j > i).
+std::vector<int> package_pattern(const std::vector<std::vector<int>>& upper) {
+    const int n = static_cast<int>(upper.size());
+    std::vector<int> ja, cols;
+    for (const auto& row : upper) {
+        ja.push_back(n + 2 + static_cast<int>(cols.size()));
+        cols.insert(cols.end(), row.begin(), row.end());
+    }
+    ja.push_back(n + 2 + static_cast<int>(cols.size()));
+    ja.insert(ja.end(), cols.begin(), cols.end());
+    return ja;
+}
+
+// The box stencil (every node within one step on each axis) on nx x ny x nz
+// nodes, then `isolated` nodes without neighbours.
+std::vector<int> box_pattern(int nx, int ny, int nz, int isolated) {
+    std::vector<std::vector<int>> upper(static_cast<std::size_t>(nx * ny * nz + isolated));
+    const auto node = [&](int i, int j, int k) { return (k * ny + j) * nx + i + 1; };
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                for (int dk = -1; dk <= 1; ++dk)
+                    for (int dj = -1; dj <= 1; ++dj)
+                        for (int di = -1; di <= 1; ++di) {
+                            const int a = i + di, b = j + dj, c = k + dk;
+                            if (a < 0 || b < 0 || c < 0 || a >= nx || b >= ny || c >= nz) continue;
+                            if (node(a, b, c) > node(i, j, k))
+                                upper[static_cast<std::size_t>(node(i, j, k) - 1)].push_back(node(a, b, c));
+                        }
+    return package_pattern(upper);
+}
+
+// Short links to the next few nodes and now and then a long one, the
+// columns of a row in the order drawn (not sorted).
+std::vector<int> clustered_pattern(int n) {
+    std::uint32_t state = 12345;
+    const auto draw = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>(state >> 8);
+    };
+    std::vector<std::vector<int>> upper(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        const auto add = [&](int a, int b) {
+            auto& r = upper[static_cast<std::size_t>(std::min(a, b) - 1)];
+            if (std::find(r.begin(), r.end(), std::max(a, b)) == r.end()) r.push_back(std::max(a, b));
+        };
+        for (int q = draw() % 6; q > 0; --q) {
+            const int j = i + 1 + draw() % 8;
+            if (j <= n) add(i, j);
+        }
+        if (draw() % 10 == 0) {
+            const int j = 1 + draw() % n;
+            if (j != i) add(i, j);
+        }
+    }
+    return package_pattern(upper);
+}
+
+std::uint64_t ordering_hash(const std::vector<int>& prev, const std::vector<int>& next) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const auto* v : {&prev, &next})
+        for (const int x : *v)
+            h = (h ^ static_cast<std::uint32_t>(x)) * 1099511628211ull;
+    return h;
+}
+
+// Patterns with many indistinguishable vertices (box stencils), isolated
+// vertices, columns out of order and enough elements that the element room
+// is reused: their orderings are pinned by a hash of prevlinkv and
+// nextlinkv, so that a change of any tie-break shows.
+TEST(MinimumDegree, OrderingsOfIrregularPatternsStayTheSame) {
+    struct row {
+        const char* name;
+        std::vector<int> ja;
+        std::uint64_t hash;
+    };
+    for (const auto& c : std::vector<row>{
+             {"27-point box and isolated nodes", box_pattern(14, 12, 10, 3), 0x3c76bbe4fde2539bull},
+             {"9-point box and isolated nodes", box_pattern(41, 37, 1, 5), 0x5575c0b85aa7d947ull},
+             {"5-point grid", grid_pattern(40, 30), 0x188bab92e6537ae3ull},
+             {"clustered, columns unsorted", clustered_pattern(6000), 0xdfcf412cf0a25847ull},
+         }) {
+        const int n = c.ja[0] - 2;
+        const auto o = order(n, c.ja);
+        ASSERT_EQ(o.error, 0) << c.name;
+        for (int k = 1; k <= n; ++k)
+            ASSERT_EQ(o.next[static_cast<std::size_t>(o.prev[static_cast<std::size_t>(k - 1)] - 1)], k)
+                << c.name;
+        EXPECT_EQ(ordering_hash(o.prev, o.next), c.hash) << c.name;
+    }
 }
 
 TEST(SymmetricPermutation, PathReversed) {
