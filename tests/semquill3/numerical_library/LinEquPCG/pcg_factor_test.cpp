@@ -155,6 +155,29 @@ TEST(IncompleteLuFactor, CompleteFillReproducesTheMatrix) {
     complete_fill_solves<cplx>(grid_kind::hermitian, true);
 }
 
+// The package form of a random grid matrix of one kind, ordered, with the
+// incomplete factor of fill limit 1 (M differs from A).
+template <class T> struct limited_factor {
+    package<T> p;
+    std::vector<int> ip, ju;
+    std::vector<T> u;
+    int ierr = 0;
+};
+template <class T> limited_factor<T> factor_with_limit_one(int nx, int ny, grid_kind kind, bool hermitian) {
+    const int n = nx * ny;
+    limited_factor<T> f{to_package(grid_matrix<T>(nx, ny, kind, 5), kind == grid_kind::nonsymmetric),
+                        std::vector<int>(static_cast<std::size_t>(n)),
+                        {},
+                        {},
+                        0};
+    out::capture cap;
+    if constexpr (std::is_same_v<T, double>)
+        mod_ilu::ilu_real(111, 1, n, f.p.ja, f.p.a, f.ip, f.ju, f.u, f.ierr);
+    else
+        mod_ilu::ilu_complex(111, 1, hermitian, n, f.p.ja, f.p.a, f.ip, f.ju, f.u, f.ierr);
+    return f;
+}
+
 // A cut fill (limit 1): earlier rows reach past the last column of the row
 // they update, and most of their entries miss its pattern. The factor
 // equals the same elimination done on dense arrays, restricted to the
@@ -162,18 +185,11 @@ TEST(IncompleteLuFactor, CompleteFillReproducesTheMatrix) {
 template <class T> void cut_fill_matches_dense(grid_kind kind, bool hermitian) {
     const int nx = 9, ny = 8, n = nx * ny;
     const bool nonsym = kind == grid_kind::nonsymmetric;
-    auto p = to_package(grid_matrix<T>(nx, ny, kind, 5), nonsym);
-    std::vector<int> ip(static_cast<std::size_t>(n)), ju;
-    std::vector<T> u;
-    int ierr = 0;
-    {
-        out::capture cap;
-        if constexpr (std::is_same_v<T, double>)
-            mod_ilu::ilu_real(111, 1, n, p.ja, p.a, ip, ju, u, ierr);
-        else
-            mod_ilu::ilu_complex(111, 1, hermitian, n, p.ja, p.a, ip, ju, u, ierr);
-    }
-    ASSERT_EQ(ierr, 0);
+    const auto f = factor_with_limit_one<T>(nx, ny, kind, hermitian);
+    const auto& p = f.p;
+    const auto& ju = f.ju;
+    const auto& u = f.u;
+    ASSERT_EQ(f.ierr, 0);
     const auto at = [](const auto& v, int k) { return v[static_cast<std::size_t>(k - 1)]; };
     const int nza = at(p.ja, n + 1) - at(p.ja, 1), nzu = at(ju, n + 1) - at(ju, 1);
     // up(i, c) = U(i, c), lo(i, c) = L(c, i) on the pattern, a's values first.
@@ -213,8 +229,9 @@ template <class T> void cut_fill_matches_dense(grid_kind kind, bool hermitian) {
         for (int k = at(ju, i); k < at(ju, i + 1); ++k) {
             const int c = at(ju, k);
             EXPECT_NEAR(std::abs(at(u, k) - up(i, c)), 0.0, 1e-12) << "U " << i << ", " << c;
-            if (nonsym)
+            if (nonsym) {
                 EXPECT_NEAR(std::abs(at(u, k + nzu) - lo(i, c)), 0.0, 1e-12) << "L " << c << ", " << i;
+            }
             reaching += last(i) > last(c) ? 1 : 0;
         }
     }
@@ -267,19 +284,10 @@ TEST(IncompleteLuSolve, SmallFactors) {
 // incomplete factors of every kind, both directions, and diagonal factors.
 template <class T, lin_equ_pcg::family F> void plan_matches_plain_solve(grid_kind kind) {
     const int nx = 7, ny = 6, n = nx * ny;
-    const bool nonsym = kind == grid_kind::nonsymmetric;
-    auto p = to_package(grid_matrix<T>(nx, ny, kind, 5), nonsym);
-    std::vector<int> ip(static_cast<std::size_t>(n)), ju;
-    std::vector<T> u;
-    int ierr = 0;
-    {
-        out::capture cap;
-        if constexpr (F == lin_equ_pcg::family::r)
-            mod_ilu::ilu_real(111, 1, n, p.ja, p.a, ip, ju, u, ierr);
-        else
-            mod_ilu::ilu_complex(111, 1, F == lin_equ_pcg::family::h, n, p.ja, p.a, ip, ju, u, ierr);
-    }
-    ASSERT_EQ(ierr, 0);
+    const auto f = factor_with_limit_one<T>(nx, ny, kind, F == lin_equ_pcg::family::h);
+    const auto& ju = f.ju;
+    const auto& u = f.u;
+    ASSERT_EQ(f.ierr, 0);
     std::vector<T> diagonal(u.begin(), u.begin() + n);
     diagonal.push_back(T(-1.0));
     std::vector<T> b(static_cast<std::size_t>(n)), w(b.size());
@@ -288,7 +296,8 @@ template <class T, lin_equ_pcg::family F> void plan_matches_plain_solve(grid_kin
         w[static_cast<std::size_t>(i)] = T(1.0 + 0.01 * i);
         if constexpr (!std::is_same_v<T, double>) w[static_cast<std::size_t>(i)] += T(0.0, 0.3);
     }
-    for (const auto* factor : {&u, &diagonal})
+    const std::vector<T>* factors[] = {&u, &diagonal};
+    for (const auto* factor : factors)
         for (int itrans : {0, 1}) {
             std::vector<T> plain(b.size()), x(b.size());
             if constexpr (F == lin_equ_pcg::family::r)
