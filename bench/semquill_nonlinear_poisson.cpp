@@ -23,42 +23,11 @@
 #include "numerics/blas_threads.hpp"
 #include "numerics/small_helpers.hpp"
 #include "numerics/units.hpp"
+#include "semquill_equilibrium_simulator.hpp"
 
 using namespace semquill;
 
 namespace {
-
-class EquilibriumSimulator : public Simulator {
-  public:
-    EquilibriumSimulator() : Simulator(false, false) {}
-    ~EquilibriumSimulator() noexcept(false) override {
-        for (Array<double>* a : {&values_, &electrons_, &holes_})
-            a->undefine();
-        grid_.undefine();
-    }
-
-  protected:
-    void setupCurrents() override {
-        for (Array<double>* a : {&values_, &electrons_, &holes_}) {
-            a->allocate(global.pointRange);
-            std::fill(a->data(), a->data() + a->size(), 0.0);
-        }
-        grid_.allocate(global.pointRange);
-    }
-    Array<int>& fermiDirichletGrid() override { return grid_; }
-    Array<double>& fermiDirichletValues() override { return values_; }
-    Array<double>& electronFermi() override { return electrons_; }
-    Array<double>& holeFermi() override { return holes_; }
-    void initFermiLevels() override {
-        for (int k = 0; k < values_.size(); ++k)
-            electrons_[k] = holes_[k] = -Units::e * values_[k];
-    }
-    void outputCurrents() override {}
-
-  private:
-    Array<int> grid_;
-    Array<double> values_, electrons_, holes_;
-};
 
 std::string junction(int dimension, double spacing, double width) {
     const bool two = dimension == 2;
@@ -107,7 +76,7 @@ void run(const char* name, int dimension, double spacing, double width) {
     std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
     double seconds = 0;
     {
-        EquilibriumSimulator simulator;
+        test_support::EquilibriumSimulator simulator(false);
         simulator.load((dir / "device.in").string(), Path(SEMQUILL_DATA_DIR "/semquill").toString());
         const auto start = std::chrono::steady_clock::now();
         simulator.run(3);

@@ -17,6 +17,7 @@
 #include "numerics/fermi_dirac.hpp"
 #include "numerics/units.hpp"
 #include "run_program.hpp"
+#include "semquill_equilibrium_simulator.hpp"
 #include "semquill_pn_example.hpp"
 #include "semquill_stop.hpp"
 
@@ -31,38 +32,6 @@ using test_support::write_file;
 
 namespace {
 
-class EquilibriumSimulator : public Simulator {
-  public:
-    EquilibriumSimulator() : Simulator(false, true) {}
-    ~EquilibriumSimulator() noexcept(false) override {
-        for (Array<double>* a : {&values_, &electrons_, &holes_})
-            if (a->hasData()) a->undefine();
-        if (grid_.hasData()) grid_.undefine();
-    }
-
-  protected:
-    void setupCurrents() override {
-        for (Array<double>* a : {&values_, &electrons_, &holes_}) {
-            a->allocate(global.pointRange);
-            std::fill(a->data(), a->data() + a->size(), 0.0);
-        }
-        grid_.allocate(global.pointRange);
-    }
-    Array<int>& fermiDirichletGrid() override { return grid_; }
-    Array<double>& fermiDirichletValues() override { return values_; }
-    Array<double>& electronFermi() override { return electrons_; }
-    Array<double>& holeFermi() override { return holes_; }
-    void initFermiLevels() override {
-        for (int k = 0; k < values_.size(); ++k)
-            electrons_[k] = holes_[k] = -Units::e * values_[k];
-    }
-    void outputCurrents() override {}
-
-  private:
-    Array<int> grid_;
-    Array<double> values_, electrons_, holes_;
-};
-
 struct SimulatorRun {
     test_support::stop_result result;
     std::vector<std::string> unconverged;
@@ -75,7 +44,7 @@ SimulatorRun runSimulator(const std::filesystem::path& dir, const std::string& t
     SimulatorRun run;
     const auto precision = out::stream().precision(14);
     run.result = run_stopping([&] {
-        EquilibriumSimulator simulator;
+        test_support::EquilibriumSimulator simulator(true);
         simulator.load((dir / "device.in").string(), Path(SEMQUILL_DATA_DIR "/semquill").toString());
         for (const auto& m : simulator.database.materials)
             if (m->getName() == "GaAs") run.permittivity = m->staticDielectricTensor(0, 0, 0)(0, 0);
