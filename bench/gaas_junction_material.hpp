@@ -6,13 +6,18 @@
 // per unknown beyond the stores themselves.
 #pragma once
 
+#include "common/output.hpp"
+#include "common/system_specific_module.hpp"
+#include "poisson_block/mod_poisson_block.hpp"
 #include "setup_structure/material_data_block_3.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace bench_gaas {
@@ -73,6 +78,29 @@ template <class DonorSide> void fill_material(int n, DonorSide on_donor_side) {
     sq3::potentials::phiv.allocate({n}, 0.0);
     sq3::potentials::builtinpotentialv.allocate({n}, 0.0);
     sq3::potentials::builtinpotential_clv.allocate({n}, 0.0);
+}
+
+// How often key stands in text.
+inline int count_of(const std::string& text, const std::string& key) {
+    int c = 0;
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        ++c;
+    return c;
+}
+
+// The classical built-in potential of the device set up, timed; returns what
+// it printed, the Newton solver's iteration lines included.
+inline std::string timed_builtin_potential(double& seconds) {
+    sq3::system_specific_module::debuglevel = 1; // the Newton solver lists its iterations
+    std::string text;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        sq3::out::capture cap;
+        sq3::mod_poisson_block::calcbuiltinpotential("cl");
+        text = cap.str();
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return text;
 }
 
 } // namespace bench_gaas

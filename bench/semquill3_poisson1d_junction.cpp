@@ -89,20 +89,10 @@ int main() {
     double vbi = 0.0;
     for (int run = 0; run < 3; ++run) {
         device(ncells);
-        sq3::system_specific_module::debuglevel = 1; // the Newton solver lists its iterations
-        std::string text;
-        const auto start = std::chrono::steady_clock::now();
-        {
-            sq3::out::capture cap;
-            sq3::mod_poisson_block::calcbuiltinpotential("cl");
-            text = cap.str();
-        }
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        iterations = 0;
-        for (auto at = text.find("Newton-1 iteration"); at != std::string::npos;
-             at = text.find("Newton-1 iteration", at + 1))
-            ++iterations;
+        double seconds = 0.0;
+        const std::string text = bench_gaas::timed_builtin_potential(seconds);
+        best = std::min(best, seconds);
+        iterations = bench_gaas::count_of(text, "Newton-1 iteration");
         vbi = sq3::potentials::phiv(g::addressm(7501, 1, 1)) - sq3::potentials::phiv(g::addressm(2501, 1, 1));
     }
     std::printf("%10s %12s %12s %16s %12s\n", "nodes", "iterations", "seconds", "s/iteration", "V_bi [V]");

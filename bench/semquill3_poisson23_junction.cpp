@@ -116,13 +116,6 @@ void device(const std::vector<int>& nodes) {
     bench_gaas::fill_material(n, [](int u) { return g::xgridv(g::phys_gridm(u, 1)) > 0.5 * length_x; });
 }
 
-int count_of(const std::string& text, const std::string& key) {
-    int c = 0;
-    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
-        ++c;
-    return c;
-}
-
 // The iterations of every preconditioned CG solve, added up ("-" for the
 // solver that prints none).
 std::string linear_iterations(const std::string& text) {
@@ -145,17 +138,10 @@ void run(const std::vector<int>& nodes, const char* solver, double limit) {
     device(nodes);
     const int dim = static_cast<int>(nodes.size());
     (dim == 2 ? cn::nonlinpoissoncglineqsolv2d : cn::nonlinpoissoncglineqsolv3d) = solver;
-    sq3::system_specific_module::debuglevel = 1; // the Newton solver lists its iterations
-    std::string text;
-    const auto start = std::chrono::steady_clock::now();
-    {
-        sq3::out::capture cap;
-        sq3::mod_poisson_block::calcbuiltinpotential("cl");
-        text = cap.str();
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const int iterations = count_of(text, "Newton-1 iteration");
-    const int setups = count_of(text, "ILU_r preconditioner: path,maxfil");
+    double seconds = 0.0;
+    const std::string text = bench_gaas::timed_builtin_potential(seconds);
+    const int iterations = bench_gaas::count_of(text, "Newton-1 iteration");
+    const int setups = bench_gaas::count_of(text, "ILU_r preconditioner: path,maxfil");
     const int jm = (g::n_2 + 1) / 2, km = (g::n_3 + 1) / 2;
     const double vbi = sq3::potentials::phiv(g::addressm(node_at(1500e-9), jm, km)) -
                        sq3::potentials::phiv(g::addressm(node_at(500e-9), jm, km));
