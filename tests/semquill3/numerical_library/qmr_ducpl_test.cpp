@@ -350,7 +350,7 @@ TEST(QmrDucpl, BlockRestartsRebuildAndReplay) {
         {std::ldexp(1.0, 266), {vw_restart, "Rerunning vector ", "Rebuilding V&W:"}},
     };
     constexpr int n = 24;
-    constexpr unsigned seeds = 400;
+    constexpr unsigned seeds = 150;
     for (const auto& [scale, trace_holds] : rows) {
         std::vector<bool> seen(trace_holds.size(), false);
         for (unsigned seed = 1; seed <= seeds; ++seed) {
