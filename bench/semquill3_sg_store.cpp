@@ -3,8 +3,10 @@
 // band (its six valleys) quantized along the line: times the whole build
 // (allocate_quantum_states_sg: models, equation counts, grouping of the
 // minima, masses on the cluster grid, state arrays). Its report lines go to
-// a discarded stream. A second build takes the six valleys as six minima
-// of their own, so that the grouping compares all 36 pairs at every point.
+// a discarded stream. The database lists the six valleys as six minima of
+// their own, so that the grouping compares all 36 pairs at every point; a
+// second build takes them as three minima (one per axis, the two opposite
+// valleys of an axis in one minimum of twice the degeneracy).
 // Usage: bench_semquill3_sg_store [points]
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -65,8 +67,7 @@ int main(int argc, char** argv) {
         sq3::quantumregionsetup::build_quantum_cluster_maps();
         sq3::mod_new_band_struc::gen_new_band_struc();
         // The X band: the last conduction band of the database entry, whose
-        // six valleys are listed as three minima (one per axis, the two
-        // opposite valleys of an axis in one minimum of twice the degeneracy).
+        // six valleys are listed as six minima.
         const auto& bands = sq3::mod_new_band_struc::old_mat_band_struc->material.at(0);
         const int x_band = bands.num_old_bands;
         const int minima = bands.old_band.at(static_cast<std::size_t>(x_band - 1)).num_minima;
@@ -89,30 +90,32 @@ int main(int argc, char** argv) {
         for (const auto& e : eq1.sg)
             entries += e.num_deg;
         const int num_sg = eq1.num_sg;
-        // The same cluster with the six valleys as six minima of their own
-        // (masses 0.916 along the valley axis, 0.19 across it).
-        auto six = bands;
-        auto& xb = six.old_band.at(static_cast<std::size_t>(x_band - 1));
-        xb.num_minima = 6;
-        xb.minima.assign(6, {xb.minima.front().new_band_no, 0});
-        for (int k = 0; k < 6; ++k)
+        // The same cluster with the six valleys as three minima, one per axis
+        // (masses 0.916 along the axis, 0.19 across it).
+        auto three = bands;
+        auto& xb = three.old_band.at(static_cast<std::size_t>(x_band - 1));
+        xb.num_minima = 3;
+        xb.minima.assign(3, {xb.minima.front().new_band_no, 0});
+        for (int k = 0; k < 3; ++k)
             xb.minima[static_cast<std::size_t>(k)].new_min_no = k + 1;
-        xb.spin_degeneracy = 2;
+        xb.spin_degeneracy = 4;
         auto& access = sq3::sg_equations::band_access();
-        access.band_structure = [&six](int) -> const sq3::mod_new_band_struc::old_band_struc& { return six; };
+        access.band_structure = [&three](int) -> const sq3::mod_new_band_struc::old_band_struc& {
+            return three;
+        };
         access.cb_imxyz = [](int, int, int s, double) {
             sq3::matrix3x3 w{};
             for (int a = 0; a < 3; ++a)
                 w[static_cast<std::size_t>(a)][static_cast<std::size_t>(a)] =
-                    a == (s - 1) / 2 ? 1 / 0.916 : 1 / 0.19;
+                    a == s - 1 ? 1 / 0.916 : 1 / 0.19;
             return w;
         };
         const auto t2 = clock::now();
         sq3::allocate_quantum_states::allocate_quantum_states_sg();
         const auto t3 = clock::now();
-        int entries6 = 0;
+        int entries3 = 0;
         for (const auto& e : sq3::quantum_models::def_quantum_modelsm.at(0).sg_chargeV[0].sg)
-            entries6 += e.num_deg;
+            entries3 += e.num_deg;
         sq3::out::set_stream(nullptr);
         const double a = std::chrono::duration<double>(t1 - t0).count();
         std::printf("material points             : %d\n", n);
@@ -120,7 +123,7 @@ int main(int argc, char** argv) {
         std::printf("equations, degeneracy entries: %d, %d\n", num_sg, entries);
         std::printf("allocate_quantum_states_sg  : %.3f s (%.3f us per point)\n", a, 1e6 * a / n);
         const double b = std::chrono::duration<double>(t3 - t2).count();
-        std::printf("six minima, entries         : %d\n", entries6);
+        std::printf("three minima, entries       : %d\n", entries3);
         std::printf("allocate_quantum_states_sg  : %.3f s (%.3f us per point)\n", b, 1e6 * b / n);
     } catch (const sq3::stop_exception& s) {
         sq3::out::set_stream(nullptr);

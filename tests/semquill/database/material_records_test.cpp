@@ -270,6 +270,19 @@ TEST(MaterialRecords, ShippedTablesGiveThePublishedGaps) {
     for (const Row& r : rows)
         EXPECT_NEAR(gap(r.db->material(r.material), r.T, r.x, r.y), r.expected, r.tolerance)
             << r.material << " at " << r.T << " K, x = " << r.x << ", y = " << r.y;
+    // GaP: the Varshni pair against the table's law E = 2.886 + 0.1081 [1 - coth(164 K / T)] eV, within
+    // 1 meV at 300 K and 10 meV from 1 to 300 K; InP: the X gap 2.384 - 3.7e-4 T of the same table.
+    const MaterialDb& gap_ = zb.material("GaP");
+    const auto law = [](double T) { return 2.886 + 0.1081 * (1 - 1 / std::tanh(164 / T)); };
+    EXPECT_NEAR(gap(gap_, 300, 0, 0), law(300), 1e-3);
+    double worst = 0;
+    for (int T = 1; T <= 300; ++T)
+        worst = std::max(worst, std::abs(gap(gap_, T, 0, 0) - law(T)));
+    EXPECT_LT(worst, 0.010);
+    const MaterialDb& inp = zb.material("InP");
+    for (double T : {50.0, 300.0})
+        EXPECT_NEAR(inp.bandOffset(2, T, 0, 0, 0) - inp.bandOffset(8, T, 0, 0, 0), 2.384 - 3.7e-4 * T, 1e-9)
+            << T;
     EXPECT_TRUE(has(zb.dump, "name: GaAs\nvalence: III_V\nlattice_consts/a: 0.565325\n"));
     EXPECT_TRUE(has(zb.dump, "kp_6_bands/L: -16.22\n"));
     // Every binary and ternary supports the constant mobility model.
@@ -278,4 +291,20 @@ TEST(MaterialRecords, ShippedTablesGiveThePublishedGaps) {
             if (m->kind & 3) {
                 EXPECT_EQ(m->mobilityModels & 1, 1) << m->getName();
             }
+}
+
+// The Si(1-x)Ge(x) lattice constant against the fit a = 0.5431 + 0.01992 x + 0.002733 x^2 nm (J. P. Dismukes,
+// L. Ekstrom, R. J. Paff, J. Phys. Chem. 68, 3021 (1964)), and one sign convention for the valence-band
+// deformation potential of every zincblende binary: the III-V records carry I. Vurgaftman et al.'s a_v
+// (GaAs -1.16 eV), so Si and Ge carry C. G. Van de Walle's 2.46 and 1.24 eV with the opposite sign.
+TEST(MaterialRecords, ShippedTablesGiveThePublishedConstants) {
+    const auto zb = sq_test::openDatabase(sq_test::installFolder + "/syntax/zincblende.in");
+    ASSERT_FALSE(zb.result.stopped) << zb.result.out;
+    const MaterialDb& sige = zb.material("SiGe");
+    for (double x : {0.0, 0.25, 0.5, 0.75})
+        EXPECT_NEAR(latticeA(sige, x, 0) / semquill::Units::nm, 0.5431 + 0.01992 * x + 0.002733 * x * x, 1e-4)
+            << x;
+    EXPECT_NEAR(latticeA(sige, 0.5, 0) / semquill::Units::nm, 0.5537, 1e-4);
+    for (const char* name : {"GaAs", "AlAs", "InAs", "GaP", "InP", "AlP", "GaSb", "AlSb", "InSb", "Si", "Ge"})
+        EXPECT_LT(zb.material(name).valence_bands.defpot_absolute, 0) << name;
 }

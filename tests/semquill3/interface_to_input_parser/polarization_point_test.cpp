@@ -119,7 +119,8 @@ TEST_F(PolarizationPoint, PointQueriesTakeTheDomainAxes) {
     ib4::get_pyroelectricity(1, p);
     EXPECT_EQ(p[0], 0.0);
     ib4::get_piezoelectricity(2, p);
-    EXPECT_NEAR(p[0], -0.49 * 0.02 + 0.73 * -0.005, 1e-15);
+    // GaN: e31 (e11 + e22) + e33 e33 with e31 = -0.35, e33 = 1.27 C/m^2.
+    EXPECT_NEAR(p[0], -0.35 * 0.02 + 1.27 * -0.005, 1e-15);
     // Along x the same wurtzite point has neither.
     sq3::module_common_masks::mask_domain_to_xyz = {1};
     ib4::get_pyroelectricity(2, p);

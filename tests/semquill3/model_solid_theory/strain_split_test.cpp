@@ -45,19 +45,24 @@ TEST_F(StrainSplit, UnstrainedBulkBandsStayWhole) {
     make_points({{1, "Si"}, {1, "GaAs"}, {1, "Ge"}}, {1, 1, 2});
     const std::string out = generate();
     ASSERT_EQ(nbs::new_mat_band_struc->material.size(), 3u);
+    // Si lists its six Delta valleys as minima of their own, GaAs its three X valleys.
+    const std::vector<std::pair<int, int>> si_x{{3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}},
+        gaas_x{{3, 1}, {3, 2}, {3, 3}};
     for (int m = 1; m <= 2; ++m) {
         const auto& s = nbs::new_mat_band_struc->material[m - 1];
         ASSERT_EQ(s.num_new_bands, 3) << m;
         EXPECT_EQ(members(m, 1), (std::vector<std::pair<int, int>>{{1, 1}}));
         EXPECT_EQ(members(m, 2), (std::vector<std::pair<int, int>>{{2, 1}, {2, 2}, {2, 3}, {2, 4}}));
-        EXPECT_EQ(members(m, 3), (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}, {3, 3}}));
+        EXPECT_EQ(members(m, 3), m == 1 ? si_x : gaas_x) << m;
     }
     // Ge has no grid point: no bands, but its header is printed.
     EXPECT_EQ(nbs::new_mat_band_struc->material[2].num_new_bands, 0);
     EXPECT_EQ(nbs::old_mat_band_struc->material[2].num_old_bands, 0);
     EXPECT_EQ(sq3::get_max_cbands(), 3);
     EXPECT_EQ(sq3::cb_num_new_bands(3), 3);
-    const int degeneracy[] = {2, 8, 6};
+    // Two spin states per valley: Si 1, 4 and 6 valleys, GaAs (point 3) 1, 4 and 3.
+    const int degeneracy[] = {2, 8, 12};
+    EXPECT_EQ(sq3::cb_new_degeneracy(3, 3), 6);
     for (int b = 1; b <= 3; ++b) {
         EXPECT_EQ(sq3::cb_new_degeneracy(1, b), degeneracy[b - 1]);
         // Unstrained, the edge is the bulk energy without the ordering offset.
@@ -89,22 +94,26 @@ TEST_F(StrainSplit, BiaxialStrainSplitsTheXValleys) {
     generate();
     const auto& s = nbs::new_mat_band_struc->material[0];
     ASSERT_EQ(s.num_new_bands, 4);
-    EXPECT_EQ(members(1, 3), (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}})); // along x and y
-    EXPECT_EQ(members(1, 4), (std::vector<std::pair<int, int>>{{3, 3}}));         // along z
+    // The valleys along +-x and +-y, then those along +-z.
+    EXPECT_EQ(members(1, 3), (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}, {3, 3}, {3, 4}}));
+    EXPECT_EQ(members(1, 4), (std::vector<std::pair<int, int>>{{3, 5}, {3, 6}}));
     EXPECT_EQ(sq3::cb_num_new_bands(2), 4);
-    EXPECT_EQ(sq3::cb_new_degeneracy(2, 3), 4);
-    EXPECT_EQ(sq3::cb_new_degeneracy(2, 4), 2);
+    EXPECT_EQ(sq3::cb_new_degeneracy(2, 3), 8);
+    EXPECT_EQ(sq3::cb_new_degeneracy(2, 4), 4);
     const auto& old = nbs::old_mat_band_struc->material[0].old_band[2];
     EXPECT_EQ(old.new_bands, (std::vector<int>{3, 4}));
-    EXPECT_EQ(old.minima[2].new_band_no, 4);
-    EXPECT_EQ(old.minima[2].new_min_no, 1);
-    // Model-solid shifts: a tr e + Xi (k^T e k - tr e / 3).
-    const double ex = sq3::cb_energy(1, 3, {0}), a = -7.0, tr = 2 * par + perp;
+    EXPECT_EQ(old.minima[2].new_band_no, 3);
+    EXPECT_EQ(old.minima[2].new_min_no, 3);
+    EXPECT_EQ(old.minima[5].new_band_no, 4);
+    EXPECT_EQ(old.minima[5].new_min_no, 2);
+    // Model-solid shifts: a tr e + Xi (k^T e k - tr e / 3), a = 4.18 eV of the Delta valleys.
+    const double ex = sq3::cb_energy(1, 3, {0}), a = 4.18, tr = 2 * par + perp;
     EXPECT_NEAR(sq3::cb_new_energy(2, 3), ex + a * tr + xi * (par - perp) / 3, 1e-13);
     EXPECT_NEAR(sq3::cb_new_energy(2, 4), ex + a * tr - 2 * xi * (par - perp) / 3, 1e-13);
     EXPECT_DOUBLE_EQ(sq3::cb_new_energy(1, 4), ex);
     EXPECT_DOUBLE_EQ(sq3::cb_new_dos_mass(2, 4), sq3::dos_cb_mass(1, 3, {0}));
-    EXPECT_NEAR(sq3::cb_new_kxyz_min(2, 4, 1)[2], 1, 1e-15);
+    EXPECT_NEAR(sq3::cb_new_kxyz_min(2, 4, 1)[2], 0.85, 1e-15);
+    EXPECT_NEAR(sq3::cb_new_kxyz_min(2, 4, 2)[2], -0.85, 1e-15);
     EXPECT_NEAR(sq3::cb_new_masses_xyz(2, 4, 1)[2][2], 0.916, 1e-12);
 
     // Without the uniaxial potential each bulk band stays one new band.
@@ -224,10 +233,11 @@ TEST_F(StrainSplit, MergeIsTheCommonRefinement) {
 
 TEST_F(StrainSplit, Dispersions) {
     make_points({{1, "Si"}}, {1});
-    // X valley 3 along z at (0, 0, 1): masses 0.916 along z, 0.19 across.
+    // Delta valleys 5 and 6 along z at (0, 0, +-0.85): masses 0.916 along z, 0.19 across.
     const auto d = sq3::cb_dispersion(1, 3, {0.1, 0, 1.2}, {0});
-    ASSERT_EQ(d.size(), 3u);
-    EXPECT_NEAR(d[2], 0.1 * 0.1 / 0.19 + 0.2 * 0.2 / 0.916, 1e-12);
+    ASSERT_EQ(d.size(), 6u);
+    EXPECT_NEAR(d[4], 0.1 * 0.1 / 0.19 + 0.35 * 0.35 / 0.916, 1e-12);
+    EXPECT_NEAR(d[5], 0.1 * 0.1 / 0.19 + 2.05 * 2.05 / 0.916, 1e-12);
     EXPECT_EQ(sq3::vb_dispersion(1, 1, {0, 0, 0}, {0}), std::vector<double>{0.0});
 }
 
@@ -246,6 +256,6 @@ TEST_F(StrainSplit, EveryDatabaseMaterial) {
         });
         EXPECT_FALSE(c.stopped()) << all[i - 1].second << "\n" << c.out;
     }
-    // GaN from the database: a1 (e11 + e22) + a2 e33 with a1 = -4.9, a2 = -11.3 eV.
-    EXPECT_NEAR(sq3::cb_new_energy(18, 1), sq3::cb_energy(18, 1, {0}) - 4.9 * -0.01 - 11.3 * 0.004, 1e-12);
+    // GaN from the database: a2 (e11 + e22) + a1 e33 with a2 = -11.3, a1 = -4.9 eV.
+    EXPECT_NEAR(sq3::cb_new_energy(18, 1), sq3::cb_energy(18, 1, {0}) - 11.3 * -0.01 - 4.9 * 0.004, 1e-12);
 }

@@ -127,7 +127,7 @@ TEST_F(PolarizationCharges, PolarizationVaryingInsideOneMaterialGoesToTheBackgro
         return t;
     });
     run(mdb4::setup_piezoelectricity);
-    const double step = 0.73 * 0.001; // P(c) - P(c - 1)
+    const double step = 1.27 * 0.001; // P(c) - P(c - 1), e33 of GaN 1.27 C/m^2
     for (int i = 1; i <= 5; ++i) {
         const int u = sq3::gitter::addressm(i, 1, 1);
         const double expected = i == 1 || i == 5 ? 0.0 : -step;
