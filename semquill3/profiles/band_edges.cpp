@@ -4,6 +4,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
@@ -42,13 +43,29 @@ int minima_of(int m, int b) {
     return b <= static_cast<int>(bands.size()) ? bands[static_cast<std::size_t>(b - 1)].num_minima : 0;
 }
 
-// Row of e_cm of minimum j of band b in material m: the material's minima of
-// the bands below b come first.
+// Row of e_cm of minimum j of band b in material m. The band edges hold one
+// row per band after strain splitting, so the row is the new band that the
+// grouping put the minimum into.
 int row_of(int m, int b, int j) {
-    int r = 0;
-    for (int lower = 1; lower < b; ++lower)
-        r += minima_of(m, lower);
-    return r + j;
+    const auto& bands =
+        mod_new_band_struc::old_mat_band_struc->material[static_cast<std::size_t>(m - 1)].old_band;
+    const auto& minima = bands[static_cast<std::size_t>(b - 1)].minima;
+    const int row =
+        j <= static_cast<int>(minima.size()) ? minima[static_cast<std::size_t>(j - 1)].new_band_no : 0;
+    if (row < 1 || row > physical_data::e_cm.extent(1))
+        stop("Error outputbandedgesfermilevels: minimum " + std::to_string(j) + " of conduction band " +
+             std::to_string(b) + " of material " + std::to_string(m) + " has no band-edge row.");
+    return row;
+}
+
+// Band edge in eV with the potential of minimum m (1 .. count) of band b at
+// unknown a: 0 where the material has no minimum of the band, its last
+// minimum where it has fewer than m.
+double minimum_edge(int b, int m, int a, double q) {
+    const int material = gitter::mat_numberv(a);
+    const int own = minima_of(material, b);
+    return own == 0 ? 0.0
+                    : physical_data::e_cm(row_of(material, b, std::min(m, own)), a) / q - potentials::phiv(a);
 }
 
 } // namespace
@@ -111,16 +128,11 @@ void outputbandedgesfermilevels(std::string_view band_directory, std::string_vie
             out::line(" Writing out " + shortc + " " + word + " band edge.");
             const int nb = nmin[static_cast<std::size_t>(b - 1)];
             if (!one_d) {
-                int first_row = 0;
-                for (int lower = 1; lower < b; ++lower)
-                    first_row += nmin[static_cast<std::size_t>(lower - 1)];
                 const int count = electrons ? nb : 1;
                 for (int m = 1; m <= count; ++m) {
                     for (int a = 1; a <= n; ++a)
                         values[static_cast<std::size_t>(a - 1)] =
-                            (electrons ? physical_data::e_cm(first_row + m, a) : physical_data::e_vm(b, a)) /
-                                q -
-                            phi(a);
+                            electrons ? minimum_edge(b, m, a, q) : physical_data::e_vm(b, a) / q - phi(a);
                     const std::string base = electrons ? "cb" + dim + "_" + shortc + "_sub" +
                                                              zero_padded_integer::int_to_char999(m) + suffix
                                                        : "vb" + dim + "_" + shortc + suffix;
@@ -168,13 +180,8 @@ void outputbandedgesfermilevels(std::string_view band_directory, std::string_vie
                     ++p;
                     f.put(' ');
                     f.put(field_text::number(x));
-                    const int m_here = gi::mat_numberv(a);
-                    const int own = minima_of(m_here, b);
                     for (int m = 1; m <= nb; ++m) {
-                        const double v =
-                            own == 0
-                                ? 0.0
-                                : physical_data::e_cm(row_of(m_here, b, std::min(m, own)), a) / q - phi(a);
+                        const double v = minimum_edge(b, m, a, q);
                         f.put(' ');
                         f.put(field_text::number(v));
                         if (m == 1) first_minimum.push_back(v);

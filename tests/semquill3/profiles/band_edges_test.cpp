@@ -30,7 +30,8 @@ using profile_test::words_of;
 namespace {
 
 // Four 1 nm cells of materials 1, 1, 2, 2 (one interface node at 2 nm).
-// Material 1 has 1 Gamma and 4 L minima, material 2 no L minimum. Edges:
+// Material 1 has 1 Gamma and 4 L minima, material 2 no L minimum; each
+// minimum has a band-edge row of its own (a strained device). Edges:
 // Gamma 1.5 eV, L minimum j at 1.7 + 0.01 j eV, hh 0 eV; potential 0.1 V.
 class BandEdgesTest : public FieldFilesTest {
   protected:
@@ -54,8 +55,16 @@ class BandEdgesTest : public FieldFilesTest {
             auto& s = nb::old_mat_band_struc->material[static_cast<std::size_t>(m)];
             s.num_old_bands = 3;
             s.old_band.resize(3);
-            for (int b = 0; b < 3; ++b)
-                s.old_band[static_cast<std::size_t>(b)].num_minima = minima[m][b];
+            // Every minimum a band of its own after strain splitting: Gamma
+            // row 1, the L minima rows 2-5, the X minima rows 6-8.
+            const int first_row[3] = {1, 2, 6};
+            for (int b = 0; b < 3; ++b) {
+                auto& band = s.old_band[static_cast<std::size_t>(b)];
+                band.num_minima = minima[m][b];
+                band.minima.resize(static_cast<std::size_t>(minima[m][b]));
+                for (int j = 0; j < minima[m][b]; ++j)
+                    band.minima[static_cast<std::size_t>(j)].new_band_no = first_row[b] + j;
+            }
         }
         const int n = gi::lengvecv;
         gi::mat_numberv = sq3::array1<int>({n}, 1);
@@ -139,4 +148,52 @@ TEST_F(BandEdgesTest, ListsAndSwitches) {
             EXPECT_EQ(words_of(lines("bands/BandEdges1D_ind007.dat")[0]).size(), t.columns);
         }
     }
+}
+
+// Unstrained valleys share one band-edge row: the six X minima of a Si-like
+// material all read row 3, after the Gamma and L rows, in the per-band file,
+// in the combined table and in a 2D field.
+TEST_F(BandEdgesTest, EquivalentMinimaReadTheRowOfTheirBand) {
+    namespace nb = sq3::mod_new_band_struc;
+    const int minima[3] = {1, 4, 6};
+    for (auto& s : nb::old_mat_band_struc->material)
+        for (int b = 0; b < 3; ++b) {
+            auto& band = s.old_band[static_cast<std::size_t>(b)];
+            band.num_minima = minima[b];
+            band.minima.assign(static_cast<std::size_t>(minima[b]), {});
+            for (auto& mn : band.minima)
+                mn.new_band_no = b + 1;
+        }
+    const int n = gi::lengvecv;
+    pd::e_cm = sq3::array2<double>({3, n}, 0.0);
+    for (int a = 1; a <= n; ++a) {
+        pd::e_cm(1, a) = 2.0 * q;
+        pd::e_cm(2, a) = 1.8 * q;
+        pd::e_cm(3, a) = 1.2 * q;
+    }
+    co::fermi_levels_out_l = false;
+    co::band_struc_cb_numbers_out = std::vector<int>{3};
+    co::band_struc_vb_numbers_out = std::vector<int>{1};
+    const auto r = run([] { pr::outputbandedgesfermilevels("bands/", "fermi/"); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    const auto x = lines("bands/cb1D_X.dat");
+    ASSERT_EQ(x.size(), 7u);
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        const auto v = numbers_of(x[i]);
+        ASSERT_EQ(v.size(), 7u) << x[i];
+        for (std::size_t m = 1; m < v.size(); ++m)
+            EXPECT_NEAR(v[m], 1.1, 1e-6) << i << " " << m;
+    }
+    const auto t = numbers_of(lines("bands/BandEdges1D.dat")[2]);
+    ASSERT_EQ(t.size(), 8u); // position, six X minima, hh
+    EXPECT_NEAR(t[6], 1.1, 1e-6);
+    EXPECT_NEAR(t[7], -0.1, 1e-6);
+
+    // A minimum without a band-edge row stops naming it.
+    nb::old_mat_band_struc->material[0].old_band[2].minima[5].new_band_no = 4;
+    const auto bad = run([] { pr::outputbandedgesfermilevels("bands/", "fermi/"); });
+    ASSERT_TRUE(bad.stopped());
+    EXPECT_TRUE(
+        contains(bad.message + bad.out, "minimum 6 of conduction band 3 of material 1 has no band-edge row"))
+        << bad.message << bad.out;
 }
