@@ -35,6 +35,14 @@ struct number_words {
 // ends the run with its message.
 entry_count count_numbers(const number_words& words);
 
+// Whether the numbers of a block can be listed slot by slot (slot k holding
+// k or 0) in the message on a gap or a repetition: a highest number at most
+// this far above the count; a higher one is never used to size anything,
+// and the message lists the numbers as given.
+inline bool slots_listable(long long count, long long highest) {
+    return highest <= 4 * count + 16;
+}
+
 // Whether every number of 1 .. m stands in `numbers` and no other. Fewer
 // numbers than m cannot cover it, so m never sizes anything then.
 bool covers_one_to(const std::vector<int>& numbers, long long m);
