@@ -8,7 +8,6 @@
 #include "input_parser/block_entries.hpp"
 #include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
 #include "input_parser/current_cluster/mod_get_current_clusters.hpp"
-#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/region_cluster/cluster_entries.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
@@ -35,22 +34,6 @@ constexpr mod_cluster_regions::overlap_words current_region_overlap = {
     "-- WARNING --- CURRENT REGION --- WARNING --- WARNING -------", "New current region number: ",
     "Old current region number: "};
 
-// A database whose list for a geometry is shorter than the values of the
-// geometry would leave part of a region's shape unread.
-void check_list_size(const region_shape& region, const std::array<int, 6>& list_sizes) {
-    const int list = mod_cluster_regions::list_of(region.geometry);
-    const int need = mod_cluster_regions::values_of(region.geometry);
-    if (at1(list_sizes, list) >= need) return;
-    const std::string specifier = input_parser::cat("size-", std::to_string(module_common_masks::domain_dimension),
-                                                    "D-base-geometry-", std::to_string(list));
-    out::print({"Error cluster_current_regions: The database gives too few values for a base geometry."});
-    out::print({"Keyword  : $region_restrictions"});
-    out::print({input_parser::cat("Specifier: ", specifier, " = "), at1(list_sizes, list)});
-    out::print({"Current region ", region.number, input_parser::cat(" (", region.name, ") needs"), need,
-                " values."});
-    stop();
-}
-
 } // namespace
 
 void cluster_current_regions(const domain_boundaries_type& /*domain_coordinates*/,
@@ -70,6 +53,7 @@ void cluster_current_regions(const domain_boundaries_type& /*domain_coordinates*
     cg::cluster_active.clear();
     cg::n_current_clusters_defined = n;
     if (n == 0) return;
+    mod_check_regions::check_sizes(list_sizes, "cluster_current_regions");
 
     // Active clusters: only the three spellings of yes switch one off.
     cg::cluster_active.assign(static_cast<std::size_t>(n), true);
@@ -95,10 +79,8 @@ void cluster_current_regions(const domain_boundaries_type& /*domain_coordinates*
     std::vector<int> belongs_to_current_region(static_cast<std::size_t>(n_mat), n_cr);
     std::vector<int> point_priority(static_cast<std::size_t>(n_mat), minimum_priority);
     std::vector<region_shape> shapes = cluster_entries::read_shapes(regions_keyword, names, list_sizes, n_cr - 1);
-    for (int r = 1; r < n_cr; ++r) {
+    for (int r = 1; r < n_cr; ++r)
         at1(shapes, r).priority = at1(current_region_priorities, r);
-        check_list_size(at1(shapes, r), list_sizes);
-    }
     std::vector<int> order;
     conv::indexi(current_region_priorities, order);
     for (int r : order)

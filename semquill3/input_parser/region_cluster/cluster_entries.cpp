@@ -131,6 +131,7 @@ std::vector<region_shape> read_shapes(std::string_view keyword,
                                       const mod_cluster_regions::base_geometry_names& names,
                                       const std::array<int, 6>& list_sizes, int n_regions) {
     std::vector<region_shape> shapes(static_cast<std::size_t>(n_regions));
+    if (n_regions == 0) return shapes; // the block may be absent: nothing to read
     for (entries e(keyword); e.next();) {
         region_shape s;
         e.get("region-number", s.number);

@@ -44,10 +44,6 @@ base_geometry geometry_of(const base_geometry_names& names, std::string_view nam
 // The number list (1 to 6) that holds the values of a geometry.
 int list_of(base_geometry g);
 
-// The number of values the input gives for a geometry (the length its list
-// needs: 2 for an interval ... 18 for a triangular prism).
-int values_of(base_geometry g);
-
 // Whether the point (one coordinate per axis the geometry has) lies in the
 // shape given by its values. `line` is the input line named in the messages
 // of shapes whose faces are not parallel. No state, no work storage.

@@ -308,28 +308,6 @@ int list_of(base_geometry g) {
     return 1;
 }
 
-int values_of(base_geometry g) {
-    switch (g) {
-    case base_geometry::box_1d:
-        return 2;
-    case base_geometry::box_2d:
-        return 4;
-    case base_geometry::box_3d:
-    case base_geometry::triangle:
-    case base_geometry::semi_ellipse:
-        return 6;
-    case base_geometry::semiellipsoid:
-        return 9;
-    case base_geometry::obelisk:
-    case base_geometry::cone:
-    case base_geometry::hexagonal_obelisk:
-        return 12;
-    case base_geometry::triangular_prism:
-        return 18;
-    }
-    return 2;
-}
-
 bool point_in_shape(base_geometry g, std::span<const double> values, int line,
                     std::span<const double> point) {
     switch (g) {
