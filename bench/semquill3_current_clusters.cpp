@@ -25,9 +25,10 @@ std::string current_regions() {
     auto cuboid = [&](int number, int priority, double x0, double x1, double y0, double y1, double z0,
                       double z1) {
         auto d = [](double v) { return std::to_string(v) + "d0"; };
-        s += " region-number = " + std::to_string(number) + " base-geometry = cuboid region-priority = " +
-             std::to_string(priority) + "\n  x-coordinates = " + d(x0) + " " + d(x1) + " y-coordinates = " + d(y0) +
-             " " + d(y1) + " z-coordinates = " + d(z0) + " " + d(z1) + "\n";
+        s += " region-number = " + std::to_string(number) +
+             " base-geometry = cuboid region-priority = " + std::to_string(priority) +
+             "\n  x-coordinates = " + d(x0) + " " + d(x1) + " y-coordinates = " + d(y0) + " " + d(y1) +
+             " z-coordinates = " + d(z0) + " " + d(z1) + "\n";
     };
     int r = 0;
     for (int i = 0; i < 4; ++i)
@@ -56,7 +57,8 @@ std::string input(int n) {
 int main(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
     const int n = argc > 1 ? std::atoi(argv[1]) : 100;
-    const std::filesystem::path dir = bench_support::enter_work_dir("bench_semquill3_current_clusters", input(n));
+    const std::filesystem::path dir =
+        bench_support::enter_work_dir("bench_semquill3_current_clusters", input(n));
 
     double read_s = 0.0, place_s = 0.0;
     std::string log;
@@ -81,8 +83,8 @@ int main(int argc, char** argv) {
     const long long points = static_cast<long long>(n) * n * n;
     sq3::out::print({"material grid points:", points, " current regions:", 20});
     sq3::out::write("(1x,A,F10.3,A)", {"input, domain, regions and grid: ", read_s, " s"});
-    sq3::out::write("(1x,A,F10.3,A,F10.2,A)",
-                    {"current clusters:                ", place_s, " s", 1e9 * place_s / points, " ns/point"});
+    sq3::out::write("(1x,A,F10.3,A,F10.2,A)", {"current clusters:                ", place_s, " s",
+                                               1e9 * place_s / points, " ns/point"});
     for (std::size_t c = 0; c < cg::current_cluster_grid_points.size(); ++c)
         sq3::out::print({"current cluster", static_cast<int>(c + 1), "points:",
                          static_cast<long long>(cg::current_cluster_grid_points[c].grid_points.size())});

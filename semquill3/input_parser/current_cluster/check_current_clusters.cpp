@@ -33,12 +33,13 @@ void place_lines() {
 
 } // namespace
 
-void check_current_clusters(const std::vector<int>& current_region_priorities, int& number_of_current_clusters,
-                            std::vector<int>& current_region_to_cluster) {
+void check_current_clusters(const std::vector<int>& current_region_priorities,
+                            int& number_of_current_clusters, std::vector<int>& current_region_to_cluster) {
     number_of_current_clusters = 0;
     current_region_to_cluster.clear();
     // Counting: no number below 1; the count K and the highest number Y.
-    const auto [count, highest] = cluster_entries::count_numbers({keyword, "cluster-number", "Cluster-number"});
+    const auto [count, highest] =
+        cluster_entries::count_numbers({keyword, "cluster-number", "Cluster-number"});
     if (count == 0) return;
 
     // Numbering: exactly 1 .. K, each once, listed slot by slot (1 .. max(K, Y))
@@ -104,8 +105,8 @@ void get_current_clusters(const domain_boundaries_type& domain_coordinates) {
     mod_check_current_clusters::check_current_clusters(current_region_priorities, number_of_current_clusters,
                                                        current_region_to_cluster);
     mod_cluster_current_regions::cluster_current_regions(domain_coordinates, current_region_priorities,
-                                                         number_of_current_clusters, current_region_to_cluster,
-                                                         mod_labels::warningflagl);
+                                                         number_of_current_clusters,
+                                                         current_region_to_cluster, mod_labels::warningflagl);
 }
 
 } // namespace sq3::mod_get_current_clusters

@@ -31,13 +31,14 @@ constexpr std::size_t text_width = 40; // the map-file name and "deactivate-clus
 
 // The warning about a point that two current regions of equal priority hold.
 constexpr mod_cluster_regions::overlap_words current_region_overlap = {
-    "-- WARNING --- CURRENT REGION --- WARNING --- WARNING -------", "New current region number: ",
-    "Old current region number: "};
+    "-- WARNING --- CURRENT REGION --- WARNING --- WARNING -------",
+    "New current region number: ", "Old current region number: "};
 
 } // namespace
 
 void cluster_current_regions(const domain_boundaries_type& /*domain_coordinates*/,
-                             const std::vector<int>& current_region_priorities, int number_of_current_clusters,
+                             const std::vector<int>& current_region_priorities,
+                             int number_of_current_clusters,
                              const std::vector<int>& current_region_to_cluster, bool warning_flag) {
     mod_cluster_regions::base_geometry_names names;
     mod_check_regions::get_base_names(names);
@@ -66,7 +67,8 @@ void cluster_current_regions(const domain_boundaries_type& /*domain_coordinates*
             input_parser::too_long_input("value", block_entries::input_file(), e.line(), cluster_keyword,
                                          "deactivate-cluster", text_width, off.size());
         const std::string_view v = input_parser::rtrim(off);
-        if (v == "yes" || v == "Yes" || v == "YES") cg::cluster_active[static_cast<std::size_t>(c - 1)] = false;
+        if (v == "yes" || v == "Yes" || v == "YES")
+            cg::cluster_active[static_cast<std::size_t>(c - 1)] = false;
     }
 
     // Every point starts in the default region n_cr with the lowest priority;
@@ -78,7 +80,8 @@ void cluster_current_regions(const domain_boundaries_type& /*domain_coordinates*
     const int n_cr = static_cast<int>(current_region_priorities.size());
     std::vector<int> belongs_to_current_region(static_cast<std::size_t>(n_mat), n_cr);
     std::vector<int> point_priority(static_cast<std::size_t>(n_mat), minimum_priority);
-    std::vector<region_shape> shapes = cluster_entries::read_shapes(regions_keyword, names, list_sizes, n_cr - 1);
+    std::vector<region_shape> shapes =
+        cluster_entries::read_shapes(regions_keyword, names, list_sizes, n_cr - 1);
     for (int r = 1; r < n_cr; ++r)
         at1(shapes, r).priority = at1(current_region_priorities, r);
     std::vector<int> order;
@@ -102,7 +105,8 @@ void cluster_current_regions(const domain_boundaries_type& /*domain_coordinates*
         belongs[l] = c;
     }
     for (int c = 1; c <= n; ++c)
-        out::write("(A,I5,A,I8)", {" current cluster ", c, ": no. of material grid points = ", at1(count, c)});
+        out::write("(A,I5,A,I8)",
+                   {" current cluster ", c, ": no. of material grid points = ", at1(count, c)});
 
     // The map file, when the input names one.
     std::string file;
@@ -110,8 +114,9 @@ void cluster_current_regions(const domain_boundaries_type& /*domain_coordinates*
     output.next();
     if (output.get("current-cluster-numbers", file)) {
         if (file.size() > text_width)
-            input_parser::too_long_input("value", block_entries::input_file(), output.line(), geometry_keyword,
-                                         "current-cluster-numbers", text_width, file.size());
+            input_parser::too_long_input("value", block_entries::input_file(), output.line(),
+                                         geometry_keyword, "current-cluster-numbers", text_width,
+                                         file.size());
         cluster_entries::write_cluster_map(std::string(input_parser::trim(file)), belongs,
                                            "current cluster numbers on grid!");
     }

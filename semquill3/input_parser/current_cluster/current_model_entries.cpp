@@ -221,7 +221,8 @@ void collect_cluster_materials(build_tables& t) {
 }
 
 void read_transport_assignment(build_tables& t) {
-    t.model_for_cluster.assign(static_cast<std::size_t>(cg::n_current_clusters_defined), model_for_cluster_type{});
+    t.model_for_cluster.assign(static_cast<std::size_t>(cg::n_current_clusters_defined),
+                               model_for_cluster_type{});
     for (entries e(models_keyword); e.next();) {
         int number = 0;
         if (!e.get("model-number", number)) continue;
@@ -261,7 +262,8 @@ void read_drift_settings(build_tables& t) {
             for (int m : models) {
                 at1(t.drift_for_current, m).settings.minimum_density[k] = stored;
                 out::write("(A,A9,A,EN18.6,A)",
-                           {" Minimum density for ", std::string(carrier_words[k]), " set to: ", stored * 1e-6,
+                           {" Minimum density for ", std::string(carrier_words[k]),
+                            " set to: ", stored * 1e-6,
                             present ? " [1/cm^3]  (drift-diffusion model)"
                                     : " [1/cm^3]  (drift-diffusion model) (default value)"});
             }

@@ -55,10 +55,10 @@ struct model_for_cluster_type {
 // Everything the steps of the build pass on.
 struct build_tables {
     int n_current_models = 0, n_simple_drift = 0;
-    std::vector<material_list> mat_in_cluster;         // per current cluster
+    std::vector<material_list> mat_in_cluster; // per current cluster
     std::vector<model_for_cluster_type> model_for_cluster;
     std::vector<drift_for_current_type> drift_for_current; // per current model
-    std::vector<material_list> sim_drift_materials;    // per simple-drift model
+    std::vector<material_list> sim_drift_materials;        // per simple-drift model
     std::vector<drift_settings> sim_drift_settings;
     std::vector<bool> active_drift;
 };

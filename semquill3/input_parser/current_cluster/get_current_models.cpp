@@ -82,7 +82,8 @@ int check_model_names(const block_words& w, const name_list& registry) {
     for (entries e(w.keyword); e.next();) {
         int number = 0;
         if (!e.get("model-number", number) || (number >= 1 && number <= count)) continue;
-        out::print({input_parser::cat(w.subject, " in input file must be numbered 1, 2, 3, ... without gaps. ")});
+        out::print(
+            {input_parser::cat(w.subject, " in input file must be numbered 1, 2, 3, ... without gaps. ")});
         out::print({"Found model number outside 1 to the number of entries:", count});
         number_lines(w, number, e.line());
         stop();
@@ -125,7 +126,8 @@ void check_for_unique_clustering(int n_current_models, int n_simple_drift) {
         }
         const auto& assigned = at1(t.model_for_cluster, c);
         record.transport_modelc = assigned.transport_model;
-        record.simple_drift_number = at1(t.drift_for_current, assigned.current_model_number).simple_drift_number;
+        record.simple_drift_number =
+            at1(t.drift_for_current, assigned.current_model_number).simple_drift_number;
     }
 
     // Each active cluster passes its current model's settings to its
@@ -178,8 +180,10 @@ void check_for_unique_clustering(int n_current_models, int n_simple_drift) {
 } // namespace
 
 void get_current_models() {
-    const name_list transport = read_registry("$transport-models", "No transport models specified in database.in!");
-    const name_list mobility = read_registry("$mobility-models", "No mobility models specified in database.in!");
+    const name_list transport =
+        read_registry("$transport-models", "No transport models specified in database.in!");
+    const name_list mobility =
+        read_registry("$mobility-models", "No mobility models specified in database.in!");
     const int n_current_models = check_model_names(current_words, transport);
     const int n_simple_drift = check_model_names(drift_words, mobility);
     check_for_unique_clustering(n_current_models, n_simple_drift);

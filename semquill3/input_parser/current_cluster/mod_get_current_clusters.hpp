@@ -29,8 +29,8 @@ namespace sq3::mod_check_current_clusters {
 // and, when K > 0, the cluster of every current region, the default one
 // included. Cluster numbers must be exactly 1 .. K and every region in
 // exactly one cluster; violations end the run.
-void check_current_clusters(const std::vector<int>& current_region_priorities, int& number_of_current_clusters,
-                            std::vector<int>& current_region_to_cluster);
+void check_current_clusters(const std::vector<int>& current_region_priorities,
+                            int& number_of_current_clusters, std::vector<int>& current_region_to_cluster);
 
 } // namespace sq3::mod_check_current_clusters
 
@@ -41,7 +41,8 @@ namespace sq3::mod_cluster_current_regions {
 // writes the map file that "current-cluster-numbers" of "$output-geometry"
 // names. With K = 0 nothing is read, printed or written.
 void cluster_current_regions(const domain_boundaries_type& domain_coordinates,
-                             const std::vector<int>& current_region_priorities, int number_of_current_clusters,
+                             const std::vector<int>& current_region_priorities,
+                             int number_of_current_clusters,
                              const std::vector<int>& current_region_to_cluster, bool warning_flag);
 
 } // namespace sq3::mod_cluster_current_regions

@@ -28,7 +28,8 @@ namespace {
 // accessors below read the first one, which exists once a current cluster does.
 const simple_drift_type& first_record(std::string_view routine) {
     if (simple_drift.empty())
-        stop(input_parser::cat("Error ", routine, ": No simple-drift model is defined (no current cluster)."));
+        stop(
+            input_parser::cat("Error ", routine, ": No simple-drift model is defined (no current cluster)."));
     return simple_drift.front();
 }
 

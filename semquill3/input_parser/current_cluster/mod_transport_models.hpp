@@ -38,7 +38,7 @@ struct simple_drift_type {
     std::vector<std::array<int, 2>> end_binariesv;
     std::string mobility_modelc = "deactivated"; // "mobility-model" as given
     int num_mobility_parameters = 0;
-    array2<double> mobility_parametersm; // num_materials x num_mobility_parameters
+    array2<double> mobility_parametersm;      // num_materials x num_mobility_parameters
     std::string charge_carriersc = "el - hl"; // "el - hl", "el-only" or "hl-only"
     bool srh_recombinationl = false;
     int num_srh_parameters = 0;

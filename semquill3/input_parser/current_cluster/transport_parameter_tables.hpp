@@ -26,10 +26,10 @@ enum class transport_table { srh, auger, direct, simba, lom, dar, constant, aror
 inline constexpr int number_of_tables = 10;
 
 struct parameter_table {
-    std::string_view keyword;          // the section, "$SRH-recombination"
-    std::vector<std::string> plain;    // element r - 1: the name of position r for binaries
-    std::vector<std::string> bowing;   // the same for alloys
-    std::vector<int> control;          // 1: the binary value must be positive (> 0)
+    std::string_view keyword;        // the section, "$SRH-recombination"
+    std::vector<std::string> plain;  // element r - 1: the name of position r for binaries
+    std::vector<std::string> bowing; // the same for alloys
+    std::vector<int> control;        // 1: the binary value must be positive (> 0)
     int rows() const { return static_cast<int>(plain.size()); }
     // The specifier of position r for a binary or an alloy.
     const std::string& name(int r, bool alloy) const;

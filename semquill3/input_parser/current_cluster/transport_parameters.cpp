@@ -177,8 +177,10 @@ void check_complete(const simple_drift_type& r, const parameter_table& t, const 
 }
 
 std::string_view no_parameters_line(const mobility_family& f) {
-    if (f.parameters == transport_table::lom) return "Mobility model-lom : no parameters specified for material:";
-    if (f.parameters == transport_table::dar) return "Mobility model-dar : no parameters specified for material:";
+    if (f.parameters == transport_table::lom)
+        return "Mobility model-lom : no parameters specified for material:";
+    if (f.parameters == transport_table::dar)
+        return "Mobility model-dar : no parameters specified for material:";
     return {};
 }
 
@@ -210,7 +212,8 @@ family_material_lists mobility_material_lists() {
         auto& list = lists[family_index(f)];
         for (entries e(section_keyword(f)); e.next();) {
             std::string name;
-            if (material_name(e, source::input_file, name) && !listed(list, name)) list.push_back(std::move(name));
+            if (material_name(e, source::input_file, name) && !listed(list, name))
+                list.push_back(std::move(name));
         }
     }
     return lists;
@@ -237,7 +240,8 @@ void check_cluster_materials(const build_tables& t, const family_material_lists&
 
 void check_mobility_family(std::string_view mobility_model) {
     if (transport_parameter_tables::family_of(mobility_model)) return;
-    out::print({input_parser::cat("Mobility model: ", input_parser::rtrim(mobility_model), " not implemented yet.")});
+    out::print({input_parser::cat("Mobility model: ", input_parser::rtrim(mobility_model),
+                                  " not implemented yet.")});
     for (std::string_view l : {"Possible models: mobility-model-simba-0   mobility-model-simba-0e",
                                "                 mobility-model-simba-1   mobility-model-simba-1e",
                                "                 mobility-model-simba-2   mobility-model-simba-2e",
@@ -262,10 +266,11 @@ void read_mobility_parameters(simple_drift_type& r) {
     const std::string keyword = section_keyword(f);
     if (!check_count(keyword, f.name, p, mobility_words)) {
         // The count belongs to the family; the line names the model's first material.
-        out::print({input_parser::cat("Parameter :", "number-of-parameters", " not present for mobility model:")});
+        out::print(
+            {input_parser::cat("Parameter :", "number-of-parameters", " not present for mobility model:")});
         out::print({f.name});
-        out::print({input_parser::cat(f.name, "  and material:",
-                                      n > 0 ? input_parser::rtrim(at1(r.material_namesv, 1)) : "")});
+        out::print({input_parser::cat(
+            f.name, "  and material:", n > 0 ? input_parser::rtrim(at1(r.material_namesv, 1)) : "")});
         stop();
     }
     fill_rows(source::database, keyword, r, t, r.mobility_parametersm, present, mobility_words);

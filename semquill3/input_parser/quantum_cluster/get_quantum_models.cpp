@@ -101,7 +101,8 @@ void check_quantum_model_names(const carrier_words& w, const name_list& models) 
         int line = e.line();
         std::string name;
         if (get_name(e, "model-name", name)) line = e.line();
-        if (!known(models, name)) model_names::unknown_name("Quantum model", name, w.keyword, "model-name", line, nullptr);
+        if (!known(models, name))
+            model_names::unknown_name("Quantum model", name, w.keyword, "model-name", line, nullptr);
     }
 }
 
@@ -114,7 +115,8 @@ void check_optional_names(const carrier_words& w, std::string_view specifier, co
         std::string name;
         if (!get_name(e, specifier, name)) continue;
         if (!known(list, name))
-            model_names::unknown_name(what, name, w.keyword, specifier, e.line(), list_possible ? &list : nullptr);
+            model_names::unknown_name(what, name, w.keyword, specifier, e.line(),
+                                      list_possible ? &list : nullptr);
     }
 }
 

@@ -73,10 +73,11 @@ void check_sizes(const std::array<int, 6>& list_sizes, std::string_view routine)
         const int size = at1(list_sizes, k);
         const int need = needed[dim - 1][k - 1];
         if (size >= need) continue;
-        out::print({input_parser::cat("Error ", routine, ": the database gives too few values for a base geometry.")});
+        out::print({input_parser::cat("Error ", routine,
+                                      ": the database gives too few values for a base geometry.")});
         out::print({"Corresponding keyword is  : $region_restrictions"});
-        out::print({input_parser::cat("Corresponding specifier is: size-", std::to_string(dim), "D-base-geometry-",
-                                      std::to_string(k), " = "),
+        out::print({input_parser::cat("Corresponding specifier is: size-", std::to_string(dim),
+                                      "D-base-geometry-", std::to_string(k), " = "),
                     size});
         out::print({"The base geometry takes ", need, " values."});
         stop();

@@ -8,8 +8,8 @@
 
 #include "current_block/get_mobility_tensor.hpp"
 #include "grid_and_geometry/gitter.hpp"
-#include "input_parser/current_cluster/mod_transport_models.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/current_cluster/mod_transport_models.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "setup_structure/material_data_block_3.hpp"
 #include "store_data/potentials/potentials.hpp"

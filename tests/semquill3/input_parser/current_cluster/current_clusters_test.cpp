@@ -87,7 +87,8 @@ TEST_F(CurrentTest, EqualPrioritiesOverlapTheLowerNumberWins) {
     // first, so region 1 takes the ten shared points over with a warning each.
     const device dev = current_device(
         50, current_regions(current_region(1, 2, "0d0", "20d0") + current_region(2, 2, "10d0", "30d0")) +
-                current_cluster("cluster-number = 1 region-numbers = 1\ncluster-number = 2 region-numbers = 2 3"));
+                current_cluster(
+                    "cluster-number = 1 region-numbers = 1\ncluster-number = 2 region-numbers = 2 3"));
     const std::string warning =
         free_format({"-- WARNING --- CURRENT REGION --- WARNING --- WARNING -------"}) + "\n" +
         free_format({"Found overlapping regions with equal priority! I`ll take the "}) + "\n" +
@@ -126,17 +127,19 @@ TEST_F(CurrentTest, TwoDimensionalBoxes) {
     // coordinates per point.
     device dev;
     dev.dimension = "$simulation-dimension dimension = 2 orientation = 1 1 0 $end_simulation-dimension\n";
-    dev.domain = "$domain-coordinates x-coordinates = 0d0 4d0 y-coordinates = 0d0 2d0 $end_domain-coordinates\n";
+    dev.domain =
+        "$domain-coordinates x-coordinates = 0d0 4d0 y-coordinates = 0d0 2d0 $end_domain-coordinates\n";
     dev.regions = "$regions region-number = 1 base-geometry = rectangle region-priority = 1\n"
                   " x-coordinates = 0d0 4d0 y-coordinates = 0d0 2d0 $end_regions\n";
     dev.grid = "$grid-specification x-grid-lines = 0d0 4d0 x-nodes = 3 x-grid-factors = 1d0\n"
                " y-grid-lines = 0d0 2d0 y-nodes = 1 y-grid-factors = 1d0 $end_grid-specification\n";
     dev.clusters = "$region-cluster cluster-number = 1 region-numbers = 1 2 $end_region-cluster\n";
     dev.materials = "$material material-number = 1 material-name = Si cluster-numbers = 1 $end_material\n";
-    dev.extra = current_regions("region-number = 1 region-priority = 3 base-geometry = rectangle\n"
-                                " x-coordinates = 0d0 2d0 y-coordinates = 1d0 2d0") +
-                current_cluster("cluster-number = 1 region-numbers = 1\ncluster-number = 2 region-numbers = 2") +
-                "$output-geometry cluster-numbers = rc.dat current-cluster-numbers = cc.dat $end_output-geometry\n";
+    dev.extra =
+        current_regions("region-number = 1 region-priority = 3 base-geometry = rectangle\n"
+                        " x-coordinates = 0d0 2d0 y-coordinates = 1d0 2d0") +
+        current_cluster("cluster-number = 1 region-numbers = 1\ncluster-number = 2 region-numbers = 2") +
+        "$output-geometry cluster-numbers = rc.dat current-cluster-numbers = cc.dat $end_output-geometry\n";
     const outcome r = run_current(dev.text());
     ASSERT_FALSE(r.stopped) << r.out;
     // Cells of 1 nm: centres x = 0.5 .. 3.5, y = 0.5, 1.5; the region holds x 0.5, 1.5 at y 1.5.
@@ -158,20 +161,22 @@ TEST_F(CurrentTest, RegionErrors) {
         return "region-number = " + number + " region-priority = " + priority + " " + rest + "\n";
     };
     const std::string box = "base-geometry = line x-coordinates = 0d0 10d0";
-    const std::vector<std::string> numbering = {" ERROR in $current-region:",
-                                                " Either regions are missing or multiply defined!",
-                                                " Current region numbers must be sortable as (1,2,3,4,.....) !",
-                                                " Current region numbers you have defined are:"};
+    const std::vector<std::string> numbering = {
+        " ERROR in $current-region:", " Either regions are missing or multiply defined!",
+        " Current region numbers must be sortable as (1,2,3,4,.....) !",
+        " Current region numbers you have defined are:"};
     auto with = [](std::vector<std::string> head, const std::string& tail) {
         head.push_back(tail);
         return head;
     };
     const error_case cases[] = {
-        {"numbers 1 and 3", entry("1", "1", box) + entry("3", "1", box), with(numbering, free_format({1, 0, 3, 0}))},
+        {"numbers 1 and 3", entry("1", "1", box) + entry("3", "1", box),
+         with(numbering, free_format({1, 0, 3, 0}))},
         {"numbers 1, 2, 2", entry("1", "1", box) + entry("2", "1", box) + entry("2", "1", box),
          with(numbering, free_format({1, 2, 0, 0}))},
         {"a number near the integer maximum: listed as given, never used as a size",
-         entry("1", "1", box) + entry("2147483647", "1", box), with(numbering, free_format({1, 2147483647, 0}))},
+         entry("1", "1", box) + entry("2147483647", "1", box),
+         with(numbering, free_format({1, 2147483647, 0}))},
         {"number 0",
          entry("1", "1", box) + entry("0", "1", box),
          {"", " ERROR in $current-regions, specifier = region-number.", " region-number must be > 0",
@@ -231,7 +236,8 @@ TEST_F(CurrentTest, ClusterErrors) {
         {"region N + 2",
          "cluster-number = 1 region-numbers = 1 2 3 4",
          {"", d60, free_format({"ERROR: Who in the hell is region no. ", 4, " ?"}),
-          free_format({"Region numbers I know are: ", 1, 2, 3}), " Give me a hint what you are talking about!",
+          free_format({"Region numbers I know are: ", 1, 2, 3}),
+          " Give me a hint what you are talking about!",
           " The current-cluster to which this alien should belong is", free_format({"cluster no. ", 1}),
           free_format({"You wrote this crazy input in line number = ", 14}), " Keyword   = :$current-cluster",
           " Specifier = :region-numbers", routine, d60, ""}},
@@ -239,7 +245,8 @@ TEST_F(CurrentTest, ClusterErrors) {
          "cluster-number = 1 region-numbers = 1 2 3\ncluster-number = 2 region-numbers = 2",
          {" ERROR: Assignment of one region to different clusters!",
           free_format({"Region no. ", 2, " already assigned to cluster."}),
-          free_format({"Region belongs to cluster no. ", 1}), free_format({"and (?) to current cluster no. ", 2}),
+          free_format({"Region belongs to cluster no. ", 1}),
+          free_format({"and (?) to current cluster no. ", 2}),
           " Clean up your brain - drink a coffee - correct input file", " Keyword   = :$current-cluster"}},
         {"the default region in no cluster",
          "cluster-number = 1 region-numbers = 1 2",
@@ -278,11 +285,12 @@ TEST_F(CurrentTest, DatabaseWithTooFewValuesForAGeometryStops) {
         sq3::mod_get_current_clusters::get_current_clusters(domain_boundaries);
     });
     EXPECT_TRUE(r.stopped);
-    expect_lines_in_order(r.out,
-                          {" Error cluster_current_regions: the database gives too few values for a base geometry.",
-                           " Corresponding keyword is  : $region_restrictions",
-                           free_format({"Corresponding specifier is: size-1D-base-geometry-1 = ", 1}),
-                           free_format({"The base geometry takes ", 2, " values."})},
-                          "short list");
+    expect_lines_in_order(
+        r.out,
+        {" Error cluster_current_regions: the database gives too few values for a base geometry.",
+         " Corresponding keyword is  : $region_restrictions",
+         free_format({"Corresponding specifier is: size-1D-base-geometry-1 = ", 1}),
+         free_format({"The base geometry takes ", 2, " values."})},
+        "short list");
     EXPECT_TRUE(cg::current_cluster_grid_points.empty());
 }

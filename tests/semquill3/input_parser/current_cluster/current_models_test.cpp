@@ -28,10 +28,12 @@ int line_of(const std::string& text, const std::string& part) {
 
 // Current cluster 1 (the default current region, the whole device) with
 // current model 1 and simple-drift model 1 of the mobility model and settings.
-std::string one_model(const std::string& mobility = "mobility-model-constant", const std::string& settings = "") {
+std::string one_model(const std::string& mobility = "mobility-model-constant",
+                      const std::string& settings = "") {
     return current_cluster("cluster-number = 1 region-numbers = 1") +
            current_models("model-number = 1 cluster-numbers = 1 transport-model-name = simple-drift-model") +
-           drift_models("model-number = 1 current-model-numbers = 1 mobility-model = " + mobility + " " + settings);
+           drift_models("model-number = 1 current-model-numbers = 1 mobility-model = " + mobility + " " +
+                        settings);
 }
 
 const std::string all_recombination =
@@ -52,7 +54,8 @@ const std::string default_holes = " Minimum density for     holes set to:     10
 } // namespace
 
 TEST_F(CurrentTest, SiliconRecordsFromTheDatabase) {
-    const outcome r = run_models(current_device(50, one_model("mobility-model-constant", all_recombination)).text());
+    const outcome r =
+        run_models(current_device(50, one_model("mobility-model-constant", all_recombination)).text());
     ASSERT_FALSE(r.stopped) << r.out;
     expect_lines_in_order(r.out, {default_electrons, default_holes}, "default densities");
     ASSERT_EQ(sq3::mod_current_model::current_model.size(), 1u);
@@ -86,7 +89,8 @@ TEST_F(CurrentTest, SiliconRecordsFromTheDatabase) {
     reset_all();
     const outcome ge = run_models(current_device(50, one_model(), "Ge").text());
     ASSERT_FALSE(ge.stopped) << ge.out;
-    EXPECT_EQ(row(td::simple_drift[0].mobility_parametersm, 1), (std::vector<double>{3900, 1.66, 1900, 2.33}));
+    EXPECT_EQ(row(td::simple_drift[0].mobility_parametersm, 1),
+              (std::vector<double>{3900, 1.66, 1900, 2.33}));
     EXPECT_FALSE(td::simple_drift[0].srh_recombinationl);
 }
 
@@ -97,9 +101,9 @@ TEST_F(CurrentTest, EveryMobilityFamilyReadsItsSiliconBlock) {
         double first, last; // the first electron and the last hole value
     };
     const family_case cases[] = {
-        {"mobility-model-arora", 16, 88, -0.146},      {"mobility-model-masetti", 20, 1417, 2.0},
-        {"mobility-model-minimos", 18, 1430, 0.065},   {"mobility-model-simba-3e", 28, 0.72, 18690},
-        {"mobility-model-simba", 28, 0.72, 18690},     {"mobility-model-lom", 38, 4.75e7, 300},
+        {"mobility-model-arora", 16, 88, -0.146},    {"mobility-model-masetti", 20, 1417, 2.0},
+        {"mobility-model-minimos", 18, 1430, 0.065}, {"mobility-model-simba-3e", 28, 0.72, 18690},
+        {"mobility-model-simba", 28, 0.72, 18690},   {"mobility-model-lom", 38, 4.75e7, 300},
         {"mobility-model-dar", 70, 3.61e7, 7.2e20},
     };
     for (const auto& c : cases) {
@@ -118,41 +122,96 @@ TEST_F(CurrentTest, InputOverridesAndSignChecks) {
     struct override_case {
         const char* what;
         std::string mobility, settings, block, database_from, database_to;
-        std::vector<double> srh;          // the SRH row when the run goes on
-        std::vector<std::string> stops;   // the message when it stops
-        double mobility_first = 0;        // position 1 of the mobility row
+        std::vector<double> srh;        // the SRH row when the run goes on
+        std::vector<std::string> stops; // the message when it stops
+        double mobility_first = 0;      // position 1 of the mobility row
     };
     const std::string srh_on = "SRH-recombination = yes";
-    auto srh = [](const std::string& body) { return "$SRH-recombination\n" + body + "\n$end_SRH-recombination\n"; };
+    auto srh = [](const std::string& body) {
+        return "$SRH-recombination\n" + body + "\n$end_SRH-recombination\n";
+    };
     auto arora = [](const std::string& body) {
         return "$mobility-model-arora\n" + body + "\n$end_mobility-model-arora\n";
     };
     const override_case cases[] = {
-        {"only n-tau in the input", "mobility-model-constant", srh_on, srh("material-name = Si n-tau = 2d-4"), "", "",
-         {7.1e15, 2e-4, 7.1e15, 3.95e-4}, {}, 1400},
-        {"the first of two entries of a material", "mobility-model-constant", srh_on,
-         srh("material-name = Si n-tau = 2d-4\nmaterial-name = Si n-tau = 1d-4 p-tau = 1d-4"), "", "",
-         {7.1e15, 2e-4, 7.1e15, 3.95e-4}, {}, 1400},
-        {"a negative input lifetime", "mobility-model-constant", srh_on, srh("material-name = Si n-tau = -1d0"), "", "",
+        {"only n-tau in the input",
+         "mobility-model-constant",
+         srh_on,
+         srh("material-name = Si n-tau = 2d-4"),
+         "",
+         "",
+         {7.1e15, 2e-4, 7.1e15, 3.95e-4},
+         {},
+         1400},
+        {"the first of two entries of a material",
+         "mobility-model-constant",
+         srh_on,
+         srh("material-name = Si n-tau = 2d-4\nmaterial-name = Si n-tau = 1d-4 p-tau = 1d-4"),
+         "",
+         "",
+         {7.1e15, 2e-4, 7.1e15, 3.95e-4},
+         {},
+         1400},
+        {"a negative input lifetime",
+         "mobility-model-constant",
+         srh_on,
+         srh("material-name = Si n-tau = -1d0"),
+         "",
+         "",
          {},
          {"", stars47, free_format({"ERROR IN INPUT FILE  LINE:", 18}), " keyword:$SRH-recombination",
           " specifier:n-tau", " value should be >= 0 !!!", stars47}},
-        {"a lifetime of zero, which divides", "mobility-model-constant", srh_on,
-         srh("material-name = Si p-N-ref = 0d0"), "", "", {},
+        {"a lifetime of zero, which divides",
+         "mobility-model-constant",
+         srh_on,
+         srh("material-name = Si p-N-ref = 0d0"),
+         "",
+         "",
+         {},
          {"", stars47, free_format({"ERROR IN INPUT FILE  LINE:", 18}), " keyword:$SRH-recombination",
           " specifier:p-N-ref", " value should be >= 0 !!!", stars47}},
-        {"a negative database lifetime", "mobility-model-constant", srh_on, "", "n-tau = 3.95d-4   p-N-ref",
-         "n-tau = -3.95d-4   p-N-ref", {},
+        {"a negative database lifetime",
+         "mobility-model-constant",
+         srh_on,
+         "",
+         "n-tau = 3.95d-4   p-N-ref",
+         "n-tau = -3.95d-4   p-N-ref",
+         {},
          {"", stars47, "database line", " keyword:$SRH-recombination", " specifier:n-tau"}},
-        {"a switched-off kind reads nothing, not even a bad value", "mobility-model-constant", "",
-         srh("material-name = Si n-tau = -1d0"), "", "", {}, {}, 1400},
-        {"Arora: a negative n-mu-min is accepted", "mobility-model-arora", "", arora("material-name = Si n-mu-min = -1d0"),
-         "", "", {}, {}, -1.0},
-        {"Arora: a negative n-n0 in the input", "mobility-model-arora", "", arora("material-name = Si n-n0 = -1d0"), "",
-         "", {},
-         {"", stars47, free_format({"ERROR IN INPUT FILE  LINE:", 18}), " keyword:" + padded40("$mobility-model-arora"),
-          " specifier:" + padded40("n-n0"), " value should be >= 0 !!!", stars47}},
-        {"Arora: a negative n-n0 in the database", "mobility-model-arora", "", "", "n-n0 = 1.26d17", "n-n0 = -1.26d17",
+        {"a switched-off kind reads nothing, not even a bad value",
+         "mobility-model-constant",
+         "",
+         srh("material-name = Si n-tau = -1d0"),
+         "",
+         "",
+         {},
+         {},
+         1400},
+        {"Arora: a negative n-mu-min is accepted",
+         "mobility-model-arora",
+         "",
+         arora("material-name = Si n-mu-min = -1d0"),
+         "",
+         "",
+         {},
+         {},
+         -1.0},
+        {"Arora: a negative n-n0 in the input",
+         "mobility-model-arora",
+         "",
+         arora("material-name = Si n-n0 = -1d0"),
+         "",
+         "",
+         {},
+         {"", stars47, free_format({"ERROR IN INPUT FILE  LINE:", 18}),
+          " keyword:" + padded40("$mobility-model-arora"), " specifier:" + padded40("n-n0"),
+          " value should be >= 0 !!!", stars47}},
+        {"Arora: a negative n-n0 in the database",
+         "mobility-model-arora",
+         "",
+         "",
+         "n-n0 = 1.26d17",
+         "n-n0 = -1.26d17",
          {},
          {"", stars47, "database line", " Keyword:" + padded40("$mobility-model-arora"),
           " Specifier:" + padded40("n-n0"), " Value should be >= 0 !!!", stars47}},
@@ -230,10 +289,10 @@ TEST_F(CurrentTest, SettingsOfASimpleDriftEntry) {
     }
     // The stored density is in m^-3.
     reset_all();
-    ASSERT_FALSE(run_models(current_device(50, one_model("mobility-model-constant",
-                                                         "minimum-density-electrons = 1d6"))
-                                .text())
-                     .stopped);
+    ASSERT_FALSE(
+        run_models(current_device(50, one_model("mobility-model-constant", "minimum-density-electrons = 1d6"))
+                       .text())
+            .stopped);
     EXPECT_EQ(td::simple_drift[0].minimum_densityv, (std::array<double, 2>{1e12, 1e-4}));
     EXPECT_EQ(td::getminimumdensity("el"), 1e12);
     EXPECT_EQ(td::getminimumdensity("hl"), 1e-4);
@@ -248,13 +307,15 @@ TEST_F(CurrentTest, OneEntryForThreeCurrentModels) {
         current_models("model-number = 1 cluster-numbers = 1 transport-model-name = simple-drift-model\n"
                        "model-number = 2 cluster-numbers = 1 transport-model-name = simple-drift-model\n"
                        "model-number = 3 cluster-numbers = 1 transport-model-name = simple-drift-model") +
-        drift_models("model-number = 1 current-model-numbers = 3 1 2 mobility-model = mobility-model-constant\n"
-                     " minimum-density-holes = 2d3");
+        drift_models(
+            "model-number = 1 current-model-numbers = 3 1 2 mobility-model = mobility-model-constant\n"
+            " minimum-density-holes = 2d3");
     const outcome r = run_models(current_device(50, input).text());
     ASSERT_FALSE(r.stopped) << r.out;
     const std::string holes =
         " Minimum density for     holes set to:       2.000000E+03 [1/cm^3]  (drift-diffusion model)";
-    expect_lines_in_order(r.out, {default_electrons, default_electrons, default_electrons, holes, holes, holes},
+    expect_lines_in_order(r.out,
+                          {default_electrons, default_electrons, default_electrons, holes, holes, holes},
                           "three models");
     EXPECT_EQ(sq3::mod_current_model::current_model[0].simple_drift_number, 1);
     EXPECT_EQ(td::simple_drift[0].minimum_densityv[1], 2e9);
@@ -266,31 +327,37 @@ TEST_F(CurrentTest, NumberAndNameErrors) {
         std::string models, drift;
         std::vector<std::string> lines;
     };
-    const std::string model1 = "model-number = 1 cluster-numbers = 1 transport-model-name = simple-drift-model";
-    const std::string drift1 = "model-number = 1 current-model-numbers = 1 mobility-model = mobility-model-constant";
+    const std::string model1 =
+        "model-number = 1 cluster-numbers = 1 transport-model-name = simple-drift-model";
+    const std::string drift1 =
+        "model-number = 1 current-model-numbers = 1 mobility-model = mobility-model-constant";
     const name_case cases[] = {
         {"an unknown transport model",
          "model-number = 1 cluster-numbers = 1 transport-model-name = simple-drift",
          drift1,
-         {" transport model >simple-drift< unknown to database.", " Corresponding keyword is  : $current-models",
-          " Corresponding specifier is: transport-model-name", free_format({"Last input found in line number = ", 12}),
+         {" transport model >simple-drift< unknown to database.",
+          " Corresponding keyword is  : $current-models", " Corresponding specifier is: transport-model-name",
+          free_format({"Last input found in line number = ", 12}),
           " Tja, der Bauer frisst nur was er kennt :-)"}},
         {"a mobility model in other letter case",
          model1,
          "model-number = 1 current-model-numbers = 1 mobility-model = Mobility-model-constant",
          {" Mobility model >Mobility-model-constant< unknown to database.",
-          " Corresponding keyword is  : $simple-drift-models", " Corresponding specifier is: mobility-model"}},
+          " Corresponding keyword is  : $simple-drift-models",
+          " Corresponding specifier is: mobility-model"}},
         {"a repeated current model",
          model1 + "\n" + model1,
          drift1,
-         {" current models in input file are not numbered unique. ", " Found current model number already in use. ",
-          " Keyword        : " + padded40("$current-models"), " Specifier      : " + padded40("model-number"),
-          free_format({"model-number   : ", 1}), free_format({"Line           : ", 13})}},
+         {" current models in input file are not numbered unique. ",
+          " Found current model number already in use. ", " Keyword        : " + padded40("$current-models"),
+          " Specifier      : " + padded40("model-number"), free_format({"model-number   : ", 1}),
+          free_format({"Line           : ", 13})}},
         {"a repeated simple-drift model",
          model1,
          drift1 + "\n" + drift1,
          {" simple-drift-models in input file are not numbered unique. ",
-          " Found current model number already in use. ", " Keyword        : " + padded40("$simple-drift-models")}},
+          " Found current model number already in use. ",
+          " Keyword        : " + padded40("$simple-drift-models")}},
         {"current models 1 and 3",
          model1 + "\nmodel-number = 3 cluster-numbers = 1 transport-model-name = simple-drift-model",
          drift1,
@@ -317,7 +384,8 @@ TEST_F(CurrentTest, NumberAndNameErrors) {
     // Both registries are read on every run.
     reset_all();
     database = without_block(shipped_data_file("database.in"), "$mobility-models");
-    const outcome r = run_current(current_device(50).text(), [] { sq3::mod_get_current_models::get_current_models(); });
+    const outcome r =
+        run_current(current_device(50).text(), [] { sq3::mod_get_current_models::get_current_models(); });
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{" No mobility models specified in database.in!",
                                                          " Cannot calculate current without model!"}));
@@ -337,10 +405,11 @@ TEST_F(CurrentTest, WithoutClustersOnlyTheNamesAreChecked) {
     EXPECT_FALSE(contains(r.out, "Minimum density"));
 
     reset_all();
-    const outcome unknown = run_models(
-        current_device(50, replaced(input, "mobility-model-foo", "mobility-model-bar")).text());
+    const outcome unknown =
+        run_models(current_device(50, replaced(input, "mobility-model-foo", "mobility-model-bar")).text());
     EXPECT_TRUE(unknown.stopped);
-    EXPECT_TRUE(has_line(unknown.out, " Mobility model >mobility-model-bar< unknown to database.")) << unknown.out;
+    EXPECT_TRUE(has_line(unknown.out, " Mobility model >mobility-model-bar< unknown to database."))
+        << unknown.out;
 }
 
 TEST_F(CurrentTest, LinksBetweenClustersAndModels) {
@@ -357,7 +426,8 @@ TEST_F(CurrentTest, LinksBetweenClustersAndModels) {
         std::string models, drift;
         std::vector<std::string> lines;
     };
-    const std::string drift1 = "model-number = 1 current-model-numbers = 1 mobility-model = mobility-model-constant";
+    const std::string drift1 =
+        "model-number = 1 current-model-numbers = 1 mobility-model = mobility-model-constant";
     auto model = [](int n, const std::string& list) {
         return "model-number = " + std::to_string(n) + " cluster-numbers = " + list +
                " transport-model-name = simple-drift-model\n";
@@ -367,15 +437,24 @@ TEST_F(CurrentTest, LinksBetweenClustersAndModels) {
          model(1, "1 2 3 5"),
          drift1,
          {free_format({"ERROR - undefined cluster number ", 5}), " applied to current model.",
-          free_format({"Maximum defined cluster number is ", 4}), free_format({"Input found in line no. ", 21})}},
-        {"cluster 0", model(1, "0"), drift1,
-         {free_format({"ERROR - undefined cluster number ", 0}), " current cluster number must be positive!"}},
-        {"cluster 1 twice", model(1, "1 2 1 3"), drift1,
-         {free_format({"ERROR - cluster number ", 1, "already used in"}), " in this current model definition."}},
-        {"current model 2 of 1", model(1, "1 2 3"),
+          free_format({"Maximum defined cluster number is ", 4}),
+          free_format({"Input found in line no. ", 21})}},
+        {"cluster 0",
+         model(1, "0"),
+         drift1,
+         {free_format({"ERROR - undefined cluster number ", 0}),
+          " current cluster number must be positive!"}},
+        {"cluster 1 twice",
+         model(1, "1 2 1 3"),
+         drift1,
+         {free_format({"ERROR - cluster number ", 1, "already used in"}),
+          " in this current model definition."}},
+        {"current model 2 of 1",
+         model(1, "1 2 3"),
          "model-number = 1 current-model-numbers = 1 2 mobility-model = mobility-model-constant",
          {free_format({"ERROR - undefined current-model-number", 2}), " applied to current model."}},
-        {"current model 0", model(1, "1 2 3"),
+        {"current model 0",
+         model(1, "1 2 3"),
          "model-number = 1 current-model-numbers = 0 mobility-model = mobility-model-constant",
          {free_format({"ERROR - undefined current-model-number number ", 0}),
           " current-model-number must be positive!"}},
@@ -391,7 +470,8 @@ TEST_F(CurrentTest, LinksBetweenClustersAndModels) {
     };
     for (const auto& c : cases) {
         reset_all();
-        const outcome r = run_models(current_device(50, clusters + current_models(c.models) + drift_models(c.drift)).text());
+        const outcome r = run_models(
+            current_device(50, clusters + current_models(c.models) + drift_models(c.drift)).text());
         EXPECT_TRUE(r.stopped) << c.what << "\n" << r.out;
         expect_lines_in_order(r.out, c.lines, c.what);
     }
@@ -400,13 +480,14 @@ TEST_F(CurrentTest, LinksBetweenClustersAndModels) {
     // "deactivated", and so does the simple-drift model that only it uses,
     // complete as its entry is.
     reset_all();
-    const std::string models_ok =
-        model(1, "1 3") + model(2, "4") + model(3, "2");
+    const std::string models_ok = model(1, "1 3") + model(2, "4") + model(3, "2");
     const std::string drift_ok =
         "model-number = 1 current-model-numbers = 1 3 mobility-model = mobility-model-constant\n"
         " charge-carriers = holes-only minimum-density-holes = 1d2\n"
-        "model-number = 2 current-model-numbers = 2 mobility-model = mobility-model-arora SRH-recombination = yes";
-    const outcome ok = run_models(current_device(50, clusters + current_models(models_ok) + drift_models(drift_ok)).text());
+        "model-number = 2 current-model-numbers = 2 mobility-model = mobility-model-arora SRH-recombination "
+        "= yes";
+    const outcome ok =
+        run_models(current_device(50, clusters + current_models(models_ok) + drift_models(drift_ok)).text());
     ASSERT_FALSE(ok.stopped) << ok.out;
     const auto& cm = sq3::mod_current_model::current_model;
     ASSERT_EQ(cm.size(), 4u);

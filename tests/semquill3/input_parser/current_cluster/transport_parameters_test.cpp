@@ -26,20 +26,23 @@ std::string block(const std::string& keyword, const std::string& body) {
 std::string one_model(const std::string& mobility, const std::string& settings = "") {
     return current_cluster("cluster-number = 1 region-numbers = 1") +
            current_models("model-number = 1 cluster-numbers = 1 transport-model-name = simple-drift-model") +
-           drift_models("model-number = 1 current-model-numbers = 1 mobility-model = " + mobility + " " + settings);
+           drift_models("model-number = 1 current-model-numbers = 1 mobility-model = " + mobility + " " +
+                        settings);
 }
 
 // Two region clusters of 25 cells each: `first` on 0 .. 25 nm, `second` on 25 .. 50 nm.
 device two_materials(const std::string& first, const std::string& second, const std::string& extra) {
     device dev = current_device(50, extra);
-    dev.regions = "$regions region-number = 1 base-geometry = line region-priority = 1 x-coordinates = 0d0 25d0\n"
-                  " region-number = 2 base-geometry = line region-priority = 1 x-coordinates = 25d0 50d0\n"
-                  "$end_regions\n";
+    dev.regions =
+        "$regions region-number = 1 base-geometry = line region-priority = 1 x-coordinates = 0d0 25d0\n"
+        " region-number = 2 base-geometry = line region-priority = 1 x-coordinates = 25d0 50d0\n"
+        "$end_regions\n";
     dev.clusters = "$region-cluster cluster-number = 1 region-numbers = 1 3\n"
                    " cluster-number = 2 region-numbers = 2 $end_region-cluster\n";
-    dev.materials = "$material material-number = 1 material-name = " + first +
-                    " cluster-numbers = 1 alloy-function = constant\n material-number = 2 material-name = " + second +
-                    " cluster-numbers = 2 alloy-function = constant $end_material\n";
+    dev.materials =
+        "$material material-number = 1 material-name = " + first +
+        " cluster-numbers = 1 alloy-function = constant\n material-number = 2 material-name = " + second +
+        " cluster-numbers = 2 alloy-function = constant $end_material\n";
     return dev;
 }
 
@@ -52,11 +55,13 @@ TEST_F(CurrentTest, AnAlloyBringsItsEndBinaries) {
     // entries in the database and is given here.
     const std::string extra =
         one_model("mobility-model-constant", "SRH-recombination = yes Auger-recombination = yes") +
-        block("$SRH-recombination", "material-name = Al(x)Ga(1-x)As n-bow-N-ref = 0d0 n-bow-tau = -1d-9\n"
-                                    " p-bow-N-ref = 1d15 p-bow-tau = 2d-9\n"
-                                    "material-name = AlAs n-N-ref = 1d16 n-tau = 1d-8 p-N-ref = 2d16 p-tau = 2d-8") +
-        block("$Auger-recombination", "material-name = AlAs n-C = 3d-31 p-C = 4d-31\n"
-                                      "material-name = Al(x)Ga(1-x)As n-C = 9d-30 n-bow-C = -1d-31 p-bow-C = 2d-31");
+        block("$SRH-recombination",
+              "material-name = Al(x)Ga(1-x)As n-bow-N-ref = 0d0 n-bow-tau = -1d-9\n"
+              " p-bow-N-ref = 1d15 p-bow-tau = 2d-9\n"
+              "material-name = AlAs n-N-ref = 1d16 n-tau = 1d-8 p-N-ref = 2d16 p-tau = 2d-8") +
+        block("$Auger-recombination",
+              "material-name = AlAs n-C = 3d-31 p-C = 4d-31\n"
+              "material-name = Al(x)Ga(1-x)As n-C = 9d-30 n-bow-C = -1d-31 p-bow-C = 2d-31");
     const outcome r = run_models(two_materials("Al(x)Ga(1-x)As", "GaAs", extra).text());
     ASSERT_FALSE(r.stopped) << r.out;
     const auto& s = td::simple_drift.at(0);
@@ -83,34 +88,64 @@ TEST_F(CurrentTest, MobilityBlockMessages) {
     };
     const std::string constant_count = "material-name = GaAs   number-of-parameters = 4";
     const message_case cases[] = {
-        {"two Arora blocks of Si, whatever the model in use", "mobility-model-constant", "Si", "",
-         "$mobility-model-arora\n", "$mobility-model-arora\n material-name = Si n-mu-min = 1d0\n",
+        {"two Arora blocks of Si, whatever the model in use",
+         "mobility-model-constant",
+         "Si",
+         "",
+         "$mobility-model-arora\n",
+         "$mobility-model-arora\n material-name = Si n-mu-min = 1d0\n",
          {" Material: Si  assigned twice in mobility-model-arora!", " Need unique declaration, please!"}},
-        {"a material without a block of its family", "mobility-model-arora", "Ge", "", "", "",
+        {"a material without a block of its family",
+         "mobility-model-arora",
+         "Ge",
+         "",
+         "",
+         "",
          {" mobility-model-arora: No parameters specified for material:", " " + padded("Ge", 89)}},
-        {"a surface model's block only in the input", "mobility-model-lom", "Ge",
-         block("$mobility-model-lom", "material-name = Ge n-acoust-B = 1d7"), "", "",
+        {"a surface model's block only in the input",
+         "mobility-model-lom",
+         "Ge",
+         block("$mobility-model-lom", "material-name = Ge n-acoust-B = 1d7"),
+         "",
+         "",
          {" Mobility model-lom : no parameters specified for material:", " " + padded("Ge", 89)}},
-        {"a registry name that is no family", "mobility-model-foo", "Si", "", "$end_mobility-models",
+        {"a registry name that is no family",
+         "mobility-model-foo",
+         "Si",
+         "",
+         "$end_mobility-models",
          " model-name = mobility-model-foo   model-type-number = 20\n$end_mobility-models",
          {" Mobility model: mobility-model-foo not implemented yet.",
           " Possible models: mobility-model-simba-0   mobility-model-simba-0e",
           "                  mobility-model-masetti   mobility-model-minimos"}},
         {"no count in the family's first block: the line names the model's first material",
-         "mobility-model-arora", "Si", "", "material-name = Si   number-of-parameters = 16", "material-name = Si",
+         "mobility-model-arora",
+         "Si",
+         "",
+         "material-name = Si   number-of-parameters = 16",
+         "material-name = Si",
          {" Parameter :number-of-parameters not present for mobility model:", " mobility-model-arora",
           " mobility-model-arora  and material:Si"}},
-        {"a count of 5 for the constant model is reported, the run goes on", "mobility-model-constant", "Si", "",
-         constant_count, "material-name = GaAs   number-of-parameters = 5",
+        {"a count of 5 for the constant model is reported, the run goes on",
+         "mobility-model-constant",
+         "Si",
+         "",
+         constant_count,
+         "material-name = GaAs   number-of-parameters = 5",
          {"", stars59, "  keyword: " + padded("$mobility-model-constant", 40),
           "  specifier: " + padded("number-of-parameters", 40),
-          "  Number of parameters in mobility-model-constant inconsistent with ", "  module 'get_current_models'!",
-          "  If you change something in the database, you have to adapt", "  the corresponding entries in the module."},
+          "  Number of parameters in mobility-model-constant inconsistent with ",
+          "  module 'get_current_models'!", "  If you change something in the database, you have to adapt",
+          "  the corresponding entries in the module."},
          false},
-        {"a value in neither file", "mobility-model-constant", "Si", "",
-         "n-gamma-lattice-temp = 2.5d0   p-mu-lattice-temp = 450.0d0", "n-gamma-lattice-temp = 2.5d0",
-         {stars56, "", stars63, "  ERROR IN mobility-model-constant", " specifier: p-mu-lattice-temp missing for",
-          " material: Si"}},
+        {"a value in neither file",
+         "mobility-model-constant",
+         "Si",
+         "",
+         "n-gamma-lattice-temp = 2.5d0   p-mu-lattice-temp = 450.0d0",
+         "n-gamma-lattice-temp = 2.5d0",
+         {stars56, "", stars63, "  ERROR IN mobility-model-constant",
+          " specifier: p-mu-lattice-temp missing for", " material: Si"}},
     };
     for (const auto& c : cases) {
         reset_all();
@@ -138,10 +173,14 @@ TEST_F(CurrentTest, RecombinationCountsAndMissingValues) {
                         "material-name = Si   number-of-parameters = 5\n  n-N-ref");
     const outcome r = run_models(current_device(50, two_models).text());
     ASSERT_FALSE(r.stopped) << r.out;
-    const std::vector<std::string> count = {
-        "", stars59, "  keyword: $SRH-recombination", "  specifier: number-of-parameters",
-        " Number of parameters in SRH-recombination inconsistent with ", " module 'get_current_models'!",
-        " If you change something in the database, youu have to adapt", " the corresponding entries in the module"};
+    const std::vector<std::string> count = {"",
+                                            stars59,
+                                            "  keyword: $SRH-recombination",
+                                            "  specifier: number-of-parameters",
+                                            " Number of parameters in SRH-recombination inconsistent with ",
+                                            " module 'get_current_models'!",
+                                            " If you change something in the database, youu have to adapt",
+                                            " the corresponding entries in the module"};
     std::vector<std::string> twice = count;
     twice.insert(twice.end(), count.begin(), count.end());
     expect_lines_in_order(r.out, twice, "two models in use");
@@ -184,17 +223,19 @@ TEST_F(CurrentTest, RecombinationCountsAndMissingValues) {
         current_device(50, one_model("mobility-model-constant", "direct-recombination = yes"), "Ge").text());
     EXPECT_TRUE(direct.stopped);
     expect_lines_in_order(direct.out,
-                          {stars56, "", stars63, "  ERROR IN direct-RECOMBINATION ", " specifier: C-opt missing for",
-                           " material: Ge"},
+                          {stars56, "", stars63, "  ERROR IN direct-RECOMBINATION ",
+                           " specifier: C-opt missing for", " material: Ge"},
                           "direct");
 }
 
 TEST_F(CurrentTest, AccessorsWithoutASimpleDriftModel) {
     const auto chargeless = test_support::run_captured([] { td::getchargecarriersc(); });
     EXPECT_EQ(chargeless.status, 1);
-    EXPECT_EQ(chargeless.message, "Error GetChargeCarriersC: No simple-drift model is defined (no current cluster).");
+    EXPECT_EQ(chargeless.message,
+              "Error GetChargeCarriersC: No simple-drift model is defined (no current cluster).");
     const auto densityless = test_support::run_captured([] { td::getminimumdensity("hl"); });
-    EXPECT_EQ(densityless.message, "Error GetMinimumDensity: No simple-drift model is defined (no current cluster).");
+    EXPECT_EQ(densityless.message,
+              "Error GetMinimumDensity: No simple-drift model is defined (no current cluster).");
     td::simple_drift.assign(1, sq3::simple_drift_type{});
     const auto wrong = test_support::run_captured([] { td::getminimumdensity("ho"); });
     EXPECT_EQ(wrong.status, 1);

@@ -27,10 +27,10 @@ std::set<std::string> defined(const std::string& file, const std::string& keywor
     return names;
 }
 
-const transport_table all_tables[] = {transport_table::srh,     transport_table::auger,   transport_table::direct,
-                                      transport_table::simba,   transport_table::lom,     transport_table::dar,
-                                      transport_table::constant, transport_table::arora,  transport_table::masetti,
-                                      transport_table::minimos};
+const transport_table all_tables[] = {
+    transport_table::srh,     transport_table::auger,  transport_table::direct,   transport_table::simba,
+    transport_table::lom,     transport_table::dar,    transport_table::constant, transport_table::arora,
+    transport_table::masetti, transport_table::minimos};
 
 } // namespace
 
@@ -45,7 +45,10 @@ TEST(TransportTables, SizesNamesAndPositiveParameters) {
         {transport_table::srh, "$SRH-recombination", 4, {1, 2, 3, 4}},
         {transport_table::auger, "$Auger-recombination", 2, {}},
         {transport_table::direct, "$direct-recombination", 1, {}},
-        {transport_table::simba, "$mobility-model-simba", 28, {1, 2, 6, 7, 9, 11, 13, 14, 15, 16, 20, 21, 23, 25, 27, 28}},
+        {transport_table::simba,
+         "$mobility-model-simba",
+         28,
+         {1, 2, 6, 7, 9, 11, 13, 14, 15, 16, 20, 21, 23, 25, 27, 28}},
         {transport_table::lom, "$mobility-model-lom", 38, {}},
         {transport_table::dar, "$mobility-model-dar", 70, {}},
         {transport_table::constant, "$mobility-model-constant", 4, {}},
@@ -92,13 +95,20 @@ TEST(TransportTables, MobilityModelNamesFoldOntoTheirFamilies) {
         const char* family; // nullptr: no family
     };
     const fold_case cases[] = {
-        {"mobility-model-simba-0", "mobility-model-simba"},   {"mobility-model-simba-5e", "mobility-model-simba"},
-        {"mobility-model-simba", "mobility-model-simba"},     {"mobility-model-simba-3e   ", "mobility-model-simba"},
-        {"mobility-model-simba-6", nullptr},                  {"mobility-model-simba-0x", nullptr},
-        {"mobility-model-simba-", nullptr},                   {"mobility-model-lom", "mobility-model-lom"},
-        {"mobility-model-dar", "mobility-model-dar"},         {"mobility-model-constant", "mobility-model-constant"},
-        {"mobility-model-arora", "mobility-model-arora"},     {"mobility-model-masetti", "mobility-model-masetti"},
-        {"mobility-model-minimos", "mobility-model-minimos"}, {"Mobility-model-arora", nullptr},
+        {"mobility-model-simba-0", "mobility-model-simba"},
+        {"mobility-model-simba-5e", "mobility-model-simba"},
+        {"mobility-model-simba", "mobility-model-simba"},
+        {"mobility-model-simba-3e   ", "mobility-model-simba"},
+        {"mobility-model-simba-6", nullptr},
+        {"mobility-model-simba-0x", nullptr},
+        {"mobility-model-simba-", nullptr},
+        {"mobility-model-lom", "mobility-model-lom"},
+        {"mobility-model-dar", "mobility-model-dar"},
+        {"mobility-model-constant", "mobility-model-constant"},
+        {"mobility-model-arora", "mobility-model-arora"},
+        {"mobility-model-masetti", "mobility-model-masetti"},
+        {"mobility-model-minimos", "mobility-model-minimos"},
+        {"Mobility-model-arora", nullptr},
     };
     for (const auto& c : cases) {
         const pt::mobility_family* f = pt::family_of(c.name);
