@@ -45,6 +45,8 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "get_poisson_clusters",
                                                "get_quantum_clusters",
                                                "get_quantum_models",
+                                               "get_current_clusters",
+                                               "get_current_models",
                                                "get_voltage_sweep",
                                                "get_control_out"};
     EXPECT_EQ(progress_lines(r.out), expected) << r.out;
