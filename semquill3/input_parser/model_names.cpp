@@ -48,4 +48,16 @@ void unknown_name(std::string_view what, std::string_view name, std::string_view
     stop();
 }
 
+void check_entry_names(std::string_view keyword, std::string_view specifier, const name_list& list,
+                       std::string_view what) {
+    for (block_entries::entries e(keyword); e.next();) {
+        int number = 0;
+        if (!e.get("model-number", number)) continue;
+        int line = e.line();
+        std::string name;
+        if (get_name(e, specifier, name)) line = e.line();
+        if (!known(list, name)) unknown_name(what, name, keyword, specifier, line);
+    }
+}
+
 } // namespace sq3::model_names

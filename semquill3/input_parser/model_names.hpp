@@ -40,4 +40,10 @@ bool get_name(block_entries::entries& e, std::string_view specifier, std::string
 [[noreturn]] void unknown_name(std::string_view what, std::string_view name, std::string_view keyword,
                                std::string_view specifier, int line, const name_list* possible = nullptr);
 
+// Every entry of `keyword` that gives a "model-number" names in `specifier` a
+// name of `list`; the first that does not ends the run (unknown_name with
+// `what`), each entry judged by its own name.
+void check_entry_names(std::string_view keyword, std::string_view specifier, const name_list& list,
+                       std::string_view what);
+
 } // namespace sq3::model_names

@@ -13,6 +13,9 @@
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "input_parser/text_util.hpp"
 
+#include <initializer_list>
+#include <optional>
+
 namespace sq3::mod_get_current_models {
 
 namespace {
@@ -88,22 +91,29 @@ void hint_lines() {
     out::print({"what you want - if you know - would be useful. "});
 }
 
+// The framed message on a bad value of the entry's last fetch: its line
+// and keyword, then `lines`, between lines of `stars` asterisks.
+[[noreturn]] void framed_value_error(const entries& e, std::size_t stars,
+                                     std::initializer_list<std::string> lines) {
+    const std::string frame(stars, '*');
+    out::line("");
+    out::print({frame});
+    out::print({"ERROR in input file."});
+    out::print({"Line:      ", e.line()});
+    out::print({input_parser::cat("Keyword:   ", e.keyword())});
+    for (const std::string& l : lines)
+        out::print({l});
+    out::print({frame});
+    stop();
+}
+
 // "yes", "YES", "Yes" on, "no", "NO", "No" off, absent off; anything else ends the run.
 bool switch_value(entries& e, std::string_view specifier) {
     std::string value;
     if (!e.get(specifier, value)) return false;
-    const std::string_view v = input_parser::rtrim(value);
-    if (v == "yes" || v == "YES" || v == "Yes") return true;
-    if (v == "no" || v == "NO" || v == "No") return false;
-    const std::string stars(63, '*');
-    out::line("");
-    out::print({stars});
-    out::print({"ERROR in input file."});
-    out::print({"Line:      ", e.line()});
-    out::print({input_parser::cat("Keyword:   ", e.keyword())});
-    out::print({input_parser::cat("Specifier: ", specifier, " should be either 'yes' or 'no'.")});
-    out::print({stars});
-    stop();
+    if (const std::optional<bool> on = block_entries::yes_no(input_parser::rtrim(value))) return *on;
+    framed_value_error(e, 63,
+                       {input_parser::cat("Specifier: ", specifier, " should be either 'yes' or 'no'.")});
 }
 
 // "charge-carriers": absent "el - hl"; the three words, compared exactly.
@@ -114,16 +124,9 @@ std::string charge_carriers(entries& e) {
     if (v == "electrons-only") return "el-only";
     if (v == "holes-only") return "hl-only";
     if (v == "electrons-and-holes") return "el - hl";
-    const std::string stars(65, '*');
-    out::line("");
-    out::print({stars});
-    out::print({"ERROR in input file."});
-    out::print({"Line:      ", e.line()});
-    out::print({input_parser::cat("Keyword:   ", e.keyword())});
-    out::print({"Specifier: charge-carriers should be either 'electrons-only',"});
-    out::print({"           'holes-only' or 'electrons-and-holes' (default)."});
-    out::print({stars});
-    stop();
+    framed_value_error(e, 65,
+                       {"Specifier: charge-carriers should be either 'electrons-only',",
+                        "           'holes-only' or 'electrons-and-holes' (default)."});
 }
 
 } // namespace

@@ -88,15 +88,7 @@ int check_model_names(const block_words& w, const name_list& registry) {
         number_lines(w, number, e.line());
         stop();
     }
-    for (entries e(w.keyword); e.next();) {
-        int number = 0;
-        if (!e.get("model-number", number)) continue;
-        int line = e.line();
-        std::string name;
-        if (model_names::get_name(e, w.name_spec, name)) line = e.line();
-        if (!model_names::known(registry, name))
-            model_names::unknown_name(w.name_subject, name, w.keyword, w.name_spec, line);
-    }
+    model_names::check_entry_names(w.keyword, w.name_spec, registry, w.name_subject);
     return count;
 }
 

@@ -95,15 +95,7 @@ void check_quantum_model_names(const carrier_words& w, const name_list& models) 
             stop();
         }
     }
-    for (entries e(w.keyword); e.next();) {
-        int number = 0;
-        if (!e.get("model-number", number)) continue;
-        int line = e.line();
-        std::string name;
-        if (get_name(e, "model-name", name)) line = e.line();
-        if (!known(models, name))
-            model_names::unknown_name("Quantum model", name, w.keyword, "model-name", line, nullptr);
-    }
+    model_names::check_entry_names(w.keyword, "model-name", models, "Quantum model");
 }
 
 // A name given for an optional specifier must be in its list.
