@@ -83,7 +83,8 @@ TEST_F(FlowControl, BadInputsStopWithTheirMessage) {
     for (std::size_t k = 0; k < db.size(); ++k) {
         if (db[k].rfind("$strain-calculation-models", 0) == 0) in_block = true;
         if (db[k].rfind("$end_strain-calculation-models", 0) == 0) in_block = false;
-        if (in_block && db[k].find("model-name") != std::string::npos) last_model_line = static_cast<int>(k) + 1;
+        if (in_block && db[k].find("model-name") != std::string::npos)
+            last_model_line = static_cast<int>(k) + 1;
     }
     const std::string n = std::to_string(last_model_line);
     const struct {
