@@ -4,13 +4,10 @@
 // and the grid; times the whole quantum-cluster input (get_quantum_clusters:
 // the region and cluster checks and the placement of every point).
 // Usage: bench_semquill3_quantum_clusters [points per axis]
-#include "common/output.hpp"
-#include "common/stop.hpp"
 #include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 #include "sq3_region_input.hpp"
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -35,38 +32,19 @@ std::string input(int n) {
 } // namespace
 
 int main(int argc, char** argv) {
-    using clock = std::chrono::steady_clock;
     const int n = argc > 1 ? std::atoi(argv[1]) : 200;
     const std::filesystem::path dir =
         bench_support::enter_work_dir("bench_semquill3_quantum_clusters", input(n));
-
-    double read_s = 0.0, place_s = 0.0;
-    std::string log;
-    try {
-        sq3::out::capture cap;
-        const auto t0 = clock::now();
-        const bench_support::region_input in = bench_support::read_regions_and_grid();
-        const auto t1 = clock::now();
-        sq3::mod_get_quantum_clusters::get_quantum_clusters(in.borders);
-        const auto t2 = clock::now();
-        read_s = std::chrono::duration<double>(t1 - t0).count();
-        place_s = std::chrono::duration<double>(t2 - t1).count();
-        log = cap.str();
-    } catch (const sq3::stop_exception& e) {
-        sq3::out::line(log);
-        sq3::out::print({"stopped:", e.message()});
+    bench_support::placement_times t;
+    if (!bench_support::time_placement(
+            [](const bench_support::region_input& in) {
+                sq3::mod_get_quantum_clusters::get_quantum_clusters(in.borders);
+            },
+            t))
         return 1;
-    }
     bench_support::leave_work_dir(dir);
-
-    namespace qm = sq3::mod_qm_cluster_grid_points;
-    const long long points = static_cast<long long>(n) * n * n;
-    sq3::out::print({"material grid points:", points, " quantum regions:", 10});
-    sq3::out::write("(1x,A,F10.3,A)", {"input, domain, regions and grid: ", read_s, " s"});
-    sq3::out::write("(1x,A,F10.3,A,F10.2,A)", {"quantum clusters:                ", place_s, " s",
-                                               1e9 * place_s / points, " ns/point"});
-    for (std::size_t c = 0; c < qm::qm_cluster_grid_points.size(); ++c)
-        sq3::out::print({"quantum cluster", static_cast<int>(c + 1), "points:",
-                         static_cast<long long>(qm::qm_cluster_grid_points[c].grid_points.size())});
+    bench_support::print_placement(static_cast<long long>(n) * n * n, "quantum regions", 10,
+                                   "quantum clusters:", t, "quantum cluster",
+                                   sq3::mod_qm_cluster_grid_points::qm_cluster_grid_points);
     return 0;
 }

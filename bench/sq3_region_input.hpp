@@ -3,17 +3,22 @@
 // the regions and the grid.
 #pragma once
 
+#include "common/output.hpp"
+#include "common/stop.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/grid/module_get_grid_info.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "sq3_scratch_dir.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench_support {
@@ -92,6 +97,51 @@ inline region_input read_regions_and_grid() {
     sq3::module_get_grid_info::get_grid_info(in.borders, planes);
     sq3::module_common_grid_conversion::init_common_grid_conversion();
     return in;
+}
+
+// Times reading "bench.in" (the domain, the regions and the grid) and then
+// `place` on what was read; on a stop prints the log and the stop's text and
+// returns false.
+struct placement_times {
+    double read_s = 0.0, place_s = 0.0;
+};
+template <class Place> bool time_placement(Place&& place, placement_times& t) {
+    using clock = std::chrono::steady_clock;
+    std::string log;
+    try {
+        sq3::out::capture cap;
+        const auto t0 = clock::now();
+        const region_input in = read_regions_and_grid();
+        const auto t1 = clock::now();
+        place(in);
+        const auto t2 = clock::now();
+        t.read_s = std::chrono::duration<double>(t1 - t0).count();
+        t.place_s = std::chrono::duration<double>(t2 - t1).count();
+        log = cap.str();
+    } catch (const sq3::stop_exception& e) {
+        sq3::out::line(log);
+        sq3::out::print({"stopped:", e.message()});
+        return false;
+    }
+    return true;
+}
+
+// The figures: the points and regions, both times, and the points of every
+// cluster ("<cluster_word> c points: n").
+inline void print_placement(long long points, std::string_view region_word, int regions,
+                            std::string_view step, const placement_times& t, std::string_view cluster_word,
+                            const std::vector<sq3::type_cluster_grid_points>& clusters) {
+    std::string regions_label = " ";
+    regions_label.append(region_word).append(":");
+    sq3::out::print({"material grid points:", points, regions_label, regions});
+    sq3::out::write("(1x,A,F10.3,A)", {"input, domain, regions and grid: ", t.read_s, " s"});
+    std::string label(step);
+    label.resize(33, ' ');
+    sq3::out::write("(1x,A,F10.3,A,F10.2,A)",
+                    {label, t.place_s, " s", 1e9 * t.place_s / points, " ns/point"});
+    for (std::size_t c = 0; c < clusters.size(); ++c)
+        sq3::out::print({std::string(cluster_word), static_cast<int>(c + 1),
+                         "points:", static_cast<long long>(clusters[c].grid_points.size())});
 }
 
 } // namespace bench_support

@@ -6,36 +6,6 @@
 #include <cmath>
 #include <string>
 
-namespace sq3::mod_belongs_to_current_cluster {
-
-std::vector<int> belongs_to_current_cluster;
-
-void reset() {
-    belongs_to_current_cluster.clear();
-}
-
-namespace {
-const run_state::registrar registered{reset};
-}
-
-} // namespace sq3::mod_belongs_to_current_cluster
-
-namespace sq3::mod_current_cluster_grid_points {
-
-int n_current_clusters_defined = 0;
-std::vector<bool> cluster_active;
-
-void reset() {
-    n_current_clusters_defined = 0;
-    cluster_active.clear();
-}
-
-namespace {
-const run_state::registrar registered{reset};
-}
-
-} // namespace sq3::mod_current_cluster_grid_points
-
 namespace sq3::get_mobility {
 
 namespace {
@@ -72,13 +42,6 @@ bool get_mobility_tensor(int cell, std::string_view chargeC, double field, doubl
 
 double calculateconductivity(double density, double mobility) {
     return std::abs(density) * mobility;
-}
-
-double getminimumdensity(std::string_view chargeC) {
-    if (chargeC != "el" && chargeC != "hl")
-        stop("Error GetMinimumDensity: chargeC ill-defined. chargeC = " + std::string(chargeC));
-    if (!stand_in) not_available("getminimumdensity");
-    return chargeC == "el" ? stand_in->minimum_density_el : stand_in->minimum_density_hl;
 }
 
 } // namespace sq3::get_mobility

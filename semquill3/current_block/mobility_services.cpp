@@ -8,6 +8,7 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/current_cluster/mod_transport_models.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/poisson_control.hpp"
@@ -167,7 +168,7 @@ double get_mobility2d(int i1, int j1, int k1, int oct1, int i2, int j2, int k2, 
     const double q = e_charge();
     double n =
         (std::abs(carrier_density(e.adr1, carrier)) + std::abs(carrier_density(e.adr2, carrier))) * 0.5;
-    const double floor = get_mobility::getminimumdensity(carrier) * q;
+    const double floor = mod_transport_models::getminimumdensity(carrier) * q;
     if (std::isnan(n) || n < floor) n = floor;
     n = n / q * 1e-6;
     const std::string_view other = carrier == "el" ? "hl" : "el";

@@ -13,6 +13,8 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/contacts/module_get_poisson_clusters.hpp"
 #include "input_parser/contacts/voltage_sweep.hpp"
+#include "input_parser/current_cluster/mod_get_current_clusters.hpp"
+#include "input_parser/current_cluster/mod_get_current_models.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/doping/impurity_parameters.hpp"
 #include "input_parser/doping/read_doping_info.hpp"
@@ -124,6 +126,13 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     done("get_quantum_clusters");
     mod_get_quantum_models::get_quantum_models();
     done("get_quantum_models");
+
+    // The current regions and clusters, then the current models; the
+    // current models are read on every run.
+    mod_get_current_clusters::get_current_clusters(domain_boundaries);
+    done("get_current_clusters");
+    mod_get_current_models::get_current_models();
+    done("get_current_models");
 
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.

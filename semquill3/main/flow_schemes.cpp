@@ -9,6 +9,7 @@
 #include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "in_out_unformatted/save_data.hpp"
+#include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
 #include "input_parser/doping/doping_data.hpp"
 #include "main/driver_modes.hpp"
 #include "main/setup_services.hpp"
@@ -85,8 +86,7 @@ void refresh_built_in(int sweep_step) {
 }
 
 bool active_current_test() {
-    // The current clusters have no reader in this build: none is defined.
-    return false;
+    return mod_current_cluster_grid_points::any_active_current_cluster();
 }
 
 mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps,

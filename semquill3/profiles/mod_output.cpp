@@ -167,13 +167,8 @@ void output(std::optional<int> sweep_index) {
                                         step_base_name("electric_field", sweep_index));
     if (co::current_out) not_available("current_output");
     if (co::recombination_out) not_available("recombination_output");
-    {
-        namespace cg = mod_current_cluster_grid_points;
-        const bool active =
-            std::find(cg::cluster_active.begin(), cg::cluster_active.end(), true) != cg::cluster_active.end();
-        if (co::mobility_output && cg::n_current_clusters_defined > 0 && active)
-            outputroutines::mobility_out(co::current_directory_out, sweep_index);
-    }
+    if (co::mobility_output && mod_current_cluster_grid_points::any_active_current_cluster())
+        outputroutines::mobility_out(co::current_directory_out, sweep_index);
 
     out::line(" Writing out densities...");
     const std::string& ddir = co::density_directory_out;

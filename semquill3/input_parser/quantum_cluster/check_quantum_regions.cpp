@@ -21,12 +21,6 @@ constexpr std::string_view keyword = "$quantum-regions";
 constexpr region_shape_checks::reader_words words = {
     keyword, "Quantum region", "Please reduce size of quantum region.", "check_quantum_regions(...)"};
 
-// A highest number at most this far above the count is listed slot by slot
-// (0 for a missing number); a higher one is never used to size anything.
-long long listable_slots(long long count) {
-    return 4 * count + 16;
-}
-
 [[noreturn]] void numbering_error(const std::vector<int>& listing) {
     out::print({"ERROR in $quantum-region:"});
     out::print({"Either regions are missing or multiple defined!"});
@@ -56,7 +50,7 @@ void check_quantum_regions(const domain_boundaries_type& domain_borders,
     // Numbers and priorities. Slots are only made for a highest number that
     // the count bounds; above that a gap is certain, and the message lists
     // the numbers in entry order instead of slot by slot.
-    const bool slotted = highest <= listable_slots(count);
+    const bool slotted = cluster_entries::slots_listable(count, highest);
     const auto n = static_cast<std::size_t>(slotted ? std::max(highest, count) : count);
     std::vector<int> quantum_region_numbers(slotted ? n : 0, 0), given;
     quantum_region_priorities.assign(n, 0);

@@ -5,8 +5,6 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
-#include "input_parser/block_entries.hpp"
-#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
@@ -18,15 +16,12 @@ namespace sq3::mod_cluster_quantum_regions {
 
 namespace {
 
-using block_entries::entries;
 using mod_cluster_regions::region_shape;
 namespace conv = module_common_grid_conversion;
 namespace qm = mod_qm_cluster_grid_points;
 
 constexpr std::string_view cluster_keyword = "$quantum-cluster";
 constexpr std::string_view regions_keyword = "$quantum-regions";
-constexpr std::string_view geometry_keyword = "$output-geometry";
-constexpr std::size_t text_width = 40; // the map-file name and "deactivate-cluster"
 
 } // namespace
 
@@ -49,20 +44,7 @@ void cluster_quantum_regions(const domain_boundaries_type& /*domain_borders*/,
     qm::n_qm_clusters_defined = n;
     if (n == 0) return;
 
-    // Active clusters: only the three spellings of yes switch one off.
-    qm::cluster_active.assign(static_cast<std::size_t>(n), true);
-    for (entries e(cluster_keyword); e.next();) {
-        int c = 0;
-        e.get("cluster-number", c);
-        std::string off;
-        if (!e.get("deactivate-cluster", off)) continue;
-        if (off.size() > text_width)
-            input_parser::too_long_input("value", block_entries::input_file(), e.line(), cluster_keyword,
-                                         "deactivate-cluster", text_width, off.size());
-        const std::string_view v = input_parser::rtrim(off);
-        if (v == "yes" || v == "Yes" || v == "YES")
-            qm::cluster_active[static_cast<std::size_t>(c - 1)] = false;
-    }
+    qm::cluster_active = cluster_entries::active_clusters(cluster_keyword, n);
 
     // Constant Fermi levels of electrons, then holes.
     cluster_entries::read_cluster_levels(cluster_keyword, "apply-constant-el-Fermi-level", n,
@@ -87,49 +69,20 @@ void cluster_quantum_regions(const domain_boundaries_type& /*domain_borders*/,
         mod_cluster_regions::assign_region(at1(shapes, r), belongs_to_region, holding_priority, warning_flag,
                                            quantum_region_overlap);
 
-    // Point lists: counted, then filled in one ascending scan.
-    std::vector<int> count(static_cast<std::size_t>(n), 0);
-    for (std::size_t l = 0; l < belongs_to_region.size(); ++l) {
-        const int r = belongs_to_region[l];
-        if (r == 0) continue;
-        const int c = at1(quareg_to_cluster, r);
-        if (c < 1) {
-            out::print({"Error cluster_quantum_regions: "});
-            out::print({" number of quantum clusters             = ", n});
-            out::print({"                                    l   = ", static_cast<int>(l + 1)});
-            out::print({"                  belongs_to_region(l)  = ", r});
-            out::print({"quareg_to_cluster(belongs_to_region(l)) = ", c});
-            stop();
-        }
-        ++at1(count, c);
+    // Point lists, counts and the map file.
+    if (const int l = cluster_entries::fill_cluster_points(belongs_to_region, quareg_to_cluster, n,
+                                                           qm::qm_cluster_grid_points, belongs)) {
+        const int r = at1(belongs_to_region, l);
+        out::print({"Error cluster_quantum_regions: "});
+        out::print({" number of quantum clusters             = ", n});
+        out::print({"                                    l   = ", l});
+        out::print({"                  belongs_to_region(l)  = ", r});
+        out::print({"quareg_to_cluster(belongs_to_region(l)) = ", at1(quareg_to_cluster, r)});
+        stop();
     }
-    qm::qm_cluster_grid_points.assign(static_cast<std::size_t>(n), type_cluster_grid_points{});
-    for (int c = 1; c <= n; ++c)
-        at1(qm::qm_cluster_grid_points, c).grid_points.reserve(static_cast<std::size_t>(at1(count, c)));
-    belongs.assign(static_cast<std::size_t>(n_mat), 0);
-    for (std::size_t l = 0; l < belongs_to_region.size(); ++l) {
-        const int r = belongs_to_region[l];
-        if (r == 0) continue;
-        const int c = at1(quareg_to_cluster, r);
-        at1(qm::qm_cluster_grid_points, c).grid_points.push_back(static_cast<int>(l + 1));
-        belongs[l] = c;
-    }
-    for (int c = 1; c <= n; ++c)
-        out::write("(A,I5,A,I8)",
-                   {" quantum cluster ", c, ": no. of material grid points = ", at1(count, c)});
-
-    // The map file, when the input names one.
-    std::string file;
-    entries output(geometry_keyword);
-    output.next();
-    if (output.get("quantum-cluster-numbers", file)) {
-        if (file.size() > text_width)
-            input_parser::too_long_input("value", block_entries::input_file(), output.line(),
-                                         geometry_keyword, "quantum-cluster-numbers", text_width,
-                                         file.size());
-        cluster_entries::write_cluster_map(std::string(input_parser::trim(file)), belongs,
-                                           "quantum cluster numbers on grid!");
-    }
+    cluster_entries::point_count_lines("quantum cluster", qm::qm_cluster_grid_points);
+    cluster_entries::write_named_cluster_map("quantum-cluster-numbers", belongs,
+                                             "quantum cluster numbers on grid!");
 }
 
 } // namespace sq3::mod_cluster_quantum_regions

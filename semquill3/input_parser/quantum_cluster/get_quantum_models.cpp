@@ -30,12 +30,6 @@ const carrier_words hole_words = {"$quantum-model-holes",
 
 namespace {
 
-constexpr std::size_t name_width = 40;
-
-std::string_view field(std::string_view name) {
-    return input_parser::rtrim(name.substr(0, std::min(name.size(), name_width)));
-}
-
 // How one database list is loaded and what its count message says.
 struct list_spec {
     std::string_view keyword;
@@ -68,26 +62,11 @@ name_list load_list(const list_spec& spec) {
         std::string name;
         if (!e.get("model-name", name)) continue;
         named_number n;
-        n.name = std::string(field(name));
+        n.name = std::string(model_names::field(name));
         e.get("model-type-number", n.number);
         list.push_back(std::move(n));
     }
     return list;
-}
-
-[[noreturn]] void unknown_name(std::string_view what, const std::string& name, std::string_view keyword,
-                               std::string_view specifier, int line, const name_list* possible) {
-    out::print({input_parser::cat(what, " >", input_parser::rtrim(name), "< unknown to database.")});
-    out::print({input_parser::cat("Corresponding keyword is  : ", keyword)});
-    out::print({input_parser::cat("Corresponding specifier is: ", specifier)});
-    out::print({"Last input found in line number = ", line});
-    out::print({"Tja, der Bauer frisst nur was er kennt :-)"});
-    if (possible) {
-        out::print({"Possible methods are:"});
-        for (const auto& n : *possible)
-            out::print({n.name});
-    }
-    stop();
 }
 
 // Model numbers unique within the block (checked by value, never sized by
@@ -116,14 +95,7 @@ void check_quantum_model_names(const carrier_words& w, const name_list& models) 
             stop();
         }
     }
-    for (entries e(w.keyword); e.next();) {
-        int number = 0;
-        if (!e.get("model-number", number)) continue;
-        int line = e.line();
-        std::string name;
-        if (get_name(e, "model-name", name)) line = e.line();
-        if (!known(models, name)) unknown_name("Quantum model", name, w.keyword, "model-name", line, nullptr);
-    }
+    model_names::check_entry_names(w.keyword, "model-name", models, "Quantum model");
 }
 
 // A name given for an optional specifier must be in its list.
@@ -135,34 +107,12 @@ void check_optional_names(const carrier_words& w, std::string_view specifier, co
         std::string name;
         if (!get_name(e, specifier, name)) continue;
         if (!known(list, name))
-            unknown_name(what, name, w.keyword, specifier, e.line(), list_possible ? &list : nullptr);
+            model_names::unknown_name(what, name, w.keyword, specifier, e.line(),
+                                      list_possible ? &list : nullptr);
     }
 }
 
 } // namespace
-
-int number_of(const name_list& list, std::string_view name) {
-    const std::string_view n = field(name);
-    for (const auto& entry : list)
-        if (entry.name == n) return entry.number;
-    return 0;
-}
-
-bool known(const name_list& list, std::string_view name) {
-    const std::string_view n = field(name);
-    for (const auto& entry : list)
-        if (entry.name == n) return true;
-    return false;
-}
-
-bool get_name(entries& e, std::string_view specifier, std::string& name) {
-    name.clear();
-    if (!e.get(specifier, name)) return false;
-    if (name.size() > name_width)
-        input_parser::too_long_input("value", block_entries::input_file(), e.line(), e.keyword(), specifier,
-                                     name_width, name.size());
-    return true;
-}
 
 void entry_error_head() {
     out::print({"Error check_for_unique_clustering"});

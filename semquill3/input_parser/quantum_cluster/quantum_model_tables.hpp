@@ -8,6 +8,7 @@
 #pragma once
 
 #include "input_parser/block_entries.hpp"
+#include "input_parser/model_names.hpp"
 
 #include <array>
 #include <string>
@@ -16,17 +17,12 @@
 
 namespace sq3::mod_get_quantum_models {
 
-// One database list in entry order: a name (its first 40 characters) and its number.
-struct named_number {
-    std::string name;
-    int number = 0;
-};
-using name_list = std::vector<named_number>;
-
-// The number of the first entry whose name equals `name` (trailing blanks
-// not counting); 0 when none does.
-int number_of(const name_list& list, std::string_view name);
-bool known(const name_list& list, std::string_view name);
+// The database's name lists and their look-up.
+using model_names::get_name;
+using model_names::known;
+using model_names::name_list;
+using model_names::named_number;
+using model_names::number_of;
 
 struct model_lists {
     name_list models_e, models_h;
@@ -67,10 +63,6 @@ struct carrier_tables {
     // Every table of every cluster sized by max_min and set to its initial values.
     void make(double initial_emax);
 };
-
-// A name of a model or method entry: at most 40 characters (a longer one
-// ends the run with a located message); blank when absent.
-bool get_name(block_entries::entries& e, std::string_view specifier, std::string& name);
 
 // The two opening lines of the entry errors.
 void entry_error_head();

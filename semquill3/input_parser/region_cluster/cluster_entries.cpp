@@ -131,6 +131,7 @@ std::vector<region_shape> read_shapes(std::string_view keyword,
                                       const mod_cluster_regions::base_geometry_names& names,
                                       const std::array<int, 6>& list_sizes, int n_regions) {
     std::vector<region_shape> shapes(static_cast<std::size_t>(n_regions));
+    if (n_regions == 0) return shapes; // the block may be absent: nothing to read
     for (entries e(keyword); e.next();) {
         region_shape s;
         e.get("region-number", s.number);
@@ -174,6 +175,69 @@ std::vector<region_shape> read_shapes(std::string_view keyword,
         at1(shapes, number) = std::move(s);
     }
     return shapes;
+}
+
+std::vector<bool> active_clusters(std::string_view keyword, int n) {
+    constexpr std::size_t text_width = 40;
+    std::vector<bool> active(static_cast<std::size_t>(n), true);
+    for (entries e(keyword); e.next();) {
+        int c = 0;
+        e.get("cluster-number", c);
+        std::string off;
+        if (!e.get("deactivate-cluster", off)) continue;
+        if (off.size() > text_width)
+            input_parser::too_long_input("value", block_entries::input_file(), e.line(), keyword,
+                                         "deactivate-cluster", text_width, off.size());
+        const std::string_view v = input_parser::rtrim(off);
+        if (v == "yes" || v == "Yes" || v == "YES") active[static_cast<std::size_t>(c - 1)] = false;
+    }
+    return active;
+}
+
+int fill_cluster_points(const std::vector<int>& region_of_point, const std::vector<int>& region_to_cluster,
+                        int n, std::vector<type_cluster_grid_points>& lists, std::vector<int>& belongs) {
+    // Counted first, so that every list is allocated once and filled in one ascending scan.
+    std::vector<int> count(static_cast<std::size_t>(n), 0);
+    for (std::size_t l = 0; l < region_of_point.size(); ++l) {
+        const int r = region_of_point[l];
+        if (r == 0) continue;
+        const int c = at1(region_to_cluster, r);
+        if (c < 1) return static_cast<int>(l + 1);
+        ++at1(count, c);
+    }
+    lists.assign(static_cast<std::size_t>(n), type_cluster_grid_points{});
+    for (int c = 1; c <= n; ++c)
+        at1(lists, c).grid_points.reserve(static_cast<std::size_t>(at1(count, c)));
+    belongs.assign(region_of_point.size(), 0);
+    for (std::size_t l = 0; l < region_of_point.size(); ++l) {
+        const int r = region_of_point[l];
+        if (r == 0) continue;
+        const int c = at1(region_to_cluster, r);
+        at1(lists, c).grid_points.push_back(static_cast<int>(l + 1));
+        belongs[l] = c;
+    }
+    return 0;
+}
+
+void point_count_lines(std::string_view label, const std::vector<type_cluster_grid_points>& lists) {
+    for (std::size_t c = 0; c < lists.size(); ++c)
+        out::write("(A,I5,A,I8)",
+                   {input_parser::cat(" ", label, " "), static_cast<int>(c + 1),
+                    ": no. of material grid points = ", static_cast<int>(lists[c].grid_points.size())});
+}
+
+void write_named_cluster_map(std::string_view specifier, const std::vector<int>& belongs,
+                             std::string_view contents) {
+    constexpr std::string_view geometry_keyword = "$output-geometry";
+    constexpr std::size_t name_width = 40;
+    std::string file;
+    entries output(geometry_keyword);
+    output.next();
+    if (!output.get(specifier, file)) return;
+    if (file.size() > name_width)
+        input_parser::too_long_input("value", block_entries::input_file(), output.line(), geometry_keyword,
+                                     specifier, name_width, file.size());
+    write_cluster_map(std::string(input_parser::trim(file)), belongs, contents);
 }
 
 void write_cluster_map(const std::string& name, const std::vector<int>& belongs, std::string_view contents) {

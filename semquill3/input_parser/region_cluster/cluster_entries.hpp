@@ -6,6 +6,7 @@
 
 #include "common/output.hpp"
 #include "input_parser/region_cluster/mod_cluster_regions.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
 
 #include <array>
 #include <initializer_list>
@@ -35,6 +36,14 @@ struct number_words {
 // ends the run with its message.
 entry_count count_numbers(const number_words& words);
 
+// Whether the numbers of a block can be listed slot by slot (slot k holding
+// k or 0) in the message on a gap or a repetition: a highest number at most
+// this far above the count; a higher one is never used to size anything,
+// and the message lists the numbers as given.
+inline bool slots_listable(long long count, long long highest) {
+    return highest <= 4 * count + 16;
+}
+
 // Whether every number of 1 .. m stands in `numbers` and no other. Fewer
 // numbers than m cannot cover it, so m never sizes anything then.
 bool covers_one_to(const std::vector<int>& numbers, long long m);
@@ -63,6 +72,26 @@ void read_cluster_levels(std::string_view keyword, std::string_view specifier, i
 std::vector<mod_cluster_regions::region_shape>
 read_shapes(std::string_view keyword, const mod_cluster_regions::base_geometry_names& names,
             const std::array<int, 6>& list_sizes, int n_regions);
+
+// The activity of clusters 1 .. n of a cluster block: only a
+// "deactivate-cluster" of "yes", "Yes" or "YES" switches one off, any other
+// value leaves it on without a word. Element c - 1 belongs to cluster c.
+std::vector<bool> active_clusters(std::string_view keyword, int n);
+
+// The point list of every cluster 1 .. n (ascending) and the cluster of
+// every material grid point, from the region of every point (0: in no
+// region, so in no cluster) and the cluster of every region. Returns 0, or
+// the first point (from 1) whose region has no cluster; nothing is filled then.
+int fill_cluster_points(const std::vector<int>& region_of_point, const std::vector<int>& region_to_cluster,
+                        int n, std::vector<type_cluster_grid_points>& lists, std::vector<int>& belongs);
+
+// The line " <label> c: no. of material grid points = count" of every cluster.
+void point_count_lines(std::string_view label, const std::vector<type_cluster_grid_points>& lists);
+
+// Writes the map file that `specifier` of the first "$output-geometry" entry
+// names, when it names one (see write_cluster_map).
+void write_named_cluster_map(std::string_view specifier, const std::vector<int>& belongs,
+                             std::string_view contents);
 
 // Writes the grid sizes, then per material grid point its cluster number and
 // coordinates. `contents` ends the message on a failed file ("cluster

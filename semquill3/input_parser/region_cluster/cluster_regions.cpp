@@ -31,28 +31,6 @@ constexpr std::string_view geometry_keyword = "$output-geometry";
 constexpr std::size_t file_name_width = 40;
 const std::string dashes63(63, '-');
 
-// The number of values each list must hold for its geometry in the dimension.
-int values_needed(int dim, int list) {
-    static constexpr int needed[3][6] = {{2, 0, 0, 0, 0, 0}, {4, 6, 6, 0, 0, 0}, {6, 12, 12, 9, 12, 18}};
-    return needed[dim - 1][list - 1];
-}
-
-// The database list lengths must hold what the regions give.
-void check_sizes(const std::array<int, 6>& list_sizes) {
-    const int dim = masks::domain_dimension;
-    for (int k = 1; k <= 6; ++k) {
-        const int size = at1(list_sizes, k);
-        if (size >= values_needed(dim, k)) continue;
-        out::print({"Error cluster_regions: the database gives too few values for a base geometry."});
-        out::print({"Corresponding keyword is  : $region_restrictions"});
-        out::print({input_parser::cat("Corresponding specifier is: size-", std::to_string(dim),
-                                      "D-base-geometry-", std::to_string(k), " = "),
-                    size});
-        out::print({"The base geometry takes ", values_needed(dim, k), " values."});
-        stop();
-    }
-}
-
 } // namespace
 
 void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
@@ -64,7 +42,7 @@ void cluster_regions(const domain_boundaries_type& /*domain_boundaries*/,
     mod_check_regions::get_defaults(minimum_priority);
     std::array<int, 6> list_sizes{};
     mod_check_regions::sizes(list_sizes);
-    check_sizes(list_sizes);
+    mod_check_regions::check_sizes(list_sizes, "cluster_regions");
 
     const int n_plus_1 = static_cast<int>(region_numbers.size());
     long long points = 1;

@@ -8,6 +8,7 @@
 #include "input_parser/region_cluster/module_region_planes_type.hpp"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace sq3::mod_check_regions {
@@ -19,6 +20,9 @@ void get_base_names(mod_cluster_regions::base_geometry_names& names);
 // The number of values each base geometry of the current dimension takes
 // (zeros for positions the dimension does not have).
 void sizes(std::array<int, 6>& sizes);
+// Ends the run, naming `routine`, when a list of `sizes` is shorter than the
+// values its geometry takes: the shape of a region would be read in part.
+void check_sizes(const std::array<int, 6>& sizes, std::string_view routine);
 
 // Reads and checks every "$regions" entry. Returns the number of regions
 // plus one (the default region, which has no shape and priority 0), the

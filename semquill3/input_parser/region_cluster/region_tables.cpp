@@ -6,6 +6,7 @@
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/region_cluster/mod_check_regions.hpp"
+#include "input_parser/text_util.hpp"
 
 #include <string>
 
@@ -61,6 +62,26 @@ void sizes(std::array<int, 6>& sizes) {
     for (int k = 1; k <= count[dim - 1]; ++k)
         at1(sizes, k) = unique_read<int>(
             restrictions, "size-" + std::to_string(dim) + "D-base-geometry-" + std::to_string(k), false);
+}
+
+void check_sizes(const std::array<int, 6>& list_sizes, std::string_view routine) {
+    // The values each list must hold for its geometry, by dimension.
+    static constexpr int needed[3][6] = {{2, 0, 0, 0, 0, 0}, {4, 6, 6, 0, 0, 0}, {6, 12, 12, 9, 12, 18}};
+    const int dim = module_common_masks::domain_dimension;
+    if (dim < 1 || dim > 3) return;
+    for (int k = 1; k <= 6; ++k) {
+        const int size = at1(list_sizes, k);
+        const int need = needed[dim - 1][k - 1];
+        if (size >= need) continue;
+        out::print({input_parser::cat("Error ", routine,
+                                      ": the database gives too few values for a base geometry.")});
+        out::print({"Corresponding keyword is  : $region_restrictions"});
+        out::print({input_parser::cat("Corresponding specifier is: size-", std::to_string(dim),
+                                      "D-base-geometry-", std::to_string(k), " = "),
+                    size});
+        out::print({"The base geometry takes ", need, " values."});
+        stop();
+    }
 }
 
 } // namespace sq3::mod_check_regions

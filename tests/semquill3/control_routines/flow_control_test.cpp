@@ -75,12 +75,17 @@ TEST_F(FlowControl, RestartInputsAsGiven) {
 }
 
 TEST_F(FlowControl, BadInputsStopWithTheirMessage) {
-    // The unknown model is reported with the database line of the last model name.
+    // The unknown model is reported with the database line of the last strain model name.
     const auto db = lines(
         test_support::read_file(std::filesystem::path(SEMQUILL_DATA_DIR) / "semquill3" / "database.in"));
     int last_model_line = 0;
-    for (std::size_t k = 0; k < db.size(); ++k)
-        if (db[k].find("model-name") != std::string::npos) last_model_line = static_cast<int>(k) + 1;
+    bool in_block = false;
+    for (std::size_t k = 0; k < db.size(); ++k) {
+        if (db[k].rfind("$strain-calculation-models", 0) == 0) in_block = true;
+        if (db[k].rfind("$end_strain-calculation-models", 0) == 0) in_block = false;
+        if (in_block && db[k].find("model-name") != std::string::npos)
+            last_model_line = static_cast<int>(k) + 1;
+    }
     const std::string n = std::to_string(last_model_line);
     const struct {
         std::string body;

@@ -1,6 +1,7 @@
 // A small device for the mobility services and the mobility output: cells
 // of 5 nm along each simulated axis, GaAs-like classical bands on every
-// unknown, every cell in current cluster 1, and a stand-in mobility model:
+// unknown, every cell in current cluster 1 of one simple-drift model with
+// no minimum density, and a stand-in mobility model:
 // 8000 (el) or 400 (hl) cm^2/Vs plus 1e-3 cm/V times the field, which
 // remembers the inputs of its last call.
 #pragma once
@@ -8,6 +9,7 @@
 #include "current_block/get_mobility_tensor.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/current_cluster/mod_transport_models.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "setup_structure/material_data_block_3.hpp"
 #include "store_data/potentials/potentials.hpp"
@@ -62,6 +64,9 @@ class MobilityDevice : public FieldFilesTest {
             return (carrier == "el" ? 8000.0 : 400.0) + 1e-3 * field;
         };
         gm::set_model_stand_in(m);
+        // One simple-drift model without a density floor.
+        sq3::mod_transport_models::simple_drift.assign(1, sq3::simple_drift_type{});
+        sq3::mod_transport_models::simple_drift[0].minimum_densityv = {0.0, 0.0};
     }
     // Donors of the given concentration (m^-3) at unknown adr (up to 64).
     std::array<double, 64> concentrations{};

@@ -104,8 +104,8 @@ TEST_F(MobilityDevice, TwoDimensionalEdgesPassTheDensitiesWithTheirFloor) {
         last = in;
         return 1.0;
     };
-    m.minimum_density_el = 1e30;
     sq3::get_mobility::set_model_stand_in(m);
+    sq3::mod_transport_models::simple_drift[0].minimum_densityv[0] = 1e30;
     cf::get_mobility2d(1, 1, 1, 2, 2, 1, 1, 1, "el");
     EXPECT_NEAR(*last.density, 1e24, 1e12);
 }
