@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
+#include "input_parser/alloy/alloy_records.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/doping/doping_data.hpp"
@@ -22,6 +23,8 @@ void getsweeptype(std::string& kind, bool& any) {
         kind = "electric";
     } else if (mod_para_doping_func::dopingsweepl) {
         kind = "doping";
+    } else if (mod_para_constant::alloysweepl) {
+        kind = "alloy";
     } else if (mod_global_parameters::temperaturesweepl) {
         kind = "temperature";
     } else if (voltage_sweep::anyvoltagesweepactivel) {
@@ -51,6 +54,13 @@ void getsweepinfo(std::string& kind, double& value, int& steps, bool& any) {
                     value = f.concentration;
                     steps = mod_para_doping_func::dopingsweepnumberofsteps;
                 }
+    } else if (kind == "alloy") {
+        // The last constant alloy profile that takes part in the sweep.
+        for (const auto& f : mod_para_constant::para_constant)
+            if (f.sweep_activel) {
+                value = f.xalloy;
+                steps = mod_para_constant::alloysweepnumberofsteps;
+            }
     } else if (kind == "temperature") {
         value = mod_global_parameters::lattice_temp;
         steps = mod_global_parameters::temperaturesweepnumberofsteps;
@@ -73,8 +83,8 @@ void getsweepvariable(double& value) {
 
 bool anysweepactivel() {
     return control_magnetic::magneticfieldsweepl || control_electricfield::electricfieldsweepl ||
-           mod_para_doping_func::dopingsweepl || mod_global_parameters::temperaturesweepl ||
-           voltage_sweep::anyvoltagesweepactivel;
+           mod_para_doping_func::dopingsweepl || mod_para_constant::alloysweepl ||
+           mod_global_parameters::temperaturesweepl || voltage_sweep::anyvoltagesweepactivel;
 }
 
 } // namespace sq3::sweeps

@@ -3,8 +3,8 @@
 #include "bio/electrolyte_services.hpp"
 #include "bio/mod_ion_services.hpp"
 #include "common/run_state.hpp"
-#include "common/stop.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
+#include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "main/setup_services.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
 #include "profiles/mod_output.hpp"
@@ -45,7 +45,9 @@ namespace is = mod_ion_services;
 void reset() {
     poisson_block = [] { mod_poisson_block::poisson_block(); };
     output = [](std::optional<int> step) { mod_output::output(step); };
-    calculate_eigenstates = [](std::span<double>) { not_available("calculate_eigenstates"); };
+    calculate_eigenstates = [](std::span<double> phi) {
+        mod_calculate_eigenstates::calculate_eigenstates(phi);
+    };
     applyfermitoregioncluster = [](int c, double v) { modify_fermi_level::applyfermitoregioncluster(c, v); };
     applyfermitoquantumcluster = modify_fermi_level::applyfermitoquantumcluster;
     dft_linear_poisson3d = mod_dft_linear_poisson::dft_linear_poisson3d;

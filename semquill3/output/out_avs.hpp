@@ -70,6 +70,10 @@ void write_vector_avs(std::span<const double> vecv, bool resolvel, std::string_v
 void write_vector_avs_cmplx(std::span<const complex8> vec, bool only_reall, bool resolvel,
                             std::string_view labelc, std::string_view filenamec,
                             std::string_view directoryc = {}, const limits& range = {});
+// A vector over the unknowns into the debug directory under one name: in 1D
+// the column file name + ".dat" without header, otherwise a field with every
+// copy of a multiple point.
+void write_debug_vector(std::span<const double> vecv, std::string_view name);
 // Whether grid line ii of x (or jj of y, or plane kk of z; the other two 0)
 // carries an interface that splits it.
 bool checkforinterface(int ii, int jj, int kk);

@@ -11,8 +11,10 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "interface_to_input_parser/input_block_one.hpp"
+#include "output/control_output.hpp"
 #include "output/field_text.hpp"
 #include "output/out_avs.hpp"
+#include "output/write_data1d.hpp"
 
 #include <array>
 #include <cmath>
@@ -123,6 +125,15 @@ void write_vector_avs(std::span<const double> vecv, bool resolvel, std::string_v
     const bool pass_limits = !ft::trim(directoryc).empty() && range.all_given();
     write_vector_avs_cmplx(vec_complexv, true, resolvel, labelc, filenamec, directoryc,
                            pass_limits ? range : limits{});
+}
+
+void write_debug_vector(std::span<const double> vecv, std::string_view name) {
+    const std::string_view directory = control_output::debugdirectoryc;
+    if (module_common_masks::domain_dimension == 1)
+        write_data1d::output_lengvec(vecv,
+                                     std::string(ft::trim(directory)) + std::string(ft::trim(name)) + ".dat");
+    else
+        write_vector_avs(vecv, true, name, name, directory);
 }
 
 void write_vector_avs_cmplx(std::span<const complex8> vec, bool only_reall, bool resolvel,

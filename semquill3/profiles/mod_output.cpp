@@ -1,6 +1,7 @@
 // The output of one sweep step.
 #include "profiles/mod_output.hpp"
 
+#include "CBR/cbr_data.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
@@ -10,6 +11,7 @@
 #include "control_routines/superlattice.hpp"
 #include "current_block/get_mobility_tensor.hpp"
 #include "densities/densities.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "in_out_unformatted/save_data.hpp"
@@ -114,29 +116,88 @@ void intrinsic_density_out(std::optional<int> index, bool resolution) {
     }
 }
 
-// The states of a quantum run: the single-band states of every listed band.
-// The Stark effect, resonances and superlattice dispersion are not part of
-// this build; a run that asks for them stops there.
+// Whether a quantum cluster treats the carrier ("el" or "hl"; either when
+// none is named) with k.p. Without one the k.p writers find nothing to write.
+bool kp_cluster(std::string_view charge = {}) {
+    for (int q = 1; q <= gitter::num_qr_regions; ++q) {
+        int el = 0, hl = 0;
+        mod_setup_kp_parameters::check_if_kp(q, el, hl);
+        if ((charge != "hl" && el == 1) || (charge != "el" && hl == 1)) return true;
+    }
+    return false;
+}
+
+// The k.p eigenvalues and eigenfunctions of a carrier.
+void kp_states_out(std::string_view charge) {
+    if (kp_cluster(charge)) not_available("ev_and_ef_out_kp");
+}
+
+// The quantum results in their order: the single-band states of every
+// listed band with their matrix elements, Coulomb and exciton output, then
+// the k.p dispersion, densities of states, states and matrix elements, the
+// optical matrix elements, the transport states and the values at a grid
+// position. A request that this build cannot serve stops the run there.
 void quantum_output(std::optional<int> index) {
     test_time::initialize_cpu_time();
     out::line(" Writing out quantum mechanics... (single-band)");
-    if (grid_sources::dim() == 1) {
+    const bool one_d = grid_sources::dim() == 1, three_d = grid_sources::dim() == 3;
+    if (one_d) {
         if (index && co::sg_stark_effect_out) not_available("stark_effect_out");
         if (co::sg_resonance_states) not_available("get_resonance_1d");
     }
-    if (co::sg_cb_numbers_out)
-        for (int band : *co::sg_cb_numbers_out)
+    if (co::sg_cb_numbers_out) {
+        if (co::sg_inter_matrix_outl && one_d) not_available("matrixelementsout1d");
+        for (int band : *co::sg_cb_numbers_out) {
             out_routines::ev_and_ef_out_sg("el", band, co::sg_cb_min_ev_out, co::sg_cb_max_ev_out,
                                            co::sg_directory_out, co::sg_scale_out, index);
+            if (co::sg_intra_matrix_outl) not_available("intramatrixelementsout");
+        }
+    }
+    // Exciton states are written under the step + 100, or 1 without a step.
+    const int exciton_index = index ? *index + 100 : 1;
     if (co::sg_vb_numbers_out)
-        for (int band : *co::sg_vb_numbers_out)
+        for (int band : *co::sg_vb_numbers_out) {
             out_routines::ev_and_ef_out_sg("hl", band, co::sg_vb_min_ev_out, co::sg_vb_max_ev_out,
                                            co::sg_directory_out, co::sg_scale_out, index);
+            if (co::sg_intra_matrix_outl) not_available("intramatrixelementsout");
+            if (co::sg_inter_matrix_outl && co::sg_cb_numbers_out && !co::sg_cb_numbers_out->empty())
+                not_available("intermatrixelementsout");
+            if (cn::coulombmatrixelementl) {
+                if (three_d) not_available("coulomb_matrix_element");
+                if (cn::calculateexcitonl) {
+                    out_routines::ev_and_ef_out_sg("el", 1, 1, 1, co::sg_directory_out, co::sg_scale_out,
+                                                   exciton_index);
+                    out_routines::ev_and_ef_out_sg("hl", band, 1, 1, co::sg_directory_out, co::sg_scale_out,
+                                                   exciton_index);
+                }
+            }
+        }
     // The superlattice dispersion exists only for the whole zone of a
     // periodic structure in 2D or 3D with quantum clusters.
-    if (gitter::num_qr_regions > 0 && grid_sources::dim() != 1 && superlattice::superlatticel() &&
+    if (gitter::num_qr_regions > 0 && !one_d && superlattice::superlatticel() &&
         fortran_text::trim(cn::superlatticeoptionc) == "whole")
         not_available("superlattice_dispersion");
+
+    out::line(" Writing out quantum mechanics... (k.p)");
+    if (co::kp_par_dispersion_outl && !three_d && kp_cluster()) not_available("kp_dispersion");
+    // The densities of states of k.p subbands exist for a 1D structure whose
+    // first cluster is a k.p cluster.
+    if (co::kp_dos_outl && one_d && gitter::num_qr_regions > 0 && mod_setup_kp_parameters::check_if_any_kp(1))
+        not_available("outputdos");
+    kp_states_out("el");
+    if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
+    kp_states_out("hl");
+    if (co::kp_inter_matrix_outl) not_available("intermatrixelementsout");
+    if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
+    if (!index && gitter::num_qr_regions > 0) {
+        const std::string_view kind = fortran_text::trim(co::opticalmatrixelementoutputc);
+        if (kind == "yes" || kind == "complex") not_available("output_opticalmatrixelements");
+    }
+    if (cn::coulombmatrixelementl && cn::calculateexcitonl && three_d) kp_states_out("hl");
+    if (control_cbr::calculatecbr_l) not_available("outputcbr");
+    if (co::outputgridpositionl) not_available("output_properties_at_position");
+    test_time::get_cpu_time();
+    out::line("    (==> This is the CPU    time for the whole quantum output.)");
 }
 
 } // namespace
@@ -195,8 +256,15 @@ void output(std::optional<int> sweep_index) {
     out::line("    (==> This is the SYSTEM time for the whole output.)");
 }
 
-void outputpostprocessing(int /*sweep_index*/) {
-    not_available("outputpostprocessing");
+void outputpostprocessing(int sweep_index) {
+    if (co::sg_cb_numbers_out)
+        for (int band : *co::sg_cb_numbers_out)
+            out_routines::ev_and_ef_out_pp("el", band, co::sg_cb_min_ev_out, co::sg_cb_max_ev_out,
+                                           co::sg_directory_out, co::sg_scale_out, sweep_index);
+    if (co::sg_vb_numbers_out)
+        for (int band : *co::sg_vb_numbers_out)
+            out_routines::ev_and_ef_out_pp("hl", band, co::sg_vb_min_ev_out, co::sg_vb_max_ev_out,
+                                           co::sg_directory_out, co::sg_scale_out, sweep_index);
 }
 
 } // namespace sq3::mod_output

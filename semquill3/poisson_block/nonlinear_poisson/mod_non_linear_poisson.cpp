@@ -1,6 +1,5 @@
 #include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
 
-#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -18,8 +17,7 @@
 #include "numerical_library/newton/mod_newton2.hpp"
 #include "numerical_library/newton/mod_newton3.hpp"
 #include "numerical_library/timetest.hpp"
-#include "output/control_output.hpp"
-#include "output/write_data1d.hpp"
+#include "output/out_avs.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 #include "poisson_block/nonlinear_poisson/routines_sg_pois_pece.hpp"
@@ -117,14 +115,8 @@ void newton_lines(int limit, double tolerance) {
 
 // The potential of predictor-corrector iteration i, before its quantum step.
 void write_iteration_potential(int i) {
-    const std::string base =
-        "potential" + dimension::dimensionc + "_iter" + zero_padded_integer::int_to_char999(i);
-    if (module_common_masks::domain_dimension == 1)
-        write_data1d::output_lengvec(potentials::phiv.flat(),
-                                     std::string(fortran_text::trim(control_output::debugdirectoryc)) + base +
-                                         ".dat");
-    else
-        not_available("write_vector_avs");
+    out_avs::write_debug_vector(potentials::phiv.flat(), "potential" + dimension::dimensionc + "_iter" +
+                                                             zero_padded_integer::int_to_char999(i));
 }
 
 // Mode "fully": each iteration solves the quantum states at the present

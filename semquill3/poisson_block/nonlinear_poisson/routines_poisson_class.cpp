@@ -16,8 +16,7 @@
 #include "numerical_library/LinEquPCG/pcg.hpp"
 #include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/templates/cg_templates.hpp"
-#include "output/control_output.hpp"
-#include "output/write_data1d.hpp"
+#include "output/out_avs.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/setup_poisson/mod_right_hand_side_poisson2d3d.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
@@ -375,12 +374,8 @@ void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> 
         std::vector<double> dump(b.size());
         for (std::size_t i = 0; i < b.size(); ++i)
             dump[i] = b[i] / scale;
-        const std::string name = "density" + dimension::dimensionc + "_PoissonEquationRightHandSide";
-        if (d == 1)
-            write_data1d::output_lengvec(
-                dump, std::string(fortran_text::trim(control_output::debugdirectoryc)) + name + ".dat");
-        else
-            not_available("write_vector_avs");
+        out_avs::write_debug_vector(dump,
+                                    "density" + dimension::dimensionc + "_PoissonEquationRightHandSide");
     }
     poisson_matvec(1.0, phiv, 0.0, f);
     for (int i = 0; i < n; ++i)

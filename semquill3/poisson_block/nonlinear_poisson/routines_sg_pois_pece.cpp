@@ -12,8 +12,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/templates/cg_templates.hpp"
-#include "output/control_output.hpp"
-#include "output/write_data1d.hpp"
+#include "output/out_avs.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 
@@ -37,11 +36,6 @@ int checked_dimension(const char* who) {
         stop();
     }
     return d;
-}
-
-std::string trimmed(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
 }
 
 // b(phi) (mode 0) or d b / d phi (mode 1) with the predicted carrier charge.
@@ -84,7 +78,7 @@ void predictor_charge(std::span<const double> phiv, int mode, std::span<double> 
 } // namespace
 
 void calc_fct_newt_sg_pois(std::span<const double> phiv, std::span<double> f) {
-    const int d = checked_dimension("calc_fct_newt_sg_pois");
+    checked_dimension("calc_fct_newt_sg_pois");
     const int n = g::lengvecv;
     std::vector<double> b(static_cast<std::size_t>(n));
     predictor_charge(phiv, 0, b);
@@ -93,12 +87,8 @@ void calc_fct_newt_sg_pois(std::span<const double> phiv, std::span<double> f) {
         std::vector<double> dump(b.size());
         for (std::size_t i = 0; i < b.size(); ++i)
             dump[i] = b[i] / scale;
-        const std::string name =
-            "density_predictor" + dimension::dimensionc + "_PoissonEquationRightHandSide";
-        if (d == 1)
-            write_data1d::output_lengvec(dump, trimmed(control_output::debugdirectoryc) + name + ".dat");
-        else
-            not_available("write_vector_avs");
+        out_avs::write_debug_vector(dump, "density_predictor" + dimension::dimensionc +
+                                              "_PoissonEquationRightHandSide");
     }
     rpc::poisson_matvec(1.0, phiv, 0.0, f);
     for (int i = 0; i < n; ++i)

@@ -81,3 +81,50 @@ TEST_F(ExtrudedPn, PotentialEqualsTheOneDimensionalOneAtEveryNode) {
         EXPECT_NEAR(value_at(last_row, 1500.0) - value_at(last_row, 500.0), 1.2815, 1e-3);
     }
 }
+
+TEST_F(ExtrudedPn, DebugLevel100WritesTheRightHandSideOfThePoissonEquation) {
+    const std::string level = "debug-level                = 0";
+    const std::string name = "PoissonEquationRightHandSide";
+    const fs::path debug = dir / "output" / "debug";
+    const auto r1 = run(replaced(example(1), level, "debug-level = 100"));
+    ASSERT_EQ(r1.status, 0) << r1.out;
+    const auto rhs1 = columns(debug / ("density1D_" + name + ".dat"));
+    ASSERT_FALSE(rhs1.empty());
+
+    fs::remove_all(dir / "output");
+    const auto r99 = run(replaced(example(2), level, "debug-level = 99"));
+    ASSERT_EQ(r99.status, 0) << r99.out;
+    EXPECT_FALSE(fs::exists(debug / ("density2D_" + name + ".fld")));
+
+    const auto r = run(replaced(example(2), level, "debug-level = 100"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto f = read_field(debug, "density2D_" + name);
+    ASSERT_EQ(f.dims.size(), 2u);
+    ASSERT_EQ(f.dims[0], static_cast<long>(rhs1.size()));
+    const long nx = f.dims[0], ny = f.dims[1];
+
+    // The space charge of the depletion layers (away from the contact
+    // nodes), per control area: every line of nodes carries the 1D values
+    // times one factor, the border lines half of that of the inner ones.
+    const auto inside = [](double x) { return x > 500 && x < 1500; };
+    double peak = 0;
+    for (const auto& [x, v] : rhs1)
+        if (inside(x)) peak = std::max(peak, std::abs(v));
+    ASSERT_GT(peak, 0);
+    double inner = 0;
+    int depleted = 0;
+    for (long i = 0; i < nx; ++i) {
+        const auto [x, v1] = rhs1[static_cast<std::size_t>(i)];
+        if (!inside(x) || std::abs(v1) < 0.5 * peak) continue;
+        ++depleted;
+        for (long j = 0; j < ny; ++j) {
+            const double ratio = f.values[static_cast<std::size_t>(j * nx + i)] / v1;
+            if (inner == 0) inner = 2 * ratio; // the first line is a border line
+            const double expected = j == 0 || j == ny - 1 ? inner / 2 : inner;
+            ASSERT_NEAR(ratio, expected, 1e-3 * std::abs(expected))
+                << "x = " << f.coords[0][i] << " line " << j;
+        }
+    }
+    EXPECT_GT(depleted, 20);
+    EXPECT_GT(inner, 0);
+}

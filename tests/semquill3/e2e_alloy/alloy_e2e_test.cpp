@@ -60,3 +60,38 @@ TEST_F(AlloyRun, ATernaryWithoutProfileStops) {
         << r.out;
     EXPECT_EQ(r.out.find("done read_alloy_info"), std::string::npos);
 }
+
+TEST_F(AlloyRun, AlloySweepLabelsItsStepsAndTabulatesTheContent) {
+    // The GaAs well between Al(x)Ga(1-x)As barriers, x = 0.30, 0.35, 0.40.
+    std::string in = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_1d.in");
+    in = test_support::replaced(in, "xalloy = 0.3d0",
+                                "xalloy = 0.3d0  alloy-sweep-active = yes  alloy-sweep-step-size = 0.05d0"
+                                "  alloy-sweep-number-of-steps = 2");
+    const auto r = run(in);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (int step = 0; step <= 2; ++step)
+        EXPECT_TRUE(has_line(r.out, " Outer sweep: OuterSweepStep =       " + std::to_string(step) +
+                                        " (alloy sweep)"))
+            << step;
+
+    // Each step writes its own eigenvalue list, and the sweep table holds
+    // one line per step: the content, then the same eigenvalues.
+    const fs::path sg = dir / "output" / "Schroedinger_1band";
+    const auto table = lines_of(read_file(sg / "alloy_ev1D_cb001_qc001_sg001_deg001_dir.dat"));
+    ASSERT_EQ(table.size(), 3u);
+    double last_e1 = 0;
+    for (int step = 0; step <= 2; ++step) {
+        SCOPED_TRACE(step);
+        const auto row = test_support::numbers_of(table[static_cast<std::size_t>(step)]);
+        ASSERT_EQ(row.size(), 4u);
+        EXPECT_NEAR(row[0], 0.30 + 0.05 * step, 1e-9);
+        const auto ev = lines_of(
+            read_file(sg / ("ev1D_cb001_ind00" + std::to_string(step) + "_qc001_sg001_deg001_dir.dat")));
+        ASSERT_EQ(ev.size(), 4u);
+        for (std::size_t n = 1; n <= 3; ++n)
+            EXPECT_NEAR(row[n], test_support::numbers_of(ev[n])[1], 1e-6);
+        // Higher barriers confine the states more strongly.
+        EXPECT_GT(row[1], last_e1);
+        last_e1 = row[1];
+    }
+}

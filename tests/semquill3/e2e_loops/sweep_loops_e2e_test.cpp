@@ -92,8 +92,10 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
              {"13", 1, " Error main: flow-scheme = 13 writes one line per step of a temperature sweep,",
               "            but no temperature sweep is active: set 'temperature-sweep-active = yes' in "
               "$global-parameters."},
-             {"20", 1, " main: The electrostatic potential is calculated as specified in input file.",
-              " Error calculate_eigenstates: not available in this build."},
+             {"20", 0, " main: The electrostatic potential is calculated as specified in input file.", ""},
+             {"21", 0, " main: The electrostatic potential is assumed to be constant.", ""},
+             {"111", 0, " main: Special feature: Output of post-processing of results done.",
+              " main: Program ends successfully."},
              {"30", 1, " main: Electrolyte", " Error electrolytedirectoryc: not available in this build."},
              {"33", 1, " main: Buffer", " Error electrolytedirectoryc: not available in this build."},
              {"702", 1, " main: ",
@@ -117,7 +119,8 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
         EXPECT_EQ(lines[static_cast<std::size_t>(scheme_line + 1)], c.mode_line);
         if (c.status == 0 && c.last_line.empty()) {
             EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
-            // The built-in potential alone is written, without the Poisson step.
+            // In equilibrium and without a field the potential is the
+            // built-in one, whether the mode solved the Poisson equation or not.
             const auto phi = columns(band() / "potential1D.dat");
             EXPECT_NEAR(value_at(phi, 1500.0) - value_at(phi, 500.0), 1.2815, 1e-3);
         } else {

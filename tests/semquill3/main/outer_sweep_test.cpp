@@ -114,10 +114,10 @@ TEST_F(OuterSweepTest, AlloySweepAdvancesTheFirstSweepingConstantProfile) {
     EXPECT_EQ(gp::lattice_temp, 300.0);
     const auto l = lines(step1);
     ASSERT_EQ(l.size(), 7u) << step1;
-    EXPECT_EQ(l[2], " Outer sweep: OuterSweepStep =       1 (no_sweep sweep)");
+    EXPECT_EQ(l[2], " Outer sweep: OuterSweepStep =       1 (alloy sweep)");
     EXPECT_EQ(l[3], "       Setup of alloy concentration done for alloy concentration sweep step.");
     EXPECT_EQ(l[4], "       alloy concentration =     0.250 ");
-    EXPECT_FALSE(fs::exists("out/sweep_no_sweep1D.dat"));
+    EXPECT_FALSE(fs::exists("out/sweep_alloy1D.dat"));
 
     // With the temperature swept as well only the temperature advances.
     gp::temperaturesweepl = true;
@@ -142,7 +142,7 @@ TEST_F(OuterSweepTest, WithoutSweepOneStepAndNoHead) {
     ms::outer_sweep_head(s, 0);
     EXPECT_EQ(cap.str(), "");
     EXPECT_EQ(gp::lattice_temp, 300.0);
-    EXPECT_FALSE(fs::exists("out/sweep_no_sweep1D.dat"));
+    EXPECT_FALSE(fs::exists("out/sweep_alloy1D.dat"));
 }
 
 TEST_F(OuterSweepTest, NegativeStepsRunNoOuterStep) {

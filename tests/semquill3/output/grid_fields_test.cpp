@@ -3,6 +3,7 @@
 // limits and the binary records of one point each.
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "output/control_output.hpp"
 #include "output/out_avs.hpp"
 
 #include "../grid_and_geometry/grid_fixture.hpp"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 namespace oa = sq3::out_avs;
 namespace g = sq3::gitter;
@@ -70,6 +72,27 @@ TEST_F(GridFieldsTest, ResolvedInterfaceLineIsWrittenTwice) {
     std::sort(v.begin(), v.end());
     for (std::size_t a = 0; a < v.size(); ++a)
         EXPECT_EQ(v[a], static_cast<double>(a + 1)); // every unknown once
+}
+
+TEST_F(GridFieldsTest, DebugVectorGoesIntoTheDebugDirectory) {
+    // A 2D device gets a field with every copy of the interface line; a 1D
+    // device a column file of its own.
+    std::filesystem::create_directory("debug");
+    sq3::control_output::debugdirectoryc = "debug/";
+    oa::write_debug_vector(numbered(), "dump2D");
+    EXPECT_EQ(lines("debug/dump2D.fld")[3], "dim1   =        6");
+    EXPECT_TRUE(contains(bytes("debug/dump2D.fld"), "label  = dump2D\n"));
+    auto v = values("debug/dump2D.dat");
+    std::sort(v.begin(), v.end());
+    EXPECT_EQ(v, numbered());
+
+    grid_test::mesh({{{0, 10, 20, 30}}, {1, 2, 2}});
+    ASSERT_EQ(g::lengvecv, 5);
+    oa::write_debug_vector(numbered(), "dump1D");
+    EXPECT_FALSE(exists("debug/dump1D.fld"));
+    const auto rows = lines("debug/dump1D.dat");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(test_support::numbers_of(rows[4]).back(), 5.0);
 }
 
 TEST_F(GridFieldsTest, AveragedInterfaceLineShowsTheMean) {

@@ -112,6 +112,8 @@ class SgStateOutputTest : public FieldFilesTest {
         rec.num_mat_qc = 2;
         rec.treat_elc.allocate({2, 1}, "sg_1b");
         rec.treat_hlc.allocate({2, 3}, "sg_1b");
+        rec.num_condv.allocate({2}, 1);
+        rec.num_valv.allocate({2}, 3);
         rec.sg_chargeV[0].num_sg = 1;
         rec.sg_chargeV[0].sg = {equation({1, 1})};
         qs::sgchargev[0].qcv = {qs::sg_diff_energy{{well_states(4)}}};

@@ -1,6 +1,7 @@
 // The single-band state output of one band: the eigenvalue lists, the 1D
 // state tables with their headers, the inverse-mass tensor and the sweep
 // eigenvalue file, on the well of sg_state_fixture.hpp.
+#include "CBR/cbr_data.hpp"
 #include "common/fortran_format.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -9,6 +10,7 @@
 #include "poisson_block/poisson_control.hpp"
 #include "profiles/exponent_fields.hpp"
 #include "profiles/mod_output.hpp"
+#include "profiles/prepare_for_output.hpp"
 #include "profiles/sg_bands.hpp"
 #include "profiles/sg_state_output.hpp"
 #include "profiles/sg_state_tables.hpp"
@@ -18,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace ro = sq3::out_routines;
@@ -27,6 +31,7 @@ using namespace sg_output_test;
 using profile_test::numbers_of;
 using profile_test::words_of;
 using test_support::contains;
+using test_support::tail;
 
 namespace {
 
@@ -528,4 +533,79 @@ TEST_F(SgStateOutputTest, OutputStepWritesTheListedBands) {
         << r.out;
     EXPECT_EQ(lines("out/ev1D_cb001_ind004_qc001_sg001_deg001_dir.dat").size(), 3u);
     EXPECT_EQ(lines("out/cb001_ind004_qc001_sg001_deg001_dir.dat").size(), 13u);
+}
+
+TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
+    // Each row asks the step for one more result; what the run has nothing
+    // for is skipped by the same test its writer makes, anything else stops
+    // under the writer's name after what comes before it was written.
+    struct row {
+        const char* what;
+        std::function<void()> ask;
+        std::optional<int> index;
+        std::string stop; // the writer that stops; empty: the step ends normally
+    };
+    const auto kp_holes = [] { model().treat_hlc(1, 1) = "kp_6b"; };
+    const row rows[] = {
+        {"k.p states without k.p cluster", [] {}, 4, ""},
+        {"k.p states", kp_holes, 4, "ev_and_ef_out_kp"},
+        {"k.p dispersion without k.p cluster", [] { co::kp_par_dispersion_outl = true; }, 4, ""},
+        {"k.p dispersion",
+         [&] {
+             kp_holes();
+             co::kp_par_dispersion_outl = true;
+         },
+         4, "kp_dispersion"},
+        {"k.p densities of states",
+         [&] {
+             kp_holes();
+             co::kp_dos_outl = true;
+             co::sg_cb_numbers_out.reset();
+         },
+         4, "outputdos"},
+        {"k.p interband matrix elements", [] { co::kp_inter_matrix_outl = true; }, 4,
+         "intermatrixelementsout"},
+        {"optical matrix elements in a sweep", [] { co::opticalmatrixelementoutputc = "yes"; }, 4, ""},
+        {"optical matrix elements", [] { co::opticalmatrixelementoutputc = "complex"; }, std::nullopt,
+         "output_opticalmatrixelements"},
+        {"transport states", [] { sq3::control_cbr::calculatecbr_l = true; }, 4, "outputcbr"},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.what);
+        model().treat_hlc(1, 1) = "sg_1b";
+        co::kp_par_dispersion_outl = co::kp_dos_outl = co::kp_inter_matrix_outl = false;
+        co::opticalmatrixelementoutputc = "no";
+        sq3::control_cbr::calculatecbr_l = false;
+        sq3::poisson_control::classl = false;
+        co::sg_directory_out = "out/";
+        co::sg_cb_numbers_out = std::vector<int>{1};
+        co::sg_cb_min_ev_out = 1;
+        co::sg_cb_max_ev_out = 2;
+        c.ask();
+        const auto r = run([&] { sq3::mod_output::output(c.index); });
+        EXPECT_TRUE(contains(r.out, " Writing out quantum mechanics... (k.p)\n")) << r.out;
+        if (c.stop.empty()) {
+            EXPECT_FALSE(r.stopped()) << r.out;
+            EXPECT_TRUE(contains(r.out, "    (==> This is the CPU    time for the whole quantum output.)\n"));
+        } else {
+            EXPECT_TRUE(r.stopped());
+            sq3::mod_prepare_for_output::restore_potentials(); // the run would end here
+            EXPECT_EQ(tail(r.out, 1),
+                      std::vector<std::string>{" Error " + c.stop + ": not available in this build."});
+        }
+    }
+}
+
+TEST_F(SgStateOutputTest, ExcitonStatesTakeTheStepPlusHundred) {
+    sq3::poisson_control::classl = false;
+    sq3::control_numeric::coulombmatrixelementl = sq3::control_numeric::calculateexcitonl = true;
+    co::sg_directory_out = "out/";
+    co::sg_vb_numbers_out = std::vector<int>{1};
+    for (const auto& [index, name] :
+         {std::pair<std::optional<int>, const char*>{12, "ind112"}, {std::nullopt, "ind001"}}) {
+        const auto r = run([&] { sq3::mod_output::output(index); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_EQ(lines("out/ev1D_cb001_" + std::string(name) + "_qc001_sg001_deg001_dir.dat").size(), 2u)
+            << name;
+    }
 }
