@@ -33,6 +33,7 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
     auto r = run(example(), {"-debuglevel", "3"});
     const std::vector<std::string> expected = {"get_material_info",
                                                "alloc_mat_models",
+                                               "normalize_principal_axes",
                                                "read_alloy_info",
                                                "read_doping_info",
                                                "read_impurity_info",
@@ -42,6 +43,7 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "get_control_magnetic_field",
                                                "get_control_electric_field",
                                                "get_control_NEGF_spin",
+                                               "material_orientation",
                                                "get_poisson_clusters",
                                                "get_quantum_clusters",
                                                "get_quantum_models",
