@@ -59,20 +59,23 @@ void wrong_size(const voice& v, int size, std::string_view keyword, std::string_
     stop();
 }
 
-void all_zero(const voice& v, std::string_view keyword, std::string_view specifier, int line) {
+void located(const voice& v, const std::string& what, std::string_view keyword, std::string_view specifier,
+             int line) {
     out::line(v.head);
-    out::line("At least one " + std::string(v.miller_word) + " index should differ from zero - isn`t it.");
+    out::line(what);
     keyword_lines(keyword, specifier);
     orientation_text::line("Line      : ", {line});
     stop();
 }
 
+void all_zero(const voice& v, std::string_view keyword, std::string_view specifier, int line) {
+    located(v, "At least one " + std::string(v.miller_word) + " index should differ from zero - isn`t it.",
+            keyword, specifier, line);
+}
+
 void hkil_rule(const voice& v, std::string_view keyword, std::string_view specifier, int line) {
-    out::line(v.head);
-    out::line("For " + std::string(v.miller_word) + " indices hkil in WZ i = -(h+k) must be valid.");
-    keyword_lines(keyword, specifier);
-    orientation_text::line("Line      : ", {line});
-    stop();
+    located(v, "For " + std::string(v.miller_word) + " indices hkil in WZ i = -(h+k) must be valid.", keyword,
+            specifier, line);
 }
 
 void too_few_cosines(const voice& v, int size, std::string_view keyword) {

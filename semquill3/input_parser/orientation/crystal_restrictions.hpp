@@ -9,6 +9,7 @@
 #include "numerical_library/matrix_view.hpp"
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,10 +28,13 @@ struct voice {
 };
 
 // The messages the two readers share. Each writes its lines and ends the
-// run; `line` is the line of the value in its file.
+// run; `line` is the line of the value in its file. `located` writes `what`
+// and the place of the value.
 [[noreturn]] void missing(const voice& v, std::string_view keyword, std::string_view specifier);
 [[noreturn]] void multiple(const voice& v, std::string_view keyword, std::string_view specifier);
 [[noreturn]] void wrong_size(const voice& v, int size, std::string_view keyword, std::string_view specifier);
+[[noreturn]] void located(const voice& v, const std::string& what, std::string_view keyword,
+                          std::string_view specifier, int line);
 [[noreturn]] void all_zero(const voice& v, std::string_view keyword, std::string_view specifier, int line);
 [[noreturn]] void hkil_rule(const voice& v, std::string_view keyword, std::string_view specifier, int line);
 [[noreturn]] void too_few_cosines(const voice& v, int size, std::string_view keyword);

@@ -56,12 +56,6 @@ struct context {
     std::array<double, 3> lattice{};
 };
 
-void place(const context& c) {
-    out::line("Keyword   : " + c.keyword);
-    out::line("Specifier : " + c.specifier);
-    orientation_text::line("Line      : ", {c.line});
-}
-
 [[noreturn]] void two_directions(std::string_view which) {
     out::line(head);
     out::line("To change default coordinate directions you have to specify");
@@ -105,10 +99,7 @@ void place(const context& c) {
 void error(int number, const context& c = {}) {
     switch (number) {
     case 4:
-        out::line(head);
-        out::line("Same direction specified twice.");
-        place(c);
-        stop();
+        cr::located(voice, "Same direction specified twice.", c.keyword, c.specifier, c.line);
     case 5:
         two_directions("hkl-?-direction-zb");
     case 6:
@@ -252,15 +243,6 @@ void to_three_index(crystal_class& k) {
     }
 }
 
-matrix3 product(const matrix3& a, const matrix3& b) {
-    matrix3 p{};
-    for (std::size_t r = 0; r < 3; ++r)
-        for (std::size_t c = 0; c < 3; ++c)
-            for (std::size_t m = 0; m < 3; ++m)
-                p[r][c] += a[r][m] * b[m][c];
-    return p;
-}
-
 matrix_view<const double> view(const matrix3& m) {
     return {&m[0][0], 3, 3, 3, 1};
 }
@@ -275,7 +257,7 @@ matrix3 cosines(const crystal_class& k, const std::array<double, 3>& a) {
         for (int c = 1; c <= 3; ++c)
             at1(at1(m, axis), c) = at1(v, c) * at1(a, c);
     }
-    return product(crystal_metric::miller(k.g, m, p, q), k.g);
+    return gm::matmul3(crystal_metric::miller(k.g, m, p, q), k.g);
 }
 
 } // namespace
@@ -378,7 +360,7 @@ void material_orientation() {
     mod_read_crystal_xyz_axes::read_crystal_xyz_axes(zb_axes, wz_axes);
     for (auto& r : info)
         r.transform_cxyz_to_xyz =
-            product(r.transform_to_xyz, r.material_model_number <= 2 ? zb_axes : wz_axes);
+            gm::matmul3(r.transform_to_xyz, r.material_model_number <= 2 ? zb_axes : wz_axes);
 
     const std::string dashes(70, '-');
     const std::string name = "material_info(1)%transform_cxyz_to_xyz";
