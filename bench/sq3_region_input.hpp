@@ -27,7 +27,7 @@ namespace bench_support {
 inline const char* const cube_domain =
     "$simulation-dimension dimension = 3 orientation = 1 1 1 $end_simulation-dimension\n"
     "$domain-coordinates x-coordinates = 0d0 100d0 y-coordinates = 0d0 100d0 z-coordinates = 0d0 "
-    "100d0\n"
+    "100d0 pseudomorphic-on = GaAs\n"
     "$end_domain-coordinates\n";
 
 // Ten entries of a regions block, every 3D base geometry among them, with

@@ -6,6 +6,7 @@
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
+#include "numerical_library/integration/generalmath.hpp"
 
 #include <string>
 
@@ -21,15 +22,6 @@ matrix3 transpose(const matrix3& m) {
         for (std::size_t c = 0; c < 3; ++c)
             t[r][c] = m[c][r];
     return t;
-}
-
-matrix3 product(const matrix3& a, const matrix3& b) {
-    matrix3 p{};
-    for (std::size_t r = 0; r < 3; ++r)
-        for (std::size_t c = 0; c < 3; ++c)
-            for (std::size_t m = 0; m < 3; ++m)
-                p[r][c] += a[r][m] * b[m][c];
-    return p;
 }
 
 // The permutation matrix whose row r has its 1 in column axes[r] (1 = x).
@@ -95,12 +87,12 @@ matrix3 rotate_sim2crystal(int n) {
 
 matrix3 rotate_crystal2calculation(int n) {
     const matrix3 t = rotate_crystal2sim(n);
-    return product(rotate_sim2calculation(), t);
+    return generalmath::matmul3(rotate_sim2calculation(), t);
 }
 
 matrix3 rotate_crystal2calculation_new(int n) {
     const matrix3 t = rotate_crystal2sim(n);
-    return product(rotate_sim2calculation_new(), t);
+    return generalmath::matmul3(rotate_sim2calculation_new(), t);
 }
 
 void rotate_spinor_calculation2sim(std::span<std::complex<double>> spinor) {
@@ -130,7 +122,7 @@ void rotate_spinor_calculation2sim(std::span<std::complex<double>> spinor) {
 }
 
 matrix3 rotate_tensor(const matrix3& R, const matrix3& t) {
-    return product(R, product(t, transpose(R)));
+    return generalmath::matmul3(R, generalmath::matmul3(t, transpose(R)));
 }
 
 } // namespace sq3::rotations

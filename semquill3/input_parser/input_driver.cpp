@@ -25,6 +25,8 @@
 #include "input_parser/material_models/allocate_material_models.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/mod_labels.hpp"
+#include "input_parser/orientation/material_orientation.hpp"
+#include "input_parser/orientation/normalize_principal_axes.hpp"
 #include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
 #include "input_parser/quantum_cluster/mod_get_quantum_models.hpp"
 #include "input_parser/read_and_analyze_input.hpp"
@@ -87,8 +89,10 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The parameter records of the materials, filled from the database.
     alloc_mat_models();
     done("alloc_mat_models");
-    // The input's overrides of the records and the principal axes follow
-    // here once they are built.
+    // The input's overrides of the records follow here once they are built.
+    // Then the principal axes of the band minima become unit vectors.
+    mod_normalize_principal_axes::normalize_principal_axes();
+    done("normalize_principal_axes");
 
     // The alloy profiles of the materials, before the doping input.
     module_read_alloy_info::read_alloy_info();
@@ -114,8 +118,10 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The spin NEGF controls, read whether or not the section is there.
     get_control_negf::get_control_negf_spin();
     done("get_control_NEGF_spin");
-    // The Monte Carlo controls and the material orientation follow here
-    // once they are built.
+    // The Monte Carlo controls follow here once they are built. Then the
+    // crystal of every material is oriented on its substrate.
+    mod_material_orientation::material_orientation();
+    done("material_orientation");
 
     // The contacts, first of the cluster readers.
     module_get_poisson_clusters::get_poisson_clusters();

@@ -89,7 +89,7 @@ void displ_strain_out(std::string_view directory, std::optional<int> sweep_index
                     module_type_material_info::material_info.at(static_cast<std::size_t>(m.material - 1));
                 const double l0 = mod_input_scaling::l0;
                 const auto y = lattice_co(record.material_number, {m.x.empty() ? 0.0 : m.x[0]});
-                const auto& sub = record.substrate_lattice;
+                const auto& sub = record.substrate_lattice_constants;
                 std::array<double, 3> e{};
                 if (m.kind == 1 || m.kind == 2) {
                     e.fill((sub[0] * l0 - y.at(0) * l0) / (y.at(0) * l0));

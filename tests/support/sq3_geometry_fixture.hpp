@@ -120,7 +120,8 @@ using test_support::without_block;
 struct device {
     std::string dimension =
         "$simulation-dimension dimension = 1 orientation = 1 0 0 $end_simulation-dimension\n";
-    std::string domain = "$domain-coordinates x-coordinates = 0d0 10d0 $end_domain-coordinates\n";
+    std::string domain =
+        "$domain-coordinates x-coordinates = 0d0 10d0 pseudomorphic-on = GaAs $end_domain-coordinates\n";
     std::string regions = "$regions region-number = 1 base-geometry = line region-priority = 1\n"
                           " x-coordinates = 0d0 4d0 $end_regions\n";
     std::string grid = "$grid-specification x-grid-lines = 0d0 10d0 x-nodes = 4 x-grid-factors = 1d0\n"

@@ -21,11 +21,15 @@ struct type_material_info {
     std::vector<int> cluster_numbers; // region clusters of this material, in input order
     int alloy_function_number = 0;    // alloy-profile reader
     int alloy_function_instance = 0;  // alloy-profile reader
-    std::array<std::array<double, 3>, 3> transform_to_xyz{}; // crystal-orientation reader
-    // Crystal axes to simulation axes; the identity until a crystal
-    // orientation rotates the material (no reader of one exists yet).
+    // Set by the crystal orientation: element (r, k) the cosine between
+    // simulation axis r and lattice axis k.
+    std::array<std::array<double, 3>, 3> transform_to_xyz{};
+    // Cartesian crystal axes to simulation axes (matrix times column vector);
+    // the identity until the crystal orientation sets it.
     std::array<std::array<double, 3>, 3> transform_cxyz_to_xyz{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    std::array<double, 3> substrate_lattice{};
+    // The lattice constants of the material's substrate (nm) and its growth
+    // axis in Cartesian crystal axes; set by the crystal orientation.
+    std::array<double, 3> substrate_lattice_constants{};
     std::array<double, 3> interface_vector_in_cxyz{};
 };
 

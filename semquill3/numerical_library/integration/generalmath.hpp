@@ -45,6 +45,8 @@ vector3 crossproduct(const vector3& a, const vector3& b);
 double tripleproduct(const vector3& a, const vector3& b, const vector3& c);
 // Triple product of the three rows of M.
 double getdeterminant(const matrix3& M);
+// The matrix product a b of two 3 x 3 matrices.
+matrix3 matmul3(const matrix3& a, const matrix3& b);
 std::complex<double> tr_c(matrix_view<const std::complex<double>> matrixM);
 double tr_r(matrix_view<const double> matrixM);
 

@@ -23,17 +23,3 @@ const run_state::registrar registered{reset};
 }
 
 } // namespace sq3::strain_data
-
-namespace sq3::strain_info {
-
-bool strain_calcl = false;
-
-void reset() {
-    strain_calcl = false;
-}
-
-namespace {
-const run_state::registrar registered{reset};
-}
-
-} // namespace sq3::strain_info

@@ -1,5 +1,6 @@
 // The strain results of a run: nodal displacements and strain entries per
-// material grid point, and whether a strain was calculated. Arrays that no
+// material grid point (the strain settings of the run are strain_info, in
+// input_parser/strain_and_substrate/strain_info.hpp). Arrays that no
 // step has allocated are empty (allocated() false). The results of the newer
 // scheme's solve live in strain/new_strain.hpp.
 #pragma once
@@ -24,12 +25,3 @@ extern std::array<std::array<int, 3>, 3> map_tensor_to_voigtm;
 void reset();
 
 } // namespace sq3::strain_data
-
-namespace sq3::strain_info {
-
-// True once a strain has been calculated in the run.
-extern bool strain_calcl;
-
-void reset();
-
-} // namespace sq3::strain_info

@@ -125,13 +125,14 @@ TEST_F(FlowControl, OtherListedModelSetsNoStrainFlag) {
               (std::vector<bool>(5, false)));
 }
 
-// The strain-minimisation model reads a block of its own, whose reader is
-// not part of this build.
+// The strain-minimisation model reads a block of its own, which an input
+// with that model must give.
 TEST_F(FlowControl, StrainMinimizationReadsItsModel) {
     const std::string out = run_stops(flow(" flow-scheme = 1 strain-calculation = strain-minimization\n"),
                                       gfc::get_flow_control_input);
     EXPECT_TRUE(fc::strain_minimization);
-    EXPECT_EQ(tail(out, 1)[0], " Error getstrainminimizationmodelinput: not available in this build.");
+    EXPECT_EQ(tail(out, 2), (std::vector<std::string>{"Sorry but I need a certain 'substrate-cluster-number'",
+                                                      "for the strain-minimization-model model!"}));
 }
 
 // A block with two entries is read entry by entry, the later one winning,

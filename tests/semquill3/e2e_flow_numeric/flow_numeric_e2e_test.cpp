@@ -18,7 +18,7 @@ namespace {
 // A quantum well along x: the device part every input below shares.
 const std::string device_1d = R"(
 $simulation-dimension dimension = 1 orientation = 1 0 0 $end_simulation-dimension
-$domain-coordinates x-coordinates = 0d0 30d0 $end_domain-coordinates
+$domain-coordinates x-coordinates = 0d0 30d0 pseudomorphic-on = GaAs $end_domain-coordinates
 $regions
  region-number = 1  base-geometry = line  region-priority = 1  x-coordinates =  0d0 10d0
  region-number = 2  base-geometry = line  region-priority = 1  x-coordinates = 10d0 30d0
@@ -40,7 +40,7 @@ $end_material
 const std::string device_3d = R"(
 $simulation-dimension dimension = 3 orientation = 1 1 1 $end_simulation-dimension
 $domain-coordinates
- x-coordinates = 0d0 10d0  y-coordinates = 0d0 10d0  z-coordinates = 0d0 10d0
+ x-coordinates = 0d0 10d0  y-coordinates = 0d0 10d0  z-coordinates = 0d0 10d0 pseudomorphic-on = GaAs
 $end_domain-coordinates
 $regions
  region-number = 1  base-geometry = cuboid  region-priority = 1

@@ -28,7 +28,7 @@ class GeometryRun : public sq3_run_fixture {
 
 const std::string small_device =
     "$simulation-dimension dimension = 1 orientation = 1 0 0 $end_simulation-dimension\n"
-    "$domain-coordinates x-coordinates = 0d0 10d0 $end_domain-coordinates\n"
+    "$domain-coordinates x-coordinates = 0d0 10d0 pseudomorphic-on = GaAs $end_domain-coordinates\n"
     "$regions region-number = 1 base-geometry = line region-priority = 1\n"
     " x-coordinates = 0d0 4d0 $end_regions\n"
     "$grid-specification x-grid-lines = 0d0 10d0 x-nodes = 4 x-grid-factors = 1d0\n"
@@ -85,7 +85,7 @@ TEST_F(GeometryRun, GridOfFiveCellsAndItsCoordinateFile) {
 TEST_F(GeometryRun, EqualBordersStopWithTheStopText) {
     const auto r =
         run("$simulation-dimension dimension = 1 orientation = 1 0 0 $end_simulation-dimension\n"
-            "$domain-coordinates x-coordinates = 5d0 5d0 $end_domain-coordinates\n" +
+            "$domain-coordinates x-coordinates = 5d0 5d0 pseudomorphic-on = GaAs $end_domain-coordinates\n" +
             small_device.substr(small_device.find("$regions")) +
             "$material material-number = 1 material-name = GaAs cluster-numbers = 1 2 $end_material\n");
     EXPECT_EQ(r.status, 1);

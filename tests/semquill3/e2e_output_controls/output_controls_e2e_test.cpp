@@ -17,7 +17,7 @@ namespace {
 
 const char* const quantum_well =
     R"($simulation-dimension dimension = 1 orientation = 1 0 0 $end_simulation-dimension
-$domain-coordinates x-coordinates = 0d0 30d0 $end_domain-coordinates
+$domain-coordinates x-coordinates = 0d0 30d0 pseudomorphic-on = GaAs $end_domain-coordinates
 $regions
  region-number = 1  base-geometry = line  region-priority = 1  x-coordinates =  0d0 10d0
  region-number = 2  base-geometry = line  region-priority = 1  x-coordinates = 10d0 20d0

@@ -66,7 +66,7 @@ TEST_F(FieldFilesTest, DisplacementsIntegratedFromTheStrain) {
     const double h = 2e-9;
     for (const auto& c : cases) {
         auto& info = sq3::module_type_material_info::material_info[0];
-        info.substrate_lattice = {c.substrate, c.substrate, c.substrate};
+        info.substrate_lattice_constants = {c.substrate, c.substrate, c.substrate};
         const auto r = run([] { pr::displ_strain_out(""); });
         ASSERT_FALSE(r.stopped()) << c.name << r.message << r.out;
         const auto l = lines("displacements1D.dat");

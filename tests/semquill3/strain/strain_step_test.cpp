@@ -9,6 +9,7 @@
 #include "control_routines/flow_control.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/strain_and_substrate/strain_info.hpp"
 #include "output/control_output.hpp"
 #include "output/read_import_data.hpp"
 #include "store_data/strain/strain_data.hpp"

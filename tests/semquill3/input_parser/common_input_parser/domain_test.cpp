@@ -15,8 +15,8 @@ std::string dimension(const std::string& d, const std::string& orientation) {
 TEST_F(GeometryTest, DomainInTheXZPlane) {
     device dev;
     dev.dimension = dimension("2", "1 0 1");
-    dev.domain =
-        "$domain-coordinates x-coordinates = 0d0 10d0 z-coordinates = -5d0 5d0 $end_domain-coordinates\n";
+    dev.domain = "$domain-coordinates x-coordinates = 0d0 10d0 z-coordinates = -5d0 5d0 pseudomorphic-on = "
+                 "GaAs $end_domain-coordinates\n";
     const outcome r = run(dev.text(), stage::domain);
     ASSERT_FALSE(r.stopped) << r.out;
     EXPECT_EQ(r.out, " Performing a 2D simulation in (x,z) plane.\n");
@@ -42,7 +42,7 @@ TEST_F(GeometryTest, StartUpLineOfEveryOrientation) {
         dev.dimension = dimension(c.dim, c.orientation);
         dev.domain =
             "$domain-coordinates x-coordinates = 0d0 1d0 y-coordinates = 0d0 1d0 z-coordinates = 0d0 1d0"
-            " $end_domain-coordinates\n";
+            " pseudomorphic-on = GaAs $end_domain-coordinates\n";
         const outcome r = run(dev.text(), stage::domain);
         ASSERT_FALSE(r.stopped) << r.out;
         EXPECT_EQ(lines_of(r.out).front(), c.line);
@@ -56,8 +56,8 @@ TEST_F(GeometryTest, DomainErrors) {
         std::string stop;               // the stop text, or empty for a plain stop
         std::vector<std::string> lines; // printed lines expected in the output
     };
-    const std::string xy =
-        "$domain-coordinates x-coordinates = 0d0 1d0 y-coordinates = 0d0 1d0 $end_domain-coordinates\n";
+    const std::string xy = "$domain-coordinates x-coordinates = 0d0 1d0 y-coordinates = 0d0 1d0 "
+                           "pseudomorphic-on = GaAs $end_domain-coordinates\n";
     const error_case cases[] = {
         {"orientation sum differs from the dimension",
          dimension("3", "1 1 0"),
@@ -88,28 +88,31 @@ TEST_F(GeometryTest, DomainErrors) {
          {}},
         {"equal x borders",
          dimension("1", "1 0 0"),
-         "$domain-coordinates x-coordinates = 1d0 1d0 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = 1d0 1d0 pseudomorphic-on = GaAs $end_domain-coordinates\n",
          "x-coord. $domain-coordinates must be ascending ordered",
          {}},
         {"y borders descending",
          dimension("1", "0 1 0"),
-         "$domain-coordinates x-coordinates = 0d0 1d0 y-coordinates = 2d0 1d0 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = 0d0 1d0 y-coordinates = 2d0 1d0 pseudomorphic-on = GaAs "
+         "$end_domain-coordinates\n",
          "y-coord. $domain-coordinates must be in ascending order",
          {}},
         {"three x numbers while x is not simulated",
          dimension("1", "0 1 0"),
-         "$domain-coordinates x-coordinates = 0d0 1d0 2d0 y-coordinates = 0d0 1d0 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = 0d0 1d0 2d0 y-coordinates = 0d0 1d0 pseudomorphic-on = GaAs "
+         "$end_domain-coordinates\n",
          "need 2 numbers for x-coordinates in $domain-coordinates",
          {}},
         {"no border for simulated y",
          dimension("2", "1 1 0"),
-         "$domain-coordinates x-coordinates = 0d0 1d0 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = 0d0 1d0 pseudomorphic-on = GaAs $end_domain-coordinates\n",
          "",
          {" Detected inconsistent input!", " You specified the y-direction as a coordinate of the",
           " I need data for keyword   = $domain-coordinates", "                 specifier = y-coordinates"}},
         {"two x entries",
          dimension("1", "1 0 0"),
-         "$domain-coordinates x-coordinates = 0d0 1d0 x-coordinates = 0d0 2d0 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = 0d0 1d0 x-coordinates = 0d0 2d0 pseudomorphic-on = GaAs "
+         "$end_domain-coordinates\n",
          "",
          {" Only one entry allowed for x-coord. $domain-coordinates", " I`ve got            2"}},
     };
@@ -145,28 +148,29 @@ TEST_F(GeometryTest, ValuesTooLargeForTheArithmetic) {
     const large_case cases[] = {
         {"difference overflows",
          dimension("1", "1 0 0"),
-         "$domain-coordinates x-coordinates = -1d308 1d308 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = -1d308 1d308 pseudomorphic-on = GaAs $end_domain-coordinates\n",
          true,
          {head, place, keyword,
           " specifier = x-coordinates = -1.0000000000000000E+308  1.0000000000000000E+308"}},
         {"upper border above half the largest number",
          dimension("1", "1 0 0"),
-         "$domain-coordinates x-coordinates = 0d0 1d308 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = 0d0 1d308 pseudomorphic-on = GaAs $end_domain-coordinates\n",
          true,
          {head, place, keyword}},
         {"z border of an (x,z) domain",
          dimension("2", "1 0 1"),
-         "$domain-coordinates x-coordinates = 0d0 1d0 z-coordinates = -9d307 0d0 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = 0d0 1d0 z-coordinates = -9d307 0d0 pseudomorphic-on = GaAs "
+         "$end_domain-coordinates\n",
          true,
          {head, place, keyword, " specifier = z-coordinates = -9.0000000000000005E+307  0.0000000000000000"}},
         {"large borders that can be used",
          dimension("1", "1 0 0"),
-         "$domain-coordinates x-coordinates = -8d307 8d307 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = -8d307 8d307 pseudomorphic-on = GaAs $end_domain-coordinates\n",
          false,
          {}},
         {"orientation value 46342",
          dimension("1", "46342 0 0"),
-         "$domain-coordinates x-coordinates = 0d0 1d0 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = 0d0 1d0 pseudomorphic-on = GaAs $end_domain-coordinates\n",
          true,
          {" I`ve no idea what I should do with the following input data:",
           " specifier: orientation =        46342           0           0"}},
@@ -189,8 +193,8 @@ TEST_F(GeometryTest, ValuesTooLargeForTheArithmetic) {
 TEST_F(GeometryTest, BorderOfAnAxisThatIsNotSimulatedIsIgnored) {
     device dev;
     dev.dimension = dimension("1", "0 1 0");
-    dev.domain =
-        "$domain-coordinates x-coordinates = 0d0 1d0\n y-coordinates = 3d0 4d0 $end_domain-coordinates\n";
+    dev.domain = "$domain-coordinates x-coordinates = 0d0 1d0\n y-coordinates = 3d0 4d0 pseudomorphic-on = "
+                 "GaAs $end_domain-coordinates\n";
     const outcome r = run(dev.text(), stage::domain);
     ASSERT_FALSE(r.stopped) << r.out;
     EXPECT_EQ(r.out, " Performing a 1D simulation along y direction.\n"

@@ -16,8 +16,8 @@ std::string grid(const std::string& body) {
 
 const std::string xy_dimension =
     "$simulation-dimension dimension = 2 orientation = 1 1 0 $end_simulation-dimension\n";
-const std::string xy_domain =
-    "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0 $end_domain-coordinates\n";
+const std::string xy_domain = "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0 "
+                              "pseudomorphic-on = GaAs $end_domain-coordinates\n";
 const std::string xy_regions = "$regions region-number = 1 base-geometry = rectangle region-priority = 1"
                                " x-coordinates = 0d0 4d0 y-coordinates = 0d0 4d0 $end_regions\n";
 

@@ -44,7 +44,8 @@ TEST_F(GeometryTest, GrowingAndShrinkingSpacings) {
     for (const auto& c : {factor_case{"2d0", {0.5, 2, 5}}, factor_case{"0.5d0", {2, 5, 6.5}}}) {
         reset_all();
         device dev;
-        dev.domain = "$domain-coordinates x-coordinates = 0d0 7d0 $end_domain-coordinates\n";
+        dev.domain =
+            "$domain-coordinates x-coordinates = 0d0 7d0 pseudomorphic-on = GaAs $end_domain-coordinates\n";
         dev.regions = "$regions region-number = 1 base-geometry = line region-priority = 1\n"
                       " x-coordinates = 0d0 7d0 $end_regions\n";
         dev.grid = grid(std::string("x-grid-lines = 0d0 7d0 x-nodes = 2 x-grid-factors = ") + c.factor);
@@ -67,7 +68,7 @@ TEST_F(GeometryTest, GridErrors) {
     const device base;
     const std::string dom3 =
         "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0 z-coordinates = 0d0 "
-        "10d0 $end_domain-coordinates\n";
+        "10d0 pseudomorphic-on = GaAs $end_domain-coordinates\n";
     const error_case cases[] = {
         {"repeated line",
          base.domain,
@@ -123,7 +124,8 @@ TEST_F(GeometryTest, GridErrors) {
          "",
          {" Detected input, x-grid plane out of simulation domain"}},
         {"z line outside the domain",
-         "$domain-coordinates x-coordinates = 0d0 10d0 z-coordinates = 0d0 10d0 $end_domain-coordinates\n",
+         "$domain-coordinates x-coordinates = 0d0 10d0 z-coordinates = 0d0 10d0 pseudomorphic-on = GaAs "
+         "$end_domain-coordinates\n",
          "$regions region-number = 1 base-geometry = rectangle region-priority = 1 x-coordinates = 0d0 4d0"
          " z-coordinates = 0d0 4d0 $end_regions\n",
          grid("x-grid-lines = 0d0 10d0 x-nodes = 4 x-grid-factors = 1d0 z-grid-lines = -1d0 10d0 z-nodes = 4"
@@ -210,8 +212,8 @@ TEST_F(GeometryTest, LineJustBelowTheDomainBorderMergesIntoTheBorder) {
 TEST_F(GeometryTest, AnEntrySelectingSeveralAxesWritesThemAll) {
     device dev;
     dev.dimension = "$simulation-dimension dimension = 2 orientation = 1 1 0 $end_simulation-dimension\n";
-    dev.domain =
-        "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 4d0 $end_domain-coordinates\n";
+    dev.domain = "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 4d0 pseudomorphic-on = "
+                 "GaAs $end_domain-coordinates\n";
     dev.regions =
         "$regions region-number = 1 base-geometry = rectangle region-priority = 1 x-coordinates = 0d0 4d0"
         " y-coordinates = 0d0 2d0 $end_regions\n";

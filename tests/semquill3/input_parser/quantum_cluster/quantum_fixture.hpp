@@ -23,7 +23,8 @@ inline std::string quantum_keywords() {
 // A GaAs device on 0 .. 50 nm in `cells` unit cells, one region cluster.
 inline device quantum_device(int cells = 500, const std::string& extra = "") {
     device dev;
-    dev.domain = "$domain-coordinates x-coordinates = 0d0 50d0 $end_domain-coordinates\n";
+    dev.domain =
+        "$domain-coordinates x-coordinates = 0d0 50d0 pseudomorphic-on = GaAs $end_domain-coordinates\n";
     dev.regions = "$regions region-number = 1 base-geometry = line region-priority = 1\n"
                   " x-coordinates = 0d0 50d0 $end_regions\n";
     dev.grid = "$grid-specification x-grid-lines = 0d0 50d0 x-nodes = " + std::to_string(cells - 1) +

@@ -273,8 +273,8 @@ TEST_F(QuantumModelTest, WrongDatabaseListLength) {
 TEST_F(QuantumModelTest, DifferingConditionsOfQuantizedDirectionsAreWarned) {
     device dev;
     dev.dimension = "$simulation-dimension dimension = 2 orientation = 1 1 0 $end_simulation-dimension\n";
-    dev.domain =
-        "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0 $end_domain-coordinates\n";
+    dev.domain = "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0 pseudomorphic-on = "
+                 "GaAs $end_domain-coordinates\n";
     dev.regions = "$regions region-number = 1 base-geometry = rectangle region-priority = 1\n"
                   " x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0 $end_regions\n";
     dev.grid = "$grid-specification x-grid-lines = 0d0 10d0 x-nodes = 4 x-grid-factors = 1d0\n"

@@ -220,7 +220,7 @@ TEST_F(GeometryTest, HexagonalObeliskGetsEveryPointInsideIt) {
     device dev;
     dev.dimension = "$simulation-dimension dimension = 3 orientation = 1 1 1 $end_simulation-dimension\n";
     dev.domain = "$domain-coordinates x-coordinates = 0d0 8d0 y-coordinates = 0d0 8d0 z-coordinates = 0d0 4d0"
-                 " $end_domain-coordinates\n";
+                 " pseudomorphic-on = GaAs $end_domain-coordinates\n";
     dev.regions = "$regions region-number = 1 base-geometry = hexagonal-obelisk region-priority = 1\n"
                   " base-coordinates = 2d0 6d0 2d0 6d0 0d0 0d0 top-coordinates = 2d0 6d0 2d0 6d0 3d0 3d0\n"
                   "$end_regions\n";

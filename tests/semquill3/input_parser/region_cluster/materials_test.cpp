@@ -168,7 +168,8 @@ TEST_F(GeometryTest, KnownMaterialWithoutTypeInTheDatabase) {
 
 TEST_F(GeometryTest, MaterialGridOfFiftyPoints) {
     device dev;
-    dev.domain = "$domain-coordinates x-coordinates = 0d0 50d0 $end_domain-coordinates\n";
+    dev.domain =
+        "$domain-coordinates x-coordinates = 0d0 50d0 pseudomorphic-on = GaAs $end_domain-coordinates\n";
     dev.regions =
         "$regions region-number = 1 base-geometry = line region-priority = 1 x-coordinates = 0d0 20d0"
         " $end_regions\n";

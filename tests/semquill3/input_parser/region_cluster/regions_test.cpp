@@ -8,10 +8,10 @@ const std::string dim2 =
     "$simulation-dimension dimension = 2 orientation = 1 1 0 $end_simulation-dimension\n";
 const std::string dim3 =
     "$simulation-dimension dimension = 3 orientation = 1 1 1 $end_simulation-dimension\n";
-const std::string domain2 =
-    "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0 $end_domain-coordinates\n";
+const std::string domain2 = "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0 "
+                            "pseudomorphic-on = GaAs $end_domain-coordinates\n";
 const std::string domain3 = "$domain-coordinates x-coordinates = 0d0 10d0 y-coordinates = 0d0 10d0"
-                            " z-coordinates = 0d0 10d0 $end_domain-coordinates\n";
+                            " z-coordinates = 0d0 10d0 pseudomorphic-on = GaAs $end_domain-coordinates\n";
 
 std::string regions(const std::string& body) {
     return "$regions\n" + body + "\n$end_regions\n";
