@@ -32,7 +32,7 @@ class MaterialValuesRun : public sq3_run_fixture {
             "$global-settings\n output-directory = output/\n debug-level = 0\n"
             " number-of-parallel-threads = 1\n$end_global-settings\n"
             "$simulation-dimension\n dimension = 1\n orientation = 1 0 0\n$end_simulation-dimension\n"
-            "$domain-coordinates\n x-coordinates = 0d0 100d0\n$end_domain-coordinates\n"
+            "$domain-coordinates\n x-coordinates = 0d0 100d0\n pseudomorphic-on = GaAs\n$end_domain-coordinates\n"
             "$regions\n region-number = 1  base-geometry = line  region-priority = 1"
             "  x-coordinates = 0d0 100d0\n$end_regions\n"
             "$grid-specification\n x-grid-lines = 0d0 100d0\n x-nodes = 9\n x-grid-factors = 1d0\n"
