@@ -104,9 +104,9 @@ int work_length(int n) {
 }
 
 [[noreturn]] void zheev_failed(int info) {
-    out::print({" Error kp_bulk (eigenvalues_dim_x_dim): Non-successful run of LAPACK zheev."});
-    out::print({" Error status: info = ", info});
-    out::print({" Stopped after diagonalization."});
+    out::print({"Error kp_bulk (eigenvalues_dim_x_dim): Non-successful run of LAPACK zheev."});
+    out::print({"Error status: info = ", info});
+    out::print({"Stopped after diagonalization."});
     stop();
 }
 
@@ -136,7 +136,7 @@ hamiltonian8 setup_kpbulk(int i, double kx, double ky, double kz, std::span<cons
 
     const double pot = local_potential(i, potential);
     const double ec = p(17) - pot, ev = p(18) - pot;
-    if (debuglevel() > 4) out::print({" electrostatic potential: pot = ", pot});
+    if (debuglevel() > 4) out::print({"electrostatic potential: pot = ", pot});
 
     mod_update_rotation::kp_rotation_tables t;
     mod_update_rotation::updaterotation_kp_strain_i_mat(i, p(19), p(20), p(21), t);
