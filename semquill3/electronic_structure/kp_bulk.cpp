@@ -190,13 +190,16 @@ hamiltonian8 setup_kpbulk(int i, double kx, double ky, double kz, std::span<cons
     for (int n = 1; n <= 6; ++n)
         for (int m = 1; m <= 6; ++m)
             h(2 + m, 2 + n) += t.rotationspin_wurm(m, n);
-    for (int n = 1; n <= 3; ++n)
-        for (int m = 1; m <= 3; ++m) {
-            const double c =
-                t.cryssplit_wurm[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(n - 1)];
-            h(2 + m, 2 + n) += c;
-            h(5 + m, 5 + n) += c;
-        }
+    // A 3x3 orbital term on the valence block of both spins.
+    const auto add_to_both_spins = [&](const auto& term) {
+        for (int n = 1; n <= 3; ++n)
+            for (int m = 1; m <= 3; ++m) {
+                const complex v = term[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(n - 1)];
+                h(2 + m, 2 + n) += v;
+                h(5 + m, 5 + n) += v;
+            }
+    };
+    add_to_both_spins(t.cryssplit_wurm);
     if (debuglevel() > 7) dump_tables(t);
 
     // Band edges, free-electron terms and the valence-band strain.
@@ -207,13 +210,7 @@ hamiltonian8 setup_kpbulk(int i, double kx, double ky, double kz, std::span<cons
     h(2, 2) += e_s;
     for (int m = 3; m <= 8; ++m)
         h(m, m) += ev + h2 * k2;
-    for (int n = 1; n <= 3; ++n)
-        for (int m = 1; m <= 3; ++m) {
-            const complex s =
-                t.strainhamiltonianvb_3x3m[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(n - 1)];
-            h(2 + m, 2 + n) += s;
-            h(5 + m, 5 + n) += s;
-        }
+    add_to_both_spins(t.strainhamiltonianvb_3x3m);
 
     mod_checkhermiticity::checkhermiticity(matrix_view<const complex>(h.data(), 8, 8),
                                            "Hermiticity test: subroutine setup_kpbulk");

@@ -35,6 +35,7 @@ template <class T, int... Extents> class fixed_farray {
     bool operator==(const fixed_farray&) const = default;
 
   private:
+    // Column-major offset, as farray computes it.
     static std::size_t offset(const std::array<ix, rank>& idx) {
         std::size_t at = 0;
         for (int d = rank - 1; d >= 0; --d) {

@@ -8,6 +8,7 @@
 #include "../input_parser/band_parameters/band_fixture.hpp"
 
 #include "../grid_and_geometry/grid_fixture.hpp"
+#include "kp_models.hpp"
 
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/setup_and_storage_of_data/kp_parameters.hpp"
@@ -27,9 +28,7 @@
 class KpDevice : public BandFixture {
   protected:
     // The band models of one material of a cluster: conduction, valence bands.
-    struct bands {
-        std::vector<std::string> el, hl;
-    };
+    using bands = kp_test::material_bands;
     static bands eight_band() { return {{"kp_8b"}, {"kp_8b", "kp_8b", "kp_8b"}}; }
     static bands single_band() { return {{"sg_1b"}, {"sg_1b", "sg_1b", "sg_1b"}}; }
 
@@ -52,27 +51,9 @@ class KpDevice : public BandFixture {
         sq3::mod_materialparameters::materialdirectory_out_c = (dir / "").string();
     }
 
-    // The models of cluster q (clusters 1 .. number given so far), one entry
-    // per material of the cluster in its local order.
+    // The models of cluster q, one entry per material of the cluster in its local order.
     static void models(int q, const std::vector<bands>& per_material) {
-        auto& all = sq3::quantum_models::def_quantum_modelsm;
-        if (all.size() < static_cast<std::size_t>(q)) all.resize(static_cast<std::size_t>(q));
-        auto& m = all[static_cast<std::size_t>(q - 1)];
-        const int n = static_cast<int>(per_material.size());
-        m.num_mat_qc = n;
-        m.num_condv.allocate({n});
-        m.num_valv.allocate({n});
-        m.treat_elc.allocate({n, 3}, "class");
-        m.treat_hlc.allocate({n, 3}, "class");
-        for (int i = 1; i <= n; ++i) {
-            const bands& b = per_material[static_cast<std::size_t>(i - 1)];
-            m.num_condv(i) = static_cast<int>(b.el.size());
-            m.num_valv(i) = static_cast<int>(b.hl.size());
-            for (int k = 1; k <= m.num_condv(i); ++k)
-                m.treat_elc(i, k) = b.el[static_cast<std::size_t>(k - 1)];
-            for (int k = 1; k <= m.num_valv(i); ++k)
-                m.treat_hlc(i, k) = b.hl[static_cast<std::size_t>(k - 1)];
-        }
+        kp_test::set_cluster_models(q, per_material);
     }
 
     // setup_kp_parameters with its output captured; fails the test when it stops.
