@@ -5,6 +5,7 @@
 #include "common/run_state.hpp"
 #include "electronic_structure/rotate_hamiltonian/setup_rot_kp.hpp"
 #include "electronic_structure/rotate_hamiltonian/update_rotation.hpp"
+#include "grid_and_geometry/gitter.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "numerical_library/lapack_interface.hpp"
 
@@ -175,5 +176,13 @@ TEST(KpRotationTables, NamesAndPointNumbersOutOfRangeStop) {
             run_captured([&] { sq3::mod_update_rotation::updaterotation_kp_strain_i_mat(i, 0, 0, 0, t); });
         EXPECT_EQ(s.message, "Error UpdateRotation_kp_strain_i_mat: Index out of range.") << i;
     }
+    // A node outside the grid stops before its material is looked up.
+    sq3::gitter::n_1 = 5;
+    sq3::gitter::n_2 = sq3::gitter::n_3 = 1;
+    sq3::mod_update_rotation::kp_rotation_tables t;
+    EXPECT_EQ(run_captured([&] {
+                  sq3::mod_update_rotation::updaterotation_kp_strain(6, 1, 1, 0, 0, 0, t);
+              }).message,
+              "Error GetStrainHvvPhysGridPoint: Index out of range.");
     sq3::run_state::reset_all();
 }
