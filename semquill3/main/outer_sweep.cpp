@@ -14,6 +14,7 @@
 #include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states_sg.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/quantumregionsetup.hpp"
 #include "in_out_unformatted/save_data.hpp"
@@ -178,7 +179,7 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
     test_time::get_cpu_time("Time for piezo (and pyro) charges:");
 
     allocate_quantum_states::allocate_quantum_states_sg();
-    mod_kp_parameters::setup_kp_parameters(numbered);
+    mod_setup_kp_parameters::setup_kp_parameters(numbered);
     mod_allocate_quantum_states_kp::allocate_quantum_states_kp();
     mod_check_optics::checkoptics();
     mod_get_control_cbr::get_control_cbr();

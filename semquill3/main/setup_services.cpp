@@ -62,14 +62,6 @@ namespace sq3::mod_check_electrolyte {
 void check_electrolyte() {}
 } // namespace sq3::mod_check_electrolyte
 
-namespace sq3::mod_kp_parameters {
-void setup_kp_parameters(std::optional<int> /*step*/) {
-    // Only clusters with a k.p model have parameter sets to build.
-    for (int q = 1; q <= gitter::num_qr_regions; ++q)
-        if (mod_setup_kp_parameters::check_if_any_kp(q) == 1) not_available("setup_kp_parameters");
-}
-} // namespace sq3::mod_kp_parameters
-
 namespace sq3::mod_check_optics {
 void checkoptics() {
     if (!control_optics::calculateopticsl) return;

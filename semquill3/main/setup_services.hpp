@@ -36,9 +36,6 @@ void defineinterfacestates();
 namespace sq3::mod_check_electrolyte {
 void check_electrolyte();
 }
-namespace sq3::mod_kp_parameters {
-void setup_kp_parameters(std::optional<int> step = std::nullopt);
-}
 namespace sq3::mod_check_optics {
 void checkoptics();
 }

@@ -27,6 +27,7 @@
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
 #include "profiles/mobility_output.hpp"
+#include "profiles/out_bulk_dispersion.hpp"
 #include "profiles/prepare_for_output.hpp"
 #include "profiles/sg_state_output.hpp"
 #include "store_data/physical_data.hpp"
@@ -248,7 +249,20 @@ void output(std::optional<int> sweep_index) {
     if (co::intrinsicdensityoutl) intrinsic_density_out(sweep_index, resolution);
     out::line(" Writing out densities...done");
 
-    if (co::kp_bulk_dispersion_outl || co::kp_bulk_dispersion3d_outl) not_available("out_bulk_dispersion");
+    if (co::kp_bulk_dispersion_outl || co::kp_bulk_dispersion3d_outl) {
+        // The reader takes both lists as given; the dispersion needs a
+        // position and three components of the direction.
+        if (!co::kp_grid_positionv)
+            stop("Error out_bulk_dispersion: 'grid-position' of $output-kp-data is missing.");
+        if (!co::kp_k_directionv || co::kp_k_directionv->size() != 3)
+            stop("Error out_bulk_dispersion: 'k-direction' of $output-kp-data needs three values.");
+        const std::vector<double>& d = *co::kp_k_directionv;
+        out::write("(A,F12.3,F12.3,F12.3,A)",
+                   {" Calculating bulk k.p dispersion along direction: ", d[0], d[1], d[2]});
+        mod_out_bulk_dispersion::out_bulk_dispersion(
+            *co::kp_grid_positionv, d[0], d[1], d[2], co::kp_num_points, co::kp_directory_out,
+            co::shiftholestozerol, co::kp_bulk_dispersion_outl, co::kp_bulk_dispersion3d_outl);
+    }
     if (!classical) quantum_output(sweep_index);
 
     mod_prepare_for_output::restore_potentials();

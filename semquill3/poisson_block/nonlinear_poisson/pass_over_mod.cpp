@@ -6,10 +6,12 @@ namespace sq3::pass_over_mod {
 
 array1<double> jacv;
 array1<double> potv_old;
+std::span<const double> phi_kpv;
 
 void reset() {
     jacv.deallocate();
     potv_old.deallocate();
+    phi_kpv = {};
 }
 
 namespace {

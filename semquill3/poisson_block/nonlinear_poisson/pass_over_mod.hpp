@@ -3,15 +3,24 @@
 //             J = A + diag(jacv); allocated only while a Newton correction
 //             (or a linear 3D solve) runs;
 //   potv_old  the potential of the last quantum solve; allocated
-//             ("associated") only while a predictor-corrector solve runs.
+//             ("associated") only while a predictor-corrector solve runs;
+//   phi_kpv   the electrostatic potential (V, one value per address, element
+//             adr - 1) in which the k.p Hamiltonians are assembled; set by the
+//             k.p state update around its assembly, empty (not set) otherwise.
 #pragma once
 
 #include "numerical_library/farray.hpp"
+
+#include <span>
 
 namespace sq3::pass_over_mod {
 
 extern array1<double> jacv;
 extern array1<double> potv_old;
+extern std::span<const double> phi_kpv;
+inline bool phi_kpv_set() {
+    return phi_kpv.data() != nullptr;
+}
 
 void reset();
 

@@ -5,6 +5,8 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 
+#include "kp_models.hpp"
+
 #include <gtest/gtest.h>
 
 #include "sq3_test_helpers.hpp"
@@ -23,28 +25,11 @@ class WhichKpOfACluster : public ::testing::Test {
 
     // One cluster; per material the models of its conduction bands and of
     // its valence bands.
-    struct material {
-        std::vector<std::string> el, hl;
-    };
+    using material = kp_test::material_bands;
     static void cluster(const std::vector<material>& mats) {
         sq3::gitter::num_qr_regions = 1;
-        sq3::quantum_models::def_quantum_modelsm.assign(1, {});
-        auto& m = sq3::quantum_models::def_quantum_modelsm[0];
-        const int n = static_cast<int>(mats.size());
-        m.num_mat_qc = n;
-        m.num_condv.allocate({n});
-        m.num_valv.allocate({n});
-        m.treat_elc.allocate({n, 3}, "class");
-        m.treat_hlc.allocate({n, 3}, "class");
-        for (int i = 1; i <= n; ++i) {
-            const material& t = mats[static_cast<std::size_t>(i - 1)];
-            m.num_condv(i) = static_cast<int>(t.el.size());
-            m.num_valv(i) = static_cast<int>(t.hl.size());
-            for (int b = 1; b <= m.num_condv(i); ++b)
-                m.treat_elc(i, b) = t.el[static_cast<std::size_t>(b - 1)];
-            for (int b = 1; b <= m.num_valv(i); ++b)
-                m.treat_hlc(i, b) = t.hl[static_cast<std::size_t>(b - 1)];
-        }
+        sq3::quantum_models::def_quantum_modelsm.clear();
+        kp_test::set_cluster_models(1, mats);
     }
 };
 
