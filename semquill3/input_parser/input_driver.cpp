@@ -21,6 +21,9 @@
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/grid/module_get_grid_info.hpp"
 #include "input_parser/material_models/allocate_material_models.hpp"
+#include "input_parser/material_models/default_material_models.hpp"
+#include "input_parser/material_models/read_zb_binary_models.hpp"
+#include "input_parser/material_models/read_zb_ternary_models.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/mod_labels.hpp"
 #include "input_parser/quantum_cluster/mod_get_quantum_clusters.hpp"
@@ -85,8 +88,15 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The parameter records of the materials, filled from the database.
     alloc_mat_models();
     done("alloc_mat_models");
-    // The input's overrides of the records and the principal axes follow
-    // here once they are built.
+    // The input's overrides of the zincblende records.
+    read_zb_binary_models();
+    done("read_zb_binary_models");
+    read_zb_ternary_models();
+    done("read_zb_ternary_models");
+    // The wurtzite overrides and the principal axes follow here once they
+    // are built. A material whose type neither the database nor an override
+    // describes stops the run before anything reads its record.
+    material_models::require_filled_records();
 
     // The alloy profiles of the materials, before the doping input.
     module_read_alloy_info::read_alloy_info();
