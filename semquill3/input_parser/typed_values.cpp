@@ -277,7 +277,8 @@ void value_to_queue(reader_family& fam, std::string_view keyword, std::string_vi
     }
 }
 
-void list_assigned(reader_family& fam, std::string_view keyword, std::string_view specifier, int line_number) {
+void list_assigned(reader_family& fam, std::string_view keyword, std::string_view specifier,
+                   int line_number) {
     const keyword_node* definition = find_keyword(fam.keywords, trim(keyword));
     if (!definition) return;
     const auto it = definition->specifier_index.find(trim(specifier));

@@ -190,8 +190,8 @@ meaning decode(const reader_traits& t, int number) {
 // The numbered messages of the readers; each ends the run.
 [[noreturn]] void error(const state& s, int number) {
     if (s.checks) {
-        s.checks->fail(number, database_read{s.keyword, s.specifier, s.line, s.int_count, s.real_count, s.band,
-                                             s.expected_count});
+        s.checks->fail(number, database_read{s.keyword, s.specifier, s.line, s.int_count, s.real_count,
+                                             s.band, s.expected_count});
         stop();
     }
     head(s, true);
@@ -755,7 +755,7 @@ bool reload_zb_binary(type_binary_zb_dflt& r, const database_checks& checks) {
     s.number_uniax_vb_def_pots = checks.expected.number_uniax_vb_def_pots;
     entries e(t.binary_keyword, source::database);
     if (!find_entry(e, "binary-type", r.binary_type, s)) return false;
-    const binary_numbers numbers = {checks.conduction, checks.valence, checks.kp6x6,   checks.kp8x8,
+    const binary_numbers numbers = {checks.conduction, checks.valence, checks.kp6x6,    checks.kp8x8,
                                     checks.uniax,      checks.varshni, checks.luttinger};
     read_binary_entry(e, r, numbers, s);
     name_after_default_materials(r, s);

@@ -190,9 +190,8 @@ void apply_minima(reader& r, entries& e, binary_record& record, bool valence, co
         s.work_count = 3 * total;
         if (static_cast<long long>(k->size()) != 3LL * total) r.error(n.vectors);
         if (!given && n.without_counts != 0) r.error(n.without_counts);
-        lay_over_minima(minima, counts, *k, 3, [](kinfo& valley, const double* v) {
-            std::copy(v, v + 3, valley.k_vector.begin());
-        });
+        lay_over_minima(minima, counts, *k, 3,
+                        [](kinfo& valley, const double* v) { std::copy(v, v + 3, valley.k_vector.begin()); });
     } else if (nondefault) {
         r.error(missing);
     } else if (rebuilt) {
@@ -264,8 +263,8 @@ bool read_text(reader& r, entries& e, std::string_view specifier, std::string& v
 }
 
 template <class Record>
-void apply_rows(reader& r, entries& e, Record& record, std::span<const row<Record>> rows, side s, bool nondefault,
-                int missing) {
+void apply_rows(reader& r, entries& e, Record& record, std::span<const row<Record>> rows, side s,
+                bool nondefault, int missing) {
     for (const row<Record>& w : rows)
         if (!apply_row(r, e, record, w, s) && nondefault) r.error(missing);
 }

@@ -81,11 +81,11 @@ template <class Record> struct row {
 
 // The error numbers of the minima of one band kind.
 struct minima_numbers {
-    int counts = 0;                            // not one number of minima per band
-    int created = 0, rebuilt = 0, kept = 0;    // a degeneracy is not twice its band's minima
-    int vectors = 0, vectors_missing = 0;      // not 3 per minimum; absent after a rebuild
-    int axes = 0, axes_missing = 0;            // not 9 per minimum; absent after a rebuild
-    int without_counts = 0;                    // vectors or axes without the counts (0: no check)
+    int counts = 0;                         // not one number of minima per band
+    int created = 0, rebuilt = 0, kept = 0; // a degeneracy is not twice its band's minima
+    int vectors = 0, vectors_missing = 0;   // not 3 per minimum; absent after a rebuild
+    int axes = 0, axes_missing = 0;         // not 9 per minimum; absent after a rebuild
+    int without_counts = 0;                 // vectors or axes without the counts (0: no check)
 };
 
 // The error numbers of an application of a binary entry.
@@ -115,8 +115,8 @@ bool read_text(reader& r, block_entries::entries& e, std::string_view specifier,
 // Applies `rows` of the entry to `record`, in order; the record holds its
 // lists when it is filled. `nondefault`: a missing specifier is error `missing`.
 template <class Record>
-void apply_rows(reader& r, block_entries::entries& e, Record& record, std::span<const row<Record>> rows, side s,
-                bool nondefault, int missing);
+void apply_rows(reader& r, block_entries::entries& e, Record& record, std::span<const row<Record>> rows,
+                side s, bool nondefault, int missing);
 
 // Applies a binary entry: `rows`, then the minima of the conduction and of
 // the valence bands. With a `partner` (the binary(x) record, when the entry
@@ -124,8 +124,8 @@ void apply_rows(reader& r, block_entries::entries& e, Record& record, std::span<
 // minima per band must agree with it. A record of an unknown type is filled
 // once the entry is applied.
 template <class Binary>
-void apply_binary_entry(reader& r, block_entries::entries& e, Binary& record, std::span<const row<Binary>> rows,
-                        side s, const entry_numbers& numbers, bool nondefault,
-                        const binary_record* partner = nullptr);
+void apply_binary_entry(reader& r, block_entries::entries& e, Binary& record,
+                        std::span<const row<Binary>> rows, side s, const entry_numbers& numbers,
+                        bool nondefault, const binary_record* partner = nullptr);
 
 } // namespace sq3::material_models::overrides

@@ -44,10 +44,12 @@ struct counted_report {
     std::vector<int> binary_record::*integers;
 };
 
-constexpr std::string_view conduction_third = " of conduction bands you must specify a material type which is not";
+constexpr std::string_view conduction_third =
+    " of conduction bands you must specify a material type which is not";
 constexpr std::string_view valence_third = " of valence bands you must specify a material type which is not";
 constexpr std::string_view values_third = " of values you must specify a material type which is not";
-constexpr std::string_view varshni_third = " of Varshni parameters you must specify a material type which is not";
+constexpr std::string_view varshni_third =
+    " of Varshni parameters you must specify a material type which is not";
 
 using R = binary_record;
 const counted_report counted_reports[] = {
@@ -72,7 +74,8 @@ const counted_report counted_reports[] = {
     {" Number of Varshni parameters in the input file are inconsistent", 68, varshni_third, 0,
      &R::varshni_parameters, nullptr},
     {" Number of lattice constants in the input file is inconsistent", 68,
-     " of lattice constants you must specify a material type which is not", 68, &R::lattice_constants, nullptr},
+     " of lattice constants you must specify a material type which is not", 68, &R::lattice_constants,
+     nullptr},
     {" Number of static dielectric constants in the input file is inconsistent", 68, values_third, 68,
      &R::static_dielectric_constants, nullptr},
     {" Number of absolute cb. deformation potentials in the input file is inconsistent", 68, values_third, 68,
@@ -140,8 +143,8 @@ void minima_per_band(bool valence, int bands, int given, std::string_view keywor
 
 void minima_against_degeneracy(bool valence, int minima, int band, int degeneracy, std::string_view keyword,
                                std::string_view specifier, source from, int line) {
-    out::print({"Number of equivalent minima (=", minima,
-                valence ? ") in valence band " : ") in conduction band "});
+    out::print(
+        {"Number of equivalent minima (=", minima, valence ? ") in valence band " : ") in conduction band "});
     out::print({"no. ", band, " is inconsistent with the degeneracy of that band."});
     text("The degeneracy factor should differ only by a factor of 2", 58);
     text("due to spin degeneracy from the number of equivalent minima.");

@@ -43,8 +43,9 @@ void zb_binary_reader::count_report(counted_list list) const {
     msg::default_type_count(list);
     msg::labelled(" material type   : ", material().material_type);
     msg::counted(" Numbers expected: ", static_cast<int>(msg::held_count(record(), list)));
-    msg::counted(" Numbers found   : ", static_cast<int>(msg::counts_integers(list) ? state.integer_values.size()
-                                                                                   : state.real_values.size()));
+    msg::counted(" Numbers found   : ",
+                 static_cast<int>(msg::counts_integers(list) ? state.integer_values.size()
+                                                             : state.real_values.size()));
 }
 
 void zb_binary_reader::report(int number) const {
@@ -64,8 +65,8 @@ void zb_binary_reader::report(int number) const {
         count_report(static_cast<counted_list>(number - 1));
         return;
     case 9:
-        msg::nondefault_values("binary-zb-default", material().material_type, material().material_name, s.keyword,
-                               s.specifier);
+        msg::nondefault_values("binary-zb-default", material().material_type, material().material_name,
+                               s.keyword, s.specifier);
         return;
     case 10:
     case 18:
@@ -79,22 +80,24 @@ void zb_binary_reader::report(int number) const {
     case 20:
     case 21: {
         const auto& d = valence ? record().valence_band_degeneracies : record().conduction_band_degeneracies;
-        const int degeneracy = s.band >= 1 && static_cast<std::size_t>(s.band) <= d.size() ? at1(d, s.band) : 0;
-        msg::minima_against_degeneracy(valence, s.work_count, s.band, degeneracy, s.keyword, s.specifier, input,
-                                       s.line);
+        const int degeneracy =
+            s.band >= 1 && static_cast<std::size_t>(s.band) <= d.size() ? at1(d, s.band) : 0;
+        msg::minima_against_degeneracy(valence, s.work_count, s.band, degeneracy, s.keyword, s.specifier,
+                                       input, s.line);
         return;
     }
     case 14:
     case 22:
-        msg::minima_vectors(valence, total_minima(valence), found, s.work_count, s.keyword, s.specifier, input,
-                            s.line);
+        msg::minima_vectors(valence, total_minima(valence), found, s.work_count, s.keyword, s.specifier,
+                            input, s.line);
         return;
     case 15:
     case 23:
     case 17:
     case 25:
-        msg::changed_bands(valence, s.keyword, s.specifier, material().material_type, material().material_name,
-                           number == 17 || number == 25, total_minima(valence), s.work_count);
+        msg::changed_bands(valence, s.keyword, s.specifier, material().material_type,
+                           material().material_name, number == 17 || number == 25, total_minima(valence),
+                           s.work_count);
         return;
     case 16:
     case 24:
@@ -119,7 +122,8 @@ void zb_binary_reader::report(int number) const {
     case 29:
         msg::text("Unexpected number of parameters for Varshni parameters in");
         msg::text("binary zincblende structure.", 32);
-        msg::fixed_count(s.keyword, s.specifier, input, s.line, found, 6, "Number of parameters expected = 6");
+        msg::fixed_count(s.keyword, s.specifier, input, s.line, found, 6,
+                         "Number of parameters expected = 6");
         return;
     case 30:
         count_report(counted_list::varshni_is);
@@ -192,7 +196,8 @@ void read_zb_binary_models() {
         entries e(keyword);
         if (!find_first(r, e, "binary-type", m.material_type)) continue;
         if (!applies_to(r, e, m.material_number)) continue;
-        apply_binary_entry<type_binary_zb_dflt>(r, e, record, zb_binary_rows, own_record, numbers, nondefault);
+        apply_binary_entry<type_binary_zb_dflt>(r, e, record, zb_binary_rows, own_record, numbers,
+                                                nondefault);
     }
 }
 

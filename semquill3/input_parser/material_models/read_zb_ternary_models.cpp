@@ -61,8 +61,9 @@ void zb_ternary_reader::count_report(counted_list list, const type_binary_zb_dfl
     msg::labelled(" material type   : ", material().material_type);
     if (binary_type_line) msg::labelled(" material type   : ", b.binary_type);
     msg::counted(" Numbers expected: ", static_cast<int>(msg::held_count(b, list)));
-    msg::counted(" Numbers found   : ", static_cast<int>(msg::counts_integers(list) ? state.integer_values.size()
-                                                                                   : state.real_values.size()));
+    msg::counted(" Numbers found   : ",
+                 static_cast<int>(msg::counts_integers(list) ? state.integer_values.size()
+                                                             : state.real_values.size()));
     if (line_line) msg::counted(" Line number     : ", state.line);
 }
 
@@ -93,16 +94,19 @@ void zb_ternary_reader::minima_report(int number) const {
         const auto in = [&](const std::vector<int>& v) {
             return s.band >= 1 && static_cast<std::size_t>(s.band) <= v.size() ? at1(v, s.band) : 0;
         };
-        msg::minima_against_degeneracy(valence, in(counts), s.band, in(d), s.keyword, s.specifier, from, s.line);
+        msg::minima_against_degeneracy(valence, in(counts), s.band, in(d), s.keyword, s.specifier, from,
+                                       s.line);
         return;
     }
     case 4:
-        msg::minima_vectors(valence, s.work_count / 3, found, s.work_count, s.keyword, s.specifier, from, s.line);
+        msg::minima_vectors(valence, s.work_count / 3, found, s.work_count, s.keyword, s.specifier, from,
+                            s.line);
         return;
     case 5:
     case 7:
-        msg::changed_bands(valence, s.keyword, s.specifier, material().material_type, material().material_name,
-                           input_kind == 7, total_minima(counts), 9 * total_minima(counts));
+        msg::changed_bands(valence, s.keyword, s.specifier, material().material_type,
+                           material().material_name, input_kind == 7, total_minima(counts),
+                           9 * total_minima(counts));
         return;
     default:
         msg::minima_axes(valence, total_minima(counts), s.work_count, found, s.keyword, s.specifier, from,
@@ -200,7 +204,8 @@ void zb_ternary_reader::report(int number) const {
         return;
     case 100:
     case 101:
-        msg::text(" You specified a nondefault binary type material as a constituent", number == 100 ? 67 : 68);
+        msg::text(" You specified a nondefault binary type material as a constituent",
+                  number == 100 ? 67 : 68);
         msg::text(" of a ternary type material. However, you do not apply it to the", 68);
         msg::text(" material number which corresponds to that ternary. Give me the", 68);
         msg::text(" correct material number. Don`t sleep while typing your input file", 68);
@@ -267,7 +272,8 @@ void apply_ternary_entry(zb_ternary_reader& r, const type_material_info& m, type
 
 // The second (binary(x)) or third (binary(1-x)) pass for material i: the
 // input's "$binary-zb-default" entry of the end binary's type.
-void apply_end_binary_entry(zb_ternary_reader& r, const type_material_info& m, type_ternary_zb_dflt& t, side s) {
+void apply_end_binary_entry(zb_ternary_reader& r, const type_material_info& m, type_ternary_zb_dflt& t,
+                            side s) {
     type_binary_zb_dflt& binary = s == binary_x ? t.binary_x : t.binary_1mx;
     const bool nondefault = !database_knows(binary_keyword, "binary-type", binary.binary_type);
     // Only the first entry of the type is read; an end binary the database
@@ -309,8 +315,9 @@ void read_zb_ternary_models() {
     // Every binary(x) record is final before the first binary(1-x) record
     // is compared with it.
     for (const side s : {binary_x, binary_1mx})
-        each_ternary(
-            [&](const type_material_info& m, type_ternary_zb_dflt& t) { apply_end_binary_entry(r, m, t, s); });
+        each_ternary([&](const type_material_info& m, type_ternary_zb_dflt& t) {
+            apply_end_binary_entry(r, m, t, s);
+        });
 }
 
 } // namespace sq3::material_models

@@ -31,7 +31,11 @@ constexpr row<B> real(std::string_view specifier, double B::*field) {
 // A bowing list: another count than the record holds is number 21.
 constexpr row<T> bowing(std::string_view specifier, std::vector<double> T::*field, count_rule rule = any,
                         int none = 0) {
-    return {.specifier = specifier, .reals = field, .rule = rule, .held = {21, 21, 21}, .none = {none, none, none}};
+    return {.specifier = specifier,
+            .reals = field,
+            .rule = rule,
+            .held = {21, 21, 21},
+            .none = {none, none, none}};
 }
 constexpr row<T> bowing_one(std::string_view specifier, double T::*field) {
     return {.specifier = specifier, .real = field};
