@@ -35,20 +35,22 @@ template <class T> bool read_value(reader& r, entries& e, std::string_view speci
     return present;
 }
 
-const std::vector<double>* read_reals(reader& r, entries& e, std::string_view specifier) {
-    const std::vector<double>* v = nullptr;
+// A list of the entry, kept in the state as the latest of its kind.
+template <class T>
+const std::vector<T>* read_list(reader& r, entries& e, std::string_view specifier, std::vector<T>& latest) {
+    const std::vector<T>* v = nullptr;
     const bool present = e.get(specifier, v);
     note(r, e, specifier, present, true);
-    r.state.real_values = present ? *v : std::vector<double>{};
+    latest = present ? *v : std::vector<T>{};
     return present ? v : nullptr;
 }
 
+const std::vector<double>* read_reals(reader& r, entries& e, std::string_view specifier) {
+    return read_list(r, e, specifier, r.state.real_values);
+}
+
 const std::vector<int>* read_integers(reader& r, entries& e, std::string_view specifier) {
-    const std::vector<int>* v = nullptr;
-    const bool present = e.get(specifier, v);
-    note(r, e, specifier, present, true);
-    r.state.integer_values = present ? *v : std::vector<int>{};
-    return present ? v : nullptr;
+    return read_list(r, e, specifier, r.state.integer_values);
 }
 
 bool count_accepted(count_rule rule, std::size_t count, const expected_counts& expected) {
@@ -82,13 +84,6 @@ void store_list(reader& r, std::vector<T>& field, const std::vector<T>& given, b
     }
     if (!count_accepted(row.rule, given.size(), r.state.expected)) r.error(row.none[s]);
     field = given;
-}
-
-int total_minima(const std::vector<int>& counts) {
-    int total = 0;
-    for (int c : counts)
-        total += std::max(c, 0);
-    return total;
 }
 
 // One list of minima per band, each with as many minima as the band's count.
@@ -233,6 +228,13 @@ template <class Record> bool apply_row(reader& r, entries& e, Record& record, co
 }
 
 } // namespace
+
+int total_minima(const std::vector<int>& counts) {
+    int total = 0;
+    for (int c : counts)
+        total += std::max(c, 0);
+    return total;
+}
 
 bool find_first(reader& r, entries& e, std::string_view key, std::string_view type) {
     while (e.next()) {

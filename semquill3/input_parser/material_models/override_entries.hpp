@@ -97,6 +97,10 @@ struct entry_numbers {
     int counts_differ = 0; // the conduction minima per band differ from the partner's
 };
 
+// The number of minima of a band kind: the sum of its bands' counts (a
+// count below 1 gives no minimum).
+int total_minima(const std::vector<int>& counts);
+
 // Walks `e` to its first entry whose `key` equals `type` (trailing blanks do
 // not count, letter case does); the walk then stands on it. The reader's
 // state names the latest read.

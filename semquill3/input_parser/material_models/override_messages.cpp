@@ -15,25 +15,15 @@ void place(std::string_view keyword, std::string_view specifier) {
     labelled("Specifier  : ", specifier);
 }
 
+// The line that says where the values were read: `input_text` for the input
+// file, the database's wording for the database.
+void taken_from(source from, std::string_view input_text, int line) {
+    counted(from == source::database ? "Data were taken from database at line no. " : input_text, line);
+}
+
 std::string_view band_word(bool valence) {
     return valence ? "valence" : "conduction";
 }
-
-} // namespace
-
-void text(std::string_view line, std::size_t width) {
-    out::print({input_parser::padded(line, width)});
-}
-
-void labelled(std::string_view label, std::string_view value) {
-    out::print({label, input_parser::rtrim(value)});
-}
-
-void counted(std::string_view label, int value) {
-    out::print({label, value});
-}
-
-namespace {
 
 struct counted_report {
     std::string_view first;
@@ -52,6 +42,7 @@ constexpr std::string_view varshni_third =
     " of Varshni parameters you must specify a material type which is not";
 
 using R = binary_record;
+// In the order of counted_list.
 const counted_report counted_reports[] = {
     {" Number of conduction band masses in the input file are inconsistent", 0, conduction_third, 68,
      &R::conduction_band_masses, nullptr},
@@ -76,6 +67,7 @@ const counted_report counted_reports[] = {
     {" Number of lattice constants in the input file is inconsistent", 68,
      " of lattice constants you must specify a material type which is not", 68, &R::lattice_constants,
      nullptr},
+    {{}, 0, {}, 0, &R::lattice_constants_temp_coeff, nullptr}, // five opening lines of its own
     {" Number of static dielectric constants in the input file is inconsistent", 68, values_third, 68,
      &R::static_dielectric_constants, nullptr},
     {" Number of absolute cb. deformation potentials in the input file is inconsistent", 68, values_third, 68,
@@ -88,32 +80,43 @@ const counted_report counted_reports[] = {
      &R::elastic_constants_values, nullptr},
 };
 
-const counted_report& report_of(counted_list list) {
-    return counted_reports[static_cast<std::size_t>(list)];
-}
-
 } // namespace
 
-std::size_t held_count(const binary_record& record, counted_list list) {
-    const counted_report& c = report_of(list);
-    return c.reals ? (record.*c.reals).size() : (record.*c.integers).size();
+void text(std::string_view line, std::size_t width) {
+    out::print({input_parser::padded(line, width)});
 }
 
-void default_type_count(counted_list list) {
-    const counted_report& c = report_of(list);
-    text(c.first, c.first_width);
-    text(" with the default type you've chosen. To specify a different number", 68);
-    text(c.third, c.third_width);
-    text(" known as a default type. In case you've simply forgotten to specify");
-    text(" a number, correct the input file.", 68);
+void labelled(std::string_view label, std::string_view value) {
+    out::print({label, input_parser::rtrim(value)});
 }
 
-void default_type_count_of_temperature_coefficients() {
-    text(" Number of coefficients for temperature dependent lattice constants", 68);
-    text(" in the input file is inconsistent with the default type you've", 68);
-    text(" chosen. To specify a different number of values you must");
-    text(" specify a material type which is not known as a default type. In", 68);
-    text(" case you've simply forgotten to specify a number, correct the input file.");
+void counted(std::string_view label, int value) {
+    out::print({label, value});
+}
+
+void default_type_count(counted_list list, std::string_view material_type,
+                        std::optional<std::string_view> binary_type, const binary_record& record, int found,
+                        std::optional<int> line) {
+    const counted_report& c = counted_reports[static_cast<std::size_t>(list)];
+    if (list == counted_list::lattice_temperature_coefficients) {
+        text(" Number of coefficients for temperature dependent lattice constants", 68);
+        text(" in the input file is inconsistent with the default type you've", 68);
+        text(" chosen. To specify a different number of values you must");
+        text(" specify a material type which is not known as a default type. In", 68);
+        text(" case you've simply forgotten to specify a number, correct the input file.");
+    } else {
+        text(c.first, c.first_width);
+        text(" with the default type you've chosen. To specify a different number", 68);
+        text(c.third, c.third_width);
+        text(" known as a default type. In case you've simply forgotten to specify");
+        text(" a number, correct the input file.", 68);
+    }
+    labelled(" material type   : ", material_type);
+    if (binary_type) labelled(" material type   : ", *binary_type);
+    const std::size_t held = c.reals ? (record.*c.reals).size() : (record.*c.integers).size();
+    counted(" Numbers expected: ", static_cast<int>(held));
+    counted(" Numbers found   : ", found);
+    if (line) counted(" Line number     : ", *line);
 }
 
 void nondefault_values(std::string_view model, std::string_view type, std::string_view name,
@@ -136,9 +139,7 @@ void minima_per_band(bool valence, int bands, int given, std::string_view keywor
     out::print({"I have ", bands, " bands, but know only for ", given, " of"});
     text("it the number of equivalent minima attached to them.");
     place(keyword, specifier);
-    counted(from == source::database ? "Data were taken from database at line no. "
-                                     : "Data were taken partially from input file at line no. ",
-            line);
+    taken_from(from, "Data were taken partially from input file at line no. ", line);
 }
 
 void minima_against_degeneracy(bool valence, int minima, int band, int degeneracy, std::string_view keyword,
@@ -150,9 +151,7 @@ void minima_against_degeneracy(bool valence, int minima, int band, int degenerac
     text("due to spin degeneracy from the number of equivalent minima.");
     counted("Degeneracy: ", degeneracy);
     place(keyword, specifier);
-    counted(from == source::database ? "Data were taken from database at line no. "
-                                     : "Data were taken partially from input file at line no. ",
-            line);
+    taken_from(from, "Data were taken partially from input file at line no. ", line);
 }
 
 void minima_vectors(bool valence, int minima, int found, int expected, std::string_view keyword,
@@ -164,9 +163,7 @@ void minima_vectors(bool valence, int minima, int found, int expected, std::stri
     counted("Number of values found   : ", found);
     counted("Number of values expected: ", expected);
     place(keyword, specifier);
-    counted(from == source::database ? "Data were taken from database at line no. "
-                                     : "Data were partially taken from input file at line no. ",
-            line);
+    taken_from(from, "Data were partially taken from input file at line no. ", line);
 }
 
 void minima_axes(bool valence, int minima, int needed, int found, std::string_view keyword,
@@ -180,9 +177,7 @@ void minima_axes(bool valence, int minima, int needed, int found, std::string_vi
                                          : "amount of numbers in the input file is ",
                 found, "."});
     place(keyword, specifier);
-    counted(from == source::database ? "Data were taken from database at line no. "
-                                     : "Data were taken from input file at line no. ",
-            line);
+    taken_from(from, "Data were taken from input file at line no. ", line);
 }
 
 void changed_bands(bool valence, std::string_view keyword, std::string_view specifier, std::string_view type,
@@ -210,17 +205,31 @@ void changed_bands(bool valence, std::string_view keyword, std::string_view spec
     out::print({" which means I need ", needed, " numbers in total. "});
 }
 
-void fixed_count(std::string_view keyword, std::string_view specifier, source from, int line, int found,
-                 int expected, std::string_view expected_text) {
+void parameter_count(const parameter_texts& texts, parameter_set set, const expected_counts& expected,
+                     std::string_view keyword, std::string_view specifier, source from, int line, int found) {
+    const fixed_texts& t = texts[static_cast<std::size_t>(set)];
+    text(t.first, t.first_width);
+    text(t.second, t.second_width);
     place(keyword, specifier);
-    counted(from == source::database ? "Data were taken from database at line no. "
-                                     : "Data were taken from input file at line no. ",
-            line);
+    taken_from(from, "Data were taken from input file at line no. ", line);
     counted("Number of parameters found    = ", found);
-    if (expected_text.empty())
-        counted("Number of parameters expected = ", expected);
-    else
-        text(expected_text);
+    switch (set) {
+    case parameter_set::kp6x6:
+        counted("Number of parameters expected = ", expected.number_of_6x6kp_parameters);
+        break;
+    case parameter_set::kp8x8:
+        counted("Number of parameters expected = ", expected.number_of_8x8kp_parameters);
+        break;
+    case parameter_set::uniax_vb:
+        counted("Number of parameters expected = ", expected.number_uniax_vb_def_pots);
+        break;
+    case parameter_set::varshni:
+        text("Number of parameters expected = 6");
+        break;
+    case parameter_set::luttinger:
+        counted("Number of parameters expected = ", 5);
+        break;
+    }
 }
 
 } // namespace sq3::material_models::overrides::messages

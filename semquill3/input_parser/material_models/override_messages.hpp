@@ -4,9 +4,12 @@
 // trailing blanks, an integer right-aligned in 11 columns after one blank.
 #pragma once
 
+#include "input_parser/material_models/default_material_models.hpp"
 #include "input_parser/material_models/material_records.hpp"
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace sq3::material_models::overrides::messages {
@@ -34,6 +37,7 @@ enum class counted_list {
     varshni_is,
     varshni_are,
     lattice_constants,
+    lattice_temperature_coefficients,
     static_dielectric_constants,
     abs_deformation_potentials_cbs,
     uniax_cb_deformation_potentials,
@@ -45,14 +49,13 @@ inline bool counts_integers(counted_list l) {
     return l == counted_list::cb_degeneracies || l == counted_list::vb_degeneracies;
 }
 
-// The five opening lines of the report of a count that differs from the
-// default type's.
-void default_type_count(counted_list list);
-// The number of values the record holds of the list.
-std::size_t held_count(const binary_record& record, counted_list list);
-// The five opening lines of the reports of the temperature coefficients of
-// the lattice constants.
-void default_type_count_of_temperature_coefficients();
+// The report of a count that differs from the default type's: its opening
+// lines, the material type (and the type of the end binary concerned), the
+// number of values the record holds, the number the entry gave and, for the
+// reports that name it, the line.
+void default_type_count(counted_list list, std::string_view material_type,
+                        std::optional<std::string_view> binary_type, const binary_record& record, int found,
+                        std::optional<int> line);
 
 // The values missing for a type the database does not know: the lines up to
 // the specifier (`model` is the material model the report names).
@@ -75,9 +78,21 @@ void minima_axes(bool valence, int minima, int needed, int found, std::string_vi
 // minima; `with_axes` adds the lines of the principal axes.
 void changed_bands(bool valence, std::string_view keyword, std::string_view specifier, std::string_view type,
                    std::string_view name, bool with_axes, int minima, int needed);
-// The lines after the two texts of a parameter set of fixed length; `expected`
-// goes into its own field unless `expected_text` is given.
-void fixed_count(std::string_view keyword, std::string_view specifier, source from, int line, int found,
-                 int expected, std::string_view expected_text = {});
+// The parameter sets of fixed length and a reader's two lines of text for
+// each (padded to their widths), in the order of parameter_set.
+enum class parameter_set { kp6x6, kp8x8, uniax_vb, varshni, luttinger };
+struct fixed_texts {
+    std::string_view first;
+    std::size_t first_width = 0;
+    std::string_view second;
+    std::size_t second_width = 0;
+};
+using parameter_texts = std::array<fixed_texts, 5>;
+
+// The report of a parameter set with another number of values than it
+// needs: the reader's two lines, the place and the counts (the expected count
+// of the set from `expected`, 6 Varshni and 5 Luttinger parameters).
+void parameter_count(const parameter_texts& texts, parameter_set set, const expected_counts& expected,
+                     std::string_view keyword, std::string_view specifier, source from, int line, int found);
 
 } // namespace sq3::material_models::overrides::messages

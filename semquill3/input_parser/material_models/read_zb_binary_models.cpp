@@ -20,6 +20,15 @@ namespace {
 
 constexpr std::string_view keyword = "$binary-zb-default";
 
+constexpr msg::parameter_texts parameter_texts = {{
+    {"Unexpected number of parameters for 6x6kp model in", 54, "binary zincblende structure.", 32},
+    {"Unexpected number of parameters for 8x8kp model in", 54, "binary zincblende structure.", 32},
+    {"Unexpected amount of numbers for parameters of uniaxial ", 0,
+     "valence band deformation potentials in zincblende structure. ", 0},
+    {"Unexpected number of parameters for Varshni parameters in", 0, "binary zincblende structure.", 32},
+    {"Unexpected number of parameters for Luttinger parameters in", 0, "binary zincblende structure.", 32},
+}};
+
 } // namespace
 
 const type_material_info& zb_binary_reader::material() const {
@@ -31,21 +40,22 @@ const type_binary_zb_dflt& zb_binary_reader::record() const {
 }
 
 int zb_binary_reader::total_minima(bool valence) const {
-    int total = 0;
-    for (int c : valence ? record().number_of_minima_of_vband : record().number_of_minima_of_cband)
-        total += std::max(c, 0);
-    return total;
+    return overrides::total_minima(valence ? record().number_of_minima_of_vband
+                                           : record().number_of_minima_of_cband);
 }
 
 // A count against the default type's: what the record holds and what the
 // entry gave.
 void zb_binary_reader::count_report(counted_list list) const {
-    msg::default_type_count(list);
-    msg::labelled(" material type   : ", material().material_type);
-    msg::counted(" Numbers expected: ", static_cast<int>(msg::held_count(record(), list)));
-    msg::counted(" Numbers found   : ",
-                 static_cast<int>(msg::counts_integers(list) ? state.integer_values.size()
-                                                             : state.real_values.size()));
+    const std::size_t found =
+        msg::counts_integers(list) ? state.integer_values.size() : state.real_values.size();
+    msg::default_type_count(list, material().material_type, std::nullopt, record(), static_cast<int>(found),
+                            std::nullopt);
+}
+
+void zb_binary_reader::parameter_report(msg::parameter_set set) const {
+    msg::parameter_count(parameter_texts, set, state.expected, state.keyword, state.specifier,
+                         msg::source::input_file, state.line, static_cast<int>(state.real_values.size()));
 }
 
 void zb_binary_reader::report(int number) const {
@@ -62,6 +72,7 @@ void zb_binary_reader::report(int number) const {
     case 6:
     case 7:
     case 8:
+        // The band lists, in the order of their numbers.
         count_report(static_cast<counted_list>(number - 1));
         return;
     case 9:
@@ -105,25 +116,16 @@ void zb_binary_reader::report(int number) const {
                          s.line);
         return;
     case 26:
+        parameter_report(msg::parameter_set::kp6x6);
+        return;
     case 27:
-        msg::text(number == 26 ? "Unexpected number of parameters for 6x6kp model in"
-                               : "Unexpected number of parameters for 8x8kp model in",
-                  54);
-        msg::text("binary zincblende structure.", 32);
-        msg::fixed_count(s.keyword, s.specifier, input, s.line, found,
-                         number == 26 ? s.expected.number_of_6x6kp_parameters
-                                      : s.expected.number_of_8x8kp_parameters);
+        parameter_report(msg::parameter_set::kp8x8);
         return;
     case 28:
-        msg::text("Unexpected amount of numbers for parameters of uniaxial ");
-        msg::text("valence band deformation potentials in zincblende structure. ");
-        msg::fixed_count(s.keyword, s.specifier, input, s.line, found, s.expected.number_uniax_vb_def_pots);
+        parameter_report(msg::parameter_set::uniax_vb);
         return;
     case 29:
-        msg::text("Unexpected number of parameters for Varshni parameters in");
-        msg::text("binary zincblende structure.", 32);
-        msg::fixed_count(s.keyword, s.specifier, input, s.line, found, 6,
-                         "Number of parameters expected = 6");
+        parameter_report(msg::parameter_set::varshni);
         return;
     case 30:
         count_report(counted_list::varshni_is);
@@ -132,10 +134,7 @@ void zb_binary_reader::report(int number) const {
         count_report(counted_list::lattice_constants);
         return;
     case 32:
-        msg::default_type_count_of_temperature_coefficients();
-        msg::labelled(" material type   : ", material().material_type);
-        msg::counted(" Numbers expected: ", static_cast<int>(record().lattice_constants_temp_coeff.size()));
-        msg::counted(" Numbers found   : ", found);
+        count_report(counted_list::lattice_temperature_coefficients);
         return;
     case 33:
     case 34:
@@ -146,9 +145,7 @@ void zb_binary_reader::report(int number) const {
                                : " then also 'number-of-minima-of-vband' is required.");
         return;
     case 35:
-        msg::text("Unexpected number of parameters for Luttinger parameters in");
-        msg::text("binary zincblende structure.", 32);
-        msg::fixed_count(s.keyword, s.specifier, input, s.line, found, 5);
+        parameter_report(msg::parameter_set::luttinger);
         return;
     case 36:
     case 37:

@@ -27,6 +27,7 @@ class zb_binary_reader final : public overrides::reader {
     const type_binary_zb_dflt& record() const;
     void report(int number) const;
     void count_report(overrides::messages::counted_list list) const;
+    void parameter_report(overrides::messages::parameter_set set) const;
     int total_minima(bool valence) const;
 };
 

@@ -21,12 +21,14 @@ namespace {
 constexpr std::string_view ternary_keyword = "$ternary-zb-default";
 constexpr std::string_view binary_keyword = "$binary-zb-default";
 
-int total_minima(const std::vector<int>& counts) {
-    int total = 0;
-    for (int c : counts)
-        total += std::max(c, 0);
-    return total;
-}
+constexpr msg::parameter_texts parameter_texts = {{
+    {"Unexpected number of parameters for 6x6kp model in", 54, "ternary zincblende structure.", 33},
+    {"Unexpected number of parameters for 8x8kp model in", 54, "ternary zincblende structure.", 33},
+    {"Unexpected amount of numbers for parameters of uniaxial", 56,
+     "valence band deformation potentials in zincblende structure.", 61},
+    {"Unexpected number of parameters for Varshni parameters in", 58, "ternary zincblende structure.", 33},
+    {"Unexpected number of parameters for Luttinger parameters in", 0, "ternary zincblende structure.", 0},
+}};
 
 } // namespace
 
@@ -57,14 +59,12 @@ const type_binary_zb_dflt& zb_ternary_reader::end_binary(int number) const {
 
 void zb_ternary_reader::count_report(counted_list list, const type_binary_zb_dflt& b, bool binary_type_line,
                                      bool line_line) const {
-    msg::default_type_count(list);
-    msg::labelled(" material type   : ", material().material_type);
-    if (binary_type_line) msg::labelled(" material type   : ", b.binary_type);
-    msg::counted(" Numbers expected: ", static_cast<int>(msg::held_count(b, list)));
-    msg::counted(" Numbers found   : ",
-                 static_cast<int>(msg::counts_integers(list) ? state.integer_values.size()
-                                                             : state.real_values.size()));
-    if (line_line) msg::counted(" Line number     : ", state.line);
+    const std::size_t found =
+        msg::counts_integers(list) ? state.integer_values.size() : state.real_values.size();
+    msg::default_type_count(list, material().material_type,
+                            binary_type_line ? std::optional<std::string_view>(b.binary_type) : std::nullopt,
+                            b, static_cast<int>(found),
+                            line_line ? std::optional<int>(state.line) : std::nullopt);
 }
 
 // The minima reports: of the input's entries (22 to 53) and of the
@@ -115,10 +115,16 @@ void zb_ternary_reader::minima_report(int number) const {
     }
 }
 
+// The parameter sets name where their values were read.
+void zb_ternary_reader::parameter_report(msg::parameter_set set) const {
+    msg::parameter_count(parameter_texts, set, state.expected, state.keyword, state.specifier,
+                         state.from_database ? msg::source::database : msg::source::input_file, state.line,
+                         static_cast<int>(state.real_values.size()));
+}
+
 void zb_ternary_reader::report(int number) const {
     const working_state& s = state;
     const auto found = static_cast<int>(s.real_values.size());
-    const auto from = s.from_database ? msg::source::database : msg::source::input_file;
     if ((number >= 1 && number <= 8) || (number >= 11 && number <= 18)) {
         count_report(static_cast<counted_list>((number - 1) % 10), end_binary(number), true, true);
         return;
@@ -161,24 +167,16 @@ void zb_ternary_reader::report(int number) const {
         msg::counted("Material Number = ", s.material_index);
         return;
     case 72:
+        parameter_report(msg::parameter_set::kp6x6);
+        return;
     case 73:
-        msg::text(number == 72 ? "Unexpected number of parameters for 6x6kp model in"
-                               : "Unexpected number of parameters for 8x8kp model in",
-                  54);
-        msg::text("ternary zincblende structure.", 33);
-        msg::fixed_count(s.keyword, s.specifier, from, s.line, found,
-                         number == 72 ? s.expected.number_of_6x6kp_parameters
-                                      : s.expected.number_of_8x8kp_parameters);
+        parameter_report(msg::parameter_set::kp8x8);
         return;
     case 74:
-        msg::text("Unexpected amount of numbers for parameters of uniaxial", 56);
-        msg::text("valence band deformation potentials in zincblende structure.", 61);
-        msg::fixed_count(s.keyword, s.specifier, from, s.line, found, s.expected.number_uniax_vb_def_pots);
+        parameter_report(msg::parameter_set::uniax_vb);
         return;
     case 75:
-        msg::text("Unexpected number of parameters for Varshni parameters in", 58);
-        msg::text("ternary zincblende structure.", 33);
-        msg::fixed_count(s.keyword, s.specifier, from, s.line, found, 6, "Number of parameters expected = 6");
+        parameter_report(msg::parameter_set::varshni);
         return;
     case 76:
     case 77:
@@ -190,17 +188,10 @@ void zb_ternary_reader::report(int number) const {
         return;
     case 79:
     case 81:
-        msg::default_type_count_of_temperature_coefficients();
-        msg::labelled(" material type   : ", material().material_type);
-        msg::counted(" Numbers expected: ",
-                     static_cast<int>(end_binary(number).lattice_constants_temp_coeff.size()));
-        msg::counted(" Numbers found   : ", found);
-        msg::counted(" Line number     : ", s.line);
+        count_report(counted_list::lattice_temperature_coefficients, end_binary(number), false, true);
         return;
     case 82:
-        msg::text("Unexpected number of parameters for Luttinger parameters in");
-        msg::text("ternary zincblende structure.");
-        msg::fixed_count(s.keyword, s.specifier, from, s.line, found, 5);
+        parameter_report(msg::parameter_set::luttinger);
         return;
     case 100:
     case 101:

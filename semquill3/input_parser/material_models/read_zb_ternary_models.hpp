@@ -38,6 +38,7 @@ class zb_ternary_reader final : public overrides::reader {
     void count_report(overrides::messages::counted_list list, const type_binary_zb_dflt& binary,
                       bool binary_type_line, bool line_line) const;
     void minima_report(int number) const;
+    void parameter_report(overrides::messages::parameter_set set) const;
 };
 
 // Applies the input's "$ternary-zb-default" and "$binary-zb-default"
