@@ -687,6 +687,36 @@ template <class Ternary> void default_ternary_models(const reader_traits& t, con
     }
 }
 
+// The expectations of the traits' crystal, read under the name of `routine`.
+expected_counts expectations_for(const reader_traits& traits, std::string_view routine) {
+    reader_traits t = traits;
+    t.name = routine;
+    state s;
+    s.traits = &t;
+    read_expectations(s);
+    return {s.number_of_8x8kp_parameters, s.number_of_6x6kp_parameters, s.number_uniax_vb_def_pots};
+}
+
+// The fill of a ternary's end binary, under the caller's name and numbers.
+template <class Binary>
+bool reload_binary(const reader_traits& ternary_traits, Binary& r, const database_checks& checks) {
+    reader_traits t = ternary_traits;
+    t.name = checks.routine;
+    state s;
+    s.traits = &t;
+    s.checks = &checks;
+    s.number_of_8x8kp_parameters = checks.expected.number_of_8x8kp_parameters;
+    s.number_of_6x6kp_parameters = checks.expected.number_of_6x6kp_parameters;
+    s.number_uniax_vb_def_pots = checks.expected.number_uniax_vb_def_pots;
+    entries e(t.binary_keyword, source::database);
+    if (!find_entry(e, "binary-type", r.binary_type, s)) return false;
+    const binary_numbers numbers = {checks.conduction, checks.valence, checks.kp6x6,    checks.kp8x8,
+                                    checks.uniax,      checks.varshni, checks.luttinger};
+    read_binary_entry(e, r, numbers, s);
+    name_after_default_materials(r, s);
+    return true;
+}
+
 template <class Binary>
 void require_filled_binary(const reader_traits& t, const std::vector<Binary>& records, int nth,
                            const type_material_info& material) {
@@ -735,31 +765,11 @@ void require_filled_records() {
 }
 
 expected_counts zb_default_expectations(std::string_view routine) {
-    reader_traits t = zb_binary;
-    t.name = routine;
-    state s;
-    s.traits = &t;
-    read_expectations(s);
-    return {s.number_of_8x8kp_parameters, s.number_of_6x6kp_parameters, s.number_uniax_vb_def_pots};
+    return expectations_for(zb_binary, routine);
 }
 
 bool reload_zb_binary(type_binary_zb_dflt& r, const database_checks& checks) {
-    // The fill of a ternary's end binary, under the caller's name and numbers.
-    reader_traits t = zb_ternary;
-    t.name = checks.routine;
-    state s;
-    s.traits = &t;
-    s.checks = &checks;
-    s.number_of_8x8kp_parameters = checks.expected.number_of_8x8kp_parameters;
-    s.number_of_6x6kp_parameters = checks.expected.number_of_6x6kp_parameters;
-    s.number_uniax_vb_def_pots = checks.expected.number_uniax_vb_def_pots;
-    entries e(t.binary_keyword, source::database);
-    if (!find_entry(e, "binary-type", r.binary_type, s)) return false;
-    const binary_numbers numbers = {checks.conduction, checks.valence, checks.kp6x6,    checks.kp8x8,
-                                    checks.uniax,      checks.varshni, checks.luttinger};
-    read_binary_entry(e, r, numbers, s);
-    name_after_default_materials(r, s);
-    return true;
+    return reload_binary(zb_ternary, r, checks);
 }
 
 void default_zb_binary_models(const std::vector<int>& material_to_nth_model) {

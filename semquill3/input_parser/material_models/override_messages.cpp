@@ -180,8 +180,8 @@ void minima_axes(bool valence, int minima, int needed, int found, std::string_vi
     taken_from(from, "Data were taken from input file at line no. ", line);
 }
 
-void changed_bands(bool valence, std::string_view keyword, std::string_view specifier, std::string_view type,
-                   std::string_view name, bool with_axes, int minima, int needed) {
+void changed_bands(bool valence, std::string_view keyword, std::string_view specifier, std::string_view model,
+                   std::string_view type, std::string_view name, bool with_axes, int minima, int needed) {
     if (valence)
         text(" You changed the number of valence bands of a default type", 59);
     else
@@ -194,7 +194,7 @@ void changed_bands(bool valence, std::string_view keyword, std::string_view spec
     else
         text(" Alternatively, change back the number of conductions bands.", 68);
     text(" What I know else:", 68);
-    text(" material model  : binary-zb-default");
+    text(input_parser::cat(" material model  : ", model));
     labelled(" material type   : ", type);
     labelled(" material name   : ", name);
     if (!with_axes) return;

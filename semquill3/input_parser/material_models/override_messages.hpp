@@ -75,9 +75,10 @@ void minima_vectors(bool valence, int minima, int found, int expected, std::stri
 void minima_axes(bool valence, int minima, int needed, int found, std::string_view keyword,
                  std::string_view specifier, source from, int line);
 // A default type whose number of bands the entry changed, without new
-// minima; `with_axes` adds the lines of the principal axes.
-void changed_bands(bool valence, std::string_view keyword, std::string_view specifier, std::string_view type,
-                   std::string_view name, bool with_axes, int minima, int needed);
+// minima; `model` is the material model the report names, `with_axes` adds
+// the lines of the principal axes.
+void changed_bands(bool valence, std::string_view keyword, std::string_view specifier, std::string_view model,
+                   std::string_view type, std::string_view name, bool with_axes, int minima, int needed);
 // The parameter sets of fixed length and a reader's two lines of text for
 // each (padded to their widths), in the order of parameter_set.
 enum class parameter_set { kp6x6, kp8x8, uniax_vb, varshni, luttinger };

@@ -106,7 +106,7 @@ void zb_binary_reader::report(int number) const {
     case 23:
     case 17:
     case 25:
-        msg::changed_bands(valence, s.keyword, s.specifier, material().material_type,
+        msg::changed_bands(valence, s.keyword, s.specifier, "binary-zb-default", material().material_type,
                            material().material_name, number == 17 || number == 25, total_minima(valence),
                            s.work_count);
         return;

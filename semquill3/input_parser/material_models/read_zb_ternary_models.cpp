@@ -104,7 +104,7 @@ void zb_ternary_reader::minima_report(int number) const {
         return;
     case 5:
     case 7:
-        msg::changed_bands(valence, s.keyword, s.specifier, material().material_type,
+        msg::changed_bands(valence, s.keyword, s.specifier, "binary-zb-default", material().material_type,
                            material().material_name, input_kind == 7, total_minima(counts),
                            9 * total_minima(counts));
         return;
