@@ -807,6 +807,29 @@ TEST_F(ZbOverrides, ReportsOfTheEndBinaries) {
     EXPECT_TRUE(has_line(r.out, L(" specifier : binary-type"))) << r.out;
 }
 
+// An end binary's entry may give the k-vectors and the principal axes
+// without the numbers of minima: they are laid over the minima the record
+// holds, the counts they were checked against.
+TEST_F(ZbOverrides, EndBinaryMinimaWithoutTheirCounts) {
+    std::string k, axes;
+    for (int m = 1; m <= 8; ++m) {
+        k += " " + std::to_string(m) + "d0 0d0 0d0";
+        axes += " 0d0 1d0 0d0 1d0 0d0 0d0 0d0 0d0 " + std::to_string(m) + "d0";
+    }
+    const auto r = apply(
+        binary_entry("AlAs", " conduction-band-minima =" + k + "\n principal-axes-cb-masses =" + axes + "\n"),
+        {{2, "Al(x)Ga(1-x)As"}});
+    ASSERT_FALSE(r.stopped()) << r.out;
+    const auto& minima = mm::ternary_zb_dflt.at(0).binary_x.conduction_band_minima;
+    ASSERT_EQ(minima.size(), 3u);
+    ASSERT_EQ(minima[1].valleys.size(), 4u);
+    EXPECT_DOUBLE_EQ(minima[0].valleys[0].k_vector[0], 1.0);
+    EXPECT_DOUBLE_EQ(minima[1].valleys[3].k_vector[0], 5.0);
+    EXPECT_DOUBLE_EQ(minima[2].valleys[2].k_vector[0], 8.0);
+    EXPECT_EQ(minima[2].valleys[2].principal_axes,
+              (std::array<std::array<double, 3>, 3>{{{0, 1, 0}, {1, 0, 0}, {0, 0, 8}}}));
+}
+
 // The reports of the database fill of an end binary, named after the
 // database and numbered by the end binary.
 TEST_F(ZbOverrides, ReportsOfTheDatabaseFillOfAnEndBinary) {
