@@ -381,15 +381,23 @@ struct line_scanner {
                 if (name == st.first_specifier && name == st.separating_specifier && store)
                     add_inp_spec(fam.collected, fam.keywords, st.current_keyword, fam.src);
             }
-            if (a.equal == L) continue;
+            // An assignment without a value on its line gives a list
+            // specifier, whose values may follow on the next lines.
+            if (a.equal == L) {
+                if (store) list_assigned(fam, st.current_keyword, st.last_specifier, n);
+                continue;
+            }
             const int range_end = std::min(e, j + 1 < specs.size() ? specs[j + 1].start - 1 : L);
             int p = a.equal + 1;
+            bool valued = false;
             while (true) {
                 while (p <= range_end && at(line, p) == ' ')
                     ++p;
                 if (p > range_end) break;
                 p = cut_value_word(p, L);
+                valued = true;
             }
+            if (!valued && store) list_assigned(fam, st.current_keyword, st.last_specifier, n);
         }
     }
 

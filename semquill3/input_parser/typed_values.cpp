@@ -277,4 +277,31 @@ void value_to_queue(reader_family& fam, std::string_view keyword, std::string_vi
     }
 }
 
+void list_assigned(reader_family& fam, std::string_view keyword, std::string_view specifier,
+                   int line_number) {
+    const keyword_node* definition = find_keyword(fam.keywords, trim(keyword));
+    if (!definition) return;
+    const auto it = definition->specifier_index.find(trim(specifier));
+    if (it == definition->specifier_index.end()) return;
+    const value_kind kind = kind_of(definition->specifiers[static_cast<size_t>(it->second)].data_type);
+    if (!is_array(kind)) return;
+    input_key_node* node = position_at_key(fam.collected, keyword);
+    if (!node || node->entries.empty() || !node->layout) return;
+    const int pos = node->layout->position(kind, specifier);
+    if (pos < 0) return;
+    input_specifier& entry = node->entries.back();
+    const auto mark = [&](auto& slots) {
+        auto& slot = slots[static_cast<size_t>(pos)];
+        if (slot.present) return;
+        slot.present = true;
+        slot.line_number = line_number;
+    };
+    if (kind == value_kind::inar)
+        mark(entry.inar);
+    else if (kind == value_kind::xsar)
+        mark(entry.xsar);
+    else
+        mark(entry.xdar);
+}
+
 } // namespace sq3::input_parser

@@ -30,4 +30,10 @@ converted_value string_to_value(const reader_family& fam, std::string_view type_
 void value_to_queue(reader_family& fam, std::string_view keyword, std::string_view specifier,
                     std::string value, int line_number);
 
+// An assignment of `specifier` without a value word on its line: a list
+// specifier is then given, with the values that later lines may add and
+// otherwise with none (a list without values is not a missing list). Other
+// kinds stay as they are; an unknown specifier has been reported already.
+void list_assigned(reader_family& fam, std::string_view keyword, std::string_view specifier, int line_number);
+
 } // namespace sq3::input_parser

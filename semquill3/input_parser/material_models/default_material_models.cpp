@@ -107,6 +107,10 @@ struct state {
     const binary_record* binary = nullptr; // record under check
     std::string ternary_type;              // of the ternary being read
     bool own_list = false;                 // a check of the ternary's own bowing lists
+    int expected_count = 0;                // of the latest minima check
+    // An input override reader's numbers and messages, in place of the
+    // numbered messages below.
+    const database_checks* checks = nullptr;
 };
 
 std::string trimmed(std::string_view s) {
@@ -185,6 +189,11 @@ meaning decode(const reader_traits& t, int number) {
 
 // The numbered messages of the readers; each ends the run.
 [[noreturn]] void error(const state& s, int number) {
+    if (s.checks) {
+        s.checks->fail(number, database_read{s.keyword, s.specifier, s.line, s.int_count, s.real_count,
+                                             s.band, s.expected_count});
+        stop();
+    }
     head(s, true);
     const reader_traits& t = *s.traits;
     const meaning m = decode(t, number);
@@ -294,16 +303,17 @@ meaning decode(const reader_traits& t, int number) {
 }
 
 // The material (or the end binary of a ternary material) has no entry.
+// `binary_type`: that of the end binary without an entry.
 [[noreturn]] void no_entry(const state& s, const type_material_info& material, std::string_view keyword,
-                           std::string_view key, std::string_view binary_type = {}) {
+                           std::string_view key, const std::string* binary_type = nullptr) {
     head(s, false);
-    if (binary_type.empty())
+    if (!binary_type)
         out::print({"No database entry matches the material type of this material."});
     else
         out::print({"No database entry matches an end binary of this ternary material."});
     out::print({"Material name : ", trimmed(material.material_name)});
     out::print({"Material type : ", trimmed(material.material_type)});
-    if (!binary_type.empty()) out::print({"Binary type   : ", trimmed(binary_type)});
+    if (binary_type) out::print({"Binary type   : ", trimmed(*binary_type)});
     out::print({"Keyword       : ", keyword});
     out::print({"Specifier     : ", key});
     stop();
@@ -381,8 +391,8 @@ void read_expectations(state& s) {
 
 // The message numbers of the checks of one binary entry.
 struct binary_numbers {
-    int conduction[4];
-    int valence[4];
+    std::array<int, 4> conduction;
+    std::array<int, 4> valence;
     int kp6x6, kp8x8, uniax, varshni, luttinger;
 };
 
@@ -405,7 +415,7 @@ std::vector<int> band_integers(entries& e, std::string_view specifier, int bands
 
 // The minima of the bands of one side: counts, valleys, k-vectors and
 // principal axes, with the checks of `numbers` (count, degeneracy, vectors, axes).
-void read_minima(entries& e, binary_record& r, bool valence, const int (&numbers)[4], state& s) {
+void read_minima(entries& e, binary_record& r, bool valence, const std::array<int, 4>& numbers, state& s) {
     const int bands = valence ? r.valence_bands : r.conduction_bands;
     const std::vector<int>& degeneracies =
         valence ? r.valence_band_degeneracies : r.conduction_band_degeneracies;
@@ -415,17 +425,20 @@ void read_minima(entries& e, binary_record& r, bool valence, const int (&numbers
     std::vector<int> read =
         integers(e, valence ? "number-of-minima-of-vband" : "number-of-minima-of-cband", s);
     counts = read;
+    s.expected_count = bands;
     if (static_cast<int>(read.size()) != bands) error(s, numbers[0]);
     minima.assign(counts.size(), band_minima{});
     for (std::size_t b = 0; b < counts.size(); ++b) {
         minima[b].valleys.assign(static_cast<std::size_t>(std::max(counts[b], 0)), kinfo{});
         s.band = static_cast<int>(b) + 1;
+        s.expected_count = 2 * counts[b];
         // The band lists hold a value per band (checked when read).
         if (counts[b] * 2 != degeneracies[b]) error(s, numbers[1]);
     }
     const int total = total_minima(counts);
 
     const std::vector<double> k = reals(e, valence ? "valence-band-minima" : "conduction-band-minima", s);
+    s.expected_count = 3 * total;
     if (static_cast<int>(k.size()) != 3 * total) error(s, numbers[2]);
     std::size_t at = 0;
     for (auto& band : minima)
@@ -435,6 +448,7 @@ void read_minima(entries& e, binary_record& r, bool valence, const int (&numbers
 
     const std::vector<double> axes =
         reals(e, valence ? "principal-axes-vb-masses" : "principal-axes-cb-masses", s);
+    s.expected_count = 9 * total;
     if (static_cast<int>(axes.size()) != 9 * total) error(s, numbers[3]);
     at = 0;
     for (auto& band : minima)
@@ -487,6 +501,7 @@ template <class Binary> void read_binary_entry(entries& e, Binary& r, const bina
     read_minima(e, r, false, n.conduction, s);
     read_minima(e, r, true, n.valence, s);
     if constexpr (!zb) r.pyro_polarization = reals(e, "pyro-polarization", s);
+    r.filled = true;
 }
 
 template <class Binary> void default_binary_models(const reader_traits& t, const std::vector<int>& nth) {
@@ -506,11 +521,21 @@ template <class Binary> void default_binary_models(const reader_traits& t, const
         Binary& r = records[static_cast<std::size_t>(nth[n] - 1)];
         r.binary_type = info[n].material_type;
         r.material_name = info[n].material_name;
+        // A type the database does not know keeps the two names; the input
+        // may describe it (require_filled_records).
         entries e(t.binary_keyword, source::database);
-        if (!find_entry(e, "binary-type", r.binary_type, s))
-            no_entry(s, info[n], t.binary_keyword, "binary-type");
-        read_binary_entry(e, r, binary_reader_numbers, s);
+        if (find_entry(e, "binary-type", r.binary_type, s)) read_binary_entry(e, r, binary_reader_numbers, s);
     }
+}
+
+// The name of the first "$default-materials" entry of the record's binary
+// type; the name stays without one.
+void name_after_default_materials(binary_record& r, state& s) {
+    entries m("$default-materials", source::database);
+    if (!find_entry(m, "material-type", r.binary_type, s)) return;
+    std::string name;
+    m.get("material-name", name);
+    r.material_name = trimmed(name);
 }
 
 // Where each bowing list stands in the ternary entry, for the length checks.
@@ -604,9 +629,10 @@ template <class Ternary> void default_ternary_models(const reader_traits& t, con
         r.material_name = info[n].material_name;
         s.ternary_type = r.ternary_type;
 
+        // A type the database does not know keeps the two names, its end
+        // binaries blank; the input may describe it.
         entries e(t.ternary_keyword, source::database);
-        if (!find_entry(e, "ternary-type", r.ternary_type, s))
-            no_entry(s, info[n], t.ternary_keyword, "ternary-type");
+        if (!find_entry(e, "ternary-type", r.ternary_type, s)) continue;
         entry_lines lines;
         r.binary_x.binary_type = text(e, "binary(x)", s);
         r.binary_1mx.binary_type = text(e, "binary(1-x)", s);
@@ -643,31 +669,108 @@ template <class Ternary> void default_ternary_models(const reader_traits& t, con
         if (s.real_count != s.number_of_8x8kp_parameters) error(s, 18);
         if constexpr (!zb) r.bow_pyro_polarization = bowing(e, "bow-pyro-polarization", s, lines);
         s.own_list = false;
+        r.filled = true;
 
-        // The end binaries, each read in full from its own entry.
+        // The end binaries, each read in full from its own entry; one of a
+        // type the database does not know stays without values.
         const auto read_end = [&](auto& binary, const binary_numbers& numbers) {
             entries b(t.binary_keyword, source::database);
-            if (!find_entry(b, "binary-type", binary.binary_type, s))
-                no_entry(s, info[n], t.binary_keyword, "binary-type", binary.binary_type);
-            read_binary_entry(b, binary, numbers, s);
+            if (find_entry(b, "binary-type", binary.binary_type, s)) read_binary_entry(b, binary, numbers, s);
         };
         read_end(r.binary_x, binary_x_numbers);
         read_end(r.binary_1mx, binary_1mx_numbers);
-        check_ternary(r, s, lines);
+        if (r.binary_x.filled && r.binary_1mx.filled) check_ternary(r, s, lines);
 
         // Their names, from the materials the database knows by type.
-        for (auto* binary : {&r.binary_x, &r.binary_1mx}) {
-            entries m("$default-materials", source::database);
-            if (find_entry(m, "material-type", binary->binary_type, s)) {
-                std::string name;
-                m.get("material-name", name);
-                binary->material_name = trimmed(name);
-            }
+        name_after_default_materials(r.binary_x, s);
+        name_after_default_materials(r.binary_1mx, s);
+    }
+}
+
+// The expectations of the traits' crystal, read under the name of `routine`.
+expected_counts expectations_for(const reader_traits& traits, std::string_view routine) {
+    reader_traits t = traits;
+    t.name = routine;
+    state s;
+    s.traits = &t;
+    read_expectations(s);
+    return {s.number_of_8x8kp_parameters, s.number_of_6x6kp_parameters, s.number_uniax_vb_def_pots};
+}
+
+// The fill of a ternary's end binary, under the caller's name and numbers.
+template <class Binary>
+bool reload_binary(const reader_traits& ternary_traits, Binary& r, const database_checks& checks) {
+    reader_traits t = ternary_traits;
+    t.name = checks.routine;
+    state s;
+    s.traits = &t;
+    s.checks = &checks;
+    s.number_of_8x8kp_parameters = checks.expected.number_of_8x8kp_parameters;
+    s.number_of_6x6kp_parameters = checks.expected.number_of_6x6kp_parameters;
+    s.number_uniax_vb_def_pots = checks.expected.number_uniax_vb_def_pots;
+    entries e(t.binary_keyword, source::database);
+    if (!find_entry(e, "binary-type", r.binary_type, s)) return false;
+    const binary_numbers numbers = {checks.conduction, checks.valence, checks.kp6x6,    checks.kp8x8,
+                                    checks.uniax,      checks.varshni, checks.luttinger};
+    read_binary_entry(e, r, numbers, s);
+    name_after_default_materials(r, s);
+    return true;
+}
+
+template <class Binary>
+void require_filled_binary(const reader_traits& t, const std::vector<Binary>& records, int nth,
+                           const type_material_info& material) {
+    if (nth < 1 || static_cast<std::size_t>(nth) > records.size()) return; // kind not listed
+    if (records[static_cast<std::size_t>(nth - 1)].filled) return;
+    state s;
+    s.traits = &t;
+    no_entry(s, material, t.binary_keyword, "binary-type");
+}
+
+template <class Ternary>
+void require_filled_ternary(const reader_traits& t, const std::vector<Ternary>& records, int nth,
+                            const type_material_info& material) {
+    if (nth < 1 || static_cast<std::size_t>(nth) > records.size()) return;
+    const Ternary& r = records[static_cast<std::size_t>(nth - 1)];
+    state s;
+    s.traits = &t;
+    if (!r.filled) no_entry(s, material, t.ternary_keyword, "ternary-type");
+    for (const auto* binary : {&r.binary_x, &r.binary_1mx})
+        if (!binary->filled) no_entry(s, material, t.binary_keyword, "binary-type", &binary->binary_type);
+}
+
+} // namespace
+
+void require_filled_records() {
+    const auto& info = module_type_material_info::material_info;
+    for (std::size_t n = 0; n < info.size() && n < material_to_nth_model.size(); ++n) {
+        const int nth = material_to_nth_model[n];
+        switch (info[n].material_model_number) {
+        case 1:
+            require_filled_binary(zb_binary, binary_zb_dflt, nth, info[n]);
+            break;
+        case 2:
+            require_filled_ternary(zb_ternary, ternary_zb_dflt, nth, info[n]);
+            break;
+        case 3:
+            require_filled_binary(wz_binary, binary_wz_dflt, nth, info[n]);
+            break;
+        case 4:
+            require_filled_ternary(wz_ternary, ternary_wz_dflt, nth, info[n]);
+            break;
+        default:
+            break;
         }
     }
 }
 
-} // namespace
+expected_counts zb_default_expectations(std::string_view routine) {
+    return expectations_for(zb_binary, routine);
+}
+
+bool reload_zb_binary(type_binary_zb_dflt& r, const database_checks& checks) {
+    return reload_binary(zb_ternary, r, checks);
+}
 
 void default_zb_binary_models(const std::vector<int>& material_to_nth_model) {
     default_binary_models<type_binary_zb_dflt>(zb_binary, material_to_nth_model);

@@ -57,6 +57,10 @@ struct binary_record {
     std::vector<band_minima> conduction_band_minima;
     std::vector<int> number_of_minima_of_vband;
     std::vector<band_minima> valence_band_minima;
+    // The record holds a whole parameter set: from the database entry of its
+    // type, or from an input entry that describes a type the database lacks.
+    // Until then it holds its names only, and none of its lists exists.
+    bool filled = false;
 };
 
 struct type_binary_zb_dflt : binary_record {
@@ -95,6 +99,8 @@ template <class Binary> struct ternary_record {
     std::vector<double> bow_st_dielc;
     double bow_op_dielc = 0;
     std::vector<double> bow_lattice_co;
+    // The bowing values exist (from the database or a whole input entry).
+    bool filled = false;
 };
 
 struct type_ternary_zb_dflt : ternary_record<type_binary_zb_dflt> {

@@ -41,9 +41,10 @@ TEST_F(AlloyRun, ProfilesAreReadBeforeTheDoping) {
     const auto r =
         run(example("$alloy-function\n material-number = 1  function-name = constant  xalloy = 0.3d0\n"
                     "$end_alloy-function\n"));
-    EXPECT_NE(r.out.find("\n done alloc_mat_models\n done normalize_principal_axes\n done read_alloy_info\n "
-                         "done read_doping_info\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("\n done alloc_mat_models\n done read_zb_binary_models\n done read_zb_ternary_models\n"
+                   " done normalize_principal_axes\n done read_alloy_info\n done read_doping_info\n"),
+        std::string::npos)
         << r.out;
     // The input goes on, and the run to its end.
     EXPECT_EQ(r.status, 0) << r.out;

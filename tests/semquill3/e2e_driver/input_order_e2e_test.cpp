@@ -33,6 +33,8 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
     auto r = run(example(), {"-debuglevel", "3"});
     const std::vector<std::string> expected = {"get_material_info",
                                                "alloc_mat_models",
+                                               "read_zb_binary_models",
+                                               "read_zb_ternary_models",
                                                "normalize_principal_axes",
                                                "read_alloy_info",
                                                "read_doping_info",

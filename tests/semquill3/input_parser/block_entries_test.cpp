@@ -219,3 +219,40 @@ TEST(YesNo, TheAcceptedSpellings) {
     for (const auto& c : cases)
         EXPECT_EQ(sq3::block_entries::yes_no(c.text), c.value) << c.text;
 }
+
+// A list specifier assigned without a value is a list without values, in
+// both files; values on the following lines still belong to it. A single
+// value assigned without a value stays missing.
+TEST_F(BlockEntriesTest, AListAssignedWithoutValuesIsEmpty) {
+    const std::string text = "$kw\n"                // 1
+                             " sep = 1 ints =\n"    // 2
+                             " d =\n"               // 3
+                             " sep = 2 ints =\n"    // 4
+                             "   7 8\n"             // 5
+                             " doubles = r = 1.0\n" // 6
+                             "$end_kw\n";
+    write("keywords.in", definitions);
+    parse(text);
+    read_db(
+        "$default-database-file optional\ntest.db character optional\n$end_default-database-file optional\n" +
+            definitions,
+        text);
+    for (source from : {source::input_file, source::database}) {
+        SCOPED_TRACE(from == source::input_file ? "input file" : "database");
+        entries e("$kw", from);
+        ASSERT_TRUE(e.next());
+        const std::vector<int>* ints = nullptr;
+        const std::vector<double>* doubles = nullptr;
+        double d = -1.0;
+        ASSERT_TRUE(e.get("ints", ints));
+        EXPECT_TRUE(ints->empty());
+        EXPECT_EQ(e.line(), 2);
+        EXPECT_FALSE(e.get("d", d));
+        EXPECT_FALSE(e.get("doubles", doubles));
+        ASSERT_TRUE(e.next());
+        ASSERT_TRUE(e.get("ints", ints));
+        EXPECT_EQ(*ints, (std::vector<int>{7, 8}));
+        ASSERT_TRUE(e.get("doubles", doubles));
+        EXPECT_TRUE(doubles->empty());
+    }
+}

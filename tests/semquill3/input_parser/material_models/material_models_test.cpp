@@ -5,6 +5,7 @@
 
 #include "input_parser/block_entries.hpp"
 #include "input_parser/material_models/allocate_material_models.hpp"
+#include "input_parser/material_models/default_material_models.hpp"
 #include "input_parser/material_models/material_records.hpp"
 #include "input_parser/material_models/materialinterpolation.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
@@ -294,7 +295,9 @@ TEST_F(MaterialModelsTest, TernaryMessagesNameTheBinaryUnderCheck) {
 }
 
 // What the database cannot be trusted to hold: each stops with a message
-// that names the place, never leaving a record half read.
+// that names the place, never leaving a record half read. A type the
+// database does not know keeps its names through the fill (the input may
+// describe it) and stops once the records are required to be filled.
 TEST_F(MaterialModelsTest, InconsistentEntriesStopWithALocatedMessage) {
     struct row {
         std::string name;
@@ -302,6 +305,7 @@ TEST_F(MaterialModelsTest, InconsistentEntriesStopWithALocatedMessage) {
         const char* entry;
         std::string from, to;
         std::vector<std::string> lines; // every one must be printed
+        bool when_required = false;     // by require_filled_records, not by the fill
     };
     const std::vector<row> rows = {
         {"unknown type",
@@ -310,21 +314,24 @@ TEST_F(MaterialModelsTest, InconsistentEntriesStopWithALocatedMessage) {
          "",
          "",
          {" No database entry matches the material type of this material.", " Material type : NoSuchType",
-          " Keyword       : $binary-zb-default", " Specifier     : binary-type"}},
+          " Keyword       : $binary-zb-default", " Specifier     : binary-type"},
+         true},
         {"unknown ternary type",
          {4, "NoSuchAlloy"},
          gan,
          "",
          "",
          {" Material type : NoSuchAlloy", " Keyword       : $ternary-wz-default",
-          " Specifier     : ternary-type"}},
+          " Specifier     : ternary-type"},
+         true},
         {"unknown end binary",
          {2, "Al(x)Ga(1-x)As"},
          algaas,
          "binary(x) = AlAs",
          "binary(x) = AlAsX",
          {" No database entry matches an end binary of this ternary material.", " Binary type   : AlAsX",
-          " Keyword       : $binary-zb-default"}},
+          " Keyword       : $binary-zb-default"},
+         true},
         {"short degeneracy list",
          {1, "GaAs"},
          gaas,
@@ -367,7 +374,11 @@ TEST_F(MaterialModelsTest, InconsistentEntriesStopWithALocatedMessage) {
             remove_line(alas, "  ! X\n");
         }
         materials({c.m});
-        const auto r = alloc();
+        auto r = alloc();
+        if (c.when_required) {
+            ASSERT_FALSE(r.stopped()) << r.out;
+            r = test_support::run_captured([] { mm::require_filled_records(); });
+        }
         ASSERT_TRUE(r.stopped()) << r.out;
         EXPECT_EQ(r.status, 1);
         for (const std::string& l : c.lines)
