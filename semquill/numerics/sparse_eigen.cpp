@@ -257,7 +257,7 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
     if (status < 0) return status;
     *this += shift;
     arpack_ch_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product, debug, iparam,
-                  ipntr, resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data());
+                  ipntr, resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data(), side);
     listEigenvalues(eigvals.data(), nconv, debug, "", false, 0, false);
     return status;
 }
