@@ -170,9 +170,10 @@ int main(int argc, char** argv) {
         double err = 0;
         for (int j = 0; j < nconv; ++j)
             err = std::max(err, std::abs(values[j] - lowest[std::size_t(j)]));
-        std::printf("SparseMatrix::arpack (plain polynomial, order 15), %d x %d, 10 lowest: status %d, converged %d, "
-                    "%.3f s, max error %.2e\n",
-                    h, h, status, nconv, t, err);
+        std::printf(
+            "SparseMatrix::arpack (plain polynomial, order 15), %d x %d, 10 lowest: status %d, converged %d, "
+            "%.3f s, max error %.2e\n",
+            h, h, status, nconv, t, err);
         values.undefine();
         vectors.undefine();
         m.release();
@@ -198,7 +199,8 @@ int main(int argc, char** argv) {
         double err = 0;
         for (int j = 0; j < k; ++j)
             err = std::max(err, std::abs(values[j] - (2 - 2 * std::cos((j + 1) * M_PI / (order + 1)))));
-        std::printf("SparseMatrix::eigtridiag, %d points, 10 lowest: %.4f s, max error %.2e\n", order, t, err);
+        std::printf("SparseMatrix::eigtridiag, %d points, 10 lowest: %.4f s, max error %.2e\n", order, t,
+                    err);
         values.undefine();
         vectors.undefine();
         m.release();

@@ -243,7 +243,7 @@ void Simulator::contactCurrents(bool resumed) {
 }
 
 // The quantum regions' solvers, whose exchange-correlation potentials join the resume files, are not in
-// this build: no region can be set up, so the list is empty.
+// this build: no solver can be set up, so the list is empty.
 void Simulator::writeResumeFiles() {
     semquill::writeResumeFiles(global.output, poisson.potential, electronFermi(), holeFermi(), {});
 }

@@ -270,8 +270,8 @@ void arpack_rs_vec(const int& n, const int& nev, const double& tol, const int& n
     const int rvec = 1;
     const double sigma = 0.0;
     int status = 0;
-    dseupd_(&rvec, "A", select.data(), d, z, &n, &sigma, "I", &n, side == 0 ? "LM" : "LA", &nev, &tol, resid, &ncv, v, &n,
-            iparam, ipntr, workd, workl, &lworkl, &status, 1, 1, 2);
+    dseupd_(&rvec, "A", select.data(), d, z, &n, &sigma, "I", &n, side == 0 ? "LM" : "LA", &nev, &tol, resid,
+            &ncv, v, &n, iparam, ipntr, workd, workl, &lworkl, &status, 1, 1, 2);
     if (status != 0) {
         fatalError("arpack_rs_vec: ERROR in dseupd, info = " + std::to_string(status));
     }
@@ -292,9 +292,9 @@ void arpack_ch_vec(const int& n, const int& nev, const double& tol, const int& n
     const int rvec = 1;
     const complex8 sigma(0.0, 0.0);
     int status = 0;
-    zneupd_(&rvec, "P", select.data(), dloc.data(), z, &n, &sigma, workev.data(), "I", &n, side == 0 ? "LM" : "LR",
-            &nev, &tol,
-            resid, &ncv, v, &n, iparam, ipntr, workd, workl, &lworkl, rwork, &status, 1, 1, 2);
+    zneupd_(&rvec, "P", select.data(), dloc.data(), z, &n, &sigma, workev.data(), "I", &n,
+            side == 0 ? "LM" : "LR", &nev, &tol, resid, &ncv, v, &n, iparam, ipntr, workd, workl, &lworkl,
+            rwork, &status, 1, 1, 2);
     if (status != 0) {
         fatalError("arpack_ch_vec: ERROR in zneupd, info = " + std::to_string(status));
     }

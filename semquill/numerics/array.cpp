@@ -532,16 +532,16 @@ template <class T>
 void Array<T>::blas_gemm(const complex8& alpha, const Array& A, const Array& X, const complex8& beta,
                          int transA, int transX) requires std::same_as<T, complex8> {
     const int K = checkGemmOperands(A, X, transA != 0, transX != 0);
-    dense_zgemm(transA, transX, extent(1), extent(2), K, alpha, A.data_, A.extent(1), X.data_, X.extent(1), beta,
-                data_, extent(1));
+    dense_zgemm(transA, transX, extent(1), extent(2), K, alpha, A.data_, A.extent(1), X.data_, X.extent(1),
+                beta, data_, extent(1));
 }
 
 template <class T>
 void Array<T>::blas_gemm(double alpha, const Array& A, const Array& X, double beta, bool transA,
                          bool transX) requires std::same_as<T, double> {
     const int K = checkGemmOperands(A, X, transA, transX);
-    dense_dgemm(transA, transX, extent(1), extent(2), K, alpha, A.data_, A.extent(1), X.data_, X.extent(1), beta,
-                data_, extent(1));
+    dense_dgemm(transA, transX, extent(1), extent(2), K, alpha, A.data_, A.extent(1), X.data_, X.extent(1),
+                beta, data_, extent(1));
 }
 
 template <class T>

@@ -109,8 +109,8 @@ void dense_cger_real(const int& m, const int& n, const complex4& alpha, const fl
 
 void dense_dgemm(bool transA, bool transB, int m, int n, int K, double alpha, const double* A, int lda,
                  const double* B, int ldb, double beta, double* C, int ldc) {
-    cblas_dgemm(CblasColMajor, transA ? CblasTrans : CblasNoTrans, transB ? CblasTrans : CblasNoTrans, m, n, K,
-                alpha, A, lda, B, ldb, beta, C, ldc);
+    cblas_dgemm(CblasColMajor, transA ? CblasTrans : CblasNoTrans, transB ? CblasTrans : CblasNoTrans, m, n,
+                K, alpha, A, lda, B, ldb, beta, C, ldc);
 }
 
 void dense_zgemm(int transA, int transB, int m, int n, int K, const complex8& alpha, const complex8* A,

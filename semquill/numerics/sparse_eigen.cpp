@@ -24,7 +24,8 @@ namespace {
 // 2^-52: ARPACK is never asked for more than the machine precision.
 constexpr double TOLERANCE_FLOOR = 2.220446049250313e-16;
 
-template <class T> using Product = std::conditional_t<std::is_same_v<T, double>, RealCallback, ComplexCallback>;
+template <class T>
+using Product = std::conditional_t<std::is_same_v<T, double>, RealCallback, ComplexCallback>;
 
 // The library product of the matrix's element type and structure; hermitian complex storage has its own.
 template <class T> Product<T> productOf(const SparseMatrix<T>& m) {
@@ -40,8 +41,8 @@ template <class T> Product<T> productOf(const SparseMatrix<T>& m) {
 // Above debug level 2 every eigenvalue, "   " before each and a line end after every third, then one line
 // end more; at level 2 the first and the last. With a cutoff check (kind 1 or 2 of the filtered solve) the
 // listing stops at the first eigenvalue beyond the cutoff with its message; the result is then -11.
-int listEigenvalues(const double* e, int count, int debug, const char* prefix, bool checkCutoff, double cutoff,
-                    bool top) {
+int listEigenvalues(const double* e, int count, int debug, const char* prefix, bool checkCutoff,
+                    double cutoff, bool top) {
     std::ostream& os = out::stream();
     int result = 0;
     if (debug > 2) {
@@ -114,7 +115,8 @@ void SparseMatrix<T>::checkEigenRequest(const char* name, int n, int k, const Ar
     if (eigvals.size() < k) fatalError(p + " Array eigvals too small.");
     if (std::int64_t(eigvecs.size()) < std::int64_t(n) * k) fatalError(p + " Array eigvecs too small.");
     if (k < 1 || k > n - 2) fatalError(p + " Number of eigenvalues out of range.");
-    if (k > n / 3) out::line(std::string("WARNING: SparseMatrix:") + name + "(), too many eigenvalues requested...");
+    if (k > n / 3)
+        out::line(std::string("WARNING: SparseMatrix:") + name + "(), too many eigenvalues requested...");
 }
 
 template <class T>
@@ -134,9 +136,9 @@ int SparseMatrix<T>::eigtridiag(int n, int k, bool top, Array<double>& eigvals, 
 }
 
 template <class T>
-int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int order, int basis, double cutoff,
-                            bool top, int kind, int& nconv, Array<double>& eigvals, Array<T>& eigvecs,
-                            int debug) {
+int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int order, int basis,
+                            double cutoff, bool top, int kind, int& nconv, Array<double>& eigvals,
+                            Array<T>& eigvecs, int debug) {
     checkEigenRequest("arpack", n, k, eigvals, eigvecs);
     double lower = 0, upper = 0;
     eigLimits(lower, upper);
@@ -146,7 +148,8 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
         middle = (lower + upper) / 2;
     } else if (kind == 1 || kind == 2) {
         if (debug > 0)
-            printInterval(kind == 1 ? "   arpack_poly - TCH: " : "   arpack_poly - LEG: ", {lower, cutoff, upper});
+            printInterval(kind == 1 ? "   arpack_poly - TCH: " : "   arpack_poly - LEG: ",
+                          {lower, cutoff, upper});
         if (!(cutoff > lower && cutoff < upper)) {
             out::line("arpack_poly ERROR: Cutoff out of bounds !!");
             return -10;
@@ -171,9 +174,9 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
     if constexpr (std::is_same_v<T, double>) {
         const int lworkl = ncv * (ncv + 8);
         std::vector<double> workl(static_cast<std::size_t>(lworkl));
-        arpack_rs_poly(n, k, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr, product, debug,
-                       status, iparam, ipntr, fwork.data(), resid.data(), v.data(), workd.data(), lworkl,
-                       workl.data());
+        arpack_rs_poly(n, k, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr, product,
+                       debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(), workd.data(),
+                       lworkl, workl.data());
         std::vector<T>().swap(fwork);
         if (status >= 0)
             arpack_rs_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product,
@@ -182,9 +185,9 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
         const int lworkl = ncv * (3 * ncv + 5);
         std::vector<complex8> workl(static_cast<std::size_t>(lworkl));
         std::vector<double> rwork(static_cast<std::size_t>(ncv));
-        arpack_ch_poly(n, k, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr, product, debug,
-                       status, iparam, ipntr, fwork.data(), resid.data(), v.data(), workd.data(), rwork.data(),
-                       lworkl, workl.data());
+        arpack_ch_poly(n, k, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr, product,
+                       debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(), workd.data(),
+                       rwork.data(), lworkl, workl.data());
         std::vector<T>().swap(fwork);
         if (status >= 0)
             arpack_ch_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product,
@@ -192,8 +195,8 @@ int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int 
                           workl.data());
     }
     if (status < 0) return status;
-    const int listed =
-        listEigenvalues(eigvals.data(), nconv, debug, "SparseMatrix:arpack():", kind == 1 || kind == 2, cutoff, top);
+    const int listed = listEigenvalues(eigvals.data(), nconv, debug,
+                                       "SparseMatrix:arpack():", kind == 1 || kind == 2, cutoff, top);
     return listed != 0 ? listed : status;
 }
 
@@ -235,8 +238,8 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
         factorPtr_.pointsTo(ptrSym_);
         factorIoff_.pointsTo(ioff_);
         if (band) {
-            spch_factudu_core(n_, ndiag_(1, 1), values_.data(), factor_.data(), ioff_.data(), ptrSym_.data(), 0,
-                              0.0, factorParameter);
+            spch_factudu_core(n_, ndiag_(1, 1), values_.data(), factor_.data(), ioff_.data(), ptrSym_.data(),
+                              0, 0.0, factorParameter);
         } else {
             spblockch_factudu_core(n_, nblk_, ndiagMax_, ndiag_.data(), values_.data(), factor_.data(),
                                    ioff_.data(), ptrSym_.data(), 0, factorParameter);
@@ -251,13 +254,14 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
     void* pptr = factorPtr_.hasData() ? static_cast<void*>(factorPtr_.data()) : ptr;
     const ComplexCallback product = productOf(*this);
     int status = 0;
-    arpack_ch_inv(n, k, tol, iterations, ncv, innerAbsolute, innerRelative, innerIterations, side, values, ioff,
-                  ptr, pvalues, pioff, pptr, product, precond, debug, status, iparam, ipntr, cgwork.data(),
-                  resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data());
+    arpack_ch_inv(n, k, tol, iterations, ncv, innerAbsolute, innerRelative, innerIterations, side, values,
+                  ioff, ptr, pvalues, pioff, pptr, product, precond, debug, status, iparam, ipntr,
+                  cgwork.data(), resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data());
     if (status < 0) return status;
     *this += shift;
-    arpack_ch_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product, debug, iparam,
-                  ipntr, resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data(), side);
+    arpack_ch_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product, debug,
+                  iparam, ipntr, resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data(),
+                  side);
     listEigenvalues(eigvals.data(), nconv, debug, "", false, 0, false);
     return status;
 }

@@ -434,7 +434,8 @@ template <class T> void SparseMatrix<T>::setDiag(const Array<T>& d, bool sameFor
 }
 
 template <class T>
-void SparseMatrix<T>::setDiag(const Array<double>& d, bool sameForAllBlocks) requires std::same_as<T, complex8> {
+void SparseMatrix<T>::setDiag(const Array<double>& d,
+                              bool sameForAllBlocks) requires std::same_as<T, complex8> {
     writeDiag(d, sameForAllBlocks);
 }
 
@@ -456,8 +457,8 @@ template <class T> SparseMatrix<T>& SparseMatrix<T>::operator-=(double s) requir
 template <class T> void SparseMatrix<T>::createDense(Array<T>& D) requires std::same_as<T, complex8> {
     guard("SparseMatrix:createDense():");
     const int N = nblk_ * n_;
-    const bool fits = D.dimensions() == 2 && D.lower(1) == 1 && D.upper(1) == N && D.lower(2) == 1 &&
-                      D.upper(2) == N;
+    const bool fits =
+        D.dimensions() == 2 && D.lower(1) == 1 && D.upper(1) == N && D.lower(2) == 1 && D.upper(2) == N;
     if (D.hasData() && !fits) D.undefine();
     if (!D.hasData()) D.allocate(1, N, 1, N);
     std::fill(D.data(), D.data() + D.size(), T(0));

@@ -180,10 +180,10 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
     // threshold factorParameter, which stays behind as the matrix's factor. The shift is undone when the
     // iteration succeeded, so the eigenvalues are those of A. Returns the iteration's status: 0, -1 at the
     // iteration limit, or the code of a failed inner solve.
-    int arpack_inv(int n, int k, double tolerance, int iterations, int basis, double shift, double innerAbsolute,
-                   double innerRelative, int innerIterations, bool diagonalPreconditioner,
-                   double factorParameter, int& nconv, Array<double>& eigvals, Array<T>& eigvecs, int debug,
-                   int side) requires std::same_as<T, complex8>;
+    int arpack_inv(int n, int k, double tolerance, int iterations, int basis, double shift,
+                   double innerAbsolute, double innerRelative, int innerIterations,
+                   bool diagonalPreconditioner, double factorParameter, int& nconv, Array<double>& eigvals,
+                   Array<T>& eigvecs, int debug, int side) requires std::same_as<T, complex8>;
     // The whole matrix as a dense N x N array (a hermitian one completed from its stored triangle). D is
     // replaced unless it is already an N x N array over 1..N.
     void createDense(Array<T>& D) requires std::same_as<T, complex8>;

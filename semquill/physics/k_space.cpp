@@ -59,8 +59,9 @@ std::vector<std::array<int, 2>> images(int order, bool mirror, int j, int i, int
         return {{-j, -i}, {-i, j}, {i, -j}};
     case 6:
         if (!mirror) {
-            std::vector<std::array<int, 2>> list = {{-j, -i},    {i - j, -j},         {j - i, j},        {i, i - j},
-                                                    {-i, j - i}, {j - i - K, K - i}, {i - j + K, i - K}};
+            std::vector<std::array<int, 2>> list = {{-j, -i},          {i - j, -j}, {j - i, j},
+                                                    {i, i - j},        {-i, j - i}, {j - i - K, K - i},
+                                                    {i - j + K, i - K}};
             if (i == 0) {
                 list.push_back({-K, K - j});
                 list.push_back({K, j - K});
@@ -73,9 +74,20 @@ std::vector<std::array<int, 2>> images(int order, bool mirror, int j, int i, int
         break;
     case 12:
         if (mirror)
-            return {{-j, -i},         {-j, i - j},       {j, j - i},        {i - j, -j},     {j - i, j},
-                    {-i, -j},         {i, j},            {i, i - j},        {-i, j - i},     {j - i, -i},
-                    {i - j, i},       {j - i - K, K - i}, {i - j + K, i - K}, {i - K, i - j + K},
+            return {{-j, -i},
+                    {-j, i - j},
+                    {j, j - i},
+                    {i - j, -j},
+                    {j - i, j},
+                    {-i, -j},
+                    {i, j},
+                    {i, i - j},
+                    {-i, j - i},
+                    {j - i, -i},
+                    {i - j, i},
+                    {j - i - K, K - i},
+                    {i - j + K, i - K},
+                    {i - K, i - j + K},
                     {K - i, j - i - K}};
         break;
     default:
@@ -194,13 +206,14 @@ void QuantumSolver::determineSymmetry(const Database& database, const Structure&
     };
     for (const auto& [degrees, order] : {std::pair{60.0, 6}, std::pair{90.0, 4}}) {
         const double t = degrees * std::numbers::pi / 180;
-        const KVector k{0, kt[1] * std::cos(t) + kt[2] * std::sin(t), -kt[1] * std::sin(t) + kt[2] * std::cos(t)};
+        const KVector k{0, kt[1] * std::cos(t) + kt[2] * std::sin(t),
+                        -kt[1] * std::sin(t) + kt[2] * std::cos(t)};
         if (symmetric(k)) {
             symmetryOrder = order;
             break;
         }
     }
-    static const int candidates[16][2] = {{1, 0}, {0, 1}, {1, 1},  {1, -1}, {2, 1}, {2, -1}, {1, 2}, {1, -2},
+    static const int candidates[16][2] = {{1, 0}, {0, 1},  {1, 1}, {1, -1}, {2, 1}, {2, -1}, {1, 2}, {1, -2},
                                           {1, 3}, {1, -3}, {2, 3}, {2, -3}, {3, 1}, {3, -1}, {3, 2}, {3, -2}};
     for (const auto& [m, n] : candidates) {
         os << m << " " << n << "\n";
@@ -255,7 +268,8 @@ void QuantumSolver::setKGridVectors() {
     const double L = length(kAxis);
     kStep1 = {dk * kAxis[0] / L, dk * kAxis[1] / L, dk * kAxis[2] / L};
     if (symmetryOrder % 3 == 0) {
-        kStep2 = {0, -(std::sqrt(3.0) * kStep1[2] + kStep1[1]) / 2, (std::sqrt(3.0) * kStep1[1] - kStep1[2]) / 2};
+        kStep2 = {0, -(std::sqrt(3.0) * kStep1[2] + kStep1[1]) / 2,
+                  (std::sqrt(3.0) * kStep1[1] - kStep1[2]) / 2};
     } else {
         kStep2 = {0, -kStep1[2], kStep1[1]};
     }
@@ -265,7 +279,8 @@ void QuantumSolver::generateKPoints() {
     const int N = kCount, M = kCount2;
     kGridIndices_.clear();
     auto add = [&](int j, int i) {
-        kPoints.push_back({j * kStep1[0] + i * kStep2[0], j * kStep1[1] + i * kStep2[1], j * kStep1[2] + i * kStep2[2]});
+        kPoints.push_back(
+            {j * kStep1[0] + i * kStep2[0], j * kStep1[1] + i * kStep2[1], j * kStep1[2] + i * kStep2[2]});
         kGridIndices_.push_back({j, i});
     };
     // The first j of row i of the wedge; every row runs to N - 1.

@@ -46,7 +46,7 @@ void Quantum::computeExchangeCorrelation(const Database&, const Structure&, cons
 
 void Quantum::solve(const Database& database, const Structure& structure, const Array<double>& potential,
                     bool subspace, int selection, int purpose) {
-    const char* mode = selection == 2  ? " (quantum regions without density only)\n"
+    const char* mode = selection == 2 ? " (quantum regions without density only)\n"
                        : purpose == 2 ? " (determine k-dispersion only)\n"
                                       : " (and calculate density)\n";
     out::text("\n*----  SOLVING QUANTUM MECHANICS *---");

@@ -85,8 +85,8 @@ class QuantumRegion {
 
   protected:
     // The solver of one band group and valley (from 1), of the class the region chose for it.
-    virtual std::unique_ptr<QuantumSolver> createSolver(SolverKind kind, const QuantumModelIn& group, int valley,
-                                                        bool spinResolved);
+    virtual std::unique_ptr<QuantumSolver> createSolver(SolverKind kind, const QuantumModelIn& group,
+                                                        int valley, bool spinResolved);
 };
 
 class Quantum {

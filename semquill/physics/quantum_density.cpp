@@ -90,18 +90,10 @@ double fermiIntegralMinusHalf(double eta) {
                                -4.44467627042232e-10,
                                -1.58654991146236e-12,
                                -4.46620341924942e-15};
-    static const double U[] = {0.416485970495288,
-                               1.86795964993052,
-                               -0.499759250374148,
-                               -0.47877084400944,
-                               -0.0834904593067194,
-                               -0.00569764436880529,
-                               -0.000186432212187088,
-                               -3.33919612678907e-06,
-                               -3.43299431079845e-08,
-                               -2.22564376956228e-10,
-                               -7.94193282071464e-13,
-                               -2.23310170962369e-15};
+    static const double U[] = {0.416485970495288,     1.86795964993052,      -0.499759250374148,
+                               -0.47877084400944,     -0.0834904593067194,   -0.00569764436880529,
+                               -0.000186432212187088, -3.33919612678907e-06, -3.43299431079845e-08,
+                               -2.22564376956228e-10, -7.94193282071464e-13, -2.23310170962369e-15};
     const double r = 1 / (eta * eta);
     return inverseSqrtPi * std::sqrt(eta) * horner(T, r) / horner(U, r);
 }
@@ -130,15 +122,22 @@ double fermiIntegralMinusThreeHalves(double eta) {
                                    7.735641583414246e-08,  0.00014070667274305998, -0.00032356973857067164,
                                    0.013361445661001453,   -0.005247094347963346,  0.22896610770798229,
                                    0.5006418905886171,     0.39153269200636254};
-        static const double H[] = {1.5218542374396342e-09, 1.714439888942051e-07, 1.7247914059633695e-07,
-                                   4.7820522369294575e-05, 0.00023801956407328652, 0.0038591037176053007,
-                                   0.023629398474853795,   0.1415723895780638,     0.27391832831247437,
-                                   1.0888656178431242,     1};
+        static const double H[] = {1.5218542374396342e-09,
+                                   1.714439888942051e-07,
+                                   1.7247914059633695e-07,
+                                   4.7820522369294575e-05,
+                                   0.00023801956407328652,
+                                   0.0038591037176053007,
+                                   0.023629398474853795,
+                                   0.1415723895780638,
+                                   0.27391832831247437,
+                                   1.0888656178431242,
+                                   1};
         return horner(G, eta) / horner(H, eta);
     }
-    static const double J[] = {-30117644029.811474, 3365374936.9790754,  -47856043.799440086,
+    static const double J[] = {-30117644029.811474, 3365374936.9790754, -47856043.799440086,
                                255357.48869482108,  -615.0182719425227, 0.6960409997305907};
-    static const double K[] = {-83575260859.85204, 5476463793.538556,   -72319852.35281171,
+    static const double K[] = {-83575260859.85204, 5476463793.538556,  -72319852.35281171,
                                375615.7301296548,  -893.6701099152226, 1};
     const double r = 1 / (eta * eta);
     return (r * horner(J, r) / horner(K, r) + inverseSqrtPi) / std::sqrt(eta);
@@ -234,7 +233,8 @@ double QuantumSolver::kIntegral(int x, int y, int z, double fermi, double cut, O
             double cellSum = 0;
             if (well) {
                 const double PA = probability(x, y, z, kMap(j, i)), PB = probability(x, y, z, kMap(j + 1, i));
-                const double PC = probability(x, y, z, kMap(j + 1, i + 1)), PD = probability(x, y, z, kMap(j, i + 1));
+                const double PC = probability(x, y, z, kMap(j + 1, i + 1)),
+                             PD = probability(x, y, z, kMap(j, i + 1));
                 const int row0 = (i - cellStart2) * m;
                 for (int r = 0; r <= m; ++r) {
                     const double v = double(r) / m;
@@ -253,7 +253,8 @@ double QuantumSolver::kIntegral(int x, int y, int z, double fermi, double cut, O
                         const double v01 = cellValues_[std::size_t(c + (m + 1) * (r + 1))];
                         const double v11 = cellValues_[std::size_t(c + 1 + (m + 1) * (r + 1))];
                         // Hexagonal grids: two triangles along the diagonal (low, low) - (high, high).
-                        cellSum += hexagonal ? (v00 + v11) / 3 + (v10 + v01) / 6 : (v00 + v10 + v01 + v11) / 4;
+                        cellSum +=
+                            hexagonal ? (v00 + v11) / 3 + (v10 + v01) / 6 : (v00 + v10 + v01 + v11) / 4;
                     }
             } else {
                 const double PA = probability(x, y, z, kMap(j, 0)), PB = probability(x, y, z, kMap(j + 1, 0));
@@ -291,8 +292,8 @@ int QuantumSolver::commonStateCount() const {
 }
 
 void QuantumSolver::addStateContributions(const Array<double>& electronFermi, const Array<double>& holeFermi,
-                                          Array<double>& electrons, Array<double>& holes, double electronFactor,
-                                          double holeFactor, bool derivative) {
+                                          Array<double>& electrons, Array<double>& holes,
+                                          double electronFactor, double holeFactor, bool derivative) {
     if (!densityVolume.hasData()) return;
     const DensityFunction f = derivative ? derivativeFunction : densityFunction;
     const bool spin = probabilityFunction == &QuantumSolver::getSpinDensity;
@@ -311,16 +312,18 @@ void QuantumSolver::addStateContributions(const Array<double>& electronFermi, co
                     const int X = x + o[0], Y = y + o[1], Z = z + o[2];
                     if (sign0 <= 0) {
                         stateSign = -1;
-                        const double cut = sign0 == 0 ? std::min(valenceOffset + shiftMaxVB, conductionEdge(x, y, z))
-                                                      : -std::numeric_limits<double>::max();
+                        const double cut = sign0 == 0
+                                               ? std::min(valenceOffset + shiftMaxVB, conductionEdge(x, y, z))
+                                               : -std::numeric_limits<double>::max();
                         const double v = (this->*f)(x, y, z, electronFermi(X, Y, Z), cut);
                         sum += v * w;
                         electrons(X, Y, Z) += v * w * electronFactor;
                     }
                     if (sign0 >= 0) {
                         stateSign = 1;
-                        const double cut = sign0 == 0 ? std::max(conductionOffset + shiftMinCB, valenceEdge(x, y, z))
-                                                      : std::numeric_limits<double>::max();
+                        const double cut = sign0 == 0
+                                               ? std::max(conductionOffset + shiftMinCB, valenceEdge(x, y, z))
+                                               : std::numeric_limits<double>::max();
                         const double v = (this->*f)(x, y, z, holeFermi(X, Y, Z), cut);
                         sum += v * w;
                         holes(X, Y, Z) += v * w * holeFactor;
@@ -337,8 +340,9 @@ void QuantumSolver::addDensity(const Array<double>& electronFermi, const Array<d
         // A k point that found fewer states has no energies for the others: the k integration would read
         // states that were never solved there. Said once for every new set of counts.
         if (*low < *high && nConverged != warnedCounts_) {
-            out::line("WARNING: Not every k point found all states; the densities of " + name + " take its first " +
-                      std::to_string(*low) + " states only (QuantumSolver::addDensity)!");
+            out::line("WARNING: Not every k point found all states; the densities of " + name +
+                      " take its first " + std::to_string(*low) +
+                      " states only (QuantumSolver::addDensity)!");
             warnedCounts_ = nConverged;
         }
     }
@@ -348,8 +352,8 @@ void QuantumSolver::addDensity(const Array<double>& electronFermi, const Array<d
         // The filled valence band: two states per point, over the k area of the integration cells.
         const double area = std::fabs(kStep1[1] * kStep2[2] - kStep1[2] * kStep2[1]);
         const double u = kCount == 1 ? 2.0
-                                     : area * (cellEnd2 - cellStart2) * (cellEnd1 - cellStart1) * multiplicity *
-                                           degeneracy * 2 / 39.47841760435743;
+                                     : area * (cellEnd2 - cellStart2) * (cellEnd1 - cellStart1) *
+                                           multiplicity * degeneracy * 2 / 39.47841760435743;
         const int* n = subgrid->gridSize;
         const int* o = subgrid->offsets;
         for (int z = 1; z <= n[2]; ++z)

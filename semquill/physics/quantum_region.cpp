@@ -22,7 +22,8 @@ QuantumRegion::~QuantumRegion() noexcept(false) {
     if (unwindingAfterStop()) return;
     // The solvers view the region's arrays, so they go first.
     solvers.clear();
-    for (Array<double>* a : {&coordinates, &boxVolumes, &boxFactors, &densityVolume, &conductionEdge, &valenceEdge})
+    for (Array<double>* a :
+         {&coordinates, &boxVolumes, &boxFactors, &densityVolume, &conductionEdge, &valenceEdge})
         if (a->hasData()) a->undefine();
 }
 
@@ -55,7 +56,8 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
     // Complex wave functions are needed where a periodic direction carries a dispersion.
     bool complexSolution = false;
     for (int d = 0; d < global->nDim; ++d)
-        if (subgrid.boundary[d] == 3 && dispersionPoints > 1 && !subgrid.dimensionChanged) complexSolution = true;
+        if (subgrid.boundary[d] == 3 && dispersionPoints > 1 && !subgrid.dimensionChanged)
+            complexSolution = true;
 
     conductionEdge.allocate(subgrid.pointRange);
     valenceEdge.allocate(subgrid.pointRange);
@@ -81,15 +83,15 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
     }
 }
 
-std::unique_ptr<QuantumSolver> QuantumRegion::createSolver(SolverKind kind, const QuantumModelIn& group, int valley,
-                                                           bool spinResolved) {
+std::unique_ptr<QuantumSolver> QuantumRegion::createSolver(SolverKind kind, const QuantumModelIn& group,
+                                                           int valley, bool spinResolved) {
     switch (kind) {
     case SolverKind::MultiBand:
-        return std::make_unique<MultiBandQuantumSolver>(global, &subgrid, strain, bandEdges, group, name, valley,
-                                                        spinResolved);
+        return std::make_unique<MultiBandQuantumSolver>(global, &subgrid, strain, bandEdges, group, name,
+                                                        valley, spinResolved);
     case SolverKind::SingleBandComplex:
-        return std::make_unique<SingleBandQuantumSolver<complex8>>(global, &subgrid, strain, bandEdges, group, name,
-                                                                   valley, spinResolved);
+        return std::make_unique<SingleBandQuantumSolver<complex8>>(global, &subgrid, strain, bandEdges, group,
+                                                                   name, valley, spinResolved);
     case SolverKind::SingleBandReal:
         break;
     }
@@ -115,19 +117,22 @@ void QuantumRegion::determineSubGridDensityVol(Contacts* contacts) {
                     const double V = boxVolumes(c[0], c[1], c[2]);
                     if (V == 0) continue;
                     const bool contact =
-                        contacts && (contacts->contactKind(c[0] + offset[0], c[1] + offset[1], c[2] + offset[2]) &
-                                     (FixedPotential | Ohmic)) != 0;
+                        contacts &&
+                        (contacts->contactKind(c[0] + offset[0], c[1] + offset[1], c[2] + offset[2]) &
+                         (FixedPotential | Ohmic)) != 0;
                     if (!contact) volume += V;
                 }
                 densityVolume(i, j, k) = volume;
             }
 }
 
-void QuantumRegion::solve(const Database& database, const Structure& structure, const Array<double>& potential,
-                          bool subspace, int selection, int debugLevel, int purpose) {
+void QuantumRegion::solve(const Database& database, const Structure& structure,
+                          const Array<double>& potential, bool subspace, int selection, int debugLevel,
+                          int purpose) {
     if ((selection == 1 && noDensity) || (selection == 2 && !noDensity)) return;
     bandEdges->averageOnSubgrid(subgrid, potential, conductionEdge, valenceEdge);
-    conductionMinimum = *std::min_element(conductionEdge.data(), conductionEdge.data() + conductionEdge.size());
+    conductionMinimum =
+        *std::min_element(conductionEdge.data(), conductionEdge.data() + conductionEdge.size());
     valenceMaximum = *std::max_element(valenceEdge.data(), valenceEdge.data() + valenceEdge.size());
     if (purpose != 2) {
         std::ostream& os = out::stream();
@@ -140,7 +145,8 @@ void QuantumRegion::solve(const Database& database, const Structure& structure, 
     for (const auto& solver : solvers) {
         solver->setEnergyOffsets(conductionMinimum, valenceMaximum);
         if (purpose == 2) {
-            solver->calculateDispersion(database, structure, potential, debugLevel, dispersionPoints, dispersionSize);
+            solver->calculateDispersion(database, structure, potential, debugLevel, dispersionPoints,
+                                        dispersionSize);
         } else {
             solver->solve(database, structure, potential, debugLevel, subspace, purpose);
         }

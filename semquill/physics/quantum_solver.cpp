@@ -83,7 +83,9 @@ QuantumSolver::QuantumSolver(Global* g, Subgrid* s, Strain* st, BandEdges* edges
                     band = b.get();
                     break;
                 }
-        if (!band) fatalMessage("ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!");
+        if (!band)
+            fatalMessage(
+                "ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!");
     }
 
     const std::string bandName = bandTypeName(bandType);
@@ -97,17 +99,18 @@ QuantumSolver::QuantumSolver(Global* g, Subgrid* s, Strain* st, BandEdges* edges
 QuantumSolver::~QuantumSolver() noexcept(false) {
     if (unwindingAfterStop()) return;
     kSpline.clear();
-    for (Array<double>* a : {&valenceEdge, &conductionEdge, &coordinates, &boxVolumes, &boxFactors, &densityVolume,
-                             &stateCharge, &stateSpin, &stateDosWeight, &quantumDos, &xcPotential,
-                             &kGridCoordinates, &fineCoordinates1, &fineCoordinates2, &energyGrid, &fineEnergies,
-                             &kDensity})
+    for (Array<double>* a :
+         {&valenceEdge, &conductionEdge, &coordinates, &boxVolumes, &boxFactors, &densityVolume, &stateCharge,
+          &stateSpin, &stateDosWeight, &quantumDos, &xcPotential, &kGridCoordinates, &fineCoordinates1,
+          &fineCoordinates2, &energyGrid, &fineEnergies, &kDensity})
         if (a->hasData()) a->undefine();
     for (Array<int>* a : {&kMap, &cellInterpolated})
         if (a->hasData()) a->undefine();
 }
 
 void QuantumSolver::viewRegionArrays(Array<double>& coords, Array<double>& volumes, Array<double>& factors,
-                                     Array<double>& density, Array<double>& conduction, Array<double>& valence) {
+                                     Array<double>& density, Array<double>& conduction,
+                                     Array<double>& valence) {
     coordinates.pointsTo(coords);
     boxVolumes.pointsTo(volumes);
     boxFactors.pointsTo(factors);
@@ -197,8 +200,9 @@ void QuantumSolver::getProbabilityDensity(Array<double>& out, int state, int k) 
             }
 }
 
-double QuantumSolver::stateDensity(const Array<double>& eigenvalues, const Array<complex8>& eigenvectors, int state,
-                                   const Array<double>& electronFermi, const Array<double>& holeFermi) const {
+double QuantumSolver::stateDensity(const Array<double>& eigenvalues, const Array<complex8>& eigenvectors,
+                                   int state, const Array<double>& electronFermi,
+                                   const Array<double>& holeFermi) const {
     const double E = eigenvalues(state);
     const double Ec = conductionOffset, Ev = valenceOffset;
     const bool noGap = Ec < Ev;
@@ -243,8 +247,8 @@ void QuantumSolver::calcStateDosWeights() {
     }
 }
 
-void QuantumSolver::calculateDispersion(const Database&, const Structure&, const Array<double>&, int, int points,
-                                        double) {
+void QuantumSolver::calculateDispersion(const Database&, const Structure&, const Array<double>&, int,
+                                        int points, double) {
     if (subgrid->nDim != global->nDim || points == 1) return;
     notAvailable("QuantumSolver::calculateDispersion");
 }

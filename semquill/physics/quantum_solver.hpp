@@ -56,14 +56,16 @@ class QuantumSolver {
                        Array<double>& densityVolume, Array<double>& conductionEdge,
                        Array<double>& valenceEdge) = 0;
     // The Hamiltonian of wave vector k without potential.
-    virtual void assembleHamiltonian(const Database& database, const Structure& structure, const KVector& k) = 0;
+    virtual void assembleHamiltonian(const Database& database, const Structure& structure,
+                                     const KVector& k) = 0;
     // The states of one wave vector into the caller's arrays, which are allocated when they own no storage.
     virtual void solveAtK(const Database& database, const Structure& structure, const KVector& k,
-                          const Array<double>& potential, Array<double>& eigenvalues, Array<complex8>& amplitudes,
-                          int debugLevel) = 0;
+                          const Array<double>& potential, Array<double>& eigenvalues,
+                          Array<complex8>& amplitudes, int debugLevel) = 0;
     // The eigenvalues alone of one wave vector.
     virtual void eigenvaluesAtK(const Database& database, const Structure& structure, const KVector& k,
-                                const Array<double>& potential, Array<double>& eigenvalues, int debugLevel) = 0;
+                                const Array<double>& potential, Array<double>& eigenvalues,
+                                int debugLevel) = 0;
     // Every k point of kPoints; the first call sets up the k space (determineSymmetry, setupKIntegration).
     // purpose 1 lets an earlier solution bound the search; subspace asks for the approximate solution.
     virtual void solve(const Database& database, const Structure& structure, const Array<double>& potential,
@@ -95,8 +97,8 @@ class QuantumSolver {
 
     // ---- k space ----
     void setupQuantumDos();
-    void determineSymmetry(const Database& database, const Structure& structure, const Array<double>& potential,
-                           int debugLevel);
+    void determineSymmetry(const Database& database, const Structure& structure,
+                           const Array<double>& potential, int debugLevel);
     void setupKIntegration();
     // The radius of the sphere of the substrate's Brillouin-zone volume.
     double cellRadius() const;
@@ -108,8 +110,8 @@ class QuantumSolver {
     // ---- Densities ----
     // Adds the solver's densities per box for the quasi-Fermi levels into the two outputs (simulation grid):
     // scaled, electrons with -factor and holes with +factor; otherwise both with 1.
-    void addDensity(const Array<double>& electronFermi, const Array<double>& holeFermi, Array<double>& electrons,
-                    Array<double>& holes, bool scaled, double factor);
+    void addDensity(const Array<double>& electronFermi, const Array<double>& holeFermi,
+                    Array<double>& electrons, Array<double>& holes, bool scaled, double factor);
     // Adds the derivative of the charge of the solver's carriers with respect to the potential.
     void addDensityDerivative(const Array<double>& electronFermi, const Array<double>& holeFermi,
                               Array<double>& output);
@@ -117,8 +119,8 @@ class QuantumSolver {
     int commonStateCount() const;
 
     // ---- Output ----
-    void calculateDispersion(const Database& database, const Structure& structure, const Array<double>& potential,
-                             int debugLevel, int points, double relativeSize);
+    void calculateDispersion(const Database& database, const Structure& structure,
+                             const Array<double>& potential, int debugLevel, int points, double relativeSize);
     void output(const OutputOptions& wavefunctions, const OutputOptions& spin, const OutputOptions& xc);
 
     Global* global;
@@ -201,7 +203,8 @@ class QuantumSolver {
     // The common steps of a concrete solver's set-up: views of the region's grid arrays (density volume and
     // band edges only when they hold data) and the per-state arrays, zeroed.
     void viewRegionArrays(Array<double>& coordinates, Array<double>& boxVolumes, Array<double>& boxFactors,
-                          Array<double>& densityVolume, Array<double>& conductionEdge, Array<double>& valenceEdge);
+                          Array<double>& densityVolume, Array<double>& conductionEdge,
+                          Array<double>& valenceEdge);
     // rotation: the subgrid's axes turned by the global rotation and, for a band with valleys, by the
     // orientation of the solver's valley.
     void computeRotation();

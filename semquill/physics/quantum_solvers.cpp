@@ -4,8 +4,8 @@
 
 namespace semquill {
 
-void PendingQuantumSolver::setup(Array<double>&, Array<double>&, Array<double>&, Array<double>&, Array<double>&,
-                                 Array<double>&) {
+void PendingQuantumSolver::setup(Array<double>&, Array<double>&, Array<double>&, Array<double>&,
+                                 Array<double>&, Array<double>&) {
     notAvailable("QuantumSolverTemplate::setup");
 }
 

@@ -15,7 +15,8 @@ class PendingQuantumSolver : public QuantumSolver {
     using QuantumSolver::QuantumSolver;
 
     void setup(Array<double>& coordinates, Array<double>& boxVolumes, Array<double>& boxFactors,
-               Array<double>& densityVolume, Array<double>& conductionEdge, Array<double>& valenceEdge) override;
+               Array<double>& densityVolume, Array<double>& conductionEdge,
+               Array<double>& valenceEdge) override;
     void assembleHamiltonian(const Database& database, const Structure& structure, const KVector& k) override;
     void solveAtK(const Database& database, const Structure& structure, const KVector& k,
                   const Array<double>& potential, Array<double>& eigenvalues, Array<complex8>& amplitudes,

@@ -27,8 +27,10 @@ std::string junction(const std::string& quantum, const std::string& classical = 
            "impurities { acceptor { name = C degeneracy = 4 energy = 0.026 } "
            "donor { name = Si degeneracy = 2 energy = 0.006 } }\n"
            "structure {\n"
-           "  region { line { x = [0, 30] } binary { name = \"GaAs\" } doping { constant { name = C conc = 1e20 } } }\n"
-           "  region { line { x = [30, 60] } binary { name = \"GaAs\" } doping { constant { name = Si conc = 1e20 } } }\n"
+           "  region { line { x = [0, 30] } binary { name = \"GaAs\" } doping { constant { name = C conc = "
+           "1e20 } } }\n"
+           "  region { line { x = [30, 60] } binary { name = \"GaAs\" } doping { constant { name = Si conc = "
+           "1e20 } } }\n"
            "  region { line { x = [0, 1] } contact { name = p } }\n"
            "  region { line { x = [59, 60] } contact { name = n } } }\n"
            "classical { " +
@@ -87,8 +89,10 @@ TEST(QuantumRun, BandGroupErrors) {
         const char* last;
     } cases[] = {
         {"quantum_run_kp8", junction("region { name = well x = [10, 50] kp_8band { num_ev = 8 } }"),
-         "ERROR: Density calculation for quantum region 'well' requires k space integration for kp-8-band!\n"},
-        {"quantum_run_band", junction("region { name = well x = [10, 50] Gamma { num_ev = 2 } }", "HH {} LH {}"),
+         "ERROR: Density calculation for quantum region 'well' requires k space integration for "
+         "kp-8-band!\n"},
+        {"quantum_run_band",
+         junction("region { name = well x = [10, 50] Gamma { num_ev = 2 } }", "HH {} LH {}"),
          "ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!\n"},
         {"quantum_run_solver", junction("region { name = well x = [10, 50] Gamma { num_ev = 2 } }"),
          "Error QuantumSolverTemplate::setup: not available in this build.\n"},
@@ -97,6 +101,7 @@ TEST(QuantumRun, BandGroupErrors) {
         const auto r = run(c.name, c.text);
         EXPECT_EQ(r.status, 255) << c.name;
         EXPECT_EQ(lastLines(r.out, 2), std::string(c.last) + "Terminating program !!\n") << c.name << r.out;
-        EXPECT_TRUE(contains(r.out, "***** Quantum Subgrid ******     Gridsize: 81 * 1 * 1 = 81\n")) << c.name;
+        EXPECT_TRUE(contains(r.out, "***** Quantum Subgrid ******     Gridsize: 81 * 1 * 1 = 81\n"))
+            << c.name;
     }
 }

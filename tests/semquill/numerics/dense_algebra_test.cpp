@@ -285,7 +285,8 @@ TEST(DenseAlgebra, ProductsOfRealMatrices) {
         const Array<double>* a;
         const Array<double>* x;
         bool ta, tx;
-    } cases[] = {{&A, &X, false, false}, {&At, &X, true, false}, {&A, &Xt, false, true}, {&At, &Xt, true, true}};
+    } cases[] = {
+        {&A, &X, false, false}, {&At, &X, true, false}, {&A, &Xt, false, true}, {&At, &Xt, true, true}};
     for (const auto& c : cases) {
         Array<double> Y(1, 3, 1, 4);
         for (int k = 0; k < Y.size(); ++k)
@@ -305,11 +306,16 @@ TEST(DenseAlgebra, ProductsOfRealMatrices) {
         std::function<void()> body;
         const char* message;
     } refused[] = {
-        {[&] { Y.blas_gemm(1.0, A, X, 0.0, true, false); }, "Array::blas_gemm(row_y-col_a mismatch): Incompatible"},
-        {[&] { Y.blas_gemm(1.0, At, X, 0.0, true, true); }, "Array::blas_gemm(col_y-row_x mismatch): Incompatible"},
-        {[&] { Y.blas_gemm(1.0, A, At, 0.0, false, true); }, "Array::blas_gemm(col_y-row_x mismatch): Incompatible"},
-        {[&] { Y.blas_gemm(1.0, Y, X, 0.0, false, false); }, "Array::blas_gemm: Array and argument A are the same."},
-        {[&] { A.blas_gemm(1.0, Y, X, 0.0, false, false); }, "Array::blas_gemm(col_y-col_x mismatch): Incompatible"},
+        {[&] { Y.blas_gemm(1.0, A, X, 0.0, true, false); },
+         "Array::blas_gemm(row_y-col_a mismatch): Incompatible"},
+        {[&] { Y.blas_gemm(1.0, At, X, 0.0, true, true); },
+         "Array::blas_gemm(col_y-row_x mismatch): Incompatible"},
+        {[&] { Y.blas_gemm(1.0, A, At, 0.0, false, true); },
+         "Array::blas_gemm(col_y-row_x mismatch): Incompatible"},
+        {[&] { Y.blas_gemm(1.0, Y, X, 0.0, false, false); },
+         "Array::blas_gemm: Array and argument A are the same."},
+        {[&] { A.blas_gemm(1.0, Y, X, 0.0, false, false); },
+         "Array::blas_gemm(col_y-col_x mismatch): Incompatible"},
     };
     for (const auto& c : refused)
         EXPECT_TRUE(contains(stopText(c.body), c.message)) << c.message;
@@ -331,7 +337,8 @@ TEST(DenseAlgebra, RankOneUpdateConjugatesUnlessPlain) {
         for (int i = 1; i <= 2; ++i)
             for (int j = 1; j <= 3; ++j) {
                 const complex8 yj = plain ? y(j) : std::conj(y(j));
-                EXPECT_NEAR(std::abs(M(i, j) - (complex8((i - 1) + 2 * (j - 1), 0) + alpha * x(i) * yj)), 0, 1e-15)
+                EXPECT_NEAR(std::abs(M(i, j) - (complex8((i - 1) + 2 * (j - 1), 0) + alpha * x(i) * yj)), 0,
+                            1e-15)
                     << plain << " " << i << " " << j;
             }
         M.undefine();
@@ -365,8 +372,9 @@ TEST(DenseAlgebra, ConstructorsAndTwoRangeReshape) {
     Array<double> d(1, 4);
     EXPECT_TRUE(contains(stopText([&] { d.reshape(ArrayDefinition(), 1, 2, 1, 2); }),
                          "\n\nArray::reshape(ArrayDef,2): Undefined ArrayDefinition !!\n"));
-    EXPECT_TRUE(contains(stopText([&] { d.reshape(ArrayDefinition(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1), 1, 2, 1, 2); }),
-                         "Array::reshape(ArrayDef,2): The dimension of the resulting Array may not exceed 7!!"));
+    EXPECT_TRUE(contains(
+        stopText([&] { d.reshape(ArrayDefinition(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1), 1, 2, 1, 2); }),
+        "Array::reshape(ArrayDef,2): The dimension of the resulting Array may not exceed 7!!"));
     EXPECT_TRUE(contains(stopText([&] { d.allocate(ArrayDefinition(), 1, 2, 1, 2); }),
                          "Array::allocate(ArrayDef,2): Undefined ArrayDefinition !!"));
     for (auto* p : {&a, &b, &c, &d})

@@ -71,16 +71,17 @@ template <class F> std::string printed(F&& body) {
 // both element types; the eigenvectors are those of the eigenvalues.
 TEST(SparseEigen, ArpackFindsTheEndsOfTheSpectrum) {
     const int n = 200, k = 4;
-    const double cutoffLow = (exact(4, n) + exact(5, n)) / 2, cutoffHigh = (exact(196, n) + exact(197, n)) / 2;
+    const double cutoffLow = (exact(4, n) + exact(5, n)) / 2,
+                 cutoffHigh = (exact(196, n) + exact(197, n)) / 2;
     const struct {
         bool complex;
         int kind;
         int order;
         bool top;
         double cutoff;
-    } cases[] = {{false, 0, 15, false, 0},          {false, 1, 20, false, cutoffLow},
-                 {false, 2, 20, false, cutoffLow},  {true, 0, 15, false, 0},
-                 {true, 1, 20, false, cutoffLow},   {false, 0, 15, true, 0},
+    } cases[] = {{false, 0, 15, false, 0},         {false, 1, 20, false, cutoffLow},
+                 {false, 2, 20, false, cutoffLow}, {true, 0, 15, false, 0},
+                 {true, 1, 20, false, cutoffLow},  {false, 0, 15, true, 0},
                  {true, 1, 20, true, cutoffHigh}};
     auto run = [&]<class T>(SparseMatrix<T>& m, const auto& c, Eigen& e) {
         int nconv = -1;
@@ -137,8 +138,10 @@ TEST(SparseEigen, RequestChecks) {
         std::function<void()> body;
         const char* message;
     } refused[] = {
-        {[&] { poly(11, e.values, e.complexVectors); }, "SparseMatrix:arpack(): Number of eigenvalues out of range."},
-        {[&] { poly(0, e.values, e.complexVectors); }, "SparseMatrix:arpack(): Number of eigenvalues out of range."},
+        {[&] { poly(11, e.values, e.complexVectors); },
+         "SparseMatrix:arpack(): Number of eigenvalues out of range."},
+        {[&] { poly(0, e.values, e.complexVectors); },
+         "SparseMatrix:arpack(): Number of eigenvalues out of range."},
         {[&] { inverse(11); }, "SparseMatrix:arpack_inv(): Number of eigenvalues out of range."},
         {[&] { poly(3, two, e.complexVectors); }, "SparseMatrix:arpack(): Array eigvals too small."},
         {[&] { poly(3, e.values, short_); }, "SparseMatrix:arpack(): Array eigvecs too small."},
@@ -163,15 +166,20 @@ TEST(SparseEigen, RequestChecks) {
     general.activate();
     general = 1.0;
     Eigen r(30, 12);
-    EXPECT_TRUE(contains(stopText([&] { general.arpack(30, 4, 0, 10, 15, 0, 0, false, 0, nconv, r.values,
-                                                       r.realVectors, 0); }),
+    EXPECT_TRUE(contains(stopText([&] {
+                             general.arpack(30, 4, 0, 10, 15, 0, 0, false, 0, nconv, r.values, r.realVectors,
+                                            0);
+                         }),
                          "SparseMatrix:arpack(): Hermitian matrix required."));
     tridiagonal(other, 30);
     // The hermitian check of the bounds comes before the guards: the inactive matrix is refused for that.
     double lo = 0, hi = 0;
     EXPECT_TRUE(contains(stopText([&] { general.getEigLimits(lo, hi); }),
                          "SparseMatrix:getEigLimits(): Hermitian matrix required."));
-    EXPECT_TRUE(contains(stopText([&] { general.activate(); other.getEigLimits(lo, hi); }),
+    EXPECT_TRUE(contains(stopText([&] {
+                             general.activate();
+                             other.getEigLimits(lo, hi);
+                         }),
                          "SparseMatrix:getEigLimits(): Matrix is not active."));
     other.activate();
     // 11 > 30 / 3 warns and solves; 10 does not warn.
@@ -195,7 +203,7 @@ TEST(SparseEigen, RequestChecks) {
 TEST(SparseEigen, BasisSizes) {
     const struct {
         int k, requested, n, ncv;
-    } cases[] = {{12, 0, 100, 30}, {4, 0, 100, 20},  {4, 5, 100, 10},  {4, 15, 100, 15},
+    } cases[] = {{12, 0, 100, 30}, {4, 0, 100, 20}, {4, 5, 100, 10},  {4, 15, 100, 15},
                  {20, 5, 100, 22}, {12, 0, 25, 25}, {10, 40, 12, 12}, {9, 0, 100, 22}};
     for (const auto& c : cases)
         EXPECT_EQ(arpackBasisSize(c.k, c.requested, c.n), c.ncv) << c.k << " " << c.requested << " " << c.n;
@@ -217,20 +225,22 @@ TEST(SparseEigen, CutoffOutsideTheBoundsReturnsWithoutSolving) {
     for (const auto& c : cases) {
         int nconv = 77, status = 0;
         const std::string text = printed([&] {
-            status = m.arpack(40, 4, 1e-10, 100, 20, 0, c.cutoff, false, c.kind, nconv, e.values, e.realVectors, 1);
+            status = m.arpack(40, 4, 1e-10, 100, 20, 0, c.cutoff, false, c.kind, nconv, e.values,
+                              e.realVectors, 1);
         });
         EXPECT_EQ(status, -10);
         EXPECT_EQ(nconv, 77);
         EXPECT_EQ(text, std::string(c.interval) + "arpack_poly ERROR: Cutoff out of bounds !!\n");
     }
     int nconv = 0;
-    const std::string text =
-        printed([&] { m.arpack(40, 4, 1e-10, 5000, 15, 0, 17.0, false, 0, nconv, e.values, e.realVectors, 1); });
+    const std::string text = printed(
+        [&] { m.arpack(40, 4, 1e-10, 5000, 15, 0, 17.0, false, 0, nconv, e.values, e.realVectors, 1); });
     EXPECT_TRUE(contains(text, "   arpack_poly - POLY: 0 4\n")) << text;
     EXPECT_TRUE(contains(text, "  arpack_rs_poly - iterations: ")) << text;
     EXPECT_EQ(nconv, 4);
-    EXPECT_TRUE(contains(stopText([&] { m.arpack(40, 4, 0, 10, 15, 0, 1, false, 3, nconv, e.values, e.realVectors, 0); }),
-                         "  arpack_poly: Invalid preconditioner."));
+    EXPECT_TRUE(contains(
+        stopText([&] { m.arpack(40, 4, 0, 10, 15, 0, 1, false, 3, nconv, e.values, e.realVectors, 0); }),
+        "  arpack_poly: Invalid preconditioner."));
     m.release();
 }
 
@@ -248,7 +258,8 @@ TEST(SparseEigen, TridiagonalSolve) {
     for (int i = 1; i <= 9; ++i)
         norm += std::pow(std::sin(i * std::numbers::pi / 10), 2);
     for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(std::abs(e.realVectors[i]), std::sin((i + 1) * std::numbers::pi / 10) / std::sqrt(norm), 1e-12);
+        EXPECT_NEAR(std::abs(e.realVectors[i]), std::sin((i + 1) * std::numbers::pi / 10) / std::sqrt(norm),
+                    1e-12);
     const auto precision = out::stream().precision(6);
     const std::string solving = " Solving tridiagonal real symmetric eigenvalue problem, neig = ";
     EXPECT_EQ(printed([&] { m.eigtridiag(9, 3, true, e.values, e.realVectors, 2); }),
@@ -262,10 +273,14 @@ TEST(SparseEigen, TridiagonalSolve) {
         std::function<void()> body;
         const char* message;
     } refused[] = {
-        {[&] { m.eigtridiag(9, 3, false, few, e.realVectors, 0); }, "SparseMatrix:eigtridiag(): Array eigvals too small."},
-        {[&] { m.eigtridiag(9, 10, false, e.values, e.realVectors, 0); }, "SparseMatrix:eigtridiag(): neigval out of range."},
-        {[&] { m.eigtridiag(9, 0, false, e.values, e.realVectors, 0); }, "SparseMatrix:eigtridiag(): neigval out of range."},
-        {[&] { m.eigtridiag(9, 3, false, e.values, few, 0); }, "SparseMatrix:eigtridiag(): Array eigvecs too small."},
+        {[&] { m.eigtridiag(9, 3, false, few, e.realVectors, 0); },
+         "SparseMatrix:eigtridiag(): Array eigvals too small."},
+        {[&] { m.eigtridiag(9, 10, false, e.values, e.realVectors, 0); },
+         "SparseMatrix:eigtridiag(): neigval out of range."},
+        {[&] { m.eigtridiag(9, 0, false, e.values, e.realVectors, 0); },
+         "SparseMatrix:eigtridiag(): neigval out of range."},
+        {[&] { m.eigtridiag(9, 3, false, e.values, few, 0); },
+         "SparseMatrix:eigtridiag(): Array eigvecs too small."},
     };
     for (const auto& c : refused)
         EXPECT_TRUE(contains(stopText(c.body), c.message)) << c.message;
@@ -304,7 +319,8 @@ TEST(SparseEigen, ShiftInvertPicksTheSideOfTheShift) {
     const double s = 1.0123;
     const auto above = std::upper_bound(all.begin(), all.end(), s);
     std::vector<double> nearest = all;
-    std::sort(nearest.begin(), nearest.end(), [&](double a, double b) { return std::abs(a - s) < std::abs(b - s); });
+    std::sort(nearest.begin(), nearest.end(),
+              [&](double a, double b) { return std::abs(a - s) < std::abs(b - s); });
     nearest.resize(3);
     std::sort(nearest.begin(), nearest.end());
     const struct {
@@ -325,8 +341,8 @@ TEST(SparseEigen, ShiftInvertPicksTheSideOfTheShift) {
         m.getDiag(before);
         Eigen e(n, k);
         int nconv = 0;
-        const int status = m.arpack_inv(n, k, 1e-12, 3000, 0, c.shift, 1e-12, 1e-12, 2000, c.diagonal, 1e-12, nconv,
-                                        e.values, e.complexVectors, 0, c.side);
+        const int status = m.arpack_inv(n, k, 1e-12, 3000, 0, c.shift, 1e-12, 1e-12, 2000, c.diagonal, 1e-12,
+                                        nconv, e.values, e.complexVectors, 0, c.side);
         EXPECT_EQ(status, 0) << c.side;
         EXPECT_EQ(nconv, k) << c.side;
         for (int j = 0; j < std::min(nconv, k); ++j)
@@ -399,7 +415,8 @@ TEST(SparseEigen, DiagonalOperations) {
     EXPECT_EQ(dense(3, 1), twin(2, 0));
     Array<double> five(1, 5);
     c.setDiag(back, true);
-    EXPECT_TRUE(contains(stopText([&] { c.setDiag(five, false); }), "SparseMatrix:setDiag(): Wrong input size."));
+    EXPECT_TRUE(
+        contains(stopText([&] { c.setDiag(five, false); }), "SparseMatrix:setDiag(): Wrong input size."));
     dense.undefine();
     c.release();
 
@@ -409,7 +426,8 @@ TEST(SparseEigen, DiagonalOperations) {
     r.getRealDiag(back);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(back[i], real[i]);
-    EXPECT_TRUE(contains(stopText([&] { r.getRealDiag(five); }), "SparseMatrix:getRealDiag(): Wrong input size."));
+    EXPECT_TRUE(
+        contains(stopText([&] { r.getRealDiag(five); }), "SparseMatrix:getRealDiag(): Wrong input size."));
     five.undefine();
     r.release();
     real.undefine();

@@ -45,7 +45,8 @@ double fourFold(int n, const KVector& k) {
 }
 
 KVector gridPoint(const FakeSolver& s, int j, int i) {
-    return {j * s.kStep1[0] + i * s.kStep2[0], j * s.kStep1[1] + i * s.kStep2[1], j * s.kStep1[2] + i * s.kStep2[2]};
+    return {j * s.kStep1[0] + i * s.kStep2[0], j * s.kStep1[1] + i * s.kStep2[1],
+            j * s.kStep1[2] + i * s.kStep2[2]};
 }
 
 template <class F> std::string printed(F&& body) {
@@ -84,7 +85,8 @@ TEST(KSpace, SymmetryOfASquareDispersion) {
                               false, [](FakeSolver& s) { s.energy = fourFold; });
         ASSERT_FALSE(q->result.stopped) << q->result.out;
         FakeSolver& s = q->solver(0, 0);
-        const std::string text = printed([&] { s.solve(q->database(), q->structure(), q->potential, 1, false, 0); });
+        const std::string text =
+            printed([&] { s.solve(q->database(), q->structure(), q->potential, 1, false, 0); });
         const std::string first = text.substr(0, text.find('\n') + 1);
         EXPECT_NE(first.find("\tsquare -> D4\n"), std::string::npos) << text;
         EXPECT_EQ(text.substr(first.size()), "1 0\nD4\n") << c.maxSymmetry;
@@ -120,7 +122,8 @@ TEST(KSpace, IsotropicDispersionIsHexagonal) {
                           });
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     FakeSolver& s = q->solver(0, 0);
-    const std::string text = printed([&] { s.solve(q->database(), q->structure(), q->potential, 1, false, 0); });
+    const std::string text =
+        printed([&] { s.solve(q->database(), q->structure(), q->potential, 1, false, 0); });
     EXPECT_EQ(text.substr(text.find('\n') + 1), "1 0\nD6\n");
     EXPECT_EQ(s.symmetryOrder, 12);
     EXPECT_EQ(s.multiplicity, 3);
@@ -162,7 +165,8 @@ TEST(KSpace, EveryGridPointIsMappedToItsImage) {
                 // Inside the hexagon of the 120-degree grid: |j|, |i| and |j - i| up to K.
                 const bool inside = !hexagonal || std::abs(j - i) <= K;
                 if (inside)
-                    EXPECT_NEAR(std::hypot(s.kPoints[std::size_t(p)][1], s.kPoints[std::size_t(p)][2]), L, 1e-12)
+                    EXPECT_NEAR(std::hypot(s.kPoints[std::size_t(p)][1], s.kPoints[std::size_t(p)][2]), L,
+                                1e-12)
                         << c.order << c.mirror << " " << j << " " << i;
             }
     }
@@ -228,7 +232,8 @@ TEST(KSpace, QuantumDensityOfStates) {
     EXPECT_NEAR(wellDos, 7.2355e11, 1e7);
     auto q = setupQuantum(gaasWell(20, "region { name = well x = [2, 18] Gamma { num_ev = 1 } }"));
     ASSERT_FALSE(q->result.stopped) << q->result.out;
-    EXPECT_NE(q->result.out.find("Calculating quantum density of states ... (well_gamma)\n"), std::string::npos);
+    EXPECT_NE(q->result.out.find("Calculating quantum density of states ... (well_gamma)\n"),
+              std::string::npos);
     const FakeSolver& s = q->solver(0, 0);
     for (int x = 1; x <= 17; ++x)
         EXPECT_NEAR(s.quantumDos(x, 1, 1) * Units::cm2, wellDos, 1e-9 * wellDos) << x;

@@ -101,15 +101,19 @@ TEST(QuantumDensity, FermiIntegrals) {
         double (*f)(double);
         double eta, value;
     } values[] = {
-        {fermiIntegralMinusHalf, -3, 0.048102635332204},   {fermiIntegralMinusHalf, 5, 2.4729876224829},
-        {fermiIntegralMinusThreeHalves, 0, 0.38010481260968}, {fermiIntegralMinusThreeHalves, 10, 0.18092806859958},
-        {fermiIntegralMinusHalf, -1, polylogSeries(0.5, -1)}, {fermiIntegralMinusThreeHalves, -2, polylogSeries(-0.5, -2)},
+        {fermiIntegralMinusHalf, -3, 0.048102635332204},
+        {fermiIntegralMinusHalf, 5, 2.4729876224829},
+        {fermiIntegralMinusThreeHalves, 0, 0.38010481260968},
+        {fermiIntegralMinusThreeHalves, 10, 0.18092806859958},
+        {fermiIntegralMinusHalf, -1, polylogSeries(0.5, -1)},
+        {fermiIntegralMinusThreeHalves, -2, polylogSeries(-0.5, -2)},
         {fermiIntegralMinusThreeHalves, -0.5, polylogSeries(-0.5, -0.5)},
     };
     for (const auto& c : values)
         EXPECT_NEAR(c.f(c.eta), c.value, 1e-11) << c.eta;
     for (double eta = -45; eta <= 60; eta += 0.37)
-        EXPECT_NEAR(fermiIntegralMinusHalf(eta), fermiDiracMinusHalf(eta), 1e-11 * std::max(1.0, fermiDiracMinusHalf(eta)))
+        EXPECT_NEAR(fermiIntegralMinusHalf(eta), fermiDiracMinusHalf(eta),
+                    1e-11 * std::max(1.0, fermiDiracMinusHalf(eta)))
             << eta;
     const struct {
         double (*f)(double);
@@ -146,7 +150,8 @@ TEST(QuantumDensity, WellAtTheFermiLevel) {
     EXPECT_NEAR(s.stateDosWeight(1), W, 1e-12 * W);
     double sheet = 0;
     for (int x = 1; x <= 17; ++x) {
-        const double expected = s.getProbability(x, 1, 1, 1, 0) * W * std::log(2.0) * s.densityVolume(x, 1, 1);
+        const double expected =
+            s.getProbability(x, 1, 1, 1, 0) * W * std::log(2.0) * s.densityVolume(x, 1, 1);
         EXPECT_NEAR(d.electrons(x + 2, 1, 1), expected, 1e-13 * expected) << x;
         sheet += d.electrons(x + 2, 1, 1);
     }
@@ -159,8 +164,8 @@ TEST(QuantumDensity, WellAtTheFermiLevel) {
 // A dot state 40 kT below the electron level holds exactly degeneracy x P per volume; a point whose cells
 // all lie in the contact gets nothing.
 TEST(QuantumDensity, OccupiedDotState) {
-    auto q = setupQuantum(cube("region { name = dot x = [0, 4] y = [0, 4] z = [0, 4] Gamma { num_ev = 1 } }"), false,
-                          [](FakeSolver& s) { s.energy = [](int, const KVector&) { return 0.0; }; });
+    auto q = setupQuantum(cube("region { name = dot x = [0, 4] y = [0, 4] z = [0, 4] Gamma { num_ev = 1 } }"),
+                          false, [](FakeSolver& s) { s.energy = [](int, const KVector&) { return 0.0; }; });
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     q->solve();
     FakeSolver& s = q->solver(0, 0);
@@ -180,11 +185,12 @@ TEST(QuantumDensity, OccupiedDotState) {
 // with targets given electrons enter with -factor and holes with +factor, without them the own arrays take
 // both with factor 1; a region marked "no_density" takes no part.
 TEST(QuantumDensity, CollectionSignsAndTargets) {
-    auto q = setupQuantum(gaasWell(20, "region { name = well x = [4, 16] Gamma { num_ev = 1 } HH { num_ev = 1 } } "
-                                       "region { name = other x = [2, 18] no_density = yes LH { num_ev = 1 } }"),
-                          false, [](FakeSolver& s) {
-                              s.energy = [&s](int, const KVector&) { return s.carrierKind == 0 ? 1.5 : 0.0; };
-                          });
+    auto q =
+        setupQuantum(gaasWell(20, "region { name = well x = [4, 16] Gamma { num_ev = 1 } HH { num_ev = 1 } } "
+                                  "region { name = other x = [2, 18] no_density = yes LH { num_ev = 1 } }"),
+                     false, [](FakeSolver& s) {
+                         s.energy = [&s](int, const KVector&) { return s.carrierKind == 0 ? 1.5 : 0.0; };
+                     });
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     q->solve();
     sq_test::DeviceModels& m = *q->m;
@@ -210,6 +216,19 @@ TEST(QuantumDensity, CollectionSignsAndTargets) {
         EXPECT_EQ(scaled.electrons(x, 1, 1), 0) << x;
         EXPECT_EQ(density.holeDensity(x, 1, 1), 0) << x;
     }
+    // The derivatives: the sum of the active region's solvers, each with its offsets and the total
+    // probability.
+    Densities derivative(q->global().pointRange), direct(q->global().pointRange);
+    density.addQuantumDerivatives(q->potential, q->electronFermi, q->holeFermi, derivative.electrons);
+    for (std::size_t i = 0; i < 2; ++i) {
+        FakeSolver& s = q->solver(0, i);
+        s.setEnergyOffsets(q->region(0).conductionMinimum, q->region(0).valenceMaximum);
+        s.setProbabilityFunction(0);
+        s.addDensityDerivative(q->electronFermi, q->holeFermi, direct.electrons);
+    }
+    for (int p = 0; p < direct.electrons.size(); ++p)
+        EXPECT_EQ(derivative.electrons[p], direct.electrons[p]) << p;
+    EXPECT_LT(derivative.total(derivative.electrons), 0);
     // One target array for both: the net charge.
     Densities net(q->global().pointRange);
     density.calcQuantumDensities(q->electronFermi, q->holeFermi, net.electrons, net.electrons, true, 2.0);
@@ -228,11 +247,16 @@ TEST(QuantumDensity, DerivativesAreTheSlopesOfTheDensities) {
         double level; // EF - E in kT
     } cases[] = {
         {gaasWell(20, "region { name = well x = [2, 18] Gamma { num_ev = 1 } HH { num_ev = 1 } }"), 0.3},
-        {gaasWell(20, "region { name = well x = [2, 18] Gamma { num_ev = 1" + k + "} HH { num_ev = 1" + k + "} }"), -0.7},
+        {gaasWell(20, "region { name = well x = [2, 18] Gamma { num_ev = 1" + k + "} HH { num_ev = 1" + k +
+                          "} }"),
+         -0.7},
         {square("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } HH { num_ev = 1 } }"), 1.2},
-        {square("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1" + k + "} HH { num_ev = 1" + k + "} }"),
+        {square("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1" + k + "} HH { num_ev = 1" +
+                k + "} }"),
          -0.2},
-        {cube("region { name = dot x = [0, 4] y = [0, 4] z = [0, 4] Gamma { num_ev = 1 } HH { num_ev = 1 } }"), 0.4},
+        {cube(
+             "region { name = dot x = [0, 4] y = [0, 4] z = [0, 4] Gamma { num_ev = 1 } HH { num_ev = 1 } }"),
+         0.4},
     };
     const double mass = 0.067;
     for (const auto& c : cases) {
@@ -261,7 +285,8 @@ TEST(QuantumDensity, DerivativesAreTheSlopesOfTheDensities) {
             for (int p = 0; p < slope.electrons.size(); ++p) {
                 const double dn = (a[p] - b[p]) / (2 * h);
                 const double expected = -Units::e * Units::e / Units::eps0 * std::abs(dn);
-                EXPECT_NEAR(slope.electrons[p], expected, 1e-6 * std::abs(expected) + 1e-300) << c.text << carrier << p;
+                EXPECT_NEAR(slope.electrons[p], expected, 1e-6 * std::abs(expected) + 1e-300)
+                    << c.text << carrier << p;
                 EXPECT_LE(slope.electrons[p], 0);
                 largest = std::max(largest, std::abs(expected));
             }
@@ -280,12 +305,16 @@ TEST(QuantumDensity, KIntegrationOfAParabolicBand) {
     } grids[] = {{"full", 12}, {"C2", 2}, {"no", 1}};
     for (const auto& g : grids) {
         auto q = setupQuantum(
-            gaasWell(20, "region { name = well x = [2, 18] Gamma { num_ev = 1 } Gamma { num_ev = 1 k_integration { "
-                         "num_points = 11 relative_size = 0.12 num_subpoints = 5 max_symmetry = " +
-                             std::string(g.symmetry) + " } } }"),
+            gaasWell(
+                20,
+                "region { name = well x = [2, 18] Gamma { num_ev = 1 } Gamma { num_ev = 1 k_integration { "
+                "num_points = 11 relative_size = 0.12 num_subpoints = 5 max_symmetry = " +
+                    std::string(g.symmetry) + " } } }"),
             false, [](FakeSolver& s) {
                 const double m = 1 / s.band->inverseMass(1, 5, 1, 1);
-                s.energy = [m](int, const KVector& k) { return 0.1 + Units::hbar2_2m0 / m * (k[1] * k[1] + k[2] * k[2]); };
+                s.energy = [m](int, const KVector& k) {
+                    return 0.1 + Units::hbar2_2m0 / m * (k[1] * k[1] + k[2] * k[2]);
+                };
             });
         ASSERT_FALSE(q->result.stopped) << q->result.out;
         q->solve();
@@ -328,9 +357,10 @@ TEST(QuantumDensity, KIntegrationConvergesWithTheGrid) {
         std::vector<double> errors;
         for (int points : {11, 21, 41}) {
             auto q = setupQuantum(
-                gaasWell(20, "region { name = well x = [2, 18] Gamma { num_ev = 1 k_integration { num_points = " +
-                                 std::to_string(points) + " relative_size = 0.12 num_subpoints = 3 max_symmetry = " +
-                                 symmetry + " } } }"),
+                gaasWell(20,
+                         "region { name = well x = [2, 18] Gamma { num_ev = 1 k_integration { num_points = " +
+                             std::to_string(points) +
+                             " relative_size = 0.12 num_subpoints = 3 max_symmetry = " + symmetry + " } } }"),
                 false, [&](FakeSolver& s) {
                     s.energy = [&](int, const KVector& k) { return E(k[1] * k[1] + k[2] * k[2]); };
                 });
@@ -349,12 +379,13 @@ TEST(QuantumDensity, KIntegrationConvergesWithTheGrid) {
 
 // The same for a wire: the k line against F(-1/2).
 TEST(QuantumDensity, KIntegrationOfAWire) {
-    auto q = setupQuantum(square("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } Gamma { num_ev = 1 "
-                                 "k_integration { num_points = 9 relative_size = 0.09 num_subpoints = 11 } } }"),
-                          false, [](FakeSolver& s) {
-                              const double m = 1 / s.band->inverseMass(1, 2, 2, 1);
-                              s.energy = [m](int, const KVector& k) { return 0.1 + Units::hbar2_2m0 / m * k[2] * k[2]; };
-                          });
+    auto q = setupQuantum(
+        square("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } Gamma { num_ev = 1 "
+               "k_integration { num_points = 9 relative_size = 0.09 num_subpoints = 11 } } }"),
+        false, [](FakeSolver& s) {
+            const double m = 1 / s.band->inverseMass(1, 2, 2, 1);
+            s.energy = [m](int, const KVector& k) { return 0.1 + Units::hbar2_2m0 / m * k[2] * k[2]; };
+        });
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     q->solve();
     Densities analytic(q->global().pointRange), numeric(q->global().pointRange);
@@ -369,7 +400,8 @@ TEST(QuantumDensity, KIntegrationOfAWire) {
 TEST(QuantumDensity, StatesUpToTheSmallestCount) {
     int made = 0;
     auto q = setupQuantum(
-        gaasWell(20, "region { name = qw x = [2, 18] Gamma { num_ev = 2 k_integration { num_points = 3 max_symmetry = no } } "
+        gaasWell(20, "region { name = qw x = [2, 18] Gamma { num_ev = 2 k_integration { num_points = 3 "
+                     "max_symmetry = no } } "
                      "Gamma { num_ev = 2 k_integration { num_points = 3 max_symmetry = no } } }"),
         false, [&made](FakeSolver& s) {
             s.energy = [](int n, const KVector& k) { return 0.05 * n + k[1] * k[1] + k[2] * k[2]; };
@@ -390,8 +422,10 @@ TEST(QuantumDensity, StatesUpToTheSmallestCount) {
     densityOf(*q, partial, 0.1, 0, a);
     densityOf(*q, first, 0.1, 0, b);
     const std::string text = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(text, "WARNING: Not every k point found all states; the densities of qw_gamma take its first 1 states "
-                    "only (QuantumSolver::addDensity)!\n");
+    EXPECT_EQ(
+        text,
+        "WARNING: Not every k point found all states; the densities of qw_gamma take its first 1 states "
+        "only (QuantumSolver::addDensity)!\n");
     for (int p = 0; p < a.electrons.size(); ++p)
         EXPECT_DOUBLE_EQ(a.electrons[p], 2 * b.electrons[p]) << p;
     EXPECT_GT(partial.stateCharge(1), 0);
@@ -403,8 +437,8 @@ TEST(QuantumDensity, StatesUpToTheSmallestCount) {
 // or below the larger of the conduction minimum and the local valence edge.
 TEST(QuantumDensity, StateInsideOverlappingBands) {
     const std::string k = " k_integration { num_points = 1 } ";
-    auto q = setupQuantum(cube("region { name = dot x = [0, 4] y = [0, 4] z = [0, 4] kp_8band { num_electrons = 1" + k +
-                               "} }"));
+    auto q = setupQuantum(cube(
+        "region { name = dot x = [0, 4] y = [0, 4] z = [0, 4] kp_8band { num_electrons = 1" + k + "} }"));
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     // A potential rising by 1 V per nm along x: the edges fall by 4 eV across the dot, more than the gap.
     for (int z = 1; z <= 5; ++z)
@@ -440,9 +474,10 @@ TEST(QuantumDensity, StateInsideOverlappingBands) {
 // With "full_band_density" a two-carrier solver subtracts the filled band, two states per point, from the
 // holes of every point that takes part in the densities; the spin density does not.
 TEST(QuantumDensity, FullBandBackground) {
-    auto q = setupQuantum(gaasWell(20, "region { name = well x = [0, 20] kp_8band { full_band_density = yes "
-                                       "k_integration { num_points = 1 } } }"),
-                          false, [](FakeSolver& s) { s.energy = [](int, const KVector&) { return -100.0; }; });
+    auto q =
+        setupQuantum(gaasWell(20, "region { name = well x = [0, 20] kp_8band { full_band_density = yes "
+                                  "k_integration { num_points = 1 } } }"),
+                     false, [](FakeSolver& s) { s.energy = [](int, const KVector&) { return -100.0; }; });
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     q->solve();
     FakeSolver& s = q->solver(0, 0);

@@ -36,13 +36,15 @@ class FakeSolver : public semquill::QuantumSolver {
     std::vector<std::vector<double>> table;
 
     void setup(Array<double>& coordinates, Array<double>& boxVolumes, Array<double>& boxFactors,
-               Array<double>& densityVolume, Array<double>& conductionEdge, Array<double>& valenceEdge) override {
+               Array<double>& densityVolume, Array<double>& conductionEdge,
+               Array<double>& valenceEdge) override {
         ++setups;
         viewRegionArrays(coordinates, boxVolumes, boxFactors, densityVolume, conductionEdge, valenceEdge);
         computeRotation();
         setupQuantumDos();
     }
-    void assembleHamiltonian(const semquill::Database&, const semquill::Structure&, const KVector&) override {}
+    void assembleHamiltonian(const semquill::Database&, const semquill::Structure&, const KVector&) override {
+    }
     void solveAtK(const semquill::Database&, const semquill::Structure&, const KVector&, const Array<double>&,
                   Array<double>&, Array<complex8>&, int) override {}
     void eigenvaluesAtK(const semquill::Database&, const semquill::Structure&, const KVector& k,
@@ -109,7 +111,8 @@ class TestRegion : public semquill::QuantumRegion {
                                                           const semquill::QuantumModelIn& group, int valley,
                                                           bool spinResolved) override {
         kinds.push_back(kind);
-        auto s = std::make_unique<FakeSolver>(global, &subgrid, strain, bandEdges, group, name, valley, spinResolved);
+        auto s = std::make_unique<FakeSolver>(global, &subgrid, strain, bandEdges, group, name, valley,
+                                              spinResolved);
         if (configure) configure(*s);
         return s;
     }
@@ -176,8 +179,8 @@ inline std::string gaasWell(int length, const std::string& quantum, const std::s
     if (contacts.empty()) {
         const std::string L = std::to_string(length), inner = std::to_string(length - 1);
         return gaasDevice(length,
-                          "region { line { x = [0, 1] } contact { name = left } } region { line { x = [" + inner +
-                              ", " + L + "] } contact { name = right } }",
+                          "region { line { x = [0, 1] } contact { name = left } } region { line { x = [" +
+                              inner + ", " + L + "] } contact { name = right } }",
                           "ohmic { name = left bias = 0 } ohmic { name = right bias = 0 }", "",
                           "quantum { " + quantum + " }\n");
     }

@@ -37,13 +37,14 @@ TEST(QuantumSolver, BandGroupProperties) {
         {"Gamma { num_ev = 4 }", false, "qw_gamma", 0, 1, 1, 2, 4, 4, 0, true, 1e-10},
         {"Gamma { num_ev = 4 }", true, "qw_gamma", 0, 1, 2, 1, 4, 4, 0, true, 1e-10},
         {"HH { num_ev = 3 num_electrons = 5 }", false, "qw_hh", 1, 8, 1, 2, 3, 0, 3, true, 1e-10},
-        {"kp_8band { num_electrons = 4 num_holes = 8 num_ev = 20" + k + "}", false, "qw_kp8", -1, 57, 8, 1, 12, 4, 8,
+        {"kp_8band { num_electrons = 4 num_holes = 8 num_ev = 20" + k + "}", false, "qw_kp8", -1, 57, 8, 1,
+         12, 4, 8, false, 1e-7},
+        {"kp_8band { num_electrons = 4 num_holes = 8" + k + "}", true, "qw_kp8", -1, 57, 8, 1, 12, 4, 8,
          false, 1e-7},
-        {"kp_8band { num_electrons = 4 num_holes = 8" + k + "}", true, "qw_kp8", -1, 57, 8, 1, 12, 4, 8, false, 1e-7},
         {"kp_6band { num_ev = 10" + k + "}", false, "qw_kp6", 1, 56, 6, 1, 10, 0, 10, false, 1e-10},
         // 17 points: two electron states per point.
-        {"kp_8band { num_holes = 2 full_band_density = yes" + k + "}", false, "qw_kp8", -1, 57, 8, 1, 2 * 17 + 2,
-         2 * 17, 2, false, 1e-7},
+        {"kp_8band { num_holes = 2 full_band_density = yes" + k + "}", false, "qw_kp8", -1, 57, 8, 1,
+         2 * 17 + 2, 2 * 17, 2, false, 1e-7},
     };
     for (const auto& c : cases) {
         auto q = solverOf(c.group, c.spinResolved);
@@ -63,9 +64,10 @@ TEST(QuantumSolver, BandGroupProperties) {
         EXPECT_EQ(s.band != nullptr, c.type < 56) << c.group;
     }
     // The settings of the group as given, and those of its sub-groups.
-    auto q = solverOf("LH { num_ev = 2 cutoff = 0.2 abs_shift = 0.05 iterations = 40 lapack { } "
-                      "linear_solver { rel_accuracy = 1e-6 } shift_min_CB = 0.01 k_integration { num_points = 5 "
-                      "num_subpoints = 3 max_symmetry = C2 relative_size = 0.5 } }");
+    auto q =
+        solverOf("LH { num_ev = 2 cutoff = 0.2 abs_shift = 0.05 iterations = 40 lapack { } "
+                 "linear_solver { rel_accuracy = 1e-6 } shift_min_CB = 0.01 k_integration { num_points = 5 "
+                 "num_subpoints = 3 max_symmetry = C2 relative_size = 0.5 } }");
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     const FakeSolver& s = q->solver(0, 0);
     EXPECT_DOUBLE_EQ(s.cutoff, 0.2);
@@ -88,7 +90,8 @@ TEST(QuantumSolver, BandMissingFromTheBandEdges) {
     std::string text = gaasWell(20, "region { name = qw x = [2, 18] SO { num_ev = 1 } }");
     auto q = setupQuantum(text);
     ASSERT_TRUE(q->result.stopped);
-    EXPECT_EQ(q->result.text, "\nERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!\n");
+    EXPECT_EQ(q->result.text,
+              "\nERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!\n");
 }
 
 // Two-carrier solvers sort their states by the region's band-edge extremes; single-carrier solvers by their
@@ -139,7 +142,8 @@ TEST(QuantumSolver, StateClassification) {
             for (int p = 0; p < n; ++p)
                 vectors[p] = s.boxFactors[p] / std::sqrt(double(n));
             // Far on the occupied side of the level: the whole state, sum of |psi|^2 / b^2 = 1.
-            EXPECT_NEAR(s.stateDensity(values, vectors, 1, fermi, fermi), c.sign == 0 ? 0.0 : 1.0, 1e-12) << c.group;
+            EXPECT_NEAR(s.stateDensity(values, vectors, 1, fermi, fermi), c.sign == 0 ? 0.0 : 1.0, 1e-12)
+                << c.group;
             values.undefine();
             fermi.undefine();
             vectors.undefine();

@@ -1,6 +1,6 @@
 // The quantum driver and its regions: the settings of the "quantum" section, the banner and selection of a
-// solve, the timing report, the regions' subgrids, density volumes, band-gap report and solver choice, and the
-// single-band term table.
+// solve, the timing report, the regions' subgrids, density volumes, band-gap report and solver choice, and
+// the single-band term table.
 #include <gtest/gtest.h>
 
 #include "device_fixture.hpp"
@@ -13,10 +13,10 @@
 
 using namespace semquill;
 using sq_test::FakeSolver;
-using sq_test::TestRegion;
 using sq_test::gaasWell;
 using sq_test::setupDevice;
 using sq_test::setupQuantum;
+using sq_test::TestRegion;
 
 namespace {
 
@@ -49,8 +49,9 @@ TEST(Quantum, SectionWithoutRegionsGivesAnEmptyList) {
 // region marked "no_density", selection 2 prints the banner and solves nothing; purpose 2 skips the band-gap
 // report and asks every solver for its dispersion instead of solving.
 TEST(Quantum, SolveBannerAndSelection) {
-    auto q = setupQuantum(gaasWell(20, "region { name = well x = [5, 15] Gamma { num_ev = 1 } } "
-                                       "region { name = bulk x = [0, 20] no_density = yes HH { num_ev = 1 } }"));
+    auto q =
+        setupQuantum(gaasWell(20, "region { name = well x = [5, 15] Gamma { num_ev = 1 } } "
+                                  "region { name = bulk x = [0, 20] no_density = yes HH { num_ev = 1 } }"));
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     const std::string banner = "\n*----  SOLVING QUANTUM MECHANICS *---";
     const struct {
@@ -74,11 +75,11 @@ TEST(Quantum, SolveBannerAndSelection) {
         FakeSolver& well = static_cast<FakeSolver&>(*quantum.regions[0]->solvers[0]);
         const int wellBefore = well.solves;
         const auto precision = out::stream().precision(14);
-        const std::string text = printed(
-            [&] { quantum.solve(q->database(), q->structure(), q->potential, false, c.selection, c.purpose); });
+        const std::string text = printed([&] {
+            quantum.solve(q->database(), q->structure(), q->potential, false, c.selection, c.purpose);
+        });
         out::stream().precision(precision);
-        EXPECT_EQ(text.substr(0, banner.size() + std::string(c.mode).size() + 2),
-                  banner + c.mode + "\n\n")
+        EXPECT_EQ(text.substr(0, banner.size() + std::string(c.mode).size() + 2), banner + c.mode + "\n\n")
             << text;
         if (!c.report) {
             EXPECT_EQ(text, banner + c.mode + "\n\n");
@@ -111,13 +112,15 @@ TEST(Quantum, SolutionTimeIsReportedOnlyAfterASolve) {
     const Timer::Clock previous = Timer::setClock(fakeClock);
     const std::string silent = printed([&] {
         Quantum quantum(&q->global());
-        quantum.setup(q->m->d->input->quantum, q->m->d->grid, nullptr, q->m->contacts.get(), q->m->edges.get());
+        quantum.setup(q->m->d->input->quantum, q->m->d->grid, nullptr, q->m->contacts.get(),
+                      q->m->edges.get());
     });
     EXPECT_EQ(silent.find("Total Quantum Solution Time: "), std::string::npos) << silent;
     fakeNow = 0;
     const std::string timed = printed([&] {
         Quantum quantum(&q->global());
-        quantum.setup(q->m->d->input->quantum, q->m->d->grid, nullptr, q->m->contacts.get(), q->m->edges.get());
+        quantum.setup(q->m->d->input->quantum, q->m->d->grid, nullptr, q->m->contacts.get(),
+                      q->m->edges.get());
         quantum.solve(q->database(), q->structure(), q->potential, false, 1, 0);
         quantum.solve(q->database(), q->structure(), q->potential, false, 3, 2);
     });
@@ -145,16 +148,19 @@ TEST(Quantum, FindRegionMatchesWholeNamesFirstInOrder) {
 // none).
 TEST(QuantumRegion, SubgridAndDensityVolumes) {
     const std::string contacts = "ohmic { name = left bias = 0 } ohmic { name = right bias = 0 }";
-    const std::string body =
-        "region { line { x = [0, 2] } contact { name = left } } region { line { x = [9, 10] } contact { name = right } }";
-    auto q = setupQuantum(gaasWell(10,
-                                   "region { name = well x = [0, 6] calculate_dispersion { num_points = 7 } } "
-                                   "region { name = bulk x = [0, 10] no_density = yes }",
-                                   contacts, body));
+    const std::string body = "region { line { x = [0, 2] } contact { name = left } } region { line { x = [9, "
+                             "10] } contact { name = right } }";
+    auto q =
+        setupQuantum(gaasWell(10,
+                              "region { name = well x = [0, 6] calculate_dispersion { num_points = 7 } } "
+                              "region { name = bulk x = [0, 10] no_density = yes }",
+                              contacts, body));
     ASSERT_FALSE(q->result.stopped) << q->result.out;
-    EXPECT_NE(q->result.out.find("\n***** Quantum Subgrid ******     Gridsize: 7 * 1 * 1 = 7\n"), std::string::npos)
+    EXPECT_NE(q->result.out.find("\n***** Quantum Subgrid ******     Gridsize: 7 * 1 * 1 = 7\n"),
+              std::string::npos)
         << q->result.out;
-    EXPECT_NE(q->result.out.find("\n***** Quantum Subgrid ******     Gridsize: 11 * 1 * 1 = 11\n"), std::string::npos);
+    EXPECT_NE(q->result.out.find("\n***** Quantum Subgrid ******     Gridsize: 11 * 1 * 1 = 11\n"),
+              std::string::npos);
     QuantumRegion& well = q->region(0);
     EXPECT_EQ(well.dispersionPoints, 7);
     EXPECT_EQ(well.dispersionSize, 1.0);
@@ -211,29 +217,43 @@ TEST(QuantumRegion, SolverKindsAndValleys) {
         std::vector<K> kinds;
         std::vector<std::string> names;
     } cases[] = {
-        {"Gamma { }" + std::string("HH { }"), 0, false, {K::SingleBandReal, K::SingleBandReal}, {"qw_gamma", "qw_hh"}},
+        {"Gamma { }" + std::string("HH { }"),
+         0,
+         false,
+         {K::SingleBandReal, K::SingleBandReal},
+         {"qw_gamma", "qw_hh"}},
         {"Gamma {" + kInt + "}", 0, false, {K::SingleBandReal}, {"qw_gamma"}},
         {"Gamma {" + kInt + "}", 1, false, {K::SingleBandComplex}, {"qw_gamma"}},
-        {"X {" + kInt + "}", 0, false, {K::SingleBandComplex, K::SingleBandComplex, K::SingleBandComplex},
+        {"X {" + kInt + "}",
+         0,
+         false,
+         {K::SingleBandComplex, K::SingleBandComplex, K::SingleBandComplex},
          {"qw_x1", "qw_x2", "qw_x3"}},
-        {"L { }", 0, false, {K::SingleBandReal, K::SingleBandReal, K::SingleBandReal, K::SingleBandReal},
+        {"L { }",
+         0,
+         false,
+         {K::SingleBandReal, K::SingleBandReal, K::SingleBandReal, K::SingleBandReal},
          {"qw_l1", "qw_l2", "qw_l3", "qw_l4"}},
-        {"Delta { }", 0, false, {K::SingleBandReal, K::SingleBandReal, K::SingleBandReal},
+        {"Delta { }",
+         0,
+         false,
+         {K::SingleBandReal, K::SingleBandReal, K::SingleBandReal},
          {"qw_x1", "qw_x2", "qw_x3"}},
         {"LH { }", 0, true, {K::SingleBandComplex}, {"qw_lh"}},
-        {"kp_8band {" + kInt + "} kp_6band {" + kInt + "}", 0, false, {K::MultiBand, K::MultiBand},
+        {"kp_8band {" + kInt + "} kp_6band {" + kInt + "}",
+         0,
+         false,
+         {K::MultiBand, K::MultiBand},
          {"qw_kp8", "qw_kp6"}},
     };
     for (const auto& c : cases) {
         std::string text = gaasWell(10, "region { name = qw x = [0, 10] " + c.groups + " }");
         const std::string bands = "classical { Gamma {} HH {} LH {} }";
         text.replace(text.find(bands), bands.size(), "classical { Gamma {} X {} L {} HH {} LH {} SO {} }");
-        auto q = setupQuantum(
-            text,
-            false, {}, [&](sq_test::DeviceModels& m) {
-                m.d->global.crystal = c.crystal;
-                m.d->global.magneticFieldGiven = c.field;
-            });
+        auto q = setupQuantum(text, false, {}, [&](sq_test::DeviceModels& m) {
+            m.d->global.crystal = c.crystal;
+            m.d->global.magneticFieldGiven = c.field;
+        });
         ASSERT_FALSE(q->result.stopped) << c.groups << q->result.out;
         TestRegion& r = q->region(0);
         EXPECT_EQ(r.kinds, c.kinds) << c.groups;
@@ -249,10 +269,12 @@ TEST(QuantumRegion, SolverKindsAndValleys) {
 
 // A periodic direction that carries a dispersion needs complex wave functions.
 TEST(QuantumRegion, PeriodicDispersionNeedsComplexStates) {
-    std::string text = gaasWell(10, "region { name = ring x = [0, 10] calculate_dispersion { num_points = 4 } Gamma { } }");
+    std::string text =
+        gaasWell(10, "region { name = ring x = [0, 10] calculate_dispersion { num_points = 4 } Gamma { } }");
     const std::string grid = "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } } }";
-    text.replace(text.find(grid), grid.size(),
-                 "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } } periodic { x = yes } }");
+    text.replace(
+        text.find(grid), grid.size(),
+        "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } } periodic { x = yes } }");
     auto q = setupQuantum(text);
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     EXPECT_EQ(q->region(0).subgrid.boundary[0], 3);
@@ -263,9 +285,10 @@ TEST(QuantumRegion, PeriodicDispersionNeedsComplexStates) {
 TEST(QuantumRegion, MultiBandDensityNeedsKIntegration) {
     auto q = setupQuantum(gaasWell(10, "region { name = well x = [0, 10] kp_8band { num_ev = 8 } }"));
     ASSERT_TRUE(q->result.stopped);
-    EXPECT_EQ(q->result.text,
-              "\nERROR: Density calculation for quantum region 'well' requires k space integration for kp-8-band!\n");
-    auto none = setupQuantum(gaasWell(10, "region { name = well x = [0, 10] no_density = yes kp_6band { } }"));
+    EXPECT_EQ(q->result.text, "\nERROR: Density calculation for quantum region 'well' requires k space "
+                              "integration for kp-8-band!\n");
+    auto none =
+        setupQuantum(gaasWell(10, "region { name = well x = [0, 10] no_density = yes kp_6band { } }"));
     EXPECT_FALSE(none->result.stopped) << none->result.out;
 }
 
