@@ -227,16 +227,7 @@ int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, 
         factDiag(0.0);
         precond = band ? spc_diagsolve : spblockc_diagsolve;
     } else {
-        if (!factor_.hasData() || factor_.size() != s1_) {
-            factor_.undefine();
-            factor_.allocate(1, s1_);
-        }
-        factorPtr_.undefine();
-        factorIoff_.undefine();
-        factorKind_ = 1;
-        symFactor_ = true;
-        factorPtr_.pointsTo(ptrSym_);
-        factorIoff_.pointsTo(ioff_);
+        useLdlFactor();
         if (band) {
             spch_factudu_core(n_, ndiag_(1, 1), values_.data(), factor_.data(), ioff_.data(), ptrSym_.data(),
                               0, 0.0, factorParameter);

@@ -568,13 +568,7 @@ int SparseMatrix<T>::factLDL(int full, double shift, double pivotFloor) requires
     guard("SparseMatrix:factLDL():");
     if (!hermitian_) stop("SparseMatrix:factLDL(): Hermitian matrix required.");
     if (kind_ != 0) stop("SparseMatrix:factLDL(): Matrix is blocked.");
-    sizeFactor(factor_, s1_);
-    factorPtr_.undefine();
-    factorIoff_.undefine();
-    factorKind_ = 1;
-    symFactor_ = true;
-    factorPtr_.pointsTo(ptrSym_);
-    factorIoff_.pointsTo(ioff_);
+    useLdlFactor();
     return sprs_factudu_core(n_, ndiag_(1, 1), values_.data(), factor_.data(), ioff_.data(), ptrSym_.data(),
                              full, shift, pivotFloor);
 }
@@ -584,6 +578,12 @@ int SparseMatrix<T>::factBlockLDL(int full, double pivotFloor) requires std::sam
     guard("SparseMatrix:factBlockLDL():");
     if (!hermitian_) stop("SparseMatrix:factBlockLDL(): Hermitian matrix required.");
     if (kind_ != 1) stop("SparseMatrix:factBlockLDL(): Matrix is not blocked.");
+    useLdlFactor();
+    return spblockrs_factudu_core(n_, nblk_, ndiagMax_, ndiag_.data(), values_.data(), factor_.data(),
+                                  ioff_.data(), ptrSym_.data(), full, pivotFloor);
+}
+
+template <class T> void SparseMatrix<T>::useLdlFactor() {
     sizeFactor(factor_, s1_);
     factorPtr_.undefine();
     factorIoff_.undefine();
@@ -591,8 +591,6 @@ int SparseMatrix<T>::factBlockLDL(int full, double pivotFloor) requires std::sam
     symFactor_ = true;
     factorPtr_.pointsTo(ptrSym_);
     factorIoff_.pointsTo(ioff_);
-    return spblockrs_factudu_core(n_, nblk_, ndiagMax_, ndiag_.data(), values_.data(), factor_.data(),
-                                  ioff_.data(), ptrSym_.data(), full, pivotFloor);
 }
 
 template <class T> void SparseMatrix<T>::resetWork() {

@@ -196,6 +196,8 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
   private:
     void guard(const char* prefix) const;
     template <class U> void writeDiag(const Array<U>& d, bool sameForAllBlocks);
+    // The factor array sized to the hermitian layout and marked as an LDL factor with the symmetric tables.
+    void useLdlFactor();
     // The request checks shared by the ARPACK members, prefix "SparseMatrix:<name>():".
     void checkEigenRequest(const char* name, int n, int k, const Array<double>& eigvals,
                            const Array<T>& eigvecs) const;

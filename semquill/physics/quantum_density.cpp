@@ -143,38 +143,35 @@ double fermiIntegralMinusThreeHalves(double eta) {
     return (r * horner(J, r) / horner(K, r) + inverseSqrtPi) / std::sqrt(eta);
 }
 
+namespace {
+
+// The row of the function table for the simulation dimension and the k-point count: 0 well, 1 k-integrated
+// well, 2 wire, 3 k-integrated wire, 4 dot; -1 for none.
+int functionRow(int dimension, int kCount) {
+    if (dimension == 3) return 4;
+    if ((dimension == 1 || dimension == 2) && kCount >= 1) return 2 * (dimension - 1) + (kCount > 1 ? 1 : 0);
+    return -1;
+}
+
+} // namespace
+
 void QuantumSolver::setDensityFunction() {
-    const int d = global->nDim;
-    if (d == 1 && kCount == 1) {
-        densityFunction = &QuantumSolver::wellDensity;
-    } else if (d == 1 && kCount > 1) {
-        densityFunction = &QuantumSolver::kWellDensity;
-    } else if (d == 2 && kCount == 1) {
-        densityFunction = &QuantumSolver::wireDensity;
-    } else if (d == 2 && kCount > 1) {
-        densityFunction = &QuantumSolver::kWireDensity;
-    } else if (d == 3) {
-        densityFunction = &QuantumSolver::dotDensity;
-    } else {
-        fatalMessage("ERROR: No appropriate density function (QuantumSolver::setDensityFunction)!");
-    }
+    static const DensityFunction table[5] = {&QuantumSolver::wellDensity, &QuantumSolver::kWellDensity,
+                                             &QuantumSolver::wireDensity, &QuantumSolver::kWireDensity,
+                                             &QuantumSolver::dotDensity};
+    const int row = functionRow(global->nDim, kCount);
+    if (row < 0) fatalMessage("ERROR: No appropriate density function (QuantumSolver::setDensityFunction)!");
+    densityFunction = table[row];
 }
 
 void QuantumSolver::setDerivativeFunction() {
-    const int d = global->nDim;
-    if (d == 1 && kCount == 1) {
-        derivativeFunction = &QuantumSolver::wellDerivative;
-    } else if (d == 1 && kCount > 1) {
-        derivativeFunction = &QuantumSolver::kWellDerivative;
-    } else if (d == 2 && kCount == 1) {
-        derivativeFunction = &QuantumSolver::wireDerivative;
-    } else if (d == 2 && kCount > 1) {
-        derivativeFunction = &QuantumSolver::kWireDerivative;
-    } else if (d == 3) {
-        derivativeFunction = &QuantumSolver::dotDerivative;
-    } else {
+    static const DensityFunction table[5] = {&QuantumSolver::wellDerivative, &QuantumSolver::kWellDerivative,
+                                             &QuantumSolver::wireDerivative, &QuantumSolver::kWireDerivative,
+                                             &QuantumSolver::dotDerivative};
+    const int row = functionRow(global->nDim, kCount);
+    if (row < 0)
         fatalMessage("ERROR: No appropriate derivative function (QuantumSolver::setDerivativeFunction)!");
-    }
+    derivativeFunction = table[row];
 }
 
 double QuantumSolver::dotDensity(int x, int y, int z, double fermi, double cut) {

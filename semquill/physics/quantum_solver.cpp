@@ -172,32 +172,37 @@ void QuantumSolver::selectState(int state) {
     if (kCount > 1) prepareStateInterpolation();
 }
 
-void QuantumSolver::getWavefunction(Array<complex8>& out, int state, int k) const {
-    const int* n = subgrid->gridSize;
-    const int* perm = subgrid->axisMap;
+namespace {
+
+// Calls body(x, y, z) for every subgrid point in the subgrid's own axis order, its first axis fastest, with
+// the indices of the point range: the loop variable of axis d goes to position perm[d].
+template <class F> void forSubgridAxes(const Subgrid& subgrid, F&& body) {
+    const int* n = subgrid.gridSize;
+    const int* perm = subgrid.axisMap;
     int loop[3], p[3];
     for (loop[2] = 1; loop[2] <= n[2]; ++loop[2])
         for (loop[1] = 1; loop[1] <= n[1]; ++loop[1])
             for (loop[0] = 1; loop[0] <= n[0]; ++loop[0]) {
                 for (int d = 0; d < 3; ++d)
                     p[perm[d]] = loop[d];
-                for (int c = 1; c <= componentCount; ++c)
-                    out(p[0], p[1], p[2], c) = getAmplitude(p[0], p[1], p[2], c, state, k);
+                body(p[0], p[1], p[2]);
             }
+}
+
+} // namespace
+
+void QuantumSolver::getWavefunction(Array<complex8>& out, int state, int k) const {
+    forSubgridAxes(*subgrid, [&](int x, int y, int z) {
+        for (int c = 1; c <= componentCount; ++c)
+            out(x, y, z, c) = getAmplitude(x, y, z, c, state, k);
+    });
 }
 
 void QuantumSolver::getProbabilityDensity(Array<double>& out, int state, int k) const {
     std::fill(out.data(), out.data() + out.size(), 0.0);
-    const int* n = subgrid->gridSize;
-    const int* perm = subgrid->axisMap;
-    int loop[3], p[3];
-    for (loop[2] = 1; loop[2] <= n[2]; ++loop[2])
-        for (loop[1] = 1; loop[1] <= n[1]; ++loop[1])
-            for (loop[0] = 1; loop[0] <= n[0]; ++loop[0]) {
-                for (int d = 0; d < 3; ++d)
-                    p[perm[d]] = loop[d];
-                out(p[0], p[1], p[2]) += (this->*probabilityFunction)(p[0], p[1], p[2], state, k);
-            }
+    forSubgridAxes(*subgrid, [&](int x, int y, int z) {
+        out(x, y, z) += (this->*probabilityFunction)(x, y, z, state, k);
+    });
 }
 
 double QuantumSolver::stateDensity(const Array<double>& eigenvalues, const Array<complex8>& eigenvectors,

@@ -11,11 +11,13 @@
 
 #include "driver/output.hpp"
 #include "numerics/sparse_matrix.hpp"
+#include "semquill_stop.hpp"
 #include "sparse_fixture.hpp"
 #include "stop_capture.hpp"
 
 using namespace semquill;
 using namespace sparse_test;
+using test_support::printed;
 
 namespace {
 
@@ -56,14 +58,6 @@ struct Eigen {
         }
     }
 };
-
-// Runs body with standard output captured and returns what it printed.
-template <class F> std::string printed(F&& body) {
-    testing::internal::CaptureStdout();
-    body();
-    out::flush();
-    return testing::internal::GetCapturedStdout();
-}
 
 } // namespace
 

@@ -12,8 +12,10 @@
 
 using namespace semquill;
 using sq_test::FakeSolver;
+using sq_test::gaasSquare;
 using sq_test::gaasWell;
 using sq_test::setupQuantum;
+using test_support::printed;
 
 namespace {
 
@@ -25,20 +27,6 @@ std::string well001(const std::string& quantum) {
     return text;
 }
 
-// A 2D GaAs device of 6 x 6 nm with ohmic contacts in two corners, for wires along z.
-std::string wireDevice(const std::string& quantum) {
-    return "global { simulate2D { } crystal_zb { x_hkl = [0, 0, 1] y_hkl = [1, 0, 0] } temperature = 300 "
-           "substrate { name = \"GaAs\" } }\n"
-           "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 6 spacing = 1 } }\n"
-           "       ygrid { line { pos = 0 spacing = 1 } line { pos = 6 spacing = 1 } } }\n"
-           "structure { region { everywhere { } binary { name = \"GaAs\" } }\n"
-           "  region { rectangle { x = [0, 1] y = [0, 1] } contact { name = a } }\n"
-           "  region { rectangle { x = [5, 6] y = [5, 6] } contact { name = b } } }\n"
-           "contacts { ohmic { name = a bias = 0 } ohmic { name = b bias = 0 } }\n"
-           "classical { Gamma {} HH {} LH {} }\nquantum { " +
-           quantum + " }\n";
-}
-
 // A dispersion with the symmetry of a square: rotations by 90 degrees and mirrors, not 60 degrees.
 double fourFold(int n, const KVector& k) {
     return 0.1 * n + k[1] * k[1] + k[2] * k[2] + 3 * (std::pow(k[1], 4) + std::pow(k[2], 4));
@@ -47,13 +35,6 @@ double fourFold(int n, const KVector& k) {
 KVector gridPoint(const FakeSolver& s, int j, int i) {
     return {j * s.kStep1[0] + i * s.kStep2[0], j * s.kStep1[1] + i * s.kStep2[1],
             j * s.kStep1[2] + i * s.kStep2[2]};
-}
-
-template <class F> std::string printed(F&& body) {
-    testing::internal::CaptureStdout();
-    body();
-    out::flush();
-    return testing::internal::GetCapturedStdout();
 }
 
 } // namespace
@@ -174,7 +155,7 @@ TEST(KSpace, EveryGridPointIsMappedToItsImage) {
 
 // A wire has a k line along z: order 2 and the points j b1, j = 0 .. N-1, integrated from 0.
 TEST(KSpace, WireAlongZ) {
-    auto q = setupQuantum(wireDevice("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 "
+    auto q = setupQuantum(gaasSquare("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 "
                                      "k_integration { num_points = 10 } } }"));
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     FakeSolver& s = q->solver(0, 0);
@@ -238,7 +219,7 @@ TEST(KSpace, QuantumDensityOfStates) {
     for (int x = 1; x <= 17; ++x)
         EXPECT_NEAR(s.quantumDos(x, 1, 1) * Units::cm2, wellDos, 1e-9 * wellDos) << x;
 
-    auto w = setupQuantum(wireDevice("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } }"));
+    auto w = setupQuantum(gaasSquare("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } }"));
     ASSERT_FALSE(w->result.stopped) << w->result.out;
     const double wireDos = std::sqrt(kB * 300 * m / (2 * std::numbers::pi * hbar * hbar)) * 2 * 1e-2; // cm^-1
     EXPECT_NEAR(w->solver(0, 0).quantumDos(3, 3, 1) * Units::cm, wireDos, 1e-9 * wireDos);

@@ -17,6 +17,8 @@
 
 using namespace semquill;
 using sq_test::FakeSolver;
+using sq_test::gaasCube;
+using sq_test::gaasSquare;
 using sq_test::gaasWell;
 using sq_test::QuantumDevice;
 using sq_test::setupQuantum;
@@ -24,33 +26,6 @@ using sq_test::setupQuantum;
 namespace {
 
 const double kT = Units::kB * 300;
-
-// A 3D GaAs cube of 4 nm with an ohmic contact in one corner cell.
-std::string cube(const std::string& quantum) {
-    return "global { simulate3D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 "
-           "substrate { name = \"GaAs\" } }\n"
-           "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } }\n"
-           "       ygrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } }\n"
-           "       zgrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } } }\n"
-           "structure { region { everywhere { } binary { name = \"GaAs\" } }\n"
-           "  region { cuboid { x = [0, 1] y = [0, 1] z = [0, 1] } contact { name = o } } }\n"
-           "contacts { ohmic { name = o bias = 0 } }\nclassical { Gamma {} HH {} LH {} }\nquantum { " +
-           quantum + " }\n";
-}
-
-// A 2D GaAs square of 6 nm with ohmic contacts in two corners.
-std::string square(const std::string& quantum) {
-    return "global { simulate2D { } crystal_zb { x_hkl = [0, 0, 1] y_hkl = [1, 0, 0] } temperature = 300 "
-           "substrate { name = \"GaAs\" } }\n"
-           "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 6 spacing = 1 } }\n"
-           "       ygrid { line { pos = 0 spacing = 1 } line { pos = 6 spacing = 1 } } }\n"
-           "structure { region { everywhere { } binary { name = \"GaAs\" } }\n"
-           "  region { rectangle { x = [0, 1] y = [0, 1] } contact { name = a } }\n"
-           "  region { rectangle { x = [5, 6] y = [5, 6] } contact { name = b } } }\n"
-           "contacts { ohmic { name = a bias = 0 } ohmic { name = b bias = 0 } }\n"
-           "classical { Gamma {} HH {} LH {} }\nquantum { " +
-           quantum + " }\n";
-}
 
 void fill(Array<double>& a, double value) {
     std::fill(a.data(), a.data() + a.size(), value);
@@ -164,8 +139,9 @@ TEST(QuantumDensity, WellAtTheFermiLevel) {
 // A dot state 40 kT below the electron level holds exactly degeneracy x P per volume; a point whose cells
 // all lie in the contact gets nothing.
 TEST(QuantumDensity, OccupiedDotState) {
-    auto q = setupQuantum(cube("region { name = dot x = [0, 4] y = [0, 4] z = [0, 4] Gamma { num_ev = 1 } }"),
-                          false, [](FakeSolver& s) { s.energy = [](int, const KVector&) { return 0.0; }; });
+    auto q =
+        setupQuantum(gaasCube("region { name = dot x = [0, 4] y = [0, 4] z = [0, 4] Gamma { num_ev = 1 } }"),
+                     false, [](FakeSolver& s) { s.energy = [](int, const KVector&) { return 0.0; }; });
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     q->solve();
     FakeSolver& s = q->solver(0, 0);
@@ -250,11 +226,12 @@ TEST(QuantumDensity, DerivativesAreTheSlopesOfTheDensities) {
         {gaasWell(20, "region { name = well x = [2, 18] Gamma { num_ev = 1" + k + "} HH { num_ev = 1" + k +
                           "} }"),
          -0.7},
-        {square("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } HH { num_ev = 1 } }"), 1.2},
-        {square("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1" + k + "} HH { num_ev = 1" +
-                k + "} }"),
+        {gaasSquare("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } HH { num_ev = 1 } }"),
+         1.2},
+        {gaasSquare("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1" + k +
+                    "} HH { num_ev = 1" + k + "} }"),
          -0.2},
-        {cube(
+        {gaasCube(
              "region { name = dot x = [0, 4] y = [0, 4] z = [0, 4] Gamma { num_ev = 1 } HH { num_ev = 1 } }"),
          0.4},
     };
@@ -380,8 +357,8 @@ TEST(QuantumDensity, KIntegrationConvergesWithTheGrid) {
 // The same for a wire: the k line against F(-1/2).
 TEST(QuantumDensity, KIntegrationOfAWire) {
     auto q = setupQuantum(
-        square("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } Gamma { num_ev = 1 "
-               "k_integration { num_points = 9 relative_size = 0.09 num_subpoints = 11 } } }"),
+        gaasSquare("region { name = wire x = [1, 5] y = [1, 5] Gamma { num_ev = 1 } Gamma { num_ev = 1 "
+                   "k_integration { num_points = 9 relative_size = 0.09 num_subpoints = 11 } } }"),
         false, [](FakeSolver& s) {
             const double m = 1 / s.band->inverseMass(1, 2, 2, 1);
             s.energy = [m](int, const KVector& k) { return 0.1 + Units::hbar2_2m0 / m * k[2] * k[2]; };
@@ -437,7 +414,7 @@ TEST(QuantumDensity, StatesUpToTheSmallestCount) {
 // or below the larger of the conduction minimum and the local valence edge.
 TEST(QuantumDensity, StateInsideOverlappingBands) {
     const std::string k = " k_integration { num_points = 1 } ";
-    auto q = setupQuantum(cube(
+    auto q = setupQuantum(gaasCube(
         "region { name = dot x = [0, 4] y = [0, 4] z = [0, 4] kp_8band { num_electrons = 1" + k + "} }"));
     ASSERT_FALSE(q->result.stopped) << q->result.out;
     // A potential rising by 1 V per nm along x: the edges fall by 4 eV across the dot, more than the gap.

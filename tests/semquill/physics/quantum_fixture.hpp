@@ -187,4 +187,31 @@ inline std::string gaasWell(int length, const std::string& quantum, const std::s
     return gaasDevice(length, body, contacts, "", "quantum { " + quantum + " }\n");
 }
 
+// A 2D GaAs square of 6 nm with ohmic contacts in two corner cells, for wires along z.
+inline std::string gaasSquare(const std::string& quantum) {
+    return "global { simulate2D { } crystal_zb { x_hkl = [0, 0, 1] y_hkl = [1, 0, 0] } temperature = 300 "
+           "substrate { name = \"GaAs\" } }\n"
+           "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 6 spacing = 1 } }\n"
+           "       ygrid { line { pos = 0 spacing = 1 } line { pos = 6 spacing = 1 } } }\n"
+           "structure { region { everywhere { } binary { name = \"GaAs\" } }\n"
+           "  region { rectangle { x = [0, 1] y = [0, 1] } contact { name = a } }\n"
+           "  region { rectangle { x = [5, 6] y = [5, 6] } contact { name = b } } }\n"
+           "contacts { ohmic { name = a bias = 0 } ohmic { name = b bias = 0 } }\n"
+           "classical { Gamma {} HH {} LH {} }\nquantum { " +
+           quantum + " }\n";
+}
+
+// A 3D GaAs cube of 4 nm with an ohmic contact in one corner cell, for dots.
+inline std::string gaasCube(const std::string& quantum) {
+    return "global { simulate3D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300 "
+           "substrate { name = \"GaAs\" } }\n"
+           "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } }\n"
+           "       ygrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } }\n"
+           "       zgrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } } }\n"
+           "structure { region { everywhere { } binary { name = \"GaAs\" } }\n"
+           "  region { cuboid { x = [0, 1] y = [0, 1] z = [0, 1] } contact { name = o } } }\n"
+           "contacts { ohmic { name = o bias = 0 } }\nclassical { Gamma {} HH {} LH {} }\nquantum { " +
+           quantum + " }\n";
+}
+
 } // namespace sq_test

@@ -17,6 +17,7 @@ using sq_test::gaasWell;
 using sq_test::setupDevice;
 using sq_test::setupQuantum;
 using sq_test::TestRegion;
+using test_support::printed;
 
 namespace {
 
@@ -25,13 +26,6 @@ const std::string device =
     "substrate { name = \"GaAs\" } }\n"
     "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } } }\n"
     "structure { region { line { x = [0, 10] } binary { name = \"GaAs\" } } }\n";
-
-template <class F> std::string printed(F&& body) {
-    testing::internal::CaptureStdout();
-    body();
-    out::flush();
-    return testing::internal::GetCapturedStdout();
-}
 
 TEST(Quantum, SectionWithoutRegionsGivesAnEmptyList) {
     auto d = setupDevice(device + "quantum { debuglevel = 3 exchange_correlation { type = lsda } }\n");
