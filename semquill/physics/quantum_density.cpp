@@ -143,37 +143,6 @@ double fermiIntegralMinusThreeHalves(double eta) {
     return (r * horner(J, r) / horner(K, r) + inverseSqrtPi) / std::sqrt(eta);
 }
 
-namespace {
-
-// The row of the function table for the simulation dimension and the k-point count: 0 well, 1 k-integrated
-// well, 2 wire, 3 k-integrated wire, 4 dot; -1 for none.
-int functionRow(int dimension, int kCount) {
-    if (dimension == 3) return 4;
-    if ((dimension == 1 || dimension == 2) && kCount >= 1) return 2 * (dimension - 1) + (kCount > 1 ? 1 : 0);
-    return -1;
-}
-
-} // namespace
-
-void QuantumSolver::setDensityFunction() {
-    static const DensityFunction table[5] = {&QuantumSolver::wellDensity, &QuantumSolver::kWellDensity,
-                                             &QuantumSolver::wireDensity, &QuantumSolver::kWireDensity,
-                                             &QuantumSolver::dotDensity};
-    const int row = functionRow(global->nDim, kCount);
-    if (row < 0) fatalMessage("ERROR: No appropriate density function (QuantumSolver::setDensityFunction)!");
-    densityFunction = table[row];
-}
-
-void QuantumSolver::setDerivativeFunction() {
-    static const DensityFunction table[5] = {&QuantumSolver::wellDerivative, &QuantumSolver::kWellDerivative,
-                                             &QuantumSolver::wireDerivative, &QuantumSolver::kWireDerivative,
-                                             &QuantumSolver::dotDerivative};
-    const int row = functionRow(global->nDim, kCount);
-    if (row < 0)
-        fatalMessage("ERROR: No appropriate derivative function (QuantumSolver::setDerivativeFunction)!");
-    derivativeFunction = table[row];
-}
-
 double QuantumSolver::dotDensity(int x, int y, int z, double fermi, double cut) {
     const double s = stateSign, E = stateEnergy;
     if (s * E > s * cut) return 0;
@@ -188,24 +157,43 @@ double QuantumSolver::dotDerivative(int x, int y, int z, double fermi, double cu
     return degeneracy * probability(x, y, z, 0) * bell(-eta / 2);
 }
 
-double QuantumSolver::wellDensity(int x, int y, int z, double fermi, double) {
+template <double (*F)(double)>
+double QuantumSolver::freeDirections(int x, int y, int z, double fermi, double) {
     const double eta = -stateSign * beta * (fermi - stateEnergy);
-    return probability(x, y, z, 0) * stateDosWeight(currentState) * fermiIntegralZero(eta);
+    return probability(x, y, z, 0) * stateDosWeight(currentState) * F(eta);
 }
 
-double QuantumSolver::wellDerivative(int x, int y, int z, double fermi, double) {
-    const double eta = -stateSign * beta * (fermi - stateEnergy);
-    return probability(x, y, z, 0) * stateDosWeight(currentState) * fermiIntegralMinusOne(eta);
+namespace {
+
+// The row of the function table for the simulation dimension and the k-point count: 0 well, 1 k-integrated
+// well, 2 wire, 3 k-integrated wire, 4 dot; -1 for none.
+int functionRow(int dimension, int kCount) {
+    if (dimension == 3) return 4;
+    if ((dimension == 1 || dimension == 2) && kCount >= 1) return 2 * (dimension - 1) + (kCount > 1 ? 1 : 0);
+    return -1;
 }
 
-double QuantumSolver::wireDensity(int x, int y, int z, double fermi, double) {
-    const double eta = -stateSign * beta * (fermi - stateEnergy);
-    return probability(x, y, z, 0) * stateDosWeight(currentState) * fermiIntegralMinusHalf(eta);
+} // namespace
+
+void QuantumSolver::setDensityFunction() {
+    static const DensityFunction table[5] = {&QuantumSolver::freeDirections<fermiIntegralZero>,
+                                             &QuantumSolver::kIntegratedDensity,
+                                             &QuantumSolver::freeDirections<fermiIntegralMinusHalf>,
+                                             &QuantumSolver::kIntegratedDensity, &QuantumSolver::dotDensity};
+    const int row = functionRow(global->nDim, kCount);
+    if (row < 0) fatalMessage("ERROR: No appropriate density function (QuantumSolver::setDensityFunction)!");
+    densityFunction = table[row];
 }
 
-double QuantumSolver::wireDerivative(int x, int y, int z, double fermi, double) {
-    const double eta = -stateSign * beta * (fermi - stateEnergy);
-    return probability(x, y, z, 0) * stateDosWeight(currentState) * fermiIntegralMinusThreeHalves(eta);
+void QuantumSolver::setDerivativeFunction() {
+    static const DensityFunction table[5] = {
+        &QuantumSolver::freeDirections<fermiIntegralMinusOne>, &QuantumSolver::kIntegratedDerivative,
+        &QuantumSolver::freeDirections<fermiIntegralMinusThreeHalves>, &QuantumSolver::kIntegratedDerivative,
+        &QuantumSolver::dotDerivative};
+    const int row = functionRow(global->nDim, kCount);
+    if (row < 0)
+        fatalMessage("ERROR: No appropriate derivative function (QuantumSolver::setDerivativeFunction)!");
+    derivativeFunction = table[row];
 }
 
 template <class Occupation>
@@ -267,19 +255,11 @@ double QuantumSolver::kIntegral(int x, int y, int z, double fermi, double cut, O
     return multiplicity * cellWeight * total;
 }
 
-double QuantumSolver::kWellDensity(int x, int y, int z, double fermi, double cut) {
+double QuantumSolver::kIntegratedDensity(int x, int y, int z, double fermi, double cut) {
     return kIntegral(x, y, z, fermi, cut, fermiFunction);
 }
 
-double QuantumSolver::kWellDerivative(int x, int y, int z, double fermi, double cut) {
-    return std::fabs(kIntegral(x, y, z, fermi, cut, [](double t) { return bell(t / 2); }));
-}
-
-double QuantumSolver::kWireDensity(int x, int y, int z, double fermi, double cut) {
-    return kIntegral(x, y, z, fermi, cut, fermiFunction);
-}
-
-double QuantumSolver::kWireDerivative(int x, int y, int z, double fermi, double cut) {
+double QuantumSolver::kIntegratedDerivative(int x, int y, int z, double fermi, double cut) {
     return std::fabs(kIntegral(x, y, z, fermi, cut, [](double t) { return bell(t / 2); }));
 }
 

@@ -223,14 +223,12 @@ class QuantumSolver {
     }
     double dotDensity(int x, int y, int z, double fermi, double cutoff);
     double dotDerivative(int x, int y, int z, double fermi, double cutoff);
-    double wellDensity(int x, int y, int z, double fermi, double cutoff);
-    double wellDerivative(int x, int y, int z, double fermi, double cutoff);
-    double wireDensity(int x, int y, int z, double fermi, double cutoff);
-    double wireDerivative(int x, int y, int z, double fermi, double cutoff);
-    double kWellDensity(int x, int y, int z, double fermi, double cutoff);
-    double kWellDerivative(int x, int y, int z, double fermi, double cutoff);
-    double kWireDensity(int x, int y, int z, double fermi, double cutoff);
-    double kWireDerivative(int x, int y, int z, double fermi, double cutoff);
+    // One k point of a well or wire: P W F(eta) with W the state's density-of-states weight and F the
+    // Fermi-Dirac integral of the free directions (orders 0 and -1, -1/2 and -3/2).
+    template <double (*F)(double)> double freeDirections(int x, int y, int z, double fermi, double cutoff);
+    // The k grid of a well (cells of the k plane) or wire (intervals of the k line).
+    double kIntegratedDensity(int x, int y, int z, double fermi, double cutoff);
+    double kIntegratedDerivative(int x, int y, int z, double fermi, double cutoff);
     // The k integration over the cells with occupation (or its derivative) occupied(x) of the reduced energy.
     template <class Occupation>
     double kIntegral(int x, int y, int z, double fermi, double cutoff, Occupation occupied);
