@@ -169,7 +169,8 @@ void QuantumSolver::selectState(int state) {
             stateSign = -1;
         }
     }
-    if (kCount > 1) prepareStateInterpolation();
+    // A subgrid of reduced dimension keeps the single k point of its set-up, without a k grid.
+    if (kCount > 1 && kMap.hasData()) prepareStateInterpolation();
 }
 
 namespace {

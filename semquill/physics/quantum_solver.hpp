@@ -96,7 +96,10 @@ class QuantumSolver {
     void calcStateDosWeights();
 
     // ---- k space ----
+    // The density of states of the parabolic band of a single-band well or wire (one k point).
     void setupQuantumDos();
+    // The order of the dispersion's symmetry in the k plane of a well (k points at the lattice's test point);
+    // then the reduced k points, the k map and the cells of the integration.
     void determineSymmetry(const Database& database, const Structure& structure,
                            const Array<double>& potential, int debugLevel);
     void setupKIntegration();
@@ -119,6 +122,9 @@ class QuantumSolver {
     int commonStateCount() const;
 
     // ---- Output ----
+    // The band curves of "calculate_dispersion" and the result files of the solver are not part of this
+    // build: both stop, except the dispersion of one point or of a subgrid of reduced dimension, which is
+    // nothing.
     void calculateDispersion(const Database& database, const Structure& structure,
                              const Array<double>& potential, int debugLevel, int points, double relativeSize);
     void output(const OutputOptions& wavefunctions, const OutputOptions& spin, const OutputOptions& xc);
