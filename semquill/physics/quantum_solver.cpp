@@ -201,9 +201,9 @@ void QuantumSolver::getWavefunction(Array<complex8>& out, int state, int k) cons
 
 void QuantumSolver::getProbabilityDensity(Array<double>& out, int state, int k) const {
     std::fill(out.data(), out.data() + out.size(), 0.0);
-    forSubgridAxes(*subgrid, [&](int x, int y, int z) {
-        out(x, y, z) += (this->*probabilityFunction)(x, y, z, state, k);
-    });
+    const QuantumSolver& self = *this;
+    const Probability f = probabilityFunction;
+    forSubgridAxes(*subgrid, [&](int x, int y, int z) { out(x, y, z) += (self.*f)(x, y, z, state, k); });
 }
 
 double QuantumSolver::stateDensity(const Array<double>& eigenvalues, const Array<complex8>& eigenvectors,
