@@ -145,10 +145,11 @@ TEST(KSpace, EveryGridPointIsMappedToItsImage) {
                 const double L = std::hypot(k[1], k[2]);
                 // Inside the hexagon of the 120-degree grid: |j|, |i| and |j - i| up to K.
                 const bool inside = !hexagonal || std::abs(j - i) <= K;
-                if (inside)
+                if (inside) {
                     EXPECT_NEAR(std::hypot(s.kPoints[std::size_t(p)][1], s.kPoints[std::size_t(p)][2]), L,
                                 1e-12)
                         << c.order << c.mirror << " " << j << " " << i;
+                }
             }
     }
 }
