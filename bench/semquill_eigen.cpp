@@ -2,6 +2,9 @@
 // 8 lowest eigenpairs by the Chebyshev-filtered iteration (degree 15) on the real matrix, and by the
 // shift-inverted iteration (shift -0.01, LDL-preconditioned inner solves) on the complex twin whose x
 // couplings carry a phase. Prints the operator and product counts, the time and the largest eigenvalue error.
+// Then the matrix members the quantum solvers call: SparseMatrix::arpack with the plain polynomial filter
+// (order 15) for the 10 lowest of the 100 x 100 operator, and SparseMatrix::eigtridiag for the 10 lowest of
+// tridiag(-1, 2, -1) of order 10^4.
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,7 @@
 
 #include "driver/output.hpp"
 #include "numerics/arpack_drivers.hpp"
+#include "numerics/blas_threads.hpp"
 #include "numerics/sparse_factor.hpp"
 #include "numerics/sparse_library.hpp"
 #include "numerics/sparse_matrix.hpp"
@@ -60,6 +64,8 @@ void unshiftedProduct(void* const& a1, void* const& a2, void* const& a3, const i
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program: the library's kernels on the calling thread.
+    useOneBlasThread();
     const int g = argc > 1 ? std::atoi(argv[1]) : 300;
     const int n = g * g, nev = 8, ncv = 20, degree = 15;
     std::vector<double> exact;
@@ -141,6 +147,65 @@ int main(int argc, char** argv) {
         m.release();
     }
     ioff.undefine();
+    {
+        const int h = 100, order = h * h, k = 10;
+        std::vector<double> lowest;
+        for (int i = 1; i <= 12; ++i)
+            for (int j = 1; j <= 12; ++j)
+                lowest.push_back(4 - 2 * std::cos(i * M_PI / (h + 1)) - 2 * std::cos(j * M_PI / (h + 1)));
+        std::sort(lowest.begin(), lowest.end());
+        Array<int> offsets(0, 3);
+        offsets(1) = 1;
+        offsets(2) = h;
+        SparseMatrix<double> m;
+        m.setup(order, 2, offsets, true);
+        m.activate();
+        m = 0.0;
+        fillLaplacian(m, h, 4.0, 1.0);
+        Array<double> values(1, k), vectors(1, order * k);
+        int nconv = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const int status = m.arpack(order, k, 1e-10, 100000, 15, 0, 0, false, 0, nconv, values, vectors, 0);
+        const double t = seconds(start, std::chrono::steady_clock::now());
+        double err = 0;
+        for (int j = 0; j < nconv; ++j)
+            err = std::max(err, std::abs(values[j] - lowest[std::size_t(j)]));
+        std::printf(
+            "SparseMatrix::arpack (plain polynomial, order 15), %d x %d, 10 lowest: status %d, converged %d, "
+            "%.3f s, max error %.2e\n",
+            h, h, status, nconv, t, err);
+        values.undefine();
+        vectors.undefine();
+        m.release();
+        offsets.undefine();
+    }
+    {
+        const int order = 10000, k = 10;
+        Array<int> offsets(0, 2);
+        offsets(1) = 1;
+        SparseMatrix<double> m;
+        m.setup(order, 1, offsets, true);
+        m.activate();
+        m = 0.0;
+        for (int r = 1; r <= order; ++r) {
+            m.setCurrentRow(r);
+            m.setColVal(r, 2.0);
+            if (r < order) m.setColVal(r + 1, -1.0);
+        }
+        Array<double> values(1, k), vectors(1, order * k);
+        const auto start = std::chrono::steady_clock::now();
+        m.eigtridiag(order, k, false, values, vectors, 0);
+        const double t = seconds(start, std::chrono::steady_clock::now());
+        double err = 0;
+        for (int j = 0; j < k; ++j)
+            err = std::max(err, std::abs(values[j] - (2 - 2 * std::cos((j + 1) * M_PI / (order + 1)))));
+        std::printf("SparseMatrix::eigtridiag, %d points, 10 lowest: %.4f s, max error %.2e\n", order, t,
+                    err);
+        values.undefine();
+        vectors.undefine();
+        m.release();
+        offsets.undefine();
+    }
     out::flush();
     return 0;
 }

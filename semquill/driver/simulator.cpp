@@ -11,7 +11,7 @@ namespace semquill {
 
 Simulator::Simulator(bool diagnostics_, bool writeResume_)
     : diagnostics(diagnostics_), writeResume(writeResume_), runTimer("Simulator Run Time: "),
-      structure(&global), contacts(&global), bandEdges(&global), quantum(&global),
+      structure(&global), contacts(&global), bandEdges(&global), quantum(&global, &density),
       density(&global, &contacts, &bandEdges, &quantum.regions), currents(&global, &contacts, &density),
       poisson(&global, &contacts, &density, &currents) {
     runTimer.start();
@@ -158,7 +158,7 @@ void Simulator::solveStep() {
         quantum.computeExchangeCorrelation(database, structure, electronFermi(), holeFermi());
         quantum.solve(database, structure, poisson.potential, false, 2, 0);
         quantum.solve(database, structure, poisson.potential, false, 3, 2);
-        notAvailable("CbrList::run");
+        // CBR transmission follows here; set-up stops for any "cbr" group, so the list is empty.
     } else {
         density.computeDensities(poisson.potential, electronFermi(), holeFermi(), false, valleys);
     }
@@ -171,7 +171,6 @@ void Simulator::output() {
     poisson.output(grid);
     bandEdges.output(poisson.potential, contacts, grid);
     outputCurrents();
-    if (switches.quantum) notAvailable("CbrList::output");
     density.output(grid);
 }
 
@@ -244,7 +243,7 @@ void Simulator::contactCurrents(bool resumed) {
 }
 
 // The quantum regions' solvers, whose exchange-correlation potentials join the resume files, are not in
-// this build: no region can be set up, so the list is empty.
+// this build: no solver can be set up, so the list is empty.
 void Simulator::writeResumeFiles() {
     semquill::writeResumeFiles(global.output, poisson.potential, electronFermi(), holeFermi(), {});
 }

@@ -263,15 +263,15 @@ void arpack_ch_inv(const int& n, const int& nev, const double& tol, const int& m
 void arpack_rs_vec(const int& n, const int& nev, const double& tol, const int& ncv, int& nconv, double* d,
                    double* z, void* const& values, void* const& ioff, void* const& ipos, RealCallback matmul,
                    const int& verbosity, int* iparam, int* ipntr, double* resid, double* v, double* workd,
-                   const int& lworkl, double* workl) {
+                   const int& lworkl, double* workl, const int& side) {
     zero(std::size_t(nev), d);
     zero(std::size_t(n) * std::size_t(nev), z);
     std::vector<int> select(std::size_t(ncv), 0);
     const int rvec = 1;
     const double sigma = 0.0;
     int status = 0;
-    dseupd_(&rvec, "A", select.data(), d, z, &n, &sigma, "I", &n, "LM", &nev, &tol, resid, &ncv, v, &n,
-            iparam, ipntr, workd, workl, &lworkl, &status, 1, 1, 2);
+    dseupd_(&rvec, "A", select.data(), d, z, &n, &sigma, "I", &n, side == 0 ? "LM" : "LA", &nev, &tol, resid,
+            &ncv, v, &n, iparam, ipntr, workd, workl, &lworkl, &status, 1, 1, 2);
     if (status != 0) {
         fatalError("arpack_rs_vec: ERROR in dseupd, info = " + std::to_string(status));
     }
@@ -282,7 +282,8 @@ void arpack_rs_vec(const int& n, const int& nev, const double& tol, const int& n
 void arpack_ch_vec(const int& n, const int& nev, const double& tol, const int& ncv, int& nconv, double* d,
                    complex8* z, void* const& values, void* const& ioff, void* const& ipos,
                    ComplexCallback matmul, const int& verbosity, int* iparam, int* ipntr, complex8* resid,
-                   complex8* v, complex8* workd, double* rwork, const int& lworkl, complex8* workl) {
+                   complex8* v, complex8* workd, double* rwork, const int& lworkl, complex8* workl,
+                   const int& side) {
     // d is cleared as in the real family, so that entries beyond nconv never hold stale values.
     zero(std::size_t(nev), d);
     zero(std::size_t(n) * std::size_t(nev), z);
@@ -291,8 +292,9 @@ void arpack_ch_vec(const int& n, const int& nev, const double& tol, const int& n
     const int rvec = 1;
     const complex8 sigma(0.0, 0.0);
     int status = 0;
-    zneupd_(&rvec, "P", select.data(), dloc.data(), z, &n, &sigma, workev.data(), "I", &n, "LM", &nev, &tol,
-            resid, &ncv, v, &n, iparam, ipntr, workd, workl, &lworkl, rwork, &status, 1, 1, 2);
+    zneupd_(&rvec, "P", select.data(), dloc.data(), z, &n, &sigma, workev.data(), "I", &n,
+            side == 0 ? "LM" : "LR", &nev, &tol, resid, &ncv, v, &n, iparam, ipntr, workd, workl, &lworkl,
+            rwork, &status, 1, 1, 2);
     if (status != 0) {
         fatalError("arpack_ch_vec: ERROR in zneupd, info = " + std::to_string(status));
     }

@@ -40,14 +40,17 @@ void arpack_ch_inv(const int& n, const int& nev, const double& tol, const int& m
                    complex8* resid, complex8* v, complex8* workd, double* rwork, const int& lworkl,
                    complex8* workl);
 
-// d(1..nev) and z (n x nev) receive the nconv converged pairs ascending; the rest is zero.
+// d(1..nev) and z (n x nev) receive the nconv converged pairs ascending; the rest is zero. side is that of
+// the iteration (0 for the poly drivers): the extraction selects the wanted Ritz values as the iteration did
+// ("LM", or "LA"/"LR" beside a shift), so that it returns the pairs of the requested side.
 void arpack_rs_vec(const int& n, const int& nev, const double& tol, const int& ncv, int& nconv, double* d,
                    double* z, void* const& values, void* const& ioff, void* const& ipos, RealCallback matmul,
                    const int& verbosity, int* iparam, int* ipntr, double* resid, double* v, double* workd,
-                   const int& lworkl, double* workl);
+                   const int& lworkl, double* workl, const int& side = 0);
 void arpack_ch_vec(const int& n, const int& nev, const double& tol, const int& ncv, int& nconv, double* d,
                    complex8* z, void* const& values, void* const& ioff, void* const& ipos,
                    ComplexCallback matmul, const int& verbosity, int* iparam, int* ipntr, complex8* resid,
-                   complex8* v, complex8* workd, double* rwork, const int& lworkl, complex8* workl);
+                   complex8* v, complex8* workd, double* rwork, const int& lworkl, complex8* workl,
+                   const int& side = 0);
 
 } // namespace semquill

@@ -69,6 +69,14 @@ template <class T> Array<T>::Array(int l1, int u1, int l2, int u2, int l3, int u
     allocate(l1, u1, l2, u2, l3, u3, l4, u4);
 }
 
+template <class T>
+Array<T>::Array(int l1, int u1, int l2, int u2, int l3, int u3, int l4, int u4, int l5, int u5) {
+    allocate(l1, u1, l2, u2, l3, u3, l4, u4, l5, u5);
+}
+template <class T> Array<T>::Array(const ArrayDefinition& definition) requires std::same_as<T, double> {
+    allocate(definition);
+}
+
 template <class T> Array<T>::~Array() noexcept(false) {
     if (unwindingAfterStop()) return;
     if (owns_) arrayStop("Array::~Array(): Memory leak detected !!");
@@ -499,8 +507,7 @@ template <class T> void Array<T>::appsolve(const int& n, const T* b, T* x) {
 }
 
 template <class T>
-void Array<T>::blas_gemm(const complex8& alpha, const Array& A, const Array& X, const complex8& beta,
-                         int transA, int transX) requires std::same_as<T, complex8> {
+int Array<T>::checkGemmOperands(const Array& A, const Array& X, bool transA, bool transX) const {
     const std::string suffix = " Incompatible input array size.";
     if (nDim_ != 2) arrayStop("Array::blas_gemm: Array is not a matrix.");
     if (A.nDim_ != 2) arrayStop("Array::blas_gemm: Argument A is not a matrix.");
@@ -510,32 +517,43 @@ void Array<T>::blas_gemm(const complex8& alpha, const Array& A, const Array& X, 
     const int rowY = extent(1), colY = extent(2);
     const int rowA = A.extent(1), colA = A.extent(2);
     const int rowX = X.extent(1), colX = X.extent(2);
-    if (transA == 0 && rowY != rowA) arrayStop("Array::blas_gemm(row_y-row_a mismatch):" + suffix);
-    if (transA != 0 && rowY != colA) arrayStop("Array::blas_gemm(row_y-col_a mismatch):" + suffix);
-    if (transX == 0 && colY != colX) arrayStop("Array::blas_gemm(col_y-col_x mismatch):" + suffix);
-    if (transX != 0 && colY != rowX) arrayStop("Array::blas_gemm(col_y-row_x mismatch):" + suffix);
-    if (transA == 0 && transX == 0 && colA != rowX)
-        arrayStop("Array::blas_gemm(NN, col_a-row_x mismatch):" + suffix);
-    if (transA != 0 && transX == 0 && rowA != rowX)
-        arrayStop("Array::blas_gemm(TN, row_a-row_x mismatch):" + suffix);
-    if (transA == 0 && transX != 0 && colA != colX)
-        arrayStop("Array::blas_gemm(NT, col_a-col_x mismatch):" + suffix);
-    if (transA != 0 && transX != 0 && rowA != colX)
-        arrayStop("Array::blas_gemm(TT, row_a-col_x mismatch):" + suffix);
-    const int K = transX == 0 ? rowX : colX;
-    dense_zgemm(transA, transX, rowY, colY, K, alpha, A.data_, rowA, X.data_, rowX, beta, data_, rowY);
+    if (!transA && rowY != rowA) arrayStop("Array::blas_gemm(row_y-row_a mismatch):" + suffix);
+    if (transA && rowY != colA) arrayStop("Array::blas_gemm(row_y-col_a mismatch):" + suffix);
+    if (!transX && colY != colX) arrayStop("Array::blas_gemm(col_y-col_x mismatch):" + suffix);
+    if (transX && colY != rowX) arrayStop("Array::blas_gemm(col_y-row_x mismatch):" + suffix);
+    if (!transA && !transX && colA != rowX) arrayStop("Array::blas_gemm(NN, col_a-row_x mismatch):" + suffix);
+    if (transA && !transX && rowA != rowX) arrayStop("Array::blas_gemm(TN, row_a-row_x mismatch):" + suffix);
+    if (!transA && transX && colA != colX) arrayStop("Array::blas_gemm(NT, col_a-col_x mismatch):" + suffix);
+    if (transA && transX && rowA != colX) arrayStop("Array::blas_gemm(TT, row_a-col_x mismatch):" + suffix);
+    return transX ? colX : rowX;
+}
+
+template <class T>
+void Array<T>::blas_gemm(const complex8& alpha, const Array& A, const Array& X, const complex8& beta,
+                         int transA, int transX) requires std::same_as<T, complex8> {
+    const int K = checkGemmOperands(A, X, transA != 0, transX != 0);
+    dense_zgemm(transA, transX, extent(1), extent(2), K, alpha, A.data_, A.extent(1), X.data_, X.extent(1),
+                beta, data_, extent(1));
+}
+
+template <class T>
+void Array<T>::blas_gemm(double alpha, const Array& A, const Array& X, double beta, bool transA,
+                         bool transX) requires std::same_as<T, double> {
+    const int K = checkGemmOperands(A, X, transA, transX);
+    dense_dgemm(transA, transX, extent(1), extent(2), K, alpha, A.data_, A.extent(1), X.data_, X.extent(1),
+                beta, data_, extent(1));
 }
 
 template <class T>
 void Array<T>::blas_ger(const complex8& alpha, const Array& x, const Array& y,
-                        bool conjugate) requires std::same_as<T, complex8> {
+                        bool plain) requires std::same_as<T, complex8> {
     const std::string suffix = " Incompatible input array size.";
     if (nDim_ != 2) arrayStop("Array::blas_ger: Array is not a matrix.");
     const int m = extent(1), n = extent(2);
     if (x.size_ != m) arrayStop("Array::blas_ger(size of x incorrect):" + suffix);
     if (y.size_ != n) arrayStop("Array::blas_ger(size of y incorrect):" + suffix);
     for (int j = 0; j < n; ++j) {
-        const complex8 t = alpha * (conjugate ? std::conj(y.data_[j]) : y.data_[j]);
+        const complex8 t = alpha * (plain ? y.data_[j] : std::conj(y.data_[j]));
         complex8* column = data_ + std::ptrdiff_t(j) * m;
         for (int i = 0; i < m; ++i)
             column[i] += t * x.data_[i];

@@ -36,6 +36,9 @@ template <class T> class Array : public ArrayDefinition, public LinearOperator<T
     Array(int l1, int u1, int l2, int u2);
     Array(int l1, int u1, int l2, int u2, int l3, int u3);
     Array(int l1, int u1, int l2, int u2, int l3, int u3, int l4, int u4);
+    Array(int l1, int u1, int l2, int u2, int l3, int u3, int l4, int u4, int l5, int u5);
+    // An owner over the index space of definition (values not initialised, not copied).
+    explicit Array(const ArrayDefinition& definition) requires std::same_as<T, double>;
     // Only checks the lifetime rules; it never releases anything itself.
     ~Array() noexcept(false) override;
 
@@ -120,9 +123,12 @@ template <class T> class Array : public ArrayDefinition, public LinearOperator<T
     // this := alpha opA(A) opX(X) + beta this; trans codes 0 "N", 2 "C", other "T".
     void blas_gemm(const complex8& alpha, const Array& A, const Array& X, const complex8& beta, int transA,
                    int transX) requires std::same_as<T, complex8>;
-    // this := this + alpha x y^T (with conjugate: alpha x y^H).
+    // The real product, with transposes where the flags are set.
+    void blas_gemm(double alpha, const Array& A, const Array& X, double beta, bool transA,
+                   bool transX) requires std::same_as<T, double>;
+    // this := this + alpha x y^T with plain set (as zgeru), this + alpha x y^H with it clear (as zgerc).
     void blas_ger(const complex8& alpha, const Array& x, const Array& y,
-                  bool conjugate = false) requires std::same_as<T, complex8>;
+                  bool plain) requires std::same_as<T, complex8>;
     // Eigenvalues lo..hi (1-based, ascending) into E and their eigenvectors as columns of Z, of the Hermitian
     // matrix whose upper triangle this array holds. On return the array is that Hermitian matrix. Returns 0.
     int symDiagonalize(Array<double>& E, Array& Z, int lo, int hi, double abstol, int verbosity,
@@ -145,6 +151,8 @@ template <class T> class Array : public ArrayDefinition, public LinearOperator<T
     void checkCombined(const char* op, const ArrayDefinition& definition, int extra) const;
     void storeCombined(int before, const int* bounds, const ArrayDefinition& definition);
     void checkMatrixOperands(const char* op, const char* otherName, int n, const T* x, const T* y) const;
+    // The operand checks of blas_gemm; returns the inner dimension.
+    int checkGemmOperands(const Array& A, const Array& X, bool transA, bool transX) const;
 
     T* data_ = nullptr;
     T* origin_ = nullptr;

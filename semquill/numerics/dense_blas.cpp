@@ -107,6 +107,12 @@ void dense_cger_real(const int& m, const int& n, const complex4& alpha, const fl
     gerReal(m, n, alpha, x, y, A);
 }
 
+void dense_dgemm(bool transA, bool transB, int m, int n, int K, double alpha, const double* A, int lda,
+                 const double* B, int ldb, double beta, double* C, int ldc) {
+    cblas_dgemm(CblasColMajor, transA ? CblasTrans : CblasNoTrans, transB ? CblasTrans : CblasNoTrans, m, n,
+                K, alpha, A, lda, B, ldb, beta, C, ldc);
+}
+
 void dense_zgemm(int transA, int transB, int m, int n, int K, const complex8& alpha, const complex8* A,
                  int lda, const complex8* B, int ldb, const complex8& beta, complex8* C, int ldc) {
     cblas_zgemm(CblasColMajor, gemmOp(transA), gemmOp(transB), m, n, K, &alpha, A, lda, B, ldb, &beta, C,

@@ -43,6 +43,9 @@ void dense_cger_real(const int& m, const int& n, const complex4& alpha, const fl
                      complex4* A);
 
 // C := alpha opA(A) opB(B) + beta C (zgemm); trans codes 0 "N", 2 "C", any other "T"; C is m x n, K inner.
+// C := alpha opA(A) opB(B) + beta C (dgemm); a set flag transposes.
+void dense_dgemm(bool transA, bool transB, int m, int n, int K, double alpha, const double* A, int lda,
+                 const double* B, int ldb, double beta, double* C, int ldc);
 void dense_zgemm(int transA, int transB, int m, int n, int K, const complex8& alpha, const complex8* A,
                  int lda, const complex8* B, int ldb, const complex8& beta, complex8* C, int ldc);
 

@@ -401,30 +401,88 @@ template <class T> void SparseMatrix<T>::getDiag(Array<T>& d) {
     }
 }
 
-template <class T> void SparseMatrix<T>::getRealDiag(Array<double>& d) requires std::same_as<T, complex8> {
+template <class T> void SparseMatrix<T>::getRealDiag(Array<double>& d) {
     guard("SparseMatrix:getRealDiag():");
     if (d.size() != nblk_ * n_) stop("SparseMatrix:getRealDiag(): Wrong input size.");
     for (int I = 1; I <= nblk_; ++I) {
         const int start = kind_ == 0 ? 0 : ptr_(0, I, I);
         for (int i = 0; i < n_; ++i)
-            d[(I - 1) * n_ + i] = values_[start + i].real();
+            d[(I - 1) * n_ + i] = std::real(values_[start + i]);
     }
 }
 
-template <class T> void SparseMatrix<T>::setDiag(const Array<T>& d, bool sameForAllBlocks) {
+template <class T>
+template <class U>
+void SparseMatrix<T>::writeDiag(const Array<U>& d, bool sameForAllBlocks) {
     guard("SparseMatrix:setDiag():");
     if (d.size() != (sameForAllBlocks ? n_ : nblk_ * n_)) stop("SparseMatrix:setDiag(): Wrong input size.");
     for (int I = 1; I <= nblk_; ++I) {
         const int start = kind_ == 0 ? 0 : ptr_(0, I, I);
         const int from = sameForAllBlocks ? 0 : (I - 1) * n_;
         for (int i = 0; i < n_; ++i) {
-            T v = d[from + i];
+            T v = T(d[from + i]);
             if constexpr (std::is_same_v<T, complex8>) {
                 if (hermitian_) v = complex8(v.real(), 0);
             }
             values_[start + i] = v;
         }
     }
+}
+
+template <class T> void SparseMatrix<T>::setDiag(const Array<T>& d, bool sameForAllBlocks) {
+    writeDiag(d, sameForAllBlocks);
+}
+
+template <class T>
+void SparseMatrix<T>::setDiag(const Array<double>& d,
+                              bool sameForAllBlocks) requires std::same_as<T, complex8> {
+    writeDiag(d, sameForAllBlocks);
+}
+
+template <class T> SparseMatrix<T>& SparseMatrix<T>::operator+=(double s) requires std::same_as<T, complex8> {
+    guard("SparseMatrix::operator+=scalar:");
+    for (int I = 1; I <= nblk_; ++I) {
+        const int start = kind_ == 0 ? 0 : ptr_(0, I, I);
+        for (int i = 0; i < n_; ++i)
+            values_[start + i] += s;
+    }
+    return *this;
+}
+
+template <class T> SparseMatrix<T>& SparseMatrix<T>::operator-=(double s) requires std::same_as<T, complex8> {
+    guard("SparseMatrix::operator-=scalar:");
+    return *this += -s;
+}
+
+template <class T> void SparseMatrix<T>::createDense(Array<T>& D) requires std::same_as<T, complex8> {
+    guard("SparseMatrix:createDense():");
+    const int N = nblk_ * n_;
+    const bool fits =
+        D.dimensions() == 2 && D.lower(1) == 1 && D.upper(1) == N && D.lower(2) == 1 && D.upper(2) == N;
+    if (D.hasData() && !fits) D.undefine();
+    if (!D.hasData()) D.allocate(1, N, 1, N);
+    std::fill(D.data(), D.data() + D.size(), T(0));
+    // Every stored diagonal of every present block, read through the entry positions of the assembly, which
+    // also mirror the triangle a hermitian matrix does not keep.
+    const int savedRow = curBlockRow_, savedCol = curBlockCol_;
+    for (int I = 1; I <= nblk_; ++I)
+        for (int J = 1; J <= nblk_; ++J) {
+            const int c = ndiag_(I, J);
+            if (c < 0) continue;
+            setCurrentBlock(I, J);
+            for (int l = -c; l <= c; ++l) {
+                const int offset = kind_ == 0 ? ioff_(std::abs(l)) : ioff_(std::abs(l), I, J);
+                const int F = l < 0 ? -offset : offset;
+                for (int m = 0; m < n_ - std::abs(F); ++m) {
+                    const int r = std::max(1, 1 - F) + m, col = std::max(1, 1 + F) + m;
+                    bool mirrored = false;
+                    T v = values_[entryPosition(r, col, mirrored)];
+                    if (hermitian_ && mirrored) v = std::conj(v);
+                    D(n_ * (I - 1) + r, n_ * (J - 1) + col) = v;
+                }
+            }
+        }
+    setCurrentBlock(savedRow, savedCol);
 }
 
 template <class T> void SparseMatrix<T>::diagmul(const Array<double>& d, bool oneBlockVector) {
@@ -510,13 +568,7 @@ int SparseMatrix<T>::factLDL(int full, double shift, double pivotFloor) requires
     guard("SparseMatrix:factLDL():");
     if (!hermitian_) stop("SparseMatrix:factLDL(): Hermitian matrix required.");
     if (kind_ != 0) stop("SparseMatrix:factLDL(): Matrix is blocked.");
-    sizeFactor(factor_, s1_);
-    factorPtr_.undefine();
-    factorIoff_.undefine();
-    factorKind_ = 1;
-    symFactor_ = true;
-    factorPtr_.pointsTo(ptrSym_);
-    factorIoff_.pointsTo(ioff_);
+    useLdlFactor();
     return sprs_factudu_core(n_, ndiag_(1, 1), values_.data(), factor_.data(), ioff_.data(), ptrSym_.data(),
                              full, shift, pivotFloor);
 }
@@ -526,6 +578,12 @@ int SparseMatrix<T>::factBlockLDL(int full, double pivotFloor) requires std::sam
     guard("SparseMatrix:factBlockLDL():");
     if (!hermitian_) stop("SparseMatrix:factBlockLDL(): Hermitian matrix required.");
     if (kind_ != 1) stop("SparseMatrix:factBlockLDL(): Matrix is not blocked.");
+    useLdlFactor();
+    return spblockrs_factudu_core(n_, nblk_, ndiagMax_, ndiag_.data(), values_.data(), factor_.data(),
+                                  ioff_.data(), ptrSym_.data(), full, pivotFloor);
+}
+
+template <class T> void SparseMatrix<T>::useLdlFactor() {
     sizeFactor(factor_, s1_);
     factorPtr_.undefine();
     factorIoff_.undefine();
@@ -533,8 +591,6 @@ int SparseMatrix<T>::factBlockLDL(int full, double pivotFloor) requires std::sam
     symFactor_ = true;
     factorPtr_.pointsTo(ptrSym_);
     factorIoff_.pointsTo(ioff_);
-    return spblockrs_factudu_core(n_, nblk_, ndiagMax_, ndiag_.data(), values_.data(), factor_.data(),
-                                  ioff_.data(), ptrSym_.data(), full, pivotFloor);
 }
 
 template <class T> void SparseMatrix<T>::resetWork() {
@@ -545,7 +601,7 @@ template <class T> void SparseMatrix<T>::resetWork() {
     symFactor_ = true;
 }
 
-template <class T> void SparseMatrix<T>::factDiag(double shift) requires std::same_as<T, double> {
+template <class T> void SparseMatrix<T>::factDiag(double shift) {
     guard("SparseMatrix:factDiag():");
     resetWork();
     for (int I = 1; I <= nblk_; ++I) {
@@ -630,18 +686,6 @@ int SparseMatrix<T>::solveLinear(const Array<double>& b, Array<double>& x, int m
                  col(8), col(9), col(10), col(11), col(12));
     }
     return status;
-}
-
-template <class T> void SparseMatrix<T>::getEigLimits(double& lower, double& upper) {
-    guard("SparseMatrix:getEigLimits():");
-    std::vector<double> r(std::size_t(n_) * nblk_);
-    if constexpr (std::is_same_v<T, double>) {
-        (kind_ == 0 ? spr_eiglimits : spblockr_eiglimits)(values_.data(), ioff_.data(), ptr_.data(), r.data(),
-                                                          lower, upper);
-    } else {
-        (kind_ == 0 ? spc_eiglimits : spblockc_eiglimits)(values_.data(), ioff_.data(), ptr_.data(), r.data(),
-                                                          lower, upper);
-    }
 }
 
 template class SparseMatrix<double>;

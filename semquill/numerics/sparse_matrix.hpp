@@ -129,9 +129,16 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
     void setColVal(DiscretizationInterface<T>& discretization, int neighbour, int a, int b);
 
     SparseMatrix& operator=(double scalar);
+    // The main diagonal, block after block, into or from an array of nblk * n entries (setDiag with
+    // sameForAllBlocks: n entries that every block takes). A complex matrix also takes real values.
     void getDiag(Array<T>& d);
-    void getRealDiag(Array<double>& d) requires std::same_as<T, complex8>;
+    void getRealDiag(Array<double>& d);
     void setDiag(const Array<T>& d, bool sameForAllBlocks);
+    void setDiag(const Array<double>& d, bool sameForAllBlocks) requires std::same_as<T, complex8>;
+    // Adds s (subtracts s) to the real part of every main-diagonal entry.
+    SparseMatrix& operator+=(double s) requires std::same_as<T, complex8>;
+    SparseMatrix& operator-=(double s) requires std::same_as<T, complex8>;
+    // A := diag(d) A diag(d); with oneBlockVector a block matrix takes one value per block row.
     void diagmul(const Array<double>& d, bool oneBlockVector);
     void matmul(const Array<T>& x, Array<T>& y, bool transpose, bool conjugate);
     void linmul(const int& n, const T* x, T* y, bool transpose, bool conjugate) override;
@@ -139,7 +146,10 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
 
     int factLDL(int full, double shift, double pivotFloor) requires std::same_as<T, double>;
     int factBlockLDL(int full, double pivotFloor) requires std::same_as<T, double>;
-    void factDiag(double shift) requires std::same_as<T, double>;
+    // The diagonal preconditioner: factor(i) = 1 / (A(i, i) - shift).
+    void factDiag(double shift);
+    // The factor vector sized to the order and the factorization dropped (kind 0, nothing factorized yet).
+    void resetWork();
     int solveTridiag(const Array<double>& b, Array<double>& x) requires std::same_as<T, double>;
     // Returns the solver's status: 0 converged, 5 ended without meeting the tolerance.
     int solveLinear(const Array<double>& b, Array<double>& x, int method, bool precondition,
@@ -147,6 +157,36 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
                     bool changeCriterion) requires std::same_as<T, double>;
     // Gershgorin bounds of a hermitian matrix.
     void getEigLimits(double& lower, double& upper);
+
+    // Eigenpairs of hermitian matrices, eigenvalues ascending into eigvals(1..) and eigenvector j as column
+    // j of eigvecs (n values each). The three share the debug levels: above 2 every eigenvalue is listed,
+    // at 2 the first and the last.
+    //
+    // The k lowest (top clear) or k highest (top set) pairs of a tridiagonal matrix by LAPACK; all of them
+    // for k = n. Returns 0.
+    int eigtridiag(int n, int k, bool top, Array<double>& eigvals, Array<double>& eigvecs,
+                   int debug) requires std::same_as<T, double>;
+    // ARPACK on a polynomial filter of A (kind 0 plain power, 1 Chebyshev, 2 Legendre) that suppresses
+    // [m, upper] (top clear: the lowest are wanted) or [lower, m] (top set) of the Gershgorin interval; m is
+    // its midpoint for kind 0 and the cutoff otherwise. basis is the requested number of Arnoldi vectors
+    // (see arpackBasisSize). Returns 0, -1 when the iteration limit was reached, -10 for a cutoff outside
+    // the Gershgorin interval (nothing solved) and, with debug above 2, -11 when a converged eigenvalue lies
+    // beyond the cutoff. The eigenvector array is scratch until it receives the result.
+    int arpack(int n, int k, double tolerance, int iterations, int order, int basis, double cutoff, bool top,
+               int kind, int& nconv, Array<double>& eigvals, Array<T>& eigvecs, int debug);
+    // ARPACK on (A - shift)^-1: side 0 the pairs nearest to the shift, +1 those just above it, -1 those just
+    // below. Each inverse is a conjugate-gradient solve to the inner accuracies, preconditioned by the
+    // diagonal or (diagonalPreconditioner clear) by the incomplete LDL factor of A - shift with the pivot
+    // threshold factorParameter, which stays behind as the matrix's factor. The shift is undone when the
+    // iteration succeeded, so the eigenvalues are those of A. Returns the iteration's status: 0, -1 at the
+    // iteration limit, or the code of a failed inner solve.
+    int arpack_inv(int n, int k, double tolerance, int iterations, int basis, double shift,
+                   double innerAbsolute, double innerRelative, int innerIterations,
+                   bool diagonalPreconditioner, double factorParameter, int& nconv, Array<double>& eigvals,
+                   Array<T>& eigvecs, int debug, int side) requires std::same_as<T, complex8>;
+    // The whole matrix as a dense N x N array (a hermitian one completed from its stored triangle). D is
+    // replaced unless it is already an N x N array over 1..N.
+    void createDense(Array<T>& D) requires std::same_as<T, complex8>;
     void ensureWorkArray(int k);
 
     Array<T>& values() { return values_; }
@@ -155,12 +195,22 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
 
   private:
     void guard(const char* prefix) const;
-    void resetWork();
+    template <class U> void writeDiag(const Array<U>& d, bool sameForAllBlocks);
+    // The factor array sized to the hermitian layout and marked as an LDL factor with the symmetric tables.
+    void useLdlFactor();
+    // The request checks shared by the ARPACK members, prefix "SparseMatrix:<name>():".
+    void checkEigenRequest(const char* name, int n, int k, const Array<double>& eigvals,
+                           const Array<T>& eigvecs) const;
+    void eigLimits(double& lower, double& upper) const;
 
     Array<T> values_;
     Array<T> factor_;
     Array<T> work_;
 };
+
+// The number of Arnoldi vectors for k eigenpairs of an order-n matrix: max(k + 2, requested, 10) for a
+// positive request, else max(k + 2, 20, 2.5 k); never more than n.
+int arpackBasisSize(int k, int requested, int n);
 
 extern template class SparseMatrix<double>;
 extern template class SparseMatrix<complex8>;

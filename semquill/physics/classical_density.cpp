@@ -110,8 +110,16 @@ void ClassicalDensity::calcDeviceVolume() {
 
 void ClassicalDensity::markQuantumRegions() {
     std::fill(quantumBands.data(), quantumBands.data() + quantumBands.size(), 0);
-    // The band bits come from the solvers of each active region; regions cannot be set up in this build.
-    if (quantumRegions && !quantumRegions->empty()) notAvailable("QuantumRegion::solverBands");
+    if (!quantumRegions) return;
+    for (const auto& region : *quantumRegions) {
+        if (!region->contributesDensity()) continue;
+        const int bits = region->solverBands();
+        const Subgrid& s = region->subgrid;
+        for (int z = 1; z <= s.gridSize[2]; ++z)
+            for (int y = 1; y <= s.gridSize[1]; ++y)
+                for (int x = 1; x <= s.gridSize[0]; ++x)
+                    quantumBands(x + s.offsets[0], y + s.offsets[1], z + s.offsets[2]) |= bits;
+    }
 }
 
 template <class Donor, class Acceptor, class Band, class Cell>
@@ -221,10 +229,21 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     });
 }
 
-void ClassicalDensity::calcQuantumDensities(const Array<double>&, const Array<double>&, Array<double>&,
-                                            Array<double>&, bool, double) {
-    // Every active region's solvers add their densities; regions cannot be set up in this build.
-    if (quantumRegions && !quantumRegions->empty()) notAvailable("QuantumSolver::addDensity");
+void ClassicalDensity::calcQuantumDensities(const Array<double>& EFn, const Array<double>& EFp,
+                                            Array<double>& electronTarget, Array<double>& holeTarget,
+                                            bool densityMode, double weight) {
+    if (!quantumRegions) return;
+    const bool targets = electronTarget.hasData() && holeTarget.hasData();
+    Array<double>& electrons = targets ? electronTarget : electronDensity;
+    Array<double>& holes = targets ? holeTarget : holeDensity;
+    for (const auto& region : *quantumRegions) {
+        if (!region->contributesDensity()) continue;
+        for (const auto& solver : region->solvers) {
+            solver->setEnergyOffsets(region->conductionMinimum, region->valenceMaximum);
+            solver->setProbabilityFunction(densityMode ? 0 : 1);
+            solver->addDensity(EFn, EFp, electrons, holes, targets, weight);
+        }
+    }
 }
 
 void ClassicalDensity::updateQuantumDensities(const Array<double>& EFn, const Array<double>& EFp) {
@@ -237,9 +256,17 @@ void ClassicalDensity::quantumDensitiesInto(const Array<double>& EFn, const Arra
     calcQuantumDensities(EFn, EFp, electrons, holes, false, 1.0);
 }
 
-void ClassicalDensity::addQuantumDerivatives(const Array<double>&, const Array<double>&, const Array<double>&,
-                                             Array<double>&) {
-    if (quantumRegions && !quantumRegions->empty()) notAvailable("QuantumSolver::addDensityDerivative");
+void ClassicalDensity::addQuantumDerivatives(const Array<double>&, const Array<double>& EFn,
+                                             const Array<double>& EFp, Array<double>& result) {
+    if (!quantumRegions) return;
+    for (const auto& region : *quantumRegions) {
+        if (!region->contributesDensity()) continue;
+        for (const auto& solver : region->solvers) {
+            solver->setEnergyOffsets(region->conductionMinimum, region->valenceMaximum);
+            solver->setProbabilityFunction(0);
+            solver->addDensityDerivative(EFn, EFp, result);
+        }
+    }
 }
 
 namespace {

@@ -3,42 +3,58 @@
 #include <algorithm>
 
 #include "driver/fatal.hpp"
+#include "driver/output.hpp"
 #include "input/quantum_in.hpp"
 
 namespace semquill {
 
-void QuantumRegion::setup(const QuantumRegionIn& group, const Grid&, Strain*, Contacts*, bool) {
-    name = group.getName();
-    notAvailable("QuantumRegion::setup");
+Quantum::Quantum(Global* g, ClassicalDensity* density) : global(g), classicalDensity(density) {}
+
+Quantum::~Quantum() noexcept(false) {
+    if (unwindingAfterStop()) return;
+    for (Array<double>* a : {&electronSpinPolarization, &holeSpinPolarization})
+        if (a->hasData()) a->undefine();
+    regions.clear();
+    if (timer.elapsed() > 0) timer.print("Total Quantum Solution Time: ");
 }
 
 void Quantum::setup(const QuantumIn& section, const Grid& grid, Strain* strain, Contacts* contacts,
                     BandEdges* bandEdges) {
     debugLevel = section.debuglevel;
-    exchangeCorrelationType = section.exchange_correlation.type;
+    xcModel = section.exchange_correlation.type;
     initialSpinPolarization = section.exchange_correlation.initial_spin_pol;
-    outputSpinPolarization.assign(section.exchange_correlation.output_spin_polarization);
-    outputExchangeCorrelation.assign(section.exchange_correlation.output_exchange_correlation);
+    spinOutput.assign(section.exchange_correlation.output_spin_polarization);
+    xcOutput.assign(section.exchange_correlation.output_exchange_correlation);
     for (const auto& group : section.regions) {
         auto region = std::make_unique<QuantumRegion>(global, bandEdges);
-        region->setup(*group, grid, strain, contacts, exchangeCorrelationType == 2);
+        region->setup(*group, grid, strain, contacts, xcModel == 2);
         regions.push_back(std::move(region));
     }
 }
 
 void Quantum::computeApproxXC(const Database&, const Structure&, const Array<double>&, const Array<double>&,
                               const Array<double>&, bool) {
-    if (exchangeCorrelationType == 0) return;
+    if (xcModel == 0) return;
     notAvailable("Quantum::computeApproxXC");
 }
 
 void Quantum::computeExchangeCorrelation(const Database&, const Structure&, const Array<double>&,
                                          const Array<double>&) {
+    if (xcModel == 0) return;
     notAvailable("Quantum::computeExchangeCorrelation");
 }
 
-void Quantum::solve(const Database&, const Structure&, const Array<double>&, bool, int, int) {
-    notAvailable("Quantum::solve");
+void Quantum::solve(const Database& database, const Structure& structure, const Array<double>& potential,
+                    bool subspace, int selection, int purpose) {
+    const char* mode = selection == 2 ? " (quantum regions without density only)\n"
+                       : purpose == 2 ? " (determine k-dispersion only)\n"
+                                      : " (and calculate density)\n";
+    out::text("\n*----  SOLVING QUANTUM MECHANICS *---");
+    out::line(mode);
+    timer.start();
+    for (const auto& region : regions)
+        region->solve(database, structure, potential, subspace, selection, debugLevel, purpose);
+    timer.stop();
 }
 
 QuantumRegion* Quantum::findRegion(const std::string& name) const {

@@ -1,44 +1,103 @@
-// The quantum driver's list of quantum regions, read from the "quantum" section, and the single-band
-// Hamiltonian terms on the box discretization: v + k1 M11 k1 + k2 M22 k2 + k3 M33 k3 + the mixed terms,
-// with v the band edge and M the inverse effective-mass tensor of a cell.
+// The quantum part of the simulation: the driver that reads the "quantum" section and solves the
+// Schroedinger equations of its regions for the current potential, and the regions themselves, each a box
+// of the device cut out of the simulation grid as its own subgrid, with one quantum solver per band group
+// and valley. Also the single-band Hamiltonian terms on the box discretization: v + k1 M11 k1 + k2 M22 k2 +
+// k3 M33 k3 + the mixed terms, with v the band edge and M the inverse effective-mass tensor of a cell.
+//
+// Region arrays live on the subgrid: points from 1 in its point range (simulation-direction order), cells
+// from 0 in its own axis order; both orders agree for a region of the simulation's dimension, the only kind
+// whose states enter the densities. Energies eV, lengths nm.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "driver/timer.hpp"
 #include "numerics/array.hpp"
 #include "numerics/matrix3.hpp"
 #include "output/output_settings.hpp"
 #include "physics/grid_direction.hpp"
+#include "physics/grid_neighbors.hpp"
+#include "physics/quantum_solver.hpp"
 
 namespace semquill {
 
 class BandEdges;
+class ClassicalDensity;
 class Contacts;
 class Database;
 class Global;
 class QuantumIn;
+class QuantumModelIn;
 class QuantumRegionIn;
 class Strain;
 class Structure;
 
-// One quantum region. Its set-up (subgrid and solvers) is not part of this build and stops the program.
+// The solver class a band group gets: k.p groups the multi-band solver, single bands a complex or a real
+// one.
+enum class SolverKind { MultiBand, SingleBandComplex, SingleBandReal };
+
 class QuantumRegion {
   public:
-    QuantumRegion(Global* global, BandEdges* bandEdges) : global(global), bandEdges(bandEdges) {}
+    QuantumRegion(Global* global, BandEdges* bandEdges);
+    virtual ~QuantumRegion() noexcept(false);
+    QuantumRegion(const QuantumRegion&) = delete;
+    QuantumRegion& operator=(const QuantumRegion&) = delete;
+
+    // The subgrid of the region box, its coordinates, box volumes, box factors and density volumes, the
+    // grid-size line, then one solver per band group (input order) and valley, each set up. Stops for a k.p
+    // group without "k_integration" in a region of a 1D or 2D simulation that computes density.
     void setup(const QuantumRegionIn& group, const Grid& grid, Strain* strain, Contacts* contacts,
-               bool spinPolarized);
+               bool spinResolved);
+    // Unless the selection skips the region (1: regions with density, 2: regions without, 3: all): the band
+    // edges on the subgrid for the potential, their extremes and, unless purpose is 2, the band-gap report;
+    // then every solver solves (purpose 2: its dispersion instead).
+    void solve(const Database& database, const Structure& structure, const Array<double>& potential,
+               bool subspace, int selection, int debugLevel, int purpose);
+    // densityVolume: per subgrid point the volume of its cells that lie in no contact.
+    void determineSubGridDensityVol(Contacts* contacts);
+    void output(const OutputOptions& spin, const OutputOptions& xc);
+    // The band bits of all solvers.
+    int solverBands() const;
+    // True when the region's states enter the densities: no "no_density" and a subgrid of the simulation's
+    // dimension.
+    bool contributesDensity() const { return !noDensity && !subgrid.dimensionChanged; }
 
     Global* global;
     BandEdges* bandEdges;
+    Strain* strain = nullptr;
+    int dispersionPoints = 1;
+    double dispersionSize = 0;
+    OutputOptions wavefunctionOutput;
     std::string name;
+    bool noDensity = false;
+    Array<double> conductionEdge;
+    Array<double> valenceEdge;
+    double conductionMinimum = 0;
+    double valenceMaximum = 0;
+    Subgrid subgrid;
+    Array<double> coordinates;
+    Array<double> boxVolumes;
+    Array<double> boxFactors;
+    Array<double> densityVolume;
+    std::vector<std::unique_ptr<QuantumSolver>> solvers;
+
+  protected:
+    // The solver of one band group and valley (from 1), of the class the region chose for it.
+    virtual std::unique_ptr<QuantumSolver> createSolver(SolverKind kind, const QuantumModelIn& group,
+                                                        int valley, bool spinResolved);
 };
 
 class Quantum {
   public:
-    explicit Quantum(Global* global) : global(global) {}
+    explicit Quantum(Global* global, ClassicalDensity* classicalDensity = nullptr);
+    // Releases the spin polarizations and the regions; prints the total solution time when there was one.
+    ~Quantum() noexcept(false);
+    Quantum(const Quantum&) = delete;
+    Quantum& operator=(const Quantum&) = delete;
 
+    // The section's settings and one region per "region" group, each set up (spin-resolved for "lsda").
     void setup(const QuantumIn& section, const Grid& grid, Strain* strain, Contacts* contacts,
                BandEdges* bandEdges);
     // The approximate exchange-correlation potential from the classical densities: nothing without an
@@ -46,23 +105,27 @@ class Quantum {
     void computeApproxXC(const Database& database, const Structure& structure,
                          const Array<double>& electronFermi, const Array<double>& holeFermi,
                          const Array<double>& potential, bool valleys);
-    // The exchange-correlation potential of every quantum solver from its densities; not available in
-    // this build.
+    // The exchange-correlation potential of every quantum solver from its densities: nothing without an
+    // exchange-correlation model, else not available in this build.
     void computeExchangeCorrelation(const Database& database, const Structure& structure,
                                     const Array<double>& electronFermi, const Array<double>& holeFermi);
-    // The quantum solve of one pass; not available in this build.
+    // The banner of the selection and purpose, then every region in list order (QuantumRegion::solve), timed.
     void solve(const Database& database, const Structure& structure, const Array<double>& potential,
-               bool subspace, int pass, int mode);
+               bool subspace, int selection, int purpose);
     // The first region whose name equals name exactly, or null.
     QuantumRegion* findRegion(const std::string& name) const;
 
     Global* global;
+    ClassicalDensity* classicalDensity;
     int debugLevel = 0;
-    int exchangeCorrelationType = 0;
+    int xcModel = 0; // 0 none, 1 "lda", 2 "lsda"
     double initialSpinPolarization = 0;
-    OutputOptions outputSpinPolarization;
-    OutputOptions outputExchangeCorrelation;
+    OutputOptions spinOutput;
+    OutputOptions xcOutput;
+    Array<double> electronSpinPolarization;
+    Array<double> holeSpinPolarization;
     std::vector<std::unique_ptr<QuantumRegion>> regions;
+    Timer timer;
 };
 
 // The term table of a single-band operator: parameter 1 the band edge on term 1, the mass-tensor

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/fatal.hpp"
+#include "driver/output.hpp"
 
 namespace test_support {
 
@@ -29,6 +30,14 @@ template <class F> stop_result run_stopping(F&& f) {
     }
     r.out = testing::internal::GetCapturedStdout();
     return r;
+}
+
+// Runs semquill code that does not stop and returns what it printed, the output door flushed first.
+template <class F> std::string printed(F&& f) {
+    testing::internal::CaptureStdout();
+    f();
+    semquill::out::flush();
+    return testing::internal::GetCapturedStdout();
 }
 
 } // namespace test_support

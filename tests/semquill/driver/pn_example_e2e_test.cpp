@@ -65,7 +65,8 @@ TEST(PnExample, FullRunWritesEveryStep) {
     EXPECT_EQ(r.out.find("did not converge"), std::string::npos) << r.out;
 }
 
-// Each mode stops where the Part that is not built yet begins, or, with -s, after the structure output.
+// With -s the run ends after the structure output; with "solve_quantum" but no quantum region the quantum
+// solves of every step print their banners and solve nothing, after the Poisson or current-Poisson solve.
 TEST(PnExample, ModesThatEndEarly) {
     const struct {
         std::string from, to;
@@ -74,16 +75,8 @@ TEST(PnExample, ModesThatEndEarly) {
         int status;
     } cases[] = {
         {"", "", {"-s"}, " DONE.", 0},
-        {"solve_poisson {}",
-         "solve_current_poisson {} solve_quantum {}",
-         {},
-         "Error Quantum::solve: not available in this build.",
-         255},
-        {"solve_poisson {}",
-         "solve_poisson {} solve_quantum {}",
-         {},
-         "Error Quantum::solve: not available in this build.",
-         255},
+        {"solve_poisson {}", "solve_current_poisson {} solve_quantum {}", {}, " DONE.", 0},
+        {"solve_poisson {}", "solve_poisson {} solve_quantum {}", {}, " DONE.", 0},
     };
     for (const auto& c : cases) {
         const auto dir = fresh_dir("pn_example_modes");
@@ -92,6 +85,14 @@ TEST(PnExample, ModesThatEndEarly) {
         EXPECT_EQ(r.status, c.status) << r.out;
         const auto tail = lastLines(r.out, c.status == 0 ? 12 : 2);
         EXPECT_NE(std::find(tail.begin(), tail.end(), c.last), tail.end()) << r.out;
+        if (!c.from.empty()) {
+            for (const char* mode :
+                 {" (and calculate density)\n\n", " (quantum regions without density only)\n\n",
+                  " (determine k-dispersion only)\n\n"})
+                EXPECT_NE(r.out.find(std::string("*----  SOLVING QUANTUM MECHANICS *---") + mode),
+                          std::string::npos)
+                    << mode;
+        }
         if (c.options == std::vector<std::string>{"-s"}) {
             EXPECT_EQ(r.out.find("********* START CALCULATION"), std::string::npos) << r.out;
             EXPECT_TRUE(std::filesystem::exists(dir / "output" / "pn_junction_1d" / "generation.dat"));

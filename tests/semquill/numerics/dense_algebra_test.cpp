@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 
 #include "numerics/array.hpp"
@@ -11,6 +12,7 @@
 #include "stop_capture.hpp"
 
 using semquill::Array;
+using semquill::ArrayDefinition;
 using semquill::complex8;
 
 namespace {
@@ -212,7 +214,7 @@ TEST(DenseAlgebra, ProductsAndUpdatesOfComplexMatrices) {
              Y.blas_gemm(1.0, A, W, 0.0, 0, 1);
          },
          "Array::blas_gemm(NT, col_a-col_x mismatch): Incompatible"},
-        {[&] { Y.blas_ger(1.0, A, X); },
+        {[&] { Y.blas_ger(1.0, A, X, true); },
          "Array::blas_ger(size of x incorrect): Incompatible input array size."},
         {[&] {
              complex8 v[3];
@@ -239,7 +241,7 @@ TEST(DenseAlgebra, ProductsAndUpdatesOfComplexMatrices) {
     y[0] = complex8(2, 0), y[1] = complex8(0, 3);
     for (int k = 0; k < 4; ++k)
         Y[k] = complex8(1, 0);
-    Y.blas_ger(complex8(0, 1), x, y);
+    Y.blas_ger(complex8(0, 1), x, y, true);
     for (int i = 1; i <= 2; ++i) {
         for (int j = 1; j <= 2; ++j)
             EXPECT_EQ(Y(i, j), complex8(1, 0) + complex8(0, 1) * x(i) * y(j)) << i << j;
@@ -267,4 +269,115 @@ TEST(DenseAlgebra, EigensolverReportsByVerbosity) {
         for (auto* x : {&a, &e, &z})
             x->undefine();
     }
+}
+
+// The real product in its four transpose modes against the sums, and the size checks of the two modes
+// with transposed arguments.
+TEST(DenseAlgebra, ProductsOfRealMatrices) {
+    Array<double> A(1, 3, 1, 2), X(1, 2, 1, 4), At(1, 2, 1, 3), Xt(1, 4, 1, 2);
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 2; ++j)
+            At(j, i) = A(i, j) = 0.5 * i - j;
+    for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 4; ++j)
+            Xt(j, i) = X(i, j) = 1.0 / (i + j);
+    const struct {
+        const Array<double>* a;
+        const Array<double>* x;
+        bool ta, tx;
+    } cases[] = {
+        {&A, &X, false, false}, {&At, &X, true, false}, {&A, &Xt, false, true}, {&At, &Xt, true, true}};
+    for (const auto& c : cases) {
+        Array<double> Y(1, 3, 1, 4);
+        for (int k = 0; k < Y.size(); ++k)
+            Y[k] = 1;
+        Y.blas_gemm(2.0, *c.a, *c.x, -1.0, c.ta, c.tx);
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 4; ++j) {
+                double sum = 0;
+                for (int k = 1; k <= 2; ++k)
+                    sum += A(i, k) * X(k, j);
+                EXPECT_NEAR(Y(i, j), 2 * sum - 1, 1e-14) << c.ta << c.tx << " " << i << " " << j;
+            }
+        Y.undefine();
+    }
+    Array<double> Y(1, 3, 1, 4);
+    const struct {
+        std::function<void()> body;
+        const char* message;
+    } refused[] = {
+        {[&] { Y.blas_gemm(1.0, A, X, 0.0, true, false); },
+         "Array::blas_gemm(row_y-col_a mismatch): Incompatible"},
+        {[&] { Y.blas_gemm(1.0, At, X, 0.0, true, true); },
+         "Array::blas_gemm(col_y-row_x mismatch): Incompatible"},
+        {[&] { Y.blas_gemm(1.0, A, At, 0.0, false, true); },
+         "Array::blas_gemm(col_y-row_x mismatch): Incompatible"},
+        {[&] { Y.blas_gemm(1.0, Y, X, 0.0, false, false); },
+         "Array::blas_gemm: Array and argument A are the same."},
+        {[&] { A.blas_gemm(1.0, Y, X, 0.0, false, false); },
+         "Array::blas_gemm(col_y-col_x mismatch): Incompatible"},
+    };
+    for (const auto& c : refused)
+        EXPECT_TRUE(contains(stopText(c.body), c.message)) << c.message;
+    for (auto* p : {&A, &X, &At, &Xt, &Y})
+        p->undefine();
+}
+
+// Rank-one updates with and without conjugation of the second vector.
+TEST(DenseAlgebra, RankOneUpdateConjugatesUnlessPlain) {
+    Array<complex8> x(1, 2), y(1, 3);
+    x[0] = complex8(1, 2), x[1] = complex8(0, -1);
+    y[0] = complex8(3, 1), y[1] = complex8(0, 2), y[2] = complex8(-1, 0);
+    const complex8 alpha(0.5, -1);
+    for (bool plain : {true, false}) {
+        Array<complex8> M(1, 2, 1, 3);
+        for (int k = 0; k < M.size(); ++k)
+            M[k] = complex8(k, 0);
+        M.blas_ger(alpha, x, y, plain);
+        for (int i = 1; i <= 2; ++i)
+            for (int j = 1; j <= 3; ++j) {
+                const complex8 yj = plain ? y(j) : std::conj(y(j));
+                EXPECT_NEAR(std::abs(M(i, j) - (complex8((i - 1) + 2 * (j - 1), 0) + alpha * x(i) * yj)), 0,
+                            1e-15)
+                    << plain << " " << i << " " << j;
+            }
+        M.undefine();
+    }
+    x.undefine();
+    y.undefine();
+}
+
+// The constructors from a definition and over five ranges, and the reshapes that add two ranges.
+TEST(DenseAlgebra, ConstructorsAndTwoRangeReshape) {
+    const ArrayDefinition points(0, 3, -1, 1, 1, 2);
+    Array<double> a(points);
+    EXPECT_TRUE(a.ownsStorage());
+    EXPECT_EQ(a.dimensions(), 3);
+    EXPECT_EQ(a.size(), 24);
+    EXPECT_EQ(a.lower(2), -1);
+    EXPECT_EQ(a.baseOffset(), points.baseOffset());
+    Array<complex8> five(1, 2, 0, 1, 1, 3, 1, 2, -2, 2);
+    EXPECT_EQ(five.dimensions(), 5);
+    EXPECT_EQ(five.size(), 2 * 2 * 3 * 2 * 5);
+    five(2, 1, 3, 2) = complex8(1, 1); // the first four indices at the last index 0
+    EXPECT_EQ(five[five.baseOffset() + 2 + 1 * 2 + 3 * 4 + 2 * 12], complex8(1, 1));
+
+    Array<double> b(1, 96), c;
+    b.reshape(points, 1, 2, 1, 2);
+    EXPECT_EQ(b.dimensions(), 5);
+    EXPECT_EQ(b.upper(5), 2);
+    c.allocate(points, 1, 2, 0, 1);
+    EXPECT_EQ(c.size(), 96);
+    EXPECT_EQ(c.lower(5), 0);
+    Array<double> d(1, 4);
+    EXPECT_TRUE(contains(stopText([&] { d.reshape(ArrayDefinition(), 1, 2, 1, 2); }),
+                         "\n\nArray::reshape(ArrayDef,2): Undefined ArrayDefinition !!\n"));
+    EXPECT_TRUE(contains(
+        stopText([&] { d.reshape(ArrayDefinition(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1), 1, 2, 1, 2); }),
+        "Array::reshape(ArrayDef,2): The dimension of the resulting Array may not exceed 7!!"));
+    EXPECT_TRUE(contains(stopText([&] { d.allocate(ArrayDefinition(), 1, 2, 1, 2); }),
+                         "Array::allocate(ArrayDef,2): Undefined ArrayDefinition !!"));
+    for (auto* p : {&a, &b, &c, &d})
+        p->undefine();
+    five.undefine();
 }

@@ -1,0 +1,276 @@
+// The eigensolver members of SparseMatrix: Gershgorin bounds, the tridiagonal LAPACK solve, ARPACK on a
+// polynomial filter and ARPACK in shift-invert mode (numerics/arpack_drivers.hpp), with their request checks
+// and the eigenvalue listings of the debug levels.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "driver/fatal.hpp"
+#include "driver/output.hpp"
+#include "numerics/arpack_drivers.hpp"
+#include "numerics/sparse_factor.hpp"
+#include "numerics/sparse_library.hpp"
+#include "numerics/sparse_matrix.hpp"
+
+namespace semquill {
+
+namespace {
+
+// 2^-52: ARPACK is never asked for more than the machine precision.
+constexpr double TOLERANCE_FLOOR = 2.220446049250313e-16;
+
+template <class T>
+using Product = std::conditional_t<std::is_same_v<T, double>, RealCallback, ComplexCallback>;
+
+// The library product of the matrix's element type and structure; hermitian complex storage has its own.
+template <class T> Product<T> productOf(const SparseMatrix<T>& m) {
+    const bool band = m.structureKind() == 0;
+    if constexpr (std::is_same_v<T, double>) {
+        return band ? spr_matmul : spblockr_matmul;
+    } else {
+        if (m.hermitian()) return band ? spch_matmul : spblockch_matmul;
+        return band ? spc_matmul : spblockc_matmul;
+    }
+}
+
+// Above debug level 2 every eigenvalue, "   " before each and a line end after every third, then one line
+// end more; at level 2 the first and the last. With a cutoff check (kind 1 or 2 of the filtered solve) the
+// listing stops at the first eigenvalue beyond the cutoff with its message; the result is then -11.
+int listEigenvalues(const double* e, int count, int debug, const char* prefix, bool checkCutoff,
+                    double cutoff, bool top) {
+    std::ostream& os = out::stream();
+    int result = 0;
+    if (debug > 2) {
+        for (int i = 0; i < count; ++i) {
+            os << "   " << e[i];
+            if ((i + 1) % 3 == 0) os << '\n';
+            if (!checkCutoff) continue;
+            const bool beyond = top ? cutoff >= e[i] : e[i] >= cutoff;
+            if (beyond) {
+                if ((i + 1) % 3 != 0) os << '\n';
+                os << prefix << (top ? " Cutoff was too high !!" : " Cutoff was too low !!") << '\n';
+                result = -11;
+                break;
+            }
+        }
+        os << '\n';
+    } else if (debug == 2 && count >= 1) {
+        os << "    " << e[0] << "  ...  " << e[count - 1] << '\n';
+    }
+    out::flush();
+    return result;
+}
+
+// The filter interval in single precision, as the solver's progress lines show it.
+void printInterval(const char* label, std::initializer_list<double> values) {
+    std::ostream& os = out::stream();
+    const auto precision = os.precision(7);
+    os << label;
+    bool first = true;
+    for (double v : values) {
+        if (!first) os << ' ';
+        os << float(v);
+        first = false;
+    }
+    os << '\n';
+    os.precision(precision);
+}
+
+} // namespace
+
+int arpackBasisSize(int k, int requested, int n) {
+    const int ncv = requested > 0 ? std::max(k + 2, std::max(requested, 10))
+                                  : std::max({k + 2, 20, int(std::floor(2.5 * k))});
+    return std::min(ncv, n);
+}
+
+template <class T> void SparseMatrix<T>::eigLimits(double& lower, double& upper) const {
+    std::vector<double> r(std::size_t(n_) * nblk_);
+    if constexpr (std::is_same_v<T, double>) {
+        (kind_ == 0 ? spr_eiglimits : spblockr_eiglimits)(values_.data(), ioff_.data(), ptr_.data(), r.data(),
+                                                          lower, upper);
+    } else {
+        (kind_ == 0 ? spc_eiglimits : spblockc_eiglimits)(values_.data(), ioff_.data(), ptr_.data(), r.data(),
+                                                          lower, upper);
+    }
+}
+
+template <class T> void SparseMatrix<T>::getEigLimits(double& lower, double& upper) {
+    if (!hermitian_) fatalError("SparseMatrix:getEigLimits(): Hermitian matrix required.");
+    guard("SparseMatrix:getEigLimits():");
+    eigLimits(lower, upper);
+}
+
+template <class T>
+void SparseMatrix<T>::checkEigenRequest(const char* name, int n, int k, const Array<double>& eigvals,
+                                        const Array<T>& eigvecs) const {
+    const std::string p = std::string("SparseMatrix:") + name + "():";
+    guard(p.c_str());
+    if (!hermitian_) fatalError(p + " Hermitian matrix required.");
+    if (eigvals.size() < k) fatalError(p + " Array eigvals too small.");
+    if (std::int64_t(eigvecs.size()) < std::int64_t(n) * k) fatalError(p + " Array eigvecs too small.");
+    if (k < 1 || k > n - 2) fatalError(p + " Number of eigenvalues out of range.");
+    if (k > n / 3)
+        out::line(std::string("WARNING: SparseMatrix:") + name + "(), too many eigenvalues requested...");
+}
+
+template <class T>
+int SparseMatrix<T>::eigtridiag(int n, int k, bool top, Array<double>& eigvals, Array<double>& eigvecs,
+                                int debug) requires std::same_as<T, double> {
+    const std::string p = "SparseMatrix:eigtridiag():";
+    guard(p.c_str());
+    if (!hermitian_) fatalError(p + " Hermitian matrix required.");
+    if (kind_ != 0) fatalError(p + " Not possible for block matrices.");
+    if (ndiag_(1, 1) != 1 || ioff_(1) != 1) fatalError(p + " Only possible for tridiagonal matrices.");
+    if (eigvals.size() < k) fatalError(p + " Array eigvals too small.");
+    if (k < 1 || k > n) fatalError(p + " neigval out of range.");
+    if (std::int64_t(eigvecs.size()) < std::int64_t(n) * k) fatalError(p + " Array eigvecs too small.");
+    sprs_eigtridiag(values_.data(), n, k, top ? 1 : 0, eigvals.data(), eigvecs.data(), debug);
+    listEigenvalues(eigvals.data(), k, debug, "", false, 0, false);
+    return 0;
+}
+
+template <class T>
+int SparseMatrix<T>::arpack(int n, int k, double tolerance, int iterations, int order, int basis,
+                            double cutoff, bool top, int kind, int& nconv, Array<double>& eigvals,
+                            Array<T>& eigvecs, int debug) {
+    checkEigenRequest("arpack", n, k, eigvals, eigvecs);
+    double lower = 0, upper = 0;
+    eigLimits(lower, upper);
+    double middle = 0;
+    if (kind == 0) {
+        if (debug > 0) printInterval("   arpack_poly - POLY: ", {lower, upper});
+        middle = (lower + upper) / 2;
+    } else if (kind == 1 || kind == 2) {
+        if (debug > 0)
+            printInterval(kind == 1 ? "   arpack_poly - TCH: " : "   arpack_poly - LEG: ",
+                          {lower, cutoff, upper});
+        if (!(cutoff > lower && cutoff < upper)) {
+            out::line("arpack_poly ERROR: Cutoff out of bounds !!");
+            return -10;
+        }
+        middle = cutoff;
+    } else {
+        fatalError("  arpack_poly: Invalid preconditioner.");
+    }
+    (top ? upper : lower) = middle;
+    const double tol = std::max(tolerance, TOLERANCE_FLOOR);
+    nconv = 0;
+    if (order < 1) order = 15;
+    const int ncv = arpackBasisSize(k, basis, n);
+    const std::size_t len = std::size_t(n);
+    int iparam[11] = {}, ipntr[14] = {};
+    std::vector<T> fwork(3 * len), resid(len), v(len * std::size_t(ncv)), workd(3 * len);
+    void* values = values_.data();
+    void* ioff = ioff_.data();
+    void* ptr = ptr_.data();
+    const Product<T> product = productOf(*this);
+    int status = 0;
+    if constexpr (std::is_same_v<T, double>) {
+        const int lworkl = ncv * (ncv + 8);
+        std::vector<double> workl(static_cast<std::size_t>(lworkl));
+        arpack_rs_poly(n, k, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr, product,
+                       debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(), workd.data(),
+                       lworkl, workl.data());
+        std::vector<T>().swap(fwork);
+        if (status >= 0)
+            arpack_rs_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product,
+                          debug, iparam, ipntr, resid.data(), v.data(), workd.data(), lworkl, workl.data());
+    } else {
+        const int lworkl = ncv * (3 * ncv + 5);
+        std::vector<complex8> workl(static_cast<std::size_t>(lworkl));
+        std::vector<double> rwork(static_cast<std::size_t>(ncv));
+        arpack_ch_poly(n, k, tol, iterations, order, ncv, lower, upper, kind, values, ioff, ptr, product,
+                       debug, status, iparam, ipntr, fwork.data(), resid.data(), v.data(), workd.data(),
+                       rwork.data(), lworkl, workl.data());
+        std::vector<T>().swap(fwork);
+        if (status >= 0)
+            arpack_ch_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product,
+                          debug, iparam, ipntr, resid.data(), v.data(), workd.data(), rwork.data(), lworkl,
+                          workl.data());
+    }
+    if (status < 0) return status;
+    const int listed = listEigenvalues(eigvals.data(), nconv, debug,
+                                       "SparseMatrix:arpack():", kind == 1 || kind == 2, cutoff, top);
+    return listed != 0 ? listed : status;
+}
+
+template <class T>
+int SparseMatrix<T>::arpack_inv(int n, int k, double tolerance, int iterations, int basis, double shift,
+                                double innerAbsolute, double innerRelative, int innerIterations,
+                                bool diagonalPreconditioner, double factorParameter, int& nconv,
+                                Array<double>& eigvals, Array<T>& eigvecs, int debug,
+                                int side) requires std::same_as<T, complex8> {
+    checkEigenRequest("arpack_inv", n, k, eigvals, eigvecs);
+    if (debug > 0) {
+        out::stream() << "   arpack_inv - shift: " << shift << '\n';
+        out::flush();
+    }
+    *this -= shift;
+    const double tol = std::max(tolerance, TOLERANCE_FLOOR);
+    nconv = 0;
+    const int ncv = arpackBasisSize(k, basis, n);
+    const int lworkl = ncv * (3 * ncv + 5);
+    const std::size_t len = std::size_t(n);
+    int iparam[11] = {}, ipntr[14] = {};
+    std::vector<complex8> cgwork(4 * len), resid(len), v(len * std::size_t(ncv)), workd(3 * len),
+        workl(static_cast<std::size_t>(lworkl));
+    std::vector<double> rwork(static_cast<std::size_t>(ncv));
+    const bool band = kind_ == 0;
+    ComplexCallback precond = nullptr;
+    if (diagonalPreconditioner) {
+        factDiag(0.0);
+        precond = band ? spc_diagsolve : spblockc_diagsolve;
+    } else {
+        useLdlFactor();
+        if (band) {
+            spch_factudu_core(n_, ndiag_(1, 1), values_.data(), factor_.data(), ioff_.data(), ptrSym_.data(),
+                              0, 0.0, factorParameter);
+        } else {
+            spblockch_factudu_core(n_, nblk_, ndiagMax_, ndiag_.data(), values_.data(), factor_.data(),
+                                   ioff_.data(), ptrSym_.data(), 0, factorParameter);
+        }
+        precond = band ? spc_ldl : spblockc_ldl;
+    }
+    void* values = values_.data();
+    void* ioff = ioff_.data();
+    void* ptr = ptr_.data();
+    void* pvalues = factor_.data();
+    void* pioff = factorIoff_.hasData() ? static_cast<void*>(factorIoff_.data()) : ioff;
+    void* pptr = factorPtr_.hasData() ? static_cast<void*>(factorPtr_.data()) : ptr;
+    const ComplexCallback product = productOf(*this);
+    int status = 0;
+    arpack_ch_inv(n, k, tol, iterations, ncv, innerAbsolute, innerRelative, innerIterations, side, values,
+                  ioff, ptr, pvalues, pioff, pptr, product, precond, debug, status, iparam, ipntr,
+                  cgwork.data(), resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data());
+    if (status < 0) return status;
+    *this += shift;
+    arpack_ch_vec(n, k, tol, ncv, nconv, eigvals.data(), eigvecs.data(), values, ioff, ptr, product, debug,
+                  iparam, ipntr, resid.data(), v.data(), workd.data(), rwork.data(), lworkl, workl.data(),
+                  side);
+    listEigenvalues(eigvals.data(), nconv, debug, "", false, 0, false);
+    return status;
+}
+
+template void SparseMatrix<double>::eigLimits(double&, double&) const;
+template void SparseMatrix<complex8>::eigLimits(double&, double&) const;
+template void SparseMatrix<double>::checkEigenRequest(const char*, int, int, const Array<double>&,
+                                                      const Array<double>&) const;
+template void SparseMatrix<complex8>::checkEigenRequest(const char*, int, int, const Array<double>&,
+                                                        const Array<complex8>&) const;
+template void SparseMatrix<double>::getEigLimits(double&, double&);
+template void SparseMatrix<complex8>::getEigLimits(double&, double&);
+template int SparseMatrix<double>::eigtridiag(int, int, bool, Array<double>&, Array<double>&, int);
+template int SparseMatrix<double>::arpack(int, int, double, int, int, int, double, bool, int, int&,
+                                          Array<double>&, Array<double>&, int);
+template int SparseMatrix<complex8>::arpack(int, int, double, int, int, int, double, bool, int, int&,
+                                            Array<double>&, Array<complex8>&, int);
+template int SparseMatrix<complex8>::arpack_inv(int, int, double, int, int, double, double, double, int, bool,
+                                                double, int&, Array<double>&, Array<complex8>&, int, int);
+
+} // namespace semquill

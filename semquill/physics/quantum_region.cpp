@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <string>
+
+#include "driver/fatal.hpp"
+#include "driver/output.hpp"
+#include "input/quantum_in.hpp"
+#include "physics/band_edges.hpp"
+#include "physics/contacts.hpp"
+#include "physics/discretization.hpp"
+#include "physics/global.hpp"
+#include "physics/quantum.hpp"
+#include "physics/quantum_solvers.hpp"
+
+namespace semquill {
+
+QuantumRegion::QuantumRegion(Global* g, BandEdges* edges) : global(g), bandEdges(edges) {
+    subgrid.dimensionChanged = 1;
+    subgrid.nDim = -1;
+}
+
+QuantumRegion::~QuantumRegion() noexcept(false) {
+    if (unwindingAfterStop()) return;
+    // The solvers view the region's arrays, so they go first.
+    solvers.clear();
+    for (Array<double>* a :
+         {&coordinates, &boxVolumes, &boxFactors, &densityVolume, &conductionEdge, &valenceEdge})
+        if (a->hasData()) a->undefine();
+}
+
+void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain* strain_, Contacts* contacts,
+                          bool spinResolved) {
+    strain = strain_;
+    wavefunctionOutput.assign(group.output_wavefunctions);
+    name = group.getName();
+    noDensity = group.no_density;
+    dispersionPoints = 1;
+    dispersionSize = 0;
+    if (group.calculate_dispersion.isLinked()) {
+        dispersionPoints = group.calculate_dispersion.num_points;
+        dispersionSize = group.calculate_dispersion.relative_size;
+    }
+    const double box[3][2] = {{group.x[0], group.x[1]}, {group.y[0], group.y[1]}, {group.z[0], group.z[1]}};
+    const int kinds[3] = {group.boundary.x, group.boundary.y, group.boundary.z};
+    subgrid.setup(grid, box, kinds);
+
+    gridCoordinateTable(subgrid.grid, coordinates);
+    setSimulationGrid(coordinates, subgrid.boundary, subgrid.nDim, subgrid.gridSize);
+    calcGridVol(boxVolumes, subgrid.boundary, subgrid.nDim, subgrid.gridSize, coordinates);
+    Discretization<double>::calcBoxFactors(boxFactors, true, subgrid.nDim, subgrid.gridSize, subgrid.boundary,
+                                           boxVolumes);
+    determineSubGridDensityVol(contacts);
+
+    out::text("\n***** Quantum Subgrid ******     Gridsize: ");
+    printGrid(subgrid.grid, false);
+
+    // Complex wave functions are needed where a periodic direction carries a dispersion.
+    bool complexSolution = false;
+    for (int d = 0; d < global->nDim; ++d)
+        if (subgrid.boundary[d] == 3 && dispersionPoints > 1 && !subgrid.dimensionChanged)
+            complexSolution = true;
+
+    conductionEdge.allocate(subgrid.pointRange);
+    valenceEdge.allocate(subgrid.pointRange);
+
+    for (const auto& model : group.models) {
+        const BandIn& band = model->band();
+        if (global->nDim < 3 && !noDensity && band.numberOfBands > 1 && !model->k_integration.isLinked())
+            fatalMessage("ERROR: Density calculation for quantum region '" + name +
+                         "' requires k space integration for kp-" + std::to_string(band.numberOfBands) +
+                         "-band!");
+        const bool zincblendeZoneCentre = band.zoneCentre && global->crystal == 0;
+        SolverKind kind = SolverKind::MultiBand;
+        if (band.numberOfBands == 1) {
+            const bool complex = (model->k_integration.isLinked() && !zincblendeZoneCentre) ||
+                                 global->magneticFieldGiven || complexSolution;
+            kind = complex ? SolverKind::SingleBandComplex : SolverKind::SingleBandReal;
+        }
+        for (int v = 1; v <= band.num_unique_valleys; ++v) {
+            std::unique_ptr<QuantumSolver> solver = createSolver(kind, *model, v, spinResolved);
+            solver->setup(coordinates, boxVolumes, boxFactors, densityVolume, conductionEdge, valenceEdge);
+            solvers.push_back(std::move(solver));
+        }
+    }
+}
+
+std::unique_ptr<QuantumSolver> QuantumRegion::createSolver(SolverKind kind, const QuantumModelIn& group,
+                                                           int valley, bool spinResolved) {
+    switch (kind) {
+    case SolverKind::MultiBand:
+        return std::make_unique<MultiBandQuantumSolver>(global, &subgrid, strain, bandEdges, group, name,
+                                                        valley, spinResolved);
+    case SolverKind::SingleBandComplex:
+        return std::make_unique<SingleBandQuantumSolver<complex8>>(global, &subgrid, strain, bandEdges, group,
+                                                                   name, valley, spinResolved);
+    case SolverKind::SingleBandReal:
+        break;
+    }
+    return std::make_unique<SingleBandQuantumSolver<double>>(global, &subgrid, strain, bandEdges, group, name,
+                                                             valley, spinResolved);
+}
+
+void QuantumRegion::determineSubGridDensityVol(Contacts* contacts) {
+    if (noDensity || subgrid.dimensionChanged) return;
+    if (subgrid.axisMap[0] != 0 || subgrid.axisMap[1] != 1 || subgrid.axisMap[2] != 2)
+        fatalMessage("QuantumRegion::determineSubGridDensityVol(): not implemented for permuted subgrids");
+    if (densityVolume.hasData()) densityVolume.undefine();
+    densityVolume.allocate(subgrid.pointRange);
+    const Global& g = *global;
+    const int* offset = subgrid.offsets;
+    for (int k = 1; k <= subgrid.gridSize[2]; ++k)
+        for (int j = 1; j <= subgrid.gridSize[1]; ++j)
+            for (int i = 1; i <= subgrid.gridSize[0]; ++i) {
+                double volume = 0;
+                for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                    const int c[3] = {i + g.centerNeighbors(1, b), j + g.centerNeighbors(2, b),
+                                      k + g.centerNeighbors(3, b)};
+                    const double V = boxVolumes(c[0], c[1], c[2]);
+                    if (V == 0) continue;
+                    const bool contact =
+                        contacts &&
+                        (contacts->contactKind(c[0] + offset[0], c[1] + offset[1], c[2] + offset[2]) &
+                         (FixedPotential | Ohmic)) != 0;
+                    if (!contact) volume += V;
+                }
+                densityVolume(i, j, k) = volume;
+            }
+}
+
+void QuantumRegion::solve(const Database& database, const Structure& structure,
+                          const Array<double>& potential, bool subspace, int selection, int debugLevel,
+                          int purpose) {
+    if ((selection == 1 && noDensity) || (selection == 2 && !noDensity)) return;
+    bandEdges->averageOnSubgrid(subgrid, potential, conductionEdge, valenceEdge);
+    conductionMinimum =
+        *std::min_element(conductionEdge.data(), conductionEdge.data() + conductionEdge.size());
+    valenceMaximum = *std::max_element(valenceEdge.data(), valenceEdge.data() + valenceEdge.size());
+    if (purpose != 2) {
+        std::ostream& os = out::stream();
+        os << "valence band maximum: " << valenceMaximum << '\n';
+        os << "conduction band minimum: " << conductionMinimum << '\n';
+        if (valenceMaximum > conductionMinimum) os << "WARNING: Quantum region has no energy gap !!\n";
+        os << '\n';
+        out::flush();
+    }
+    for (const auto& solver : solvers) {
+        solver->setEnergyOffsets(conductionMinimum, valenceMaximum);
+        if (purpose == 2) {
+            solver->calculateDispersion(database, structure, potential, debugLevel, dispersionPoints,
+                                        dispersionSize);
+        } else {
+            solver->solve(database, structure, potential, debugLevel, subspace, purpose);
+        }
+    }
+}
+
+void QuantumRegion::output(const OutputOptions& spin, const OutputOptions& xc) {
+    for (const auto& solver : solvers)
+        solver->output(wavefunctionOutput, spin, xc);
+}
+
+int QuantumRegion::solverBands() const {
+    int bits = 0;
+    for (const auto& solver : solvers)
+        bits |= solver->bandType;
+    return bits;
+}
+
+} // namespace semquill

@@ -1,0 +1,266 @@
+// The band group's settings, the solver's name and state counts, the classification of states and the
+// readers of wave functions built on the slots.
+#include "physics/quantum_solver.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "driver/fatal.hpp"
+#include "input/quantum_in.hpp"
+#include "numerics/small_helpers.hpp"
+#include "numerics/units.hpp"
+#include "physics/band_edges.hpp"
+#include "physics/global.hpp"
+#include "physics/grid_neighbors.hpp"
+
+namespace semquill {
+
+QuantumSolver::QuantumSolver(Global* g, Subgrid* s, Strain* st, BandEdges* edges, const QuantumModelIn& group,
+                             const std::string& regionName, int valley, bool spinResolved)
+    : global(g), subgrid(s), strain(st), bandEdges(edges), valleyIndex(valley) {
+    const BandIn& properties = group.band();
+    carrierKind = properties.carrier;
+    bandType = properties.type;
+    degeneracy = properties.degeneracy;
+    isotropic = global->crystal == 0 && properties.zoneCentre;
+    spinDegenerate = properties.first;
+    bandCount = componentCount = properties.numberOfBands;
+
+    numStates = group.num_ev;
+    numElectronStates = group.num_electrons;
+    numHoleStates = group.num_holes;
+    cutoff = group.cutoff;
+    absCutoff = group.abs_cutoff;
+    absCutoffGiven = group.absCutoffGiven != 0;
+    shift = group.shift;
+    absShift = group.abs_shift;
+    absShiftGiven = group.absShiftGiven != 0;
+    iterations = group.iterations;
+    accuracy = carrierKind == -1 ? group.accuracy[1] : group.accuracy[0];
+    orderPolynomial = group.order_polynomial;
+    orderChebyshev = group.order_chebyshev;
+    orderLegendre = group.order_legendre;
+    preconditioner = group.preconditioner;
+    const int dimension = std::clamp(subgrid->nDim, 1, 3);
+    eigenMethod = group.eigensolver[dimension - 1];
+    fullBandDensity = group.full_band_density;
+    linearAbsAccuracy = group.linear_solver.abs_accuracy[dimension - 1];
+    linearRelAccuracy = group.linear_solver.rel_accuracy;
+    linearIterations = group.linear_solver.iterations;
+    spuriousHandling = group.spurious_handling;
+
+    beta = 1 / (Units::kB * global->temperature);
+    shiftMinCB = group.shift_min_CB;
+    shiftMaxVB = group.shift_max_VB;
+
+    const KIntegrationIn& k = group.k_integration;
+    kCount = k.isLinked() ? k.num_points : 1;
+    subpoints = k.num_subpoints;
+    maxSymmetry = k.max_symmetry;
+    relativeSize = k.relative_size;
+
+    if (fullBandDensity && carrierKind == -1) numElectronStates = 2 * subgrid->pointRange.size();
+    if (carrierKind == 1) {
+        numHoleStates = numStates;
+        numElectronStates = 0;
+    } else if (carrierKind == 0) {
+        numHoleStates = 0;
+        numElectronStates = numStates;
+    } else {
+        numStates = numElectronStates + numHoleStates;
+    }
+
+    if (spinDegenerate && (global->magneticFieldGiven || spinResolved)) {
+        componentCount *= 2;
+        degeneracy /= 2;
+        spinDegenerate = false;
+    }
+
+    if (bandCount == 1) {
+        if (bandEdges)
+            for (const auto& b : bandEdges->bands)
+                if (b->type == bandType) {
+                    band = b.get();
+                    break;
+                }
+        if (!band)
+            fatalMessage(
+                "ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!");
+    }
+
+    const std::string bandName = bandTypeName(bandType);
+    name = band && band->nValleys > 1 ? formatString("%s_%s%i", regionName.c_str(), bandName.c_str(), valley)
+                                      : formatString("%s_%s", regionName.c_str(), bandName.c_str());
+    probabilityFunction = &QuantumSolver::getProbability;
+    setDensityFunction();
+    setDerivativeFunction();
+}
+
+QuantumSolver::~QuantumSolver() noexcept(false) {
+    if (unwindingAfterStop()) return;
+    kSpline.clear();
+    for (Array<double>* a :
+         {&valenceEdge, &conductionEdge, &coordinates, &boxVolumes, &boxFactors, &densityVolume, &stateCharge,
+          &stateSpin, &stateDosWeight, &quantumDos, &xcPotential, &kGridCoordinates, &fineCoordinates1,
+          &fineCoordinates2, &energyGrid, &fineEnergies, &kDensity})
+        if (a->hasData()) a->undefine();
+    for (Array<int>* a : {&kMap, &cellInterpolated})
+        if (a->hasData()) a->undefine();
+}
+
+void QuantumSolver::viewRegionArrays(Array<double>& coords, Array<double>& volumes, Array<double>& factors,
+                                     Array<double>& density, Array<double>& conduction,
+                                     Array<double>& valence) {
+    coordinates.pointsTo(coords);
+    boxVolumes.pointsTo(volumes);
+    boxFactors.pointsTo(factors);
+    if (density.hasData()) densityVolume.pointsTo(density);
+    if (conduction.hasData()) conductionEdge.pointsTo(conduction);
+    if (valence.hasData()) valenceEdge.pointsTo(valence);
+    if (numStates < 1) return;
+    for (Array<double>* a : {&stateDosWeight, &stateCharge, &stateSpin}) {
+        if (a->hasData()) a->undefine();
+        a->allocate(1, numStates);
+        std::fill(a->data(), a->data() + a->size(), 0.0);
+    }
+}
+
+void QuantumSolver::computeRotation() {
+    rotateVectors(rotation, subgrid->axes, global->rotation);
+    if (band && band->nValleys > 0 && valleyIndex >= 1 && valleyIndex <= int(band->valleyAxes.size())) {
+        double valley[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                valley[i][j] = band->valleyAxes[std::size_t(valleyIndex - 1)][std::size_t(i)][std::size_t(j)];
+        rotateVectors(rotation, rotation, valley);
+    }
+}
+
+void QuantumSolver::setEnergyOffsets(double conductionMinimum, double valenceMaximum) {
+    conductionOffset = conductionMinimum;
+    valenceOffset = valenceMaximum;
+}
+
+void QuantumSolver::setProbabilityFunction(int kind) {
+    if (kind == 0) {
+        probabilityFunction = &QuantumSolver::getProbability;
+    } else if (kind == 1) {
+        probabilityFunction = &QuantumSolver::getSpinDensity;
+    } else {
+        fatalMessage("ERROR: Unknown probability function (QuantumSolver::setProbabilityFunction)!");
+    }
+}
+
+void QuantumSolver::selectState(int state) {
+    currentState = state;
+    stateEnergy = getEigenvalue(state, 0);
+    stateSign = 0;
+    if (carrierKind == 0) {
+        stateSign = -1;
+    } else if (carrierKind == 1) {
+        stateSign = 1;
+    } else {
+        const double Ec = conductionOffset, Ev = valenceOffset;
+        const bool noGap = Ec < Ev;
+        const double sc = noGap ? shiftMinCB : 0, sv = noGap ? shiftMaxVB : 0;
+        if (stateEnergy < Ec + sc || fullBandDensity) {
+            stateSign = 1;
+        } else if (stateEnergy > Ev + sv) {
+            stateSign = -1;
+        }
+    }
+    // A subgrid of reduced dimension keeps the single k point of its set-up, without a k grid.
+    if (kCount > 1 && kMap.hasData()) prepareStateInterpolation();
+}
+
+namespace {
+
+// Calls body(x, y, z) for every subgrid point in the subgrid's own axis order, its first axis fastest, with
+// the indices of the point range: the loop variable of axis d goes to position perm[d].
+template <class F> void forSubgridAxes(const Subgrid& subgrid, F&& body) {
+    const int* n = subgrid.gridSize;
+    const int* perm = subgrid.axisMap;
+    int loop[3], p[3];
+    for (loop[2] = 1; loop[2] <= n[2]; ++loop[2])
+        for (loop[1] = 1; loop[1] <= n[1]; ++loop[1])
+            for (loop[0] = 1; loop[0] <= n[0]; ++loop[0]) {
+                for (int d = 0; d < 3; ++d)
+                    p[perm[d]] = loop[d];
+                body(p[0], p[1], p[2]);
+            }
+}
+
+} // namespace
+
+void QuantumSolver::getWavefunction(Array<complex8>& out, int state, int k) const {
+    forSubgridAxes(*subgrid, [&](int x, int y, int z) {
+        for (int c = 1; c <= componentCount; ++c)
+            out(x, y, z, c) = getAmplitude(x, y, z, c, state, k);
+    });
+}
+
+void QuantumSolver::getProbabilityDensity(Array<double>& out, int state, int k) const {
+    std::fill(out.data(), out.data() + out.size(), 0.0);
+    const QuantumSolver& self = *this;
+    const Probability f = probabilityFunction;
+    forSubgridAxes(*subgrid, [&](int x, int y, int z) { out(x, y, z) += (self.*f)(x, y, z, state, k); });
+}
+
+double QuantumSolver::stateDensity(const Array<double>& eigenvalues, const Array<complex8>& eigenvectors,
+                                   int state, const Array<double>& electronFermi,
+                                   const Array<double>& holeFermi) const {
+    const double E = eigenvalues(state);
+    const double Ec = conductionOffset, Ev = valenceOffset;
+    const bool noGap = Ec < Ev;
+    const double sc = noGap ? shiftMinCB : 0, sv = noGap ? shiftMaxVB : 0;
+    double sign = 0;
+    if (E < Ec + sc || fullBandDensity) {
+        sign = 1;
+    } else if (E > Ev + sv) {
+        sign = -1;
+    }
+    if (sign == 0) return 0;
+    const Array<double>& fermi = sign < 0 ? electronFermi : holeFermi;
+    // The eigenvectors are (point range, components, states): one block of points per component and state.
+    const int points = eigenvectors.extent(1) * eigenvectors.extent(2) * eigenvectors.extent(3);
+    const int components = eigenvectors.extent(4);
+    const complex8* vector =
+        eigenvectors.data() + std::ptrdiff_t(points) * components * (state - eigenvectors.lower(5));
+    double sum = 0;
+    for (int p = 0; p < points; ++p) {
+        double P = 0;
+        for (int c = 0; c < components; ++c)
+            P += std::norm(vector[p + std::ptrdiff_t(c) * points]);
+        const double b = boxFactors[p];
+        sum += P / (b * b) * fermiFunction(sign * beta * (fermi[p] - E));
+    }
+    return sum;
+}
+
+void QuantumSolver::calcStateDosWeights() {
+    if (kPoints.size() != 1 || !band || subgrid->dimensionChanged || global->nDim == 3) return;
+    if (!quantumDos.hasData() || nConverged.empty()) return;
+    const int* n = subgrid->gridSize;
+    for (int s = 1; s <= std::min(nConverged[0], numStates); ++s) {
+        double weight = 0;
+        for (int z = 1; z <= n[2]; ++z)
+            for (int y = 1; y <= n[1]; ++y)
+                for (int x = 1; x <= n[0]; ++x) {
+                    const double b = boxFactors(x, y, z);
+                    weight += getProbability(x, y, z, s, 0) / (b * b) * quantumDos(x, y, z);
+                }
+        stateDosWeight(s) = weight;
+    }
+}
+
+void QuantumSolver::calculateDispersion(const Database&, const Structure&, const Array<double>&, int,
+                                        int points, double) {
+    if (subgrid->nDim != global->nDim || points == 1) return;
+    notAvailable("QuantumSolver::calculateDispersion");
+}
+
+void QuantumSolver::output(const OutputOptions&, const OutputOptions&, const OutputOptions&) {
+    notAvailable("QuantumSolver::output");
+}
+
+} // namespace semquill
