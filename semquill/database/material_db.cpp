@@ -381,11 +381,13 @@ double MaterialDb::recombinationSrh(double N, const RecombinationDensities& d, d
 }
 
 double MaterialDb::recombinationAuger(const RecombinationDensities& d, double x, double y, double z) const {
-    const double r = (interpolate(0, x, y, z, augerN) * d.n + interpolate(0, x, y, z, augerP) * d.p) * d.excess;
+    const double r =
+        (interpolate(0, x, y, z, augerN) * d.n + interpolate(0, x, y, z, augerP) * d.p) * d.excess;
     return r < 0 ? 0 : r;
 }
 
-double MaterialDb::recombinationRadiative(const RecombinationDensities& d, double x, double y, double z) const {
+double MaterialDb::recombinationRadiative(const RecombinationDensities& d, double x, double y,
+                                          double z) const {
     const double r = interpolate(0, x, y, z, radiativeC) * d.excess;
     return r < 0 ? 0 : r;
 }

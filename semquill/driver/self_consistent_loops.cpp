@@ -50,7 +50,8 @@ std::vector<StepSolve> failures(bool poisson, const ContinuityStatus& continuity
 
 } // namespace
 
-LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys, double alpha) {
+LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
+                               double alpha) {
     const SolverSwitches& s = arrays.switches;
     std::ostream& os = out::stream();
     out::line("");
@@ -182,9 +183,9 @@ LoopResult outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
             ++exactIts;
             subspace = false;
         } else {
-            result.converged =
-                s.outerResidual >= m && result.failedSolves.empty() &&
-                (!s.currentPoisson || (resEF <= s.currentResidualElectrons && resHF <= s.currentResidualHoles));
+            result.converged = s.outerResidual >= m && result.failedSolves.empty() &&
+                               (!s.currentPoisson ||
+                                (resEF <= s.currentResidualElectrons && resHF <= s.currentResidualHoles));
             if (result.converged) break;
             subspace = s.outerSubspace;
             if (!subspace) ++exactIts;

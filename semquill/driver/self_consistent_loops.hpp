@@ -87,7 +87,8 @@ inline constexpr double contactCurrentTolerance = 1e-5;
 // that barely move can still leave the contact currents unconverged, and a linear solve that stopped at its
 // limit barely moves them either. The first iteration has no previous currents and so never converges. At
 // the iteration limit the warning is printed and the last relaxed iterate stays in place.
-LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys, double alpha);
+LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
+                               double alpha);
 
 // Converged when the density residual (and with currents the level residuals) fell to the limits and every
 // solve of the iteration converged. With the output log the iterations go to "outer_iteration.dat" in the

@@ -145,9 +145,9 @@ void Simulator::solveStep() {
         } else if (switches.poisson) {
             if (poisson.solve(false, valleys) != 0)
                 unconvergedSteps.push_back(
-                    {StepSolve::Poisson, stepName() + (poisson.linearSolvesAtLimit > 0
-                                                           ? ": linear solver at its iteration limit"
-                                                           : "")});
+                    {StepSolve::Poisson,
+                     stepName() +
+                         (poisson.linearSolvesAtLimit > 0 ? ": linear solver at its iteration limit" : "")});
         }
         if (writeResume) writeResumeFiles();
     }
@@ -239,7 +239,8 @@ class SimulatorSteps : public LoopSteps {
 void Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
-    reportLoop(semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha), StepSolve::CurrentPoisson);
+    reportLoop(semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha),
+               StepSolve::CurrentPoisson);
 }
 
 void Simulator::outerIteration(double alpha) {

@@ -29,7 +29,8 @@ void oneBlasThreadAtLoad(int, char** argv, char** envp) {
     execve("/proc/self/exe", argv, environment.data());
     // Not started anew: the run goes on with the library's default.
 }
-[[gnu::section(".preinit_array"), gnu::used]] void (*const blasThreadsAtLoad)(int, char**, char**) = oneBlasThreadAtLoad;
+[[gnu::section(".preinit_array"), gnu::used]] void (*const blasThreadsAtLoad)(int, char**,
+                                                                              char**) = oneBlasThreadAtLoad;
 
 } // namespace
 

@@ -381,7 +381,8 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
             std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
-            sum += conductance * std::numeric_limits<double>::epsilon() * level * g.gridVol(x, y, z) / (h * h);
+            sum +=
+                conductance * std::numeric_limits<double>::epsilon() * level * g.gridVol(x, y, z) / (h * h);
         }
     });
     return sum;

@@ -53,8 +53,8 @@ class Currents {
 
     // Mobilities, recombination (with withRecombination) and generation, then the electron and the hole
     // continuity equation.
-    ContinuityStatus solve(const Database& database, const Structure& structure, const Grid& grid, bool withRecombination,
-               bool verbose);
+    ContinuityStatus solve(const Database& database, const Structure& structure, const Grid& grid,
+                           bool withRecombination, bool verbose);
     void calcMobility(const Database& database, const Structure& structure, const Grid& grid);
     void calcRecombination(const Database& database, const Structure& structure);
     void calcGeneration(const Database& database, const Structure& structure);

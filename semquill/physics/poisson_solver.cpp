@@ -272,8 +272,9 @@ void PoissonSolver::newtonDirection(const Array<double>& x, const Array<double>&
     std::fill(dx.data(), dx.data() + dx.size(), 0.0);
     Array<double>& rhs = const_cast<Array<double>&>(F);
     linearSolverTimer.start();
-    const int status = operator_->solveOperator(dx, rhs, useCscg ? 1 : 0, linearRelAccuracy, linearAbsAccuracy,
-                                                linearIterations, debugLevel - 1, false, false, dkrValue);
+    const int status =
+        operator_->solveOperator(dx, rhs, useCscg ? 1 : 0, linearRelAccuracy, linearAbsAccuracy,
+                                 linearIterations, debugLevel - 1, false, false, dkrValue);
     linearSolverTimer.stop();
     if (status != 0) ++linearSolvesAtLimit;
     A.setDiag(savedDiagonal, false);

@@ -31,7 +31,8 @@ void one_blas_thread_at_load(int, char** argv, char** envp) {
     execve("/proc/self/exe", argv, environment.data());
     // Not started anew: the run goes on with the library's default.
 }
-[[gnu::section(".preinit_array"), gnu::used]] void (*const blas_threads_at_load)(int, char**, char**) = one_blas_thread_at_load;
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const blas_threads_at_load)(int, char**, char**) = one_blas_thread_at_load;
 
 } // namespace
 
