@@ -33,6 +33,15 @@ void periodicPointCounts(const Grid& grid, int nDim, int counts[3]) {
         counts[d] = d < nDim && grid[d].periodic ? grid[d].pointCount() : 0;
 }
 
+// Corner b of cell (x, y, z) into q, a corner beyond a periodic direction's last point wrapped to its first.
+void cellCorner(const Global& g, const int wrap[3], int b, int x, int y, int z, int q[3]) {
+    q[0] = x + g.cellCorners(1, b);
+    q[1] = y + g.cellCorners(2, b);
+    q[2] = z + g.cellCorners(3, b);
+    for (int d = 0; d < 3; ++d)
+        if (wrap[d] > 0 && q[d] > wrap[d]) q[d] = (q[d] - 1) % wrap[d] + 1;
+}
+
 } // namespace
 
 Currents::Currents(Global* g, Contacts* contacts, ClassicalDensity* density)
@@ -159,9 +168,8 @@ double Currents::cornerMean(const Array<double>& boxIntegrals, int x, int y, int
     periodicPointCounts(grid, g.nDim, wrap);
     double sum = 0;
     for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-        int q[3] = {x + g.cellCorners(1, b), y + g.cellCorners(2, b), z + g.cellCorners(3, b)};
-        for (int d = 0; d < 3; ++d)
-            if (wrap[d] > 0 && q[d] > wrap[d]) q[d] = (q[d] - 1) % wrap[d] + 1;
+        int q[3];
+        cellCorner(g, wrap, b, x, y, z, q);
         sum += boxIntegrals(q[0], q[1], q[2]) * g.invBoxVol(q[0], q[1], q[2]);
     }
     return sum / g.nCenterNeighbors;
@@ -329,13 +337,27 @@ void Currents::computeCurrentDensities(const Grid& grid) {
     }
 }
 
+namespace {
+
+// The density, mobility and level arrays of carrier 0 (electrons) or 1 (holes).
+struct CarrierArrays {
+    const Array<double>& density;
+    const Array<double>& mobility;
+    const Array<double>& level;
+};
+
+CarrierArrays carrierArrays(const Currents& c, int carrier) {
+    const ClassicalDensity& cd = *c.classicalDensity;
+    if (carrier == 0) return {cd.electronDensity, c.mobilityElectrons, c.fermiElectrons};
+    return {cd.holeDensity, c.mobilityHoles, c.fermiHoles};
+}
+
+} // namespace
+
 void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& grid) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::computeCurrent():  Unknown carrier type.");
     const Global& g = *global;
-    const ClassicalDensity& cd = *classicalDensity;
-    const Array<double>& density = carrier == 0 ? cd.electronDensity : cd.holeDensity;
-    const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
-    const Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+    const auto [density, mobility, F] = carrierArrays(*this, carrier);
     int wrap[3];
     periodicPointCounts(grid, g.nDim, wrap);
     const double edges = double(g.nCenterNeighbors / 2);
@@ -347,9 +369,8 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
             double sum = 0;
             for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-                int q[3] = {x + g.cellCorners(1, b), y + g.cellCorners(2, b), z + g.cellCorners(3, b)};
-                for (int k = 0; k < 3; ++k)
-                    if (wrap[k] > 0 && q[k] > wrap[k]) q[k] = (q[k] - 1) % wrap[k] + 1;
+                int q[3];
+                cellCorner(g, wrap, b, x, y, z, q);
                 sum += (2 * g.cellCorners(d, b) - 1) * F(q[0], q[1], q[2]);
             }
             result(d, x, y, z) = conductance * sum / (edges * h);
@@ -360,10 +381,7 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
 double Currents::currentResolution(int carrier, const Grid& grid) const {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::currentResolution():  Unknown carrier type.");
     const Global& g = *global;
-    const ClassicalDensity& cd = *classicalDensity;
-    const Array<double>& density = carrier == 0 ? cd.electronDensity : cd.holeDensity;
-    const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
-    const Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+    const auto [density, mobility, F] = carrierArrays(*this, carrier);
     if (!density.hasData() || !mobility.hasData()) return 0;
     int wrap[3];
     periodicPointCounts(grid, g.nDim, wrap);
@@ -372,9 +390,8 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
         const int c[3] = {x, y, z};
         double level = 0;
         for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-            int q[3] = {x + g.cellCorners(1, b), y + g.cellCorners(2, b), z + g.cellCorners(3, b)};
-            for (int k = 0; k < 3; ++k)
-                if (wrap[k] > 0 && q[k] > wrap[k]) q[k] = (q[k] - 1) % wrap[k] + 1;
+            int q[3];
+            cellCorner(g, wrap, b, x, y, z, q);
             level = std::max(level, std::abs(F(q[0], q[1], q[2])));
         }
         const double conductance =
