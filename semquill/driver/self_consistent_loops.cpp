@@ -28,13 +28,12 @@ bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now
     double scale = 0;
     for (std::size_t c = 0; c < e.size(); ++c)
         scale = std::max(scale, std::abs(e[c] + h[c]));
-    for (const auto* carrier : {&previous.electrons, &previous.holes}) {
-        const CarrierCurrents& was = *carrier;
-        const CarrierCurrents& is = carrier == &previous.electrons ? now.electrons : now.holes;
+    const auto carrierSettled = [&](const CarrierCurrents& was, const CarrierCurrents& is) {
         for (std::size_t c = 0; c < is.currents.size(); ++c)
             if (std::abs(is.currents[c] - was.currents[c]) > tolerance * scale + is.resolution) return false;
-    }
-    return true;
+        return true;
+    };
+    return carrierSettled(previous.electrons, now.electrons) && carrierSettled(previous.holes, now.holes);
 }
 
 namespace {

@@ -29,10 +29,14 @@ void oneBlasThreadAtLoad(int, char** argv, char** envp) {
     execve("/proc/self/exe", argv, environment.data());
     // Not started anew: the run goes on with the library's default.
 }
-[[gnu::section(".preinit_array"), gnu::used]] void (*const blasThreadsAtLoad)(int, char**,
-                                                                              char**) = oneBlasThreadAtLoad;
 
 } // namespace
+
+// Every executable of the program holds this entry: the build links it by its name (a test program too,
+// whose code may never ask for the library's thread settings).
+using PreinitEntry = void (*)(int, char**, char**);
+extern "C" [[gnu::section(".preinit_array"), gnu::used]] const PreinitEntry semquill_blas_threads_at_load =
+    oneBlasThreadAtLoad;
 
 namespace semquill {
 

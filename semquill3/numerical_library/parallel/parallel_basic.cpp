@@ -31,10 +31,14 @@ void one_blas_thread_at_load(int, char** argv, char** envp) {
     execve("/proc/self/exe", argv, environment.data());
     // Not started anew: the run goes on with the library's default.
 }
-[[gnu::section(".preinit_array"),
-  gnu::used]] void (*const blas_threads_at_load)(int, char**, char**) = one_blas_thread_at_load;
 
 } // namespace
+
+// Every executable of the program holds this entry: the build links it by its name (a test program too,
+// whose code may never ask for the library's thread settings).
+using PreinitEntry = void (*)(int, char**, char**);
+extern "C" [[gnu::section(".preinit_array"), gnu::used]] const PreinitEntry sq3_blas_threads_at_load =
+    one_blas_thread_at_load;
 
 namespace sq3::mod_parallel {
 

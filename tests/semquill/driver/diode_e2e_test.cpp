@@ -99,7 +99,7 @@ void expectBalanced(const std::vector<Step>& steps, const std::filesystem::path&
                     const std::string& what) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].V < 0.02) continue;
-        char folder[16];
+        char folder[32];
         std::snprintf(folder, sizeof folder, "sweep_%03zu", i);
         const double resolution = holeCurrentResolution(root / folder / "density_hole.dat", steps[i].V, muP);
         EXPECT_NEAR(steps[i].pCurrent, -steps[i].nCurrent, 1e-3 * std::abs(steps[i].nCurrent) + resolution)
