@@ -368,27 +368,41 @@ double MaterialDb::mobilityMinimos(int carrier, double T, double N, double x, do
     return muLI + (muL - muLI) / (1 + std::pow(N / cref, alpha));
 }
 
-double MaterialDb::recombinationSrh(double N, double n, double p, double ni, double x, double y,
+double MaterialDb::recombinationSrh(double N, const RecombinationDensities& d, double x, double y,
                                     double z) const {
     const double floor = 1e-40 / Units::cm3;
     const auto reference = [floor](double value) { return value > floor ? value : floor; };
     const double tn = interpolate(0, x, y, z, tauN) / (1 + N / reference(interpolate(0, x, y, z, nrefN)));
     const double tp = interpolate(0, x, y, z, tauP) / (1 + N / reference(interpolate(0, x, y, z, nrefP)));
-    const double den = tp * (n + ni) + tn * (p + ni);
+    const double den = tp * (d.n + d.ni) + tn * (d.p + d.ni);
     if (!(den > 1e-40)) return 0;
-    const double r = (n * p - ni * ni) / den;
+    const double r = d.excess / den;
     return r < 0 ? 0 : r;
+}
+
+double MaterialDb::recombinationAuger(const RecombinationDensities& d, double x, double y, double z) const {
+    const double r =
+        (interpolate(0, x, y, z, augerN) * d.n + interpolate(0, x, y, z, augerP) * d.p) * d.excess;
+    return r < 0 ? 0 : r;
+}
+
+double MaterialDb::recombinationRadiative(const RecombinationDensities& d, double x, double y,
+                                          double z) const {
+    const double r = interpolate(0, x, y, z, radiativeC) * d.excess;
+    return r < 0 ? 0 : r;
+}
+
+double MaterialDb::recombinationSrh(double N, double n, double p, double ni, double x, double y,
+                                    double z) const {
+    return recombinationSrh(N, {n, p, ni, n * p - ni * ni}, x, y, z);
 }
 
 double MaterialDb::recombinationAuger(double n, double p, double ni, double x, double y, double z) const {
-    const double r =
-        (interpolate(0, x, y, z, augerN) * n + interpolate(0, x, y, z, augerP) * p) * (n * p - ni * ni);
-    return r < 0 ? 0 : r;
+    return recombinationAuger({n, p, ni, n * p - ni * ni}, x, y, z);
 }
 
 double MaterialDb::recombinationRadiative(double n, double p, double ni, double x, double y, double z) const {
-    const double r = interpolate(0, x, y, z, radiativeC) * (n * p - ni * ni);
-    return r < 0 ? 0 : r;
+    return recombinationRadiative({n, p, ni, n * p - ni * ni}, x, y, z);
 }
 
 double MaterialDb::recombination(int models, double N, double n, double p, double ni, double x, double y,

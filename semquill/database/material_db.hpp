@@ -18,6 +18,14 @@
 
 namespace semquill {
 
+// The densities of one point for the recombination rates (internal units).
+struct RecombinationDensities {
+    double n = 0;
+    double p = 0;
+    double ni = 0;
+    double excess = 0; // n p - ni^2
+};
+
 class MaterialDb;
 
 // One stored field of a record; the index selects the band type, the carrier or a vector element.
@@ -91,6 +99,14 @@ class MaterialDb : public NamedGroup {
     double mobilityMasetti(int carrier, double T, double N, double x, double y, double z) const;
     double mobilityArora(int carrier, double T, double N, double x, double y, double z) const;
     double mobilityMinimos(int carrier, double T, double N, double x, double y, double z) const;
+    // Net recombination rates, cut to 0 where they would generate. The densities' n, p and ni set the
+    // model's coefficient (the SRH denominator, the Auger prefactor); their excess is the n p - ni^2 that
+    // drives the rate. A caller that raises small densities to a floor for the coefficient passes the excess
+    // of the unfloored ones, so that equilibrium (n p = ni^2) stays free of recombination.
+    double recombinationSrh(double N, const RecombinationDensities& d, double x, double y, double z) const;
+    double recombinationAuger(const RecombinationDensities& d, double x, double y, double z) const;
+    double recombinationRadiative(const RecombinationDensities& d, double x, double y, double z) const;
+    // The same with the excess of n and p themselves.
     double recombinationSrh(double N, double n, double p, double ni, double x, double y, double z) const;
     double recombinationAuger(double n, double p, double ni, double x, double y, double z) const;
     double recombinationRadiative(double n, double p, double ni, double x, double y, double z) const;

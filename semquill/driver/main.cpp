@@ -74,7 +74,7 @@ class OutputRedirect {
     std::FILE* log_ = nullptr;
 };
 
-// A run that ended with unconverged Poisson solves ends with exit code -1, so that a script can tell.
+// A run that ended with unconverged solves ends with exit code -1, so that a script can tell.
 bool unconvergedRun = false;
 
 void processFile(const std::string& fileName, const Path& installPath, RunMode mode, bool diagnostics,
@@ -85,7 +85,7 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
                                 Filename(input.getFilename().name(), "log").toString());
     OutputRedirect redirect(logFile);
     redirect.redirect(logName);
-    std::vector<std::string> unconverged;
+    std::vector<UnconvergedStep> unconverged;
     {
         Simulator simulator(diagnostics, true);
         out::line("\n" + rule + "\n PROCESSING FILE: " + fileName + "\n" + rule + "\n");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <ios>
+#include <utility>
 
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
@@ -19,7 +20,37 @@ void relax(Array<double>& a, const Array<double>& previous, double alpha) {
         a[i] = (1 - alpha) * previous[i] + alpha * a[i];
 }
 
-bool solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys, double alpha) {
+bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now, double tolerance) {
+    const std::vector<double>&e = now.electrons.currents, &h = now.holes.currents;
+    if (e.size() != h.size() || previous.electrons.currents.size() != e.size() ||
+        previous.holes.currents.size() != h.size())
+        return false;
+    double scale = 0;
+    for (std::size_t c = 0; c < e.size(); ++c)
+        scale = std::max(scale, std::abs(e[c] + h[c]));
+    const auto carrierSettled = [&](const CarrierCurrents& was, const CarrierCurrents& is) {
+        for (std::size_t c = 0; c < is.currents.size(); ++c)
+            if (std::abs(is.currents[c] - was.currents[c]) > tolerance * scale + is.resolution) return false;
+        return true;
+    };
+    return carrierSettled(previous.electrons, now.electrons) && carrierSettled(previous.holes, now.holes);
+}
+
+namespace {
+
+// The solves of one iteration that did not converge.
+std::vector<StepSolve> failures(bool poisson, const ContinuityStatus& continuity) {
+    std::vector<StepSolve> failed;
+    if (!poisson) failed.push_back(StepSolve::Poisson);
+    if (!continuity.electrons) failed.push_back(StepSolve::ElectronContinuity);
+    if (!continuity.holes) failed.push_back(StepSolve::HoleContinuity);
+    return failed;
+}
+
+} // namespace
+
+LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
+                               double alpha) {
     const SolverSwitches& s = arrays.switches;
     std::ostream& os = out::stream();
     out::line("");
@@ -28,13 +59,17 @@ bool solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, boo
        << "    electron_residual = " << s.currentResidualElectrons / Units::eV
        << "    hole_residual = " << s.currentResidualHoles / Units::eV << '\n'
        << std::flush;
+    LoopResult result;
+    result.converged = s.currentIterations <= 0;
+    bool first = true;
+    ContactCurrents previousCurrents;
     for (int it = 1; it <= s.currentIterations; ++it) {
         arrays.previousElectronFermi = arrays.electronFermi;
         arrays.previousHoleFermi = arrays.holeFermi;
-        steps.solvePoisson(quantum, valleys);
+        const bool poisson = steps.solvePoisson(quantum, valleys);
         steps.computeDensities(quantum, valleys);
         if (quantum) steps.updateQuantumDensities();
-        steps.solveCurrents();
+        const ContinuityStatus continuity = steps.solveCurrents();
         relax(arrays.electronFermi, arrays.previousElectronFermi, alpha);
         relax(arrays.holeFermi, arrays.previousHoleFermi, alpha);
         const double resElect = Array<double>::deltaMax(arrays.previousElectronFermi, arrays.electronFermi);
@@ -43,11 +78,20 @@ bool solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, boo
         os << "*----  CURRENT-POISSON:  its = " << it << "    resElect. = " << resElect / Units::eV
            << "    resHole = " << resHole / Units::eV << '\n'
            << std::flush;
-        if (resElect <= s.currentResidualElectrons && resHole <= s.currentResidualHoles) return true;
+        ContactCurrents currents = steps.contactCurrents();
+        const bool settled = !first && currentsSettled(previousCurrents, currents, contactCurrentTolerance);
+        previousCurrents = std::move(currents);
+        first = false;
+        result.failedSolves = failures(poisson, continuity);
+        if (resElect <= s.currentResidualElectrons && resHole <= s.currentResidualHoles && settled &&
+            result.failedSolves.empty()) {
+            result.converged = true;
+            return result;
+        }
         if (it == s.currentIterations)
             out::line("WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to converge!!");
     }
-    return s.currentIterations <= 0;
+    return result;
 }
 
 namespace {
@@ -86,7 +130,7 @@ class OuterLog {
 
 } // namespace
 
-bool outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
+LoopResult outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
     const SolverSwitches& s = arrays.switches;
     std::ostream& os = out::stream();
     const double unit = std::pow(Units::cm, arrays.nDim - 3);
@@ -98,22 +142,26 @@ bool outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
        << std::flush;
     int exactIts = 1;
     OuterLog log(s.outerOutputLog, steps);
-    bool converged = s.outerIterations <= 0;
+    LoopResult result;
+    result.converged = s.outerIterations <= 0;
     bool subspace = s.outerSubspace;
     double resEF = 0, resHF = 0;
     for (int it = 1; it <= s.outerIterations; ++it) {
         arrays.previousElectronDensity = arrays.electronDensity;
         arrays.previousHoleDensity = arrays.holeDensity;
+        ContinuityStatus continuity;
+        bool poisson = true;
         if (s.currentPoisson) {
             arrays.previousElectronFermi = arrays.electronFermi;
             arrays.previousHoleFermi = arrays.holeFermi;
-            steps.solveCurrents();
+            continuity = steps.solveCurrents();
             relax(arrays.electronFermi, arrays.previousElectronFermi, alpha);
             relax(arrays.holeFermi, arrays.previousHoleFermi, alpha);
             resEF = Array<double>::deltaMax(arrays.previousElectronFermi, arrays.electronFermi);
             resHF = Array<double>::deltaMax(arrays.previousHoleFermi, arrays.holeFermi);
         }
-        if (s.poisson) steps.solvePoisson(true, s.strain);
+        if (s.poisson) poisson = steps.solvePoisson(true, s.strain);
+        result.failedSolves = failures(poisson, continuity);
         if (arrays.writeResume) steps.writeResumeFiles();
         steps.computeExchangeCorrelation();
         steps.solveQuantum(subspace);
@@ -134,9 +182,10 @@ bool outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
             ++exactIts;
             subspace = false;
         } else {
-            converged = s.outerResidual >= m && (!s.currentPoisson || (resEF <= s.currentResidualElectrons &&
-                                                                       resHF <= s.currentResidualHoles));
-            if (converged) break;
+            result.converged = s.outerResidual >= m && result.failedSolves.empty() &&
+                               (!s.currentPoisson ||
+                                (resEF <= s.currentResidualElectrons && resHF <= s.currentResidualHoles));
+            if (result.converged) break;
             subspace = s.outerSubspace;
             if (!subspace) ++exactIts;
         }
@@ -144,7 +193,7 @@ bool outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
             out::line("WARNING: Maximum number of iterations exceeded! OUTER-ITERATION failed to converge!!");
     }
     log.close();
-    return converged;
+    return result;
 }
 
 } // namespace semquill

@@ -11,22 +11,42 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "numerics/array.hpp"
+#include "physics/currents.hpp"
 
 namespace semquill {
 
 struct SolverSwitches;
 
+// The solves of a bias step that can end unconverged, in the order of the run's closing report.
+enum class StepSolve { Poisson, CurrentPoisson, ElectronContinuity, HoleContinuity, OuterIteration };
+
+// One carrier's current of every contact, and how far they can be off from the rounding of its levels
+// (Currents::currentResolution).
+struct CarrierCurrents {
+    std::vector<double> currents;
+    double resolution = 0;
+};
+
+struct ContactCurrents {
+    CarrierCurrents electrons;
+    CarrierCurrents holes;
+};
+
 class LoopSteps {
   public:
     virtual ~LoopSteps() noexcept(false) = default;
-    virtual void solvePoisson(bool quantum, bool valleys) = 0;
+    // False when the Newton iteration did not converge.
+    virtual bool solvePoisson(bool quantum, bool valleys) = 0;
     // Classical densities from the potential and the two levels.
     virtual void computeDensities(bool quantum, bool valleys) = 0;
     virtual void updateQuantumDensities() = 0;
     // Both continuity equations: new quasi-Fermi levels.
-    virtual void solveCurrents() = 0;
+    virtual ContinuityStatus solveCurrents() = 0;
+    // The electron and the hole current of every contact at the present levels.
+    virtual ContactCurrents contactCurrents() = 0;
     virtual void writeResumeFiles() = 0;
     virtual void computeExchangeCorrelation() = 0;
     // Every quantum region, by subspace or exact solve, with the densities.
@@ -51,14 +71,33 @@ struct LoopArrays {
     Array<double>& previousHoleDensity;
 };
 
-// Returns true when both residuals fell to their limits; at the iteration limit the warning is printed and
-// the last relaxed iterate stays in place.
-bool solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys, double alpha);
+// How a loop ended: converged, or not with the solves of its last iteration that did not converge (none
+// when only the loop's own residuals were not met).
+struct LoopResult {
+    bool converged = false;
+    std::vector<StepSolve> failedSolves;
+};
 
-// Returns true when the density residual (and with currents the level residuals) fell to the limits. With
-// the output log the iterations go to "outer_iteration.dat" in the step's folder; a log that cannot be
-// created or written stops the program naming it.
-bool outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha);
+// The contact currents have settled when, for each carrier, no contact's current changed since the previous
+// iteration by more than this fraction of the largest contact current plus the carrier's resolution.
+inline constexpr double contactCurrentTolerance = 1e-5;
+
+// Converged when both level residuals fell to their limits, the contact currents settled and every solve of
+// the iteration converged: a majority current is a large density times a small level gradient, so levels
+// that barely move can still leave the contact currents unconverged, and a linear solve that stopped at its
+// limit barely moves them either. The first iteration has no previous currents and so never converges. At
+// the iteration limit the warning is printed and the last relaxed iterate stays in place.
+LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
+                               double alpha);
+
+// Converged when the density residual (and with currents the level residuals) fell to the limits and every
+// solve of the iteration converged. With the output log the iterations go to "outer_iteration.dat" in the
+// step's folder; a log that cannot be created or written stops the program naming it.
+LoopResult outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha);
+
+// Whether, for each carrier, every contact current of now differs from previous (same contacts) by at most
+// tolerance times the largest contact current of now (both carriers together) plus the carrier's resolution.
+bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now, double tolerance);
 
 // Per entry: a := (1 - alpha) previous + alpha a.
 void relax(Array<double>& a, const Array<double>& previous, double alpha);

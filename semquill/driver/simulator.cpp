@@ -143,7 +143,11 @@ void Simulator::solveStep() {
         if (switches.currentPoisson) {
             solveCurrentPoisson(false, valleys, switches.currentAlpha);
         } else if (switches.poisson) {
-            if (poisson.solve(false, valleys) != 0) unconvergedSteps.push_back(stepName());
+            if (poisson.solve(false, valleys) != 0)
+                unconvergedSteps.push_back(
+                    {StepSolve::Poisson,
+                     stepName() +
+                         (poisson.linearSolvesAtLimit > 0 ? ": linear solver at its iteration limit" : "")});
         }
         if (writeResume) writeResumeFiles();
     }
@@ -178,7 +182,7 @@ void Simulator::output() {
 class SimulatorSteps : public LoopSteps {
   public:
     explicit SimulatorSteps(Simulator& s) : s_(s) {}
-    void solvePoisson(bool quantum, bool valleys) override { s_.poisson.solve(quantum, valleys); }
+    bool solvePoisson(bool quantum, bool valleys) override { return s_.poisson.solve(quantum, valleys) == 0; }
     void computeDensities(bool quantum, bool valleys) override {
         s_.density.computeDensities(s_.poisson.potential, s_.electronFermi(), s_.holeFermi(), quantum,
                                     valleys);
@@ -186,7 +190,24 @@ class SimulatorSteps : public LoopSteps {
     void updateQuantumDensities() override {
         s_.density.updateQuantumDensities(s_.electronFermi(), s_.holeFermi());
     }
-    void solveCurrents() override { s_.currents.solve(s_.database, s_.structure, s_.grid, true, true); }
+    ContinuityStatus solveCurrents() override {
+        return s_.currents.solve(s_.database, s_.structure, s_.grid, true, true);
+    }
+    ContactCurrents contactCurrents() override {
+        s_.currents.computeCurrentDensities(s_.grid);
+        s_.contacts.calcContactCurrents(s_.density.electronDensity, s_.density.holeDensity,
+                                        s_.currents.mobilityElectrons, s_.currents.mobilityHoles,
+                                        s_.currents.fermiElectrons, s_.currents.fermiHoles,
+                                        s_.currents.minimumDensity, s_.grid);
+        ContactCurrents currents;
+        for (const auto& c : s_.contacts.contacts) {
+            currents.electrons.currents.push_back(c->electronCurrent);
+            currents.holes.currents.push_back(c->holeCurrent);
+        }
+        currents.electrons.resolution = s_.currents.currentResolution(0, s_.grid);
+        currents.holes.resolution = s_.currents.currentResolution(1, s_.grid);
+        return currents;
+    }
     void writeResumeFiles() override { s_.writeResumeFiles(); }
     void computeExchangeCorrelation() override {
         s_.quantum.computeExchangeCorrelation(s_.database, s_.structure, s_.electronFermi(), s_.holeFermi());
@@ -217,15 +238,21 @@ class SimulatorSteps : public LoopSteps {
 void Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
-    if (!semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha))
-        unconvergedSteps.push_back(stepName() + ": current-Poisson iteration");
+    reportLoop(semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha),
+               StepSolve::CurrentPoisson);
 }
 
 void Simulator::outerIteration(double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
-    if (!semquill::outerIteration(steps, arrays, alpha))
-        unconvergedSteps.push_back(stepName() + ": outer iteration");
+    reportLoop(semquill::outerIteration(steps, arrays, alpha), StepSolve::OuterIteration);
+}
+
+void Simulator::reportLoop(const LoopResult& result, StepSolve loop) {
+    if (result.converged) return;
+    if (result.failedSolves.empty()) unconvergedSteps.push_back({loop, stepName()});
+    for (StepSolve solve : result.failedSolves)
+        unconvergedSteps.push_back({solve, stepName()});
 }
 
 void Simulator::contactCurrents(bool resumed) {
@@ -260,13 +287,26 @@ std::string Simulator::stepName() const {
     return text.str();
 }
 
-void printUnconvergedSteps(const std::vector<std::string>& steps) {
-    if (steps.empty()) return;
+void printUnconvergedSteps(const std::vector<UnconvergedStep>& steps) {
+    const struct {
+        StepSolve solve;
+        const char* what;
+    } kinds[] = {{StepSolve::Poisson, "The Poisson solution"},
+                 {StepSolve::CurrentPoisson, "The current-Poisson iteration"},
+                 {StepSolve::ElectronContinuity, "The electron continuity solution"},
+                 {StepSolve::HoleContinuity, "The hole continuity solution"},
+                 {StepSolve::OuterIteration, "The outer iteration"}};
     std::ostream& os = out::stream();
-    os << "\nWARNING: The Poisson solution did not converge in " << steps.size()
-       << (steps.size() == 1 ? " bias step:\n" : " bias steps:\n");
-    for (const std::string& step : steps)
-        os << "  " << step << '\n';
+    for (const auto& kind : kinds) {
+        std::vector<const std::string*> named;
+        for (const UnconvergedStep& s : steps)
+            if (s.solve == kind.solve) named.push_back(&s.step);
+        if (named.empty()) continue;
+        os << "\nWARNING: " << kind.what << " did not converge in " << named.size()
+           << (named.size() == 1 ? " bias step:\n" : " bias steps:\n");
+        for (const std::string* step : named)
+            os << "  " << *step << '\n';
+    }
     out::flush();
 }
 

@@ -12,6 +12,7 @@
 
 #include "database/database.hpp"
 #include "driver/file_names.hpp"
+#include "driver/self_consistent_loops.hpp"
 #include "driver/timer.hpp"
 #include "input/input.hpp"
 #include "numerics/array.hpp"
@@ -26,6 +27,13 @@
 #include "physics/structure.hpp"
 
 namespace semquill {
+
+// A bias step with a solve that did not converge: the solve and "bias step N (sweep_...)", with the reason
+// after a colon where there is one.
+struct UnconvergedStep {
+    StepSolve solve;
+    std::string step;
+};
 
 class Simulator {
   public:
@@ -65,8 +73,8 @@ class Simulator {
     Array<double> previousElectronDensity;
     Array<double> previousHoleDensity;
 
-    // Bias steps whose Poisson solve did not converge, in the words of the closing report.
-    std::vector<std::string> unconvergedSteps;
+    // Bias steps with a solve that did not converge, for the closing report.
+    std::vector<UnconvergedStep> unconvergedSteps;
 
   protected:
     // The calls into the drift-diffusion solver: Currents::setup (the "currents" section), its arrays
@@ -87,8 +95,10 @@ class Simulator {
     void solveStep();
     void output();
     // The self-consistent current-Poisson loop; a step whose loop did not converge is named in the
-    // closing report.
+    // closing report with the solves that failed in its last iteration.
     void solveCurrentPoisson(bool quantum, bool valleys, double alpha);
+    // The step in the closing report under the loop's failed solves, or under loop when none failed.
+    void reportLoop(const LoopResult& result, StepSolve loop);
     // The self-consistent loop of the quantum regions with the Poisson (and current) equations.
     void outerIteration(double alpha);
     // Mobilities (and recombination for the photocurrent) of a resumed step, whose currents were not
@@ -104,7 +114,8 @@ class Simulator {
     friend class SimulatorSteps;
 };
 
-// The closing report of a run with unconverged Poisson solves: one line per bias step; nothing for none.
-void printUnconvergedSteps(const std::vector<std::string>& steps);
+// The closing report of a run with unconverged solves: per kind of solve a heading that names it and one
+// line per bias step; nothing for none.
+void printUnconvergedSteps(const std::vector<UnconvergedStep>& steps);
 
 } // namespace semquill

@@ -33,6 +33,15 @@ void periodicPointCounts(const Grid& grid, int nDim, int counts[3]) {
         counts[d] = d < nDim && grid[d].periodic ? grid[d].pointCount() : 0;
 }
 
+// Corner b of cell (x, y, z) into q, a corner beyond a periodic direction's last point wrapped to its first.
+void cellCorner(const Global& g, const int wrap[3], int b, int x, int y, int z, int q[3]) {
+    q[0] = x + g.cellCorners(1, b);
+    q[1] = y + g.cellCorners(2, b);
+    q[2] = z + g.cellCorners(3, b);
+    for (int d = 0; d < 3; ++d)
+        if (wrap[d] > 0 && q[d] > wrap[d]) q[d] = (q[d] - 1) % wrap[d] + 1;
+}
+
 } // namespace
 
 Currents::Currents(Global* g, Contacts* contacts, ClassicalDensity* density)
@@ -159,9 +168,8 @@ double Currents::cornerMean(const Array<double>& boxIntegrals, int x, int y, int
     periodicPointCounts(grid, g.nDim, wrap);
     double sum = 0;
     for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-        int q[3] = {x + g.cellCorners(1, b), y + g.cellCorners(2, b), z + g.cellCorners(3, b)};
-        for (int d = 0; d < 3; ++d)
-            if (wrap[d] > 0 && q[d] > wrap[d]) q[d] = (q[d] - 1) % wrap[d] + 1;
+        int q[3];
+        cellCorner(g, wrap, b, x, y, z, q);
         sum += boxIntegrals(q[0], q[1], q[2]) * g.invBoxVol(q[0], q[1], q[2]);
     }
     return sum / g.nCenterNeighbors;
@@ -199,9 +207,12 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
     const ClassicalDensity& cd = *classicalDensity;
     if (recombinationModels != 0)
         forPoints(g, [&](int x, int y, int z) {
+            // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the
+            // driving n p - ni^2 comes from the point's own densities, so equilibrium does not recombine.
             const double inv = g.invBoxVol(x, y, z);
-            const double n = std::max(minimumDensity, cd.electronDensity(x, y, z) * inv);
-            const double p = std::max(minimumDensity, cd.holeDensity(x, y, z) * inv);
+            const double nOwn = cd.electronDensity(x, y, z) * inv, pOwn = cd.holeDensity(x, y, z) * inv;
+            const double n = std::max(minimumDensity, nOwn);
+            const double p = std::max(minimumDensity, pOwn);
             const double N =
                 std::max(minimumDensity, (cd.ionizedAcceptors(x, y, z) + cd.ionizedDonors(x, y, z)) * inv);
             double srh = 0, auger = 0, radiative = 0;
@@ -214,9 +225,10 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
                 const double a1 = structure.alloy(1, cx, cy, cz), a2 = structure.alloy(2, cx, cy, cz),
                              a3 = structure.alloy(3, cx, cy, cz);
                 const double ni = cd.intrinsicDensity(cx, cy, cz);
-                if (recombinationModels & 1) srh += V * m.recombinationSrh(N, n, p, ni, a1, a2, a3);
-                if (recombinationModels & 2) auger += V * m.recombinationAuger(n, p, ni, a1, a2, a3);
-                if (recombinationModels & 4) radiative += V * m.recombinationRadiative(n, p, ni, a1, a2, a3);
+                const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
+                if (recombinationModels & 1) srh += V * m.recombinationSrh(N, d, a1, a2, a3);
+                if (recombinationModels & 2) auger += V * m.recombinationAuger(d, a1, a2, a3);
+                if (recombinationModels & 4) radiative += V * m.recombinationRadiative(d, a1, a2, a3);
             }
             recombination(x, y, z, 0) = srh + auger + radiative;
             recombination(x, y, z, 1) = srh;
@@ -259,7 +271,7 @@ void Currents::discretize(int carrier, const Grid& grid) {
     discretizationTimer.stop();
 }
 
-void Currents::discretize(int carrier) {
+bool Currents::discretize(int carrier) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::discretize():  Unknown carrier type.");
     Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
     const double s = carrier == 0 ? -Units::e : Units::e;
@@ -274,13 +286,14 @@ void Currents::discretize(int carrier) {
         }
     }
     solverTimer.start();
-    fermiDiscretization->solveOperator(F, rhs, useCscg ? 1 : 0, 0.0, absAccuracy, solverIterations,
-                                       debuglevel, true, false, -1);
+    const int status = fermiDiscretization->solveOperator(F, rhs, useCscg ? 1 : 0, 0.0, absAccuracy,
+                                                          solverIterations, debuglevel, true, false, -1);
     solverTimer.stop();
+    return status == 0;
 }
 
-void Currents::solve(const Database& database, const Structure& structure, const Grid& grid,
-                     bool withRecombination, bool verbose) {
+ContinuityStatus Currents::solve(const Database& database, const Structure& structure, const Grid& grid,
+                                 bool withRecombination, bool verbose) {
     totalTimer.start();
     if (verbose) {
         out::line("");
@@ -298,13 +311,15 @@ void Currents::solve(const Database& database, const Structure& structure, const
     }
     calcGeneration(database, structure);
     if (verbose) out::line("   Discretizing and solving electron current equation...");
+    ContinuityStatus status;
     discretize(0, grid);
-    discretize(0);
+    status.electrons = discretize(0);
     if (verbose) out::line("   Discretizing and solving hole current equation...");
     discretize(1, grid);
-    discretize(1);
+    status.holes = discretize(1);
     dropDiscretization();
     totalTimer.stop();
+    return status;
 }
 
 void Currents::computeCurrentDensities(const Grid& grid) {
@@ -322,13 +337,27 @@ void Currents::computeCurrentDensities(const Grid& grid) {
     }
 }
 
+namespace {
+
+// The density, mobility and level arrays of carrier 0 (electrons) or 1 (holes).
+struct CarrierArrays {
+    const Array<double>& density;
+    const Array<double>& mobility;
+    const Array<double>& level;
+};
+
+CarrierArrays carrierArrays(const Currents& c, int carrier) {
+    const ClassicalDensity& cd = *c.classicalDensity;
+    if (carrier == 0) return {cd.electronDensity, c.mobilityElectrons, c.fermiElectrons};
+    return {cd.holeDensity, c.mobilityHoles, c.fermiHoles};
+}
+
+} // namespace
+
 void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& grid) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::computeCurrent():  Unknown carrier type.");
     const Global& g = *global;
-    const ClassicalDensity& cd = *classicalDensity;
-    const Array<double>& density = carrier == 0 ? cd.electronDensity : cd.holeDensity;
-    const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
-    const Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+    const auto [density, mobility, F] = carrierArrays(*this, carrier);
     int wrap[3];
     periodicPointCounts(grid, g.nDim, wrap);
     const double edges = double(g.nCenterNeighbors / 2);
@@ -340,14 +369,40 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
             double sum = 0;
             for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-                int q[3] = {x + g.cellCorners(1, b), y + g.cellCorners(2, b), z + g.cellCorners(3, b)};
-                for (int k = 0; k < 3; ++k)
-                    if (wrap[k] > 0 && q[k] > wrap[k]) q[k] = (q[k] - 1) % wrap[k] + 1;
+                int q[3];
+                cellCorner(g, wrap, b, x, y, z, q);
                 sum += (2 * g.cellCorners(d, b) - 1) * F(q[0], q[1], q[2]);
             }
             result(d, x, y, z) = conductance * sum / (edges * h);
         }
     });
+}
+
+double Currents::currentResolution(int carrier, const Grid& grid) const {
+    if (carrier != 0 && carrier != 1) fatalMessage("Currents::currentResolution():  Unknown carrier type.");
+    const Global& g = *global;
+    const auto [density, mobility, F] = carrierArrays(*this, carrier);
+    if (!density.hasData() || !mobility.hasData()) return 0;
+    int wrap[3];
+    periodicPointCounts(grid, g.nDim, wrap);
+    double sum = 0;
+    forInnerCells(g, [&](int x, int y, int z) {
+        const int c[3] = {x, y, z};
+        double level = 0;
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            int q[3];
+            cellCorner(g, wrap, b, x, y, z, q);
+            level = std::max(level, std::abs(F(q[0], q[1], q[2])));
+        }
+        const double conductance =
+            std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
+        for (int d = 1; d <= g.nDim; ++d) {
+            const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
+            sum +=
+                conductance * std::numeric_limits<double>::epsilon() * level * g.gridVol(x, y, z) / (h * h);
+        }
+    });
+    return sum;
 }
 
 namespace {

@@ -28,6 +28,14 @@ class Global;
 class Poisson;
 class Structure;
 
+// Whether the two continuity solves of one Currents::solve met their tolerance. A linear solve that stopped
+// at its iteration limit has printed its warning and left the level it reached in place.
+struct ContinuityStatus {
+    bool electrons = true;
+    bool holes = true;
+    bool converged() const { return electrons && holes; }
+};
+
 class Currents {
   public:
     Currents(Global* global, Contacts* contacts, ClassicalDensity* classicalDensity);
@@ -45,19 +53,25 @@ class Currents {
 
     // Mobilities, recombination (with withRecombination) and generation, then the electron and the hole
     // continuity equation.
-    void solve(const Database& database, const Structure& structure, const Grid& grid, bool withRecombination,
-               bool verbose);
+    ContinuityStatus solve(const Database& database, const Structure& structure, const Grid& grid,
+                           bool withRecombination, bool verbose);
     void calcMobility(const Database& database, const Structure& structure, const Grid& grid);
     void calcRecombination(const Database& database, const Structure& structure);
     void calcGeneration(const Database& database, const Structure& structure);
     // Assembles the continuity operator of carrier 0 (electrons) or 1 (holes).
     void discretize(int carrier, const Grid& grid);
-    // Right-hand side and solve of the assembled operator for the carrier's level.
-    void discretize(int carrier);
+    // Right-hand side and solve of the assembled operator for the carrier's level; false when the linear
+    // solve stopped at its iteration limit.
+    bool discretize(int carrier);
     // Current densities of both carriers, when mobilities have been computed.
     void computeCurrentDensities(const Grid& grid);
     // result(d, cell) = max(minimumDensity, mean density) mu grad_d F over the inner cells.
     void computeCurrent(Array<double>& result, int carrier, const Grid& grid);
+    // How far the carrier's contact currents can be off because its levels are held in double precision:
+    // the sum over the cells and directions of the flux through the cell that one rounding unit of its
+    // largest corner level makes. In a majority region next to a biased contact the level carries the
+    // current in differences of a few rounding units, so a current far below this cannot be told apart.
+    double currentResolution(int carrier, const Grid& grid) const;
     // Mobility, recombination, current and quasi-Fermi-level files that are due, in the current folder.
     void output(const Grid& grid);
 

@@ -222,6 +222,7 @@ int PoissonSolver::solve(bool quantum, bool valleys) {
         allocateOnPoints(shiftedHoleFermi, *global);
     }
     newton->solutionVector_.pointsTo(potential);
+    linearSolvesAtLimit = 0;
     const int status = newton->solve(newtonIterations, searchSteps, newtonResidual, true, debugLevel, false);
     A.clearFactorization();
     A.work().undefine();
@@ -271,9 +272,11 @@ void PoissonSolver::newtonDirection(const Array<double>& x, const Array<double>&
     std::fill(dx.data(), dx.data() + dx.size(), 0.0);
     Array<double>& rhs = const_cast<Array<double>&>(F);
     linearSolverTimer.start();
-    operator_->solveOperator(dx, rhs, useCscg ? 1 : 0, linearRelAccuracy, linearAbsAccuracy, linearIterations,
-                             debugLevel - 1, false, false, dkrValue);
+    const int status =
+        operator_->solveOperator(dx, rhs, useCscg ? 1 : 0, linearRelAccuracy, linearAbsAccuracy,
+                                 linearIterations, debugLevel - 1, false, false, dkrValue);
     linearSolverTimer.stop();
+    if (status != 0) ++linearSolvesAtLimit;
     A.setDiag(savedDiagonal, false);
 }
 

@@ -55,7 +55,8 @@ class PoissonSolver : public NewtonFunction, public BisectionFunction {
     // charge neutrality at the free points.
     void initPotential();
     // Newton solution from the current potential. Returns the Newton status: 0 converged, -1 not (the
-    // warnings are printed and the potential the iteration left stays in place).
+    // warnings are printed and the potential the iteration left stays in place). linearSolvesAtLimit counts
+    // the Newton directions of the solve whose linear solve stopped at its iteration limit.
     int solve(bool quantum, bool valleys);
     // "potential" and "electric_field" into the current output folder, when their groups were given.
     void output(const Grid& grid);
@@ -83,6 +84,7 @@ class PoissonSolver : public NewtonFunction, public BisectionFunction {
     double linearRelAccuracy = 0;
     double dkrValue = 0;
     bool useCscg = false;
+    int linearSolvesAtLimit = 0;
     int newtonIterations = 30;
     int searchSteps = 20;
     double newtonResidual = 0;

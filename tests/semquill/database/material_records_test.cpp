@@ -220,6 +220,19 @@ TEST(MaterialRecords, MobilityAndRecombination) {
     EXPECT_GT(gaas.recombinationSrh(0, n, n, ni, 0, 0, 0), 0);
     EXPECT_EQ(gaas.recombinationAuger(n, n, ni, 0, 0, 0), 0);
     EXPECT_EQ(gaas.recombination(3, 0, n, n, ni, 0, 0, 0), gaas.recombinationSrh(0, n, n, ni, 0, 0, 0));
+    // A caller's density floor lifts n in the coefficient only: the excess n p - ni^2 of the unfloored
+    // densities drives the rate, so equilibrium stays free of it. The SRH denominator tau_p (n + ni) +
+    // tau_n (p + ni) takes the floored n (tau_p = 2 tau_n here).
+    const double floored = 1e3 * n, p = 4 * n;
+    EXPECT_EQ(
+        gaas.recombinationSrh(0, semquill::RecombinationDensities{floored, ni * ni / n, ni, 0}, 0, 0, 0), 0);
+    EXPECT_EQ(gaas.recombinationAuger(semquill::RecombinationDensities{floored, ni * ni / n, ni, 0}, 0, 0, 0),
+              0);
+    const double excess = n * p - ni * ni;
+    const double ratio =
+        gaas.recombinationSrh(0, n, p, ni, 0, 0, 0) /
+        gaas.recombinationSrh(0, semquill::RecombinationDensities{floored, p, ni, excess}, 0, 0, 0);
+    EXPECT_NEAR(ratio, (2 * (floored + ni) + p + ni) / (2 * (n + ni) + p + ni), 1e-12 * ratio);
 
     struct Stop {
         std::function<void()> call;

@@ -1,20 +1,26 @@
 // The silicon pn diode of examples/semquill/diode.in end to end: the three current-voltage files, the
 // current at 0.5 V against the long-diode law with the run's own intrinsic density, the ideality between
-// 0.4 and 0.5 V, and a resumed run that takes every step from its resume files.
+// 0.4 and 0.5 V, the balance of the two contact currents, and a resumed run that takes every step from its
+// resume files. A short diode with the default density floor, and the closing report of unconverged
+// solves.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "run_program.hpp"
+#include "text_edit.hpp"
 
 using test_support::fresh_dir;
 using test_support::lines_of;
 using test_support::read_file;
+using test_support::replaced;
 using test_support::run_options;
 using test_support::run_program;
 
@@ -41,14 +47,64 @@ double valueAt(const std::filesystem::path& file, double x) {
     return best;
 }
 
-test_support::run_result runDiode(const std::filesystem::path& dir, const std::vector<std::string>& options) {
+test_support::run_result runDiode(const std::filesystem::path& dir, const std::vector<std::string>& options,
+                                  const std::string& input = "diode.in") {
     run_options o;
     o.cwd = dir;
     o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
     o.timeout_seconds = 300;
     std::vector<std::string> args = options;
-    args.push_back("diode.in");
+    args.push_back(input);
     return run_program(SEMQUILL_EXE, args, o);
+}
+
+struct Step {
+    double V, pCurrent, nCurrent;
+};
+
+// The rows of "iv_characteristics.dat": the p contact's bias and both contact currents (A/cm^2).
+std::vector<Step> ivSteps(const std::filesystem::path& file) {
+    const auto iv = lines_of(read_file(file));
+    std::vector<Step> steps;
+    for (std::size_t i = 1; i < iv.size(); ++i) {
+        const auto v = numbers(iv[i]);
+        EXPECT_EQ(v.size(), 4u) << iv[i];
+        if (v.size() == 4) steps.push_back({v[0], v[2], v[3]});
+    }
+    return steps;
+}
+
+// How far a contact current can be off because the hole levels are held in double precision: next to the
+// p contact at bias V the holes carry the current in level differences of a few rounding units of V, so
+// the contact current is resolved to about eps V times the summed hole conductance q mu_p p / h of the
+// cells (in A/cm^2, from the step's hole density).
+double holeCurrentResolution(const std::filesystem::path& holeDensity, double V, double muP) {
+    const double q = 1.60217653e-19;
+    std::vector<std::pair<double, double>> rows; // x (nm), p (1e18 cm^-3)
+    for (const std::string& line : lines_of(read_file(holeDensity))) {
+        const auto v = numbers(line);
+        if (v.size() >= 2) rows.emplace_back(v[0], v[1]);
+    }
+    double sum = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const double h = (rows[i].first - rows[i - 1].first) * 1e-7; // cm
+        const double p = 0.5 * (rows[i].second + rows[i - 1].second) * 1e18;
+        if (h > 0) sum += q * muP * p / h;
+    }
+    return std::numeric_limits<double>::epsilon() * std::abs(V) * sum;
+}
+
+// Both contacts carry the same current, within 1e-3 of it or the resolution of the hole levels.
+void expectBalanced(const std::vector<Step>& steps, const std::filesystem::path& root, double muP,
+                    const std::string& what) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].V < 0.02) continue;
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "sweep_%03zu", i);
+        const double resolution = holeCurrentResolution(root / folder / "density_hole.dat", steps[i].V, muP);
+        EXPECT_NEAR(steps[i].pCurrent, -steps[i].nCurrent, 1e-3 * std::abs(steps[i].nCurrent) + resolution)
+            << what << " at " << steps[i].V << " V";
+    }
 }
 
 } // namespace
@@ -69,17 +125,36 @@ TEST(Diode, LongDiodeLawAndResume) {
     ASSERT_EQ(iv.size(), 22u);
     EXPECT_EQ(iv[0], "p_V n_V p_I n_I ");
     EXPECT_EQ(lines_of(read_file(root / "iv_electrons.dat"))[0], "p_V n_V p_I n_I ");
+    const std::vector<Step> steps = ivSteps(root / "iv_characteristics.dat");
+    ASSERT_EQ(steps.size(), 21u);
     std::vector<double> V, J;
-    for (std::size_t i = 1; i < iv.size(); ++i) {
-        const auto v = numbers(iv[i]);
-        ASSERT_EQ(v.size(), 4u) << iv[i];
-        V.push_back(v[0]);
-        J.push_back(v[2]);
-        // The same current leaves at the n contact, within what the loop's residual leaves open.
-        EXPECT_NEAR(v[2], -v[3], 1e-3 * std::abs(v[2]) + 1e-9) << iv[i];
+    for (const Step& step : steps) {
+        V.push_back(step.V);
+        J.push_back(step.pCurrent);
     }
     EXPECT_DOUBLE_EQ(V.front(), 0.0);
     EXPECT_DOUBLE_EQ(V.back(), 0.5);
+    // The same current leaves at the n contact. The electrons carry it there at levels near 0 V, which
+    // resolve it finely: it rises with the bias at every step.
+    expectBalanced(steps, root, 450, "diode.in");
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LT(steps[i].nCurrent, steps[i - 1].nCurrent) << steps[i].V << " V";
+    // Converged currents do not depend on the path the loop took to them: with the levels relaxed by 0.4
+    // instead of 0.5 every step ends with the same n contact current.
+    {
+        const auto other = fresh_dir("diode_alpha");
+        test_support::write_file(
+            other / "diode.in",
+            replaced(read_file(dir / "diode.in"), "alpha_classical = 0.5", "alpha_classical = 0.4"));
+        const auto slower = runDiode(other, {});
+        ASSERT_EQ(slower.status, 0) << slower.out.substr(slower.out.size() > 4000 ? slower.out.size() - 4000
+                                                                                  : 0);
+        const std::vector<Step> again = ivSteps(other / "output" / "diode" / "iv_characteristics.dat");
+        ASSERT_EQ(again.size(), steps.size());
+        for (std::size_t i = 1; i < steps.size(); ++i)
+            EXPECT_NEAR(again[i].nCurrent, steps[i].nCurrent, 1e-4 * std::abs(steps[i].nCurrent))
+                << steps[i].V << " V";
+    }
 
     // The long-diode law: J_S = q ni^2 (D_n / (L_n N_A) + D_p / (L_p N_D)) (exp(V / V_T) - 1) with the
     // database's silicon record: mu_n 1400, mu_p 450 cm^2/Vs, tau 3.95e-4 s, nref 7.1e15 cm^-3.
@@ -140,16 +215,11 @@ TEST(Diode, LongDiodeLawAndResume) {
 }
 
 // A current-Poisson loop that reaches its iteration limit warns and the step goes on; the run's last lines
-// name every such step and the run ends with the fatal exit code.
+// name every such step under the loop and the run ends with the fatal exit code.
 TEST(Diode, UnconvergedLoopsAreNamedAtTheEnd) {
     const auto dir = fresh_dir("diode_unconverged");
     std::string text = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/diode.in");
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"iterations = 200", "iterations = 3"},
-                                   {"steps = 20", "steps = 2"}}) {
-        const auto at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-    }
+    text = replaced(replaced(text, "iterations = 200", "iterations = 3"), "steps = 20", "steps = 2");
     test_support::write_file(dir / "diode.in", text);
     const auto r = runDiode(dir, {});
     EXPECT_EQ(r.status, 255);
@@ -157,10 +227,92 @@ TEST(Diode, UnconvergedLoopsAreNamedAtTheEnd) {
         r.out.find("WARNING: Maximum number of iterations exceeded! CURRENT-POISSON failed to converge!!"),
         std::string::npos);
     const auto lines = lines_of(r.out);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-              (std::vector<std::string>{"WARNING: The Poisson solution did not converge in 2 bias steps:",
-                                        "  bias step 1 (sweep_001): current-Poisson iteration",
-                                        "  bias step 2 (sweep_002): current-Poisson iteration"}));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+              (std::vector<std::string>{
+                  "WARNING: The current-Poisson iteration did not converge in 3 bias steps:",
+                  "  bias step 0 (sweep_000)", "  bias step 1 (sweep_001)", "  bias step 2 (sweep_002)"}));
     EXPECT_EQ(lines_of(read_file(dir / "output" / "diode" / "iv_characteristics.dat")).size(), 4u);
+}
+
+// In two dimensions the continuity equations are solved iteratively: with one iteration allowed, each solve
+// stops at its limit, so however little the levels move no step counts as converged. The last lines name
+// the steps under both continuity solves, and the run ends with the fatal exit code.
+TEST(Diode, ContinuitySolvesAtTheirLimitAreNamedAtTheEnd) {
+    const auto dir = fresh_dir("diode_2d_continuity");
+    std::string text = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/diode.in");
+    text = replaced(text, "simulate1D {}", "simulate2D {}");
+    text = replaced(text, "        line { pos = $length spacing = 120000 }\n    }\n",
+                    "        line { pos = $length spacing = 120000 }\n    }\n"
+                    "    ygrid {\n        line { pos = 0 spacing = 250 }\n"
+                    "        line { pos = 1000 spacing = 250 }\n    }\n");
+    for (const char* range :
+         {"[0, $junction]", "[$junction, $length]", "[0, 100000]", "[$length - 100000, $length]"})
+        text = replaced(text, std::string("line { x = ") + range + " }",
+                        std::string("rectangle { x = ") + range + " y = [0, 1000] }");
+    text = replaced(text, "recombination_model { SRH = yes }",
+                    "recombination_model { SRH = yes }\n    linear_solver { iterations = 1 }");
+    text = replaced(replaced(text, "iterations = 200", "iterations = 10"), "steps = 20", "steps = 1");
+    test_support::write_file(dir / "diode.in", text);
+    const auto r = runDiode(dir, {});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.out.find("WARNING: Maximum number of iterations exceeded in cg_rs..."), std::string::npos);
+    const auto lines = lines_of(r.out);
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
+              (std::vector<std::string>{
+                  "WARNING: The electron continuity solution did not converge in 2 bias steps:",
+                  "  bias step 0 (sweep_000)", "  bias step 1 (sweep_001)", "",
+                  "WARNING: The hole continuity solution did not converge in 2 bias steps:",
+                  "  bias step 0 (sweep_000)", "  bias step 1 (sweep_001)"}));
+}
+
+// A 2 um silicon diode (1e16 cm^-3 on both sides, ohmic contacts of one cell, SRH) swept from 0 to 0.5 V,
+// with the default density floor of the rates and with a floor far below every density. An unbiased device
+// carries no current: the floor lifts the minority densities in the rates' coefficients, not in their
+// n p - ni^2. Both contacts carry the same current at every bias, and it rises with the bias.
+TEST(Diode, ShortDiodeCarriesNoCurrentWithoutBiasAndBalances) {
+    const std::string device = R"(
+global {
+    simulate1D {}
+    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }
+    temperature = 300
+    substrate { name = "Si" }
+}
+run { solve_current_poisson { iterations = 200 residual = 1e-10 alpha_classical = 0.5 } }
+output { directory = "output/short" }
+grid { xgrid { line { pos = 0 spacing = 10 } line { pos = 2000 spacing = 10 } } }
+contacts {
+    ohmic { name = p bias = [0, 0.5] steps = 20 }
+    ohmic { name = n bias = 0 }
+}
+impurities {
+    acceptor { name = B degeneracy = 4 energy = 0.045 }
+    donor { name = P degeneracy = 2 energy = 0.045 }
+}
+structure {
+    region { line { x = [0, 1000] } binary { name = "Si" } doping { constant { name = B conc = 1e16 } } }
+    region { line { x = [1000, 2000] } binary { name = "Si" } doping { constant { name = P conc = 1e16 } } }
+    region { line { x = [0, 10] } contact { name = p } }
+    region { line { x = [1990, 2000] } contact { name = n } }
+}
+classical { Delta {} HH {} LH {} output_carrier_densities {} }
+poisson {}
+currents {
+    mobility_model = constant
+    recombination_model { SRH = yes }
+)";
+    for (const char* floor : {"", "    minimum_density = 1e-6\n"}) {
+        const auto dir = fresh_dir("diode_short");
+        test_support::write_file(dir / "short.in", device + floor + "}\n");
+        const auto r = runDiode(dir, {}, "short.in");
+        ASSERT_EQ(r.status, 0) << floor << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+        const auto root = dir / "output" / "short";
+        const std::vector<Step> steps = ivSteps(root / "iv_characteristics.dat");
+        ASSERT_EQ(steps.size(), 21u) << floor;
+        EXPECT_LT(std::abs(steps.front().pCurrent), 1e-12 * std::abs(steps.back().pCurrent)) << floor;
+        expectBalanced(steps, root, 450, floor);
+        for (std::size_t i = 1; i < steps.size(); ++i)
+            EXPECT_GT(steps[i].pCurrent, steps[i - 1].pCurrent) << floor << steps[i].V << " V";
+    }
 }

@@ -24,6 +24,12 @@ struct Fake : LoopSteps {
     std::vector<double> densityChanges; // added to n (and twice to p) by successive density solves
     std::size_t densitySolve = 0;
     std::string folder;
+    // What the solves report, per call (the last entry stands for the calls after it; none: converged).
+    std::vector<bool> poissonConverged;
+    std::vector<ContinuityStatus> continuity;
+    // The contact currents of successive iterations (the last entry for the iterations after it).
+    std::vector<ContactCurrents> currents;
+    std::size_t poissonSolve = 0, currentSolve = 0, currentsAsked = 0;
 
     Fake() {
         for (Array<double>* a : {&ef, &hf, &n, &p, &pef, &phf, &pn, &pp}) {
@@ -39,7 +45,14 @@ struct Fake : LoopSteps {
     LoopArrays arrays(const SolverSwitches& s, int nDim = 3) {
         return {s, nDim, true, ef, hf, n, p, pef, phf, pn, pp};
     }
-    void solvePoisson(bool quantum, bool) override { calls.push_back(quantum ? "poisson(q)" : "poisson"); }
+    template <class T> static T nth(const std::vector<T>& v, std::size_t& call, T otherwise) {
+        const std::size_t k = call++;
+        return v.empty() ? otherwise : v[std::min(k, v.size() - 1)];
+    }
+    bool solvePoisson(bool quantum, bool) override {
+        calls.push_back(quantum ? "poisson(q)" : "poisson");
+        return nth(poissonConverged, poissonSolve, true);
+    }
     void computeDensities(bool quantum, bool) override {
         calls.push_back(quantum ? "densities(q)" : "densities");
         const double change = densitySolve < densityChanges.size() ? densityChanges[densitySolve] : 0;
@@ -48,11 +61,13 @@ struct Fake : LoopSteps {
         p[1] += 2 * change;
     }
     void updateQuantumDensities() override { calls.push_back("quantumDensities"); }
-    void solveCurrents() override {
+    ContinuityStatus solveCurrents() override {
         calls.push_back("currents");
         for (int i = 0; i < 4; ++i)
             ef[i] = hf[i] = targetLevel;
+        return nth(continuity, currentSolve, ContinuityStatus{});
     }
+    ContactCurrents contactCurrents() override { return nth(currents, currentsAsked, ContactCurrents{}); }
     void writeResumeFiles() override { calls.push_back("resume"); }
     void computeExchangeCorrelation() override { calls.push_back("xc"); }
     void solveQuantum(bool subspace) override {
@@ -81,7 +96,7 @@ TEST(CurrentPoissonLoop, NoIterationsPrintsTheHeaderAndSolvesNothing) {
     auto a = f.arrays(s);
     bool converged = false;
     const auto r =
-        test_support::run_stopping([&] { converged = solveCurrentPoisson(f, a, false, false, 1); });
+        test_support::run_stopping([&] { converged = solveCurrentPoisson(f, a, false, false, 1).converged; });
     EXPECT_EQ(r.out,
               "\n*----  SOLVING CURRENT-POISSON EQUATIONS *----\n*----  Termination at:   max_iter = 0    "
               "electron_residual = 1e-05    hole_residual = 1e-05\n");
@@ -97,15 +112,19 @@ TEST(CurrentPoissonLoop, RelaxationMovesTheLevelsPartWay) {
         double residual;
         bool converged;
         double level; // after the loop
-    } cases[] = {{5, 0.3, true, 0.75}, {2, 0.01, false, 0.75}, {1, 0.6, true, 0.5}};
+    } cases[] = {{5, 0.3, true, 0.75},
+                 {2, 0.01, false, 0.75},
+                 // The first iteration has no previous contact currents to compare with.
+                 {1, 0.6, false, 0.5},
+                 {2, 0.6, true, 0.75}};
     for (const auto& c : cases) {
         Fake f;
         const SolverSwitches s = currentPoisson(c.iterations, c.residual);
         auto a = f.arrays(s);
         bool converged = false;
-        const auto r =
-            test_support::run_stopping([&] { converged = solveCurrentPoisson(f, a, false, true, 0.5); });
-        EXPECT_EQ(converged, c.converged) << c.residual;
+        const auto r = test_support::run_stopping(
+            [&] { converged = solveCurrentPoisson(f, a, false, true, 0.5).converged; });
+        EXPECT_EQ(converged, c.converged) << c.iterations << " " << c.residual;
         EXPECT_DOUBLE_EQ(f.ef[2], c.level) << c.residual;
         EXPECT_DOUBLE_EQ(f.hf[2], c.level) << c.residual;
         EXPECT_TRUE(has(r.out, "\n*----  CURRENT-POISSON:  its = 1    resElect. = 0.5    resHole = 0.5\n"))
@@ -118,6 +137,89 @@ TEST(CurrentPoissonLoop, RelaxationMovesTheLevelsPartWay) {
         EXPECT_EQ(std::vector<std::string>(f.calls.begin(), f.calls.begin() + 3),
                   (std::vector<std::string>{"poisson", "densities", "currents"}));
     }
+}
+
+// The loop converges only in an iteration whose solves all converged and whose contact currents settled;
+// otherwise it runs to its limit and names the solves that failed in its last iteration (none when only the
+// loop's own test was not met). The level residual 1 is met in every iteration here.
+TEST(CurrentPoissonLoop, FailedSolvesAndUnsettledCurrentsKeepItIterating) {
+    const auto currents = [](double electrons, double holes, double resolution = 0) {
+        return ContactCurrents{{{electrons, -electrons}, resolution}, {{holes, -holes}, resolution}};
+    };
+    const ContinuityStatus ok, electronsFailed{false, true}, holesFailed{true, false};
+    const struct {
+        const char* what;
+        std::vector<bool> poisson;
+        std::vector<ContinuityStatus> continuity;
+        std::vector<ContactCurrents> currents;
+        int iterations; // run when it converges
+        std::vector<StepSolve> failed;
+    } cases[] = {
+        {"electron continuity at its limit", {}, {electronsFailed}, {}, 0, {StepSolve::ElectronContinuity}},
+        {"hole continuity at its limit", {}, {holesFailed}, {}, 0, {StepSolve::HoleContinuity}},
+        {"both and the Poisson solve",
+         {false},
+         {{false, false}},
+         {},
+         0,
+         {StepSolve::Poisson, StepSolve::ElectronContinuity, StepSolve::HoleContinuity}},
+        {"a failure in the first iteration only", {false, true}, {electronsFailed, ok}, {}, 2, {}},
+        {"currents that keep growing by 1e-3",
+         {},
+         {},
+         {currents(1, 2), currents(1.001, 2), currents(1.002, 2), currents(1.003, 2)},
+         0,
+         {}},
+        {"a change of 1e-6 of the current", {}, {}, {currents(1, 2), currents(1, 2.000003)}, 2, {}},
+        {"a change within the resolution", {}, {}, {currents(1, 2), currents(1, 2.5, 1)}, 2, {}},
+        {"changes past the resolution",
+         {},
+         {},
+         {currents(1, 2), currents(1, 3.5, 1), currents(1, 2, 1), currents(1, 3.5, 1)},
+         0,
+         {}},
+    };
+    for (const auto& c : cases) {
+        Fake f;
+        f.poissonConverged = c.poisson;
+        f.continuity = c.continuity;
+        f.currents = c.currents;
+        const SolverSwitches s = currentPoisson(4, 1.0);
+        auto a = f.arrays(s);
+        LoopResult result;
+        const auto r =
+            test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
+        EXPECT_EQ(result.converged, c.iterations > 0) << c.what;
+        EXPECT_EQ(result.failedSolves, c.failed) << c.what;
+        const int solved = int(f.currentSolve);
+        EXPECT_EQ(solved, c.iterations > 0 ? c.iterations : 4) << c.what;
+        EXPECT_EQ(has(r.out, "CURRENT-POISSON failed to converge!!"), c.iterations == 0) << c.what;
+    }
+}
+
+TEST(CurrentPoissonLoop, ContactCurrentsSettled) {
+    const auto two = [](double e1, double e2, double h1, double h2, double re = 0, double rh = 0) {
+        return ContactCurrents{{{e1, e2}, re}, {{h1, h2}, rh}};
+    };
+    const ContactCurrents base = two(1e-10, -2e-12, 3e-12, -1.01e-10);
+    const struct {
+        const char* what;
+        ContactCurrents previous, now;
+        bool settled;
+    } cases[] = {
+        {"unchanged", base, base, true},
+        // The scale is the largest contact current, electrons and holes together: 1.03e-10.
+        {"a hole current moved by 1e-6 of it", base, two(1e-10, -2e-12, 3e-12, -1.01e-10 + 1e-16), true},
+        {"an electron current moved by 1e-4 of it", base, two(1e-10 + 1e-14, -2e-12, 3e-12, -1.01e-10),
+         false},
+        {"the move within the hole resolution", base, two(1e-10, -2e-12, 3e-12, -1.02e-10, 0, 2e-12), true},
+        {"the hole resolution does not cover electrons", base,
+         two(1.01e-10, -2e-12, 3e-12, -1.01e-10, 0, 2e-12), false},
+        {"no current at all", two(0, 0, 0, 0), two(0, 0, 0, 0), true},
+        {"another set of contacts", ContactCurrents{}, base, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(currentsSettled(c.previous, c.now, 1e-5), c.settled) << c.what;
 }
 
 // Without subspace solves every iteration is exact and exactIts counts 1, 2, 3; without currents the level
@@ -162,7 +264,7 @@ TEST(OuterLoop, SubspaceSwitchingAndTheLog) {
         s.outerOutputLog = true;
         auto a = f.arrays(s);
         bool converged = false;
-        const auto r = test_support::run_stopping([&] { converged = outerIteration(f, a, 1); });
+        const auto r = test_support::run_stopping([&] { converged = outerIteration(f, a, 1).converged; });
         ASSERT_FALSE(r.stopped) << r.text;
         EXPECT_EQ(converged, c.converged);
         auto lines = test_support::lines_of(test_support::read_file(dir / "outer_iteration.dat"));
@@ -195,7 +297,7 @@ TEST(OuterLoop, CurrentsNoIterationsAndAnUnwritableLog) {
     auto a = f.arrays(s, 1);
     bool converged = false;
     const auto precision = out::stream().precision(14); // as the program sets it
-    const auto r = test_support::run_stopping([&] { converged = outerIteration(f, a, 0.5); });
+    const auto r = test_support::run_stopping([&] { converged = outerIteration(f, a, 0.5).converged; });
     out::stream().precision(precision);
     ASSERT_FALSE(r.stopped) << r.text;
     EXPECT_EQ(std::vector<std::string>(f.calls.begin(), f.calls.begin() + 7),

@@ -34,7 +34,7 @@ namespace {
 
 struct SimulatorRun {
     test_support::stop_result result;
-    std::vector<std::string> unconverged;
+    std::vector<UnconvergedStep> unconverged;
     double permittivity = 0; // static relative permittivity of the device's GaAs
 };
 
@@ -175,13 +175,40 @@ TEST(Simulator, UnconvergedPoissonStepsAreKept) {
     const SimulatorRun run = runSimulator(dir, pn_example_newton_limited(), 3);
     ASSERT_FALSE(run.result.stopped) << run.result.out;
     EXPECT_EQ(count(run.result.out, "WARNING: Newton-Raphson Iteration did NOT converge!!"), 2);
-    EXPECT_EQ(run.unconverged,
-              (std::vector<std::string>{"bias step 0 (sweep_000)", "bias step 1 (sweep_001)"}));
+    std::vector<std::string> steps;
+    for (const UnconvergedStep& u : run.unconverged) {
+        EXPECT_EQ(u.solve, StepSolve::Poisson);
+        steps.push_back(u.step);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"bias step 0 (sweep_000)", "bias step 1 (sweep_001)"}));
     EXPECT_TRUE(std::filesystem::exists(dir / "output" / "pn_junction_1d" / "sweep_001" / "potential.dat"));
     const auto report = run_stopping([&] { printUnconvergedSteps(run.unconverged); });
     EXPECT_EQ(report.out, "\nWARNING: The Poisson solution did not converge in 2 bias steps:\n"
                           "  bias step 0 (sweep_000)\n  bias step 1 (sweep_001)\n");
     EXPECT_EQ(run_stopping([] { printUnconvergedSteps({}); }).out, "");
+}
+
+// The closing report has one heading per kind of solve that failed, in a fixed order whatever the order of
+// the steps, each naming its steps.
+TEST(Simulator, ClosingReportNamesTheSolveThatFailed) {
+    const std::vector<UnconvergedStep> steps = {
+        {StepSolve::HoleContinuity, "bias step 2 (sweep_002)"},
+        {StepSolve::ElectronContinuity, "bias step 2 (sweep_002)"},
+        {StepSolve::CurrentPoisson, "bias step 3 (sweep_003)"},
+        {StepSolve::ElectronContinuity, "bias step 4 (sweep_004)"},
+        {StepSolve::Poisson, "bias step 5 (sweep_005): linear solver at its iteration limit"},
+        {StepSolve::OuterIteration, "bias step 6 (sweep_006)"}};
+    EXPECT_EQ(run_stopping([&] { printUnconvergedSteps(steps); }).out,
+              "\nWARNING: The Poisson solution did not converge in 1 bias step:\n"
+              "  bias step 5 (sweep_005): linear solver at its iteration limit\n"
+              "\nWARNING: The current-Poisson iteration did not converge in 1 bias step:\n"
+              "  bias step 3 (sweep_003)\n"
+              "\nWARNING: The electron continuity solution did not converge in 2 bias steps:\n"
+              "  bias step 2 (sweep_002)\n  bias step 4 (sweep_004)\n"
+              "\nWARNING: The hole continuity solution did not converge in 1 bias step:\n"
+              "  bias step 2 (sweep_002)\n"
+              "\nWARNING: The outer iteration did not converge in 1 bias step:\n"
+              "  bias step 6 (sweep_006)\n");
 }
 
 // Negative step counts are refused where they are read, with the file and line.

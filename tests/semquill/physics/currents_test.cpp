@@ -225,6 +225,33 @@ TEST(Currents, OhmsLawOnHomogeneousSilicon) {
     }
 }
 
+// The bar between contacts at equal biases with the default density floor, far above its hole density
+// ni^2 / n: the floor lifts the holes in the rates' coefficients only, so nothing recombines, the levels
+// stay at 0 and no current flows.
+TEST(Currents, EquilibriumBelowTheDensityFloorDoesNotRecombine) {
+    const double h = 100, L = 10000;
+    Drift bar0(bar(L + 2 * h, h,
+                   layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0, 0,
+                   "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
+                   "currents { recombination_model { SRH = yes Auger = yes radiative = yes } }"));
+    ASSERT_FALSE(bar0.result.stopped) << bar0.result.out;
+    bar0.neutralDensities();
+    const int centre = bar0.points() / 2;
+    const Currents& c = *bar0.currents;
+    const double p = bar0.density->holeDensity(centre, 1, 1) * bar0.d->global.invBoxVol(centre, 1, 1);
+    EXPECT_GT(c.minimumDensity, 1e6 * p);
+    const auto r = bar0.solve();
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    for (int i = 1; i <= bar0.points(); ++i) {
+        for (int k = 0; k <= 3; ++k)
+            EXPECT_EQ(c.recombination(i, 1, 1, k), 0.0) << i << " " << k;
+        EXPECT_EQ(c.fermiElectrons(i, 1, 1), 0.0) << i;
+        EXPECT_EQ(c.fermiHoles(i, 1, 1), 0.0) << i;
+    }
+    for (int i = 1; i < bar0.points(); ++i)
+        EXPECT_EQ(c.currentElectrons(1, i, 1, 1) + c.currentHoles(1, i, 1, 1), 0.0) << i;
+}
+
 // The same bar 400 nm wide in two dimensions: the iterative solve of the continuity equations gives the
 // same current density in every cell, and the contacts carry it times the width.
 TEST(Currents, OhmsLawInTwoDimensions) {

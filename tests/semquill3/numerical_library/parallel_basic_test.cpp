@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+extern "C" int openblas_get_parallel(void);
+
 using namespace sq3::mod_parallel;
 
 TEST(ThreadHelpers, OneThreadBuild) {
@@ -20,4 +24,13 @@ TEST(ThreadHelpers, OneThreadBuild) {
 TEST(ThreadHelpers, LinearAlgebraLibraryRunsOnOneThread) {
     use_one_blas_thread();
     EXPECT_EQ(blas_threads(), 1);
+}
+
+// The library is its OpenMP build (which starts no threads of its own), and
+// the program started with an OpenMP thread count in its environment, so the
+// library sized its per-thread buffers for one thread unless the user asked
+// for more.
+TEST(ThreadHelpers, OpenMpBuildStartedWithAThreadCount) {
+    EXPECT_EQ(openblas_get_parallel(), 2);
+    EXPECT_NE(std::getenv("OMP_NUM_THREADS"), nullptr);
 }

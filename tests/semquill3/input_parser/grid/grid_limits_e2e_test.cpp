@@ -116,3 +116,28 @@ TEST_F(GridLimitsRun, InputsTooLargeToHoldOrComputeEndQuickly) {
             << c.input;
     }
 }
+
+// A run that stops soon after building a large grid ends at once and with its
+// fatal status every time, also under an address-space limit and without a
+// thread setting in the environment: the linear-algebra library must not
+// reserve a work buffer per core when it is loaded (the allocation fails under
+// the limit and the program hangs), nor leave threads behind that the exit
+// waits for.
+TEST_F(GridLimitsRun, LargeGridStopEndsAtOnceUnderAnAddressSpaceLimit) {
+    const fs::path input = inputs / "x_nodes_200000_no_cluster.in";
+    test_support::run_options opt;
+    opt.cwd = dir;
+    opt.timeout_seconds = 30;
+    opt.unset_env = {"OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS"};
+    if (!address_sanitizer) opt.address_space_bytes = 2000000ul * 1024; // ulimit -v 2000000
+    for (int i = 0; i < 20; ++i) {
+        const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", input.string()}, opt);
+        const std::string end = r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+        ASSERT_FALSE(r.stopped) << "run " << i << " did not end";
+        ASSERT_EQ(r.status, 1) << "run " << i << "\n" << end << r.err;
+        ASSERT_TRUE(has_line(r.out, " Couldn`t find keyword = $region-cluster")) << end;
+        if (!address_sanitizer) {
+            EXPECT_LT(r.seconds, 2.0) << "run " << i;
+        }
+    }
+}
