@@ -2,18 +2,32 @@
 
 #include <cblas.h>
 
+#include <complex>
+#include <cstddef>
+
 #include "numerics/vector_ops.hpp"
+
+// The Fortran complex products: they go through the program's guarded entry
+// (numerics/zgemv_guard.cpp), which the CBLAS entries of the library bypass.
+extern "C" {
+void zgemv_(const char*, const int*, const int*, const std::complex<double>*, const std::complex<double>*,
+            const int*, const std::complex<double>*, const int*, const std::complex<double>*,
+            std::complex<double>*, const int*, std::size_t);
+void cgemv_(const char*, const int*, const int*, const std::complex<float>*, const std::complex<float>*,
+            const int*, const std::complex<float>*, const int*, const std::complex<float>*,
+            std::complex<float>*, const int*, std::size_t);
+}
 
 namespace semquill {
 
 namespace {
 
-CBLAS_TRANSPOSE realOp(int flag) {
-    return flag <= 0 ? CblasNoTrans : CblasTrans;
+const char* complexTrans(int mode) {
+    return mode <= 0 ? "N" : mode == 1 ? "T" : "C";
 }
 
-CBLAS_TRANSPOSE complexOp(int mode) {
-    return mode <= 0 ? CblasNoTrans : mode == 1 ? CblasTrans : CblasConjTrans;
+CBLAS_TRANSPOSE realOp(int flag) {
+    return flag <= 0 ? CblasNoTrans : CblasTrans;
 }
 
 CBLAS_TRANSPOSE gemmOp(int code) {
@@ -44,19 +58,22 @@ void dense_sgemv(const int& m, const int& n, const float& alpha, const float* A,
 
 void dense_zgemv(const int& m, const int& n, const complex8& alpha, const complex8* A, const complex8* x,
                  const complex8& beta, complex8* y, const int& mode) {
-    cblas_zgemv(CblasColMajor, complexOp(mode), m, n, &alpha, A, m, x, 1, &beta, y, 1);
+    const int one = 1;
+    zgemv_(complexTrans(mode), &m, &n, &alpha, A, &m, x, &one, &beta, y, &one, 1);
 }
 
 void dense_cgemv(const int& m, const int& n, const complex4& alpha, const complex4* A, const complex4* x,
                  const complex4& beta, complex4* y, const int& mode) {
-    cblas_cgemv(CblasColMajor, complexOp(mode), m, n, &alpha, A, m, x, 1, &beta, y, 1);
+    const int one = 1;
+    cgemv_(complexTrans(mode), &m, &n, &alpha, A, &m, x, &one, &beta, y, &one, 1);
 }
 
 void dense_zgemv_conj(const int& m, const int& n, const complex8& alpha, complex8* A, const complex8* x,
                       const complex8& beta, complex8* y) {
     const int count = m * n;
     conj_inplace_c8(count, A);
-    cblas_zgemv(CblasColMajor, CblasNoTrans, m, n, &alpha, A, m, x, 1, &beta, y, 1);
+    const int one = 1;
+    zgemv_("N", &m, &n, &alpha, A, &m, x, &one, &beta, y, &one, 1);
     conj_inplace_c8(count, A);
 }
 
@@ -64,7 +81,8 @@ void dense_cgemv_conj(const int& m, const int& n, const complex4& alpha, complex
                       const complex4& beta, complex4* y) {
     const int count = m * n;
     conj_inplace_c4(count, A);
-    cblas_cgemv(CblasColMajor, CblasNoTrans, m, n, &alpha, A, m, x, 1, &beta, y, 1);
+    const int one = 1;
+    cgemv_("N", &m, &n, &alpha, A, &m, x, &one, &beta, y, &one, 1);
     conj_inplace_c4(count, A);
 }
 
