@@ -347,13 +347,32 @@ void Strain::valenceBandShifts(const Database& database, const Structure& struct
     }
     if (g.crystal != 0 && g.crystal != 1) return;
     ValenceShifts shifts;
+    // Neighbouring cells of one layer share material, composition and strain: their shifts are those of the
+    // cell before, without a new diagonalisation.
+    int material = -1;
+    double composition[3] = {0, 0, 0};
+    std::array<double, 7> r{};
+    std::array<double, 3> delta{};
+    Matrix3 strain{};
+    std::array<double, 3> s{};
+    bool known = false;
     forInnerCells(g, [&](int x, int y, int z) {
-        const CellMaterial m = cellMaterial(database, structure, x, y, z);
-        const std::array<double, 7> r = m.record.deformationPotentialsVb(m.x, m.y, m.z);
-        const std::array<double, 3> delta = m.record.valenceBandSplittings(m.x, m.y, m.z);
-        const std::array<double, 3> s = g.crystal == 0
-                                            ? shifts.zincblende(strainTensor(x, y, z), r, delta[1], growthFrame)
-                                            : shifts.wurtzite(strainTensor(x, y, z), r, delta);
+        const int index = structure.materialIndex(x, y, z);
+        const double c[3] = {structure.alloy(1, x, y, z), structure.alloy(2, x, y, z), structure.alloy(3, x, y, z)};
+        const bool same = index == material && std::equal(c, c + 3, composition);
+        if (!same) {
+            const MaterialDb& record = *database.materials[index];
+            r = record.deformationPotentialsVb(c[0], c[1], c[2]);
+            delta = record.valenceBandSplittings(c[0], c[1], c[2]);
+            material = index;
+            std::copy(c, c + 3, composition);
+        }
+        const Matrix3& e = strainTensor(x, y, z);
+        if (!(same && known && std::equal(e.v, e.v + 9, strain.v))) {
+            s = g.crystal == 0 ? shifts.zincblende(e, r, delta[1], growthFrame) : shifts.wurtzite(e, r, delta);
+            strain = e;
+            known = true;
+        }
         hh(x, y, z) = s[0];
         lh(x, y, z) = s[1];
         so(x, y, z) = s[2];
