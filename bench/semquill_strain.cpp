@@ -45,9 +45,9 @@ std::string cube(int n) {
       << "substrate { name = \"GaAs\" } }\noutput { directory = \"out\" }\ngrid {";
     for (const char* axis : {"xgrid", "ygrid", "zgrid"})
         s << " " << axis << " { line { pos = 0 spacing = 1 } line { pos = " << last << " spacing = 1 } }";
-    s << " }\nstructure {\n region { cuboid { x = [0, " << last << "] y = [0, " << last << "] z = [0, " << last
-      << "] } binary { name = \"GaAs\" } }\n region { cuboid { x = [" << a << ", " << b << "] y = [" << a << ", "
-      << b << "] z = [" << a << ", " << b << "] } binary { name = \"InAs\" } }\n}\n"
+    s << " }\nstructure {\n region { cuboid { x = [0, " << last << "] y = [0, " << last << "] z = [0, "
+      << last << "] } binary { name = \"GaAs\" } }\n region { cuboid { x = [" << a << ", " << b << "] y = ["
+      << a << ", " << b << "] z = [" << a << ", " << b << "] } binary { name = \"InAs\" } }\n}\n"
       << "strain { minimized_strain {} }\n";
     return s.str();
 }
@@ -57,14 +57,16 @@ std::string layers(int cells, bool graded) {
     if (graded) {
         s << "global { simulate1D {} crystal_zb { x_hkl = [1, 1, 1] y_hkl = [1, -1, 0] } temperature = 300 "
           << "substrate { name = \"GaAs\" } }\noutput { directory = \"out\" }\n"
-          << "grid { xgrid { line { pos = 0 spacing = 0.1 } line { pos = " << cells / 10 << " spacing = 0.1 } } }\n"
+          << "grid { xgrid { line { pos = 0 spacing = 0.1 } line { pos = " << cells / 10
+          << " spacing = 0.1 } } }\n"
           << "structure { region { line { x = [0, " << cells / 10 << "] } ternary_linear { name = \"InGaAs\" "
           << "alloy_x = [0, 0.2] x = [0, " << cells / 10 << "] } } }\nstrain { pseudomorphic_strain {} }\n";
         return s.str();
     }
     s << "global { simulate1D {} crystal_zb { x_hkl = [1, 1, 1] y_hkl = [1, -1, 0] } temperature = 300 "
       << "substrate { name = \"GaAs\" } }\noutput { directory = \"out\" }\n"
-      << "grid { xgrid { line { pos = 0 spacing = 0.1 } line { pos = " << cells / 10 << " spacing = 0.1 } } }\n"
+      << "grid { xgrid { line { pos = 0 spacing = 0.1 } line { pos = " << cells / 10
+      << " spacing = 0.1 } } }\n"
       << "structure {\n region { line { x = [0, " << cells / 10 << "] } binary { name = \"GaAs\" }\n"
       << "  repeat_x { shift = 20 num = " << cells / 200 << " } }\n"
       << " region { line { x = [5, 15] } ternary_constant { name = \"InGaAs\" alloy_x = 0.2 }\n"
@@ -139,17 +141,19 @@ int main(int argc, char** argv) {
     const int cells = argc > 3 ? std::atoi(argv[3]) : 100000;
     for (int n : sizes) {
         const Timing t = run(cube(n));
-        out::text(formatString("3D InAs cube in GaAs, %d^3 points: minimization %.2f s (status %d), charges %.2f "
-                               "s, valence shifts %.2f s\n",
-                               n, t.calculate, t.status, t.charges, t.shifts));
+        out::text(
+            formatString("3D InAs cube in GaAs, %d^3 points: minimization %.2f s (status %d), charges %.2f "
+                         "s, valence shifts %.2f s\n",
+                         n, t.calculate, t.status, t.charges, t.shifts));
         out::flush();
     }
     for (bool graded : {false, true}) {
         const Timing t = run(layers(cells, graded));
-        out::text(formatString("1D pseudomorphic, %d cells, %s: strain %.3f s, charges %.3f s, valence shifts %.3f "
-                               "s, total %.3f s\n",
-                               cells, graded ? "graded" : "layers", t.calculate, t.charges, t.shifts,
-                               t.calculate + t.charges + t.shifts));
+        out::text(
+            formatString("1D pseudomorphic, %d cells, %s: strain %.3f s, charges %.3f s, valence shifts %.3f "
+                         "s, total %.3f s\n",
+                         cells, graded ? "graded" : "layers", t.calculate, t.charges, t.shifts,
+                         t.calculate + t.charges + t.shifts));
         out::flush();
     }
     return 0;

@@ -37,7 +37,8 @@ void rotateTermSlice(Array<double>& slice, const Matrix3& R) {
 void rotateOperators(Array<double>& operators, const Matrix3& R) {
     const int n = operators.dimensions();
     if (n != 2 && n != 4) fatalMessage("rotateOperators(): incorrect array dimension");
-    if (operators.lower(2) != 1 || operators.upper(2) != 16) fatalMessage("rotateOperators(): incorrect array ranges");
+    if (operators.lower(2) != 1 || operators.upper(2) != 16)
+        fatalMessage("rotateOperators(): incorrect array ranges");
     for (int d = 1; d <= n; ++d)
         if (operators.lower(d) != 1) fatalMessage("rotateOperators(): incorrect array bases");
     if (n == 2) {

@@ -36,7 +36,8 @@ void PiezoSolver::setPiezoConstants(int x, int y, int z, const std::array<double
         piezoConstants(k, x, y, z) = c[k - 1];
 }
 
-std::array<double, 3> PiezoSolver::calcPolarization(int x, int y, int z, const Matrix3& eps, double Psp) const {
+std::array<double, 3> PiezoSolver::calcPolarization(int x, int y, int z, const Matrix3& eps,
+                                                    double Psp) const {
     if (zincblende) {
         const double e14 = piezoConstants(1, x, y, z);
         return {2 * e14 * eps(1, 2), 2 * e14 * eps(0, 2), 2 * e14 * eps(0, 1)};

@@ -37,7 +37,8 @@ class PiezoSolver : public Discretization<double> {
     // Adds minus the box integral of div P of the stored polarization.
     void calcChargePolarization(Array<double>& charge, Array<double>& simGrid);
     // Adds the charge of the piezoelectric polarization of the displacements (points x [1..3]).
-    void calcChargeDisplacement(Array<double>& charge, Array<double>& simGrid, const Array<double>& displacement);
+    void calcChargeDisplacement(Array<double>& charge, Array<double>& simGrid,
+                                const Array<double>& displacement);
 
     void setDivergenceOperator();
     void setDisplacementOperator();

@@ -172,8 +172,9 @@ void Strain::setup(const StrainIn& section) {
     const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     for (int i = 0; i < 3; ++i)
         growthDirection[i] = g.nDim == 1 || length < 1e-10 ? R(i, 0) : d[i];
-    const double norm = std::sqrt(growthDirection[0] * growthDirection[0] +
-                                  growthDirection[1] * growthDirection[1] + growthDirection[2] * growthDirection[2]);
+    const double norm =
+        std::sqrt(growthDirection[0] * growthDirection[0] + growthDirection[1] * growthDirection[1] +
+                  growthDirection[2] * growthDirection[2]);
     for (double& c : growthDirection)
         c /= norm;
     growthFrame = g.nDim <= 1 || g.crystal == 1 ? R : growthFrameOf(growthDirection);
@@ -205,17 +206,18 @@ int Strain::calculate(const Database& database, const Structure& structure) {
         if (!solver->calcDistortionPseudomorph(distortion, growthDirection, cell)) {
             const std::string name =
                 database.materials[structure.materialIndex(cell[0], cell[1], cell[2])]->getName();
-            fatalError(formatString("ERROR: The elastic constants of material '%s' in cell (%d, %d, %d) give no "
-                                    "pseudomorphic strain (Strain::calculate)!",
-                                    name.c_str(), cell[0], cell[1], cell[2]));
+            fatalError(
+                formatString("ERROR: The elastic constants of material '%s' in cell (%d, %d, %d) give no "
+                             "pseudomorphic strain (Strain::calculate)!",
+                             name.c_str(), cell[0], cell[1], cell[2]));
         }
         StrainSolver::calcStrain(strainTensor, distortion);
     }
     if (minimized) {
         out::line("");
         out::line("Performing strain minimization...");
-        status = solver->calcDisplacementMinimized(displacement, global->simGrid, useCscg, relAccuracy, absAccuracy,
-                                                   iterations, debugLevel, false);
+        status = solver->calcDisplacementMinimized(displacement, global->simGrid, useCscg, relAccuracy,
+                                                   absAccuracy, iterations, debugLevel, false);
         solver->matrix.release();
         solver->calcDistortionMinimized(distortion, displacement);
         StrainSolver::calcStrain(strainTensor, distortion);
@@ -293,19 +295,20 @@ void Strain::output(const Grid& grid) {
                 rotated.undefine();
             }
             if (outputDistortionTensor.crystal_system)
-                writeTensorField(g, grid, "distortion_crystal", "Distortion", "Distortion (%)", distortion, false,
-                                 outputDistortionTensor.boxes);
+                writeTensorField(g, grid, "distortion_crystal", "Distortion", "Distortion (%)", distortion,
+                                 false, outputDistortionTensor.boxes);
         }
     }
     if (outputDisplacement.enabled) {
         if (!displacement.hasData()) {
-            out::line("WARNING: No displacement is written: \"minimized_strain\" was not given (Strain::output)!");
+            out::line(
+                "WARNING: No displacement is written: \"minimized_strain\" was not given (Strain::output)!");
         } else {
             Array<double> values;
             if (outputDisplacement.simulation_system) {
                 pointMajor(values, displacement, g);
-                writePointField(g, grid, "displacement_simulation", "Displacement", "Displacement (nm)", values,
-                                3, Units::nm, "u_%i");
+                writePointField(g, grid, "displacement_simulation", "Displacement", "Displacement (nm)",
+                                values, 3, Units::nm, "u_%i");
                 values.undefine();
             }
             if (outputDisplacement.crystal_system) {
@@ -316,8 +319,8 @@ void Strain::output(const Grid& grid) {
                         Rt(i, j) = R(j, i);
                 StrainSolver::rotateDisplacement(crystal, displacement, Rt);
                 pointMajor(values, crystal, g);
-                writePointField(g, grid, "displacement_crystal", "Displacement", "Displacement (nm)", values, 3,
-                                Units::nm, "u_%i");
+                writePointField(g, grid, "displacement_crystal", "Displacement", "Displacement (nm)", values,
+                                3, Units::nm, "u_%i");
                 values.undefine();
                 crystal.undefine();
             }
@@ -358,7 +361,8 @@ void Strain::valenceBandShifts(const Database& database, const Structure& struct
     bool known = false;
     forInnerCells(g, [&](int x, int y, int z) {
         const int index = structure.materialIndex(x, y, z);
-        const double c[3] = {structure.alloy(1, x, y, z), structure.alloy(2, x, y, z), structure.alloy(3, x, y, z)};
+        const double c[3] = {structure.alloy(1, x, y, z), structure.alloy(2, x, y, z),
+                             structure.alloy(3, x, y, z)};
         const bool same = index == material && std::equal(c, c + 3, composition);
         if (!same) {
             const MaterialDb& record = *database.materials[index];
@@ -369,7 +373,8 @@ void Strain::valenceBandShifts(const Database& database, const Structure& struct
         }
         const Matrix3& e = strainTensor(x, y, z);
         if (!(same && known && std::equal(e.v, e.v + 9, strain.v))) {
-            s = g.crystal == 0 ? shifts.zincblende(e, r, delta[1], growthFrame) : shifts.wurtzite(e, r, delta);
+            s = g.crystal == 0 ? shifts.zincblende(e, r, delta[1], growthFrame)
+                               : shifts.wurtzite(e, r, delta);
             strain = e;
             known = true;
         }

@@ -26,8 +26,8 @@ void fillZero(Array<Matrix3>& a) {
 
 } // namespace
 
-StrainSolver::StrainSolver(int nDim_, const int gridSize_[3], const int boundary_[3], const Matrix3& rotation_,
-                           bool zincblende_)
+StrainSolver::StrainSolver(int nDim_, const int gridSize_[3], const int boundary_[3],
+                           const Matrix3& rotation_, bool zincblende_)
     : Discretization<double>(nDim_, gridSize_, boundary_, 3), zincblende(zincblende_), rotation(rotation_) {
     symmetric = true;
     oneSidedFirstOrder = false;
@@ -90,7 +90,8 @@ void StrainSolver::addMismatchStrain(Array<Matrix3>& D) const {
 
 bool StrainSolver::calcDistortionPseudomorph(Array<Matrix3>& D, const double n[3], int* badCell) {
     if (substrateUnset())
-        fatalMessage("StrainSolver::calcDistortionPseudomorph(): lattice constant of substrate has not been set");
+        fatalMessage(
+            "StrainSolver::calcDistortionPseudomorph(): lattice constant of substrate has not been set");
     setBoundaryPoints(elastic, boundary, nDim, gridSize);
     setBoundaryPoints(lattice, boundary, nDim, gridSize);
     fillZero(D);
@@ -118,8 +119,8 @@ bool StrainSolver::calcDistortionPseudomorph(Array<Matrix3>& D, const double n[3
                     const double t = nx2 + ny2, o = nz2;
                     const double B = -((c11 + c12) * epsA + c13 * epsC);
                     const double G = -(2 * c13 * epsA + c33 * epsC);
-                    const double S =
-                        1 / ((c11 * c33 - 2 * c13 * c44 - c13 * c13) / c44 * o * t + c11 * t * t + c33 * o * o);
+                    const double S = 1 / ((c11 * c33 - 2 * c13 * c44 - c13 * c13) / c44 * o * t +
+                                          c11 * t * t + c33 * o * o);
                     const double u = (c33 * B - (c44 + c13) * G) / c44 * o + t * B;
                     const double w = (c11 * G - (c44 + c13) * B) / c44 * t + G * o;
                     v[0] = v[1] = S * u;
@@ -128,9 +129,10 @@ bool StrainSolver::calcDistortionPseudomorph(Array<Matrix3>& D, const double n[3
                 if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) {
                     fillZero(D);
                     if (!badCell)
-                        fatalMessage(formatString("StrainSolver::calcDistortionPseudomorph(): the elastic "
-                                                  "constants of cell (%d, %d, %d) give no pseudomorphic strain",
-                                                  x, y, z));
+                        fatalMessage(
+                            formatString("StrainSolver::calcDistortionPseudomorph(): the elastic "
+                                         "constants of cell (%d, %d, %d) give no pseudomorphic strain",
+                                         x, y, z));
                     badCell[0] = x;
                     badCell[1] = y;
                     badCell[2] = z;
@@ -228,12 +230,14 @@ int StrainSolver::calcDisplacementMinimized(Array<double>& u, Array<double>& sim
     for (int d = 1; shaped && d <= 4; ++d)
         shaped = u.lower(d) == 1 && u.upper(d) == upper[d - 1];
     if (!shaped)
-        fatalMessage("StrainSolver::calcDisplacementMinimized(): displacement array has incorrect dimensions!");
+        fatalMessage(
+            "StrainSolver::calcDisplacementMinimized(): displacement array has incorrect dimensions!");
     if (sim.dimensions() != 2 || sim.lower(1) != 0 || sim.upper(1) != std::max({nx, ny, nz}) + 1 ||
         sim.lower(2) != 1 || sim.upper(2) < nDim)
         fatalMessage("StrainSolver::calcDisplacementMinimized(): simGrid has incorrect dimensions!");
     if (substrateUnset())
-        fatalMessage("StrainSolver::calcDisplacementMinimized(): lattice constant of substrate has not been set");
+        fatalMessage(
+            "StrainSolver::calcDisplacementMinimized(): lattice constant of substrate has not been set");
     setElasticOperator();
     rotateElasticOperator();
     clearUnusedTerms(operators_, nDim);

@@ -55,9 +55,10 @@ std::array<double, 3> ValenceShifts::wurtzite(const Matrix3& eps, const std::arr
                                               const std::array<double, 3>& delta) {
     const double l1 = r[0], l2 = r[1], m1 = r[2], m2 = r[3], m3 = r[4], n1 = r[5], n2 = r[6];
     const double d1 = delta[0], d2 = delta[1], d3 = delta[2];
-    const double S[3][3] = {{l1 * eps(0, 0) + m1 * eps(1, 1) + m2 * eps(2, 2) + d1, n1 * eps(0, 1), n2 * eps(0, 2)},
-                            {0, m1 * eps(0, 0) + l1 * eps(1, 1) + m2 * eps(2, 2) + d1, n2 * eps(1, 2)},
-                            {0, 0, m3 * (eps(0, 0) + eps(1, 1)) + l2 * eps(2, 2)}};
+    const double S[3][3] = {
+        {l1 * eps(0, 0) + m1 * eps(1, 1) + m2 * eps(2, 2) + d1, n1 * eps(0, 1), n2 * eps(0, 2)},
+        {0, m1 * eps(0, 0) + l1 * eps(1, 1) + m2 * eps(2, 2) + d1, n2 * eps(1, 2)},
+        {0, 0, m3 * (eps(0, 0) + eps(1, 1)) + l2 * eps(2, 2)}};
     setStrainBlock(S);
     addSpinOrbitAndSolve(d2, d3);
     // The unstrained levels, and the eigenvalues handed to the bands in the order of those levels.

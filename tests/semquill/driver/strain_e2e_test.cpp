@@ -38,7 +38,7 @@ std::string example(const std::string& name) {
 
 // Runs text as the input file in a fresh folder; extra files are written beside it first.
 Finished run(const std::string& name, const std::string& text, const std::string& outputFolder,
-        const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+             const std::vector<std::pair<std::string, std::string>>& extra = {}) {
     const auto dir = fresh_dir("strain_e2e_" + name);
     write_file(dir / "run.in", text);
     for (const auto& [file, content] : extra)
@@ -112,8 +112,8 @@ TEST(StrainExamples, InGaAsOnGaAs001) {
             const std::vector<double> wantCrystal = {par, 0, par, 0, 0, perp};
             const std::vector<double> wantSimulation = {perp, 0, par, 0, 0, par};
             for (int k = 0; k < 6; ++k) {
-                EXPECT_TRUE(near(crystal[i][k + 1], wantCrystal[k])) << c.name << " x = " << crystal[i][0] << " " << k
-                                                                     << ": " << crystal[i][k + 1];
+                EXPECT_TRUE(near(crystal[i][k + 1], wantCrystal[k]))
+                    << c.name << " x = " << crystal[i][0] << " " << k << ": " << crystal[i][k + 1];
                 EXPECT_TRUE(near(simulation[i][k + 1], wantSimulation[k]))
                     << c.name << " x = " << simulation[i][0] << " " << k << ": " << simulation[i][k + 1];
             }
@@ -129,7 +129,8 @@ TEST(StrainExamples, InGaAsOnGaAs001) {
 TEST(StrainExamples, InGaAsBandEdgeShifts) {
     const std::string shipped = example("ingaas_strain_1d");
     const Finished strained = run("strained", shipped, "ingaas_strain_1d");
-    const Finished plain = run("unstrained", replaced(shipped, "    solve_strain {}\n", ""), "ingaas_strain_1d");
+    const Finished plain =
+        run("unstrained", replaced(shipped, "    solve_strain {}\n", ""), "ingaas_strain_1d");
     ASSERT_EQ(strained.r.status, 0) << strained.r.out;
     ASSERT_EQ(plain.r.status, 0) << plain.r.out;
     EXPECT_EQ(plain.r.out.find("Total Strain Solution Time"), std::string::npos);
@@ -140,7 +141,8 @@ TEST(StrainExamples, InGaAsBandEdgeShifts) {
     for (double x : {21.0, 25.0, 29.0}) {
         for (const auto& b : bands) {
             const std::string file = std::string("bandedge_") + b.band;
-            EXPECT_NEAR(at(strained.rows(file), x) - at(plain.rows(file), x), b.shift, 2e-4) << b.band << " " << x;
+            EXPECT_NEAR(at(strained.rows(file), x) - at(plain.rows(file), x), b.shift, 2e-4)
+                << b.band << " " << x;
         }
         const double gap = at(strained.rows("bandedge_gamma"), x) - at(strained.rows("bandedge_hh"), x) -
                            (at(plain.rows("bandedge_gamma"), x) - at(plain.rows("bandedge_hh"), x));
@@ -151,9 +153,10 @@ TEST(StrainExamples, InGaAsBandEdgeShifts) {
 // Grown along [111] the layer has equal diagonal (-0.707428 %) and equal off-diagonal (+0.705309 %) strain,
 // whose shear leaves piezoelectric charges of opposite sign at its two interfaces and none elsewhere.
 TEST(StrainExamples, InGaAsOnGaAs111) {
-    const std::string text = replaced(replaced(example("ingaas_strain_1d"), "x_hkl = [0, 0, 1] y_hkl = [1, 0, 0]",
-                                               "x_hkl = [1, 1, 1] y_hkl = [1, -1, 0]"),
-                                      "    minimized_strain {}\n", "");
+    const std::string text =
+        replaced(replaced(example("ingaas_strain_1d"), "x_hkl = [0, 0, 1] y_hkl = [1, 0, 0]",
+                          "x_hkl = [1, 1, 1] y_hkl = [1, -1, 0]"),
+                 "    minimized_strain {}\n", "");
     const Finished out = run("111", text, "ingaas_strain_1d");
     ASSERT_EQ(out.r.status, 0) << out.r.out;
     for (const auto& row : out.rows("strain_crystal"))
@@ -174,7 +177,8 @@ TEST(StrainExamples, InGaAsOnGaAs111) {
     EXPECT_NEAR(upper, -lower, 1e-9 * std::abs(lower));
 }
 
-// The AlGaN barrier: its in-plane strain, the bound charge of each interface summed over the interface's boxes
+// The AlGaN barrier: its in-plane strain, the bound charge of each interface summed over the interface's
+// boxes
 // (+-sigma within 1 %, nothing in the bulk) and the field in the barrier within 0.3 %; the same after a
 // minimisation, and from the spontaneous polarization alone without a strain model.
 TEST(StrainExamples, GaNAlGaNBarrierCharges) {
@@ -185,7 +189,8 @@ TEST(StrainExamples, GaNAlGaNBarrierCharges) {
     } cases[] = {
         {"pseudomorphic", shipped, 3120.0, 1.5139e13},
         {"minimized", replaced(shipped, "pseudomorphic_strain {}", "minimized_strain {}"), 3120.0, 1.5139e13},
-        {"none", replaced(shipped, "    pseudomorphic_strain {}\n", ""), 1647.8, 0.01281 / 1.60217653e-19 * 1e-4},
+        {"none", replaced(shipped, "    pseudomorphic_strain {}\n", ""), 1647.8,
+         0.01281 / 1.60217653e-19 * 1e-4},
     };
     for (const auto& c : cases) {
         const Finished out = run("gan_" + c.name, c.text, "gan_algan_polarization_1d");
@@ -199,7 +204,8 @@ TEST(StrainExamples, GaNAlGaNBarrierCharges) {
         double lower = 0, upper = 0;
         for (std::size_t i = 0; i < charge.size(); ++i) {
             const double x = charge[i][0];
-            const double left = i > 0 ? charge[i - 1][0] : x, right = i + 1 < charge.size() ? charge[i + 1][0] : x;
+            const double left = i > 0 ? charge[i - 1][0] : x,
+                         right = i + 1 < charge.size() ? charge[i + 1][0] : x;
             const double sheet = charge[i][1] * (right - left) / 2 * 1e11;
             if (std::abs(x - 50) < 1)
                 lower += sheet;
@@ -234,11 +240,15 @@ TEST(StrainExamples, RunsThatStopOrReport) {
         std::vector<std::pair<std::string, std::string>> files;
         std::string message;
     } cases[] = {
-        {"no_substrate", replaced(shipped, "    substrate { name = \"GaAs\" }\n", ""), {},
+        {"no_substrate",
+         replaced(shipped, "    substrate { name = \"GaAs\" }\n", ""),
+         {},
          "StrainSolver::calcDistortionPseudomorph(): lattice constant of substrate has not been set"},
         {"soft",
-         replaced(replaced(replaced(shipped, "temperature = 300     # K", "temperature = 300 database = \"soft.in\""),
-                           "ternary_constant { name = \"InGaAs\" alloy_x = 0.2 }", "binary { name = \"Soft\" }"),
+         replaced(replaced(replaced(shipped, "temperature = 300     # K",
+                                    "temperature = 300 database = \"soft.in\""),
+                           "ternary_constant { name = \"InGaAs\" alloy_x = 0.2 }",
+                           "binary { name = \"Soft\" }"),
                   "    minimized_strain {}\n", ""),
          {{"soft.in", database}},
          "ERROR: The elastic constants of material 'Soft' in cell (41, 1, 1) give no pseudomorphic strain "
@@ -251,14 +261,16 @@ TEST(StrainExamples, RunsThatStopOrReport) {
         EXPECT_FALSE(std::filesystem::exists(out.folder / "strain_crystal.dat")) << c.name;
         EXPECT_EQ(out.r.out.find("Total Strain Solution Time"), std::string::npos) << c.name;
     }
-    const Finished limited = run("limited",
-                            replaced(replaced(shipped, "    pseudomorphic_strain {}\n", ""), "    minimized_strain {}\n",
-                                     "    minimized_strain {}\n    linear_solver { iterations = 1 }\n"),
-                            "ingaas_strain_1d");
+    const Finished limited =
+        run("limited",
+            replaced(replaced(shipped, "    pseudomorphic_strain {}\n", ""), "    minimized_strain {}\n",
+                     "    minimized_strain {}\n    linear_solver { iterations = 1 }\n"),
+            "ingaas_strain_1d");
     EXPECT_EQ(limited.r.status, 255) << limited.r.out;
-    EXPECT_NE(limited.r.out.find("WARNING: The strain minimization did not converge: its linear solver reached the "
-                                 "limit of 1 iterations (Strain::calculate)!"),
-              std::string::npos)
+    EXPECT_NE(
+        limited.r.out.find("WARNING: The strain minimization did not converge: its linear solver reached the "
+                           "limit of 1 iterations (Strain::calculate)!"),
+        std::string::npos)
         << limited.r.out;
     EXPECT_NE(limited.r.out.find("\n  strain minimization\n"), std::string::npos) << limited.r.out;
 }

@@ -91,8 +91,8 @@ TEST(PiezoSolver, DisplacementOperatorGivesTheDivergenceOfTheStrainPolarization)
     const int n[3] = {int(xs.size()), int(ys.size()), int(zs.size())}, bc[3] = {2, 2, 2};
     // Simulation axes [1, 1, 0], [-1, 1, 1] and their cross product, in crystal coordinates.
     Matrix3 R{};
-    const double x[3] = {1 / std::sqrt(2.0), 1 / std::sqrt(2.0), 0}, y[3] = {-1 / std::sqrt(3.0), 1 / std::sqrt(3.0),
-                                                                             1 / std::sqrt(3.0)};
+    const double x[3] = {1 / std::sqrt(2.0), 1 / std::sqrt(2.0), 0},
+                 y[3] = {-1 / std::sqrt(3.0), 1 / std::sqrt(3.0), 1 / std::sqrt(3.0)};
     const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
     for (int i = 0; i < 3; ++i) {
         R(i, 0) = x[i];
@@ -133,10 +133,10 @@ TEST(PiezoSolver, DisplacementOperatorGivesTheDivergenceOfTheStrainPolarization)
                     }
                 eps(i, j) = (Dij + Dji) / 2;
             }
-        const std::array<double, 3> outer = zincblende ? std::array<double, 3>{-0.16, 0, 0}
-                                                       : std::array<double, 3>{-0.35, 1.27, -0.3};
-        const std::array<double, 3> inner = zincblende ? std::array<double, 3>{-0.045, 0, 0}
-                                                       : std::array<double, 3>{-0.5, 1.79, -0.48};
+        const std::array<double, 3> outer =
+            zincblende ? std::array<double, 3>{-0.16, 0, 0} : std::array<double, 3>{-0.35, 1.27, -0.3};
+        const std::array<double, 3> inner =
+            zincblende ? std::array<double, 3>{-0.045, 0, 0} : std::array<double, 3>{-0.5, 1.79, -0.48};
         auto constants = [&](int i, int j, int k) {
             return i >= 3 && i <= 4 && j >= 2 && j <= 3 && k >= 2 && k <= 3 ? inner : outer;
         };
@@ -159,7 +159,8 @@ TEST(PiezoSolver, DisplacementOperatorGivesTheDivergenceOfTheStrainPolarization)
             largest = std::max(largest, std::abs(viaPolarization[k]));
         EXPECT_GT(largest, 1e-4) << zincblende;
         for (int k = 0; k < viaPolarization.size(); ++k)
-            EXPECT_NEAR(viaDisplacement[k], viaPolarization[k], 1e-12 * largest) << zincblende << " point " << k;
+            EXPECT_NEAR(viaDisplacement[k], viaPolarization[k], 1e-12 * largest)
+                << zincblende << " point " << k;
         for (auto* a : {&sim, &u, &viaDisplacement, &viaPolarization})
             a->undefine();
     }

@@ -43,7 +43,8 @@ Matrix3 rotationOf(const double x[3], const double y[3]) {
     const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
     const double* axes[3] = {x, y, z};
     for (int k = 0; k < 3; ++k) {
-        const double n = std::sqrt(axes[k][0] * axes[k][0] + axes[k][1] * axes[k][1] + axes[k][2] * axes[k][2]);
+        const double n =
+            std::sqrt(axes[k][0] * axes[k][0] + axes[k][1] * axes[k][1] + axes[k][2] * axes[k][2]);
         for (int i = 0; i < 3; ++i)
             R(i, k) = axes[k][i] / n;
     }
@@ -72,7 +73,7 @@ Matrix3 stress(const Matrix3& e, const Constants& m, bool zincblende) {
 }
 
 // A solver on a grid of n[d] points per direction (1 nm apart); every device cell gets the constants of
-// layer(x), the substrate is the second argument.
+// layer(x, y, z), the substrate is the second argument.
 struct Solver {
     int n[3], bc[3];
     Array<double> sim;
@@ -81,7 +82,7 @@ struct Solver {
     Array<double> u;
 
     Solver(int dim, const int size[3], const int boundary[3], const Matrix3& R, bool zincblende,
-           const Constants& substrate, const std::function<const Constants&(int)>& layer) {
+           const Constants& substrate, const std::function<const Constants&(int, int, int)>& layer) {
         for (int d = 0; d < 3; ++d) {
             n[d] = size[d];
             bc[d] = boundary[d];
@@ -97,7 +98,7 @@ struct Solver {
         for (int z = 1; z <= s->nCells[2]; ++z)
             for (int y = 1; y <= s->nCells[1]; ++y)
                 for (int x = 1; x <= s->nCells[0]; ++x) {
-                    const Constants& m = layer(x);
+                    const Constants& m = layer(x, y, z);
                     std::array<double, 5> c{};
                     for (int k = 0; k < 5; ++k)
                         c[k] = m.c[k] * GPa;
@@ -138,28 +139,30 @@ TEST(StrainSolver, PseudomorphicStrainIsTractionFreeAndMatchesTheSubstrateInPlan
     const struct {
         bool zincblende;
         std::array<double, 3> n;
-    } cases[] = {{true, {0, 0, 1}}, {true, {1, 1, 1}}, {true, {1, 2, 3}},  {true, {1, 0, 0}},
+    } cases[] = {{true, {0, 0, 1}}, {true, {1, 1, 1}},  {true, {1, 2, 3}},  {true, {1, 0, 0}},
                  {true, {0, 1, 1}}, {false, {0, 0, 1}}, {false, {1, 0, 0}}, {false, {1, 2, 3}}};
     for (const auto& c : cases) {
         const Constants& layer = c.zincblende ? InGaAs : AlGaN;
         const Constants& substrate = c.zincblende ? GaAs : GaN;
         Solver solver(1, line4, free3, identity, c.zincblende, substrate,
-                      [&](int x) -> const Constants& { return x == 2 ? substrate : layer; });
+                      [&](int x, int, int) -> const Constants& { return x == 2 ? substrate : layer; });
         const double len = std::sqrt(c.n[0] * c.n[0] + c.n[1] * c.n[1] + c.n[2] * c.n[2]);
         const double n[3] = {c.n[0] / len, c.n[1] / len, c.n[2] / len};
         solver.pseudomorphic(n);
-        const std::string where = (c.zincblende ? "zb " : "wz ") + std::to_string(c.n[0]) + std::to_string(c.n[1]) +
-                                  std::to_string(c.n[2]);
+        const std::string where = (c.zincblende ? "zb " : "wz ") + std::to_string(c.n[0]) +
+                                  std::to_string(c.n[1]) + std::to_string(c.n[2]);
         const Matrix3& e = solver.eps(1, 1, 1);
         Matrix3 eps0{};
         solver.s->mismatchStrain(eps0, 1, 1, 1);
         const Matrix3 sigma = stress(e, layer, c.zincblende);
         const double scale = std::abs(stress(eps0, layer, c.zincblende)(0, 0));
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(sigma(i, 0) * n[0] + sigma(i, 1) * n[1] + sigma(i, 2) * n[2], 0, 1e-12 * scale) << where;
+            EXPECT_NEAR(sigma(i, 0) * n[0] + sigma(i, 1) * n[1] + sigma(i, 2) * n[2], 0, 1e-12 * scale)
+                << where;
         // Two unit vectors in the plane of growth.
         const double t1[3] = {std::abs(n[2]) < 0.9 ? -n[1] : 1, std::abs(n[2]) < 0.9 ? n[0] : 0, 0};
-        const double t2[3] = {n[1] * t1[2] - n[2] * t1[1], n[2] * t1[0] - n[0] * t1[2], n[0] * t1[1] - n[1] * t1[0]};
+        const double t2[3] = {n[1] * t1[2] - n[2] * t1[1], n[2] * t1[0] - n[0] * t1[2],
+                              n[0] * t1[1] - n[1] * t1[0]};
         for (const double* a : {t1, t2})
             for (const double* b : {t1, t2}) {
                 double got = 0, want = 0;
@@ -200,10 +203,13 @@ TEST(StrainSolver, CellsWithoutAPseudomorphicSolutionAreReported) {
         bool zincblende;
         const Constants* cell;
         const double* n;
-    } cases[] = {{true, &zero, along}, {true, &zero, tilted}, {false, &zero, along}, {false, &noShear, tilted}};
+    } cases[] = {
+        {true, &zero, along}, {true, &zero, tilted}, {false, &zero, along}, {false, &noShear, tilted}};
     for (const auto& c : cases) {
         Solver solver(1, line4, free3, identity, c.zincblende, c.zincblende ? GaAs : GaN,
-                      [&](int x) -> const Constants& { return x == 3 ? *c.cell : (c.zincblende ? GaAs : GaN); });
+                      [&](int x, int, int) -> const Constants& {
+                          return x == 3 ? *c.cell : (c.zincblende ? GaAs : GaN);
+                      });
         int bad[3] = {0, 0, 0};
         EXPECT_FALSE(solver.s->calcDistortionPseudomorph(solver.D, c.n, bad));
         EXPECT_EQ((std::array<int, 3>{bad[0], bad[1], bad[2]}), (std::array<int, 3>{3, 1, 1}));
@@ -213,12 +219,14 @@ TEST(StrainSolver, CellsWithoutAPseudomorphicSolutionAreReported) {
         const auto r = run_stopping([&] { solver.s->calcDistortionPseudomorph(solver.D, c.n); });
         EXPECT_TRUE(r.stopped);
         EXPECT_EQ(r.code, -1);
-        EXPECT_NE(r.text.find("StrainSolver::calcDistortionPseudomorph(): the elastic constants of cell (3, 1, 1) "
-                              "give no pseudomorphic strain"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.text.find("StrainSolver::calcDistortionPseudomorph(): the elastic constants of cell (3, 1, 1) "
+                        "give no pseudomorphic strain"),
+            std::string::npos)
             << r.text;
     }
-    Solver unset(1, line4, free3, identity, true, GaAs, [](int) -> const Constants& { return InGaAs; });
+    Solver unset(1, line4, free3, identity, true, GaAs,
+                 [](int, int, int) -> const Constants& { return InGaAs; });
     for (double& a : unset.s->substrateLattice)
         a = 0;
     const double n[3] = {0, 0, 1};
@@ -261,7 +269,9 @@ TEST(StrainSolver, MinimisationReproducesThePseudomorphicStrainOfLayeredStacks) 
     for (const auto& c : cases) {
         const Constants& substrate = c.zincblende ? GaAs : GaN;
         const Constants& layer = c.zincblende ? InGaAs : AlGaN;
-        auto stack = [&](int x) -> const Constants& { return x > c.n[0] / 3 && x <= 2 * c.n[0] / 3 ? layer : substrate; };
+        auto stack = [&](int x, int, int) -> const Constants& {
+            return x > c.n[0] / 3 && x <= 2 * c.n[0] / 3 ? layer : substrate;
+        };
         Solver pseudo(c.dim, c.n.data(), c.bc.data(), c.R, c.zincblende, substrate, stack);
         const double g[3] = {c.R(0, 0), c.R(1, 0), c.R(2, 0)};
         pseudo.pseudomorphic(g);
@@ -273,13 +283,14 @@ TEST(StrainSolver, MinimisationReproducesThePseudomorphicStrainOfLayeredStacks) 
                 for (int x = 1; x <= minimal.s->nCells[0]; ++x)
                     for (int k = 0; k < 9; ++k) {
                         largest = std::max(largest, std::abs(pseudo.eps(x, y, z).v[k]));
-                        error = std::max(error, std::abs(minimal.eps(x, y, z).v[k] - pseudo.eps(x, y, z).v[k]));
+                        error =
+                            std::max(error, std::abs(minimal.eps(x, y, z).v[k] - pseudo.eps(x, y, z).v[k]));
                     }
         EXPECT_GT(largest, 1e-3) << c.name;
         EXPECT_LT(error, 1e-7 * largest) << c.name;
     }
     Solver plain(2, std::array<int, 3>{6, 5, 1}.data(), free3, identity, true, GaAs,
-                 [](int) -> const Constants& { return GaAs; });
+                 [](int, int, int) -> const Constants& { return GaAs; });
     EXPECT_EQ(plain.minimized(), 0);
     for (int k = 0; k < plain.u.size(); ++k)
         EXPECT_EQ(plain.u[k], 0.0);
@@ -288,17 +299,50 @@ TEST(StrainSolver, MinimisationReproducesThePseudomorphicStrainOfLayeredStacks) 
             EXPECT_EQ(v, 0.0);
 }
 
+// An InAs cube in the middle of a GaAs cube with free faces, crystal and simulation axes alike: the strain
+// field has the symmetry of the arrangement (eps_xx at (x, y, z) is eps_yy at (y, x, z) and eps_zz at (z, y,
+// x); eps_xy changes sign with x mirrored), and the cube is compressed.
+TEST(StrainSolver, MinimisedCubeKeepsItsSymmetry) {
+    const Constants InAs{{83.29, 45.26, 39.59, 0, 0}, 6.0583, 6.0583};
+    const int n[3] = {8, 8, 8};
+    Solver solver(3, n, free3, identity, true, GaAs, [&](int x, int y, int z) -> const Constants& {
+        return x >= 3 && x <= 5 && y >= 3 && y <= 5 && z >= 3 && z <= 5 ? InAs : GaAs;
+    });
+    EXPECT_EQ(solver.minimized(), 0);
+    double largest = 0;
+    for (int k = 0; k < solver.eps.size(); ++k)
+        for (double v : solver.eps[k].v)
+            largest = std::max(largest, std::abs(v));
+    const double tolerance = 1e-7 * largest;
+    for (int z = 1; z <= 7; ++z)
+        for (int y = 1; y <= 7; ++y)
+            for (int x = 1; x <= 7; ++x) {
+                const Matrix3& e = solver.eps(x, y, z);
+                EXPECT_NEAR(e(0, 0), solver.eps(y, x, z)(1, 1), tolerance);
+                EXPECT_NEAR(e(0, 0), solver.eps(z, y, x)(2, 2), tolerance);
+                EXPECT_NEAR(e(0, 1), -solver.eps(8 - x, y, z)(0, 1), tolerance);
+                EXPECT_NEAR(e(1, 2), solver.eps(8 - x, y, z)(1, 2), tolerance);
+            }
+    const Matrix3& centre = solver.eps(4, 4, 4);
+    EXPECT_LT(centre(0, 0) + centre(1, 1) + centre(2, 2), -0.01);
+    EXPECT_NEAR(centre(0, 0), centre(1, 1), tolerance);
+    EXPECT_NEAR(centre(0, 1), 0, tolerance);
+}
+
 // Shapes the operator code refuses.
 TEST(StrainSolver, MisshapenArraysStop) {
-    Solver solver(1, line4, free3, identity, true, GaAs, [](int) -> const Constants& { return InGaAs; });
+    Solver solver(1, line4, free3, identity, true, GaAs,
+                  [](int, int, int) -> const Constants& { return InGaAs; });
     Array<Matrix3> small(0, 2, 0, 1, 0, 1);
     Array<double> twoIndex(1, 2, 1, 16), threeIndex(1, 2, 1, 16, 1, 3), terms15(1, 2, 1, 15),
-        base0(1, 2, 1, 16, 0, 2, 1, 3), displacement3(1, 4, 1, 1, 1, 1, 1, 2), result, wrongU(1, 4, 1, 1, 1, 1, 0, 2);
+        base0(1, 2, 1, 16, 0, 2, 1, 3), displacement3(1, 4, 1, 1, 1, 1, 1, 2), result,
+        wrongU(1, 4, 1, 1, 1, 1, 0, 2);
     const struct {
         std::function<void()> call;
         std::string text;
     } cases[] = {
-        {[&] { StrainSolver::calcStrain(small, solver.D); }, "StrainSolver::calcStrain(): strain array has incorrect size!"},
+        {[&] { StrainSolver::calcStrain(small, solver.D); },
+         "StrainSolver::calcStrain(): strain array has incorrect size!"},
         {[&] { rotateOperators(threeIndex, identity); }, "rotateOperators(): incorrect array dimension"},
         {[&] { rotateOperators(terms15, identity); }, "rotateOperators(): incorrect array ranges"},
         {[&] { rotateOperators(base0, identity); }, "rotateOperators(): incorrect array bases"},

@@ -25,7 +25,8 @@ const sq_test::LoadedDatabase& zincblende() {
 }
 
 // 10 nm of In(0.2)Ga(0.8)As between 5 nm of GaAs on GaAs, 1 nm cells, x along the given indices.
-std::string layer(const std::string& strain, const std::string& axes = "x_hkl = [0, 0, 1] y_hkl = [1, 0, 0]") {
+std::string layer(const std::string& strain,
+                  const std::string& axes = "x_hkl = [0, 0, 1] y_hkl = [1, 0, 0]") {
     return "global { simulate1D { } crystal_zb { " + axes +
            " } temperature = 300 substrate { name = \"GaAs\" } }\n"
            "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 20 spacing = 1 } } }\n"
@@ -51,7 +52,9 @@ struct StrainRun {
             strain->setup(d->input->strain);
             strain->calculate(database, *d->structure);
             if (strain->distortion.hasData())
-                forInnerCells(d->global, [&](int x, int y, int z) { distortion.push_back(strain->distortion(x, y, z)); });
+                forInnerCells(d->global, [&](int x, int y, int z) {
+                    distortion.push_back(strain->distortion(x, y, z));
+                });
             if (output) strain->output(d->grid);
         });
     }
@@ -81,8 +84,9 @@ TEST(Strain, GrowthDirectionAndFrame) {
                "D { } crystal_zb { x_hkl = [1, 1, 0] y_hkl = [-1, 1, 0] } temperature = 300 "
                "substrate { name = \"GaAs\" } }\ngrid { " +
                grid + " }\nstructure { region { " +
-               (dim == 1 ? "line { x = [0, 4] }" : dim == 2 ? "rectangle { x = [0, 4] y = [0, 4] }"
-                                                            : "cuboid { x = [0, 4] y = [0, 4] z = [0, 4] }") +
+               (dim == 1   ? "line { x = [0, 4] }"
+                : dim == 2 ? "rectangle { x = [0, 4] y = [0, 4] }"
+                           : "cuboid { x = [0, 4] y = [0, 4] z = [0, 4] }") +
                " binary { name = \"GaAs\" } } }\nstrain { " + direction + " }\n";
     };
     const double r = 1 / std::sqrt(2.0);
@@ -106,7 +110,9 @@ TEST(Strain, GrowthDirectionAndFrame) {
             EXPECT_NEAR(strain.growthDirection[i], c.g[i], 1e-15) << c.input;
         const auto f1 = column(strain.growthFrame, 0), f2 = column(strain.growthFrame, 1),
                    f3 = column(strain.growthFrame, 2);
-        auto length = [](const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+        auto length = [](const std::array<double, 3>& v) {
+            return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        };
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(f1[i], c.g[i], 1e-15) << c.input;
             EXPECT_NEAR(f2[i], c.f2[i] / length(c.f2), 1e-15) << c.input;
@@ -177,7 +183,8 @@ TEST(Strain, ModelsAndStrainFiles) {
 // Without a model there is no distortion and without the minimisation no displacement: the output says so and
 // writes no file.
 TEST(Strain, DistortionComponentsAndOutputsWithoutData) {
-    StrainRun run(layer("pseudomorphic_strain { } output_distortion_tensor { }", "x_hkl = [1, 1, 2] y_hkl = [1, -1, 0]"));
+    StrainRun run(layer("pseudomorphic_strain { } output_distortion_tensor { }",
+                        "x_hkl = [1, 1, 2] y_hkl = [1, -1, 0]"));
     ASSERT_FALSE(run.result.stopped) << run.result.out;
     const auto rows = run.rows("distortion_crystal");
     ASSERT_EQ(rows.size(), 20u);
@@ -196,15 +203,17 @@ TEST(Strain, DistortionComponentsAndOutputsWithoutData) {
 
     StrainRun bare(layer("output_distortion_tensor { } output_displacement { simulation_system = yes }"));
     ASSERT_FALSE(bare.result.stopped) << bare.result.out;
-    for (const char* f : {"distortion_crystal", "distortion_simulation", "displacement_crystal",
-                          "displacement_simulation"})
+    for (const char* f :
+         {"distortion_crystal", "distortion_simulation", "displacement_crystal", "displacement_simulation"})
         EXPECT_FALSE(bare.wrote(f)) << f;
-    EXPECT_NE(bare.result.out.find("WARNING: No distortion tensor is written: neither \"pseudomorphic_strain\" nor "
-                                   "\"minimized_strain\" was given (Strain::output)!"),
-              std::string::npos)
+    EXPECT_NE(
+        bare.result.out.find("WARNING: No distortion tensor is written: neither \"pseudomorphic_strain\" nor "
+                             "\"minimized_strain\" was given (Strain::output)!"),
+        std::string::npos)
         << bare.result.out;
-    EXPECT_NE(bare.result.out.find(
-                  "WARNING: No displacement is written: \"minimized_strain\" was not given (Strain::output)!"),
-              std::string::npos)
+    EXPECT_NE(
+        bare.result.out.find(
+            "WARNING: No displacement is written: \"minimized_strain\" was not given (Strain::output)!"),
+        std::string::npos)
         << bare.result.out;
 }

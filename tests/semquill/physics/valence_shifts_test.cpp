@@ -1,7 +1,7 @@
 // Strained valence-band edges from the 6x6 Hamiltonian at k = 0, against the closed forms of strain without
 // shear: zincblende under biaxial strain along [001] (the heavy hole decoupled, light hole and split-off from
-// a 2x2 problem) and under hydrostatic strain, wurtzite under biaxial strain in the c plane, and the unstrained
-// levels of both.
+// a 2x2 problem) and under hydrostatic strain, wurtzite under biaxial strain in the c plane, and the
+// unstrained levels of both.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -53,8 +53,8 @@ TEST(ValenceShifts, ZincblendeAgainstClosedForms) {
     };
     ValenceShifts shifts;
     for (const auto& c : cases) {
-        const auto s = shifts.zincblende(diagonal(c.xx, c.xx, c.zz), zincblendeValues(c.av, c.b, c.d), c.delta,
-                                         frame001);
+        const auto s = shifts.zincblende(diagonal(c.xx, c.xx, c.zz), zincblendeValues(c.av, c.b, c.d),
+                                         c.delta, frame001);
         const double P = c.av * (2 * c.xx + c.zz), Q = c.b * (c.zz - c.xx);
         const double root = std::sqrt(c.delta * c.delta + 2 * c.delta * Q + 9 * Q * Q);
         EXPECT_NEAR(s[0], P - Q, 1e-12) << c.xx;
@@ -92,7 +92,8 @@ TEST(ValenceShifts, ZincblendeAgainstClosedForms) {
 // of AlN puts it between the other two; where the strain makes two levels cross (GaN stretched in the c
 // plane as on AlGaN), the top level keeps the heavy-hole name. Without splittings and strain nothing moves.
 TEST(ValenceShifts, WurtziteAgainstClosedForms) {
-    const std::array<double, 6> gan = {-3.7, 4.5, 8.2, -4.1, -4.0, -5.5}, aln = {-17.1, 7.9, 8.8, -3.9, -3.4, -3.4};
+    const std::array<double, 6> gan = {-3.7, 4.5, 8.2, -4.1, -4.0, -5.5},
+                                aln = {-17.1, 7.9, 8.8, -3.9, -3.4, -3.4};
     const struct {
         std::array<double, 6> D;
         std::array<double, 3> delta;
@@ -113,7 +114,8 @@ TEST(ValenceShifts, WurtziteAgainstClosedForms) {
             const double h = (d1 - d2 + t) / 2;
             return h + l + sign * std::sqrt(h * h + 2 * d3 * d3);
         };
-        const double hh = d1 + d2 + theta + lambda, plus = pair(theta, lambda, 1), minus = pair(theta, lambda, -1);
+        const double hh = d1 + d2 + theta + lambda, plus = pair(theta, lambda, 1),
+                     minus = pair(theta, lambda, -1);
         EXPECT_NEAR(s[0] + d1 + d2, c.crossed ? plus : hh, 1e-12) << c.xx;
         EXPECT_NEAR(s[1] + pair(0, 0, 1), c.crossed ? hh : plus, 1e-12) << c.xx;
         EXPECT_NEAR(s[2] + pair(0, 0, -1), minus, 1e-12) << c.xx;
