@@ -21,7 +21,14 @@ namespace semquill {
 struct SolverSwitches;
 
 // The solves of a bias step that can end unconverged, in the order of the run's closing report.
-enum class StepSolve { Poisson, CurrentPoisson, ElectronContinuity, HoleContinuity, OuterIteration };
+enum class StepSolve {
+    Poisson,
+    CurrentPoisson,
+    ElectronContinuity,
+    HoleContinuity,
+    OuterIteration,
+    StrainMinimization
+};
 
 // One carrier's current of every contact, and how far they can be off from the rounding of its levels
 // (Currents::currentResolution).

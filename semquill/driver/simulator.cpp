@@ -11,7 +11,7 @@ namespace semquill {
 
 Simulator::Simulator(bool diagnostics_, bool writeResume_)
     : diagnostics(diagnostics_), writeResume(writeResume_), runTimer("Simulator Run Time: "),
-      structure(&global), contacts(&global), bandEdges(&global), quantum(&global, &density),
+      structure(&global), contacts(&global), bandEdges(&global), strain(&global), quantum(&global, &density),
       density(&global, &contacts, &bandEdges, &quantum.regions), currents(&global, &contacts, &density),
       poisson(&global, &contacts, &density, &currents) {
     runTimer.start();
@@ -92,14 +92,13 @@ void Simulator::setup() {
     setSolverSwitches(switches, input.run, global);
     structure.initialize(input.structure, input.impurities);
     contacts.setup(input.contacts, structure);
-    if (switches.strain) notAvailable("Strain::setup");
-    // The strain part's polarization charge joins here once strain is built.
-    density.setup(input.classical, input.impurities, structure, nullptr);
+    if (switches.strain) strain.setup(input.strain);
+    density.setup(input.classical, input.impurities, structure, &strain.polarizationCharge);
     bandEdges.setup(input.classical, database, structure);
     poisson.setup(input.poisson, switches.poisson);
     setupCurrents();
     poisson.useFermiLevels(electronFermi(), holeFermi());
-    quantum.setup(input.quantum, grid, nullptr, &contacts, &bandEdges);
+    quantum.setup(input.quantum, grid, &strain, &contacts, &bandEdges);
     // An empty list of "cbr" groups and an absent "optics" section set up nothing.
     if (!input.cbr.empty()) notAvailable("CbrList::setup");
     if (input.optics.isLinked()) notAvailable("Optics::setup");
@@ -110,7 +109,17 @@ void Simulator::initialize() {
     contacts.findDirichletPoints(poisson.poissonFree, fermiDirichletGrid());
     density.calcDeviceVolume();
     density.markQuantumRegions();
-    if (switches.strain) notAvailable("Strain::calculate");
+    if (switches.strain) {
+        if (strain.calculate(database, structure) != 0)
+            unconvergedSteps.push_back({StepSolve::StrainMinimization, "strain minimization of the set-up"});
+        if (strain.polarizationCharges) strain.calcPolarizationCharges(database, structure);
+        strain.output(grid);
+        Array<double> heavyHole, lightHole, splitOff;
+        strain.valenceBandShifts(database, structure, heavyHole, lightHole, splitOff);
+        bandEdges.applyStrain(strain.strainTensor, heavyHole, lightHole, splitOff, database, structure);
+        for (Array<double>* a : {&heavyHole, &lightHole, &splitOff})
+            a->undefine();
+    }
     bandEdges.compute();
     if (switches.currentPoisson) {
         density.computeIntrinsicDensity();
@@ -297,6 +306,10 @@ void printUnconvergedSteps(const std::vector<UnconvergedStep>& steps) {
                  {StepSolve::HoleContinuity, "The hole continuity solution"},
                  {StepSolve::OuterIteration, "The outer iteration"}};
     std::ostream& os = out::stream();
+    // The strain is solved once, before the bias steps.
+    for (const UnconvergedStep& s : steps)
+        if (s.solve == StepSolve::StrainMinimization)
+            os << "\nWARNING: The strain minimization did not converge.\n";
     for (const auto& kind : kinds) {
         std::vector<const std::string*> named;
         for (const UnconvergedStep& s : steps)

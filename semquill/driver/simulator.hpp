@@ -24,6 +24,7 @@
 #include "physics/grid_direction.hpp"
 #include "physics/poisson_solver.hpp"
 #include "physics/quantum.hpp"
+#include "physics/strain.hpp"
 #include "physics/structure.hpp"
 
 namespace semquill {
@@ -60,7 +61,8 @@ class Simulator {
     Structure structure;
     Contacts contacts;
     BandEdges bandEdges;
-    // The strain part is not in this build: with "solve_strain" its set-up stops as not available.
+    // Declared before the densities, which view its polarization charge.
+    Strain strain;
     Quantum quantum;
     ClassicalDensity density;
     Currents currents;

@@ -109,4 +109,22 @@ int lapack_diagonalize(int n, complex8* A, int lo, int hi, double abstol, double
     return int(found);
 }
 
+HermitianEigenvalues::HermitianEigenvalues(int n) : n_(n), rwork_(std::size_t(std::max(1, 3 * n - 2))) {
+    std::vector<complex8> A(std::size_t(n * n));
+    std::vector<double> values(static_cast<std::size_t>(n));
+    lapack_complex_double query{};
+    const lapack_int info =
+        LAPACKE_zheev_work(LAPACK_COL_MAJOR, 'N', 'U', n, reinterpret_cast<lapack_complex_double*>(A.data()),
+                           n, values.data(), &query, -1, rwork_.data());
+    if (info != 0) eigenStop("complex8", "LAPACK failure.");
+    work_.resize(std::size_t(workSize(reinterpret_cast<const double*>(&query)[0], std::max(1, 2 * n - 1))));
+}
+
+void HermitianEigenvalues::solve(complex8* A, double* values) {
+    const lapack_int info = LAPACKE_zheev_work(
+        LAPACK_COL_MAJOR, 'N', 'U', n_, reinterpret_cast<lapack_complex_double*>(A), n_, values,
+        reinterpret_cast<lapack_complex_double*>(work_.data()), lapack_int(work_.size()), rwork_.data());
+    if (info != 0) eigenStop("complex8", "LAPACK failure.");
+}
+
 } // namespace semquill

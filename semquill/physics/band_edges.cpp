@@ -73,7 +73,8 @@ void Band::output(const Array<double>& potential, const ContactCells& contacts, 
     if (!options.averaged) gridSplitPoints(shown, grid);
     const int n[3] = {std::max(shown[0].lineCount(), 1), std::max(shown[1].lineCount(), 1),
                       std::max(shown[2].lineCount(), 1)};
-    Array<double> data(1, n[0], 1, n[1], 1, n[2], 1, nValleys);
+    // The writers take the components of a point consecutively: valley first.
+    Array<double> data(1, nValleys, 1, n[0], 1, n[1], 1, n[2]);
     std::fill(data.data(), data.data() + data.size(), 0.0);
     const Global& g = *global;
     const std::string name = bandTypeName(type);
@@ -100,9 +101,9 @@ void Band::output(const Array<double>& potential, const ContactCells& contacts, 
                         if (options.averaged)
                             sum += value * volume;
                         else if (c[0] != 0 && c[1] != 0 && c[2] != 0)
-                            data(2 * i - 1 + o[0], 2 * j - 1 + o[1], 2 * k - 1 + o[2], v) = value;
+                            data(v, 2 * i - 1 + o[0], 2 * j - 1 + o[1], 2 * k - 1 + o[2]) = value;
                     }
-                    if (options.averaged) data(i, j, k, v) = g.invBoxVol(i, j, k) * sum;
+                    if (options.averaged) data(v, i, j, k) = g.invBoxVol(i, j, k) * sum;
                 }
         field.output.append(data, v - 1, 1.0, nValleys > 1 ? formatString("Valley_%i", v) : std::string());
     }

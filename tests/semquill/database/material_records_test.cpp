@@ -308,8 +308,8 @@ TEST(MaterialRecords, ShippedTablesGiveThePublishedGaps) {
 
 // The Si(1-x)Ge(x) lattice constant against the fit a = 0.5431 + 0.01992 x + 0.002733 x^2 nm (J. P. Dismukes,
 // L. Ekstrom, R. J. Paff, J. Phys. Chem. 68, 3021 (1964)), and one sign convention for the valence-band
-// deformation potential of every zincblende binary: the III-V records carry I. Vurgaftman et al.'s a_v
-// (GaAs -1.16 eV), so Si and Ge carry C. G. Van de Walle's 2.46 and 1.24 eV with the opposite sign.
+// deformation potential of every zincblende binary: that of the strain Hamiltonian, in which hydrostatic
+// compression lowers the valence band (C. G. Van de Walle's GaAs 1.16, Si 2.46 and Ge 1.24 eV).
 TEST(MaterialRecords, ShippedTablesGiveThePublishedConstants) {
     const auto zb = sq_test::openDatabase(sq_test::installFolder + "/syntax/zincblende.in");
     ASSERT_FALSE(zb.result.stopped) << zb.result.out;
@@ -319,5 +319,7 @@ TEST(MaterialRecords, ShippedTablesGiveThePublishedConstants) {
             << x;
     EXPECT_NEAR(latticeA(sige, 0.5, 0) / semquill::Units::nm, 0.5537, 1e-4);
     for (const char* name : {"GaAs", "AlAs", "InAs", "GaP", "InP", "AlP", "GaSb", "AlSb", "InSb", "Si", "Ge"})
-        EXPECT_LT(zb.material(name).valence_bands.defpot_absolute, 0) << name;
+        EXPECT_GT(zb.material(name).valence_bands.defpot_absolute, 0) << name;
+    for (const auto& [name, av] : {std::pair<const char*, double>{"GaAs", 1.16}, {"Si", 2.46}, {"Ge", 1.24}})
+        EXPECT_NEAR(zb.material(name).valence_bands.defpot_absolute / semquill::Units::eV, av, 1e-12) << name;
 }

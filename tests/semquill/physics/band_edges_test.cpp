@@ -223,6 +223,17 @@ TEST(BandEdges, ContactCellsShowTheirBias) {
     EXPECT_NEAR(gamma[1][1], -0.3, 1e-12);             // cells 1 and 2
     EXPECT_NEAR(gamma[2][1], (-0.3 + edge) / 2, 1e-9); // cell 2 of the contact, cell 3 outside
     EXPECT_NEAR(gamma[3][1], edge, 1e-12);
+    // Every valley column of a band with three valleys shows the contact at the same points.
+    const auto x = rows(test_support::read_file(folder + "bandedge_x.dat"));
+    ASSERT_EQ(x.size(), 11u);
+    for (int v = 1; v <= 3; ++v) {
+        const double valley = x[10][v];
+        EXPECT_NEAR(x[0][v], -0.3, 1e-12) << v;
+        EXPECT_NEAR(x[1][v], -0.3, 1e-12) << v;
+        EXPECT_NEAR(x[2][v], (-0.3 + valley) / 2, 1e-9) << v;
+        for (std::size_t r = 3; r < x.size(); ++r)
+            EXPECT_NEAR(x[r][v], valley, 1e-12) << v << " " << r;
+    }
 }
 
 TEST(BandEdges, AverageOnSubgridSubtractsThePotentialEnergy) {

@@ -1,0 +1,28 @@
+// The numeric rows of a column file (".dat" of a one-dimensional field): every line that holds numbers, as
+// those numbers; header and text lines are skipped.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+inline std::vector<std::vector<double>> numeric_rows(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::vector<double> row;
+        double v;
+        while (s >> v)
+            row.push_back(v);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace test_support
