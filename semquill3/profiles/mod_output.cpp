@@ -9,7 +9,7 @@
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
-#include "current_block/get_mobility_tensor.hpp"
+#include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
 #include "densities/densities.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
