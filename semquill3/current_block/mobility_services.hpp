@@ -4,7 +4,8 @@
 // cell takes get_transport_on_halv::get_mobility_input.) In 2D the model
 // also gets the perpendicular field, the carrier densities and the donor and
 // acceptor concentrations; the carrier's density comes from the density
-// cache of the coupled system (shortcut_current) while that holds it.
+// cache of the coupled current-Poisson method (shortcut_current) while that
+// holds it.
 //
 // Octant o of a node is 1 + x + 2y + 4z, with x, y, z set for the cell on
 // the upper side along that axis. Mobility in cm^2/Vs.

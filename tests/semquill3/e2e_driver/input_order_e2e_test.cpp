@@ -37,7 +37,8 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
         "get_flow_control_input",     "get_numeric_control",   "get_control_magnetic_field",
         "get_control_electric_field", "get_control_NEGF_spin", "get_poisson_clusters",
         "get_quantum_clusters",       "get_quantum_models",    "get_current_clusters",
-        "get_current_models",         "get_voltage_sweep",     "get_control_out"};
+        "get_current_models",         "get_quant_recombination_input", "get_voltage_sweep",
+        "get_control_out"};
     EXPECT_EQ(progress_lines(r.out), expected) << r.out;
     EXPECT_FALSE(contains(r.out, "done match_geo_to_fid"));
     EXPECT_FALSE(contains(r.out, "done get_control_optics"));
