@@ -15,8 +15,8 @@
 #include "input_parser/current_cluster/current_model_tables.hpp"
 #include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
-#include "store_data/physical_data.hpp"
 #include "sq3_one_material.hpp"
+#include "store_data/physical_data.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
             bench_support::install_one_material("Si");
             bench_support::install_material_line(n);
             sq3::physical_data::temperaturev = 350.0;
-            sq3::mod_belongs_to_current_cluster::belongs_to_current_cluster.assign(static_cast<std::size_t>(n),
-                                                                                  1);
+            sq3::mod_belongs_to_current_cluster::belongs_to_current_cluster.assign(
+                static_cast<std::size_t>(n), 1);
             sq3::mod_current_model::current_model = {{"simple-drift-model", 1}};
             log = quiet.str();
         }

@@ -26,7 +26,7 @@ using input_parser::rtrim;
 struct model_name {
     std::string_view name;
     family f;
-    int kind = 0;           // SIMBA: 0 .. 5
+    int kind = 0;               // SIMBA: 0 .. 5
     bool perpendicular = false; // SIMBA: the reduction by the perpendicular field
 };
 
@@ -126,15 +126,16 @@ std::span<const double> carrier_parameters(family f, const simple_drift_type& re
         else if (f == family::simba)
             out::print({cat("Error MobilityModel_SIMBA: chargeC ", c, " not valid.")});
         else
-            out::print({cat("chargeC: ", c, " not valid in subroutine MobilityModel_", routine_word(f), ".")});
+            out::print(
+                {cat("chargeC: ", c, " not valid in subroutine MobilityModel_", routine_word(f), ".")});
         stop();
     }
     const int n = row_size(f);
     // The reader sizes the matrix by the model's table, so only a record
     // built elsewhere can differ.
     if (record.num_mobility_parameters != n || record.mobility_parametersm.extent(2) != n)
-        stop(cat("Error get_mobility_tensor: the parameter matrix of mobility model ", rtrim(record.mobility_modelc),
-                 " does not hold ", std::to_string(n), " parameters."));
+        stop(cat("Error get_mobility_tensor: the parameter matrix of mobility model ",
+                 rtrim(record.mobility_modelc), " does not hold ", std::to_string(n), " parameters."));
     const std::span<double> half(buffer.data(), static_cast<std::size_t>(n / 2));
     transport_point::parameter_row(record, record.mobility_parametersm, row, point, half,
                                    carrier == "el" ? 1 : n / 2 + 1);
@@ -215,7 +216,8 @@ double mobilitymodel_simba(const simple_drift_type& record, int point, std::stri
     const double v0_t = v0 - (temp - t0) * d_v;
     if (v0_t < 0) stop("Error MobilityModel_SIMBA: v0 < 0. Mobility parameters seem to be wrong.");
     const double perp = field_perp ? std::abs(*field_perp) : 0.0;
-    const double mu0 = std::pow(temp / t0, -gamma) * (mu_min + mu_d / (1.0 + std::pow(doping / n_ref, alpha))) /
+    const double mu0 = std::pow(temp / t0, -gamma) *
+                       (mu_min + mu_d / (1.0 + std::pow(doping / n_ref, alpha))) /
                        std::sqrt(1.0 + perp / e_t);
     const double e = std::abs(field);
     double mu = 0;
@@ -246,7 +248,8 @@ double mobilitymodel_simba(const simple_drift_type& record, int point, std::stri
     if ((kind == 3 || kind == 5) && e > 1e4) {
         out::print({"E_field > 1*10^4 V/cm"});
         out::print({"ABS(E_field) =", e});
-        out::print({cat("-> Check get_mobility_tensor for validity of SIMBA model no. ", std::to_string(kind), ".")});
+        out::print({cat("-> Check get_mobility_tensor for validity of SIMBA model no. ", std::to_string(kind),
+                        ".")});
     }
     return mu;
 }

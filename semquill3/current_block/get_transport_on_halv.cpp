@@ -37,7 +37,8 @@ void get_transport_model(int i_material, std::string& modelC, int& cluster) {
         // A point of no current cluster carries no current.
         modelC = "no_transport";
     } else {
-        const std::string_view name = input_parser::rtrim(at1(mod_current_model::current_model, cluster).transport_modelc);
+        const std::string_view name =
+            input_parser::rtrim(at1(mod_current_model::current_model, cluster).transport_modelc);
         if (name == "simple-drift-model") {
             modelC = "DriftDiffAll";
         } else if (name == "deactivated") {

@@ -32,7 +32,8 @@ std::span<const double> carrier_parameters(family f, const simple_drift_type& re
                                            std::string_view carrier, row_buffer& buffer);
 
 double mobilitymodel_constant(const simple_drift_type& record, int point, std::string_view carrier);
-double mobilitymodel_arora(const simple_drift_type& record, int point, std::string_view carrier, double doping);
+double mobilitymodel_arora(const simple_drift_type& record, int point, std::string_view carrier,
+                           double doping);
 double mobilitymodel_masetti(const simple_drift_type& record, int point, std::string_view carrier,
                              double doping);
 double mobilitymodel_minimos(const simple_drift_type& record, int point, std::string_view carrier,

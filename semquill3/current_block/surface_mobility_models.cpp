@@ -68,10 +68,12 @@ double mobilitymodel_darwish(const simple_drift_type& record, int point, std::st
     // Only the 2D current equations pass the densities and concentrations
     // the bulk term needs; without them the model has no value.
     if (!inputs.density || !inputs.density_total || !inputs.acceptors || !inputs.donors) {
-        out::print({"Error mobilitymodel_darwish: Mobility model mobility-model-dar needs the carrier densities "
-                    "and the donor and acceptor concentrations,"});
-        out::print({"which only the two-dimensional current equations pass. Choose another mobility model for "
-                    "this device."});
+        out::print(
+            {"Error mobilitymodel_darwish: Mobility model mobility-model-dar needs the carrier densities "
+             "and the donor and acceptor concentrations,"});
+        out::print(
+            {"which only the two-dimensional current equations pass. Choose another mobility model for "
+             "this device."});
         stop();
     }
     const double n = at_least(doping, 1e15);
@@ -82,17 +84,19 @@ double mobilitymodel_darwish(const simple_drift_type& record, int point, std::st
     const double n_t = *inputs.density_total;
 
     row_buffer electron_row, hole_row;
-    const auto p = carrier_parameters(family::darwish, record, point, carrier, carrier == "el" ? electron_row : hole_row);
+    const auto p = carrier_parameters(family::darwish, record, point, carrier,
+                                      carrier == "el" ? electron_row : hole_row);
     // The clustering of the dopants goes by dopant kind: donors take the
     // electron rows, acceptors the hole rows, whatever the carrier.
-    const auto pe = carrier == "el" ? p : carrier_parameters(family::darwish, record, point, "el", electron_row);
+    const auto pe =
+        carrier == "el" ? p : carrier_parameters(family::darwish, record, point, "el", electron_row);
     const auto ph = carrier == "hl" ? p : carrier_parameters(family::darwish, record, point, "hl", hole_row);
     const bool electrons = carrier == "el";
     const double m = electrons ? 1.0 : 1.258, m_other = electrons ? 1.258 : 1.0;
 
-    const double acoust_b = p[0], acoust_c = p[1], lambda = p[2], kappa_ac = p[3], mu_min = p[4], mu_max = p[5],
-                 n_ref1 = p[6], theta = p[7], alpha_1 = p[8], f_cw = p[9], f_bh = p[10], p_cw0 = p[11],
-                 p_bh0 = p[12];
+    const double acoust_b = p[0], acoust_c = p[1], lambda = p[2], kappa_ac = p[3], mu_min = p[4],
+                 mu_max = p[5], n_ref1 = p[6], theta = p[7], alpha_1 = p[8], f_cw = p[9], f_bh = p[10],
+                 p_cw0 = p[11], p_bh0 = p[12];
     const double* sv = &p[13]; // s_1 .. s_7
     const double* rv = &p[20]; // r_1 .. r_6
     const double delta = p[26], alpha_sr = p[27], eta = p[28], a_sr = p[29], a_e = p[30], b_e = p[31],
@@ -122,7 +126,8 @@ double mobilitymodel_darwish(const simple_drift_type& record, int point, std::st
 
     const double e_p = perpendicular_field(inputs.field_perp);
     const double t_kappa = std::pow(t, kappa_ac);
-    const double mu_ac = (acoust_b * t_kappa / e_p + acoust_c * std::pow(n, lambda) / std::cbrt(e_p)) / t_kappa;
+    const double mu_ac =
+        (acoust_b * t_kappa / e_p + acoust_c * std::pow(n, lambda) / std::cbrt(e_p)) / t_kappa;
     const double mu_sr = delta / std::pow(e_p, a_sr + alpha_sr * s / std::pow(n, eta));
     const double mu_low = 1.0 / (1.0 / mu_ac + 1.0 / mu_b + 1.0 / mu_sr);
     return mu_low / std::pow(1.0 + std::pow(std::abs(field) / e_c, a_e), b_e);

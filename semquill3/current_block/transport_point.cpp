@@ -48,8 +48,8 @@ void parameter_row(const simple_drift_type& record, const array2<double>& values
     const double x = mod_get_alloy_concentration::getalloyconcentration(point);
     for (int j = 1; j <= n; ++j) {
         const int c = first + j - 1;
-        at1(out, j) =
-            materialinterpolation::interpolateinclbowing(x, values(ends[0], c), values(ends[1], c), values(row, c));
+        at1(out, j) = materialinterpolation::interpolateinclbowing(x, values(ends[0], c), values(ends[1], c),
+                                                                   values(row, c));
     }
 }
 

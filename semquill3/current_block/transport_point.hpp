@@ -19,8 +19,8 @@ namespace sq3::transport_point {
 
 // The current cluster of a point and its models.
 struct point_model {
-    int cluster = 0;                               // 0: no current clusters, or the point has none
-    const current_model_type* model = nullptr;     // set when cluster > 0
+    int cluster = 0;                                 // 0: no current clusters, or the point has none
+    const current_model_type* model = nullptr;       // set when cluster > 0
     const simple_drift_type* simple_drift = nullptr; // set when the model is "simple-drift-model"
 };
 

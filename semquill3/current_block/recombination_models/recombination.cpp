@@ -45,8 +45,8 @@ std::array<double, N> parameters(const simple_drift_type& r, const array2<double
                                  std::string_view error_line) {
     const int row = transport_point::material_row_of(r, i_material);
     if (row == 0) {
-        out::print(
-            {cat("material: ", rtrim(transport_point::material_name(i_material)), " not specified in transport model")});
+        out::print({cat("material: ", rtrim(transport_point::material_name(i_material)),
+                        " not specified in transport model")});
         out::print({error_line});
         stop();
     }
@@ -233,7 +233,8 @@ double getgenerationrate(int i_material) {
     // that is on before its data exist asks for those.
     if (mod_import_data::import_generation_datal) {
         const auto& data = mod_import_data::generation_datam;
-        if (!data.allocated() || data.extent(1) < i_material || data.extent(2) < 1) not_available("import_data");
+        if (!data.allocated() || data.extent(1) < i_material || data.extent(2) < 1)
+            not_available("import_data");
         g += data(i_material, 1) * mod_input_scaling::n3d0;
     }
     if (mod_solar::calculatesolarcelll) {

@@ -18,13 +18,13 @@
 namespace sq3 {
 
 struct quant_rec_type {
-    int quantum_region = 0;    // quantum region (and cluster) whose states are used
-    double x_left = 0.0;       // window, nm
+    int quantum_region = 0; // quantum region (and cluster) whose states are used
+    double x_left = 0.0;    // window, nm
     double x_right = 0.0;
-    double threshold_frac = 0; // part of a state's profile inside the window that makes it localised
-    int vb_eigenstate = 0;     // position of the wanted state among the localised hole states
-    int cb_eigenstate = 0;     // the same among the localised electron states
-    double netto_gen_rate = 0; // net generation rate, passed on unchanged
+    double threshold_frac = 0;  // part of a state's profile inside the window that makes it localised
+    int vb_eigenstate = 0;      // position of the wanted state among the localised hole states
+    int cb_eigenstate = 0;      // the same among the localised electron states
+    double netto_gen_rate = 0;  // net generation rate, passed on unchanged
     array1<double> profile_elv; // allocated at the first state selection
     array1<double> profile_hlv;
 };

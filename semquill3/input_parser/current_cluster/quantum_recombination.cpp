@@ -64,7 +64,8 @@ void get_quantum_rates() {
     for (entries e(keyword); e.next();) {
         int number = 0;
         if (!e.get("rate-number", number)) continue;
-        if (number != ++k) input_error("rate numbers have to be ordered from 1 .. n", "rate-number", e.line());
+        if (number != ++k)
+            input_error("rate numbers have to be ordered from 1 .. n", "rate-number", e.line());
     }
 
     for (entries e(keyword); e.next();) {

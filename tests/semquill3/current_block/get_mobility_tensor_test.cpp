@@ -67,8 +67,8 @@ TEST_F(MobilityModels, BulkModelsOfSi) {
     EXPECT_NEAR(mu("el", 0, 0), 52.2 + 1417.0 * std::pow(t4, -2.5) - 52.2, 1e-9);
     temperature(300);
     const double n = 1e17; // worked out from the Masetti formula
-    const double masetti_el = 52.2 + (1417.0 - 52.2) / (1 + std::pow(n / 9.68e16, 0.68)) -
-                              43.4 / (1 + std::pow(3.43e20 / n, 2.0));
+    const double masetti_el =
+        52.2 + (1417.0 - 52.2) / (1 + std::pow(n / 9.68e16, 0.68)) - 43.4 / (1 + std::pow(3.43e20 / n, 2.0));
     EXPECT_NEAR(mu("el", 0, n), masetti_el, 1e-9);
 
     model("mobility-model-minimos", {{"Si", "Si"}});
@@ -96,9 +96,10 @@ TEST_F(MobilityModels, SimbaKinds) {
         const bool warns = kind == 3 || kind == 5;
         EXPECT_EQ(test_support::has_line(cap.str(), " E_field > 1*10^4 V/cm"), warns) << kind << cap.str();
         if (warns) {
-            EXPECT_TRUE(test_support::has_line(cap.str(), " -> Check get_mobility_tensor for validity of SIMBA "
-                                                          "model no. " +
-                                                              std::to_string(kind) + "."));
+            EXPECT_TRUE(
+                test_support::has_line(cap.str(), " -> Check get_mobility_tensor for validity of SIMBA "
+                                                  "model no. " +
+                                                      std::to_string(kind) + "."));
         }
         // Exactly at 1e4 V/cm they do not.
         sq3::out::capture at_limit;
@@ -127,8 +128,8 @@ TEST_F(MobilityModels, SurfaceModels) {
     EXPECT_NEAR(mu("el", 1e3, 1e17, perp(1e5)), 384.5339785314014, 1e-9 * 384.5);
     // The perpendicular field is at least 100 V/cm, the doping at least 1e15 cm^-3.
     const double at100 = mu("el", 1e3, 1e17, perp(100.0));
-    for (const std::optional<double> low : {std::optional<double>{}, std::optional<double>{50.0},
-                                            std::optional<double>{-1e5}})
+    for (const std::optional<double> low :
+         {std::optional<double>{}, std::optional<double>{50.0}, std::optional<double>{-1e5}})
         EXPECT_EQ(mu("el", 1e3, 1e17, perp(low)), at100);
     EXPECT_NE(mu("el", 1e3, 1e17, perp(100.5)), at100);
     EXPECT_EQ(mu("el", 1e3, 1e14, perp(1e5)), mu("el", 1e3, 1e15, perp(1e5)));
@@ -208,21 +209,69 @@ TEST_F(MobilityModels, Stops) {
         std::string out, message;
     };
     const stop_case cases[] = {
-        {"mobility-model-simba", {}, "el", " Error get_mobility_tensor: Mobility model:mobility-model-simbanot implemented.\n", ""},
-        {"mobility-model-constant", {}, "xl", " chargeC: xl not valid in subroutine MobilityModel_constant.\n", ""},
-        {"mobility-model-minimos", {}, "e", " chargeC: e not valid in subroutine MobilityModel_Minimos.\n", ""},
+        {"mobility-model-simba",
+         {},
+         "el",
+         " Error get_mobility_tensor: Mobility model:mobility-model-simbanot implemented.\n",
+         ""},
+        {"mobility-model-constant",
+         {},
+         "xl",
+         " chargeC: xl not valid in subroutine MobilityModel_constant.\n",
+         ""},
+        {"mobility-model-minimos",
+         {},
+         "e",
+         " chargeC: e not valid in subroutine MobilityModel_Minimos.\n",
+         ""},
         {"mobility-model-simba-2", {}, "xl", " Error MobilityModel_SIMBA: chargeC xl not valid.\n", ""},
         {"mobility-model-lom", {}, "xl", " chargeC: xl not valid in module get mobility\n", ""},
-        {"mobility-model-simba-1", {{"n-mu-min", 0}}, "el", "", "ERROR in get_mobility_tensor: Parameter mu_min <=0 ! Not possible."},
-        {"mobility-model-simba-1", {{"n-beta-E", -1}}, "el", "", "ERROR in get_mobility_tensor: Parameter b_E <=0 ! Not possible."},
-        {"mobility-model-simba-1", {{"n-ET-perpendicular", 0}}, "el", "", "ERROR in get_mobility_tensor: Parameter ET_perp <=0 ! Not possible."},
+        {"mobility-model-simba-1",
+         {{"n-mu-min", 0}},
+         "el",
+         "",
+         "ERROR in get_mobility_tensor: Parameter mu_min <=0 ! Not possible."},
+        {"mobility-model-simba-1",
+         {{"n-beta-E", -1}},
+         "el",
+         "",
+         "ERROR in get_mobility_tensor: Parameter b_E <=0 ! Not possible."},
+        {"mobility-model-simba-1",
+         {{"n-ET-perpendicular", 0}},
+         "el",
+         "",
+         "ERROR in get_mobility_tensor: Parameter ET_perp <=0 ! Not possible."},
         // At 300 K, E0(T) = E0 + 10 d_E at T0 = 310 K.
-        {"mobility-model-simba-1", {{"n-T0-E-saturation", 310}, {"n-temp-dependence-E", -700}}, "el", "", "Error MobilityModel_SIMBA: E0 < 0. Mobility parameters seem to be wrong."},
-        {"mobility-model-simba-1", {{"n-T0-E-saturation", 310}, {"n-temp-dependence-v", -2e6}}, "el", "", "Error MobilityModel_SIMBA: v0 < 0. Mobility parameters seem to be wrong."},
-        {"mobility-model-lom", {{"p-acoust-C", 0}}, "hl", "", "ERROR in get_mobility_tensor: Parameter acoust_C <=0 ! Not possible."},
-        {"mobility-model-lom", {{"n-T0-v-saturation", -1}}, "el", "", "ERROR in get_mobility_tensor: Parameter T0 <=0 ! Not possible."},
-        {"mobility-model-lom", {{"n-T0-v-saturation", 400}, {"n-temp-dependence-v", -2e5}}, "el", "", "Error MobilityModel_Lombardi: v0 < 0. Mobility parameters seem to be wrong."},
-        {"mobility-model-dar", {{"n-acoust-B", 0}}, "el", "", "ERROR in 'get_mobility_tensor: parameter acoust_B <=0 ! not possible"},
+        {"mobility-model-simba-1",
+         {{"n-T0-E-saturation", 310}, {"n-temp-dependence-E", -700}},
+         "el",
+         "",
+         "Error MobilityModel_SIMBA: E0 < 0. Mobility parameters seem to be wrong."},
+        {"mobility-model-simba-1",
+         {{"n-T0-E-saturation", 310}, {"n-temp-dependence-v", -2e6}},
+         "el",
+         "",
+         "Error MobilityModel_SIMBA: v0 < 0. Mobility parameters seem to be wrong."},
+        {"mobility-model-lom",
+         {{"p-acoust-C", 0}},
+         "hl",
+         "",
+         "ERROR in get_mobility_tensor: Parameter acoust_C <=0 ! Not possible."},
+        {"mobility-model-lom",
+         {{"n-T0-v-saturation", -1}},
+         "el",
+         "",
+         "ERROR in get_mobility_tensor: Parameter T0 <=0 ! Not possible."},
+        {"mobility-model-lom",
+         {{"n-T0-v-saturation", 400}, {"n-temp-dependence-v", -2e5}},
+         "el",
+         "",
+         "Error MobilityModel_Lombardi: v0 < 0. Mobility parameters seem to be wrong."},
+        {"mobility-model-dar",
+         {{"n-acoust-B", 0}},
+         "el",
+         "",
+         "ERROR in 'get_mobility_tensor: parameter acoust_B <=0 ! not possible"},
     };
     for (const auto& c : cases) {
         model(c.model, {{"Si", c.model == "mobility-model-simba" ? "" : "Si", c.values}});
@@ -237,7 +286,8 @@ TEST_F(MobilityModels, Stops) {
         const char* model;
         const char* out;
     } unlisted[] = {
-        {"mobility-model-arora", " Material: GaAs not specified in transport model.\n Error MobilityModel_Arora.\n"},
+        {"mobility-model-arora",
+         " Material: GaAs not specified in transport model.\n Error MobilityModel_Arora.\n"},
         {"mobility-model-simba-3e",
          " Material: GaAs not specified in transport model.\n Error MobilityModel_SIMBA.\n"},
         {"mobility-model-dar",

@@ -123,13 +123,14 @@ TEST_F(TransportDevice, TwoDimensionalEdgesPassFieldsDensitiesAndConcentrations)
     namespace gi = sq3::gitter;
     const double q = density_test::q;
     const int a1 = gi::addressm(1, 1, 1), a2 = gi::addressm(2, 1, 1), above = gi::addressm(1, 2, 1);
-    sq3::potentials::phiv(a2) = 0.05;     // 1e5 V/cm along the edge
-    sq3::potentials::phiv(above) = 0.10;  // 2e5 V/cm across it: the row above on the first row
+    sq3::potentials::phiv(a2) = 0.05;    // 1e5 V/cm along the edge
+    sq3::potentials::phiv(above) = 0.10; // 2e5 V/cm across it: the row above on the first row
     donors(a1, 2e23);
     acceptors(a1, 1e23);
     donors(a2, 4e23);
     const auto rho = [](int adr, const char* c) {
-        return std::abs(sq3::densities::density(adr, sq3::potentials::phiv(adr), 0.0, c, 0, 0, "BothSpin", "class"));
+        return std::abs(
+            sq3::densities::density(adr, sq3::potentials::phiv(adr), 0.0, c, 0, 0, "BothSpin", "class"));
     };
     const double n = (rho(a1, "el") + rho(a2, "el")) * 0.5 / q * 1e-6;
     const double p = (rho(a1, "hl") + rho(a2, "hl")) * 0.5 / q * 1e-6;
@@ -149,8 +150,9 @@ TEST_F(TransportDevice, TwoDimensionalEdgesPassFieldsDensitiesAndConcentrations)
     EXPECT_NEAR(mu, tensor_at(expected), 1e-12 * mu);
     for (int changed = 0; changed < 7; ++changed) {
         edge_inputs e = expected;
-        double* inputs[] = {&e.field, &e.doping, &*e.in.field_perp, &*e.in.density, &*e.in.density_total,
-                            &*e.in.acceptors, &*e.in.donors};
+        double* inputs[] = {
+            &e.field,         &e.doping,    &*e.in.field_perp, &*e.in.density, &*e.in.density_total,
+            &*e.in.acceptors, &*e.in.donors};
         *inputs[changed] *= 1.5;
         EXPECT_GT(std::abs(tensor_at(e) - mu), 1e-6 * mu) << "input " << changed;
     }

@@ -56,7 +56,8 @@ class QuantumRates : public transport_test::TransportDevice {
         ASSERT_FALSE(r.did_stop) << r.out;
         ASSERT_EQ(sq3::gitter::dim_qrv(1), points);
         sq3::poisson_control::classl = false;
-        states(1, {{1, 1, 1, 0, 0, 0, 0}, {0, 0, 0, 1, 1, 1, 1}, {1, 1, 0, 0, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 1}});
+        states(1,
+               {{1, 1, 1, 0, 0, 0, 0}, {0, 0, 0, 1, 1, 1, 1}, {1, 1, 0, 0, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 1}});
         states(2, {{0, 0, 0, 1, 1, 1, 1}, {1, 1, 1, 0, 0, 0, 0}});
         qr::number_of_rates = 1;
         qr::quant_rec.assign(1, {});

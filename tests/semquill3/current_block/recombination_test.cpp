@@ -21,7 +21,7 @@ namespace {
 
 // Si (database): tau = 3.95e-4 s, N_ref = 7.1e15 cm^-3 for both carriers;
 // Auger 2.8e-31 and 9.9e-32 cm^6/s; direct 1.1e-14 cm^3/s.
-constexpr double tau0 = 3.95e-4, n_ref = 7.1e21;           // s, m^-3
+constexpr double tau0 = 3.95e-4, n_ref = 7.1e21;              // s, m^-3
 constexpr double c_n = 2.8e-43, c_p = 9.9e-44, c_d = 1.1e-20; // m^6/s, m^6/s, m^3/s
 
 // Silicon with the mechanisms switched on that `on` names ("SRH", "Auger", "direct").
@@ -57,7 +57,8 @@ TEST_F(Recombination, MechanismsOfSi) {
     EXPECT_NEAR(tau, 1.640058e-4, 1e-10);
     const double srh = rc::srh_recombination(1, doping, n, p, 0, 0, ni, false);
     EXPECT_NEAR(srh, 6.0973e19, 1e-4 * 6.0973e19);
-    EXPECT_NEAR(srh, (n - ni * ni / p) / tau, 1e-5 * srh); // the minority electrons' excess over their lifetime
+    EXPECT_NEAR(srh, (n - ni * ni / p) / tau,
+                1e-5 * srh); // the minority electrons' excess over their lifetime
     rc::recombination_parts parts;
     parts.srh = parts.auger = parts.direct = -1;
     const double total = rc::get_recombination(1, doping, n, p, ni, &parts);
@@ -159,7 +160,8 @@ TEST_F(Recombination, Stops) {
              sq3::mod_current_model::current_model[0].transport_modelc = "simple-drift-models";
              rc::get_recombination(1, 1, 1, 1, 1);
          },
-         " Error get_recombination: transport_modelC ill-defined.\n transport_modelC = simple-drift-models\n"},
+         " Error get_recombination: transport_modelC ill-defined.\n transport_modelC = "
+         "simple-drift-models\n"},
     };
     for (const auto& c : cases) {
         const auto r = run(c.call);
@@ -218,7 +220,8 @@ TEST_F(Recombination, GenerationFromImportedDataAndLight) {
     namespace ms = sq3::mod_solar;
     // The switches on before their data exist ask for the data.
     id::import_generation_datal = true;
-    EXPECT_EQ(run([] { rc::getgenerationrate(2); }).out, " Error import_data: not available in this build.\n");
+    EXPECT_EQ(run([] { rc::getgenerationrate(2); }).out,
+              " Error import_data: not available in this build.\n");
     id::generation_datam.allocate({4, 2}, 0.0);
     id::generation_datam(2, 1) = 3e-6;
     id::generation_datam(2, 2) = 99;

@@ -9,6 +9,7 @@
 
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/alloy/alloy_records.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
@@ -17,7 +18,6 @@
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
-#include "input_parser/alloy/alloy_records.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "setup_structure/material_data_block_3.hpp"
 #include "store_data/physical_data.hpp"
@@ -92,8 +92,8 @@ class TransportDevice : public FieldFilesTest {
         sq3::gitter::poissonclusterpointsv = sq3::array1<int>({addresses}, 0);
         sq3::doping::dopingv.allocate({addresses});
         // Region cluster m holds the cells of material m.
-        std::vector<int> of_cell = materials.empty() ? std::vector<int>(static_cast<std::size_t>(points), 1)
-                                                     : materials;
+        std::vector<int> of_cell =
+            materials.empty() ? std::vector<int>(static_cast<std::size_t>(points), 1) : materials;
         sq3::mod_belongs_to_cluster::belongs_to_cluster = of_cell;
         const int n_materials = *std::max_element(of_cell.begin(), of_cell.end());
         sq3::module_cluster_to_material::cluster_to_material.clear();
@@ -103,15 +103,16 @@ class TransportDevice : public FieldFilesTest {
             sq3::module_type_material_info::material_info[static_cast<std::size_t>(m - 1)].material_name =
                 m == 1 ? "Si" : "Material" + std::to_string(m);
         }
-        sq3::mod_belongs_to_current_cluster::belongs_to_current_cluster.assign(static_cast<std::size_t>(points),
-                                                                              1);
+        sq3::mod_belongs_to_current_cluster::belongs_to_current_cluster.assign(
+            static_cast<std::size_t>(points), 1);
         sq3::mod_current_model::current_model = {{"simple-drift-model", 1}};
         model("mobility-model-constant", {{"Si", "Si"}});
     }
 
     // Material m's name in the device.
     static void name_material(int m, const std::string& name) {
-        sq3::module_type_material_info::material_info.at(static_cast<std::size_t>(m - 1)).material_name = name;
+        sq3::module_type_material_info::material_info.at(static_cast<std::size_t>(m - 1)).material_name =
+            name;
     }
 
     // Material m takes the constant alloy content x.

@@ -105,9 +105,10 @@ TEST_F(DensityCache, TheTwoCachesAreIndependentAndMisuseStops) {
               "called.\n");
     sc::use_densityl = false;
     sc::short_deriv_densityv.allocate({5}, 0.0);
-    EXPECT_EQ(run([] { sc::define_shortcut("deriv_d_n"); }).out,
-              " Error define_shortcut: 'short_deriv_densityV'  must not be allocated when 'define_shortcut' is "
-              "called.\n");
+    EXPECT_EQ(
+        run([] { sc::define_shortcut("deriv_d_n"); }).out,
+        " Error define_shortcut: 'short_deriv_densityV'  must not be allocated when 'define_shortcut' is "
+        "called.\n");
 }
 
 } // namespace

@@ -76,11 +76,12 @@ TEST_F(CurrentRun, MobilityOutputOfTheSiDiodeOnRealModels) {
         {"constant, 300 K", si_diode(), 1400.0, 450.0},
         // 1400 (4/3)^-2.5 and 450 (4/3)^-2.2
         {"constant, 400 K",
-         replaced(si_diode(), "lattice-temperature = 300.0d0", "lattice-temperature = 400.0d0"), 681.9950054802,
-         238.9721512965},
+         replaced(si_diode(), "lattice-temperature = 300.0d0", "lattice-temperature = 400.0d0"),
+         681.9950054802, 238.9721512965},
         // The input's Arora entry for Si at N = N_0 = 1e16 cm^-3: mu_min + mu_d / 2.
         {"Arora override",
-         replaced(si_diode(), "mobility-model = mobility-model-constant", "mobility-model = mobility-model-arora") +
+         replaced(si_diode(), "mobility-model = mobility-model-constant",
+                  "mobility-model = mobility-model-arora") +
              "$mobility-model-arora\n"
              " material-name = Si\n"
              "  n-mu-min = 88.0d0  n-alpha-mu-min = 0d0  n-mu-d = 1252.0d0  n-alpha-mu-d = 0d0\n"
@@ -117,13 +118,14 @@ TEST_F(CurrentRun, MobilityModelsThatCannotServeTheDiodeStop) {
         const char* text;
     } cases[] = {
         // Registered and read, but no model of its own without a kind.
-        {"mobility-model-simba", " Error get_mobility_tensor: Mobility model:mobility-model-simbanot implemented."},
+        {"mobility-model-simba",
+         " Error get_mobility_tensor: Mobility model:mobility-model-simbanot implemented."},
         // The 1D current equations pass no densities.
         {"mobility-model-dar", "mobility-model-dar needs the carrier densities"},
     };
     for (const auto& c : cases) {
-        const auto r =
-            run(replaced(si_diode(), "mobility-model = mobility-model-constant", std::string("mobility-model = ") + c.model));
+        const auto r = run(replaced(si_diode(), "mobility-model = mobility-model-constant",
+                                    std::string("mobility-model = ") + c.model));
         EXPECT_EQ(r.status, 1) << c.model << r.out << r.err;
         EXPECT_TRUE(contains(r.out, c.text)) << c.model << "\n" << r.out;
         EXPECT_TRUE(has_line(r.out, " Processing of input file finished.")) << c.model;

@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-using transport_test::TransportDevice;
 using profile_test::numbers_of;
+using transport_test::TransportDevice;
 namespace mo = sq3::outputroutines;
 
 namespace {

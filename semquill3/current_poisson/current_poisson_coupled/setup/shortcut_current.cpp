@@ -63,10 +63,11 @@ void define_shortcut(std::string_view modeC) {
                  : "Error define_shortcut: 'use_deriv_densityL'  must be .FALSE. when 'define_shortcut' is "
                    "called.");
     if (cache.allocated())
-        fail(density ? "Error define_shortcut: 'short_densityV'  must not be allocated when 'define_shortcut' "
-                       "is called."
-                     : "Error define_shortcut: 'short_deriv_densityV'  must not be allocated when "
-                       "'define_shortcut' is called.");
+        fail(density
+                 ? "Error define_shortcut: 'short_densityV'  must not be allocated when 'define_shortcut' "
+                   "is called."
+                 : "Error define_shortcut: 'short_deriv_densityV'  must not be allocated when "
+                   "'define_shortcut' is called.");
     // The values go into a work vector first, so that the cache is set only
     // once it holds all of them.
     array1<double> work;

@@ -26,7 +26,8 @@ class QuantumRatesInput : public CurrentTest {
 };
 
 TEST_F(QuantumRatesInput, RatesAndTheirValues) {
-    const outcome r = read(rates(" rate-number = 1 " + full + "\n rate-number = 2 quantum-region = 1 vb-eigenstate = 0"
+    const outcome r = read(rates(" rate-number = 1 " + full +
+                                 "\n rate-number = 2 quantum-region = 1 vb-eigenstate = 0"
                                  " cb-eigenstate = 1 netto-gen-rate = -1d20 x-left = 2d0 x-right = 1d0"
                                  " threshold-frac = 0d0"));
     ASSERT_FALSE(r.stopped) << r.out;
@@ -62,10 +63,10 @@ TEST_F(QuantumRatesInput, NumberingAndMissingSpecifiersStopWithTheirPlace) {
     // The device's blocks take 7 lines: the second entry starts on line 11.
     const outcome order = read(rates(" rate-number = 1 " + full + "\n rate-number = 3 " + full));
     EXPECT_TRUE(order.stopped);
-    EXPECT_EQ(lines_of(order.out), (std::vector<std::string>{" rate numbers have to be ordered from 1 .. n",
-                                                              " keyword: $quantumstate-recombination-rates",
-                                                              " specifier: rate-number",
-                                                              " line in input file:          11"}))
+    EXPECT_EQ(lines_of(order.out),
+              (std::vector<std::string>{" rate numbers have to be ordered from 1 .. n",
+                                        " keyword: $quantumstate-recombination-rates",
+                                        " specifier: rate-number", " line in input file:          11"}))
         << order.out;
 
     const struct {
