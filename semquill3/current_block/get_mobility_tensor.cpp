@@ -97,6 +97,24 @@ void positive(double value, std::string_view name) {
     if (!(value > 0)) stop(cat("ERROR in get_mobility_tensor: Parameter ", name, " <=0 ! Not possible."));
 }
 
+// The field laws of SIMBA kinds 1 to 5.
+double field_dependence(int kind, double mu0, double e, double e0_t, double a_e, double b_e, double v0_t,
+                        double kappa) {
+    switch (kind) {
+    case 1:
+        return mu0 / std::pow(1.0 + std::pow(e / e0_t, a_e), b_e);
+    case 2:
+        return mu0 / std::pow(1.0 + std::pow(mu0 * e / v0_t, kappa), 1.0 / kappa);
+    case 3:
+        return (mu0 + v0_t * e * e * e / std::pow(e0_t, 4)) / std::pow(1.0 + std::pow(e / e0_t, a_e), b_e);
+    case 4:
+        return 2.0 * mu0 / (1.0 + std::pow(1.0 + std::pow(mu0 * e / v0_t, kappa), 1.0 / kappa));
+    default: // 5
+        return (mu0 + v0_t * std::pow(e, a_e - 1.0) / std::pow(e0_t, a_e)) /
+               std::pow(1.0 + std::pow(e / e0_t, a_e), b_e);
+    }
+}
+
 } // namespace
 
 std::span<const double> carrier_parameters(family f, const simple_drift_type& record, int point,
@@ -197,6 +215,7 @@ double mobilitymodel_simba(const simple_drift_type& record, int point, std::stri
                            double doping, int kind, std::optional<double> field_perp) {
     row_buffer b;
     const auto p = carrier_parameters(family::simba, record, point, carrier, b);
+    if (kind < 0 || kind > 5) stop("Error MobilityModel_SIMBA: Kind of SIMBA model not defined.");
     const double alpha = p[0], n_ref = p[1], mu_min = p[2], mu_d = p[3], gamma = p[4], e0 = p[5], t0 = p[6],
                  d_e = p[7], a_e = p[8], b_e = p[9], v0 = p[10], d_v = p[11], kappa = p[12], e_t = p[13];
     positive(alpha, "alpha_doping");
@@ -220,30 +239,11 @@ double mobilitymodel_simba(const simple_drift_type& record, int point, std::stri
                        (mu_min + mu_d / (1.0 + std::pow(doping / n_ref, alpha))) /
                        std::sqrt(1.0 + perp / e_t);
     const double e = std::abs(field);
-    double mu = 0;
-    switch (kind) {
-    case 0:
-        mu = mu0;
-        break;
-    case 1:
-        mu = mu0 / std::pow(1.0 + std::pow(e / e0_t, a_e), b_e);
-        break;
-    case 2:
-        mu = mu0 / std::pow(1.0 + std::pow(mu0 * e / v0_t, kappa), 1.0 / kappa);
-        break;
-    case 3:
-        mu = (mu0 + v0_t * e * e * e / std::pow(e0_t, 4)) / std::pow(1.0 + std::pow(e / e0_t, a_e), b_e);
-        break;
-    case 4:
-        mu = 2.0 * mu0 / (1.0 + std::pow(1.0 + std::pow(mu0 * e / v0_t, kappa), 1.0 / kappa));
-        break;
-    case 5:
-        mu = (mu0 + v0_t * std::pow(e, a_e - 1.0) / std::pow(e0_t, a_e)) /
-             std::pow(1.0 + std::pow(e / e0_t, a_e), b_e);
-        break;
-    default:
-        stop("Error MobilityModel_SIMBA: Kind of SIMBA model not defined.");
-    }
+    // Kind 0 has no field law. Without a field kinds 1 to 4 give mu_0, also
+    // where E0(T) or v0(T) is 0 and their field terms would be 0/0.
+    const double mu = kind == 0 || (e == 0.0 && kind != 5)
+                          ? mu0
+                          : field_dependence(kind, mu0, e, e0_t, a_e, b_e, v0_t, kappa);
     // Kinds 3 and 5 describe velocity overshoot, which is not meant for high fields.
     if ((kind == 3 || kind == 5) && e > 1e4) {
         out::print({"E_field > 1*10^4 V/cm"});

@@ -108,6 +108,16 @@ TEST_F(MobilityModels, SimbaKinds) {
         // No field: kinds 0 to 4 give mu_0 (kind 5 too, a_E being above 1).
         EXPECT_NEAR(mu("el", 0, 1e17), expected[0], 1e-9 * expected[0]) << kind;
     }
+    // A critical field and a saturation velocity that are exactly 0 at 350 K
+    // do not stop; without a field every kind still gives mu_0.
+    const named_values zero_at_350 = {{"n-E0-saturation", 6400},
+                                      {"n-temp-dependence-E", 128},
+                                      {"n-v0-saturation", 1e7},
+                                      {"n-temp-dependence-v", 2e5}};
+    for (int kind = 0; kind <= 4; ++kind) {
+        model("mobility-model-simba-" + std::to_string(kind), {{"Si", "Si", zero_at_350}});
+        EXPECT_NEAR(mu("el", 0, 1e17), expected[0], 1e-9 * expected[0]) << kind;
+    }
     // Kind 0 ignores the driving field.
     model("mobility-model-simba-0", {{"Si", "Si"}});
     EXPECT_EQ(mu("el", 1e6, 1e17), mu("el", 0, 1e17));
@@ -141,6 +151,14 @@ TEST_F(MobilityModels, SurfaceModels) {
     other["n-E0-saturation"] = 1e-9;
     model("mobility-model-lom", {{"Si", "Si", other}});
     EXPECT_NEAR(mu("el", 1e3, 1e17, perp(1e5)), 384.5339785314014, 1e-9 * 384.5);
+
+    // A saturation velocity of exactly 0 does not stop; without a driving
+    // field the mobility is the low-field one, which does not depend on it.
+    const double low_field = mu("el", 0, 1e17, perp(1e5));
+    model(
+        "mobility-model-lom",
+        {{"Si", "Si", {{"n-v0-saturation", 1e7}, {"n-temp-dependence-v", 2e5}, {"n-T0-v-saturation", 300}}}});
+    EXPECT_EQ(mu("el", 0, 1e17, perp(1e5)), low_field);
 
     model("mobility-model-dar", {{"Si", "Si"}});
     const gm::mobility_inputs in{1e5, 1e17, 1.3e17, 2e16, 1e17};
