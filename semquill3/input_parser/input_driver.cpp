@@ -15,6 +15,7 @@
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/current_cluster/mod_get_current_clusters.hpp"
 #include "input_parser/current_cluster/mod_get_current_models.hpp"
+#include "input_parser/current_cluster/mod_quant_recombination.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/doping/impurity_parameters.hpp"
 #include "input_parser/doping/read_doping_info.hpp"
@@ -150,6 +151,9 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     done("get_current_clusters");
     mod_get_current_models::get_current_models();
     done("get_current_models");
+    // The quantum-state recombination rates refer to the quantum clusters.
+    mod_get_quant_recombination::get_quant_recombination_input();
+    done("get_quant_recombination_input");
 
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.

@@ -17,6 +17,7 @@ std::string filenamesolarspectrumc;
 bool calculatesolarcelll = false;
 double numberofsuns = 1.0;
 bool calculateblackbodyspectruml = false;
+array1<double> generationratelightmatgridv;
 
 void reset() {
     incidentlightdirectionlv = {false, false, false};
@@ -30,6 +31,7 @@ void reset() {
     calculatesolarcelll = false;
     numberofsuns = 1.0;
     calculateblackbodyspectruml = false;
+    generationratelightmatgridv.deallocate();
 }
 
 const run_state::registrar registered{reset};

@@ -4,6 +4,8 @@
 // optical-absorption reader sets these values at input time.
 #pragma once
 
+#include "numerical_library/farray.hpp"
+
 #include <array>
 #include <string>
 
@@ -25,6 +27,9 @@ extern std::string filenamesolarspectrumc;
 extern bool calculatesolarcelll;
 extern double numberofsuns; // light intensity in suns
 extern bool calculateblackbodyspectruml;
+// The generation rate of the absorbed light at every material grid point,
+// filled by the solar-cell calculation; unallocated until it runs.
+extern array1<double> generationratelightmatgridv;
 
 void reset();
 

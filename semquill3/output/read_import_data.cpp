@@ -12,6 +12,8 @@ bool import_strain_datal = false;
 std::vector<double> strain_datam;
 bool import_potential_datal = false;
 std::vector<double> potential_datam;
+bool import_generation_datal = false;
+array2<double> generation_datam;
 
 void reset() {
     import_potential_datal = false;
@@ -20,6 +22,8 @@ void reset() {
     staticepsilon_datam.clear();
     import_strain_datal = false;
     strain_datam.clear();
+    import_generation_datal = false;
+    generation_datam.deallocate();
 }
 
 const run_state::registrar registered{reset};
@@ -33,6 +37,7 @@ void import_data() {
     d::import_staticepsilon_datal = false;
     d::import_strain_datal = false;
     d::import_potential_datal = false;
+    d::import_generation_datal = false;
     namespace s = mod_solar;
     if (s::importsolarspectruml || s::importabsorptionspectruml || s::importreflectivityspectruml ||
         s::importtransmissionspectruml || s::calculatesolarcelll || s::calculateblackbodyspectruml)

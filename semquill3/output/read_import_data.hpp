@@ -2,6 +2,8 @@
 // and the run-wide store of the imported data.
 #pragma once
 
+#include "numerical_library/farray.hpp"
+
 #include <vector>
 
 namespace sq3::mod_import_data {
@@ -15,6 +17,10 @@ extern std::vector<double> strain_datam;
 // Electrostatic potential per unknown (1 column).
 extern bool import_potential_datal;
 extern std::vector<double> potential_datam;
+// Generation rates per material grid point (column 1 the rate, in units of
+// the density scale per second), (material grid point, column).
+extern bool import_generation_datal;
+extern array2<double> generation_datam;
 
 // Puts every value of the module back to its value at program start.
 void reset();

@@ -51,6 +51,7 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "get_quantum_models",
                                                "get_current_clusters",
                                                "get_current_models",
+                                               "get_quant_recombination_input",
                                                "get_voltage_sweep",
                                                "get_control_out"};
     EXPECT_EQ(progress_lines(r.out), expected) << r.out;
