@@ -931,8 +931,8 @@ TEST_F(ZbOverrides, MinimaWithoutListsOrCountsStop) {
         int number = 0;
         try {
             mm::overrides::apply_binary_entry<sq3::type_binary_zb_dflt>(
-                reader, e, empty, mm::overrides::zb_binary_rows, s, mm::overrides::zb_entry_numbers.at(s),
-                false);
+                reader, e, empty, mm::overrides::zb_binary_rows, {}, s,
+                mm::overrides::binary_entry_numbers.at(s), false);
         } catch (const failure& f) {
             number = f.number;
         }
