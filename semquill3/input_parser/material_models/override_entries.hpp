@@ -169,6 +169,7 @@ void apply_rows(reader& r, block_entries::entries& e, Record& record, std::span<
 template <class Binary>
 void apply_binary_entry(reader& r, block_entries::entries& e, Binary& record,
                         std::span<const row<Binary>> rows, std::span<const row<Binary>> trailing, side s,
-                        const entry_numbers& numbers, bool nondefault, const binary_record* partner = nullptr);
+                        const entry_numbers& numbers, bool nondefault,
+                        const binary_record* partner = nullptr);
 
 } // namespace sq3::material_models::overrides

@@ -87,7 +87,8 @@ template <class Binary> void binary_reader<Binary>::report(int number) const {
     const auto input = msg::source::input_file;
     if (number >= 1 && number <= 8) {
         // The band lists, in the order of their numbers.
-        count_report(number == 8 ? msg::list_of_number_8(s.specifier) : static_cast<counted_list>(number - 1));
+        count_report(number == 8 ? msg::list_of_number_8(s.specifier)
+                                 : static_cast<counted_list>(number - 1));
         return;
     }
     if (const numbered_list* l = numbered(t, number)) {
@@ -229,13 +230,15 @@ template <class Ternary> const type_material_info& ternary_reader<Ternary>::mate
 template <class Ternary> side ternary_reader<Ternary>::side_of(int number) const {
     const report_texts& t = crystal<Binary>::ternary_texts;
     if (const numbered_list* l = numbered(t, number)) return l->s;
-    if (number >= 54 && number <= 69) return t.database_groups.at(static_cast<std::size_t>(number - 54) / 4).first;
-    const bool one_minus_x = (number >= 11 && number <= 18) || (number >= 38 && number <= 53) || number == 77 ||
-                             number == 80 || number == 81 || number == 101;
+    if (number >= 54 && number <= 69)
+        return t.database_groups.at(static_cast<std::size_t>(number - 54) / 4).first;
+    const bool one_minus_x = (number >= 11 && number <= 18) || (number >= 38 && number <= 53) ||
+                             number == 77 || number == 80 || number == 81 || number == 101;
     return one_minus_x ? binary_1mx : binary_x;
 }
 
-template <class Ternary> const typename Ternary::end_binary& ternary_reader<Ternary>::end_binary(int number) const {
+template <class Ternary>
+const typename Ternary::end_binary& ternary_reader<Ternary>::end_binary(int number) const {
     const Ternary& t = at1(crystal<Binary>::ternaries(), state.record_index);
     return side_of(number) == binary_1mx ? t.binary_1mx : t.binary_x;
 }
@@ -261,9 +264,10 @@ template <class Ternary> void ternary_reader<Ternary>::minima_report(int number)
     const int kind = database ? (number - 54) % 4 : (number - 22) % 8;
     // The database's four kinds are the input's counts, degeneracy, vectors and axes.
     const int input_kind = database ? std::array{0, 1, 4, 6}[static_cast<std::size_t>(kind)] : kind;
-    const bool valence =
-        database ? crystal<Binary>::ternary_texts.database_groups.at(static_cast<std::size_t>(number - 54) / 4).second
-                 : (number - 22) / 8 % 2 == 1;
+    const bool valence = database ? crystal<Binary>::ternary_texts.database_groups
+                                        .at(static_cast<std::size_t>(number - 54) / 4)
+                                        .second
+                                  : (number - 22) / 8 % 2 == 1;
     const auto from = database ? msg::source::database : msg::source::input_file;
     const Binary& b = end_binary(number);
     const std::vector<int>& counts = valence ? b.number_of_minima_of_vband : b.number_of_minima_of_cband;
@@ -301,8 +305,9 @@ template <class Ternary> void ternary_reader<Ternary>::minima_report(int number)
 // The parameter sets name where their values were read.
 template <class Ternary> void ternary_reader<Ternary>::parameter_report(msg::parameter_set set) const {
     msg::parameter_count(crystal<Binary>::ternary_texts.parameters, set, state.expected, state.keyword,
-                         state.specifier, state.from_database ? msg::source::database : msg::source::input_file,
-                         state.line, static_cast<int>(state.real_values.size()));
+                         state.specifier,
+                         state.from_database ? msg::source::database : msg::source::input_file, state.line,
+                         static_cast<int>(state.real_values.size()));
 }
 
 template <class Ternary> void ternary_reader<Ternary>::report(int number) const {
@@ -425,7 +430,7 @@ void reload(ternary_reader<Ternary>& r, typename Ternary::end_binary& binary, si
         if (t.database_groups.at(g).first != s) continue;
         const int first = 54 + 4 * static_cast<int>(g);
         (t.database_groups.at(g).second ? checks.valence : checks.conduction) = {first, first + 1, first + 2,
-                                                                                  first + 3};
+                                                                                 first + 3};
     }
     checks.kp6x6 = 72;
     checks.kp8x8 = 73;

@@ -39,9 +39,9 @@ struct numbered_list {
 
 // What tells the message procedures of the twins apart.
 struct report_texts {
-    std::string_view frame;         // the frame line that names the routine
-    std::string_view model;         // the material model its reports of a nondefault type name
-    std::string_view binary_model;  // the one its reports of changed bands name
+    std::string_view frame;        // the frame line that names the routine
+    std::string_view model;        // the material model its reports of a nondefault type name
+    std::string_view binary_model; // the one its reports of changed bands name
     messages::parameter_texts parameters;
     std::span<const numbered_list> lists; // lists with report numbers of their own
     int luttinger = 0;                    // number of the Luttinger parameters' report; 0: none

@@ -52,7 +52,7 @@ const std::array<row<B>, 25> wz_binary_rows = {
     rb::reals("lattice-constants-temp-coeff", &B::lattice_constants_temp_coeff, {32, 79, 81}),
     rb::reals("absolute-deformation-potentials-cbs", &B::absolute_deformation_potentials_cbs, {8, 8, 18}),
     rb::reals("uniax-vb-deformation-potentials", &B::uniax_vb_deformation_potentials, uniax_vb, {28, 74, 74},
-          {28, 74, 74}),
+              {28, 74, 74}),
     rb::reals("uniax-cb-deformation-potentials", &B::uniax_cb_deformation_potentials, {8, 8, 18}),
     rb::reals("piezo-electric-constants", &B::piezo_electric_constants, {8, 8, 18}),
     rb::reals("elastic-constants", &B::elastic_constants_values, {8, 8, 18}),

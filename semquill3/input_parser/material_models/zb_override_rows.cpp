@@ -17,16 +17,23 @@ using L = messages::counted_list;
 
 // The five lists whose counts have report numbers of their own.
 constexpr numbered_list binary_lists[] = {
-    {36, L::static_dielectric_constants, own_record},  {37, L::abs_deformation_potentials_cbs, own_record},
-    {38, L::uniax_cb_deformation_potentials, own_record}, {39, L::piezo_electric_constants, own_record},
+    {36, L::static_dielectric_constants, own_record},
+    {37, L::abs_deformation_potentials_cbs, own_record},
+    {38, L::uniax_cb_deformation_potentials, own_record},
+    {39, L::piezo_electric_constants, own_record},
     {40, L::elastic_constants, own_record},
 };
 constexpr numbered_list ternary_lists[] = {
-    {84, L::static_dielectric_constants, binary_x},     {85, L::abs_deformation_potentials_cbs, binary_x},
-    {86, L::uniax_cb_deformation_potentials, binary_x}, {87, L::piezo_electric_constants, binary_x},
-    {88, L::elastic_constants, binary_x},               {89, L::static_dielectric_constants, binary_1mx},
-    {90, L::abs_deformation_potentials_cbs, binary_1mx}, {91, L::uniax_cb_deformation_potentials, binary_1mx},
-    {92, L::piezo_electric_constants, binary_1mx},      {93, L::elastic_constants, binary_1mx},
+    {84, L::static_dielectric_constants, binary_x},
+    {85, L::abs_deformation_potentials_cbs, binary_x},
+    {86, L::uniax_cb_deformation_potentials, binary_x},
+    {87, L::piezo_electric_constants, binary_x},
+    {88, L::elastic_constants, binary_x},
+    {89, L::static_dielectric_constants, binary_1mx},
+    {90, L::abs_deformation_potentials_cbs, binary_1mx},
+    {91, L::uniax_cb_deformation_potentials, binary_1mx},
+    {92, L::piezo_electric_constants, binary_1mx},
+    {93, L::elastic_constants, binary_1mx},
 };
 
 } // namespace
@@ -52,7 +59,7 @@ const std::array<row<B>, 26> zb_binary_rows = {
     rb::reals("lattice-constants-temp-coeff", &B::lattice_constants_temp_coeff, {32, 79, 81}),
     rb::reals("absolute-deformation-potentials-cbs", &B::absolute_deformation_potentials_cbs, {37, 85, 90}),
     rb::reals("uniax-vb-deformation-potentials", &B::uniax_vb_deformation_potentials, uniax_vb, {28, 74, 74},
-          {28, 74, 74}),
+              {28, 74, 74}),
     rb::reals("uniax-cb-deformation-potentials", &B::uniax_cb_deformation_potentials, {38, 86, 91}),
     rb::reals("piezo-electric-constants", &B::piezo_electric_constants, {39, 87, 92}),
     rb::reals("elastic-constants", &B::elastic_constants_values, {40, 88, 93}),
@@ -97,7 +104,8 @@ const report_texts crystal<type_binary_zb_dflt>::binary_texts = {
         {"Unexpected amount of numbers for parameters of uniaxial ", 0,
          "valence band deformation potentials in zincblende structure. ", 0},
         {"Unexpected number of parameters for Varshni parameters in", 0, "binary zincblende structure.", 32},
-        {"Unexpected number of parameters for Luttinger parameters in", 0, "binary zincblende structure.", 32},
+        {"Unexpected number of parameters for Luttinger parameters in", 0, "binary zincblende structure.",
+         32},
     }},
     .lists = binary_lists,
     .luttinger = 35,
@@ -113,8 +121,10 @@ const report_texts crystal<type_binary_zb_dflt>::ternary_texts = {
         {"Unexpected number of parameters for 8x8kp model in", 54, "ternary zincblende structure.", 33},
         {"Unexpected amount of numbers for parameters of uniaxial", 56,
          "valence band deformation potentials in zincblende structure.", 61},
-        {"Unexpected number of parameters for Varshni parameters in", 58, "ternary zincblende structure.", 33},
-        {"Unexpected number of parameters for Luttinger parameters in", 0, "ternary zincblende structure.", 0},
+        {"Unexpected number of parameters for Varshni parameters in", 58, "ternary zincblende structure.",
+         33},
+        {"Unexpected number of parameters for Luttinger parameters in", 0, "ternary zincblende structure.",
+         0},
     }},
     .lists = ternary_lists,
     .luttinger = 82,
