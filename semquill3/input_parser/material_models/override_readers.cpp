@@ -47,6 +47,31 @@ int entry_of(const std::vector<int>& v, int index) {
     return index >= 1 && static_cast<std::size_t>(index) <= v.size() ? at1(v, index) : 0;
 }
 
+// The opening lines of a report: a rule of `width` characters, the line that
+// names the routine, the rule again.
+void frame(std::size_t width, std::string_view routine_line) {
+    const std::string rule = "!" + std::string(width - 2, '-') + "!";
+    msg::text(rule);
+    msg::text(routine_line);
+    msg::text(rule);
+}
+
+// Visits the materials of material model `model` in material order with
+// their records among `records`, the reader's state naming both.
+template <class Record, class Visit>
+void each_material(reader& r, int model, std::vector<Record>& records, const Visit& visit) {
+    const auto& info = module_type_material_info::material_info;
+    for (std::size_t i = 1; i <= info.size(); ++i) {
+        const type_material_info& m = at1(info, i);
+        if (m.material_model_number != model) continue;
+        const int n = at1(material_to_nth_model, i);
+        if (n < 1 || static_cast<std::size_t>(n) > records.size()) continue; // kind not listed
+        r.state.record_index = n;
+        r.state.material_index = static_cast<int>(i);
+        visit(m, at1(records, n));
+    }
+}
+
 } // namespace
 
 // ---- the binary reader ----
@@ -170,12 +195,9 @@ template <class Binary> void binary_reader<Binary>::report(int number) const {
 }
 
 template <class Binary> void binary_reader<Binary>::error(int number) {
-    const std::string rule = "!" + std::string(67, '-') + "!";
-    msg::text(rule);
-    msg::text(crystal<Binary>::binary_texts.frame);
-    msg::text(rule);
+    frame(69, crystal<Binary>::binary_texts.frame);
     out::print({"!------ ERROR NUMBER ierr = ", number, " --------------------------!"});
-    msg::text(rule);
+    msg::text("!" + std::string(67, '-') + "!");
     report(number);
     stop();
 }
@@ -184,28 +206,19 @@ template <class Binary> void read_binary_overrides() {
     using C = crystal<Binary>;
     binary_reader<Binary> r;
     r.state.expected = C::expectations(C::binary_routine);
-    const auto& info = module_type_material_info::material_info;
-    std::vector<Binary>& records = C::binaries();
     const entry_numbers& numbers = binary_entry_numbers[own_record];
-    for (std::size_t i = 1; i <= info.size(); ++i) {
-        const type_material_info& m = at1(info, i);
-        if (m.material_model_number != C::binary_model) continue;
-        const int n = at1(material_to_nth_model, i);
-        if (n < 1 || static_cast<std::size_t>(n) > records.size()) continue; // kind not listed
-        Binary& record = at1(records, n);
-        r.state.record_index = n;
-        r.state.material_index = static_cast<int>(i);
+    each_material(r, C::binary_model, C::binaries(), [&](const type_material_info& m, Binary& record) {
         record.binary_type = m.material_type;
         record.material_name = m.material_name;
         const bool nondefault = !database_knows(C::binary_keyword, "binary-type", m.material_type);
 
         // Only the first entry of the type is read for the material.
         entries e(C::binary_keyword);
-        if (!find_first(r, e, "binary-type", m.material_type)) continue;
-        if (!applies_to(r, e, m.material_number)) continue;
+        if (!find_first(r, e, "binary-type", m.material_type)) return;
+        if (!applies_to(r, e, m.material_number)) return;
         apply_binary_entry<Binary>(r, e, record, C::binary_rows, C::trailing_rows, own_record, numbers,
                                    nondefault);
-    }
+    });
 }
 
 // ---- the ternary reader ----
@@ -408,10 +421,7 @@ template <class Ternary> void ternary_reader<Ternary>::report(int number) const 
 }
 
 template <class Ternary> void ternary_reader<Ternary>::error(int number) {
-    const std::string rule = "!" + std::string(73, '-') + "!";
-    msg::text(rule);
-    msg::text(crystal<Binary>::ternary_texts.frame);
-    msg::text(rule);
+    frame(75, crystal<Binary>::ternary_texts.frame);
     report(number);
     stop();
 }
@@ -491,20 +501,10 @@ template <class Ternary> void read_ternary_overrides() {
     using C = crystal<typename Ternary::end_binary>;
     ternary_reader<Ternary> r;
     r.state.expected = C::expectations(C::ternary_routine);
-    const auto& info = module_type_material_info::material_info;
-    std::vector<Ternary>& records = C::ternaries();
 
     // Each pass visits the alloys in material order.
     const auto each_ternary = [&](const auto& visit) {
-        for (std::size_t i = 1; i <= info.size(); ++i) {
-            const type_material_info& m = at1(info, i);
-            if (m.material_model_number != C::ternary_model) continue;
-            const int n = at1(material_to_nth_model, i);
-            if (n < 1 || static_cast<std::size_t>(n) > records.size()) continue; // kind not listed
-            r.state.record_index = n;
-            r.state.material_index = static_cast<int>(i);
-            visit(m, at1(records, n));
-        }
+        each_material(r, C::ternary_model, C::ternaries(), visit);
     };
     each_ternary([&](const type_material_info& m, Ternary& t) { apply_ternary_entry(r, m, t); });
     // Every binary(x) record is final before the first binary(1-x) record

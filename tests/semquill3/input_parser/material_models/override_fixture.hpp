@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace override_tests {
@@ -130,6 +131,9 @@ template <> struct crystal<sq3::type_binary_zb_dflt> {
     using ternary = sq3::type_ternary_zb_dflt;
     static constexpr const char* binary_keyword = "$binary-zb-default";
     static constexpr const char* ternary_keyword = "$ternary-zb-default";
+    static constexpr const char* expectations_keyword = "$zb-default-expectations";
+    static constexpr const char* binary_routine = "read_zb_binary_models";
+    static constexpr const char* ternary_routine = "read_zb_ternary_models";
     static constexpr int binary_kind = 1, ternary_kind = 2;
     static constexpr const char* binary_frame =
         "!------ ERROR in subroutine read_zb_binary_models(...) -------------!";
@@ -144,6 +148,9 @@ template <> struct crystal<sq3::type_binary_wz_dflt> {
     using ternary = sq3::type_ternary_wz_dflt;
     static constexpr const char* binary_keyword = "$binary-wz-default";
     static constexpr const char* ternary_keyword = "$ternary-wz-default";
+    static constexpr const char* expectations_keyword = "$wz-default-expectations";
+    static constexpr const char* binary_routine = "read_wz_binary_models";
+    static constexpr const char* ternary_routine = "read_wz_ternary_models";
     static constexpr int binary_kind = 3, ternary_kind = 4;
     static constexpr const char* binary_frame =
         "!------ ERROR in Subroutine read_wz_binary_models(...) -------------!";
@@ -276,6 +283,59 @@ template <class Binary> class override_fixture : public sq3_reader_fixture {
         std::vector<std::string> r = {rule, L(C::ternary_frame), rule};
         r.insert(r.end(), body.begin(), body.end());
         return r;
+    }
+
+    // The run stopped with status 1 after the report `want` (or, unless
+    // `whole`, a report that begins with it).
+    static void expect_report(const test_support::captured& r, const std::vector<std::string>& want,
+                              bool whole = true) {
+        ASSERT_TRUE(r.stopped()) << r.out;
+        EXPECT_EQ(r.status, 1);
+        auto got = report(r);
+        if (!whole) got.resize(std::min(got.size(), want.size()));
+        EXPECT_EQ(got, want) << r.out;
+    }
+
+    // The database entry of `binary` with each `from` of `changes` replaced
+    // by its `to`, and the input's alloy `alloy` naming it as its `end`
+    // ("binary(x)" or "binary(1-x)"): the database fill of that end binary
+    // stops with a report that begins with `body`, in which "line" stands
+    // for the database line of `specifier`.
+    void expect_database_fill_report(const std::string& binary,
+                                     const std::vector<std::pair<std::string, std::string>>& changes,
+                                     const std::string& alloy, const std::string& end,
+                                     std::vector<std::string> body, const std::string& specifier) {
+        db = shipped_data_file("database.in");
+        reset_state();
+        const std::string entry = " binary-type = " + binary + "\n";
+        for (const auto& [from, to] : changes)
+            change_database(entry, from, to);
+        for (auto& l : body)
+            if (l == "line")
+                l = L("Data were taken from database at line no. ") + I(database_line(entry, specifier));
+        expect_report(
+            apply(ternary_entry(alloy, " " + end + " = " + binary + "\n"), {{C::ternary_kind, alloy}}),
+            ternary_report(body), false);
+    }
+
+    // A database without its expectations block: each reader stops with the
+    // message of a missing database value, before it reads any entry of
+    // `input`.
+    void expect_expectations_required(const std::string& input) {
+        remove_database_block(C::expectations_keyword);
+        write("keywords.in", keyword_blocks(C::binary_keyword, C::ternary_keyword));
+        read_db();
+        parse(input);
+        for (const auto& [name, reader] : {std::pair{C::binary_routine, &C::read_binaries},
+                                           std::pair{C::ternary_routine, &C::read_ternaries}}) {
+            SCOPED_TRACE(name);
+            const auto r = test_support::run_captured(reader);
+            ASSERT_TRUE(r.stopped()) << r.out;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(has_line(r.out, std::string(" ERROR detected in SUBROUTINE ") + name + "!")) << r.out;
+            EXPECT_TRUE(has_line(r.out, " Could not find a required value in the database entry.")) << r.out;
+            EXPECT_TRUE(has_line(r.out, std::string(" Keyword    : ") + C::expectations_keyword)) << r.out;
+        }
     }
 
     // The binary and the ternary entry of a type.

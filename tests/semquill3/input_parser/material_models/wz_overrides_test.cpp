@@ -221,11 +221,7 @@ TEST_F(WzOverrides, MinimaOfTwoConductionBands) {
     for (const row& c : rows) {
         SCOPED_TRACE(c.number);
         r = run(c.entry);
-        ASSERT_TRUE(r.stopped()) << r.out;
-        auto got = report(r);
-        const auto want = binary_report(c.number, c.lines);
-        got.resize(std::min(got.size(), want.size()));
-        EXPECT_EQ(got, want) << r.out;
+        expect_report(r, binary_report(c.number, c.lines), false);
     }
 }
 
@@ -303,10 +299,7 @@ TEST_F(WzOverrides, ReportsOfTheBinaryReader) {
     for (const row& c : rows) {
         SCOPED_TRACE(c.entry);
         reset_state();
-        const auto r = apply(binary_entry("GaN", c.entry), {{3, "GaN"}});
-        ASSERT_TRUE(r.stopped()) << r.out;
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(report(r), binary_report(c.number, c.body)) << r.out;
+        expect_report(apply(binary_entry("GaN", c.entry), {{3, "GaN"}}), binary_report(c.number, c.body));
     }
     // The number's line: the number right-aligned in 11 columns behind one
     // blank, 70 characters.
@@ -382,20 +375,7 @@ TEST_F(WzOverrides, NumbersWithoutAReport) {
 // A database without its expectations block: each reader stops with the
 // message of a missing database value, before it reads any entry.
 TEST_F(WzOverrides, TheExpectationsBlockIsRequired) {
-    remove_database_block("$wz-default-expectations");
-    write("keywords.in", keyword_blocks("$binary-wz-default", "$ternary-wz-default"));
-    read_db();
-    parse(binary_entry("GaN", " pyro-polarization = 0d0 0d0 -0.029d0\n"));
-    for (const auto& [name, reader] : {std::pair{"read_wz_binary_models", &mm::read_wz_binary_models},
-                                       std::pair{"read_wz_ternary_models", &mm::read_wz_ternary_models}}) {
-        SCOPED_TRACE(name);
-        const auto r = test_support::run_captured(reader);
-        ASSERT_TRUE(r.stopped()) << r.out;
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(has_line(r.out, std::string(" ERROR detected in SUBROUTINE ") + name + "!")) << r.out;
-        EXPECT_TRUE(has_line(r.out, " Could not find a required value in the database entry.")) << r.out;
-        EXPECT_TRUE(has_line(r.out, " Keyword    : $wz-default-expectations")) << r.out;
-    }
+    expect_expectations_required(binary_entry("GaN", " pyro-polarization = 0d0 0d0 -0.029d0\n"));
 }
 
 // The ternary's own values: bowing lists replaced in place, the end binaries
@@ -535,12 +515,7 @@ TEST_F(WzOverrides, ReportsOfTheEndBinaries) {
         SCOPED_TRACE(c.input);
         reset_state();
         const auto r = apply(c.input, alloy);
-        ASSERT_TRUE(r.stopped()) << r.out;
-        EXPECT_EQ(r.status, 1);
-        auto got = report(r);
-        const auto want = ternary_report(c.body);
-        if (!c.whole) got.resize(std::min(got.size(), want.size()));
-        EXPECT_EQ(got, want) << r.out;
+        expect_report(r, ternary_report(c.body), c.whole);
     }
     // Values of an end binary's entry: the GaN end binary takes them, its
     // "binary-name" renames it and nothing else.
@@ -558,7 +533,6 @@ TEST_F(WzOverrides, ReportsOfTheEndBinaries) {
 // database changed, InN named as binary(x) or binary(1-x). They read the end
 // binary of their number and name the database and its line.
 TEST_F(WzOverrides, ReportsOfTheDatabaseFillOfAnEndBinary) {
-    const std::string inn = " binary-type = InN\n";
     const auto degeneracy = [](bool valence, int minima, int band, int value) {
         return std::vector<std::string>{
             L("Number of equivalent minima (=") + I(minima) +
@@ -623,25 +597,15 @@ TEST_F(WzOverrides, ReportsOfTheDatabaseFillOfAnEndBinary) {
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.to + " " + c.end);
-        db = shipped_data_file("database.in");
-        reset_state();
-        change_database(inn, c.from, c.to);
+        std::vector<std::pair<std::string, std::string>> changes = {{c.from, c.to}};
         std::vector<std::string> body = c.body;
         if (body.empty()) {
             // The negative count: -1 minima with degeneracy -2.
-            change_database(inn, "number-of-minima-of-cband = 1\n", "number-of-minima-of-cband = -1\n");
+            changes.emplace_back("number-of-minima-of-cband = 1\n", "number-of-minima-of-cband = -1\n");
             body = degeneracy(false, -1, 1, -2);
             body.pop_back();
         }
-        for (auto& l : body)
-            if (l == "line")
-                l = L("Data were taken from database at line no. ") + I(database_line(inn, c.specifier));
-        const auto r = apply(ternary_entry("Al(x)Ga(1-x)N", " " + c.end + " = InN\n"), alloy);
-        ASSERT_TRUE(r.stopped()) << r.out;
-        auto got = report(r);
-        const auto want = ternary_report(body);
-        got.resize(std::min(got.size(), want.size()));
-        EXPECT_EQ(got, want) << r.out;
+        expect_database_fill_report("InN", changes, "Al(x)Ga(1-x)N", c.end, body, c.specifier);
     }
 }
 

@@ -366,26 +366,7 @@ TEST_F(ZbOverrides, RebuiltMinima) {
 // A database without its expectations block: each reader stops with the
 // message of a missing database value, before it reads any entry.
 TEST_F(ZbOverrides, TheExpectationsBlockIsRequired) {
-    const std::string blocks = binary_entry("GaAs", gaas_masses);
-    const auto begin = db.find("$zb-default-expectations\n");
-    const auto end = db.find("$end_zb-default-expectations\n");
-    db.erase(begin, end + std::string("$end_zb-default-expectations\n").size() - begin);
-    write("keywords.in", keyword_blocks("$binary-zb-default", "$ternary-zb-default"));
-    write("db_keys.in", shipped_data_file("db_keys.in"));
-    write("test.db", db);
-    ASSERT_FALSE(
-        test_support::run_captured([] { sq3::d_read_and_analyze_input("test.db", true); }).stopped());
-    parse(blocks);
-    for (const auto& [name, reader] : {std::pair{"read_zb_binary_models", &mm::read_zb_binary_models},
-                                       std::pair{"read_zb_ternary_models", &mm::read_zb_ternary_models}}) {
-        SCOPED_TRACE(name);
-        const auto r = test_support::run_captured(reader);
-        ASSERT_TRUE(r.stopped()) << r.out;
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(has_line(r.out, std::string(" ERROR detected in SUBROUTINE ") + name + "!")) << r.out;
-        EXPECT_TRUE(has_line(r.out, " Could not find a required value in the database entry.")) << r.out;
-        EXPECT_TRUE(has_line(r.out, " Keyword    : $zb-default-expectations")) << r.out;
-    }
+    expect_expectations_required(binary_entry("GaAs", gaas_masses));
 }
 
 // The ternary's own values: bowing lists replaced in place, the end binaries
@@ -570,11 +551,7 @@ TEST_F(ZbOverrides, ReportsOfTheEndBinaries) {
             EXPECT_FALSE(r.stopped()) << r.out;
             continue;
         }
-        ASSERT_TRUE(r.stopped()) << r.out;
-        auto got = report(r);
-        const auto want = ternary_report(c.body);
-        if (!c.whole) got.resize(std::min(got.size(), want.size()));
-        EXPECT_EQ(got, want) << r.out;
+        expect_report(r, ternary_report(c.body), c.whole);
     }
     // Report 11 names binary(1-x) and its count.
     reset_state();
@@ -616,7 +593,6 @@ TEST_F(ZbOverrides, EndBinaryMinimaWithoutTheirCounts) {
 // The reports of the database fill of an end binary, named after the
 // database and numbered by the end binary.
 TEST_F(ZbOverrides, ReportsOfTheDatabaseFillOfAnEndBinary) {
-    const std::string inas = " binary-type = InAs\n";
     const std::string in_band_3 = L("Number of equivalent minima (=") + I(3) + " ) in conduction band ";
     struct row {
         std::string from, to, end;
@@ -656,20 +632,7 @@ TEST_F(ZbOverrides, ReportsOfTheDatabaseFillOfAnEndBinary) {
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.from + " " + c.end);
-        db = shipped_data_file("database.in");
-        reset_state();
-        change_database(inas, c.from, c.to);
-        std::vector<std::string> body = c.body;
-        for (auto& l : body)
-            if (l == "line")
-                l = L("Data were taken from database at line no. ") + I(database_line(inas, c.specifier));
-        const auto r =
-            apply(ternary_entry("Al(x)Ga(1-x)As", " " + c.end + " = InAs\n"), {{2, "Al(x)Ga(1-x)As"}});
-        ASSERT_TRUE(r.stopped()) << r.out;
-        auto got = report(r);
-        const auto want = ternary_report(body);
-        got.resize(std::min(got.size(), want.size()));
-        EXPECT_EQ(got, want) << r.out;
+        expect_database_fill_report("InAs", {{c.from, c.to}}, "Al(x)Ga(1-x)As", c.end, c.body, c.specifier);
     }
 }
 
