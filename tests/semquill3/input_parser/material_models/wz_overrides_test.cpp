@@ -9,6 +9,7 @@
 #include "override_fixture.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -527,6 +528,17 @@ TEST_F(WzOverrides, ReportsOfTheEndBinaries) {
     EXPECT_EQ(dump(mm::ternary_wz_dflt.at(0).binary_1mx), dump(expected));
     EXPECT_EQ(mm::ternary_wz_dflt.at(0).binary_1mx.material_name, "MyName");
     EXPECT_EQ(mm::ternary_wz_dflt.at(0).binary_1mx.binary_type, "GaN");
+
+    // K-vectors without the numbers of minima, checked against the minima
+    // the end binary holds, are laid over them.
+    reset_state();
+    const auto k =
+        apply(binary_entry("GaN", " valence-band-minima = 0d0 0d0 1d0 0d0 0d0 2d0 0d0 0d0 3d0\n"), alloy);
+    ASSERT_FALSE(k.stopped()) << k.out;
+    const auto& minima = mm::ternary_wz_dflt.at(0).binary_1mx.valence_band_minima;
+    ASSERT_EQ(minima.size(), 3u);
+    for (std::size_t b = 0; b < 3; ++b)
+        EXPECT_EQ(minima[b].valleys.at(0).k_vector, (std::array<double, 3>{0, 0, b + 1.0}));
 }
 
 // The reports of the database fill of an end binary: the InN entry of the
