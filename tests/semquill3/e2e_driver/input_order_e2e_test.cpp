@@ -35,6 +35,8 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "alloc_mat_models",
                                                "read_zb_binary_models",
                                                "read_zb_ternary_models",
+                                               "read_wz_binary_models",
+                                               "read_wz_ternary_models",
                                                "normalize_principal_axes",
                                                "read_alloy_info",
                                                "read_doping_info",
