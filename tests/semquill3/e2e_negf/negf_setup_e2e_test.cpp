@@ -159,18 +159,22 @@ TEST_F(NegfRun, AlloyProfileOfTheMainSimulationIsNotAvailable) {
 // With every profile given by the NEGF input no main profile is asked, so
 // the NEGF grid need not match the device.
 TEST_F(NegfRun, ProfilesOfTheNegfInputOnTheirOwnGrid) {
-    std::string input = test_support::replaced(example(), " grid_points_in_z  = 100\n", " grid_points_in_z  = 39\n");
-    input += "$doping-function-NEGF\n"
-             " doping_density = 1d-6  start_point = 1  end_point = 10\n"
-             " doping_density = 2d-6  start_point = 5  end_point = 20\n"
-             "$end_doping-function-NEGF\n"
-             "$potential-profile\n potential_height = 0d0\n$end_potential-profile\n"
-             "$nonparabolicity-profile\n nonparabolicity = 0d0\n$end_nonparabolicity-profile\n"
-             "$dielectric-profile\n dielectric_const = 12.9d0  dielectric_inf = 10.89d0\n$end_dielectric-profile\n"
-             "$roughness-profile\n roughness_width = 0.3d0  start_point = 3  end_point = 7\n$end_roughness-profile\n";
+    std::string input =
+        test_support::replaced(example(), " grid_points_in_z  = 100\n", " grid_points_in_z  = 39\n");
+    input +=
+        "$doping-function-NEGF\n"
+        " doping_density = 1d-6  start_point = 1  end_point = 10\n"
+        " doping_density = 2d-6  start_point = 5  end_point = 20\n"
+        "$end_doping-function-NEGF\n"
+        "$potential-profile\n potential_height = 0d0\n$end_potential-profile\n"
+        "$nonparabolicity-profile\n nonparabolicity = 0d0\n$end_nonparabolicity-profile\n"
+        "$dielectric-profile\n dielectric_const = 12.9d0  dielectric_inf = 10.89d0\n$end_dielectric-profile\n"
+        "$roughness-profile\n roughness_width = 0.3d0  start_point = 3  end_point = "
+        "7\n$end_roughness-profile\n";
     const auto r = run(input);
     EXPECT_EQ(tail(r.out, 1)[0], " Error negf_voltage_loop: not available in this build.");
-    EXPECT_TRUE(has_line(r.out, " Setting the correlation_length to the default value:     8.000000 [nm]")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Setting the correlation_length to the default value:     8.000000 [nm]"))
+        << r.out;
     const fs::path structure = dir / "output/NEGF_data/structure";
     const auto doping = lines_of(read_file(structure / "doping_concentration.dat"));
     ASSERT_EQ(doping.size(), 40u);
@@ -188,8 +192,9 @@ TEST_F(NegfRun, ProfilesOfTheNegfInputOnTheirOwnGrid) {
 // A point that no mass entry covers keeps the driver's start value of the
 // mass, so the leads keep a finite hopping energy and the run goes on.
 TEST_F(NegfRun, MassThatNoEntryCoversKeepsTheStartValue) {
-    const auto r = run(test_support::replaced(short_device(40), " effective_mass = 0.067d0\n",
-                                              " effective_mass = 0.067d0  start_point = 1  end_point = 20\n"));
+    const auto r =
+        run(test_support::replaced(short_device(40), " effective_mass = 0.067d0\n",
+                                   " effective_mass = 0.067d0  start_point = 1  end_point = 20\n"));
     EXPECT_EQ(tail(r.out, 1)[0], " Error negf_voltage_loop: not available in this build.");
     const auto mass = lines_of(read_file(dir / "output/NEGF_data/structure/effective_mass.dat"));
     ASSERT_EQ(mass.size(), 41u);

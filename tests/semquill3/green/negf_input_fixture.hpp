@@ -22,19 +22,7 @@ namespace gv = sq3::global_variables;
 namespace nc = sq3::numerical_constants;
 namespace pc = sq3::physical_constants;
 
-// Whether a line of `text` reads `words` once runs of blanks are squeezed:
-// free-format numbers have a width of their own.
-inline bool has_words(const std::string& text, const std::string& words) {
-    for (const auto& l : test_support::lines(text)) {
-        std::string squeezed;
-        for (char c : l)
-            if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
-        while (!squeezed.empty() && squeezed.back() == ' ')
-            squeezed.pop_back();
-        if (squeezed == words) return true;
-    }
-    return false;
-}
+using test_support::has_words;
 
 // The numbers that follow `label` on the first line holding it (none when
 // no line does).
