@@ -40,13 +40,18 @@ void grid_count(section& s, const char* specifier, int& target, int minimum, con
     out::print({default_line, target});
 }
 
-// A real number as an integer, truncated or rounded half away from zero,
-// kept within the integers.
+// A real number as an integer, truncated or rounded half away from zero.
+// A range far beyond the device is kept where the contact block derived
+// from it still counts (and the check of the contact block stops the run).
+int as_count(double q) {
+    constexpr double bound = INT_MAX / 2;
+    return static_cast<int>(std::clamp(q, -bound, bound));
+}
 int truncated(double q) {
-    return static_cast<int>(std::clamp(std::trunc(q), double(INT_MIN), double(INT_MAX)));
+    return as_count(std::trunc(q));
 }
 int nearest(double q) {
-    return static_cast<int>(std::clamp(std::round(q), double(INT_MIN), double(INT_MAX)));
+    return as_count(std::round(q));
 }
 
 int contact_minimum() {

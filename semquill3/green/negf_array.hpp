@@ -15,7 +15,9 @@
 
 #include "common/one_based.hpp"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +46,9 @@ template <class T, int Rank> class negf_array {
         bounds_type extent{};
         std::size_t n = 1;
         for (std::size_t d = 0; d < Rank; ++d) {
-            extent[d] = upper[d] >= lower[d] ? upper[d] - lower[d] + 1 : 0;
+            const long long e = std::max(0LL, static_cast<long long>(upper[d]) - lower[d] + 1);
+            if (e > INT_MAX) return false;
+            extent[d] = static_cast<int>(e);
             if (__builtin_mul_overflow(n, static_cast<std::size_t>(extent[d]), &n)) return false;
         }
         std::size_t bytes = 0;

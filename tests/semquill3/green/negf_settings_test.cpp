@@ -131,6 +131,8 @@ TEST_F(NegfInput, UnusableValuesStop) {
         {" grid_points_in_z = 39\n grid_points_in_E = 0\n", "should be >= 2."},
         // Contact blocks of 7 points in a device of 5.
         {" grid_points_in_z = 5\n", "grid points of a contact block: c_Nz = 7"},
+        // A band width far beyond the device.
+        {" grid_points_in_z = 39\n non_diagonal_range = 1d30\n", "grid points of the device: Nz = 39"},
         // The checkpoint interval divides the iteration counter.
         {" grid_points_in_z = 39\n save-every-nth-iteration = 0\n", "should be >= 1."},
         {" grid_points_in_z = 39\n gain = yes\n gain-output-every-nth-iteration = 0\n", "should be >= 1."},
