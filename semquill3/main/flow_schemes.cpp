@@ -8,9 +8,11 @@
 #include "control_routines/flow_control.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
+#include "green/mod_scattered_green.hpp"
 #include "in_out_unformatted/save_data.hpp"
 #include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
 #include "input_parser/doping/doping_data.hpp"
+#include "input_parser/parameters.hpp"
 #include "main/driver_modes.hpp"
 #include "main/setup_services.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
@@ -213,8 +215,14 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
              {" ", "==================================================", "Executing NEGF code...",
               "==================================================", " "})
             say(l);
-        not_available("scattered_green");
+        {
+            // The NEGF input is read again from the input file the run started
+            // with; each reading resets the parser's copy of the name.
+            const std::string input_file = parameters::input_filename_newc;
+            mod_scattered_green::scattered_green(input_file, parameters::input_filename_presentl);
+        }
         (void)first_loop_steps;
+        break;
     case 45:
         if (global_variables_spin::negf_spintronicsl) not_available("green_2d_spin");
         break;
