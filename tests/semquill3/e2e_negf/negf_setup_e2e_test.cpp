@@ -41,7 +41,8 @@ double number_after(const std::string& text, const std::string& label) {
 // and the NEGF grid `nz`; the mass is the NEGF input's (no quantum region).
 std::string short_device(int nz) {
     return "$simulation-dimension\n dimension = 1\n orientation = 1 0 0\n$end_simulation-dimension\n"
-           "$domain-coordinates\n x-coordinates = 0d0 10d0\n$end_domain-coordinates\n"
+           "$domain-coordinates\n x-coordinates = 0d0 10d0\n pseudomorphic-on = "
+           "GaAs\n$end_domain-coordinates\n"
            "$regions\n region-number = 1  base-geometry = line  region-priority = 1  x-coordinates = 0d0 "
            "10d0\n"
            "$end_regions\n"

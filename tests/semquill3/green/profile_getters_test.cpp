@@ -46,6 +46,7 @@ $simulation-dimension
 $end_simulation-dimension
 $domain-coordinates
  x-coordinates = 0d0 10d0
+ pseudomorphic-on = GaAs
 $end_domain-coordinates
 $regions
  region-number = 1  base-geometry = line  region-priority = 1  x-coordinates = 0d0 2d0
