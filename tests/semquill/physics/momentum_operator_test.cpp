@@ -16,18 +16,11 @@ namespace {
 class TestOperator : public MomentumOperator {
   public:
     using MomentumOperator::MomentumOperator;
-    ~TestOperator() noexcept(false) override {
-        geomGrid.undefine();
-        matGrid.undefine();
-        simGrid.undefine();
-        paramGrid.undefine();
-    }
-    void setupBulk() override {}
+    void setupBulk(const complex8[3], bool, bool, bool) override {}
     void rotateBulk(const double[3][3]) override {}
-    void setMaterialParameters(int, int, int) override {}
-    void setupWaveVector(const double[3]) override {}
-    void printTerms() const override {}
-    Array<double> paramGrid;
+    void setMatGrid(double, double, const Matrix3&, const std::array<double, 14>&, const std::array<double, 3>&,
+                    int, int, int) override {}
+    void print() const override {}
 };
 
 std::unique_ptr<TestOperator> makeOperator(const int boundary[3], Array<double>& grid, int n) {
