@@ -11,18 +11,18 @@ namespace semquill {
 
 void SingleBandModel::setupHamiltonTerms() {
     nParam = isotropic ? 2 : 7;
-    terms.undefine();
-    terms.allocate(1, nParam, 1, 16);
-    std::fill(terms.data(), terms.data() + terms.size(), 0.0);
-    terms(1, 1) = terms(2, 2) = 1;
+    termTable.undefine();
+    termTable.allocate(1, nParam, 1, 16);
+    std::fill(termTable.data(), termTable.data() + termTable.size(), 0.0);
+    termTable(1, 1) = termTable(2, 2) = 1;
     if (isotropic) {
-        terms(2, 5) = terms(2, 10) = 1;
+        termTable(2, 5) = termTable(2, 10) = 1;
         return;
     }
-    terms(3, 5) = terms(5, 10) = 1;
-    terms(4, 6) = terms(4, 7) = 1;
-    terms(6, 11) = terms(6, 12) = 1;
-    terms(7, 13) = terms(7, 14) = 1;
+    termTable(3, 5) = termTable(5, 10) = 1;
+    termTable(4, 6) = termTable(4, 7) = 1;
+    termTable(6, 11) = termTable(6, 12) = 1;
+    termTable(7, 13) = termTable(7, 14) = 1;
 }
 
 void SingleBandModel::setHamiltonParams(Array<double>& grid, double E, const Matrix3& M, int i, int j,
@@ -69,13 +69,13 @@ template <class T> void SingleBandSolver<T>::setupBulk() {
         std::fill(bulk.data(), bulk.data() + bulk.size(), T(0));
         for (int t = 1; t <= 16; ++t)
             for (int p = 1; p <= nParam; ++p)
-                bulk(p, t, 1, 1) = bulk(p, t, 2, 2) = T(terms(p, t));
+                bulk(p, t, 1, 1) = bulk(p, t, 2, 2) = T(termTable(p, t));
         return;
     }
     bulk.allocate(1, nParam, 1, 16);
     for (int t = 1; t <= 16; ++t)
         for (int p = 1; p <= nParam; ++p)
-            bulk(p, t) = T(terms(p, t));
+            bulk(p, t) = T(termTable(p, t));
 }
 
 template <class T>

@@ -18,7 +18,7 @@ namespace semquill {
 
 class SingleBandModel {
   public:
-    virtual ~SingleBandModel() noexcept(false) { terms.undefine(); }
+    virtual ~SingleBandModel() noexcept(false) { termTable.undefine(); }
 
     // nParam and the term table (parameter, term) of the isotropic or anisotropic model.
     void setupHamiltonTerms();
@@ -27,7 +27,7 @@ class SingleBandModel {
 
     bool isotropic = false;
     int nParam = 0;
-    Array<double> terms;
+    Array<double> termTable;
 };
 
 template <class T> class SingleBandSolver : public Schroedinger<T>, public SingleBandModel {

@@ -312,10 +312,10 @@ TEST(SingleBandModel, TablesAndCellParameters) {
         int nonZero = 0;
         for (int p = 1; p <= c.params; ++p)
             for (int t = 1; t <= 16; ++t)
-                nonZero += set.terms(p, t) != 0;
+                nonZero += set.termTable(p, t) != 0;
         EXPECT_EQ(nonZero, int(c.ones.size()));
         for (const auto& [p, t] : c.ones)
-            EXPECT_EQ(set.terms(p, t), 1.0) << p << " " << t;
+            EXPECT_EQ(set.termTable(p, t), 1.0) << p << " " << t;
         const int n[3] = {5, 1, 1};
         Array<double> grid;
         Discretization<double>::allocMatArray(grid, 1, n, c.params, true);
