@@ -87,7 +87,8 @@ void rotateCouplingVectors(Array<complex8>& vectors, const double R[3][3]) {
 void rotateBulkTable(Array<complex8>& table, int nBand, const double R[3][3]) {
     if (nBand != 6 && nBand != 8) fatalMessage("rotateBulk(): number of bands not implemented!");
     if (!table.hasData())
-        fatalMessage("rotateBulk(): bulk Hamiltonian not defined, probably setupBulk() has to be called first!");
+        fatalMessage(
+            "rotateBulk(): bulk Hamiltonian not defined, probably setupBulk() has to be called first!");
     const int nParam = table.extent(1);
     const int v0 = nBand == 8 ? 3 : 1; // X up; X down is v0 + 3
     // One block per spin pair (row spin, column spin: up-up, down-up, up-down, down-down), parameter and

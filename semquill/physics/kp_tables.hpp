@@ -1,16 +1,17 @@
-// The bulk k.p Hamiltonians of zincblende and wurtzite crystals as operator tables (physics/operator_forms.hpp):
-// per material parameter p and term t one fixed coefficient matrix over the bands, so that the Hamiltonian of
-// a cell is the sum over p and t of table(p, t, i, j) times the cell's value of p times the wave-vector
-// structure of t. The values of the parameters per cell lie apart, in the parameter grid; one table serves
-// every material of a region, and the ordering of wave vector and parameter in each term (Burt-Foreman,
-// the parameter between the two factors) fixes the operator at interfaces.
+// The bulk k.p Hamiltonians of zincblende and wurtzite crystals as operator tables
+// (physics/operator_forms.hpp): per material parameter p and term t one fixed coefficient matrix over the
+// bands, so that the Hamiltonian of a cell is the sum over p and t of table(p, t, i, j) times the cell's
+// value of p times the wave-vector structure of t. The values of the parameters per cell lie apart, in the
+// parameter grid; one table serves every material of a region, and the ordering of wave vector and parameter
+// in each term (Burt-Foreman, the parameter between the two factors) fixes the operator at interfaces.
 //
 // Bands, in crystal axes (z the c axis of wurtzite), spin along crystal z:
 //   8 bands: S up, S down, X up, Y up, Z up, X down, Y down, Z down; 6 bands: the last six; 2 bands: S, X.
 // Parameters, zincblende: 1 Ev (average valence edge), 2 m0 (hbar^2 / 2 m0), 3 L, 4 M, 5 N+, 6 N-, 7 Delta,
 //   8 Ec, 9 S, 10 P, 11 B; strain 12..20 (l exx, l eyy, l ezz, m exx, m eyy, m ezz, n exy, n exz, n eyz),
 //   21 conduction-band strain, 22 Zeeman energy, 23 g-factor correction, 24 spurious measure.
-// Parameters, wurtzite: 1 Ev, 2 m0, 3 L1, 4 L2, 5 M1, 6 M2, 7 M3, 8 N1, 9 N2, 10 Delta1, 11 Delta2, 12 Delta3,
+// Parameters, wurtzite: 1 Ev, 2 m0, 3 L1, 4 L2, 5 M1, 6 M2, 7 M3, 8 N1, 9 N2, 10 Delta1, 11 Delta2, 12
+// Delta3,
 //   13 Ec, 14 S1, 15 S2, 16 P1, 17 P2, 18 B1, 19 B2, 20 B3; strain 21..31 (l1 exx, l1 eyy, l2 ezz, m1 exx,
 //   m3 exx, m1 eyy, m3 eyy, m2 ezz, n1 exy, n2 exz, n2 eyz), 32 conduction-band strain, 33 Zeeman energy.
 // The 2-band model takes the zincblende numbers 1 Ev, 3 L, 8 Ec, 9 S, 10 P. Energies eV, second-order

@@ -34,9 +34,9 @@ const char* singleBandName(int p) {
 
 const char* kpParameterName(int p, bool zincblende) {
     static const char* const ZINCBLENDE[] = {"Ev", "m0", "L", "M", "NP", "NM", "Delta", "Ec", "S", "P", "B"};
-    static const char* const WURTZITE[] = {"Ev",     "m0",     "L1",     "L2",   "M1", "M2", "M3",
-                                           "N1",     "N2",     "Delta1", "Delta2", "Delta3", "EcWZ", "S1",
-                                           "S2",     "P1",     "P2",     "B1",   "B2", "B3"};
+    static const char* const WURTZITE[] = {"Ev", "m0", "L1",     "L2",     "M1",     "M2",   "M3",
+                                           "N1", "N2", "Delta1", "Delta2", "Delta3", "EcWZ", "S1",
+                                           "S2", "P1", "P2",     "B1",     "B2",     "B3"};
     if (zincblende) return p >= 1 && p <= 11 ? ZINCBLENDE[p - 1] : "?";
     return p >= 1 && p <= 20 ? WURTZITE[p - 1] : "?";
 }
@@ -166,7 +166,8 @@ void MultiBandMomentumOperator::setMatGrid(double Ev, double Ec, const Matrix3& 
                                            const std::array<double, 14>& list,
                                            const std::array<double, 3>& splittings, int i, int j, int k) {
     if (nBlock != 6 && nBlock != 8)
-        fatalMessage("MultiBandMomentumOperator::setMatGrid(): this method is implemented for 6band and 8band only");
+        fatalMessage(
+            "MultiBandMomentumOperator::setMatGrid(): this method is implemented for 6band and 8band only");
     placeKpParameters(paramGrid, isZincblende, nBlock, Ev, Ec, A(0, 0), list, splittings, i, j, k);
 }
 

@@ -28,7 +28,8 @@ class MomentumOperator : public Discretization<complex8> {
     // bulkP_ for the polarisation e (normalised here; a zero vector stops), then a zeroed parameter grid.
     // A real polarisation gives a hermitian operator and hermitian storage; without central differences the
     // first-order couplings between different bands are one-sided.
-    virtual void setupBulk(const complex8 e[3], bool symmetrize, bool centralDifferences, bool zincblende) = 0;
+    virtual void setupBulk(const complex8 e[3], bool symmetrize, bool centralDifferences,
+                           bool zincblende) = 0;
     virtual void rotateBulk(const double R[3][3]) = 0;
     // The parameters of cell (i, j, k): band edges, the mass matrix A, the k.p list of the material database
     // and the valence splittings; each kind reads what it needs.

@@ -36,7 +36,8 @@ double MultiBandSolver::weight(int, int, int, int, int, int, int, int) {
 }
 
 void MultiBandSolver::setupBulk(bool symmetrize, bool zincblende, bool strained) {
-    if (nBlock != 2 && nBlock != 6 && nBlock != 8) fatalMessage("setupBulk(): number of bands not implemented!");
+    if (nBlock != 2 && nBlock != 6 && nBlock != 8)
+        fatalMessage("setupBulk(): number of bands not implemented!");
     zincblende_ = zincblende;
     // The 2-band model has no strain or Zeeman parameters.
     strained_ = strained && nBlock != 2;
@@ -99,10 +100,11 @@ void MultiBandSolver::setMatGrid(Array<double>& grid, double Ev, double Ec, doub
                 Pnew2 = (a * P2 / ((Delta + Eg) * Eg) + S - Snew) * Eg * (Delta + Eg) / a;
                 // A negative P'^2 (S' above the whole conduction-band coefficient) has no real root.
                 if (!(Pnew2 >= 0))
-                    fatalMessage(formatString("MultiBandSolver::setMatGrid(): rescaled P'^2 = %.6g eV nm^2 in cell "
-                                              "(%d, %d, %d) gives no real Kane parameter; S' = %.6g eV nm^2 is "
-                                              "too large (spurious_handling)",
-                                              Pnew2, i, j, k, Snew));
+                    fatalMessage(
+                        formatString("MultiBandSolver::setMatGrid(): rescaled P'^2 = %.6g eV nm^2 in cell "
+                                     "(%d, %d, %d) gives no real Kane parameter; S' = %.6g eV nm^2 is "
+                                     "too large (spurious_handling)",
+                                     Pnew2, i, j, k, Snew));
                 grid(kp::S, i, j, k) = Snew;
                 grid(kp::P, i, j, k) = std::sqrt(Pnew2);
                 grid(kp::L, i, j, k) = L + (Pnew2 - P2) / Eg;
@@ -125,7 +127,8 @@ void MultiBandSolver::setStrain(const std::array<double, 2>& cb, const std::arra
     Array<double>& g = paramGrid;
     if (zincblende_) {
         const double l = vb[0], m = vb[2], n = vb[5];
-        const double values[9] = {l * exx, l * eyy, l * ezz, m * exx, m * eyy, m * ezz, n * exy, n * exz, n * eyz};
+        const double values[9] = {l * exx, l * eyy, l * ezz, m * exx, m * eyy,
+                                  m * ezz, n * exy, n * exz, n * eyz};
         for (int p = 0; p < 9; ++p)
             g(kp::StrainZb + p, i, j, k) = values[p];
         if (nBlock == 8) g(kp::StrainCbZb, i, j, k) = cb[0] * (exx + eyy + ezz);

@@ -28,7 +28,7 @@ class MultiBandSolver : public Schroedinger<complex8> {
     double weight(int x, int y, int z, int x2, int y2, int z2, int blockRow, int blockCol) override;
 
     // nParam and bulkHam_ for the operator's band count; strain and magnetic-field parameters for 6 and 8
-    // bands.
+    // bands (a field is set with setMagneticField before this call).
     void setupBulk(bool symmetrize, bool zincblende, bool strained);
     void rotateBulk(const double R[3][3]);
     // The parameters of cell (i, j, k): band edges Ev (average valence edge, zincblende, or the reference

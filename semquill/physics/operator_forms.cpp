@@ -20,7 +20,8 @@ template <class T> struct TableSlice {
     int nParam;
     int nBlock;
     T& operator()(int p, int t, int i, int j) const {
-        return data[(p - 1) + std::ptrdiff_t(nParam) * ((t - 1) + 16 * ((i - 1) + std::ptrdiff_t(nBlock) * (j - 1)))];
+        return data[(p - 1) +
+                    std::ptrdiff_t(nParam) * ((t - 1) + 16 * ((i - 1) + std::ptrdiff_t(nBlock) * (j - 1)))];
     }
 };
 

@@ -21,8 +21,8 @@ namespace semquill {
 // "<owner>::setOperators(): nonzero k_parallel value in structured direction" and "<owner>::setOperators():
 // <tableName> is not defined, probably setupBulk() has to be called first!".
 template <class T>
-void setDerivativeForm(Array<T>& operators, const Array<T>& bulk, int nDim, int nBlock, const double kParallel[3],
-                       const std::string& owner, const char* tableName);
+void setDerivativeForm(Array<T>& operators, const Array<T>& bulk, int nDim, int nBlock,
+                       const double kParallel[3], const std::string& owner, const char* tableName);
 
 // Adds the superlattice Bloch vector K (nonzero only in periodic directions, boundary kind 3) to a
 // derivative-form table in place: every derivative d/dx_d becomes d/dx_d + i K_d. Adding it twice adds it

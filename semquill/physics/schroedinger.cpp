@@ -92,7 +92,11 @@ void Schroedinger<T>::setSuperlatVector(const double K[3]) requires std::same_as
 template <class T> void Schroedinger<T>::discretizeOperators(Array<double>& sim, Array<double>& params) {
     // The grids of an earlier discretization give way to the ones passed, and the parameters in use are
     // found again: the material grid may have changed since.
-    if (this->simGrid.hasData() && this->simGrid.data() != sim.data()) this->simGrid.undefine();
+    if (this->simGrid.hasData() && this->simGrid.data() != sim.data()) {
+        // Another coordinate table: its geometry and the box factors computed from it go as well.
+        this->releaseGrids();
+        if (boxFactors.ownsStorage()) boxFactors.undefine();
+    }
     if (this->matGrid.hasData() && this->matGrid.data() != params.data()) this->matGrid.undefine();
     this->paramUsed.undefine();
     this->setGrids(sim, params);
@@ -113,7 +117,8 @@ void Schroedinger<T>::setPotential(const Array<double>& V, const Array<double>& 
     if (!diagMissPot_.hasData())
         fatalMessage("Schroedinger::setPotential(): diagMissPot_ is not defined, probably discretizeHamilton "
                      "has to be called first!");
-    if (this->matrix.structureKind() == -1) fatalMessage("Schroedinger::setPotential(): sparse matrix is not setup!");
+    if (this->matrix.structureKind() == -1)
+        fatalMessage("Schroedinger::setPotential(): sparse matrix is not setup!");
     this->matrix.activate();
     const int nx = this->gridSize[0], ny = this->gridSize[1], nz = this->gridSize[2], nBlock = this->nBlock;
     Array<double> D;
@@ -183,8 +188,9 @@ template <class T> void Schroedinger<T>::resetDirichletVal() {
 
 template <class T> void Schroedinger<T>::setMagneticField(const double B[3]) {
     if constexpr (std::is_same_v<T, double>) {
-        fatalMessage("Schroedinger<double>::setMagneticField(): complex version of Schroedinger discretization "
-                     "needed!");
+        fatalMessage(
+            "Schroedinger<double>::setMagneticField(): complex version of Schroedinger discretization "
+            "needed!");
     } else {
         useMagnetic_ = true;
         for (int d = 0; d < 3; ++d)
@@ -195,7 +201,8 @@ template <class T> void Schroedinger<T>::setMagneticField(const double B[3]) {
     }
 }
 
-template <class T> void Schroedinger<T>::vectorPotential(Array<double>& P) const requires std::same_as<T, complex8> {
+template <class T>
+void Schroedinger<T>::vectorPotential(Array<double>& P) const requires std::same_as<T, complex8> {
     const int nx = this->gridSize[0], ny = this->gridSize[1], nz = this->gridSize[2];
     const Array<double>& G = this->simGrid;
     P.allocate(1, 3, 1, nx, 1, ny, 1, nz);
@@ -308,7 +315,8 @@ template <class T> void Schroedinger<T>::addMagneticPhase() requires std::same_a
                                     // doubled on the outer planes of a CBR direction, as in discretize.
                                     double F = 1;
                                     for (int d = 1; d <= this->nDim; ++d)
-                                        if (d != da && d != db && bc[d - 1] == 4 && (p[d - 1] == 1 || p[d - 1] == n[d - 1]))
+                                        if (d != da && d != db && bc[d - 1] == 4 &&
+                                            (p[d - 1] == 1 || p[d - 1] == n[d - 1]))
                                             F *= 2;
                                     complex8 coef = 0;
                                     for (const auto& [param, value] : params[i])

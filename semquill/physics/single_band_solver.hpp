@@ -38,7 +38,7 @@ template <class T> class SingleBandSolver : public Schroedinger<T>, public Singl
     ~SingleBandSolver() noexcept(false) override = default;
 
     // The term table and bulkHam_: the model on each diagonal block, the off-diagonal blocks 0. The complex
-    // two-component operator in a magnetic field has 10 parameters.
+    // two-component operator in a magnetic field (set before this call) has 10 parameters.
     void setupBulk();
     // The matrix without potential for the wave vector k (simulation axes). The real operator accepts a
     // nonzero component only along an undiscretized direction of an isotropic model.

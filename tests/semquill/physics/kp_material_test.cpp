@@ -202,7 +202,8 @@ TEST(KpMaterialGrid, NegativeRescaledKaneParameterStops) {
     r.setup(true);
     const auto stop = test_support::run_stopping([&] { r.setCell(material("GaAs", 4), 2, 1, 1); });
     ASSERT_TRUE(stop.stopped);
-    EXPECT_NE(stop.text.find("MultiBandSolver::setMatGrid(): rescaled P'^2 = -"), std::string::npos) << stop.text;
+    EXPECT_NE(stop.text.find("MultiBandSolver::setMatGrid(): rescaled P'^2 = -"), std::string::npos)
+        << stop.text;
     EXPECT_NE(stop.text.find("in cell (2, 1, 1)"), std::string::npos) << stop.text;
 }
 
@@ -282,7 +283,8 @@ TEST(KpStrain, DeformationPotentialBlocks) {
     const double upper[6] = {0.011, -0.004, 0.003, -0.007, 0.002, 0.005}; // xx xy xz yy yz zz
     e(0, 0) = upper[0], e(0, 1) = upper[1], e(0, 2) = upper[2], e(1, 1) = upper[3], e(1, 2) = upper[4];
     e(2, 2) = upper[5];
-    const double exx = upper[0], exy = upper[1], exz = upper[2], eyy = upper[3], eyz = upper[4], ezz = upper[5];
+    const double exx = upper[0], exy = upper[1], exz = upper[2], eyy = upper[3], eyz = upper[4],
+                 ezz = upper[5];
     const std::array<double, 2> cb{-6.0, -4.0};
     const std::array<double, 7> vb{-2.1, -3.3, 1.7, 2.9, 4.1, -3.7, -2.3};
     const double k0[3] = {0, 0, 0};
@@ -294,7 +296,8 @@ TEST(KpStrain, DeformationPotentialBlocks) {
         double expected[3][3];
         if (zincblende) {
             const double l = vb[0], m = vb[2], n = vb[5];
-            const double diag[3] = {l * exx + m * (eyy + ezz), l * eyy + m * (exx + ezz), l * ezz + m * (exx + eyy)};
+            const double diag[3] = {l * exx + m * (eyy + ezz), l * eyy + m * (exx + ezz),
+                                    l * ezz + m * (exx + eyy)};
             const double shear[3][3] = {{0, exy, exz}, {exy, 0, eyz}, {exz, eyz, 0}};
             for (int a = 0; a < 3; ++a)
                 for (int b2 = 0; b2 < 3; ++b2)
@@ -311,8 +314,9 @@ TEST(KpStrain, DeformationPotentialBlocks) {
         for (int s = 0; s < 2; ++s)
             for (int a = 0; a < 3; ++a)
                 for (int b2 = 0; b2 < 3; ++b2)
-                    EXPECT_NEAR(std::abs(H[std::size_t((2 + a + 3 * s) * 8 + 2 + b2 + 3 * s)] - expected[a][b2]), 0,
-                                1e-16)
+                    EXPECT_NEAR(
+                        std::abs(H[std::size_t((2 + a + 3 * s) * 8 + 2 + b2 + 3 * s)] - expected[a][b2]), 0,
+                        1e-16)
                         << zincblende << " " << a << " " << b2;
         const double cbShift = zincblende ? cb[0] * (exx + eyy + ezz) : cb[0] * (exx + eyy) + cb[1] * ezz;
         EXPECT_NEAR(H[0].real(), cbShift, 1e-16);
@@ -333,7 +337,8 @@ TEST(KpOperator, AssembledBulkBlockIsTheKpMatrixAtTheCrystalWaveVector) {
         int nDim;
         const double (*R)[3];
         double k[3];
-    } cases[] = {{1, R110, {0.09, -0.05, 0.11}}, {2, R110, {0.07, -0.05, 0.11}}, {3, R111, {0.06, 0.08, -0.04}}};
+    } cases[] = {
+        {1, R110, {0.09, -0.05, 0.11}}, {2, R110, {0.07, -0.05, 0.11}}, {3, R111, {0.06, 0.08, -0.04}}};
     for (const auto& c : cases) {
         const int n[3] = {4, c.nDim > 1 ? 4 : 1, c.nDim > 2 ? 4 : 1};
         const int periodic[3] = {3, c.nDim > 1 ? 3 : 2, c.nDim > 2 ? 3 : 2};
@@ -364,15 +369,16 @@ TEST(KpOperator, ZeemanTermsShiftSpinUpAndDownByTheBohrEnergy) {
         int nBand;
         bool zincblende;
         int axis;
-    } cases[] = {{8, true, 2}, {6, true, 2}, {8, false, 2}, {8, true, 0}, {6, false, 1}};
+    } cases[] = {{8, true, 2}, {6, true, 2}, {8, false, 2}, {8, true, 0}, {6, false, 1}, {8, true, -1}};
     for (const auto& c : cases) {
         Matrix blocks[2];
         for (int field = 0; field < 2; ++field) {
             const int periodic[3] = {3, 2, 2};
             KpRegion r(1, LINE, periodic, c.nBand);
             if (field) {
+                // Axis -1: a field of zero length, which has no direction and no Zeeman energy.
                 double B[3] = {0, 0, 0};
-                B[c.axis] = 10;
+                if (c.axis >= 0) B[c.axis] = 10;
                 r.op->setMagneticField(B);
             }
             r.setup(c.zincblende);
@@ -390,12 +396,14 @@ TEST(KpOperator, ZeemanTermsShiftSpinUpAndDownByTheBohrEnergy) {
         for (const auto& band : pairs) {
             for (int s = 0; s < 2; ++s)
                 for (int s2 = 0; s2 < 2; ++s2)
-                    expected[std::size_t(band[s] * c.nBand + band[s2])] = muB10 * PAULI[c.axis][s][s2];
+                    expected[std::size_t(band[s] * c.nBand + band[s2])] =
+                        c.axis >= 0 ? muB10 * PAULI[c.axis][s][s2] : 0.0;
         }
         Matrix difference(blocks[0].size());
         for (std::size_t i = 0; i < difference.size(); ++i)
             difference[i] = blocks[1][i] - blocks[0][i];
-        EXPECT_LT(maxDifference(difference, expected), 1e-15) << c.nBand << " " << c.zincblende << " " << c.axis;
+        EXPECT_LT(maxDifference(difference, expected), 1e-15)
+            << c.nBand << " " << c.zincblende << " " << c.axis;
     }
 }
 
@@ -413,8 +421,8 @@ TEST(KpOperator, GFactorCorrectionFollowsTheRescaling) {
         const auto v = r.cell(1, 1, 1);
         // Delta g = (2/3)(E_P' - E_P) Delta / (Eg (Eg + Delta)) on the spin of the conduction band.
         const double dEP = (v[kp::P - 1] * v[kp::P - 1] - P2) / hbar2m0;
-        EXPECT_NEAR(v[kp::GFactorZb - 1], 2.0 / 3 * dEP * Delta / (Eg * (Eg + Delta)) * Units::muB * 5 * Units::T / 2,
-                    1e-18);
+        EXPECT_NEAR(v[kp::GFactorZb - 1],
+                    2.0 / 3 * dEP * Delta / (Eg * (Eg + Delta)) * Units::muB * 5 * Units::T / 2, 1e-18);
         EXPECT_EQ(v[kp::GFactorZb - 1] == 0, !rescale);
     }
 }
@@ -426,19 +434,24 @@ TEST(KpOperator, HeterostructureOperatorIsHermitian) {
     const KpMaterial gaas = material("GaAs", 4), algaas = material("AlGaAs", 4, 0.3);
     const int n[3] = {7, 4, 1}, bc[3] = {1, 3, 2};
     const double k[3] = {0, 0.2, 0.13};
+    auto assembled = [&](bool hermitianStorage, bool central, bool field) {
+        KpRegion r(2, n, bc, 8);
+        r.op->symmetric = hermitianStorage;
+        r.op->oneSidedFirstOrder = !central;
+        if (field) {
+            const double B[3] = {2, -3, 6};
+            r.op->setMagneticField(B);
+        }
+        r.setup(true, false, R110);
+        r.forCells([&](int x, int y, int z) { r.setCell(x < 4 ? gaas : algaas, x, y, z); });
+        r.assemble(k);
+        return denseMatrix(*r.op);
+    };
     for (bool central : {false, true})
         for (bool field : {false, true}) {
-            KpRegion r(2, n, bc, 8);
-            r.op->symmetric = false;
-            r.op->oneSidedFirstOrder = !central;
-            if (field) {
-                const double B[3] = {2, -3, 6};
-                r.op->setMagneticField(B);
-            }
-            r.setup(true, false, R110);
-            r.forCells([&](int x, int y, int z) { r.setCell(x < 4 ? gaas : algaas, x, y, z); });
-            r.assemble(k);
-            const Matrix A = denseMatrix(*r.op);
+            const Matrix A = assembled(false, central, field);
+            // The stored triangle of hermitian storage, completed, is the same operator.
+            EXPECT_LT(maxDifference(A, assembled(true, central, field)), 1e-12) << central << " " << field;
             const int N = int(std::sqrt(double(A.size())));
             double largest = 0, asymmetry = 0;
             for (int i = 0; i < N; ++i)
@@ -473,8 +486,9 @@ TEST(KpOperator, DirichletCouplingsKeepTheirWeight) {
         c.fill(material("GaAs", 4));
         c.assemble(k0);
     });
-    EXPECT_EQ(cbr.text, "\nSchroedinger<complex8>::addMagneticPhase(): magnetic fields for 8-band k.p and CBR "
-                        "boundaries not implemented\n");
+    EXPECT_EQ(cbr.text,
+              "\nSchroedinger<complex8>::addMagneticPhase(): magnetic fields for 8-band k.p and CBR "
+              "boundaries not implemented\n");
 }
 
 } // namespace

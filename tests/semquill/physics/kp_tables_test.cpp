@@ -20,8 +20,8 @@ namespace {
 
 // A zincblende set with every parameter distinct (GaAs-like magnitudes, B nonzero) and a wurtzite one.
 const ZincblendeSet ZB{-0.11, hbar2m0, -0.75, -0.19, -0.42, -0.31, 0.341, 1.41, -0.11, 1.05, 0.07};
-const WurtziteSet WZ{-0.2,  hbar2m0, -0.23, -0.31, -0.12, -0.05, 0.09, -0.35, -0.22, 0.019, 0.0047,
-                     0.0051, 3.1,  0.031, 0.029, 0.74, 0.71, 0.02, 0.03, 0.04};
+const WurtziteSet WZ{-0.2,   hbar2m0, -0.23, -0.31, -0.12, -0.05, 0.09, -0.35, -0.22, 0.019,
+                     0.0047, 0.0051,  3.1,   0.031, 0.029, 0.74,  0.71, 0.02,  0.03,  0.04};
 
 // An operator on the smallest grid, its table set up.
 struct TableOperator {
@@ -43,7 +43,8 @@ TEST(KpTables, BulkMatricesAreTheTextbookKpMatrices) {
             for (bool symmetrize : {false, true}) {
                 TableOperator t(nBand, zincblende, symmetrize);
                 for (const auto& k : WAVE_VECTORS) {
-                    const Matrix expected = zincblende ? zincblendeKane(ZB, k, nBand) : wurtziteKane(WZ, k, nBand);
+                    const Matrix expected =
+                        zincblende ? zincblendeKane(ZB, k, nBand) : wurtziteKane(WZ, k, nBand);
                     const Matrix H = bulkMatrix(t.table(), zincblende ? ZB.params() : WZ.params(), k);
                     EXPECT_LT(maxDifference(H, expected), 1e-13)
                         << zincblende << " " << nBand << " " << symmetrize << " k " << k[0] << " " << k[1];
@@ -55,9 +56,14 @@ TEST(KpTables, ZoneCentreLevelsAndConductionMass) {
     const double k0[3] = {0, 0, 0};
     TableOperator zb(8, true, false);
     const auto e = eigenvalues(bulkMatrix(zb.table(), ZB.params(), k0), 8);
-    const double zbLevels[8] = {ZB.Ev - 2 * ZB.Delta / 3, ZB.Ev - 2 * ZB.Delta / 3, ZB.Ev + ZB.Delta / 3,
-                                ZB.Ev + ZB.Delta / 3,     ZB.Ev + ZB.Delta / 3,     ZB.Ev + ZB.Delta / 3,
-                                ZB.Ec,                    ZB.Ec};
+    const double zbLevels[8] = {ZB.Ev - 2 * ZB.Delta / 3,
+                                ZB.Ev - 2 * ZB.Delta / 3,
+                                ZB.Ev + ZB.Delta / 3,
+                                ZB.Ev + ZB.Delta / 3,
+                                ZB.Ev + ZB.Delta / 3,
+                                ZB.Ev + ZB.Delta / 3,
+                                ZB.Ec,
+                                ZB.Ec};
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR(e[std::size_t(i)], zbLevels[i], 1e-13) << i;
     // The lowest conduction band along [001]: E = Ec + (S + (P^2/3)(2/Eg + 1/(Eg + Delta))) k^2.
@@ -71,7 +77,7 @@ TEST(KpTables, ZoneCentreLevelsAndConductionMass) {
     TableOperator wz(6, false, false);
     const auto w = eigenvalues(bulkMatrix(wz.table(), WZ.params(), k0), 6);
     const double half = (WZ.D1 - WZ.D2) / 2, root = std::sqrt(half * half + 2 * WZ.D3 * WZ.D3);
-    const double wzLevels[6] = {WZ.Ev + half - root, WZ.Ev + half - root, WZ.Ev + half + root,
+    const double wzLevels[6] = {WZ.Ev + half - root, WZ.Ev + half - root,   WZ.Ev + half + root,
                                 WZ.Ev + half + root, WZ.Ev + WZ.D1 + WZ.D2, WZ.Ev + WZ.D1 + WZ.D2};
     for (int i = 0; i < 6; ++i)
         EXPECT_NEAR(w[std::size_t(i)], wzLevels[i], 1e-14) << i;
@@ -110,14 +116,14 @@ TEST(KpTables, ParameterCounts) {
         double gFactorGap;
         int nParam;
     } cases[] = {
-        {6, true, false, false, false, -1, 7},  {8, true, false, false, false, -1, 11},
+        {6, true, false, false, false, -1, 7},   {8, true, false, false, false, -1, 11},
         {6, false, false, false, false, -1, 12}, {8, false, false, false, false, -1, 20},
-        {8, true, false, false, true, -1, 24},  {2, true, false, false, false, -1, 10},
-        {2, false, true, true, true, 0, 24},    {2, true, true, true, false, 0, 10},
-        {6, true, true, false, false, -1, 21},  {8, true, true, false, false, -1, 21},
-        {6, false, true, false, false, -1, 32}, {8, false, true, true, false, -1, 33},
-        {6, true, false, true, false, -1, 22},  {8, true, false, true, false, 0, 23},
-        {8, true, true, true, false, -1, 22},   {8, true, false, true, true, 0, 24},
+        {8, true, false, false, true, -1, 24},   {2, true, false, false, false, -1, 10},
+        {2, false, true, true, true, 0, 24},     {2, true, true, true, false, 0, 10},
+        {6, true, true, false, false, -1, 21},   {8, true, true, false, false, -1, 21},
+        {6, false, true, false, false, -1, 32},  {8, false, true, true, false, -1, 33},
+        {6, true, false, true, false, -1, 22},   {8, true, false, true, false, 0, 23},
+        {8, true, true, true, false, -1, 22},    {8, true, false, true, true, 0, 24},
     };
     for (const auto& c : cases) {
         const int n[3] = {2, 1, 1}, bc[3] = {2, 2, 2};
@@ -129,7 +135,8 @@ TEST(KpTables, ParameterCounts) {
             op.setMagneticField(B);
         }
         op.setupBulk(false, c.zincblende, c.strained);
-        EXPECT_EQ(op.nMatParam, c.nParam) << c.nBand << " " << c.zincblende << " " << c.strained << " " << c.field;
+        EXPECT_EQ(op.nMatParam, c.nParam)
+            << c.nBand << " " << c.zincblende << " " << c.strained << " " << c.field;
         EXPECT_EQ(op.bulkHam_.extent(1), c.nParam);
         EXPECT_EQ(op.strained_, c.strained && c.nBand != 2);
     }
@@ -172,7 +179,8 @@ TEST(KpTables, Symmetrization) {
 
 void rotationAboutZ(double degrees, double R[3][3]) {
     const double a = degrees * std::numbers::pi / 180;
-    const double x[3] = {std::cos(a), std::sin(a), 0}, y[3] = {-std::sin(a), std::cos(a), 0}, z[3] = {0, 0, 1};
+    const double x[3] = {std::cos(a), std::sin(a), 0}, y[3] = {-std::sin(a), std::cos(a), 0},
+                 z[3] = {0, 0, 1};
     axesToRotation(x, y, z, R);
 }
 
@@ -206,8 +214,10 @@ TEST(KpRotation, FreeElectronTermStaysAndLSpreads) {
             for (int term = 2; term <= 16; ++term) {
                 const bool diagonalTerm = term == 2 || term == 5 || term == 10;
                 const bool firstOrder = term == 3 || term == 4 || term == 8 || term == 9 || term >= 15;
-                EXPECT_NEAR(std::abs(t.table()(kp::m0, term, i, j) - (diagonalTerm && i == j ? 1.0 : 0.0)), 0, 1e-15);
-                if (!firstOrder && (i - 1) / 3 == (j - 1) / 3) second += std::abs(t.table()(kp::L, term, i, j)) > 1e-3;
+                EXPECT_NEAR(std::abs(t.table()(kp::m0, term, i, j) - (diagonalTerm && i == j ? 1.0 : 0.0)), 0,
+                            1e-15);
+                if (!firstOrder && (i - 1) / 3 == (j - 1) / 3)
+                    second += std::abs(t.table()(kp::L, term, i, j)) > 1e-3;
             }
     // Nine second-order terms on each of the nine orbital pairs of both spin blocks.
     EXPECT_EQ(second, 2 * 9 * 9);
@@ -242,13 +252,15 @@ TEST(KpRotation, RegionWaveVectorGivesCrystalSpectrum) {
 
 TEST(KpRotation, Refusals) {
     const double I3[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    const auto twoBand = test_support::run_stopping([&] { TableOperator(2, true, false).op->rotateBulk(I3); });
+    const auto twoBand =
+        test_support::run_stopping([&] { TableOperator(2, true, false).op->rotateBulk(I3); });
     EXPECT_EQ(twoBand.text, "\nrotateBulk(): number of bands not implemented!\n");
     const auto empty = test_support::run_stopping([&] {
         const int n[3] = {2, 1, 1}, bc[3] = {2, 2, 2};
         MultiBandSolver(1, n, bc, 8).rotateBulk(I3);
     });
-    EXPECT_EQ(empty.text, "\nrotateBulk(): bulk Hamiltonian not defined, probably setupBulk() has to be called first!\n");
+    EXPECT_EQ(empty.text,
+              "\nrotateBulk(): bulk Hamiltonian not defined, probably setupBulk() has to be called first!\n");
     const struct {
         int dims, termUpper, bandLower;
         const char* text;

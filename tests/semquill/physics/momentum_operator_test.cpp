@@ -26,8 +26,8 @@ class TestOperator : public MomentumOperator {
     using MomentumOperator::MomentumOperator;
     void setupBulk(const complex8[3], bool, bool, bool) override {}
     void rotateBulk(const double[3][3]) override {}
-    void setMatGrid(double, double, const Matrix3&, const std::array<double, 14>&, const std::array<double, 3>&,
-                    int, int, int) override {}
+    void setMatGrid(double, double, const Matrix3&, const std::array<double, 14>&,
+                    const std::array<double, 3>&, int, int, int) override {}
     void print() const override {}
 };
 
@@ -157,7 +157,8 @@ template <class Op> struct Momentum {
     }
 };
 
-const op_test::ZincblendeSet ZB{-0.11, op_test::hbar2m0, -0.75, -0.19, -0.42, -0.31, 0.341, 1.41, -0.11, 1.05, 0.07};
+const op_test::ZincblendeSet ZB{-0.11, op_test::hbar2m0, -0.75, -0.19, -0.42, -0.31, 0.341, 1.41, -0.11, 1.05,
+                                0.07};
 const op_test::WurtziteSet WZ{-0.2,   op_test::hbar2m0, -0.23, -0.31, -0.12, -0.05, 0.09, -0.35, -0.22, 0.019,
                               0.0047, 0.0051,           3.1,   0.031, 0.029, 0.74,  0.71, 0.02,  0.03,  0.04};
 
@@ -177,7 +178,8 @@ TEST(MomentumOperator, VelocityIsTheGradientOfTheKpHamiltonian) {
                 plus[d] = k[d] + step * e[d].real() / norm;
                 minus[d] = k[d] - step * e[d].real() / norm;
             }
-            const auto Hp = op_test::bulkMatrix(h.bulkHam_, params, plus), Hm = op_test::bulkMatrix(h.bulkHam_, params, minus);
+            const auto Hp = op_test::bulkMatrix(h.bulkHam_, params, plus),
+                       Hm = op_test::bulkMatrix(h.bulkHam_, params, minus);
             op_test::Matrix gradient(Hp.size());
             for (std::size_t i = 0; i < Hp.size(); ++i)
                 gradient[i] = (Hp[i] - Hm[i]) / (2 * step);
@@ -201,8 +203,9 @@ TEST(MomentumOperator, CircularPolarisationIsTheSumOfLinearOnes) {
     Momentum<SingleBandMomentumOperator> s1(2, 1, x, true), s2(2, 1, y, true), s3(2, 1, circular, true);
     check(s1, s2, s3);
     const complex8 none[3] = {0, 0, 0};
-    EXPECT_EQ(test_support::run_stopping([&] { Momentum<SingleBandMomentumOperator>(1, 1, none, true); }).text,
-              "\nSingleBandMomentumOperator::setupBulk(): polarization vector has zero length!\n");
+    EXPECT_EQ(
+        test_support::run_stopping([&] { Momentum<SingleBandMomentumOperator>(1, 1, none, true); }).text,
+        "\nSingleBandMomentumOperator::setupBulk(): polarization vector has zero length!\n");
     EXPECT_EQ(test_support::run_stopping([&] { Momentum<MultiBandMomentumOperator>(1, 6, none, true); }).text,
               "\nMultiBandMomentumOperator::setupBulk(): polarization vector has zero length!\n");
 }
@@ -257,21 +260,24 @@ TEST(MomentumOperator, AssembledOperatorAtAWaveVector) {
     EXPECT_LT(op_test::maxDifference(block, op_test::bulkMatrix(m.op->bulkP_, ZB.params(), k)), 1e-12);
     // A wave vector along a bounded direction of the optics' grids is refused.
     Momentum<SingleBandMomentumOperator> s(1, 1, e, true);
-    EXPECT_EQ(test_support::run_stopping([&] { s.op->setWaveVector(k); }).text,
-              "\nSchroedinger<complex8>::setSuperlatVector(): nonzero superlattice kVector used in nonperiodic "
-              "direction\n");
+    EXPECT_EQ(
+        test_support::run_stopping([&] { s.op->setWaveVector(k); }).text,
+        "\nSchroedinger<complex8>::setSuperlatVector(): nonzero superlattice kVector used in nonperiodic "
+        "direction\n");
     EXPECT_EQ(test_support::run_stopping([&] { s.op->setOperators(s.op->bulkP_, k); }).text,
               "\nMomentumOperator::setOperators(): nonzero k_parallel value in structured direction\n");
     Array<complex8> empty;
     const double free[3] = {0, 0.1, 0};
-    EXPECT_EQ(test_support::run_stopping([&] { s.op->setOperators(empty, free); }).text,
-              "\nMomentumOperator::setOperators(): bulkP_ is not defined, probably setupBulk() has to be called "
-              "first!\n");
+    EXPECT_EQ(
+        test_support::run_stopping([&] { s.op->setOperators(empty, free); }).text,
+        "\nMomentumOperator::setOperators(): bulkP_ is not defined, probably setupBulk() has to be called "
+        "first!\n");
     s.op->operators_.undefine();
     const double none[3] = {0, 0, 0};
-    EXPECT_EQ(test_support::run_stopping([&] { s.op->setSuperlatVector(none); }).text,
-              "\nMomentumOperator::setSuperlatVector(): operators_ is not defined, probably setOperators() has to "
-              "be called first!\n");
+    EXPECT_EQ(
+        test_support::run_stopping([&] { s.op->setSuperlatVector(none); }).text,
+        "\nMomentumOperator::setSuperlatVector(): operators_ is not defined, probably setOperators() has to "
+        "be called first!\n");
 }
 
 TEST(MomentumOperator, RotationKeepsAFirstOrderTable) {
@@ -321,8 +327,9 @@ TEST(MomentumOperator, MaterialCells) {
     Momentum<MultiBandMomentumOperator> two(1, 2, nullptr, true);
     EXPECT_EQ(test_support::run_stopping([&] { two.op->setupBulk(e, false, false, true); }).text,
               "\nsetupBulk(): number of bands not implemented!\n");
-    EXPECT_EQ(test_support::run_stopping([&] { two.op->setMatGrid(0, 0, A, list, {}, 1, 1, 1); }).text,
-              "\nMultiBandMomentumOperator::setMatGrid(): this method is implemented for 6band and 8band only\n");
+    EXPECT_EQ(
+        test_support::run_stopping([&] { two.op->setMatGrid(0, 0, A, list, {}, 1, 1, 1); }).text,
+        "\nMultiBandMomentumOperator::setMatGrid(): this method is implemented for 6band and 8band only\n");
 }
 
 TEST(MomentumOperator, Printers) {

@@ -28,8 +28,8 @@ inline const double hbar2m0 = semquill::Units::hbar2_2m0;
 
 // Grid lines origin[d] + (i - 1) h[d] of n[d] points in each of the first nDim directions (a periodic
 // direction also gets the line that ends the period), with the ghost rows.
-inline void uniformGrid(Array<double>& table, int nDim, const int n[3], const double h[3], const int boundary[3],
-                        const double origin[3] = nullptr) {
+inline void uniformGrid(Array<double>& table, int nDim, const int n[3], const double h[3],
+                        const int boundary[3], const double origin[3] = nullptr) {
     const int rows = std::max({n[0], n[1], n[2]}) + 1;
     table.allocate(0, rows, 1, nDim);
     std::fill(table.data(), table.data() + table.size(), 0.0);
@@ -41,8 +41,9 @@ inline void uniformGrid(Array<double>& table, int nDim, const int n[3], const do
 
 // The wave-vector product of term t (the term order of physics/discretization.hpp).
 inline double termFactor(int t, const double k[3]) {
-    static constexpr int DIRS[17][2] = {{0, 0}, {0, 0}, {1, 1}, {1, 0}, {1, 0}, {2, 2}, {1, 2}, {2, 1}, {2, 0},
-                                        {2, 0}, {3, 3}, {1, 3}, {3, 1}, {2, 3}, {3, 2}, {3, 0}, {3, 0}};
+    static constexpr int DIRS[17][2] = {{0, 0}, {0, 0}, {1, 1}, {1, 0}, {1, 0}, {2, 2},
+                                        {1, 2}, {2, 1}, {2, 0}, {2, 0}, {3, 3}, {1, 3},
+                                        {3, 1}, {2, 3}, {3, 2}, {3, 0}, {3, 0}};
     double f = 1;
     for (int d : DIRS[t])
         if (d != 0) f *= k[d - 1];
@@ -58,8 +59,8 @@ inline Matrix bulkMatrix(const Array<complex8>& table, const std::vector<double>
         for (int j = 1; j <= nBand; ++j)
             for (int p = 1; p <= std::min<int>(table.extent(1), int(params.size())); ++p)
                 for (int t = 1; t <= 16; ++t)
-                    H[std::size_t((i - 1) * nBand + j - 1)] += params[std::size_t(p - 1)] * table(p, t, i, j) *
-                                                               termFactor(t, k);
+                    H[std::size_t((i - 1) * nBand + j - 1)] +=
+                        params[std::size_t(p - 1)] * table(p, t, i, j) * termFactor(t, k);
     return H;
 }
 
@@ -126,8 +127,9 @@ inline Matrix zincblendeKane(const ZincblendeSet& m, const double k[3], int nBan
     for (int s = 0; s < 2; ++s)
         for (int a = 0; a < 3; ++a)
             for (int b = 0; b < 3; ++b)
-                K.at(K.p(a, s), K.p(b, s)) += a == b ? m.Ev + m.c * k2 + m.L * k[a] * k[a] + m.M * (k2 - k[a] * k[a])
-                                                     : (m.NP + m.NM) * k[a] * k[b];
+                K.at(K.p(a, s), K.p(b, s)) +=
+                    a == b ? m.Ev + m.c * k2 + m.L * k[a] * k[a] + m.M * (k2 - k[a] * k[a])
+                           : (m.NP + m.NM) * k[a] * k[b];
     for (int mm = 0; mm < 3; ++mm)
         K.spinOrbit(m.Delta / 3, mm);
     if (nBand == 8) {
@@ -143,8 +145,10 @@ inline Matrix wurtziteKane(const WurtziteSet& m, const double k[3], int nBand) {
     Kane K(nBand);
     const double kx = k[0], ky = k[1], kz = k[2], k2 = kx * kx + ky * ky + kz * kz;
     const double block[3][3] = {
-        {m.Ev + m.D1 + m.c * k2 + m.L1 * kx * kx + m.M1 * ky * ky + m.M2 * kz * kz, m.N1 * kx * ky, m.N2 * kx * kz},
-        {m.N1 * kx * ky, m.Ev + m.D1 + m.c * k2 + m.M1 * kx * kx + m.L1 * ky * ky + m.M2 * kz * kz, m.N2 * ky * kz},
+        {m.Ev + m.D1 + m.c * k2 + m.L1 * kx * kx + m.M1 * ky * ky + m.M2 * kz * kz, m.N1 * kx * ky,
+         m.N2 * kx * kz},
+        {m.N1 * kx * ky, m.Ev + m.D1 + m.c * k2 + m.M1 * kx * kx + m.L1 * ky * ky + m.M2 * kz * kz,
+         m.N2 * ky * kz},
         {m.N2 * kx * kz, m.N2 * ky * kz, m.Ev + m.c * k2 + m.M3 * (kx * kx + ky * ky) + m.L2 * kz * kz}};
     for (int s = 0; s < 2; ++s)
         for (int a = 0; a < 3; ++a)
@@ -164,7 +168,8 @@ inline Matrix wurtziteKane(const WurtziteSet& m, const double k[3], int nBand) {
 }
 
 // The band block that the assembled (symmetrized) operator of a homogeneous periodic grid with equal box
-// volumes applies to constant envelopes: H(i, j) = (1 / N) sum over points p, q of A(p of band i, q of band j).
+// volumes applies to constant envelopes: H(i, j) = (1 / N) sum over points p, q of A(p of band i, q of band
+// j).
 inline Matrix assembledBlock(semquill::Discretization<complex8>& op) {
     Array<complex8> D;
     op.matrix.activate();
@@ -198,7 +203,8 @@ inline Matrix denseMatrix(semquill::Discretization<complex8>& op) {
 inline void axesToRotation(const double x[3], const double y[3], const double z[3], double R[3][3]) {
     const double* axes[3] = {x, y, z};
     for (int a = 0; a < 3; ++a) {
-        const double n = std::sqrt(axes[a][0] * axes[a][0] + axes[a][1] * axes[a][1] + axes[a][2] * axes[a][2]);
+        const double n =
+            std::sqrt(axes[a][0] * axes[a][0] + axes[a][1] * axes[a][1] + axes[a][2] * axes[a][2]);
         for (int r = 0; r < 3; ++r)
             R[r][a] = axes[a][r] / n;
     }

@@ -113,9 +113,10 @@ TEST(SchroedingerForms, RealOperatorFoldsKParallelIntoTheConstantTerm) {
     EXPECT_EQ(test_support::run_stopping([&] { s.op->setOperators(kx); }).text,
               "\nSchroedinger<double>::setOperators(): nonzero k_parallel value in structured direction\n");
     SingleBand<double> bare(1, n, 0.5, NEUMANN, 1, true);
-    EXPECT_EQ(test_support::run_stopping([&] { bare.op->setOperators(k); }).text,
-              "\nSchroedinger<double>::setOperators(): bulkHam_ is not defined, probably setupBulk() has to be "
-              "called first!\n");
+    EXPECT_EQ(
+        test_support::run_stopping([&] { bare.op->setOperators(k); }).text,
+        "\nSchroedinger<double>::setOperators(): bulkHam_ is not defined, probably setupBulk() has to be "
+        "called first!\n");
 }
 
 TEST(SchroedingerForms, RealOperatorAcceptsFreeDirectionsOfAnIsotropicModelOnly) {
@@ -124,8 +125,9 @@ TEST(SchroedingerForms, RealOperatorAcceptsFreeDirectionsOfAnIsotropicModelOnly)
         bool isotropic;
         double k[3];
         bool accepted;
-    } cases[] = {{1, false, {0, 0, 0.1}, false}, {2, false, {0, 0, 0.1}, false}, {1, true, {0, 0, 0.1}, true},
-                 {2, true, {0, 0, 0.1}, true},   {2, true, {0, 0.1, 0}, false}, {1, true, {0, 0.3, 0.1}, true}};
+    } cases[] = {{1, false, {0, 0, 0.1}, false}, {2, false, {0, 0, 0.1}, false},
+                 {1, true, {0, 0, 0.1}, true},   {2, true, {0, 0, 0.1}, true},
+                 {2, true, {0, 0.1, 0}, false},  {1, true, {0, 0.3, 0.1}, true}};
     for (const auto& c : cases) {
         const int n[3] = {5, c.nDim > 1 ? 5 : 1, 1};
         SingleBand<double> s(c.nDim, n, 0.5, NEUMANN, 1, c.isotropic);
@@ -134,8 +136,9 @@ TEST(SchroedingerForms, RealOperatorAcceptsFreeDirectionsOfAnIsotropicModelOnly)
         const auto r = test_support::run_stopping([&] { s.assemble(c.k); });
         EXPECT_EQ(r.stopped, !c.accepted) << c.nDim << " " << c.isotropic;
         if (!c.accepted) {
-            EXPECT_EQ(r.text, "\nSingleBandSolver<double>::discretizeHamilton: complex version of Singlebandsolver "
-                              "needed\n");
+            EXPECT_EQ(r.text,
+                      "\nSingleBandSolver<double>::discretizeHamilton: complex version of Singlebandsolver "
+                      "needed\n");
             continue;
         }
         // Only the constant term grows: every diagonal entry by (k^2) hbar^2/2m*, couplings unchanged.
@@ -193,14 +196,24 @@ TEST(SchroedingerForms, SuperlatticeVectorActsAsKParallel) {
         bool withOperators;
         const char* text;
     } refusals[] = {
-        {1, {2, 2, 2}, {0.1, 0, 0}, true,
+        {1,
+         {2, 2, 2},
+         {0.1, 0, 0},
+         true,
          "\nSchroedinger<complex8>::setSuperlatVector(): nonzero superlattice kVector used in nonperiodic "
          "direction\n"},
-        {1, {3, 3, 2}, {0, 0.1, 0}, true,
+        {1,
+         {3, 3, 2},
+         {0, 0.1, 0},
+         true,
          "\nSchroedinger<complex8>::setSuperlatVector(): nonzero superlattice kVector used in nonstructured "
          "direction\n"},
-        {1, {3, 2, 2}, {0.1, 0, 0}, false,
-         "\nSchroedinger<complex8>::setSuperlatVector(): operators_ is not defined, probably setOperators() has "
+        {1,
+         {3, 2, 2},
+         {0.1, 0, 0},
+         false,
+         "\nSchroedinger<complex8>::setSuperlatVector(): operators_ is not defined, probably setOperators() "
+         "has "
          "to be called first!\n"},
     };
     for (const auto& r : refusals) {
@@ -257,7 +270,9 @@ TEST(SchroedingerPotential, PotentialExchangeCorrelationAndDirichletPoints) {
         int nBlock, carrier;
         const int* bc;
         Array<double>* xc;
-    } cases[] = {{2, 1, dirichlet, &spinXC}, {2, 0, dirichlet, &plainXC}, {1, 1, NEUMANN, &plainXC},
+    } cases[] = {{2, 1, dirichlet, &spinXC},
+                 {2, 0, dirichlet, &plainXC},
+                 {1, 1, NEUMANN, &plainXC},
                  {1, 0, dirichlet, &none}};
     for (const auto& c : cases) {
         PotentialCase pc(n, c.bc, c.nBlock, c.carrier);
@@ -277,7 +292,8 @@ TEST(SchroedingerPotential, PotentialExchangeCorrelationAndDirichletPoints) {
                     continue;
                 }
                 double expected = base(x, 1, 1, comp) - potentialAt(x);
-                if (c.xc->hasData()) expected += c.xc->extent(4) == 2 ? (*c.xc)(x, 1, 1, comp) : (*c.xc)(x, 1, 1, 1);
+                if (c.xc->hasData())
+                    expected += c.xc->extent(4) == 2 ? (*c.xc)(x, 1, 1, comp) : (*c.xc)(x, 1, 1, 1);
                 EXPECT_NEAR(got, expected, 1e-14) << comp << " " << x;
             }
         // Repeated on the same discretization it gives the same diagonal.
@@ -287,19 +303,22 @@ TEST(SchroedingerPotential, PotentialExchangeCorrelationAndDirichletPoints) {
     }
     {
         PotentialCase pc(n, NEUMANN, 1, 1);
-        EXPECT_EQ(test_support::run_stopping([&] { pc.s.op->setPotential(V, spinXC, offsets, perm, -1); }).text,
-                  "\nSchroedinger::setPotential(): spin dependent Schroedinger model needed!\n");
+        EXPECT_EQ(
+            test_support::run_stopping([&] { pc.s.op->setPotential(V, spinXC, offsets, perm, -1); }).text,
+            "\nSchroedinger::setPotential(): spin dependent Schroedinger model needed!\n");
         PotentialCase unset(n, dirichlet, 1, -1);
-        EXPECT_EQ(test_support::run_stopping([&] { unset.s.op->setPotential(V, none, offsets, perm, -1); }).text,
-                  "\nSchroedingerBase::resetDirichletVal(): undefined carrier type\n");
+        EXPECT_EQ(
+            test_support::run_stopping([&] { unset.s.op->setPotential(V, none, offsets, perm, -1); }).text,
+            "\nSchroedingerBase::resetDirichletVal(): undefined carrier type\n");
         pc.s.op->matrix.release();
         EXPECT_EQ(test_support::run_stopping([&] { pc.s.op->setPotential(V, none, offsets, perm, -1); }).text,
                   "\nSchroedinger::setPotential(): sparse matrix is not setup!\n");
         const int size[3] = {n, 1, 1};
         SingleBand<double> bare(1, size, 0.5, NEUMANN, 1, true);
-        EXPECT_EQ(test_support::run_stopping([&] { bare.op->setPotential(V, none, offsets, perm, -1); }).text,
-                  "\nSchroedinger::setPotential(): diagMissPot_ is not defined, probably discretizeHamilton has to "
-                  "be called first!\n");
+        EXPECT_EQ(
+            test_support::run_stopping([&] { bare.op->setPotential(V, none, offsets, perm, -1); }).text,
+            "\nSchroedinger::setPotential(): diagMissPot_ is not defined, probably discretizeHamilton has to "
+            "be called first!\n");
     }
     V.undefine();
     spinXC.undefine();
@@ -331,7 +350,8 @@ TEST(SingleBandSolver, ComponentsAndRefusals) {
     const double B[3] = {0, 0, 1};
     SingleBand<double> real(1, n, 0.5, NEUMANN, 1, true);
     EXPECT_EQ(test_support::run_stopping([&] { real.op->setMagneticField(B); }).text,
-              "\nSchroedinger<double>::setMagneticField(): complex version of Schroedinger discretization needed!\n");
+              "\nSchroedinger<double>::setMagneticField(): complex version of Schroedinger discretization "
+              "needed!\n");
     SingleBand<complex8> noField(1, n, 0.5, NEUMANN, 2, true);
     noField.setup();
     EXPECT_EQ(test_support::run_stopping([&] { noField.op->setGFactor(Matrix3{}, 1, 1, 1); }).text,
@@ -340,6 +360,9 @@ TEST(SingleBandSolver, ComponentsAndRefusals) {
     one.op->setMagneticField(B);
     one.setup();
     one.fillUniform(0, 0.067);
+    EXPECT_EQ(
+        test_support::run_stopping([&] { one.op->setGFactor(Matrix3{}, 1, 1, 1); }).text,
+        "\nSingleBandSolver<complex8>::setGFactor(): 2 component version of SingleBandSolver needed!\n");
     const double k0[3] = {0, 0, 0};
     EXPECT_EQ(test_support::run_stopping([&] { one.assemble(k0); }).text,
               "\nSingleBandSolver<complex8>::addPauli(): 2 component version of SingleBandSolver needed!\n");
@@ -370,8 +393,8 @@ TEST(SingleBandSolver, ZeemanTermsOfTheGFactor) {
             if (field) {
                 const double Bmag = std::abs(c.B[0] + c.B[2]);
                 for (int p = 8; p <= 10; ++p)
-                    EXPECT_NEAR(s.op->paramGrid(p, 2, 1, 1), p == 8 + c.pauli ? Units::muB / 2 * c.g * Bmag * Units::T : 0,
-                                1e-18);
+                    EXPECT_NEAR(s.op->paramGrid(p, 2, 1, 1),
+                                p == 8 + c.pauli ? Units::muB / 2 * c.g * Bmag * Units::T : 0, 1e-18);
             }
             s.assemble(k);
             blocks[field] = assembledBlock(*s.op);
@@ -379,8 +402,8 @@ TEST(SingleBandSolver, ZeemanTermsOfTheGFactor) {
         const double h = Units::muB / 2 * c.g * std::abs(c.B[0] + c.B[2]) * Units::T;
         for (int r = 0; r < 2; ++r)
             for (int col = 0; col < 2; ++col)
-                EXPECT_NEAR(std::abs(blocks[1][std::size_t(2 * r + col)] - blocks[0][std::size_t(2 * r + col)] -
-                                     h * PAULI[c.pauli][r][col]),
+                EXPECT_NEAR(std::abs(blocks[1][std::size_t(2 * r + col)] -
+                                     blocks[0][std::size_t(2 * r + col)] - h * PAULI[c.pauli][r][col]),
                             0, 1e-15);
     }
 }
@@ -402,7 +425,8 @@ TEST(SingleBandPhysics, HomogeneousBoxHasTheFiniteDifferenceSpectrum) {
     Array<double> values(1, wanted), vectors(1, n[0] * wanted);
     s.op->matrix.eigtridiag(n[0], wanted, false, values, vectors, 0);
     for (int j = 1; j <= wanted; ++j)
-        EXPECT_NEAR(values(j), E0 + 2 * M / (h * h) * (1 - std::cos(j * std::numbers::pi / (N + 1))), 1e-12) << j;
+        EXPECT_NEAR(values(j), E0 + 2 * M / (h * h) * (1 - std::cos(j * std::numbers::pi / (N + 1))), 1e-12)
+            << j;
     values.undefine();
     vectors.undefine();
 }
@@ -425,7 +449,8 @@ TEST(SingleBandPhysics, GaAsWellConvergesToBenDanielDuke) {
     const auto database = sq_test::openDatabase(sq_test::installFolder + "/syntax/zincblende.in");
     const MaterialDb &gaas = database.material("GaAs"), &algaas = database.material("AlGaAs");
     const double V = algaas.bandOffset(1, 300, 0.3, 0, 0) - gaas.bandOffset(1, 300, 0, 0, 0);
-    const double mw = 1 / gaas.inverseMassTensor(1, 0, 0, 0)[0], mb = 1 / algaas.inverseMassTensor(1, 0.3, 0, 0)[0];
+    const double mw = 1 / gaas.inverseMassTensor(1, 0, 0, 0)[0],
+                 mb = 1 / algaas.inverseMassTensor(1, 0.3, 0, 0)[0];
     ASSERT_NEAR(V * 1e3, 259.369, 5e-4);
     ASSERT_NEAR(mw, 0.067, 1e-12);
     ASSERT_NEAR(mb, 0.0919, 1e-12);
@@ -462,7 +487,8 @@ TEST(SingleBandPhysics, GaAsWellConvergesToBenDanielDuke) {
     EXPECT_NEAR(errors[1] / errors[2], 4.0, 0.1);
 }
 
-// Two-component single-band operator in a field, g tensor g on the diagonal of every cell, assembled at k = 0.
+// Two-component single-band operator in a field, g tensor g on the diagonal of every cell, assembled at k =
+// 0.
 void magneticOperator(SingleBand<complex8>& s, const double B[3], double g, const Matrix3* mass) {
     s.op->setMagneticField(B);
     s.setup();
@@ -488,8 +514,8 @@ std::vector<double> lowest(SingleBand<complex8>& s, int wanted, double shift) {
     Array<complex8> vectors(1, N * wanted);
     int nconv = 0;
     s.op->matrix.activate();
-    const int status = s.op->matrix.arpack_inv(N, wanted, 1e-12, 3000, 0, shift, 1e-12, 1e-12, 2000, false, 1e-12,
-                                               nconv, values, vectors, 0, 0);
+    const int status = s.op->matrix.arpack_inv(N, wanted, 1e-12, 3000, 0, shift, 1e-12, 1e-12, 2000, false,
+                                               1e-12, nconv, values, vectors, 0, 0);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(nconv, wanted);
     std::vector<double> e(values.data(), values.data() + wanted);
@@ -510,8 +536,8 @@ std::vector<double> spectrum(SingleBand<complex8>& s, int wanted) {
 }
 
 TEST(SingleBandPhysics, LandauLevelsWithSpinSplitting) {
-    // 20 T along z on a 42 nm square: the lowest Landau level hbar omega_c / 2 = muB B / m* = 17.28 meV, split
-    // by (muB / 2) g B for each spin; magnetic length 5.7 nm, spacing 1.5 nm.
+    // 20 T along z on a 42 nm square: the lowest Landau level hbar omega_c / 2 = muB B / m* = 17.28 meV,
+    // split by (muB / 2) g B for each spin; magnetic length 5.7 nm, spacing 1.5 nm.
     const int n[3] = {29, 29, 1}, bc[3] = {1, 1, 2};
     SingleBand<complex8> s(2, n, 1.5, bc, 2, true);
     const double B[3] = {0, 0, 20}, g = -0.44;
