@@ -14,31 +14,10 @@ namespace semquill {
 
 namespace {
 
-// The two derivative directions of the mixed terms, the only terms of a diagonal link.
-void mixedDirections(int t, int& a, int& b) {
-    switch (t) {
-    case 6:
-        a = 1, b = 2;
-        return;
-    case 7:
-        a = 2, b = 1;
-        return;
-    case 11:
-        a = 1, b = 3;
-        return;
-    case 12:
-        a = 3, b = 1;
-        return;
-    case 13:
-        a = 2, b = 3;
-        return;
-    case 14:
-        a = 3, b = 2;
-        return;
-    default:
-        a = b = 0;
-    }
-}
+// The two derivative directions of the mixed terms 6, 7, 11..14, the only terms of a diagonal link.
+constexpr int MIXED_DIRECTIONS[17][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+                                         {1, 2}, {2, 1}, {0, 0}, {0, 0}, {0, 0}, {1, 3},
+                                         {3, 1}, {2, 3}, {3, 2}, {0, 0}, {0, 0}};
 
 } // namespace
 
@@ -309,8 +288,7 @@ template <class T> void Schroedinger<T>::addMagneticPhase() requires std::same_a
                                     const int t = nb.terms[i];
                                     const int sign = signs(int(i) + 1, m);
                                     if (sign == 0) continue;
-                                    int da = 0, db = 0;
-                                    mixedDirections(t, da, db);
+                                    const int da = MIXED_DIRECTIONS[t][0], db = MIXED_DIRECTIONS[t][1];
                                     // Contributions of terms along neither direction of the link are
                                     // doubled on the outer planes of a CBR direction, as in discretize.
                                     double F = 1;

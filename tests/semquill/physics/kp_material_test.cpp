@@ -72,16 +72,7 @@ struct KpRegion {
         if (R) op->rotateBulk(R);
         op->allocParamGrid();
     }
-    // Every cell the solver fills: 1..n-1 along a bounded direction, 1..n along a periodic one.
-    template <class F> void forCells(F&& f) {
-        int upper[3];
-        for (int d = 0; d < 3; ++d)
-            upper[d] = d >= op->nDim ? 1 : (op->boundary[d] == 3 ? n[d] : n[d] - 1);
-        for (int z = 1; z <= upper[2]; ++z)
-            for (int y = 1; y <= upper[1]; ++y)
-                for (int x = 1; x <= upper[0]; ++x)
-                    f(x, y, z);
-    }
+    template <class F> void forCells(F&& f) { op_test::forCells(*op, f); }
     void fill(const KpMaterial& m) {
         forCells([&](int x, int y, int z) { setCell(m, x, y, z); });
     }
@@ -327,11 +318,8 @@ TEST(KpStrain, DeformationPotentialBlocks) {
 // ---- assembled operator ----
 
 TEST(KpOperator, AssembledBulkBlockIsTheKpMatrixAtTheCrystalWaveVector) {
-    double R110[3][3], R111[3][3];
-    const double a1[3] = {1, 1, 0}, a2[3] = {-1, 1, 0}, a3[3] = {0, 0, 1};
-    axesToRotation(a1, a2, a3, R110);
-    const double b1[3] = {1, 1, 1}, b2[3] = {1, -1, 0}, b3[3] = {1, 1, -2};
-    axesToRotation(b1, b2, b3, R111);
+    const Rotations rotations;
+    const auto &R110 = rotations.R110, &R111 = rotations.R111;
     const KpMaterial gaas = material("GaAs", 4);
     const struct {
         int nDim;
@@ -428,9 +416,8 @@ TEST(KpOperator, GFactorCorrectionFollowsTheRescaling) {
 }
 
 TEST(KpOperator, HeterostructureOperatorIsHermitian) {
-    double R110[3][3];
-    const double a1[3] = {1, 1, 0}, a2[3] = {-1, 1, 0}, a3[3] = {0, 0, 1};
-    axesToRotation(a1, a2, a3, R110);
+    const Rotations rotations;
+    const auto& R110 = rotations.R110;
     const KpMaterial gaas = material("GaAs", 4), algaas = material("AlGaAs", 4, 0.3);
     const int n[3] = {7, 4, 1}, bc[3] = {1, 3, 2};
     const double k[3] = {0, 0.2, 0.13};

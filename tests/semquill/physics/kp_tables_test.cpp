@@ -224,12 +224,8 @@ TEST(KpRotation, FreeElectronTermStaysAndLSpreads) {
 }
 
 TEST(KpRotation, RegionWaveVectorGivesCrystalSpectrum) {
-    double R110[3][3], R111[3][3];
-    const double a1[3] = {1, 1, 0}, a2[3] = {-1, 1, 0}, a3[3] = {0, 0, 1};
-    axesToRotation(a1, a2, a3, R110);
-    const double b1[3] = {1, 1, 1}, b2[3] = {1, -1, 0}, b3[3] = {1, 1, -2};
-    axesToRotation(b1, b2, b3, R111);
-    const double(*rotations[2])[3] = {R110, R111};
+    const Rotations r;
+    const double(*rotations[2])[3] = {r.R110, r.R111};
     for (const auto R : rotations)
         for (bool zincblende : {true, false}) {
             TableOperator crystal(8, zincblende, false, true), region(8, zincblende, false, true);

@@ -283,9 +283,8 @@ TEST(MomentumOperator, AssembledOperatorAtAWaveVector) {
 TEST(MomentumOperator, RotationKeepsAFirstOrderTable) {
     const complex8 e[3] = {1, 0, 0};
     Momentum<MultiBandMomentumOperator> m(3, 8, e, true);
-    double R[3][3];
-    const double a1[3] = {1, 1, 0}, a2[3] = {-1, 1, 1}, a3[3] = {1, -1, 2};
-    op_test::axesToRotation(a1, a2, a3, R);
+    const op_test::Rotations rotations;
+    const auto& R = rotations.general;
     m.op->rotateBulk(R);
     int firstOrder = 0;
     for (int j = 1; j <= 8; ++j)

@@ -167,6 +167,18 @@ inline Matrix wurtziteKane(const WurtziteSet& m, const double k[3], int nBand) {
     return K.H;
 }
 
+// Calls f(x, y, z) for every cell a solver fills: 1..n-1 along a bounded direction, 1..n along a periodic
+// one, 1 along an undiscretized one.
+template <class T, class F> void forCells(const semquill::Discretization<T>& op, F&& f) {
+    int upper[3];
+    for (int d = 0; d < 3; ++d)
+        upper[d] = d >= op.nDim ? 1 : (op.boundary[d] == 3 ? op.gridSize[d] : op.gridSize[d] - 1);
+    for (int z = 1; z <= upper[2]; ++z)
+        for (int y = 1; y <= upper[1]; ++y)
+            for (int x = 1; x <= upper[0]; ++x)
+                f(x, y, z);
+}
+
 // The band block that the assembled (symmetrized) operator of a homogeneous periodic grid with equal box
 // volumes applies to constant envelopes: H(i, j) = (1 / N) sum over points p, q of A(p of band i, q of band
 // j).
@@ -209,5 +221,19 @@ inline void axesToRotation(const double x[3], const double y[3], const double z[
             R[r][a] = axes[a][r] / n;
     }
 }
+
+// Region x along crystal [110] (y [-110], z [001]) and along [111] (y [1-10], z [11-2]); and a general
+// orientation, x [110], y [-111], z [1-12], under which every term kind of a k.p table occurs.
+struct Rotations {
+    double R110[3][3], R111[3][3], general[3][3];
+    Rotations() {
+        const double a1[3] = {1, 1, 0}, a2[3] = {-1, 1, 0}, a3[3] = {0, 0, 1};
+        axesToRotation(a1, a2, a3, R110);
+        const double b1[3] = {1, 1, 1}, b2[3] = {1, -1, 0}, b3[3] = {1, 1, -2};
+        axesToRotation(b1, b2, b3, R111);
+        const double c1[3] = {1, 1, 0}, c2[3] = {-1, 1, 1}, c3[3] = {1, -1, 2};
+        axesToRotation(c1, c2, c3, general);
+    }
+};
 
 } // namespace op_test

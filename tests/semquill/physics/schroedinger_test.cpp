@@ -46,17 +46,7 @@ template <class T> struct SingleBand {
         op->setupBulk();
         op->allocParamGrid();
     }
-    // Every cell of the solver's loops gets (E, M) from f at its midpoint index.
-    // Every cell the solver fills: 1..n-1 along a bounded direction, 1..n along a periodic one.
-    void forCells(const std::function<void(int, int, int)>& f) {
-        int upper[3];
-        for (int d = 0; d < 3; ++d)
-            upper[d] = d >= op->nDim ? 1 : (op->boundary[d] == 3 ? n[d] : n[d] - 1);
-        for (int z = 1; z <= upper[2]; ++z)
-            for (int y = 1; y <= upper[1]; ++y)
-                for (int x = 1; x <= upper[0]; ++x)
-                    f(x, y, z);
-    }
+    void forCells(const std::function<void(int, int, int)>& f) { op_test::forCells(*op, f); }
     // Every cell gets (E, M) from f.
     void fill(const std::function<void(int, int, int, double&, Matrix3&)>& f) {
         forCells([&](int x, int y, int z) {
@@ -162,10 +152,7 @@ std::unique_ptr<MultiBandSolver> kpForms(int nDim, const int bc[3]) {
     const int n[3] = {4, nDim > 1 ? 4 : 1, nDim > 2 ? 4 : 1};
     auto op = std::make_unique<MultiBandSolver>(nDim, n, bc, 8);
     op->setupBulk(false, true, false);
-    double R[3][3];
-    const double a1[3] = {1, 1, 0}, a2[3] = {-1, 1, 1}, a3[3] = {1, -1, 2};
-    axesToRotation(a1, a2, a3, R);
-    op->rotateBulk(R);
+    op->rotateBulk(Rotations().general);
     return op;
 }
 
