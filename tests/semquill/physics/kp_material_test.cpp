@@ -191,7 +191,9 @@ TEST(KpMaterialGrid, NegativeRescaledKaneParameterStops) {
     KpRegion r(1, LINE, NEUMANN, 8);
     r.op->sOffset_ = 20; // S' = 21 hbar^2/2m0, above the whole conduction-band coefficient
     r.setup(true);
-    const auto stop = test_support::run_stopping([&] { r.setCell(material("GaAs", 4), 2, 1, 1); });
+    // The database is opened outside the capture: its reader captures the output of its own.
+    const KpMaterial gaas = material("GaAs", 4);
+    const auto stop = test_support::run_stopping([&] { r.setCell(gaas, 2, 1, 1); });
     ASSERT_TRUE(stop.stopped);
     EXPECT_NE(stop.text.find("MultiBandSolver::setMatGrid(): rescaled P'^2 = -"), std::string::npos)
         << stop.text;
@@ -454,9 +456,10 @@ TEST(KpOperator, HeterostructureOperatorIsHermitian) {
 
 TEST(KpOperator, DirichletCouplingsKeepTheirWeight) {
     const int n[3] = {4, 1, 1}, bc[3] = {1, 2, 2};
+    const KpMaterial gaas = material("GaAs", 4);
     KpRegion r(1, n, bc, 6);
     r.setup(true);
-    r.fill(material("GaAs", 4));
+    r.fill(gaas);
     const double k0[3] = {0, 0, 0};
     r.assemble(k0);
     // The coupling of the Dirichlet point 1 to point 2 within X up.
@@ -470,7 +473,7 @@ TEST(KpOperator, DirichletCouplingsKeepTheirWeight) {
         const double B[3] = {0, 0, 1};
         c.op->setMagneticField(B);
         c.setup(true);
-        c.fill(material("GaAs", 4));
+        c.fill(gaas);
         c.assemble(k0);
     });
     EXPECT_EQ(cbr.text,
