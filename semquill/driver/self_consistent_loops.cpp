@@ -59,8 +59,8 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
        << "    electron_residual = " << s.currentResidualElectrons / Units::eV
        << "    hole_residual = " << s.currentResidualHoles / Units::eV << '\n'
        << std::flush;
+    // Without an iteration nothing was solved: the step keeps its starting levels and is not converged.
     LoopResult result;
-    result.converged = s.currentIterations <= 0;
     bool first = true;
     ContactCurrents previousCurrents;
     for (int it = 1; it <= s.currentIterations; ++it) {
@@ -143,7 +143,6 @@ LoopResult outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
     int exactIts = 1;
     OuterLog log(s.outerOutputLog, steps);
     LoopResult result;
-    result.converged = s.outerIterations <= 0;
     bool subspace = s.outerSubspace;
     double resEF = 0, resHF = 0;
     for (int it = 1; it <= s.outerIterations; ++it) {

@@ -90,18 +90,19 @@ bool has(const std::string& text, const std::string& part) {
 
 } // namespace
 
+// Nothing solved is nothing converged: the step is named in the closing report.
 TEST(CurrentPoissonLoop, NoIterationsPrintsTheHeaderAndSolvesNothing) {
     Fake f;
     const SolverSwitches s = currentPoisson(0, 1e-5);
     auto a = f.arrays(s);
-    bool converged = false;
+    bool converged = true;
     const auto r =
         test_support::run_stopping([&] { converged = solveCurrentPoisson(f, a, false, false, 1).converged; });
     EXPECT_EQ(r.out,
               "\n*----  SOLVING CURRENT-POISSON EQUATIONS *----\n*----  Termination at:   max_iter = 0    "
               "electron_residual = 1e-05    hole_residual = 1e-05\n");
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_TRUE(converged);
+    EXPECT_FALSE(converged);
     EXPECT_EQ(f.ef[0], 0.0);
 }
 
@@ -318,8 +319,11 @@ TEST(OuterLoop, CurrentsNoIterationsAndAnUnwritableLog) {
     std::filesystem::create_directories(none.folder);
     s.outerIterations = 0;
     auto b = none.arrays(s);
-    const auto empty = test_support::run_stopping([&] { outerIteration(none, b, 1); });
+    bool emptyConverged = true;
+    const auto empty =
+        test_support::run_stopping([&] { emptyConverged = outerIteration(none, b, 1).converged; });
     EXPECT_TRUE(none.calls.empty());
+    EXPECT_FALSE(emptyConverged);
     EXPECT_EQ(test_support::lines_of(test_support::read_file(none.folder + "outer_iteration.dat")),
               (std::vector<std::string>{"its exactIts resElectDen. resHoleDen. resElectFermi resHoleFermi"}));
 
