@@ -30,7 +30,9 @@ bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now
         scale = std::max(scale, std::abs(e[c] + h[c]));
     const auto carrierSettled = [&](const CarrierCurrents& was, const CarrierCurrents& is) {
         for (std::size_t c = 0; c < is.currents.size(); ++c)
-            if (std::abs(is.currents[c] - was.currents[c]) > tolerance * scale + is.resolution) return false;
+            // Written so that a current that is not a number has not settled.
+            if (!(std::abs(is.currents[c] - was.currents[c]) <= tolerance * scale + is.resolution))
+                return false;
         return true;
     };
     return carrierSettled(previous.electrons, now.electrons) && carrierSettled(previous.holes, now.holes);

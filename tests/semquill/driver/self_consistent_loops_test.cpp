@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -198,6 +200,22 @@ TEST(CurrentPoissonLoop, FailedSolvesAndUnsettledCurrentsKeepItIterating) {
     }
 }
 
+// Levels that turned into not a number meet no residual, however loose, though every solve reported
+// success: the loop runs to its limit and the step is not converged.
+TEST(CurrentPoissonLoop, LevelsThatAreNotNumbersNeverConverge) {
+    Fake f;
+    f.targetLevel = std::nan("");
+    const SolverSwitches s = currentPoisson(3, 1.0);
+    auto a = f.arrays(s);
+    LoopResult result;
+    result.converged = true;
+    const auto r = test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
+    EXPECT_FALSE(result.converged);
+    EXPECT_TRUE(result.failedSolves.empty());
+    EXPECT_EQ(f.currentSolve, 3u);
+    EXPECT_TRUE(has(r.out, "CURRENT-POISSON failed to converge!!")) << r.out;
+}
+
 TEST(CurrentPoissonLoop, ContactCurrentsSettled) {
     const auto two = [](double e1, double e2, double h1, double h2, double re = 0, double rh = 0) {
         return ContactCurrents{{{e1, e2}, re}, {{h1, h2}, rh}};
@@ -218,6 +236,9 @@ TEST(CurrentPoissonLoop, ContactCurrentsSettled) {
          two(1.01e-10, -2e-12, 3e-12, -1.01e-10, 0, 2e-12), false},
         {"no current at all", two(0, 0, 0, 0), two(0, 0, 0, 0), true},
         {"another set of contacts", ContactCurrents{}, base, false},
+        {"a hole current that is not a number", base, two(1e-10, -2e-12, 3e-12, std::nan("")), false},
+        {"an electron current that is not a number", base, two(std::nan(""), -2e-12, 3e-12, -1.01e-10),
+         false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(currentsSettled(c.previous, c.now, 1e-5), c.settled) << c.what;
