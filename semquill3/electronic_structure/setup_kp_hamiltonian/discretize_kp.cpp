@@ -63,12 +63,11 @@ bool in_cluster(int num_qc, std::array<int, 3> q) {
 
 void check_neumann_sides(int i, int j, int k, const std::array<bool, 6>& neuvl) {
     if (!((neuvl[0] && neuvl[1]) || (neuvl[2] && neuvl[3]) || (neuvl[4] && neuvl[5]))) return;
-    const auto l = [](bool b) { return b ? "T" : "F"; };
     out::print({"Error discretize_kp: neuVL = .TRUE. only in one direction allowed."});
     out::print({"i_phys,j_phys,k_phys = ", i, j, k});
-    out::print({"neuVL(1:2) = ", l(neuvl[0]), l(neuvl[1])});
-    out::print({"neuVL(3:4) = ", l(neuvl[2]), l(neuvl[3])});
-    out::print({"neuVL(5:6) = ", l(neuvl[4]), l(neuvl[5])});
+    out::print({"neuVL(1:2) = ", neuvl[0], neuvl[1]});
+    out::print({"neuVL(3:4) = ", neuvl[2], neuvl[3]});
+    out::print({"neuVL(5:6) = ", neuvl[4], neuvl[5]});
     stop();
 }
 
