@@ -181,15 +181,15 @@ void rotate_quad(const matrix3r& r, std::array<std::array<complex, 3>, 3>& x) {
 }
 
 void checkhermiticity(const cell_operator& h, std::string_view label) {
-    // Compared as squares: |z| > 1e-10 without a square root per pair.
-    constexpr double tolerance = 1e-20;
+    // |z| > 1e-10, the square root taken only near the bound.
+    const auto fails = [](complex z) { return std::norm(z) > 0.99e-20 && std::abs(z) > 1e-10; };
     const auto rows = [&](int a, int b) {
         for (int i = 1; i <= 3; ++i)
             out::print({h.c2(a, b, i, 1), h.c2(a, b, i, 2), h.c2(a, b, i, 3)});
     };
     const auto linear = [&](int a, int b) {
         for (int i = 1; i <= 3; ++i)
-            if (std::norm(h.cl(a, b, i) - std::conj(h.cr(b, a, i))) > tolerance) {
+            if (fails(h.cl(a, b, i) - std::conj(h.cr(b, a, i)))) {
                 out::print({h.cl(a, b, 1), h.cl(a, b, 2), h.cl(a, b, 3)});
                 out::print({h.cr(b, a, 1), h.cr(b, a, 2), h.cr(b, a, 3)});
                 out::print({"Hamiltonian matrix is not hermitian: linear terms"});
@@ -201,7 +201,7 @@ void checkhermiticity(const cell_operator& h, std::string_view label) {
         for (int b2 = b1; b2 <= 8; ++b2) {
             for (int j = 1; j <= 3; ++j)
                 for (int i = 1; i <= 3; ++i)
-                    if (std::norm(h.c2(b1, b2, i, j) - std::conj(h.c2(b2, b1, j, i))) > tolerance) {
+                    if (fails(h.c2(b1, b2, i, j) - std::conj(h.c2(b2, b1, j, i)))) {
                         out::print({b1, b2});
                         rows(b1, b2);
                         out::print({b2, b1});
@@ -215,7 +215,7 @@ void checkhermiticity(const cell_operator& h, std::string_view label) {
             linear(b1, b2);
             if (b2 != b1) linear(b2, b1);
             const complex d = h.c0(b1, b2) - std::conj(h.c0(b2, b1));
-            if (std::norm(d) > tolerance) {
+            if (fails(d)) {
                 out::print({"i = ", b1, "  j = ", b2});
                 out::print({"      Ham_c(i,j)  = ", h.c0(b1, b2)});
                 out::print({"CONJG(Ham_c(j,i)) = ", std::conj(h.c0(b2, b1))});

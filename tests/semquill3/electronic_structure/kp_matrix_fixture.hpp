@@ -26,11 +26,12 @@ class KpMatrix : public KpDevice {
     using cplx = std::complex<double>;
     std::vector<double> phi;
 
-    // A line (1D), square (2D) or cube (3D) of GaAs nodes, `nodes` per axis
-    // spaced by `spacing` Angstrom; the cells in cluster 1 unless `clusters`
-    // says otherwise (one entry per cell, x fastest). S is rescaled to 1.
+    // A line (1D), square (2D) or cube (3D) of GaAs nodes (or another
+    // material of the database and its model kind), `nodes` per axis spaced
+    // by `spacing` Angstrom; the cells in cluster 1 unless `clusters` says
+    // otherwise (one entry per cell, x fastest, 0 for none). S is rescaled to 1.
     void gaas(int dim, int nodes, double spacing = 1.0, std::vector<int> clusters = {},
-              const std::string& material = "GaAs") {
+              const std::string& material = "GaAs", int kind = 1) {
         std::vector<std::vector<double>> planes(static_cast<std::size_t>(dim),
                                                 grid_test::even_planes(nodes - 1, 0.1 * spacing));
         int cells = 1;
@@ -38,7 +39,7 @@ class KpMatrix : public KpDevice {
             cells *= nodes - 1;
         if (clusters.empty()) clusters.assign(static_cast<std::size_t>(cells), 1);
         sq3::control_numeric::kp_8x8_rescale_s_to_one = true;
-        device({{1, material}}, planes, std::vector<int>(static_cast<std::size_t>(cells), 1), clusters);
+        device({{kind, material}}, planes, std::vector<int>(static_cast<std::size_t>(cells), 1), clusters);
         for (int q = 1; q <= *std::max_element(clusters.begin(), clusters.end()); ++q)
             models(q, {eight_band()});
         finish();
