@@ -25,6 +25,8 @@ class KpMatrix : public KpDevice {
   protected:
     using cplx = std::complex<double>;
     std::vector<double> phi;
+    // The band models of the clusters that gaas() builds.
+    bands cluster_bands = eight_band();
 
     // A line (1D), square (2D) or cube (3D) of GaAs nodes (or another
     // material of the database and its model kind), `nodes` per axis spaced
@@ -41,7 +43,7 @@ class KpMatrix : public KpDevice {
         sq3::control_numeric::kp_8x8_rescale_s_to_one = true;
         device({{kind, material}}, planes, std::vector<int>(static_cast<std::size_t>(cells), 1), clusters);
         for (int q = 1; q <= *std::max_element(clusters.begin(), clusters.end()); ++q)
-            models(q, {eight_band()});
+            models(q, {cluster_bands});
         finish();
     }
     // The store of the k.p sets, a zero potential and the matrix tables of
