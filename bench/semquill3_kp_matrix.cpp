@@ -25,9 +25,9 @@
 #include "sq3_one_material.hpp"
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,7 +47,8 @@ void install(int dim, int side, std::vector<int>& clusters) {
         mcm::mask_domain_to_xyz.push_back(d);
         sq3::module_common_grid_conversion::grid_size.push_back(side);
         for (int m = 0; m < side; ++m)
-            sq3::mod_grid_planes::grid_planes[static_cast<std::size_t>(d - 1)].coordinates.push_back(0.25 * (m + 0.5));
+            sq3::mod_grid_planes::grid_planes[static_cast<std::size_t>(d - 1)].coordinates.push_back(
+                0.25 * (m + 0.5));
     }
     sq3::mod_grid_planes::x_min = {};
     const int cells = dim == 1 ? side : side * side;
@@ -65,16 +66,6 @@ void install(int dim, int side, std::vector<int>& clusters) {
     sq3::gitter::num_materials = 1;
     sq3::mod_input_scaling::l0 = 1e-9;
     sq3::dimension::dimensionc = std::to_string(dim) + "D";
-}
-
-void eight_band_models() {
-    auto& m = sq3::quantum_models::def_quantum_modelsm;
-    m.assign(1, {});
-    m[0].num_mat_qc = 1;
-    m[0].num_condv.allocate({1}, 1);
-    m[0].num_valv.allocate({1}, 3);
-    m[0].treat_elc.allocate({1, 3}, "kp_8b");
-    m[0].treat_hlc.allocate({1, 3}, "kp_8b");
 }
 
 struct figure {
@@ -103,7 +94,12 @@ figure time_assembly(int dim, const std::string& scheme, bool once) {
     const auto& s = sq3::sparse_matrix::sparsev(1);
     const long long offdiag = static_cast<long long>(s.ija.size()) - static_cast<long long>(diag.size()) - 1;
     sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
-    return {dim, scheme, once, static_cast<int>(diag.size()), offdiag, std::chrono::duration<double>(t1 - t0).count(),
+    return {dim,
+            scheme,
+            once,
+            static_cast<int>(diag.size()),
+            offdiag,
+            std::chrono::duration<double>(t1 - t0).count(),
             static_cast<double>(c1 - c0) / CLOCKS_PER_SEC};
 }
 
@@ -129,11 +125,12 @@ int main(int argc, char** argv) {
             install(dim, (dim == 2 ? n2 : n1) + 1, clusters);
             sq3::generate_mesh_module::generate_mesh();
             sq3::quantumregionsetup::build_quantum_cluster_maps();
-            eight_band_models();
+            bench_support::install_eight_band_models();
             sq3::mod_setup_kp_parameters::setup_kp_parameters();
             phi.assign(static_cast<std::size_t>(sq3::gitter::lengvecv), 0.0);
             sq3::pass_over_mod::phi_kpv = phi;
-            for (const char* scheme : {dim == 2 ? "finite-differences" : "finitedifference1D", "box-integration"})
+            for (const char* scheme :
+                 {dim == 2 ? "finite-differences" : "finitedifference1D", "box-integration"})
                 for (const bool once : {true, false})
                     figures.push_back(time_assembly(dim, scheme, once));
         }
@@ -145,8 +142,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const auto& f : figures)
-        std::printf("setup_kp_matrix 8x8 iterat %dD %-18s %s: %7d rows, %9lld off-diagonal elements, %.3f s (CPU %.3f s)\n",
-                    f.dim, f.scheme.c_str(), f.once ? "one pass  " : "two passes", f.rows, f.offdiag, f.seconds,
-                    f.cpu);
+        std::printf("setup_kp_matrix 8x8 iterat %dD %-18s %s: %7d rows, %9lld off-diagonal elements, %.3f s "
+                    "(CPU %.3f s)\n",
+                    f.dim, f.scheme.c_str(), f.once ? "one pass  " : "two passes", f.rows, f.offdiag,
+                    f.seconds, f.cpu);
     return 0;
 }

@@ -23,25 +23,8 @@ using cplx = std::complex<double>;
 using matrix3 = extract_sg_parameters::matrix3;
 using stencil = std::array<cplx, 19>;
 
-constexpr std::array<std::array<int, 3>, 19> offsets{{{0, 0, -1},
-                                                      {0, -1, 0},
-                                                      {-1, 0, 0},
-                                                      {0, 0, 0},
-                                                      {1, 0, 0},
-                                                      {0, 1, 0},
-                                                      {0, 0, 1},
-                                                      {-1, -1, 0},
-                                                      {1, -1, 0},
-                                                      {-1, 1, 0},
-                                                      {1, 1, 0},
-                                                      {-1, 0, -1},
-                                                      {1, 0, -1},
-                                                      {-1, 0, 1},
-                                                      {1, 0, 1},
-                                                      {0, -1, -1},
-                                                      {0, 1, -1},
-                                                      {0, -1, 1},
-                                                      {0, 1, 1}}};
+// The 19 stencil positions, in the order of the k.p stencil.
+const auto& offsets = mod_discretize_kp::stencil_offsets;
 
 // Inverse-mass coefficient num_diff 1..6 (times hbar^2/2m0) of a rotation R
 // from principal axes to simulation axes and principal masses m.
@@ -170,8 +153,8 @@ sg_row get_differential_sg(int i_qc, int num_qc, std::string_view chargeC, int n
     p.material = extract_sg_parameters::get_sg_materialparameters(num_qc, num_sg, num_deg, chargeC, ijk[0],
                                                                   ijk[1], ijk[2], phi);
     // A "neu" side is one whose neighbour is not a point of the cluster.
-    const auto flags = mod_discretize_kp::getboundaryconditionsquantum(num_qc, ijk[0], ijk[1], ijk[2],
-                                                                       p.material.boundary);
+    const auto flags =
+        mod_discretize_kp::getboundaryconditionsquantum(num_qc, ijk[0], ijk[1], ijk[2], p.material.boundary);
     p.neu = flags.neuvl;
     const auto& periodic = flags.periodic;
     const auto in_cluster = [&](std::array<int, 3> q) {

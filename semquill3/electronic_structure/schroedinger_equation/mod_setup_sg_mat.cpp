@@ -166,11 +166,11 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
                 std::string_view(boundaryCV[static_cast<std::size_t>(d)]).substr(0, 3);
         box_int_routines::setperiodiclength_global(num_qc, kinds, false);
     }
-    const double shift =
-        box && getcontrols::get1bandeigenvaluesolver(dim).substr(0, 6) == "arpack"
-            ? (dim == 1 ? control_numeric::disturb_arnoldi1d
-                        : (dim == 3 ? control_numeric::disturb_arnoldi3d : control_numeric::disturb_arnoldi2d))
-            : 0.0;
+    const double shift = box && getcontrols::get1bandeigenvaluesolver(dim).substr(0, 6) == "arpack"
+                             ? (dim == 1 ? control_numeric::disturb_arnoldi1d
+                                         : (dim == 3 ? control_numeric::disturb_arnoldi3d
+                                                     : control_numeric::disturb_arnoldi2d))
+                             : 0.0;
     const double kx = dim == 1 ? k3 : k1, ky = dim == 1 ? k1 : k2, kz = dim == 1 ? k2 : k3;
     long long offdiag = 0;
     int kd = 0;
@@ -248,7 +248,8 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
         if (system_specific_module::debuglevel > 199)
             sparskit_complex::print_sparse_matrix_complex(n, dump, true, id);
     } else {
-        if (system_specific_module::debuglevel > 199) mod_setup_kp_mat::write_dense_matrix_dump(dump, a.form, a.matrixM);
+        if (system_specific_module::debuglevel > 199)
+            mod_setup_kp_mat::write_dense_matrix_dump(dump, a.form, a.matrixM);
         lapack_mat::lapack_fullm = std::move(a.matrixM);
     }
 }

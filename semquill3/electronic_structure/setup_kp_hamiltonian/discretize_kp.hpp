@@ -102,9 +102,9 @@ struct node_sets {
 // The summed blocks of all terms at node (i, j, k): hv = lower and upper
 // spacing of x, y, z (Angstrom), neuvl the Neumann sides. Sets the rotation
 // and strain tables of the node into t first.
-kp_stencil discretize_kp(int i, int j, int k, double kx, double ky, double kz, const std::array<double, 6>& hv,
-                         const node_sets& sets, const std::array<bool, 6>& neuvl,
-                         mod_update_rotation::kp_rotation_tables& t);
+kp_stencil discretize_kp(int i, int j, int k, double kx, double ky, double kz,
+                         const std::array<double, 6>& hv, const node_sets& sets,
+                         const std::array<bool, 6>& neuvl, mod_update_rotation::kp_rotation_tables& t);
 
 // The 8x8 block of one term of the operator for the coefficient vector c:
 // num_diff 1 kxkx, 2 kyky, 3 kzkz, 4 kxky, 5 kxkz, 6 kykz (the part with the

@@ -175,10 +175,10 @@ double get_diag(const std::array<double, 6>& hv) {
     return c[dim - 1] / std::sqrt(v);
 }
 
-stencil27 discretize_nabla_operator(const octant_tensors& e2, const octant_vectors& el, const octant_vectors& er,
-                                    const std::array<double, 3>& k, const std::array<double, 2>& hx,
-                                    const std::array<double, 2>& hy, const std::array<double, 2>& hz,
-                                    const std::array<double, 3>& e) {
+stencil27 discretize_nabla_operator(const octant_tensors& e2, const octant_vectors& el,
+                                    const octant_vectors& er, const std::array<double, 3>& k,
+                                    const std::array<double, 2>& hx, const std::array<double, 2>& hy,
+                                    const std::array<double, 2>& hz, const std::array<double, 3>& e) {
     const bi::octant_spacings t = cell_sizes(hx, hy, hz);
     const int n = 1 << module_common_masks::domain_dimension;
     bi::octant_vectors<complex> l{}, r{};
@@ -207,7 +207,8 @@ stencil27 discretize_nabla_operator(const octant_tensors& e2, const octant_vecto
 void get_differential_kp_box(int iqr, int num_qc, const std::array<double, 3>& k, std::string_view job,
                              const std::array<double, 3>& e, box_point& out, box_workspace& work) {
     namespace br = mod_box_int_routines;
-    if (num_qc < 1 || num_qc > gitter::num_qr_regions) stop("Error get_differential_kp_box: num_qc out of range.");
+    if (num_qc < 1 || num_qc > gitter::num_qr_regions)
+        stop("Error get_differential_kp_box: num_qc out of range.");
     if (iqr < 1 || iqr > gitter::dim_qrv(num_qc)) stop("Error get_differential_kp_box: iqr out of range.");
     const bool optics = job == "opt";
     if (!optics && job != "ham") stop("discretize_kp_box: job name error");
@@ -219,7 +220,8 @@ void get_differential_kp_box(int iqr, int num_qc, const std::array<double, 3>& k
                              std::span<int>(cells.data(), static_cast<std::size_t>(n)));
     std::string crystal;
     const auto par = extract_kp_parameters::get_kp_material_parameters(i1, i2, i3, optics, crystal);
-    const auto hv = bi::get_hv_periodic(i1, i2, i3, br::periodiclv, br::neumannlv, br::min_pointv, br::max_pointv);
+    const auto hv =
+        bi::get_hv_periodic(i1, i2, i3, br::periodiclv, br::neumannlv, br::min_pointv, br::max_pointv);
     // The operators stay in the orbital basis; the stencil is linear in
     // them, so the node's blocks are turned into the crystal's basis instead
     // (a few blocks rather than sixteen coefficient matrices of every cell).
@@ -247,8 +249,9 @@ void get_differential_kp_box(int iqr, int num_qc, const std::array<double, 3>& k
     }
     for (int o = n + 1; o <= 8; ++o)
         at1(now.cell, o) = 0;
-    node_stencil(now.op, now.cell, dim, cell_sizes({hv[0][0], hv[1][0]}, {hv[0][1], hv[1][1]}, {hv[0][2], hv[1][2]}), k,
-                 optics, e, out.blocks);
+    node_stencil(now.op, now.cell, dim,
+                 cell_sizes({hv[0][0], hv[1][0]}, {hv[0][1], hv[1][1]}, {hv[0][2], hv[1][2]}), k, optics, e,
+                 out.blocks);
     const int ny = dim >= 2 ? 1 : 0, nz = dim == 3 ? 1 : 0;
     for (int dz = -nz; dz <= nz; ++dz)
         for (int dy = -ny; dy <= ny; ++dy)

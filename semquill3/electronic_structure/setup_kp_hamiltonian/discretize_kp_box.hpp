@@ -95,10 +95,10 @@ double get_diag(const std::array<double, 6>& hv);
 using octant_tensors = std::array<std::array<std::array<complex, 3>, 3>, 8>;
 using octant_vectors = std::array<std::array<complex, 3>, 8>;
 using stencil27 = std::array<complex, 27>;
-stencil27 discretize_nabla_operator(const octant_tensors& e2, const octant_vectors& el, const octant_vectors& er,
-                                    const std::array<double, 3>& k, const std::array<double, 2>& hx,
-                                    const std::array<double, 2>& hy, const std::array<double, 2>& hz,
-                                    const std::array<double, 3>& e);
+stencil27 discretize_nabla_operator(const octant_tensors& e2, const octant_vectors& el,
+                                    const octant_vectors& er, const std::array<double, 3>& k,
+                                    const std::array<double, 2>& hx, const std::array<double, 2>& hy,
+                                    const std::array<double, 2>& hz, const std::array<double, 3>& e);
 
 // The operator of material grid point `cell` with the 21 k.p parameters p
 // (band edges already shifted by the cell's potential) and crystal "zb" or

@@ -53,9 +53,12 @@ struct node_terms {
     const std::array<bool, 6>& neuvl;
     const kp_rotation_tables& t;
 
-    double spacing_sum(int a) const { return hv[static_cast<std::size_t>(2 * a - 2)] + hv[static_cast<std::size_t>(2 * a - 1)]; }
+    double spacing_sum(int a) const {
+        return hv[static_cast<std::size_t>(2 * a - 2)] + hv[static_cast<std::size_t>(2 * a - 1)];
+    }
     term_spacings spacings(int a) const {
-        term_spacings s{hv[static_cast<std::size_t>(2 * a - 2)], hv[static_cast<std::size_t>(2 * a - 1)], 1.0};
+        term_spacings s{hv[static_cast<std::size_t>(2 * a - 2)], hv[static_cast<std::size_t>(2 * a - 1)],
+                        1.0};
         for (int b = 1; b <= dim; ++b)
             if (b != a) s.transverse *= spacing_sum(b);
         return s;
@@ -173,7 +176,8 @@ void set_ki_kj(const node_terms& nt, int i, int j, kp_stencil& out) {
 
 void getdifferential_kikj(const node_terms& nt, kp_stencil& out) {
     if (nt.dim == 2) {
-        set_kxky2d(mixed_block(nt, 4, nt.sets.octants.row(1)), mixed_block(nt, 4, nt.sets.octants.row(4)), out);
+        set_kxky2d(mixed_block(nt, 4, nt.sets.octants.row(1)), mixed_block(nt, 4, nt.sets.octants.row(4)),
+                   out);
     } else if (nt.dim == 3) {
         set_ki_kj(nt, 1, 2, out);
         set_ki_kj(nt, 1, 3, out);
@@ -310,19 +314,23 @@ kp_block put_together(int num_diff, const par_vector& c, const kp_rotation_table
         for (int s = 1; s <= 3; ++s)
             for (int r = 1; r <= 3; ++r)
                 add_to_both_spins(
-                    b, r, s, complex(t.cryssplit_wurm[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(s - 1)], 0.0));
+                    b, r, s,
+                    complex(
+                        t.cryssplit_wurm[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(s - 1)],
+                        0.0));
         if (ec_ev_strainl) {
             if (!*ec_ev_strainl)
-                stop("Error put_together: Something went wrong. Ec_Ev_StrainL = .FALSE. but it should be .TRUE.");
+                stop("Error put_together: Something went wrong. Ec_Ev_StrainL = .FALSE. but it should be "
+                     ".TRUE.");
             b(1, 1) += p(17);
             b(2, 2) += p(17);
             for (int m = 3; m <= 8; ++m)
                 b(m, m) += p(18);
             for (int s = 1; s <= 3; ++s)
                 for (int r = 1; r <= 3; ++r)
-                    add_to_both_spins(
-                        b, r, s,
-                        t.strainhamiltonianvb_3x3m[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(s - 1)]);
+                    add_to_both_spins(b, r, s,
+                                      t.strainhamiltonianvb_3x3m[static_cast<std::size_t>(r - 1)]
+                                                                [static_cast<std::size_t>(s - 1)]);
         }
         return b;
     }
@@ -337,9 +345,9 @@ kp_block put_together(int num_diff, const par_vector& c, const kp_rotation_table
     return b;
 }
 
-kp_stencil discretize_kp(int i, int j, int k, double kx, double ky, double kz, const std::array<double, 6>& hv,
-                         const node_sets& sets, const std::array<bool, 6>& neuvl,
-                         mod_update_rotation::kp_rotation_tables& t) {
+kp_stencil discretize_kp(int i, int j, int k, double kx, double ky, double kz,
+                         const std::array<double, 6>& hv, const node_sets& sets,
+                         const std::array<bool, 6>& neuvl, mod_update_rotation::kp_rotation_tables& t) {
     check_neumann_sides(i, j, k, neuvl);
     mod_update_rotation::updaterotation_kp_strain(i, j, k, at1(sets.point, 19), at1(sets.point, 20),
                                                   at1(sets.point, 21), t);

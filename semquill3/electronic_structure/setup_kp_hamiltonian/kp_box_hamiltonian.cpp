@@ -275,7 +275,8 @@ void kphamiltonian_orbitals(int cell, const std::array<double, 21>& par, cell_op
     // Valence second order (X, Y, Z up), the free-electron term on the
     // diagonal of each orbital.
     const double l1 = p(1), l2 = p(2), m1 = p(3), m2 = p(4), m3 = p(5);
-    const double diag[3][3] = {{l1 + hb, m1 + hb, m2 + hb}, {m1 + hb, l1 + hb, m2 + hb}, {m3 + hb, m3 + hb, l2 + hb}};
+    const double diag[3][3] = {
+        {l1 + hb, m1 + hb, m2 + hb}, {m1 + hb, l1 + hb, m2 + hb}, {m3 + hb, m3 + hb, l2 + hb}};
     for (int b = 1; b <= 3; ++b)
         for (int i = 1; i <= 3; ++i)
             h.c2(2 + b, 2 + b, i, i) = diag[b - 1][i - 1];

@@ -71,8 +71,8 @@ struct assembly {
     int id = 0;
     std::string form;
     scheme kind = scheme::finite_differences;
-    kp_type_info t;        // the bands placed
-    int npoints = 0;       // points of the cluster
+    kp_type_info t;         // the bands placed
+    int npoints = 0;        // points of the cluster
     bool periodic1 = false; // the first direction is periodic
     bool restricted = true; // elements arrive row by row
     bool arpack = false;
@@ -141,7 +141,8 @@ void set_matrix1d(assembly& a, task what, int p, const dk::kp_block& B, bool dia
                     continue;
                 }
                 if (!present(v)) continue;
-                if (c == b && a.form == "iterat" && a.arpack && (b == t.first || (b >= 3 && b <= 5))) v += a.shift;
+                if (c == b && a.form == "iterat" && a.arpack && (b == t.first || (b >= 3 && b <= 5)))
+                    v += a.shift;
                 if (what == task::count)
                     a.count(a.row(p, b), a.row(p, c));
                 else
@@ -200,7 +201,8 @@ void write_elements(assembly& a, task what, int num_qc, int p, const kb::box_blo
                     out::print({"                              i1  = ", i1});
                     out::print({"                i_point = i + i1  = ", q[0]});
                     out::print({"Error write_elements: Array bounds exceeded of quantum_gridM."});
-                    out::print({"Solution: Exclude boundary points of simulation domain from quantum cluster."});
+                    out::print(
+                        {"Solution: Exclude boundary points of simulation domain from quantum cluster."});
                     stop();
                 }
                 bool inside = true;
@@ -237,7 +239,8 @@ void write_elements(assembly& a, task what, int num_qc, int p, const kb::box_blo
                             } else if (a.form == "lapack") {
                                 (*a.m)(r, col) = v;
                             } else if (a.form == "iterat") {
-                                sparse_matrix_rout::add_element_sparse(r, col, shifted(v), a.restricted, a.id);
+                                sparse_matrix_rout::add_element_sparse(r, col, shifted(v), a.restricted,
+                                                                       a.id);
                             } else {
                                 stop("Error matrix_formC ill-defined.");
                             }
@@ -317,9 +320,9 @@ void write_dense_matrix_dump(const std::string& stem, std::string_view form, con
     }
 }
 
-void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz, std::span<const std::string> boundary,
-                     std::string_view matrix_formC, bool printl, farray<cplx, 2>& matrixM,
-                     std::vector<double>& diagv, const kp_job& job) {
+void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
+                     std::span<const std::string> boundary, std::string_view matrix_formC, bool printl,
+                     farray<cplx, 2>& matrixM, std::vector<double>& diagv, const kp_job& job) {
     const int dim = module_common_masks::domain_dimension;
     int kp_flag = 0;
     std::string band_kpC, carrier;
@@ -351,7 +354,8 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz, std::s
         out::print({" Of course, one can generalize the code if one wants to.)"});
         stop();
     } else {
-        a.kind = discretization == "finitedifference1D" ? scheme::finitedifference1d : scheme::finite_differences;
+        a.kind =
+            discretization == "finitedifference1D" ? scheme::finitedifference1d : scheme::finite_differences;
     }
     const bool optics = trimmed(job.jobC) == "opt";
     if (!optics && trimmed(job.jobC) != "ham") stop("Error Setup_kp_Matrix: jobC ill-defined.");
@@ -386,7 +390,8 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz, std::s
         stop("Error Setup_kp_Matrix: matrix_formC is ill-defined.");
     }
     if (printl)
-        out::write("(A,I1,A,I1,A,A)", {" Setup ", a.t.N, "x", a.t.N, " Schroedinger matrix", ": (counting elements...)"});
+        out::write("(A,I1,A,I1,A,A)",
+                   {" Setup ", a.t.N, "x", a.t.N, " Schroedinger matrix", ": (counting elements...)"});
     diagv.assign(static_cast<std::size_t>(n), 0.0);
 
     const std::array<double, 3> k{kx, ky, kz};
@@ -451,14 +456,16 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz, std::s
     }
     if (a.form == "iterat") sparse_matrix_rout::setup_sparse_matrix(n, static_cast<int>(offdiag), id);
     if (printl)
-        out::write("(A,I1,A,I1,A,A,I8)", {" Setup ", a.t.N, "x", a.t.N, " Schroedinger matrix", ": dim = ", n});
+        out::write("(A,I1,A,I1,A,A,I8)",
+                   {" Setup ", a.t.N, "x", a.t.N, " Schroedinger matrix", ": dim = ", n});
 
     if (one_pass) {
         if (a.head) {
             if (a.form == "iterat")
                 ll::put_list_into_sparse_matrix_c(a.head.get(), a.restricted, id);
             else
-                ll::put_list_into_full_matrix(a.head.get(), a.form == "laband" ? "banded" : "full", id, matrixM);
+                ll::put_list_into_full_matrix(a.head.get(), a.form == "laband" ? "banded" : "full", id,
+                                              matrixM);
         }
         ll::delete_whole_list_c(a.head, a.tail, id);
         // The 1D scheme hands the whole Hermitian matrix to the dense solvers.
@@ -470,12 +477,13 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz, std::s
         pass(task::save);
     }
 
-    const std::string stem = std::string(trimmed(control_output::debugdirectoryc)) +
-                             dimension::dimensionc + "sparse_matrix_" + band_kpC + "kp";
+    const std::string stem = std::string(trimmed(control_output::debugdirectoryc)) + dimension::dimensionc +
+                             "sparse_matrix_" + band_kpC + "kp";
     if (a.form == "iterat") {
         sparse_matrix_rout::finish_filling_sparse_matrix(id);
         sparse_matrix_rout::check_sparse_matrix(sparse_matrix::sparsev(id).ija);
-        if (system_specific_module::debuglevel >= 200) sparskit_complex::print_sparse_matrix_complex(n, stem, true, id);
+        if (system_specific_module::debuglevel >= 200)
+            sparskit_complex::print_sparse_matrix_complex(n, stem, true, id);
     } else if (system_specific_module::debuglevel >= 200) {
         write_dense_matrix_dump(stem, a.form, matrixM);
     }

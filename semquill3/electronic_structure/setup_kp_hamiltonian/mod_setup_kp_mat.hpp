@@ -74,9 +74,10 @@ struct kp_job {
 // axes) with the boundary words ("dir", "neu" or "per") of its directions.
 // printl enables the progress lines. diagv gets one weight per row; matrixM
 // is allocated for the dense forms and released under "iterat".
-void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz, std::span<const std::string> boundary,
-                     std::string_view matrix_formC, bool printl, farray<std::complex<double>, 2>& matrixM,
-                     std::vector<double>& diagv, const kp_job& job = {});
+void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
+                     std::span<const std::string> boundary, std::string_view matrix_formC, bool printl,
+                     farray<std::complex<double>, 2>& matrixM, std::vector<double>& diagv,
+                     const kp_job& job = {});
 
 // The boundary words of an assembly: "dir" and "neu" pass, "per" passes
 // with a warning when warn_periodic (a stencil that does not wrap around),

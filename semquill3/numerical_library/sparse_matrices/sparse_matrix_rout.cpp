@@ -199,7 +199,8 @@ template <class T> void add(record<T>& m, int i, int j, T value, bool only_upper
     const int n = m.ija[0] - 2;
     const int l = static_cast<int>(m.ija.size());
     if (i < 1 || i > n || j < 1 || j > n) fail(std::string("Error ") + name + ": Indices out of range.");
-    if ((is_complex<T> || only_upperl) && j < i) fail(std::string("Error ") + name + ": Only upper part of matrix.");
+    if ((is_complex<T> || only_upperl) && j < i)
+        fail(std::string("Error ") + name + ": Only upper part of matrix.");
     if constexpr (is_complex<T>) {
         if (i == j) {
             if (!(std::abs(value.imag()) < 1e-12)) {

@@ -41,7 +41,8 @@ class KpBoxOperator : public KpMatrix {
         return p;
     }
     // Every entry of c0 except the listed ones is zero.
-    static void expect_only(const kb::cell_operator& h, const std::vector<std::tuple<int, int, cplx>>& entries) {
+    static void expect_only(const kb::cell_operator& h,
+                            const std::vector<std::tuple<int, int, cplx>>& entries) {
         for (int c = 1; c <= 8; ++c)
             for (int r = 1; r <= 8; ++r) {
                 cplx want = 0;
@@ -167,7 +168,8 @@ TEST_F(KpBoxOperator, BasisTablesOfTheCrystals) {
             double want = 0;
             if (r == c && (r == 3 || r == 5)) want = c0 + d2;
             if (r == c && (r == 4 || r == 6)) want = c0 - d2;
-            if ((r == 4 && c == 8) || (r == 8 && c == 4) || (r == 6 && c == 7) || (r == 7 && c == 6)) want = s;
+            if ((r == 4 && c == 8) || (r == 8 && c == 4) || (r == 6 && c == 7) || (r == 7 && c == 6))
+                want = s;
             EXPECT_NEAR(std::abs(h->c0(r, c) - want), 0.0, 1e-15) << r << "," << c;
         }
     // Wurtzite moves Z up from position 5 to 7 and keeps S and Z down, in
@@ -187,12 +189,13 @@ TEST_F(KpBoxOperator, BasisTablesOfTheCrystals) {
         {{7, 7}, {5, 5}}, {{7, 8}, {5, 8}}, {{8, 8}, {8, 8}}, {{1, 7}, {1, 5}}, {{1, 2}, {1, 2}}};
     for (const auto& [to, from] : kept) {
         EXPECT_NEAR(std::abs(y.c0(to.first, to.second) - x.c0(from.first, from.second)), 0.0, 1e-15);
-        EXPECT_NEAR(std::abs(y.c2(to.first, to.second, 2, 2) - x.c2(from.first, from.second, 2, 2)), 0.0, 1e-15);
+        EXPECT_NEAR(std::abs(y.c2(to.first, to.second, 2, 2) - x.c2(from.first, from.second, 2, 2)), 0.0,
+                    1e-15);
     }
     const auto other = run_captured([&] { kb::change_kp_basis(y, "cu"); });
     EXPECT_TRUE(other.stopped());
-    EXPECT_TRUE(test_support::has_line(other.out,
-                                       " Error change_kp_basis: Crystal structure different from 'zb' and 'wz'."));
+    EXPECT_TRUE(test_support::has_line(
+        other.out, " Error change_kp_basis: Crystal structure different from 'zb' and 'wz'."));
 }
 
 TEST_F(KpBoxOperator, HermiticityChecksOfTheCoefficients) {
@@ -267,11 +270,12 @@ TEST_F(KpBoxOperator, RotationsAndScaleFactor) {
     sq3::module_common_masks::domain_dimension = 2;
     const auto zero = run_captured([] { kb::get_diag({1, 2, 0, 0, 5, 6}); });
     EXPECT_TRUE(zero.stopped());
-    EXPECT_EQ(test_support::lines_of(zero.out),
-              (std::vector<std::string>{" hV(1) =   1.0000000000000000   hV(2) =   2.0000000000000000",
-                                        " hV(3) =   0.0000000000000000   hV(4) =   0.0000000000000000",
-                                        " hV(5) =   5.0000000000000000   hV(6) =   6.0000000000000000",
-                                        " val =   0.0000000000000000", " Error Get_diag: Division by zero."}));
+    EXPECT_EQ(
+        test_support::lines_of(zero.out),
+        (std::vector<std::string>{" hV(1) =   1.0000000000000000   hV(2) =   2.0000000000000000",
+                                  " hV(3) =   0.0000000000000000   hV(4) =   0.0000000000000000",
+                                  " hV(5) =   5.0000000000000000   hV(6) =   6.0000000000000000",
+                                  " val =   0.0000000000000000", " Error Get_diag: Division by zero."}));
 }
 
 TEST_F(KpBoxOperator, NodeBlocksAreTheStencilsOfEveryBandPair) {
@@ -290,14 +294,13 @@ TEST_F(KpBoxOperator, NodeBlocksAreTheStencilsOfEveryBandPair) {
     for (const bool optics : {false, true}) {
         auto work = std::make_unique<kb::box_workspace>();
         auto point = std::make_unique<kb::box_point>();
-        const auto r = run_captured([&] {
-            kb::get_differential_kp_box(iqr, 1, k, optics ? "opt" : "ham", e, *point, *work);
-        });
+        const auto r = run_captured(
+            [&] { kb::get_differential_kp_box(iqr, 1, k, optics ? "opt" : "ham", e, *point, *work); });
         ASSERT_FALSE(r.stopped()) << r.out << r.message;
         namespace br = sq3::mod_box_int_routines;
         std::array<int, 4> cells{};
-        bi::adjoining_mat_points(i, j, kk, br::periodiclv, br::neumannlv, br::min_pointv, br::max_pointv, false,
-                                 cells);
+        bi::adjoining_mat_points(i, j, kk, br::periodiclv, br::neumannlv, br::min_pointv, br::max_pointv,
+                                 false, cells);
         std::string crystal;
         const auto par = sq3::extract_kp_parameters::get_kp_material_parameters(i, j, kk, optics, crystal);
         std::vector<std::unique_ptr<kb::cell_operator>> ops;
@@ -305,7 +308,8 @@ TEST_F(KpBoxOperator, NodeBlocksAreTheStencilsOfEveryBandPair) {
             ops.push_back(std::make_unique<kb::cell_operator>());
             kb::kphamiltonian(at1(cells, o), par.row(o), crystal, *ops.back());
         }
-        const auto hv = bi::get_hv_periodic(i, j, kk, br::periodiclv, br::neumannlv, br::min_pointv, br::max_pointv);
+        const auto hv =
+            bi::get_hv_periodic(i, j, kk, br::periodiclv, br::neumannlv, br::min_pointv, br::max_pointv);
         for (int b2 = 1; b2 <= 8; ++b2)
             for (int b1 = 1; b1 <= 8; ++b1) {
                 bi::octant_tensors<cplx> e2{};
@@ -323,8 +327,8 @@ TEST_F(KpBoxOperator, NodeBlocksAreTheStencilsOfEveryBandPair) {
                 }
                 std::array<cplx, 27> want;
                 if (optics) {
-                    want = kb::discretize_nabla_operator(e2, el, er, k, {hv[0][0], hv[1][0]}, {hv[0][1], hv[1][1]},
-                                                         {hv[0][2], hv[1][2]}, e);
+                    want = kb::discretize_nabla_operator(e2, el, er, k, {hv[0][0], hv[1][0]},
+                                                         {hv[0][1], hv[1][1]}, {hv[0][2], hv[1][2]}, e);
                 } else {
                     bi::stencil_c s;
                     bi::discretize_element(s, e2, el, er, e0, k, {hv[0][0], hv[1][0]}, {hv[0][1], hv[1][1]},

@@ -17,7 +17,8 @@ namespace {
 class KpBulkLimit : public KpMatrix {
   protected:
     // The largest difference between the Bloch bands of point p and the bulk bands.
-    double bloch_error(const assembled& a, int p, const std::array<double, 3>& k, const std::array<double, 3>& q) {
+    double bloch_error(const assembled& a, int p, const std::array<double, 3>& k,
+                       const std::array<double, 3>& q) {
         const auto got = bloch_bands(a, p, q);
         const auto want = bulk(k[0] + q[0], k[1] + q[1], k[2] + q[2]);
         double e = 0;
@@ -111,7 +112,8 @@ TEST_F(KpBulkLimit, BlochBandsConvergeToTheBulkWithTheSchemesOrder) {
                 centre += (nodes / 2) * stride;
             errors.push_back(bloch_error(a, centre, c.k, c.q));
             // At q = 0 the Bloch sum is the bulk Hamiltonian at k.
-            EXPECT_LT(bloch_error(a, centre, c.k, {0, 0, 0}), 1e-9) << c.dim << "D " << c.scheme << " h " << h;
+            EXPECT_LT(bloch_error(a, centre, c.k, {0, 0, 0}), 1e-9)
+                << c.dim << "D " << c.scheme << " h " << h;
         }
         for (std::size_t n = 1; n < errors.size(); ++n) {
             const double ratio = errors[n - 1] / errors[n];

@@ -49,14 +49,7 @@ TEST_F(KpFdStencil, OperatorBlocksAreTheTermsOfTheBulkHamiltonian) {
     c.values.clear();
     for (int n = 1; n <= c.number_of_sets; ++n)
         c.values.insert(c.values.end(), set21.begin(), set21.end());
-    const double n3 = std::sqrt(14.0), ax[3] = {1 / n3, 2 / n3, 3 / n3}, t = 0.7;
-    sq3::matrix3 r{};
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y) {
-            r[x][y] = (x == y ? std::cos(t) : 0.0) + (1 - std::cos(t)) * ax[x] * ax[y];
-            if (x != y) r[x][y] += ((x + 1) % 3 == y ? -1.0 : 1.0) * std::sin(t) * ax[3 - x - y];
-        }
-    sq3::module_type_material_info::material_info[0].transform_cxyz_to_xyz = r;
+    sq3::module_type_material_info::material_info[0].transform_cxyz_to_xyz = general_rotation();
 
     dk::par_vector p{};
     ASSERT_TRUE(sq3::extract_kp_parameters::get_kp_parameters(1, p));
@@ -76,31 +69,37 @@ TEST_F(KpFdStencil, OperatorBlocksAreTheTermsOfTheBulkHamiltonian) {
     const auto expect_block = [&](const dk::kp_block& got, auto want, const std::string& term) {
         for (int col = 1; col <= 8; ++col)
             for (int row = 1; row <= 8; ++row)
-                EXPECT_NEAR(std::abs(got(row, col) - want(row, col)), 0.0, 1e-12) << term << " (" << row << "," << col << ")";
+                EXPECT_NEAR(std::abs(got(row, col) - want(row, col)), 0.0, 1e-12)
+                    << term << " (" << row << "," << col << ")";
     };
     for (int a = 1; a <= 3; ++a) {
         const auto e = unit(a);
         const auto hp = bulk_h(e[0], e[1], e[2]), hm = bulk_h(-e[0], -e[1], -e[2]);
-        expect_block(dk::put_together(a, p, tables), [&](int i, int j) { return 0.5 * (hp(i, j) + hm(i, j)) - h0(i, j); },
-                     "k_a k_a, a = " + std::to_string(a));
-        expect_block(dk::put_together(7 + a, p, tables), [&](int i, int j) { return 0.5 * (hp(i, j) - hm(i, j)); },
-                     "k_a, a = " + std::to_string(a));
+        expect_block(
+            dk::put_together(a, p, tables),
+            [&](int i, int j) { return 0.5 * (hp(i, j) + hm(i, j)) - h0(i, j); },
+            "k_a k_a, a = " + std::to_string(a));
+        expect_block(
+            dk::put_together(7 + a, p, tables), [&](int i, int j) { return 0.5 * (hp(i, j) - hm(i, j)); },
+            "k_a, a = " + std::to_string(a));
     }
     // A mixed term: B + B^H is the coefficient of k_a k_b.
     const int pairs[3][3] = {{4, 1, 2}, {5, 1, 3}, {6, 2, 3}};
     for (const auto& pr : pairs) {
         const auto ea = unit(pr[1]), eb = unit(pr[2]);
-        const auto hab = bulk_h(ea[0] + eb[0], ea[1] + eb[1], ea[2] + eb[2]), ha = bulk_h(ea[0], ea[1], ea[2]),
-                   hb = bulk_h(eb[0], eb[1], eb[2]);
+        const auto hab = bulk_h(ea[0] + eb[0], ea[1] + eb[1], ea[2] + eb[2]),
+                   ha = bulk_h(ea[0], ea[1], ea[2]), hb = bulk_h(eb[0], eb[1], eb[2]);
         const auto b = dk::put_together(pr[0], p, tables);
         dk::kp_block sum;
         for (int col = 1; col <= 8; ++col)
             for (int row = 1; row <= 8; ++row)
                 sum(row, col) = b(row, col) + std::conj(b(col, row));
-        expect_block(sum, [&](int i, int j) { return hab(i, j) - ha(i, j) - hb(i, j) + h0(i, j); },
-                     "mixed " + std::to_string(pr[0]));
+        expect_block(
+            sum, [&](int i, int j) { return hab(i, j) - ha(i, j) - hb(i, j) + h0(i, j); },
+            "mixed " + std::to_string(pr[0]));
     }
-    expect_block(dk::put_together(7, p, tables, true), [&](int i, int j) { return h0(i, j); }, "constant");
+    expect_block(
+        dk::put_together(7, p, tables, true), [&](int i, int j) { return h0(i, j); }, "constant");
 
     // Without the band edges and the strain the constant term is the spin-orbit
     // and crystal-field part alone; all terms but the free-electron one vanish
@@ -152,7 +151,9 @@ TEST_F(KpFdStencil, NeighboursOutsideTheClusterGetNumberZero) {
     for (int m = 1; m <= 19; ++m) {
         const bool z = at1(dk::stencil_offsets, m)[2] != 0;
         EXPECT_EQ(at1(inner2.neighbours, m) == 0, z) << "position " << m;
-        if (z) EXPECT_TRUE(zero(at1(inner2.blocks, m))) << "position " << m;
+        if (z) {
+            EXPECT_TRUE(zero(at1(inner2.blocks, m))) << "position " << m;
+        }
     }
 }
 
@@ -222,11 +223,13 @@ TEST_F(KpFdStencil, NeumannSideDropsItsFaceFromTheSecondOrderTerm) {
     // A_lower the kxkx block of the lower face (octant 1).
     const auto node = sq3::extract_kp_parameters::get_kp_materialparameters(2, 1, 1);
     sq3::mod_update_rotation::kp_rotation_tables tables;
-    sq3::mod_update_rotation::updaterotation_kp_strain(2, 1, 1, node.parv[18], node.parv[19], node.parv[20], tables);
+    sq3::mod_update_rotation::updaterotation_kp_strain(2, 1, 1, node.parv[18], node.parv[19], node.parv[20],
+                                                       tables);
     const auto a_lower = dk::put_together(1, node.octants.row(1), tables);
     for (int col = 1; col <= 8; ++col)
         for (int row = 1; row <= 8; ++row)
-            EXPECT_NEAR(std::abs(at1(dir.blocks, 4)(row, col) - at1(neu.blocks, 4)(row, col) - 2.0 * a_lower(row, col)),
+            EXPECT_NEAR(std::abs(at1(dir.blocks, 4)(row, col) - at1(neu.blocks, 4)(row, col) -
+                                 2.0 * a_lower(row, col)),
                         0.0, 1e-12)
                 << "(" << row << "," << col << ")";
 }

@@ -94,7 +94,8 @@ TEST_F(KpAssembly, OneAndTwoPassesStoreTheSameMatrix) {
         EXPECT_LT(largest_difference(one, two), 1e-12) << what;
         EXPECT_EQ(one.diag, two.diag) << what;
         EXPECT_EQ(count_line(one.out), count_line(two.out)) << what;
-        EXPECT_TRUE(test_support::contains(one.out, " Total number of matrix elements stored        = ")) << what;
+        EXPECT_TRUE(test_support::contains(one.out, " Total number of matrix elements stored        = "))
+            << what;
         EXPECT_FALSE(test_support::contains(two.out, "Total number of matrix elements stored")) << what;
         EXPECT_FALSE(test_support::contains(one.out, "Some modifications of the source code")) << what;
         // The stored matrix is not empty and its weights are those of its points.
@@ -129,20 +130,24 @@ TEST_F(KpAssembly, SparseStoreHoldsExactlyTheCountedElements) {
         std::vector<double> diag;
         sq3::farray<cplx, 2> m;
         const auto r = run_captured([&] {
-            sq3::mod_setup_kp_mat::setup_kp_matrix(1, 1, 0, 0, 0.01, {{"dir", "dir"}}, "iterat", false, m, diag);
+            sq3::mod_setup_kp_mat::setup_kp_matrix(1, 1, 0, 0, 0.01, {{"dir", "dir"}}, "iterat", false, m,
+                                                   diag);
         });
         ASSERT_FALSE(r.stopped()) << r.out << r.message;
         const auto& s = sq3::sparse_matrix::sparsev(1);
-        const long long stored = static_cast<long long>(s.ija.size()) - static_cast<long long>(diag.size()) - 1;
-        EXPECT_EQ(test_support::numbers_of(count_line(r.out).substr(49)), std::vector<double>{double(stored)});
+        const long long stored =
+            static_cast<long long>(s.ija.size()) - static_cast<long long>(diag.size()) - 1;
+        EXPECT_EQ(test_support::numbers_of(count_line(r.out).substr(49)),
+                  std::vector<double>{double(stored)});
         EXPECT_FALSE(m.allocated());
         // The id stays taken until the caller frees it.
         const auto again_run = run_captured([&] {
-            sq3::mod_setup_kp_mat::setup_kp_matrix(1, 1, 0, 0, 0.01, {{"dir", "dir"}}, "iterat", false, m, diag);
+            sq3::mod_setup_kp_mat::setup_kp_matrix(1, 1, 0, 0, 0.01, {{"dir", "dir"}}, "iterat", false, m,
+                                                   diag);
         });
         EXPECT_TRUE(again_run.stopped());
-        EXPECT_TRUE(test_support::has_line(again_run.out,
-                                           " Error setup_sparse_matrix: Sparse matrix (sa,ija) is already allocated."));
+        EXPECT_TRUE(test_support::has_line(
+            again_run.out, " Error setup_sparse_matrix: Sparse matrix (sa,ija) is already allocated."));
         sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
     }
 }
@@ -158,7 +163,8 @@ TEST_F(KpAssembly, BoxNeighboursBeyondTheUpperBordersAreNoElements) {
             for (int x = 1; x <= 4; ++x)
                 clusters.push_back(x >= 2 && x <= 3 ? 1 : 0);
     sq3::control_numeric::kp_8x8_rescale_s_to_one = true;
-    device({{1, "GaAs"}}, {grid_test::even_planes(4, 0.1), grid_test::even_planes(3, 0.1), grid_test::even_planes(3, 0.1)},
+    device({{1, "GaAs"}},
+           {grid_test::even_planes(4, 0.1), grid_test::even_planes(3, 0.1), grid_test::even_planes(3, 0.1)},
            std::vector<int>(clusters.size(), 1), clusters);
     models(1, {eight_band()});
     finish();
@@ -180,7 +186,8 @@ TEST_F(KpAssembly, BoxNeighboursBeyondTheUpperBordersAreNoElements) {
             if (p == q) continue;
             ++couplings;
             for (int d = 1; d <= 3; ++d)
-                if (std::abs(sq3::gitter::inv_quantumreg_numm(1, p, d) - sq3::gitter::inv_quantumreg_numm(1, q, d)) > 1)
+                if (std::abs(sq3::gitter::inv_quantumreg_numm(1, p, d) -
+                             sq3::gitter::inv_quantumreg_numm(1, q, d)) > 1)
                     ++far;
         }
     EXPECT_GT(couplings, 0);
@@ -195,8 +202,10 @@ TEST_F(KpAssembly, ArnoldiShiftLandsOnTheSchemesBands) {
     } cases[] = {{"finite-differences", {1, 3, 4, 5}, true}, {"box-integration", {6, 7, 8}, false}};
     for (const auto& c : cases) {
         fresh();
-        gaas(2, 5, 1.0, std::string(c.scheme) == "box-integration" ? std::vector<int>{0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1}
-                                                                    : std::vector<int>{});
+        gaas(2, 5, 1.0,
+             std::string(c.scheme) == "box-integration"
+                 ? std::vector<int>{0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1}
+                 : std::vector<int>{});
         controls(2, c.scheme, "lapack");
         const auto plain = assemble("iterat", {"dir", "dir"}, 0, 0, 0.01);
         controls(2, c.scheme, "arpack");
@@ -209,7 +218,8 @@ TEST_F(KpAssembly, ArnoldiShiftLandsOnTheSchemesBands) {
                 const int b = (row - 1) % 8 + 1, bc = (col - 1) % 8 + 1;
                 const bool listed = b == bc && std::find(c.bands.begin(), c.bands.end(), b) != c.bands.end();
                 const bool expected = listed && (row == col || (c.neighbours && plain(row, col) != cplx(0)));
-                EXPECT_NEAR(d.real(), expected ? 1e-8 : 0.0, 1e-13) << c.scheme << " (" << row << "," << col << ")";
+                EXPECT_NEAR(d.real(), expected ? 1e-8 : 0.0, 1e-13)
+                    << c.scheme << " (" << row << "," << col << ")";
                 EXPECT_EQ(d.imag(), 0.0);
                 if (expected) ++(row == col ? on_diagonal : on_couplings);
             }
@@ -223,15 +233,16 @@ TEST_F(KpAssembly, ProgressAndFailureMessages) {
     controls(1, "finite-differences");
     // The progress lines of the first k point.
     const auto first = assemble("iterat", {"dir"}, 0, 0, 0, {}, true);
-    for (const char* line : {"Setup Schroedinger matrix: Writing matrix elements into linked list.",
-                             "iterative solver, sparse matrix", " Setup 8x8 Schroedinger matrix: (counting elements...)",
-                             " Setup 8x8 Schroedinger matrix: dim =       48"})
+    for (const char* line :
+         {"Setup Schroedinger matrix: Writing matrix elements into linked list.",
+          "iterative solver, sparse matrix", " Setup 8x8 Schroedinger matrix: (counting elements...)",
+          " Setup 8x8 Schroedinger matrix: dim =       48"})
         EXPECT_TRUE(test_support::has_line(first.out, line)) << line << "\n" << first.out;
     // Periodic words under "finite-differences" warn and go on.
     const auto periodic = assemble("iterat", {"per"});
     EXPECT_FALSE(periodic.stopped);
-    EXPECT_TRUE(test_support::has_line(periodic.out,
-                                       " Warning Setup_kp_Matrix: Periodic boundary conditions not implemented yet."));
+    EXPECT_TRUE(test_support::has_line(
+        periodic.out, " Warning Setup_kp_Matrix: Periodic boundary conditions not implemented yet."));
     EXPECT_TRUE(test_support::has_line(periodic.out, "   direction #1: The boundary condition is: per"));
 
     const struct {
@@ -242,17 +253,42 @@ TEST_F(KpAssembly, ProgressAndFailureMessages) {
         std::vector<std::string> last_lines;
         const char* message;
     } failures[] = {
-        {"finite-differences", "iterat", "mix", "ham",
-         {" Error Setup_kp_Matrix: Undefined boundary conditions.", " Direction #1: The boundary condition is: mix"},
+        {"finite-differences",
+         "iterat",
+         "mix",
+         "ham",
+         {" Error Setup_kp_Matrix: Undefined boundary conditions.",
+          " Direction #1: The boundary condition is: mix"},
          ""},
-        {"finitedifference1D", "laband", "dir", "ham",
-         {" Error Setup_kp_Matrix: matrix_formC = laband", "  ==> Not implemented yet for 'finite-differences-1D'."},
+        {"finitedifference1D",
+         "laband",
+         "dir",
+         "ham",
+         {" Error Setup_kp_Matrix: matrix_formC = laband",
+          "  ==> Not implemented yet for 'finite-differences-1D'."},
          ""},
-        {"finite-differences", "sparse", "dir", "ham", {}, "Error Setup_kp_Matrix: matrix_formC is ill-defined."},
-        {"finite-elements", "iterat", "dir", "ham", {}, "Error Setup_kp_Matrix: SchroedingerkpDiscrC ill-defined."},
-        {"finite-differences", "iterat", "dir", "opt", {},
+        {"finite-differences",
+         "sparse",
+         "dir",
+         "ham",
+         {},
+         "Error Setup_kp_Matrix: matrix_formC is ill-defined."},
+        {"finite-elements",
+         "iterat",
+         "dir",
+         "ham",
+         {},
+         "Error Setup_kp_Matrix: SchroedingerkpDiscrC ill-defined."},
+        {"finite-differences",
+         "iterat",
+         "dir",
+         "opt",
+         {},
          "Error Setup_kp_Matrix: jobC = 'opt' is only possible for 'box-integration'."},
-        {"box-integration", "iterat", "dir", "ham",
+        {"box-integration",
+         "iterat",
+         "dir",
+         "ham",
          {" Error write_elements: Array bounds exceeded of quantum_gridM.",
           " Solution: Exclude boundary points of simulation domain from quantum cluster."},
          ""},
@@ -262,8 +298,9 @@ TEST_F(KpAssembly, ProgressAndFailureMessages) {
         const auto r = assemble(f.form, {f.word}, 0, 0, 0, {f.job, {1, 0, 0}});
         ASSERT_TRUE(r.stopped) << f.scheme << " " << f.form << " " << f.word;
         EXPECT_EQ(r.message, f.message) << f.scheme << " " << f.form << " " << f.word;
-        if (!f.last_lines.empty())
+        if (!f.last_lines.empty()) {
             EXPECT_EQ(test_support::tail(r.out, f.last_lines.size()), f.last_lines) << r.out;
+        }
         if (sq3::sparse_matrix::sparsev(1).allocatedl) sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
     }
 
@@ -272,7 +309,8 @@ TEST_F(KpAssembly, ProgressAndFailureMessages) {
     gaas(2, 4, 1.0, {0, 1, 1, 0, 1, 1, 0, 1, 1});
     controls(2, "box-integration");
     cn::discretize_only_oncel = false;
-    EXPECT_EQ(assemble("laband", {"dir", "dir"}).message, "Error write_elements: laband not implemented for 2D.");
+    EXPECT_EQ(assemble("laband", {"dir", "dir"}).message,
+              "Error write_elements: laband not implemented for 2D.");
 
     // The 4x4 model under finite differences, and a cluster without k.p.
     fresh();
@@ -281,10 +319,11 @@ TEST_F(KpAssembly, ProgressAndFailureMessages) {
     controls(1, "finitedifference1D");
     const auto four = assemble("iterat", {"dir"});
     EXPECT_EQ(test_support::tail(four.out, 4),
-              (std::vector<std::string>{" Error Setup_kp_Matrix: 4x4 k.p is only possible for 'box-integration' so far,",
-                                        " not for SchroedingerkpDiscrC = 'finite-differences'.",
-                                        " (Because the Hamiltonian must be constructed in an |l,m> basis.",
-                                        "  Of course, one can generalize the code if one wants to.)"}));
+              (std::vector<std::string>{
+                  " Error Setup_kp_Matrix: 4x4 k.p is only possible for 'box-integration' so far,",
+                  " not for SchroedingerkpDiscrC = 'finite-differences'.",
+                  " (Because the Hamiltonian must be constructed in an |l,m> basis.",
+                  "  Of course, one can generalize the code if one wants to.)"}));
     fresh();
     cluster_bands = single_band();
     gaas(1, 6);
@@ -302,9 +341,10 @@ TEST_F(KpAssembly, DebugLevelTwoHundredDumpsTheMatrix) {
         int level;
         const char* form;
         std::vector<const char*> files;
-    } cases[] = {{199, "iterat", {}},
-                 {200, "iterat", {"1Dsparse_matrix_8x8kp.dat", "1Dsparse_matrix_8x8kpija_sa_complex.dat"}},
-                 {200, "lapack", {"1Dsparse_matrix_8x8kp_lapack_real.mtx", "1Dsparse_matrix_8x8kp_lapack_imag.mtx"}}};
+    } cases[] = {
+        {199, "iterat", {}},
+        {200, "iterat", {"1Dsparse_matrix_8x8kp.dat", "1Dsparse_matrix_8x8kpija_sa_complex.dat"}},
+        {200, "lapack", {"1Dsparse_matrix_8x8kp_lapack_real.mtx", "1Dsparse_matrix_8x8kp_lapack_imag.mtx"}}};
     for (const auto& c : cases) {
         std::filesystem::remove_all(debug);
         std::filesystem::create_directories(debug);
@@ -320,7 +360,8 @@ TEST_F(KpAssembly, DebugLevelTwoHundredDumpsTheMatrix) {
         EXPECT_EQ(written, want) << c.level << " " << c.form;
     }
     // One line per row, each value in ten columns after a blank.
-    const auto rows = test_support::lines_of(test_support::read_file(debug / "1Dsparse_matrix_8x8kp_lapack_real.mtx"));
+    const auto rows =
+        test_support::lines_of(test_support::read_file(debug / "1Dsparse_matrix_8x8kp_lapack_real.mtx"));
     ASSERT_EQ(rows.size(), 48u);
     EXPECT_EQ(rows[0].size(), 48u * 11u);
     sq3::system_specific_module::debuglevel = 0;

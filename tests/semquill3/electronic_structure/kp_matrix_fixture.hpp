@@ -69,20 +69,22 @@ class KpMatrix : public KpDevice {
     // The k.p controls of the simulation dimension.
     static void controls(int dim, const std::string& scheme, const std::string& solver = "lapack") {
         namespace cn = sq3::control_numeric;
-        (dim == 1 ? cn::schroedingerkpdiscrc1d : dim == 2 ? cn::schroedingerkpdiscrc2d : cn::schroedingerkpdiscrc3d) =
-            scheme;
-        (dim == 1 ? cn::schroedingerkpevsolv1d : dim == 2 ? cn::schroedingerkpevsolv2d : cn::schroedingerkpevsolv3d) =
-            solver;
+        (dim == 1   ? cn::schroedingerkpdiscrc1d
+         : dim == 2 ? cn::schroedingerkpdiscrc2d
+                    : cn::schroedingerkpdiscrc3d) = scheme;
+        (dim == 1   ? cn::schroedingerkpevsolv1d
+         : dim == 2 ? cn::schroedingerkpevsolv2d
+                    : cn::schroedingerkpevsolv3d) = solver;
     }
 
     struct assembled {
         int n = 0;
-        std::vector<cplx> h;         // the Hermitian matrix, column-major, as stored (unscaled)
-        std::vector<double> diag;    // row weights
-        std::string out;             // what the assembly printed
-        std::string message;         // the stop text
+        std::vector<cplx> h;      // the Hermitian matrix, column-major, as stored (unscaled)
+        std::vector<double> diag; // row weights
+        std::string out;          // what the assembly printed
+        std::string message;      // the stop text
         bool stopped = false;
-        sq3::farray<cplx, 2> dense;  // matrixM as returned
+        sq3::farray<cplx, 2> dense; // matrixM as returned
         cplx operator()(int r, int c) const { return h[static_cast<std::size_t>((r - 1) + n * (c - 1))]; }
     };
 
@@ -110,7 +112,8 @@ class KpMatrix : public KpDevice {
             auto& m = sq3::sparse_matrix::sparsev(1);
             for (int row = 1; row <= a.n; ++row) {
                 at(row, row) = m.sa[static_cast<std::size_t>(row - 1)];
-                for (int p = m.ija[static_cast<std::size_t>(row - 1)]; p < m.ija[static_cast<std::size_t>(row)]; ++p)
+                for (int p = m.ija[static_cast<std::size_t>(row - 1)];
+                     p < m.ija[static_cast<std::size_t>(row)]; ++p)
                     at(row, m.ija[static_cast<std::size_t>(p - 1)]) += m.sa[static_cast<std::size_t>(p - 1)];
             }
             sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
@@ -147,7 +150,8 @@ class KpMatrix : public KpDevice {
     // The bulk 8-band eigenvalues (ascending) of material grid point 1.
     std::vector<double> bulk(double kx, double ky, double kz) const {
         sq3::kp_bulk::hamiltonian8 h;
-        const auto r = test_support::run_captured([&] { h = sq3::kp_bulk::setup_kpbulk(1, kx, ky, kz, phi); });
+        const auto r =
+            test_support::run_captured([&] { h = sq3::kp_bulk::setup_kpbulk(1, kx, ky, kz, phi); });
         EXPECT_FALSE(r.stopped()) << r.out << r.message;
         std::vector<cplx> block(64);
         sq3::kp_bulk::copy_block(h, 1, 8, block);
