@@ -146,6 +146,35 @@ TEST_F(KpBoxOperator, HydrostaticStrainShiftsTheValenceDiagonalOnly) {
     EXPECT_GT(std::abs(across), 1e-4);
 }
 
+TEST_F(KpBoxOperator, DisplacementGradientTurnsTheWaveVector) {
+    // With "strain-transforms-k-vectors" k becomes (1 - D) k: a uniform
+    // gradient D = d I scales the second order by (1 - d)^2 and the first by
+    // 1 - d; without the switch the gradient is not read.
+    gaas(1, 3, 1.0, {}, "GaN", 3);
+    const double d = 0.02;
+    sq3::strain_access::set_material_point_distortion_source([d](int) {
+        sq3::strain_access::tensor g{};
+        for (int a = 0; a < 3; ++a)
+            g[static_cast<std::size_t>(a)][static_cast<std::size_t>(a)] = d;
+        return g;
+    });
+    const auto plain = cell_operator("wz");
+    sq3::control_numeric::straintransforms_k_vectors = true;
+    const auto turned = cell_operator("wz");
+    for (int b2 = 1; b2 <= 8; ++b2)
+        for (int b1 = 1; b1 <= 8; ++b1) {
+            for (int i = 1; i <= 3; ++i) {
+                EXPECT_NEAR(std::abs(turned->cl(b1, b2, i) - (1 - d) * plain->cl(b1, b2, i)), 0.0, 1e-12);
+                EXPECT_NEAR(std::abs(turned->cr(b1, b2, i) - (1 - d) * plain->cr(b1, b2, i)), 0.0, 1e-12);
+                for (int j = 1; j <= 3; ++j)
+                    EXPECT_NEAR(
+                        std::abs(turned->c2(b1, b2, i, j) - (1 - d) * (1 - d) * plain->c2(b1, b2, i, j)), 0.0,
+                        1e-12);
+            }
+            EXPECT_EQ(turned->c0(b1, b2), plain->c0(b1, b2));
+        }
+}
+
 TEST_F(KpBoxOperator, BasisTablesOfTheCrystals) {
     // The spin-orbit matrix turns diagonal in the zincblende basis.
     auto h = std::make_unique<kb::cell_operator>();
