@@ -109,16 +109,16 @@ void write_kp_block(record_writer& w, const qs::kp_solution* s) {
         w.real_record(s->k_max);
     }
     if (dim_1d()) {
-        w.begin(bytes_of(s->kxv) + bytes_of(s->kyv) + bytes_of(s->weightv));
-        w.put_reals(s->kxv.flat());
-        w.put_reals(s->kyv.flat());
+        w.begin(bytes_of(s->k_yv) + bytes_of(s->k_zv) + bytes_of(s->weightv));
+        w.put_reals(s->k_yv.flat());
+        w.put_reals(s->k_zv.flat());
         w.put_reals(s->weightv.flat());
         w.end();
         if (superlattice::superlatticel()) {
-            w.logical_record(s->kvec_xv.allocated());
-            if (s->kvec_xv.allocated()) {
-                w.begin(bytes_of(s->kvec_xv) + bytes_of(s->k_sl_weightv));
-                w.put_reals(s->kvec_xv.flat());
+            w.logical_record(s->k_xv.allocated());
+            if (s->k_xv.allocated()) {
+                w.begin(bytes_of(s->k_xv) + bytes_of(s->k_sl_weightv));
+                w.put_reals(s->k_xv.flat());
                 w.put_reals(s->k_sl_weightv.flat());
                 w.end();
             }
@@ -136,8 +136,8 @@ void write_kp_block(record_writer& w, const qs::kp_solution* s) {
         w.int_record(s->num_wedges);
         w.real_record(s->range_k);
     } else if (dim_1d_or_2d()) {
-        w.begin(bytes_of(s->kyv) + bytes_of(s->weightv));
-        w.put_reals(s->kyv.flat());
+        w.begin(bytes_of(s->k_zv) + bytes_of(s->weightv));
+        w.put_reals(s->k_zv.flat());
         w.put_reals(s->weightv.flat());
         w.end();
     }
@@ -184,16 +184,16 @@ class kp_block_reader {
         }
         if (dim_1d()) {
             r_.begin(what("k-parallel points and weights"),
-                     bytes_of(s->kxv) + bytes_of(s->kyv) + bytes_of(s->weightv));
-            r_.get_reals(s->kxv.flat());
-            r_.get_reals(s->kyv.flat());
+                     bytes_of(s->k_yv) + bytes_of(s->k_zv) + bytes_of(s->weightv));
+            r_.get_reals(s->k_yv.flat());
+            r_.get_reals(s->k_zv.flat());
             r_.get_reals(s->weightv.flat());
             r_.end();
             if (superlattice::superlatticel() &&
                 r_.logical_record(what("presence of the superlattice tables"))) {
-                if (!s->kvec_xv.allocated()) fail("the file holds superlattice tables, this run has none");
-                r_.begin(what("superlattice tables"), bytes_of(s->kvec_xv) + bytes_of(s->k_sl_weightv));
-                r_.get_reals(s->kvec_xv.flat());
+                if (!s->k_xv.allocated()) fail("the file holds superlattice tables, this run has none");
+                r_.begin(what("superlattice tables"), bytes_of(s->k_xv) + bytes_of(s->k_sl_weightv));
+                r_.get_reals(s->k_xv.flat());
                 r_.get_reals(s->k_sl_weightv.flat());
                 r_.end();
             }
@@ -210,8 +210,8 @@ class kp_block_reader {
             s->num_wedges = r_.int_record(what("Brillouin-zone setting"));
             s->range_k = r_.real_record(what("closing value"));
         } else if (dim_1d_or_2d()) {
-            r_.begin(what("k values and weights"), bytes_of(s->kyv) + bytes_of(s->weightv));
-            r_.get_reals(s->kyv.flat());
+            r_.begin(what("k values and weights"), bytes_of(s->k_zv) + bytes_of(s->weightv));
+            r_.get_reals(s->k_zv.flat());
             r_.get_reals(s->weightv.flat());
             r_.end();
         }

@@ -56,6 +56,16 @@ template <class T, int Rank> class farray {
     const T& operator()(ix i, ix j) const requires(Rank == 2) { return v_[offset({i, j})]; }
     const T& operator()(ix i, ix j, ix k) const requires(Rank == 3) { return v_[offset({i, j, k})]; }
     const T& operator()(ix i, ix j, ix k, ix l) const requires(Rank == 4) { return v_[offset({i, j, k, l})]; }
+    T& operator()(ix i, ix j, ix k, ix l, ix m) requires(Rank == 5) { return v_[offset({i, j, k, l, m})]; }
+    const T& operator()(ix i, ix j, ix k, ix l, ix m) const requires(Rank == 5) {
+        return v_[offset({i, j, k, l, m})];
+    }
+    T& operator()(ix i, ix j, ix k, ix l, ix m, ix n) requires(Rank == 6) {
+        return v_[offset({i, j, k, l, m, n})];
+    }
+    const T& operator()(ix i, ix j, ix k, ix l, ix m, ix n) const requires(Rank == 6) {
+        return v_[offset({i, j, k, l, m, n})];
+    }
 
     T* data() { return v_.data(); }
     const T* data() const { return v_.data(); }

@@ -213,7 +213,7 @@ bz_sample get_dim_2d_bz(int max_num_kp_par, int nx, int ny, int c, double k_par_
     if (kxV.size() != m) stop("Error get_dim_2D_BZ: SIZE(kxV)     /= max_num_kp_par.");
     if (kyV.size() != m) stop("Error get_dim_2D_BZ: SIZE(kyV)     /= max_num_kp_par.");
     if (weightV.size() != m) stop("Error get_dim_2D_BZ: SIZE(weightV) /= max_num_kp_par.");
-    if (map.nx() != nx || map.ny() != ny) map = k_xy_map(nx, ny);
+    if (map.empty() || map.nx() != nx || map.ny() != ny) map = k_xy_map(nx, ny);
     map.fill(-1);
     bz_sample r;
     const double two_pi = 2 * std::numbers::pi;

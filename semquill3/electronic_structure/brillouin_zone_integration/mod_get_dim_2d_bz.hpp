@@ -25,6 +25,7 @@ class k_xy_map {
         : nx_(nx), ny_(ny), v_(static_cast<std::size_t>((2 * nx + 1) * (2 * ny + 1)), value) {}
     int nx() const { return nx_; }
     int ny() const { return ny_; }
+    bool empty() const { return v_.empty(); }
     int& operator()(int i, int j) { return v_.at(index(i, j)); }
     int operator()(int i, int j) const { return v_.at(index(i, j)); }
     void fill(int value) { std::fill(v_.begin(), v_.end(), value); }

@@ -1,13 +1,33 @@
-// The multi-band k.p state update of one quantum cluster and carrier over
-// its zone centre, superlattice and k-parallel vectors. The k.p solves are
-// not part of this build: a cluster that reaches it ends the run.
+// The multi-band k.p state update of one quantum cluster and carrier at the
+// current potential: the separation energy between the carrier's states and
+// the other carrier's, the zone-centre solve of every boundary variant, the
+// k range and k-parallel sampling derived from it (1D and 2D devices), and
+// the solves at every further pair of k-parallel and superlattice vector.
+// The results go into the cluster's record of the k.p state store
+// (quantum_solutions::kpchargev): eigenvalues (eV) and spinors per
+// (boundary variant, superlattice vector, k-parallel point), the separation
+// edge, the k range and the k-parallel sample.
+//
+// A cluster with the boundary kind "mix" has two boundary variants: it is
+// solved with Dirichlet ("dir", variant 1) and with Neumann ("neu", variant
+// 2) conditions in the mixed directions, each spinor scaled by 1/sqrt(2).
+// k vectors in 1/Angstrom; carrier "el" or "hl".
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace sq3::mod_update_kp {
 
-[[noreturn]] void update_kp(int num_qc, std::span<const double> phiv, std::string_view chargec);
+// Refreshes the record of cluster num_qc for the carrier; phiv is the
+// potential (V, one value per address). A cluster without a k.p model
+// returns at once. Leaves discretize_kp_box::e_pot_shift as the separation
+// step set it, and the sparse and linked-list tables with the single id 1.
+void update_kp(int num_qc, std::span<const double> phiv, std::string_view chargec);
+
+// Boundary variant dim_boundary (1 or 2) of the kinds of the simulated
+// directions: every "mix" becomes "dir" (1) or "neu" (2).
+void convertmixedboundarycondition(int dim_boundary, std::span<std::string> boundary_conditions);
 
 } // namespace sq3::mod_update_kp

@@ -136,15 +136,15 @@ k_vector get_kxkykz_values_of_k_vector(std::string_view schroedingerc, int charg
     }
     if (kind == "kp") {
         const auto& s = at1(at1(quantum_solutions::kpchargev, charge).qcv, num_qc);
-        // The k.p record keeps the K values of the confined axis of a
-        // one-dimensional domain and the two in-plane components of every
-        // k-parallel point; the K lists of 2D and 3D domains are not kept.
+        // Confined axes are indexed by the superlattice vector, free axes by
+        // the k-parallel point.
         switch (module_common_masks::domain_dimension) {
         case 1:
-            return {s.kvec_xv(K), s.kxv(kpar), s.kyv(kpar)};
+            return {s.k_xv(K), s.k_yv(kpar), s.k_zv(kpar)};
         case 2:
+            return {s.k_xv(K), s.k_yv(K), s.k_zv(kpar)};
         case 3:
-            not_available("get_kxkykz_values_of_k_vector");
+            return {s.k_xv(K), s.k_yv(K), s.k_zv(K)};
         default:
             return {};
         }

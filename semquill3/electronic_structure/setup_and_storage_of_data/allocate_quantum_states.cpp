@@ -122,8 +122,8 @@ void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
     s.num_max_ev = std::min(requested, n_states);
     updatequantumsolutions::updatenumberofmaxeigenvalue(carrier, qc, s.num_max_ev);
 
-    // The K sample of the cluster; the record keeps its counts, the K values
-    // along the resolved axis and their weights.
+    // The K sample of the cluster; the record keeps its counts, the k lists
+    // of every axis and the weights.
     superlattice_k_points::kp_k_sample sample;
     const int num_k = superlattice_k_points::getsuperlattice_k_points(
         "kp", carrier, qc, s.num_kpar, s.num_kpar_side1, s.num_kpar_side2, d.num_K_x, d.num_K_y, d.num_K_z, 0,
@@ -131,7 +131,11 @@ void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
     s.num_K_x = sample.num_K_x;
     s.num_K_y = sample.num_K_y;
     s.num_K_z = sample.num_K_z;
-    s.kvec_xv = std::move(sample.kvec_xV);
+    s.num_k_sl_points = num_k;
+    s.k_xv = std::move(sample.kvec_xV);
+    s.k_yv = std::move(sample.kvec_yV);
+    s.k_zv = std::move(sample.kvec_zV);
+    s.weightv = std::move(sample.kpar_weightV);
     s.k_sl_weightv = std::move(sample.k_sl_weightV);
     const int num_k_store = control_numeric::sl_savewavefunctionsl ? num_k : 1;
     // The optics code computes its own states; one stored k-parallel point

@@ -56,18 +56,23 @@ struct kp_solution {
     int isymmetry = 0;                // symmetry setting of the 2D k-parallel sampling
     int bz_symmetry_case = 0;         // 1D: Brillouin-zone symmetry case
     int num_wedges = 0;               // wedges of the zone that the sampling covers
-    array1<double> kxv, kyv;          // k-parallel components, one per point
-    int k_xy_map_complete = 1;        // 1 while the points form the full rectangular grid
-    array1<double> weightv;           // weight of each k-parallel point
+    // The k vectors, one list per axis (1/Angstrom, calculation axes): along
+    // an axis on which the cluster is confined the list holds the K values
+    // of the kept superlattice vectors, along a free axis the k-parallel
+    // points. 1D: k_xv(K), k_yv(kpar), k_zv(kpar); 2D: k_xv(K), k_yv(K),
+    // k_zv(kpar); 3D: all three by K.
+    array1<double> k_xv, k_yv, k_zv;
+    int k_xy_map_complete = 1; // 1 while the points form the full rectangular grid
+    array1<double> weightv;    // weight of each k-parallel point
     // Number of the k-parallel point at grid index pair (i, j), i from
     // -num_kpar_side1, j from -num_kpar_side2: element (i + side1 + 1,
     // j + side2 + 1); -1 where there is none (1D sampling only).
     array2<int> k_xy_im;
     double range_k = 0.0; // k range of the k-parallel sampling, 1/Angstrom
-    // The superlattice K sample: the counts per axis, the K values along
-    // the resolved axis and their weights.
+    // The superlattice K sample: the counts per axis, the number of kept
+    // vectors and their weights.
     int num_K_x = 1, num_K_y = 1, num_K_z = 1;
-    array1<double> kvec_xv;
+    int num_k_sl_points = 1;
     array1<double> k_sl_weightv;
 };
 

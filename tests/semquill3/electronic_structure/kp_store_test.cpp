@@ -164,7 +164,7 @@ TEST_F(KpStoreTest, ClusterOfSixBandHolesGetsItsArrays) {
             EXPECT_EQ(h.spinorm.extent(d), spinor[d - 1]) << "dimension " << d;
         // The K sample of the cluster is kept in the record.
         EXPECT_EQ(h.num_K_x, c.num_k);
-        EXPECT_EQ(static_cast<int>(h.kvec_xv.size()), c.num_k);
+        EXPECT_EQ(static_cast<int>(h.k_xv.size()), c.num_k);
         EXPECT_EQ(static_cast<int>(h.k_sl_weightv.size()), c.num_k);
         const auto& f = sq3::fermi_level::fermi_kpchargev[1].qcv.at(0).fermim;
         EXPECT_EQ(f.extent(1), 1);

@@ -88,8 +88,8 @@ class QuantumStatesTest : public FieldFilesTest {
         s.int_methodc = "1D";
         s.k_range_det_method = "k-max-input             ";
         s.k_max = 0.3;
-        ramp(s.kxv, {3}, start);
-        ramp(s.kyv, {3}, -start);
+        ramp(s.k_yv, {3}, start);
+        ramp(s.k_zv, {3}, -start);
         ramp(s.weightv, {3}, 0.5);
         ramp(s.k_xy_im, {2, 2}, 0);
         s.num_K_x = 3;
@@ -130,7 +130,7 @@ TEST_F(QuantumStatesTest, KpRecordsPerDimension) {
     sq3::superlattice::superlattice1dl = true;
     sdu::save_kp("", 2);
     EXPECT_EQ(records("kp_store1D_ind002.raw"), 29 + 1 + 1);
-    ramp(qs::kpchargev[0].qcv[0].kvec_xv, {2}, 0.0);
+    ramp(qs::kpchargev[0].qcv[0].k_xv, {2}, 0.0);
     ramp(qs::kpchargev[0].qcv[0].k_sl_weightv, {2}, 5.0);
     sdu::save_kp("", 3);
     EXPECT_EQ(records("kp_store1D_ind003.raw"), 29 + 2 + 1);

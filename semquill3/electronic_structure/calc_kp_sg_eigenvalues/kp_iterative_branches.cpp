@@ -1,0 +1,25 @@
+// The iterative branches of the k.p eigenvalue driver. Their eigensolvers
+// are not part of this build: each branch ends the run at the entry of its
+// solver.
+#include "common/stop.hpp"
+#include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
+
+namespace sq3::mod_calculate_kp_eigenvalues {
+
+void kp_branch_arpack(const kp_solve&, std::span<double>, farray<cplx, 3>&) {
+    not_available("eigensolver_complex_arpack");
+}
+
+void kp_branch_davidson(const kp_solve&, std::span<double>, farray<cplx, 3>&) {
+    not_available("eigensolver_davidson");
+}
+
+void kp_branch_it_jam(const kp_solve&, std::span<double>, farray<cplx, 3>&) {
+    not_available("eigensolver_hermitian");
+}
+
+void kp_branch_chearn(const kp_solve&, std::span<double>, farray<cplx, 3>&) {
+    not_available("ch_arpack");
+}
+
+} // namespace sq3::mod_calculate_kp_eigenvalues
