@@ -35,7 +35,8 @@ matrix3 permutation(int a1, int a2, int a3) {
 
 // Simulation to calculation; the two variants differ only in one dimension.
 matrix3 sim2calculation(bool new_variant) {
-    const std::string routine = new_variant ? "rotate_sim2calculation_new" : "rotate_sim2calculation";
+    // A name, not a string: the rotations are asked per grid point.
+    const std::string_view routine = new_variant ? "rotate_sim2calculation_new" : "rotate_sim2calculation";
     const std::string_view text = src::dimensionc();
     const int dim = text == "1D" ? 1 : (text == "2D" ? 2 : (text == "3D" ? 3 : 0));
     if (dim == 0) stop("Dimension ill-defined.");
@@ -49,15 +50,15 @@ matrix3 sim2calculation(bool new_variant) {
         case 3:
             return new_variant ? permutation(3, 1, 2) : permutation(1, 2, 3);
         default:
-            stop("Error " + routine + ": Simulation direction ill-defined.");
+            stop("Error " + std::string(routine) + ": Simulation direction ill-defined.");
         }
     }
     const int a = src::axis_xyz(1), b = src::axis_xyz(2);
-    if (a >= b) stop("Error " + routine + ": mask_domain_to_xyz inconsistent.");
+    if (a >= b) stop("Error " + std::string(routine) + ": mask_domain_to_xyz inconsistent.");
     if (a == 1 && b == 2) return permutation(1, 2, 3);
     if (a == 1 && b == 3) return permutation(1, 3, 2);
     if (a == 2 && b == 3) return permutation(2, 3, 1);
-    stop("Error " + routine + ": Simulation direction ill-defined.");
+    stop("Error " + std::string(routine) + ": Simulation direction ill-defined.");
 }
 
 } // namespace
