@@ -87,10 +87,6 @@ namespace sq3::mod_transform_elasticity {
 
 namespace {
 
-// The Voigt index of a tensor index pair (1-based).
-int v(int i, int j) {
-    return at1(at1(voigt::voigt_index, i), j);
-}
 
 double largest(const matrix6& C) {
     double m = 0;
@@ -104,7 +100,7 @@ double largest(const matrix6& C) {
 double asymmetry(const matrix6& C) {
     double d = 0;
     for (std::size_t i = 0; i < 6; ++i)
-        for (std::size_t j = 0; j < 6; ++j)
+        for (std::size_t j = i + 1; j < 6; ++j)
             d = std::max(d, std::abs(C[i][j] - C[j][i]));
     return d;
 }
@@ -120,56 +116,114 @@ void dump(const matrix6& C) {
     out::line(fortran_format::free_format(items));
 }
 
-// t'(a, ...) = sum over p of R(a, p) t(p, ...) on one index: four such
+// t'(.., a, ..) = sum over p of R(a, p) t(.., p, ..) on the index of
+// stride S (1, 3, 9 or 27 in the first-index-fastest layout): four such
 // contractions make the full rotation with 4 * 243 products instead of 3^8.
-elasticity_tensor contract(const elasticity_tensor& t, const matrix3& R, int index) {
+template <std::size_t S> elasticity_tensor contract(const elasticity_tensor& t, const matrix3& R) {
     elasticity_tensor r;
-    const std::size_t stride = index == 1 ? 1 : index == 2 ? 3 : index == 3 ? 9 : 27;
-    for (std::size_t o = 0; o < 81; ++o) {
-        const std::size_t a = (o / stride) % 3, base = o - a * stride;
-        double sum = 0;
-        for (std::size_t p = 0; p < 3; ++p)
-            sum += R[a][p] * t.v[base + p * stride];
-        r.v[o] = sum;
-    }
+    for (std::size_t outer = 0; outer < 27 / S; ++outer)
+        for (std::size_t a = 0; a < 3; ++a)
+            for (std::size_t inner = 0; inner < S; ++inner) {
+                double sum = 0;
+                for (std::size_t p = 0; p < 3; ++p)
+                    sum += R[a][p] * t.v[inner + S * (p + 3 * outer)];
+                r.v[inner + S * (a + 3 * outer)] = sum;
+            }
     return r;
+}
+
+// The message names transform_elasticity for every caller.
+void check_symmetric_input(const matrix6& C) {
+    if (asymmetry(C) > 1e-100 && asymmetry(C) / largest(C) > 1e-15) {
+        out::line("Error transform_elasticity: Elasticity matrix not symmetric on input.");
+        stop();
+    }
 }
 
 } // namespace
 
 elasticity_tensor calcrotatedtensor(const matrix6& C, const matrix3& R) {
-    if (asymmetry(C) > 1e-100) {
-        const double m = largest(C);
-        if (asymmetry(C) / m > 1e-15) {
-            out::line("Error transform_elasticity: Elasticity matrix not symmetric on input.");
-            stop();
+    check_symmetric_input(C);
+    elasticity_tensor c;
+    std::size_t o = 0;
+    for (std::size_t l = 0; l < 3; ++l)
+        for (std::size_t k = 0; k < 3; ++k)
+            for (std::size_t j = 0; j < 3; ++j)
+                for (std::size_t i = 0; i < 3; ++i)
+                    c.v[o++] = C[static_cast<std::size_t>(voigt::voigt_index[i][j] - 1)]
+                                [static_cast<std::size_t>(voigt::voigt_index[k][l] - 1)];
+    return contract<27>(contract<9>(contract<3>(contract<1>(c, R), R), R), R);
+}
+
+namespace {
+
+// The rotation of a Voigt matrix: M(A, B) = R(i, p) R(j, q) + R(i, q) R(j, p)
+// for A = (i, j) and an off-diagonal B = (p, q), R(i, p) R(j, p) for a
+// diagonal B = (p, p). C' = M C M^T is the collapse of the rotated fourth-rank
+// tensor, at half its cost.
+matrix6 bond_matrix(const matrix3& R) {
+    constexpr std::array<std::array<std::size_t, 2>, 6> pairs = {{{0, 0}, {1, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}};
+    matrix6 M;
+    for (std::size_t A = 0; A < 6; ++A) {
+        const auto& r = R[pairs[A][0]];
+        const auto& t = R[pairs[A][1]];
+        M[A] = {r[0] * t[0],
+                r[1] * t[1],
+                r[2] * t[2],
+                r[1] * t[2] + r[2] * t[1],
+                r[0] * t[2] + r[2] * t[0],
+                r[0] * t[1] + r[1] * t[0]};
+    }
+    return M;
+}
+
+} // namespace
+
+matrix6 rotated_rows(const matrix6& C, const matrix3& R, std::initializer_list<int> rows) {
+    check_symmetric_input(C);
+    const matrix6 M = bond_matrix(R);
+    // A crystal's matrix in its own axes couples no normal strain to a shear
+    // and no two shears: then row A of M C has 9 + 3 products instead of 36,
+    // the same sums without their zero terms.
+    bool blocks = true;
+    for (std::size_t c = 0; c < 6; ++c)
+        for (std::size_t d = 0; d < 6; ++d)
+            if (c != d && (c >= 3 || d >= 3) && C[c][d] != 0) blocks = false;
+    matrix6 r;
+    for (auto& row : r)
+        row = {0, 0, 0, 0, 0, 0};
+    for (const int row : rows) {
+        const auto& m = M[static_cast<std::size_t>(row - 1)];
+        std::array<double, 6> u{}; // row A of M C
+        if (blocks) {
+            for (std::size_t c = 0; c < 3; ++c)
+                for (std::size_t d = 0; d < 3; ++d)
+                    u[d] += m[c] * C[c][d];
+            for (std::size_t d = 3; d < 6; ++d)
+                u[d] = m[d] * C[d][d];
+        } else {
+            for (std::size_t c = 0; c < 6; ++c)
+                for (std::size_t d = 0; d < 6; ++d)
+                    u[d] += m[c] * C[c][d];
+        }
+        auto& w = at1(r, row); // row A of M C M^T
+        for (std::size_t b = 0; b < 6; ++b) {
+            const auto& mb = M[b];
+            w[b] = u[0] * mb[0] + u[1] * mb[1] + u[2] * mb[2] + u[3] * mb[3] + u[4] * mb[4] + u[5] * mb[5];
         }
     }
-    elasticity_tensor c;
-    for (int l = 1; l <= 3; ++l)
-        for (int k = 1; k <= 3; ++k)
-            for (int j = 1; j <= 3; ++j)
-                for (int i = 1; i <= 3; ++i)
-                    c(i, j, k, l) = at1(at1(C, v(i, j)), v(k, l));
-    for (int index = 1; index <= 4; ++index)
-        c = contract(c, R, index);
-    return c;
+    return r;
 }
 
 void transform_elasticity(matrix6& C, const matrix3& R) {
-    const elasticity_tensor c = calcrotatedtensor(C, R);
-    C = {};
-    for (int i = 1; i <= 3; ++i)
-        for (int j = i; j <= 3; ++j)
-            for (int k = 1; k <= 3; ++k)
-                for (int l = k; l <= 3; ++l)
-                    at1(at1(C, v(i, j)), v(k, l)) = c(i, j, k, l);
+    C = rotated_rows(C, R, {1, 2, 3, 4, 5, 6});
     if (asymmetry(C) <= 1e-100) return;
-    const double m = largest(C);
+    // |C(i,j)| / m < 1e-15, without a division per element.
+    const double residue = 1e-15 * largest(C);
     for (std::size_t b = 0; b < 6; ++b)
         for (std::size_t a = 0; a < 6; ++a) {
             double& x = C[a][b];
-            if (x != 0 && std::abs(x) / m < 1e-15) {
+            if (x != 0 && std::abs(x) < residue) {
                 x = 0;
             } else if (x > 0 && x < 1e-5) {
                 dump(C);

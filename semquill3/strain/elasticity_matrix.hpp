@@ -19,6 +19,7 @@
 #include "numerical_library/matrix_view.hpp"
 
 #include <array>
+#include <initializer_list>
 
 namespace sq3::mod_get_elasticity {
 
@@ -83,6 +84,11 @@ elasticity_tensor calcrotatedtensor(const matrix6& C, const matrix3& R);
 // C replaced by its rotated matrix, cleaned of rounding residues and checked
 // for symmetry.
 void transform_elasticity(matrix6& C, const matrix3& R);
+// Rows `rows` (1 to 6) of C rotated as transform_elasticity rotates it, before
+// its clean-up of rounding residues (below 1e-15 of the largest element); the
+// other rows are left zero. For callers that need a few rows at every grid
+// point: three rows cost a third of the whole matrix.
+matrix6 rotated_rows(const matrix6& C, const matrix3& R, std::initializer_list<int> rows);
 // The rotated tensor with every entry of magnitude 1e-10 or less set to 0.
 elasticity_tensor get_elasticity_mod_tensor(const matrix6& C, const matrix3& R);
 

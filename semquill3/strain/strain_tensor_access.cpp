@@ -16,6 +16,7 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/strain_and_substrate/strain_info.hpp"
 #include "interface_to_input_parser/material_point.hpp"
+#include "numerical_library/integration/generalmath.hpp"
 #include "output/read_import_data.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/elasticity_matrix.hpp"
@@ -156,9 +157,15 @@ tensor homogeneous_distortion_xyz(int p) {
     const layer s = layer_of(p, "ERROR in FUNCTION GetDisplacementTensor_xyz");
     const double eps_a = (s.a_sub - s.a) / s.a;
     const int m = material_of(p);
-    auto C = mod_get_elasticity::get_elasticity(p);
-    const matrix3 R1 = rotations::rotate_crystal2calculation_new(m);
-    mod_transform_elasticity::transform_elasticity(C, R1);
+    // The stiffness of get_elasticity, from the constants already at hand,
+    // turned into calculation axes; the traction-free conditions read rows
+    // 1, 5 and 6 of it only.
+    // Crystal to calculation axes: the simulation-to-calculation permutation
+    // times the crystal-to-simulation rotation.
+    const matrix3 to_calculation = rotations::rotate_sim2calculation_new();
+    const matrix3 R1 = generalmath::matmul3(to_calculation, rotations::rotate_crystal2sim(m));
+    const auto C = mod_transform_elasticity::rotated_rows(
+        mod_get_elasticity::elasticity_of_constants(s.kind, s.C, 1.0), R1, {1, 5, 6});
     double e2 = eps_a, e3 = eps_a;
     if (!cubic(s.kind)) {
         const double eps_c = (s.c_sub - s.c) / s.c;
@@ -196,7 +203,11 @@ tensor homogeneous_distortion_xyz(int p) {
     D[2][2] = e3;
     D[1][0] = 2 * eps_xy;
     D[2][0] = 2 * eps_xz;
-    return rotations::rotate_tensor(rotations::rotate_calculation2sim_new(), D);
+    tensor back{}; // calculation to simulation: the transposed permutation
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            back[r][c] = to_calculation[c][r];
+    return rotations::rotate_tensor(back, D);
 }
 
 [[noreturn]] void no_strain_of_model() {

@@ -25,12 +25,17 @@ void require_coefficients(int n, const binary_record& r) {
                                  std::to_string(r.lattice_constants_temp_coeff.size()) + " coefficients");
 }
 
-// Lattice constant i (from 0) of a binary at the lattice temperature.
-double shifted(int n, const binary_record& r, std::size_t i) {
+// Lattice constant i (from 0) of a binary at the lattice temperature; the
+// caller has checked its temperature coefficients (checked_coefficients).
+double shifted(const binary_record& r, std::size_t i) {
     if (!control_numeric::latticeconstantstempcoeffonl) return r.lattice_constants[i];
-    require_coefficients(n, r);
     return r.lattice_constants[i] +
            (mod_global_parameters::lattice_temp - reference_temperature) * r.lattice_constants_temp_coeff[i];
+}
+
+const binary_record& checked_coefficients(int n, const binary_record& r) {
+    if (control_numeric::latticeconstantstempcoeffonl) require_coefficients(n, r);
+    return r;
 }
 
 // Calls put(i, value) for the first `limit` lattice constants (i from 0) of
@@ -40,9 +45,10 @@ template <class X, class Put> std::size_t each_lattice_constant(int n, std::size
     return bp::by_kind(
         n,
         [&](int, const binary_record& r) {
+            checked_coefficients(n, r);
             const std::size_t count = std::min(limit, r.lattice_constants.size());
             for (std::size_t i = 0; i < count; ++i)
-                put(i, shifted(n, r, i));
+                put(i, shifted(r, i));
             return count;
         },
         [&](int, const auto& t) {
@@ -51,10 +57,11 @@ template <class X, class Put> std::size_t each_lattice_constant(int n, std::size
             if (t.binary_1mx.lattice_constants.size() < all || t.bow_lattice_co.size() < all)
                 bp::undefined_number("lattice_co", n, "lattice constant", static_cast<int>(all),
                                      "binary(1-x) or the bowing list holds fewer values than binary(x)");
+            const auto& bx = checked_coefficients(n, t.binary_x);
+            const auto& b1mx = checked_coefficients(n, t.binary_1mx);
             const std::size_t count = std::min(limit, all);
             for (std::size_t i = 0; i < count; ++i)
-                put(i, materialinterpolation::interpolateinclbowing(content, shifted(n, t.binary_x, i),
-                                                                     shifted(n, t.binary_1mx, i),
+                put(i, materialinterpolation::interpolateinclbowing(content, shifted(bx, i), shifted(b1mx, i),
                                                                      t.bow_lattice_co[i]));
             return count;
         },

@@ -245,6 +245,8 @@ TEST_F(BoxStrain, StopsOfTheBoxRoutines) {
         EXPECT_EQ(r.out, c.lines);
     }
     // In 1D the derivative vectors are zero.
+    sq3::run_state::reset_all();
+    grid_test::mesh({{{0, 1, 2}}});
     std::vector<double> D(9, 1.0);
     sm::dui_dxj(1, 1, 1, 2, 2, 1, 1, D);
     EXPECT_EQ(D, std::vector<double>(9, 0.0));

@@ -108,6 +108,33 @@ TEST(Elasticity, RotationAgainstClosedForms) {
             EXPECT_NEAR(at(spun, a, b), at(W, a, b), 1e-14 * 398e9) << a << "," << b;
 }
 
+// The rotated matrix is the Voigt collapse of the rotated fourth-rank
+// tensor, for an orientation that mixes all axes.
+TEST(Elasticity, RotatedMatrixIsTheCollapsedRotatedTensor) {
+    const double t = 0.4, u = 1.1;
+    const sq3::matrix3 Rz = about_z(t);
+    const sq3::matrix3 Rx = {{{1, 0, 0}, {0, std::cos(u), std::sin(u)}, {0, -std::sin(u), std::cos(u)}}};
+    sq3::matrix3 R{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t k = 0; k < 3; ++k)
+                R[i][j] += Rx[i][k] * Rz[k][j];
+    for (const auto& [model, c] : {std::pair{3, std::array<double, 5>{390, 145, 106, 398, 105}},
+                                   std::pair{1, std::array<double, 5>{122.1, 56.6, 60, 0, 0}}}) {
+        const auto C = ge::elasticity_of_constants(model, c, 1e9);
+        auto rotated = C;
+        te::transform_elasticity(rotated, R);
+        const auto full = te::calcrotatedtensor(C, R);
+        const int pairs[6][2] = {{1, 1}, {2, 2}, {3, 3}, {2, 3}, {1, 3}, {1, 2}};
+        for (int a = 1; a <= 6; ++a)
+            for (int b = 1; b <= 6; ++b) {
+                const auto& p = pairs[a - 1];
+                const auto& r = pairs[b - 1];
+                EXPECT_NEAR(at(rotated, a, b), full(p[0], p[1], r[0], r[1]), 1e-14 * 400e9) << model << ": " << a << b;
+            }
+    }
+}
+
 TEST(Elasticity, FullTensorAndItsThreshold) {
     const auto C = ge::elasticity_of_constants(1, {122, 57, 60, 0, 0}, 1);
     const auto t = te::calcrotatedtensor(C, identity);
