@@ -16,12 +16,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <time.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <sstream>
+#include <time.h>
 
 namespace {
 std::atomic<long> allocations{0};

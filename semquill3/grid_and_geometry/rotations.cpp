@@ -16,14 +16,6 @@ namespace src = sq3::grid_sources;
 
 namespace {
 
-matrix3 transpose(const matrix3& m) {
-    matrix3 t{};
-    for (std::size_t r = 0; r < 3; ++r)
-        for (std::size_t c = 0; c < 3; ++c)
-            t[r][c] = m[c][r];
-    return t;
-}
-
 // The permutation matrix whose row r has its 1 in column axes[r] (1 = x).
 matrix3 permutation(int a1, int a2, int a3) {
     matrix3 m{};
@@ -62,6 +54,14 @@ matrix3 sim2calculation(bool new_variant) {
 }
 
 } // namespace
+
+matrix3 transpose(const matrix3& m) {
+    matrix3 t{};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            t[r][c] = m[c][r];
+    return t;
+}
 
 matrix3 rotate_sim2calculation() {
     return sim2calculation(false);

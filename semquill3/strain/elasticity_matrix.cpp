@@ -87,7 +87,6 @@ namespace sq3::mod_transform_elasticity {
 
 namespace {
 
-
 double largest(const matrix6& C) {
     double m = 0;
     for (const auto& column : C)
@@ -162,7 +161,8 @@ namespace {
 // diagonal B = (p, p). C' = M C M^T is the collapse of the rotated fourth-rank
 // tensor, at half its cost.
 matrix6 bond_matrix(const matrix3& R) {
-    constexpr std::array<std::array<std::size_t, 2>, 6> pairs = {{{0, 0}, {1, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}};
+    constexpr std::array<std::array<std::size_t, 2>, 6> pairs = {
+        {{0, 0}, {1, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}};
     matrix6 M;
     for (std::size_t A = 0; A < 6; ++A) {
         const auto& r = R[pairs[A][0]];
@@ -245,7 +245,8 @@ elasticity_tensor get_elasticity_mod_tensor(const matrix6& C, const matrix3& R) 
             for (int k = 1; k <= 3; ++k)
                 for (int l = 1; l <= k; ++l) {
                     const double x = c(i, j, k, l);
-                    if (std::abs(x) > 1e-10) t(i, j, k, l) = t(j, i, k, l) = t(i, j, l, k) = t(j, i, l, k) = x;
+                    if (std::abs(x) > 1e-10)
+                        t(i, j, k, l) = t(j, i, k, l) = t(i, j, l, k) = t(j, i, l, k) = x;
                 }
     return t;
 }

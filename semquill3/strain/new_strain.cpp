@@ -79,8 +79,9 @@ std::array<int, 3> flags(const std::array<bool, 3>& b) {
 std::array<int, 8> octant_points(int i, int j, int k, int& count) {
     std::array<int, 8> p{};
     count = 1 << dim();
-    box_int_routines::adjoining_mat_points(i, j, k, flags(periodiclv), flags(neumannlv), min_pointv, max_pointv, true,
-                         std::span<int>(p.data(), static_cast<std::size_t>(count)));
+    box_int_routines::adjoining_mat_points(i, j, k, flags(periodiclv), flags(neumannlv), min_pointv,
+                                           max_pointv, true,
+                                           std::span<int>(p.data(), static_cast<std::size_t>(count)));
     return p;
 }
 
@@ -122,21 +123,13 @@ void print_matrix6(const mod_get_elasticity::matrix6& m, double factor) {
 void print_stress(const matrix3& s) {
     const double p = mod_input_scaling::prs0;
     constexpr std::array<std::pair<const char*, std::array<int, 2>>, 6> parts = {{{"sigma_xx = ", {1, 1}},
-                                                                                 {"sigma_yy = ", {2, 2}},
-                                                                                 {"sigma_zz = ", {3, 3}},
-                                                                                 {"sigma_xy = ", {1, 2}},
-                                                                                 {"sigma_xz = ", {1, 3}},
-                                                                                 {"sigma_yz = ", {2, 3}}}};
+                                                                                  {"sigma_yy = ", {2, 2}},
+                                                                                  {"sigma_zz = ", {3, 3}},
+                                                                                  {"sigma_xy = ", {1, 2}},
+                                                                                  {"sigma_xz = ", {1, 3}},
+                                                                                  {"sigma_yz = ", {2, 3}}}};
     for (const auto& [label, ij] : parts)
         out::print({label, at1(at1(s, ij[0]), ij[1]) / p, " [GPa]"});
-}
-
-matrix3 transpose(const matrix3& m) {
-    matrix3 t{};
-    for (std::size_t r = 0; r < 3; ++r)
-        for (std::size_t c = 0; c < 3; ++c)
-            t[r][c] = m[c][r];
-    return t;
 }
 
 // The strain of the substrate from its stress (simulation axes) by the
@@ -408,7 +401,7 @@ void extract_new_strain_for_halvard(int p, int rotate, matrix3& strain, matrix3*
             }
         }
     if (rotate == 1) {
-        const matrix3 back = transpose(rotm);
+        const matrix3 back = rotations::transpose(rotm);
         strain = rotations::rotate_tensor(back, strain);
         if (distortion) *distortion = rotations::rotate_tensor(back, *distortion);
     }

@@ -31,29 +31,8 @@ namespace {
 const run_state::registrar registered{reset};
 
 using offset = std::array<int, 3>;
-
-// Neighbour groups of the stencils, in the order of the scheme's assembly.
-constexpr std::array<offset, 9> groups_2d = {
-    {{0, -1, 0}, {-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}};
-constexpr std::array<offset, 19> groups_3d = {{{0, 0, -1},
-                                               {0, -1, 0},
-                                               {-1, 0, 0},
-                                               {0, 0, 0},
-                                               {1, 0, 0},
-                                               {0, 1, 0},
-                                               {0, 0, 1},
-                                               {-1, -1, 0},
-                                               {1, -1, 0},
-                                               {-1, 1, 0},
-                                               {1, 1, 0},
-                                               {-1, 0, -1},
-                                               {1, 0, -1},
-                                               {-1, 0, 1},
-                                               {1, 0, 1},
-                                               {0, -1, -1},
-                                               {0, 1, -1},
-                                               {0, -1, 1},
-                                               {0, 1, 1}}};
+using structure_functions::stencil_groups_2d;
+using structure_functions::stencil_groups_3d;
 
 int dim() {
     return module_common_masks::domain_dimension;
@@ -63,11 +42,11 @@ int dim() {
 // lies at a corner of the box's cell, so it is in the table.
 int group_of(const offset& o) {
     if (dim() == 2) {
-        const auto it = std::find(groups_2d.begin(), groups_2d.end(), offset{o[0], o[1], 0});
-        return static_cast<int>(it - groups_2d.begin()) + 1;
+        const auto it = std::find(stencil_groups_2d.begin(), stencil_groups_2d.end(), offset{o[0], o[1], 0});
+        return static_cast<int>(it - stencil_groups_2d.begin()) + 1;
     }
-    const auto it = std::find(groups_3d.begin(), groups_3d.end(), o);
-    return static_cast<int>(it - groups_3d.begin()) + 1;
+    const auto it = std::find(stencil_groups_3d.begin(), stencil_groups_3d.end(), o);
+    return static_cast<int>(it - stencil_groups_3d.begin()) + 1;
 }
 
 // Side sign of octant o along axis p (1-based).
@@ -135,8 +114,8 @@ void box_strain(const char* routine, int n_voigt, int boxnum, int i, int j, int 
     }
     double a = 0, c = 0;
     get_lattice_const_ijk_box(i, j, k, boxnum, a, c);
-    const matrix3 R =
-        rotations::rotate_crystal2calculation(gitter::mat_numberv(structure_functions::get_address(i, j, k, boxnum)));
+    const matrix3 R = rotations::rotate_crystal2calculation(
+        gitter::mat_numberv(structure_functions::get_address(i, j, k, boxnum)));
     // Scale factor and mismatch of a calculation direction: weights of the
     // crystal axes (the columns of R), the c axis third.
     const auto scaled = [&](int direction, double& F, double& M) {
@@ -241,9 +220,8 @@ void dui_dxj_extract(int ii, int jj, int boxnum, int i, int j, int k, std::span<
 
 void set_epsilon(int n_voigt, int int_dir, int boxnum, int i, int j, int k, std::span<double> eps,
                  double& e0) {
-    box_strain("set_epsilon", n_voigt, boxnum, i, j, k, eps, e0, [&](int p, int q, std::span<double> D) {
-        dui_dxj(p, q, int_dir, boxnum, i, j, k, D);
-    });
+    box_strain("set_epsilon", n_voigt, boxnum, i, j, k, eps, e0,
+               [&](int p, int q, std::span<double> D) { dui_dxj(p, q, int_dir, boxnum, i, j, k, D); });
 }
 
 void set_epsilon_extract(int n_voigt, int boxnum, int i, int j, int k, std::span<double> eps, double& e0) {

@@ -64,7 +64,8 @@ void dui_dxj_extract(int ii, int jj, int boxnum, int i, int j, int k, std::span<
 
 // Voigt strain component n_voigt of a box against the reference lattice, on
 // the face stencil (eps of Lf entries) or the node stencil (Ln entries).
-void set_epsilon(int n_voigt, int int_dir, int boxnum, int i, int j, int k, std::span<double> eps, double& e0);
+void set_epsilon(int n_voigt, int int_dir, int boxnum, int i, int j, int k, std::span<double> eps,
+                 double& e0);
 void set_epsilon_extract(int n_voigt, int boxnum, int i, int j, int k, std::span<double> eps, double& e0);
 
 // Stress component (ii, jj) of a box on its face normal to int_dir from the

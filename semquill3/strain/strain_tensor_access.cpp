@@ -106,7 +106,8 @@ tensor homogeneous_strain_pseudomorph(int p, bool distortion) {
         const double c12 = hydrostatic ? -c11 / 2 : s.C[1];
         const double g1 = g[0] * g[0], g2 = g[1] * g[1], g3 = g[2] * g[2];
         const double k = c11 - c12 - c44;
-        const double A1 = k * g1 + c44 * (g2 + g3), A2 = k * g2 + c44 * (g3 + g1), A3 = k * g3 + c44 * (g1 + g2);
+        const double A1 = k * g1 + c44 * (g2 + g3), A2 = k * g2 + c44 * (g3 + g1),
+                     A3 = k * g3 + c44 * (g1 + g2);
         const double d = A1 * A2 * A3 + (c12 + c44) * (g1 * A2 * A3 + g2 * A1 * A3 + g3 * A1 * A2);
         if (d == 0) {
             out::line("Error homogeneous_strain_pseudomorph: d=0 -> Division by zero.  Check database.in. "
@@ -169,7 +170,8 @@ tensor homogeneous_distortion_xyz(int p) {
     double e2 = eps_a, e3 = eps_a;
     if (!cubic(s.kind)) {
         const double eps_c = (s.c_sub - s.c) / s.c;
-        const tensor mismatch = rotations::rotate_tensor(R1, tensor{{{eps_a, 0, 0}, {0, eps_a, 0}, {0, 0, eps_c}}});
+        const tensor mismatch =
+            rotations::rotate_tensor(R1, tensor{{{eps_a, 0, 0}, {0, eps_a, 0}, {0, 0, eps_c}}});
         e2 = mismatch[1][1];
         e3 = mismatch[2][2];
     }
@@ -203,11 +205,7 @@ tensor homogeneous_distortion_xyz(int p) {
     D[2][2] = e3;
     D[1][0] = 2 * eps_xy;
     D[2][0] = 2 * eps_xz;
-    tensor back{}; // calculation to simulation: the transposed permutation
-    for (std::size_t r = 0; r < 3; ++r)
-        for (std::size_t c = 0; c < 3; ++c)
-            back[r][c] = to_calculation[c][r];
-    return rotations::rotate_tensor(back, D);
+    return rotations::rotate_tensor(rotations::transpose(to_calculation), D);
 }
 
 [[noreturn]] void no_strain_of_model() {
@@ -270,7 +268,8 @@ tensor get_strain_tensor_cxyz(int p, bool symmL, bool distortion) {
     if (mod_import_data::import_strain_datal) return imported_strain(p);
     if (fc::no_strain_l) return tensor{};
     if (!control_numeric::newstrainroutinel) {
-        if (fc::homogeneous_strain || fc::hydrostatic_strain) return homogeneous_strain_pseudomorph(p, distortion);
+        if (fc::homogeneous_strain || fc::hydrostatic_strain)
+            return homogeneous_strain_pseudomorph(p, distortion);
         if (fc::strain_minimization || fc::raw_strain_inl) return stored_strain(p);
         no_strain_of_model();
     }
@@ -310,7 +309,8 @@ tensor getdisplacementtensor_xyz(int p) {
 tensor getdisplacementtensor_cxyz(int p) {
     if (fc::no_strain_l) return tensor{};
     if (homogeneous_in_simulation_axes())
-        return rotations::rotate_tensor(rotations::rotate_sim2crystal(material_of(p)), getdisplacementtensor_xyz(p));
+        return rotations::rotate_tensor(rotations::rotate_sim2crystal(material_of(p)),
+                                        getdisplacementtensor_xyz(p));
     return get_displacement_tensor_cxyz(p);
 }
 
@@ -329,7 +329,8 @@ tensor getstraintensor_xyz(int p) {
 tensor getstraintensor_cxyz(int p) {
     if (fc::no_strain_l) return tensor{};
     if (homogeneous_in_simulation_axes())
-        return rotations::rotate_tensor(rotations::rotate_sim2crystal(material_of(p)), getstraintensor_xyz(p));
+        return rotations::rotate_tensor(rotations::rotate_sim2crystal(material_of(p)),
+                                        getstraintensor_xyz(p));
     return get_strain_tensor_cxyz(p, false, false);
 }
 
@@ -347,7 +348,8 @@ tensor getstrain_on_phys_grid_cxyz(int i, int j, int k) {
     }
     const int n = 1 << module_common_masks::domain_dimension;
     std::array<int, 8> points{};
-    structure_functions::getmaterialgridnumofoctants(i, j, k, std::span<int>(points.data(), static_cast<std::size_t>(n)));
+    structure_functions::getmaterialgridnumofoctants(
+        i, j, k, std::span<int>(points.data(), static_cast<std::size_t>(n)));
     const bool table = strain_info::strain_calcl && module_common_masks::domain_dimension != 1;
     voigt::voigt_vector mean{};
     for (int o = 0; o < n; ++o) {

@@ -22,25 +22,7 @@ using cplx = std::complex<double>;
 using matrix3 = extract_sg_parameters::matrix3;
 using stencil = std::array<cplx, 19>;
 
-constexpr std::array<std::array<int, 3>, 19> offsets{{{0, 0, -1},
-                                                      {0, -1, 0},
-                                                      {-1, 0, 0},
-                                                      {0, 0, 0},
-                                                      {1, 0, 0},
-                                                      {0, 1, 0},
-                                                      {0, 0, 1},
-                                                      {-1, -1, 0},
-                                                      {1, -1, 0},
-                                                      {-1, 1, 0},
-                                                      {1, 1, 0},
-                                                      {-1, 0, -1},
-                                                      {1, 0, -1},
-                                                      {-1, 0, 1},
-                                                      {1, 0, 1},
-                                                      {0, -1, -1},
-                                                      {0, 1, -1},
-                                                      {0, -1, 1},
-                                                      {0, 1, 1}}};
+constexpr const auto& offsets = structure_functions::stencil_groups_3d;
 
 // Inverse-mass coefficient num_diff 1..6 (times hbar^2/2m0) of a rotation R
 // from principal axes to simulation axes and principal masses m.

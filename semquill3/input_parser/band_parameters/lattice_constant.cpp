@@ -62,7 +62,7 @@ template <class X, class Put> std::size_t each_lattice_constant(int n, std::size
             const std::size_t count = std::min(limit, all);
             for (std::size_t i = 0; i < count; ++i)
                 put(i, materialinterpolation::interpolateinclbowing(content, shifted(bx, i), shifted(b1mx, i),
-                                                                     t.bow_lattice_co[i]));
+                                                                    t.bow_lattice_co[i]));
             return count;
         },
         [](int) -> std::size_t {

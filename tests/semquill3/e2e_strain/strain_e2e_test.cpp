@@ -24,7 +24,8 @@ namespace {
 
 // In(0.2)Ga(0.8)As from the database, GPa and nm.
 constexpr double a_ingaas = 0.2 * 0.60583 + 0.8 * 0.565325;
-constexpr double c11 = 0.2 * 83.29 + 0.8 * 122.1, c12 = 0.2 * 45.26 + 0.8 * 56.6, c44 = 0.2 * 39.59 + 0.8 * 60;
+constexpr double c11 = 0.2 * 83.29 + 0.8 * 122.1, c12 = 0.2 * 45.26 + 0.8 * 56.6,
+                 c44 = 0.2 * 39.59 + 0.8 * 60;
 constexpr double e_par = (0.565325 - a_ingaas) / a_ingaas;
 constexpr double eps0 = 8.8541878128e-12, q = 1.602176634e-19;
 
@@ -179,7 +180,8 @@ TEST_F(StrainRun, InGaAsOnGaAsAlong100) {
     expect_file_value(rows(out("strain/strain_sim1D.dat"))[15][8], 2 * c12 / c11, "D");
     EXPECT_NEAR(2 * c12 / c11, 0.950375, 5e-7);
     // w = 1/2 e.C.e: 0.0233580 GJ/m^3 in the layer; the file holds eV/nm^3.
-    const double w = 0.5 * (c11 * (e_perp * e_perp + 2 * e_par * e_par) + 2 * c12 * (2 * e_perp * e_par + e_par * e_par));
+    const double w =
+        0.5 * (c11 * (e_perp * e_perp + 2 * e_par * e_par) + 2 * c12 * (2 * e_perp * e_par + e_par * e_par));
     EXPECT_NEAR(w, 0.0233580, 5e-8);
     for (const auto& row : rows(out("strain/ElasticEnergyDensity1D_eV.dat")))
         expect_file_value(row[1], row[0] > 10 && row[0] < 20 ? w * 1e9 * 1e-27 / q : 0.0, "energy density");
@@ -190,8 +192,9 @@ TEST_F(StrainRun, InGaAsOnGaAsAlong100) {
 
 // Zero strain writes zero strain and zero energy.
 TEST_F(StrainRun, ZeroStrainHasNoElasticEnergy) {
-    const auto r = run(replaced(example("ingaas_gaas_strain_1d.in"), "strain-calculation = homogeneous-strain",
-                                "strain-calculation = zero-strain-amorphous"));
+    const auto r =
+        run(replaced(example("ingaas_gaas_strain_1d.in"), "strain-calculation = homogeneous-strain",
+                     "strain-calculation = zero-strain-amorphous"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has_line(r.out, " energy of elastic deformation =     0.00000000E+00 [eV]")) << r.out;
     for (const auto& row : rows(out("strain/ElasticEnergyDensity1D_eV.dat")))
@@ -204,17 +207,20 @@ TEST_F(StrainRun, ZeroStrainHasNoElasticEnergy) {
 // Hydrostatic strain: e_par on all three diagonals along [100]; along [110]
 // the run stops.
 TEST_F(StrainRun, HydrostaticStrain) {
-    const std::string in = replaced(example("ingaas_gaas_strain_1d.in"), "strain-calculation = homogeneous-strain",
-                                    "strain-calculation = hydrostatic-strain");
+    const std::string in =
+        replaced(example("ingaas_gaas_strain_1d.in"), "strain-calculation = homogeneous-strain",
+                 "strain-calculation = hydrostatic-strain");
     auto r = run(in);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const auto t = rows(out("strain/strain_cr1D.dat"));
     for (int c = 1; c <= 3; ++c)
         expect_file_value(t[15][static_cast<std::size_t>(c)], e_par, "hydrostatic");
-    r = run(replaced(in, " pseudomorphic-on = GaAs\n",
-                     " hkl-x-direction-zb = 1 1 0\n hkl-y-direction-zb = -1 1 0\n pseudomorphic-on = GaAs\n"));
+    r = run(
+        replaced(in, " pseudomorphic-on = GaAs\n",
+                 " hkl-x-direction-zb = 1 1 0\n hkl-y-direction-zb = -1 1 0\n pseudomorphic-on = GaAs\n"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has_line(r.out, "Error homogeneous_strain_pseudomorph: Hydrostatic strain for other")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "Error homogeneous_strain_pseudomorph: Hydrostatic strain for other"))
+        << r.out;
 }
 
 // Grown on (111): e_perp = -2 (c11 + 2 c12 - 2 c44)/S e_par along [111],
@@ -246,7 +252,8 @@ TEST_F(StrainRun, InGaAsOnGaAsAlong111) {
             expect_file_value(c[static_cast<std::size_t>(k + 3)], off, "crystal off-diagonal");
         }
         // Both ways write the same files.
-        const std::string cr_now = read_file(out("strain/strain_cr1D.dat")), sim_now = read_file(out("strain/strain_sim1D.dat"));
+        const std::string cr_now = read_file(out("strain/strain_cr1D.dat")),
+                          sim_now = read_file(out("strain/strain_sim1D.dat"));
         if (simulation_axes) {
             EXPECT_EQ(cr_now, cr);
             EXPECT_EQ(sim_now, sim);
@@ -273,7 +280,8 @@ TEST_F(StrainRun, AlGaNOnGaNAlongC) {
     const double a = 0.3 * 0.3112 + 0.7 * 0.3189, e_a = (0.3189 - a) / a;
     const double c13 = 0.3 * 108 + 0.7 * 106, c33 = 0.3 * 373 + 0.7 * 398;
     const double e31 = 0.3 * -0.5 + 0.7 * -0.35, e33 = 0.3 * 1.79 + 0.7 * 1.27;
-    const double p_sp = 0.3 * -0.09 + 0.7 * -0.034 - 0.3 * 0.7 * -0.021, p_pz = 2 * e_a * (e31 - e33 * c13 / c33);
+    const double p_sp = 0.3 * -0.09 + 0.7 * -0.034 - 0.3 * 0.7 * -0.021,
+                 p_pz = 2 * e_a * (e31 - e33 * c13 / c33);
     EXPECT_NEAR(p_sp, -0.04639, 1e-12);
     const double eps_r = std::cbrt(9.2 * 9.2 * 10.022);
     EXPECT_NEAR(eps_r, 9.46622, 5e-6);
@@ -288,14 +296,17 @@ TEST_F(StrainRun, AlGaNOnGaNAlongC) {
     EXPECT_NEAR(e_a, 0.00729650, 5e-9);
     const double sigma = -0.034 - (p_sp + p_pz);
     EXPECT_NEAR(sigma / q / 1e4, 1.4877e13, 1e9);
-    EXPECT_NEAR(interface_sheet(rows(out("densities/density1Dpyro.dat")), 9.9, 10.1, 0.5), (-0.034 - p_sp) / q / 1e4, 1e8);
-    EXPECT_NEAR(interface_sheet(rows(out("densities/density1Dpiezo.dat")), 9.9, 10.1, 0.5), -p_pz / q / 1e4, 1e8);
+    EXPECT_NEAR(interface_sheet(rows(out("densities/density1Dpyro.dat")), 9.9, 10.1, 0.5),
+                (-0.034 - p_sp) / q / 1e4, 1e8);
+    EXPECT_NEAR(interface_sheet(rows(out("densities/density1Dpiezo.dat")), 9.9, 10.1, 0.5), -p_pz / q / 1e4,
+                1e8);
     auto E = rows(out("band_structure/electric_field1D.dat"));
     const double strained = sigma / (eps0 * eps_r);
     EXPECT_NEAR(field_at(E, 12.5), strained, 1e-3 * strained);
     EXPECT_NEAR(field_at(E, 5), 0.0, 1e-6 * strained);
     EXPECT_NEAR(field_at(E, 20), 0.0, 1e-6 * strained);
-    r = run(replaced(gan_barrier, "strain-calculation = homogeneous-strain", "strain-calculation = zero-strain-amorphous"));
+    r = run(replaced(gan_barrier, "strain-calculation = homogeneous-strain",
+                     "strain-calculation = zero-strain-amorphous"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     E = rows(out("band_structure/electric_field1D.dat"));
     const double pyro = (-0.034 - p_sp) / (eps0 * eps_r);
@@ -306,7 +317,8 @@ TEST_F(StrainRun, AlGaNOnGaNAlongC) {
 // The strain saved raw and read back gives the same strain file.
 TEST_F(StrainRun, RawStrainRoundTrip) {
     const std::string in = example("ingaas_gaas_strain_1d.in");
-    auto r = run(in + "$output-raw-data\n destination-directory = raw/\n strain = yes\n$end_output-raw-data\n");
+    auto r =
+        run(in + "$output-raw-data\n destination-directory = raw/\n strain = yes\n$end_output-raw-data\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_TRUE(fs::exists(out("raw/strain_store_eps1D.raw")));
     const std::string written = read_file(out("strain/strain_cr1D.dat"));
@@ -315,7 +327,8 @@ TEST_F(StrainRun, RawStrainRoundTrip) {
     back = replaced(back, "output-directory           = output/", "output-directory           = again/");
     r = run(back);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has_line(r.out, " Reading in strain from file 'output/raw/strain_store_eps1D.raw' ...")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Reading in strain from file 'output/raw/strain_store_eps1D.raw' ..."))
+        << r.out;
     EXPECT_EQ(read_file(dir / "again" / "strain" / "strain_cr1D.dat"), written);
 }
 

@@ -6,9 +6,9 @@
 
 #include "common/system_specific_module.hpp"
 #include "electronic_structure/setup_and_storage_of_data/write_kp_parameters.hpp"
+#include "input_parser/grid/define_geometry.hpp"
 #include "interface_to_input_parser/input_deformation_pot.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
-#include "input_parser/grid/define_geometry.hpp"
 #include "strain/strain_tensor_access.hpp"
 
 #include "sq3_imported_strain.hpp"

@@ -11,8 +11,8 @@
 #include "input_parser/material_models/material_records.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
-#include "output/read_import_data.hpp"
 #include "output/control_output.hpp"
+#include "output/read_import_data.hpp"
 #include "profiles/strain_output.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/new_strain.hpp"
@@ -132,7 +132,9 @@ TEST_F(StrainOutputTest, BiaxialRatioAndHydrostaticStrain) {
     };
     // The growth axis is x: in-plane yy and zz.
     for (const auto& c : cases) {
-        test_support::import_strain(3, [&](int) { return tensor{{{c.perp, 0, 0}, {0, c.par, 0}, {0, 0, c.par}}}; });
+        test_support::import_strain(3, [&](int) {
+            return tensor{{{c.perp, 0, 0}, {0, c.par, 0}, {0, 0, c.par}}};
+        });
         co::hydrostatic_strain_out = c.hydro;
         const auto r = run([] { pr::output_strain(""); });
         ASSERT_FALSE(r.stopped()) << r.message << r.out;
@@ -148,7 +150,9 @@ TEST_F(StrainOutputTest, BiaxialRatioAndHydrostaticStrain) {
         EXPECT_EQ(numbers_of(lines("displacement_tensor_sim1D.dat")[3]).size(), 10u);
     }
     // In-plane strains that differ: no biaxial ratio.
-    test_support::import_strain(3, [](int) { return tensor{{{0.008, 0, 0}, {0, -0.01, 0}, {0, 0, -0.011}}}; });
+    test_support::import_strain(3, [](int) {
+        return tensor{{{0.008, 0, 0}, {0, -0.01, 0}, {0, 0, -0.011}}};
+    });
     co::hydrostatic_strain_out = true;
     ASSERT_FALSE(run([] { pr::output_strain(""); }).stopped());
     EXPECT_EQ(numbers_of(lines("strain_sim1D.dat")[1])[8], 0.0);

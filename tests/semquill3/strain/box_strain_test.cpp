@@ -29,10 +29,10 @@ using offset = std::array<int, 3>;
 // The neighbour groups of the stencils (the documented layout).
 const std::vector<offset> groups_2d = {{0, -1, 0},  {-1, 0, 0}, {0, 0, 0},  {1, 0, 0}, {0, 1, 0},
                                        {-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
-const std::vector<offset> groups_3d = {{0, 0, -1}, {0, -1, 0},  {-1, 0, 0}, {0, 0, 0},  {1, 0, 0},
-                                       {0, 1, 0},  {0, 0, 1},   {-1, -1, 0}, {1, -1, 0}, {-1, 1, 0},
-                                       {1, 1, 0},  {-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1},
-                                       {0, -1, -1}, {0, 1, -1}, {0, -1, 1}, {0, 1, 1}};
+const std::vector<offset> groups_3d = {{0, 0, -1},  {0, -1, 0},  {-1, 0, 0},  {0, 0, 0},  {1, 0, 0},
+                                       {0, 1, 0},   {0, 0, 1},   {-1, -1, 0}, {1, -1, 0}, {-1, 1, 0},
+                                       {1, 1, 0},   {-1, 0, -1}, {1, 0, -1},  {-1, 0, 1}, {1, 0, 1},
+                                       {0, -1, -1}, {0, 1, -1},  {0, -1, 1},  {0, 1, 1}};
 
 class BoxStrain : public ::testing::Test {
   protected:
@@ -68,7 +68,9 @@ class BoxStrain : public ::testing::Test {
         sm::a_ref = sm::c_ref = 0.5e-9;
     }
     const std::vector<offset>& groups() const { return dim == 2 ? groups_2d : groups_3d; }
-    double coordinate(int axis, int n) const { return axis == 1 ? g::xgridv(n) : axis == 2 ? g::ygridv(n) : g::zgridv(n); }
+    double coordinate(int axis, int n) const {
+        return axis == 1 ? g::xgridv(n) : axis == 2 ? g::ygridv(n) : g::zgridv(n);
+    }
     // D . u over the stencil for u_c(x) = sum over e of A(c, e) x_e at node (2, 2, 2 or 1).
     double apply(const std::vector<double>& D, const std::array<std::array<double, 3>, 3>& A) const {
         const offset node = {2, 2, dim == 3 ? 2 : 1};
@@ -78,15 +80,17 @@ class BoxStrain : public ::testing::Test {
             const std::size_t c = s % 3;
             double u = 0;
             for (int e = 1; e <= dim; ++e)
-                u += A[c][static_cast<std::size_t>(e - 1)] *
-                     coordinate(e, node[static_cast<std::size_t>(e - 1)] + o[static_cast<std::size_t>(e - 1)]);
+                u +=
+                    A[c][static_cast<std::size_t>(e - 1)] *
+                    coordinate(e, node[static_cast<std::size_t>(e - 1)] + o[static_cast<std::size_t>(e - 1)]);
             sum += D[s] * u;
         }
         return sum;
     }
 };
 
-const std::array<std::array<double, 3>, 3> gradient = {{{0.01, -0.02, 0.03}, {0.04, 0.05, -0.06}, {0.07, 0.08, 0.09}}};
+const std::array<std::array<double, 3>, 3> gradient = {
+    {{0.01, -0.02, 0.03}, {0.04, 0.05, -0.06}, {0.07, 0.08, 0.09}}};
 
 } // namespace
 
@@ -131,7 +135,8 @@ TEST_F(BoxStrain, DerivativesAreExactOnLinearFields) {
                 for (int jj = 1; jj <= d; ++jj) {
                     std::vector<double> D(static_cast<std::size_t>(Ln));
                     sm::dui_dxj_extract(ii, jj, o, 2, 2, d == 3 ? 2 : 1, D);
-                    const double want = -gradient[static_cast<std::size_t>(ii - 1)][static_cast<std::size_t>(jj - 1)];
+                    const double want =
+                        -gradient[static_cast<std::size_t>(ii - 1)][static_cast<std::size_t>(jj - 1)];
                     EXPECT_NEAR(apply(D, gradient), want, 1e-15) << d << "D o " << o << " " << ii << jj;
                     EXPECT_EQ(apply(D, shift), 0.0);
                     for (int n = 1; n <= d; ++n) {
@@ -211,26 +216,83 @@ TEST_F(BoxStrain, StopsOfTheBoxRoutines) {
         std::function<void()> call;
         std::string lines;
     } cases[] = {
-        {3, [] { std::vector<double> D(57); sm::dui_dxj(4, 1, 1, 1, 2, 2, 2, D); }, "Error dui_dxj: ii,jj out of range.\n"},
-        {2, [] { std::vector<double> D(27); sm::dui_dxj(1, 3, 1, 1, 2, 2, 1, D); }, "Error dui_dxj: ii,jj out of range.\n"},
-        {3, [] { std::vector<double> D(57); sm::dui_dxj(1, 1, 1, 1, 4, 2, 2, D); }, "Error dui_dxj: indices out of range.\n"},
-        {2, [] { std::vector<double> D(27); sm::dui_dxj(1, 1, 1, 5, 2, 2, 1, D); }, "Error dui_dxj: boxnum out of range.\n"},
-        {2, [] { std::vector<double> D(27); sm::dui_dxj(1, 1, 3, 1, 2, 2, 1, D); }, "Error dui_dxj: int_dir out of range.\n"},
-        {3, [] { std::vector<double> D(21); sm::dui_dxj_extract(1, 1, 9, 2, 2, 2, D); }, "Error dui_dxj_extract: boxnum out of range.\n"},
-        {1, [] { std::vector<double> D(9); sm::dui_dxj_extract(1, 1, 1, 2, 1, 1, D); }, "Error dui_dxj_extract: 1D not implemented yet.\n"},
-        {1, [] { std::vector<double> e(9); double e0 = 0; sm::set_epsilon(2, 1, 1, 2, 1, 1, e, e0); }, "Error dui_dxj: ii,jj out of range.\n"},
-        {3, [] { std::vector<double> e(57); double e0 = 0; sm::set_epsilon(7, 1, 1, 2, 2, 2, e, e0); }, "Error set_epsilon: n_voigt ill-defined.\n"},
-        {3, [] { std::vector<double> e(21); double e0 = 0; sm::set_epsilon_extract(0, 1, 2, 2, 2, e, e0); }, "Error set_epsilon_extract: n_voigt ill-defined.\n"},
-        {3, [] {
+        {3,
+         [] {
+             std::vector<double> D(57);
+             sm::dui_dxj(4, 1, 1, 1, 2, 2, 2, D);
+         },
+         "Error dui_dxj: ii,jj out of range.\n"},
+        {2,
+         [] {
+             std::vector<double> D(27);
+             sm::dui_dxj(1, 3, 1, 1, 2, 2, 1, D);
+         },
+         "Error dui_dxj: ii,jj out of range.\n"},
+        {3,
+         [] {
+             std::vector<double> D(57);
+             sm::dui_dxj(1, 1, 1, 1, 4, 2, 2, D);
+         },
+         "Error dui_dxj: indices out of range.\n"},
+        {2,
+         [] {
+             std::vector<double> D(27);
+             sm::dui_dxj(1, 1, 1, 5, 2, 2, 1, D);
+         },
+         "Error dui_dxj: boxnum out of range.\n"},
+        {2,
+         [] {
+             std::vector<double> D(27);
+             sm::dui_dxj(1, 1, 3, 1, 2, 2, 1, D);
+         },
+         "Error dui_dxj: int_dir out of range.\n"},
+        {3,
+         [] {
+             std::vector<double> D(21);
+             sm::dui_dxj_extract(1, 1, 9, 2, 2, 2, D);
+         },
+         "Error dui_dxj_extract: boxnum out of range.\n"},
+        {1,
+         [] {
+             std::vector<double> D(9);
+             sm::dui_dxj_extract(1, 1, 1, 2, 1, 1, D);
+         },
+         "Error dui_dxj_extract: 1D not implemented yet.\n"},
+        {1,
+         [] {
+             std::vector<double> e(9);
+             double e0 = 0;
+             sm::set_epsilon(2, 1, 1, 2, 1, 1, e, e0);
+         },
+         "Error dui_dxj: ii,jj out of range.\n"},
+        {3,
+         [] {
+             std::vector<double> e(57);
+             double e0 = 0;
+             sm::set_epsilon(7, 1, 1, 2, 2, 2, e, e0);
+         },
+         "Error set_epsilon: n_voigt ill-defined.\n"},
+        {3,
+         [] {
+             std::vector<double> e(21);
+             double e0 = 0;
+             sm::set_epsilon_extract(0, 1, 2, 2, 2, e, e0);
+         },
+         "Error set_epsilon_extract: n_voigt ill-defined.\n"},
+        {3,
+         [] {
              sq3::matrix<double> S(57, 3);
              std::array<double, 3> b{};
              sm::set_stress(0, 1, 1, 1, 2, 2, 2, {}, S.view(), b);
-         }, "error set_stress: ii,jj out of range\n"},
-        {3, [] {
+         },
+         "error set_stress: ii,jj out of range\n"},
+        {3,
+         [] {
              sq3::module_type_material_info::material_info[1].material_model_number = 6;
              double a = 0, c = 0;
              sm::get_lattice_const(2, a, c);
-         }, "ERROR in get_lattice_const:\n Material model number =            6  not implemented yet.\n"},
+         },
+         "ERROR in get_lattice_const:\n Material model number =            6  not implemented yet.\n"},
     };
     for (const auto& c : cases) {
         if (c.dim == 1) {

@@ -37,7 +37,8 @@ double layer_density() {
     constexpr double a = 0.2 * 0.60583 + 0.8 * 0.565325;
     constexpr double c11 = 0.2 * 83.29 + 0.8 * 122.1, c12 = 0.2 * 45.26 + 0.8 * 56.6;
     const double e_par = (0.565325 - a) / a, e_perp = -2 * c12 / c11 * e_par;
-    return 0.5e9 * (c11 * (e_perp * e_perp + 2 * e_par * e_par) + 2 * c12 * (2 * e_perp * e_par + e_par * e_par));
+    return 0.5e9 *
+           (c11 * (e_perp * e_perp + 2 * e_par * e_par) + 2 * c12 * (2 * e_perp * e_par + e_par * e_par));
 }
 
 } // namespace
@@ -53,10 +54,12 @@ TEST_F(ElasticEnergy, DensityTotalAndAverage) {
     const double q = 1.602176634e-19;
     const auto l = test_support::lines(r.out);
     ASSERT_EQ(l.size(), 3u);
-    EXPECT_EQ(l[0], sq3::out::sformat("(A,EN18.8,A)", {" energy of elastic deformation = ", 1e-9 * w / q, " [eV]"}));
+    EXPECT_EQ(l[0], sq3::out::sformat("(A,EN18.8,A)",
+                                      {" energy of elastic deformation = ", 1e-9 * w / q, " [eV]"}));
     EXPECT_EQ(l[1].substr(0, 51), " energy density of elastic deformation (average) = ");
     EXPECT_EQ(l[1].substr(69), " [eV/nm]");
-    EXPECT_EQ(l[2], sq3::out::sformat("(A,EN18.8,1x,A)", {std::string(49, ' ') + "= ", w / 2 / 1e9, "[GJ/m]"}));
+    EXPECT_EQ(l[2],
+              sq3::out::sformat("(A,EN18.8,1x,A)", {std::string(49, ' ') + "= ", w / 2 / 1e9, "[GJ/m]"}));
     // The output writes and releases the densities; still allocated, the next step stops.
     const auto again = run_captured([] { ss::calculateelasticenergy(); });
     EXPECT_EQ(again.status, 1);
@@ -68,7 +71,8 @@ TEST_F(ElasticEnergy, ZeroStrainAndOutputOff) {
     sq3::flow_control::no_strain_l = true;
     auto r = run_captured([] { ss::calculateelasticenergy(); });
     EXPECT_EQ(sd::elasticenergydensityv(2), 0.0);
-    EXPECT_TRUE(test_support::has_line(r.out, sq3::out::sformat("(A,EN18.8,A)", {" energy of elastic deformation = ", 0.0, " [eV]"})))
+    EXPECT_TRUE(test_support::has_line(
+        r.out, sq3::out::sformat("(A,EN18.8,A)", {" energy of elastic deformation = ", 0.0, " [eV]"})))
         << r.out;
     sd::elasticenergydensityv.deallocate();
     sq3::control_output::elasticenergydensityout_l = false;

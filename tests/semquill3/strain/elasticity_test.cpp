@@ -130,7 +130,8 @@ TEST(Elasticity, RotatedMatrixIsTheCollapsedRotatedTensor) {
             for (int b = 1; b <= 6; ++b) {
                 const auto& p = pairs[a - 1];
                 const auto& r = pairs[b - 1];
-                EXPECT_NEAR(at(rotated, a, b), full(p[0], p[1], r[0], r[1]), 1e-14 * 400e9) << model << ": " << a << b;
+                EXPECT_NEAR(at(rotated, a, b), full(p[0], p[1], r[0], r[1]), 1e-14 * 400e9)
+                    << model << ": " << a << b;
             }
     }
 }

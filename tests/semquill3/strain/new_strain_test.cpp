@@ -105,7 +105,8 @@ TEST_F(NewStrain, AirClustersAreBuiltAfreshAndReported) {
         n += l == first;
     EXPECT_EQ(n, 2u) << r.out;
     EXPECT_FALSE(contains(r.out, "cluster            3 :"));
-    EXPECT_TRUE(has_line(r.out, " An air cluster is defined as a material where all elastic constants are zero."));
+    EXPECT_TRUE(
+        has_line(r.out, " An air cluster is defined as a material where all elastic constants are zero."));
     // A second call (a later outer step, or the raw read) builds the list anew.
     r = run_captured([] { ns::init_air_cluster(); });
     ASSERT_EQ(ns::air_clustersv.extent(1), 2);
@@ -127,7 +128,7 @@ TEST_F(NewStrain, NodesAndPointsInsideTheAir) {
     ns::init_min_max_point();
     EXPECT_FALSE(ns::inside_the_airl(1, 1, 1)); // no air list yet
     run_captured([] { ns::init_air_cluster(); });
-    EXPECT_TRUE(ns::inside_the_airl(1, 1, 1));  // touches the air cell only
+    EXPECT_TRUE(ns::inside_the_airl(1, 1, 1)); // touches the air cell only
     EXPECT_TRUE(ns::inside_the_airl(1, 2, 1));
     EXPECT_FALSE(ns::inside_the_airl(2, 1, 1)); // touches the solid cell too
     EXPECT_FALSE(ns::inside_the_airl(3, 2, 1));
@@ -193,7 +194,8 @@ TEST_F(NewStrain, ReferenceLatticeOfTheSubstrate) {
     smm::substratestressorstrainl = smm::inputsubstratestrainl = true;
     smm::strain_epsilon_substratem = {{{0.01, 0.002, 0}, {0.002, -0.02, 0}, {0, 0, 0.03}}};
     r = run_captured([] { ns::define_a_ref(); });
-    EXPECT_TRUE(has_line(r.out, "The substrate is strained. The strain tensor is specified in the input file."));
+    EXPECT_TRUE(
+        has_line(r.out, "The substrate is strained. The strain tensor is specified in the input file."));
     EXPECT_NEAR(ns::a_refv[0], 5 * 1.01, 1e-12);
     EXPECT_NEAR(ns::a_refv[1], 5 * 0.98, 1e-12);
     EXPECT_NEAR(ns::a_refv[2], 5 * 1.03, 1e-12);
@@ -203,7 +205,8 @@ TEST_F(NewStrain, ReferenceLatticeOfTheSubstrate) {
     smm::substrate_cluster = 5;
     r = run_captured([] { ns::define_a_ref(); });
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has_line(r.out, "Error define_a_ref: The substrate cluster owns no material grid point.")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "Error define_a_ref: The substrate cluster owns no material grid point."))
+        << r.out;
     EXPECT_TRUE(has_line(r.out, " substrate-cluster-number =           5")) << r.out;
 }
 
@@ -219,7 +222,8 @@ TEST_F(NewStrain, PreStressOfTheSubstrate) {
     ASSERT_FALSE(r.stopped()) << r.out;
     EXPECT_TRUE(has_line(r.out, " sigma_xx =   1.0000000000000000  [GPa]")) << r.out;
     const double c11 = 122e9, c12 = 57e9;
-    const double s11 = (c11 + c12) / ((c11 - c12) * (c11 + 2 * c12)), s12 = -c12 / ((c11 - c12) * (c11 + 2 * c12));
+    const double s11 = (c11 + c12) / ((c11 - c12) * (c11 + 2 * c12)),
+                 s12 = -c12 / ((c11 - c12) * (c11 + 2 * c12));
     EXPECT_NEAR(smm::strain_epsilon_substratem[0][0], s11 * sigma, 1e-15);
     EXPECT_NEAR(smm::strain_epsilon_substratem[1][1], s12 * sigma, 1e-15);
     EXPECT_NEAR(ns::a_refv[0], 5 * (1 + s11 * sigma), 1e-12);

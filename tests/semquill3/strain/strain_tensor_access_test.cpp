@@ -28,7 +28,8 @@ namespace {
 
 // In(0.2)Ga(0.8)As from the database: lattice constant and c11, c12, c44 (GPa).
 constexpr double a_ingaas = 0.2 * 0.60583 + 0.8 * 0.565325;
-constexpr double c11 = 0.2 * 83.29 + 0.8 * 122.1, c12 = 0.2 * 45.26 + 0.8 * 56.6, c44 = 0.2 * 39.59 + 0.8 * 60;
+constexpr double c11 = 0.2 * 83.29 + 0.8 * 122.1, c12 = 0.2 * 45.26 + 0.8 * 56.6,
+                 c44 = 0.2 * 39.59 + 0.8 * 60;
 constexpr double e_par = (0.565325 - a_ingaas) / a_ingaas;
 
 // The traction sigma . g (Pa) of strain e at point p, crystal axes.
@@ -163,7 +164,8 @@ TEST_F(StrainAccess, HydrostaticStrain) {
     const auto r = run_captured([] { sa::getstraintensor_cxyz(2); });
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "Error homogeneous_strain_pseudomorph: Hydrostatic strain for other\n"
-                                " growth direction than [001] not allowed yet: ")) << r.out;
+                                " growth direction than [001] not allowed yet: "))
+        << r.out;
     EXPECT_TRUE(contains(r.out, "For wurtzite, please uncomment this error message.\n"));
 }
 
@@ -228,12 +230,18 @@ TEST_F(StrainAccess, StopsNameTheirCause) {
         int point;
         std::vector<std::string> lines;
     } cases[] = {
-        {"symmL", [] {}, 0, {"Error get_strain_tensor_cxyz: symmL should be .FALSE.  to give correct results "
-                             "for arbitrary [hkl] growth directions."}},
+        {"symmL",
+         [] {},
+         0,
+         {"Error get_strain_tensor_cxyz: symmL should be .FALSE.  to give correct results "
+          "for arbitrary [hkl] growth directions."}},
         {"cubic constants all zero",
-         [] { sq3::material_models::binary_zb_dflt[0].elastic_constants_values = {0, 0, 0}; },
+         [] {
+             sq3::material_models::binary_zb_dflt[0].elastic_constants_values = {0, 0, 0};
+         },
          1,
-         {"Error homogeneous_strain_pseudomorph: d=0 -> Division by zero.  Check database.in. Possible source "
+         {"Error homogeneous_strain_pseudomorph: d=0 -> Division by zero.  Check database.in. Possible "
+          "source "
           "of error: elastic constants c_11 = c_12."}},
         {"unknown material model",
          [] { sq3::module_type_material_info::material_info[0].material_model_number = 7; },
@@ -272,7 +280,8 @@ TEST_F(StrainAccess, StopsNameTheirCause) {
     sq3::material_models::binary_wz_dflt[0].elastic_constants_values = {0, 0, 0, 0, 0};
     const auto r = run_captured([] { sa::getstraintensor_cxyz(1); });
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "Error homogeneous_strain_pseudomorph: Elastic constant 'c44' equal to zero.\n"
-                                "Division by zero. Change relevant entry for 'c44' in input file or database.\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "Error homogeneous_strain_pseudomorph: Elastic constant 'c44' equal to zero.\n"
+                         "Division by zero. Change relevant entry for 'c44' in input file or database.\n"))
         << r.out;
 }
