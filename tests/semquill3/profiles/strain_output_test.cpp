@@ -22,6 +22,7 @@
 #include "../output/field_files_fixture.hpp"
 #include "profile_text.hpp"
 #include "sq3_imported_strain.hpp"
+#include "sq3_output_files.hpp"
 
 #include <filesystem>
 
@@ -62,6 +63,16 @@ class StrainOutputTest : public FieldFilesTest {
     // gradient du_y/dx grows from cell to cell and du_x/dy is zero; the
     // material (a = 0.5 nm) is its own reference lattice.
     static void displacements_1d() {
+        box_integration_material();
+        auto& um = sq3::strain_data::um;
+        um = sq3::array4<double>({3, sq3::gitter::n_1, 1, 1}, 0.0);
+        for (int i = 1; i <= sq3::gitter::n_1; ++i) {
+            const double x = 20.0 * (i - 1); // Angstrom
+            um(2, i, 1, 1) = 0.01 * x * x / 10;
+        }
+    }
+    // The material of the box-integration scheme, its own reference lattice.
+    static void box_integration_material() {
         sq3::mod_import_data::reset();
         sq3::type_binary_zb_dflt rec;
         rec.lattice_constants = {0.5, 0.5, 0.5};
@@ -75,12 +86,6 @@ class StrainOutputTest : public FieldFilesTest {
         sq3::control_numeric::newstrainroutinel = true;
         sq3::new_strain::init_rotm();
         sq3::new_strain::latticeconstantsresultv = {5, 5, 5};
-        auto& um = sq3::strain_data::um;
-        um = sq3::array4<double>({3, sq3::gitter::n_1, 1, 1}, 0.0);
-        for (int i = 1; i <= sq3::gitter::n_1; ++i) {
-            const double x = 20.0 * (i - 1); // Angstrom
-            um(2, i, 1, 1) = 0.01 * x * x / 10;
-        }
     }
     static std::vector<std::string> files() {
         std::vector<std::string> v;
@@ -202,6 +207,37 @@ TEST_F(StrainOutputTest, TwoDimensionalColumnFilesAndFields) {
     const auto u = lines("displacement_tensor2D_x_y_u_ij_cr_ind002.dat");
     EXPECT_EQ(u[2].substr(0, 28), " 0.300000E+001 0.100000E+001");
     EXPECT_EQ(numbers_of(u[6]).size(), 11u);
+}
+
+// In 2D the fields of a computed strain come from the scheme's own
+// extraction: for u = A x the displacement gradient is A everywhere, the
+// strain its symmetric part.
+TEST_F(StrainOutputTest, FieldsOfNodalDisplacementsInTwoDimensions) {
+    device({2, 3});
+    box_integration_material();
+    const double A[3][2] = {{0.01, 0.02}, {-0.03, 0.04}, {0.05, 0.06}};
+    auto& um = sq3::strain_data::um;
+    um = sq3::array4<double>({3, sq3::gitter::n_1, sq3::gitter::n_2, 1}, 0.0);
+    for (int i = 1; i <= sq3::gitter::n_1; ++i)
+        for (int j = 1; j <= sq3::gitter::n_2; ++j)
+            for (int c = 1; c <= 3; ++c)
+                um(c, i, j, 1) =
+                    1e10 * (A[c - 1][0] * sq3::gitter::xgridv(i) + A[c - 1][1] * sq3::gitter::ygridv(j));
+    co::strain_crystal_system = false;
+    co::strain_simulation_system = co::displacementtensorsimsys = true;
+    const auto r = run([] { pr::output_strain(""); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    const auto u_yx = test_support::read_field(".", "u_sim_yx2D");
+    const auto e_xy = test_support::read_field(".", "e_sim_xy2D");
+    const auto u_zy = test_support::read_field(".", "u_sim_zy2D");
+    ASSERT_FALSE(u_yx.values.empty());
+    ASSERT_EQ(e_xy.values.size(), u_yx.values.size());
+    ASSERT_EQ(u_zy.values.size(), u_yx.values.size());
+    for (std::size_t p = 0; p < u_yx.values.size(); ++p) {
+        EXPECT_NEAR(u_yx.values[p], A[1][0], 1e-6) << p;
+        EXPECT_NEAR(e_xy.values[p], (A[0][1] + A[1][0]) / 2, 1e-6) << p;
+        EXPECT_NEAR(u_zy.values[p], A[2][1], 1e-6) << p;
+    }
 }
 
 TEST_F(StrainOutputTest, ThreeDimensionalFieldsOnly) {

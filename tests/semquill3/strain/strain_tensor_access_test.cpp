@@ -220,6 +220,9 @@ TEST_F(StrainAccess, ZeroAndImportedStrain) {
     for (auto& m : sq3::module_type_material_info::material_info)
         m.transform_cxyz_to_xyz = diagonal(1, 1, 1);
     EXPECT_EQ(sa::getstraintensor_xyz(2), diagonal(0, 0.01, 0.02));
+    // Under the zero-tensor switch a node reads zero, its indices unchecked.
+    sq3::strain_data::straintensorzerol = true;
+    EXPECT_EQ(sa::getstrain_on_phys_grid_cxyz(99, 1, 1), tensor{});
 }
 
 // Stops of the accessors, each with its lines.
