@@ -185,10 +185,12 @@ matrix6 rotated_rows(const matrix6& C, const matrix3& R, std::initializer_list<i
     // A crystal's matrix in its own axes couples no normal strain to a shear
     // and no two shears: then row A of M C has 9 + 3 products instead of 36,
     // the same sums without their zero terms.
+    // C is symmetric (checked above): its upper triangle tells.
+    constexpr std::array<std::array<std::size_t, 2>, 12> couplings = {
+        {{0, 3}, {0, 4}, {0, 5}, {1, 3}, {1, 4}, {1, 5}, {2, 3}, {2, 4}, {2, 5}, {3, 4}, {3, 5}, {4, 5}}};
     bool blocks = true;
-    for (std::size_t c = 0; c < 6; ++c)
-        for (std::size_t d = 0; d < 6; ++d)
-            if (c != d && (c >= 3 || d >= 3) && C[c][d] != 0) blocks = false;
+    for (const auto& [c, d] : couplings)
+        blocks = blocks && C[c][d] == 0;
     matrix6 r;
     for (auto& row : r)
         row = {0, 0, 0, 0, 0, 0};
