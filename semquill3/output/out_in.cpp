@@ -144,21 +144,6 @@ void cont(std::ostream& f, std::string_view format, const std::vector<double>& v
     put(f, format, it);
 }
 
-double bulkmodulus(double c11, double c12) {
-    return (c11 + 2.0 * c12) / 3.0;
-}
-double shearmodulus(double c11, double c12, double c44) {
-    return (c11 - c12 + 3.0 * c44) / 5.0;
-}
-double youngmodulus(double c11, double c12, double c44) {
-    const double b = bulkmodulus(c11, c12), g = shearmodulus(c11, c12, c44);
-    return 9.0 * b * g / (3.0 * b + g);
-}
-double poissonratio(double c11, double c12, double c44) {
-    const double b = bulkmodulus(c11, c12), g = shearmodulus(c11, c12, c44);
-    return (3.0 * b - 2.0 * g) / (2.0 * (3.0 * b + g));
-}
-
 // The minima of bands 1 to 3 with their k vectors and mass axes.
 void minima(std::ostream& f, int n, const band_parameters::alloy_content& x, bool conduction) {
     const auto count = [&](int b) { return conduction ? cb_min(n, b) : vb_min(n, b); };
