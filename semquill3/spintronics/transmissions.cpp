@@ -12,6 +12,7 @@
 #include "spintronics/common_spin.hpp"
 #include "spintronics/spin_files.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -120,38 +121,81 @@ void clean_output() {
         negf_files::create_empty(dir + name, "clean_output");
 }
 
+namespace {
+
+// The greenrm indices of a site for spin up and spin down.
+struct site_index {
+    int up, down;
+};
+
+// The quadruples (l, i, j, k) for k = k_first .. k_last, in this order, each
+// as one accumulation step: first, for a lead with itself at j = k = 1, the
+// spin-diagonal term, then the eight-term trace contribution. The products
+// Gamma1 G that do not depend on k are formed once; every sum is added in
+// the same order and association as quadruple by quadruple.
+template <class SiteOfK>
+void accumulate(int l, int i, int j, int k_first, int k_last, site_index at_i, site_index at_j,
+                const SiteOfK& at_k, site_index at_l, int f, int g, matrix_view<const complex8> gamma1,
+                matrix_view<const complex8> gamma2, double area2, double area4, std::span<complex8, 2> t,
+                bool same_lead) {
+    const negf_array<complex8, 2>& green = gv::greenrm;
+    const std::array<int, 2> rows{l, l + f}, gi{i, i + f}, gj{j, j + g};
+    const std::array<int, 2> di{at_i.up, at_i.down}, dj{at_j.up, at_j.down}, dl{at_l.up, at_l.down};
+    complex8 first[2][2][2];
+    for (std::size_t sigma = 0; sigma < 2; ++sigma)
+        for (std::size_t s1 = 0; s1 < 2; ++s1)
+            for (std::size_t s2 = 0; s2 < 2; ++s2)
+                first[sigma][s1][s2] = gamma1(rows[sigma], gi[s1]) * green(di[s1], dj[s2]);
+    for (int k = k_first; k <= k_last; ++k) {
+        if (same_lead && j == 1 && k == 1) {
+            if (l == 1 && i == 1) t[0] = t[1] = complex8(1.0, 0.0);
+            t[0] +=
+                area2 * imag_unit *
+                (gamma2(l, i) * std::conj(green(at_l.up, at_i.up)) - gamma1(l, i) * green(at_i.up, at_l.up));
+            t[1] += area2 * imag_unit *
+                    (gamma2(l + f, i + g) * std::conj(green(at_l.down, at_i.down)) -
+                     gamma1(l + f, i + g) * green(at_i.down, at_l.down));
+        }
+        const site_index kk = at_k(k);
+        const std::array<int, 2> gk{k, k + g}, dk{kk.up, kk.down};
+        for (std::size_t sigma = 0; sigma < 2; ++sigma) {
+            complex8 sum(0.0);
+            for (std::size_t s1 = 0; s1 < 2; ++s1)
+                for (std::size_t s2 = 0; s2 < 2; ++s2)
+                    for (std::size_t s3 = 0; s3 < 2; ++s3)
+                        sum += first[sigma][s1][s2] * gamma2(gj[s2], gk[s3]) *
+                               std::conj(green(dl[sigma], dk[s3]));
+            t[sigma] += area4 * sum;
+        }
+    }
+}
+
+double area_squared() {
+    return nc::delta_x * nc::delta_x * nc::delta_y * nc::delta_y;
+}
+double area_fourth() {
+    return std::pow(nc::delta_x, 4.0) * std::pow(nc::delta_y, 4.0);
+}
+
+bool all_zero(const std::vector<complex8>& m) {
+    return std::all_of(m.begin(), m.end(), [](const complex8& x) { return x == complex8(0.0); });
+}
+
+} // namespace
+
 void fill_transmissionm(int l, int i, int j, int k, int i_up, int i_down, int j_up, int j_down, int k_up,
                         int k_down, int l_up, int l_down, int f, int g, matrix_view<const complex8> gamma1,
                         matrix_view<const complex8> gamma2, std::span<complex8, 2> t, bool same_lead) {
-    const negf_array<complex8, 2>& green = gv::greenrm;
-    const double dx = nc::delta_x, dy = nc::delta_y;
-    if (same_lead && j == 1 && k == 1) {
-        if (l == 1 && i == 1) t[0] = t[1] = complex8(1.0, 0.0);
-        const double area2 = dx * dx * dy * dy;
-        t[0] += area2 * imag_unit *
-                (gamma2(l, i) * std::conj(green(l_up, i_up)) - gamma1(l, i) * green(i_up, l_up));
-        t[1] += area2 * imag_unit *
-                (gamma2(l + f, i + g) * std::conj(green(l_down, i_down)) -
-                 gamma1(l + f, i + g) * green(i_down, l_down));
-    }
-    const double area4 = std::pow(dx, 4.0) * std::pow(dy, 4.0);
-    const std::array<int, 2> gi{i, i + f}, gj{j, j + g}, gk{k, k + g};
-    const std::array<int, 2> di{i_up, i_down}, dj{j_up, j_down}, dk{k_up, k_down};
-    const std::array<int, 2> rows{l, l + f}, dl{l_up, l_down};
-    for (std::size_t sigma = 0; sigma < 2; ++sigma) {
-        complex8 sum(0.0);
-        for (std::size_t s1 = 0; s1 < 2; ++s1)
-            for (std::size_t s2 = 0; s2 < 2; ++s2)
-                for (std::size_t s3 = 0; s3 < 2; ++s3)
-                    sum += gamma1(rows[sigma], gi[s1]) * green(di[s1], dj[s2]) * gamma2(gj[s2], gk[s3]) *
-                           std::conj(green(dl[sigma], dk[s3]));
-        t[sigma] += area4 * sum;
-    }
+    const site_index at_k{k_up, k_down};
+    accumulate(
+        l, i, j, k, k, {i_up, i_down}, {j_up, j_down}, [at_k](int) { return at_k; }, {l_up, l_down}, f, g,
+        gamma1, gamma2, area_squared(), area_fourth(), t, same_lead);
 }
 
 void get_transmission2(double energy) {
     if (!gv::include_spinl) return;
     const int down_offset = nc::nx * nc::ny;
+    const double area2 = area_squared(), area4 = area_fourth();
     std::vector<complex8> gamma_a, gamma_b;
     for (const pair_row& row : pair_table) {
         const lead_sites a = sites(row.first), b = sites(row.second);
@@ -161,19 +205,21 @@ void get_transmission2(double energy) {
         const matrix_view<const complex8> g1(gamma_a.data(), 2 * a.n, 2 * a.n);
         const matrix_view<const complex8> g2(gamma_b.data(), 2 * b.n, 2 * b.n);
         std::array<complex8, 2> t{complex8(0.0), complex8(0.0)};
-        for (int l = 1; l <= a.n; ++l) {
-            const int dl = a.index(l);
-            for (int i = 1; i <= a.n; ++i) {
-                const int di = a.index(i);
-                for (int j = 1; j <= b.n; ++j) {
-                    const int dj = b.index(j);
-                    for (int k = 1; k <= b.n; ++k) {
-                        const int dk = b.index(k);
-                        fill_transmissionm(l, i, j, k, di, di + down_offset, dj, dj + down_offset, dk,
-                                           dk + down_offset, dl, dl + down_offset, a.n, b.n, g1, g2, t, same);
-                    }
-                }
-            }
+        auto at = [down_offset](const lead_sites& lead, int m) {
+            const int up = lead.index(m);
+            return site_index{up, up + down_offset};
+        };
+        // A lead without broadening (switched off, or without propagating
+        // modes) adds exact zeros: the row is 0, or 1 for a lead with itself.
+        if (all_zero(gamma_a) || all_zero(gamma_b)) {
+            if (same) t[0] = t[1] = complex8(1.0, 0.0);
+        } else {
+            for (int l = 1; l <= a.n; ++l)
+                for (int i = 1; i <= a.n; ++i)
+                    for (int j = 1; j <= b.n; ++j)
+                        accumulate(
+                            l, i, j, 1, b.n, at(a, i), at(b, j), [&](int k) { return at(b, k); }, at(a, l),
+                            a.n, b.n, g1, g2, area2, area4, t, same);
         }
         std::ofstream spin_up =
             negf_files::append_file(transmission_file(a, b, "spinup"), "get_transmission2");

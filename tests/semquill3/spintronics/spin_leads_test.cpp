@@ -160,7 +160,9 @@ TEST_F(SpinLeads, TransverseModesOfAUniformEdgeAreThoseOfTheOpenChain) {
             for (int j = 1; j <= n; ++j) {
                 const double exact = d.potential + 2 * t * (1 - std::cos(j * std::numbers::pi / (n + 1)));
                 EXPECT_NEAR(l.levels(j), exact - l.split, 1e-12);
-                if (spin) EXPECT_NEAR(l.levels(n + j) - l.levels(j), 2 * l.split, 1e-15);
+                if (spin) {
+                    EXPECT_NEAR(l.levels(n + j) - l.levels(j), 2 * l.split, 1e-15);
+                }
                 // sqrt(2/(n+1)) sin(i j pi/(n+1)) up to its sign.
                 const double sign = l.vectors(1, j) > 0 ? 1.0 : -1.0;
                 for (int i = 1; i <= n; ++i) {

@@ -175,6 +175,73 @@ TEST_F(SpinTransmission, QuadrupleSumsAreTheSpinResolvedTraceOfGammaGGammaG) {
     }
 }
 
+TEST_F(SpinTransmission, EveryPairRowIsTheSumOverTheSitesOfItsTwoLeads) {
+    device d;
+    d.nx = 3;
+    d.ny = 2;
+    set_device(d);
+    nc::delta_x = 1.1;
+    nc::delta_y = 0.9;
+    clean_output();
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    gv::greenrm.allocate({12, 12});
+    for (complex8& x : gv::greenrm)
+        x = complex8(u(rng), u(rng));
+    for (auto* self : {&gv::left_contact_selfm, &gv::right_contact_selfm, &gv::down_contact_selfm})
+        for (complex8& x : *self)
+            x = complex8(u(rng), u(rng));
+    // The up lead stays without broadening.
+    struct lead {
+        const char* name;
+        const sq3::negf_array<complex8, 2>* self;
+        std::vector<int> sites; // greenrm index of each site, spin up
+    };
+    const std::vector<lead> leads_of{{"down", &gv::down_contact_selfm, {1, 2, 3}},
+                                     {"up", &gv::up_contact_selfm, {4, 5, 6}},
+                                     {"left", &gv::left_contact_selfm, {1, 4}},
+                                     {"right", &gv::right_contact_selfm, {3, 6}}};
+    auto find = [&](const std::string& name) {
+        return *std::find_if(leads_of.begin(), leads_of.end(), [&](const lead& l) { return name == l.name; });
+    };
+    get_transmission2(0.25);
+    for (const std::string& pair : pair_names) {
+        SCOPED_TRACE(pair);
+        const lead a = find(pair.substr(0, pair.find('_'))), b = find(pair.substr(pair.find('_') + 1));
+        const int f = static_cast<int>(a.sites.size()), g = static_cast<int>(b.sites.size());
+        auto gamma = [](const lead& l, int n) {
+            std::vector<complex8> m(static_cast<std::size_t>(4 * n * n));
+            sq3::matrix_view<complex8> v(m.data(), 2 * n, 2 * n);
+            for (int c = 1; c <= 2 * n; ++c)
+                for (int r = 1; r <= 2 * n; ++r)
+                    v(r, c) = complex8(0.0, 1.0) * ((*l.self)(r, c) - std::conj((*l.self)(c, r)));
+            return m;
+        };
+        std::vector<complex8> ga = gamma(a, f), gb = gamma(b, g);
+        auto up = [](const lead& l, int m) { return l.sites[static_cast<std::size_t>(m - 1)]; };
+        std::array<complex8, 2> t{complex8(0.0), complex8(0.0)};
+        for (int l = 1; l <= f; ++l)
+            for (int i = 1; i <= f; ++i)
+                for (int j = 1; j <= g; ++j)
+                    for (int k = 1; k <= g; ++k)
+                        fill_transmissionm(l, i, j, k, up(a, i), up(a, i) + 6, up(b, j), up(b, j) + 6,
+                                           up(b, k), up(b, k) + 6, up(a, l), up(a, l) + 6, f, g,
+                                           sq3::matrix_view<const complex8>(ga.data(), 2 * f, 2 * f),
+                                           sq3::matrix_view<const complex8>(gb.data(), 2 * g, 2 * g), t,
+                                           a.self == b.self);
+        const bool up_lead = std::string(a.name) == "up" || std::string(b.name) == "up";
+        if (up_lead) {
+            EXPECT_EQ(t[0].real(), a.self == b.self ? 1.0 : 0.0);
+        }
+        for (int s = 0; s < 2; ++s) {
+            const auto rows = table(pair + (s == 0 ? "_spinup.dat" : "_spindown.dat"));
+            ASSERT_EQ(rows.size(), 1U);
+            const double value = t[static_cast<std::size_t>(s)].real();
+            EXPECT_NEAR(rows[0][1], value, 5e-6 * std::abs(value) + 1e-300);
+        }
+    }
+}
+
 class CleanWire : public spin_device_test {
   protected:
     // Transmissions of the left-right pair at the energies, both spins:
