@@ -261,6 +261,12 @@ TEST_F(SpinLeads, ClosedFormOfAOneSiteLeadIsMinusTExpIPhase) {
     EXPECT_EQ(gv::left_contact_selfm(2, 2), gv::left_contact_selfm(1, 1));
     EXPECT_EQ(gv::left_contact_selfm(1, 2), complex8(0.0));
 
+    // A propagating mode with zero amplitude at the sites gives nothing, not 0/0.
+    gv::left_vectorm.fill(0.0);
+    get_contacts(bottom + 0.05);
+    for (const complex8 x : gv::left_contact_selfm)
+        EXPECT_EQ(x, complex8(0.0));
+
     struct energy_case {
         const char* what;
         double above_bottom;
@@ -268,6 +274,7 @@ TEST_F(SpinLeads, ClosedFormOfAOneSiteLeadIsMinusTExpIPhase) {
     for (const energy_case c : {energy_case{"below the band", -0.01}, energy_case{"at the band bottom", 0.0},
                                 energy_case{"above the band top", 4 * t + 0.01}}) {
         SCOPED_TRACE(c.what);
+        run_modes();
         get_contacts(bottom + c.above_bottom);
         for (const complex8 x : gv::left_contact_selfm)
             EXPECT_EQ(x, complex8(0.0));

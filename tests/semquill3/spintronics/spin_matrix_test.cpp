@@ -356,3 +356,27 @@ TEST_F(SpinMatrix, PeriodicClosureWithOnePointAlongItsDirectionStops) {
             << r.out;
     }
 }
+
+TEST_F(SpinMatrix, RunResetReleasesTheWorkArraysAndRestoresTheStartValues) {
+    all_terms(3, 2);
+    gv::include_spinl = false;
+    gv::negfspindirectoryc = "elsewhere/";
+    pc::periodicl = true;
+    nc::ne = 9;
+    get_inverse_green(0.5, 1, false);
+    test_support::run_captured([] { solve_green(1); });
+    ASSERT_TRUE(gv::greenrm.allocated());
+    sq3::run_state::reset_all();
+    for (const auto* a : {&gv::leftm, &gv::greenrm, &gv::diag_greenrm, &gv::left_contact_selfm})
+        EXPECT_FALSE(a->allocated());
+    EXPECT_FALSE(gv::potentialm.allocated());
+    EXPECT_FALSE(gv::ipiv.allocated());
+    EXPECT_TRUE(gv::include_spinl);
+    EXPECT_EQ(gv::negfspindirectoryc, "NEGF_spin/");
+    EXPECT_FALSE(pc::periodicl);
+    EXPECT_EQ(nc::nx, 0);
+    EXPECT_EQ(nc::ne, 120);
+    EXPECT_EQ(nc::min_e, 0.075);
+    EXPECT_EQ(pc::kinetic_x, 0.0);
+    EXPECT_EQ(pc::rashba_y, 0.0);
+}
