@@ -42,6 +42,33 @@ struct device {
     double hopping() const { return hbar2_2m0 / (cell * cell * mass); }
 };
 
+// A spin device of nx x ny points with every term of the Hamiltonian on:
+// distinct x and y couplings, fields and an uneven potential.
+inline void every_term(int nx, int ny) {
+    gv::include_spinl = true;
+    gv::reorderedl = false;
+    gv::scatteringl = false;
+    nc::nx = nx;
+    nc::ny = ny;
+    nc::delta_x = 2.0;
+    nc::delta_y = 3.0;
+    nc::ne = 2;
+    pc::kinetic_x = 0.5;
+    pc::kinetic_y = 0.25;
+    pc::rashba_x = 0.4;
+    pc::rashba_y = 0.7;
+    pc::bia_x = 0.6;
+    pc::bia_y = -0.3;
+    pc::bx_field = 0.2;
+    pc::by_field = 0.3;
+    pc::bz_field = 0.1;
+    gv::potentialm.deallocate();
+    gv::potentialm.allocate({nx, ny});
+    for (int j = 1; j <= ny; ++j)
+        for (int i = 1; i <= nx; ++i)
+            gv::potentialm(i, j) = 0.01 * i + 0.003 * j * j;
+}
+
 // Which leads the loop computes.
 struct leads {
     bool left = true, right = true, up = false, down = false;

@@ -10,26 +10,10 @@ namespace {
 // A device with every term of the Hamiltonian and lead self-energies that
 // make the matrix non-Hermitian; the leads are random but absorbing.
 void lossy_device(bool spin, bool banded) {
+    every_term(3, 4);
     gv::include_spinl = spin;
     gv::reorderedl = banded;
-    gv::scatteringl = false;
-    nc::nx = 3;
-    nc::ny = 4;
-    nc::delta_x = 8.0;
-    nc::delta_y = 12.0;
     nc::ne = 3;
-    pc::kinetic_x = 0.4;
-    pc::kinetic_y = 0.2;
-    pc::rashba_x = pc::rashba_y = 0.9;
-    pc::bia_x = pc::bia_y = -0.4;
-    pc::bx_field = 0.01;
-    pc::by_field = -0.02;
-    pc::bz_field = 0.03;
-    gv::potentialm.deallocate();
-    gv::potentialm.allocate({3, 4});
-    for (int j = 1; j <= 4; ++j)
-        for (int i = 1; i <= 3; ++i)
-            gv::potentialm(i, j) = 0.05 * i - 0.02 * j;
     // Site x with spin t sits at 2(x - 1) + t in the band form's lead
     // matrices and at x + 3(t - 1) in the dense form's.
     const int spins = spin ? 2 : 1;

@@ -21,32 +21,6 @@ complex8 pauli(int which, int s, int t) {
             [static_cast<std::size_t>(t - 1)];
 }
 
-// Settings that switch on every term of the Hamiltonian.
-void all_terms(int nx, int ny) {
-    gv::include_spinl = true;
-    gv::reorderedl = false;
-    gv::scatteringl = false;
-    nc::nx = nx;
-    nc::ny = ny;
-    nc::delta_x = 2.0;
-    nc::delta_y = 3.0;
-    nc::ne = 2;
-    pc::kinetic_x = 0.5;
-    pc::kinetic_y = 0.25;
-    pc::rashba_x = 0.4;
-    pc::rashba_y = 0.7;
-    pc::bia_x = 0.6;
-    pc::bia_y = -0.3;
-    pc::bx_field = 0.2;
-    pc::by_field = 0.3;
-    pc::bz_field = 0.1;
-    gv::potentialm.deallocate();
-    gv::potentialm.allocate({nx, ny});
-    for (int j = 1; j <= ny; ++j)
-        for (int i = 1; i <= nx; ++i)
-            gv::potentialm(i, j) = 0.01 * i + 0.003 * j * j;
-}
-
 int dense(int ix, int iy, int s) {
     return ix + (iy - 1) * nc::nx + (s - 1) * nc::nx * nc::ny;
 }
@@ -95,7 +69,7 @@ void random_fill(sq3::negf_array<complex8, 2>& m, int n, std::mt19937& rng) {
 class SpinMatrix : public spin_device_test {};
 
 TEST_F(SpinMatrix, WorkedCaseRowsInDenseAndBandForm) {
-    all_terms(2, 1);
+    every_term(2, 1);
     pc::rashba_y = pc::bia_y = 0.0;
     gv::potentialm.fill(0.0);
     get_inverse_green(1.0, 1, false);
@@ -121,7 +95,7 @@ TEST_F(SpinMatrix, EveryTermAgreesWithTheOperatorsAndTheBandFormHoldsTheSameMatr
     };
     for (const grid g : {grid{1, 1}, grid{1, 4}, grid{4, 1}, grid{3, 4}}) {
         SCOPED_TRACE(testing::Message() << g.nx << " x " << g.ny);
-        all_terms(g.nx, g.ny);
+        every_term(g.nx, g.ny);
         const double energy = 0.83;
         const auto reference = reference_matrix(energy);
         get_inverse_green(energy, 1, false);
@@ -168,7 +142,7 @@ TEST_F(SpinMatrix, LeadsAreSubtractedAtTheirSitesOncePerContactStep) {
     };
     for (const grid g : {grid{1, 1}, grid{3, 2}}) {
         SCOPED_TRACE(testing::Message() << g.nx << " x " << g.ny);
-        all_terms(g.nx, g.ny);
+        every_term(g.nx, g.ny);
         random_fill(gv::left_contact_selfm, 2 * g.ny, rng);
         random_fill(gv::right_contact_selfm, 2 * g.ny, rng);
         random_fill(gv::down_contact_selfm, 2 * g.nx, rng);
@@ -218,7 +192,7 @@ TEST_F(SpinMatrix, LeadsAreSubtractedAtTheirSitesOncePerContactStep) {
 }
 
 TEST_F(SpinMatrix, ScatteringChangesTheDiagonalOnlyByTheColumnOfItsEnergy) {
-    all_terms(3, 2);
+    every_term(3, 2);
     gv::scatteringl = true;
     const int n = 12;
     sq3::spin_arrays::ensure(gv::selfrm, {n, 2}, "test");
@@ -244,7 +218,7 @@ TEST_F(SpinMatrix, ScatteringChangesTheDiagonalOnlyByTheColumnOfItsEnergy) {
 }
 
 TEST_F(SpinMatrix, SpinlessMatrixIsCompleteWhateverTheFlagAndItsBandKeepsTheNearEntries) {
-    all_terms(3, 4);
+    every_term(3, 4);
     gv::include_spinl = false;
     std::mt19937 rng(3);
     random_fill(gv::left_contact_selfm, 4, rng);
@@ -286,7 +260,7 @@ TEST_F(SpinMatrix, BandedContactStepActsOnTheEdgeRowsInInterleavedOrder) {
     };
     for (const grid g : {grid{2, 3}, grid{2, 1}}) {
         SCOPED_TRACE(testing::Message() << g.nx << " x " << g.ny);
-        all_terms(g.nx, g.ny);
+        every_term(g.nx, g.ny);
         gv::reorderedl = true;
         random_fill(gv::down_contact_selfm, 2 * g.nx, rng);
         random_fill(gv::up_contact_selfm, 2 * g.nx, rng);
@@ -317,7 +291,7 @@ TEST_F(SpinMatrix, PeriodicClosureCopiesTheNeighbourCouplingsAcrossTheBoundary) 
     };
     for (const grid g : {grid{3, 4, "y"}, grid{2, 2, "y"}, grid{4, 3, "x"}, grid{2, 3, "x"}}) {
         SCOPED_TRACE(testing::Message() << g.nx << " x " << g.ny << " " << g.direction);
-        all_terms(g.nx, g.ny);
+        every_term(g.nx, g.ny);
         get_inverse_green(0.6, 1, false);
         const int n = 2 * g.nx * g.ny;
         sq3::matrix<complex8> expected(n, n);
@@ -347,7 +321,7 @@ TEST_F(SpinMatrix, PeriodicClosureCopiesTheNeighbourCouplingsAcrossTheBoundary) 
 
 TEST_F(SpinMatrix, PeriodicClosureWithOnePointAlongItsDirectionStops) {
     for (const char* direction : {"x", "y"}) {
-        all_terms(std::string(direction) == "x" ? 1 : 3, std::string(direction) == "y" ? 1 : 3);
+        every_term(std::string(direction) == "x" ? 1 : 3, std::string(direction) == "y" ? 1 : 3);
         get_inverse_green(0.6, 1, false);
         const auto r = test_support::run_captured([&] { make_periodic(direction); });
         EXPECT_EQ(r.status, 1);
@@ -358,7 +332,7 @@ TEST_F(SpinMatrix, PeriodicClosureWithOnePointAlongItsDirectionStops) {
 }
 
 TEST_F(SpinMatrix, RunResetReleasesTheWorkArraysAndRestoresTheStartValues) {
-    all_terms(3, 2);
+    every_term(3, 2);
     gv::include_spinl = false;
     gv::negfspindirectoryc = "elsewhere/";
     pc::periodicl = true;
