@@ -1,5 +1,6 @@
 #include "main/sweep_loops.hpp"
 
+#include "CBR/allocate_cbr.hpp"
 #include "CBR/cbr_data.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
@@ -178,7 +179,10 @@ void step_output(outer_sweep_state& s, loop_state& l) {
         out::print({"main: Output done."});
     }
     calculateexciton(co::sg_directory_out);
-    if (!poisson_control::classl && control_cbr::calculatecbr_l) deallocate_cbr();
+    // Only a step that allocated the CBR arrays releases them: the built-in
+    // example devices and the multi-band CBR never do, and the external
+    // voltage sweep releases its own at every voltage step.
+    if (control_cbr::calculatecbr_l && allocate_cbr_mod::cbr_arrays_held()) allocate_cbr_mod::deallocate_cbr();
 }
 
 // One pass of the innermost loop; false when the mode asks to leave it.
