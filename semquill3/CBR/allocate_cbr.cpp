@@ -40,7 +40,8 @@ int contact_points(int i) {
     if (module_common_masks::domain_dimension == 1) return 1;
     const int d = gitter::dim_qrv(cm::lead(i).lead_qr_num);
     if (d % 2 != 0) {
-        out::print({"Error Allocate_CBR: I expect an even number of contact grid points in a 2D or 3D simulation."});
+        out::print(
+            {"Error Allocate_CBR: I expect an even number of contact grid points in a 2D or 3D simulation."});
         out::print({"lead no. ", i});
         out::print({"dim_qr_lead = ", d});
         stop();
@@ -129,6 +130,10 @@ bool cbr_arrays_held() {
     return held;
 }
 
+void deallocate_cbr_of_step() {
+    if (held) deallocate_cbr();
+}
+
 void allocateenergygridcbr(int n, double e_lo, double e_hi) {
     // A count below 1 stops in the grid spacing with its own message.
     const double de = generalmath::getgridspacing(e_lo, e_hi, n);
@@ -158,15 +163,17 @@ void set_chemicalpotential_leads() {
         for (int i = 1; i <= cc::num_leads; ++i) {
             // Ohmic contacts hold their applied voltage; the others 0.
             auto& l = cm::lead(i);
-            l.chemical_potential = -pr::region(i).ohmic_bc.applied_voltage;
-            out::write("(A,I2,A,EN18.8,A)", {" Lead ", i, ": chemical potential = ", l.chemical_potential, " [eV]"});
+            l.chemical_potential = 0.0 - pr::region(i).ohmic_bc.applied_voltage; // never -0
+            out::write("(A,I2,A,EN18.8,A)",
+                       {" Lead ", i, ": chemical potential = ", l.chemical_potential, " [eV]"});
         }
         return;
     }
     if (contacts >= 1) {
         out::print({"Error Set_ChemicalPotential_Leads: For a CBR simulation,"});
         out::print({"exactly 'num-leads = ", cc::num_leads, "' contacts have to be present."});
-        out::print({"number of poisson-clusters = ", contacts, " (should be equal to '2' in a 1D simulation)"});
+        out::print(
+            {"number of poisson-clusters = ", contacts, " (should be equal to '2' in a 1D simulation)"});
         stop();
     }
     out::write("(A)", {" Warning Set_ChemicalPotential_Leads: No contacts are defined."});

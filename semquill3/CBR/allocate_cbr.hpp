@@ -22,6 +22,11 @@ void allocate_cbr();
 void deallocate_cbr();
 // Whether allocate_cbr ran since the last deallocate_cbr.
 bool cbr_arrays_held();
+// The end of a bias step: releases the arrays when allocate_cbr made them in
+// the step. The built-in example devices and the multi-band CBR never
+// allocate them, and the external voltage sweep releases its own at every
+// voltage step.
+void deallocate_cbr_of_step();
 
 // Uniform energy grid of n points from e_lo to e_hi (eV) with constant widths.
 void allocateenergygridcbr(int n, double e_lo, double e_hi);

@@ -47,7 +47,7 @@ extern int main_qr_num; // quantum region of the device
 extern int num_leads;
 // Closed-device eigenvectors used: three equal entries (not allocated until read).
 extern array1<int> num_eigenvectors_used;
-extern double e_min, e_max; // eV
+extern double e_min, e_max;       // eV
 extern int num_energy_gridpoints; // num-energy-steps + 1
 extern bool adaptiveenergygridl;
 // "no", "AdaptiveExponentialGrid", "AdaptiveLinearGrid" or "AdaptiveGridNEGF".
@@ -77,24 +77,24 @@ namespace sq3::cbr_mod {
 // set-up, which creates lead_potentialm and lead_modesm anew on every call)
 // to deallocate_cbr; lead_modesm is released by the state preparation.
 struct cbr_lead {
-    int num_contact_points = 0;                // n_c: 1 in 1D, half the lead cluster's points in 2D/3D
-    std::array<int, 3> lead_points_xyzv{};     // points of the lead cluster along x, y, z
-    double contact_spacing = 0.0;              // spacing along the propagation direction at the contact, m
-    array1<double> effective_massv;            // (total_num_sg), m0
-    array1<int> contact_to_devicev;            // (n_c): device (main-region) point behind each contact point
-    array1<int> contact_to_leadv;              // (n_c): the point in the lead's own cluster
-    bool lead_below_device_l = false;          // the lead lies on the low side of the device
-    int lead_qr_num = 0;                       // quantum region of the lead
-    int propagation_direction = 0;             // 1, 2, 3 for x, y, z
-    std::string propagation_directionc;        // "x", "y" or "z"
-    array1<int> num_modes_used;                // (3): modes used, three equal entries
-    array2<double> mode_energiesm;             // (mode, CBR equation), eV
-    array3<double> projectionsm;               // (mode, eigenvector, CBR equation)
-    array2<double> lead_modesm;                // (mode, contact point)
-    array2<double> lead_potentialm;            // (contact point, CBR equation), eV
-    array2<double> lead_ldosm;                 // (device point, energy point)
-    array2<double> lead_integrated_ldosm;      // (CBR equation, energy point)
-    double chemical_potential = 0.0;           // eV
+    int num_contact_points = 0;            // n_c: 1 in 1D, half the lead cluster's points in 2D/3D
+    std::array<int, 3> lead_points_xyzv{}; // points of the lead cluster along x, y, z
+    double contact_spacing = 0.0;          // spacing along the propagation direction at the contact, m
+    array1<double> effective_massv;        // (total_num_sg), m0
+    array1<int> contact_to_devicev;        // (n_c): device (main-region) point behind each contact point
+    array1<int> contact_to_leadv;          // (n_c): the point in the lead's own cluster
+    bool lead_below_device_l = false;      // the lead lies on the low side of the device
+    int lead_qr_num = 0;                   // quantum region of the lead
+    int propagation_direction = 0;         // 1, 2, 3 for x, y, z
+    std::string propagation_directionc;    // "x", "y" or "z"
+    array1<int> num_modes_used;            // (3): modes used, three equal entries
+    array2<double> mode_energiesm;         // (mode, CBR equation), eV
+    array3<double> projectionsm;           // (mode, eigenvector, CBR equation)
+    array2<double> lead_modesm;            // (mode, contact point)
+    array2<double> lead_potentialm;        // (contact point, CBR equation), eV
+    array2<double> lead_ldosm;             // (device point, energy point)
+    array2<double> lead_integrated_ldosm;  // (CBR equation, energy point)
+    double chemical_potential = 0.0;       // eV
 
     // The names the transport code gives these fields.
     double& grid_spacing() { return contact_spacing; }
@@ -127,17 +127,17 @@ inline cbr_lead& lead(int l) {
     return at1(cbr_leadv, l);
 }
 
-extern int devicegridpoints; // points of the main region
-extern int total_num_sg;     // CBR equations
+extern int devicegridpoints;                    // points of the main region
+extern int total_num_sg;                        // CBR equations
 extern array1<int> total_to_sgv, total_to_degv; // (total_num_sg)
-extern array1<int> grid_to_contact;             // (devicegridpoints): lead of a contact's device point, else 0
-extern array2<double> cbr_densityv;             // (devicegridpoints, total_num_sg), 1e18 cm^-3
-extern array2<double> main_eigenvaluesm;        // (eigenvalue, CBR equation), eV
-extern array3<double> main_eigenvectorsm;       // (device point, eigenvector, CBR equation)
+extern array1<int> grid_to_contact;       // (devicegridpoints): lead of a contact's device point, else 0
+extern array2<double> cbr_densityv;       // (devicegridpoints, total_num_sg), 1e18 cm^-3
+extern array2<double> main_eigenvaluesm;  // (eigenvalue, CBR equation), eV
+extern array3<double> main_eigenvectorsm; // (device point, eigenvector, CBR equation)
 // (CBR equation, lead, lead, energy point); the double-gate device holds 3 valleys first.
 extern array4<double> transmissionm;
-extern array1<double> ballisticcurrentv; // (total_num_sg + 1), A/m^2; the last entry is the sum
-extern array1<double> energygridv, energygrid_de_v; // (num_energy_gridpoints), eV
+extern array1<double> ballisticcurrentv;             // (total_num_sg + 1), A/m^2; the last entry is the sum
+extern array1<double> energygridv, energygrid_de_v;  // (num_energy_gridpoints), eV
 extern array2<std::complex<double>> identitymatrixm; // (dim_mat, dim_mat)
 extern std::vector<reduced_eigenvector> psih0_v;     // eigenvectors of one CBR equation on the contact space
 extern array2<std::complex<double>> k_vectorm;       // (lead, mode), 1/Angstrom
@@ -155,7 +155,8 @@ void reset();
 [[noreturn]] void allocation_failed(std::string_view routine, std::string_view name);
 [[noreturn]] void not_held(std::string_view routine, std::string_view name);
 template <class T, int R>
-void hold(farray<T, R>& a, const std::type_identity_t<std::array<int, R>>& extents, std::string_view routine, std::string_view name) {
+void hold(farray<T, R>& a, const std::type_identity_t<std::array<int, R>>& extents, std::string_view routine,
+          std::string_view name) {
     if (a.allocated()) held_already(routine, name);
     try {
         a.allocate(extents, T{});
@@ -165,7 +166,8 @@ void hold(farray<T, R>& a, const std::type_identity_t<std::array<int, R>>& exten
 }
 // The same for an array that the caller replaces on every call.
 template <class T, int R>
-void renew(farray<T, R>& a, const std::type_identity_t<std::array<int, R>>& extents, std::string_view routine, std::string_view name) {
+void renew(farray<T, R>& a, const std::type_identity_t<std::array<int, R>>& extents, std::string_view routine,
+           std::string_view name) {
     a.deallocate();
     hold(a, extents, routine, name);
 }

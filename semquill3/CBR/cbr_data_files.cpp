@@ -42,8 +42,8 @@ void read_ints(record_reader& r, const std::string& what, std::span<std::int32_t
 }
 
 std::string of_lead(int record, std::string_view name, int lead) {
-    return "record " + std::to_string(record) + " (" + std::string(name) + " of lead " + std::to_string(lead) +
-           ")";
+    return "record " + std::to_string(record) + " (" + std::string(name) + " of lead " +
+           std::to_string(lead) + ")";
 }
 std::string named(int record, std::string_view name) {
     return "record " + std::to_string(record) + " (" + std::string(name) + ")";

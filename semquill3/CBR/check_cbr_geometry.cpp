@@ -137,15 +137,17 @@ void check_lead_model(int lead, int region, int direction, int dim, int n_el, in
             out::write("(A)", {" " + stars});
             out::write("(A)", {" Error get_control_CBR: Maximum number of modes must be less"});
             out::write("(A)", {" or equal to number of eigenvalues calculated."});
-            out::write("(A,I5)", {" Please correct the definition of quantum model for quantum cluster: ", region});
+            out::write("(A,I5)",
+                       {" Please correct the definition of quantum model for quantum cluster: ", region});
             out::write("(A,I5)", {" Corresponding to lead number: ", lead});
             out::write("(A,I5)", {" num-modes-per-lead = ", modes(1)});
             for (int s = 1; s <= n; ++s)
-                out::write("(A,I5,A,I5)",
-                           {" n = ", s, ": number-of-eigenvalues-per-band = ", eigenvalues(region, carrier, s)});
+                out::write("(A,I5,A,I5)", {" n = ", s, ": number-of-eigenvalues-per-band = ",
+                                           eigenvalues(region, carrier, s)});
             out::write("(A,I5)", {" electrons ('1') or holes ('2'): ", carrier});
             modes.fill(fewest);
-            out::write("(A,I5,A,I3,A)", {" ==>   Using num-modes-per-lead = ", fewest, " for lead #", lead, "."});
+            out::write("(A,I5,A,I3,A)",
+                       {" ==>   Using num-modes-per-lead = ", fewest, " for lead #", lead, "."});
         }
         for (int s = 1; s <= n; ++s) {
             const auto& codes = model(region).sg_chargeV[u(carrier - 1)].sg[u(s - 1)].boundary_codes;
@@ -196,8 +198,8 @@ void check_lead_position(int lead, int dim) {
         stop();
     }
     const auto [main_min, main_max] = structure_functions::getquclusterminmaxgridpoints(cc::main_qr_num, d);
-    out::write("(A,A1,A,I6,A,I6)",
-               {"       device: minimum and maximum grid points along ", c, " direction: ", main_min, ", ", main_max});
+    out::write("(A,A1,A,I6,A,I6)", {"       device: minimum and maximum grid points along ", c,
+                                    " direction: ", main_min, ", ", main_max});
     std::string side;
     if (std::abs(main_min - lead_max) == 1) {
         l.lead_below_device_l = true;
@@ -360,8 +362,8 @@ int setsizeofcbrcontactmatrix(int num_leads, std::string_view cbr_kindc, int num
     }
     if (num_leads <= 0) return 0;
     if (num_leads > static_cast<int>(cbr_mod::cbr_leadv.size()))
-        fail({"the lead table holds ", static_cast<int>(cbr_mod::cbr_leadv.size()), " leads, num_leads = ",
-              num_leads});
+        fail({"the lead table holds ", static_cast<int>(cbr_mod::cbr_leadv.size()),
+              " leads, num_leads = ", num_leads});
     int size = 0;
     for (int l = 1; l <= num_leads; ++l) {
         const auto& lead = cbr_mod::lead(l);

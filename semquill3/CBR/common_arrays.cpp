@@ -52,7 +52,8 @@ const run_state::registrar registered{reset};
 
 constexpr std::string_view routine = "AllocateCommonArrays";
 
-template <class T> void hold_cells(cell_array<T>& a, int components, int n_x, int n_y, std::string_view name) {
+template <class T>
+void hold_cells(cell_array<T>& a, int components, int n_x, int n_y, std::string_view name) {
     if (a.allocated()) cbr_mod::held_already(routine, name);
     if (components > 0)
         a.allocate(components, n_x, n_y);
@@ -164,8 +165,8 @@ namespace sq3::material_to_phys_grid {
 namespace {
 
 struct link {
-    int x, y;      // node i
-    bool along_x;  // the link runs along x
+    int x, y;     // node i
+    bool along_x; // the link runs along x
     std::array<std::array<int, 2>, 2> cells;
 };
 

@@ -44,10 +44,10 @@ extern array1<int> num_bound_statesv;        // (lead)
 extern array1<double> deriv_dens;            // (device point)
 extern array1<double> dopant_densityv;       // (device point)
 extern cell_array<int> material_grid_xy;
-extern cell_array<double> cb_grid_xy;        // conduction-band edge, eV
-extern cell_array<double> inv_meff_grid_xy;  // three inverse masses per cell, 1/m0
-extern cell_array<double> eps_grid_xy;       // dielectric constant
-extern cell_array<double> dopand_grid_xym;   // dopant density
+extern cell_array<double> cb_grid_xy;       // conduction-band edge, eV
+extern cell_array<double> inv_meff_grid_xy; // three inverse masses per cell, 1/m0
+extern cell_array<double> eps_grid_xy;      // dielectric constant
+extern cell_array<double> dopand_grid_xym;  // dopant density
 // Filled by the device set-up of the double-gate transistor.
 extern array1<double> band_edge, eps;
 extern array2<double> inv_effective_mass;
@@ -97,7 +97,8 @@ namespace sq3::eigensolver_arpack_routines2d {
 
 // y = H x for the n nodes, d the main diagonal; terms whose column lies
 // outside 1..n are left out. w is not read.
-void matvec_sg_arpack2d(int n, std::span<const double> d, std::span<const double> x, int w, std::span<double> y);
+void matvec_sg_arpack2d(int n, std::span<const double> d, std::span<const double> x, int w,
+                        std::span<double> y);
 
 } // namespace sq3::eigensolver_arpack_routines2d
 

@@ -73,11 +73,12 @@ std::vector<edge> layout(int num_leads, int n_x, int n_y) {
 
 // The contact points of every edge, checked against the grid and against
 // each other before anything is held or written.
-std::vector<std::vector<std::array<int, 2>>> contact_points(const std::vector<edge>& edges, int n_x, int n_y) {
+std::vector<std::vector<std::array<int, 2>>> contact_points(const std::vector<edge>& edges, int n_x,
+                                                            int n_y) {
     const auto grid = [&] { return std::to_string(n_x) + " x " + std::to_string(n_y) + " points"; };
     if (static_cast<int>(cm::cbr_leadv.size()) < static_cast<int>(edges.size()))
-        stop("Error Setup_Leads: the lead table holds " + std::to_string(cm::cbr_leadv.size()) + " leads, the device " +
-             std::to_string(edges.size()) + ".");
+        stop("Error Setup_Leads: the lead table holds " + std::to_string(cm::cbr_leadv.size()) +
+             " leads, the device " + std::to_string(edges.size()) + ".");
     std::vector<int> owner(static_cast<std::size_t>(std::max(n_x, 0) * std::max(n_y, 0)), 0);
     std::vector<std::vector<std::array<int, 2>>> points(edges.size());
     for (std::size_t l = 0; l < edges.size(); ++l) {
@@ -87,8 +88,9 @@ std::vector<std::vector<std::array<int, 2>>> contact_points(const std::vector<ed
         int x = e.x, y = e.y;
         for (int k = 1; k <= e.points; ++k) {
             if (x < 1 || x > n_x || y < 1 || y > n_y)
-                stop("Error Setup_Leads: the contact edge of lead " + std::to_string(lead) + " leaves the grid of " +
-                     grid() + " at (" + std::to_string(x) + ", " + std::to_string(y) + ").");
+                stop("Error Setup_Leads: the contact edge of lead " + std::to_string(lead) +
+                     " leaves the grid of " + grid() + " at (" + std::to_string(x) + ", " +
+                     std::to_string(y) + ").");
             int i = 0;
             grid_conversion::xy_to_i(x, y, n_x, i);
             int& o = owner[static_cast<std::size_t>(i - 1)];
@@ -185,9 +187,9 @@ void output2ddata(int n_x, int n_y, double dx, double dy, const array2<double>& 
         std::ofstream f(directoryfileexist::native_path(name));
         for (int i = 1; i <= n_x; ++i)
             for (int j = 1; j <= n_y; ++j)
-                f << fortran_format::render("(1000(\" \",E14.6))", {x[static_cast<std::size_t>(i - 1)],
-                                                                     y[static_cast<std::size_t>(j - 1)],
-                                                                     data_xym(i, j)})
+                f << fortran_format::render("(1000(\" \",E14.6))",
+                                            {x[static_cast<std::size_t>(i - 1)],
+                                             y[static_cast<std::size_t>(j - 1)], data_xym(i, j)})
                          .front()
                   << '\n';
         if (!f) stop("Error Output2DData: cannot write the file '" + name + "'.");

@@ -56,7 +56,8 @@ bool flag(entries& e, std::string_view specifier, bool absent, bool print) {
     return result;
 }
 
-int required_int(entries& e, std::string_view specifier, const place_labels& place, std::string_view message) {
+int required_int(entries& e, std::string_view specifier, const place_labels& place,
+                 std::string_view message) {
     int value = 0;
     if (!e.get(specifier, value)) fail(e, place, message);
     return value;
@@ -70,8 +71,7 @@ double required_double(entries& e, std::string_view specifier) {
 
 const std::vector<int>& required_list(entries& e, std::string_view specifier, const place_labels& place) {
     const std::vector<int>* list = nullptr;
-    if (!e.get(specifier, list))
-        fail(e, place, "SINCE read-in-CBR-states = 'no', you have to specify:");
+    if (!e.get(specifier, list)) fail(e, place, "SINCE read-in-CBR-states = 'no', you have to specify:");
     return *list;
 }
 
@@ -94,16 +94,16 @@ void read_lead_regions(entries& e, int dim) {
         }
     } else {
         const auto& regions = required_list(e, "lead-qr-numbers", place_a);
-        check_length(e, place_c, regions, "lead-qr-numbers", "SIZE(lead-qr-numbers) = ",
-                     "num-leads             = ");
+        check_length(e, place_c, regions, "lead-qr-numbers",
+                     "SIZE(lead-qr-numbers) = ", "num-leads             = ");
         for (int i = 1; i <= cc::num_leads; ++i)
             cbr_mod::lead(i).lead_qr_num = at1(regions, i);
         if (std::any_of(regions.begin(), regions.end(), [](int r) { return r < 1; }))
             fail(e, place_c, "lead qr numbers must be positive!");
 
         const auto& directions = required_list(e, "propagation-direction", place_b);
-        check_length(e, place_a, directions, "propagation-direction", "SIZE(propagation-direction) = ",
-                     "num-leads                   = ");
+        check_length(e, place_a, directions, "propagation-direction",
+                     "SIZE(propagation-direction) = ", "num-leads                   = ");
         for (int i = 1; i <= cc::num_leads; ++i)
             cbr_mod::lead(i).propagation_direction = at1(directions, i);
         if (std::any_of(directions.begin(), directions.end(), [](int d) { return d < 1 || d > 3; }))
@@ -118,7 +118,9 @@ void read_modes(entries& e, int dim) {
         l.num_modes_used.allocate({3}, 1);
     const std::vector<int>* modes = nullptr;
     if (!e.get("num-modes-per-lead", modes)) {
-        if (dim > 1) fail(e, place_a, "Please specify number of modes used for calculation of transmission for each lead:");
+        if (dim > 1)
+            fail(e, place_a,
+                 "Please specify number of modes used for calculation of transmission for each lead:");
         return;
     }
     if (static_cast<int>(modes->size()) != cc::num_leads)
@@ -140,7 +142,8 @@ void read_modes(entries& e, int dim) {
         out::write("(A,I5,A,I3,A)", {" ==> Setting num-modes-per-lead = ", m, " for lead #", i, "."});
         if (dim == 1 && m > 1)
             fail(e, place_d, [&] {
-                out::print({"'num-modes-per-lead' numbers must be exactly equal to '1 1' in a 1D simulation."});
+                out::print(
+                    {"'num-modes-per-lead' numbers must be exactly equal to '1 1' in a 1D simulation."});
                 block_entries::values_line("num-modes-per-lead = ", *modes);
             });
     }
@@ -150,8 +153,8 @@ void read_energy_grid(entries& e) {
     const int used = required_int(e, "num-eigenvectors-used", place_b, "Please specify:");
     cc::num_eigenvectors_used.allocate({3}, used);
     out::print({"Preliminary: Allocated NUM_EIGENVECTORS_USED(3). Generalize this later..."});
-    block_entries::values_line("num-eigenvectors-used = ",
-                               std::vector<int>(cc::num_eigenvectors_used.begin(), cc::num_eigenvectors_used.end()));
+    block_entries::values_line("num-eigenvectors-used = ", std::vector<int>(cc::num_eigenvectors_used.begin(),
+                                                                            cc::num_eigenvectors_used.end()));
     cc::e_min = required_double(e, "E-min");
     out::write("(A,EN22.12,A)", {" Minimum energy for CBR: E-min = ", cc::e_min, " [eV]"});
     cc::e_max = required_double(e, "E-max");
@@ -187,8 +190,8 @@ void read_energy_grid(entries& e) {
         if (modes != "semquill3-quantum-cluster" && modes != "CBR-quantum-cluster" &&
             modes != "CBR-lead-Hamiltonian")
             fail(e, place_a, [] {
-                for (const char* l : {"Input for this flag should be either", "'semquill3-quantum-cluster' or",
-                                      "'CBR-quantum-cluster' or "})
+                for (const char* l : {"Input for this flag should be either",
+                                      "'semquill3-quantum-cluster' or", "'CBR-quantum-cluster' or "})
                     out::print({l});
             });
         cc::cbr_leadmodesc = modes;

@@ -39,8 +39,8 @@ void store_mass(double& to, double mass) {
 
 const quantum_models::data_sg& equation(int region, int k) {
     const int carrier = cc::cbr_chargec == "hl" ? 1 : 0;
-    return at1(at1(quantum_models::def_quantum_modelsm, region).sg_chargeV[static_cast<std::size_t>(carrier)].sg,
-               k);
+    return at1(
+        at1(quantum_models::def_quantum_modelsm, region).sg_chargeV[static_cast<std::size_t>(carrier)].sg, k);
 }
 
 void one_dimensional(std::span<const double> potential) {
@@ -64,15 +64,18 @@ void one_dimensional(std::span<const double> potential) {
     std::vector<double> interval_masses(static_cast<std::size_t>(std::max(n - 1, 0)));
     for (int s = 1; s <= cm::total_num_sg; ++s) {
         const auto [k, j] = allocate_cbr_mod::getschroedingerinfo(s);
-        out::write("(A,I2,A)", {" CBR: effective masses for Schroedinger equation no. ", s, " (CBR numbering)"});
+        out::write("(A,I2,A)",
+                   {" CBR: effective masses for Schroedinger equation no. ", s, " (CBR numbering)"});
         sg::mapmassesonoctants(main, k, j, cc::cbr_chargec, inside, octant_masses);
         sg::detail::cell_masses(inside, octant_masses, interval_masses);
         store_mass(cm::lead(1).effective_massv(s), interval_masses.front());
         store_mass(cm::lead(2).effective_massv(s), interval_masses.back());
         for (int lead = 1; lead <= cc::num_leads; ++lead) {
             auto& l = cm::lead(lead);
-            l.lead_potentialm(1, s) = sg::getpotential(main, k, cc::cbr_chargec, l.contact_to_devicev(1), potential);
-            out::write("(A,I2,A,en18.8,A)", {" Lead ", lead, ": effective mass = ", l.effective_massv(s), " [m0]"});
+            l.lead_potentialm(1, s) =
+                sg::getpotential(main, k, cc::cbr_chargec, l.contact_to_devicev(1), potential);
+            out::write("(A,I2,A,en18.8,A)",
+                       {" Lead ", lead, ": effective mass = ", l.effective_massv(s), " [m0]"});
         }
     }
 }
@@ -104,8 +107,8 @@ void contacts_of(int lead, std::span<const double> potential) {
         }
         l.contact_to_leadv(m) = k;
         for (int s = 1; s <= cm::total_num_sg; ++s)
-            l.lead_potentialm(m, s) =
-                sg::getpotential(r, allocate_cbr_mod::getschroedingerinfo(s).first, cc::cbr_chargec, k, potential);
+            l.lead_potentialm(m, s) = sg::getpotential(r, allocate_cbr_mod::getschroedingerinfo(s).first,
+                                                       cc::cbr_chargec, k, potential);
         std::array<int, 3> node{1, 1, 1};
         for (int a = 1; a <= dim; ++a)
             node[static_cast<std::size_t>(a - 1)] = g::inv_quantumreg_numm(r, k, a);
@@ -130,32 +133,38 @@ void lead_of_cluster(int lead, std::span<const double> potential) {
     const double l0 = mod_input_scaling::l0;
     // The check comes before any look-up along the missing axis.
     if (d == 3 && dim == 2) stop("Error Setup_geometry: This is possible only for 3D.");
-    out::write("(A,I2,A,I8)", {" number of     (quantum) grid points in lead no. ", lead, ": ", g::dim_qrv(r)});
+    out::write("(A,I2,A,I8)",
+               {" number of     (quantum) grid points in lead no. ", lead, ": ", g::dim_qrv(r)});
     l.num_contact_points = g::dim_qrv(r) / 2;
-    out::write("(A,I2,A,I8)", {" number of new (quantum) grid points in lead no. ", lead, ": ", l.num_contact_points});
-    cm::renew(l.lead_potentialm, {l.num_contact_points, cm::total_num_sg}, "Setup_geometry", "lead_potentialM");
+    out::write("(A,I2,A,I8)",
+               {" number of new (quantum) grid points in lead no. ", lead, ": ", l.num_contact_points});
+    cm::renew(l.lead_potentialm, {l.num_contact_points, cm::total_num_sg}, "Setup_geometry",
+              "lead_potentialM");
     l.lead_points_xyzv = {1, 1, 1};
     for (int a = 1; a <= dim; ++a) {
         const auto [lo, hi] = structure_functions::getquclusterminmaxgridpoints(r, a);
         l.lead_points_xyzv[static_cast<std::size_t>(a - 1)] = hi - lo + 1;
-        out::write("(A,I1,A,I2,A,I7)", {" number of (quantum) grid points along direction ", a, " in lead no. ",
-                                        lead, ": ", hi - lo + 1});
+        out::write("(A,I1,A,I2,A,I7)", {" number of (quantum) grid points along direction ", a,
+                                        " in lead no. ", lead, ": ", hi - lo + 1});
     }
     contacts_of(lead, potential);
 
     const int cells = g::map_qr_halvardv(r).number_of_points;
     for (int s = 1; s <= cm::total_num_sg; ++s) {
         const auto [k, j] = allocate_cbr_mod::getschroedingerinfo(s);
-        const auto& masses = equation(r, k).mass_xyzm;
+        // The masses per cell and axis that the single-band Hamiltonian takes.
+        const auto& masses = dim == 2 ? equation(r, k).mass_xym : equation(r, k).mass_xyzm;
         double sum = 0.0;
         for (int p = 1; p <= cells; ++p)
             sum += masses(j, p, d);
         const double mean = cells > 0 ? sum / cells : 0.0;
         if (cc::cbr_chargec == "hl") {
-            out::print({"The mass of 'CBR_LeadV(lead)%effective_massV' is negative for holes, and positive for "
-                        "electrons."});
-            out::print({"At least, this is the case in a 1D simulation. Check this here and very likely, a negative "
-                        "sign"});
+            out::print(
+                {"The mass of 'CBR_LeadV(lead)%effective_massV' is negative for holes, and positive for "
+                 "electrons."});
+            out::print(
+                {"At least, this is the case in a 1D simulation. Check this here and very likely, a negative "
+                 "sign"});
             out::print({"has to be added here."});
         }
         store_mass(l.effective_massv(s), mean);
@@ -174,7 +183,8 @@ void lead_of_cluster(int lead, std::span<const double> potential) {
     out::write("(A,I2,A,F10.3,A)",
                {" Lead ", lead, ":                contact grid spacing = ", l.contact_spacing / l0, " [nm]"});
     for (int s = 1; s <= cm::total_num_sg; ++s)
-        out::write("(A,     F10.3,A)", {"                             effective masses = ", l.effective_massv(s), " [m0]"});
+        out::write("(A,     F10.3,A)",
+                   {"                             effective masses = ", l.effective_massv(s), " [m0]"});
 }
 
 } // namespace
@@ -186,7 +196,8 @@ void setup_geometry(std::span<const double> potential) {
         for (int lead = 1; lead <= cc::num_leads; ++lead)
             lead_of_cluster(lead, potential);
     for (auto& l : cm::cbr_leadv)
-        cm::renew(l.lead_modesm, {l.num_contact_points, l.num_contact_points}, "Setup_geometry", "lead_modesM");
+        cm::renew(l.lead_modesm, {l.num_contact_points, l.num_contact_points}, "Setup_geometry",
+                  "lead_modesM");
 }
 
 } // namespace sq3::calc_cbr_states_mod

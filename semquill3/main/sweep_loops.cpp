@@ -179,10 +179,7 @@ void step_output(outer_sweep_state& s, loop_state& l) {
         out::print({"main: Output done."});
     }
     calculateexciton(co::sg_directory_out);
-    // Only a step that allocated the CBR arrays releases them: the built-in
-    // example devices and the multi-band CBR never do, and the external
-    // voltage sweep releases its own at every voltage step.
-    if (control_cbr::calculatecbr_l && allocate_cbr_mod::cbr_arrays_held()) allocate_cbr_mod::deallocate_cbr();
+    if (control_cbr::calculatecbr_l) allocate_cbr_mod::deallocate_cbr_of_step();
 }
 
 // One pass of the innermost loop; false when the mode asks to leave it.
