@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cbr_scratch.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <string>
@@ -30,8 +31,7 @@ using test_support::run_captured;
 // (dim 1) or on quantum regions 2, 3, ... of `lead_points` points each.
 class CbrArrays : public ::testing::Test {
   protected:
-    void SetUp() override { sq3::run_state::reset_all(); }
-    void TearDown() override { sq3::run_state::reset_all(); }
+    cbr_test::scratch work;
 
     static void controls(int dim, std::vector<int> degeneracies, int leads = 2, int lead_points = 40) {
         sq3::module_common_masks::domain_dimension = dim;

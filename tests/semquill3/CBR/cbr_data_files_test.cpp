@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cbr_scratch.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <cstdint>
@@ -51,22 +52,13 @@ template <class A> std::vector<unsigned char> bits(const A& a) {
 
 class CbrDataFiles : public ::testing::Test {
   protected:
-    std::filesystem::path dir, old_dir;
+    cbr_test::scratch work;
+    const std::filesystem::path& dir = work.dir;
 
     void SetUp() override {
-        sq3::run_state::reset_all();
-        old_dir = std::filesystem::current_path();
-        dir = test_support::fresh_dir(std::string("cbr_data_") +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::current_path(dir);
         std::filesystem::create_directories("CBR");
         cc::cbr_directoryc = "CBR/";
         sq3::dimension::dimensionc = "2D";
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_dir);
-        std::filesystem::remove_all(dir);
-        sq3::run_state::reset_all();
     }
 
     // Two leads of 3 contact points with 2 and 3 modes, 7 device points, 4
@@ -172,6 +164,20 @@ TEST_F(CbrDataFiles, FileOfAnotherInputStops) {
     EXPECT_EQ(r.message,
               "Error Read_CBR_data: file 'CBR/Save_CBR_data2D_000.raw', record 1 (grid_to_contact): "
               "the record holds 28 bytes, expected 32.");
+
+    // A file with a record more than this input writes.
+    {
+        std::ofstream f(dir / "CBR" / "Save_CBR_data2D_000.raw", std::ios::binary | std::ios::app);
+        const std::int32_t four = 4, value = 1;
+        for (const std::int32_t* w : {&four, &value, &four})
+            f.write(reinterpret_cast<const char*>(w), 4);
+    }
+    sq3::allocate_cbr_mod::deallocate_cbr();
+    prepared_state();
+    const auto more = run_captured([] { cs::read_cbr_data(0); });
+    EXPECT_EQ(more.status, 1);
+    EXPECT_EQ(more.message, "Error Read_CBR_data: file 'CBR/Save_CBR_data2D_000.raw' holds more records than "
+                            "the 12 of this input.");
 
     // One lead array of other extents: the record of that array stops the reading.
     sq3::allocate_cbr_mod::deallocate_cbr();

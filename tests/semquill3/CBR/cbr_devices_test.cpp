@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cbr_scratch.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <cmath>
@@ -30,21 +31,8 @@ using test_support::run_captured;
 
 class CbrDevices : public ::testing::Test {
   protected:
-    std::filesystem::path dir, old_dir;
-    void SetUp() override {
-        sq3::run_state::reset_all();
-        old_dir = std::filesystem::current_path();
-        dir = test_support::fresh_dir(std::string("cbr_devices_") +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::current_path(dir);
-        sq3::mod_input_scaling::l0 = 1e-9;
-        sq3::control_cbr::cbr_directoryc = "";
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_dir);
-        std::filesystem::remove_all(dir);
-        sq3::run_state::reset_all();
-    }
+    cbr_test::scratch work;
+    void SetUp() override { sq3::mod_input_scaling::l0 = 1e-9; }
 };
 
 } // namespace

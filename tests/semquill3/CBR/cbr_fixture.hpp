@@ -17,6 +17,7 @@
 #include "input_parser/read_and_analyze_input.hpp"
 #include "store_data/physical_data.hpp"
 
+#include "cbr_scratch.hpp"
 #include "sq3_reader_fixture.hpp"
 
 #include <filesystem>
@@ -56,21 +57,9 @@ struct channel {
 
 class CbrDevice : public sg_test::SgStore {
   protected:
-    std::filesystem::path dir, old_dir;
+    scratch work;
+    const std::filesystem::path& dir = work.dir;
     std::vector<double> phi;
-
-    void SetUp() override {
-        SgStore::SetUp();
-        old_dir = std::filesystem::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = test_support::fresh_dir(std::string("cbr_") + info->test_suite_name() + "_" + info->name());
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_dir);
-        std::filesystem::remove_all(dir);
-        SgStore::TearDown();
-    }
 
     // Cells of the planes (nm, one list per axis), their clusters, the models;
     // then the quantum states, band edges and the potential.
@@ -137,15 +126,7 @@ class CbrDevice : public sg_test::SgStore {
         sq3::parameters::reset();
         sq3::common_queues::reset();
         sq3::common_nodes::reset();
-        {
-            sq3::out::capture cap;
-            try {
-                sq3::read_and_analyze_input("test.in", true, false);
-            } catch (const sq3::stop_exception&) {
-                ADD_FAILURE() << "the input was not accepted:\n" << cap.str();
-                throw;
-            }
-        }
+        parse_accepted("test.in");
         return test_support::run_captured([] { sq3::mod_get_control_cbr::get_control_cbr(); });
     }
 };

@@ -60,6 +60,16 @@ TEST_F(CbrReader, LineDeviceHasTwoOnePointLeads) {
     EXPECT_TRUE(has_line(r.out, " Minimum energy for CBR: E-min =   700.000000000000E-03 [eV]")) << r.out;
 }
 
+TEST_F(CbrReader, LineDeviceNeedsItsMainRegion) {
+    // The region checks of 2D and 3D do not run in 1D, but the main region is
+    // looked up there too.
+    line(grid_test::even_planes(10, 0.5), 8);
+    const auto r = read(replaced(line_section(), "main-qr-num = 1", "main-qr-num = 2"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has_line(r.out, " ERROR in CBR control: quantum region sepcified in")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " 'main-qr-num' :            2  does not exist!")) << r.out;
+}
+
 TEST_F(CbrReader, NoSectionLeavesTheTransportOff) {
     line(grid_test::even_planes(10, 0.5), 8);
     const auto r = read("");
