@@ -1,6 +1,7 @@
 #include "main/outer_sweep.hpp"
 
 #include "CBR/cbr_data.hpp"
+#include "CBR/get_control_cbr.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
