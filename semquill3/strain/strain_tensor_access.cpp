@@ -7,6 +7,7 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/rotations.hpp"
 #include "input_parser/grid/define_geometry.hpp"
+#include "output/mod_import_data.hpp"
 
 #include <cmath>
 
@@ -18,8 +19,16 @@ std::function<tensor(int)> point_source, distortion_source;
 
 bool strain_off() {
     namespace fc = flow_control;
-    return !(fc::homogeneous_strain || fc::strain_minimization || fc::raw_strain_inl ||
-             fc::hydrostatic_strain);
+    return !(mod_import_data::import_strain_datal || fc::homogeneous_strain || fc::strain_minimization ||
+             fc::raw_strain_inl || fc::hydrostatic_strain);
+}
+
+// The imported strain of material point i: columns xx, yy, zz, xy, xz, yz.
+tensor imported_strain(int i) {
+    const auto& s = mod_import_data::strain_datam;
+    if (!s.allocated() || i < 1 || i > s.extent(1) || s.extent(2) < 6)
+        stop("Error get_strain_tensor_cxyz: imported strain missing at this material grid point.");
+    return {{{s(i, 1), s(i, 4), s(i, 5)}, {s(i, 4), s(i, 2), s(i, 6)}, {s(i, 5), s(i, 6), s(i, 3)}}};
 }
 
 // The homogeneous strain evaluated in simulation axes: its own closed form.
@@ -66,6 +75,7 @@ void set_material_point_distortion_source(std::function<tensor(int)> source) {
 
 tensor getstraintensor_cxyz(int i) {
     if (point_source) return point_source(i);
+    if (mod_import_data::import_strain_datal) return imported_strain(i);
     if (strain_off()) return tensor{};
     not_available("getstraintensor_cxyz");
 }

@@ -5,7 +5,7 @@
 #include "current_block/recombination_models/recombination.hpp"
 #include "densities/densities.hpp"
 #include "output/mod_solar.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 
 #include "transport_fixture.hpp"
 

@@ -10,7 +10,7 @@
 #include "model_solid_theory/cb_new_energy.hpp"
 #include "model_solid_theory/mod_new_band_struc.hpp"
 #include "model_solid_theory/strain_split_bands.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "input_parser/alloy/alloy_records.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <gtest/gtest.h>
