@@ -17,12 +17,12 @@
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
 #include "numerical_library/timetest.hpp"
-#include "output/profile_output.hpp"
 #include "output/mod_import_data.hpp"
-#include "setup_structure/read_import_data.hpp"
+#include "output/profile_output.hpp"
 #include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
 #include "setup_structure/allocate_one.hpp"
 #include "setup_structure/material_data_block_3.hpp"
+#include "setup_structure/read_import_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <array>

@@ -28,8 +28,8 @@
 #include "model_solid_theory/mod_new_band_struc.hpp"
 #include "numerical_library/timetest.hpp"
 #include "output/control_output.hpp"
-#include "output/out_in.hpp"
 #include "output/mod_import_data.hpp"
+#include "output/out_in.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
 #include "profiles/density_output.hpp"
 #include "profiles/device_profiles.hpp"
@@ -253,8 +253,8 @@ void starting_potential() {
         out::line(" main: Electrostatic potential imported from file and interpolated onto simulation grid.");
         // Column 1 holds one value per unknown, as phiv does.
         const auto& imported = mod_import_data::potential_datam;
-        const std::size_t n = std::min(static_cast<std::size_t>(imported.allocated() ? imported.extent(1) : 0),
-                                       phiv.size());
+        const std::size_t n =
+            std::min(static_cast<std::size_t>(imported.allocated() ? imported.extent(1) : 0), phiv.size());
         std::copy_n(imported.begin(), n, phiv.begin());
         mod_import_data::potential_datam.deallocate();
         out::print({"Warning main: How shall we treat the built-in potential in this case?"});

@@ -117,7 +117,8 @@ class point_reader {
     [[noreturn]] void ends_inside_point(int first_line, std::size_t numbers) const {
         out::line(" Error ReadDataFile: File " + name_ + " ends inside the data point that starts on line " +
                   std::to_string(first_line) + ".");
-        out::line(" Every data point needs " + std::to_string(numbers) + " numbers (coordinates and values).");
+        out::line(" Every data point needs " + std::to_string(numbers) +
+                  " numbers (coordinates and values).");
         stop();
     }
 
@@ -244,8 +245,8 @@ void check_ascending(std::string_view filename, const datamap::datamapv_type& da
     for (int i = 2; i <= n; ++i) {
         const double before = at1(datamapv, i - 1).x, here = at1(datamapv, i).x;
         if (before < here || (!strict && before == here)) continue;
-        out::print({"i = ", i, strict ? ": x(i-1) >= x(i): " : ": x(i-1) > x(i): ", static_cast<float>(before),
-                    strict ? " >= " : " > ", static_cast<float>(here)});
+        out::print({"i = ", i, strict ? ": x(i-1) >= x(i): " : ": x(i-1) > x(i): ",
+                    static_cast<float>(before), strict ? " >= " : " > ", static_cast<float>(here)});
         out::write("(A,A)", {" Error ReadInDataFromFile: x input coordinates of file ", trim(filename)});
         out::line("                           are not in ascending order.");
         out::line(" The error can also occur if the first line of the data file to be read in does");

@@ -52,7 +52,8 @@ int line_index(const array1<double>& lines, double c) {
 // table costs no more than sorting the points.
 class point_finder {
   public:
-    point_finder(const datamap::datamapv_type& map, const data_grid_lines& lines) : map_(map), lines_(lines) {}
+    point_finder(const datamap::datamapv_type& map, const data_grid_lines& lines)
+        : map_(map), lines_(lines) {}
 
     // The number of the point at (x, y, z) of cell (i, j, k) searched after
     // point `index`, or 0.
@@ -106,7 +107,8 @@ class point_finder {
         points_.assign(static_cast<std::size_t>(offsets_[cells]), 0);
         std::vector<int> fill(offsets_.begin(), offsets_.end() - 1);
         for (std::size_t p = 0; p < map_.size(); ++p)
-            if (cell_of[p] < cells) points_[static_cast<std::size_t>(fill[cell_of[p]]++)] = static_cast<int>(p + 1);
+            if (cell_of[p] < cells)
+                points_[static_cast<std::size_t>(fill[cell_of[p]]++)] = static_cast<int>(p + 1);
     }
 
     const datamap::datamapv_type& map_;
@@ -144,8 +146,8 @@ data_grid_lines determine_xyz_grid(int domaindim, const datamap::datamapv_type& 
         std::copy(found.begin(), found.end(), v.begin());
     }
     if (system_specific_module::debuglevel >= 1) {
-        static constexpr const char* names[3] = {"x grid coordinates: ", "y grid coordinates: ",
-                                                 "z grid coordinates: "};
+        static constexpr const char* names[3] = {
+            "x grid coordinates: ", "y grid coordinates: ", "z grid coordinates: "};
         for (int axis = 1; axis <= domaindim && axis <= 3; ++axis) {
             const array1<double>& v = line_of(lines, axis);
             out::print({names[axis - 1], v.extent(1), " in total"});
@@ -274,9 +276,9 @@ void readindatafromfile(array2<double>& datam, int domaindim, int nvalues, int n
             lower[axis - 1] = std::max(locate(v, c, "l"), 1);
             upper[axis - 1] = std::min(locate(v, c, "u"), extent[axis - 1]);
         }
-        interpolation::mapvaluestogridtable(domaindim, position, lower[0], upper[0], lower[1], upper[1], lower[2],
-                                            upper[2], lines.xv.flat(), lines.yv.flat(), lines.zv.flat(), table,
-                                            nvalues, debug, mapped);
+        interpolation::mapvaluestogridtable(domaindim, position, lower[0], upper[0], lower[1], upper[1],
+                                            lower[2], upper[2], lines.xv.flat(), lines.yv.flat(),
+                                            lines.zv.flat(), table, nvalues, debug, mapped);
         for (int v = 1; v <= nvalues; ++v)
             datam(m, v) = at1(mapped, v);
     }

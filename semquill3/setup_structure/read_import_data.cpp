@@ -71,9 +71,10 @@ void read_section() {
          d::fermi_el_datam,
          " In order to import data for the Fermi level of the electrons, a filename has to be present."},
         {"import-Fermi-level-holes", "filename-Fermi-level-holes", 1, true, d::import_fermi_hl_datal,
-         d::fermi_hl_datam, " In order to import data for the Fermi level of the holes, a filename has to be present."},
-        {"import-generation", "filename-generation", 1, false, d::import_generation_datal, d::generation_datam,
-         " In order to import data for generation rate, a filename has to be present."},
+         d::fermi_hl_datam,
+         " In order to import data for the Fermi level of the holes, a filename has to be present."},
+        {"import-generation", "filename-generation", 1, false, d::import_generation_datal,
+         d::generation_datam, " In order to import data for generation rate, a filename has to be present."},
     };
 
     entries e("$import-data-on-material-grid");
@@ -115,8 +116,10 @@ void check_positive(std::string_view filename, const datamap::datamapv_type& map
     }
 }
 
-void write(std::span<const double> x, std::span<const double> v, std::string_view header, std::string_view name) {
-    out_avs::write1dvector_ijk(x, v, header, std::string(name) + sun_suffix(), control_optics::opticsdirectoryc);
+void write(std::span<const double> x, std::span<const double> v, std::string_view header,
+           std::string_view name) {
+    out_avs::write1dvector_ijk(x, v, header, std::string(name) + sun_suffix(),
+                               control_optics::opticsdirectoryc);
 }
 
 void import_solar_spectrum() {
@@ -157,7 +160,8 @@ void import_solar_spectrum() {
     }
     const std::string suffix = sun_suffix();
 
-    convertwavelength_to_energygrid(n, lambda.flat(), irradiancev.flat(), energy.flat(), irradiance_ev_v.flat());
+    convertwavelength_to_energygrid(n, lambda.flat(), irradiancev.flat(), energy.flat(),
+                                    irradiance_ev_v.flat());
     for (int i = 1; i <= n; ++i)
         flux_ev(n + 1 - i) = flux(i);
     generalmath::determinegridvolumes(lambda.flat(), dlambda.flat());
@@ -174,10 +178,9 @@ void import_solar_spectrum() {
         f = f / e * 0.0001; // photons/(cm^2 s eV)
 
     const auto intensity = [](std::string_view grid, double value, std::string_view tail) {
-        out::write("(A,EN18.6,A)",
-                   {std::string(" intensity of solar radiation calculated from ") + std::string(grid) +
-                        " spectrum = ",
-                    value, tail});
+        out::write("(A,EN18.6,A)", {std::string(" intensity of solar radiation calculated from ") +
+                                        std::string(grid) + " spectrum = ",
+                                    value, tail});
     };
     double sum = 0.0;
     for (int i = 1; i <= n; ++i)
@@ -189,7 +192,8 @@ void import_solar_spectrum() {
     for (int k = 1; k <= n; ++k)
         sum += irradiance_ev_v(k) * denergy(k);
     intensity("photon energy", sum, " [W/m^2]");
-    intensity("photon energy", mod_numericalintegration::integratearray(energy.flat(), irradiance_ev_v.flat()),
+    intensity("photon energy",
+              mod_numericalintegration::integratearray(energy.flat(), irradiance_ev_v.flat()),
               " [W/m^2] (davint)");
 
     write(energy.flat(), irradiance_ev_v.flat(), "PhotonEnergy[eV] SpectralIrradiance[W/m^2*eV^-1]",
@@ -215,11 +219,14 @@ void import_solar_spectrum() {
         scaled(k) = flux_ev(k) * 1e-18;
     write(energy.flat(), scaled.flat(), "PhotonEnergy[eV] PhotonFluxDensity[10^18/cm^2*s^-1*eV^-1]",
           "PhotonFlux_eV");
-    write(lambda.flat(), flux.flat(), "PhotonWavelength[nm] PhotonFluxDensity[W/m^2*nm^-1*eV^-1]", "PhotonFlux");
+    write(lambda.flat(), flux.flat(), "PhotonWavelength[nm] PhotonFluxDensity[W/m^2*nm^-1*eV^-1]",
+          "PhotonFlux");
     for (int k = 1; k <= n; ++k)
         scaled(k) = flux_bandgapv(k) * 1e-18;
-    write(energy.flat(), scaled.flat(), "BandGap[eV] PhotonFluxDensity[10^18/cm^2*s^-1]", "PhotonFlux_BandGap_eV");
-    write(energy.flat(), current_bandgapv.flat(), "BandGap[eV] PhotonCurrent[A/m^2]", "PhotoCurrent_BandGap_eV");
+    write(energy.flat(), scaled.flat(), "BandGap[eV] PhotonFluxDensity[10^18/cm^2*s^-1]",
+          "PhotonFlux_BandGap_eV");
+    write(energy.flat(), current_bandgapv.flat(), "BandGap[eV] PhotonCurrent[A/m^2]",
+          "PhotoCurrent_BandGap_eV");
 }
 
 // An optical spectrum is interpolated onto the wavelengths of the solar
@@ -228,7 +235,8 @@ void require_solar_spectrum(std::string_view kind, std::string_view specifier) {
     out::line(" Error import_data: The " + std::string(kind) +
               " spectrum is interpolated onto the wavelengths of the solar spectrum,");
     out::line("                    but no solar spectrum is imported.");
-    out::line(" Please specify 'import-solar-spectrum = yes' and 'file-solar-spectrum' in '$optical-absorption'");
+    out::line(
+        " Please specify 'import-solar-spectrum = yes' and 'file-solar-spectrum' in '$optical-absorption'");
     out::line(" together with '" + std::string(specifier) + " = yes'.");
     stop();
 }
@@ -264,9 +272,9 @@ std::string sun_suffix() {
     return "_sun" + zero_padded_integer::int_to_char9999(suns);
 }
 
-void readinspectrum(std::string_view kindc, std::string_view filename, std::string_view directory, int n_target,
-                    std::span<const double> wavelengths, std::span<const datamap::datagrid> data_xyz_gridv,
-                    array2<double>& result) {
+void readinspectrum(std::string_view kindc, std::string_view filename, std::string_view directory,
+                    int n_target, std::span<const double> wavelengths,
+                    std::span<const datamap::datagrid> data_xyz_gridv, array2<double>& result) {
     datamap::datamapv_type map;
     const int n = importdatafromfile::readdatafile(filename, 1, 1, map);
     const std::string_view kind = trim(kindc);

@@ -23,9 +23,9 @@ void import_data();
 // energy into the directory, interpolates it onto the n_target target
 // wavelengths (nm; the same as the x of data_xyz_gridv) into result
 // (n_target, 1) and writes the interpolated spectrum the same way.
-void readinspectrum(std::string_view kindc, std::string_view filename, std::string_view directory, int n_target,
-                    std::span<const double> wavelengths, std::span<const datamap::datagrid> data_xyz_gridv,
-                    array2<double>& result);
+void readinspectrum(std::string_view kindc, std::string_view filename, std::string_view directory,
+                    int n_target, std::span<const double> wavelengths,
+                    std::span<const datamap::datagrid> data_xyz_gridv, array2<double>& result);
 
 // The file-name suffix of the solar-spectrum files: "_sun" and the integer
 // part of the number of suns in four digits.

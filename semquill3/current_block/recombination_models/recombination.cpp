@@ -12,8 +12,8 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/text_util.hpp"
-#include "output/mod_solar.hpp"
 #include "output/mod_import_data.hpp"
+#include "output/mod_solar.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <array>

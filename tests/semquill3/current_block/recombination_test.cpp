@@ -4,8 +4,8 @@
 // addresses and over control volumes, the generation rate and the stops.
 #include "current_block/recombination_models/recombination.hpp"
 #include "densities/densities.hpp"
-#include "output/mod_solar.hpp"
 #include "output/mod_import_data.hpp"
+#include "output/mod_solar.hpp"
 
 #include "transport_fixture.hpp"
 

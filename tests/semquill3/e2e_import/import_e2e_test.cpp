@@ -60,8 +60,8 @@ TEST_F(ImportRun, WellExampleTakesTheImportedPotential) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has_line(r.out, " Reading in data from file: ./import_potential_qw_1d.dat")) << r.out;
     EXPECT_TRUE(has_line(r.out, " number of data points found:            2")) << r.out;
-    EXPECT_TRUE(
-        has_line(r.out, " main: Electrostatic potential imported from file and interpolated onto simulation grid."))
+    EXPECT_TRUE(has_line(
+        r.out, " main: Electrostatic potential imported from file and interpolated onto simulation grid."))
         << r.out;
     EXPECT_FALSE(contains(r.out, "Setting electrostatic potential to zero")) << r.out;
     // The rise of 0.1 V over 50 nm at every node, to the six digits of the
@@ -82,7 +82,8 @@ TEST_F(ImportRun, ImportedStrainShiftsTheWellStates) {
     ASSERT_EQ(plain.status, 0) << plain.out;
     const auto strained = run(well(" import-strain = yes filename-strain = strain.dat\n"));
     ASSERT_EQ(strained.status, 0) << strained.out;
-    EXPECT_TRUE(has_line(strained.out, "  strain-calculation  = $import-data-on-material-grid (import-strain)"))
+    EXPECT_TRUE(
+        has_line(strained.out, "  strain-calculation  = $import-data-on-material-grid (import-strain)"))
         << strained.out;
     const double shift = lowest_eigenvalue(strained.out) - lowest_eigenvalue(plain.out);
     EXPECT_LT(shift, -6.711 * 0.011 + 1e-4);
@@ -102,17 +103,20 @@ TEST_F(ImportRun, EntriesThatCannotBeUsedStop) {
          {" Input for this flag should be either 'yes' or 'no'.", " Keyword:   $import-data-on-material-grid",
           " Specifier: import-potential"}},
         {"no file name",
-         replaced_once(example("import_potential_qw_1d.in"), " filename-potential = import_potential_qw_1d.dat\n", ""),
+         replaced_once(example("import_potential_qw_1d.in"),
+                       " filename-potential = import_potential_qw_1d.dat\n", ""),
          {" In order to import data for potential, a filename has to be present."}},
         {"a Fermi level, which the Fermi-level set-up installs",
-         well(" import-Fermi-level-electrons = yes filename-Fermi-level-electrons = import_potential_qw_1d.dat\n"),
+         well(" import-Fermi-level-electrons = yes filename-Fermi-level-electrons = "
+              "import_potential_qw_1d.dat\n"),
          {" Error setfermilevelsmanually: not available in this build."}},
         {"an absorption spectrum without a solar spectrum",
          example("import_potential_qw_1d.in") + "$optical-absorption\n destination-directory = optics/\n"
                                                 " import-absorption-spectrum = yes\n"
                                                 " file-absorption-spectrum = import_potential_qw_1d.dat\n"
                                                 "$end_optical-absorption\n",
-         {" Error import_data: The absorption spectrum is interpolated onto the wavelengths of the solar spectrum,",
+         {" Error import_data: The absorption spectrum is interpolated onto the wavelengths of the solar "
+          "spectrum,",
           " together with 'import-absorption-spectrum = yes'."}},
     };
     for (const auto& r : rows) {
@@ -130,11 +134,11 @@ TEST_F(ImportRun, SolarAndBlackBodySpectraOfTheOpticsBlock) {
         solar += std::to_string(l) + " 1\n";
     test_support::write_file(dir / "solar.dat", solar);
     const auto r = run(example("import_potential_qw_1d.in") + "$optical-absorption\n"
-                                                               " destination-directory = optics/\n"
-                                                               " import-solar-spectrum = yes\n"
-                                                               " file-solar-spectrum = solar.dat\n"
-                                                               " calculate-black-body-spectrum = yes\n"
-                                                               "$end_optical-absorption\n");
+                                                              " destination-directory = optics/\n"
+                                                              " import-solar-spectrum = yes\n"
+                                                              " file-solar-spectrum = solar.dat\n"
+                                                              " calculate-black-body-spectrum = yes\n"
+                                                              "$end_optical-absorption\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     int intensities = 0;
     for (const auto& l : lines_of(r.out)) {
@@ -146,7 +150,8 @@ TEST_F(ImportRun, SolarAndBlackBodySpectraOfTheOpticsBlock) {
     EXPECT_EQ(intensities, 4) << r.out;
     // Planck's irradiance over 100 nm .. 6000 nm at 300 K: 18.0699 W/m^2.
     for (const char* grid : {"wavelength   ", "photon energy"}) {
-        const std::string head = std::string(" intensity of black body calculated from ") + grid + " spectrum = ";
+        const std::string head =
+            std::string(" intensity of black body calculated from ") + grid + " spectrum = ";
         bool found = false;
         for (const auto& l : lines_of(r.out))
             if (l.rfind(head, 0) == 0) {
@@ -166,8 +171,8 @@ TEST_F(ImportRun, DopingProfileFromAFileActsAsTheFunction) {
     // The donors of the pn junction (0.1e18 cm^-3 on 1000 nm .. 2000 nm),
     // once from the doping function and once from a file of the same
     // profile: the same potential at every node.
-    const std::string given =
-        " doping-function-number = 2  impurity-number = 1  doping-concentration = 0.1d0  only-region = 1000d0 2000d0";
+    const std::string given = " doping-function-number = 2  impurity-number = 1  doping-concentration = "
+                              "0.1d0  only-region = 1000d0 2000d0";
     const std::string pn = example("pn_junction_gaas_1d.in");
     const auto analytic = run(pn);
     ASSERT_EQ(analytic.status, 0) << analytic.out;

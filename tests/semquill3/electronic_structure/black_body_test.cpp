@@ -71,8 +71,9 @@ TEST_F(BlackBody, PlanckLawAndItsConversions) {
     EXPECT_DOUBLE_EQ(s::convertspectralenergydensity("radiance  ", 2.0), c / (2 * pi));
     auto r = test_support::run_captured([] { s::convertspectralenergydensity("Irradiance", 1.0); });
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(test_support::has_words(r.out, "Error ConvertSpectralEnergyDensity: kindC ill-defined. kindC = "
-                                               "Irradiance"))
+    EXPECT_TRUE(test_support::has_words(r.out,
+                                        "Error ConvertSpectralEnergyDensity: kindC ill-defined. kindC = "
+                                        "Irradiance"))
         << r.out;
     r = test_support::run_captured([] { s::blackbodyspectralenergydensity(0.0, 300); });
     EXPECT_EQ(r.status, 1);
@@ -117,7 +118,8 @@ TEST_F(BlackBody, SpectrumAtTheLatticeTemperature) {
     // A hotter body radiates more.
     sq3::mod_global_parameters::lattice_temp = 600;
     const auto hot = test_support::run_captured(sq3::solar::calculateblackbodyspectrum);
-    EXPECT_NEAR(intensity(hot.out, "wavelength   "), irradiance_100_6000(600), 1e-6 * irradiance_100_6000(600));
+    EXPECT_NEAR(intensity(hot.out, "wavelength   "), irradiance_100_6000(600),
+                1e-6 * irradiance_100_6000(600));
 }
 
 } // namespace

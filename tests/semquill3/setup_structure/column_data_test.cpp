@@ -19,8 +19,8 @@ namespace {
 
 namespace idf = sq3::importdatafromfile;
 using sq3::datamap::datagrid;
-using test_support::has_words;
 using sq3::datamap::datamapv_type;
+using test_support::has_words;
 
 class ColumnData : public sq3_reader_fixture {
   protected:
@@ -91,12 +91,25 @@ TEST_F(ColumnData, PointsAreReadAsListDirectedRows) {
         {"no heading", "1 10\n2 20\n", 1, 1, {{1, 0, 0, {10}}, {2, 0, 0, {20}}}},
         {"empty lines and no last line end", "x f\n\n1 10\n\n2 20", 1, 1, {{1, 0, 0, {10}}, {2, 0, 0, {20}}}},
         {"trailing empty lines", "1 10\n2 20\n\n\n  \n", 1, 1, {{1, 0, 0, {10}}, {2, 0, 0, {20}}}},
-        {"extra numbers and words ignored", "1 10 7 8\n2 20 ! note\n", 1, 1, {{1, 0, 0, {10}}, {2, 0, 0, {20}}}},
-        {"point over two lines, rest of the line ignored", "x f\n1\n10 99\n2,20\n", 1, 1,
+        {"extra numbers and words ignored",
+         "1 10 7 8\n2 20 ! note\n",
+         1,
+         1,
          {{1, 0, 0, {10}}, {2, 0, 0, {20}}}},
-        {"Fortran exponents, signs, tabs and carriage returns", "1d0\t+1.0D1\r\n2.E0 2e1\r\n", 1, 1,
+        {"point over two lines, rest of the line ignored",
+         "x f\n1\n10 99\n2,20\n",
+         1,
+         1,
          {{1, 0, 0, {10}}, {2, 0, 0, {20}}}},
-        {"two dimensions keep z at 0", "0 0 1\n1 0 2\n0 1 3\n1 1 4\n", 2, 1,
+        {"Fortran exponents, signs, tabs and carriage returns",
+         "1d0\t+1.0D1\r\n2.E0 2e1\r\n",
+         1,
+         1,
+         {{1, 0, 0, {10}}, {2, 0, 0, {20}}}},
+        {"two dimensions keep z at 0",
+         "0 0 1\n1 0 2\n0 1 3\n1 1 4\n",
+         2,
+         1,
          {{0, 0, 0, {1}}, {1, 0, 0, {2}}, {0, 1, 0, {3}}, {1, 1, 0, {4}}}},
         {"three dimensions, two values", "h\n1 2 3 4 5\n", 3, 2, {{1, 2, 3, {4, 5}}}},
         {"a first line of too few numbers is a heading", "5\n1 10\n", 1, 1, {{1, 0, 0, {10}}}},
@@ -142,14 +155,20 @@ TEST_F(ColumnData, UnreadableFilesStopNamingTheFileAndLine) {
         {"a word among the points",
          "1 10\n2 20\nthree 30\n4 40\n",
          {" Error ReadDataFile: Line 3 of file data.dat does not read as numbers:", " three 30"}},
-        {"a malformed number", "1 10\n2 2O\n", {" Error ReadDataFile: Line 2 of file data.dat does not read as numbers:"}},
-        {"not a finite number", "1 10\n2 nan\n", {" Error ReadDataFile: Line 2 of file data.dat does not read as numbers:"}},
+        {"a malformed number",
+         "1 10\n2 2O\n",
+         {" Error ReadDataFile: Line 2 of file data.dat does not read as numbers:"}},
+        {"not a finite number",
+         "1 10\n2 nan\n",
+         {" Error ReadDataFile: Line 2 of file data.dat does not read as numbers:"}},
         {"a file that ends inside a point",
          "1 10\n\n2\n",
          {" Error ReadDataFile: File data.dat ends inside the data point that starts on line 3.",
           " Every data point needs 2 numbers (coordinates and values)."}},
-        {"no points", "x f\n\n", {" number of data points found:            0",
-                                  " Error ReadDataFile: File data.dat holds no data points."}},
+        {"no points",
+         "x f\n\n",
+         {" number of data points found:            0",
+          " Error ReadDataFile: File data.dat holds no data points."}},
         {"an empty file", "", {" Error ReadDataFile: File data.dat holds no data points."}},
     };
     for (const auto& r : rows) {
@@ -206,8 +225,8 @@ TEST_F(ColumnData, InterpolationOntoGivenCoordinates) {
     // value columns.
     const std::vector<datagrid> targets{{0.5, 0.5, 0}, {2, 0.25, 0}, {-1, -1, 0}, {0.25, 1, 0}};
     const std::vector<double> expected{1.5, 1.5, 0.0, 2.25};
-    for (const std::string text : {"0 0 0 0\n1 0 1 10\n0 1 2 20\n1 1 3 30\n",
-                                   "x y f g\n0 0 0 0\n0 1 2 20\n1 0 1 10\n1 1 3 30\n"}) {
+    for (const std::string text :
+         {"0 0 0 0\n1 0 1 10\n0 1 2 20\n1 1 3 30\n", "x y f g\n0 0 0 0\n0 1 2 20\n1 0 1 10\n1 1 3 30\n"}) {
         const auto square = mapped(text, 2, 2, targets);
         for (int m = 1; m <= 4; ++m) {
             EXPECT_DOUBLE_EQ(square(m, 1), expected[static_cast<std::size_t>(m - 1)]) << text << m;
@@ -238,7 +257,8 @@ TEST_F(ColumnData, InterpolationOntoGivenCoordinates) {
 
 TEST_F(ColumnData, DataThatFormNoGridStop) {
     const std::string missing_corner = mapped_stops("0 0 0\n1 0 1\n0 1 2\n", 2, {{0.5, 0.5, 0}});
-    EXPECT_TRUE(has_words(missing_corner, "x = 1.00000000 , y = 1.00000000 , z = 0.00000000")) << missing_corner;
+    EXPECT_TRUE(has_words(missing_corner, "x = 1.00000000 , y = 1.00000000 , z = 0.00000000"))
+        << missing_corner;
     EXPECT_TRUE(has_line(missing_corner, " Error Get_num: I have not found corresponding f(x,y,z) value."))
         << missing_corner;
     EXPECT_TRUE(has_line(missing_corner,
@@ -246,9 +266,9 @@ TEST_F(ColumnData, DataThatFormNoGridStop) {
 
     const std::string descending = mapped_stops("x f\n2 1\n1 2\n", 1, {{1, 0, 0}});
     EXPECT_TRUE(has_words(descending, "i = 2 : x(i-1) > x(i): 2.00000000 > 1.00000000")) << descending;
-    for (const char* l : {" Error ReadInDataFromFile: x input coordinates of file data.dat",
-                          "                           are not in ascending order.", " First line contains:",
-                          "x f"})
+    for (const char* l :
+         {" Error ReadInDataFromFile: x input coordinates of file data.dat",
+          "                           are not in ascending order.", " First line contains:", "x f"})
         EXPECT_TRUE(has_line(descending, l)) << l << "\n" << descending;
     // Equal neighbours are in order.
     EXPECT_DOUBLE_EQ(mapped("1 5\n1 5\n2 7\n", 1, 1, {{2, 0, 0}})(1, 1), 7.0);
@@ -276,7 +296,7 @@ TEST_F(GridTargets, MaterialPointsAndUnknownsTakeTheirCoordinates) {
     EXPECT_EQ(cells.extent(1), 4);
     for (int m = 1; m <= 4; ++m)
         EXPECT_DOUBLE_EQ(cells(m, 1), 2.0 * (m - 0.5)) << m; // cell centres
-    const std::vector<double> nodes{0, 2, 4, 4, 6, 8};          // the copy at the interface node
+    const std::vector<double> nodes{0, 2, 4, 4, 6, 8};       // the copy at the interface node
     for (int a = 1; a <= 6; ++a)
         EXPECT_DOUBLE_EQ(unknowns(a, 1), nodes[static_cast<std::size_t>(a - 1)]) << a;
 

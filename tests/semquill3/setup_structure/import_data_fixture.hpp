@@ -25,8 +25,9 @@ class ImportDataTest : public sq3_reader_fixture {
 
     void SetUp() override {
         sq3_reader_fixture::SetUp();
-        write("keywords.in", keyword_blocks("$import-data-on-material-grid", "$import-data-on-material-grid") +
-                                 "$unrelated optional\nx integer optional\n$end_unrelated optional\n");
+        write("keywords.in",
+              keyword_blocks("$import-data-on-material-grid", "$import-data-on-material-grid") +
+                  "$unrelated optional\nx integer optional\n$end_unrelated optional\n");
         std::filesystem::create_directories(dir / "optics");
     }
 

@@ -42,13 +42,14 @@ TEST_F(ImportData, EveryQuantityGoesOntoItsGrid) {
     write("data/fhl.dat", "0 -1\n4 -5\n");
     write("data/gen.dat", "0 0\n4 40\n");
     // The directory has no closing separator: one is put before each name.
-    const std::string out = import(section(" import-static-dielectric-constants = yes\n"
-                                           " filename-static-dielectric-constants = eps.dat\n"
-                                           " import-strain = YES filename-strain = strain.dat\n"
-                                           " import-potential = Yes filename-potential = phi.dat\n"
-                                           " import-Fermi-level-electrons = yes filename-Fermi-level-electrons = fel.dat\n"
-                                           " import-Fermi-level-holes = yes filename-Fermi-level-holes = fhl.dat\n"
-                                           " import-generation = yes filename-generation = gen.dat\n"));
+    const std::string out =
+        import(section(" import-static-dielectric-constants = yes\n"
+                       " filename-static-dielectric-constants = eps.dat\n"
+                       " import-strain = YES filename-strain = strain.dat\n"
+                       " import-potential = Yes filename-potential = phi.dat\n"
+                       " import-Fermi-level-electrons = yes filename-Fermi-level-electrons = fel.dat\n"
+                       " import-Fermi-level-holes = yes filename-Fermi-level-holes = fhl.dat\n"
+                       " import-generation = yes filename-generation = gen.dat\n"));
     EXPECT_EQ(lines(out)[0], " keyword:   $import-data-on-material-grid");
     EXPECT_EQ(lines(out)[1], " specifier:  source-directory = data");
     for (const char* f : {"eps", "strain", "phi", "fel", "fhl", "gen"})
@@ -100,11 +101,12 @@ TEST_F(ImportData, SwitchesOffLeaveNoData) {
     write("data/phi.dat", "0 0\n4 0.4\n");
     // "no" with a file name reads nothing; a later entry replaces the
     // switches of an earlier one.
-    const std::string out = import("$import-data-on-material-grid\n"
-                                   " source-directory = data/ import-potential = yes filename-potential = phi.dat\n"
-                                   " import-generation = no filename-generation = absent.dat\n"
-                                   " source-directory = data/ import-potential = NO filename-potential = phi.dat\n"
-                                   "$end_import-data-on-material-grid\n");
+    const std::string out =
+        import("$import-data-on-material-grid\n"
+               " source-directory = data/ import-potential = yes filename-potential = phi.dat\n"
+               " import-generation = no filename-generation = absent.dat\n"
+               " source-directory = data/ import-potential = NO filename-potential = phi.dat\n"
+               "$end_import-data-on-material-grid\n");
     EXPECT_TRUE(has_line(out, " Reading in data from file: data/phi.dat")) << out;
     EXPECT_FALSE(contains(out, "absent.dat")) << out;
     EXPECT_FALSE(d::import_potential_datal);
@@ -125,12 +127,14 @@ TEST_F(ImportData, BadEntriesStop) {
         {" import-static-dielectric-constants = yes\n",
          {" In order to import data for the static dielectric constants, a filename has to be present."}},
         {" import-strain = yes\n", {" In order to import data for strain, a filename has to be present."}},
-        {" import-potential = yes\n", {" In order to import data for potential, a filename has to be present."}},
+        {" import-potential = yes\n",
+         {" In order to import data for potential, a filename has to be present."}},
         {" import-Fermi-level-electrons = yes\n",
          {" In order to import data for the Fermi level of the electrons, a filename has to be present."}},
         {" import-Fermi-level-holes = yes\n",
          {" In order to import data for the Fermi level of the holes, a filename has to be present."}},
-        {" import-generation = yes\n", {" In order to import data for generation rate, a filename has to be present."}},
+        {" import-generation = yes\n",
+         {" In order to import data for generation rate, a filename has to be present."}},
     };
     for (const auto& r : rows) {
         const std::string out = import_stops(section(r.entry));
@@ -146,11 +150,12 @@ TEST_F(ImportData, BadEntriesStop) {
 
     // A directory that does not exist is only noted; the file then cannot be opened.
     reset_state();
-    const std::string missing = import_stops(section(" import-potential = yes filename-potential = phi.dat\n",
-                                                     "nowhere/"));
+    const std::string missing =
+        import_stops(section(" import-potential = yes filename-potential = phi.dat\n", "nowhere/"));
     EXPECT_TRUE(has_line(missing, " The directory       'nowhere/' does not exist yet.")) << missing;
     EXPECT_TRUE(has_line(missing, " Error FileExistREAD: File nowhere/phi.dat does not exist.")) << missing;
-    EXPECT_TRUE(has_line(missing, " Error in keyword '$import-data-on-material-grid' or '$doping-function':"));
+    EXPECT_TRUE(
+        has_line(missing, " Error in keyword '$import-data-on-material-grid' or '$doping-function':"));
 }
 
 } // namespace

@@ -29,7 +29,8 @@ class SpectrumImport : public ImportDataTest {
     // ends with `tail`).
     static double printed_value(const std::string& out, const std::string& head, const std::string& tail) {
         for (const auto& l : lines(out))
-            if (l.rfind(head, 0) == 0 && l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
+            if (l.rfind(head, 0) == 0 && l.size() >= tail.size() &&
+                l.compare(l.size() - tail.size(), tail.size(), tail) == 0)
                 return std::stod(l.substr(head.size()));
         ADD_FAILURE() << "no line " << head << "..." << tail << " in\n" << out;
         return NAN;
@@ -68,8 +69,8 @@ TEST_F(SpectrumImport, OpticalSpectraAreScaledAndInterpolated) {
     near_rows(optics_file("AbsorptionCoefficient_eV.dat"), {{e600, 1e4}, {e400, 1e6}}, "raw per energy");
     near_rows(optics_file("AbsorptionCoefficient_interpolated.dat"), {{400, 1e6}, {500, 5.05e5}, {700, 1e4}},
               "interpolated");
-    near_rows(optics_file("AbsorptionCoefficient_eV_interpolated.dat"), {{e700, 1e4}, {e500, 5.05e5}, {e400, 1e6}},
-              "interpolated per energy");
+    near_rows(optics_file("AbsorptionCoefficient_eV_interpolated.dat"),
+              {{e700, 1e4}, {e500, 5.05e5}, {e400, 1e6}}, "interpolated per energy");
     EXPECT_EQ(lines(test_support::read_file(dir / "optics" / "AbsorptionCoefficient_eV.dat"))[0],
               "PhotonEnergy[eV] AbsorptionCoefficient[1/m]");
 
@@ -100,11 +101,11 @@ TEST_F(SpectrumImport, FlatSolarSpectrumGivesItsIntensityAndPhotocurrent) {
     const std::string out = import();
     EXPECT_FALSE(contains(out, "number of suns")) << out;
     const std::string head = " intensity of solar radiation calculated from ";
-    for (const auto& [grid, tail] : std::vector<std::pair<std::string, std::string>>{
-             {"wavelength    spectrum = ", " [W/m^2]"},
-             {"wavelength    spectrum = ", " [W/m^2] (davint)"},
-             {"photon energy spectrum = ", " [W/m^2]"},
-             {"photon energy spectrum = ", " [W/m^2] (davint)"}})
+    for (const auto& [grid, tail] :
+         std::vector<std::pair<std::string, std::string>>{{"wavelength    spectrum = ", " [W/m^2]"},
+                                                          {"wavelength    spectrum = ", " [W/m^2] (davint)"},
+                                                          {"photon energy spectrum = ", " [W/m^2]"},
+                                                          {"photon energy spectrum = ", " [W/m^2] (davint)"}})
         EXPECT_NEAR(printed_value(out, head + grid, tail), 900.0, 1e-5 * 900) << grid << tail;
     EXPECT_NEAR(ms::power_solarintensity, 900.0, 1e-9);
 
@@ -128,7 +129,8 @@ TEST_F(SpectrumImport, FlatSolarSpectrumGivesItsIntensityAndPhotocurrent) {
     EXPECT_NEAR(current.front().second, whole, 1e-5 * whole);
     const auto at1107 = current[1200 - 1107];
     EXPECT_NEAR(at1107.first, h * c / q / 1107e-9, 1e-5);
-    const double above = q * (1107.0 * 1107.0 - 300.0 * 300.0) * 1e-9 / (2 * h * c) + 0.5 * q * 1107e-9 / (h * c);
+    const double above =
+        q * (1107.0 * 1107.0 - 300.0 * 300.0) * 1e-9 / (2 * h * c) + 0.5 * q * 1107e-9 / (h * c);
     EXPECT_NEAR(at1107.second, above, 1e-5 * above);
     // The photon flux above the highest gap is that point's flux times its width.
     const auto flux = optics_file("PhotonFlux_BandGap_eV_sun0001.dat");
@@ -170,25 +172,44 @@ TEST_F(SpectrumImport, SpectraThatCannotBeUsedStop) {
     const std::vector<row> rows = {
         {"wavelengths going down",
          "l f\n300 1\n302 1\n301 1\n",
-         false, false, false,
+         false,
+         false,
+         false,
          {" Error ReadInDataFromFile: x input coordinates of file solar.dat",
           "                           are not in ascending order.", " First line contains:", "l f"}},
         {"a wavelength twice",
          "300 1\n300 1\n301 1\n",
-         false, false, false,
+         false,
+         false,
+         false,
          {" Error ReadInDataFromFile: x input coordinates of file solar.dat",
           "                           are not in ascending order."}},
         {"a wavelength of zero",
          "0 1\n300 1\n",
-         false, false, false,
+         false,
+         false,
+         false,
          {" Error import_data: The wavelengths of the solar spectrum must be positive: solar.dat"}},
-        {"absorption without a solar spectrum", "", true, false, false,
-         {" Error import_data: The absorption spectrum is interpolated onto the wavelengths of the solar spectrum,",
+        {"absorption without a solar spectrum",
+         "",
+         true,
+         false,
+         false,
+         {" Error import_data: The absorption spectrum is interpolated onto the wavelengths of the solar "
+          "spectrum,",
           " Please specify 'import-solar-spectrum = yes' and 'file-solar-spectrum' in '$optical-absorption'",
           " together with 'import-absorption-spectrum = yes'."}},
-        {"reflectivity without a solar spectrum", "", false, true, false,
+        {"reflectivity without a solar spectrum",
+         "",
+         false,
+         true,
+         false,
          {" together with 'import-reflectivity-spectrum = yes'."}},
-        {"transmission without a solar spectrum", "", false, false, true,
+        {"transmission without a solar spectrum",
+         "",
+         false,
+         false,
+         true,
          {" together with 'import-transmission-spectrum = yes'."}},
     };
     for (const auto& r : rows) {
@@ -202,8 +223,8 @@ TEST_F(SpectrumImport, SpectraThatCannotBeUsedStop) {
         ms::importabsorptionspectruml = r.absorption;
         ms::importreflectivityspectruml = r.reflectivity;
         ms::importtransmissionspectruml = r.transmission;
-        ms::filenameabsorptionspectrumc = ms::filenamereflectivityspectrumc = ms::filenametransmissionspectrumc =
-            "spectrum.dat";
+        ms::filenameabsorptionspectrumc = ms::filenamereflectivityspectrumc =
+            ms::filenametransmissionspectrumc = "spectrum.dat";
         const std::string out = import_stops();
         for (const auto& l : r.expected)
             EXPECT_TRUE(has_line(out, l)) << r.name << ": " << l << "\n" << out;

@@ -24,7 +24,8 @@ array1<double> blackbodyspectrum_ev_v;
 
 void reset() {
     blackbodygridpoints = 0;
-    for (array1<double>* a : {&blackbodywavelengthv, &blackbodyenergyv, &blackbodyspectrumv, &blackbodyspectrum_ev_v})
+    for (array1<double>* a :
+         {&blackbodywavelengthv, &blackbodyenergyv, &blackbodyspectrumv, &blackbodyspectrum_ev_v})
         a->deallocate();
 }
 
@@ -107,29 +108,31 @@ void calculateblackbodyspectrum() {
         temp_spectrumv(i) = convertspectralenergydensity("irradiance", spectrum(i));
         temp_spectrum_ev_v(i) = convertspectralenergydensity("irradiance", spectrum_ev(i));
     }
-    const double per_wavelength = mod_numericalintegration::integratearray(lambda.flat(), temp_spectrumv.flat());
-    out::write("(A,EN18.6,A)",
-               {" intensity of black body calculated from wavelength    spectrum = ", per_wavelength, " [W/m^2]"});
-    const double per_energy = mod_numericalintegration::integratearray(energy.flat(), temp_spectrum_ev_v.flat());
-    out::write("(A,EN18.6,A)",
-               {" intensity of black body calculated from photon energy spectrum = ", per_energy, " [W/m^2]"});
+    const double per_wavelength =
+        mod_numericalintegration::integratearray(lambda.flat(), temp_spectrumv.flat());
+    out::write("(A,EN18.6,A)", {" intensity of black body calculated from wavelength    spectrum = ",
+                                per_wavelength, " [W/m^2]"});
+    const double per_energy =
+        mod_numericalintegration::integratearray(energy.flat(), temp_spectrum_ev_v.flat());
+    out::write("(A,EN18.6,A)", {" intensity of black body calculated from photon energy spectrum = ",
+                                per_energy, " [W/m^2]"});
     out_avs::write1dvector_ijk(lambda.flat(), temp_spectrumv.flat(),
-                               "PhotonWavelength[nm] SpectralIrradiance[W/m^2*nm^-1]", "BlackBodySpectralIrradiance",
-                               directory);
+                               "PhotonWavelength[nm] SpectralIrradiance[W/m^2*nm^-1]",
+                               "BlackBodySpectralIrradiance", directory);
     out_avs::write1dvector_ijk(energy.flat(), temp_spectrum_ev_v.flat(),
-                               "PhotonEnergy[eV] SpectralIrradiance[W/m^2*eV^-1]", "BlackBodySpectralIrradiance_eV",
-                               directory);
+                               "PhotonEnergy[eV] SpectralIrradiance[W/m^2*eV^-1]",
+                               "BlackBodySpectralIrradiance_eV", directory);
 
     for (int i = 1; i <= n; ++i) {
         temp_spectrumv(i) = convertspectralenergydensity("radiance", spectrum(i));
         temp_spectrum_ev_v(i) = convertspectralenergydensity("radiance", spectrum_ev(i));
     }
     out_avs::write1dvector_ijk(lambda.flat(), temp_spectrumv.flat(),
-                               "PhotonWavelength[nm] SpectralRadiance[W/m^2*nm^-1*sr^-1]", "BlackBodySpectralRadiance",
-                               directory);
+                               "PhotonWavelength[nm] SpectralRadiance[W/m^2*nm^-1*sr^-1]",
+                               "BlackBodySpectralRadiance", directory);
     out_avs::write1dvector_ijk(energy.flat(), temp_spectrum_ev_v.flat(),
-                               "PhotonEnergy[eV] SpectralRadiance[W/m^2*eV^-1*sr^-1]", "BlackBodySpectralRadiance_eV",
-                               directory);
+                               "PhotonEnergy[eV] SpectralRadiance[W/m^2*eV^-1*sr^-1]",
+                               "BlackBodySpectralRadiance_eV", directory);
     bb::reset();
 }
 
