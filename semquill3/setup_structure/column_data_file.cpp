@@ -73,6 +73,7 @@ class point_reader {
     // the first of them. A token that is not a number, or a file that ends
     // inside the point, stops the run.
     bool next(std::span<double> values) {
+        if (values.empty()) return false;
         std::size_t got = 0;
         int first_line = 0;
         while (got < values.size()) {

@@ -7,6 +7,7 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "output/mod_import_data.hpp"
 #include "strain/strain_tensor_access.hpp"
 
 #include <gtest/gtest.h>
@@ -81,4 +82,28 @@ TEST_F(StrainAxes, ZeroStrainAndModesOfOtherParts) {
     EXPECT_TRUE(test_support::contains(r.out + r.message, "getdisplacementtensor_xyz"));
     EXPECT_EQ(sa::biaxialpoissonratio(-0.01, 0.008), 0.8);
     EXPECT_EQ(sa::biaxialpoissonratio(0, 0.008), 0.0);
+}
+
+TEST_F(StrainAxes, ImportedStrainFromItsSixColumns) {
+    sa::reset();
+    sq3::flow_control::homogeneous_strain = false;
+    namespace imp = sq3::mod_import_data;
+    imp::import_strain_datal = true;
+    imp::strain_datam.allocate({2, 6});
+    for (int c = 1; c <= 6; ++c) { // xx yy zz xy xz yz
+        imp::strain_datam(1, c) = 0.001 * c;
+        imp::strain_datam(2, c) = 0.001 * c;
+    }
+    EXPECT_EQ(sa::getstraintensor_cxyz(1),
+              (tensor{{{0.001, 0.004, 0.005}, {0.004, 0.002, 0.006}, {0.005, 0.006, 0.003}}}));
+    // Rotated like any strain of the crystal axes.
+    const tensor turned = sa::getstraintensor_xyz(2);
+    EXPECT_NEAR(turned[0][0], 0.002, 1e-15);
+    EXPECT_NEAR(turned[0][1], -0.004, 1e-15);
+    EXPECT_NEAR(turned[0][2], -0.006, 1e-15);
+    // The distortion of imported strain is not part of this build: it stops
+    // rather than answer zero.
+    EXPECT_TRUE(test_support::run_captured([] { sa::getdisplacementtensor_cxyz(1); }).stopped());
+    // A point without imported values stops.
+    EXPECT_TRUE(test_support::run_captured([] { sa::getstraintensor_cxyz(3); }).stopped());
 }

@@ -13,6 +13,7 @@
 #include "output/out_avs.hpp"
 
 #include <cmath>
+#include <string>
 
 namespace sq3::mod_blackbody {
 
@@ -92,22 +93,31 @@ void calculateblackbodyspectrum() {
         spectrum_ev(j) = spectrum_ev(j) * wavelengthdeltav(i) * 1e-9 / energydeltav(j);
     }
 
-    const std::string& directory = control_optics::opticsdirectoryc;
+    // Each quantity is written per wavelength under its name and per photon
+    // energy under the name with "_eV".
+    const auto write_both = [&](std::string_view name, std::string_view header_nm, std::string_view header_ev,
+                                const array1<double>& per_nm, const array1<double>& per_ev) {
+        const std::string& directory = control_optics::opticsdirectoryc;
+        out_avs::write1dvector_ijk(lambda.flat(), per_nm.flat(), header_nm, name, directory);
+        out_avs::write1dvector_ijk(energy.flat(), per_ev.flat(), header_ev, std::string(name) + "_eV",
+                                   directory);
+    };
+    // Irradiance or radiance of both densities.
+    const auto convert = [&](std::string_view kind) {
+        for (int i = 1; i <= n; ++i) {
+            temp_spectrumv(i) = convertspectralenergydensity(kind, spectrum(i));
+            temp_spectrum_ev_v(i) = convertspectralenergydensity(kind, spectrum_ev(i));
+        }
+    };
+
     for (double& u : spectrum)
         u *= 0.001; // kJ/(m^3 m)
-    out_avs::write1dvector_ijk(lambda.flat(), spectrum.flat(),
-                               "PhotonWavelength[nm] SpectralEnergyDensity[kJ/m^3*m^-1]",
-                               "BlackBodySpectralEnergyDensity", directory);
-    out_avs::write1dvector_ijk(energy.flat(), spectrum_ev.flat(),
-                               "PhotonEnergy[eV] SpectralEnergyDensity[J/m^3*eV^-1]",
-                               "BlackBodySpectralEnergyDensity_eV", directory);
+    write_both("BlackBodySpectralEnergyDensity", "PhotonWavelength[nm] SpectralEnergyDensity[kJ/m^3*m^-1]",
+               "PhotonEnergy[eV] SpectralEnergyDensity[J/m^3*eV^-1]", spectrum, spectrum_ev);
     for (double& u : spectrum)
         u = u * 1000.0 * 1e-9; // J/(m^3 nm)
 
-    for (int i = 1; i <= n; ++i) {
-        temp_spectrumv(i) = convertspectralenergydensity("irradiance", spectrum(i));
-        temp_spectrum_ev_v(i) = convertspectralenergydensity("irradiance", spectrum_ev(i));
-    }
+    convert("irradiance");
     const double per_wavelength =
         mod_numericalintegration::integratearray(lambda.flat(), temp_spectrumv.flat());
     out::write("(A,EN18.6,A)", {" intensity of black body calculated from wavelength    spectrum = ",
@@ -116,23 +126,12 @@ void calculateblackbodyspectrum() {
         mod_numericalintegration::integratearray(energy.flat(), temp_spectrum_ev_v.flat());
     out::write("(A,EN18.6,A)", {" intensity of black body calculated from photon energy spectrum = ",
                                 per_energy, " [W/m^2]"});
-    out_avs::write1dvector_ijk(lambda.flat(), temp_spectrumv.flat(),
-                               "PhotonWavelength[nm] SpectralIrradiance[W/m^2*nm^-1]",
-                               "BlackBodySpectralIrradiance", directory);
-    out_avs::write1dvector_ijk(energy.flat(), temp_spectrum_ev_v.flat(),
-                               "PhotonEnergy[eV] SpectralIrradiance[W/m^2*eV^-1]",
-                               "BlackBodySpectralIrradiance_eV", directory);
+    write_both("BlackBodySpectralIrradiance", "PhotonWavelength[nm] SpectralIrradiance[W/m^2*nm^-1]",
+               "PhotonEnergy[eV] SpectralIrradiance[W/m^2*eV^-1]", temp_spectrumv, temp_spectrum_ev_v);
 
-    for (int i = 1; i <= n; ++i) {
-        temp_spectrumv(i) = convertspectralenergydensity("radiance", spectrum(i));
-        temp_spectrum_ev_v(i) = convertspectralenergydensity("radiance", spectrum_ev(i));
-    }
-    out_avs::write1dvector_ijk(lambda.flat(), temp_spectrumv.flat(),
-                               "PhotonWavelength[nm] SpectralRadiance[W/m^2*nm^-1*sr^-1]",
-                               "BlackBodySpectralRadiance", directory);
-    out_avs::write1dvector_ijk(energy.flat(), temp_spectrum_ev_v.flat(),
-                               "PhotonEnergy[eV] SpectralRadiance[W/m^2*eV^-1*sr^-1]",
-                               "BlackBodySpectralRadiance_eV", directory);
+    convert("radiance");
+    write_both("BlackBodySpectralRadiance", "PhotonWavelength[nm] SpectralRadiance[W/m^2*nm^-1*sr^-1]",
+               "PhotonEnergy[eV] SpectralRadiance[W/m^2*eV^-1*sr^-1]", temp_spectrumv, temp_spectrum_ev_v);
     bb::reset();
 }
 
