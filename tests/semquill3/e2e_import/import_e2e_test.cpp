@@ -106,6 +106,10 @@ TEST_F(ImportRun, EntriesThatCannotBeUsedStop) {
          replaced_once(example("import_potential_qw_1d.in"),
                        " filename-potential = import_potential_qw_1d.dat\n", ""),
          {" In order to import data for potential, a filename has to be present."}},
+        {"an entry without its source directory",
+         replaced_once(example("import_potential_qw_1d.in"), " source-directory   = ./\n", ""),
+         {" First specifier after keyword = $import-data-on-material-grid",
+          " must be separating specifier = source-directory"}},
         {"a Fermi level, which the Fermi-level set-up installs",
          well(" import-Fermi-level-electrons = yes filename-Fermi-level-electrons = "
               "import_potential_qw_1d.dat\n"),
