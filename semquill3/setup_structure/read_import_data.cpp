@@ -288,26 +288,26 @@ void readinspectrum(std::string_view kindc, std::string_view filename, std::stri
     std::vector<double> energy_ev_v(wavelengthv.size()), coefficient_ev_v(wavelengthv.size());
     convertwavelength_to_energygrid(n, wavelengthv, coefficientv, energy_ev_v, coefficient_ev_v);
 
-    std::string name_ev, header_ev, name, header;
-    if (kind == "absorption") {
-        name_ev = "AbsorptionCoefficient_eV";
-        header_ev = "PhotonEnergy[eV] AbsorptionCoefficient[1/m]";
-        name = "AbsorptionCoefficient";
-        header = "PhotonWavelength[nm] AbsorptionCoefficient[1/m]";
-    } else if (kind == "reflection") {
-        name_ev = "Reflectivity_eV";
-        header_ev = "PhotonEnergy[eV] Reflectivity[]";
-        name = "Reflectivity";
-        header = "PhotonWavelength[nm] Reflectivity[]";
-    } else if (kind == "transmission") {
-        name_ev = "Transmission_eV";
-        header_ev = "PhotonEnergy[eV] Transmission[]";
-        name = "Transmission";
-        header = "PhotonWavelength[nm] Transmission[]";
-    } else {
+    // The files of each kind: its name (per energy with "_eV") and the
+    // quantity of its header.
+    struct kind_files {
+        std::string_view kind, name, quantity;
+    };
+    static constexpr kind_files kinds[] = {
+        {"absorption", "AbsorptionCoefficient", "AbsorptionCoefficient[1/m]"},
+        {"reflection", "Reflectivity", "Reflectivity[]"},
+        {"transmission", "Transmission", "Transmission[]"},
+    };
+    const kind_files* files = nullptr;
+    for (const kind_files& k : kinds)
+        if (k.kind == kind) files = &k;
+    if (!files) {
         out::print({"Error ReadInSpectrum: kindC ill-defined. kindC = ", kindc});
         stop();
     }
+    std::string name(files->name), name_ev = name + "_eV";
+    const std::string header = "PhotonWavelength[nm] " + std::string(files->quantity),
+                      header_ev = "PhotonEnergy[eV] " + std::string(files->quantity);
     out_avs::write1dvector_ijk(energy_ev_v, coefficient_ev_v, header_ev, name_ev, directory);
     out_avs::write1dvector_ijk(wavelengthv, coefficientv, header, name, directory);
     name_ev += "_interpolated";
