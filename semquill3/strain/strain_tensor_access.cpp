@@ -317,6 +317,8 @@ tensor getdisplacementtensor_cxyz(int p) {
 }
 
 tensor getstraintensor_xyz(int p) {
+    // An imported strain stands in for every strain model, "no strain" included.
+    if (mod_import_data::import_strain_datal) return get_strain_tensor_xyz(p);
     if (fc::no_strain_l) return tensor{};
     if (homogeneous_in_simulation_axes()) {
         tensor e = convertdistortion2straintensor(getdisplacementtensor_xyz(p));
@@ -329,6 +331,7 @@ tensor getstraintensor_xyz(int p) {
 }
 
 tensor getstraintensor_cxyz(int p) {
+    if (mod_import_data::import_strain_datal) return imported_strain(p);
     if (fc::no_strain_l) return tensor{};
     if (homogeneous_in_simulation_axes())
         return rotations::rotate_tensor(rotations::rotate_sim2crystal(material_of(p)),
