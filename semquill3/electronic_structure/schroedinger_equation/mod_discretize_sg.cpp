@@ -24,7 +24,7 @@ using matrix3 = extract_sg_parameters::matrix3;
 using stencil = std::array<cplx, 19>;
 
 // The 19 stencil positions, in the order of the k.p stencil.
-const auto& offsets = mod_discretize_kp::stencil_offsets;
+constexpr const auto& offsets = structure_functions::stencil_groups_3d;
 
 // Inverse-mass coefficient num_diff 1..6 (times hbar^2/2m0) of a rotation R
 // from principal axes to simulation axes and principal masses m.

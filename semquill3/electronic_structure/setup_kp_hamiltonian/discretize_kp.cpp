@@ -19,26 +19,6 @@ namespace sq3::mod_discretize_kp {
 
 namespace g = gitter;
 
-const std::array<std::array<int, 3>, 19> stencil_offsets{{{0, 0, -1},
-                                                          {0, -1, 0},
-                                                          {-1, 0, 0},
-                                                          {0, 0, 0},
-                                                          {1, 0, 0},
-                                                          {0, 1, 0},
-                                                          {0, 0, 1},
-                                                          {-1, -1, 0},
-                                                          {1, -1, 0},
-                                                          {-1, 1, 0},
-                                                          {1, 1, 0},
-                                                          {-1, 0, -1},
-                                                          {1, 0, -1},
-                                                          {-1, 0, 1},
-                                                          {1, 0, 1},
-                                                          {0, -1, -1},
-                                                          {0, 1, -1},
-                                                          {0, -1, 1},
-                                                          {0, 1, 1}}};
-
 namespace {
 
 std::string_view word_of(std::span<const std::string> boundary, int d) {

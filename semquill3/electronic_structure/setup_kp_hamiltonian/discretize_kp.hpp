@@ -34,6 +34,7 @@
 
 #include "electronic_structure/auxiliaries_to_extract_info/extract_kp_parameters.hpp"
 #include "electronic_structure/rotate_hamiltonian/update_rotation.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
 #include "numerical_library/fixed_farray.hpp"
 
 #include <array>
@@ -51,8 +52,9 @@ using kp_block = fixed_farray<complex, 8, 8>;
 using kp_stencil = std::array<kp_block, 19>;
 using par_vector = extract_kp_parameters::par_vector;
 
-// Offset (x, y, z) of stencil position m (at1).
-extern const std::array<std::array<int, 3>, 19> stencil_offsets;
+// Offset (x, y, z) of stencil position m (at1): the node stencil of the box
+// discretisations.
+inline constexpr const auto& stencil_offsets = structure_functions::stencil_groups_3d;
 
 struct fd_point {
     kp_stencil blocks{};

@@ -10,8 +10,11 @@
 #include "electronic_structure/auxiliaries_to_extract_info/extract_kp_parameters.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/grid/define_geometry.hpp"
 #include "interface_to_input_parser/input_deformation_pot.hpp"
 #include "strain/strain_tensor_access.hpp"
+
+#include "sq3_imported_strain.hpp"
 
 #include <cmath>
 #include <memory>
@@ -129,7 +132,7 @@ TEST_F(KpBoxOperator, HydrostaticStrainShiftsTheValenceDiagonalOnly) {
     gaas(1, 3, 1.0, {}, "GaN", 3);
     const auto plain = cell_operator("wz");
     const double t = 0.01;
-    sq3::strain_access::set_material_point_source([t](int) {
+    test_support::import_strain(sq3::define_geometry::n_material_points, [t](int) {
         sq3::strain_access::tensor e{};
         for (int d = 0; d < 3; ++d)
             e[static_cast<std::size_t>(d)][static_cast<std::size_t>(d)] = t;
@@ -149,10 +152,11 @@ TEST_F(KpBoxOperator, HydrostaticStrainShiftsTheValenceDiagonalOnly) {
 TEST_F(KpBoxOperator, DisplacementGradientTurnsTheWaveVector) {
     // With "strain-transforms-k-vectors" k becomes (1 - D) k: a uniform
     // gradient D = d I scales the second order by (1 - d)^2 and the first by
-    // 1 - d; without the switch the gradient is not read.
+    // 1 - d; without the switch the gradient is not read. The distortion of
+    // imported strain is the strain itself.
     gaas(1, 3, 1.0, {}, "GaN", 3);
     const double d = 0.02;
-    sq3::strain_access::set_material_point_distortion_source([d](int) {
+    test_support::import_strain(sq3::define_geometry::n_material_points, [d](int) {
         sq3::strain_access::tensor g{};
         for (int a = 0; a < 3; ++a)
             g[static_cast<std::size_t>(a)][static_cast<std::size_t>(a)] = d;

@@ -11,6 +11,7 @@
 #include "kp_models.hpp"
 
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
 #include "electronic_structure/setup_and_storage_of_data/kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
@@ -49,6 +50,7 @@ class KpDevice : public BandFixture {
             sq3::module_cluster_to_material::cluster_to_material.push_back(static_cast<int>(m));
         sq3::control_numeric::varshniparametersonl = true;
         sq3::mod_global_parameters::lattice_temp = 300;
+        sq3::flow_control::no_strain_l = true; // unstrained unless a test imports a strain
         sq3::mod_materialparameters::materialdirectory_out_c = (dir / "").string();
     }
 
