@@ -236,6 +236,9 @@ class ClusterDensity : public Density {
         qs::sgchargev[1].qcv = {sg_equations({e_sep_hl, e_sep_hl})};
         qs::kpchargev[0].qcv = {kp_state(e_sep_el)};
         qs::kpchargev[1].qcv = {kp_state(e_sep_hl)};
+        gi::dim_qrv.allocate({1}, 3);
+        for (auto& f : sq3::fermi_level::fermi_kpchargev)
+            f.qcv.assign(1, {});
     }
     double e_sep_el = 1.5; // eV, above the conduction edge 1.4225
     double e_sep_hl = -0.1;
@@ -323,13 +326,15 @@ TEST_F(ClusterDensity, QuantumServicesAndModelFaultsStop) {
         return [o, band] { return dn::density(1, 0.0, 0.0, "hl", band, 0, "BothSpin", o); };
     };
     const std::vector<row> rows = {
-        {"k.p states", "kp_8b", "kp_8b", "kp_8b", hl(), {"Error kp_dens: not available in this build."}},
+        // The fixture's k.p record names no model: reaching the k.p density
+        // stops there.
+        {"k.p states", "kp_8b", "kp_8b", "kp_8b", hl(), {"Error kp_dens: kind_kpC ill-defined."}},
         {"k.p background",
          "kp_8b",
          "class",
          "class",
          el("fb_bg"),
-         {"Error kp_dens: not available in this build."}},
+         {"Error kp_dens: kind_kpC ill-defined."}},
         {"4x4 k.p for electrons",
          "kp_4b",
          "class",
@@ -356,8 +361,10 @@ TEST_F(ClusterDensity, QuantumServicesAndModelFaultsStop) {
         cluster(r.cb, r.hh, r.lh, 1, 1);
         const auto c = run_captured([&] { r.call(); });
         EXPECT_EQ(c.status, 1) << r.what;
+        // A stop that carries its text shows it after the printed lines.
+        const std::string shown = c.out + "\n " + c.message + "\n";
         for (const auto& l : r.lines)
-            EXPECT_TRUE(test_support::has_line(c.out, l[0] == ' ' ? l : " " + l))
+            EXPECT_TRUE(test_support::has_line(shown, l[0] == ' ' ? l : " " + l))
                 << r.what << ": " << l << "\n"
                 << c.out;
     }
