@@ -1,0 +1,171 @@
+// Runs the built program on the two k.p examples of the GaAs/Al(0.3)Ga(0.7)As
+// well (10 nm in 50 nm, 0.25 nm cells, zero potential, flow-scheme 3): the
+// 8-band electrons and holes, and the single-band electrons with 6-band
+// holes. At the zone centre the heavy holes decouple and obey the
+// BenDaniel-Duke equation with m_hh = 1/(gamma1 - 2 gamma2); a
+// finite-difference solve of that equation on the same grid is the
+// independent check. The k.p state files are not written by this build, so
+// the runs end at their writer after the states were solved and listed.
+#include "sq3_run_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The k-th lowest eigenvalue (1-based) of the symmetric tridiagonal matrix
+// with diagonal d and off-diagonal e, by Sturm-sequence bisection.
+double tridiagonal_eigenvalue(const std::vector<double>& d, const std::vector<double>& e, int k) {
+    double lo = -100.0, hi = 100.0;
+    for (int it = 0; it < 200; ++it) {
+        const double x = 0.5 * (lo + hi);
+        int below = 0;
+        double q = 1.0;
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            q = d[i] - x - (i > 0 ? e[i - 1] * e[i - 1] / q : 0.0);
+            if (q == 0.0) q = 1e-300;
+            if (q < 0.0) ++below;
+        }
+        (below >= k ? hi : lo) = x;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// The lowest n levels (meV above the well edge) of the BenDaniel-Duke
+// equation of the example's well by finite differences on its 201 nodes
+// (2.5 Angstrom apart, Dirichlet ends): depth v0 (eV), masses m_w and m_b
+// per cell, a node on an interface taking the mean band edge.
+std::vector<double> fd_well_levels(double v0, double m_w, double m_b, int n) {
+    constexpr double h2_2m0 = 3.80998212; // eV Angstrom^2
+    const int N = 201;
+    const double h = 2.5;
+    std::vector<double> d, e;
+    const auto mass = [&](int cell) { // cell c lies between nodes c and c + 1
+        const double mid = (cell + 0.5) * h;
+        return mid > 200.0 && mid < 300.0 ? m_w : m_b;
+    };
+    for (int i = 1; i < N - 1; ++i) {
+        const double x = i * h;
+        const bool inside = x > 200.0 + 1e-9 && x < 300.0 - 1e-9;
+        const bool interface = std::abs(x - 200.0) < 1e-9 || std::abs(x - 300.0) < 1e-9;
+        const double v = inside ? 0.0 : interface ? v0 / 2 : v0;
+        d.push_back(v + h2_2m0 / (h * h) * (1.0 / mass(i - 1) + 1.0 / mass(i)));
+        if (i < N - 2) e.push_back(-h2_2m0 / (h * h) / mass(i));
+    }
+    std::vector<double> levels;
+    for (int k = 1; k <= n; ++k)
+        levels.push_back(tridiagonal_eigenvalue(d, e, k) * 1e3);
+    return levels;
+}
+
+// The values of the first eigenvalue listing after the line `after` (eV).
+std::vector<double> listing_after(const std::string& out, const std::string& after) {
+    const auto lines = lines_of(out);
+    auto i = std::find(lines.begin(), lines.end(), after);
+    i = std::find(i, lines.end(), " Eigenvalues (dir):");
+    std::vector<double> values;
+    if (i == lines.end() || ++i == lines.end()) return values;
+    std::istringstream s(*i);
+    for (double v = 0; s >> v;)
+        values.push_back(v);
+    return values;
+}
+
+// The number after the first line that starts with `prefix`.
+double value_after(const std::string& out, const std::string& prefix) {
+    for (const auto& l : lines_of(out))
+        if (l.rfind(prefix, 0) == 0) return std::stod(l.substr(prefix.size()));
+    return std::nan("");
+}
+
+class KpWell : public sq3_run_fixture {
+  protected:
+    KpWell() : sq3_run_fixture("e2e_kp_well_") {}
+
+    test_support::run_result run_example(const std::string& name) {
+        return run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name).string());
+    }
+    // The run computed the states of both carriers at every k point and
+    // stopped at the writer of the k.p state files.
+    static void expect_states_done(const test_support::run_result& r) {
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has_line(r.out, " DONE calculating (k_parallel,k_SL) points.")) << r.out;
+        EXPECT_TRUE(has_line(r.out, " Calculate k.p eigenstates for k_parallel =      3 of      3:")) << r.out;
+        const auto last = tail(r.out, 1);
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(last[0], " Error ev_and_ef_out_kp: not available in this build.") << r.out;
+    }
+    // Heavy holes at the zone centre (meV below E_v of the well), pairs
+    // 1-2 and 5-6 of the listing, against the finite-difference levels.
+    static void expect_heavy_holes(const std::vector<double>& hl, double E_v) {
+        ASSERT_EQ(hl.size(), 6u);
+        const auto hh = fd_well_levels(0.159, 0.3497, 0.3791, 2);
+        for (const auto& [state, level] : {std::pair{0, hh[0]}, {1, hh[0]}, {4, hh[1]}, {5, hh[1]}})
+            EXPECT_NEAR((E_v - hl[static_cast<std::size_t>(state)]) * 1e3, level, 0.02) << "state " << state + 1;
+    }
+};
+
+} // namespace
+
+TEST(FdWell, ReproducesTheFiniteWellOfTheHeavyHoles) {
+    // The continuum levels of this well are 7.808 and 31.02 meV; the grid
+    // of 2.5 Angstrom raises them slightly.
+    const auto hh = fd_well_levels(0.159, 0.3497, 0.3791, 2);
+    EXPECT_NEAR(hh[0], 7.832, 0.002);
+    EXPECT_NEAR(hh[1], 31.076, 0.002);
+    EXPECT_GT(hh[0], 7.808);
+    EXPECT_GT(hh[1], 31.02);
+}
+
+TEST_F(KpWell, EightBandElectronsAndHoles) {
+    const auto r = run_example("qw_gaas_algaas_kp_1d.in");
+    expect_states_done(r);
+    for (const char* l : {" E_separate  = ", " Calculating eigenvalues with respect to E_separate = "})
+        EXPECT_TRUE(test_support::contains(r.out, l)) << l;
+    const double E_c = value_after(r.out, " E_c = "), E_v = value_after(r.out, " E_v = ");
+    EXPECT_NEAR(E_c, 0.622482, 1e-6);
+    EXPECT_NEAR(E_v, -0.8, 1e-6);
+
+    // Electrons: Kramers pairs, the single-band level of the grid (30.90
+    // meV) raised by the non-parabolicity of the 8-band model; an
+    // independent 8-band finite-difference solve of this well gives
+    // 31.8-32.4 meV (the spread from the ordering of P at the interfaces)
+    // and 119.0-120.6 meV for the second pair.
+    const auto el = listing_after(r.out, " Calculate k.p eigenstates (el) for ...");
+    ASSERT_EQ(el.size(), 4u) << r.out;
+    EXPECT_NEAR(el[0], el[1], 1e-9);
+    EXPECT_NEAR(el[2], el[3], 1e-9);
+    EXPECT_NEAR((el[0] - E_c) * 1e3, 32.1, 0.6);
+    EXPECT_GT((el[0] - E_c) * 1e3, fd_well_levels(0.25931, 0.067, 0.0919, 1)[0]);
+    EXPECT_NEAR((el[2] - E_c) * 1e3, 119.8, 0.8);
+
+    // Holes: HH1, LH1 and HH2 as pairs, HH1 above LH1.
+    const auto hl = listing_after(r.out, " Calculate k.p eigenstates (hl) for ...");
+    expect_heavy_holes(hl, E_v);
+    EXPECT_NEAR(hl[2], hl[3], 1e-9);
+    EXPECT_GE((E_v - hl[2]) * 1e3, 22.0);
+    EXPECT_LE((E_v - hl[2]) * 1e3, 22.4);
+}
+
+TEST_F(KpWell, SingleBandElectronsAndSixBandHoles) {
+    const auto r = run_example("qw_gaas_algaas_kp6_1d.in");
+    expect_states_done(r);
+    const double E_v = value_after(r.out, " E_v = ");
+    EXPECT_NEAR(E_v, -0.8, 1e-6);
+    // The single-band electrons come first, at the finite-difference level.
+    const auto el = listing_after(r.out, " main: Calculate eigenstates (Schroedinger equation).");
+    ASSERT_GE(el.size(), 1u) << r.out;
+    EXPECT_NEAR((el[0] - 0.622482143) * 1e3, fd_well_levels(0.25931, 0.067, 0.0919, 1)[0], 0.01);
+
+    const auto hl = listing_after(r.out, " Calculate k.p eigenstates (hl) for ...");
+    expect_heavy_holes(hl, E_v);
+    EXPECT_NEAR((E_v - hl[2]) * 1e3, 21.94, 0.1);
+}
