@@ -99,7 +99,8 @@ void recreate_tables(int first, int last) {
 }
 
 // The boundary kinds of the simulated directions for a boundary variant.
-std::vector<std::string> boundary_kinds(const qs::kp_solution& rec, int num_qc, int dim_boundary, bool print) {
+std::vector<std::string> boundary_kinds(const qs::kp_solution& rec, int num_qc, int dim_boundary,
+                                        bool print) {
     const int dim = module_common_masks::domain_dimension;
     std::vector<std::string> kinds(static_cast<std::size_t>(dim));
     for (int d = 1; d <= dim; ++d)
@@ -170,8 +171,9 @@ void calculate_kp_par(update_state& u, int dim_boundary, int kpar, int K, double
                 for (int c = 1; c <= nb; ++c)
                     spinorm(f + c - 1, j, m) = rec.spinorm(c, j, m, dim_boundary, K_slot, kpar);
 
-    mod_calculate_kp_eigenvalues::calculate_kp_eigenvalues(id, G, u.num_qc, n, u.E_separate, u.chargec, u.kind,
-                                                           kinds, verbose, matrixm, diagv, eigenvaluev, spinorm);
+    mod_calculate_kp_eigenvalues::calculate_kp_eigenvalues(id, G, u.num_qc, n, u.E_separate, u.chargec,
+                                                           u.kind, kinds, verbose, matrixm, diagv,
+                                                           eigenvaluev, spinorm);
     matrixm.deallocate();
     diagv.clear();
     if (u.num_bc_sets == 2)
@@ -192,12 +194,14 @@ void calculate_kp_par(update_state& u, int dim_boundary, int kpar, int K, double
         mod_determine_edge_qm::determine_edge_qm(u.num_qc, G, electrons ? u.pot_condm : u.pot_valm, n,
                                                  eigenvaluev, u.chargec, u.separationenergyedgev,
                                                  u.separation_model);
-        const auto [lo, hi] = std::minmax_element(u.separationenergyedgev.begin(), u.separationenergyedgev.end());
+        const auto [lo, hi] =
+            std::minmax_element(u.separationenergyedgev.begin(), u.separationenergyedgev.end());
         const double extreme = electrons ? *lo : *hi;
         if (dim_boundary == 1)
             rec.e_separate = extreme;
         else if (!std::isnan(extreme))
-            rec.e_separate = electrons ? std::min(rec.e_separate, extreme) : std::max(rec.e_separate, extreme);
+            rec.e_separate =
+                electrons ? std::min(rec.e_separate, extreme) : std::max(rec.e_separate, extreme);
     }
     test_time::get_cpu_time();
     test_time::get_system_time();
@@ -208,8 +212,10 @@ void calculate_kp_par(update_state& u, int dim_boundary, int kpar, int K, double
 void convertmixedboundarycondition(int dim_boundary, std::span<std::string> boundary_conditions) {
     const bool mixed = std::any_of(boundary_conditions.begin(), boundary_conditions.end(),
                                    [](const std::string& b) { return fortran_text::trim(b) == "mix"; });
-    if (!mixed && dim_boundary > 1) stop("Error ConvertMixedBoundaryCondition: Inconsistency with boundary conditions.");
-    const int dim = std::min<int>(module_common_masks::domain_dimension, static_cast<int>(boundary_conditions.size()));
+    if (!mixed && dim_boundary > 1)
+        stop("Error ConvertMixedBoundaryCondition: Inconsistency with boundary conditions.");
+    const int dim =
+        std::min<int>(module_common_masks::domain_dimension, static_cast<int>(boundary_conditions.size()));
     for (int d = 1; d <= dim; ++d) {
         std::string& b = at1(boundary_conditions, d);
         if (fortran_text::trim(b) != "mix") continue;
@@ -245,8 +251,10 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
         stop("Error update_kp: chargeC ill-defined.");
     u.chargec = std::string(chargec);
     const potential_copy phi_kp(phiv);
-    auto& rec = at1(at1(qs::kpchargev, u.charge).qcv, num_qc);
-    if (!rec.eigenvaluesv.allocated()) stop("Error update_kp: No k.p states of this carrier in the cluster.");
+    auto& records = at1(qs::kpchargev, u.charge).qcv;
+    if (static_cast<int>(records.size()) < num_qc || !at1(records, num_qc).eigenvaluesv.allocated())
+        stop("Error update_kp: No k.p states of this carrier in the cluster.");
+    auto& rec = at1(records, num_qc);
     u.n_grid = gitter::dim_qrv(num_qc);
     const int N = mod_setup_kp_mat::get_dim_kp_matrix(num_qc);
     (void)N;
@@ -277,8 +285,8 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
         double range_k = 0;
         if (rec.num_kpar >= 2) {
             if (fortran_text::trim(rec.k_range_det_method) != "k-max-input") {
-                determine_range_for_kpar::get_range_k(num_qc, chargec, rec.eigenvaluesv(1, 1, 1, 1), rec.e_separate,
-                                                      range_k);
+                determine_range_for_kpar::get_range_k(num_qc, chargec, rec.eigenvaluesv(1, 1, 1, 1),
+                                                      rec.e_separate, range_k);
                 out::write("(A,EN22.9,A)", {" SeparationEnergyEdge = ", rec.e_separate, " [eV]"});
             } else {
                 range_k = rec.k_max;
@@ -289,9 +297,9 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
         if (dim == 1) {
             std::vector<double> kx(static_cast<std::size_t>(rec.num_kpar)), ky(kx.size()), w(kx.size());
             mod_get_dim_2d_bz::k_xy_map map;
-            const auto bz = k_parallel_points::get_k_parallel1d(rec.num_kpar, rec.num_kpar_side1,
-                                                                rec.num_kpar_side2, rec.bz_symmetry_case, range_k,
-                                                                kx, ky, w, map);
+            const auto bz =
+                k_parallel_points::get_k_parallel1d(rec.num_kpar, rec.num_kpar_side1, rec.num_kpar_side2,
+                                                    rec.bz_symmetry_case, range_k, kx, ky, w, map);
             for (int p = 1; p <= rec.num_kpar; ++p) {
                 rec.k_yv(p) = at1(kx, p);
                 rec.k_zv(p) = at1(ky, p);
@@ -312,7 +320,8 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
     }
 
     // 6. Fewer eigenvalues where the separation edge allows it.
-    if ((dim == 1 || dim == 2) && (u.separation_model == "edge_model" || u.separation_model == "max_energy")) {
+    if ((dim == 1 || dim == 2) &&
+        (u.separation_model == "edge_model" || u.separation_model == "max_energy")) {
         const double delta = dim == 2 ? parameters_for_kpar_max::delta_energy_for_separate2d
                                       : parameters_for_kpar_max::delta_energy_for_separate1d;
         const int n = u.num_ev;
@@ -337,20 +346,24 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
         for (int kpar = 1; kpar <= rec.num_kpar; ++kpar)
             for (int K = 1; K <= rec.num_k_sl_points; ++K) {
                 if (kpar == 1 && K == 1) continue;
-                const auto k = mod_update_sg::get_kxkykz_values_of_k_vector("kp", u.charge, num_qc, 0, K, kpar);
-                const bool calc = mod_update_sg::decidetocalculate_k_vector("kp", u.charge, num_qc, k.kx, k.ky, k.kz);
+                const auto k =
+                    mod_update_sg::get_kxkykz_values_of_k_vector("kp", u.charge, num_qc, 0, K, kpar);
+                const bool calc =
+                    mod_update_sg::decidetocalculate_k_vector("kp", u.charge, num_qc, k.kx, k.ky, k.kz);
                 if (K > 1)
-                    out::write("(A,I6,A,I6,A)", {" Calculate k.p eigenstates for k_superlattice = ", K, " of ",
-                                                 rec.num_k_sl_points, ":"});
+                    out::write("(A,I6,A,I6,A)", {" Calculate k.p eigenstates for k_superlattice = ", K,
+                                                 " of ", rec.num_k_sl_points, ":"});
                 if (!calc) continue;
                 if (kpar != 1)
-                    out::write("(A,I6,A,I6,A)",
-                               {" Calculate k.p eigenstates for k_parallel = ", kpar, " of ", rec.num_kpar, ":"});
-                calculate_kp_par(u, b, kpar, K, k.kx, k.ky, k.kz, kinds, false, false, mod_parallel::getthreadid());
+                    out::write("(A,I6,A,I6,A)", {" Calculate k.p eigenstates for k_parallel = ", kpar, " of ",
+                                                 rec.num_kpar, ":"});
+                calculate_kp_par(u, b, kpar, K, k.kx, k.ky, k.kz, kinds, false, false,
+                                 mod_parallel::getthreadid());
             }
     }
     recreate_tables(1, 1);
-    if (!(dim == 3 && !superlattice::superlatticel())) out::print({"DONE calculating (k_parallel,k_SL) points."});
+    if (!(dim == 3 && !superlattice::superlatticel()))
+        out::print({"DONE calculating (k_parallel,k_SL) points."});
 }
 
 } // namespace sq3::mod_update_kp

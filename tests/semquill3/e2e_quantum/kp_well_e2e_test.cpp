@@ -98,7 +98,8 @@ class KpWell : public sq3_run_fixture {
     static void expect_states_done(const test_support::run_result& r) {
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_TRUE(has_line(r.out, " DONE calculating (k_parallel,k_SL) points.")) << r.out;
-        EXPECT_TRUE(has_line(r.out, " Calculate k.p eigenstates for k_parallel =      3 of      3:")) << r.out;
+        EXPECT_TRUE(has_line(r.out, " Calculate k.p eigenstates for k_parallel =      3 of      3:"))
+            << r.out;
         const auto last = tail(r.out, 1);
         ASSERT_EQ(last.size(), 1u);
         EXPECT_EQ(last[0], " Error ev_and_ef_out_kp: not available in this build.") << r.out;
@@ -109,7 +110,8 @@ class KpWell : public sq3_run_fixture {
         ASSERT_EQ(hl.size(), 6u);
         const auto hh = fd_well_levels(0.159, 0.3497, 0.3791, 2);
         for (const auto& [state, level] : {std::pair{0, hh[0]}, {1, hh[0]}, {4, hh[1]}, {5, hh[1]}})
-            EXPECT_NEAR((E_v - hl[static_cast<std::size_t>(state)]) * 1e3, level, 0.02) << "state " << state + 1;
+            EXPECT_NEAR((E_v - hl[static_cast<std::size_t>(state)]) * 1e3, level, 0.02)
+                << "state " << state + 1;
     }
 };
 

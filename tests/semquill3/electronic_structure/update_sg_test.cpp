@@ -144,7 +144,10 @@ TEST_F(UpdateSg, KpCarrierReachesTheKpUpdate) {
             rec.treat_hlc(m, b) = "kp_6b";
     const auto r = run_stopping([this] { calculate_eigenstates(phi, "hl"); });
     EXPECT_TRUE(r.did_stop);
-    EXPECT_TRUE(has_line(r.out, " Error update_kp: not available in this build.")) << r.out;
+    // The fixture allocated no k.p states: the update stops there.
+    EXPECT_TRUE(has_line(r.out + "\n " + r.message,
+                         " Error update_kp: No k.p states of this carrier in the cluster."))
+        << r.out;
 }
 
 TEST_F(UpdateSg, SkippedSuperlatticeVectorsStoreZerosAndKeepTheSeparation) {
