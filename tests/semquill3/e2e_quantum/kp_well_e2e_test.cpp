@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,4 +171,82 @@ TEST_F(KpWell, SingleBandElectronsAndSixBandHoles) {
     const auto hl = listing_after(r.out, " Calculate k.p eigenstates (hl) for ...");
     expect_heavy_holes(hl, E_v);
     EXPECT_NEAR((E_v - hl[2]) * 1e3, 21.94, 0.1);
+}
+
+namespace {
+
+// Replaces the one occurrence of `from` in text by `to`.
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+TEST_F(KpWell, SelfConsistentEightBandElectronsNeutraliseTheDonors) {
+    // The doped well of the self-consistent single-band example on cells of
+    // 0.5 nm, its electrons with the 8-band model at ten k-parallel points
+    // along the line (361 in the plane).
+    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_sp_1d.in");
+    replace_once(input, " x-nodes        = 199  99  199", " x-nodes        = 39  19  39");
+    replace_once(input, " simulation-dimension                   = 1\n",
+                 " simulation-dimension                   = 1\n"
+                 " 8x8kp-params-rescale-S-to              = one\n"
+                 " schroedinger-kp-ev-solv                = LAPACK-ZHEEVX\n");
+    replace_once(input,
+                 "model-name = effective-mass\n"
+                 " conduction-band-numbers        = 1\n"
+                 " number-of-eigenvalues-per-band = 10\n",
+                 "model-name = 8x8kp\n"
+                 " conduction-band-numbers        = 1\n"
+                 " number-of-eigenvalues-per-band = 10\n"
+                 " method-of-brillouin-zone-integration = 1D\n"
+                 " k-range-determination-method = bulk-dispersion-analysis\n"
+                 " num-kp-parallel = 361\n");
+    const auto begin = input.find("$output-1-band-schroedinger");
+    const auto end = input.find("$output-densities");
+    ASSERT_LT(begin, end);
+    input.erase(begin, end - begin);
+
+    const auto r = run(input);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Solving Schroedinger-Poisson equation with predictor-corrector method."))
+        << r.out;
+    EXPECT_TRUE(has_line(r.out, " Calculate k.p eigenstates for k_parallel =     10 of     10:")) << r.out;
+    EXPECT_FALSE(has_line(r.out, "Maximum number of iterations exceeded.")) << r.out;
+    double achieved = -1.0, required = -1.0;
+    for (const auto& l : lines_of(r.out))
+        if (l.rfind(" achieved precision = ", 0) == 0) {
+            std::string t = l;
+            std::replace(t.begin(), t.end(), ',', ' ');
+            std::istringstream s(t.substr(22));
+            std::string word;
+            s >> achieved >> word >> word >> required;
+        }
+    EXPECT_GE(achieved, 0.0) << r.out;
+    EXPECT_LT(achieved, required);
+    // The densities are written before the k.p state files the build lacks.
+    const auto last = tail(r.out, 1);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0], " Error ev_and_ef_out_kp: not available in this build.");
+
+    // Sheet density of the electrons (position in nm, density in 1e18
+    // cm^-3), trapezoids: the donors' 1e18 cm^-3 over 10 nm.
+    std::ifstream f(dir / "output" / "densities" / "density1Del.dat");
+    ASSERT_TRUE(f) << r.out;
+    std::string line;
+    std::getline(f, line); // the header
+    double x0 = 0, n0 = 0, sheet = 0;
+    bool first = true;
+    while (std::getline(f, line)) {
+        std::istringstream columns(line);
+        double x = 0, n = 0;
+        if (!(columns >> x >> n)) continue;
+        if (!first) sheet += 0.5 * (n + n0) * (x - x0);
+        x0 = x;
+        n0 = n;
+        first = false;
+    }
+    EXPECT_NEAR(sheet * 1e18 * 1e-7, 1e12, 0.005e12);
 }
