@@ -110,7 +110,8 @@ double state_density(const setup& s, std::string_view spinc, int iqr, int ev, in
     const int slot = spinor_slot(*s.rec, K);
     for (int i = 1; i <= s.components; ++i)
         at1(c, i) = m(i, iqr, ev, b, slot, kp);
-    return spinor_density(s.rec->kind_kpc, spinc, std::span<const cplx>(c.data(), static_cast<std::size_t>(s.components)));
+    return spinor_density(s.rec->kind_kpc, spinc,
+                          std::span<const cplx>(c.data(), static_cast<std::size_t>(s.components)));
 }
 
 // Occupation of a state at dE (J) with Fermi level e_f: the Fermi function,
@@ -135,7 +136,8 @@ double background_volume(int num_qc, const qs::kp_solution& rec, int deriv) {
     std::vector<std::string> bc(static_cast<std::size_t>(dim));
     for (int d = 1; d <= dim; ++d)
         at1(bc, d) = std::string(fortran_text::trim(at1(rec.boundarycv, d)));
-    const double v = quantumregionsetup::getquclustervolume(num_qc, false, getcontrols::getkpdiscretization(dim), bc);
+    const double v =
+        quantumregionsetup::getquclustervolume(num_qc, false, getcontrols::getkpdiscretization(dim), bc);
     return 1.0 / (v * 1e10);
 }
 
@@ -219,9 +221,11 @@ double gendos_density(const setup& s, int iqr, double delta, std::string_view sp
         get_energies(s, spinc, iqr, delta, ev, K, b, wedge, counter, e, w);
         double lo = E_low, hi = E_high;
         if (s.electrons)
-            lo = *std::min_element(e.begin(), e.end()) - parameters_for_kpar_max::delta_energy_window_gendos1d;
+            lo =
+                *std::min_element(e.begin(), e.end()) - parameters_for_kpar_max::delta_energy_window_gendos1d;
         else
-            hi = *std::max_element(e.begin(), e.end()) + parameters_for_kpar_max::delta_energy_window_gendos1d;
+            hi =
+                *std::max_element(e.begin(), e.end()) + parameters_for_kpar_max::delta_energy_window_gendos1d;
         const int nE = std::max(10, static_cast<int>(std::abs(hi - lo) * pd::beta_ev_v * 10));
         double dE = 0;
         try {
@@ -329,7 +333,8 @@ kp_density kp_dens1d(std::string_view chargec, int num_qc, int num_ev, int iqr, 
     } else {
         // The density of states of the in-plane dispersion: its energy
         // window replaces the cut at the separation edge.
-        const double cut = rec.e_separate - delta, margin = parameters_for_kpar_max::delta_energy_window_gendos1d;
+        const double cut = rec.e_separate - delta,
+                     margin = parameters_for_kpar_max::delta_energy_window_gendos1d;
         const double E_low = s.electrons ? 0.0 : cut - margin, E_high = s.electrons ? cut + margin : 0.0;
         for (int b = 1; b <= n_b; ++b)
             for (int ev = s.first; ev <= s.last; ++ev)
@@ -344,8 +349,8 @@ kp_density kp_dens1d(std::string_view chargec, int num_qc, int num_ev, int iqr, 
     return r;
 }
 
-double kp_dens2d(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta, std::string_view spinc,
-                 int deriv, std::optional<int> num_k_par_in) {
+double kp_dens2d(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta,
+                 std::string_view spinc, int deriv, std::optional<int> num_k_par_in) {
     const setup s = common_setup(chargec, num_qc, num_ev, iqr, delta);
     const auto& rec = *s.rec;
     const int n = rec.num_kpar;
@@ -384,15 +389,16 @@ double kp_dens2d(std::string_view chargec, int num_qc, int num_ev, int iqr, doub
                     const double dE = q * (rec.eigenvaluesv(ev, b, K, kp) - delta);
                     if (!counts(s, dE)) continue;
                     const double w = 2.0 * at1(dk, kp) / (2 * std::numbers::pi);
-                    sum += occupation(s.electrons, dE, e_f, deriv) * w * state_density(s, spinc, iqr, ev, b, K, kp);
+                    sum += occupation(s.electrons, dE, e_f, deriv) * w *
+                           state_density(s, spinc, iqr, ev, b, K, kp);
                     if (background) sum -= w * inv_vol;
                 }
         }
     return sum * 1e30 * q * (deriv == 0 ? 1.0 : pd::beta_ev_v);
 }
 
-double kp_dens3d(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta, std::string_view spinc,
-                 int deriv) {
+double kp_dens3d(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta,
+                 std::string_view spinc, int deriv) {
     const setup s = common_setup(chargec, num_qc, num_ev, iqr, delta);
     const auto& rec = *s.rec;
     const double q = abs_q();
@@ -403,14 +409,14 @@ double kp_dens3d(std::string_view chargec, int num_qc, int num_ev, int iqr, doub
                 const double dE = q * (rec.eigenvaluesv(ev, b, K, 1) - delta);
                 if (!counts(s, dE)) continue;
                 const double s2 = state_density(s, spinc, iqr, ev, b, K, 1) * 1e30;
-                sum += sg_densities::dens_subband3d(chargec, s2, dE, pd::betav, pd::beta_ev_v, (*s.fermi)(b, ev, iqr),
-                                                    1.0, deriv);
+                sum += sg_densities::dens_subband3d(chargec, s2, dE, pd::betav, pd::beta_ev_v,
+                                                    (*s.fermi)(b, ev, iqr), 1.0, deriv);
             }
     return q * sum;
 }
 
-kp_density kp_dens(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta, std::string_view spinc,
-                   int deriv, std::optional<int> num_k_par_in) {
+kp_density kp_dens(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta,
+                   std::string_view spinc, int deriv, std::optional<int> num_k_par_in) {
     switch (module_common_masks::domain_dimension) {
     case 1:
         return kp_dens1d(chargec, num_qc, num_ev, iqr, delta, spinc, deriv, num_k_par_in);

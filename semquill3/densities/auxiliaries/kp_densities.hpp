@@ -39,10 +39,10 @@ kp_density kp_dens(std::string_view chargec, int num_qc, int num_ev, int iqr, do
 // The three dimensions; kp_dens dispatches on the domain dimension.
 kp_density kp_dens1d(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta,
                      std::string_view spinc, int deriv, std::optional<int> num_k_par_in = std::nullopt);
-double kp_dens2d(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta, std::string_view spinc,
-                 int deriv, std::optional<int> num_k_par_in = std::nullopt);
-double kp_dens3d(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta, std::string_view spinc,
-                 int deriv);
+double kp_dens2d(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta,
+                 std::string_view spinc, int deriv, std::optional<int> num_k_par_in = std::nullopt);
+double kp_dens3d(std::string_view chargec, int num_qc, int num_ev, int iqr, double delta,
+                 std::string_view spinc, int deriv);
 
 // |c|^2 summed over the spin's components of the model; "BothSpin" sums all.
 double spinor_density(std::string_view kind_kpc, std::string_view spinc,

@@ -83,7 +83,8 @@ void check_matrix(const kp_solve& s, const farray<cplx, 2>& kp_matrixM) {
     out::print({"N = dim_qc * kp_dim  = ", s.N});
     out::print({"dim_qc               = ", s.dim_qc});
     out::print({"kp_dim               = ", s.kp_dim});
-    out::print({"Error calculate_kp_eigenvalues: Grid and matrix inconsistent ( N /= dim_kp_matrix(DIM=2) )."});
+    out::print(
+        {"Error calculate_kp_eigenvalues: Grid and matrix inconsistent ( N /= dim_kp_matrix(DIM=2) )."});
     stop();
 }
 
@@ -281,7 +282,8 @@ void calculate_kp_eigenvalues(int id, int dim_qc, int num_qc, int num_ev, double
     s.diagV = diagV;
 
     // 1.-3. The model against the carrier.
-    if (!one_of(s.kind_kpC, {"8x8", "6x6", "4x4"})) stop("Error calculate_kp_eigenvalues: kind_kpC not allowed.");
+    if (!one_of(s.kind_kpC, {"8x8", "6x6", "4x4"}))
+        stop("Error calculate_kp_eigenvalues: kind_kpC not allowed.");
     if (print_detailsL) out::print({s.kind_kpC + " k.p:"});
     if (s.kind_kpC != "8x8" && chargeC == "el")
         stop("Error calculate_kp_eigenvalues: For electrons only 8x8 k.p is possible.");
@@ -314,7 +316,8 @@ void calculate_kp_eigenvalues(int id, int dim_qc, int num_qc, int num_ev, double
     s.window = kp_index_window(s.location, s.N, s.n, control_numeric::brokengapl);
     // 12. Weights of the norm.
     norm_weights(s);
-    out::write("(A,F16.6,A)", {" Calculating eigenvalues with respect to E_separate = ", E_separate, " [eV]."});
+    out::write("(A,F16.6,A)",
+               {" Calculating eigenvalues with respect to E_separate = ", E_separate, " [eV]."});
 
     // 14. Dispatch.
     if (dense(s.solver) || banded(s.solver))

@@ -34,10 +34,10 @@ struct search_constants {
 
 search_constants constants_of(int dim) {
     if (dim == 2)
-        return {pk::k_beg_min2d, pk::k_beg_max2d, pk::maxit2d, pk::max_diff_k2d, pk::range_k_min2d,
-                pk::range_k_max2d};
-    return {pk::k_beg_min1d, pk::k_beg_max1d, pk::maxit1d, pk::max_diff_k1d, pk::range_k_min1d,
-            pk::range_k_max1d};
+        return {pk::k_beg_min2d,  pk::k_beg_max2d,   pk::maxit2d,
+                pk::max_diff_k2d, pk::range_k_min2d, pk::range_k_max2d};
+    return {pk::k_beg_min1d,  pk::k_beg_max1d,   pk::maxit1d,
+            pk::max_diff_k1d, pk::range_k_min1d, pk::range_k_max1d};
 }
 
 std::string cluster_model(int num_qc) {
@@ -191,7 +191,8 @@ void get_range_k(int num_qc, std::string_view chargeC, double E_ref, double E_ca
 
     const double argument = 1.0 / parameters_for_kpar_max::bnd_fermi1d - 1.0;
     if (argument <= 0) stop("Error get_range_k: Negative argument for log.");
-    const double thermal = std::log(argument) / (q * physical_data::betav) + parameters_for_kpar_max::delta_energy1d;
+    const double thermal =
+        std::log(argument) / (q * physical_data::betav) + parameters_for_kpar_max::delta_energy1d;
     double E_lim = electrons ? E_F + thermal : E_F - thermal;
     if (electrons) {
         E_lim = std::min(E_lim, E_cap);

@@ -58,7 +58,8 @@ double separation_from_extremes(double E_c, double E_v, double f, std::string_vi
         if (cn::fullbanddensityl) E_separate = electrons ? -full_band : full_band;
     } else {
         out::line(" Your structure has a broken gap band edge profile.");
-        out::write("(A,EN16.6,A)", {" broken gap energy: E_gap = MIN(E_c) - MAX(E_v) = ", E_c - E_v, " [eV]"});
+        out::write("(A,EN16.6,A)",
+                   {" broken gap energy: E_gap = MIN(E_c) - MAX(E_v) = ", E_c - E_v, " [eV]"});
         if (cn::brokengapl) {
             out::line(" Warning update_kp: Conduction band below valence band (E_cond_min < E_val_max).");
             if (cn::fullbanddensityl) {
@@ -108,8 +109,8 @@ double separation_energy(int num_qc, std::string_view chargeC, std::string_view 
             for (int l = 1; l <= noct; ++l) {
                 const int a = at1(adr, l);
                 const int nv = std::min(pd::num_val_bandsv(a), 3);
-                pot_valm(l, i) = (nv < 1 ? -std::numeric_limits<double>::max() : valence_extremes(a, nv, q)[0]) -
-                                 phi(a);
+                pot_valm(l, i) =
+                    (nv < 1 ? -std::numeric_limits<double>::max() : valence_extremes(a, nv, q)[0]) - phi(a);
                 pot_condm(l, i) = pd::e_cm(1, a) / q - phi(a);
             }
         }

@@ -329,12 +329,7 @@ TEST_F(ClusterDensity, QuantumServicesAndModelFaultsStop) {
         // The fixture's k.p record names no model: reaching the k.p density
         // stops there.
         {"k.p states", "kp_8b", "kp_8b", "kp_8b", hl(), {"Error kp_dens: kind_kpC ill-defined."}},
-        {"k.p background",
-         "kp_8b",
-         "class",
-         "class",
-         el("fb_bg"),
-         {"Error kp_dens: kind_kpC ill-defined."}},
+        {"k.p background", "kp_8b", "class", "class", el("fb_bg"), {"Error kp_dens: kind_kpC ill-defined."}},
         {"4x4 k.p for electrons",
          "kp_4b",
          "class",
