@@ -165,7 +165,7 @@ class KpDriver : public KpEigenstates {
     // One solve of num_ev states by `solver` ("lapack", "LAPACK-ZHEEVX",
     // "LAPACK-ZHBGVX", ...) for the model `kind`.
     static result solve(const std::string& solver, const std::string& kind, const std::string& carrier,
-                        int num_ev, double E_separate) {
+                        int num_ev, double E_separate, int zero_row = 0) {
         cn::schroedingerkpevsolv1d = solver;
         cn::schroedingerkpdiscrc1d = "finitedifference1D";
         const int kp_dim = kind == "8x8" ? 8 : kind == "6x6" ? 6 : 4;
@@ -183,7 +183,10 @@ class KpDriver : public KpEigenstates {
                 const double e = b <= 2 ? 1.0 + 0.01 * j : -1.0 - 0.01 * j - 0.001 * b;
                 (band ? m(1, i) : m(i, i)) = 2.0 * e;
             }
-        const std::vector<double> diag(static_cast<std::size_t>(N), std::sqrt(0.5));
+        std::vector<double> diag(static_cast<std::size_t>(N), std::sqrt(0.5));
+        // A row of weight zero makes a state of eigenvalue 0 whose stored
+        // vector vanishes.
+        if (zero_row > 0) diag[static_cast<std::size_t>(zero_row - 1)] = 0.0;
         const std::vector<std::string> bc{"dir"};
         result r;
         r.ev.assign(static_cast<std::size_t>(num_ev), 0.0);
@@ -241,6 +244,7 @@ TEST_F(KpDriver, FaultsStopWithTheirLines) {
         const char *solver, *kind, *carrier;
         double E_separate;
         std::vector<std::string> lines;
+        int zero_row = 0;
     };
     const row rows[] = {
         {"6x6 electrons",
@@ -255,6 +259,21 @@ TEST_F(KpDriver, FaultsStopWithTheirLines) {
          "el",
          0.0,
          {"Error calculate_kp_eigenvalues: SchroedingerEvSolvC ill-defined."}},
+        // A state of zero norm stops for electrons as for holes.
+        {"zero electron state",
+         "lapack",
+         "8x8",
+         "el",
+         -0.5,
+         {"Error calculate_kp_eigenvalues (lapack): Eigenfunction zero (el)."},
+         1},
+        {"zero hole state",
+         "lapack",
+         "8x8",
+         "hl",
+         0.5,
+         {"Error calculate_kp_eigenvalues (lapack): Eigenfunction zero (hl)."},
+         1},
         // The energy-window solver stops at its library's entry.
         {"FEASTd", "FEASTd", "8x8", "el", 0.0, {"Error feastinit: not available in this build."}},
         // Only the pair at 1.02 lies above E_separate inside the window.
@@ -275,7 +294,7 @@ TEST_F(KpDriver, FaultsStopWithTheirLines) {
           "  Only eigenvalues below E_separate were taken into account."}},
     };
     for (const auto& r : rows) {
-        const auto s = solve(r.solver, r.kind, r.carrier, 4, r.E_separate);
+        const auto s = solve(r.solver, r.kind, r.carrier, 4, r.E_separate, r.zero_row);
         EXPECT_TRUE(s.run.stopped()) << r.what;
         const std::string shown = s.run.out + "\n " + s.run.message + "\n";
         for (const auto& l : r.lines)
