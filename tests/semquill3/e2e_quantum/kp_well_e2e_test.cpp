@@ -6,6 +6,7 @@
 // finite-difference solve of that equation on the same grid is the
 // independent check. The k.p state files are not written by this build, so
 // the runs end at their writer after the states were solved and listed.
+#include "sp_well_checks.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,15 +215,7 @@ TEST_F(KpWell, SelfConsistentEightBandElectronsNeutraliseTheDonors) {
         << r.out;
     EXPECT_TRUE(has_line(r.out, " Calculate k.p eigenstates for k_parallel =     10 of     10:")) << r.out;
     EXPECT_FALSE(has_line(r.out, "Maximum number of iterations exceeded.")) << r.out;
-    double achieved = -1.0, required = -1.0;
-    for (const auto& l : lines_of(r.out))
-        if (l.rfind(" achieved precision = ", 0) == 0) {
-            std::string t = l;
-            std::replace(t.begin(), t.end(), ',', ' ');
-            std::istringstream s(t.substr(22));
-            std::string word;
-            s >> achieved >> word >> word >> required;
-        }
+    const auto [achieved, required] = sp_well::last_precision(r.out);
     EXPECT_GE(achieved, 0.0) << r.out;
     EXPECT_LT(achieved, required);
     // The densities are written before the k.p state files the build lacks.
@@ -233,20 +225,7 @@ TEST_F(KpWell, SelfConsistentEightBandElectronsNeutraliseTheDonors) {
 
     // Sheet density of the electrons (position in nm, density in 1e18
     // cm^-3), trapezoids: the donors' 1e18 cm^-3 over 10 nm.
-    std::ifstream f(dir / "output" / "densities" / "density1Del.dat");
-    ASSERT_TRUE(f) << r.out;
-    std::string line;
-    std::getline(f, line); // the header
-    double x0 = 0, n0 = 0, sheet = 0;
-    bool first = true;
-    while (std::getline(f, line)) {
-        std::istringstream columns(line);
-        double x = 0, n = 0;
-        if (!(columns >> x >> n)) continue;
-        if (!first) sheet += 0.5 * (n + n0) * (x - x0);
-        x0 = x;
-        n0 = n;
-        first = false;
-    }
-    EXPECT_NEAR(sheet * 1e18 * 1e-7, 1e12, 0.005e12);
+    const double sheet = sp_well::sheet_density(dir / "output" / "densities" / "density1Del.dat");
+    ASSERT_GE(sheet, 0.0) << r.out;
+    EXPECT_NEAR(sheet, 1e12, 0.005e12);
 }

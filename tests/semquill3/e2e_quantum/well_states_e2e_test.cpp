@@ -2,6 +2,7 @@
 // the single-band states at zero potential against the finite well with
 // BenDaniel-Duke matching, and the self-consistent Schroedinger-Poisson
 // solution of the doped well, whose electrons neutralise the donors.
+#include "sp_well_checks.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -154,36 +155,14 @@ TEST_F(WellStates, SelfConsistentWellIsNeutral) {
     EXPECT_TRUE(has_line(r.out, " main: Calculate nonlinear Schroedinger-Poisson equation."));
     EXPECT_TRUE(has_line(r.out, " Solving Schroedinger-Poisson equation with predictor-corrector method."));
     EXPECT_FALSE(has_line(r.out, "Maximum number of iterations exceeded.")) << r.out;
-    double achieved = -1.0, required = -1.0;
-    for (const auto& l : lines_of(r.out))
-        if (l.rfind(" achieved precision = ", 0) == 0) {
-            std::string t = l;
-            std::replace(t.begin(), t.end(), ',', ' ');
-            std::istringstream s(t.substr(22));
-            std::string word;
-            s >> achieved >> word >> word >> required;
-        }
+    const auto [achieved, required] = sp_well::last_precision(r.out);
     EXPECT_GE(achieved, 0.0) << r.out;
     EXPECT_LT(achieved, required);
 
     // Sheet density of the electrons, trapezoids over the column file
     // (position in nm, density in 1e18 cm^-3): the donors' 1e18 cm^-3 over 10 nm.
-    std::ifstream f(dir / "output" / "densities" / "density1Del.dat");
-    ASSERT_TRUE(f) << r.out;
-    std::string line;
-    std::getline(f, line); // the header
-    double x0 = 0, n0 = 0, sheet = 0;
-    bool first = true;
-    while (std::getline(f, line)) {
-        std::istringstream columns(line); // position, then the total density
-        double x = 0, n = 0;
-        if (!(columns >> x >> n)) continue;
-        if (!first) sheet += 0.5 * (n + n0) * (x - x0);
-        x0 = x;
-        n0 = n;
-        first = false;
-    }
-    sheet *= 1e18 * 1e-7; // cm^-2
+    const double sheet = sp_well::sheet_density(dir / "output" / "densities" / "density1Del.dat");
+    ASSERT_GE(sheet, 0.0) << r.out;
     EXPECT_NEAR(sheet, 1e12, 0.005e12);
     // It lies between the subband sums with the well and the barrier mass.
     const auto ev = last_listing(r.out);
