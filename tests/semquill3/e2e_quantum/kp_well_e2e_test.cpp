@@ -229,3 +229,54 @@ TEST_F(KpWell, SelfConsistentEightBandElectronsNeutraliseTheDonors) {
     ASSERT_GE(sheet, 0.0) << r.out;
     EXPECT_NEAR(sheet, 1e12, 0.005e12);
 }
+
+namespace {
+
+// The quantum part (third column) of a density file at the positions of the
+// well, 20 to 30 nm.
+std::vector<double> well_quantum_density(const fs::path& file) {
+    std::istringstream in(read_file(file));
+    std::string line;
+    std::getline(in, line); // the header
+    std::vector<double> values;
+    while (std::getline(in, line)) {
+        std::istringstream columns(line);
+        double x = 0, total = 0, quantum = 0;
+        if (columns >> x >> total >> quantum && x >= 20.0 && x <= 30.0) values.push_back(quantum);
+    }
+    return values;
+}
+
+} // namespace
+
+TEST_F(KpWell, MixedEndsAverageTheirTwoBoundaryVariants) {
+    // The holes of the 6-band example with Dirichlet ends and with mixed
+    // ends (a Dirichlet and a Neumann solve). Far from the ends both
+    // variants hold the same well states, so the density of the pair, each
+    // state weighted 1/2, equals the Dirichlet density inside the well.
+    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
+    input +=
+        "\n$output-densities\n destination-directory = densities/\n holes = yes\n$end_output-densities\n";
+    const auto dirichlet = run(input);
+    EXPECT_EQ(dirichlet.status, 1) << dirichlet.out;
+    const auto one = well_quantum_density(dir / "output" / "densities" / "density1Dhl.dat");
+
+    const auto holes = input.find("$quantum-model-holes");
+    ASSERT_NE(holes, std::string::npos);
+    const std::string bc = " boundary-condition-100               = Dirichlet";
+    const auto at = input.find(bc, holes);
+    ASSERT_NE(at, std::string::npos);
+    input.replace(at, bc.size(), " boundary-condition-100               = mixed");
+    fs::remove_all(dir / "output");
+    const auto mixed = run(input);
+    EXPECT_EQ(mixed.status, 1) << mixed.out;
+    EXPECT_TRUE(has_line(mixed.out, " Eigenvalues (neu):")) << mixed.out;
+    const auto two = well_quantum_density(dir / "output" / "densities" / "density1Dhl.dat");
+
+    ASSERT_EQ(one.size(), two.size());
+    ASSERT_GE(one.size(), 40u);
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        ASSERT_GT(one[i], 0.0);
+        EXPECT_NEAR(two[i] / one[i], 1.0, 1e-3) << "point " << i;
+    }
+}
