@@ -10,6 +10,8 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
+#include "kp_models.hpp"
+
 #include <gtest/gtest.h>
 
 #include "sq3_test_helpers.hpp"
@@ -135,6 +137,32 @@ TEST_F(KpEigenstates, RangeOfTheKParallelSample) {
                     0.001, 1e-12);
     });
     EXPECT_TRUE(has_line(small.out, " Warning: range_k too small!")) << small.out;
+}
+
+TEST_F(KpEigenstates, RangeChecksStopBeforeTheSearch) {
+    namespace dr = sq3::determine_range_for_kpar;
+    sq3::gitter::num_qr_regions = 1;
+    kp_test::set_cluster_models(1, {{{"kp_8b"}, {"kp_8b"}}});
+    struct row {
+        const char* what;
+        int dim, num_qc;
+        const char* carrier;
+        const char* line;
+    };
+    const row rows[] = {
+        {"dots", 3, 1, "el", "Error get_range_k: Not defined for 3D simulation."},
+        {"cluster 2", 1, 2, "el", "Error get_range_k: num_qc out of range."},
+        {"carrier", 1, 1, "ex", "Error get_range_k: chargeC wrong."},
+    };
+    for (const auto& r : rows) {
+        sq3::module_common_masks::domain_dimension = r.dim;
+        double range = -1;
+        const auto c = run_captured([&] { dr::get_range_k(r.num_qc, r.carrier, 1.0, 2.0, range); });
+        EXPECT_TRUE(c.stopped()) << r.what;
+        EXPECT_TRUE(has_line(c.out + "\n " + c.message, std::string(" ") + r.line)) << r.what << "\n"
+                                                                                    << c.out;
+        EXPECT_EQ(range, -1) << r.what;
+    }
 }
 
 namespace {
