@@ -30,12 +30,16 @@ std::vector<cbr_lead> cbr_leadv;
 bool quasifermilevell = false;
 double quasifermilevel = 0.0;
 array2<double> cbr_densityv;
+std::vector<double> ballisticcurrentv;
+int total_num_sg = 0;
 
 void reset() {
     cbr_leadv.clear();
     quasifermilevell = false;
     quasifermilevel = 0.0;
     cbr_densityv = {};
+    ballisticcurrentv.clear();
+    total_num_sg = 0;
 }
 
 namespace {

@@ -39,6 +39,10 @@ extern std::vector<cbr_lead> cbr_leadv; // element l - 1: lead l
 extern bool quasifermilevell;
 extern double quasifermilevel; // eV
 extern array2<double> cbr_densityv;
+// The ballistic current of every single-band equation of the transport,
+// then their sum (entries 1 .. total_num_sg + 1).
+extern std::vector<double> ballisticcurrentv;
+extern int total_num_sg;
 
 void reset();
 

@@ -10,7 +10,7 @@
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
 #include "control_routines/flow_control.hpp"
-#include "current_block/mod_setnewfermilevel.hpp"
+#include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "densities/poisson_cluster_routines.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -212,12 +212,10 @@ void potential_with_field(int scheme, int& sweep_step) {
             }
     // Quasi-Fermi levels cannot be imported in this build, so both follow
     // the field.
-    for (int a = 1; a <= g::lengvecv; ++a) {
-        mod_setnewfermilevel::setnewfermilevel(std::span(&fermi_el[static_cast<std::size_t>(a - 1)], 1), "el",
-                                               a);
-        mod_setnewfermilevel::setnewfermilevel(std::span(&fermi_hl[static_cast<std::size_t>(a - 1)], 1), "hl",
-                                               a);
-    }
+    // Every copy of a node holds the same level, so the whole vectors give
+    // each quantum point the level that the address form gives it.
+    modify_fermi_level::setnewfermilevel(fermi_el, "el");
+    modify_fermi_level::setnewfermilevel(fermi_hl, "hl");
     if (solve) calls::poisson_block();
 
     say("main: Calculate eigenstates.");

@@ -18,6 +18,10 @@ bool calculatesolarcelll = false;
 double numberofsuns = 1.0;
 bool calculateblackbodyspectruml = false;
 array1<double> generationratelightmatgridv;
+double power_solarintensity = 0.0;
+double i_shortcircuit = 0.0, v_opencircuit = 0.0, p_maximumpower = 0.0, u_maximumpower = 0.0,
+       i_maximumpower = 0.0;
+double i_opencircuit_previous = 0.0, v_opencircuit_previous = 0.0, p_maximumpower_previous = 0.0;
 
 void reset() {
     incidentlightdirectionlv = {false, false, false};
@@ -32,6 +36,9 @@ void reset() {
     numberofsuns = 1.0;
     calculateblackbodyspectruml = false;
     generationratelightmatgridv.deallocate();
+    power_solarintensity = 0.0;
+    i_shortcircuit = v_opencircuit = p_maximumpower = u_maximumpower = i_maximumpower = 0.0;
+    i_opencircuit_previous = v_opencircuit_previous = p_maximumpower_previous = 0.0;
 }
 
 const run_state::registrar registered{reset};

@@ -30,6 +30,13 @@ extern bool calculateblackbodyspectruml;
 // The generation rate of the absorbed light at every material grid point,
 // filled by the solar-cell calculation; unallocated until it runs.
 extern array1<double> generationratelightmatgridv;
+// The light intensity of the solar-cell calculation (W/m^2), and what the
+// current-voltage output finds over the bias steps of the run: short-circuit
+// current (A/m^2), open-circuit voltage (V), the maximum-power point, and
+// the previous step's values it compares with.
+extern double power_solarintensity;
+extern double i_shortcircuit, v_opencircuit, p_maximumpower, u_maximumpower, i_maximumpower;
+extern double i_opencircuit_previous, v_opencircuit_previous, p_maximumpower_previous;
 
 void reset();
 

@@ -14,6 +14,8 @@ bool import_potential_datal = false;
 std::vector<double> potential_datam;
 bool import_generation_datal = false;
 array2<double> generation_datam;
+bool import_fermi_el_datal = false, import_fermi_hl_datal = false;
+array2<double> fermi_el_datam, fermi_hl_datam;
 
 void reset() {
     import_potential_datal = false;
@@ -24,6 +26,9 @@ void reset() {
     strain_datam.clear();
     import_generation_datal = false;
     generation_datam.deallocate();
+    import_fermi_el_datal = import_fermi_hl_datal = false;
+    fermi_el_datam.deallocate();
+    fermi_hl_datam.deallocate();
 }
 
 const run_state::registrar registered{reset};
@@ -38,6 +43,8 @@ void import_data() {
     d::import_strain_datal = false;
     d::import_potential_datal = false;
     d::import_generation_datal = false;
+    d::import_fermi_el_datal = false;
+    d::import_fermi_hl_datal = false;
     namespace s = mod_solar;
     if (s::importsolarspectruml || s::importabsorptionspectruml || s::importreflectivityspectruml ||
         s::importtransmissionspectruml || s::calculatesolarcelll || s::calculateblackbodyspectruml)

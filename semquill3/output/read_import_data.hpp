@@ -21,6 +21,10 @@ extern std::vector<double> potential_datam;
 // the density scale per second), (material grid point, column).
 extern bool import_generation_datal;
 extern array2<double> generation_datam;
+// Quasi-Fermi levels of electrons and holes per address (column 1 the level
+// in eV); the Fermi-level setters release each after use.
+extern bool import_fermi_el_datal, import_fermi_hl_datal;
+extern array2<double> fermi_el_datam, fermi_hl_datam;
 
 // Puts every value of the module back to its value at program start.
 void reset();
