@@ -86,7 +86,7 @@ quantum_arrays quantum_arrays_of(int carrier, int num_qc) {
 
 void modifyclassicalfermilevels(std::string_view chargec, std::span<const double> levels,
                                 std::optional<int> adr) {
-    const auto n = static_cast<long>(levels.size());
+    const auto n = static_cast<int>(levels.size());
     if (adr && n != 1) {
         out::print({"SIZE(FermiLevelV) = ", n});
         out::print({"Error SetNewFermiLevel: FermiLevelV has wrong size."});
