@@ -252,10 +252,11 @@ void solve_current_problem() {
             // Both carriers see the same run-wide levels: those change only below.
             if (electrons) solve("el", fermi_elv);
             if (holes) solve("hl", fermi_hlv);
+            // A carrier not solved keeps its level exactly.
             const double w = s.relaxation;
             for (std::size_t a = 0; a < fermi_elv.size(); ++a) {
-                fermi_elv[a] = w * fermi_elv[a] + (1.0 - w) * fermi_el_oldv[a];
-                fermi_hlv[a] = w * fermi_hlv[a] + (1.0 - w) * fermi_hl_oldv[a];
+                if (electrons) fermi_elv[a] = w * fermi_elv[a] + (1.0 - w) * fermi_el_oldv[a];
+                if (holes) fermi_hlv[a] = w * fermi_hlv[a] + (1.0 - w) * fermi_hl_oldv[a];
             }
             modify_fermi_level::setnewfermilevel(fermi_elv, "el");
             modify_fermi_level::setnewfermilevel(fermi_hlv, "hl");
