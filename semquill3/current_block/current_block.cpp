@@ -249,6 +249,12 @@ void solve_current_problem() {
         fermi_hl_oldv = fermi_hlv;
 
         for (int j = 1; j <= s.iterations; ++j) {
+            // The integration takes the net rates at the levels of this
+            // iteration, as the discretized matrices evaluate their
+            // recombination at every assembly: refreshed only once per block
+            // iteration, the rates of a region longer than a few diffusion
+            // lengths swing from one block iteration to the next and never settle.
+            if (s.method == "integrate-current" && j > 1) updaterecombinationrate();
             // Both carriers see the same run-wide levels: those change only below.
             if (electrons) solve("el", fermi_elv);
             if (holes) solve("hl", fermi_hlv);

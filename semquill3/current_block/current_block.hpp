@@ -4,7 +4,10 @@
 // rates; inside it a linear loop recomputes the levels of each carrier (by
 // direct integration in 1D, or by solving the discretized equation with a
 // banded Cholesky solve in 1D or conjugate gradients), under-relaxes them
-// and installs them in fermi_nv and fermi_pv (setnewfermilevel).
+// and installs them in fermi_nv and fermi_pv (setnewfermilevel). The
+// discretized matrices evaluate the recombination at every assembly; the
+// integration reads the net rates, which are refreshed before every linear
+// iteration but the first of a block iteration.
 //
 // The settings are those of control_numeric for the simulation's dimension:
 // "current-problem" (method), "current-problem-iterations" and "-residual"
