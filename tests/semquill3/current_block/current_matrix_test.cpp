@@ -79,10 +79,10 @@ TEST_F(CurrentMatrix, RowsOfAUniformDevice) {
         // An assembly onto the store of an earlier one is refused.
         const auto twice = run_captured([carrier] { sq3::current_setup1d::currentmatrix1d(carrier); });
         EXPECT_EQ(twice.status, 1);
-        EXPECT_TRUE(test_support::contains(twice.out, "Error currentmatrix: The current matrix is still allocated."));
+        EXPECT_TRUE(
+            test_support::contains(twice.out, "Error currentmatrix: The current matrix is still allocated."));
         dc::deallocate_current();
     }
-
 }
 
 TEST_F(CurrentMatrix, InterfaceContactAndRecombinationRows) {
@@ -101,22 +101,24 @@ TEST_F(CurrentMatrix, InterfaceContactAndRecombinationRows) {
     // Contacts on cells 1 and 5.
     contacts({{1}, {5}}, {0.1, 0.0});
     assemble("el");
-    const double rt2 = sig(2, 2), l3 = sig(3, 1), rt3 = sig(3, 2), l4 = sig(4, 1), rt4 = sig(4, 2), l5 = sig(5, 1);
+    const double rt2 = sig(2, 2), l3 = sig(3, 1), rt3 = sig(3, 2), l4 = sig(4, 1), rt4 = sig(4, 2),
+                 l5 = sig(5, 1);
     const struct {
         int adr;
         double diag, rhs;
     } rows[] = {
-        {2, rt2, -rec(2)},            // left cell in a contact: only the right face
-        {3, l3 + 2 * rt3, -rec(3)},   // interface node, both cells free
-        {4, rt3, 0.0},                // its second copy, tied to the first
-        {5, l4 + rt4, -rec(4)},       // next to the interface
-        {6, l5, -rec(5)},             // right cell in a contact
+        {2, rt2, -rec(2)},          // left cell in a contact: only the right face
+        {3, l3 + 2 * rt3, -rec(3)}, // interface node, both cells free
+        {4, rt3, 0.0},              // its second copy, tied to the first
+        {5, l4 + rt4, -rec(4)},     // next to the interface
+        {6, l5, -rec(5)},           // right cell in a contact
     };
     for (const auto& r : rows) {
         EXPECT_NEAR(c::diagv(r.adr), r.diag, 1e-12 * std::abs(r.diag)) << r.adr;
         EXPECT_NEAR(c::bv(r.adr), r.rhs, 1e-12 * std::abs(r.rhs) + 1e-300) << r.adr;
     }
-    const element want[] = {{1, 2, -sig(2, 1)}, {2, 3, -rt2}, {3, 4, -rt3}, {3, 5, -rt3}, {5, 6, -rt4}, {6, 7, 0.0}};
+    const element want[] = {{1, 2, -sig(2, 1)}, {2, 3, -rt2}, {3, 4, -rt3},
+                            {3, 5, -rt3},       {5, 6, -rt4}, {6, 7, 0.0}};
     ASSERT_EQ(c::nummaelemente, 6);
     for (int e = 1; e <= 6; ++e) {
         const element x = at(e), w = want[e - 1];
@@ -235,8 +237,9 @@ TEST_F(CurrentMatrix, DirichletRowsOfSharedAndLastNodes) {
     EXPECT_TRUE(has_line(inner.out, " Error get_inner: Internal error."));
     at1(c::current_clusterm, 1).kind_point = 5;
     const auto kind = run_captured([] { sd::set_dirichlet_current(false, 1); });
-    EXPECT_TRUE(has_line(kind.out,
-                         " Error set_dirichlet_current: Unexpected value for current_clusterM(cluster)%kind_point."));
+    EXPECT_TRUE(
+        has_line(kind.out,
+                 " Error set_dirichlet_current: Unexpected value for current_clusterM(cluster)%kind_point."));
 }
 
 TEST_F(CurrentMatrix, DirichletRowsInTwoAndThreeDimensions) {
@@ -336,7 +339,8 @@ TEST_F(CurrentMatrix, ScalingAndReleaseOfEveryTarget) {
     EXPECT_FALSE(c::block(2).matrixposv.allocated());
     const auto twice = run_captured([] { dc::deallocate_current_coupled(2); });
     EXPECT_EQ(twice.status, 1);
-    EXPECT_TRUE(has_line(twice.out, " Error deallocate_current: CurMatV(whichmatrix)%db1dV is not allocated."));
+    EXPECT_TRUE(
+        has_line(twice.out, " Error deallocate_current: CurMatV(whichmatrix)%db1dV is not allocated."));
 
     // The anisotropic method: bv of the block and its row-indexed values.
     cn::currentpoissonmethod3d = "anisotr";
@@ -357,7 +361,8 @@ TEST_F(CurrentMatrix, ScalingAndReleaseOfEveryTarget) {
         const char* line;
     } errors[] = {
         {[] { sq3::mod_scale_current::scale_current(5); }, "Error scale_current: whichmatrix out of range."},
-        {[] { dc::deallocate_current_coupled(0); }, "Error deallocate_current_coupled: whichmatrix out of range."},
+        {[] { dc::deallocate_current_coupled(0); },
+         "Error deallocate_current_coupled: whichmatrix out of range."},
         {[] { dc::deallocate_current(); }, "Error deallocate_current: matrixindicesM is not allocated."},
         {[] { sd::set_dirichlet_current(false, 1); },
          "Error set_dirichlet_current: currentmatrix (diagV) must be defined."},
@@ -383,8 +388,10 @@ TEST_F(CurrentMatrix, UnbuiltTargetsStopUnderTheirNames) {
         std::function<void()> call;
         const char* line;
     } cases[] = {
-        {1, "coupled", [] { sd::set_dirichlet_current(true, 1); }, "Error dirichlet_coupled1d: not available in this build."},
-        {2, "coupled", [] { dc::currentmatrix("el"); }, "Error currentmatrix2d3d: not available in this build."},
+        {1, "coupled", [] { sd::set_dirichlet_current(true, 1); },
+         "Error dirichlet_coupled1d: not available in this build."},
+        {2, "coupled", [] { dc::currentmatrix("el"); },
+         "Error currentmatrix2d3d: not available in this build."},
         {3, "anisotr", [] { dc::currentmatrix("hl"); },
          "Error currentmatrix_for_coupled_aniso: not available in this build."},
         {3, "anisotr", [] { dc::currentmatrix("xy"); }, "Error CurrentMatrix: chargeC ill-defined."},

@@ -44,8 +44,7 @@ class CurrentSolver : public CurrentDevice {
     // device's, so the contacts fix the levels it starts from.
     void resistor(int cells, double volts, const std::vector<int>& materials = {}) {
         device({cells}, level, level, materials);
-        if (!materials.empty())
-            model("mobility-model-constant", {{"Si", "Si"}, {"Material2", "Si"}});
+        if (!materials.empty()) model("mobility-model-constant", {{"Si", "Si"}, {"Material2", "Si"}});
         current_fields();
         fl::fermi_equilibrium = level * q;
         contacts({{1}, {cells}}, {0.0, volts});
@@ -107,7 +106,8 @@ TEST_F(CurrentSolver, IntegrationWithRecombinationAndAtAnInterface) {
     sq3::mod_integrate_current1d::integrate_current1d("el", 2, 12, fermi, level * q, (level - 1e-3) * q, 0, 0,
                                                       currentv, "E_l_E_r");
     for (int t = 3; t <= 11; ++t)
-        EXPECT_NEAR(at1(currentv, t) - at1(currentv, t - 1), q * rate * h, 1e-9 * std::abs(q * rate * h)) << t;
+        EXPECT_NEAR(at1(currentv, t) - at1(currentv, t - 1), q * rate * h, 1e-9 * std::abs(q * rate * h))
+            << t;
     EXPECT_EQ(at1(currentv, 1), 0.0);
     EXPECT_EQ(at1(currentv, 12), 0.0) << "cells outside the region";
     EXPECT_NEAR(fermi[1] / q, level, 1e-12);
@@ -152,7 +152,8 @@ TEST_F(CurrentSolver, IterationSettingsAndCarriers) {
     } stops[] = {
         {[] { sq3::mod_transport_models::simple_drift[0].charge_carriersc = "el+hl  "; },
          {" Error current_poisson: ChargeCarriersC ill-defined."}},
-        {[] { cn::currentproblemc1d = "solve-for-fermi-3"; }, {" Error current_block: CurrentProblemC ill-defined."}},
+        {[] { cn::currentproblemc1d = "solve-for-fermi-3"; },
+         {" Error current_block: CurrentProblemC ill-defined."}},
         // The conjugate-gradient solve reaches its preconditioner first, not part of this build.
         {[] { cn::currentproblemc1d = "solve-for-fermi-2"; },
          {" Error psolve_jac_current: not available in this build."}},
@@ -188,7 +189,8 @@ TEST_F(CurrentSolver, BandSolveOfASingularSystemStops) {
         cn::currentproblemc2d = method;
         const auto two = run_captured([] { cb::solve_current_problem(); });
         EXPECT_EQ(two.status, 1);
-        EXPECT_TRUE(has_line(two.out, " Error solve_current_problem: 'integrate-current' only makes sense for 1D."));
+        EXPECT_TRUE(
+            has_line(two.out, " Error solve_current_problem: 'integrate-current' only makes sense for 1D."));
     }
     std::vector<double> b(9), x(9);
     const auto lapack = run_captured([&] { cb::lapack_solver(9, b, x); });
@@ -217,7 +219,8 @@ TEST_F(CurrentSolver, RegionsAndTheirEnds) {
     // A cell of a deactivated cluster carries no current and cannot be integrated.
     sq3::mod_current_model::current_model = {{"deactivated", 1}};
     r = run_captured([&] { sq3::mod_integrate_current1d::calculate_new_fermi_int_current("el", fermi); });
-    EXPECT_TRUE(has_line(r.out, " Error calculate_new_fermi_int_current: Cannot handle model 'no_transport' thus far."));
+    EXPECT_TRUE(has_line(
+        r.out, " Error calculate_new_fermi_int_current: Cannot handle model 'no_transport' thus far."));
 }
 
 TEST_F(CurrentSolver, ExtractedCurrents) {
@@ -276,7 +279,8 @@ TEST_F(CurrentSolver, ContactCurrents) {
     EXPECT_EQ(c::current_through_contactsv(2, 3), 2e-3);
     EXPECT_TRUE(contains(r.out, " Contact no.  1 -    el current "));
     EXPECT_TRUE(contains(r.out, " Contact no.  2 - total current "));
-    EXPECT_TRUE(contains(r.out, "        conservation of current        0.000000000E+00 [A/cm^2] (should be ~zero)"))
+    EXPECT_TRUE(
+        contains(r.out, "        conservation of current        0.000000000E+00 [A/cm^2] (should be ~zero)"))
         << r.out;
     // The printed currents are in A/cm^2, the stored ones in A/m^2.
     EXPECT_TRUE(contains(r.out, sq3::out::sformat("(EN22.9)", {j * 1e-4}))) << r.out;
@@ -299,7 +303,8 @@ TEST_F(CurrentSolver, ContactCurrents) {
     current_fields();
     contacts({}, {});
     const auto none = run_captured([] { sq3::mod_update_current_contacts::update_current_contacts(); });
-    EXPECT_EQ(none.out, "        conservation of current        0.000000000E+00 [A/cm^2] (should be ~zero)\n");
+    EXPECT_EQ(none.out,
+              "        conservation of current        0.000000000E+00 [A/cm^2] (should be ~zero)\n");
 
     // 2D: a contact of cells 1 and 2 (a 3 x 2 grid) has surface nodes on its
     // right and top; the shared node (2, 2) is counted once.
@@ -308,7 +313,8 @@ TEST_F(CurrentSolver, ContactCurrents) {
     contacts({{1, 2}}, {0.0});
     for (int a = 1; a <= g::lengvecv; ++a)
         fl::fermi_nv(a) += 1e-3 * q * g::phys_gridm(a, 2);
-    const auto two = run_captured([] { c::current_through_contactsv(1, 1) = cf::current_through_contact(1, "el"); });
+    const auto two =
+        run_captured([] { c::current_through_contactsv(1, 1) = cf::current_through_contact(1, "el"); });
     ASSERT_FALSE(two.stopped()) << two.out;
     // The free octant cells of its surface nodes, each node once (nodes
     // (1, 1) and (2, 1) see the contact in all their octants, the domain end

@@ -116,10 +116,12 @@ TEST_F(QuantumRates, NetRatesTakeTheGenerationOfTheAddressesNode) {
     // Material 2 from cell 3 on: node 3 has two addresses, so node n > 3 has
     // address n + 1.
     row.install(12);
-    grid_test::mesh({{grid_test::even_planes(10, 1.0)}, {1, 1, 2, 2, 2, 2, 2, 2, 2, 2}, {0, 0, 1, 1, 1, 1, 1, 1, 0, 0}});
+    grid_test::mesh(
+        {{grid_test::even_planes(10, 1.0)}, {1, 1, 2, 2, 2, 2, 2, 2, 2, 2}, {0, 0, 1, 1, 1, 1, 1, 1, 0, 0}});
     ASSERT_EQ(sq3::gitter::lengvecv, 12);
     sq3::gitter::poissonclusterpointsv = sq3::array1<int>({12}, 0);
-    ASSERT_FALSE(grid_test::run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+    ASSERT_FALSE(
+        grid_test::run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
     sq3::poisson_control::classl = false;
     states(1, {{1, 1, 1, 0, 0, 0, 0}, {0, 0, 0, 1, 1, 1, 1}, {1, 1, 0, 0, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 1}});
     states(2, {{0, 0, 0, 1, 1, 1, 1}, {1, 1, 1, 0, 0, 0, 0}});

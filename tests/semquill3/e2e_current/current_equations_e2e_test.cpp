@@ -31,7 +31,8 @@ std::string example(const char* name) {
 std::string diode_2um(const std::string& extra_numeric = "") {
     std::string s = example("pn_junction_si_current_1d.in");
     s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
-    s = replaced(s, " zero-potential       = yes\n", " current-poisson-method = block-iterative\n" + extra_numeric);
+    s = replaced(s, " zero-potential       = yes\n",
+                 " current-poisson-method = block-iterative\n" + extra_numeric);
     s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
     s = replaced(s, " mobility-out          = yes\n", " IV-curve-out          = yes\n");
     return s + "$voltage-sweep\n"
@@ -103,7 +104,8 @@ TEST_F(CurrentEquations, ShortSiDiodeFollowsTheDiodeLaw) {
     const auto r = run(diode_2um());
     ASSERT_EQ(r.status, 0) << tail(r.out, 30)[0] << r.err;
     std::size_t rows = 0;
-    const auto total = iv_column(current_dir() / "IV_characteristics1D_new.dat", "CUR_TOTAL001[A/m^2]", &rows);
+    const auto total =
+        iv_column(current_dir() / "IV_characteristics1D_new.dat", "CUR_TOTAL001[A/m^2]", &rows);
     const auto volts = iv_column(current_dir() / "IV_characteristics1D_new.dat", "VOLT_CL001[V]");
     ASSERT_EQ(rows, 21u);
     ASSERT_EQ(total.size(), 21u);
@@ -187,7 +189,8 @@ TEST_F(CurrentEquations, HomogeneousResistorFollowsOhmsLaw) {
     s = replaced(s, "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 1000d0",
                  "impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 5000d0");
     s = replaced(s, "only-region = 1000d0 2000d0", "only-region = 5000d0 10000d0");
-    s = replaced(s, " x-coordinates = 0d0 2000d0\n$end_current-regions", " x-coordinates = 0d0 10000d0\n$end_current-regions");
+    s = replaced(s, " x-coordinates = 0d0 2000d0\n$end_current-regions",
+                 " x-coordinates = 0d0 10000d0\n$end_current-regions");
     s = replaced(s, "step-size = 0.025d0\n number-of-steps = 20", "step-size = 0.05d0\n number-of-steps = 2");
     const auto r = run(s);
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
@@ -204,17 +207,19 @@ TEST_F(CurrentEquations, IterationLimitIsReportedAndEndsTheRun) {
     s = replaced(s, " number-of-steps = 20", " number-of-steps = 2");
     const auto r = run(s);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "\n " + std::string(90, '*') + "\n"
-                                " WARNING current_poisson ('block-iterative'): Maximum number of       1 Current-Poisson "
-                                "iterations reached. Not converged!!!\n"
-                                " Increase 'current-poisson-iterations' or 'current-poisson-residual' in "
-                                "'$numeric-control'.\n"))
+    EXPECT_TRUE(contains(
+        r.out, "\n " + std::string(90, '*') +
+                   "\n"
+                   " WARNING current_poisson ('block-iterative'): Maximum number of       1 Current-Poisson "
+                   "iterations reached. Not converged!!!\n"
+                   " Increase 'current-poisson-iterations' or 'current-poisson-residual' in "
+                   "'$numeric-control'.\n"))
         << r.out;
     // The run goes on to its end and names the unconverged steps there.
     EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
     const auto last = tail(r.out, 3);
-    EXPECT_EQ(last[0],
-              " Warning main: Number of bias steps whose current-Poisson iteration did NOT converge =            3");
+    EXPECT_EQ(last[0], " Warning main: Number of bias steps whose current-Poisson iteration did NOT converge "
+                       "=            3");
     EXPECT_EQ(last[1], " Warning main: Those bias steps (sweep_step):           0           1           2");
     EXPECT_EQ(last[2], " Warning main: The results of those steps are not converged.");
 }
@@ -227,12 +232,14 @@ TEST_F(CurrentEquations, FlowSchemesReachTheCurrentEquations) {
     } cases[] = {
         {"1", " main: Solve Poisson and current equations self-consistently.", true},
         {"4", " main: Finished: Calculate current classically (current_poisson).", true},
-        {"8", " main: Solves current problem for fixed potential, results are new quasi-Fermi levels.", false},
+        {"8", " main: Solves current problem for fixed potential, results are new quasi-Fermi levels.",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("flow-scheme ") + c.scheme);
         fs::remove_all(dir / "output");
-        std::string s = replaced(diode_2um(), "flow-scheme        = 4", std::string("flow-scheme        = ") + c.scheme);
+        std::string s =
+            replaced(diode_2um(), "flow-scheme        = 4", std::string("flow-scheme        = ") + c.scheme);
         s = replaced(s, " number-of-steps = 20", " number-of-steps = 4");
         const auto r = run(s);
         ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
