@@ -139,7 +139,7 @@ TEST_F(CurrentRun, FlowSchemeFourReachesTheCurrentEquationsOfAnActiveCluster) {
     EXPECT_TRUE(has_line(active.out, " main: Calculate current classically.")) << active.out;
     // The example keeps the default method of 1D, the coupled Newton
     // iteration, whose step is not part of this build.
-    EXPECT_TRUE(has_line(active.out, "Solving coupled Current-Poisson equation.")) << active.out;
+    EXPECT_TRUE(has_line(active.out, " Solving coupled Current-Poisson equation.")) << active.out;
     EXPECT_TRUE(
         contains(active.out + active.err, "Error current_poisson_coupled: not available in this build."));
 
