@@ -80,18 +80,6 @@ settings settings_of(int dim, std::string_view routine) {
     }
 }
 
-double sum_of_squares(std::span<const double> v) {
-    double s = 0.0;
-    for (double x : v)
-        s += x * x;
-    return s;
-}
-
-// The relative squared change of v against old; 0 when v is all zero.
-double change(std::span<const double> v, std::span<const double> old) {
-    return sum_of_squares(v) > 0.0 ? generalmath::getresidual(v, old) : 0.0;
-}
-
 // The method value as the messages show it: 17 characters.
 std::string padded(std::string_view method) {
     std::string s(method);
@@ -241,7 +229,7 @@ void solve_current_problem() {
         rec_old_elv.assign(current::gen_rec_elv.begin(), current::gen_rec_elv.end());
         rec_old_hlv.assign(current::gen_rec_hlv.begin(), current::gen_rec_hlv.end());
         updaterecombinationrate();
-        const double delta_rec = change(current::gen_rec_elv.flat(), rec_old_elv);
+        const double delta_rec = generalmath::getresidual_or_zero(current::gen_rec_elv.flat(), rec_old_elv);
         out::write("(A,EN22.9)", {" current-block-residual-Fermi = ", s.block_residual});
         out::write("(A,EN22.9)", {" Recombination: ==> delta_rec = ", delta_rec});
         if (s.block_residual > delta_rec && k > 2) break;
@@ -266,8 +254,8 @@ void solve_current_problem() {
             }
             modify_fermi_level::setnewfermilevel(fermi_elv, "el");
             modify_fermi_level::setnewfermilevel(fermi_hlv, "hl");
-            const double delta_n = change(fermi_elv, fermi_el_oldv);
-            const double delta_p = change(fermi_hlv, fermi_hl_oldv);
+            const double delta_n = generalmath::getresidual_or_zero(fermi_elv, fermi_el_oldv);
+            const double delta_p = generalmath::getresidual_or_zero(fermi_hlv, fermi_hl_oldv);
             fermi_el_oldv = fermi_elv;
             fermi_hl_oldv = fermi_hlv;
             out::write("(A,I8)", {" current-problem-iterations (linear)   = ", j});

@@ -86,13 +86,6 @@ settings settings_of(int dim) {
     }
 }
 
-double sum_of_squares(std::span<const double> v) {
-    double s = 0.0;
-    for (double x : v)
-        s += x * x;
-    return s;
-}
-
 // The three changes of one iteration; the level changes are 0 for an
 // all-zero level vector.
 struct changes {
@@ -104,10 +97,8 @@ changes changes_against(const std::vector<double>& phi_old, const std::vector<do
     namespace fl = fermi_level;
     changes c;
     c.phi = generalmath::getresidual(potentials::phiv.flat(), phi_old);
-    c.efn = sum_of_squares(fl::fermi_nv.flat()) > 0.0 ? generalmath::getresidual(fl::fermi_nv.flat(), n_old)
-                                                      : 0.0;
-    c.efp = sum_of_squares(fl::fermi_pv.flat()) > 0.0 ? generalmath::getresidual(fl::fermi_pv.flat(), p_old)
-                                                      : 0.0;
+    c.efn = generalmath::getresidual_or_zero(fl::fermi_nv.flat(), n_old);
+    c.efp = generalmath::getresidual_or_zero(fl::fermi_pv.flat(), p_old);
     return c;
 }
 

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace sq3::modify_fermi_level {
@@ -80,6 +81,15 @@ quantum_arrays quantum_arrays_of(int carrier, int num_qc) {
         if (q < kp.size()) r.fermim.push_back(&kp[q].fermim);
     }
     return r;
+}
+
+// A region cluster out of range ends the run with the routine's message.
+void check_region_cluster(int cluster_number, std::string_view routine) {
+    if (cluster_number >= 1 && cluster_number <= g::num_region_clusters) return;
+    out::print({"cluster_number      = ", cluster_number});
+    out::print({"num_region_clusters = ", g::num_region_clusters});
+    out::print({"Error " + std::string(routine) + ": cluster_number out of range."});
+    stop();
 }
 
 } // namespace
@@ -203,12 +213,7 @@ void applyfermileveltoquantumclusters() {
 
 void applyfermitoregioncluster(int cluster_number, double level, std::string_view chargec) {
     const double e = e_charge() * level;
-    if (cluster_number < 1 || cluster_number > g::num_region_clusters) {
-        out::print({"cluster_number      = ", cluster_number});
-        out::print({"num_region_clusters = ", g::num_region_clusters});
-        out::print({"Error ApplyFermiToRegionCluster: cluster_number out of range."});
-        stop();
-    }
+    check_region_cluster(cluster_number, "ApplyFermiToRegionCluster");
     std::vector<double> levels(static_cast<std::size_t>(g::lengvecv), 0.0);
     const std::size_t no = octants();
     std::array<int, 8> addresses{}, cells{};
@@ -246,12 +251,7 @@ void applyfermileveltoregionclusters() {
 }
 
 void applyfermitoregionclusterlinear(int cluster_number, double left, double right, int direction) {
-    if (cluster_number < 1 || cluster_number > g::num_region_clusters) {
-        out::print({"cluster_number      = ", cluster_number});
-        out::print({"num_region_clusters = ", g::num_region_clusters});
-        out::print({"Error ApplyFermiToRegionClusterLinear: cluster_number out of range."});
-        stop();
-    }
+    check_region_cluster(cluster_number, "ApplyFermiToRegionClusterLinear");
     if (rtrim(dimension::dimensionc) != "1D") {
         out::print({"Error ApplyFermiToRegionClusterLinear: So far only 1D implemented!"});
         stop();

@@ -8,6 +8,7 @@
 #include "current_block/current_fields.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/mobility_services.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
 #include "densities/densities.hpp"
@@ -72,15 +73,6 @@ void index_lines(int i, int j, int k, std::string_view oct_label, int oct) {
     out::print({oct_label, oct});
 }
 
-double density_at(int adr, std::string_view chargec) {
-    const double phi = potentials::phiv(adr);
-    const auto& old = pass_over_mod::potv_old;
-    const double shift = old.allocated() ? phi - old(adr) : 0.0;
-    if (poisson_control::classl)
-        return densities::density(adr, phi, shift, chargec, 0, 0, "BothSpin", "class");
-    return densities::density(adr, phi, shift, chargec, 0, 0, "BothSpin");
-}
-
 int address_seen(const int3& node, int oct, int dim) {
     std::array<int, 8> list{};
     structure_functions::get_addresses_from_phys(
@@ -142,7 +134,8 @@ std::vector<double> extract_current(int i, int j, int k, int oct, std::string_vi
         }
         mu *= 1e-4;
         const int adr1 = address_seen(node1, oct1, dim), adr2 = address_seen(node2, oct2, dim);
-        const double rho1 = density_at(adr1, chargec), rho2 = density_at(adr2, chargec);
+        const double rho1 = present_densities::density_at(adr1, chargec),
+                     rho2 = present_densities::density_at(adr2, chargec);
         if (dim == 1 && debug_100()) {
             for (auto [a, rho] : {std::pair{adr1, rho1}, std::pair{adr2, rho2}})
                 out::write("(A,I8,A,EN22.9,A)",

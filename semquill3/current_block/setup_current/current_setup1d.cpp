@@ -5,6 +5,7 @@
 #include "common/stop.hpp"
 #include "current_block/current_matrix.hpp"
 #include "current_block/get_transport_on_halv.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "densities/densities.hpp"
@@ -33,27 +34,8 @@ double e_charge() {
     return std::abs(mod_physical_constants::electron_charge);
 }
 
-// The density (or its derivative) of the carrier at an address for the
-// present potential, shifted against potv_old while that is set;
-// classical only while classl is set.
-double shift_at(int adr) {
-    const auto& old = pass_over_mod::potv_old;
-    return old.allocated() ? potentials::phiv(adr) - old(adr) : 0.0;
-}
-
-double density_at(int adr, std::string_view chargec) {
-    const double phi = potentials::phiv(adr);
-    if (poisson_control::classl)
-        return densities::density(adr, phi, shift_at(adr), chargec, 0, 0, "BothSpin", "class");
-    return densities::density(adr, phi, shift_at(adr), chargec, 0, 0, "BothSpin");
-}
-
-double deriv_density_at(int adr, std::string_view chargec) {
-    const double phi = potentials::phiv(adr);
-    if (poisson_control::classl)
-        return deriv_densities::deriv_density(adr, phi, shift_at(adr), chargec, "class");
-    return deriv_densities::deriv_density(adr, phi, shift_at(adr), chargec);
-}
+using present_densities::density_at;
+using present_densities::deriv_density_at;
 
 } // namespace
 
