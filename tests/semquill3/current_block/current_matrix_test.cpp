@@ -83,6 +83,25 @@ TEST_F(CurrentMatrix, RowsOfAUniformDevice) {
             test_support::contains(twice.out, "Error currentmatrix: The current matrix is still allocated."));
         dc::deallocate_current();
     }
+
+    // Two nodes (the mesh makes at least three, so the grid is cut back to
+    // the first cell): the two end rows and one element (1, 2).
+    device({2});
+    current_fields();
+    contacts({}, {});
+    g::n_1 = 2;
+    g::n_1_matgrid = 1;
+    g::lengvecv = 2;
+    sq3::define_geometry::n_material_points = 1;
+    assemble("el");
+    ASSERT_EQ(c::nummaelemente, 1);
+    const double sigma = density(1, "el") * mu_n;
+    EXPECT_EQ(at(1).row, 1);
+    EXPECT_EQ(at(1).column, 2);
+    EXPECT_NEAR(at(1).value, -sigma / h, 1e-12 * sigma / h);
+    EXPECT_NEAR(c::diagv(1), sigma / h, 1e-12 * sigma / h);
+    EXPECT_NEAR(c::diagv(2), sigma / h, 1e-12 * sigma / h);
+    EXPECT_EQ(c::matrixposv(2), 2);
 }
 
 TEST_F(CurrentMatrix, InterfaceContactAndRecombinationRows) {
