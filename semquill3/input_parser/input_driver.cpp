@@ -25,6 +25,8 @@
 #include "input_parser/grid/module_get_grid_info.hpp"
 #include "input_parser/material_models/allocate_material_models.hpp"
 #include "input_parser/material_models/default_material_models.hpp"
+#include "input_parser/material_models/read_wz_binary_models.hpp"
+#include "input_parser/material_models/read_wz_ternary_models.hpp"
 #include "input_parser/material_models/read_zb_binary_models.hpp"
 #include "input_parser/material_models/read_zb_ternary_models.hpp"
 #include "input_parser/mod_global_parameters.hpp"
@@ -93,14 +95,17 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The parameter records of the materials, filled from the database.
     alloc_mat_models();
     done("alloc_mat_models");
-    // The input's overrides of the zincblende records.
+    // The input's overrides of the zincblende and then the wurtzite records.
     read_zb_binary_models();
     done("read_zb_binary_models");
     read_zb_ternary_models();
     done("read_zb_ternary_models");
-    // The wurtzite overrides follow here once they are built. A material
-    // whose type neither the database nor an override describes stops the
-    // run before anything reads its record.
+    read_wz_binary_models();
+    done("read_wz_binary_models");
+    read_wz_ternary_models();
+    done("read_wz_ternary_models");
+    // A material whose type neither the database nor an override describes
+    // stops the run before anything reads its record.
     material_models::require_filled_records();
     // Then the principal axes of the band minima become unit vectors.
     mod_normalize_principal_axes::normalize_principal_axes();

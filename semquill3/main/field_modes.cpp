@@ -18,6 +18,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "main/driver_calls.hpp"
 #include "main/setup_services.hpp"
+#include "output/mod_import_data.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/mod_define_poisson_clusters.hpp"
 #include "spintronics/common_spin.hpp"
@@ -210,12 +211,12 @@ void potential_with_field(int scheme, int& sweep_step) {
                     fermi_hl[static_cast<std::size_t>(a - 1)] = -u;
                 }
             }
-    // Quasi-Fermi levels cannot be imported in this build, so both follow
-    // the field.
-    // Every copy of a node holds the same level, so the whole vectors give
-    // each quantum point the level that the address form gives it.
-    modify_fermi_level::setnewfermilevel(fermi_el, "el");
-    modify_fermi_level::setnewfermilevel(fermi_hl, "hl");
+    // An imported quasi-Fermi level is left as it was installed; otherwise
+    // both levels follow the field. Every copy of a node holds the same
+    // level, so the whole vectors give each quantum point the level that the
+    // address form gives it.
+    if (!mod_import_data::import_fermi_el_datal) modify_fermi_level::setnewfermilevel(fermi_el, "el");
+    if (!mod_import_data::import_fermi_hl_datal) modify_fermi_level::setnewfermilevel(fermi_hl, "hl");
     if (solve) calls::poisson_block();
 
     say("main: Calculate eigenstates.");

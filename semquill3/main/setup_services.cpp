@@ -1,6 +1,5 @@
 #include "main/setup_services.hpp"
 
-#include "CBR/cbr_data.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -62,13 +61,6 @@ void checkoptics() {
 }
 } // namespace sq3::mod_check_optics
 
-// "$CBR-current" has no reader in this build: the CBR mode stays off.
-namespace sq3::mod_get_control_cbr {
-void get_control_cbr() {
-    control_cbr::calculatecbr_l = false;
-}
-} // namespace sq3::mod_get_control_cbr
-
 namespace sq3::mod_fermi_manually {
 void setfermilevelsmanually() {
     modify_fermi_level::setfermilevelsmanually();
@@ -88,12 +80,6 @@ void output_iv_characteristics(const std::string& filename, bool first_call) {
 }
 void calculateexciton(const std::string& /*directory*/) {
     if (control_numeric::calculateexcitonl) not_available("calculateexciton");
-}
-void deallocate_cbr() {
-    not_available("deallocate_cbr");
-}
-void allocate_cbr() {
-    not_available("allocate_cbr");
 }
 void calc_cbr_states(std::span<const double>, int) {
     not_available("calc_cbr_states");

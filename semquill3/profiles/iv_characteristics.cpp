@@ -142,7 +142,7 @@ void writecurrent(std::ofstream& f, const std::vector<int>& order, bool solar,
             hl = c::current_through_contactsv(j, 2);
         }
         double volt = c::current_through_contactsv(j, 3);
-        if (control_cbr::calculatecbr_l) volt = -at1(cbr_mod::cbr_leadv, j).chemicalpotential;
+        if (control_cbr::calculatecbr_l) volt = -cbr_mod::lead(j).chemical_potential;
         at1(row, col) = volt;
         at1(row, n + col) = el;
         at1(row, 2 * n + col) = hl;
@@ -150,8 +150,9 @@ void writecurrent(std::ofstream& f, const std::vector<int>& order, bool solar,
     }
     if (control_cbr::calculatecbr_l) {
         const auto& b = cbr_mod::ballisticcurrentv;
-        const auto m = std::min(b.size(), static_cast<std::size_t>(cbr_mod::total_num_sg + 1));
-        row.insert(row.end(), b.begin(), b.begin() + static_cast<long>(m));
+        const int m = std::min(b.extent(1), cbr_mod::total_num_sg + 1);
+        for (int i = 1; i <= m; ++i)
+            row.push_back(b(i));
     } else if (solar) {
         solar_cell(row, n);
     }

@@ -11,7 +11,7 @@
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "store_data/fermi_level.hpp"
 
 #include "../densities/density_fixture.hpp"

@@ -31,15 +31,31 @@ std::vector<std::string> progress_lines(const std::string& out) {
 
 TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
     auto r = run(example(), {"-debuglevel", "3"});
-    const std::vector<std::string> expected = {
-        "get_material_info",          "alloc_mat_models",         "read_zb_binary_models",
-        "read_zb_ternary_models",     "normalize_principal_axes", "read_alloy_info",
-        "read_doping_info",           "read_impurity_info",       "set_dimension",
-        "get_flow_control_input",     "get_numeric_control",      "get_control_magnetic_field",
-        "get_control_electric_field", "get_control_NEGF_spin",    "material_orientation",
-        "get_poisson_clusters",       "get_quantum_clusters",     "get_quantum_models",
-        "get_current_clusters",       "get_current_models",       "get_quant_recombination_input",
-        "get_voltage_sweep",          "get_control_out"};
+    const std::vector<std::string> expected = {"get_material_info",
+                                               "alloc_mat_models",
+                                               "read_zb_binary_models",
+                                               "read_zb_ternary_models",
+                                               "read_wz_binary_models",
+                                               "read_wz_ternary_models",
+                                               "normalize_principal_axes",
+                                               "read_alloy_info",
+                                               "read_doping_info",
+                                               "read_impurity_info",
+                                               "set_dimension",
+                                               "get_flow_control_input",
+                                               "get_numeric_control",
+                                               "get_control_magnetic_field",
+                                               "get_control_electric_field",
+                                               "get_control_NEGF_spin",
+                                               "material_orientation",
+                                               "get_poisson_clusters",
+                                               "get_quantum_clusters",
+                                               "get_quantum_models",
+                                               "get_current_clusters",
+                                               "get_current_models",
+                                               "get_quant_recombination_input",
+                                               "get_voltage_sweep",
+                                               "get_control_out"};
     EXPECT_EQ(progress_lines(r.out), expected) << r.out;
     EXPECT_FALSE(contains(r.out, "done match_geo_to_fid"));
     EXPECT_FALSE(contains(r.out, "done get_control_optics"));

@@ -200,9 +200,14 @@ TEST_F(IvCharacteristics, SolarCellOfTwoContacts) {
 
 TEST_F(IvCharacteristics, ContactBlockReductionColumns) {
     sq3::control_cbr::calculatecbr_l = true;
-    sq3::cbr_mod::cbr_leadv = {{0.3}, {-0.1}};
+    sq3::cbr_mod::cbr_leadv.resize(2);
+    sq3::cbr_mod::lead(1).chemical_potential = 0.3;
+    sq3::cbr_mod::lead(2).chemical_potential = -0.1;
     sq3::cbr_mod::total_num_sg = 1;
-    sq3::cbr_mod::ballisticcurrentv = {7.0, 7.5, 99.0};
+    sq3::cbr_mod::ballisticcurrentv.allocate({3});
+    sq3::cbr_mod::ballisticcurrentv(1) = 7.0;
+    sq3::cbr_mod::ballisticcurrentv(2) = 7.5;
+    sq3::cbr_mod::ballisticcurrentv(3) = 99.0;
     step({1.0, 0.0, 0.0, 2.0, 0.0, 0.0});
     write(true);
     const auto h = header("IV_characteristics1D.dat");
