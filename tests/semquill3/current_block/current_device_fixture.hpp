@@ -59,8 +59,8 @@ class CurrentDevice : public transport_test::TransportDevice {
 
     // The charge density (C/m^3, magnitude) of a carrier at an address.
     static double density(int adr, const char* carrier) {
-        return std::abs(sq3::densities::density(adr, sq3::potentials::phiv(adr), 0.0, carrier, 0, 0, "BothSpin",
-                                                "class"));
+        return std::abs(sq3::densities::density(adr, sq3::potentials::phiv(adr), 0.0, carrier, 0, 0,
+                                                "BothSpin", "class"));
     }
 };
 
