@@ -6,16 +6,10 @@
 // once by the banded solve, and the 6.5 mm diode of si_diode_1d.in. Prints
 // the time of the whole run (best of three), the current-Poisson iterations
 // of every step and the current at 0.5 V.
-#include "common/command_line_module.hpp"
-#include "common/output.hpp"
-#include "common/run_state.hpp"
-#include "common/stop.hpp"
-#include "main/main_program.hpp"
-
 #include "sq3_scratch_dir.hpp"
+#include "sq3_whole_run.hpp"
 
-#include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -24,27 +18,11 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-std::string example(const char* name) {
-    std::ifstream f(std::string(SEMQUILL_DATA_DIR) + "/../examples/semquill3/" + name);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool replace(std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    if (at == std::string::npos) {
-        std::printf("the example has no text '%s'\n", from.c_str());
-        return false;
-    }
-    text.replace(at, from.size(), to);
-    return true;
-}
+using bench_support::replace;
+using bench_support::sq3_example;
 
 std::string diode_2um(bool banded) {
-    std::string s = example("pn_junction_si_current_1d.in");
+    std::string s = sq3_example("pn_junction_si_current_1d.in");
     const std::string method = banded ? " current-problem = solve-for-fermi-LAPACK\n" : "";
     if (!replace(s, "flow-scheme        = 0", "flow-scheme        = 4") ||
         !replace(s, " zero-potential       = yes\n",
@@ -94,25 +72,13 @@ double last_current() {
 }
 
 timed_run run_three_times(const std::string& input) {
-    std::ofstream("bench.in") << input;
     timed_run t;
-    for (int repeat = 0; repeat < 3; ++repeat) {
-        sq3::run_state::reset_all();
-        sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bench.in"});
-        sq3::out::capture cap;
-        const auto t0 = clock_type::now();
-        try {
-            sq3::main_program::run();
-        } catch (const sq3::stop_exception&) {
-            const std::string out = cap.str();
-            t.failure = out.substr(out.rfind('\n', out.size() - 2) + 1);
-            break;
-        }
-        t.seconds = std::min(t.seconds, std::chrono::duration<double>(clock_type::now() - t0).count());
-        t.iterations = iterations_per_step(cap.str());
+    const auto w = bench_support::best_of_three(input, [&t](const std::string& out) {
+        t.iterations = iterations_per_step(out);
         t.current = last_current();
-    }
-    sq3::run_state::reset_all();
+    });
+    t.seconds = w.seconds;
+    t.failure = w.failure;
     return t;
 }
 
@@ -135,6 +101,6 @@ int main() {
     bench_support::enter_scratch_dir("sq3_bench_diode1d", {"keywords.in", "db_keys.in", "database.in"});
     report("2 um diode, integration  ", run_three_times(diode_2um(false)));
     report("2 um diode, banded solve ", run_three_times(diode_2um(true)));
-    report("6.5 mm diode (example)   ", run_three_times(example("si_diode_1d.in")));
+    report("6.5 mm diode (example)   ", run_three_times(sq3_example("si_diode_1d.in")));
     return 0;
 }
