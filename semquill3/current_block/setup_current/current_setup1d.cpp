@@ -20,9 +20,11 @@
 #include "store_data/fermi_level.hpp"
 #include "store_data/potentials/potentials.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace sq3::current_functions1d {
 
@@ -177,7 +179,13 @@ void allocate_store() {
 
 void currentmatrix1d(std::string_view chargec) {
     using current_functions1d::differential;
-    const auto sigma = [chargec](int i, int oct) { return differential(i, 1, 1, oct, chargec, "matrix"); };
+    // The left face of node i + 1 is the right face of node i (the same cell
+    // and addresses): each cell's conductance is computed once.
+    std::vector<double> cell_sigma(static_cast<std::size_t>(std::max(g::n_1 - 1, 0)));
+    const auto sigma = [chargec, &cell_sigma](int i, int oct) {
+        if (oct == 1 && i == 1) return differential(i, 1, 1, oct, chargec, "matrix");
+        return at1(cell_sigma, oct == 1 ? i - 1 : i);
+    };
     const auto h = [](int cell) { return g::h_1v(cell); };
     // The net recombination enters the electron rows with sign -1, the hole rows with +1.
     const double rec_sign = chargec == "el" ? -1.0 : 1.0;
@@ -187,6 +195,8 @@ void currentmatrix1d(std::string_view chargec) {
     std::string which;
 
     allocate_store();
+    for (int cell = 1; cell <= g::n_1 - 1; ++cell)
+        at1(cell_sigma, cell) = differential(cell, 1, 1, 2, chargec, "matrix");
     auto& diag = c::diagv;
     auto& b = c::bv;
     auto& pos = c::matrixposv;
