@@ -17,6 +17,7 @@
 
 #include "column_rows.hpp"
 #include "run_program.hpp"
+#include "sq3_data_dir_fixture.hpp"
 #include "sq3_test_helpers.hpp"
 #include "text_edit.hpp"
 
@@ -42,21 +43,9 @@ void record(bool poisson, bool electrons, bool holes) {
     calls.push_back({poisson, electrons, holes});
 }
 
-class CurrentPoisson : public ::testing::Test {
+class CurrentPoisson : public sq3_data_dir_fixture {
   protected:
-    fs::path old_dir = fs::current_path();
-    fs::path dir = test_support::fresh_dir("current_poisson_iteration");
-
-    void SetUp() override {
-        for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
-            test_support::write_file(dir / name, test_support::shipped_data_file(name));
-        sq3::run_state::reset_all();
-    }
-    void TearDown() override {
-        fs::current_path(old_dir);
-        fs::remove_all(dir);
-        sq3::run_state::reset_all();
-    }
+    CurrentPoisson() : sq3_data_dir_fixture("current_poisson_iteration") {}
 
     // Runs the whole program on `input` with the recorder as the coupled
     // step; returns what it printed and sets `status` (0 for a normal end).
