@@ -150,6 +150,9 @@ class QuantumSolver {
                         const std::string& titlePart, bool withImaginary);
     void outputWavefunctions(const OutputOptions& options);
     void outputComponents(const OutputOptions& options);
+    // The weights of state (k index 0) on the components of outputComponents: per component the sum over
+    // the subgrid of |projection|^2 times the box volume.
+    std::vector<double> componentWeights(int state) const;
     // The state printed n-th of nConverged c: for holes c - n + 1, nearest to the band edge first.
     int stateInOrder(int n, int c) const { return carrierKind == 1 ? c - n + 1 : n; }
 
@@ -250,6 +253,9 @@ class QuantumSolver {
     void generateKPoints();
     void generateKMap();
     void setupKInterpolation();
+    // perComponent(l, rho, weight) for every component l of state at k index 0: rho the point densities of
+    // the projection on component l over the subgrid, weight their box-volume sum.
+    template <class F> void forComponents(int state, F&& perComponent) const;
 
     double probability(int x, int y, int z, int k) const {
         return (this->*probabilityFunction)(x, y, z, currentState, k);

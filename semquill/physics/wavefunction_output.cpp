@@ -462,9 +462,8 @@ Square projection(int R, const double u[3], const double toCrystal[3][3]) {
 
 } // namespace
 
-void QuantumSolver::outputComponents(const OutputOptions& options) {
+template <class F> void QuantumSolver::forComponents(int state, F&& perComponent) const {
     const int R = componentCount;
-    if (!options.enabled || R == 1) return;
     const Global& G = *global;
     const int d = G.nDim;
     double axis[3] = {d == 1 ? 1.0 : 0.0, 0.0, d == 1 ? 0.0 : 1.0};
@@ -480,11 +479,6 @@ void QuantumSolver::outputComponents(const OutputOptions& options) {
     double toCrystal[3][3];
     rotateVectors(toCrystal, subgrid->axes, G.rotation);
     const Square U = projection(R, u, toCrystal);
-    const int N = nConverged.empty() ? 0 : nConverged[0];
-    const int M = options.max_num >= 1 ? std::min(N, options.max_num) : N;
-    std::vector<double> W(std::size_t(R) * std::size_t(std::max(N, 1)), 0.0);
-    const std::string band = bandTypeName(bandType);
-    const double A = Units::Angstrom;
     int offset[3];
     for (int k = 0; k < 3; ++k)
         offset[subgrid->axisMap[k]] = subgrid->offsets[k];
@@ -494,30 +488,47 @@ void QuantumSolver::outputComponents(const OutputOptions& options) {
     Array<double> rho;
     psi.allocate(subgrid->pointRange, 1, R);
     rho.allocate(subgrid->pointRange);
-    for (int n = 1; n <= M; ++n) {
-        const int s = stateInOrder(n, N);
-        getWavefunction(psi, s, 0);
-        for (int l = 1; l <= R; ++l) {
-            double weight = 0;
-            for (int z = 1; z <= n3; ++z)
-                for (int y = 1; y <= n2; ++y)
-                    for (int x = 1; x <= n1; ++x) {
-                        complex8 phi = 0;
-                        for (int m = 1; m <= R; ++m)
-                            phi += U[std::size_t((l - 1) * R + m - 1)] * psi(x, y, z, m);
-                        rho(x, y, z) = std::norm(phi);
-                        weight += rho(x, y, z) / G.invBoxVol(x + offset[0], y + offset[1], z + offset[2]);
-                    }
+    getWavefunction(psi, state, 0);
+    for (int l = 1; l <= R; ++l) {
+        double weight = 0;
+        for (int z = 1; z <= n3; ++z)
+            for (int y = 1; y <= n2; ++y)
+                for (int x = 1; x <= n1; ++x) {
+                    complex8 phi = 0;
+                    for (int m = 1; m <= R; ++m)
+                        phi += U[std::size_t((l - 1) * R + m - 1)] * psi(x, y, z, m);
+                    rho(x, y, z) = std::norm(phi);
+                    weight += rho(x, y, z) / G.invBoxVol(x + offset[0], y + offset[1], z + offset[2]);
+                }
+        perComponent(l, rho, weight);
+    }
+    psi.undefine();
+    rho.undefine();
+}
+
+std::vector<double> QuantumSolver::componentWeights(int state) const {
+    std::vector<double> weights;
+    forComponents(state, [&](int, const Array<double>&, double weight) { weights.push_back(weight); });
+    return weights;
+}
+
+void QuantumSolver::outputComponents(const OutputOptions& options) {
+    const int R = componentCount;
+    if (!options.enabled || R == 1) return;
+    const int N = nConverged.empty() ? 0 : nConverged[0];
+    const int M = options.max_num >= 1 ? std::min(N, options.max_num) : N;
+    std::vector<double> W(std::size_t(R) * std::size_t(std::max(N, 1)), 0.0);
+    const std::string band = bandTypeName(bandType);
+    const double A = Units::Angstrom;
+    for (int n = 1; n <= M; ++n)
+        forComponents(stateInOrder(n, N), [&](int l, const Array<double>& rho, double weight) {
             W[std::size_t((n - 1) * R + l - 1)] = weight;
             if (options.amplitudes)
                 writeProbability(rho, formatString("%s_%i_%04i_%04i", name.c_str(), l, 0, n),
                                  formatString("%i, %s Band, Valley %i, Component %i, k = (%f,%f,%f)", n,
                                               band.c_str(), valleyIndex, l, kPoints[0][0] * A,
                                               kPoints[0][1] * A, kPoints[0][2] * A));
-        }
-    }
-    psi.undefine();
-    rho.undefine();
+        });
     ColumnFile file(*global, "wf_components_" + name + ".dat");
     if (!file.good()) return;
     std::ostream& os = file.stream;
