@@ -29,11 +29,12 @@ namespace semquill {
 namespace {
 
 // A column file of the step's folder, replacing an older one; a file that cannot be created is named in a
-// warning and its stream stays closed.
+// warning and its stream stays closed. The name holds the solver's name, a label of the input: no
+// separator in it leads out of the folder.
 class ColumnFile {
   public:
     ColumnFile(Global& global, const std::string& fileName) {
-        name_ = QualifiedName(global.output.createPath(), fileName).str();
+        name_ = QualifiedName(global.output.createPath(), fileLabel(fileName)).str();
         if (!namesNothingHere(name_)) stream.open(nativeFileName(name_), std::ios::out | std::ios::trunc);
         if (!stream.is_open()) out::line("WARNING: Could not open file '" + name_ + "'!");
     }
@@ -56,6 +57,42 @@ class ColumnFile {
 void general(std::ostream& os) {
     os.unsetf(std::ios::floatfield);
     os << std::setprecision(14);
+}
+
+// The AVS UCD text mesh of a plane of k points: a header (node count, cell count, node and cell components,
+// no model data), the W x H nodes k = (first1 + c) b1 + (first2 + r) b2 in 1/Angstrom (rows r outer, columns
+// c inner, numbered from 0), the quadrilateral cells between them, then the component count of the data with
+// one value each and a label line per component.
+void ucdMesh(ColumnFile& file, int W, int H, int first1, int first2, const KVector& b1, const KVector& b2,
+             int nodeComponents, int cellComponents, const std::string& label, const std::string& unit) {
+    std::ostream& os = file.stream;
+    const double A = Units::Angstrom;
+    os << W * H << ' ' << (W - 1) * (H - 1) << ' ' << nodeComponents << ' ' << cellComponents << " 0";
+    file.end();
+    int node = 0;
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c) {
+            os << node++;
+            for (int a = 0; a < 3; ++a)
+                os << ' ' << ((first1 + c) * b1[std::size_t(a)] + (first2 + r) * b2[std::size_t(a)]) * A;
+            file.end();
+        }
+    int cell = 0;
+    for (int r = 0; r <= H - 2; ++r)
+        for (int c = 0; c <= W - 2; ++c) {
+            const int p = r * W + c;
+            os << cell++ << " 0 quad " << p << ' ' << p + 1 << ' ' << p + W + 1 << ' ' << p + W;
+            file.end();
+        }
+    const int S = std::max(nodeComponents, cellComponents);
+    os << S;
+    for (int m = 0; m < S; ++m)
+        os << " 1";
+    file.end();
+    for (int m = 0; m < S; ++m) {
+        os << label << m << ", " << unit;
+        file.end();
+    }
 }
 
 const char* const PROBABILITY_UNITS[3] = {"(1e6 cm^-1)", "(1e12 cm^-2)", "(1e18 cm^-3)"};
@@ -115,32 +152,8 @@ void QuantumSolver::outputDispersion() {
         return;
     }
     const int D = 2 * N - 1;
-    os << D * D << ' ' << (D - 1) * (D - 1) << ' ' << S << " 0 0";
-    file.end();
+    ucdMesh(file, D, D, 1 - N, 1 - N, kStep1, kStep2, S, 0, "energy", "eV");
     int node = 0;
-    for (int i = 1 - N; i <= N - 1; ++i)
-        for (int j = 1 - N; j <= N - 1; ++j) {
-            os << node++;
-            for (int a = 0; a < 3; ++a)
-                os << ' ' << (j * kStep1[std::size_t(a)] + i * kStep2[std::size_t(a)]) * A;
-            file.end();
-        }
-    int cell = 0;
-    for (int r = 0; r <= D - 2; ++r)
-        for (int c = 0; c <= D - 2; ++c) {
-            const int p = r * D + c;
-            os << cell++ << " 0 quad " << p << ' ' << p + 1 << ' ' << p + D + 1 << ' ' << p + D;
-            file.end();
-        }
-    os << S;
-    for (int m = 0; m < S; ++m)
-        os << " 1";
-    file.end();
-    for (int m = 0; m < S; ++m) {
-        os << "energy" << m << ", eV";
-        file.end();
-    }
-    node = 0;
     for (int i = 1 - N; i <= N - 1; ++i)
         for (int j = 1 - N; j <= N - 1; ++j) {
             os << node++;
@@ -170,32 +183,8 @@ void QuantumSolver::outputKDensity() {
         return;
     }
     const int W = cellEnd1 - cellStart1 + 1, H = cellEnd2 - cellStart2 + 1;
-    os << W * H << ' ' << (W - 1) * (H - 1) << " 0 " << S << " 0";
-    file.end();
-    int node = 0;
-    for (int q = cellStart2; q <= cellEnd2; ++q)
-        for (int p = cellStart1; p <= cellEnd1; ++p) {
-            os << node++;
-            for (int a = 0; a < 3; ++a)
-                os << ' ' << (p * kStep1[std::size_t(a)] + q * kStep2[std::size_t(a)]) * A;
-            file.end();
-        }
+    ucdMesh(file, W, H, cellStart1, cellStart2, kStep1, kStep2, 0, S, "k_density", "log(rho/1e12/cm^2)");
     int cell = 0;
-    for (int r = 0; r <= H - 2; ++r)
-        for (int c = 0; c <= W - 2; ++c) {
-            const int t = r * W + c;
-            os << cell++ << " 0 quad " << t << ' ' << t + 1 << ' ' << t + W + 1 << ' ' << t + W;
-            file.end();
-        }
-    os << S;
-    for (int m = 0; m < S; ++m)
-        os << " 1";
-    file.end();
-    for (int m = 0; m < S; ++m) {
-        os << "k_density" << m << ", log(rho/1e12/cm^2)";
-        file.end();
-    }
-    cell = 0;
     for (int q = cellStart2; q < cellEnd2; ++q)
         for (int p = cellStart1; p < cellEnd1; ++p) {
             os << cell++;
@@ -253,7 +242,7 @@ struct SubgridField {
     FieldOutput field;
     SubgridField(Global& global, const Subgrid& subgrid, const std::string& file, const std::string& title,
                  const std::string& label, double unit)
-        : field(global.output.createPath(), file, global.output.silent) {
+        : field(global.output.createPath(), fileLabel(file), global.output.silent) {
         field.describe(title, label, global.output);
         field.unit = unit;
         field.setGridCoordinates(subgrid.grid, subgrid.grid, subgrid.grid, 0);

@@ -5,6 +5,7 @@
 // "calculate_dispersion", and a column file that cannot be created.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "column_rows.hpp"
+#include "numerics/units.hpp"
 #include "physics/global.hpp"
 #include "physics/quantum_solver.hpp"
 #include "quantum_fixture.hpp"
@@ -52,20 +55,9 @@ std::filesystem::path folderOf(QuantumDevice& q) {
     return q.global().output.createPath();
 }
 
-// The rows of numbers after the header line.
+// The rows of numbers of a column file (header lines have none).
 std::vector<std::vector<double>> rows(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    std::vector<std::vector<double>> table;
-    while (std::getline(in, line)) {
-        std::istringstream s(line);
-        std::vector<double> row;
-        for (double v; s >> v;)
-            row.push_back(v);
-        table.push_back(row);
-    }
-    return table;
+    return test_support::numeric_rows(file);
 }
 
 OutputOptions wavefunctions() {
@@ -183,6 +175,53 @@ TEST(WavefunctionOutput, DispersionAlongTheFreeAndPeriodicDirections) {
     EXPECT_EQ(lines, 5);
 }
 
+// The dispersion of a k grid in 1D: an AVS UCD mesh of the (2N - 1)^2 k-plane nodes (j b1 + i b2, i outer)
+// with the energy of every state at each node through the k map; along b1, whose points are solved, an
+// isotropic band rises by hbar^2 k^2 / 2m.
+TEST(WavefunctionOutput, DispersionOfTheKGrid) {
+    auto q = solved(gaasBox("x_hkl = [1, 0, 0] y_hkl = [0, 1, 0]", "",
+                            "Gamma { num_ev = 2 k_integration { num_points = 3 relative_size = 0.2 } }"));
+    ASSERT_FALSE(q->result.stopped) << q->result.out;
+    QuantumSolver& s = *q->region(0).solvers.at(0);
+    printed([&] { s.outputDispersion(); });
+    std::ifstream in(folderOf(*q) / "wf_dispersion_box_gamma.inp");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "25 16 2 0 0");
+    std::vector<std::array<double, 3>> nodes;
+    for (int n = 0; n < 25; ++n) {
+        int number = 0;
+        std::array<double, 3> k{};
+        in >> number >> k[0] >> k[1] >> k[2];
+        EXPECT_EQ(number, n);
+        nodes.push_back(k);
+    }
+    std::getline(in, line);
+    for (int c = 0; c < 16; ++c)
+        std::getline(in, line);
+    EXPECT_EQ(line, "15 0 quad 18 19 24 23");
+    std::getline(in, line);
+    EXPECT_EQ(line, "2 1 1");
+    std::getline(in, line);
+    EXPECT_EQ(line, "energy0, eV");
+    std::getline(in, line);
+    EXPECT_EQ(line, "energy1, eV");
+    const double E1 = s.getEigenvalue(1, 0), A = Units::Angstrom;
+    for (int n = 0; n < 25; ++n) {
+        int number = 0;
+        double e1 = 0, e2 = 0;
+        in >> number >> e1 >> e2;
+        EXPECT_EQ(number, n);
+        // Nodes 12, 13 and 14 are j = 0, 1, 2 at i = 0.
+        if (n < 12 || n > 14) continue;
+        const auto& k = nodes[std::size_t(n)];
+        const double k2 = (k[0] * k[0] + k[1] * k[1] + k[2] * k[2]) / (A * A);
+        EXPECT_NEAR(e1 - E1, Units::hbar2_2m0 / 0.067 * k2, 1e-9) << n;
+        EXPECT_GT(e2, e1);
+    }
+    EXPECT_NEAR(nodes[12][0] + nodes[12][1] + nodes[12][2], 0, 1e-15);
+}
+
 // A column file that cannot be created is named in a warning; the other files are still written.
 TEST(WavefunctionOutput, ColumnFileThatCannotBeCreated) {
     auto q = solved(
@@ -196,6 +235,17 @@ TEST(WavefunctionOutput, ColumnFileThatCannotBeCreated) {
     const std::string name = (folder / "wf_spectrum_box_kp8.dat").string();
     EXPECT_NE(out.find("WARNING: Could not open file '" + name + "'!\n"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(folder / "wf_components_box_kp8.dat"));
+}
+
+// A region name with a path separator writes its files into the step's folder, the separator replaced.
+TEST(WavefunctionOutput, SeparatorsOfANameStayInTheFolder) {
+    auto q = solved(
+        test_support::replaced(gaasBox("x_hkl = [1, 0, 0] y_hkl = [0, 1, 0]", "", "Gamma { num_ev = 1 }"),
+                               "name = box", "name = \"up/down\""));
+    ASSERT_FALSE(q->result.stopped) << q->result.out;
+    printed([&] { q->region(0).solvers.at(0)->outputSpectrum(false); });
+    EXPECT_TRUE(std::filesystem::exists(folderOf(*q) / "wf_spectrum_up_down_gamma.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folderOf(*q) / "wf_spectrum_up"));
 }
 
 } // namespace
