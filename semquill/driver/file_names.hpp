@@ -139,4 +139,8 @@ std::string foreignNameNote(const std::string& name);
 // characters become "_", so that the file stays in its folder.
 std::string fileLabel(const std::string& label);
 
+// A label of the input (a section name, for example) as it goes into a file name: path separators and
+// control characters become "_", so that the file stays in its folder. Other characters stay as they are.
+std::string labelInFileName(const std::string& label);
+
 } // namespace semquill

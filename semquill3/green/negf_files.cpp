@@ -4,27 +4,37 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
+#include <filesystem>
+
 namespace sq3::negf_files {
 
-namespace {
-constexpr const char* row_format = "(3000(1X,E12.6))";
-} // namespace
-
-std::ofstream replace_file(const std::string& name) {
+std::ofstream replace_file(const std::string& name, std::string_view routine) {
     std::ofstream f(directoryfileexist::native_path(name), std::ios::trunc);
     if (!f) {
-        out::print({"Error scattered_green: Unable to create file: ", name});
+        out::print({"Error ", routine, ": Unable to create file: ", name});
         stop();
     }
     return f;
 }
 
-void create_empty(const std::string& name) {
-    replace_file(name);
+void create_empty(const std::string& name, std::string_view routine) {
+    replace_file(name, routine);
 }
 
-void write_row(std::ofstream& f, std::span<const fortran_format::item> values) {
-    for (const std::string& record : fortran_format::render(row_format, values))
+std::ofstream append_file(const std::string& name, std::string_view routine) {
+    const std::string path = directoryfileexist::native_path(name);
+    std::error_code ec;
+    std::ofstream f;
+    if (std::filesystem::is_regular_file(path, ec)) f.open(path, std::ios::app);
+    if (!f.is_open() || !f) {
+        out::print({"Error ", routine, ": Unable to open file: ", name});
+        stop();
+    }
+    return f;
+}
+
+void write_row(std::ofstream& f, std::span<const fortran_format::item> values, std::string_view format) {
+    for (const std::string& record : fortran_format::render(format, values))
         f << record << '\n';
 }
 

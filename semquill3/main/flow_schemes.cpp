@@ -1,5 +1,6 @@
 #include "main/flow_schemes.hpp"
 
+#include "CBR/allocate_cbr.hpp"
 #include "CBR/cbr_data.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -73,9 +74,11 @@ void read_back_potentials(int sweep_step) {
 }
 
 // The allocation, the states and the transport of the contact-block reduction.
-[[noreturn]] void cbr_step() {
+void cbr_step(int sweep_step) {
     say("main: Calculate CBR");
-    not_available("allocate_cbr");
+    allocate_cbr_mod::allocate_cbr();
+    calc_cbr_states(potentials::phiv.flat(), sweep_step);
+    cbr_routine(sweep_step);
 }
 
 } // namespace
@@ -159,7 +162,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         say("main: Transmission via CBR");
         if (control_cbr::calculatecbr_l) {
             pc::classl = false;
-            cbr_step();
+            cbr_step(sweep_step);
         }
         break;
     case 11:
@@ -168,8 +171,10 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         say("main: CBR");
         pc::classl = false;
         read_back_potentials(sweep_step);
-        if (control_cbr::calculatecbr_l) cbr_step();
-        eigenstate_step("main: Calculate eigenstates as specified in input.");
+        if (control_cbr::calculatecbr_l)
+            cbr_step(sweep_step);
+        else
+            eigenstate_step("main: Calculate eigenstates as specified in input.");
         break;
     case 13:
     case 14:
@@ -264,7 +269,11 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
     case 700:
         say("main: Transmission via CBR");
         pc::classl = false;
-        if (control_cbr::calculatecbr_l) cbr_step();
+        if (control_cbr::calculatecbr_l) {
+            cbr_step(sweep_step);
+            say("main: ************ DONE CBR *************");
+            break;
+        }
         say("Error main: Transmission calculation with CBR method.");
         say("Please switch on CBR: calculate-CBR = yes.");
         stop();

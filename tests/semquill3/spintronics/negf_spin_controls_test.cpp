@@ -93,6 +93,12 @@ TEST_F(NegfSpinTest, GivenDirectoryIsBelowTheOutputDirectory) {
     run(section(" directory-NEGF-spintronics = spin/\n"), read);
     EXPECT_EQ(gv::negfspindirectoryc, "out/spin/");
     EXPECT_TRUE(fs::is_directory("out/spin/contact/down"));
+    // Without its closing separator the name still is a directory of its own.
+    again();
+    run(section(" directory-NEGF-spintronics = spin2\n"), read);
+    EXPECT_EQ(gv::negfspindirectoryc, "out/spin2/");
+    EXPECT_TRUE(fs::is_directory("out/spin2/transmissions"));
+    EXPECT_FALSE(fs::exists("out/spin2transmissions"));
 }
 
 TEST_F(NegfSpinTest, WrongValuesStopWithTheirReport) {
