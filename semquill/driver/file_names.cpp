@@ -304,13 +304,6 @@ std::string nativeFileName(const std::string& name) {
     return native;
 }
 
-std::string fileLabel(const std::string& label) {
-    std::string safe = label;
-    for (char& c : safe)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
-    return safe;
-}
-
 std::string foreignNameNote(const std::string& name) {
     if (!namesNothingHere(name)) return std::string();
     return "Note: - Drive letters and network paths name no file on this system!\n";

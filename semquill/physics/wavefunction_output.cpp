@@ -34,7 +34,7 @@ namespace {
 class ColumnFile {
   public:
     ColumnFile(Global& global, const std::string& fileName) {
-        name_ = QualifiedName(global.output.createPath(), fileLabel(fileName)).str();
+        name_ = QualifiedName(global.output.createPath(), labelInFileName(fileName)).str();
         if (!namesNothingHere(name_)) stream.open(nativeFileName(name_), std::ios::out | std::ios::trunc);
         if (!stream.is_open()) out::line("WARNING: Could not open file '" + name_ + "'!");
     }
@@ -242,7 +242,7 @@ struct SubgridField {
     FieldOutput field;
     SubgridField(Global& global, const Subgrid& subgrid, const std::string& file, const std::string& title,
                  const std::string& label, double unit)
-        : field(global.output.createPath(), fileLabel(file), global.output.silent) {
+        : field(global.output.createPath(), labelInFileName(file), global.output.silent) {
         field.describe(title, label, global.output);
         field.unit = unit;
         field.setGridCoordinates(subgrid.grid, subgrid.grid, subgrid.grid, 0);
