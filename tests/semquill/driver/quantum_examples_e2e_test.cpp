@@ -246,3 +246,39 @@ TEST(QuantumExamples, ExchangeCorrelationAndResumeFiles) {
     EXPECT_EQ(stop.r.status, 255);
     EXPECT_TRUE(contains(stop.r.out, "\nQuantum::computeApproxXC(): LSDA model needed\n")) << stop.r.out;
 }
+
+// A periodic cell of bulk In(0.2)Ga(0.8)As grown pseudomorphically on GaAs(001): the 8-band states at k = 0
+// carry the strain of the run, so each pair sits on its strained band edge of the classical model, shifted
+// from the unstrained edge by a_c tr(eps) (Gamma) and by the 6x6 strain Hamiltonian (holes).
+TEST(QuantumExamples, StrainedEightBandEdges) {
+    std::string text = replaced(example("kp8_bulk_gaas"), "binary { name = \"GaAs\" }",
+                                "ternary_constant { name = \"InGaAs\" alloy_x = 0.2 }");
+    text = replaced(text, "temperature = 4 ", "temperature = 300 ");
+    text = replaced(text, "    calculate_dispersion { num_points = 11 relative_size = 0.005 }\n", "");
+    text = replaced(text, "    LH {}\n", "    LH {}\n    SO {}\n    output_bandedges {}\n");
+    const std::string strained =
+        replaced(replaced(text, "    solve_quantum {}\n", "    solve_strain {}\n    solve_quantum {}\n"),
+                 "\nclassical {", "\nstrain { pseudomorphic_strain {} }\n\nclassical {");
+    const auto s = run("kp8_strained", strained, "output/kp8_bulk_gaas");
+    const auto p = run("kp8_unstrained", text, "output/kp8_bulk_gaas");
+    ASSERT_EQ(s.r.status, 0) << s.r.out;
+    ASSERT_EQ(p.r.status, 0) << p.r.out;
+    // Holes come first, the band edge nearest the gap last: split-off, light and heavy holes, then Gamma.
+    const struct {
+        const char* band;
+        std::size_t state;
+        double shift;
+    } bands[] = {{"so", 0, -0.036654}, {"lh", 2, -0.050804}, {"hh", 4, 0.037279}, {"gamma", 6, 0.100122}};
+    const Rows Es = s.rows("wf_spectrum_bulk_kp8.dat"), Ep = p.rows("wf_spectrum_bulk_kp8.dat");
+    ASSERT_EQ(Es.size(), 8u);
+    ASSERT_EQ(Ep.size(), 8u);
+    for (const auto& b : bands) {
+        const std::string file = std::string("bandedge_") + b.band + ".dat";
+        const double edgeS = at(s.rows(file), 1), edgeP = at(p.rows(file), 1);
+        for (std::size_t n : {b.state, b.state + 1}) {
+            EXPECT_NEAR(Es[n][1], edgeS, 1e-9) << b.band << " " << n;
+            EXPECT_NEAR(Ep[n][1], edgeP, 1e-9) << b.band << " " << n;
+        }
+        EXPECT_NEAR(Es[b.state][1] - Ep[b.state][1], b.shift, 2e-4) << b.band;
+    }
+}
