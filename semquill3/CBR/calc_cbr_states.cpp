@@ -80,8 +80,9 @@ void mapeigenfunctionstocbr(int s) {
         }
         const double h = std::sqrt(sum);
         if (k <= 9)
-            out::write("(A,I4,A,F12.8,A,F12.8,A,A)", {" num_ev = ", k, ": norm = ", h,
-                                                      ", grid spacing (area/volume) = ", f / (h * h), " ", unit});
+            out::write(
+                "(A,I4,A,F12.8,A,F12.8,A,A)",
+                {" num_ev = ", k, ": norm = ", h, ", grid spacing (area/volume) = ", f / (h * h), " ", unit});
         if (h > 0.0)
             for (int p = 1; p <= points; ++p)
                 cm::main_eigenvectorsm(p, k, s) /= h;
@@ -100,7 +101,8 @@ void mapleadmodestocbr(int s) {
         const int nc = l.num_contact_points;
         if (dim == 1) {
             l.mode_energiesm(1, s) = l.lead_potentialm(1, s);
-            out::write("(A,I2,A,en18.8,A)", {" Lead ", lead, ": Band edge = ", l.mode_energiesm(1, s), " [eV]"});
+            out::write("(A,I2,A,en18.8,A)",
+                       {" Lead ", lead, ": Band edge = ", l.mode_energiesm(1, s), " [eV]"});
             for (int c = 1; c <= nc; ++c)
                 l.lead_modesm(1, c) = 1.0;
         } else if (own_cluster) {

@@ -17,8 +17,7 @@ namespace g = gitter;
 namespace qs = quantum_solutions;
 
 double psi(const state_index& s, int p) {
-    const auto& sol =
-        at1(at1(qs::sgchargev.at(static_cast<std::size_t>(s.carrier - 1)).qcv, s.qc).sgv, s.sg);
+    const auto& sol = at1(at1(qs::sgchargev.at(static_cast<std::size_t>(s.carrier - 1)).qcv, s.qc).sgv, s.sg);
     if (sol.psi_realm.allocated()) return sol.psi_realm(p, s.a, s.b, s.c);
     return std::abs(sol.psi_complexm(p, s.a, s.b, s.c));
 }
@@ -44,7 +43,8 @@ std::pair<int, int> nodes(const array1<double>& x, int n, double lo, double hi) 
 
 void get_density(std::optional<std::span<double>> rho, double w, const state_index& s) {
     if (!rho) stop("Error in get_density: ParticleDensityV not associated!");
-    if (static_cast<int>(rho->size()) != g::lengvecv) stop("Error in get_density: ParticleDensityV wrong size!");
+    if (static_cast<int>(rho->size()) != g::lengvecv)
+        stop("Error in get_density: ParticleDensityV wrong size!");
     std::fill(rho->begin(), rho->end(), 0.0);
     for (int u = 1; u <= g::lengvecv; ++u) {
         const auto [q, p] = structure_functions::get_numqc_iqc_from_adr(u);
@@ -101,8 +101,8 @@ moments calc_ef_moments(const state_index& s, int x1, int x2, int y1, int y2, in
             }
     if (r.norm <= 0.0)
         stop("Error calc_ef_moments: The state has zero norm in the box x = " + std::to_string(x1) + " .. " +
-             std::to_string(x2) + ", y = " + std::to_string(y1) + " .. " + std::to_string(y2) + ", z = " +
-             std::to_string(z1) + " .. " + std::to_string(z2) + " (grid nodes).");
+             std::to_string(x2) + ", y = " + std::to_string(y1) + " .. " + std::to_string(y2) +
+             ", z = " + std::to_string(z1) + " .. " + std::to_string(z2) + " (grid nodes).");
     for (std::size_t d = 0; d < 3; ++d) {
         r.centre[d] /= r.norm;
         r.spread[d] = std::sqrt(std::max(second[d] / r.norm - r.centre[d] * r.centre[d], 0.0));

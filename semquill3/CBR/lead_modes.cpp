@@ -2,11 +2,11 @@
 
 #include "CBR/device_setup_routines_cbr.hpp"
 #include "CBR/grid_conversion.hpp"
-#include "common/fortran_text.hpp"
-#include "common/system_specific_module.hpp"
 #include "common/fortran_format.hpp"
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
@@ -46,8 +46,8 @@ std::string option30() {
 
 // The lowest m pairs of the eigen-decomposition z (n x n, column k the
 // vector of eigenvalue k, ascending) into the caller's arrays.
-void lowest(int n, int m, const std::vector<double>& w, const std::vector<double>& z, std::span<double> energies,
-            array2<double>& modes) {
+void lowest(int n, int m, const std::vector<double>& w, const std::vector<double>& z,
+            std::span<double> energies, array2<double>& modes) {
     for (int k = 1; k <= m; ++k) {
         at1(energies, k) = w[u(k - 1)];
         for (int i = 1; i <= n; ++i)
@@ -103,8 +103,9 @@ void setuphamiltonian(int n, int m, std::span<const double> dxv, std::span<const
     lowest(n, m, d, z, energies, modes);
 }
 
-void setuphamiltonian2d(int n_i, int n_j, int max_contact_size, int m, std::span<const double> potentialenergyv,
-                        double t, std::span<double> energies, array2<double>& modes) {
+void setuphamiltonian2d(int n_i, int n_j, int max_contact_size, int m,
+                        std::span<const double> potentialenergyv, double t, std::span<double> energies,
+                        array2<double>& modes) {
     const int n = n_i * n_j;
     if (n != max_contact_size) {
         out::print({"Error SetupHamiltonian2D: N /= max_contact_size"});
@@ -185,9 +186,8 @@ void calc_lead_modes(int dim, int lead, int s, int m, std::span<double> energies
 
     out::write("(A,I1,A,A)", {" CBR: Setup ", dim, "D lead Hamiltonian. calculate-lead-modes = ",
                               fortran_text::trim(cc::cbr_leadmodesc)});
-    out::write("(A,A)",
-               {"      A simple lead Hamiltonian is used assuming a constant effective mass and",
-                " a constant grid spacing."});
+    out::write("(A,A)", {"      A simple lead Hamiltonian is used assuming a constant effective mass and",
+                         " a constant grid spacing."});
     out::write("(A,A)", {"      A grid point dependent potential energy at the contact grid points",
                          " is taken into account."});
     if (dim == 1) {
@@ -200,7 +200,8 @@ void calc_lead_modes(int dim, int lead, int s, int m, std::span<double> energies
             farray<std::complex<double>, 2> lead_modes_complexm({n, std::max(m, 1)});
             const bool complexl = fortran_text::trim(solver) == "LAPACK-ZHEEVX";
             mod_sg_1d::sg_1d(1, n, dxv, potentialenergyv, absmass, m, "dir", cc::cbr_chargec, 0.0, complexl,
-                             solver, system_specific_module::debuglevel > 1, eigenvalues, lead_modes_complexm);
+                             solver, system_specific_module::debuglevel > 1, eigenvalues,
+                             lead_modes_complexm);
             for (int k = 1; k <= m; ++k) {
                 at1(energies, k) = at1(eigenvalues, k);
                 for (int c = 1; c <= n; ++c)
@@ -276,12 +277,10 @@ void writeleadmodes(int d, int s, int lead, int m, bool complex_out, std::span<c
             bool wide; // EN22.12 instead of E14.6
             int kind;  // 0 psi^2 + E, 1 psi^2, 2 psi + E, 3 psi, 4 E, 5 potential
         };
-        const column_file kinds[] = {{"psi_squared_shift.dat", true, false, 0},
-                                     {"psi_squared.dat", true, false, 1},
-                                     {"psi_shift.dat", complex_out, true, 2},
-                                     {"psi.dat", complex_out, false, 3},
-                                     {"eigenvalues.dat", true, true, 4},
-                                     {"PotentialEnergy1D.dat", true, false, 5}};
+        const column_file kinds[] = {
+            {"psi_squared_shift.dat", true, false, 0}, {"psi_squared.dat", true, false, 1},
+            {"psi_shift.dat", complex_out, true, 2},   {"psi.dat", complex_out, false, 3},
+            {"eigenvalues.dat", true, true, 4},        {"PotentialEnergy1D.dat", true, false, 5}};
         const double l0 = mod_input_scaling::l0;
         for (const auto& f : kinds) {
             if (!f.written) continue;

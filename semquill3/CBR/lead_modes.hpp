@@ -35,8 +35,9 @@ void setuphamiltonian(int n, int m, std::span<const double> dxv, std::span<const
 // The five-point Hamiltonian of N_i x N_j points (i fastest) with hard walls,
 // diagonal 4t + V, held in band storage with N_i super-diagonals.
 // max_contact_size is the caller's number of contact points.
-void setuphamiltonian2d(int n_i, int n_j, int max_contact_size, int m, std::span<const double> potentialenergyv,
-                        double t, std::span<double> energies, array2<double>& modes);
+void setuphamiltonian2d(int n_i, int n_j, int max_contact_size, int m,
+                        std::span<const double> potentialenergyv, double t, std::span<double> energies,
+                        array2<double>& modes);
 
 // The contact potentials of CBR equation s of the lead, as many as v holds.
 void getpotentialforlead(int lead, int s, std::span<double> v);

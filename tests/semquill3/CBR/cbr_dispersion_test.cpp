@@ -68,19 +68,18 @@ TEST_F(LeadDispersion, InversionsAcrossTheBand) {
         cplx k;   // times dx
         std::string line;
     };
-    const std::vector<k_case> cases{
-        {"arccos", 0, {0, 0}, ""},
-        {"acosIN", 0, {0, 0}, ""},
-        {"use_ln", 0, {0, 0}, ""},
-        {"arccos", 2, {pi / 2, 0}, ""},
-        {"acosIN", 2, {pi / 2, 0}, ""},
-        {"use_ln", 2, {-pi / 2, 0}, ""},
-        {"arccos", 4, {pi, 0}, ""},
-        {"acosIN", 4, {0, 0}, " get_k_vec: arg1 < 0:"},
-        // a = 2 below the band: evanescent, i arccosh(a).
-        {"arccos", -2, {0, arccosh2}, ""},
-        {"use_ln", -2, {0, arccosh2}, ""},
-        {"acosIN", -2, {0, 0}, " get_k_vec: arg1 > 1:"}};
+    const std::vector<k_case> cases{{"arccos", 0, {0, 0}, ""},
+                                    {"acosIN", 0, {0, 0}, ""},
+                                    {"use_ln", 0, {0, 0}, ""},
+                                    {"arccos", 2, {pi / 2, 0}, ""},
+                                    {"acosIN", 2, {pi / 2, 0}, ""},
+                                    {"use_ln", 2, {-pi / 2, 0}, ""},
+                                    {"arccos", 4, {pi, 0}, ""},
+                                    {"acosIN", 4, {0, 0}, " get_k_vec: arg1 < 0:"},
+                                    // a = 2 below the band: evanescent, i arccosh(a).
+                                    {"arccos", -2, {0, arccosh2}, ""},
+                                    {"use_ln", -2, {0, arccosh2}, ""},
+                                    {"acosIN", -2, {0, 0}, " get_k_vec: arg1 > 1:"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode + " " + std::to_string(c.e));
         sq3::control_numeric::cbr_arccosc = c.mode;

@@ -76,7 +76,9 @@ TEST_F(LeadModes, LineHamiltonianMatchesTheChain) {
     std::vector<double> e(2);
     array2<double> modes({2, 2});
     const std::vector<double> dx{5.0}, m{mass};
-    const auto r = run_captured([&] { lm::setuphamiltonian(2, 2, dx, std::vector<double>{v, v}, m, e, modes); });
+    const auto r = run_captured([&] {
+        lm::setuphamiltonian(2, 2, dx, std::vector<double>{v, v}, m, e, modes);
+    });
     ASSERT_FALSE(r.stopped()) << r.out << r.message;
     EXPECT_NEAR(e[0], v + t(), 1e-12);
     EXPECT_NEAR(e[1], v + 3 * t(), 1e-12);
@@ -91,16 +93,19 @@ TEST_F(LeadModes, LineHamiltonianMatchesTheChain) {
                     v + 2 * t() * (1 - std::cos(n * std::numbers::pi / 42)), 1e-10)
             << n;
     // A mode count above the points stops instead of reading past them.
-    const auto more = run_captured([&] { lm::setuphamiltonian(2, 3, dx, std::vector<double>{v, v}, m, e41, modes41); });
+    const auto more = run_captured([&] {
+        lm::setuphamiltonian(2, 3, dx, std::vector<double>{v, v}, m, e41, modes41);
+    });
     EXPECT_TRUE(more.stopped());
     EXPECT_TRUE(has_line(more.out, " Error SetupHamiltonian: N < num_ev")) << more.out;
-    // A failing tridiagonal solve is never taken as a result.
+    // A failing tridiagonal solve (here a potential that is not a number) is
+    // never taken as a result.
     const double nan = std::nan("");
-    const auto bad =
-        run_captured([&] { lm::setuphamiltonian(3, 3, dx, std::vector<double>{nan, nan, nan}, m, e41, modes41); });
-    if (bad.stopped()) {
-        EXPECT_TRUE(contains(bad.out, "Error SetupHamiltonian: INFO /= 0, INFO =")) << bad.out;
-    }
+    const auto bad = run_captured([&] {
+        lm::setuphamiltonian(3, 3, dx, std::vector<double>{nan, nan, nan}, m, e41, modes41);
+    });
+    EXPECT_TRUE(bad.stopped());
+    EXPECT_TRUE(contains(bad.out, "Error SetupHamiltonian: INFO /= 0, INFO =")) << bad.out;
 }
 
 TEST_F(LeadModes, RectangleHamiltonianMatchesTheSeparableForm) {
@@ -108,7 +113,8 @@ TEST_F(LeadModes, RectangleHamiltonianMatchesTheSeparableForm) {
     const double v = -0.1, tt = 1.5;
     std::vector<double> e(6);
     array2<double> modes({6, 6});
-    const auto r = run_captured([&] { lm::setuphamiltonian2d(3, 2, 6, 6, std::vector<double>(6, v), tt, e, modes); });
+    const auto r =
+        run_captured([&] { lm::setuphamiltonian2d(3, 2, 6, 6, std::vector<double>(6, v), tt, e, modes); });
     ASSERT_FALSE(r.stopped()) << r.out << r.message;
     std::vector<double> expected;
     for (int p = 1; p <= 3; ++p)
@@ -126,12 +132,17 @@ TEST_F(LeadModes, RectangleHamiltonianMatchesTheSeparableForm) {
         std::vector<std::string> lines;
     };
     const std::vector<bad_case> cases{
-        {3, 2, 6, 7, {"Error SetupHamiltonian2D: N < num_ev", "N_i =            3 , N_j =            2",
-                      "N = N_i * N_j =            6", "num_ev =            7"}},
+        {3,
+         2,
+         6,
+         7,
+         {"Error SetupHamiltonian2D: N < num_ev", "N_i =            3 , N_j =            2",
+          "N = N_i * N_j =            6", "num_ev =            7"}},
         {3, 2, 5, 2, {"Error SetupHamiltonian2D: N /= max_contact_size", "max_contact_size =            5"}}};
     for (const auto& c : cases) {
-        const auto s = run_captured(
-            [&] { lm::setuphamiltonian2d(c.n_i, c.n_j, c.size, c.m, std::vector<double>(6, v), tt, e, modes); });
+        const auto s = run_captured([&] {
+            lm::setuphamiltonian2d(c.n_i, c.n_j, c.size, c.m, std::vector<double>(6, v), tt, e, modes);
+        });
         EXPECT_TRUE(s.stopped());
         for (const auto& line : c.lines)
             EXPECT_TRUE(has_line(s.out, " " + line)) << line << "\n" << s.out;
@@ -166,7 +177,8 @@ TEST_F(LeadModes, EveryOptionPrintsTheNotesOrStopsWhereItHasNoSolver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option + " " + std::to_string(c.dim));
         // 6 points: a line of 6, or a rectangle of 3 x 2 for propagation along x.
-        lead(1, std::vector<double>(6, 0.1), c.dim == 1 ? std::array<int, 3>{2, 0, 1} : std::array<int, 3>{2, 3, 2});
+        lead(1, std::vector<double>(6, 0.1),
+             c.dim == 1 ? std::array<int, 3>{2, 0, 1} : std::array<int, 3>{2, 3, 2});
         cc::cbr_leadmodesc = c.option;
         std::vector<double> e(3);
         array2<double> modes({6, 6});
@@ -191,7 +203,8 @@ TEST_F(LeadModes, EveryOptionPrintsTheNotesOrStopsWhereItHasNoSolver) {
         lm::calc_lead_modes(3, 1, 1, 1, e, modes);
     });
     EXPECT_TRUE(dim3.stopped());
-    EXPECT_TRUE(contains(dim3.out, "Error Calc_lead_modes: dim =            3  (must be 1 or 2)")) << dim3.out;
+    EXPECT_TRUE(contains(dim3.out, "Error Calc_lead_modes: dim =            3  (must be 1 or 2)"))
+        << dim3.out;
 }
 
 TEST_F(LeadModes, LineFilesAreNamedAndScaled) {
@@ -260,7 +273,8 @@ TEST_F(LeadModes, PotentialAlongTheContactEdge) {
         lm::setpotentialforlead(1, pot);
         const std::vector<double> along_first{21, 31, 41}, along_second{21, 22, 23};
         for (int m = 1; m <= 3; ++m)
-            EXPECT_EQ(l.lead_potentialm(m, 1), (code == 0 ? along_first : along_second)[static_cast<std::size_t>(m - 1)]);
+            EXPECT_EQ(l.lead_potentialm(m, 1),
+                      (code == 0 ? along_first : along_second)[static_cast<std::size_t>(m - 1)]);
         std::vector<double> v(2);
         lm::getpotentialforlead(1, 1, v);
         EXPECT_EQ(v[1], l.lead_potentialm(2, 1));

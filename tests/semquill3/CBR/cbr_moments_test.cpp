@@ -75,8 +75,8 @@ TEST_F(CbrMoments, BoxOfCoordinatesToNodes) {
     EXPECT_EQ(all.iz2, g::n_3);
     // Between nodes: the next node up and the last node down; outside: the ends.
     const double x2 = g::xgridv(2), x3 = g::xgridv(3);
-    const auto inner = cs::mapquregionboundaries(0.5 * (g::xgridv(1) + x2), 0.5 * (x3 + g::xgridv(4)), 1e9, 2e9,
-                                                 -2e9, -1e9);
+    const auto inner =
+        cs::mapquregionboundaries(0.5 * (g::xgridv(1) + x2), 0.5 * (x3 + g::xgridv(4)), 1e9, 2e9, -2e9, -1e9);
     EXPECT_EQ(inner.ix1, 2);
     EXPECT_EQ(inner.ix2, 3);
     EXPECT_EQ(inner.iy1, g::n_2);
@@ -106,4 +106,3 @@ TEST_F(CbrChannelDensity, DensityLiesOnItsClusterAlone) {
     const auto wrong = run_captured([&] { cs::get_density(std::span<double>(short_rho), 1.0, s); });
     EXPECT_EQ(wrong.message, "Error in get_density: ParticleDensityV wrong size!");
 }
-

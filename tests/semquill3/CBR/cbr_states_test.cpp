@@ -69,7 +69,8 @@ TEST_F(CbrStates, LineStatesBecomeUnitVectorsProjectedAtTheEnds) {
         cs::projectstates_ontoleadmodes(1);
     });
     ASSERT_FALSE(r.stopped()) << r.out << r.message;
-    EXPECT_TRUE(has_line(r.out, " num_ev =    1: norm =   2.00000000, grid spacing (area/volume) =   0.02500000 [nm]"))
+    EXPECT_TRUE(has_line(
+        r.out, " num_ev =    1: norm =   2.00000000, grid spacing (area/volume) =   0.02500000 [nm]"))
         << r.out;
     EXPECT_TRUE(contains(r.out, " num_ev =    9: norm =")) << r.out;
     EXPECT_FALSE(contains(r.out, " num_ev =   10")) << r.out;

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using test_support::replaced;
@@ -82,11 +82,11 @@ TEST_F(CbrRun, BarrierStatesAreSavedAndRestored) {
     const std::string in = example("cbr_barrier_1d.in");
     const auto r = run(in);
     stopped_at_the_transport(r);
-    for (const char* line : {" CBR: effective masses for Schroedinger equation no.  1 (CBR numbering)",
-                             " Lead  1: effective mass =    67.00000000E-03 [m0]",
-                             " Special boundary conditions for CBR (Schroedinger equation):",
-                             " Lead  1: Band edge =   622.48214286E-03 [eV]",
-                             " Lead  2: Band edge =   622.48214286E-03 [eV]"})
+    for (const char* line :
+         {" CBR: effective masses for Schroedinger equation no.  1 (CBR numbering)",
+          " Lead  1: effective mass =    67.00000000E-03 [m0]",
+          " Special boundary conditions for CBR (Schroedinger equation):",
+          " Lead  1: Band edge =   622.48214286E-03 [eV]", " Lead  2: Band edge =   622.48214286E-03 [eV]"})
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
     EXPECT_EQ(count_lines(r.out, "CBR method: Calculating eigenstates..."), 1);
     EXPECT_EQ(count_lines(r.out, "Project eigenfunctions onto lead modes."), 1);
@@ -149,8 +149,9 @@ TEST_F(CbrRun, ChannelLeadModesFollowTheChain) {
         EXPECT_NEAR(sum, 10.0, 1e-4);
 
     // The lead's own quantum region gives the same modes.
-    const auto own = run(replaced(in, " num-energy-steps      = 250",
-                                  " num-energy-steps      = 250\n lead-modes-calculation = semquill3-quantum-cluster"));
+    const auto own =
+        run(replaced(in, " num-energy-steps      = 250",
+                     " num-energy-steps      = 250\n lead-modes-calculation = semquill3-quantum-cluster"));
     stopped_at_the_transport(own);
     const auto e_own = energies();
     ASSERT_EQ(e_own.size(), 41u);
