@@ -53,9 +53,8 @@ int eigenvectors_used() {
 }
 
 [[noreturn]] void unknown_option() {
-    std::string v = cc::cbr_leadmodesc;
-    v.resize(30, ' ');
-    out::print({"Error MapLeadModesToCBR: CBR_LeadModesC ill-defined. CBR_LeadModesC = ", v});
+    out::print({"Error MapLeadModesToCBR: CBR_LeadModesC ill-defined. CBR_LeadModesC = ",
+                mod_lead_modes::option30()});
     stop();
 }
 

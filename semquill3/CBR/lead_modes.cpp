@@ -2,6 +2,7 @@
 
 #include "CBR/device_setup_routines_cbr.hpp"
 #include "CBR/grid_conversion.hpp"
+#include "CBR/lead_dispersion.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
@@ -37,13 +38,6 @@ std::size_t u(int i) {
     return static_cast<std::size_t>(i);
 }
 
-// The option value in its 30-character field.
-std::string option30() {
-    std::string v = cc::cbr_leadmodesc;
-    v.resize(30, ' ');
-    return v;
-}
-
 // The lowest m pairs of the eigen-decomposition z (n x n, column k the
 // vector of eigenvalue k, ascending) into the caller's arrays.
 void lowest(int n, int m, const std::vector<double>& w, const std::vector<double>& z,
@@ -62,11 +56,24 @@ void check_room(std::string_view routine, int n, int m, std::span<const double> 
              std::to_string(m) + " modes of " + std::to_string(n) + " contact points.");
 }
 
+// The (" ", Ew.d) layout of the files: a blank, then the number.
+std::string blank_then(const std::string& number) {
+    std::string s(1, ' ');
+    s += number;
+    return s;
+}
+
 std::string three(int i) {
     return zp::int_to_char999(i);
 }
 
 } // namespace
+
+std::string option30() {
+    std::string v = cc::cbr_leadmodesc;
+    v.resize(30, ' ');
+    return v;
+}
 
 std::pair<int, int> cross_section_sides(const cm::cbr_lead& l) {
     const auto& p = l.lead_points_xyzv;
@@ -91,7 +98,7 @@ void setuphamiltonian(int n, int m, std::span<const double> dxv, std::span<const
         stop();
     }
     check_room("SetupHamiltonian", n, m, energies, modes);
-    const double t = derived_constants::h2b2m_evaa2 / massv[0] / (dxv[0] * dxv[0]);
+    const double t = mod_leaddispersion::get_t0(massv[0], dxv[0]);
     std::vector<double> d(u(n)), e(u(std::max(n - 1, 1)), -t), z(u(n) * u(n));
     for (int i = 1; i <= n; ++i)
         d[u(i - 1)] = at1(potentialenergyv, i) + 2.0 * t;
@@ -217,7 +224,7 @@ void calc_lead_modes(int dim, int lead, int s, int m, std::span<double> energies
         if (cc::cbr_leadmodesc == "CBR-lead-Hamiltonian") {
             out::write("(A,A)", {" CHECK: It should be checked if the grid point dependent potential energy",
                                  " is treated correctly for a 3D CBR calculation."});
-            const double t = derived_constants::h2b2m_evaa2 / massv[0] / (dxv[0] * dxv[0]);
+            const double t = mod_leaddispersion::get_t0(massv[0], dxv[0]);
             const auto [n_i, n_j] = cross_section_sides(l);
             setuphamiltonian2d(n_i, n_j, n, m, potentialenergyv, t, energies, modes);
         } else {
@@ -238,7 +245,7 @@ void write_avs2d(int nx, int ny, std::span<const double> data, std::string_view 
     const auto files = out_avs::get_filenames(path, directory);
     const std::string base(field_text::trim(path));
     out_avs::writeavsfile_fld(files.fld, base, name, false, "------", 2, 1, nx, ny, 1);
-    const auto value = [](double v) { return " " + ff::format_e(v, 14, 6); };
+    const auto value = [](double v) { return blank_then(ff::format_e(v, 14, 6)); };
     field_text::text_file dat(files.dat, "write_avs2D");
     for (int j = 1; j <= ny; ++j)
         for (int i = 1; i <= nx; ++i)
@@ -269,8 +276,8 @@ void writeleadmodes(int d, int s, int lead, int m, bool complex_out, std::span<c
         const double scale = std::sqrt(10.0);
         for (auto& v : psim)
             v *= scale;
-        const auto e14 = [](double v) { return " " + ff::format_e(v, 14, 6); };
-        const auto en22 = [](double v) { return " " + ff::format_en(v, 22, 12); };
+        const auto e14 = [](double v) { return blank_then(ff::format_e(v, 14, 6)); };
+        const auto en22 = [](double v) { return blank_then(ff::format_en(v, 22, 12)); };
         struct column_file {
             const char* suffix;
             bool written;

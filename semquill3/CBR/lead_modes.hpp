@@ -14,6 +14,7 @@
 #include "numerical_library/farray.hpp"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace sq3::mod_lead_modes {
@@ -44,6 +45,10 @@ void getpotentialforlead(int lead, int s, std::span<double> v);
 // The built-in example device: the potential pot (n_x, n_y) along the lead's
 // contact edge into column 1 of its lead_potentialm.
 void setpotentialforlead(int lead, const array2<double>& pot);
+
+// The option lead-modes-calculation in its 30-character field, as the
+// messages show it.
+std::string option30();
 
 // The cross-section sides (N_i, N_j) of a lead: its grid-point counts along
 // the two axes other than its propagation direction.

@@ -117,9 +117,11 @@ TEST_F(CbrStates, LineWithTheLeadRegionOptionWritesNoModeFiles) {
     cc::cbr_leadmodesc = "semquill3-quantum-cluster";
     const auto r = run_captured([] { cs::mapleadmodestocbr(1); });
     ASSERT_FALSE(r.stopped()) << r.out << r.message;
-    if (std::filesystem::is_directory(cc::cbr_directoryc))
-        for (const auto& f : std::filesystem::directory_iterator(cc::cbr_directoryc))
+    if (std::filesystem::is_directory(cc::cbr_directoryc)) {
+        for (const auto& f : std::filesystem::directory_iterator(cc::cbr_directoryc)) {
             EXPECT_FALSE(contains(f.path().filename().string(), "modes_lead")) << f.path();
+        }
+    }
     EXPECT_EQ(cm::lead(2).lead_modesm(1, 1), 1.0);
     // An unknown option stops after the trivial modes of a line.
     cc::cbr_leadmodesc = "CBR-something";
