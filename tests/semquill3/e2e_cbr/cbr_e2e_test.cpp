@@ -138,13 +138,21 @@ TEST_F(CbrRun, ChannelLeadModesFollowTheChain) {
     EXPECT_NEAR(e[0] - edge, 12.721e-3, 1e-6);
     EXPECT_NEAR(e[2] - edge, 114.059e-3, 1e-6);
     // Unit modes times sqrt(10): every mode column of the squares sums to 10.
+    const auto squares = [&] {
+        std::vector<std::vector<double>> rows;
+        for (const auto& line :
+             test_support::lines(read_file(cbr / "1Dmodes_lead001_sg001_psi_squared.dat"))) {
+            rows.push_back(test_support::numbers_of(line));
+            EXPECT_EQ(rows.back().size(), 42u) << line;
+        }
+        return rows;
+    };
+    const auto psi2 = squares();
+    ASSERT_EQ(psi2.size(), 41u);
     std::vector<double> sums(41, 0.0);
-    for (const auto& line : test_support::lines(read_file(cbr / "1Dmodes_lead001_sg001_psi_squared.dat"))) {
-        const auto v = test_support::numbers_of(line);
-        ASSERT_EQ(v.size(), 42u) << line;
-        for (std::size_t k = 0; k < 41; ++k)
+    for (const auto& v : psi2)
+        for (std::size_t k = 0; k < 41 && k + 1 < v.size(); ++k)
             sums[k] += v[k + 1];
-    }
     for (double sum : sums)
         EXPECT_NEAR(sum, 10.0, 1e-4);
 
@@ -157,6 +165,12 @@ TEST_F(CbrRun, ChannelLeadModesFollowTheChain) {
     ASSERT_EQ(e_own.size(), 41u);
     for (std::size_t i = 0; i < 41; ++i)
         EXPECT_NEAR(e_own[i], e[i], 1e-8) << i;
+    // And the same mode shapes on the contact points.
+    const auto psi2_own = squares();
+    ASSERT_EQ(psi2_own.size(), psi2.size());
+    for (std::size_t c = 0; c < psi2.size(); ++c)
+        for (std::size_t k = 0; k < psi2[c].size() && k < psi2_own[c].size(); ++k)
+            EXPECT_NEAR(psi2_own[c][k], psi2[c][k], 1e-5) << c << " " << k;
 }
 
 TEST_F(CbrRun, EveryCbrFlowSchemeOfTheLinePreparesTheStates) {
