@@ -1,10 +1,12 @@
 #include "main/driver_calls.hpp"
 
 #include "CBR/allocate_cbr.hpp"
+#include "CBR/calc_cbr_states.hpp"
 #include "bio/electrolyte_services.hpp"
 #include "bio/mod_ion_services.hpp"
 #include "common/run_state.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
+#include "current_poisson/current_poisson.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "main/setup_services.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
@@ -15,6 +17,7 @@ namespace sq3::main_program::driver_calls {
 std::function<void()> poisson_block;
 std::function<void(std::optional<int>)> output;
 std::function<void(std::span<double>)> calculate_eigenstates;
+std::function<void(int)> current_poisson;
 std::function<void(int, double)> applyfermitoregioncluster;
 std::function<void(int, std::string_view, double, std::string_view)> applyfermitoquantumcluster;
 std::function<void(std::span<double>, std::string_view)> dft_linear_poisson3d;
@@ -49,12 +52,15 @@ void reset() {
     calculate_eigenstates = [](std::span<double> phi) {
         mod_calculate_eigenstates::calculate_eigenstates(phi);
     };
+    current_poisson = [](int step) { mod_current_poisson::current_poisson(step); };
     applyfermitoregioncluster = [](int c, double v) { modify_fermi_level::applyfermitoregioncluster(c, v); };
     applyfermitoquantumcluster = modify_fermi_level::applyfermitoquantumcluster;
     dft_linear_poisson3d = mod_dft_linear_poisson::dft_linear_poisson3d;
     calc_cbr_phi_bias = main_program::calc_cbr_phi_bias;
     allocate_cbr = allocate_cbr_mod::allocate_cbr;
-    calc_cbr_states = main_program::calc_cbr_states;
+    calc_cbr_states = [](std::span<const double> potential, int step) {
+        calc_cbr_states_mod::calc_cbr_states(potential, step);
+    };
     cbr_routine = main_program::cbr_routine;
     cbr_routine_qv = main_program::cbr_routine_qv;
     deallocate_cbr = allocate_cbr_mod::deallocate_cbr;
