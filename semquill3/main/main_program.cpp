@@ -24,6 +24,7 @@
 #include "setup_structure/material_data_block_3.hpp"
 #include "setup_structure/read_import_data.hpp"
 #include "store_data/potentials/potentials.hpp"
+#include "strain/strain_services.hpp"
 
 #include <array>
 #include <initializer_list>
@@ -305,8 +306,10 @@ void run() {
 
 void report_unconverged_solves() {
     const int n = mod_non_linear_poisson::unconverged_solves;
-    if (n == 0) return;
-    out::print({"Warning main: Number of nonlinear Poisson solves that did NOT converge = ", n});
+    const int s = strain_services::unconverged_solves;
+    if (n == 0 && s == 0) return;
+    if (n > 0) out::print({"Warning main: Number of nonlinear Poisson solves that did NOT converge = ", n});
+    if (s > 0) out::print({"Warning main: Number of strain solves that did NOT converge = ", s});
     out::print({"Warning main: The results of those steps are not converged."});
     stop();
 }
