@@ -132,7 +132,7 @@ TEST_F(OrientationRun, BadOrientationInputEndsTheRun) {
 }
 
 // The strain-minimisation model is read with the flow controls; the run then
-// stops where the strain solver would be called.
+// stops at the set-up of the box-integration scheme, not in this build.
 TEST_F(OrientationRun, StrainMinimizationModelIsReadWithTheFlowControls) {
     std::string in = example(" pseudomorphic-on = GaAs\n");
     const std::string model = "strain-calculation = zero-strain-amorphous";
@@ -144,5 +144,5 @@ TEST_F(OrientationRun, StrainMinimizationModelIsReadWithTheFlowControls) {
     EXPECT_TRUE(has_line(r.out, "cluster-number = 1 is specified as substrate.")) << r.out;
     EXPECT_TRUE(has_line(r.out, " Processing of input file finished.")) << r.out;
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(has_line(r.out, " Error calculate_strain: not available in this build.")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Error setup_strain_matrix: not available in this build.")) << r.out;
 }

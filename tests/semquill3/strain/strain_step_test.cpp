@@ -99,20 +99,21 @@ TEST_F(StrainStepTest, ModelsPrintTheirLinesInPrecedence) {
          {"  strain-calculation  = strain-minimization", "  Now calculate strain.",
           "Error set_strain: Numerical strain in 1D is possible only if 'new-strain-routine = yes'."},
          true},
-        {"minimization in 2D goes to the solver",
+        {"minimization without its model read calculates nothing",
          2,
          [] { fc::strain_minimization = true; },
          {"  strain-calculation  = strain-minimization", "  Now calculate strain.",
-          " Error calculate_strain: not available in this build."},
-         true},
-        {"minimization in 1D with the new routine goes to the solver",
+          "  Calculation of strain finished."},
+         false},
+        {"minimization in 1D with the new routine goes to the box-integration set-up",
          1,
          [] {
              fc::strain_minimization = true;
+             sq3::strain_info::strain_calcl = true;
              sq3::control_numeric::newstrainroutinel = true;
          },
          {"  strain-calculation  = strain-minimization", "  Now calculate strain.",
-          " Error calculate_strain: not available in this build."},
+          " Error setup_strain_matrix: not available in this build."},
          true},
         {"zero strain",
          1,

@@ -1,0 +1,218 @@
+// Runs the built program with "strain-calculation = strain-minimization" on
+// the octant boxes of two-dimensional grids: an In(0.2)Ga(0.8)As layer in
+// GaAs, periodic along x and grown along y, against the closed form of
+// coherent growth (both solvers); the InAs square of the example, whose
+// zz strain is fixed by plane strain, with its mirror symmetry; and the
+// stop of a solve at its iteration limit. The strain files carry six
+// digits.
+#include "sq3_run_fixture.hpp"
+
+#include "sq3_output_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::numeric_rows;
+using test_support::replaced;
+
+namespace {
+
+// Lattice constants of the database (nm) and the strain of In(0.2)Ga(0.8)As
+// grown coherently on GaAs (001): in-plane (a_s - a)/a, along the growth
+// axis -2 c12/c11 times that.
+constexpr double a_gaas = 0.565325, a_inas = 0.60583;
+constexpr double a_ingaas = 0.2 * a_inas + 0.8 * a_gaas;
+constexpr double c11 = 0.2 * 83.29 + 0.8 * 122.1, c12 = 0.2 * 45.26 + 0.8 * 56.6;
+constexpr double e_par = (a_gaas - a_ingaas) / a_ingaas;
+constexpr double e_perp = -2 * c12 / c11 * e_par;
+
+// The stack: GaAs substrate cluster (0-10 nm), In(0.2)Ga(0.8)As (10-20 nm),
+// GaAs cap (20-30 nm) along y, 4 nm periodic along x, cells of 1 nm.
+const char* const stack = R"($global-settings
+ output-directory           = output/
+ debug-level                = 0
+ number-of-parallel-threads = 1
+$end_global-settings
+$simulation-dimension
+ dimension   = 2
+ orientation = 1 1 0
+$end_simulation-dimension
+$domain-coordinates
+ x-coordinates    = 0d0 4d0
+ y-coordinates    = 0d0 30d0
+ pseudomorphic-on = GaAs
+$end_domain-coordinates
+$regions
+ region-number = 1  base-geometry = rectangle  region-priority = 1  x-coordinates = 0d0 4d0  y-coordinates =  0d0 10d0
+ region-number = 2  base-geometry = rectangle  region-priority = 1  x-coordinates = 0d0 4d0  y-coordinates = 10d0 20d0
+ region-number = 3  base-geometry = rectangle  region-priority = 1  x-coordinates = 0d0 4d0  y-coordinates = 20d0 30d0
+$end_regions
+$grid-specification
+ x-grid-lines   = 0d0 4d0
+ x-nodes        = 3
+ x-grid-factors = 1d0
+ y-grid-lines   = 0d0 10d0 20d0 30d0
+ y-nodes        = 9  9  9
+ y-grid-factors = 1d0 1d0 1d0
+$end_grid-specification
+$region-cluster
+ cluster-number = 1  region-numbers = 1
+ cluster-number = 2  region-numbers = 2
+ cluster-number = 3  region-numbers = 3 4
+$end_region-cluster
+$material
+ material-number = 1  material-name = GaAs            cluster-numbers = 1 3
+ material-number = 2  material-name = In(x)Ga(1-x)As  alloy-function = constant  cluster-numbers = 2
+$end_material
+$alloy-function
+ material-number = 2  function-name = constant  xalloy = 0.2d0
+$end_alloy-function
+$global-parameters
+ lattice-temperature = 300.0d0
+$end_global-parameters
+$simulation-flow-control
+ flow-scheme        = 0
+ strain-calculation = strain-minimization
+$end_simulation-flow-control
+$strain-minimization-model
+ substrate-cluster-number = 1
+ boundary-condition-x     = Periodic
+ boundary-condition-y     = Neumann
+$end_strain-minimization-model
+$numeric-control
+ simulation-dimension      = 2
+ strain-symm-sparse-matrix = yes
+$end_numeric-control
+$output-strain
+ destination-directory    = strain/
+ strain                   = yes
+ strain-crystal-system    = yes
+$end_output-strain
+)";
+
+class StrainMinimizationRun : public sq3_run_fixture {
+  protected:
+    StrainMinimizationRun() : sq3_run_fixture("e2e_strain_min_") {}
+    // Columns x, y, e_xx, e_yy, e_zz, e_xy, e_xz, e_yz of the crystal-axes file.
+    std::vector<std::vector<double>> strain() const {
+        return numeric_rows(dir / "output" / "strain" / "strain2D_x_y_e_ij_cr.dat");
+    }
+};
+
+} // namespace
+
+// The periodic images make the rows of the first and last node planes
+// alike, a singular but consistent system: BiCGSTAB solves it.
+TEST_F(StrainMinimizationRun, PeriodicLayerMatchesCoherentGrowth) {
+    EXPECT_NEAR(e_par, -0.0141274, 5e-8);
+    EXPECT_NEAR(e_perp, 0.0134263, 5e-8);
+    {
+        const std::string solver = "BiCGSTAB";
+        const auto r = run(stack);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        // A periodic boundary needs the full matrix.
+        EXPECT_TRUE(
+            has_line(r.out, "define_strain_problem: Periodic boundary conditions are used for strain."));
+        EXPECT_TRUE(has_line(r.out, "                   ==> Setting 'strain-symm-sparse-matrix = no'."));
+        EXPECT_TRUE(has_line(r.out, " Starting " + solver + " for strain minimization. Dim=         465"))
+            << r.out;
+        const auto t = strain();
+        ASSERT_EQ(t.size(), 4u * 30u);
+        for (const auto& row : t) {
+            const double y = row[1];
+            if (y > 10 && y < 20) {
+                EXPECT_NEAR(row[2], e_par, 1e-4 * std::abs(e_par)) << y;
+                EXPECT_NEAR(row[3], e_perp, 1e-4 * e_perp) << y;
+                EXPECT_NEAR(row[4], e_par, 1e-4 * std::abs(e_par)) << y; // plane strain: held by the GaAs
+                EXPECT_LT(std::abs(row[5]), 1e-8) << y;
+            } else {
+                for (int c = 2; c <= 7; ++c)
+                    EXPECT_LT(std::abs(row[static_cast<std::size_t>(c)]), 1e-8) << y << " column " << c;
+            }
+        }
+    }
+}
+
+// The example: inside the square e_zz = (a_GaAs - a_InAs)/a_InAs and the
+// trace is negative; the pinned substrate stays unstrained; the strain is
+// mirror symmetric about x = 8 nm (e_xy odd); the energy evaluated from the
+// scheme's own strains equals the one from the stored strain.
+TEST_F(StrainMinimizationRun, InAsSquareInGaAs) {
+    const auto r = run_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "inas_inclusion_strain_2d.in");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const double e_zz = (a_gaas - a_inas) / a_inas;
+    EXPECT_NEAR(e_zz, -0.0668587, 5e-8);
+    const auto t = strain();
+    ASSERT_EQ(t.size(), 32u * 32u);
+    std::map<std::pair<long, long>, const std::vector<double>*> at;
+    for (const auto& row : t)
+        at[{std::lround(row[0] * 4), std::lround(row[1] * 4)}] = &row;
+    int inside = 0;
+    for (const auto& row : t) {
+        const double x = row[0], y = row[1];
+        if (x > 6 && x < 10 && y > 6 && y < 10) {
+            ++inside;
+            EXPECT_NEAR(row[4], e_zz, 1e-6) << x << " " << y;
+            EXPECT_LT(row[2] + row[3] + row[4], 0.0) << x << " " << y;
+        } else {
+            EXPECT_EQ(row[4], 0.0);
+        }
+        if (y < 4) {
+            for (int c = 2; c <= 7; ++c)
+                EXPECT_LT(std::abs(row[static_cast<std::size_t>(c)]), 1e-8) << x << " " << y;
+        }
+        const auto& mirror = *at.at({std::lround((16 - x) * 4), std::lround(y * 4)});
+        EXPECT_NEAR(row[2], mirror[2], 2e-8) << x << " " << y;
+        EXPECT_NEAR(row[3], mirror[3], 2e-8) << x << " " << y;
+        EXPECT_NEAR(row[5], -mirror[5], 2e-8) << x << " " << y;
+    }
+    EXPECT_EQ(inside, 64);
+    // The centre is compressed in the plane as well.
+    EXPECT_LT((*at.at({31, 31}))[2], -0.01);
+    std::vector<std::string> energies;
+    for (const auto& l : test_support::lines(r.out))
+        if (l.rfind(" energy of elastic deformation = ", 0) == 0) energies.push_back(l);
+    ASSERT_EQ(energies.size(), 2u) << r.out;
+    EXPECT_EQ(energies[0], energies[1]);
+}
+
+// The conjugate-gradient package on the upper triangle gives the strain of
+// BiCGSTAB on the full matrix.
+TEST_F(StrainMinimizationRun, ConjugateGradientSolveAgreesWithBiCGSTAB) {
+    const std::string example =
+        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "inas_inclusion_strain_2d.in");
+    ASSERT_EQ(run(example).status, 0);
+    const auto bicgstab = strain();
+    const auto r =
+        run(example + "$numeric-control\n simulation-dimension = 2\n strain-lin-eq-solv = PCG_Drem\n"
+                      " strain-symm-sparse-matrix = yes\n$end_numeric-control\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Starting PCG_Drem for strain minimization. Dim=        3267")) << r.out;
+    const auto pcg = strain();
+    ASSERT_EQ(pcg.size(), bicgstab.size());
+    for (std::size_t n = 0; n < pcg.size(); ++n)
+        for (std::size_t c = 2; c < 8; ++c)
+            EXPECT_NEAR(pcg[n][c], bicgstab[n][c], 1e-8) << n << " " << c;
+}
+
+TEST_F(StrainMinimizationRun, SolveAtItsIterationLimitStops) {
+    const auto r = run(replaced(stack, " strain-symm-sparse-matrix = yes\n", " strain-iterations = 2\n"));
+    EXPECT_EQ(r.status, 1) << r.out;
+    const auto l = test_support::lines(r.out);
+    const std::vector<std::string> want = {
+        "Error calculate_strain: No. of iterations = max. no. of iterations.",
+        "Very likely, the chosen residual is too small ('strain-residual'  )",
+        "or the number of iterations      is too small ('strain-iterations').",
+        "Try to change the values of these specifiers in '$numeric-control'."};
+    const auto first = std::find(l.begin(), l.end(), want[0]);
+    ASSERT_NE(first, l.end()) << r.out;
+    EXPECT_EQ(std::vector<std::string>(first, first + 4), want);
+    EXPECT_FALSE(fs::exists(dir / "output" / "strain" / "strain2D_x_y_e_ij_cr.dat"));
+}
