@@ -109,14 +109,30 @@ class StrainMinimizationRun : public sq3_run_fixture {
 } // namespace
 
 // The periodic images make the rows of the first and last node planes
-// alike, a singular but consistent system: BiCGSTAB solves it.
+// alike, a singular but consistent system: BiCGSTAB solves it. The matrix
+// is built through the element list (the default) or by a counting pass
+// and a writing pass, which must agree.
 TEST_F(StrainMinimizationRun, PeriodicLayerMatchesCoherentGrowth) {
     EXPECT_NEAR(e_par, -0.0141274, 5e-8);
     EXPECT_NEAR(e_perp, 0.0134263, 5e-8);
-    {
+    const struct {
+        std::string settings;
+        std::vector<std::string> passes;
+    } routes[] = {
+        {"", {"Setup strain matrix: Writing matrix elements into linked list."}},
+        {" discretize-only-once = no\n",
+         {"Setup strain matrix: Only counting off-diagonal matrix elements.",
+          "Setup strain matrix: Writing matrix elements."}},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.settings);
         const std::string solver = "BiCGSTAB";
-        const auto r = run(stack);
+        const auto r = run(replaced(stack, " strain-symm-sparse-matrix = yes\n",
+                                    " strain-symm-sparse-matrix = yes\n" + route.settings));
         ASSERT_EQ(r.status, 0) << r.out << r.err;
+        for (const auto& pass : route.passes)
+            EXPECT_TRUE(has_line(r.out, pass)) << pass;
+        EXPECT_TRUE(has_line(r.out, " Number of off-diagonal elements =                  4168")) << r.out;
         // A periodic boundary needs the full matrix.
         EXPECT_TRUE(
             has_line(r.out, "define_strain_problem: Periodic boundary conditions are used for strain."));
