@@ -149,7 +149,14 @@ void calculate_strain() {
     double res = set.residual;
     int info = 0;
     const std::string name(fortran_text::trim(set.solver));
-    const std::span<const double> rhs(strain_data::b_strainv.data(), static_cast<std::size_t>(N));
+    // The system is solved for displacements in nm: forces of about 1e-8 N
+    // on unknowns in metres would bring the solver's inner products near its
+    // absolute breakdown thresholds long before the relative residual is
+    // reached.
+    constexpr double per_nm = 1e9;
+    std::vector<double> rhs(static_cast<std::size_t>(N));
+    for (int r = 1; r <= N; ++r)
+        at1(rhs, r) = per_nm * strain_data::b_strainv(r);
     if (name == "BiCGSTAB") {
         bicg_templates::bicgstab_modified(N, uv, it, res, info, rhs, strain_matvec, psolve_strain);
     } else if (name == "PCG_Drem") {
@@ -158,6 +165,8 @@ void calculate_strain() {
         out::line("Error calculate_strain: StrainLinEqSolv ill-defined.");
         stop();
     }
+    for (double& u : uv)
+        u /= per_nm;
     out::print({"No. of iterations, residual =", it, res});
     if (it == 1) {
         out::line("Error calculate_strain: No. of iterations = 1. This is strange.");
