@@ -97,6 +97,70 @@ $output-strain
 $end_output-strain
 )";
 
+// An InAs cube (4 nm) in a GaAs cube (12 nm) above a GaAs substrate layer
+// (2 nm) whose nodes are held, free everywhere else; 1 nm cells.
+const char* const cube = R"($global-settings
+ output-directory = output/
+ debug-level      = 0
+$end_global-settings
+$simulation-dimension
+ dimension   = 3
+ orientation = 1 1 1
+$end_simulation-dimension
+$domain-coordinates
+ x-coordinates    = 0d0 12d0
+ y-coordinates    = 0d0 12d0
+ z-coordinates    = 0d0 12d0
+ pseudomorphic-on = GaAs
+$end_domain-coordinates
+$regions
+ region-number = 1  base-geometry = cuboid  region-priority = 1
+   x-coordinates = 0d0 12d0  y-coordinates = 0d0 12d0  z-coordinates = 0d0 2d0
+ region-number = 2  base-geometry = cuboid  region-priority = 1
+   x-coordinates = 0d0 12d0  y-coordinates = 0d0 12d0  z-coordinates = 2d0 12d0
+ region-number = 3  base-geometry = cuboid  region-priority = 2
+   x-coordinates = 4d0 8d0   y-coordinates = 4d0 8d0   z-coordinates = 4d0 8d0
+$end_regions
+$grid-specification
+ x-grid-lines   = 0d0 4d0 8d0 12d0
+ x-nodes        = 3 3 3
+ x-grid-factors = 1d0 1d0 1d0
+ y-grid-lines   = 0d0 4d0 8d0 12d0
+ y-nodes        = 3 3 3
+ y-grid-factors = 1d0 1d0 1d0
+ z-grid-lines   = 0d0 2d0 4d0 8d0 12d0
+ z-nodes        = 1 1 3 3
+ z-grid-factors = 1d0 1d0 1d0 1d0
+$end_grid-specification
+$region-cluster
+ cluster-number = 1  region-numbers = 1
+ cluster-number = 2  region-numbers = 2 4
+ cluster-number = 3  region-numbers = 3
+$end_region-cluster
+$material
+ material-number = 1  material-name = GaAs  cluster-numbers = 1 2
+ material-number = 2  material-name = InAs  cluster-numbers = 3
+$end_material
+$global-parameters
+ lattice-temperature = 300.0d0
+$end_global-parameters
+$simulation-flow-control
+ flow-scheme        = 0
+ strain-calculation = strain-minimization
+$end_simulation-flow-control
+$strain-minimization-model
+ substrate-cluster-number = 1
+ boundary-condition-x     = Neumann
+ boundary-condition-y     = Neumann
+ boundary-condition-z     = Neumann
+$end_strain-minimization-model
+$output-strain
+ destination-directory    = strain/
+ strain                   = yes
+ strain-crystal-system    = yes
+$end_output-strain
+)";
+
 class StrainMinimizationRun : public sq3_run_fixture {
   protected:
     StrainMinimizationRun() : sq3_run_fixture("e2e_strain_min_") {}
@@ -231,4 +295,41 @@ TEST_F(StrainMinimizationRun, SolveAtItsIterationLimitStops) {
     ASSERT_NE(first, l.end()) << r.out;
     EXPECT_EQ(std::vector<std::string>(first, first + 4), want);
     EXPECT_FALSE(fs::exists(dir / "output" / "strain" / "strain2D_x_y_e_ij_cr.dat"));
+}
+
+// The cube is 4-fold symmetric about the growth axis z: a quarter turn maps
+// e_xx at (i, j) onto e_yy at (n + 1 - j, i), so e_xx = e_yy on the
+// diagonal and at the centre; the held substrate stays unstrained and the
+// inclusion is compressed. The field files hold the 12 cells of an axis
+// between its two end planes (n = 14).
+TEST_F(StrainMinimizationRun, InAsCubeIsFourFoldSymmetricAboutTheGrowthAxis) {
+    const auto r = run(cube);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, " Starting BiCGSTAB for strain minimization. Dim=        6591")) << r.out;
+    const fs::path files = dir / "output" / "strain";
+    std::vector<test_support::field_file> e;
+    for (const char* c : {"xx", "yy", "zz", "xy", "xz", "yz"})
+        e.push_back(test_support::read_field(files, std::string("e_cr_") + c + "3D"));
+    constexpr int n = 14;
+    ASSERT_EQ(e[0].dims, (std::vector<long>{n, n, n}));
+    const auto at = [](const test_support::field_file& f, int i, int j, int k) {
+        return f.values[static_cast<std::size_t>((i - 1) + n * (j - 1) + n * n * (k - 1))];
+    };
+    for (int k = 1; k <= n; ++k)
+        for (int j = 1; j <= n; ++j)
+            for (int i = 1; i <= n; ++i) {
+                EXPECT_NEAR(at(e[0], i, j, k), at(e[1], n + 1 - j, i, k), 2e-8) << i << " " << j << " " << k;
+                if (i == j) {
+                    EXPECT_NEAR(at(e[0], i, j, k), at(e[1], i, j, k), 2e-8) << i << " " << k;
+                }
+                if (k <= 3) { // the substrate cells, z < 2 nm
+                    for (const auto& f : e)
+                        EXPECT_LT(std::abs(at(f, i, j, k)), 1e-8) << i << " " << j << " " << k;
+                }
+                const bool inside = i >= 6 && i <= 9 && j >= 6 && j <= 9 && k >= 6 && k <= 9;
+                if (inside) {
+                    EXPECT_LT(at(e[0], i, j, k) + at(e[1], i, j, k) + at(e[2], i, j, k), 0.0);
+                }
+            }
+    EXPECT_LT(at(e[0], 7, 7, 7), -0.01);
 }
