@@ -220,6 +220,35 @@ TEST_F(StrainMinimizationRun, PeriodicLayerMatchesCoherentGrowth) {
     }
 }
 
+// The displacement gradient between neighbouring cells: inside the layer
+// du_y/dy = (1 + e_perp) a / a_GaAs - 1 (the layer's own lattice stretched by
+// its strain, against the substrate's) and du_x/dx = 0; the field files hold
+// the 30 cells along y between the two end planes.
+TEST_F(StrainMinimizationRun, DisplacementGradientOfThePeriodicLayer) {
+    const auto r = run(replaced(stack, " strain-crystal-system    = yes\n",
+                                " strain-crystal-system    = yes\n displacements = yes\n"
+                                " displacement-tensor-simulation-system = yes\n"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const fs::path files = dir / "output" / "strain";
+    const auto yy = test_support::read_field(files, "u_sim_yy2D");
+    const auto xx = test_support::read_field(files, "u_sim_xx2D");
+    ASSERT_EQ(yy.dims, (std::vector<long>{6, 32}));
+    const double growth = (1 + e_perp) * a_ingaas / a_gaas - 1;
+    EXPECT_NEAR(growth, 0.0279485, 5e-8);
+    for (int j = 1; j <= 32; ++j)
+        for (int i = 1; i <= 6; ++i) {
+            const auto at = static_cast<std::size_t>((i - 1) + 6 * (j - 1));
+            // Cells 12 to 19 along y: both neighbours in the layer.
+            if (j >= 13 && j <= 20) {
+                EXPECT_NEAR(yy.values[at], growth, 1e-5 * growth) << i << " " << j;
+            } else if (j <= 10) {
+                EXPECT_LT(std::abs(yy.values[at]), 1e-8) << i << " " << j;
+            }
+            EXPECT_LT(std::abs(xx.values[at]), 1e-8) << i << " " << j;
+        }
+    EXPECT_TRUE(fs::exists(files / "displacements2D.dat"));
+}
+
 // The example: inside the square e_zz = (a_GaAs - a_InAs)/a_InAs and the
 // trace is negative; the pinned substrate stays unstrained; the strain is
 // mirror symmetric about x = 8 nm (e_xy odd); the energy evaluated from the
