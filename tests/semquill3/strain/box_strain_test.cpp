@@ -4,9 +4,11 @@
 // against the reference lattice; the stress of a box; and their stops.
 #include "common/run_state.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/material_models/material_records.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "store_data/strain/strain_data.hpp"
 #include "strain/elasticity_matrix.hpp"
 #include "strain/strain_matrix.hpp"
 
@@ -388,5 +390,35 @@ TEST_F(BoxStrain, ForceBalanceOfABox) {
         EXPECT_EQ(f, (std::array<double, 3>{}));
         for (int s = 1; s <= L; ++s)
             EXPECT_EQ(K(s, 1), 0.0);
+    }
+}
+
+// The displacement of a cell is the mean of its corners weighted by their
+// spacings, normalised: on the graded mesh (whose weights do not add up to
+// the cells' volumes) a rigid shift reads back as the shift in every cell,
+// with no gradient between cells.
+TEST_F(BoxStrain, DisplacementsReadOffTheNodes) {
+    for (const int d : {2, 3}) {
+        SCOPED_TRACE(d);
+        device(d);
+        namespace sd = sq3::strain_data;
+        const std::array<double, 3> shift = {1e-10, -2e-10, 3e-10};
+        sd::um.allocate({3, g::n_1, g::n_2, g::n_3}, 0.0);
+        for (int k = 1; k <= g::n_3; ++k)
+            for (int j = 1; j <= g::n_2; ++j)
+                for (int i = 1; i <= g::n_1; ++i)
+                    for (int c = 1; c <= 3; ++c)
+                        sd::um(c, i, j, k) = shift[static_cast<std::size_t>(c - 1)];
+        const int cells = sq3::define_geometry::n_material_points;
+        for (int n = 1; n <= cells; ++n) {
+            const auto u = sm::get_displacementv_on_halv(n);
+            for (std::size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(u[c], shift[c], 1e-12 * 3e-10) << "cell " << n << " " << c;
+            const auto D = sm::get_displacement_tensor_halv(n);
+            for (const auto& row : D)
+                for (const double x : row)
+                    EXPECT_NEAR(x, 0.0, 1e-12) << "cell " << n;
+        }
+        sd::um.deallocate();
     }
 }
