@@ -382,3 +382,122 @@ TEST_F(StrainMinimizationRun, RawSaveOfTheSolvedStrainReadsBack) {
         EXPECT_EQ(read_file(dir / "again" / "strain" / file), read_file(dir / "output" / "strain" / file))
             << file;
 }
+
+namespace {
+
+// The box-integration example (new-strain-routine = yes) as a freestanding
+// pair of 10 nm layers, GaAs and In(0.2)Ga(0.8)As, without the cap.
+std::string freestanding(const std::string& example) {
+    std::string in = replaced(example, " x-coordinates    = 0d0 30d0", " x-coordinates    = 0d0 20d0");
+    in = replaced(
+        in, " region-number = 3  base-geometry = line  region-priority = 1  x-coordinates = 20d0 30d0\n", "");
+    in = replaced(
+        in, " x-grid-lines   = 0d0 10d0 20d0 30d0\n x-nodes        = 9  9  9\n x-grid-factors = 1d0 1d0 1d0",
+        " x-grid-lines   = 0d0 10d0 20d0\n x-nodes        = 9  9\n x-grid-factors = 1d0 1d0");
+    in = replaced(in, " cluster-number = 1  region-numbers = 1\n",
+                  " cluster-number = 1  region-numbers = 1 3\n");
+    in = replaced(in, " cluster-number = 3  region-numbers = 3 4\n", "");
+    in = replaced(in, "cluster-numbers = 1 3\n", "cluster-numbers = 1\n");
+    return replaced(in, " boundary-condition-x     = Neumann\n",
+                    " boundary-condition-x     = Neumann\n grown-on-substrate       = no\n");
+}
+
+std::string box_example() {
+    return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "ingaas_stack_strain_min_1d.in");
+}
+
+} // namespace
+
+// Box integration in 1D, grown on the substrate cluster: the layer at the
+// closed form of coherent growth, substrate and cap unstrained.
+TEST_F(StrainMinimizationRun, BoxIntegrationLayerOnASubstrate) {
+    const auto r = run(box_example());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, "Message calculate_strain: The structure is grown on a substrate."));
+    EXPECT_TRUE(has_line(r.out, " Starting BiCGSTAB for strain minimization. Dim=          93")) << r.out;
+    EXPECT_TRUE(contains(r.out, " No. of iterations, residual ="));
+    const auto t = numeric_rows(dir / "output" / "strain" / "strain_cr1D.dat");
+    ASSERT_EQ(t.size(), 30u);
+    for (const auto& row : t) {
+        if (row[0] > 10 && row[0] < 20) {
+            EXPECT_NEAR(row[1], e_perp, 1e-4 * e_perp) << row[0];
+            EXPECT_NEAR(row[2], e_par, 1e-4 * std::abs(e_par)) << row[0];
+            EXPECT_NEAR(row[3], e_par, 1e-4 * std::abs(e_par)) << row[0];
+        } else {
+            for (std::size_t c = 1; c <= 6; ++c)
+                EXPECT_LT(std::abs(row[c]), 1e-8) << row[0];
+        }
+    }
+}
+
+// Freestanding: the in-plane lattice constants and their shear are the
+// extra unknowns; the common in-plane lattice is the energy minimum
+// A = sum h M/a / sum h M/a^2 with M = c11 + c12 - 2 c12^2/c11.
+TEST_F(StrainMinimizationRun, BoxIntegrationFreestandingPair) {
+    const auto r = run(freestanding(box_example()));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* l :
+         {"Message calculate_strain: The structure is freestanding.",
+          " calculate_strain: reference lattice constant #           2 is a variable",
+          " calculate_strain: reference lattice constant #           3 is a variable",
+          " calculate_strain: reference shear deformation            3           2 is a variable",
+          " Starting BiCGSTAB for strain minimization. Dim=          66"})
+        EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
+    constexpr double M_gaas = 122.1 + 56.6 - 2 * 56.6 * 56.6 / 122.1,
+                     M_layer = c11 + c12 - 2 * c12 * c12 / c11;
+    const double A = (M_gaas / a_gaas + M_layer / a_ingaas) /
+                     (M_gaas / (a_gaas * a_gaas) + M_layer / (a_ingaas * a_ingaas));
+    EXPECT_NEAR(A, 0.569164941, 1e-9);
+    for (const char* which : {" lattice constant #2 = ", " lattice constant #3 = "}) {
+        const auto at = r.out.find(which);
+        ASSERT_NE(at, std::string::npos) << which;
+        const double got = std::stod(r.out.substr(at + std::string(which).size(), 21));
+        EXPECT_NEAR(got, A, 1e-6) << which;
+    }
+    EXPECT_NEAR((A - a_gaas) / a_gaas, 0.00679245, 5e-9);
+    EXPECT_NEAR((A - a_ingaas) / a_ingaas, -0.00743088, 5e-9);
+    const auto t = numeric_rows(dir / "output" / "strain" / "strain_cr1D.dat");
+    ASSERT_EQ(t.size(), 20u);
+    for (const auto& row : t) {
+        const double a = row[0] < 10 ? a_gaas : a_ingaas;
+        EXPECT_NEAR(row[2], (A - a) / a, 1e-4 * std::abs((A - a) / a)) << row[0];
+        EXPECT_NEAR(row[3], (A - a) / a, 1e-4 * std::abs((A - a) / a)) << row[0];
+    }
+}
+
+// The deformed-volume correction repeats the solve with the volume of the
+// strained cells until the displacements settle; with a pass limit of 1 and
+// an unreachable tolerance it stops after the second pass.
+TEST_F(StrainMinimizationRun, DeformedVolumeCorrectionStopsAtItsPassLimit) {
+    std::string in = replaced(box_example(), " boundary-condition-x     = Neumann\n",
+                              " boundary-condition-x     = Neumann\n deformed-volume-correction = yes\n");
+    const auto r = run(replaced(in, " new-strain-routine   = yes\n",
+                                " new-strain-routine   = yes\n strain-volume-correction-iterations = 1\n"
+                                " strain-volume-correction-residual = 1d-30\n"));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has_line(r.out, " deformed-volume-correction iteration        2 of        1")) << r.out;
+    const auto l = test_support::lines(r.out);
+    const auto last =
+        std::find(l.begin(), l.end(), "Number of iterations exceeded for deformed-volume-correction.");
+    ASSERT_NE(last, l.end()) << r.out;
+    EXPECT_EQ(*(last + 1), "We recommend to change the tolerance (strain-volume-correction-residual).");
+}
+
+// Box integration in 2D on the periodic layer: the closed form as well.
+TEST_F(StrainMinimizationRun, BoxIntegrationPeriodicLayer) {
+    const auto r = run(replaced(stack, " strain-symm-sparse-matrix = yes\n", " new-strain-routine = yes\n"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // Periodic along x: the last node plane is the first one (4 independent planes).
+    EXPECT_TRUE(has_line(r.out, " Starting BiCGSTAB for strain minimization. Dim=         372")) << r.out;
+    for (const auto& row : strain()) {
+        const double y = row[1];
+        if (y > 10 && y < 20) {
+            EXPECT_NEAR(row[2], e_par, 1e-4 * std::abs(e_par)) << y;
+            EXPECT_NEAR(row[3], e_perp, 1e-4 * e_perp) << y;
+            EXPECT_NEAR(row[4], e_par, 1e-4 * std::abs(e_par)) << y;
+        } else {
+            for (std::size_t c = 2; c <= 7; ++c)
+                EXPECT_LT(std::abs(row[c]), 1e-8) << y;
+        }
+    }
+}
