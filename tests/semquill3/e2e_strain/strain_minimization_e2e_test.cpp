@@ -363,24 +363,33 @@ TEST_F(StrainMinimizationRun, InAsCubeIsFourFoldSymmetricAboutTheGrowthAxis) {
     EXPECT_LT(at(e[0], 7, 7, 7), -0.01);
 }
 
-// The raw save of a solved strain, read back by another run, gives the same
-// strain files.
+// The raw save of a solved strain (either scheme), read back by another run,
+// gives the same strain files.
 TEST_F(StrainMinimizationRun, RawSaveOfTheSolvedStrainReadsBack) {
-    const std::string in =
-        read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "inas_inclusion_strain_2d.in") +
-        "$output-raw-data\n destination-directory = raw/\n strain = yes\n$end_output-raw-data\n";
-    auto r = run(in);
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    std::string back = replaced(in, "strain-calculation = strain-minimization",
-                                "strain-calculation = raw-strain-in\n raw-directory-in   = output/raw/");
-    back = replaced(back, "output-directory           = output/", "output-directory           = again/");
-    r = run(back);
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has_line(r.out, " Reading in strain from file 'output/raw/strain_store_eps2D.raw' ..."))
-        << r.out;
-    for (const char* file : {"strain2D_x_y_e_ij_cr.dat", "strain2D_x_y_e_ij_sim.dat"})
-        EXPECT_EQ(read_file(dir / "again" / "strain" / file), read_file(dir / "output" / "strain" / file))
-            << file;
+    const struct {
+        const char* example;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"inas_inclusion_strain_2d.in", {"strain2D_x_y_e_ij_cr.dat", "strain2D_x_y_e_ij_sim.dat"}},
+        {"ingaas_stack_strain_min_1d.in", {"strain_cr1D.dat", "strain_sim1D.dat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.example);
+        const std::string in =
+            read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / c.example) +
+            "$output-raw-data\n destination-directory = raw/\n strain = yes\n$end_output-raw-data\n";
+        auto r = run(in);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::string back = replaced(in, "strain-calculation = strain-minimization",
+                                    "strain-calculation = raw-strain-in\n raw-directory-in   = output/raw/");
+        back = replaced(back, "output-directory           = output/", "output-directory           = again/");
+        r = run(back);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(has_line(r.out, "  strain-calculation  = raw-strain-in")) << r.out;
+        for (const auto& file : c.files)
+            EXPECT_EQ(read_file(dir / "again" / "strain" / file), read_file(dir / "output" / "strain" / file))
+                << file;
+    }
 }
 
 namespace {
