@@ -1,10 +1,11 @@
 // Strain minimisation of an InAs cube (a third of the domain's edge) in a
-// GaAs cube above a GaAs substrate layer (the lowest sixth), 3D, 1 nm cells, solved by BiCGSTAB on the
-// octant boxes: 30^3 and 50^3 nodes, each run whole and in-process. The
-// log lines are time-stamped as they arrive, so that the assembly of the
-// strain matrix (from "Setup of the strain matrix ..." to "... is done.")
-// and the solve (to "No. of iterations, residual =") are timed apart.
-// Prints the unknowns, the iterations, both times and the whole run.
+// GaAs cube above a GaAs substrate layer (the lowest sixth), 3D, 1 nm cells,
+// solved by BiCGSTAB with each scheme (octant boxes, box integration): 30^3
+// and 50^3 nodes, each run whole and in-process. The log lines are
+// time-stamped as they arrive, so that the assembly of the strain matrix
+// (from "Setup of the strain matrix ..." to "... is done.") and the solve
+// (to "No. of iterations, residual =") are timed apart. Prints the
+// unknowns, the iterations, both times and the whole run.
 // Usage: bench_semquill3_strain_minimization [nodes per axis ...]
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
@@ -52,7 +53,7 @@ class stamped_lines : public std::streambuf {
     std::string current_;
 };
 
-std::string input(int nodes) {
+std::string input(int nodes, bool box) {
     // Cells of 1 nm, L = nodes - 1 nm along every axis; the inclusion spans
     // [a, L - a] with a = L / 3 along every axis, the substrate layer the
     // lowest L / 6 along z. Grid lines on the region faces.
@@ -98,6 +99,8 @@ std::string input(int nodes) {
          "$end_simulation-flow-control\n"
          "$strain-minimization-model\n substrate-cluster-number = 1\n boundary-condition-x = Neumann\n"
          " boundary-condition-y = Neumann\n boundary-condition-z = Neumann\n$end_strain-minimization-model\n";
+    if (box)
+        s << "$numeric-control\n simulation-dimension = 3\n new-strain-routine = yes\n$end_numeric-control\n";
     return s.str();
 }
 
@@ -107,8 +110,8 @@ const stamped_lines::line* find(const stamped_lines& log, const std::string& sta
     return nullptr;
 }
 
-void measure(int nodes) {
-    std::ofstream("bench.in") << input(nodes);
+void measure(int nodes, bool box) {
+    std::ofstream("bench.in") << input(nodes, box);
     sq3::run_state::reset_all();
     sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bench.in"});
     stamped_lines log;
@@ -129,7 +132,8 @@ void measure(int nodes) {
     const auto* start = find(log, " Starting ");
     const auto* solved = find(log, " No. of iterations, residual =");
     if (!failure.empty() || !setup || !done || !start || !solved) {
-        std::printf("%3d^3 nodes: the run stopped: %s\n", nodes, failure.c_str());
+        std::printf("%3d^3 nodes, %s: the run stopped: %s\n", nodes, box ? "box integration" : "octant box",
+                    failure.c_str());
         return;
     }
     const auto seconds = [](clock_type::time_point a, clock_type::time_point b) {
@@ -138,10 +142,10 @@ void measure(int nodes) {
     const std::string dim = start->text.substr(start->text.find("Dim=") + 4);
     int iterations = 0;
     std::sscanf(solved->text.c_str() + 30, "%d", &iterations);
-    std::printf(
-        "%3d^3 nodes: unknowns %s, BiCGSTAB iterations %d, assembly %.2f s, solve %.2f s, run %.2f s\n",
-        nodes, dim.c_str() + dim.find_first_not_of(' '), iterations, seconds(setup->at, done->at),
-        seconds(done->at, solved->at), seconds(t0, t1));
+    std::printf("%3d^3 nodes, %-15s: unknowns %s, BiCGSTAB iterations %d, assembly %.2f s, solve %.2f s, run "
+                "%.2f s\n",
+                nodes, box ? "box integration" : "octant box", dim.c_str() + dim.find_first_not_of(' '),
+                iterations, seconds(setup->at, done->at), seconds(done->at, solved->at), seconds(t0, t1));
     std::fflush(stdout);
 }
 
@@ -154,6 +158,7 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[a]));
     if (sizes.empty()) sizes = {30, 50};
     for (const int n : sizes)
-        measure(n);
+        for (const bool box : {false, true})
+            measure(n, box);
     return 0;
 }
