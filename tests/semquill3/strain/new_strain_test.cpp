@@ -13,6 +13,8 @@
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "input_parser/strain_and_substrate/strain_minimization_model.hpp"
 #include "store_data/strain/strain_data.hpp"
+#include "strain/box_integration_strain.hpp"
+#include "strain/elasticity_matrix.hpp"
 #include "strain/new_strain.hpp"
 
 #include "../grid_and_geometry/grid_fixture.hpp"
@@ -292,4 +294,52 @@ TEST_F(NewStrain, AdviceBeforeACalculationOnASubstrate) {
     EXPECT_TRUE(has_line(r.out, "In future we plan to do the check inside the code.   "));
     smm::grownonsubstratel = false;
     EXPECT_EQ(run_captured([] { ns::print_advise(); }).out, "");
+}
+
+// The balance of a node of the box-integration scheme in 1D: a rigid shift
+// of the neighbours exerts no force; inside one material the built-in
+// stress cancels on the opposite faces; at an interface the right-hand side
+// is the jump of the built-in stress; a boundary node sees its inner half
+// box only.
+TEST_F(NewStrain, NodeBalanceOfTheBoxIntegrationScheme) {
+    // Cells 1 and 2 at the reference lattice, cell 3 of a = 0.55 nm.
+    device({{0, 1, 2, 3}}, {1, 1, 1});
+    auto wider = sq3::material_models::binary_zb_dflt[0];
+    wider.lattice_constants = {0.55, 0.55, 0.55};
+    sq3::material_models::binary_zb_dflt.push_back(wider);
+    sq3::module_type_material_info::material_info[2].nth_model = 3;
+    smm::grownonsubstratel = true;
+    ns::init_rotm();
+    ns::periodiclv = {false, false, false};
+    ns::init_min_max_point();
+    ns::a_refv = {5, 5, 5};
+    ns::add_variableslm = {};
+    ns::num_add = 0;
+    const auto C = sq3::mod_get_elasticity::get_elasticity(3);
+    const double e = (5 - 5.5) / 5.5;
+    const double jump = (C[0][0] + C[0][1] + C[0][2]) / 1e11 * e;
+    const struct {
+        int node;
+        double rhs;
+        std::array<int, 2> octants;
+    } cases[] = {{2, 0.0, {1, 1}}, {3, -jump, {1, 1}}, {1, 0.0, {0, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        const auto flags = ns::get_internal_octants(c.node, 1, 1);
+        EXPECT_EQ(flags[0], c.octants[0]);
+        EXPECT_EQ(flags[1], c.octants[1]);
+        const auto r = ns::discretize_master(c.node, 1, 1);
+        EXPECT_NEAR(r.rhs[0], c.rhs, 1e-12 * std::abs(jump));
+        EXPECT_EQ(r.rhs[1], 0.0);
+        EXPECT_EQ(r.rhs[2], 0.0);
+        for (std::size_t l = 0; l < 3; ++l)
+            for (std::size_t p = 0; p < 3; ++p) {
+                const auto& s = r.stencil[l][p];
+                EXPECT_NEAR(s(-1, 0, 0) + s(0, 0, 0) + s(1, 0, 0), 0.0, 1e-12) << l << p;
+            }
+        // The normal stiffness c11/h of each existing half box.
+        const double h = 10; // 1 nm in Angstrom
+        EXPECT_NEAR(std::abs(r.stencil[0][0](0, 0, 0)), (c.octants[0] + c.octants[1]) * C[0][0] / 1e11 / h,
+                    1e-12);
+    }
 }
