@@ -197,12 +197,21 @@ matrix3 get_eps0_var(const std::array<double, 3>& a) {
     return v;
 }
 
-node_record discretize_master(int i, int j, int k) {
-    node_record r;
+namespace {
+
+bi::octant_flags internal_flags(int i, int j, int k) {
     const auto internal = get_internal_octants(i, j, k);
     bi::octant_flags flags{};
     for (int o = 1; o <= 8; ++o)
         at1(flags, o) = at1(internal, o) == 1;
+    return flags;
+}
+
+} // namespace
+
+node_record discretize_master(int i, int j, int k) {
+    node_record r;
+    const auto flags = internal_flags(i, j, k);
     auto op = strain_operator(i, j, k, flags);
     const auto h = octant_spacings(i, j, k);
     if (smm::defvolumecorl) {
@@ -237,10 +246,7 @@ node_record discretize_master(int i, int j, int k) {
 
 extra_record discretize_add_eq(int i, int j, int k, int p, int q) {
     extra_record x;
-    const auto internal = get_internal_octants(i, j, k);
-    bi::octant_flags flags{};
-    for (int o = 1; o <= 8; ++o)
-        at1(flags, o) = at1(internal, o) == 1;
+    const auto flags = internal_flags(i, j, k);
     auto op = strain_operator(i, j, k, flags);
     const auto h = octant_spacings(i, j, k);
     const int noct = 1 << dim();
