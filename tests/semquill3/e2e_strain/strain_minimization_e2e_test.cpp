@@ -330,37 +330,43 @@ TEST_F(StrainMinimizationRun, SolveAtItsIterationLimitStops) {
 // e_xx at (i, j) onto e_yy at (n + 1 - j, i), so e_xx = e_yy on the
 // diagonal and at the centre; the held substrate stays unstrained and the
 // inclusion is compressed. The field files hold the 12 cells of an axis
-// between its two end planes (n = 14).
+// between its two end planes (n = 14). Both schemes.
 TEST_F(StrainMinimizationRun, InAsCubeIsFourFoldSymmetricAboutTheGrowthAxis) {
-    const auto r = run(cube);
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has_line(r.out, " Starting BiCGSTAB for strain minimization. Dim=        6591")) << r.out;
-    const fs::path files = dir / "output" / "strain";
-    std::vector<test_support::field_file> e;
-    for (const char* c : {"xx", "yy", "zz", "xy", "xz", "yz"})
-        e.push_back(test_support::read_field(files, std::string("e_cr_") + c + "3D"));
-    constexpr int n = 14;
-    ASSERT_EQ(e[0].dims, (std::vector<long>{n, n, n}));
-    const auto at = [](const test_support::field_file& f, int i, int j, int k) {
-        return f.values[static_cast<std::size_t>((i - 1) + n * (j - 1) + n * n * (k - 1))];
-    };
-    for (int k = 1; k <= n; ++k)
-        for (int j = 1; j <= n; ++j)
-            for (int i = 1; i <= n; ++i) {
-                EXPECT_NEAR(at(e[0], i, j, k), at(e[1], n + 1 - j, i, k), 2e-8) << i << " " << j << " " << k;
-                if (i == j) {
-                    EXPECT_NEAR(at(e[0], i, j, k), at(e[1], i, j, k), 2e-8) << i << " " << k;
+    for (const std::string scheme :
+         {"",
+          "$numeric-control\n simulation-dimension = 3\n new-strain-routine = yes\n$end_numeric-control\n"}) {
+        SCOPED_TRACE(scheme);
+        const auto r = run(cube + scheme);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(has_line(r.out, " Starting BiCGSTAB for strain minimization. Dim=        6591")) << r.out;
+        const fs::path files = dir / "output" / "strain";
+        std::vector<test_support::field_file> e;
+        for (const char* c : {"xx", "yy", "zz", "xy", "xz", "yz"})
+            e.push_back(test_support::read_field(files, std::string("e_cr_") + c + "3D"));
+        constexpr int n = 14;
+        ASSERT_EQ(e[0].dims, (std::vector<long>{n, n, n}));
+        const auto at = [](const test_support::field_file& f, int i, int j, int k) {
+            return f.values[static_cast<std::size_t>((i - 1) + n * (j - 1) + n * n * (k - 1))];
+        };
+        for (int k = 1; k <= n; ++k)
+            for (int j = 1; j <= n; ++j)
+                for (int i = 1; i <= n; ++i) {
+                    EXPECT_NEAR(at(e[0], i, j, k), at(e[1], n + 1 - j, i, k), 2e-8)
+                        << i << " " << j << " " << k;
+                    if (i == j) {
+                        EXPECT_NEAR(at(e[0], i, j, k), at(e[1], i, j, k), 2e-8) << i << " " << k;
+                    }
+                    if (k <= 3) { // the substrate cells, z < 2 nm
+                        for (const auto& f : e)
+                            EXPECT_LT(std::abs(at(f, i, j, k)), 1e-8) << i << " " << j << " " << k;
+                    }
+                    const bool inside = i >= 6 && i <= 9 && j >= 6 && j <= 9 && k >= 6 && k <= 9;
+                    if (inside) {
+                        EXPECT_LT(at(e[0], i, j, k) + at(e[1], i, j, k) + at(e[2], i, j, k), 0.0);
+                    }
                 }
-                if (k <= 3) { // the substrate cells, z < 2 nm
-                    for (const auto& f : e)
-                        EXPECT_LT(std::abs(at(f, i, j, k)), 1e-8) << i << " " << j << " " << k;
-                }
-                const bool inside = i >= 6 && i <= 9 && j >= 6 && j <= 9 && k >= 6 && k <= 9;
-                if (inside) {
-                    EXPECT_LT(at(e[0], i, j, k) + at(e[1], i, j, k) + at(e[2], i, j, k), 0.0);
-                }
-            }
-    EXPECT_LT(at(e[0], 7, 7, 7), -0.01);
+        EXPECT_LT(at(e[0], 7, 7, 7), -0.01);
+    }
 }
 
 // The raw save of a solved strain (either scheme), read back by another run,
