@@ -498,21 +498,28 @@ TEST_F(StrainMinimizationRun, DeformedVolumeCorrectionStopsAtItsPassLimit) {
     EXPECT_EQ(*(last + 1), "We recommend to change the tolerance (strain-volume-correction-residual).");
 }
 
-// Box integration in 2D on the periodic layer: the closed form as well.
+// Box integration in 2D on the periodic layer: the closed form as well, by
+// both solvers (the incomplete factorisation of this small system is
+// nearly exact: one step, which the driver remarks on and accepts).
 TEST_F(StrainMinimizationRun, BoxIntegrationPeriodicLayer) {
-    const auto r = run(replaced(stack, " strain-symm-sparse-matrix = yes\n", " new-strain-routine = yes\n"));
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    // Periodic along x: the last node plane is the first one (4 independent planes).
-    EXPECT_TRUE(has_line(r.out, " Starting BiCGSTAB for strain minimization. Dim=         372")) << r.out;
-    for (const auto& row : strain()) {
-        const double y = row[1];
-        if (y > 10 && y < 20) {
-            EXPECT_NEAR(row[2], e_par, 1e-4 * std::abs(e_par)) << y;
-            EXPECT_NEAR(row[3], e_perp, 1e-4 * e_perp) << y;
-            EXPECT_NEAR(row[4], e_par, 1e-4 * std::abs(e_par)) << y;
-        } else {
-            for (std::size_t c = 2; c <= 7; ++c)
-                EXPECT_LT(std::abs(row[c]), 1e-8) << y;
+    for (const std::string solver : {"BiCGSTAB", "PCG_Drem"}) {
+        SCOPED_TRACE(solver);
+        const auto r = run(replaced(stack, " strain-symm-sparse-matrix = yes\n",
+                                    " new-strain-routine = yes\n strain-lin-eq-solv = " + solver + "\n"));
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        // Periodic along x: the last node plane is the first one (4 independent planes).
+        EXPECT_TRUE(has_line(r.out, " Starting " + solver + " for strain minimization. Dim=         372"))
+            << r.out;
+        for (const auto& row : strain()) {
+            const double y = row[1];
+            if (y > 10 && y < 20) {
+                EXPECT_NEAR(row[2], e_par, 1e-4 * std::abs(e_par)) << y;
+                EXPECT_NEAR(row[3], e_perp, 1e-4 * e_perp) << y;
+                EXPECT_NEAR(row[4], e_par, 1e-4 * std::abs(e_par)) << y;
+            } else {
+                for (std::size_t c = 2; c <= 7; ++c)
+                    EXPECT_LT(std::abs(row[c]), 1e-8) << y;
+            }
         }
     }
 }
