@@ -241,6 +241,18 @@ node_record discretize_master(int i, int j, int k) {
             at1(at1(r.coupling, l), m) = a != b ? 2 * c : c;
         }
     }
+    // The balance is stored as minus the outward flux, so that a node's
+    // stiffness is positive (a positive definite system with the identity
+    // rows of the held nodes).
+    for (auto& block : r.stencil)
+        for (auto& st : block)
+            for (double& v : st.v)
+                v = -v;
+    for (auto& row : r.coupling)
+        for (double& v : row)
+            v = -v;
+    for (double& v : r.rhs)
+        v = -v;
     return r;
 }
 

@@ -38,8 +38,9 @@ std::array<double, 3> get_eps0_const(const std::array<double, 3>& a);
 // Its derivative by the extra unknowns: 1/a(d) for a lattice constant along
 // d, 1 for a shear; zero on a substrate.
 matrix3 get_eps0_var(const std::array<double, 3>& a);
-// The force balance of node (i, j, k): the outward integral of the stress
-// over its box, sum stencil u + sum coupling x = rhs.
+// The force balance of node (i, j, k): minus the outward integral of the
+// stress over its box, sum stencil u + sum coupling x = rhs, with a positive
+// stiffness on the diagonal.
 node_record discretize_master(int i, int j, int k);
 // The node's share of the extra equation of the unknown with index pair
 // (p, q): the box integral of sigma(p, q) (over a(p) for a lattice constant).
