@@ -26,8 +26,5 @@ void checkconvergence_pka(int, const array1<double>&, const array1<double>&, con
                           const array2<double>&, const array2<double>&, bool&) {
     not_available("checkconvergence_pka");
 }
-void interfacedensity(std::span<const double>, bool, array2<double>&) {
-    not_available("interfacedensity");
-}
 
 } // namespace sq3::mod_electrolyte_services

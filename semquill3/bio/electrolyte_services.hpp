@@ -27,7 +27,5 @@ namespace sq3::mod_electrolyte_services {
                                        const array1<double>& ionic_strength, const array1<double>& ph,
                                        const array2<double>& pka, const array2<double>& buffer,
                                        bool& converged);
-// densities(component, interface point) in C/m^2.
-[[noreturn]] void interfacedensity(std::span<const double> potential, bool flag, array2<double>& densities);
 
 } // namespace sq3::mod_electrolyte_services

@@ -5,8 +5,6 @@
 
 namespace sq3::mod_ion_services {
 
-double ionconcentrationcorrection = 0.0;
-
 std::string name_of_electrolyteequation(int) {
     not_available("name_of_electrolyteequation");
 }
@@ -34,16 +32,11 @@ double bufferionconcentration(int, int) {
 bool usepotentialmeanforcel() {
     not_available("usepotentialmeanforcel");
 }
-double poissonboltzmannpotential(double) {
-    not_available("poissonboltzmannpotential");
-}
 double calc_class_dens_single_ion(int, double, int) {
     not_available("calc_class_dens_single_ion");
 }
 
-void reset() {
-    ionconcentrationcorrection = 0.0;
-}
+void reset() {}
 
 namespace {
 const run_state::registrar registered{reset};

@@ -9,9 +9,6 @@
 
 namespace sq3::mod_ion_services {
 
-// Charge density of the interface-state charge balance (0 until computed).
-extern double ionconcentrationcorrection;
-
 [[noreturn]] std::string name_of_electrolyteequation(int electrolyte);
 [[noreturn]] int number_of_all_ions();
 [[noreturn]] double valency_of_ion(int ion);
@@ -21,8 +18,6 @@ extern double ionconcentrationcorrection;
 [[noreturn]] int number_of_all_bufferions(int electrolyte);
 [[noreturn]] double bufferionconcentration(int slot, int adr);
 [[noreturn]] bool usepotentialmeanforcel();
-// phi - phi_infinity of electrolyte 1.
-[[noreturn]] double poissonboltzmannpotential(double phi);
 // Charge density of ion species i at the address (0 where it is absent).
 [[noreturn]] double calc_class_dens_single_ion(int adr, double phi, int ion);
 

@@ -19,6 +19,7 @@
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/doping/impurity_parameters.hpp"
 #include "input_parser/doping/read_doping_info.hpp"
+#include "input_parser/interfaces/read_mat_interfaces.hpp"
 #include "input_parser/global_settings.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
@@ -159,6 +160,9 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The quantum-state recombination rates refer to the quantum clusters.
     mod_get_quant_recombination::get_quant_recombination_input();
     done("get_quant_recombination_input");
+    // The material interfaces and their states refer to the material numbers.
+    mod_read_mat_interfaces::read_mat_interfaces();
+    done("read_mat_interfaces");
 
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.

@@ -5,6 +5,7 @@
 #include "bio/mod_ion_services.hpp"
 #include "common/run_state.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
+#include "densities/add_interface_states.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "main/setup_services.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
@@ -67,8 +68,10 @@ void reset() {
     outputdebyescreeninglength = es::outputdebyescreeninglength;
     calcgridpointdepionicstrength = es::calcgridpointdepionicstrength;
     checkconvergence_pka = es::checkconvergence_pka;
-    interfacedensity = es::interfacedensity;
-    poissonboltzmannpotential = is::poissonboltzmannpotential;
+    interfacedensity = [](std::span<const double> phi, bool derivative, array2<double>& sigma) {
+        mod_interfacedensity::interfacedensity(phi, derivative ? 1 : 0, sigma);
+    };
+    poissonboltzmannpotential = mod_interfacedensity::poissonboltzmannpotential;
 }
 const run_state::registrar registered{reset};
 // The real services from program start; the entries above are defined before

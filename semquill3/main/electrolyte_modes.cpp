@@ -5,6 +5,7 @@
 #include "main/driver_modes.hpp"
 
 #include "bio/electrolyte_data.hpp"
+#include "bio/mod_ion_content.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
@@ -12,6 +13,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/flow_control.hpp"
+#include "densities/add_interface_states.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"

@@ -53,10 +53,7 @@ void init_dens_to_quantreg() {}
 void deallocatedotlayer() {}
 } // namespace sq3::mod_calc_special_dens1d
 
-// Material interfaces and electrolytes have no reader in this build either.
-namespace sq3::mod_interface_states {
-void defineinterfacestates() {}
-} // namespace sq3::mod_interface_states
+// Electrolytes have no reader in this build either.
 namespace sq3::mod_check_electrolyte {
 void check_electrolyte() {}
 } // namespace sq3::mod_check_electrolyte
