@@ -6,8 +6,10 @@
 #include "../grid_and_geometry/grid_fixture.hpp"
 
 #include "bio/electrolyte_data.hpp"
+#include "bio/mod_ion_content.hpp"
 #include "common/run_state.hpp"
 #include "common/system_specific_module.hpp"
+#include "densities/add_interface_states.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "main/driver_calls.hpp"
