@@ -8,6 +8,7 @@
 #include "control_routines/control_optics.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/get_control_numeric.hpp"
+#include "electronic_structure/TightBinding/read_layer_info.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -163,6 +164,9 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The material interfaces and their states refer to the material numbers.
     mod_read_mat_interfaces::read_mat_interfaces();
     done("read_mat_interfaces");
+    // The atomic layers of the tight-binding input.
+    mod_read_layer_info::read_layer_info();
+    done("read_layer_info");
 
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.

@@ -107,3 +107,18 @@ TEST_F(InterfaceChargeRun, TrapWithoutTimesWarnsAndBadNumbersStop) {
         << bad.out;
     EXPECT_FALSE(fs::exists(dir / "output" / "band_structure" / "potential1D.dat"));
 }
+
+TEST_F(InterfaceChargeRun, AtomicLayersAreReadWithTheInput) {
+    const auto layers = [](const std::string& second) {
+        return "\n$atomic-layers\n layer-number = 2  ion-1-name = As  ion-1-content = 1d0\n"
+               " layer-number = 1  ion-1-name = Ga  ion-1-content = 0.3d0  ion-2-name = Al  ion-2-content "
+               "= " +
+               second + "\n$end_atomic-layers\n";
+    };
+    const auto good = run(example() + layers("0.7d0"));
+    EXPECT_EQ(good.status, 0) << good.out << good.err;
+    const auto bad = run(example() + layers("0.6d0"));
+    EXPECT_EQ(bad.status, 1) << bad.out << bad.err;
+    EXPECT_TRUE(has_line(bad.out, " Your alloy concentrations do not add up to 1.0!")) << bad.out;
+    EXPECT_TRUE(contains(bad.out, " SUM =   0.8999999999")) << bad.out;
+}
