@@ -4,15 +4,6 @@
 
 namespace sq3::mod_electrolyte_services {
 
-std::string electrolytedirectoryc(int) {
-    not_available("electrolytedirectoryc");
-}
-bool includebuffer(int) {
-    not_available("includebuffer");
-}
-std::string name_of_ion(int) {
-    not_available("name_of_ion");
-}
 void outputionicstrength(double, std::optional<int>) {
     not_available("outputionicstrength");
 }

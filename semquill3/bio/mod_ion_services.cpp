@@ -5,26 +5,8 @@
 
 namespace sq3::mod_ion_services {
 
-std::string name_of_electrolyteequation(int) {
-    not_available("name_of_electrolyteequation");
-}
-int number_of_all_ions() {
-    not_available("number_of_all_ions");
-}
-double valency_of_ion(int) {
-    not_available("valency_of_ion");
-}
-double concentration_of_ion(int) {
-    not_available("concentration_of_ion");
-}
 double pmf_of_ion(int, int) {
     not_available("pmf_of_ion");
-}
-bool pka_spatialdependence(int) {
-    not_available("pka_spatialdependence");
-}
-int number_of_all_bufferions(int) {
-    not_available("number_of_all_bufferions");
 }
 double bufferionconcentration(int, int) {
     not_available("bufferionconcentration");

@@ -1,5 +1,6 @@
 #include "input_parser/input_driver.hpp"
 
+#include "bio/read_ion_info.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -164,6 +165,9 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The material interfaces and their states refer to the material numbers.
     mod_read_mat_interfaces::read_mat_interfaces();
     done("read_mat_interfaces");
+    // The electrolytes with their buffers, inside the domain.
+    mod_readelectrolyteinfo::readelectrolyteinfo(domain_boundaries);
+    done("read_electrolyte_info");
     // The atomic layers of the tight-binding input.
     mod_read_layer_info::read_layer_info();
     done("read_layer_info");

@@ -2,6 +2,7 @@
 
 #include "CBR/allocate_cbr.hpp"
 #include "bio/electrolyte_services.hpp"
+#include "bio/ion_inquiry_funcs.hpp"
 #include "bio/mod_ion_services.hpp"
 #include "common/run_state.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
@@ -42,7 +43,6 @@ std::function<double(double)> poissonboltzmannpotential;
 namespace {
 
 namespace es = mod_electrolyte_services;
-namespace is = mod_ion_services;
 
 void reset() {
     poisson_block = [] { mod_poisson_block::poisson_block(); };
@@ -59,11 +59,11 @@ void reset() {
     cbr_routine = main_program::cbr_routine;
     cbr_routine_qv = main_program::cbr_routine_qv;
     deallocate_cbr = allocate_cbr_mod::deallocate_cbr;
-    electrolytedirectoryc = es::electrolytedirectoryc;
-    includebuffer = es::includebuffer;
-    pka_spatialdependence = is::pka_spatialdependence;
-    number_of_all_ions = is::number_of_all_ions;
-    name_of_ion = es::name_of_ion;
+    electrolytedirectoryc = mod_electrolyteinquiryfuncs::electrolytedirectoryc;
+    includebuffer = mod_electrolyteinquiryfuncs::includebuffer;
+    pka_spatialdependence = mod_electrolyteinquiryfuncs::pka_spatialdependence;
+    number_of_all_ions = mod_ion_inquiry_funcs::number_of_all_ions;
+    name_of_ion = mod_ion_inquiry_funcs::name_of_ion;
     outputionicstrength = es::outputionicstrength;
     outputdebyescreeninglength = es::outputdebyescreeninglength;
     calcgridpointdepionicstrength = es::calcgridpointdepionicstrength;

@@ -55,6 +55,7 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "get_current_models",
                                                "get_quant_recombination_input",
                                                "read_mat_interfaces",
+                                               "read_electrolyte_info",
                                                "read_layer_info",
                                                "get_voltage_sweep",
                                                "get_control_out"};
