@@ -1,10 +1,13 @@
 #include "bio/electrolyte_data.hpp"
+#include "bio/ion_inquiry_funcs.hpp"
+#include "bio/mod_ion_content.hpp"
 #include "bio/read_ion_info.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "common/zero_padded_integer.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/interfaces/reader_trouble.hpp"
@@ -516,3 +519,139 @@ void readelectrolytedata(const domain_boundaries_type& domain_borders) {
 }
 
 } // namespace sq3::mod_readelectrolytedata
+
+namespace sq3::mod_read_ion_data {
+
+namespace {
+
+constexpr const char* routine = "read_ion_data";
+constexpr const char* keyword = "$electrolyte-ion-content";
+
+[[noreturn]] void fail(const block_entries::entries& e, std::initializer_list<std::string_view> lines) {
+    reader_trouble::frame(routine);
+    for (auto l : lines)
+        out::print({l});
+    reader_trouble::last_lines(e);
+    stop();
+}
+
+void region(block_entries::entries& e, mod_ion_content::type_of_ion& r,
+            const domain_boundaries_type& borders) {
+    const int d = module_common_masks::domain_dimension;
+    const std::vector<double>* v = nullptr;
+    if (!e.get("ion-region", v)) fail(e, {"Missing input:"});
+    r.region = *v;
+    if (static_cast<int>(r.region.size()) != 2 * d)
+        fail(e, {"Wrong dimension for input array:",
+                 "I need min and max position for each simulation direction."});
+    static const char* axes[] = {"Wrong order of input! Electrolyte region defined by x_min x_max.",
+                                 "Wrong order of input! Electrolyte region defined by y_min y_max.",
+                                 "Wrong order of input! Electrolyte region defined by z_min z_max."};
+    for (int k = 1; k <= d; ++k)
+        if (at1(r.region, 2 * k - 1) > at1(r.region, 2 * k))
+            fail(e, {axes[k - 1], "Could not find ascending values..."});
+    for (int k = 1; k <= d; ++k) {
+        const auto& b = at1(borders, k);
+        for (double x : {at1(r.region, 2 * k - 1), at1(r.region, 2 * k)})
+            if (x < b[0] || x > b[1]) {
+                out::print({"------------------------------------------------------"});
+                out::print({"ion-number ", r.number, " out of simulation domain!"});
+                out::print({"Please reduce size of 'ion-region'."});
+                out::print({"keyword  : " + e.keyword()});
+                block_entries::values_line("specifier: " + e.specifier() + " = ", r.region);
+                out::print({"coordinate axis no. ", at1(module_common_masks::mask_domain_to_xyz, k)});
+                out::print({"domain borders: ", b[0], b[1]});
+                out::print({"Line no. of input file: ", e.line()});
+                stop();
+            }
+    }
+}
+
+} // namespace
+
+void read_ion_data(const domain_boundaries_type& domain_borders) {
+    auto& table = mod_params_ion::params_ion;
+    if (table.empty()) return;
+    for (auto& r : table)
+        r = {};
+    block_entries::entries e(keyword);
+    int inputs = 0;
+    while (e.next()) {
+        int n = 0;
+        if (!e.get("ion-number", n)) fail(e, {"Missing input:"});
+        auto& r = at1(table, n);
+        r.number = n;
+        std::string name;
+        r.name = e.get("ion-name", name) ? std::string(fortran_text::trim(name))
+                                         : "ion_" + zero_padded_integer::int_to_char999(n);
+        if (!e.get("ion-concentration", r.concentration) || !e.get("ion-valency", r.valency))
+            fail(e, {"Missing input:"});
+        region(e, r, domain_borders);
+        ++inputs;
+    }
+    namespace ei = mod_electrolyteinquiryfuncs;
+    const int buffer_ions = ei::number_of_all_bufferions(1);
+    const std::vector<double> electrolyte = ei::electrolyteregionofions(1);
+    if (buffer_ions < 1) {
+        out::line(" No buffer ions included.");
+    } else {
+        for (int b = 1; b <= buffer_ions; ++b) {
+            auto& r = at1(table, inputs + b);
+            r.number = inputs + b;
+            r.name = at1(ei::name_of_bufferions(1), b);
+            r.valency = at1(ei::valency_of_bufferions(1), b);
+            r.concentration = 0.0;
+            r.region = electrolyte;
+        }
+        out::write("(I3,A)", {buffer_ions, " buffer ions included."});
+    }
+    const std::pair<const char*, double> water[] = {
+        {"H3O+", 1.0}, {"OH-", -1.0}, {"anion-", -1.0}, {"cation+", 1.0}};
+    for (int k = 1; k <= 4; ++k) {
+        auto& r = at1(table, inputs + buffer_ions + k);
+        r.number = inputs + buffer_ions + k;
+        r.name = water[k - 1].first;
+        r.valency = water[k - 1].second;
+        r.concentration = 1e-7;
+        r.region = electrolyte;
+    }
+    checkforchargeneutrality();
+}
+
+void checkforchargeneutrality() {
+    const std::string dashes56(56, '-'), dashes62(62, '-');
+    out::line(" ");
+    out::line(" " + dashes56);
+    out::line(" Check for charge neutrality in electrolyte:");
+    out::line(" " + dashes56);
+    out::line("   ==>  1 [M] = 1 [mol/l] = 1d-3 [mol/cm^3]");
+    double q = 0.0;
+    int i = 0;
+    for (const auto& r : mod_params_ion::params_ion) {
+        ++i;
+        q += r.valency * r.concentration;
+        out::line(" ");
+        out::write("(A,I3,A)", {" ion no.           = ", i, "   (" + r.name + ")"});
+        out::write("(A,F7.3)", {"     valency       = ", r.valency});
+        out::write("(A,EN22.9,A)", {"     concentration = ", r.concentration, " [M]"});
+    }
+    out::line(" ");
+    out::line(" Note: The last four types of ions refer to (H_3O)^+, (OH)^-, ^- anion and ^+ cation.");
+    out::line(" ");
+    out::line(" " + dashes62);
+    out::line(" The overall charge in the electrolyte should be zero.");
+    out::write("(A,EN22.9,A)", {"   total charge density = ", q, " [e mol/l]"});
+    out::line(" " + dashes62);
+    if (std::abs(q) <= 1e-12) return;
+    out::print({"Apparently, the electrolyte is not neutral."});
+    out::print({"Basically, the salts that are put into the electrolyte are neutral."});
+    out::print({"So the sum over all dissociated ions of the salts should also be neutral."});
+    out::print({"It could be that you either"});
+    out::print({" - forgot some of these dissociated ions"});
+    out::print({" - specified the valency incorrectly or"});
+    out::print({" - specified the concentration incorrectly."});
+    out::print({"Please check your entries in '$electrolyte-ion-content'."});
+    stop();
+}
+
+} // namespace sq3::mod_read_ion_data

@@ -23,3 +23,25 @@ namespace sq3::mod_readelectrolytedata {
 void readelectrolytedata(const domain_boundaries_type& domain_borders);
 
 } // namespace sq3::mod_readelectrolytedata
+
+namespace sq3::mod_read_ion_info {
+
+// The reader of "$electrolyte-ion-content": checks that the entries number
+// the ions 1 .. N and give concentration, valency and region, then builds
+// the ion table of mod_ion_content.hpp (the input ions, the buffer ions of
+// electrolyte 1 and the four water and counter ions) and checks that the
+// electrolyte is neutral. Without the block the table stays empty. The block
+// needs an electrolyte: without "$electrolyte" the run stops.
+void read_ion_info(const domain_boundaries_type& domain_borders);
+
+} // namespace sq3::mod_read_ion_info
+
+namespace sq3::mod_read_ion_data {
+
+// Fills the sized ion table; returns at once when it is empty.
+void read_ion_data(const domain_boundaries_type& domain_borders);
+// Prints the ion table with the total charge density; stops the run when
+// the electrolyte is not neutral.
+void checkforchargeneutrality();
+
+} // namespace sq3::mod_read_ion_data

@@ -168,6 +168,9 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The electrolytes with their buffers, inside the domain.
     mod_readelectrolyteinfo::readelectrolyteinfo(domain_boundaries);
     done("read_electrolyte_info");
+    // The ions take the buffer ions and the region of electrolyte 1.
+    mod_read_ion_info::read_ion_info(domain_boundaries);
+    done("read_ion_info");
     // The atomic layers of the tight-binding input.
     mod_read_layer_info::read_layer_info();
     done("read_layer_info");

@@ -3,6 +3,7 @@
 // the framed reports of bad input, on a one-dimensional domain 0 .. 200 nm.
 #include "bio/electrolyte_data.hpp"
 #include "bio/ion_inquiry_funcs.hpp"
+#include "bio/mod_ion_content.hpp"
 #include "bio/read_ion_info.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
@@ -179,4 +180,106 @@ TEST_F(Electrolytes, WithoutElectrolytesNoBufferIsRead) {
     EXPECT_FALSE(ec::electrolytepresentl);
     EXPECT_EQ(ei::number_of_all_electrolytes(), 0);
     EXPECT_TRUE(ec::temperaturedatav.empty());
+}
+
+namespace {
+
+namespace ii = sq3::mod_ion_inquiry_funcs;
+
+class Ions : public Electrolytes {
+  protected:
+    void SetUp() override {
+        sq3_reader_fixture::SetUp();
+        write("keywords.in", keyword_blocks("$electrolyte", "$buffer-constant-A(T)") + "\n" +
+                                 keyword_blocks("$electrolyte-ion-content", "$electrolyte-ion-content"));
+        start();
+    }
+    static void both() {
+        reader();
+        sq3::mod_read_ion_info::read_ion_info({{0.0, 200.0}});
+    }
+    static std::string ions(const std::string& entries) {
+        return "$electrolyte-ion-content\n" + entries + "$end_electrolyte-ion-content\n";
+    }
+    static std::string ion(int n, const std::string& name, double c, double z,
+                           const std::string& region = "100d0 200d0") {
+        std::string s = " ion-number = " + std::to_string(n);
+        if (!name.empty()) s += " ion-name = " + name;
+        return s + " ion-concentration = " + std::to_string(c) + "d0 ion-valency = " + std::to_string(z) +
+               "d0" + " ion-region = " + region + "\n";
+    }
+};
+
+} // namespace
+
+TEST_F(Ions, TableOfInputWaterAndCounterIons) {
+    const std::string out =
+        run(electrolyte(no_buffer) + ions(ion(2, "Cl-", 0.1, -1) + ion(1, "Na+", 0.1, 1)), both);
+    ASSERT_EQ(ii::number_of_all_ions(), 6);
+    const std::vector<std::string> names{"Na+", "Cl-", "H3O+", "OH-", "anion-", "cation+"};
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(ii::name_of_ion(i), names[static_cast<std::size_t>(i - 1)]);
+    EXPECT_EQ(ii::concentration_of_ion(4), 1e-7);
+    EXPECT_EQ(ii::region_of_ion(5), (std::vector<double>{100, 200}));
+    EXPECT_TRUE(sq3::mod_ion_content::ion_presentl);
+    EXPECT_TRUE(has_line(out, " No buffer ions included.")) << out;
+    EXPECT_TRUE(has_line(out, " ion no.           =   2   (Cl-)")) << out;
+    EXPECT_TRUE(has_line(out, "     valency       =  -1.000")) << out;
+    EXPECT_TRUE(has_line(out, "   total charge density =        0.000000000E+00 [e mol/l]")) << out;
+    // With a buffer of two ions they follow the input ions, at 0 M; an ion
+    // without a name is named by its number.
+    reset_state();
+    start();
+    const std::string buffered =
+        run(electrolyte(" include-buffer = yes buffer-name = HEPES buffer-concentration = 0.01d0") +
+                ions(ion(1, "", 0.1, 1) + ion(2, "Cl-", 0.1, -1)),
+            both);
+    ASSERT_EQ(ii::number_of_all_ions(), 8);
+    EXPECT_EQ(ii::name_of_ion(1), "ion_001");
+    EXPECT_EQ(ii::name_of_ion(4), "HEPES-");
+    EXPECT_EQ(ii::concentration_of_ion(3), 0.0);
+    EXPECT_TRUE(has_line(buffered, "  2 buffer ions included.")) << buffered;
+}
+
+TEST_F(Ions, BadIonInputStops) {
+    struct bad_case {
+        const char* what;
+        std::string in;
+        std::vector<std::string> lines;
+    };
+    const bad_case cases[] = {
+        {"not neutral",
+         electrolyte(no_buffer) + ions(ion(1, "Na+", 0.1, 1) + ion(2, "Cl-", 0.05, -1)),
+         {"   total charge density =       50.000000000E-03 [e mol/l]",
+          " Apparently, the electrolyte is not neutral."}},
+        {"numbers 2, 3",
+         electrolyte(no_buffer) + ions(ion(2, "Na+", 0.1, 1) + ion(3, "Cl-", 0.1, -1)),
+         {"! Got troubles in SUBROUTINE read_ion_info.                    !",
+          " Found unexpected input for ion-number. Minimum ion-number",
+          " number must be >1<, however I found            2"}},
+        {"numbers 1, 3",
+         electrolyte(no_buffer) + ions(ion(1, "Na+", 0.1, 1) + ion(3, "Cl-", 0.1, -1)),
+         {" total number ions   =            3"}},
+        {"region of four values",
+         electrolyte(no_buffer) + ions(ion(1, "Na+", 0.1, 1, "0d0 1d0 2d0 3d0")),
+         {"! Got troubles in SUBROUTINE read_ion_data.                    !",
+          " Wrong dimension for input array:"}},
+        {"region beyond the domain",
+         electrolyte(no_buffer) + ions(ion(1, "Na+", 0.1, 1, "100d0 201d0")),
+         {" ion-number            1  out of simulation domain!"}},
+        {"no valency",
+         electrolyte(no_buffer) + ions(" ion-number = 1 ion-concentration = 0.1d0\n"),
+         {" Missing input:", " Last specifier: ion-valency"}},
+        {"ions without an electrolyte",
+         ions(ion(1, "Na+", 0.1, 1)),
+         {" but the input defines none with '$electrolyte'."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = run_stops(c.in, both);
+        for (const auto& l : c.lines)
+            EXPECT_TRUE(contains(out, l + "\n")) << "missing: [" << l << "]\n" << out;
+        reset_state();
+        start();
+    }
 }

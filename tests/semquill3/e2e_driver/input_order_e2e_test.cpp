@@ -56,6 +56,7 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "get_quant_recombination_input",
                                                "read_mat_interfaces",
                                                "read_electrolyte_info",
+                                               "read_ion_info",
                                                "read_layer_info",
                                                "get_voltage_sweep",
                                                "get_control_out"};

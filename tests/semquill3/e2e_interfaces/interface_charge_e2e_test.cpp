@@ -123,13 +123,18 @@ TEST_F(InterfaceChargeRun, AtomicLayersAreReadWithTheInput) {
     EXPECT_TRUE(contains(bad.out, " SUM =   0.8999999999")) << bad.out;
 }
 
-TEST_F(InterfaceChargeRun, ElectrolyteIsReadAndItsSetUpStops) {
+TEST_F(InterfaceChargeRun, ElectrolyteAndIonsAreReadAndTheirSetUpStops) {
     const std::string block = "\n$electrolyte\n electrolyte-number = 1  electrolyte-region = 100d0 200d0\n"
                               " pH-value = 7d0  electrolyte-equation = Debye-Hueckel-approximation\n"
                               " include-buffer = yes  buffer-name = HEPES  buffer-concentration = 0.01d0\n"
-                              "$end_electrolyte\n";
+                              "$end_electrolyte\n$electrolyte-ion-content\n"
+                              " ion-number = 1  ion-name = Na+  ion-concentration = 0.1d0  ion-valency = 1d0"
+                              "  ion-region = 100d0 200d0\n"
+                              " ion-number = 2  ion-name = Cl-  ion-concentration = 0.1d0  ion-valency = -1d0"
+                              "  ion-region = 100d0 200d0\n$end_electrolyte-ion-content\n";
     const auto r = run(example() + block);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, "  2 buffer ions included.")) << r.out;
     EXPECT_TRUE(has_line(r.out, " main: Setup interface states done.")) << r.out;
     EXPECT_TRUE(contains(r.out + r.err, "Error check_electrolyte: not available in this build."))
         << r.out << r.err;
