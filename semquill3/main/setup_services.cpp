@@ -11,6 +11,7 @@
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "output/control_output.hpp"
+#include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
 
 #include <algorithm>
@@ -71,10 +72,13 @@ void checkoptics() {
 }
 } // namespace sq3::mod_check_optics
 
-// Fixed Fermi levels are given per quantum cluster or by imported files,
-// neither of which exists in this build.
+// Fixed Fermi levels are given per region or quantum cluster, or imported
+// from files (mod_import_data::imported_fermi_level); installing them is not
+// part of this build.
 namespace sq3::mod_fermi_manually {
 void setfermilevelsmanually() {
+    if (mod_import_data::fermi_level_imported("el") || mod_import_data::fermi_level_imported("hl"))
+        not_available("setfermilevelsmanually");
     if (!quantum_clusters()) return;
     // Without a constant level given for a region or quantum cluster the
     // states keep the levels they were created with.

@@ -30,7 +30,7 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "interface_to_input_parser/input_block_2.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 
 #include <fstream>
 

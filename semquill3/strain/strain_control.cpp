@@ -10,7 +10,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "optics/voigt.hpp"
 #include "output/control_output.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "profiles/displacements.hpp"
 #include "profiles/strain_output.hpp"
 #include "store_data/strain/strain_data.hpp"

@@ -17,7 +17,7 @@
 #include "input_parser/strain_and_substrate/strain_info.hpp"
 #include "interface_to_input_parser/material_point.hpp"
 #include "numerical_library/integration/generalmath.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/elasticity_matrix.hpp"
 #include "strain/new_strain.hpp"
@@ -232,7 +232,9 @@ tensor stored_strain(int p) {
 
 tensor imported_strain(int p) {
     const auto& d = mod_import_data::strain_datam;
-    const auto col = [&d, p](int c) { return at1(d, 6 * (p - 1) + c); };
+    if (!d.allocated() || p < 1 || p > d.extent(1) || d.extent(2) < 6)
+        stop("Error get_strain_tensor_cxyz: imported strain missing at this material grid point.");
+    const auto col = [&d, p](int c) { return d(p, c); };
     tensor t{};
     t[0][0] = col(1);
     t[1][1] = col(2);
@@ -315,6 +317,8 @@ tensor getdisplacementtensor_cxyz(int p) {
 }
 
 tensor getstraintensor_xyz(int p) {
+    // An imported strain stands in for every strain model, "no strain" included.
+    if (mod_import_data::import_strain_datal) return get_strain_tensor_xyz(p);
     if (fc::no_strain_l) return tensor{};
     if (homogeneous_in_simulation_axes()) {
         tensor e = convertdistortion2straintensor(getdisplacementtensor_xyz(p));
@@ -327,6 +331,7 @@ tensor getstraintensor_xyz(int p) {
 }
 
 tensor getstraintensor_cxyz(int p) {
+    if (mod_import_data::import_strain_datal) return imported_strain(p);
     if (fc::no_strain_l) return tensor{};
     if (homogeneous_in_simulation_axes())
         return rotations::rotate_tensor(rotations::rotate_sim2crystal(material_of(p)),

@@ -8,7 +8,7 @@
 
 #include "control_routines/flow_control.hpp"
 #include "numerical_library/matrix_view.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 
 #include <functional>
 
@@ -18,12 +18,12 @@ inline void import_strain(int points, const std::function<sq3::matrix3(int)>& fi
     namespace d = sq3::mod_import_data;
     sq3::flow_control::no_strain_l = false;
     d::import_strain_datal = true;
-    d::strain_datam.assign(6 * static_cast<std::size_t>(points), 0.0);
+    d::strain_datam.allocate({points, 6});
     for (int p = 1; p <= points; ++p) {
         const sq3::matrix3 t = field(p);
         const double row[6] = {t[0][0], t[1][1], t[2][2], t[0][1], t[0][2], t[1][2]};
         for (std::size_t c = 0; c < 6; ++c)
-            d::strain_datam[6 * static_cast<std::size_t>(p - 1) + c] = row[c];
+            d::strain_datam(p, static_cast<int>(c) + 1) = row[c];
     }
 }
 

@@ -12,8 +12,8 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/text_util.hpp"
+#include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
-#include "output/read_import_data.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <array>
@@ -229,12 +229,12 @@ double getintegratedrecombination(int i, int j, int k, std::optional<bool> avera
 double getgenerationrate(int i_material) {
     check_point(i_material, "Error GetGenerationRate: i_material out of range.");
     double g = 0.0;
-    // Both sources are filled by readers and set-ups of their own; a switch
-    // that is on before its data exist asks for those.
+    // Both sources are filled at start-up: the imported rate by the data
+    // import, the light by the solar-cell model.
     if (mod_import_data::import_generation_datal) {
         const auto& data = mod_import_data::generation_datam;
         if (!data.allocated() || data.extent(1) < i_material || data.extent(2) < 1)
-            not_available("import_data");
+            stop("Error GetGenerationRate: imported generation rate missing.");
         g += data(i_material, 1) * mod_input_scaling::n3d0;
     }
     if (mod_solar::calculatesolarcelll) {

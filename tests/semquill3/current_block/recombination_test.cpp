@@ -4,8 +4,8 @@
 // addresses and over control volumes, the generation rate and the stops.
 #include "current_block/recombination_models/recombination.hpp"
 #include "densities/densities.hpp"
+#include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
-#include "output/read_import_data.hpp"
 
 #include "transport_fixture.hpp"
 
@@ -218,10 +218,11 @@ TEST_F(Recombination, GenerationFromImportedDataAndLight) {
     EXPECT_EQ(rc::getgenerationrate(2), 0.0);
     namespace id = sq3::mod_import_data;
     namespace ms = sq3::mod_solar;
-    // The switches on before their data exist ask for the data.
+    // The switches on before their data exist: the light asks for the
+    // solar-cell model; the imported rate is filled with its switch, so its
+    // absence is a plain stop.
     id::import_generation_datal = true;
-    EXPECT_EQ(run([] { rc::getgenerationrate(2); }).out,
-              " Error import_data: not available in this build.\n");
+    EXPECT_TRUE(run([] { rc::getgenerationrate(2); }).stopped());
     id::generation_datam.allocate({4, 2}, 0.0);
     id::generation_datam(2, 1) = 3e-6;
     id::generation_datam(2, 2) = 99;

@@ -85,6 +85,7 @@ TEST_F(FieldFilesTest, DisplacementsIntegratedFromTheStrain) {
         EXPECT_TRUE(sq3::strain_data::um.allocated());
     }
     // Zero strain: no displacement anywhere.
+    sq3::mod_import_data::import_strain_datal = false;
     sq3::flow_control::no_strain_l = true;
     ASSERT_FALSE(run([] { pr::displ_strain_out(""); }).stopped());
     for (const auto& line : lines("displacements1D.dat"))

@@ -12,7 +12,7 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "output/control_output.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "profiles/strain_output.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/new_strain.hpp"

@@ -13,7 +13,7 @@
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/strain_and_substrate/strain_info.hpp"
 #include "output/control_output.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/strain_services.hpp"
 

@@ -6,7 +6,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "input_parser/material_models/material_records.hpp"
 #include "interface_to_input_parser/piezo_polarization.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "strain/elasticity_matrix.hpp"
 #include "strain/strain_tensor_access.hpp"
 
