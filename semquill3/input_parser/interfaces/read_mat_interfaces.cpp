@@ -66,8 +66,9 @@ void warn(const std::function<void()>& lines) {
     });
 }
 
-// Errors 30, 31: a single value with the wrong sign.
-[[noreturn]] void wrong_sign(int state, double value, bool positive_expected) {
+// Errors 30 to 33: a value of the wrong sign; `value_lines` names it.
+[[noreturn]] void wrong_sign_report(int state, bool positive_expected,
+                                    const std::function<void()>& value_lines) {
     fail([&] {
         out::print({"Inconsistent input:"});
         k2();
@@ -78,24 +79,18 @@ void warn(const std::function<void()>& lines) {
         out::print({"interface state number ", state});
         out::print({positive_expected ? "However, I expect a positive value."
                                       : "However, I expect a negative value."});
-        out::print({"your value = ", value});
+        value_lines();
     });
 }
 
-// Errors 32, 33: one of the two gas values with the wrong sign.
+// Errors 30, 31: a single value.
+[[noreturn]] void wrong_sign(int state, double value, bool positive_expected) {
+    wrong_sign_report(state, positive_expected, [&] { out::print({"your value = ", value}); });
+}
+
+// Errors 32, 33: one of the two gas values.
 [[noreturn]] void wrong_signs(int state, const std::vector<double>& values, bool positive_expected) {
-    fail([&] {
-        out::print({"Inconsistent input:"});
-        k2();
-        s2();
-        l();
-        out::print({positive_expected ? "You specified a negative value for"
-                                      : "You specified a positive value for"});
-        out::print({"interface state number ", state});
-        out::print({positive_expected ? "However, I expect a positive value."
-                                      : "However, I expect a negative value."});
-        values_line("your values = ", values);
-    });
+    wrong_sign_report(state, positive_expected, [&] { values_line("your values = ", values); });
 }
 
 // --- the material and interface numbers ---
@@ -316,9 +311,8 @@ void read_trap(entries& e, int n, p::type_if_state& r) {
     if (!given) missing(n);
     r.number_of_levels = levels;
 
-    const std::vector<double>* energies = nullptr;
-    if (!e.get("energy-levels-relative", energies)) {
-        last.from(e);
+    // Errors 17 and 19: a level list is missing; 18 and 20: it has another length.
+    const auto missing_list = [&] {
         fail([&] {
             out::print({"Missing input:"});
             k();
@@ -326,19 +320,29 @@ void read_trap(entries& e, int n, p::type_if_state& r) {
             out::print({"Where are the parameters for the states on the interface(s)?"});
             out::print({"state-number = ", n});
         });
-    }
-    last.from(e);
-    if (static_cast<int>(energies->size()) != levels)
+    };
+    const auto check_count = [&](std::size_t count, const char* what, bool second_label) {
+        if (static_cast<int>(count) == levels) return;
         fail([&] {
             out::print({"Inconsistent input:"});
             k();
-            s();
-            out::print({"The number of energies you specified = ", static_cast<int>(energies->size())});
+            if (second_label)
+                s2();
+            else
+                s();
+            out::print({std::string("The number of ") + what + " you specified = ", static_cast<int>(count)});
             out::print({"for state-number = ", n});
             out::print({"The number of energy levels you specified for the same"});
             out::print({"state number is ", levels});
             out::print({"Somehow this doesn`t fit together :-) ?"});
         });
+    };
+
+    const std::vector<double>* energies = nullptr;
+    const bool has_energies = e.get("energy-levels-relative", energies);
+    last.from(e);
+    if (!has_energies) missing_list();
+    check_count(energies->size(), "energies", false);
     r.energies = *energies;
 
     const auto times = [&](std::string_view specifier, std::optional<std::vector<double>>& field) {
@@ -361,29 +365,10 @@ void read_trap(entries& e, int n, p::type_if_state& r) {
     times("transition-times-levels-to-vb", r.times_st_to_vb);
 
     const std::vector<int>* degeneracies = nullptr;
-    if (!e.get("degeneracy-of-energy-levels", degeneracies)) {
-        last.from(e);
-        fail([&] {
-            out::print({"Missing input:"});
-            k();
-            s();
-            out::print({"Where are the parameters for the states on the interface(s)?"});
-            out::print({"state-number = ", n});
-        });
-    }
+    const bool has_degeneracies = e.get("degeneracy-of-energy-levels", degeneracies);
     last.from(e);
-    if (static_cast<int>(degeneracies->size()) != levels)
-        fail([&] {
-            out::print({"Inconsistent input:"});
-            k();
-            s2();
-            out::print(
-                {"The number of degeneracies you specified = ", static_cast<int>(degeneracies->size())});
-            out::print({"for state-number = ", n});
-            out::print({"The number of energy levels you specified for the same"});
-            out::print({"state number is ", levels});
-            out::print({"Somehow this doesn`t fit together :-) ?"});
-        });
+    if (!has_degeneracies) missing_list();
+    check_count(degeneracies->size(), "degeneracies", true);
     r.degeneracies = *degeneracies;
 }
 

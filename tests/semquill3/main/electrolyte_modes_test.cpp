@@ -70,6 +70,7 @@ class ElectrolyteModes : public ::testing::Test {
         ist::conc_ionsv = {0.0, 0.0};
         ist::pos_interface_statesv = {{1, 2}, {1, 2}};
         sq3::mod_params_ion::params_ion.assign(4, {});
+        sq3::mod_params_electrolyte::params_electrolyte.resize(1);
 
         calls::electrolytedirectoryc = [](int) { return std::string("out/electrolyte/"); };
         calls::includebuffer = [](int) { return false; };
