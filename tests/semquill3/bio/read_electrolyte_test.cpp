@@ -150,6 +150,12 @@ TEST_F(Electrolytes, BadInputStops) {
          {" Dielectric constants cannot be smaller than 1."}},
         {"buffer defined nowhere", electrolyte(buffer), {" solution named B"}},
         {"decreasing pKa", electrolyte(buffer) + define("5d0 3d0"), {" pKa_1 < pKa_2 < pKa_3 < ... < pKa_n"}},
+        {"an ion name twice",
+         electrolyte(buffer) +
+             "$buffer-solutions buffer-name = B number-of-ions = 3 ion-valency = 1d0 -1d0 -2d0\n"
+             " ion-name-1 = K+ ion-name-2 = X- ion-name-3 = K+ pKa = 3d0 4d0 dpKa_dT = 0d0 0d0"
+             " z_acid = 0d0 -1d0 $end_buffer-solutions\n",
+         {" I have:K+" + std::string(87, ' ') + "X-" + std::string(87, ' '), " Incorrect entry: K+"}},
         {"negative offset to kelvin",
          electrolyte(no_buffer) +
              "$buffer-constant-A(T) constant-Centigrade-to-Kelvin = -1d0 T_A(T) = 1d0 0.5d0 "
@@ -282,4 +288,17 @@ TEST_F(Ions, BadIonInputStops) {
         reset_state();
         start();
     }
+}
+
+TEST_F(Electrolytes, ASecondDatabaseTableReplacesTheFirst) {
+    reset_state();
+    read_database("$end_buffer-constant-A(T)",
+                  "  constant-Centigrade-to-Kelvin = 0d0  T_A(T) = 300d0 0.5d0 310d0 0.52d0\n"
+                  "$end_buffer-constant-A(T)");
+    sq3::module_common_masks::domain_dimension = 1;
+    sq3::module_common_masks::mask_domain_to_xyz = {1};
+    read(electrolyte(no_buffer));
+    EXPECT_EQ(ec::temperaturedatav, (std::vector<double>{300.0, 310.0}));
+    EXPECT_EQ(ec::constantav, (std::vector<double>{0.5, 0.52}));
+    EXPECT_EQ(ec::centigrade2kelvin, 0.0);
 }
