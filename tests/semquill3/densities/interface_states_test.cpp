@@ -315,3 +315,31 @@ TEST_F(DefineStates, StatesItCannotLayOutStop) {
         EXPECT_EQ(r.message, c.message) << r.out;
     }
 }
+
+TEST(InterfaceChargeGrid, TwoDimensionalPlaneInterfaceGetsItsFaces) {
+    // Two rows of two cells, material 1 below (y) and 2 above: the nodes of
+    // the middle row are plane interface points normal to y.
+    sq3::run_state::reset_all();
+    grid_test::mesh({{grid_test::even_planes(2), grid_test::even_planes(2)}, {1, 1, 2, 2}});
+    ASSERT_GT(gi::num_mult_points, 0);
+    sq3::mod_physical_constants::electron_charge = -q;
+    ist::num_interface_states = 1;
+    ist::pos_interface_statesv = {{1, 2}};
+    ist::state_typev = {"fixed-charge"};
+    ist::density_interface_statev = {2e11};
+    for (auto* v : {&ist::energy_interface_statev, &ist::ads_constv, &ist::diss_constv, &ist::conc_ionsv,
+                    &ist::ph_valuev})
+        v->assign(1, 0.0);
+    for (auto* v : {&ist::num_energy_levelsv, &ist::level_degeneraciesv, &ist::relevant_bandedgev})
+        v->assign(1, 0);
+    std::vector<double> phi(static_cast<std::size_t>(gi::lengvecv), 0.0);
+    sq3::array2<double> s({4, gi::num_mult_points}, 0.0);
+    idn::interfacedensity(phi, 0, s);
+    for (int mp = 1; mp <= gi::num_mult_points; ++mp) {
+        SCOPED_TRACE(mp);
+        ASSERT_EQ(gi::punktartcv(mp), '-');
+        for (int f = 1; f <= 4; ++f)
+            EXPECT_NEAR(s(f, mp), f % 2 == 0 ? 2e11 * to_si : 0.0, 1e-15) << f;
+    }
+    sq3::run_state::reset_all();
+}
