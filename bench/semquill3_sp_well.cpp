@@ -6,43 +6,17 @@
 // built-in potential) less that of flow-scheme 0 (the set-up alone). Prints
 // the Schroedinger-Poisson iterations, the time per Schroedinger solve and
 // the time of the whole run (best of three each).
-#include "common/command_line_module.hpp"
-#include "common/output.hpp"
-#include "common/run_state.hpp"
-#include "common/stop.hpp"
-#include "main/main_program.hpp"
-
 #include "sq3_scratch_dir.hpp"
+#include "sq3_whole_run.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-std::string example() {
-    // The examples sit beside the data directory.
-    std::ifstream f(std::string(SEMQUILL_DATA_DIR) + "/../examples/semquill3/qw_gaas_algaas_sp_1d.in");
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool replace(std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    if (at == std::string::npos) {
-        std::printf("the example has no text '%s'\n", from.c_str());
-        return false;
-    }
-    text.replace(at, from.size(), to);
-    return true;
-}
+using bench_support::replace;
 
 int count_lines(const std::string& text, const std::string& start) {
     int n = 0;
@@ -59,29 +33,17 @@ struct timed_run {
 };
 
 timed_run run_three_times(const std::string& input) {
-    std::ofstream("bench.in") << input;
     timed_run t;
-    for (int repeat = 0; repeat < 3; ++repeat) {
-        sq3::run_state::reset_all();
-        sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bench.in"});
-        sq3::out::capture cap;
-        const auto t0 = clock_type::now();
-        try {
-            sq3::main_program::run();
-        } catch (const sq3::stop_exception&) {
-            const std::string out = cap.str();
-            t.failure = out.substr(out.rfind('\n', out.size() - 2) + 1);
-            break;
-        }
-        t.seconds = std::min(t.seconds, std::chrono::duration<double>(clock_type::now() - t0).count());
-        t.iterations = count_lines(cap.str(), " Schroedinger-Poisson iteration ");
-    }
-    sq3::run_state::reset_all();
+    const auto w = bench_support::best_of_three(input, [&t](const std::string& out) {
+        t.iterations = count_lines(out, " Schroedinger-Poisson iteration ");
+    });
+    t.seconds = w.seconds;
+    t.failure = w.failure;
     return t;
 }
 
 void measure(int nodes, const char* x_nodes) {
-    std::string input = example();
+    std::string input = bench_support::sq3_example("qw_gaas_algaas_sp_1d.in");
     if (!replace(input, " x-nodes        = 199  99  199", std::string(" x-nodes        = ") + x_nodes))
         return;
     // The state files are not part of what is measured.

@@ -17,6 +17,7 @@ void reset_fields() {
     num_contacts = 0;
     current_1d::current_el1dv = {};
     current_1d::current_hl1dv = {};
+    current_1d::integrated_currentl = false;
 }
 
 namespace {
@@ -28,5 +29,6 @@ const run_state::registrar registered{reset_fields};
 namespace sq3::current_1d {
 
 array1<double> current_el1dv, current_hl1dv;
+bool integrated_currentl = false;
 
 } // namespace sq3::current_1d

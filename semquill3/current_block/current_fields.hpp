@@ -20,6 +20,11 @@ void reset_fields();
 
 namespace sq3::current_1d {
 
+// Electron and hole current density (A/m^2, along +x) of every cell.
 extern array1<double> current_el1dv, current_hl1dv; // per material grid point, 1D only
+// The densities come from the last integration of the current equations
+// ("integrate-current"); false when the last solve filled them from each
+// cell's box-face current.
+extern bool integrated_currentl;
 
 } // namespace sq3::current_1d

@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "current_block/get_mobility_tensor.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "densities/densities.hpp"
 #include "densities/dopant_density.hpp"
@@ -93,16 +94,6 @@ double xx_of(const edge& e, std::string_view chargeC, const get_mobility::mobili
     return tensor[0][0];
 }
 
-// Carrier density (charge density, C/m^3) at an address at the present potential.
-double carrier_density(int adr, std::string_view chargeC) {
-    const double phi = potentials::phiv(adr);
-    const auto& old = pass_over_mod::potv_old;
-    const double shift = old.allocated() ? phi - old(adr) : 0.0;
-    if (poisson_control::classl)
-        return densities::density(adr, phi, shift, chargeC, 0, 0, "BothSpin", "class");
-    return densities::density(adr, phi, shift, chargeC, 0, 0, "BothSpin");
-}
-
 } // namespace
 
 double get_mobility3d(int i1, int j1, int k1, int oct1, int i2, int j2, int k2, int oct2,
@@ -143,14 +134,15 @@ double get_mobility2d(int i1, int j1, int k1, int oct1, int i2, int j2, int k2, 
     // while it is filled; the other carrier is always evaluated.
     namespace sc = shortcut_current;
     const bool cached = sc::use_densityl && sc::short_density_carrier() == carrier;
-    const double n1 = cached ? sc::short_densityv(e.adr1) : carrier_density(e.adr1, carrier);
-    const double n2 = cached ? sc::short_densityv(e.adr2) : carrier_density(e.adr2, carrier);
+    const double n1 = cached ? sc::short_densityv(e.adr1) : present_densities::density_at(e.adr1, carrier);
+    const double n2 = cached ? sc::short_densityv(e.adr2) : present_densities::density_at(e.adr2, carrier);
     double n = (std::abs(n1) + std::abs(n2)) * 0.5;
     const double floor = mod_transport_models::getminimumdensity(carrier) * q;
     if (std::isnan(n) || n < floor) n = floor;
     n = n / q * 1e-6;
     const std::string_view other = carrier == "el" ? "hl" : "el";
-    const double p = (std::abs(carrier_density(e.adr1, other)) + std::abs(carrier_density(e.adr2, other))) *
+    const double p = (std::abs(present_densities::density_at(e.adr1, other)) +
+                      std::abs(present_densities::density_at(e.adr2, other))) *
                      0.5 / q * 1e-6;
     in.density = n;
     in.density_total = n + p;

@@ -4,7 +4,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
-#include "current_block/mod_setnewfermilevel.hpp"
+#include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -102,13 +102,13 @@ double testcbrdensityelectrons(int adr, double e_f) {
     const std::string carrier = control_cbr::cbr_chargec;
     const double kept = carrier == "el" ? fermi_level::fermi_nv(adr) : fermi_level::fermi_pv(adr);
     const std::array<double, 1> trial{abs_q() * e_f};
-    mod_setnewfermilevel::setnewfermilevel(trial, carrier, adr);
+    modify_fermi_level::setnewfermilevel(trial, carrier, adr);
     cbr_mod::quasifermilevel = e_f;
     cbr_mod::quasifermilevell = true;
     const double n = densities::density(adr, potentials::phiv(adr), 0.0, carrier, 0, 0, "BothSpin");
     cbr_mod::quasifermilevell = false;
     const std::array<double, 1> back{kept};
-    mod_setnewfermilevel::setnewfermilevel(back, carrier, adr);
+    modify_fermi_level::setnewfermilevel(back, carrier, adr);
 
     const auto [num_qc, iqc] = gitter::num_qr_regions > 0 ? structure_functions::get_numqc_iqc_from_adr(adr)
                                                           : std::array<int, 2>{0, 0};

@@ -7,6 +7,7 @@
 #include "bio/mod_ion_services.hpp"
 #include "common/run_state.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
+#include "current_poisson/current_poisson.hpp"
 #include "densities/add_interface_states.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "main/setup_services.hpp"
@@ -18,6 +19,7 @@ namespace sq3::main_program::driver_calls {
 std::function<void()> poisson_block;
 std::function<void(std::optional<int>)> output;
 std::function<void(std::span<double>)> calculate_eigenstates;
+std::function<void(int)> current_poisson;
 std::function<void(int, double)> applyfermitoregioncluster;
 std::function<void(int, std::string_view, double, std::string_view)> applyfermitoquantumcluster;
 std::function<void(std::span<double>, std::string_view)> dft_linear_poisson3d;
@@ -51,6 +53,7 @@ void reset() {
     calculate_eigenstates = [](std::span<double> phi) {
         mod_calculate_eigenstates::calculate_eigenstates(phi);
     };
+    current_poisson = [](int step) { mod_current_poisson::current_poisson(step); };
     applyfermitoregioncluster = [](int c, double v) { modify_fermi_level::applyfermitoregioncluster(c, v); };
     applyfermitoquantumcluster = modify_fermi_level::applyfermitoquantumcluster;
     dft_linear_poisson3d = mod_dft_linear_poisson::dft_linear_poisson3d;

@@ -20,6 +20,9 @@ extern std::function<void()> poisson_block;
 extern std::function<void(std::optional<int> step)> output;
 extern std::function<void(std::span<double> potential)> calculate_eigenstates;
 
+// The current-Poisson iteration of a bias step.
+extern std::function<void(int sweep_step)> current_poisson;
+
 // Fermi levels of region clusters (V) and of quantum clusters (carrier "el"
 // or "hl", level in eV, mode "quantum-Fermi-level").
 extern std::function<void(int cluster, double level)> applyfermitoregioncluster;

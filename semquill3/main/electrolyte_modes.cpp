@@ -204,7 +204,7 @@ void ph_sweep(int sweep_step, std::span<double> dens_outv) {
             say("main: Solve Poisson, Schroedinger and current equations self-consistently.");
             poisson_control::classl = true;
             say("main: For testing purposes we exclue quantum mechanics in current calculation.");
-            not_available("current_poisson");
+            calls::current_poisson(sweep_step);
         }
         calls::calcgridpointdepionicstrength(false);
         if (calls::pka_spatialdependence(1)) pka_iteration();

@@ -37,11 +37,11 @@ void say(const char* text) {
     out::print({text});
 }
 
-void current_as_specified(int /*sweep_step*/) {
+void current_as_specified(int sweep_step) {
     if (!active_current_test()) return;
     say("main: Calculate current as specified in input.");
     say("main: Solves current and Poisson equation self-consistently.");
-    not_available("current_poisson");
+    calls::current_poisson(sweep_step);
 }
 
 void poisson_as_specified() {
@@ -184,7 +184,7 @@ void fermi_level_mode(int scheme, int& sweep_step) {
         calls::poisson_block();
         if (active_current_test()) {
             say("main: Calculate current classically.");
-            not_available("current_poisson");
+            calls::current_poisson(sweep_step);
         }
     } else {
         say("main: Cheat Fermi (QV)");

@@ -10,7 +10,7 @@
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
 #include "control_routines/flow_control.hpp"
-#include "current_block/mod_setnewfermilevel.hpp"
+#include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "densities/poisson_cluster_routines.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -211,16 +211,12 @@ void potential_with_field(int scheme, int& sweep_step) {
                     fermi_hl[static_cast<std::size_t>(a - 1)] = -u;
                 }
             }
-    // An imported quasi-Fermi level is left as it was installed.
-    const bool el = !mod_import_data::import_fermi_el_datal, hl = !mod_import_data::import_fermi_hl_datal;
-    for (int a = 1; a <= g::lengvecv; ++a) {
-        if (el)
-            mod_setnewfermilevel::setnewfermilevel(std::span(&fermi_el[static_cast<std::size_t>(a - 1)], 1),
-                                                   "el", a);
-        if (hl)
-            mod_setnewfermilevel::setnewfermilevel(std::span(&fermi_hl[static_cast<std::size_t>(a - 1)], 1),
-                                                   "hl", a);
-    }
+    // An imported quasi-Fermi level is left as it was installed; otherwise
+    // both levels follow the field. Every copy of a node holds the same
+    // level, so the whole vectors give each quantum point the level that the
+    // address form gives it.
+    if (!mod_import_data::import_fermi_el_datal) modify_fermi_level::setnewfermilevel(fermi_el, "el");
+    if (!mod_import_data::import_fermi_hl_datal) modify_fermi_level::setnewfermilevel(fermi_hl, "hl");
     if (solve) calls::poisson_block();
 
     say("main: Calculate eigenstates.");

@@ -3,11 +3,14 @@
 #include "CBR/allocate_cbr.hpp"
 #include "CBR/calc_cbr_states.hpp"
 #include "CBR/cbr_data.hpp"
+#include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_optics.hpp"
 #include "control_routines/flow_control.hpp"
+#include "current_block/current_block.hpp"
+#include "current_poisson/current_poisson.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "green/mod_scattered_green.hpp"
@@ -60,8 +63,7 @@ void eigenstate_step(const char* message) {
 void classical_current(int sweep_step) {
     say("main: Calculate current classically.");
     say("main: Solve Poisson and current equations self-consistently.");
-    (void)sweep_step;
-    not_available("current_poisson");
+    mod_current_poisson::current_poisson(sweep_step);
 }
 
 void optics_and_montecarlo() {
@@ -115,7 +117,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
             mod_get_intrinsic_dens::get_dens_intrinsicv(potentials::builtinpotentialv.flat());
         if (active_current_test()) {
             say("main: Solve Poisson, Schroedinger and current equations self-consistently.");
-            not_available("current_poisson");
+            mod_current_poisson::current_poisson(sweep_step);
         }
         optics_and_montecarlo();
         if (global_variables_spin::negf_spintronicsl) not_available("green_2d_spin");
@@ -149,14 +151,17 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         poisson_step(false, "main: Calculate nonlinear Poisson as specified in input.");
         if (active_current_test()) {
             say("main: Solves current problem for fixed potential, results are new quasi-Fermi levels.");
-            not_available("solve_current_problem");
+            current_block::solve_current_problem();
         }
         break;
     case 9:
         poisson_step(false, "main: Calculate nonlinear Poisson as specified in input.");
         if (active_current_test()) {
             say("main: Calculate current, Poisson and Schroedinger equation self-consistently.");
-            not_available("current_poisson");
+            if (fortran_text::trim(dimension::dimensionc) == "2D")
+                mod_current_poisson_sg2d::current_poisson_sg2d(sweep_step);
+            else
+                mod_current_poisson::current_poisson(sweep_step);
         }
         break;
     case 10:
@@ -191,7 +196,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         eigenstate_step("main: Calculate eigenstates as specified in input.");
         if (scheme == 16 && active_current_test()) {
             say("main: Solves current problem for fixed potential, results are new quasi-Fermi levels.");
-            not_available("solve_current_problem");
+            current_block::solve_current_problem();
         }
         break;
     case 17:
@@ -239,7 +244,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         if (active_current_test()) {
             say("main: Calculate current as specified in input.");
             say("main: Solves current and Poisson equation self-consistently.");
-            not_available("current_poisson");
+            mod_current_poisson::current_poisson(sweep_step);
         }
         (void)surface_charge;
         not_available("gassensor");

@@ -4,10 +4,12 @@
 #include "common/datetime.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/environmentandsystem.hpp"
+#include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "current_poisson/current_poisson.hpp"
 #include "grid_and_geometry/generate_mesh.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
 #include "input_parser/input_driver.hpp"
@@ -305,8 +307,17 @@ void run() {
 
 void report_unconverged_solves() {
     const int n = mod_non_linear_poisson::unconverged_solves;
-    if (n == 0) return;
-    out::print({"Warning main: Number of nonlinear Poisson solves that did NOT converge = ", n});
+    const std::vector<int>& steps = mod_current_poisson::unconverged_steps;
+    if (n == 0 && steps.empty()) return;
+    if (n > 0) out::print({"Warning main: Number of nonlinear Poisson solves that did NOT converge = ", n});
+    if (!steps.empty()) {
+        out::print({"Warning main: Number of bias steps whose current-Poisson iteration did NOT converge = ",
+                    static_cast<int>(steps.size())});
+        std::vector<fortran_format::item> items{"Warning main: Those bias steps (sweep_step):"};
+        for (int step : steps)
+            items.emplace_back(step);
+        out::line(fortran_format::free_format(items));
+    }
     out::print({"Warning main: The results of those steps are not converged."});
     stop();
 }

@@ -33,8 +33,9 @@ std::string iso_date(std::string_view compiler_date);
 void print_closing_banner();
 void print_run_times();
 void release_run_wide_arrays();
-// After the closing banner: a run in which a nonlinear Poisson solve ended
-// unconverged says so in its last lines and stops with status 1.
+// After the closing banner: a run in which a nonlinear Poisson solve or the
+// current-Poisson iteration of a bias step ended unconverged says so in its
+// last lines (naming those bias steps) and stops with status 1.
 void report_unconverged_solves();
 
 } // namespace sq3::main_program

@@ -6,16 +6,12 @@
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/control_optics.hpp"
+#include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
-#include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
-#include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "output/control_output.hpp"
-#include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
-
-#include <algorithm>
-#include <vector>
+#include "profiles/iv_characteristics.hpp"
 
 namespace sq3::control_montecarlo {
 bool scatteringsimplel = false;
@@ -36,10 +32,6 @@ void reset_switches() {
     mod_montecarlovariables::filenamemobilityc = "mobility_TemperatureSweep.dat";
 }
 const run_state::registrar registered{reset_switches};
-
-bool quantum_clusters() {
-    return gitter::num_qr_regions > 0;
-}
 } // namespace
 } // namespace sq3
 
@@ -72,25 +64,9 @@ void checkoptics() {
 }
 } // namespace sq3::mod_check_optics
 
-// Fixed Fermi levels are given per region or quantum cluster, or imported
-// from files (mod_import_data::imported_fermi_level); installing them is not
-// part of this build.
 namespace sq3::mod_fermi_manually {
 void setfermilevelsmanually() {
-    if (mod_import_data::fermi_level_imported("el") || mod_import_data::fermi_level_imported("hl"))
-        not_available("setfermilevelsmanually");
-    if (!quantum_clusters()) return;
-    // Without a constant level given for a region or quantum cluster the
-    // states keep the levels they were created with.
-    const auto given = [](const std::vector<double>& levels) {
-        return std::any_of(levels.begin(), levels.end(), [](double v) { return v != 0.0; });
-    };
-    const auto& qc = mod_qm_cluster_grid_points::fermilevelconstantchargev;
-    if (!given(qc[0].fermi_levelv) && !given(qc[1].fermi_levelv) &&
-        !given(mod_cluster_grid_points::fermilevel_el_clusterv) &&
-        !given(mod_cluster_grid_points::fermilevel_hl_clusterv))
-        return;
-    not_available("setfermilevelsmanually");
+    modify_fermi_level::setfermilevelsmanually();
 }
 } // namespace sq3::mod_fermi_manually
 
@@ -102,8 +78,8 @@ void solarcellfeatures() {
 } // namespace sq3::mod_solar_cell
 
 namespace sq3::main_program {
-void output_iv_characteristics(const std::string& /*filename*/, bool /*first_call*/) {
-    if (control_output::sweep_iv_out) not_available("output_iv_characteristics");
+void output_iv_characteristics(const std::string& filename, bool first_call) {
+    out_routines::output_iv_characteristics(filename, first_call);
 }
 void calculateexciton(const std::string& /*directory*/) {
     if (control_numeric::calculateexcitonl) not_available("calculateexciton");

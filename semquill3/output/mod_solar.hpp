@@ -37,6 +37,11 @@ extern bool calculateblackbodyspectruml;
 // The generation rate of the absorbed light at every material grid point,
 // filled by the solar-cell calculation; unallocated until it runs.
 extern array1<double> generationratelightmatgridv;
+// What the current-voltage output finds over the bias steps of the run:
+// short-circuit current (A/m^2), open-circuit voltage (V), the maximum-power
+// point, and the previous step's values it compares with.
+extern double i_shortcircuit, v_opencircuit, p_maximumpower, u_maximumpower, i_maximumpower;
+extern double i_opencircuit_previous, v_opencircuit_previous, p_maximumpower_previous;
 
 // The imported solar spectrum, scaled to the number of suns: its number of
 // points n, the wavelengths (nm) and photon energies (eV) of the two grids,

@@ -138,6 +138,13 @@ double tr_r(matrix_view<const double> matrixM) {
     return trace(matrixM, "Real");
 }
 
+double getresidual_or_zero(std::span<const double> vectorV, std::span<const double> vector_oldV) {
+    double sum = 0.0;
+    for (double v : vectorV)
+        sum += v * v;
+    return sum > 0.0 ? getresidual(vectorV, vector_oldV) : 0.0;
+}
+
 double getresidual(std::span<const double> vectorV, std::span<const double> vector_oldV) {
     // Both iterates must describe the same unknowns; comparing vectors of
     // different length would read past the shorter one.

@@ -60,6 +60,9 @@ double tr_r(matrix_view<const double> matrixM);
 // Squared change between two iterates relative to the squared length of the
 // new one: sum (v - v_old)^2 / sum v^2; 0 when both are zero.
 double getresidual(std::span<const double> vectorV, std::span<const double> vector_oldV);
+// getresidual, but 0 when vectorV is all zero (the self-consistent loops'
+// measure of a change of levels that may all be 0).
+double getresidual_or_zero(std::span<const double> vectorV, std::span<const double> vector_oldV);
 
 // ---- equations, line shapes, special numbers ---------------------------------
 

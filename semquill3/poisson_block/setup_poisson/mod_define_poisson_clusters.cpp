@@ -22,10 +22,10 @@ namespace sq3::mod_define_poisson_clusters {
 
 namespace {
 
-[[noreturn]] void uniform_setter(int cluster, double level, std::string_view carrier) {
+void uniform_setter(int cluster, double level, std::string_view carrier) {
     modify_fermi_level::applyfermitoregioncluster(cluster, level, carrier);
 }
-[[noreturn]] void linear_setter(int cluster, double left, double right, int direction) {
+void linear_setter(int cluster, double left, double right, int direction) {
     modify_fermi_level::applyfermitoregionclusterlinear(cluster, left, right, direction);
 }
 

@@ -3,6 +3,8 @@
 // among the states localised in the window, the occupation weighting and
 // normalisation of its profile, the windows that select nothing, and the
 // window ends that lie outside the quantum region.
+#include "current_block/current_block.hpp"
+#include "current_block/current_fields.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/recombination_models/calc_quant_recombination.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
@@ -108,6 +110,41 @@ TEST_F(QuantumRates, TheWantedPositionAmongTheLocalisedStates) {
     EXPECT_EQ(tr::get_quant_gen("xx", 9), 0.0);
     sq3::poisson_control::classl = true;
     EXPECT_EQ(tr::get_quant_gen("el", 9), 0.0);
+}
+
+TEST_F(QuantumRates, NetRatesTakeTheGenerationOfTheAddressesNode) {
+    // Material 2 from cell 3 on: node 3 has two addresses, so node n > 3 has
+    // address n + 1.
+    row.install(12);
+    grid_test::mesh(
+        {{grid_test::even_planes(10, 1.0)}, {1, 1, 2, 2, 2, 2, 2, 2, 2, 2}, {0, 0, 1, 1, 1, 1, 1, 1, 0, 0}});
+    ASSERT_EQ(sq3::gitter::lengvecv, 12);
+    sq3::gitter::poissonclusterpointsv = sq3::array1<int>({12}, 0);
+    ASSERT_FALSE(
+        grid_test::run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+    sq3::poisson_control::classl = false;
+    states(1, {{1, 1, 1, 0, 0, 0, 0}, {0, 0, 0, 1, 1, 1, 1}, {1, 1, 0, 0, 0, 0, 1}, {1, 1, 1, 1, 1, 1, 1}});
+    states(2, {{0, 0, 0, 1, 1, 1, 1}, {1, 1, 1, 0, 0, 0, 0}});
+    sq3::current::gen_rec_elv.allocate({12}, 0.0);
+    sq3::current::gen_rec_hlv.allocate({12}, 0.0);
+    sq3::current::generationmaterialgridv.allocate({10}, 0.0);
+    qr::number_of_rates = 1;
+    qr::quant_rec.assign(1, {});
+    rate().quantum_region = 1;
+    rate().x_left = 2.4;
+    rate().x_right = 4.6;
+    rate().threshold_frac = 0.5;
+    rate().cb_eigenstate = 2;
+    rate().vb_eigenstate = 0;
+    rate().netto_gen_rate = 4e20;
+    // No recombination mechanism: the net rate is minus the generation of the states.
+    run([] { sq3::current_block::updaterecombinationrate(); });
+    const double third = 1.0 / 3;
+    EXPECT_NEAR(sq3::current::gen_rec_elv(10), 4e20 * third, 1e5) << "node 9, local point 7";
+    EXPECT_EQ(sq3::current::gen_rec_elv(9), 0.0) << "node 8";
+    EXPECT_NEAR(sq3::current::gen_rec_hlv(7), 4e20 * 0.25, 1e5) << "node 6";
+    EXPECT_NEAR(sq3::current::gen_rec_elv(3), 4e20 * third, 1e5) << "node 3, first copy";
+    EXPECT_NEAR(sq3::current::gen_rec_elv(4), 4e20 * third, 1e5) << "node 3, second copy";
 }
 
 TEST_F(QuantumRates, OccupationWeightsThePoints) {

@@ -120,6 +120,16 @@ class FermiFromDensity : public ClassicalRow {
             gi::phys_gridm(u, 1) = u;
         gi::quantum_gridm(2, 1, 1) = 1;
         gi::quantumreg_numm(2, 1, 1) = 1;
+        // The cluster's one local point is node 2.
+        gi::dim_qrv.allocate({1}, 1);
+        gi::inv_quantumreg_numm.allocate({1, 1, 3}, 1);
+        gi::inv_quantumreg_numm(1, 1, 1) = 2;
+        gi::n_1 = 3;
+        gi::n_2 = gi::n_3 = 1;
+        gi::addressm.allocate({3, 1, 1});
+        gi::pointinfom.allocate({3, 1, 1}, 0);
+        for (int u = 1; u <= 3; ++u)
+            gi::addressm(u, 1, 1) = u;
         sq3::quantum_models::def_quantum_modelsm = {
             density_test::one_material_model({"class"}, {"class", "class"})};
         sq3::potentials::phiv.allocate({3}, 0.05);

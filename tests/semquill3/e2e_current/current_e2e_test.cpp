@@ -137,7 +137,11 @@ TEST_F(CurrentRun, FlowSchemeFourReachesTheCurrentEquationsOfAnActiveCluster) {
     const auto active = run(scheme4);
     EXPECT_EQ(active.status, 1) << active.out;
     EXPECT_TRUE(has_line(active.out, " main: Calculate current classically.")) << active.out;
-    EXPECT_TRUE(contains(active.out + active.err, "Error current_poisson: not available in this build."));
+    // The example keeps the default method of 1D, the coupled Newton
+    // iteration, whose step is not part of this build.
+    EXPECT_TRUE(has_line(active.out, " Solving coupled Current-Poisson equation.")) << active.out;
+    EXPECT_TRUE(
+        contains(active.out + active.err, "Error current_poisson_coupled: not available in this build."));
 
     // Switched off, the cluster asks for no current: the classical run ends normally.
     const auto off = run(replaced(scheme4, "cluster-number = 1  region-numbers = 1 2",

@@ -110,10 +110,6 @@ TEST_F(ImportRun, EntriesThatCannotBeUsedStop) {
          replaced_once(example("import_potential_qw_1d.in"), " source-directory   = ./\n", ""),
          {" First specifier after keyword = $import-data-on-material-grid",
           " must be separating specifier = source-directory"}},
-        {"a Fermi level, which the Fermi-level set-up installs",
-         well(" import-Fermi-level-electrons = yes filename-Fermi-level-electrons = "
-              "import_potential_qw_1d.dat\n"),
-         {" Error setfermilevelsmanually: not available in this build."}},
         {"an absorption spectrum without a solar spectrum",
          example("import_potential_qw_1d.in") + "$optical-absorption\n destination-directory = optics/\n"
                                                 " import-absorption-spectrum = yes\n"
@@ -130,6 +126,36 @@ TEST_F(ImportRun, EntriesThatCannotBeUsedStop) {
             EXPECT_TRUE(has_line(res.out, l)) << r.name << ": " << l << "\n" << res.out;
         EXPECT_FALSE(contains(res.out, "Thank you for using")) << r.name;
     }
+}
+
+// The imported electron level rises by 0.1 eV over the 50 nm of the well
+// file; the classical density at a node grows by exp(level / kT) over the run
+// without it, and the states of the well take the level of their nodes.
+TEST_F(ImportRun, ImportedElectronFermiLevelReachesTheDensity) {
+    const auto density = [this](const std::string& input) {
+        const auto r = run(input);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(
+            contains(r.out,
+                     " Fermi level of electrons imported from file and interpolated onto simulation grid."),
+            input != well())
+            << r.out;
+        return columns(dir / "output" / "densities" / "density1Del.dat");
+    };
+    const auto plain = density(well());
+    const auto imported = density(well(
+        " import-Fermi-level-electrons = yes filename-Fermi-level-electrons = import_potential_qw_1d.dat\n"));
+    ASSERT_EQ(plain.size(), imported.size());
+    const double kt = 8.617333262e-5 * 300.0; // eV
+    int compared = 0;
+    for (std::size_t i = 0; i < plain.size(); i += 50) {
+        const auto [x, n0] = plain[i];
+        if (n0 <= 0.0) continue;
+        const double level = 0.002 * x;
+        EXPECT_NEAR(imported[i].second / n0, std::exp(level / kt), 2e-3 * std::exp(level / kt)) << x;
+        ++compared;
+    }
+    EXPECT_GE(compared, 8);
 }
 
 TEST_F(ImportRun, SolarAndBlackBodySpectraOfTheOpticsBlock) {

@@ -100,9 +100,11 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
              {"33", 1, " main: Buffer", "             Keyword: $electrolyte"},
              {"702", 1, " main: ",
               "             but no voltage sweep is defined (keyword $voltage-sweep, sweep-number = 1)."},
+             // The modes pin quantum clusters 1 and 2 and region clusters 1, 2
+             // and 6, which this device does not have.
              {"703", 1, " main: Cheat Fermi (QV)",
-              " Error applyfermitoquantumcluster: not available in this build."},
-             {"704", 1, " main: ", " Error applyfermitoregioncluster: not available in this build."},
+              " Error ApplyFermiToQuantumCluster: cluster_number out of range."},
+             {"704", 1, " main: ", " Error ApplyFermiToRegionCluster: cluster_number out of range."},
              {"710", 1, " main: CBR (ext. voltage sweep) (QV)",
               " Error dft_linear_poisson3d: not available in this build."},
              {"9999", 1, " Error main: This flow-scheme number is not implemented yet:         9999",

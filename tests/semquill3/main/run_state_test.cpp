@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "run_program.hpp"
+#include "sq3_data_dir_fixture.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <filesystem>
@@ -22,21 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TwoRuns : public ::testing::Test {
+class TwoRuns : public sq3_data_dir_fixture {
   protected:
-    fs::path old_dir = fs::current_path();
-    fs::path dir = test_support::fresh_dir("run_state_two_runs");
-
-    void SetUp() override {
-        for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
-            test_support::write_file(dir / name, test_support::shipped_data_file(name));
-        sq3::run_state::reset_all();
-    }
-    void TearDown() override {
-        fs::current_path(old_dir);
-        fs::remove_all(dir);
-        sq3::run_state::reset_all();
-    }
+    TwoRuns() : sq3_data_dir_fixture("run_state_two_runs") {}
 
     // Runs the program on a shipped example in the test's directory, with no
     // output directory left by an earlier run, and returns what it printed

@@ -101,11 +101,12 @@ TEST_F(PoissonTest, FermiLinearTakesTheLevelsOfItsReferences) {
     contacts({contact("Fermi", 1, 0.0), contact("ohmic", 2, 1.0), contact("Fermi-linear", 3)});
     sq3::mod_poisson_regions::poisson_regions[2].fermilinear_bc.reference_clusterv = {1, 2};
 
-    // Until the setters are built the first Fermi contact ends the run.
-    const auto unbuilt = run_captured([] { dpc::define_poisson_clusters(false); });
-    EXPECT_EQ(unbuilt.status, 1);
-    EXPECT_TRUE(has_line(unbuilt.out, " Error applyfermitoregioncluster: not available in this build."))
-        << unbuilt.out;
+    // The real setters are reached: this box has no region cluster on the
+    // grid store, so the first Fermi contact names its cluster and stops.
+    const auto real = run_captured([] { dpc::define_poisson_clusters(false); });
+    EXPECT_EQ(real.status, 1);
+    EXPECT_TRUE(has_line(real.out, " Error ApplyFermiToRegionCluster: cluster_number out of range."))
+        << real.out;
 
     record_setters();
     const auto r = run_captured([] { dpc::define_poisson_clusters(true); });

@@ -1,0 +1,47 @@
+// The current block: the electron and hole current-continuity equations
+// solved for the quasi-Fermi levels while the electrostatic potential stays
+// fixed. An outer loop (block iterations) refreshes the net recombination
+// rates; inside it a linear loop recomputes the levels of each carrier (by
+// direct integration in 1D, or by solving the discretized equation with a
+// banded Cholesky solve in 1D or conjugate gradients), under-relaxes them
+// and installs them in fermi_nv and fermi_pv (setnewfermilevel). The
+// discretized matrices evaluate the recombination at every assembly; the
+// integration reads the net rates, which are refreshed before every linear
+// iteration but the first of a block iteration.
+//
+// The settings are those of control_numeric for the simulation's dimension:
+// "current-problem" (method), "current-problem-iterations" and "-residual"
+// (linear loop), "current-problem-cg-iterations" and "-cg-residual",
+// "current-block-iterations-Fermi", "-residual-Fermi" and
+// "-relaxation-Fermi". Residuals are relative squared changes
+// (generalmath::getresidual).
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace sq3::current_block {
+
+// Solves the current problem at the present potential; leaves new levels,
+// new rates in current::gen_rec_elv/hlv and generationmaterialgridv, and in
+// 1D the cells' current densities in current_1d.
+void solve_current_problem();
+
+// One linear solve of the discretized equation of carrier "el" or "hl" with
+// method "solve-for-fermi-1" (1D banded Cholesky) or "solve-for-fermi-2"
+// (conjugate gradients): fermiv (lengvecv entries) receives the new level
+// (J) of every address.
+void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view currentproblemc,
+                                    std::span<double> fermiv);
+
+// The banded Cholesky solve (two superdiagonals) of the 1D current-block
+// store of order n: b is overwritten, x receives the solution. A LAPACK
+// failure ends the run.
+void lapack_solver(int n, std::span<double> b, std::span<double> x);
+
+// Refreshes generationmaterialgridv, the quantum-state rate records and the
+// net rates gen_rec_elv and gen_rec_hlv (recombination minus generation) of
+// every address.
+void updaterecombinationrate();
+
+} // namespace sq3::current_block

@@ -1,0 +1,69 @@
+#include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "current_block/current.hpp"
+#include "current_block/current_fields.hpp"
+#include "current_block/setup_current/current_contacts.hpp"
+#include "current_block/setup_current/current_extraction.hpp"
+#include "current_block/setup_current/deallocate_current.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/text_util.hpp"
+#include "input_parser/unit_conversions.hpp"
+
+#include <string>
+
+namespace sq3::mod_update_current_contacts {
+
+namespace {
+
+struct print_unit {
+    std::string label;
+    double factor = 1.0;
+};
+
+void printcurrent2screen(const print_unit& u, int contact, std::string_view label, double value) {
+    out::write("(A,I3,A,A5,A,EN22.9,1x,A)",
+               {" Contact no.", at1(current::current_clusterm, contact).poisson_cluster_number, " - ", label,
+                " current ", value * u.factor, std::string(input_parser::rtrim(u.label))});
+}
+
+} // namespace
+
+void update_current_contacts() {
+    namespace c = current;
+    const int dim = module_common_masks::domain_dimension;
+    const print_unit u{unitcurrent(dim, "cm"), dim == 1 ? 1e-4 : dim == 2 ? 0.01 : 1.0};
+    current_functions::define_current_clusters();
+    if (c::num_current_clusters != c::num_contacts) {
+        out::print({"Error update_current_contacts: Number of contacts has changed."});
+        stop();
+    }
+    // The box-face formula does not reproduce integrated levels (a minority
+    // carrier whose density changes by orders of magnitude across a cell next
+    // to a contact comes out several times too large), so an integrated step
+    // keeps the integrated current densities.
+    const bool integrated = dim == 1 && current_1d::integrated_currentl;
+    if (dim == 1 && !integrated) current_functions::box_face_current_1d();
+    double sum = 0.0;
+    for (int i = 1; i <= c::num_current_clusters; ++i) {
+        const double i_n = integrated
+                               ? current_functions::current_1d_of_contact(i, current_1d::current_el1dv.flat())
+                               : current_functions::current_through_contact(i, "el");
+        c::current_through_contactsv(i, 1) = i_n;
+        printcurrent2screen(u, i, "el", i_n);
+        const double i_p = integrated
+                               ? current_functions::current_1d_of_contact(i, current_1d::current_hl1dv.flat())
+                               : current_functions::current_through_contact(i, "hl");
+        c::current_through_contactsv(i, 2) = i_p;
+        printcurrent2screen(u, i, "hl", i_p);
+        printcurrent2screen(u, i, "total", i_n + i_p);
+        c::current_through_contactsv(i, 3) = at1(c::current_clusterm, i).voltage;
+        sum += i_n + i_p;
+    }
+    out::write("(A,EN22.9,1x,A,A)", {"        conservation of current ", sum * u.factor,
+                                     std::string(input_parser::rtrim(u.label)), " (should be ~zero)"});
+    mod_deallocate_current::deallocate_current_cluster();
+}
+
+} // namespace sq3::mod_update_current_contacts

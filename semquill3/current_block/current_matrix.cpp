@@ -1,0 +1,59 @@
+#include "current_block/current_matrix.hpp"
+
+#include "common/run_state.hpp"
+
+namespace sq3::current {
+
+int nummaelemente = 0;
+array2<int> matrixindicesm;
+array1<double> matrixwertev, diagv, bv;
+array1<int> matrixposv;
+std::array<currentmatrixv, 4> curmatv;
+
+currentmatrixv& block(int k) {
+    return at1(curmatv, k);
+}
+
+void reset_matrix() {
+    nummaelemente = 0;
+    matrixindicesm.deallocate();
+    matrixwertev.deallocate();
+    diagv.deallocate();
+    bv.deallocate();
+    matrixposv.deallocate();
+    curmatv = {};
+}
+
+namespace {
+const run_state::registrar registered{reset_matrix};
+}
+
+} // namespace sq3::current
+
+namespace sq3::current_3d {
+
+array1<double> sa_1, sa_2, sa_3, sa_4;
+array1<int> ija_1, ija_2, ija_3, ija_4;
+
+array1<double>& sa(int k) {
+    std::array<array1<double>*, 4> v{&sa_1, &sa_2, &sa_3, &sa_4};
+    return *at1(v, k);
+}
+
+array1<int>& ija(int k) {
+    std::array<array1<int>*, 4> v{&ija_1, &ija_2, &ija_3, &ija_4};
+    return *at1(v, k);
+}
+
+void reset() {
+    for (int k = 1; k <= 4; ++k) {
+        sa(k).deallocate();
+        ija(k).deallocate();
+    }
+}
+
+namespace {
+const run_state::registrar registered{reset};
+}
+
+} // namespace sq3::current_3d

@@ -1,0 +1,300 @@
+#include "current_block/setup_current/current_extraction.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "current_block/current.hpp"
+#include "current_block/current_fields.hpp"
+#include "current_block/get_transport_on_halv.hpp"
+#include "current_block/mobility_services.hpp"
+#include "current_block/present_densities.hpp"
+#include "current_block/recombination_models/recombination.hpp"
+#include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
+#include "densities/densities.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/current_cluster/mod_transport_models.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <array>
+#include <cmath>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+namespace sq3::current_functions {
+
+namespace {
+
+namespace g = gitter;
+using structure_functions::int3;
+
+double e_charge() {
+    return std::abs(mod_physical_constants::electron_charge);
+}
+
+bool debug_100() {
+    return system_specific_module::debuglevel > 99;
+}
+
+int nodes_along(int d) {
+    return d == 1 ? g::n_1 : d == 2 ? g::n_2 : g::n_3;
+}
+
+double spacing(int d, int m) {
+    return d == 1 ? g::h_1v(m) : d == 2 ? g::h_2v(m) : g::h_3v(m);
+}
+
+// The octant lies on the upper side of axis d (1 .. 3).
+bool upper(int oct, int d) {
+    return (((oct - 1) >> (d - 1)) & 1) != 0;
+}
+
+// The octant's cell exists: along every simulated axis the node has a
+// neighbour on the octant's side.
+bool cell_exists(const int3& node, int oct, int dim) {
+    for (int d = 1; d <= dim; ++d) {
+        const int m = at1(node, d);
+        if (upper(oct, d) ? m > nodes_along(d) - 1 : m < 2) return false;
+    }
+    return true;
+}
+
+void index_lines(int i, int j, int k, std::string_view oct_label, int oct) {
+    out::print({"i,j,k       = ", i, j, k});
+    out::print({"n_1,n_2,n_3 = ", g::n_1, g::n_2, g::n_3});
+    out::print({oct_label, oct});
+}
+
+int address_seen(const int3& node, int oct, int dim) {
+    std::array<int, 8> list{};
+    structure_functions::get_addresses_from_phys(
+        node[0], node[1], node[2], std::span<int>(list.data(), static_cast<std::size_t>(1 << dim)));
+    return at1(list, oct);
+}
+
+} // namespace
+
+std::vector<double> extract_current(int i, int j, int k, int oct, std::string_view chargec,
+                                    bool minimum_densityl, bool current_densityl) {
+    const int dim = module_common_masks::domain_dimension;
+    std::vector<double> currentv(static_cast<std::size_t>(dim), 0.0);
+    if (i < 1 || i > g::n_1 || j < 1 || j > g::n_2 || k < 1 || k > g::n_3 || oct < 1 || oct > (1 << dim)) {
+        index_lines(i, j, k, "oct         = ", oct);
+        out::print({"Error extract_current: Indices out of range."});
+        stop();
+    }
+    const int3 node{i, j, k};
+    if (!cell_exists(node, oct, dim)) {
+        if (dim < 3) {
+            out::print({"Error extract_current: Indices out of range."});
+        } else {
+            index_lines(i, j, k, "CASE(oct)   = ", oct);
+            out::print({"Error extract_current: Indices out of range. (" + std::to_string(oct) + ")"});
+        }
+        stop();
+    }
+    const double q = e_charge();
+    const auto& levels = chargec == "el" ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+    for (int d = 1; d <= dim; ++d) {
+        const int bit = 1 << (d - 1);
+        const bool up = upper(oct, d);
+        int3 node1 = node, node2 = node;
+        if (up)
+            ++at1(node2, d);
+        else
+            --at1(node1, d);
+        const int oct1 = ((oct - 1) | bit) + 1, oct2 = ((oct - 1) & ~bit) + 1;
+        const double h = spacing(d, at1(node1, d));
+        double area = 1.0;
+        if (dim > 1)
+            for (int e = 1; e <= dim; ++e) {
+                if (e == d) continue;
+                const int m = at1(node, e);
+                area *= 0.5 * spacing(e, upper(oct, e) ? m : m - 1);
+            }
+        double mu = 0.0;
+        if (dim == 1) {
+            get_transport_on_halv::get_mobility_input(node1[0], chargec, mu);
+            if (debug_100())
+                out::write("(A,I8,A,EN22.9,A)", {" mobility: i1 = ", node1[0], ": ", mu, " [cm^2/Vs]"});
+        } else if (dim == 2) {
+            mu = get_mobility2d(node1[0], node1[1], node1[2], oct1, node2[0], node2[1], node2[2], oct2,
+                                chargec);
+        } else {
+            mu = get_mobility3d(node1[0], node1[1], node1[2], oct1, node2[0], node2[1], node2[2], oct2,
+                                chargec);
+        }
+        mu *= 1e-4;
+        const int adr1 = address_seen(node1, oct1, dim), adr2 = address_seen(node2, oct2, dim);
+        const double rho1 = present_densities::density_at(adr1, chargec),
+                     rho2 = present_densities::density_at(adr2, chargec);
+        if (dim == 1 && debug_100()) {
+            for (auto [a, rho] : {std::pair{adr1, rho1}, std::pair{adr2, rho2}})
+                out::write("(A,I8,A,EN22.9,A)",
+                           {" density(adr1 = ", a, "): ", std::abs(rho) / q / mod_input_scaling::n3d0,
+                            " [10^18/cm^-3]"});
+        }
+        double n = (std::abs(rho1) + std::abs(rho2)) * 0.5;
+        if (minimum_densityl) {
+            const double floor = mod_transport_models::getminimumdensity(chargec) * q;
+            if (std::isnan(n) || floor > n) {
+                if (dim == 1 && debug_100()) out::print({"minimum density is used for current calculation."});
+                n = floor;
+            }
+        }
+        if (dim == 1 && debug_100())
+            out::write("(A,EN22.9,A)", {" dens = ", n / q / mod_input_scaling::n3d0, " [10^18/cm^-3]"});
+        const double f1 = levels(adr1) / q, f2 = levels(adr2) / q;
+        const double gradient = (f2 - f1) / h;
+        double component = n * mu * gradient * area;
+        if (dim == 1 && debug_100()) {
+            out::write("(A,I8,A,EN25.12,A)", {" Fermi level(adr1 = ", adr1, "): ", f1, " [eV]"});
+            out::write("(A,I8,A,EN25.12,A)", {" Fermi level(adr1 = ", adr2, "): ", f2, " [eV]"});
+            out::write("(A,EN22.9,A)", {" d/dx Fermi level", gradient, " [eV]/[m]"});
+        }
+        if (!up) component = -component;
+        if (current_densityl) component /= area;
+        at1(currentv, d) = component;
+    }
+    return currentv;
+}
+
+double current_through_contact(int contact, std::string_view chargec) {
+    namespace c = current;
+    if (c::current_clusterm.empty()) {
+        out::print({"Error current_through_contact: Current clusters must be allocated."});
+        stop();
+    }
+    if (contact < 1 || contact > c::num_current_clusters) {
+        out::print({"Error current_through_contact: num_current_clusters out of range."});
+        stop();
+    }
+    const int dim = module_common_masks::domain_dimension;
+    const int noct = 1 << dim;
+    const c::current_cluster& cl = at1(c::current_clusterm, contact);
+    // The surface nodes of the contact with, per octant, 1 when its cell
+    // belongs to the contact.
+    struct surface_node {
+        int3 node;
+        std::array<int, 8> flags;
+    };
+    std::vector<surface_node> list;
+    std::unordered_map<long long, std::size_t> listed;
+    std::vector<char> in_contact;
+    try {
+        in_contact.assign(static_cast<std::size_t>(define_geometry::n_material_points), 0);
+        list.reserve(cl.grid_pointsv.size());
+    } catch (const std::bad_alloc&) {
+        out::print({"Error current_through_contact: Allocation failed."});
+        stop();
+    }
+    for (int p : cl.grid_pointsv)
+        at1(in_contact, p) = 1;
+    std::array<int, 8> cells{};
+    for (int p : cl.grid_pointsv) {
+        std::array<int3, 8> corners{};
+        if (dim == 1) {
+            corners[0] = {p, 1, 1};
+            corners[1] = {p + 1, 1, 1};
+        } else {
+            const auto table = structure_functions::convertmaterialgrid_to_physgrid(p);
+            for (int corner = 1; corner <= noct; ++corner)
+                at1(corners, corner) = structure_functions::get_ijk(p, corner, table);
+        }
+        for (int corner = 1; corner <= noct; ++corner) {
+            const int3& nd = at1(corners, corner);
+            if (dim == 1) {
+                const int last = define_geometry::n_material_points;
+                cells[0] = corner == 1 ? std::max(p - 1, 1) : p;
+                cells[1] = corner == 1 ? p : std::min(p + 1, last);
+            } else {
+                structure_functions::getmaterialgridnumofoctants(
+                    nd[0], nd[1], nd[2], std::span<int>(cells.data(), std::size_t(noct)));
+            }
+            std::array<int, 8> flags{};
+            int set = 0;
+            for (int o = 0; o < noct; ++o) {
+                flags[static_cast<std::size_t>(o)] = at1(in_contact, cells[static_cast<std::size_t>(o)]);
+                set += flags[static_cast<std::size_t>(o)];
+            }
+            if (set == 0) {
+                out::print({"Error current_through_contact: Internal inconsistency."});
+                stop();
+            }
+            if (set == noct) continue;
+            const long long key =
+                (static_cast<long long>(nd[2]) * (g::n_2 + 1) + nd[1]) * (g::n_1 + 1) + nd[0];
+            if (const auto it = listed.find(key); it != listed.end()) {
+                if (list[it->second].flags != flags) {
+                    out::print({"Error current_through_contact: Internal list error."});
+                    stop();
+                }
+                continue;
+            }
+            listed.emplace(key, list.size());
+            list.push_back({nd, flags});
+        }
+    }
+    const bool aniso = dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+    double current = 0.0;
+    for (const surface_node& s : list) {
+        for (int o = 1; o <= noct; ++o) {
+            if (at1(s.flags, o) != 0 || !cell_exists(s.node, o, dim)) continue;
+            const std::vector<double> v =
+                aniso ? setup_currentmatrix3d_aniso::extract_current_aniso(s.node[0], s.node[1], s.node[2], o,
+                                                                           chargec)
+                      : extract_current(s.node[0], s.node[1], s.node[2], o, chargec, true);
+            for (double x : v)
+                current += x;
+            if (debug_100()) {
+                structure_functions::printgridpoint_i_j_k_nm(s.node[0], s.node[1], s.node[2]);
+                out::print({" octant = ", o, " current = ", current, " = "});
+                std::vector<fortran_format::item> items{"         ( "};
+                for (double x : v)
+                    items.emplace_back(x);
+                items.emplace_back(" )");
+                out::line(fortran_format::free_format(items));
+            }
+        }
+    }
+    return current;
+}
+
+double get_net_recombination(int i, int j, int k, int octant, std::string_view /*chargec*/) {
+    const int dim = module_common_masks::domain_dimension;
+    if (octant < 1 || octant > (1 << dim)) {
+        out::print({"Error get_net_recombination: octant out of range."});
+        stop();
+    }
+    return mod_recombination::getrecombinationrate(address_seen({i, j, k}, octant, dim), "total") *
+           e_charge();
+}
+
+double getcurrent(int a, int b, std::span<const double> v) {
+    const auto term = [&v](int i) { return i >= 1 && i < static_cast<int>(v.size()) ? at1(v, i) : 0.0; };
+    return term(b) - term(a);
+}
+
+double current_1d_of_contact(int contact, std::span<const double> v) {
+    const auto& points = at1(current::current_clusterm, contact).grid_pointsv;
+    if (points.empty()) return 0.0;
+    return getcurrent(points.front() - 2, points.back() + 2, v);
+}
+
+void box_face_current_1d() {
+    for (int t = 1; t <= g::n_1 - 1; ++t) {
+        current_1d::current_el1dv(t) = extract_current(t, 1, 1, 2, "el", true)[0];
+        current_1d::current_hl1dv(t) = extract_current(t, 1, 1, 2, "hl", true)[0];
+    }
+    current_1d::integrated_currentl = false;
+}
+
+} // namespace sq3::current_functions

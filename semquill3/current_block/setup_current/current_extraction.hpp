@@ -1,0 +1,48 @@
+// Currents from the solved quasi-Fermi levels, with the box geometry of the
+// current equations: the current through the box faces of a node inside one
+// of its octant cells, the total current of a carrier leaving a contact,
+// the net recombination of a node in one octant, and in 1D the box-face
+// current density of every cell.
+//
+// A component is n mu (F2 - F1) / h times the face area: n the mean of the
+// two end densities (C/m^3), mu the edge mobility (m^2/Vs), F the
+// quasi-Fermi potentials (V); a current in A (3D), A/m (2D), A/m^2 (1D),
+// signed so that it leaves the node's box. Octant o = 1 + x + 2y + 4z, with
+// x, y, z set for the cell on the upper side along that axis.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace sq3::current_functions {
+
+// One component per simulated axis for octant oct of node (i, j, k); with
+// minimum_densityl the face density is raised to the model's floor; with
+// current_densityl the components are divided by their face areas.
+std::vector<double> extract_current(int i, int j, int k, int oct, std::string_view chargec,
+                                    bool minimum_densityl, bool current_densityl = false);
+
+// The current of carrier "el" or "hl" leaving contact `contact` (1 ..
+// num_current_clusters) through the faces of its surface nodes.
+double current_through_contact(int contact, std::string_view chargec);
+
+// getrecombinationrate("total") times |q| at the address of node (i, j, k)
+// seen from `octant`; chargec is not used.
+double get_net_recombination(int i, int j, int k, int octant, std::string_view chargec);
+
+// v(b) - v(a), where an index counts only when it is at least 1 and less
+// than the size of v (otherwise its term is 0).
+double getcurrent(int a, int b, std::span<const double> v);
+
+// 1D: the current of one carrier leaving contact `contact` taken from the
+// cells' current densities v next to it: getcurrent(first - 2, last + 2, v)
+// with the first and last point of the contact.
+double current_1d_of_contact(int contact, std::span<const double> v);
+
+// 1D: current_1d's current densities of every cell from the box-face
+// current of the present levels and potential, for a step whose currents
+// were not integrated.
+void box_face_current_1d();
+
+} // namespace sq3::current_functions

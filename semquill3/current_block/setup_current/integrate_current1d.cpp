@@ -1,0 +1,244 @@
+#include "current_block/setup_current/integrate_current1d.hpp"
+
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "current_block/current.hpp"
+#include "current_block/current_fields.hpp"
+#include "current_block/get_transport_on_halv.hpp"
+#include "densities/densities.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/current_cluster/mod_transport_models.hpp"
+#include "numerical_library/fermi_functions/exponent_function.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace sq3::mod_integrate_current1d {
+
+namespace {
+
+namespace g = gitter;
+
+double e_charge() {
+    return std::abs(mod_physical_constants::electron_charge);
+}
+
+// The address of node t that belongs to cell t (its second copy at an interface).
+int address_in_cell(int t) {
+    return g::addressm(t, 1, 1) + (g::pointinfom(t, 1, 1) != 0 ? 1 : 0);
+}
+
+[[noreturn]] void fail(std::string_view text) {
+    out::print({text});
+    stop();
+}
+
+// 1 for a drift-diffusion cell, 0 for a contact cell; the cell's cluster (the
+// contact's number for a contact cell) in `cluster`.
+int transport_flag(int cell, int& cluster) {
+    std::string model;
+    get_transport_on_halv::get_transport_model(cell, model, cluster);
+    if (model == "DriftDiffAll") return 1;
+    if (model == "contact_bndC") return 0;
+    if (model == "no_transport")
+        fail("Error calculate_new_fermi_int_current: Cannot handle model 'no_transport' thus far.");
+    fail("Error calculate_new_fermi_int_current: modelC ill-defined.");
+}
+
+// The quasi-Fermi level (J) of a region end from its kind and value.
+double end_level(int kind, double value) {
+    const double q = e_charge();
+    if (kind == 1) return value * q;
+    if (kind == 2) return fermi_level::fermi_equilibrium - value * q;
+    fail("Error calculate_new_fermi_int_current: Current controlled contacts not yet implemented.");
+}
+
+} // namespace
+
+double get_kappa(std::string_view chargec, double dens, double e) {
+    const double beta = physical_data::betav;
+    return chargec == "el" ? dens * exponent_function::guarded_exp(-beta * e)
+                           : dens * exponent_function::guarded_exp(beta * e);
+}
+
+std::array<double, 2> get_recombinationrate(std::string_view chargec, int a1, int a2) {
+    const double q = e_charge();
+    if (chargec == "el") return {q * current::gen_rec_elv(a1), q * current::gen_rec_elv(a2)};
+    return {-q * current::gen_rec_hlv(a1), -q * current::gen_rec_hlv(a2)};
+}
+
+void get_density(std::string_view chargec, int l, int r, int first, std::span<double> densv) {
+    const double q = e_charge();
+    std::fill(densv.begin(), densv.end(), 0.0);
+    const auto set = [&](int a) {
+        at1(densv, a - first + 1) = std::abs(densities::getdensity_for_multiple_grid(a, chargec)) / q;
+    };
+    for (int i = l; i <= r; ++i) {
+        if (i == l) {
+            set(address_in_cell(l));
+        } else if (i == r) {
+            set(g::addressm(r, 1, 1));
+        } else {
+            set(g::addressm(i, 1, 1));
+            if (g::pointinfom(i, 1, 1) != 0) set(g::addressm(i, 1, 1) + 1);
+        }
+    }
+}
+
+void integrate_current1d(std::string_view chargec, int l, int r, std::span<double> fermiv, double e_l,
+                         double e_r, double /*j_l*/, double /*j_r*/, std::span<double> currentv,
+                         std::string_view bndc) {
+    out::write("(A,I7,A,I7,A,A,A)",
+               {" Integrating 1D current equation...(current-problem = integrate-current) from point ", l,
+                " to ", r, " (", chargec, ")."});
+    if (!(r - l > 1 && l > 0 && r <= g::n_1))
+        fail("Error integrate_current1D: left/right point number wrong.");
+    if (static_cast<int>(currentv.size()) != g::n_1 - 1 || static_cast<int>(fermiv.size()) != g::lengvecv)
+        fail("Error integrate_current1D: Arrays have wrong dimension.");
+    const bool el = chargec == "el";
+    if (!el && chargec != "hl") fail("Error integrate_current1D: chargeC ill-defined.");
+
+    const int first = address_in_cell(l);
+    const int last = g::addressm(r, 1, 1);
+    const int count = last - first + 1;
+    std::vector<double> densv(static_cast<std::size_t>(count)), exp_fermiv(static_cast<std::size_t>(count)),
+        diff_exp_fermiv(static_cast<std::size_t>(count - 1), 0.0),
+        exp_fermi_recv(static_cast<std::size_t>(count));
+    get_density(chargec, l, r, first, densv);
+    const double floor = mod_transport_models::getminimumdensity(chargec);
+    for (double& d : densv)
+        if (std::isnan(d) || d < floor) d = floor;
+    std::fill(currentv.begin(), currentv.end(), 0.0);
+
+    if (bndc == "E_r_cur") fail("Error integrate_current1D: bndC = E_r_cur not yet implemented.");
+    if (bndc == "E_l_cur") fail("Error integrate_current1D:E_l_cur not yet implemented.");
+    if (bndc != "E_l_E_r") fail("Error current_integration: bndC wrong.");
+
+    const double beta = physical_data::betav;
+    const double exp_l = el ? std::exp(beta * e_l) : std::exp(-beta * e_l);
+    const auto local = [first](int a) { return static_cast<std::size_t>(a - first); };
+    exp_fermiv[0] = exp_l;
+    exp_fermi_recv[0] = 0.0;
+    double acc = 0.0; // the recombination part of the current, integrated from node l
+    int b = 0;
+    for (int t = l; t <= r - 1; ++t) {
+        const int a = address_in_cell(t);
+        b = g::addressm(t + 1, 1, 1);
+        const double h = g::h_1v(t);
+        double mu = 0.0;
+        get_transport_on_halv::get_mobility_input(t, chargec, mu);
+        if (std::abs(mu) < 1e-100) fail("Error integrate_current1D: mobility is zero.");
+        const double c = beta / (mu * 0.0001);
+        const auto rec = get_recombinationrate(chargec, a, b);
+        const double kappa_a = get_kappa(chargec, densv[local(a)], at1(fermiv, a));
+        const double kappa_b = get_kappa(chargec, densv[local(b)], at1(fermiv, b));
+        const double s_a = h / 2 * c / kappa_a, s_b = h / 2 * c / kappa_b;
+        if (!(s_a >= 0.0) || !(s_b >= 0.0)) fail("Error current_integration1D: Integration wrong.");
+        exp_fermiv[local(b)] = exp_fermiv[local(a)] + s_a + s_b;
+        diff_exp_fermiv[local(a)] = s_a + s_b;
+        double w = 0.0;
+        if (t > l) {
+            acc += h / 2 * rec[0];
+            w = s_a * acc;
+        }
+        at1(currentv, t) = acc;
+        acc += h / 2 * rec[1];
+        exp_fermi_recv[local(b)] = exp_fermi_recv[local(a)] + w + s_b * acc;
+        // Both copies of an inner interface node share the level.
+        if (g::pointinfom(t + 1, 1, 1) != 0 && t + 1 < r) {
+            exp_fermiv[local(b) + 1] = exp_fermiv[local(b)];
+            exp_fermi_recv[local(b) + 1] = exp_fermi_recv[local(b)];
+            diff_exp_fermiv[local(b)] = 0.0;
+        }
+    }
+    if (b != g::addressm(r, 1, 1)) fail("Error integrate_current1D: Internal error in current integration.");
+
+    const double exp_r = el ? std::exp(beta * e_r) : std::exp(-beta * e_r);
+    double total = 0.0;
+    for (double d : diff_exp_fermiv)
+        total += d;
+    const double d_rec = exp_fermi_recv.back() - exp_fermi_recv.front();
+    const double j0 = el ? (exp_r - exp_l - d_rec) / total : (exp_l - exp_r - d_rec) / total;
+    const double lowest = std::min(exp_r, exp_l);
+    double sum = 0.0;
+    for (std::size_t m = 1; m < exp_fermiv.size(); ++m) {
+        diff_exp_fermiv[m - 1] *= j0;
+        sum += diff_exp_fermiv[m - 1];
+        exp_fermiv[m] = el ? exp_l + sum + exp_fermi_recv[m] - exp_fermi_recv[0]
+                           : exp_l - sum - exp_fermi_recv[m] + exp_fermi_recv[0];
+        if (exp_fermiv[m] < lowest) exp_fermiv[m] = lowest;
+    }
+    exp_fermiv.back() = exp_r;
+    for (double v : exp_fermiv) {
+        // An exponential out of range (levels too far apart) is no solution either.
+        if (v <= 0.0 || !std::isfinite(v)) {
+            std::vector<fortran_format::item> items{"exp_fermiV = "};
+            for (double x : exp_fermiv)
+                items.emplace_back(x);
+            out::line(fortran_format::free_format(items));
+            fail("Error integrate_current1D: exp_fermiV < 0.");
+        }
+    }
+    for (int k = 1; k <= count; ++k) {
+        const double lg = std::log(exp_fermiv[static_cast<std::size_t>(k - 1)]) / beta;
+        at1(fermiv, first + k - 1) = el ? lg : -lg;
+    }
+    for (int t = l; t <= r - 1; ++t)
+        at1(currentv, t) += j0;
+}
+
+void calculate_new_fermi_int_current(std::string_view chargec, std::span<double> fermiv) {
+    if (module_common_masks::domain_dimension != 1)
+        fail("Error calculate_new_fermi_int_current: This solver only makes sense in 1D.");
+    const auto& levels = chargec == "el" ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+    std::copy(levels.begin(), levels.end(), fermiv.begin());
+    auto& target = chargec == "el" ? current_1d::current_el1dv : current_1d::current_hl1dv;
+
+    bool open = false;
+    int start = 0, left_contact = 0;
+    int previous_right = 0; // the right-cell flag of the node before
+    std::vector<double> currentv;
+    for (int i = 1; i <= g::n_1; ++i) {
+        int left_cluster = 0, right_cluster = 0;
+        const int left_cell = std::max(i - 1, 1), right_cell = std::min(g::n_1 - 1, i);
+        int left = transport_flag(left_cell, left_cluster);
+        int right = transport_flag(right_cell, right_cluster);
+        if (i == 1) left = 0;
+        if (i == g::n_1) right = 0;
+        if (i > 1 && left != previous_right)
+            fail("Error calculate_new_fermi_int_current: Internal inconsistency.");
+        previous_right = right;
+        if (!open && right == 1) {
+            open = true;
+            start = i;
+            left_contact = left_cluster;
+        } else if (right == 0 && left == 1) {
+            if (!open) fail("Error calculate_new_fermi_int_current: Internal inconsistency.");
+            const auto contact = [](int c) { return at1(current::current_clusterm, c); };
+            const int kind_l = start == 1 ? current::currentbnd1dv[0] : contact(left_contact).kind_point;
+            const double value_l = start == 1 ? current::bndval1dv[0] : contact(left_contact).voltage;
+            const int kind_r = i == g::n_1 ? current::currentbnd1dv[1] : contact(right_cluster).kind_point;
+            const double value_r = i == g::n_1 ? current::bndval1dv[1] : contact(right_cluster).voltage;
+            const double e_l = end_level(kind_l, value_l);
+            const double e_r = end_level(kind_r, value_r);
+            try {
+                currentv.assign(static_cast<std::size_t>(g::n_1_matgrid), 0.0);
+            } catch (const std::bad_alloc&) {
+                fail("Error calculate_new_fermi_int_current: Allocation failed.");
+            }
+            integrate_current1d(chargec, start, i, fermiv, e_l, e_r, 0.0, 0.0, currentv, "E_l_E_r");
+            for (int t = start; t <= i - 1; ++t)
+                target(t) = at1(currentv, t);
+            open = false;
+        }
+    }
+    current_1d::integrated_currentl = true;
+}
+
+} // namespace sq3::mod_integrate_current1d

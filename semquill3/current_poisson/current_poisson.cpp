@@ -1,0 +1,397 @@
+#include "current_poisson/current_poisson.hpp"
+
+#include "common/directoryfileexist.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "common/zero_padded_integer.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
+#include "control_routines/getcontrols.hpp"
+#include "current_block/current_block.hpp"
+#include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
+#include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
+#include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/current_cluster/mod_transport_models.hpp"
+#include "input_parser/text_util.hpp"
+#include "numerical_library/integration/generalmath.hpp"
+#include "numerical_library/newton/mod_newton.hpp"
+#include "numerical_library/newton/mod_newton2.hpp"
+#include "numerical_library/newton/mod_newton3.hpp"
+#include "output/control_output.hpp"
+#include "poisson_block/mod_poisson_block.hpp"
+#include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/nonlinear_poisson/routines_sg_pois_pece.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <fstream>
+#include <new>
+#include <string>
+
+namespace sq3::mod_current_poisson {
+
+void (*coupled_step)(bool, bool, bool) = mod_current_poisson_coupled::current_poisson_coupled;
+std::vector<int> unconverged_steps;
+
+namespace {
+
+namespace g = gitter;
+namespace cn = control_numeric;
+
+// The log channel: opened by the initialising call, left open until the
+// next log is opened or the run ends.
+std::ofstream log_channel;
+
+} // namespace
+
+void reset() {
+    coupled_step = mod_current_poisson_coupled::current_poisson_coupled;
+    unconverged_steps.clear();
+    if (log_channel.is_open()) log_channel.close();
+}
+
+namespace {
+
+const run_state::registrar registered{reset};
+
+// Fixed constants of the Newton calls.
+constexpr double alf = 1.0e-4;
+constexpr double dtolmin = 0.01;
+
+struct settings {
+    std::string method;
+    int iterations = 0;
+    double residual = 0.0;
+    int nonlin_iterations = 0;
+    double nonlin_stepmax = 0.0;
+};
+
+settings settings_of(int dim) {
+    switch (dim) {
+    case 1:
+        return {cn::currentpoissonmethod1d, cn::currentpoissoniterations1d, cn::currentpoissonresidual1d,
+                cn::nonlinpoissoniterations1d, cn::nonlinpoissonstepmax1d};
+    case 2:
+        return {cn::currentpoissonmethod2d, cn::currentpoissoniterations2d, cn::currentpoissonresidual2d,
+                cn::nonlinpoissoniterations2d, cn::nonlinpoissonstepmax2d};
+    default:
+        return {cn::currentpoissonmethod3d, cn::currentpoissoniterations3d, cn::currentpoissonresidual3d,
+                cn::nonlinpoissoniterations3d, cn::nonlinpoissonstepmax3d};
+    }
+}
+
+// The three changes of one iteration; the level changes are 0 for an
+// all-zero level vector.
+struct changes {
+    double phi = 0.0, efn = 0.0, efp = 0.0;
+};
+
+changes changes_against(const std::vector<double>& phi_old, const std::vector<double>& n_old,
+                        const std::vector<double>& p_old) {
+    namespace fl = fermi_level;
+    changes c;
+    c.phi = generalmath::getresidual(potentials::phiv.flat(), phi_old);
+    c.efn = generalmath::getresidual_or_zero(fl::fermi_nv.flat(), n_old);
+    c.efp = generalmath::getresidual_or_zero(fl::fermi_pv.flat(), p_old);
+    return c;
+}
+
+bool converged(const std::string& carriers, double tol, const changes& c) {
+    if (carriers == "el - hl") return tol > c.phi && tol > c.efn && tol > c.efp;
+    if (carriers == "el-only") return tol > c.phi && tol > c.efn;
+    if (carriers == "hl-only") return tol > c.phi && tol > c.efp;
+    out::print({"Error current_poisson: ChargeCarriersC ill-defined."});
+    stop();
+}
+
+void save(std::vector<double>& phi_old, std::vector<double>& n_old, std::vector<double>& p_old) {
+    phi_old.assign(potentials::phiv.begin(), potentials::phiv.end());
+    n_old.assign(fermi_level::fermi_nv.begin(), fermi_level::fermi_nv.end());
+    p_old.assign(fermi_level::fermi_pv.begin(), fermi_level::fermi_pv.end());
+}
+
+void banner(const char* text) {
+    const std::string dashes(72, '-');
+    out::print({dashes});
+    out::print({text});
+    out::print({dashes});
+}
+
+void current_banner() {
+    banner("Solve current equation for fixed electrostatic potential.");
+}
+
+void poisson_banner() {
+    banner("Solve Poisson (or Schroedinger-Poisson) equation for fixed Fermi levels.");
+}
+
+void change_lines(int i, std::string_view tag, const changes& c) {
+    out::write("(A,I7,A)", {" No. of 'current-poisson-iterations'     = ", i, tag});
+    out::write("(A,EN22.9)", {"    Electrostatic potential: delta phi   = ", c.phi});
+    out::write("(A,EN22.9)", {"    Fermi level electrons:   delta E_F,n = ", c.efn});
+    out::write("(A,EN22.9)", {"    Fermi level holes:       delta E_F,p = ", c.efp});
+}
+
+void warning_block(std::string_view method, int i) {
+    const std::string stars = " " + std::string(90, '*');
+    out::line(stars);
+    out::write("(A,I7,A)", {" WARNING current_poisson ('" + std::string(method) + "'): Maximum number of ", i,
+                            " Current-Poisson iterations reached. Not converged!!!"});
+    out::line(" Increase 'current-poisson-iterations' or 'current-poisson-residual' in '$numeric-control'.");
+    out::line(stars);
+}
+
+void note_unconverged(std::optional<int> step) {
+    unconverged_steps.push_back(step.value_or(-1));
+}
+
+// One or two coupled calls, by the couple-all switch and the carriers.
+void coupling_step(const std::string& carriers) {
+    const bool all = cn::currentpoissonmethodcouplealll;
+    const bool both = carriers == "el - hl", el = carriers == "el-only", hl = carriers == "hl-only";
+    if (!both && !el && !hl) {
+        out::print({"Error current_poisson: ChargeCarriersC ill-defined."});
+        stop();
+    }
+    if (all) {
+        out::print({both ? "Coupling of electrostatic potential & Fermi level electrons & holes:"
+                    : el ? "Coupling of electrostatic potential & Fermi level electrons:"
+                         : "Coupling of electrostatic potential & Fermi level holes:"});
+        coupled_step(true, both || el, both || hl);
+        return;
+    }
+    if (both || hl) {
+        out::print({"Fermi holes:"});
+        coupled_step(false, false, true);
+    }
+    if (both || el) {
+        out::print({"Fermi electrons:"});
+        coupled_step(false, true, false);
+    }
+}
+
+// The Poisson step of the quantum 1D road: the quasi-Fermi levels fixed and
+// the densities those of the last eigenstates, shifted by phi - potv_old.
+void quantum_poisson_step(const settings& s, double tol) {
+    mod_poisson_block::definepoissonproblem(false);
+    out::write("(A,I8)", {" Newton: Max. iterations (NonLinPoissonIterations) = ", s.nonlin_iterations});
+    out::write("(A,ES15.5)", {" Newton: Tolerance       (NonLinPoissonResidual)   = ", tol});
+    std::span<double> phi = potentials::phiv.flat();
+    bool check = false;
+    int limit = s.nonlin_iterations;
+    namespace sp = routines_sg_pois_pece;
+    const std::string& method = cn::newtonmethodc;
+    newton_common::status st = newton_common::status::converged;
+    if (method == "Newton-1")
+        st = mod_newton::newton(phi, check, limit, tol, tol * dtolmin, s.nonlin_stepmax, alf,
+                                sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois,
+                                sp::calc_grad_newt_sg_pois);
+    else if (method == "Newton-2")
+        st = mod_newton2::newton2(phi, check, limit, cn::newtonmaxlinesearchsteps, s.nonlin_stepmax, tol,
+                                  sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois);
+    else if (method == "Newton-3")
+        st = mod_newton3::newton3(phi, check, limit, cn::newtonmaxlinesearchsteps, tol,
+                                  sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois);
+    if (check) {
+        out::line("Nonlinear Poisson-Newton method converged to a local minimum.");
+    } else if (!newton_common::converged(st)) {
+        out::line("Nonlinear Poisson-Newton method did NOT converge within the iteration limit.");
+        ++mod_non_linear_poisson::unconverged_solves;
+    }
+    mod_deallocate_poisson::deallocate_poisson();
+}
+
+void allocate_potv_old() {
+    try {
+        pass_over_mod::potv_old.allocate({g::lengvecv}, 0.0);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error in current_poisson: Allocation failed."});
+        stop();
+    }
+}
+
+void copy_phi_to_potv_old() {
+    std::copy(potentials::phiv.begin(), potentials::phiv.end(), pass_over_mod::potv_old.begin());
+}
+
+void block_iterative(const settings& s, const std::string& carriers, std::vector<double>& phi_old,
+                     std::vector<double>& n_old, std::vector<double>& p_old, std::optional<int> step) {
+    out::print({"Solving block-iterative Current-Poisson equation."});
+    for (int i = 1; i <= s.iterations; ++i) {
+        out::print({"No. of 'current-poisson-iterations' = ", i});
+        save(phi_old, n_old, p_old);
+        current_banner();
+        current_block::solve_current_problem();
+        poisson_banner();
+        mod_poisson_block::poisson_block();
+        const changes c = changes_against(phi_old, n_old, p_old);
+        change_lines(i, " (block-iterative)", c);
+        if (converged(carriers, s.residual, c)) break;
+        if (i == s.iterations) {
+            warning_block("block-iterative", i);
+            note_unconverged(step);
+            break;
+        }
+    }
+}
+
+void coupled_1d(const settings& s, const std::string& carriers, double nonlin_tol,
+                std::vector<double>& phi_old, std::vector<double>& n_old, std::vector<double>& p_old,
+                std::optional<int> step) {
+    const bool quantum = !poisson_control::classl;
+    const int passes = quantum ? 5 : 1;
+    bool outer_converged = !quantum;
+    for (int o = 1; o <= passes; ++o) {
+        if (quantum) {
+            copy_phi_to_potv_old();
+            mod_calculate_eigenstates::calculate_eigenstates(potentials::phiv.flat());
+        }
+        for (int i = 1; i <= s.iterations; ++i) {
+            save(phi_old, n_old, p_old);
+            coupling_step(carriers);
+            poisson_banner();
+            if (quantum)
+                quantum_poisson_step(s, nonlin_tol);
+            else
+                mod_poisson_block::poisson_block();
+            const changes c = changes_against(phi_old, n_old, p_old);
+            change_lines(i, " (coupled) [inner loop]", c);
+            if (converged(carriers, s.residual, c)) break;
+            if (i == s.iterations) {
+                out::print({"WARNING inner Current-Poisson loop: Maximum number of ", i,
+                            "iterations reached (current-poisson-iterations). Not converged!!"});
+                note_unconverged(step);
+                break;
+            }
+        }
+        if (!quantum) break;
+        const double outer =
+            generalmath::getresidual(potentials::phiv.flat(), pass_over_mod::potv_old.flat());
+        out::print({"Outer Schroedinger-Poisson iteration #", o});
+        out::print({"   Electrostatic potential: delta_phi = ", outer});
+        if (s.residual > outer) {
+            outer_converged = true;
+            break;
+        }
+    }
+    // An outer loop that ran out of passes is as unconverged as an inner one.
+    if (!outer_converged) note_unconverged(step);
+    current_block::updaterecombinationrate();
+}
+
+void coupled_2d3d(const settings& s, const std::string& carriers, std::vector<double>& phi_old,
+                  std::vector<double>& n_old, std::vector<double>& p_old, std::optional<int> step) {
+    const bool quantum = !poisson_control::classl;
+    std::string name = std::string(input_parser::rtrim(control_output::current_directory_out)) +
+                       "current-poisson-iterations" +
+                       std::string(input_parser::rtrim(dimension::dimensionc)) + "_log" +
+                       (step ? zero_padded_integer::int_to_char999(*step) : std::string()) + ".dat";
+    if (name.size() > 987) name.resize(987);
+    reportcurrentpoissonconvergence(0, phi_old, n_old, p_old, true, name);
+    std::copy(potentials::builtinpotentialv.begin(), potentials::builtinpotentialv.end(),
+              potentials::phiv.begin());
+    out::print({"Check start value of Fermi levels. fermi_equilibrium or fermi_nV/fermi_pV?"});
+    save(phi_old, n_old, p_old);
+    if (quantum) copy_phi_to_potv_old();
+    for (int i = 1; i <= s.iterations; ++i) {
+        out::print({"No. of 'current-poisson-iterations' = ", i});
+        save(phi_old, n_old, p_old);
+        coupling_step(carriers);
+        poisson_banner();
+        if (quantum) pass_over_mod::potv_old.deallocate();
+        mod_poisson_block::poisson_block();
+        if (quantum) {
+            allocate_potv_old();
+            copy_phi_to_potv_old();
+        }
+        const double delta_phi = generalmath::getresidual(potentials::phiv.flat(), phi_old);
+        out::write("(A,I7)", {" No. of 'current-poisson-iterations'   = ", i});
+        out::write("(A,EN22.9)", {"    Electrostatic potential: delta phi = ", delta_phi});
+        reportcurrentpoissonconvergence(i, phi_old, n_old, p_old);
+        if (s.residual > delta_phi) break;
+        if (i == s.iterations) {
+            warning_block("coupled", i);
+            note_unconverged(step);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void reportcurrentpoissonconvergence(int iteration, std::vector<double>& phi_oldv,
+                                     std::vector<double>& fermi_n_oldv, std::vector<double>& fermi_p_oldv,
+                                     bool initialise, std::optional<std::string> filename) {
+    if (initialise) {
+        if (!filename) {
+            out::print({"Error ReportCurrentPoissonConvergence: filename must be present."});
+            stop();
+        }
+        if (log_channel.is_open()) log_channel.close();
+        log_channel.open(directoryfileexist::native_path(*filename), std::ios::trunc);
+        if (!log_channel) {
+            out::print({"Error ReportCurrentPoissonConvergence: Unable to open file: ", *filename});
+            stop();
+        }
+        log_channel << " CurrentPoissonIterations  delta_phi  delta_EFn  delta_EFp\n" << std::flush;
+        return;
+    }
+    namespace fl = fermi_level;
+    const double d_phi = generalmath::getresidual(potentials::phiv.flat(), phi_oldv);
+    const double d_n = generalmath::getresidual(fl::fermi_nv.flat(), fermi_n_oldv);
+    const double d_p = generalmath::getresidual(fl::fermi_pv.flat(), fermi_p_oldv);
+    // A row is on disk before the next iteration starts, so a run that ends
+    // early leaves a readable log.
+    if (log_channel.is_open())
+        log_channel << out::sformat("(I7,3EN22.9)", {iteration, d_phi, d_n, d_p}) << '\n' << std::flush;
+    save(phi_oldv, fermi_n_oldv, fermi_p_oldv);
+}
+
+void current_poisson(std::optional<int> sweep_step) {
+    const int dim = module_common_masks::domain_dimension;
+    const settings s = settings_of(dim);
+    const double nonlin_tol = getcontrols::getnonlinpoissonresidual(dim);
+    const std::string carriers = mod_transport_models::getchargecarriersc();
+    std::vector<double> phi_old, n_old, p_old;
+    try {
+        phi_old.assign(static_cast<std::size_t>(g::lengvecv), 0.0);
+        n_old.assign(static_cast<std::size_t>(g::lengvecv), 0.0);
+        p_old.assign(static_cast<std::size_t>(g::lengvecv), 0.0);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error current_poisson: Allocation failed."});
+        stop();
+    }
+    const std::string method = s.method.substr(0, 7);
+    if (method == "blockit") {
+        block_iterative(s, carriers, phi_old, n_old, p_old, sweep_step);
+    } else if (method == "coupled" || method == "anisotr") {
+        out::print({"Solving coupled Current-Poisson equation."});
+        const bool quantum = !poisson_control::classl;
+        if (quantum) allocate_potv_old();
+        if (dim == 1)
+            coupled_1d(s, carriers, nonlin_tol, phi_old, n_old, p_old, sweep_step);
+        else if (dim == 2 || dim == 3)
+            coupled_2d3d(s, carriers, phi_old, n_old, p_old, sweep_step);
+        if (quantum) pass_over_mod::potv_old.deallocate();
+    } else {
+        out::print({"Error current_poisson: CurrentPoissonMethodC ill-defined."});
+        stop();
+    }
+    mod_update_current_contacts::update_current_contacts();
+}
+
+} // namespace sq3::mod_current_poisson
+
+namespace sq3::mod_current_poisson_sg2d {
+
+void current_poisson_sg2d(std::optional<int>) {
+    not_available("current_poisson_sg2d");
+}
+
+} // namespace sq3::mod_current_poisson_sg2d

@@ -1,0 +1,288 @@
+// The current equations of 1D devices through the built program: the 2 um
+// Si diode of the examples against the short-diode law and a
+// Scharfetter-Gummel reference, the banded solve against the integration,
+// a homogeneous resistor against Ohm's law, the 6.5 mm Si diode against the
+// second program's diode, the iteration limit of the current-Poisson loop
+// and the flow schemes that reach the current equations.
+#include "sq3_run_fixture.hpp"
+
+#include "column_rows.hpp"
+#include "text_edit.hpp"
+
+#include <cmath>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using test_support::numeric_rows;
+using test_support::replaced;
+
+namespace {
+
+constexpr double q = 1.602176634e-19, k_b = 1.380649e-23, eps0 = 8.8541878128e-12;
+constexpr double v_t = k_b * 300.0 / q; // V
+
+std::string example(const char* name) {
+    return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name);
+}
+
+// The 2 um diode of the examples at flow scheme 4, block-iterative, constant
+// mobility and SRH recombination, its p contact swept from 0 to 0.5 V in 20
+// steps, writing the I-V files and the intrinsic density.
+std::string diode_2um(const std::string& extra_numeric = "") {
+    std::string s = example("pn_junction_si_current_1d.in");
+    s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
+    s = replaced(s, " zero-potential       = yes\n",
+                 " current-poisson-method = block-iterative\n" + extra_numeric);
+    s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
+    s = replaced(s, " mobility-out          = yes\n", " IV-curve-out          = yes\n");
+    return s + "$voltage-sweep\n"
+               " sweep-number = 1  sweep-active = yes  poisson-cluster-number = 1  step-size = 0.025d0\n"
+               " number-of-steps = 20\n"
+               "$end_voltage-sweep\n"
+               "$output-densities\n"
+               " destination-directory = densities/\n"
+               " intrinsic-density     = yes\n"
+               "$end_output-densities\n";
+}
+
+// Column `name` of an I-V file, one value per row; the header's entries in `header`.
+std::vector<double> iv_column(const fs::path& file, const std::string& name, std::size_t* rows = nullptr) {
+    const auto lines = lines_of(read_file(file));
+    std::vector<double> values;
+    if (lines.empty()) return values;
+    std::istringstream h(lines[0]);
+    std::vector<std::string> header;
+    for (std::string w; h >> w;)
+        header.push_back(w);
+    const auto at = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(at, header.end()) << name << " in " << lines[0];
+    if (at == header.end()) return values;
+    const auto column = static_cast<std::size_t>(at - header.begin());
+    for (const auto& row : numeric_rows(file))
+        if (row.size() == header.size()) values.push_back(row[column]);
+    if (rows) *rows = lines.size() - 1;
+    return values;
+}
+
+// The intrinsic density (cm^-3) of the first address of step 0.
+double intrinsic_density(const fs::path& file) {
+    const auto rows = numeric_rows(file);
+    return rows.empty() ? 0.0 : rows.front()[1];
+}
+
+// The values of every "conservation of current" line (A/cm^2), in step order.
+std::vector<double> conservation(const std::string& out) {
+    std::vector<double> v;
+    const std::string key = "        conservation of current ";
+    for (const auto& l : lines_of(out))
+        if (l.rfind(key, 0) == 0) v.push_back(std::stod(l.substr(key.size(), 22)));
+    return v;
+}
+
+// The short-diode law of the symmetric junction: neutral widths 0.990 um
+// less half the depletion width, N = 1e16 cm^-3, constant mobilities
+// 1400 and 450 cm^2/Vs, Si permittivity 11.7; A/cm^2.
+double short_diode(double v, double ni) {
+    const double n = 1e22, ni_m = ni * 1e6;
+    const double eps = 11.7 * eps0;
+    const double v_bi = v_t * std::log(n * n / (ni_m * ni_m));
+    const double w = std::sqrt(4 * eps * (v_bi - v) / (q * n));
+    const double wn = 0.990e-6 - w / 2;
+    const double dn = 1400e-4 * v_t, dp = 450e-4 * v_t;
+    return q * ni_m * ni_m * (dn / (n * wn) + dp / (n * wn)) * (std::exp(v / v_t) - 1) * 1e-4;
+}
+
+class CurrentEquations : public sq3_run_fixture {
+  protected:
+    CurrentEquations() : sq3_run_fixture("e2e_current_eq_") {}
+    fs::path current_dir() const { return dir / "output" / "current"; }
+};
+
+} // namespace
+
+TEST_F(CurrentEquations, ShortSiDiodeFollowsTheDiodeLaw) {
+    const auto r = run(diode_2um());
+    ASSERT_EQ(r.status, 0) << tail(r.out, 30)[0] << r.err;
+    std::size_t rows = 0;
+    const auto total =
+        iv_column(current_dir() / "IV_characteristics1D_new.dat", "CUR_TOTAL001[A/m^2]", &rows);
+    const auto volts = iv_column(current_dir() / "IV_characteristics1D_new.dat", "VOLT_CL001[V]");
+    ASSERT_EQ(rows, 21u);
+    ASSERT_EQ(total.size(), 21u);
+    const auto j = [&](int step) { return std::abs(total[static_cast<std::size_t>(step)]) * 1e-4; }; // A/cm^2
+    const double ni = intrinsic_density(dir / "output" / "densities" / "intrinsic_density1D_ind000.dat");
+    ASSERT_GT(ni, 1e9);
+
+    // The short-diode law within 5 %, and a Scharfetter-Gummel solution on
+    // 0.5 nm cells within 2 % (its figures, made with n_i = 3.4286e9 cm^-3,
+    // scaled by the law's own change with n_i).
+    const struct {
+        int step;
+        double sg;
+    } refs[] = {{8, 2.558e-7}, {12, 1.196e-5}, {16, 5.582e-4}, {20, 2.596e-2}};
+    for (const auto& ref : refs) {
+        const double v = volts[static_cast<std::size_t>(ref.step)];
+        const double law = short_diode(v, ni);
+        EXPECT_NEAR(j(ref.step), law, 0.05 * law) << v << " V";
+        const double sg = ref.sg * law / short_diode(v, 3.4286e9);
+        EXPECT_NEAR(j(ref.step), sg, 0.02 * sg) << v << " V";
+    }
+    const double ideality = (0.1 / v_t) / std::log(j(20) / j(16));
+    EXPECT_GE(ideality, 1.0);
+    EXPECT_LE(ideality, 1.25);
+    EXPECT_LE(j(0), 1e-12 * j(20));
+
+    // The two files agree, and every step conserves its current.
+    const auto main_total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    ASSERT_EQ(main_total.size(), 21u);
+    for (int s = 1; s <= 20; ++s)
+        EXPECT_NEAR(std::abs(main_total[static_cast<std::size_t>(s)]) * 1e-4, j(s), 1e-3 * j(s)) << s;
+    // The minority electrons at the forward-biased p contact as well: the box
+    // face of the contact cell would make them up to 7 times too large.
+    const auto el_new = iv_column(current_dir() / "IV_characteristics1D_new.dat", "CUR_EL001[A/m^2]");
+    const auto el_main = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_EL001[A/m^2]");
+    ASSERT_EQ(el_main.size(), 21u);
+    EXPECT_NEAR(el_main[20], el_new[20], 1e-3 * std::abs(el_new[20]));
+    EXPECT_GT(el_new[20], 0.5 * total[20]) << "most of the current is carried by the p side's electrons";
+    const auto sums = conservation(r.out);
+    ASSERT_EQ(sums.size(), 21u);
+    for (int s = 1; s <= 20; ++s)
+        EXPECT_LT(std::abs(sums[static_cast<std::size_t>(s)]), 1e-3 * j(s)) << s;
+
+    EXPECT_TRUE(has_line(r.out, "  applied voltage                      =   500.000000000000E-03 V"));
+    EXPECT_TRUE(contains(r.out, "\n No. of 'current-poisson-iterations'     =       1 (block-iterative)\n"));
+    EXPECT_TRUE(has_line(r.out, " Output of I-V characteristics done."));
+    // The p contact's total current of the last step, positive: out of the contact.
+    const std::string key = " Contact no.  1 - total current ";
+    double printed = 0.0;
+    for (const auto& l : lines_of(r.out))
+        if (l.rfind(key, 0) == 0) printed = std::stod(l.substr(key.size(), 22));
+    EXPECT_NEAR(printed, j(20), 1e-5 * j(20));
+}
+
+TEST_F(CurrentEquations, BandSolveAgreesWithTheIntegration) {
+    const auto integrated = run(diode_2um());
+    ASSERT_EQ(integrated.status, 0);
+    const auto by_integration = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    fs::remove_all(dir / "output");
+    const auto banded = run(diode_2um(" current-problem = solve-for-fermi-LAPACK\n"));
+    ASSERT_EQ(banded.status, 0) << banded.out;
+    const auto by_band = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    ASSERT_EQ(by_band.size(), 21u);
+    ASSERT_EQ(by_integration.size(), 21u);
+    for (std::size_t s : {12u, 20u})
+        EXPECT_NEAR(by_band[s], by_integration[s], 0.02 * std::abs(by_integration[s])) << s;
+    EXPECT_FALSE(fs::exists(current_dir() / "IV_characteristics1D_new.dat"))
+        << "the integrated-current file belongs to the integration";
+}
+
+TEST_F(CurrentEquations, HomogeneousResistorFollowsOhmsLaw) {
+    // n-Si of 10 um with donors of 1e16 cm^-3, ohmic contacts on the first
+    // and the last 10 nm: between them L = 9.98 um.
+    std::string s = diode_2um();
+    s = replaced(s, " x-coordinates = 0d0 2000d0", " x-coordinates = 0d0 10000d0");
+    s = replaced(s, "x-coordinates =    0d0 1000d0", "x-coordinates =    0d0 5000d0");
+    s = replaced(s, "x-coordinates = 1000d0 2000d0", "x-coordinates = 5000d0 10000d0");
+    s = replaced(s, "x-coordinates = 1990d0 2000d0", "x-coordinates = 9990d0 10000d0");
+    s = replaced(s, " x-grid-lines   = 0d0 10d0 1000d0 1990d0 2000d0\n x-nodes        = 1 245 245 1\n",
+                 " x-grid-lines   = 0d0 10d0 5000d0 9990d0 10000d0\n x-nodes        = 1 249 249 1\n");
+    s = replaced(s, "impurity-number = 2  doping-concentration = 0.01d0  only-region = 0d0 1000d0",
+                 "impurity-number = 1  doping-concentration = 0.01d0  only-region = 0d0 5000d0");
+    s = replaced(s, "only-region = 1000d0 2000d0", "only-region = 5000d0 10000d0");
+    s = replaced(s, " x-coordinates = 0d0 2000d0\n$end_current-regions",
+                 " x-coordinates = 0d0 10000d0\n$end_current-regions");
+    s = replaced(s, "step-size = 0.025d0\n number-of-steps = 20", "step-size = 0.05d0\n number-of-steps = 2");
+    const auto r = run(s);
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    const auto total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    ASSERT_EQ(total.size(), 3u);
+    EXPECT_LT(std::abs(total[0]) * 1e-4, 1e-12);
+    // q N_D mu_n V / L.
+    for (const auto& [step, want] : {std::pair{1, 112.377}, std::pair{2, 224.754}})
+        EXPECT_NEAR(std::abs(total[static_cast<std::size_t>(step)]) * 1e-4, want, 0.01 * want) << step;
+}
+
+TEST_F(CurrentEquations, IterationLimitIsReportedAndEndsTheRun) {
+    std::string s = diode_2um(" current-poisson-iterations = 1\n");
+    s = replaced(s, " number-of-steps = 20", " number-of-steps = 2");
+    const auto r = run(s);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(
+        r.out, "\n " + std::string(90, '*') +
+                   "\n"
+                   " WARNING current_poisson ('block-iterative'): Maximum number of       1 Current-Poisson "
+                   "iterations reached. Not converged!!!\n"
+                   " Increase 'current-poisson-iterations' or 'current-poisson-residual' in "
+                   "'$numeric-control'.\n"))
+        << r.out;
+    // The run goes on to its end and names the unconverged steps there.
+    EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
+    const auto last = tail(r.out, 3);
+    EXPECT_EQ(last[0], " Warning main: Number of bias steps whose current-Poisson iteration did NOT converge "
+                       "=            3");
+    EXPECT_EQ(last[1], " Warning main: Those bias steps (sweep_step):           0           1           2");
+    EXPECT_EQ(last[2], " Warning main: The results of those steps are not converged.");
+}
+
+TEST_F(CurrentEquations, FlowSchemesReachTheCurrentEquations) {
+    const struct {
+        const char* scheme;
+        const char* line;
+        bool contact_currents;
+    } cases[] = {
+        {"1", " main: Solve Poisson and current equations self-consistently.", true},
+        {"4", " main: Finished: Calculate current classically (current_poisson).", true},
+        {"8", " main: Solves current problem for fixed potential, results are new quasi-Fermi levels.",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("flow-scheme ") + c.scheme);
+        fs::remove_all(dir / "output");
+        std::string s =
+            replaced(diode_2um(), "flow-scheme        = 4", std::string("flow-scheme        = ") + c.scheme);
+        s = replaced(s, " number-of-steps = 20", " number-of-steps = 4");
+        const auto r = run(s);
+        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        EXPECT_TRUE(has_line(r.out, c.line));
+        EXPECT_EQ(contains(r.out, "conservation of current"), c.contact_currents);
+        // The integrated current of the last step, 0.1 V forward.
+        const auto total = iv_column(current_dir() / "IV_characteristics1D_new.dat", "CUR_TOTAL001[A/m^2]");
+        ASSERT_EQ(total.size(), 5u);
+        EXPECT_GT(total[4], 0.0);
+    }
+}
+
+#ifdef SEMQUILL_EXE
+TEST_F(CurrentEquations, LongSiDiodeAgreesWithTheSecondProgram) {
+    // The 6.5 mm Si diode of both programs' examples: J(0.5 V) / n_i^2 from
+    // each program's own intrinsic density within 2 %.
+    const auto r = run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "si_diode_1d.in").string());
+    ASSERT_EQ(r.status, 0) << tail(r.out, 10)[0];
+    const auto total = iv_column(current_dir() / "IV_characteristics1D_new.dat", "CUR_TOTAL001[A/m^2]");
+    ASSERT_EQ(total.size(), 21u);
+    const double ni3 = intrinsic_density(dir / "output" / "densities" / "intrinsic_density1D_ind000.dat");
+    const double j3 = std::abs(total[20]) * 1e-4;
+
+    test_support::run_options o;
+    o.cwd = dir;
+    o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+    // A copy in the test's directory, so that its output lands there.
+    test_support::write_file(dir / "diode.in",
+                             read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill" / "diode.in"));
+    const auto second = run_program(SEMQUILL_EXE, {"diode.in"}, o);
+    ASSERT_EQ(second.status, 0) << second.out;
+    const auto iv = numeric_rows(dir / "output" / "diode" / "iv_characteristics.dat");
+    ASSERT_EQ(iv.size(), 21u);
+    ASSERT_EQ(iv[20][0], 0.5);
+    const double j = std::abs(iv[20][2]); // A/cm^2
+    const double ni = numeric_rows(dir / "output" / "diode" / "density_intrinsic.dat").front()[1];
+    const double ratio = (j3 / (ni3 * ni3)) / (j / (ni * ni));
+    EXPECT_NEAR(ratio, 1.0, 0.02) << j3 << " at " << ni3 << " against " << j << " at " << ni;
+    // The long-diode law J_S (exp(V / V_T) - 1), L = sqrt(D tau) with the SRH
+    // lifetime 3.95e-4 s / (1 + N / 7.1e15 cm^-3) of the database.
+    const double tau = 3.95e-4 / (1 + 1e16 / 7.1e15);
+    const double dn = 1400 * v_t, dp = 450 * v_t; // cm^2/s
+    const double js = q * ni3 * ni3 * (dn / (1e16 * std::sqrt(dn * tau)) + dp / (1e16 * std::sqrt(dp * tau)));
+    EXPECT_NEAR(j3, js * (std::exp(0.5 / v_t) - 1), 0.05 * j3);
+}
+#endif
