@@ -26,6 +26,7 @@
 #include "setup_structure/material_data_block_3.hpp"
 #include "setup_structure/read_import_data.hpp"
 #include "store_data/potentials/potentials.hpp"
+#include "strain/strain_services.hpp"
 
 #include <array>
 #include <initializer_list>
@@ -308,8 +309,10 @@ void run() {
 void report_unconverged_solves() {
     const int n = mod_non_linear_poisson::unconverged_solves;
     const std::vector<int>& steps = mod_current_poisson::unconverged_steps;
-    if (n == 0 && steps.empty()) return;
+    const int s = strain_services::unconverged_solves;
+    if (n == 0 && s == 0 && steps.empty()) return;
     if (n > 0) out::print({"Warning main: Number of nonlinear Poisson solves that did NOT converge = ", n});
+    if (s > 0) out::print({"Warning main: Number of strain solves that did NOT converge = ", s});
     if (!steps.empty()) {
         out::print({"Warning main: Number of bias steps whose current-Poisson iteration did NOT converge = ",
                     static_cast<int>(steps.size())});

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace sq3::strain_matrix {
 
@@ -38,15 +39,24 @@ int dim() {
     return module_common_masks::domain_dimension;
 }
 
-// Group number (from 1) of an offset; every offset the box routines form
-// lies at a corner of the box's cell, so it is in the table.
+// Group number (from 1) of every offset (dx, dy, dz) in the stencil tables
+// of 2D and 3D, at (dx + 1) + 3 (dy + 1) + 9 (dz + 1); 0 where an offset has
+// no group.
+template <std::size_t N> constexpr std::array<int, 27> group_table(const std::array<offset, N>& groups) {
+    std::array<int, 27> t{};
+    for (std::size_t g = 0; g < N; ++g)
+        t[static_cast<std::size_t>((groups[g][0] + 1) + 3 * (groups[g][1] + 1) + 9 * (groups[g][2] + 1))] =
+            static_cast<int>(g) + 1;
+    return t;
+}
+constexpr std::array<int, 27> groups_2d = group_table(stencil_groups_2d);
+constexpr std::array<int, 27> groups_3d = group_table(stencil_groups_3d);
+
+// Every offset the box routines form lies at a corner of the box's cell, so
+// it has a group.
 int group_of(const offset& o) {
-    if (dim() == 2) {
-        const auto it = std::find(stencil_groups_2d.begin(), stencil_groups_2d.end(), offset{o[0], o[1], 0});
-        return static_cast<int>(it - stencil_groups_2d.begin()) + 1;
-    }
-    const auto it = std::find(stencil_groups_3d.begin(), stencil_groups_3d.end(), o);
-    return static_cast<int>(it - stencil_groups_3d.begin()) + 1;
+    const auto at = static_cast<std::size_t>((o[0] + 1) + 3 * (o[1] + 1) + 9 * (o[2] + 1));
+    return dim() == 2 ? groups_2d[at] : groups_3d[at];
 }
 
 // Side sign of octant o along axis p (1-based).
@@ -91,11 +101,40 @@ std::array<int, 2> pair_of(int n_voigt) {
     return at1(pairs, n_voigt);
 }
 
-// The strain of a box on a stencil of `length` positions; `derivative`
-// fills a coefficient vector D(p, q).
-template <class Derivative>
-void box_strain(const char* routine, int n_voigt, int boxnum, int i, int j, int k, std::span<double> eps,
-                double& e0, Derivative derivative) {
+// Scale factor F and mismatch M of a box along each calculation direction:
+// weights of the crystal axes (the columns of R), the c axis third. W = 0
+// (a direction no crystal axis has a part of) is kept as `ok` false and
+// stops when that direction is asked for.
+struct box_factors {
+    std::array<double, 3> F{}, M{};
+    std::array<bool, 3> ok{};
+};
+
+box_factors factors_of_box(int i, int j, int k, int boxnum) {
+    double a = 0, c = 0;
+    get_lattice_const_ijk_box(i, j, k, boxnum, a, c);
+    const matrix3 R = rotations::rotate_crystal2calculation(
+        gitter::mat_numberv(structure_functions::get_address(i, j, k, boxnum)));
+    box_factors f;
+    for (int d = 1; d <= 3; ++d) {
+        std::array<double, 3> w{};
+        for (int t = 1; t <= 3; ++t)
+            at1(w, t) = at1(at1(R, d), t) * at1(at1(R, d), t);
+        const double W = w[0] + w[1] + w[2];
+        at1(f.ok, d) = W != 0;
+        if (W == 0) continue;
+        at1(f.F, d) = ((w[0] + w[1]) * a_ref / a + w[2] * c_ref / c) / W;
+        at1(f.M, d) = ((w[0] + w[1]) * (a - a_ref) / a + w[2] * (c - c_ref) / c) / W;
+    }
+    return f;
+}
+
+// The strain of a box on a stencil of eps.size() positions; `derivative`
+// fills a coefficient vector D(p, q), `factors` gives the box's factors
+// (looked up only after the derivatives, so that their checks come first).
+template <class Derivative, class Factors>
+void box_strain(const char* routine, int n_voigt, std::span<double> eps, double& e0, Derivative derivative,
+                Factors factors) {
     if (n_voigt < 1 || n_voigt > 6) {
         out::line("Error " + std::string(routine) + ": n_voigt ill-defined.");
         stop();
@@ -112,42 +151,40 @@ void box_strain(const char* routine, int n_voigt, int boxnum, int i, int j, int 
         derivative(ii, jj, X);
         derivative(jj, ii, Y);
     }
-    double a = 0, c = 0;
-    get_lattice_const_ijk_box(i, j, k, boxnum, a, c);
-    const matrix3 R = rotations::rotate_crystal2calculation(
-        gitter::mat_numberv(structure_functions::get_address(i, j, k, boxnum)));
-    // Scale factor and mismatch of a calculation direction: weights of the
-    // crystal axes (the columns of R), the c axis third.
-    const auto scaled = [&](int direction, double& F, double& M) {
-        std::array<double, 3> w{};
-        for (int t = 1; t <= 3; ++t)
-            at1(w, t) = at1(at1(R, direction), t) * at1(at1(R, direction), t);
-        const double W = w[0] + w[1] + w[2];
-        if (W == 0) {
+    const box_factors& f = factors();
+    const auto factor = [&](int direction) {
+        if (!at1(f.ok, direction)) {
             out::line("Error " + std::string(routine) + ": Division by zero.");
             stop();
         }
-        F = ((w[0] + w[1]) * a_ref / a + w[2] * c_ref / c) / W;
-        M = ((w[0] + w[1]) * (a - a_ref) / a + w[2] * (c - c_ref) / c) / W;
+        return at1(f.F, direction);
     };
-    double F = 0, M = 0;
-    scaled(ii, F, M);
-    for (double& x : X)
-        x *= F;
-    if (n_voigt <= 3) {
-        e0 = M;
-        for (double& y : Y)
-            y *= F;
-    } else {
-        e0 = 0;
-        double Fj = 0, Mj = 0;
-        scaled(jj, Fj, Mj);
-        for (double& y : Y)
-            y *= Fj;
-    }
-    const double factor = n_voigt <= 3 ? 0.5 : 1.0;
+    const double F = factor(ii);
+    const double Fy = n_voigt <= 3 ? F : factor(jj);
+    e0 = n_voigt <= 3 ? at1(f.M, ii) : 0.0;
+    const double half = n_voigt <= 3 ? 0.5 : 1.0;
     for (std::size_t s = 0; s < L; ++s)
-        eps[s] = factor * (X[s] + Y[s]);
+        eps[s] = half * (F * X[s] + Fy * Y[s]);
+}
+
+// Adds the stress component (ii, jj) of a box on its face normal to int_dir
+// into column jj of S and entry jj of b; eps_of(v, eps, e0) gives the Voigt
+// strain components. Components whose coefficient is exactly 0 are skipped.
+template <class StrainOf>
+void add_stress(int ii, int jj, const mod_get_elasticity::matrix6& C, matrix_view<double> S,
+                std::span<double, 3> b, StrainOf eps_of) {
+    const int w = at1(at1(voigt::voigt_index, ii), jj);
+    std::array<double, 57> epsv{};
+    const std::span<double> eps(epsv.data(), static_cast<std::size_t>(S.rows()));
+    for (int v = 1; v <= 6; ++v) {
+        const double cwv = at1(at1(C, w), v);
+        if (cwv == 0) continue;
+        double e0 = 0;
+        eps_of(v, eps, e0);
+        for (int s = 1; s <= S.rows(); ++s)
+            S(s, jj) += cwv * at1(eps, s);
+        at1(b, jj) += cwv * e0;
+    }
 }
 
 } // namespace
@@ -220,42 +257,82 @@ void dui_dxj_extract(int ii, int jj, int boxnum, int i, int j, int k, std::span<
 
 void set_epsilon(int n_voigt, int int_dir, int boxnum, int i, int j, int k, std::span<double> eps,
                  double& e0) {
-    box_strain("set_epsilon", n_voigt, boxnum, i, j, k, eps, e0,
-               [&](int p, int q, std::span<double> D) { dui_dxj(p, q, int_dir, boxnum, i, j, k, D); });
+    box_factors f;
+    box_strain(
+        "set_epsilon", n_voigt, eps, e0,
+        [&](int p, int q, std::span<double> D) { dui_dxj(p, q, int_dir, boxnum, i, j, k, D); },
+        [&]() -> const box_factors& { return f = factors_of_box(i, j, k, boxnum); });
 }
 
 void set_epsilon_extract(int n_voigt, int boxnum, int i, int j, int k, std::span<double> eps, double& e0) {
-    box_strain("set_epsilon_extract", n_voigt, boxnum, i, j, k, eps, e0,
-               [&](int p, int q, std::span<double> D) { dui_dxj_extract(p, q, boxnum, i, j, k, D); });
+    box_factors f;
+    box_strain(
+        "set_epsilon_extract", n_voigt, eps, e0,
+        [&](int p, int q, std::span<double> D) { dui_dxj_extract(p, q, boxnum, i, j, k, D); },
+        [&]() -> const box_factors& { return f = factors_of_box(i, j, k, boxnum); });
 }
 
 void set_stress(int ii, int jj, int int_dir, int boxnum, int i, int j, int k,
                 const mod_get_elasticity::matrix6& C, matrix_view<double> S, std::span<double, 3> b) {
     if (ii < 1 || ii > 3 || jj < 1 || jj > 3) fail("error set_stress: ii,jj out of range");
-    const int w = at1(at1(voigt::voigt_index, ii), jj);
     for (int c = 1; c <= S.cols(); ++c)
         for (int s = 1; s <= S.rows(); ++s)
             S(s, c) = 0;
     std::fill(b.begin(), b.end(), 0.0);
-    std::array<double, 57> epsv{};
-    const std::span<double> eps(epsv.data(), static_cast<std::size_t>(S.rows()));
-    for (int v = 1; v <= 6; ++v) {
-        const double cwv = at1(at1(C, w), v);
-        if (cwv == 0) continue;
-        double e0 = 0;
+    add_stress(ii, jj, C, S, b, [&](int v, std::span<double> eps, double& e0) {
         set_epsilon(v, int_dir, boxnum, i, j, k, eps, e0);
-        for (int s = 1; s <= S.rows(); ++s)
-            S(s, jj) += cwv * at1(eps, s);
-        at1(b, jj) += cwv * e0;
+    });
+}
+
+void set_box(int boxnum, int i, int j, int k, matrix_view<double> K, std::span<double, 3> f) {
+    const int d = dim();
+    if (!node_in_range(i, j, k) || boxnum < 1 || boxnum > (1 << d))
+        fail("Error set_box: Indices out of range.");
+    if (boxnum > 8) fail("error set_box: boxnum out of range");
+    const int p = gitter::adjoining_coordm(boxnum, i, j, k);
+    mod_get_elasticity::matrix6 C{};
+    bool any = false;
+    for (int a = 1; a <= 6; ++a)
+        for (int b = 1; b <= 6; ++b) {
+            at1(at1(C, a), b) = elasticitymatrix_materialgridm(a, b, p);
+            any = any || at1(at1(C, a), b) != 0;
+        }
+    for (int c = 1; c <= K.cols(); ++c)
+        for (int s = 1; s <= K.rows(); ++s)
+            K(s, c) = 0;
+    std::fill(f.begin(), f.end(), 0.0);
+    if (!any) return;
+    // The lattice constants and the rotation of the box are the same for
+    // every strain component of its faces: looked up once.
+    std::optional<box_factors> factors;
+    const auto box = [&]() -> const box_factors& {
+        if (!factors) factors = factors_of_box(i, j, k, boxnum);
+        return *factors;
+    };
+    const int L = K.rows();
+    std::array<double, 57 * 3> tractionv{};
+    for (int n = 1; n <= d; ++n) {
+        // The traction of face n is the stress row (n, 1..3).
+        std::fill(tractionv.begin(), tractionv.end(), 0.0);
+        const matrix_view<double> T(tractionv.data(), L, 3);
+        std::array<double, 3> t{};
+        for (int c = 1; c <= 3; ++c)
+            add_stress(n, c, C, T, t, [&](int v, std::span<double> eps, double& e0) {
+                box_strain(
+                    "set_epsilon", v, eps, e0,
+                    [&](int q, int r, std::span<double> D) { dui_dxj(q, r, n, boxnum, i, j, k, D); }, box);
+            });
+        // Face factor: the outward sign times the face part's area (in 2D
+        // per unit length along z).
+        double F = side(boxnum, n);
+        for (int q = 1; q <= d; ++q)
+            if (q != n) F *= spacing(boxnum, q, i, j, k) / 2;
+        for (int c = 1; c <= 3; ++c) {
+            for (int s = 1; s <= L; ++s)
+                K(s, c) += F * T(s, c);
+            at1(f, c) += F * at1(t, c);
+        }
     }
-}
-
-matrix3 extract_strain_for_halvard(int, bool) {
-    not_available("extract_strain_for_halvard");
-}
-
-matrix3 get_displacement_tensor_halv(int) {
-    not_available("get_displacement_tensor_halv");
 }
 
 } // namespace sq3::strain_matrix

@@ -6,11 +6,39 @@
 
 #include "optics/voigt.hpp"
 
+#include <complex>
+#include <span>
+
 namespace sq3::strain_services {
 
-// The continuum-elasticity strain solver; this build does not contain it:
-// calling it stops the run.
+// The strain-minimization calculation (when strain_info::strain_calcl): the
+// octant-box system of the whole device set up, solved by "BiCGSTAB" or
+// "PCG_Drem", the nodal displacements into strain_data::um (metres) and
+// the strain of every material grid point into strain_data::eps_gridm. A
+// solve at its iteration limit stops the run; one that returns an error
+// code warns and is counted in unconverged_solves. The box-integration
+// scheme ("new-strain-routine = yes") is not in this build: it stops.
 void calculate_strain();
+// Strain solves of the run that ended with an error code of the solver.
+extern int unconverged_solves;
+
+// eps_gridm (re)allocated for every material grid point, zero.
+void allocateepsilonstraintensor();
+// eps_gridm filled from the solved displacements, crystal axes.
+void definestrainvoigtcrmaterialgrid();
+
+// y = alpha A x + beta y for the strain matrix A (real sparse matrix 1).
+void strain_matvec(double alpha, std::span<const double> x, double beta, std::span<double> y);
+// x = b / diag(A).
+void psolve_strain(std::span<double> x, std::span<const double> b);
+// A x = b by the preconditioned conjugate-gradient package on real (complex)
+// sparse matrix 1, a fresh incomplete factorisation each call; symmetric:
+// the matrix holds its upper triangle. maxit, tol: limit and target in,
+// reached out; info the package's code.
+void pcg_drem_r(int n, std::span<double> x, std::span<const double> b, bool symmetric, int& maxit,
+                double& tol, int& info);
+void pcg_drem_c(int n, std::span<std::complex<double>> x, std::span<const std::complex<double>> b,
+                bool symmetric, int& maxit, double& tol, int& info);
 
 // With the elastic-energy output on ("elastic-energy-density" of
 // "$output-strain"): the energy density of every material grid point into

@@ -30,6 +30,22 @@ inline std::vector<std::pair<double, double>> columns(const std::filesystem::pat
     return v;
 }
 
+// The numeric rows of a column file (header lines skipped).
+inline std::vector<std::vector<double>> numeric_rows(const std::filesystem::path& p) {
+    std::vector<std::vector<double>> v;
+    std::istringstream in(read_file(p));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::vector<double> r;
+        double x = 0;
+        while (l >> x)
+            r.push_back(x);
+        if (!r.empty() && l.eof()) v.push_back(r);
+    }
+    return v;
+}
+
 // The value at position `x` of such pairs; a missing position fails the test.
 inline double value_at(const std::vector<std::pair<double, double>>& v, double x) {
     const auto it =

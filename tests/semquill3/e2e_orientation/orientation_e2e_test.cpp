@@ -132,7 +132,7 @@ TEST_F(OrientationRun, BadOrientationInputEndsTheRun) {
 }
 
 // The strain-minimisation model is read with the flow controls; the run then
-// stops where the strain solver would be called.
+// solves the strain of the unloaded structure: zero, at once.
 TEST_F(OrientationRun, StrainMinimizationModelIsReadWithTheFlowControls) {
     std::string in = example(" pseudomorphic-on = GaAs\n");
     const std::string model = "strain-calculation = zero-strain-amorphous";
@@ -143,6 +143,7 @@ TEST_F(OrientationRun, StrainMinimizationModelIsReadWithTheFlowControls) {
     const auto r = run(in);
     EXPECT_TRUE(has_line(r.out, "cluster-number = 1 is specified as substrate.")) << r.out;
     EXPECT_TRUE(has_line(r.out, " Processing of input file finished.")) << r.out;
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(has_line(r.out, " Error calculate_strain: not available in this build.")) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, "Message calculate_strain: The structure is grown on a substrate.")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " No. of iterations, residual =           0  0.0000000000000000")) << r.out;
 }

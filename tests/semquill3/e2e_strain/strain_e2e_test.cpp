@@ -29,20 +29,8 @@ constexpr double c11 = 0.2 * 83.29 + 0.8 * 122.1, c12 = 0.2 * 45.26 + 0.8 * 56.6
 constexpr double e_par = (0.565325 - a_ingaas) / a_ingaas;
 constexpr double eps0 = 8.8541878128e-12, q = 1.602176634e-19;
 
-// The numeric rows of a column file (header lines skipped).
 std::vector<std::vector<double>> rows(const fs::path& p) {
-    std::vector<std::vector<double>> v;
-    std::istringstream in(read_file(p));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream l(line);
-        std::vector<double> r;
-        double x = 0;
-        while (l >> x)
-            r.push_back(x);
-        if (!r.empty() && l.eof()) v.push_back(r);
-    }
-    return v;
+    return test_support::numeric_rows(p);
 }
 
 void expect_file_value(double got, double want, const std::string& what) {

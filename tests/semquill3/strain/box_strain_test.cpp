@@ -4,9 +4,11 @@
 // against the reference lattice; the stress of a box; and their stops.
 #include "common/run_state.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/material_models/material_records.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "store_data/strain/strain_data.hpp"
 #include "strain/elasticity_matrix.hpp"
 #include "strain/strain_matrix.hpp"
 
@@ -312,4 +314,111 @@ TEST_F(BoxStrain, StopsOfTheBoxRoutines) {
     std::vector<double> D(9, 1.0);
     sm::dui_dxj(1, 1, 1, 2, 2, 1, 1, D);
     EXPECT_EQ(D, std::vector<double>(9, 0.0));
+}
+
+namespace {
+
+// Isotropic elasticity (Lame constants lambda, mu) at every material point.
+void isotropic(double lambda, double mu) {
+    const auto C =
+        sq3::mod_get_elasticity::elasticity_of_constants(1, {lambda + 2 * mu, lambda, mu, 0, 0}, 1);
+    const int np = static_cast<int>(sq3::mod_belongs_to_cluster::belongs_to_cluster.size());
+    sm::elasticitymatrix_materialgridm.allocate({6, 6, np}, 0.0);
+    for (int p = 1; p <= np; ++p)
+        for (int a = 1; a <= 6; ++a)
+            for (int b = 1; b <= 6; ++b)
+                sm::elasticitymatrix_materialgridm(a, b, p) =
+                    C[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(b - 1)];
+}
+
+} // namespace
+
+// The force balance of a box: no force from a rigid translation, the
+// mismatch force of a uniform isotropic stress on the box's faces, net zero
+// around a node inside one material, and nothing from air.
+TEST_F(BoxStrain, ForceBalanceOfABox) {
+    const double lambda = 5e10, mu = 3e10;
+    for (const int d : {2, 3}) {
+        SCOPED_TRACE(d);
+        device(d);
+        isotropic(lambda, mu);
+        const int L = sm::face_stencil_length(), noct = 1 << d;
+        const int k = d == 3 ? 2 : 1;
+        sq3::matrix<double> K(L, 3, 0.0);
+        std::array<double, 3> f{};
+        for (int o = 1; o <= noct; ++o) {
+            sm::set_box(o, 2, 2, k, K.view(), f);
+            double largest = 0;
+            for (int s = 1; s <= L; ++s)
+                for (int c = 1; c <= 3; ++c)
+                    largest = std::max(largest, std::abs(K(s, c)));
+            ASSERT_GT(largest, 0.0);
+            for (int c = 1; c <= 3; ++c)
+                for (int shifted = 1; shifted <= 3; ++shifted) {
+                    double total = 0;
+                    for (int s = shifted; s <= L; s += 3)
+                        total += K(s, c);
+                    EXPECT_NEAR(total, 0.0, 1e-12 * largest) << "o " << o << " c " << c;
+                }
+        }
+        // Octant 1 of node (3, 2, k) is a cell of material 2 (a = 0.55 nm
+        // against a_ref = 0.5 nm): f = -(3 lambda + 2 mu) M times the areas
+        // of the box's faces (per unit length along z in 2D).
+        const double M = (0.55 - 0.5) / 0.55;
+        const double h1 = g::h_1v(2), h2 = g::h_2v(1), h3 = d == 3 ? g::h_3v(1) : 2.0;
+        sm::set_box(1, 3, 2, k, K.view(), f);
+        const double p = -(3 * lambda + 2 * mu) * M;
+        const std::array<double, 3> want =
+            d == 3 ? std::array<double, 3>{p * h2 * h3 / 4, p * h1 * h3 / 4, p * h1 * h2 / 4}
+                   : std::array<double, 3>{p * h2 / 2, p * h1 / 2, 0.0};
+        const double scale = std::max(std::abs(want[0]), std::abs(want[1]));
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(f[c], want[c], 1e-12 * scale) << c;
+        // One material around the node: the mismatch forces of its boxes cancel.
+        sq3::mod_belongs_to_cluster::belongs_to_cluster.assign(static_cast<std::size_t>(noct), 2);
+        std::array<double, 3> net{};
+        for (int o = 1; o <= noct; ++o) {
+            sm::set_box(o, 2, 2, k, K.view(), f);
+            for (std::size_t c = 0; c < 3; ++c)
+                net[c] += f[c];
+        }
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(net[c], 0.0, 1e-12 * scale) << c;
+        // Air: an all-zero elasticity matrix gives zeros.
+        sm::elasticitymatrix_materialgridm.fill(0.0);
+        sm::set_box(1, 2, 2, k, K.view(), f);
+        EXPECT_EQ(f, (std::array<double, 3>{}));
+        for (int s = 1; s <= L; ++s)
+            EXPECT_EQ(K(s, 1), 0.0);
+    }
+}
+
+// The displacement of a cell is the mean of its corners weighted by their
+// spacings, normalised: on the graded mesh (whose weights do not add up to
+// the cells' volumes) a rigid shift reads back as the shift in every cell,
+// with no gradient between cells.
+TEST_F(BoxStrain, DisplacementsReadOffTheNodes) {
+    for (const int d : {2, 3}) {
+        SCOPED_TRACE(d);
+        device(d);
+        namespace sd = sq3::strain_data;
+        const std::array<double, 3> shift = {1e-10, -2e-10, 3e-10};
+        sd::um.allocate({3, g::n_1, g::n_2, g::n_3}, 0.0);
+        for (int k = 1; k <= g::n_3; ++k)
+            for (int j = 1; j <= g::n_2; ++j)
+                for (int i = 1; i <= g::n_1; ++i)
+                    for (int c = 1; c <= 3; ++c)
+                        sd::um(c, i, j, k) = shift[static_cast<std::size_t>(c - 1)];
+        const int cells = sq3::define_geometry::n_material_points;
+        for (int n = 1; n <= cells; ++n) {
+            const auto u = sm::get_displacementv_on_halv(n);
+            for (std::size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(u[c], shift[c], 1e-12 * 3e-10) << "cell " << n << " " << c;
+            const auto D = sm::get_displacement_tensor_halv(n);
+            for (const auto& row : D)
+                for (const double x : row)
+                    EXPECT_NEAR(x, 0.0, 1e-12) << "cell " << n;
+        }
+        sd::um.deallocate();
+    }
 }

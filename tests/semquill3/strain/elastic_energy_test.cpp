@@ -82,18 +82,13 @@ TEST_F(ElasticEnergy, ZeroStrainAndOutputOff) {
 }
 
 // The second evaluation, from the octant-box solver's own strains, belongs
-// to that solver; the box-integration scheme has no calculation-axes strain.
-TEST_F(ElasticEnergy, SecondEvaluationBelongsToTheOctantBoxSolver) {
+// to that solver (compared with the first in the end-to-end runs of the
+// solver); the box-integration scheme has no calculation-axes strain.
+TEST_F(ElasticEnergy, SecondEvaluationIsRefusedUnderTheBoxIntegrationScheme) {
     structure();
-    sq3::module_common_masks::domain_dimension = 2;
-    sq3::flow_control::homogeneous_strain = false;
-    sq3::flow_control::strain_minimization = true;
-    sd::eps_gridm = sq3::array2<double>({6, 2}, 0.0);
-    auto r = run_captured([] { ss::calculateelasticenergy(); });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, " Error extract_strain_for_halvard: not available in this build.\n");
     sq3::control_numeric::newstrainroutinel = true;
-    r = run_captured([] { ss::getstrainvoigtcalcsystem(1); });
+    const auto r = run_captured([] { ss::getstrainvoigtcalcsystem(1); });
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Error GetStrainVoigtCalcSystem: Internal error. Routine has to be generalized.\n");
 }
 

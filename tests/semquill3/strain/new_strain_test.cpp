@@ -3,6 +3,7 @@
 // lattice of the substrate with its pre-strain or pre-stress, and the strain
 // of a material point read off nodal displacements.
 #include "common/run_state.hpp"
+#include "control_routines/control_numeric.hpp"
 #include "grid_and_geometry/generate_mesh.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -12,7 +13,11 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "input_parser/strain_and_substrate/strain_minimization_model.hpp"
+#include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
 #include "store_data/strain/strain_data.hpp"
+#include "strain/box_integration_strain.hpp"
+#include "strain/elasticity_matrix.hpp"
 #include "strain/new_strain.hpp"
 
 #include "../grid_and_geometry/grid_fixture.hpp"
@@ -292,4 +297,115 @@ TEST_F(NewStrain, AdviceBeforeACalculationOnASubstrate) {
     EXPECT_TRUE(has_line(r.out, "In future we plan to do the check inside the code.   "));
     smm::grownonsubstratel = false;
     EXPECT_EQ(run_captured([] { ns::print_advise(); }).out, "");
+}
+
+// The balance of a node of the box-integration scheme in 1D: a rigid shift
+// of the neighbours exerts no force; inside one material the built-in
+// stress cancels on the opposite faces; at an interface the right-hand side
+// is the jump of the built-in stress; a boundary node sees its inner half
+// box only.
+TEST_F(NewStrain, NodeBalanceOfTheBoxIntegrationScheme) {
+    // Cells 1 and 2 at the reference lattice, cell 3 of a = 0.55 nm.
+    device({{0, 1, 2, 3}}, {1, 1, 1});
+    auto wider = sq3::material_models::binary_zb_dflt[0];
+    wider.lattice_constants = {0.55, 0.55, 0.55};
+    sq3::material_models::binary_zb_dflt.push_back(wider);
+    sq3::module_type_material_info::material_info[2].nth_model = 3;
+    smm::grownonsubstratel = true;
+    ns::init_rotm();
+    ns::periodiclv = {false, false, false};
+    ns::init_min_max_point();
+    ns::a_refv = {5, 5, 5};
+    ns::add_variableslm = {};
+    ns::num_add = 0;
+    const auto C = sq3::mod_get_elasticity::get_elasticity(3);
+    const double e = (5 - 5.5) / 5.5;
+    const double jump = (C[0][0] + C[0][1] + C[0][2]) / 1e11 * e;
+    const struct {
+        int node;
+        double rhs;
+        std::array<int, 2> octants;
+    } cases[] = {{2, 0.0, {1, 1}}, {3, jump, {1, 1}}, {1, 0.0, {0, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        const auto flags = ns::get_internal_octants(c.node, 1, 1);
+        EXPECT_EQ(flags[0], c.octants[0]);
+        EXPECT_EQ(flags[1], c.octants[1]);
+        const auto r = ns::discretize_master(c.node, 1, 1);
+        EXPECT_NEAR(r.rhs[0], c.rhs, 1e-12 * std::abs(jump));
+        EXPECT_EQ(r.rhs[1], 0.0);
+        EXPECT_EQ(r.rhs[2], 0.0);
+        for (std::size_t l = 0; l < 3; ++l)
+            for (std::size_t p = 0; p < 3; ++p) {
+                const auto& s = r.stencil[l][p];
+                EXPECT_NEAR(s(-1, 0, 0) + s(0, 0, 0) + s(1, 0, 0), 0.0, 1e-12) << l << p;
+            }
+        // The normal stiffness c11/h of each existing half box, positive.
+        const double h = 10; // 1 nm in Angstrom
+        EXPECT_NEAR(r.stencil[0][0](0, 0, 0), (c.octants[0] + c.octants[1]) * C[0][0] / 1e11 / h, 1e-12);
+    }
+}
+
+// The assembled system of the box-integration scheme in 1D: a node inside
+// the air and a node of the substrate carry identity rows with no load, the
+// other rows have their diagonal, and the list route and the counting route
+// store the same matrix and load.
+TEST_F(NewStrain, AssemblyWithSubstrateAndAirNodes) {
+    // Cells: substrate solid, solid, air, air.
+    std::vector<std::vector<double>> sa;
+    std::vector<std::vector<double>> loads;
+    for (const bool once : {true, false}) {
+        SCOPED_TRACE(once);
+        device({{0, 1, 2, 3, 4}}, {1, 1, 2, 2});
+        auto wider = sq3::material_models::binary_zb_dflt[0];
+        wider.lattice_constants = {0.55, 0.55, 0.55};
+        sq3::material_models::binary_zb_dflt.push_back(wider);
+        sq3::module_type_material_info::material_info[1].nth_model = 3;
+        smm::grownonsubstratel = true;
+        smm::substrate_cluster = 1;
+        sq3::control_numeric::discretize_only_oncel = once;
+        sq3::linkedlist_matrixelements::allocatelinkedlist(1, 1);
+        sq3::sparse_matrix_real::allocatesparse_real(1, 1);
+        const auto r = run_captured([] {
+            ns::init_rotm();
+            ns::periodiclv = {false, false, false};
+            ns::init_min_max_point();
+            ns::init_air_cluster();
+            ns::a_refv = {5, 5, 5};
+            ns::add_variableslm = {};
+            ns::num_add = 0;
+            sq3::strain_data::b_strainv.allocate({15}, 0.0);
+            ns::setup_strain_matrix(false);
+        });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        auto& m = sq3::sparse_matrix_real::sparsev(1);
+        sq3::sparse_store::lay_out(m);
+        const auto row = [&m](int n) {
+            std::vector<std::pair<int, double>> v;
+            for (int p = m.ija[static_cast<std::size_t>(n - 1)]; p < m.ija[static_cast<std::size_t>(n)]; ++p)
+                v.emplace_back(m.ija[static_cast<std::size_t>(p - 1)], m.sa[static_cast<std::size_t>(p - 1)]);
+            return v;
+        };
+        // Nodes 1 and 2 touch the substrate cell, nodes 4 and 5 lie in the air.
+        for (const int node : {1, 2, 4, 5})
+            for (int c = 1; c <= 3; ++c) {
+                const int n = 3 * (node - 1) + c;
+                EXPECT_EQ(m.sa[static_cast<std::size_t>(n - 1)], 1.0) << n;
+                EXPECT_TRUE(row(n).empty()) << n;
+                EXPECT_EQ(sq3::strain_data::b_strainv(n), 0.0) << n;
+            }
+        // Node 3: the wider solid below it, air above; loaded along x, and
+        // not coupled to the substrate node 2.
+        EXPECT_GT(m.sa[6], 0.0);
+        EXPECT_NE(sq3::strain_data::b_strainv(7), 0.0);
+        for (const auto& [column, value] : row(7))
+            EXPECT_GT(column, 6) << value;
+        sa.push_back(m.sa);
+        std::vector<double> load;
+        for (int n = 1; n <= 15; ++n)
+            load.push_back(sq3::strain_data::b_strainv(n));
+        loads.push_back(load);
+    }
+    EXPECT_EQ(sa[0], sa[1]);
+    EXPECT_EQ(loads[0], loads[1]);
 }

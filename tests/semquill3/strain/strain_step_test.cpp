@@ -2,6 +2,8 @@
 // the numerical strain, and the calls it hands on.
 #include "strain/strain_control.hpp"
 
+#include "input_parser/strain_and_substrate/strain_info.hpp"
+
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -11,7 +13,6 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
-#include "input_parser/strain_and_substrate/strain_info.hpp"
 #include "output/control_output.hpp"
 #include "output/mod_import_data.hpp"
 #include "store_data/strain/strain_data.hpp"
@@ -99,21 +100,21 @@ TEST_F(StrainStepTest, ModelsPrintTheirLinesInPrecedence) {
          {"  strain-calculation  = strain-minimization", "  Now calculate strain.",
           "Error set_strain: Numerical strain in 1D is possible only if 'new-strain-routine = yes'."},
          true},
-        {"minimization in 2D goes to the solver",
+        {"minimization without its model read calculates nothing",
          2,
          [] { fc::strain_minimization = true; },
          {"  strain-calculation  = strain-minimization", "  Now calculate strain.",
-          " Error calculate_strain: not available in this build."},
-         true},
-        {"minimization in 1D with the new routine goes to the solver",
+          "  Calculation of strain finished."},
+         false},
+        {"minimization in 1D with the new routine is let through",
          1,
          [] {
              fc::strain_minimization = true;
              sq3::control_numeric::newstrainroutinel = true;
          },
          {"  strain-calculation  = strain-minimization", "  Now calculate strain.",
-          " Error calculate_strain: not available in this build."},
-         true},
+          "  Calculation of strain finished."},
+         false},
         {"zero strain",
          1,
          [] { fc::no_strain_l = true; },
