@@ -2,47 +2,37 @@
 
 #include "common/run_state.hpp"
 
-namespace sq3::interfacestates {
-
-int num_interface_states = 0;
-std::vector<std::string> state_typev;
-std::vector<double> ph_valuev;
-std::vector<double> conc_ionsv;
-std::vector<std::array<int, 2>> pos_interface_statesv;
-
-void reset() {
-    num_interface_states = 0;
-    state_typev.clear();
-    ph_valuev.clear();
-    conc_ionsv.clear();
-    pos_interface_statesv.clear();
-}
-
-} // namespace sq3::interfacestates
-
 namespace sq3::mod_electrolytecontent {
 
+bool electrolytepresentl = false;
+double centigrade2kelvin = 0.0;
+std::vector<double> temperaturedatav, constantav;
+double constanta = 0.0;
+std::vector<double> pkav, pka_primev, z_acidv;
 bool ph_valuesweepl = false;
 int ph_valuesweepnumberofsteps = 0;
 double ph_valuesweepstepsize = 0.0;
 
 void reset() {
+    electrolytepresentl = false;
+    centigrade2kelvin = 0.0;
+    temperaturedatav.clear();
+    constantav.clear();
+    constanta = 0.0;
+    pkav.clear();
+    pka_primev.clear();
+    z_acidv.clear();
     ph_valuesweepl = false;
     ph_valuesweepnumberofsteps = 0;
     ph_valuesweepstepsize = 0.0;
+    mod_params_electrolyte::params_electrolyte.clear();
 }
 
 } // namespace sq3::mod_electrolytecontent
 
-namespace sq3::mod_params_ion {
-
-std::vector<ion_params> params_ion;
-
-void reset() {
-    params_ion.clear();
+namespace sq3::mod_params_electrolyte {
+std::vector<mod_electrolytecontent::type_of_electrolyte> params_electrolyte;
 }
-
-} // namespace sq3::mod_params_ion
 
 namespace sq3::mod_electrolyte_present {
 
@@ -58,13 +48,16 @@ void reset() {
 
 } // namespace sq3::mod_electrolyte_present
 
+namespace sq3::mod_ionconcentrationcorrection {
+double ionconcentrationcorrection = 0.0;
+}
+
 namespace sq3 {
 namespace {
 void reset_electrolyte() {
-    interfacestates::reset();
     mod_electrolytecontent::reset();
-    mod_params_ion::reset();
     mod_electrolyte_present::reset();
+    mod_ionconcentrationcorrection::ionconcentrationcorrection = 0.0;
 }
 const run_state::registrar registered{reset_electrolyte};
 } // namespace

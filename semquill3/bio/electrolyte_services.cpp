@@ -4,15 +4,6 @@
 
 namespace sq3::mod_electrolyte_services {
 
-std::string electrolytedirectoryc(int) {
-    not_available("electrolytedirectoryc");
-}
-bool includebuffer(int) {
-    not_available("includebuffer");
-}
-std::string name_of_ion(int) {
-    not_available("name_of_ion");
-}
 void outputionicstrength(double, std::optional<int>) {
     not_available("outputionicstrength");
 }
@@ -25,9 +16,6 @@ void calcgridpointdepionicstrength(bool) {
 void checkconvergence_pka(int, const array1<double>&, const array1<double>&, const array1<double>&,
                           const array2<double>&, const array2<double>&, bool&) {
     not_available("checkconvergence_pka");
-}
-void interfacedensity(std::span<const double>, bool, array2<double>&) {
-    not_available("interfacedensity");
 }
 
 } // namespace sq3::mod_electrolyte_services

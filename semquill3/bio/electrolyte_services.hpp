@@ -1,7 +1,6 @@
-// What the pH modes of the driver ask of the electrolyte: its output folder
-// and buffer, the ion names, the ionic-strength and Debye-length tables, the
-// pKa iteration and the interface charge of the site-binding model. The
-// electrolyte subsystem is not part of this build: every call ends the run.
+// What the pH modes of the driver ask of the electrolyte chemistry: the
+// ionic-strength and Debye-length tables and the pKa iteration. The
+// electrolyte chemistry is not part of this build: every call ends the run.
 #pragma once
 
 #include "numerical_library/farray.hpp"
@@ -12,10 +11,6 @@
 
 namespace sq3::mod_electrolyte_services {
 
-// Output folder of electrolyte n.
-[[noreturn]] std::string electrolytedirectoryc(int electrolyte);
-[[noreturn]] bool includebuffer(int electrolyte);
-[[noreturn]] std::string name_of_ion(int ion);
 // The ionic strength, ion table, pH and buffer data of the electrolyte, and
 // its Debye screening length, numbered by the pH step when given.
 [[noreturn]] void outputionicstrength(double ph, std::optional<int> ph_step);
@@ -27,7 +22,5 @@ namespace sq3::mod_electrolyte_services {
                                        const array1<double>& ionic_strength, const array1<double>& ph,
                                        const array2<double>& pka, const array2<double>& buffer,
                                        bool& converged);
-// densities(component, interface point) in C/m^2.
-[[noreturn]] void interfacedensity(std::span<const double> potential, bool flag, array2<double>& densities);
 
 } // namespace sq3::mod_electrolyte_services

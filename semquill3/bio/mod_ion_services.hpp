@@ -1,28 +1,28 @@
 // What the carrier densities ask of the electrolyte: the equation of the
 // electrolyte, the ion species and the charge of one ion species at an
-// address. The electrolyte set-up is not part of this build: every call
-// ends the run (no address is an electrolyte point, so the classical
-// densities never get here).
+// address. The tables come from the electrolyte and ion input; the ion
+// charge, the buffer-ion concentrations on the grid and the potentials of
+// mean force belong to the electrolyte set-up, which is not part of this
+// build: those calls end the run (no address is an electrolyte point, so the
+// classical densities never get here).
 #pragma once
+
+#include "bio/ion_inquiry_funcs.hpp"
 
 #include <string>
 
 namespace sq3::mod_ion_services {
 
-// Charge density of the interface-state charge balance (0 until computed).
-extern double ionconcentrationcorrection;
+using mod_electrolyteinquiryfuncs::name_of_electrolyteequation;
+using mod_electrolyteinquiryfuncs::number_of_all_bufferions;
+using mod_electrolyteinquiryfuncs::pka_spatialdependence;
+using mod_ion_inquiry_funcs::concentration_of_ion;
+using mod_ion_inquiry_funcs::number_of_all_ions;
+using mod_ion_inquiry_funcs::valency_of_ion;
 
-[[noreturn]] std::string name_of_electrolyteequation(int electrolyte);
-[[noreturn]] int number_of_all_ions();
-[[noreturn]] double valency_of_ion(int ion);
-[[noreturn]] double concentration_of_ion(int ion);
 [[noreturn]] double pmf_of_ion(int ion, int adr);
-[[noreturn]] bool pka_spatialdependence(int electrolyte);
-[[noreturn]] int number_of_all_bufferions(int electrolyte);
 [[noreturn]] double bufferionconcentration(int slot, int adr);
 [[noreturn]] bool usepotentialmeanforcel();
-// phi - phi_infinity of electrolyte 1.
-[[noreturn]] double poissonboltzmannpotential(double phi);
 // Charge density of ion species i at the address (0 where it is absent).
 [[noreturn]] double calc_class_dens_single_ion(int adr, double phi, int ion);
 

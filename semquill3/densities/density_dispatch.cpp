@@ -1,11 +1,13 @@
 #include "densities/density_dispatch.hpp"
 
+#include "bio/electrolyte_data.hpp"
 #include "bio/mod_ion_services.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "densities/add_interface_states.hpp"
 #include "densities/auxiliaries/kp_densities.hpp"
 #include "densities/auxiliaries/sg_densities.hpp"
 #include "densities/graphene_density.hpp"
@@ -149,7 +151,7 @@ double single_ion(const point& p, int i) {
     }
     const double w = ion::usepotentialmeanforcel() ? ion::pmf_of_ion(i, r.adr) : 0.0;
     const double n = 1000.0 * mod_physical_constants::avogadro_number * c;
-    const double psi = ion::poissonboltzmannpotential(r.phi);
+    const double psi = mod_interfacedensity::poissonboltzmannpotential(r.phi);
     const double q = abs_q();
     const std::string eq = ion::name_of_electrolyteequation(1);
     if (eq == "Debye-Hueckel-app") return q * q * z * z * n * pd::betav;
@@ -165,7 +167,7 @@ double calculate_class_dens_ion(const point& p) {
     namespace ion = mod_ion_services;
     const request& r = p.r;
     const std::string eq = ion::name_of_electrolyteequation(1);
-    const double g = ion::ionconcentrationcorrection;
+    const double g = mod_ionconcentrationcorrection::ionconcentrationcorrection;
     const double s = std::signbit(g) ? -1.0 : 1.0;
     const bool debye = eq == "Debye-Hueckel-app";
     const bool boltzmann = eq == "Poisson-Boltzmann";
@@ -190,7 +192,7 @@ double calculate_class_dens_ion(const point& p) {
         }
     }
     if (boltzmann && !r.electron) {
-        const double psi = ion::poissonboltzmannpotential(r.phi);
+        const double psi = mod_interfacedensity::poissonboltzmannpotential(r.phi);
         const double ex = exponent_function::guarded_exp(s * q * beta * psi);
         result += r.deriv == 0 ? -s * std::abs(g) * ex : -std::abs(g) * q * beta * ex;
     }

@@ -1,5 +1,6 @@
 #include "input_parser/input_driver.hpp"
 
+#include "bio/read_ion_info.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -8,6 +9,7 @@
 #include "control_routines/control_optics.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/get_control_numeric.hpp"
+#include "electronic_structure/TightBinding/read_layer_info.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -23,6 +25,7 @@
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/grid/module_common_grid_conversion.hpp"
 #include "input_parser/grid/module_get_grid_info.hpp"
+#include "input_parser/interfaces/read_mat_interfaces.hpp"
 #include "input_parser/material_models/allocate_material_models.hpp"
 #include "input_parser/material_models/default_material_models.hpp"
 #include "input_parser/material_models/read_wz_binary_models.hpp"
@@ -159,6 +162,18 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The quantum-state recombination rates refer to the quantum clusters.
     mod_get_quant_recombination::get_quant_recombination_input();
     done("get_quant_recombination_input");
+    // The material interfaces and their states refer to the material numbers.
+    mod_read_mat_interfaces::read_mat_interfaces();
+    done("read_mat_interfaces");
+    // The electrolytes with their buffers, inside the domain.
+    mod_readelectrolyteinfo::readelectrolyteinfo(domain_boundaries);
+    done("read_electrolyte_info");
+    // The ions take the buffer ions and the region of electrolyte 1.
+    mod_read_ion_info::read_ion_info(domain_boundaries);
+    done("read_ion_info");
+    // The atomic layers of the tight-binding input.
+    mod_read_layer_info::read_layer_info();
+    done("read_layer_info");
 
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.

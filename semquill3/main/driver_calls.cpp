@@ -3,10 +3,12 @@
 #include "CBR/allocate_cbr.hpp"
 #include "CBR/calc_cbr_states.hpp"
 #include "bio/electrolyte_services.hpp"
+#include "bio/ion_inquiry_funcs.hpp"
 #include "bio/mod_ion_services.hpp"
 #include "common/run_state.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "current_poisson/current_poisson.hpp"
+#include "densities/add_interface_states.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "main/setup_services.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
@@ -44,7 +46,6 @@ std::function<double(double)> poissonboltzmannpotential;
 namespace {
 
 namespace es = mod_electrolyte_services;
-namespace is = mod_ion_services;
 
 void reset() {
     poisson_block = [] { mod_poisson_block::poisson_block(); };
@@ -64,17 +65,19 @@ void reset() {
     cbr_routine = main_program::cbr_routine;
     cbr_routine_qv = main_program::cbr_routine_qv;
     deallocate_cbr = allocate_cbr_mod::deallocate_cbr;
-    electrolytedirectoryc = es::electrolytedirectoryc;
-    includebuffer = es::includebuffer;
-    pka_spatialdependence = is::pka_spatialdependence;
-    number_of_all_ions = is::number_of_all_ions;
-    name_of_ion = es::name_of_ion;
+    electrolytedirectoryc = mod_electrolyteinquiryfuncs::electrolytedirectoryc;
+    includebuffer = mod_electrolyteinquiryfuncs::includebuffer;
+    pka_spatialdependence = mod_electrolyteinquiryfuncs::pka_spatialdependence;
+    number_of_all_ions = mod_ion_inquiry_funcs::number_of_all_ions;
+    name_of_ion = mod_ion_inquiry_funcs::name_of_ion;
     outputionicstrength = es::outputionicstrength;
     outputdebyescreeninglength = es::outputdebyescreeninglength;
     calcgridpointdepionicstrength = es::calcgridpointdepionicstrength;
     checkconvergence_pka = es::checkconvergence_pka;
-    interfacedensity = es::interfacedensity;
-    poissonboltzmannpotential = is::poissonboltzmannpotential;
+    interfacedensity = [](std::span<const double> phi, bool derivative, array2<double>& sigma) {
+        mod_interfacedensity::interfacedensity(phi, derivative ? 1 : 0, sigma);
+    };
+    poissonboltzmannpotential = mod_interfacedensity::poissonboltzmannpotential;
 }
 const run_state::registrar registered{reset};
 // The real services from program start; the entries above are defined before

@@ -5,6 +5,7 @@
 #include "main/driver_modes.hpp"
 
 #include "bio/electrolyte_data.hpp"
+#include "bio/mod_ion_content.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
@@ -12,6 +13,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/flow_control.hpp"
+#include "densities/add_interface_states.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -42,6 +44,15 @@ namespace g = gitter;
 
 void say(const char* text) {
     out::print({text});
+}
+
+// The electrolyte modes write into the folder of electrolyte 1: without an
+// electrolyte they stop before any file is made.
+void need_electrolyte() {
+    if (!mod_params_electrolyte::params_electrolyte.empty()) return;
+    say("Error main: The electrolyte modes need an electrolyte.");
+    say("            Keyword: $electrolyte");
+    stop();
 }
 
 std::string table_name(const char* base) {
@@ -168,6 +179,7 @@ void pka_iteration() {
 
 void ph_sweep(int sweep_step, std::span<double> dens_outv) {
     say("main: Electrolyte");
+    need_electrolyte();
     poisson_control::classl = g::num_qr_regions == 0;
     const std::string sweep_name = table_name("InterfacePotentialDensity_vs_sweep");
     auto vs_sweep = open_table_file(sweep_name, sweep_step != 0);
@@ -224,6 +236,7 @@ void ph_sweep(int sweep_step, std::span<double> dens_outv) {
 
 void interface_potential_sweep() {
     say("main: Electrolyte (Loop over different interface potentials.)");
+    need_electrolyte();
     poisson_control::classl = false;
     auto table = open_table_file(table_name("InterfaceDensity_vs_Potential"), false);
     free_line(table, {"voltage [V]    interface potential [V] interface density (1*10^12 [e/cm^2])"});
@@ -246,6 +259,7 @@ void interface_potential_sweep() {
 
 void buffer_sweep() {
     say("main: Buffer");
+    need_electrolyte();
     buffer_table_header();
     const int s = electrolyte_state();
     const int n = ec::ph_valuesweepnumberofsteps;

@@ -12,6 +12,7 @@
 #include "control_routines/flow_control.hpp"
 #include "control_routines/sweeps.hpp"
 #include "current_block/current_fields.hpp"
+#include "densities/add_interface_states.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states_sg.hpp"
@@ -158,7 +159,7 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
     out::print({"main: Setup doping done."});
     profiles::doping_profile_out(outdir);
 
-    mod_interface_states::defineinterfacestates();
+    mod_defineinterfacestates::defineinterfacestates();
     out::print({"main: Setup interface states done."});
     mod_check_electrolyte::check_electrolyte();
     out::print({"main: Check electrolyte (or graphene) done."});

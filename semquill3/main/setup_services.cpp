@@ -1,5 +1,7 @@
 #include "main/setup_services.hpp"
 
+#include "bio/electrolyte_data.hpp"
+#include "bio/mod_ion_content.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -46,12 +48,13 @@ void init_dens_to_quantreg() {}
 void deallocatedotlayer() {}
 } // namespace sq3::mod_calc_special_dens1d
 
-// Material interfaces and electrolytes have no reader in this build either.
-namespace sq3::mod_interface_states {
-void defineinterfacestates() {}
-} // namespace sq3::mod_interface_states
+// The electrolyte set-up and its chemistry are not part of this build: a
+// device with an electrolyte or ions stops here.
 namespace sq3::mod_check_electrolyte {
-void check_electrolyte() {}
+void check_electrolyte() {
+    if (!mod_electrolytecontent::electrolytepresentl && !mod_ion_content::ion_presentl) return;
+    not_available("check_electrolyte");
+}
 } // namespace sq3::mod_check_electrolyte
 
 namespace sq3::mod_check_optics {

@@ -8,6 +8,7 @@
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "common/zero_padded_integer.hpp"
+#include "densities/add_interface_states.hpp"
 #include "densities/densities.hpp"
 #include "densities/dopant_density.hpp"
 #include "densities/poisson_cluster_routines.hpp"
@@ -424,13 +425,20 @@ void density_fields(std::string_view chargec, std::string_view directory, std::o
         }
         return;
     }
-    if (code == "if") not_available("interfacedensity");
-    if (code == "py" || code == "pz") {
+    if (code == "if" || code == "py" || code == "pz") {
         // The interface charge of each multiple point (C/m^2 per octant face)
-        // spread over its box as a volume charge, plus the background charge.
+        // spread over its box as a volume charge, plus the background charge
+        // of the polarizations.
         const int dim = grid_sources::dim();
         const int nface = dim == 2 ? 4 : 12, nextra = dim == 2 ? 3 : 7, no = 1 << dim;
-        const auto& faces = code == "py" ? polarizations::interface_pyrov : polarizations::interface_piezov;
+        array2<double> states;
+        if (code == "if") {
+            states.allocate({nface, gi::num_mult_points}, 0.0);
+            mod_interfacedensity::interfacedensity(potentials::phiv.flat(), 0, states);
+        }
+        const auto& faces = code == "if"   ? states
+                            : code == "py" ? polarizations::interface_pyrov
+                                           : polarizations::interface_piezov;
         std::vector<double> local(nv, 0.0);
         mod_define_poisson_clusters::define_poisson_clusters(false);
         mod_deallocate_poisson::poissonmatrix();
@@ -451,10 +459,14 @@ void density_fields(std::string_view chargec, std::string_view directory, std::o
                         local[static_cast<std::size_t>(adr - 1 + c)] = charge / w;
                 }
         mod_deallocate_poisson::deallocate_poisson();
-        const auto& background =
-            code == "py" ? polarizations::background_pyrov : polarizations::background_piezov;
         for (int a = 1; a <= n; ++a)
-            densv[static_cast<std::size_t>(a - 1)] = local[static_cast<std::size_t>(a - 1)] + background(a);
+            densv[static_cast<std::size_t>(a - 1)] = local[static_cast<std::size_t>(a - 1)];
+        if (code != "if") {
+            const auto& background =
+                code == "py" ? polarizations::background_pyrov : polarizations::background_piezov;
+            for (int a = 1; a <= n; ++a)
+                densv[static_cast<std::size_t>(a - 1)] += background(a);
+        }
     }
     const double f = q * mod_input_scaling::n3d0;
     for (double& x : densv)

@@ -26,6 +26,7 @@
 #include "profiles/density_output.hpp"
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
+#include "profiles/interface_density_output.hpp"
 #include "profiles/mobility_output.hpp"
 #include "profiles/out_bulk_dispersion.hpp"
 #include "profiles/prepare_for_output.hpp"
@@ -242,7 +243,7 @@ void output(std::optional<int> sweep_index) {
     if (co::ions_out) out_routines::density_output("io", ddir, sweep_index);
     if (co::interface_dens_out_l) {
         if (grid_sources::dim() == 1)
-            not_available("interface_density_output");
+            out_routines1d::interface_density_output(ddir, sweep_index);
         else
             out_routines::density_output("if", ddir, sweep_index);
     }

@@ -7,6 +7,7 @@
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
+#include "densities/add_interface_states.hpp"
 #include "densities/densities.hpp"
 #include "densities/deriv_densities.hpp"
 #include "densities/dopant_density.hpp"
@@ -84,12 +85,6 @@ void product(const char* who, double alpha, std::span<const double> x, double be
             y[i] = alpha * t[i] + beta * y[i];
 }
 
-// The interface charges of the multiple points (or their derivative). No
-// interface state can be defined in this build, so they are zero.
-void interfacedensity(std::span<const double> /*phiv*/, int /*mode*/, array2<double>& sigmam) {
-    sigmam.fill(0.0);
-}
-
 // Work arrays of one residual, gradient or correction.
 struct charge_work {
     array2<double> interfacedensm;
@@ -119,7 +114,7 @@ void jacobian_diagonal(std::span<const double> phiv, std::span<double> delta) {
     const int n = g::lengvecv;
     charge_work w(dimension());
     std::vector<double> drhov(static_cast<std::size_t>(n)), dopv(static_cast<std::size_t>(n));
-    interfacedensity(phiv, 1, w.interfacedensm);
+    mod_interfacedensity::interfacedensity(phiv, 1, w.interfacedensm);
     deriv_densities::getderivelectronandholedensity_classic(phiv, drhov);
     mod_dopant_density::deriv_dopant_density(phiv, dopv);
     for (int i = 0; i < n; ++i)
@@ -362,7 +357,7 @@ void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> 
     {
         charge_work w(d);
         std::vector<double> rhov(static_cast<std::size_t>(n)), dopantdensv(static_cast<std::size_t>(n));
-        interfacedensity(phiv, 0, w.interfacedensm);
+        mod_interfacedensity::interfacedensity(phiv, 0, w.interfacedensm);
         densities::getelectronandholedensity_classic(phiv, rhov);
         mod_dopant_density::dopant_density(phiv, dopantdensv);
         for (int i = 0; i < n; ++i)

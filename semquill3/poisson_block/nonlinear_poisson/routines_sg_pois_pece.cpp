@@ -5,6 +5,7 @@
 #include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
+#include "densities/add_interface_states.hpp"
 #include "densities/densities.hpp"
 #include "densities/deriv_densities.hpp"
 #include "densities/dopant_density.hpp"
@@ -58,7 +59,7 @@ void predictor_charge(std::span<const double> phiv, int mode, std::span<double> 
         sy.allocate({4, 2, g::n_1, g::n_3}, 0.0);
         sz.allocate({4, 2, g::n_1, g::n_2}, 0.0);
     }
-    // No interface states can be defined in this build: their charge is zero.
+    mod_interfacedensity::interfacedensity(phiv, mode, interfacedensm);
     std::vector<double> shift(phiv.size()), rhov(n), dopantdensv(n);
     const double* old = pass_over_mod::potv_old.data();
     for (std::size_t i = 0; i < phiv.size(); ++i)

@@ -388,9 +388,9 @@ TEST_F(ClusterDensity, PointKindsWithoutTheirServicesStop) {
     };
     const std::vector<row> rows = {
         {"electrolyte", 1, false, 1, false,
-         "Error name_of_electrolyteequation: not available in this build."},
+         "Error calculate_class_dens_ion: ElectrolyteEquationC ill-defined."},
         {"electrolyte derivative", 1, false, 1, true,
-         "Error name_of_electrolyteequation: not available in this build."},
+         "Error calculate_class_dens_ion: ElectrolyteEquationC ill-defined."},
         {"graphene", 2, false, 1, false, "Error calculate_class_dens_graphene: not available in this build."},
         {"graphene derivative", 2, false, 1, true,
          "Error calculate_class_dens_graphene: not available in this build."},

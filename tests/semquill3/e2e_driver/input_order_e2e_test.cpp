@@ -54,6 +54,10 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "get_current_clusters",
                                                "get_current_models",
                                                "get_quant_recombination_input",
+                                               "read_mat_interfaces",
+                                               "read_electrolyte_info",
+                                               "read_ion_info",
+                                               "read_layer_info",
                                                "get_voltage_sweep",
                                                "get_control_out"};
     EXPECT_EQ(progress_lines(r.out), expected) << r.out;

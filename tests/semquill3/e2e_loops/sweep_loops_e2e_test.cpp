@@ -96,8 +96,8 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
              {"21", 0, " main: The electrostatic potential is assumed to be constant.", ""},
              {"111", 0, " main: Special feature: Output of post-processing of results done.",
               " main: Program ends successfully."},
-             {"30", 1, " main: Electrolyte", " Error electrolytedirectoryc: not available in this build."},
-             {"33", 1, " main: Buffer", " Error electrolytedirectoryc: not available in this build."},
+             {"30", 1, " main: Electrolyte", "             Keyword: $electrolyte"},
+             {"33", 1, " main: Buffer", "             Keyword: $electrolyte"},
              {"702", 1, " main: ",
               "             but no voltage sweep is defined (keyword $voltage-sweep, sweep-number = 1)."},
              // The modes pin quantum clusters 1 and 2 and region clusters 1, 2

@@ -6,8 +6,10 @@
 #include "../grid_and_geometry/grid_fixture.hpp"
 
 #include "bio/electrolyte_data.hpp"
+#include "bio/mod_ion_content.hpp"
 #include "common/run_state.hpp"
 #include "common/system_specific_module.hpp"
+#include "densities/add_interface_states.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "main/driver_calls.hpp"
@@ -68,6 +70,7 @@ class ElectrolyteModes : public ::testing::Test {
         ist::conc_ionsv = {0.0, 0.0};
         ist::pos_interface_statesv = {{1, 2}, {1, 2}};
         sq3::mod_params_ion::params_ion.assign(4, {});
+        sq3::mod_params_electrolyte::params_electrolyte.resize(1);
 
         calls::electrolytedirectoryc = [](int) { return std::string("out/electrolyte/"); };
         calls::includebuffer = [](int) { return false; };
