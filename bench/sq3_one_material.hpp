@@ -3,6 +3,7 @@
 #pragma once
 
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -23,8 +24,10 @@
 namespace bench_support {
 
 // Reads the material database and installs the named material as material 1
-// (crystal axes along the simulation axes), with its models and constants.
+// (crystal axes along the simulation axes), with its models and constants,
+// unstrained.
 inline void install_one_material(const char* material) {
+    sq3::flow_control::no_strain_l = true;
     sq3::d_read_and_analyze_input("database.in", true);
     sq3::type_material_info m;
     m.material_number = 1;
