@@ -328,7 +328,7 @@ void queue_built_up(queue_type& queue) {
                 }
                 group_replacement rep = replace_all(line, find, replace, cap);
                 if (rep.too_long) {
-                    out::line(" Find:    " + std::string(rtrim(line)));
+                    out::line(cat(" Find:    ", echoed(rtrim(line), line_width)));
                     std::vector<std::string> in_front;
                     in_front.reserve(queue.lines.size() + 1);
                     for (const input_lines& kept : queue.lines)
@@ -341,9 +341,10 @@ void queue_built_up(queue_type& queue) {
                 if (rep.count == 0) continue;
                 const std::string before(rtrim(line));
                 line = std::string(rtrim(rep.text));
-                out::line(" Find:    " + before);
-                out::line(" Replace: " + line + " ! '" + std::string(find) + "' ==> '" +
-                          std::string(replace) + "' (line number " + out::sformat("(I8)", {number}) + ")");
+                out::line(cat(" Find:    ", echoed(before, line_width)));
+                out::line(cat(" Replace: ", echoed(line, line_width)) + " ! '" + std::string(find) +
+                          "' ==> '" + std::string(replace) + "' (line number " +
+                          out::sformat("(I8)", {number}) + ")");
                 out::line(" ");
             }
         }

@@ -170,6 +170,49 @@ TEST_F(ParserRun, OverLongLineNamesItsPlace) {
     EXPECT_TRUE(contains(r.out, " keyword     = $abc\n specifier   = t\n")) << r.out;
 }
 
+TEST_F(ParserRun, OverLongLineOfGluedKeywordsStopsBeforeAnyEcho) {
+    // Every "$" starts a keyword word that runs to the next blank, and each
+    // was reported with the whole rest of its line: a 40 KB line of "$a"
+    // wrote 1.2 GB. The line is refused before the keywords are looked at.
+    std::string glued;
+    for (int k = 0; k < 20000; ++k)
+        glued += "$a";
+    struct row {
+        std::string input;
+        const char* line;
+        const char* specifier;
+        std::size_t length; // the line's text, leading blanks included
+    };
+    for (const row& c : {row{"$abc sep = 1 " + glued + "\n$end_abc\n", " line number =           1",
+                             " specifier   = sep", 13 + glued.size()},
+                         row{"$abc sep = 1\n t = " + glued + "\n$end_abc\n", " line number =           2",
+                             " specifier   = t", 5 + glued.size()}}) {
+        auto r = run_limited(c.input);
+        EXPECT_FALSE(r.stopped) << "killed after " << r.seconds << " s with " << r.out.size() << " bytes";
+        EXPECT_LT(r.seconds, 1.0);
+        EXPECT_LT(r.out.size() + r.err.size(), 100u << 10);
+        EXPECT_EQ(r.status, 1);
+        const auto last = tail(r.out, 7);
+        ASSERT_EQ(last.size(), 7u);
+        EXPECT_EQ(last[1], " Input too long: line in file run.in") << r.out.substr(0, 2000);
+        EXPECT_EQ(last[2], c.line);
+        // The keyword opened last in front of the width: a glued one, shown up to the width.
+        EXPECT_EQ(last[3].substr(0, 19), " keyword     = $a$a");
+        EXPECT_LE(last[3].size(), 15u + 987u);
+        EXPECT_EQ(last[4], c.specifier);
+        EXPECT_EQ(last[5], " At most 987 characters are allowed here, but " + std::to_string(c.length) +
+                               " were given.");
+    }
+
+    // A line of glued keywords that fits the width gets its reports, each
+    // echoing at most the line's width (987) inside its message text.
+    auto r = run_limited("$abc sep = 1 " + glued.substr(0, 960) + "\n$end_abc\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, " got invalid keyword >$a$a")) << r.out.substr(0, 2000);
+    for (const std::string& l : lines_of(r.out))
+        EXPECT_LE(l.size(), 987u + 45u);
+}
+
 TEST_F(ParserRun, GrowingExpansionsStopAtTheLineWidthAtOnce) {
     // Six macros, each standing for ten copies of the next: the line would
     // reach a million characters, and each step of it was echoed (gigabytes).
