@@ -25,7 +25,7 @@ class FilesAndDirectories : public ::testing::Test {
     }
     void TearDown() override {
         sq3::run_state::reset_all();
-        fs::remove_all(dir);
+        test_support::remove_scratch_dir(dir);
     }
     // Runs f, expects a plain fatal stop and returns what was printed.
     static std::string stop_text(const std::function<void()>& f) {

@@ -150,7 +150,7 @@ TEST(CommandLineRun, LinuxHomeDirectoryAndWorkingDirectory) {
     ASSERT_NE(it, lines.end());
     ASSERT_NE(it + 1, lines.end());
     EXPECT_EQ(fs::canonical(*(it + 1)), fs::canonical(dir));
-    fs::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
 }
 
 TEST(CommandLineRun, OutputDirectoryNameIsTakenLiterally) {
@@ -168,7 +168,7 @@ TEST(CommandLineRun, OutputDirectoryNameIsTakenLiterally) {
     EXPECT_TRUE(fs::is_directory(dir / "a;b"));
     EXPECT_FALSE(fs::exists(dir / "a"));
     EXPECT_FALSE(fs::exists(dir / "b"));
-    fs::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
 }
 
 TEST(CommandLineRun, StartWithoutArgumentsUsesTheDefaults) {

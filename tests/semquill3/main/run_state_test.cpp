@@ -34,7 +34,7 @@ class TwoRuns : public ::testing::Test {
     }
     void TearDown() override {
         fs::current_path(old_dir);
-        fs::remove_all(dir);
+        test_support::remove_scratch_dir(dir);
         sq3::run_state::reset_all();
     }
 
