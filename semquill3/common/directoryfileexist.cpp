@@ -34,6 +34,13 @@ std::string file_label(std::string_view label) {
     return s;
 }
 
+std::string installed_data_directory() {
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "share/semquill3";
+    return fs::weakly_canonical(program.parent_path() / ".." / "share" / "semquill3", ec).string();
+}
+
 std::string native_path(std::string_view path) {
     std::string p(path);
     for (auto& c : p)

@@ -54,6 +54,11 @@ void readfileandstorelines(std::string_view filename, std::vector<std::string>& 
 // "." among them, stay.
 std::string file_label(std::string_view label);
 
+// The folder where an installation keeps the data files that a run needs in
+// its working directory ("keywords.in", "db_keys.in", "database.in"): the
+// program's own folder, then "../share/semquill3".
+std::string installed_data_directory();
+
 // The path as the file system is asked for it: every "\" becomes "/".
 std::string native_path(std::string_view path);
 // Joins a directory and a name, with a separator of the current conventions

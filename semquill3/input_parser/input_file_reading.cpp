@@ -200,11 +200,7 @@ void print_macrofilename(const macrofilename_type& group) {
 std::string getinputfilename(const parser_source& src, bool name_given, std::string_view given_name) {
     const std::string definitions(src.definition_file);
     std::ifstream file{definitions};
-    if (!file) {
-        out::print({"ERROR in OPEN file = " + definitions});
-        out::print({"File doesn't exist or unit 10 is already connected!"});
-        stop();
-    }
+    if (!file) definition_file_missing(src);
     std::string name;
     bool first_line = true;
     for (std::string line; name.empty(); first_line = false) {
