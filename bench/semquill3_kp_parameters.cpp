@@ -56,16 +56,6 @@ void install_square(int n, std::vector<int>& clusters) {
     sq3::dimension::dimensionc = "2D";
 }
 
-void eight_band_models() {
-    auto& m = sq3::quantum_models::def_quantum_modelsm;
-    m.assign(1, {});
-    m[0].num_mat_qc = 1;
-    m[0].num_condv.allocate({1}, 1);
-    m[0].num_valv.allocate({1}, 3);
-    m[0].treat_elc.allocate({1, 3}, "kp_8b");
-    m[0].treat_hlc.allocate({1, 3}, "kp_8b");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +74,7 @@ int main(int argc, char** argv) {
         install_square(n, clusters);
         sq3::generate_mesh_module::generate_mesh();
         sq3::quantumregionsetup::build_quantum_cluster_maps();
-        eight_band_models();
+        bench_support::install_eight_band_models();
         sq3::potentials::phiv.allocate({sq3::gitter::lengvecv}, 0.0);
 
         const auto t0 = clock::now();

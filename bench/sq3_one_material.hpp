@@ -3,6 +3,7 @@
 #pragma once
 
 #include "control_routines/control_numeric.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -51,6 +52,18 @@ inline void install_material_line(int n) {
     sq3::gitter::num_materials = 1;
     sq3::control_numeric::varshniparametersonl = true;
     sq3::mod_global_parameters::lattice_temp = 300;
+}
+
+// Cluster 1 of one material treats its electrons (band 1) and holes (bands
+// 1-3) with the 8-band k.p model.
+inline void install_eight_band_models() {
+    auto& m = sq3::quantum_models::def_quantum_modelsm;
+    m.assign(1, {});
+    m[0].num_mat_qc = 1;
+    m[0].num_condv.allocate({1}, 1);
+    m[0].num_valv.allocate({1}, 3);
+    m[0].treat_elc.allocate({1, 3}, "kp_8b");
+    m[0].treat_hlc.allocate({1, 3}, "kp_8b");
 }
 
 } // namespace bench_support

@@ -6,6 +6,7 @@
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
+#include "input/global_in.hpp"
 #include "input/keywords.hpp"
 #include "numerics/units.hpp"
 
@@ -106,11 +107,12 @@ Matrix3 diagonal(double a, double b, double c) {
     return m;
 }
 
-int gcd(int a, int b) {
-    a = std::abs(a);
-    b = std::abs(b);
+// In 64 bits: sums of two indices and the magnitude of any index fit.
+long long gcd(long long a, long long b) {
+    a = std::llabs(a);
+    b = std::llabs(b);
     while (b != 0) {
-        const int r = a % b;
+        const long long r = a % b;
         a = b;
         b = r;
     }
@@ -118,20 +120,21 @@ int gcd(int a, int b) {
 }
 
 // The common divisor of a reduction; indices that reduce to nothing (a zero divisor) cannot name a plane.
-int reductionDivisor(int a, int b, int c, const std::array<int, 3>& hkl, const char* where) {
-    const int g = gcd(gcd(a, b), c);
+long long reductionDivisor(long long a, long long b, long long c, const std::array<int, 3>& hkl,
+                           const char* where) {
+    const long long g = gcd(gcd(a, b), c);
     if (g == 0)
         fatalError("ERROR: Miller indices (" + std::to_string(hkl[0]) + ", " + std::to_string(hkl[1]) + ", " +
                    std::to_string(hkl[2]) + ") have no reduced form (" + where + ")!");
     return g;
 }
 
-int zincblendeDivisor(const std::array<int, 3>& hkl, const char* where) {
-    const auto [h, k, l] = hkl;
+long long zincblendeDivisor(const std::array<int, 3>& hkl, const char* where) {
+    const long long h = hkl[0], k = hkl[1], l = hkl[2];
     return reductionDivisor(h + k, k + l, h + l, hkl, where);
 }
 
-int wurtziteDivisor(const std::array<int, 3>& hkl, const char* where) {
+long long wurtziteDivisor(const std::array<int, 3>& hkl, const char* where) {
     return reductionDivisor(hkl[0], hkl[1], hkl[2], hkl, where);
 }
 
@@ -504,14 +507,22 @@ Matrix3 ZincblendeDb::doLatticeVectors(const std::array<double, 3>& constants) c
 }
 
 std::array<int, 3> ZincblendeDb::doReducedIndices(const std::array<int, 3>& hkl) const {
-    const int g = zincblendeDivisor(hkl, "ZincblendeDb::doReducedIndices");
-    const auto [h, k, l] = hkl;
-    return {(h + k) / g, (k + l) / g, (h + l) / g};
+    const char* where = "ZincblendeDb::doReducedIndices";
+    const long long g = zincblendeDivisor(hkl, where);
+    const long long h = hkl[0], k = hkl[1], l = hkl[2];
+    const long long reduced[3] = {(h + k) / g, (k + l) / g, (h + l) / g};
+    // The sums of two indices can leave the range of the indices themselves.
+    for (const long long r : reduced)
+        if (r < -maxMillerIndex || r > maxMillerIndex)
+            fatalError("ERROR: Miller indices (" + std::to_string(hkl[0]) + ", " + std::to_string(hkl[1]) +
+                       ", " + std::to_string(hkl[2]) + ") reduce to indices beyond " +
+                       std::to_string(maxMillerIndex) + " (" + where + ")!");
+    return {int(reduced[0]), int(reduced[1]), int(reduced[2])};
 }
 
 double ZincblendeDb::doLayerSpacing(const std::array<int, 3>& hkl,
                                     const std::array<double, 3>& constants) const {
-    const int g = zincblendeDivisor(hkl, "ZincblendeDb::doLayerSpacing");
+    const double g = double(zincblendeDivisor(hkl, "ZincblendeDb::doLayerSpacing"));
     const double h = hkl[0], k = hkl[1], l = hkl[2];
     return constants[0] / 2 * g / std::sqrt(h * h + k * k + l * l);
 }
@@ -615,13 +626,13 @@ Matrix3 WurtziteDb::doLatticeVectors(const std::array<double, 3>& constants) con
 }
 
 std::array<int, 3> WurtziteDb::doReducedIndices(const std::array<int, 3>& hkl) const {
-    const int g = wurtziteDivisor(hkl, "WurtziteDb::doReducedIndices");
-    return {hkl[0] / g, hkl[1] / g, hkl[2] / g};
+    const long long g = wurtziteDivisor(hkl, "WurtziteDb::doReducedIndices");
+    return {int(hkl[0] / g), int(hkl[1] / g), int(hkl[2] / g)};
 }
 
 double WurtziteDb::doLayerSpacing(const std::array<int, 3>& hkl,
                                   const std::array<double, 3>& constants) const {
-    const int g = wurtziteDivisor(hkl, "WurtziteDb::doLayerSpacing");
+    const double g = double(wurtziteDivisor(hkl, "WurtziteDb::doLayerSpacing"));
     const double a = constants[0], c = constants[2];
     const double h = hkl[0], k = hkl[1], l = hkl[2];
     const double u = (2 * h + k) / (std::sqrt(3.0) * a), v = k / a, w = l / c;

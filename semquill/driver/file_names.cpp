@@ -319,4 +319,13 @@ int fileStatus(const std::string& name) {
     return 3;
 }
 
+std::string labelInFileName(const std::string& label) {
+    std::string name = label;
+    for (char& c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (isSeparator(c) || u < 0x20 || u == 0x7F) c = '_';
+    }
+    return name;
+}
+
 } // namespace semquill

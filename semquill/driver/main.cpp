@@ -104,13 +104,14 @@ void processFile(const std::string& fileName, const Path& installPath, RunMode m
 // (run mode and flags, so that each child writes its own log with -o) and the file. The arguments go to the
 // child as they are, without quotes around them. A child that fails does not stop the files after it, but
 // it is reported with its exit code, and the run then ends with exit code -1 after the last file. Returns
-// whether the child ended normally.
+// whether the child ended normally. A file whose name starts with '-' goes to the child as "./" and the
+// name, so that the child reads it as the file it is and not as an option; such a name is never rooted.
 bool runChildProcess(char** argv, int first, const std::string& fileName) {
     std::vector<std::string> args;
     args.reserve(first + 1);
     for (int i = 0; i < first; ++i)
         args.emplace_back(argv[i]);
-    args.push_back(fileName);
+    args.push_back(!fileName.empty() && fileName[0] == '-' ? "./" + fileName : fileName);
     std::vector<char*> vector;
     for (std::string& a : args)
         vector.push_back(a.data());

@@ -30,7 +30,9 @@ bool currentsSettled(const ContactCurrents& previous, const ContactCurrents& now
         scale = std::max(scale, std::abs(e[c] + h[c]));
     const auto carrierSettled = [&](const CarrierCurrents& was, const CarrierCurrents& is) {
         for (std::size_t c = 0; c < is.currents.size(); ++c)
-            if (std::abs(is.currents[c] - was.currents[c]) > tolerance * scale + is.resolution) return false;
+            // Written so that a current that is not a number has not settled.
+            if (!(std::abs(is.currents[c] - was.currents[c]) <= tolerance * scale + is.resolution))
+                return false;
         return true;
     };
     return carrierSettled(previous.electrons, now.electrons) && carrierSettled(previous.holes, now.holes);
@@ -59,8 +61,8 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
        << "    electron_residual = " << s.currentResidualElectrons / Units::eV
        << "    hole_residual = " << s.currentResidualHoles / Units::eV << '\n'
        << std::flush;
+    // Without an iteration nothing was solved: the step keeps its starting levels and is not converged.
     LoopResult result;
-    result.converged = s.currentIterations <= 0;
     bool first = true;
     ContactCurrents previousCurrents;
     for (int it = 1; it <= s.currentIterations; ++it) {
@@ -143,7 +145,6 @@ LoopResult outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha) {
     int exactIts = 1;
     OuterLog log(s.outerOutputLog, steps);
     LoopResult result;
-    result.converged = s.outerIterations <= 0;
     bool subspace = s.outerSubspace;
     double resEF = 0, resHF = 0;
     for (int it = 1; it <= s.outerIterations; ++it) {

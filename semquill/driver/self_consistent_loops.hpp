@@ -93,13 +93,15 @@ inline constexpr double contactCurrentTolerance = 1e-5;
 // the iteration converged: a majority current is a large density times a small level gradient, so levels
 // that barely move can still leave the contact currents unconverged, and a linear solve that stopped at its
 // limit barely moves them either. The first iteration has no previous currents and so never converges. At
-// the iteration limit the warning is printed and the last relaxed iterate stays in place.
+// the iteration limit the warning is printed and the last relaxed iterate stays in place. A limit below 1
+// solves nothing and leaves the step unconverged.
 LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantum, bool valleys,
                                double alpha);
 
 // Converged when the density residual (and with currents the level residuals) fell to the limits and every
 // solve of the iteration converged. With the output log the iterations go to "outer_iteration.dat" in the
-// step's folder; a log that cannot be created or written stops the program naming it.
+// step's folder; a log that cannot be created or written stops the program naming it. A limit below 1
+// solves nothing and leaves the step unconverged.
 LoopResult outerIteration(LoopSteps& steps, LoopArrays& arrays, double alpha);
 
 // Whether, for each carrier, every contact current of now differs from previous (same contacts) by at most

@@ -175,7 +175,8 @@ void Simulator::solveStep() {
     } else {
         density.computeDensities(poisson.potential, electronFermi(), holeFermi(), false, valleys);
     }
-    if (switches.currentPoisson) contactCurrents(resumed);
+    // A resumed step, or a loop without iterations, solved no currents: their coefficients are still to do.
+    if (switches.currentPoisson) contactCurrents(!resumed && switches.currentIterations > 0);
     if (switches.optics) notAvailable("Optics::run");
 }
 
@@ -248,26 +249,31 @@ void Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
     reportLoop(semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha),
-               StepSolve::CurrentPoisson);
+               StepSolve::CurrentPoisson, iterationLimitNote(switches.currentIterations));
 }
 
 void Simulator::outerIteration(double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
-    reportLoop(semquill::outerIteration(steps, arrays, alpha), StepSolve::OuterIteration);
+    reportLoop(semquill::outerIteration(steps, arrays, alpha), StepSolve::OuterIteration,
+               iterationLimitNote(switches.outerIterations));
 }
 
-void Simulator::reportLoop(const LoopResult& result, StepSolve loop) {
+std::string Simulator::iterationLimitNote(int iterations) {
+    return iterations < 1 ? ": no iteration (iterations = " + std::to_string(iterations) + ")" : "";
+}
+
+void Simulator::reportLoop(const LoopResult& result, StepSolve loop, const std::string& note) {
     if (result.converged) return;
-    if (result.failedSolves.empty()) unconvergedSteps.push_back({loop, stepName()});
+    if (result.failedSolves.empty()) unconvergedSteps.push_back({loop, stepName() + note});
     for (StepSolve solve : result.failedSolves)
         unconvergedSteps.push_back({solve, stepName()});
 }
 
-void Simulator::contactCurrents(bool resumed) {
-    if (resumed) {
-        // The resumed levels come from the files; the coefficients of the contact currents were never
-        // computed for them.
+void Simulator::contactCurrents(bool currentsSolved) {
+    if (!currentsSolved) {
+        // The levels come from the resume files or are the starting levels; the coefficients of the contact
+        // currents were never computed for them.
         currents.calcMobility(database, structure, grid);
         if (currents.recombinationModels & 4) currents.calcRecombination(database, structure);
     }

@@ -99,13 +99,16 @@ class Simulator {
     // The self-consistent current-Poisson loop; a step whose loop did not converge is named in the
     // closing report with the solves that failed in its last iteration.
     void solveCurrentPoisson(bool quantum, bool valleys, double alpha);
-    // The step in the closing report under the loop's failed solves, or under loop when none failed.
-    void reportLoop(const LoopResult& result, StepSolve loop);
+    // The step in the closing report under the loop's failed solves, or under loop (with note after the
+    // step's name) when none failed.
+    void reportLoop(const LoopResult& result, StepSolve loop, const std::string& note);
+    // The note of a loop whose limit allowed no iteration; empty otherwise.
+    static std::string iterationLimitNote(int iterations);
     // The self-consistent loop of the quantum regions with the Poisson (and current) equations.
     void outerIteration(double alpha);
-    // Mobilities (and recombination for the photocurrent) of a resumed step, whose currents were not
-    // solved, then the current densities and the contact currents.
-    void contactCurrents(bool resumed);
+    // Mobilities (and recombination for the photocurrent) of a step whose currents were not solved (resumed,
+    // or a loop without iterations), then the current densities and the contact currents.
+    void contactCurrents(bool currentsSolved);
     // The potential and both quasi-Fermi levels of the step, as binary array files in its folder.
     void writeResumeFiles();
     // True when the step's three files were read.

@@ -1,6 +1,7 @@
 #include "input/contacts_in.hpp"
 
 #include <ostream>
+#include <string>
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
@@ -13,6 +14,11 @@ ContactIn::ContactIn() {
     addReal("barrier", barrier, Units::eV).setDefault(0.0);
     addRealVector("bias", bias, 1.0, &biasGiven).setDefault({0.0, 0.0});
     addInteger("steps", steps).setDefault(1);
+}
+
+long long ContactIn::biasPoints() const {
+    const double first = bias[0], last = biasGiven > 1 ? bias[1] : bias[0];
+    return biasGiven == 0 || first == last ? 1 : (long long)steps + 1;
 }
 
 void ContactIn::print() const {
@@ -37,6 +43,17 @@ void ContactsIn::doPrepare() {
     int index = 0;
     for (const std::unique_ptr<ContactIn>& contact : contacts)
         contact->index = index++;
+    // Every combination of the contacts' biases is a step; the product is formed in 64 bits and stops at
+    // the contact that takes it past the limit, before it could overflow.
+    long long product = 1;
+    for (const std::unique_ptr<ContactIn>& contact : contacts) {
+        product *= contact->biasPoints();
+        if (product > maxBiasSteps)
+            fatalError("ERROR: The bias sweep has more than " + std::to_string(maxBiasSteps) +
+                       " steps (the product of steps + 1 over the contacts): " +
+                       contact->itemLocation("steps", std::to_string(contact->steps)) +
+                       " (ContactsIn::doPrepare)!");
+    }
 }
 
 void ContactsIn::print() const {

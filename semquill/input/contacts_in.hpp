@@ -11,10 +11,15 @@
 
 namespace semquill {
 
+// The most bias steps a sweep may have: the product over the contacts of their bias points.
+inline constexpr long long maxBiasSteps = 1000000;
+
 class ContactIn : public NamedGroup {
   public:
     ContactIn();
     void print() const;
+    // The bias points of the contact's sweep: steps + 1 between two different ends, else one.
+    long long biasPoints() const;
 
     int index = -1; // list position, set by ContactsIn::doPrepare
     int steps = 1;
@@ -43,6 +48,7 @@ class ContactsIn : public Group {
     std::vector<std::unique_ptr<ContactIn>> contacts;
 
   protected:
+    // Unique names, the list indices, and a sweep of at most maxBiasSteps steps.
     void doPrepare() override;
 };
 

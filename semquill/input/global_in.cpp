@@ -1,11 +1,15 @@
 #include "input/global_in.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "database/material_db.hpp"
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
+#include "input/text_helpers.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {
@@ -13,6 +17,21 @@ namespace semquill {
 CrystalIn::CrystalIn() {
     addIntVector<3>("x_hkl", x_hkl, nullptr);
     addIntVector<3>("y_hkl", y_hkl, nullptr);
+}
+
+void CrystalIn::doPrepare() {
+    const std::pair<const char*, const std::array<int, 3>*> axes[] = {{"x_hkl", &x_hkl}, {"y_hkl", &y_hkl}};
+    for (const auto& [name, hkl] : axes) {
+        const auto& m = *hkl;
+        if (std::all_of(m.begin(), m.end(),
+                        [](int i) { return i >= -maxMillerIndex && i <= maxMillerIndex; }))
+            continue;
+        const std::string value =
+            "[" + std::to_string(m[0]) + ", " + std::to_string(m[1]) + ", " + std::to_string(m[2]) + "]";
+        fatalError("ERROR: Miller indices must lie within -" + std::to_string(maxMillerIndex) + " and " +
+                   std::to_string(maxMillerIndex) + ": " + itemLocation(name, value) +
+                   " (CrystalIn::doPrepare)!");
+    }
 }
 
 MagneticFieldIn::MagneticFieldIn() {
@@ -57,6 +76,12 @@ GlobalIn::GlobalIn() {
 }
 
 void GlobalIn::doPrepare() {
+    // The validator refuses negative temperatures; at 0 K every Fermi function is a step and every
+    // density not a number.
+    if (!(temperature > 0))
+        fatalError("ERROR: The temperature must be above 0 K: " +
+                   itemLocation("temperature", formatG(temperature)) + " (GlobalIn::doPrepare)!");
+
     const Group* dimensions[] = {&simulate1D, &simulate2D, &simulate3D};
     for (int i = 1; i <= 3; ++i)
         if (dimensions[i - 1]->isLinked()) dimension = i;

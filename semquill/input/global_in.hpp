@@ -17,10 +17,17 @@ namespace semquill {
 
 class MaterialDb;
 
+// Miller indices lie within +-maxMillerIndex, so that their sums, differences and negations stay integers.
+inline constexpr int maxMillerIndex = 2147483646;
+
 class CrystalIn : public Group {
   public:
     CrystalIn();
     std::array<int, 3> x_hkl{}, y_hkl{};
+
+  protected:
+    // Indices beyond +-maxMillerIndex stop with the item's location.
+    void doPrepare() override;
 };
 
 class MagneticFieldIn : public Group {

@@ -49,12 +49,25 @@ void Group::link(const InputTree& parsed) {
             if (item->name() == symbol.name) {
                 const int count = item->assign(symbol);
                 if (item->givenCount()) *item->givenCount() = count;
-                item->markAssigned();
+                item->markAssigned(symbol.line);
             }
     for (const std::unique_ptr<InputItem>& item : items_)
         if (item->isRequired() && !item->isAssigned())
             fatalError("ERROR: Variable '" + item->name() + "' is not initialized!");
+    fileName_ = parsed.fileName();
+    path_ = parsed.path();
+    line_ = parsed.line();
     linked_ = true;
+}
+
+std::string Group::itemLocation(const std::string& name, const std::string& value) const {
+    int line = line_;
+    for (const std::unique_ptr<InputItem>& item : items_)
+        if (item->name() == name && item->line() > 0) line = item->line();
+    std::string text = "item '" + name + "' = " + value + " of group '" + path_ + "'";
+    if (!fileName_.empty()) text += " in " + fileName_;
+    if (line > 0) text += (fileName_.empty() ? " in line " : ", line ") + std::to_string(line);
+    return text;
 }
 
 void Group::prepare() {

@@ -102,6 +102,11 @@ class Group {
 
     void checkGroupLinked(const std::string& name) const;
 
+    // Where the input gave an item of this group, for messages about its value: "item 'name' = value of
+    // group 'path' in file, line n". The line is the item's, or the group's when the item took its default;
+    // known between link and release.
+    std::string itemLocation(const std::string& name, const std::string& value) const;
+
   protected:
     virtual void doPrepare() {}
     virtual void doRelease() {}
@@ -110,6 +115,9 @@ class Group {
     bool linked_ = false;
     bool prepared_ = false;
     bool released_ = false;
+    std::string fileName_;
+    std::string path_;
+    int line_ = -1;
     std::vector<std::unique_ptr<GroupLink>> links_;
     std::vector<std::unique_ptr<InputItem>> items_;
 };

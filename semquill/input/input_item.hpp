@@ -32,14 +32,21 @@ class InputItem {
     // A default (or the declaration) made the item optional.
     void makeOptional() { required_ = false; }
     bool isAssigned() const { return assigned_; }
-    void markAssigned() { assigned_ = true; }
+    // The item took the value of a symbol given in this line of the input file.
+    void markAssigned(int line) {
+        assigned_ = true;
+        line_ = line;
+    }
     int* givenCount() const { return givenCount_; }
+    // The input line of the value; -1 while none was assigned.
+    int line() const { return line_; }
 
   private:
     std::string name_;
     double factor_;
     bool required_;
     bool assigned_ = false;
+    int line_ = -1;
     int* givenCount_;
 };
 

@@ -47,6 +47,8 @@ class InputTree {
     std::string path() const;
     InputTree& root();
     const InputTree& root() const;
+    // The file the tree was read from (the name messages use); empty for a tree built otherwise.
+    const std::string& fileName() const { return root().fileName_; }
 
     void printVariables(int line) const;
     void printTable(int line) const;
@@ -89,6 +91,7 @@ class InputTree {
     std::vector<Symbol> symbols_;
     int line_ = -1;
     int referenceCount_ = 0;
+    std::string fileName_;
     // First occurrence of each name, so that lookups do not walk long groups.
     std::unordered_map<std::string, std::size_t> symbolIndex_;
     std::unordered_map<std::string, std::size_t> groupIndex_;

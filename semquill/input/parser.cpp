@@ -431,6 +431,7 @@ Symbol InputParser::expression(Token first, bool topLevel, std::size_t outerDept
 
 void InputTree::parseText(InputTree& tree, const std::string& text, const std::string& fileName,
                           bool validatorMode) {
+    tree.fileName_ = fileName;
     InputParser parser(text.c_str(), fileName, validatorMode, tree);
     parser.run();
 }

@@ -434,8 +434,12 @@ template <class T>
 double Array<T>::deltaMax(const Array& a, const Array& b) requires(!std::same_as<T, Matrix3>) {
     if (a.size_ != b.size_) arrayStop("Array::deltaMax: Incompatible array sizes.");
     double largest = 0;
-    for (int k = 0; k < a.size_; ++k)
-        largest = std::max(largest, absDiff(a.data_[k], b.data_[k]));
+    for (int k = 0; k < a.size_; ++k) {
+        // A difference that is not a number makes the whole measure not a number: no limit is met by it.
+        const double d = absDiff(a.data_[k], b.data_[k]);
+        if (std::isnan(d)) return d;
+        largest = std::max(largest, d);
+    }
     return largest;
 }
 

@@ -108,7 +108,8 @@ template <class T> class Array : public ArrayDefinition, public LinearOperator<T
     int viewCount() const { return viewCount_; }
 
     // Inner product over all storage positions (conjugating the first factor for complex8), the sum and the
-    // largest of the absolute element differences; the arrays must have equal sizes.
+    // largest of the absolute element differences (not a number when one difference is); the arrays must
+    // have equal sizes.
     static T dot(const Array& a, const Array& b) requires(!std::same_as<T, Matrix3>);
     static double delta1(const Array& a, const Array& b) requires(!std::same_as<T, Matrix3>);
     static double deltaMax(const Array& a, const Array& b) requires(!std::same_as<T, Matrix3>);

@@ -250,14 +250,14 @@ void SpMatrix::setupBlockCore(int n, int nblk, const Array<int>& ndiag, const Ar
     stored_ = hermitian ? s1_ : s2_;
 }
 
-int SpMatrix::entryPosition(int r, int c, bool& mirrored) const {
+int SpMatrix::findPosition(int r, int c, bool& mirrored) const {
     const int d = std::abs(r - c);
     if (kind_ == 0) {
         const int nb = ndiag_(1, 1);
         int k = 0;
         while (k <= nb && ioff_(k) != d)
             ++k;
-        if (k > nb) stop("SparseMatrix::setEntryInternal: Diagonal not defined.");
+        if (k > nb) return -1;
         mirrored = c < r;
         return (c > r ? ptr_(k) + c : r + ptr_(-k)) - 1;
     }
@@ -266,9 +266,17 @@ int SpMatrix::entryPosition(int r, int c, bool& mirrored) const {
     int k = 0;
     while (k <= nd && ioff_(k, I, J) != d)
         ++k;
-    if (nd < 0 || k > nd) stop("SparseMatrix::setBlockEntryInternal: Diagonal not defined.");
+    if (nd < 0 || k > nd) return -1;
     mirrored = (I == J && c < r) || I > J;
     return (c > r ? ptr_(k, I, J) + c : r + ptr_(-k, I, J)) - 1;
+}
+
+int SpMatrix::entryPosition(int r, int c, bool& mirrored) const {
+    const int pos = findPosition(r, c, mirrored);
+    if (pos < 0)
+        stop(kind_ == 0 ? "SparseMatrix::setEntryInternal: Diagonal not defined."
+                        : "SparseMatrix::setBlockEntryInternal: Diagonal not defined.");
+    return pos;
 }
 
 // ---- SparseMatrix ----
@@ -342,6 +350,18 @@ template <class T> void SparseMatrix<T>::setColVal(int column, const T& value) {
         }
     }
     values_[pos] = v;
+}
+
+template <class T> T SparseMatrix<T>::getEntry(int row, int column) const {
+    guard("SparseMatrix:getEntry():");
+    bool mirrored = false;
+    const int pos = findPosition(row, column, mirrored);
+    if (pos < 0) return T(0);
+    const T v = values_[pos];
+    if constexpr (std::is_same_v<T, complex8>) {
+        if (hermitian_ && mirrored) return std::conj(v);
+    }
+    return v;
 }
 
 template <class T>

@@ -64,6 +64,8 @@ class SpMatrix {
     // Value position (0-based) of the entry (r, c) of the current block; the second result tells whether it
     // lies below the diagonal (of a diagonal block) or in a block below the block diagonal.
     int entryPosition(int r, int c, bool& mirrored) const;
+    // The same, or -1 when the entry's diagonal is not stored.
+    int findPosition(int r, int c, bool& mirrored) const;
 
     Array<int> ioff_;
     Array<int> ndiag_;
@@ -124,6 +126,9 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
 
     // Writes value at the entry (current row, column) of the current block.
     void setColVal(int column, const T& value);
+    // The entry (row, column) of the current block: 0 when its diagonal is not stored; with hermitian
+    // storage an entry of the triangle that is not kept reads as the conjugate of its mirror.
+    T getEntry(int row, int column) const;
     // Writes, for every grid point p whose neighbour q lies inside the grid (wrapped in periodic directions),
     // the coupling weight of p and q times the coefficient at p into the entry (p, q) of the current block.
     void setColVal(DiscretizationInterface<T>& discretization, int neighbour, int a, int b);

@@ -1,5 +1,6 @@
 #include "output/field_output.hpp"
 
+#include "driver/file_names.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {
@@ -67,7 +68,8 @@ void FieldOutput::plotAll(const std::vector<OutputSection>& sections, bool point
         } else {
             name += "_";
         }
-        name += s.name;
+        // The section's name is input text; it names a file in the step's folder and nowhere else.
+        name += labelInFileName(s.name);
         output.setFile(directory, name);
         output.setNearest(!pointValues);
         output.plot(format1D, format2D, format3D);

@@ -71,8 +71,10 @@ void Band::output(const Array<double>& potential, const ContactCells& contacts, 
     Grid shown;
     copyGrid(shown, grid);
     if (!options.averaged) gridSplitPoints(shown, grid);
-    const int n[3] = {std::max(shown[0].lineCount(), 1), std::max(shown[1].lineCount(), 1),
-                      std::max(shown[2].lineCount(), 1)};
+    // As many values per direction as the writer takes: in a periodic direction the last line closes the
+    // period and is no point of its own.
+    const int n[3] = {std::max(shown[0].pointCount(), 1), std::max(shown[1].pointCount(), 1),
+                      std::max(shown[2].pointCount(), 1)};
     // The writers take the components of a point consecutively: valley first.
     Array<double> data(1, nValleys, 1, n[0], 1, n[1], 1, n[2]);
     std::fill(data.data(), data.data() + data.size(), 0.0);

@@ -16,7 +16,8 @@ Contact::Contact(const ContactIn& group)
         startBias = group.bias[0];
         endBias = group.biasGiven > 1 ? group.bias[1] : group.bias[0];
     }
-    numSteps = startBias == endBias ? 1 : group.steps + 1;
+    // At most maxBiasSteps, which the section checked.
+    numSteps = static_cast<int>(group.biasPoints());
     voltageStep = numSteps < 2 ? 0.0 : (endBias - startBias) / double(numSteps - 1);
     bias = appliedBias();
 }

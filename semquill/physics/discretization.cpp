@@ -518,8 +518,7 @@ void Discretization<T>::setDirichletRhs(Array<double>& rhs,
         rhs[dirichletRows[k]] -= values[dirichletCols[k]] * dirichletCoefs[k];
 }
 
-template <class T>
-void Discretization<T>::allocParamGrid(Array<double>& array) requires std::same_as<T, complex8> {
+template <class T> void Discretization<T>::allocParamGrid(Array<double>& array) {
     if (nMatParam < 1) fatalMessage("allocParamGrid(): number of material parameters has not been set");
     allocMatArray(array, nDim, gridSize, nMatParam, true);
     std::fill(array.data(), array.data() + array.size(), 0.0);

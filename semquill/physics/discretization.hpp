@@ -60,9 +60,10 @@ template <class T> class Discretization {
     void setDirichletRhsArrays() requires std::same_as<T, double>;
     void setDirichletRhs(Array<double>& rhs, const Array<double>& values) requires std::same_as<T, double>;
 
-    // Complex instance: the material grid of a momentum operator, and the set-up of lists, structure, values
-    // and (when missing) the box factors 1 / sqrt(box volume).
-    void allocParamGrid(Array<double>& array) requires std::same_as<T, complex8>;
+    // The zeroed material grid of a momentum or Schroedinger operator for nMatParam parameters.
+    void allocParamGrid(Array<double>& array);
+    // Complex instance: the set-up of lists, structure, values and (when missing) the box factors
+    // 1 / sqrt(box volume).
     void initialize(Array<double>& simGrid, Array<double>& matGrid) requires std::same_as<T, complex8>;
     // Per point 1 / box volume, halved once per outer plane of a direction of boundary kind 4 the point lies
     // on, and with takeRoot its square root.

@@ -82,10 +82,10 @@ bool searchInPlane(const double a[3][3], const std::array<int, 3>& h, double D, 
             long long g = 1;
             bezout(ho, hu, E, F, g);
             const long long target = -(long long)N * hs;
-            if (g != 0 && target % g == 0) {
-                E *= target / g;
-                F *= target / g;
-            }
+            // Coefficients past 64 bits belong to no lattice vector the search could use.
+            if (g != 0 && target % g == 0 &&
+                (__builtin_mul_overflow(E, target / g, &E) || __builtin_mul_overflow(F, target / g, &F)))
+                continue;
         } else {
             E = 1;
             F = 0;

@@ -87,27 +87,29 @@ std::array<int, 3> gridOffsets(const Grid& grid) {
 
 namespace {
 
-// Generates the lines of one direction, stopping with the direction's name when their number does not fit
-// an int, before anything is allocated.
-std::vector<double> directionLines(const GridLinesIn& group, const char* name) {
+// The lines an interval of length L between spacings a and b adds (its intermediate lines and its end), in
+// floating point, so that a huge count cannot overflow on the way; 1 when the interval is shorter than a
+// spacing.
+double intervalLines(double L, double a, double b) {
+    if (L <= a || L <= b) return 1;
+    const double c =
+        std::fabs(b - a) < Units::pm ? L / ((a + b) / 2) : std::log(b / a) / std::log((L - a) / (L - b));
+    return std::floor(c + 0.5);
+}
+
+// The number of lines of one direction, stopping with the direction's name when it does not fit an int.
+long long directionLineCount(const GridLinesIn& group, const char* name) {
     const std::vector<double>& p = group.positions;
     const std::vector<double>& s = group.spacings;
     long long count = p.empty() ? 0 : 1;
     for (std::size_t j = 0; j + 1 < p.size(); ++j) {
-        const double L = p[j + 1] - p[j];
-        const double a = s[j], b = s[j + 1];
-        // The estimate of nodeCount in floating point, so that a huge count cannot overflow on the way.
-        double c = 0;
-        if (L > a && L > b)
-            c = std::fabs(b - a) < Units::pm ? L / ((a + b) / 2)
-                                             : std::log(b / a) / std::log((L - a) / (L - b));
-        const double n = std::floor(c + 0.5);
+        const double n = intervalLines(p[j + 1] - p[j], s[j], s[j + 1]);
         if (!(n < double(INT_MAX)) || count + (long long)n > INT_MAX)
             fatalMessage(std::string("ExponentialGridder ERROR: Too many grid lines in the ") + name +
                          " direction!");
         count += (long long)std::max(0.0, n);
     }
-    return ExponentialGridder::generate(p, s);
+    return count;
 }
 
 } // namespace
@@ -116,18 +118,32 @@ void setGridFromInput(Grid& grid, const GridIn& section) {
     const GridLinesIn* groups[3] = {&section.xgrid, &section.ygrid, &section.zgrid};
     const bool periodic[3] = {section.periodic.x, section.periodic.y, section.periodic.z};
     const char* names[3] = {"x", "y", "z"};
-    for (int d = 0; d < 3; ++d) {
-        if (!groups[d]->isLinked()) break;
-        grid[d].setLines(directionLines(*groups[d], names[d]));
+    // The points of the whole grid are counted before any line is made.
+    long long points[3] = {1, 1, 1};
+    int given = 0;
+    for (; given < 3 && groups[given]->isLinked(); ++given) {
+        const long long lines = directionLineCount(*groups[given], names[given]);
+        points[given] = lines > 1 && periodic[given] ? lines - 1 : lines;
+    }
+    long long total = 0;
+    const bool overflow = __builtin_mul_overflow(points[0] * points[1], points[2], &total);
+    if (overflow || total > maxGridPoints) {
+        std::string count =
+            std::to_string(points[0]) + " * " + std::to_string(points[1]) + " * " + std::to_string(points[2]);
+        if (!overflow) count += " = " + std::to_string(total);
+        fatalMessage("ERROR: The simulation grid of " + count + " points is larger than the limit of " +
+                     std::to_string(maxGridPoints) + " points (setGridFromInput)!");
+    }
+    for (int d = 0; d < given; ++d) {
+        grid[d].setLines(ExponentialGridder::generate(groups[d]->positions, groups[d]->spacings));
         grid[d].periodic = periodic[d] ? 1 : 0;
     }
 }
 
 int ExponentialGridder::nodeCount(double L, double a, double b) {
     if (L <= a || L <= b) return 0;
-    const double c =
-        std::fabs(b - a) < Units::pm ? L / ((a + b) / 2) : std::log(b / a) / std::log((L - a) / (L - b));
-    const int n = int(std::floor(c + 0.5)) - 1;
+    const double lines = intervalLines(L, a, b);
+    const int n = lines < double(INT_MAX) ? int(lines) - 1 : INT_MAX;
     if (n < 0) fatalMessage("ExponentialGridder ERROR: Number of intermediate nodes is negative!");
     return n;
 }

@@ -45,8 +45,13 @@ std::array<int, 3> gridLineCounts(const Grid& grid);
 std::array<int, 3> gridPointCounts(const Grid& grid);
 std::array<int, 3> gridOffsets(const Grid& grid);
 
+// The most points a simulation grid may have: every point carries some dozens of doubles and a row of each
+// sparse matrix.
+inline constexpr long long maxGridPoints = 20000000;
+
 // Fills the simulation grid from the "grid" section: directions x, y, z in turn as long as their group is
-// given.
+// given. The points are counted in 64 bits first; a grid of more than maxGridPoints stops with its count
+// before a line is made.
 void setGridFromInput(Grid& grid, const GridIn& section);
 
 // Grid lines through the ascending positions with the wanted spacings there: every position is a line, and

@@ -63,32 +63,4 @@ QuantumRegion* Quantum::findRegion(const std::string& name) const {
     return nullptr;
 }
 
-void SingleBandTerms::setupHamiltonTerms() {
-    nParams = isotropic ? 2 : 7;
-    terms.undefine();
-    terms.allocate(1, nParams, 1, 16);
-    std::fill(terms.data(), terms.data() + terms.size(), 0.0);
-    terms(1, 1) = terms(2, 2) = 1;
-    if (isotropic) {
-        terms(2, 5) = terms(2, 10) = 1;
-        return;
-    }
-    terms(3, 5) = terms(5, 10) = 1;
-    terms(4, 6) = terms(4, 7) = 1;
-    terms(6, 11) = terms(6, 12) = 1;
-    terms(7, 13) = terms(7, 14) = 1;
-}
-
-void SingleBandTerms::setHamiltonParams(Array<double>& grid, double v, const Matrix3& M, int i, int j,
-                                        int k) const {
-    grid(1, i, j, k) = v;
-    grid(2, i, j, k) = M(0, 0);
-    if (isotropic) return;
-    grid(3, i, j, k) = M(1, 1);
-    grid(4, i, j, k) = M(1, 0);
-    grid(5, i, j, k) = M(2, 2);
-    grid(6, i, j, k) = M(2, 0);
-    grid(7, i, j, k) = M(2, 1);
-}
-
 } // namespace semquill

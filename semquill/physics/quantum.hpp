@@ -1,8 +1,7 @@
 // The quantum part of the simulation: the driver that reads the "quantum" section and solves the
 // Schroedinger equations of its regions for the current potential, and the regions themselves, each a box
 // of the device cut out of the simulation grid as its own subgrid, with one quantum solver per band group
-// and valley. Also the single-band Hamiltonian terms on the box discretization: v + k1 M11 k1 + k2 M22 k2 +
-// k3 M33 k3 + the mixed terms, with v the band edge and M the inverse effective-mass tensor of a cell.
+// and valley.
 //
 // Region arrays live on the subgrid: points from 1 in its point range (simulation-direction order), cells
 // from 0 in its own axis order; both orders agree for a region of the simulation's dimension, the only kind
@@ -15,7 +14,6 @@
 
 #include "driver/timer.hpp"
 #include "numerics/array.hpp"
-#include "numerics/matrix3.hpp"
 #include "output/output_settings.hpp"
 #include "physics/grid_direction.hpp"
 #include "physics/grid_neighbors.hpp"
@@ -126,19 +124,6 @@ class Quantum {
     Array<double> holeSpinPolarization;
     std::vector<std::unique_ptr<QuantumRegion>> regions;
     Timer timer;
-};
-
-// The term table of a single-band operator: parameter 1 the band edge on term 1, the mass-tensor
-// components on the second-order and mixed terms (isotropic: M11 on all three second-order terms).
-struct SingleBandTerms {
-    ~SingleBandTerms() noexcept(false) { terms.undefine(); }
-    void setupHamiltonTerms();
-    // Parameters of cell (i, j, k): v, M11 and, unless isotropic, M22, M21, M33, M31, M32.
-    void setHamiltonParams(Array<double>& paramGrid, double v, const Matrix3& M, int i, int j, int k) const;
-
-    bool isotropic = true;
-    int nParams = 0;
-    Array<double> terms;
 };
 
 } // namespace semquill

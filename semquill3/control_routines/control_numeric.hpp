@@ -126,6 +126,10 @@ extern bool piezoconstantszerol;
 extern bool pyroconstantszerol;
 extern bool piezosecondorderl;
 extern bool discretize_only_oncel;
+// The shift (eV, no input) that the Hamiltonian assemblies add to selected
+// diagonal entries when the Arnoldi eigensolver "arpack" is used, per
+// simulation dimension.
+inline constexpr double disturb_arnoldi1d = 1e-8, disturb_arnoldi2d = 1e-8, disturb_arnoldi3d = 1e-5;
 extern bool discontinouschargedens1bandl;
 
 // Superlattice.

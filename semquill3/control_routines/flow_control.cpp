@@ -35,6 +35,7 @@ bool homogeneous_strain = false;
 bool strain_minimization = false;
 bool raw_strain_inl = false;
 bool hydrostatic_strain = false;
+std::string strain_calculation_model;
 
 void reset() {
     control_scheme = 0;
@@ -42,6 +43,7 @@ void reset() {
     raw_pot_inl = raw_fermi_inl = raw_kp_eigenstates_inl = false;
     raw_sweep_index = -1;
     no_strain_l = homogeneous_strain = strain_minimization = raw_strain_inl = hydrostatic_strain = false;
+    strain_calculation_model.clear();
 }
 
 const run_state::registrar registered{reset};
@@ -108,6 +110,7 @@ void read_entry(entries& e) {
         stop();
     }
     check_strain_calc_models(cvalue);
+    fc::strain_calculation_model = cvalue;
     fc::no_strain_l = cvalue == "zero-strain-amorphous";
     fc::homogeneous_strain = cvalue == "homogeneous-strain";
     fc::strain_minimization = cvalue == "strain-minimization";

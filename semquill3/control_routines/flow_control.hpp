@@ -28,6 +28,8 @@ extern bool homogeneous_strain;  // "homogeneous-strain"
 extern bool strain_minimization; // "strain-minimization"
 extern bool raw_strain_inl;      // "raw-strain-in"
 extern bool hydrostatic_strain;  // "hydrostatic-strain"
+// The value of "strain-calculation" as given; empty until read.
+extern std::string strain_calculation_model;
 
 // Puts every value of the module back to its value at program start.
 void reset();

@@ -1,45 +1,50 @@
-// The mobility of a carrier in a material grid cell as the transport model
-// of its current cluster gives it. The mobility models are not part of this
-// build: a cell of a current cluster asks for them and stops as not
-// available, unless a stand-in model is set, so that the mobility services
-// and the mobility output can be exercised before the models exist. A cell
-// outside every current cluster has no mobility.
+// The mobility of a carrier at a material grid point, as the mobility model
+// of the point's current cluster gives it: the simple-drift model of the
+// cluster names the model, and the model's per-material parameters (read
+// by get_current_models) give its value for the point's material, alloys
+// interpolated with bowing. Eighteen model names are known: the constant,
+// Arora, Masetti and Minimos models, the SIMBA model in six kinds with and
+// without the reduction by the perpendicular field ("-0" .. "-5", "-0e" ..
+// "-5e"), and the surface models of Lombardi ("mobility-model-lom") and
+// Darwish ("mobility-model-dar"). Every model gives an isotropic tensor.
 //
-// Units: field in V/cm, densities and dopings in cm^-3, mobility in cm^2/Vs.
+// Nothing is kept between calls: the lattice temperature of the current
+// sweep step (physical_data::temperaturev) and the model records are read
+// at every call. Units: fields in V/cm, dopings and densities in cm^-3,
+// temperature in K, mobility in cm^2/Vs.
 #pragma once
 
-#include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
 #include "numerical_library/matrix_view.hpp"
 
-#include <functional>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace sq3::get_mobility {
 
-// The further inputs of the field- and density-dependent models (2D).
+// The further inputs that only the 2D current equations pass: the field
+// perpendicular to the current path (read by the "e" kinds of SIMBA and by
+// both surface models), the density of the carrier in question (not below
+// its minimum density), the electron plus hole density and the acceptor and
+// donor concentrations (read by the Darwish model).
 struct mobility_inputs {
     std::optional<double> field_perp, density, density_total, acceptors, donors;
 };
 
-// The mobility tensor of a cell for "el" or "hl"; false (and a zero tensor)
-// when the cell belongs to no current cluster with a mobility model.
+// The mobility tensor of cell `cell` for "el" or "hl" at the driving field
+// `field` along the current path and the total doping `doping`. False, with
+// a zero tensor, when no current clusters are defined, the cell belongs to
+// none or its cluster's transport model is not "simple-drift-model"
+// ("deactivated"). A model name that is none of the eighteen, a material
+// the model does not list, a carrier other than "el" or "hl" and a model
+// parameter out of its range end the run with the model's message.
 bool get_mobility_tensor(int cell, std::string_view chargeC, double field, double doping, matrix3& tensor,
                          const mobility_inputs& inputs = {});
 
-// |density| * mobility.
+// |density| * mobility: the conductivity of one carrier.
 double calculateconductivity(double density, double mobility);
-
-// A stand-in for the mobility model of every cell of a current cluster: the
-// isotropic mobility from the cell, carrier, field, doping and the further
-// inputs.
-struct model_stand_in {
-    std::function<double(int cell, std::string_view chargeC, double field, double doping,
-                         const mobility_inputs& inputs)>
-        mobility;
-};
-void set_model_stand_in(model_stand_in model);
-void reset();
+// |a| * b + |c| * d: the conductivity of two carriers.
+double calculatetotalconductivity(double a, double b, double c, double d);
+// 1 / s, and 0 for s = 0.
+double calculateresistivity(double s);
 
 } // namespace sq3::get_mobility

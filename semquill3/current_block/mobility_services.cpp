@@ -3,13 +3,13 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "current_block/get_mobility_tensor.hpp"
+#include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "densities/densities.hpp"
 #include "densities/dopant_density.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
-#include "input_parser/grid/define_geometry.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "store_data/potentials/potentials.hpp"
@@ -23,33 +23,6 @@
 namespace sq3 {
 
 namespace gi = gitter;
-
-namespace get_transport_on_halv {
-
-void get_mobility_input(int i_material, std::string_view chargeC, double& mobility, double* velocity) {
-    if (i_material < 1 || i_material > define_geometry::n_material_points)
-        stop("Error get_mobility_input: i_material out of range.");
-    if (chargeC != "el" && chargeC != "hl") stop("Error get_mobility_input: chargeC ill-defined.");
-    // The address of the left node that belongs to this cell: the second one
-    // at an interface node.
-    const int left = gi::addressm(i_material, 1, 1) + (gi::pointinfom(i_material, 1, 1) != 0 ? 1 : 0);
-    const int right = gi::addressm(i_material + 1, 1, 1);
-    const auto& phi = potentials::phiv;
-    const double field = std::abs((phi(right) - phi(left)) / gi::h_1v(i_material) * 0.01);
-    double n_left = 0, n_right = 0;
-    mod_dopant_density::getdopingdensity(left, n_left);
-    mod_dopant_density::getdopingdensity(right, n_right);
-    const double doping = (n_left + n_right) * 0.5 * 1e-6;
-    matrix3 tensor{};
-    if (!get_mobility::get_mobility_tensor(i_material, chargeC, field, doping, tensor)) {
-        out::line("Error get_mobility_input: No mobility defined.");
-        stop();
-    }
-    mobility = tensor[0][0];
-    if (velocity) *velocity = field * mobility;
-}
-
-} // namespace get_transport_on_halv
 
 namespace current_functions {
 
@@ -166,8 +139,13 @@ double get_mobility2d(int i1, int j1, int k1, int oct1, int i2, int j2, int k2, 
     in.donors = (d1 + d2) * 0.5 * 1e-6;
     in.acceptors = (a1 + a2) * 0.5 * 1e-6;
     const double q = e_charge();
-    double n =
-        (std::abs(carrier_density(e.adr1, carrier)) + std::abs(carrier_density(e.adr2, carrier))) * 0.5;
+    // The density cache of the coupled system holds the carrier's densities
+    // while it is filled; the other carrier is always evaluated.
+    namespace sc = shortcut_current;
+    const bool cached = sc::use_densityl && sc::short_density_carrier() == carrier;
+    const double n1 = cached ? sc::short_densityv(e.adr1) : carrier_density(e.adr1, carrier);
+    const double n2 = cached ? sc::short_densityv(e.adr2) : carrier_density(e.adr2, carrier);
+    double n = (std::abs(n1) + std::abs(n2)) * 0.5;
     const double floor = mod_transport_models::getminimumdensity(carrier) * q;
     if (std::isnan(n) || n < floor) n = floor;
     n = n / q * 1e-6;

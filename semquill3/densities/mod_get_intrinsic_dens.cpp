@@ -125,7 +125,7 @@ double getfermilevelfromdensity(int adr) {
     }
     double lo = std::numeric_limits<double>::max(), hi = -lo;
     for (int l = 1; l <= control_cbr::num_leads; ++l) {
-        const double mu = at1(cbr_mod::cbr_leadv, l).chemicalpotential;
+        const double mu = at1(cbr_mod::cbr_leadv, l).chemical_potential;
         lo = std::min(lo, mu);
         hi = std::max(hi, mu);
     }

@@ -130,10 +130,11 @@ void discretize_2nd_order_23d_c(stencil_c& s, const octant_tensors<std::complex<
 void discretize_2nd_order_23d_r(stencil_r& s, const octant_tensors<double>& imassm,
                                 const octant_spacings& hxi);
 
-// Stencil of (k - p) A2 (k - p) + (k + p) A1L + A1R (k + p) + A0 with
-// p = -i grad, octant by octant, at wave vector k; hx, hy, hz are the lower
-// and upper spacing of the node along each axis. Entries of modulus below
-// 1e-10 become exactly 0.
+// Stencil of (k + p) A2 (k + p) + (k + p) A1L + A1R (k + p) + A0 with
+// p = -i grad, octant by octant, at wave vector k: the operator at k of a
+// plane wave exp(i q r) is that of the wave vector k + q. hx, hy, hz are the
+// lower and upper spacing of the node along each axis. Entries of modulus
+// below 1e-10 become exactly 0.
 void discretize_element(stencil_c& s, const octant_tensors<std::complex<double>>& a2,
                         const octant_vectors<std::complex<double>>& a1l,
                         const octant_vectors<std::complex<double>>& a1r,

@@ -23,6 +23,14 @@ namespace {
 // Coefficients at or below this modulus are skipped where the scheme says so.
 constexpr double coefficient_threshold = 1e-14;
 
+// |v| > t, for complex v without the square root of the modulus.
+bool above(double v, double t) {
+    return std::abs(v) > t;
+}
+bool above(complex v, double t) {
+    return std::norm(v) > t * t;
+}
+
 // Sign of octant o along axis j.
 int sign(int o, int j) {
     return exim(o, j, j);
@@ -43,8 +51,9 @@ template <class T> T& entry(stencil<T>& s, offset e) {
     return s(e.x, e.y, e.z);
 }
 
+// The term routines below add to the stencil they are given; the public
+// routines start from a zero stencil, discretize_element sums all terms in one.
 template <class T> void zero_order(stencil<T>& s, const octant_scalars<T>& c, const octant_spacings& hxi) {
-    s = {};
     const int dim = src::dim();
     for (int o = 1; o <= (1 << dim); ++o)
         s(0, 0, 0) += getvolumeelement(dim, at1(hxi, o)) * at1(c, o);
@@ -56,17 +65,28 @@ template <class T> void add_face(stencil<T>& s, offset e, T weight, double a, do
     s(0, 0, 0) += weight * b;
 }
 
+// First order with face value weights 1/2 (neighbour) and b (node).
+void first_order(stencil_c& s, const octant_vectors<complex>& c, const octant_spacings& hxi, double b) {
+    const int dim = src::dim();
+    for (int o = 1; o <= (1 << dim); ++o)
+        for (int j = 1; j <= dim; ++j) {
+            const complex coefficient = at1(at1(c, o), j);
+            if (!above(coefficient, coefficient_threshold)) continue;
+            const complex weight = coefficient * (sign(o, j) * getsurfaceelement(dim, j, at1(hxi, o)));
+            add_face(s, neighbour(o, j), weight, 0.5, b);
+        }
+}
+
 template <class T>
 void second_order(stencil<T>& s, const octant_tensors<T>& m, const octant_spacings& hxi,
                   const char* routine) {
-    s = {};
     const int dim = src::dim();
     const int noct = 1 << dim;
     for (int o = 1; o <= noct; ++o)
         for (int i = 1; i <= dim; ++i)
             for (int j = 1; j <= dim; ++j) {
                 const T coefficient = at1(at1(at1(m, o), j), i);
-                if (!(std::abs(coefficient) > coefficient_threshold)) continue;
+                if (!above(coefficient, coefficient_threshold)) continue;
                 const double area = getsurfaceelement(dim, j, at1(hxi, o));
                 if (area == 0.0) continue;
                 const double h = at1(at1(hxi, o), i);
@@ -114,10 +134,12 @@ void second_order(stencil<T>& s, const octant_tensors<T>& m, const octant_spacin
 } // namespace
 
 void discretize_zero_order_23d_c(stencil_c& s, const octant_scalars<complex>& c, const octant_spacings& hxi) {
+    s = {};
     zero_order(s, c, hxi);
 }
 
 void discretize_zero_order_23d_r(stencil_r& s, const octant_scalars<double>& c, const octant_spacings& hxi) {
+    s = {};
     zero_order(s, c, hxi);
 }
 
@@ -158,14 +180,7 @@ void discretize_1st_order(stencil_c& s, const octant_vectors<complex>& c, const 
         stop();
     }
     s = {};
-    const int dim = src::dim();
-    for (int o = 1; o <= (1 << dim); ++o)
-        for (int j = 1; j <= dim; ++j) {
-            const complex coefficient = at1(at1(c, o), j);
-            if (std::abs(coefficient) <= coefficient_threshold) continue;
-            const complex weight = coefficient * (sign(o, j) * getsurfaceelement(dim, j, at1(hxi, o)));
-            add_face(s, neighbour(o, j), weight, 0.5, b);
-        }
+    first_order(s, c, hxi, b);
 }
 
 void discretize_1st_order_23d(stencil_c& s, const octant_vectors<complex>& c, const octant_spacings& hxi) {
@@ -193,11 +208,13 @@ void discretize_1st_order_right_int(stencil_r& s, const octant_vectors<double>& 
 
 void discretize_2nd_order_23d_c(stencil_c& s, const octant_tensors<complex>& imassm,
                                 const octant_spacings& hxi) {
+    s = {};
     second_order(s, imassm, hxi, "discretize_2nd_order_23D_c");
 }
 
 void discretize_2nd_order_23d_r(stencil_r& s, const octant_tensors<double>& imassm,
                                 const octant_spacings& hxi) {
+    s = {};
     second_order(s, imassm, hxi, "discretize_2nd_order_23D_r");
 }
 
@@ -217,9 +234,10 @@ void discretize_element(stencil_c& s, const octant_tensors<complex>& a2, const o
                 m[u][a][b] = -a2[u][a][b];
         for (std::size_t a = 0; a < 3; ++a) {
             complex left = a1l[u][a], right = a1r[u][a];
+            // p = -i grad enters as k + p: the cross terms p (A2 k) and (k A2) p.
             for (std::size_t b = 0; b < 3; ++b) {
-                left += m[u][a][b] * k[b];
-                right += k[b] * m[u][b][a];
+                left += a2[u][a][b] * k[b];
+                right += k[b] * a2[u][b][a];
             }
             cl[u][a] = -i_unit * left;
             cr[u][a] = -i_unit * right;
@@ -238,15 +256,13 @@ void discretize_element(stencil_c& s, const octant_tensors<complex>& a2, const o
         for (int d = 1; d <= 3; ++d)
             at1(at1(hxi, o), d) = (*at1(pairs, d))[sign(o, d) < 0 ? 0 : 1];
 
-    stencil_c second, left, right, zero;
-    discretize_2nd_order_23d_c(second, m, hxi);
-    discretize_1st_order(left, cl, hxi, "left");
-    discretize_1st_order(right, cr, hxi, "right");
-    discretize_zero_order_23d_c(zero, c0, hxi);
-    for (std::size_t n = 0; n < 27; ++n) {
-        const complex value = second.v[n] + left.v[n] + right.v[n] + zero.v[n];
-        s.v[n] = std::abs(value) < 1e-10 ? complex(0.0, 0.0) : value;
-    }
+    s = {};
+    second_order(s, m, hxi, "discretize_2nd_order_23D_c");
+    first_order(s, cl, hxi, 0.5);  // "left": the derivative of the product
+    first_order(s, cr, hxi, -0.5); // "right": the derivative of the function
+    zero_order(s, c0, hxi);
+    for (complex& value : s.v)
+        if (std::norm(value) < 1e-20) value = 0.0;
 }
 
 } // namespace sq3::box_int_routines

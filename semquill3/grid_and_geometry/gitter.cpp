@@ -38,6 +38,7 @@ array1<int> quantumreg_num_dblev;
 array1<int> dim_qrv;
 array1<int> dim_qr_dblev;
 array3<int> inv_quantumreg_numm;
+array3<int> qr_extentm;
 array1<quantumregions_halvard> map_qr_halvardv;
 array1<int> number_halv_whole_to_qrv;
 array2<int> map_qr_to_materialv;
@@ -75,6 +76,7 @@ void reset() {
     dim_qrv.deallocate();
     dim_qr_dblev.deallocate();
     inv_quantumreg_numm.deallocate();
+    qr_extentm.deallocate();
     map_qr_halvardv.deallocate();
     number_halv_whole_to_qrv.deallocate();
     map_qr_to_materialv.deallocate();

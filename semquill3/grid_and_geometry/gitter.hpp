@@ -103,6 +103,9 @@ extern array1<int> dim_qrv;
 extern array1<int> dim_qr_dblev;
 // inv_quantumreg_numm(q, n, d): node index along axis d of local node n of cluster q.
 extern array3<int> inv_quantumreg_numm;
+// qr_extentm(q, d, 1) and (q, d, 2): smallest and largest node index of
+// cluster q along axis d, kept with inv_quantumreg_numm by the set-up.
+extern array3<int> qr_extentm;
 extern array1<quantumregions_halvard> map_qr_halvardv;
 // Position of every material point in the list of its cluster, 0 outside.
 extern array1<int> number_halv_whole_to_qrv;

@@ -214,6 +214,17 @@ void build_quantum_cluster_maps() {
                 if (dim >= 2) inv_quantumreg_numm(q, n, 2) = j;
                 if (dim == 3) inv_quantumreg_numm(q, n, 3) = k;
             }
+    allocate_or_stop(qr_extentm, {num_qr_regions, dim, 2}, 0, "qr_extentM");
+    for (int q = 1; q <= num_qr_regions; ++q)
+        for (int d = 1; d <= dim && dim_qrv(q) > 0; ++d) {
+            int lo = inv_quantumreg_numm(q, 1, d), hi = lo;
+            for (int n = 2; n <= dim_qrv(q); ++n) {
+                lo = std::min(lo, inv_quantumreg_numm(q, n, d));
+                hi = std::max(hi, inv_quantumreg_numm(q, n, d));
+            }
+            qr_extentm(q, d, 1) = lo;
+            qr_extentm(q, d, 2) = hi;
+        }
 
     // Material points of every cluster, by increasing number.
     try {

@@ -16,14 +16,6 @@ namespace src = sq3::grid_sources;
 
 namespace {
 
-matrix3 transpose(const matrix3& m) {
-    matrix3 t{};
-    for (std::size_t r = 0; r < 3; ++r)
-        for (std::size_t c = 0; c < 3; ++c)
-            t[r][c] = m[c][r];
-    return t;
-}
-
 // The permutation matrix whose row r has its 1 in column axes[r] (1 = x).
 matrix3 permutation(int a1, int a2, int a3) {
     matrix3 m{};
@@ -35,7 +27,8 @@ matrix3 permutation(int a1, int a2, int a3) {
 
 // Simulation to calculation; the two variants differ only in one dimension.
 matrix3 sim2calculation(bool new_variant) {
-    const std::string routine = new_variant ? "rotate_sim2calculation_new" : "rotate_sim2calculation";
+    // A name, not a string: the rotations are asked per grid point.
+    const std::string_view routine = new_variant ? "rotate_sim2calculation_new" : "rotate_sim2calculation";
     const std::string_view text = src::dimensionc();
     const int dim = text == "1D" ? 1 : (text == "2D" ? 2 : (text == "3D" ? 3 : 0));
     if (dim == 0) stop("Dimension ill-defined.");
@@ -49,18 +42,26 @@ matrix3 sim2calculation(bool new_variant) {
         case 3:
             return new_variant ? permutation(3, 1, 2) : permutation(1, 2, 3);
         default:
-            stop("Error " + routine + ": Simulation direction ill-defined.");
+            stop("Error " + std::string(routine) + ": Simulation direction ill-defined.");
         }
     }
     const int a = src::axis_xyz(1), b = src::axis_xyz(2);
-    if (a >= b) stop("Error " + routine + ": mask_domain_to_xyz inconsistent.");
+    if (a >= b) stop("Error " + std::string(routine) + ": mask_domain_to_xyz inconsistent.");
     if (a == 1 && b == 2) return permutation(1, 2, 3);
     if (a == 1 && b == 3) return permutation(1, 3, 2);
     if (a == 2 && b == 3) return permutation(2, 3, 1);
-    stop("Error " + routine + ": Simulation direction ill-defined.");
+    stop("Error " + std::string(routine) + ": Simulation direction ill-defined.");
 }
 
 } // namespace
+
+matrix3 transpose(const matrix3& m) {
+    matrix3 t{};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            t[r][c] = m[c][r];
+    return t;
+}
 
 matrix3 rotate_sim2calculation() {
     return sim2calculation(false);

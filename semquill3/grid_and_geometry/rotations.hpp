@@ -28,6 +28,8 @@ matrix3 rotate_sim2crystal(int n);
 matrix3 rotate_crystal2calculation(int n);
 matrix3 rotate_crystal2calculation_new(int n);
 
+// The transpose, which is the inverse of a rotation.
+matrix3 transpose(const matrix3& m);
 // R t R^T: a second-rank tensor t carried to the target axes of R.
 matrix3 rotate_tensor(const matrix3& R, const matrix3& t);
 

@@ -510,6 +510,10 @@ void getquclusternumberofoctants(int i, int j, int k, std::span<int> list) {
 }
 
 std::array<int, 2> getquclusterminmaxgridpoints(int num_qc, int d) {
+    // The extent kept by the set-up, when it describes this cluster.
+    if (qr_extentm.allocated() && num_qc >= 1 && num_qc <= qr_extentm.extent(1) && d >= 1 &&
+        d <= qr_extentm.extent(2))
+        return {qr_extentm(num_qc, d, 1), qr_extentm(num_qc, d, 2)};
     int lo = INT_MAX, hi = INT_MIN;
     const int n = dim_qrv(num_qc);
     for (int i_qc = 1; i_qc <= n; ++i_qc) {

@@ -23,6 +23,43 @@ namespace sq3::structure_functions {
 
 using int3 = std::array<int, 3>;
 
+// --- the node stencils of the box discretisations ---
+
+// Offsets (di, dj, dk) of the 19 neighbour groups of a node in three
+// dimensions, in the order of the strain and single-band box stencils: the
+// six face neighbours around the node (group 4) first, then the twelve edge
+// neighbours.
+inline constexpr std::array<int3, 19> stencil_groups_3d = {{{0, 0, -1},
+                                                            {0, -1, 0},
+                                                            {-1, 0, 0},
+                                                            {0, 0, 0},
+                                                            {1, 0, 0},
+                                                            {0, 1, 0},
+                                                            {0, 0, 1},
+                                                            {-1, -1, 0},
+                                                            {1, -1, 0},
+                                                            {-1, 1, 0},
+                                                            {1, 1, 0},
+                                                            {-1, 0, -1},
+                                                            {1, 0, -1},
+                                                            {-1, 0, 1},
+                                                            {1, 0, 1},
+                                                            {0, -1, -1},
+                                                            {0, 1, -1},
+                                                            {0, -1, 1},
+                                                            {0, 1, 1}}};
+// The same for two dimensions: four face neighbours around the node (group 3),
+// then the four corner neighbours.
+inline constexpr std::array<int3, 9> stencil_groups_2d = {{{0, -1, 0},
+                                                           {-1, 0, 0},
+                                                           {0, 0, 0},
+                                                           {1, 0, 0},
+                                                           {0, 1, 0},
+                                                           {-1, -1, 0},
+                                                           {1, -1, 0},
+                                                           {-1, 1, 0},
+                                                           {1, 1, 0}}};
+
 // --- cells and their corners ---
 
 // Node indices of the corners of cell i_j_k in corner order; the optional

@@ -37,9 +37,16 @@ std::string trimmed(std::string_view s) {
 // --- writer ---
 
 record_writer::record_writer(std::string_view path, std::string_view routine)
+    : record_writer(path, routine, [] {}) {}
+
+record_writer::record_writer(std::string_view path, std::string_view routine,
+                             const std::function<void()>& cannot_open)
     : path_(trimmed(path)), routine_(routine) {
     f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "wb");
-    if (!f_) stop("Error " + routine_ + ": cannot create the file '" + path_ + "'.");
+    if (!f_) {
+        cannot_open();
+        stop("Error " + routine_ + ": cannot create the file '" + path_ + "'.");
+    }
     buf_.reserve(buffer_bytes);
 }
 
@@ -178,9 +185,24 @@ void record_writer::close() {
 // --- reader ---
 
 record_reader::record_reader(std::string_view path, std::string_view routine)
+    : record_reader(path, routine, [] {}) {}
+
+record_reader::record_reader(std::string_view path, std::string_view routine,
+                             const std::function<void()>& cannot_open)
     : path_(trimmed(path)), routine_(routine) {
     f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "rb");
-    if (!f_) stop("Error " + routine_ + ": cannot open the file '" + path_ + "' for reading.");
+    if (!f_) {
+        cannot_open();
+        stop("Error " + routine_ + ": cannot open the file '" + path_ + "' for reading.");
+    }
+}
+
+bool record_reader::at_end() {
+    if (open_record_) end();
+    const int c = std::fgetc(f_);
+    if (c == EOF) return true;
+    std::ungetc(c, f_);
+    return false;
 }
 
 record_reader::~record_reader() {

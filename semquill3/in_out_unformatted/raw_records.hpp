@@ -17,6 +17,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ class record_writer {
     // naming the file when it cannot be created. routine names the caller
     // in that message.
     record_writer(std::string_view path, std::string_view routine);
+    // The same; when the file cannot be created, cannot_open runs first (it
+    // prints the caller's own message and normally stops the run).
+    record_writer(std::string_view path, std::string_view routine, const std::function<void()>& cannot_open);
     ~record_writer();
     record_writer(const record_writer&) = delete;
     record_writer& operator=(const record_writer&) = delete;
@@ -79,6 +83,8 @@ class record_reader {
   public:
     // Opens the file; stops with a message naming it when it cannot be read.
     record_reader(std::string_view path, std::string_view routine);
+    // The same; when the file cannot be opened, cannot_open runs first.
+    record_reader(std::string_view path, std::string_view routine, const std::function<void()>& cannot_open);
     ~record_reader();
     record_reader(const record_reader&) = delete;
     record_reader& operator=(const record_reader&) = delete;
@@ -102,6 +108,8 @@ class record_reader {
     void get_complexes(std::span<std::complex<double>> v);
     // Skips what is left of the record and checks its trailer.
     void end();
+    // Whether the file ends here (between records).
+    bool at_end();
 
     // Records of a single item or array.
     std::int32_t int_record(std::string_view what);

@@ -66,6 +66,13 @@ bool entries::next() {
 }
 
 template <class T> bool entries::fetch(std::string_view specifier, T& value) {
+    // A block the file lacks is one entry without values: once the first
+    // fetch found that, the accessors are not asked again (they only serve
+    // further fetches of a keyword they found).
+    if (started_ && !found()) {
+        specifier_.assign(specifier);
+        return false;
+    }
     bool newl = false;
     bool cont = false;
     if (moving_) {

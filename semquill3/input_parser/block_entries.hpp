@@ -121,6 +121,7 @@ struct place_labels {
 // The label styles of the readers' located lines, by width of the labels.
 namespace labels {
 inline constexpr place_labels compact = {"Line: ", "Keyword:  ", "Specifier: "};
+inline constexpr place_labels medium_short_line = {"Line: ", "Keyword:   ", "Specifier: "};
 inline constexpr place_labels narrow = {"Line:     ", "Keyword:  ", "Specifier:"};
 inline constexpr place_labels narrow_colons = {"Line     :", "Keyword  :", "Specifier:"};
 inline constexpr place_labels medium = {"Line:      ", "Keyword:   ", "Specifier: "};

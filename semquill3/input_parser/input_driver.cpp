@@ -15,6 +15,7 @@
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "input_parser/current_cluster/mod_get_current_clusters.hpp"
 #include "input_parser/current_cluster/mod_get_current_models.hpp"
+#include "input_parser/current_cluster/mod_quant_recombination.hpp"
 #include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/doping/impurity_parameters.hpp"
 #include "input_parser/doping/read_doping_info.hpp"
@@ -24,6 +25,8 @@
 #include "input_parser/grid/module_get_grid_info.hpp"
 #include "input_parser/material_models/allocate_material_models.hpp"
 #include "input_parser/material_models/default_material_models.hpp"
+#include "input_parser/material_models/read_wz_binary_models.hpp"
+#include "input_parser/material_models/read_wz_ternary_models.hpp"
 #include "input_parser/material_models/read_zb_binary_models.hpp"
 #include "input_parser/material_models/read_zb_ternary_models.hpp"
 #include "input_parser/mod_global_parameters.hpp"
@@ -92,14 +95,17 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The parameter records of the materials, filled from the database.
     alloc_mat_models();
     done("alloc_mat_models");
-    // The input's overrides of the zincblende records.
+    // The input's overrides of the zincblende and then the wurtzite records.
     read_zb_binary_models();
     done("read_zb_binary_models");
     read_zb_ternary_models();
     done("read_zb_ternary_models");
-    // The wurtzite overrides follow here once they are built. A material
-    // whose type neither the database nor an override describes stops the
-    // run before anything reads its record.
+    read_wz_binary_models();
+    done("read_wz_binary_models");
+    read_wz_ternary_models();
+    done("read_wz_ternary_models");
+    // A material whose type neither the database nor an override describes
+    // stops the run before anything reads its record.
     material_models::require_filled_records();
     // Then the principal axes of the band minima become unit vectors.
     mod_normalize_principal_axes::normalize_principal_axes();
@@ -150,6 +156,9 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     done("get_current_clusters");
     mod_get_current_models::get_current_models();
     done("get_current_models");
+    // The quantum-state recombination rates refer to the quantum clusters.
+    mod_get_quant_recombination::get_quant_recombination_input();
+    done("get_quant_recombination_input");
 
     // After the quantum- and current-cluster readers and the other
     // region-based readers: the material grid, the last geometry step.

@@ -14,7 +14,7 @@
 #include "model_solid_theory/cb_new_energy.hpp"
 #include "model_solid_theory/strain_split_bands.hpp"
 #include "model_solid_theory/vb_abs_energy.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <algorithm>
@@ -43,9 +43,9 @@ material_point::point_material at(std::string_view routine, int i) {
 // The imported static constants of point i, three values.
 std::array<double, 3> imported_epsilon(int i) {
     const auto& data = mod_import_data::staticepsilon_datam;
-    const auto at = static_cast<std::size_t>(3 * (i - 1));
-    if (data.size() < at + 3) stop("Error epsilon_material: imported static dielectric constants missing.");
-    return {data[at], data[at + 1], data[at + 2]};
+    if (!data.allocated() || data.extent(1) < i || data.extent(2) < 3)
+        stop("Error epsilon_material: imported static dielectric constants missing.");
+    return {data(i, 1), data(i, 2), data(i, 3)};
 }
 
 // Imported constants that are not all positive: the run cannot go on with a

@@ -36,17 +36,28 @@ int material_of_point(std::string_view routine, int i) {
     return m;
 }
 
-point_material locate(std::string_view routine, int i) {
-    point_material p;
+point_content locate_content(std::string_view routine, int i) {
+    point_content p;
     p.material = material_of_point(routine, i);
     p.cluster = cluster_of(i);
     const auto& info = module_type_material_info::material_info[static_cast<std::size_t>(p.material - 1)];
     p.kind = info.material_model_number;
-    p.name = info.material_name;
     const auto dim = static_cast<std::size_t>(module_common_masks::domain_dimension);
     module_common_grid_conversion::get_geo_coordinates(std::span<double>(p.position.data(), dim), i);
-    p.x = alloy(info.alloy_function_number, info.alloy_function_instance,
-                std::span<const double>(p.position.data(), dim));
+    p.x = mod_alloy::alloy_content(info.alloy_function_number, info.alloy_function_instance,
+                                   std::span<const double>(p.position.data(), dim));
+    return p;
+}
+
+point_material locate(std::string_view routine, int i) {
+    const point_content c = locate_content(routine, i);
+    point_material p;
+    p.cluster = c.cluster;
+    p.material = c.material;
+    p.kind = c.kind;
+    p.name = module_type_material_info::material_info[static_cast<std::size_t>(c.material - 1)].material_name;
+    p.position = c.position;
+    p.x = {c.x};
     return p;
 }
 

@@ -1,5 +1,6 @@
 #include "main/driver_calls.hpp"
 
+#include "CBR/allocate_cbr.hpp"
 #include "bio/electrolyte_services.hpp"
 #include "bio/mod_ion_services.hpp"
 #include "common/run_state.hpp"
@@ -52,11 +53,11 @@ void reset() {
     applyfermitoquantumcluster = modify_fermi_level::applyfermitoquantumcluster;
     dft_linear_poisson3d = mod_dft_linear_poisson::dft_linear_poisson3d;
     calc_cbr_phi_bias = main_program::calc_cbr_phi_bias;
-    allocate_cbr = main_program::allocate_cbr;
+    allocate_cbr = allocate_cbr_mod::allocate_cbr;
     calc_cbr_states = main_program::calc_cbr_states;
     cbr_routine = main_program::cbr_routine;
     cbr_routine_qv = main_program::cbr_routine_qv;
-    deallocate_cbr = main_program::deallocate_cbr;
+    deallocate_cbr = allocate_cbr_mod::deallocate_cbr;
     electrolytedirectoryc = es::electrolytedirectoryc;
     includebuffer = es::includebuffer;
     pka_spatialdependence = is::pka_spatialdependence;

@@ -18,6 +18,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "main/driver_calls.hpp"
 #include "main/setup_services.hpp"
+#include "output/mod_import_data.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/mod_define_poisson_clusters.hpp"
 #include "spintronics/common_spin.hpp"
@@ -210,13 +211,15 @@ void potential_with_field(int scheme, int& sweep_step) {
                     fermi_hl[static_cast<std::size_t>(a - 1)] = -u;
                 }
             }
-    // Quasi-Fermi levels cannot be imported in this build, so both follow
-    // the field.
+    // An imported quasi-Fermi level is left as it was installed.
+    const bool el = !mod_import_data::import_fermi_el_datal, hl = !mod_import_data::import_fermi_hl_datal;
     for (int a = 1; a <= g::lengvecv; ++a) {
-        mod_setnewfermilevel::setnewfermilevel(std::span(&fermi_el[static_cast<std::size_t>(a - 1)], 1), "el",
-                                               a);
-        mod_setnewfermilevel::setnewfermilevel(std::span(&fermi_hl[static_cast<std::size_t>(a - 1)], 1), "hl",
-                                               a);
+        if (el)
+            mod_setnewfermilevel::setnewfermilevel(std::span(&fermi_el[static_cast<std::size_t>(a - 1)], 1),
+                                                   "el", a);
+        if (hl)
+            mod_setnewfermilevel::setnewfermilevel(std::span(&fermi_hl[static_cast<std::size_t>(a - 1)], 1),
+                                                   "hl", a);
     }
     if (solve) calls::poisson_block();
 

@@ -1,5 +1,6 @@
 #include "main/flow_schemes.hpp"
 
+#include "CBR/allocate_cbr.hpp"
 #include "CBR/cbr_data.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -8,9 +9,11 @@
 #include "control_routines/flow_control.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
+#include "green/mod_scattered_green.hpp"
 #include "in_out_unformatted/save_data.hpp"
 #include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
 #include "input_parser/doping/doping_data.hpp"
+#include "input_parser/parameters.hpp"
 #include "main/driver_modes.hpp"
 #include "main/setup_services.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
@@ -71,9 +74,11 @@ void read_back_potentials(int sweep_step) {
 }
 
 // The allocation, the states and the transport of the contact-block reduction.
-[[noreturn]] void cbr_step() {
+void cbr_step(int sweep_step) {
     say("main: Calculate CBR");
-    not_available("allocate_cbr");
+    allocate_cbr_mod::allocate_cbr();
+    calc_cbr_states(potentials::phiv.flat(), sweep_step);
+    cbr_routine(sweep_step);
 }
 
 } // namespace
@@ -157,7 +162,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         say("main: Transmission via CBR");
         if (control_cbr::calculatecbr_l) {
             pc::classl = false;
-            cbr_step();
+            cbr_step(sweep_step);
         }
         break;
     case 11:
@@ -166,8 +171,10 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         say("main: CBR");
         pc::classl = false;
         read_back_potentials(sweep_step);
-        if (control_cbr::calculatecbr_l) cbr_step();
-        eigenstate_step("main: Calculate eigenstates as specified in input.");
+        if (control_cbr::calculatecbr_l)
+            cbr_step(sweep_step);
+        else
+            eigenstate_step("main: Calculate eigenstates as specified in input.");
         break;
     case 13:
     case 14:
@@ -213,8 +220,14 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
              {" ", "==================================================", "Executing NEGF code...",
               "==================================================", " "})
             say(l);
-        not_available("scattered_green");
+        {
+            // The NEGF input is read again from the input file the run started
+            // with; each reading resets the parser's copy of the name.
+            const std::string input_file = parameters::input_filename_newc;
+            mod_scattered_green::scattered_green(input_file, parameters::input_filename_presentl);
+        }
         (void)first_loop_steps;
+        break;
     case 45:
         if (global_variables_spin::negf_spintronicsl) not_available("green_2d_spin");
         break;
@@ -256,7 +269,11 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
     case 700:
         say("main: Transmission via CBR");
         pc::classl = false;
-        if (control_cbr::calculatecbr_l) cbr_step();
+        if (control_cbr::calculatecbr_l) {
+            cbr_step(sweep_step);
+            say("main: ************ DONE CBR *************");
+            break;
+        }
         say("Error main: Transmission calculation with CBR method.");
         say("Please switch on CBR: calculate-CBR = yes.");
         stop();

@@ -17,11 +17,12 @@
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
 #include "numerical_library/timetest.hpp"
+#include "output/mod_import_data.hpp"
 #include "output/profile_output.hpp"
-#include "output/read_import_data.hpp"
 #include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
 #include "setup_structure/allocate_one.hpp"
 #include "setup_structure/material_data_block_3.hpp"
+#include "setup_structure/read_import_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <array>
@@ -265,8 +266,8 @@ void release_run_wide_arrays() {
     gridpostprocessing::deallocategrid();
     material_data_block_three::deallocate_doping();
     ssm::sq3_buildinfo_cv.clear();
-    if (mod_import_data::import_staticepsilon_datal) mod_import_data::staticepsilon_datam.clear();
-    if (mod_import_data::import_strain_datal) mod_import_data::strain_datam.clear();
+    if (mod_import_data::import_staticepsilon_datal) mod_import_data::staticepsilon_datam.deallocate();
+    if (mod_import_data::import_strain_datal) mod_import_data::strain_datam.deallocate();
     linkedlist_matrixelements::deallocatelinkedlist();
     sparse_matrix::deallocatesparse();
     sparse_matrix_real::deallocatesparse_real();

@@ -1,6 +1,7 @@
 #include "main/outer_sweep.hpp"
 
 #include "CBR/cbr_data.hpp"
+#include "CBR/get_control_cbr.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
@@ -28,8 +29,8 @@
 #include "model_solid_theory/mod_new_band_struc.hpp"
 #include "numerical_library/timetest.hpp"
 #include "output/control_output.hpp"
+#include "output/mod_import_data.hpp"
 #include "output/out_in.hpp"
-#include "output/read_import_data.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
 #include "profiles/density_output.hpp"
 #include "profiles/device_profiles.hpp"
@@ -251,10 +252,12 @@ void starting_potential() {
     } else if (mod_import_data::import_potential_datal) {
         if (fc::raw_pot_inl) two_potential_sources();
         out::line(" main: Electrostatic potential imported from file and interpolated onto simulation grid.");
+        // Column 1 holds one value per unknown, as phiv does.
         const auto& imported = mod_import_data::potential_datam;
-        const std::size_t n = std::min(imported.size(), phiv.size());
+        const std::size_t n =
+            std::min(static_cast<std::size_t>(imported.allocated() ? imported.extent(1) : 0), phiv.size());
         std::copy_n(imported.begin(), n, phiv.begin());
-        mod_import_data::potential_datam.clear();
+        mod_import_data::potential_datam.deallocate();
         out::print({"Warning main: How shall we treat the built-in potential in this case?"});
     } else if (fc::raw_pot_inl) {
         std::optional<int> index;

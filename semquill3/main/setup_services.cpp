@@ -1,6 +1,5 @@
 #include "main/setup_services.hpp"
 
-#include "CBR/cbr_data.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -10,6 +9,7 @@
 #include "input_parser/quantum_cluster/mod_qm_cluster_grid_points.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "output/control_output.hpp"
+#include "output/mod_import_data.hpp"
 #include "output/mod_solar.hpp"
 
 #include <algorithm>
@@ -69,17 +69,13 @@ void checkoptics() {
 }
 } // namespace sq3::mod_check_optics
 
-// "$CBR-current" has no reader in this build: the CBR mode stays off.
-namespace sq3::mod_get_control_cbr {
-void get_control_cbr() {
-    control_cbr::calculatecbr_l = false;
-}
-} // namespace sq3::mod_get_control_cbr
-
-// Fixed Fermi levels are given per quantum cluster or by imported files,
-// neither of which exists in this build.
+// Fixed Fermi levels are given per region or quantum cluster, or imported
+// from files (mod_import_data::imported_fermi_level); installing them is not
+// part of this build.
 namespace sq3::mod_fermi_manually {
 void setfermilevelsmanually() {
+    if (mod_import_data::fermi_level_imported("el") || mod_import_data::fermi_level_imported("hl"))
+        not_available("setfermilevelsmanually");
     if (!quantum_clusters()) return;
     // Without a constant level given for a region or quantum cluster the
     // states keep the levels they were created with.
@@ -108,12 +104,6 @@ void output_iv_characteristics(const std::string& /*filename*/, bool /*first_cal
 }
 void calculateexciton(const std::string& /*directory*/) {
     if (control_numeric::calculateexcitonl) not_available("calculateexciton");
-}
-void deallocate_cbr() {
-    not_available("deallocate_cbr");
-}
-void allocate_cbr() {
-    not_available("allocate_cbr");
 }
 void calc_cbr_states(std::span<const double>, int) {
     not_available("calc_cbr_states");

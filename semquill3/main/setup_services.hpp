@@ -39,9 +39,6 @@ void check_electrolyte();
 namespace sq3::mod_check_optics {
 void checkoptics();
 }
-namespace sq3::mod_get_control_cbr {
-void get_control_cbr();
-}
 namespace sq3::mod_fermi_manually {
 void setfermilevelsmanually();
 }
@@ -55,13 +52,10 @@ namespace sq3::main_program {
 void output_iv_characteristics(const std::string& filename, bool first_call);
 // The exciton binding energy: only with "calculate-exciton".
 void calculateexciton(const std::string& directory);
-// Releases the arrays of the contact-block-reduction step.
-void deallocate_cbr();
-// The contact-block reduction of one step: its arrays, the states at a
-// potential, the transport (the _qv variant for an external voltage list)
-// and the bias potential of a linear drop of `voltage` between x1 and x2
-// along the direction at `angle`.
-[[noreturn]] void allocate_cbr();
+// The contact-block reduction of one step: the states at a potential, the
+// transport (the _qv variant for an external voltage list) and the bias
+// potential of a linear drop of `voltage` between x1 and x2 along the
+// direction at `angle`.
 [[noreturn]] void calc_cbr_states(std::span<const double> potential, int step);
 [[noreturn]] void cbr_routine(int step);
 [[noreturn]] void cbr_routine_qv(int step);

@@ -1,5 +1,6 @@
 #include "main/sweep_loops.hpp"
 
+#include "CBR/allocate_cbr.hpp"
 #include "CBR/cbr_data.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
@@ -178,7 +179,7 @@ void step_output(outer_sweep_state& s, loop_state& l) {
         out::print({"main: Output done."});
     }
     calculateexciton(co::sg_directory_out);
-    if (!poisson_control::classl && control_cbr::calculatecbr_l) deallocate_cbr();
+    if (control_cbr::calculatecbr_l) allocate_cbr_mod::deallocate_cbr_of_step();
 }
 
 // One pass of the innermost loop; false when the mode asks to leave it.

@@ -17,7 +17,7 @@ void convert_voigt_to_tensor(const voigt_vector& vector, matrix3& tensor) {
 }
 
 void initializevoigtnotation(voigt_index_table& map_tensor_to_voigtm) {
-    map_tensor_to_voigtm = {{{1, 6, 5}, {6, 2, 4}, {5, 4, 3}}};
+    map_tensor_to_voigtm = voigt_index;
 }
 
 } // namespace sq3::voigt

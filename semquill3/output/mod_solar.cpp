@@ -17,6 +17,19 @@ std::string filenamesolarspectrumc;
 bool calculatesolarcelll = false;
 double numberofsuns = 1.0;
 bool calculateblackbodyspectruml = false;
+array1<double> generationratelightmatgridv;
+int spectrumgridpoints = 0;
+array1<double> spectrumwavelengthv;
+array1<double> spectrumenergyv;
+array1<double> photonfluxv;
+array1<double> photonflux_ev_v;
+double power_solarintensity = 0.0;
+array1<double> spectrumwavelengthdeltav;
+array1<double> spectrumenergydeltav;
+std::vector<datamap::datagrid> data_xyz_gridv;
+array2<double> absorptioncoefficientm;
+array2<double> reflectivitycoefficientm;
+array2<double> transmissioncoefficientm;
 
 void reset() {
     incidentlightdirectionlv = {false, false, false};
@@ -30,6 +43,15 @@ void reset() {
     calculatesolarcelll = false;
     numberofsuns = 1.0;
     calculateblackbodyspectruml = false;
+    generationratelightmatgridv.deallocate();
+    spectrumgridpoints = 0;
+    for (array1<double>* a : {&spectrumwavelengthv, &spectrumenergyv, &photonfluxv, &photonflux_ev_v,
+                              &spectrumwavelengthdeltav, &spectrumenergydeltav})
+        a->deallocate();
+    power_solarintensity = 0.0;
+    std::vector<datamap::datagrid>().swap(data_xyz_gridv);
+    for (array2<double>* a : {&absorptioncoefficientm, &reflectivitycoefficientm, &transmissioncoefficientm})
+        a->deallocate();
 }
 
 const run_state::registrar registered{reset};

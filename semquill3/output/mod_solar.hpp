@@ -1,11 +1,20 @@
 // The light source of optical and solar-cell calculations: the direction of
 // the incident light, the spectra read from files (absorption, reflectivity,
 // transmission, solar), the number of suns and the black-body spectrum. The
-// optical-absorption reader sets these values at input time.
+// optical-absorption reader sets the switches and file names at input time;
+// the start-up import fills the spectra.
+//
+// Spectra lie on two grids: the wavelengths of the solar spectrum in nm, in
+// file order (ascending), and the photon energies in eV in reverse order, so
+// that energy entry n+1-i belongs to wavelength i and ascends as well.
 #pragma once
+
+#include "numerical_library/farray.hpp"
+#include "numerical_library/integration/datamap.hpp"
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace sq3::mod_solar {
 
@@ -25,6 +34,31 @@ extern std::string filenamesolarspectrumc;
 extern bool calculatesolarcelll;
 extern double numberofsuns; // light intensity in suns
 extern bool calculateblackbodyspectruml;
+// The generation rate of the absorbed light at every material grid point,
+// filled by the solar-cell calculation; unallocated until it runs.
+extern array1<double> generationratelightmatgridv;
+
+// The imported solar spectrum, scaled to the number of suns: its number of
+// points n, the wavelengths (nm) and photon energies (eV) of the two grids,
+// the spectral irradiance divided by the photon energy on the wavelength
+// grid (W/(m^2 nm eV)) and the photon flux density on the energy grid
+// (photons/(cm^2 s eV)), and the intensity of the spectrum (W/m^2).
+extern int spectrumgridpoints;
+extern array1<double> spectrumwavelengthv;
+extern array1<double> spectrumenergyv;
+extern array1<double> photonfluxv;
+extern array1<double> photonflux_ev_v;
+extern double power_solarintensity;
+// Control-volume widths of the two grids and the wavelengths as target
+// points of the spectrum import, kept for the light generation.
+extern array1<double> spectrumwavelengthdeltav;
+extern array1<double> spectrumenergydeltav;
+extern std::vector<datamap::datagrid> data_xyz_gridv;
+// The absorption coefficient (1/m), the reflectivity and the transmission
+// at the wavelengths of the solar spectrum, (point, 1).
+extern array2<double> absorptioncoefficientm;
+extern array2<double> reflectivitycoefficientm;
+extern array2<double> transmissioncoefficientm;
 
 void reset();
 

@@ -30,7 +30,7 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "interface_to_input_parser/input_block_2.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 
 #include <fstream>
 
@@ -142,21 +142,6 @@ void cont(std::ostream& f, std::string_view format, const std::vector<double>& v
     for (auto t : tail)
         it.emplace_back(t);
     put(f, format, it);
-}
-
-double bulkmodulus(double c11, double c12) {
-    return (c11 + 2.0 * c12) / 3.0;
-}
-double shearmodulus(double c11, double c12, double c44) {
-    return (c11 - c12 + 3.0 * c44) / 5.0;
-}
-double youngmodulus(double c11, double c12, double c44) {
-    const double b = bulkmodulus(c11, c12), g = shearmodulus(c11, c12, c44);
-    return 9.0 * b * g / (3.0 * b + g);
-}
-double poissonratio(double c11, double c12, double c44) {
-    const double b = bulkmodulus(c11, c12), g = shearmodulus(c11, c12, c44);
-    return (3.0 * b - 2.0 * g) / (2.0 * (3.0 * b + g));
 }
 
 // The minima of bands 1 to 3 with their k vectors and mass axes.

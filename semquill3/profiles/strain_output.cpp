@@ -19,6 +19,9 @@
 #include "output/write_data1d.hpp"
 #include "profiles/fermi_levels.hpp"
 #include "store_data/strain/strain_data.hpp"
+#include "strain/elasticity_matrix.hpp"
+#include "strain/new_strain.hpp"
+#include "strain/strain_matrix.hpp"
 #include "strain/strain_tensor_access.hpp"
 
 #include <array>
@@ -71,8 +74,13 @@ tensor field_tensor(kind k, int p) {
     if (k == kind::strain_crystal || k == kind::displacement_crystal || !strain_data::um.allocated())
         return column_tensor(k, p);
     const bool strain = k == kind::strain_simulation;
-    if (control_numeric::newstrainroutinel) not_available("extract_new_strain_for_halvard");
-    not_available(strain ? "extract_strain_for_halvard" : "get_displacement_tensor_halv");
+    if (control_numeric::newstrainroutinel) {
+        tensor eps{}, distortion{};
+        new_strain::extract_new_strain_for_halvard(p, 0, eps, &distortion);
+        return strain ? eps : distortion;
+    }
+    return strain ? strain_matrix::extract_strain_for_halvard(p, false)
+                  : strain_matrix::get_displacement_tensor_halv(p);
 }
 
 // The columns of a tensor: xx, yy, zz, xy, xz, yz (strain) or xx, yy, zz,
@@ -95,7 +103,7 @@ double biaxial_ratio(const tensor& t) {
     const auto a = static_cast<std::size_t>(g % 3), b = static_cast<std::size_t>((g + 1) % 3);
     const double growth = t[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(g - 1)];
     if (std::abs(t[a][a] - t[b][b]) > 1e-12) return 0.0;
-    return strain_access::biaxialpoissonratio(t[a][a], growth);
+    return mod_get_elasticity::biaxialpoissonratio(t[a][a], growth);
 }
 
 void one_dimensional(const std::string& dir, const std::string& suffix) {

@@ -13,7 +13,7 @@
 #include "input_parser/doping/impurity_parameters.hpp"
 #include "interface_to_input_parser/input_block_3.hpp"
 #include "interface_to_input_parser/input_block_one.hpp"
-#include "output/import_column_data.hpp"
+#include "setup_structure/importdatafromfile.hpp"
 
 #include <algorithm>
 #include <array>
@@ -143,13 +143,13 @@ void import_doping_files() {
         if (!file.read_in_filel) continue;
         const int n = static_cast<int>(i) + 1;
         out::print({"Doping concentration profile for doping function no. ", n});
-        if (file.doping_datam) {
+        if (file.doping_datam.allocated()) {
             out::print({"is not read read in again from file ", file.filenamec});
             out::print({"because 'DOPING_DATAM' is already associated."});
             continue;
         }
         out::print({"is read from file ", file.filenamec});
-        import_column_data::readindatafromfile(file.doping_datam, src::dim(), 1, src::n_material_points(),
+        importdatafromfile::readindatafromfile(file.doping_datam, src::dim(), 1, src::n_material_points(),
                                                file.filenamec);
     }
 }

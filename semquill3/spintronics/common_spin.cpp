@@ -4,6 +4,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
 #include "input_parser/block_entries.hpp"
 
 #include <array>
@@ -26,34 +27,170 @@ bool calculatecontactleftl = true, calculatecontactrightl = true, calculateconta
 bool calculatetransmissionl = true;
 bool contactsleftandrightl = true;
 bool reorderedl = false;
+double conv_density = 0.0;
+int dim_work = 0;
 
-namespace {
-void reset() {
-    reorderedl = false;
-    negfspindirtransmissionsc = "transmissions/";
-}
-const run_state::registrar registered{reset};
-} // namespace
+negf_array<complex8, 2> leftm, abm, greenrm, diag_greenrm, spin_non_diag_greenrm;
+negf_array<int, 1> ipiv;
+negf_array<complex8, 2> int_greenrm, int_greenlm, selfrm, selflm;
+negf_array<complex8, 2> left_contact_selfm, right_contact_selfm, up_contact_selfm, down_contact_selfm;
+negf_array<double, 1> eigen_leftv, eigen_rightv, eigen_upv, eigen_downv;
+negf_array<double, 2> left_vectorm, right_vectorm, up_vectorm, down_vectorm;
+negf_array<double, 1> workv;
+negf_array<complex8, 2> densitym;
+negf_array<complex8, 3> spin_densityt3, spin_correlationt3, old_densityt3;
+negf_array<complex8, 3> x_spin_currentt3, y_spin_currentt3;
+negf_array<complex8, 2> greenlm;
+negf_array<double, 1> e_mappingv;
+negf_array<double, 2> potentialm;
 
 } // namespace sq3::global_variables_spin
 
 namespace sq3::numerical_constants_spin {
 
+int nx = 0, ny = 0;
+double length = 0.0, height = 0.0;
+double delta_x = 0.0, delta_y = 0.0;
 int ne = 120;
-double min_e = 0.075;
+double min_e = 0.075, max_e = 0.0;
+double start_time = 0.0, end_time = 0.0;
 
 } // namespace sq3::numerical_constants_spin
 
 namespace sq3::physical_constants_spin {
 
+double elementary_charge = 0.0;
+double planck_constant_evs = 0.0;
+double temperature = 0.0;
+double mass = 0.0;
+double mass_density = 0.0;
+double sound_velocity = 0.0;
+double acoustic_deformation_potential = 0.0;
+double kinetic_x = 0.0, kinetic_y = 0.0;
+double rashba_x = 0.0, rashba_y = 0.0;
+double bia_x = 0.0, bia_y = 0.0;
+double magnetic_x = 0.0, magnetic_y = 0.0;
+double bx_field = 0.0, by_field = 0.0, bz_field = 0.0;
 double bx_field_left = 0.0, by_field_left = 0.0, bz_field_left = 0.0;
 double bx_field_right = 0.0, by_field_right = 0.0, bz_field_right = 0.0;
 double bx_field_up = 0.0, by_field_up = 0.0, bz_field_up = 0.0;
 double bx_field_down = 0.0, by_field_down = 0.0, bz_field_down = 0.0;
 double mu_left = 0.0, mu_right = 0.0, mu_up = 0.0, mu_down = 0.0;
 bool magnetic_contactsl = false;
+bool periodicl = false;
+negf_array<double, 1> mu_upv, mu_downv;
+double potential_left = 0.0, potential_right = 0.0, potential_up = 0.0, potential_down = 0.0;
+double b_field_left = 0.0, b_field_right = 0.0, b_field_up = 0.0, b_field_down = 0.0;
 
 } // namespace sq3::physical_constants_spin
+
+namespace sq3::spin_arrays {
+
+namespace gv = global_variables_spin;
+namespace pc = physical_constants_spin;
+
+void allocation_failed(std::string_view label) {
+    out::print({"Error: Allocation failed. - ", label});
+    stop();
+}
+
+void release_all() {
+    for (auto* a :
+         {&gv::leftm, &gv::abm, &gv::greenrm, &gv::diag_greenrm, &gv::spin_non_diag_greenrm, &gv::int_greenrm,
+          &gv::int_greenlm, &gv::selfrm, &gv::selflm, &gv::left_contact_selfm, &gv::right_contact_selfm,
+          &gv::up_contact_selfm, &gv::down_contact_selfm, &gv::densitym, &gv::greenlm})
+        a->deallocate();
+    for (auto* a : {&gv::eigen_leftv, &gv::eigen_rightv, &gv::eigen_upv, &gv::eigen_downv, &gv::workv,
+                    &gv::e_mappingv, &pc::mu_upv, &pc::mu_downv})
+        a->deallocate();
+    for (auto* a :
+         {&gv::left_vectorm, &gv::right_vectorm, &gv::up_vectorm, &gv::down_vectorm, &gv::potentialm})
+        a->deallocate();
+    for (auto* a : {&gv::spin_densityt3, &gv::spin_correlationt3, &gv::old_densityt3, &gv::x_spin_currentt3,
+                    &gv::y_spin_currentt3})
+        a->deallocate();
+    gv::ipiv.deallocate();
+}
+
+namespace {
+
+namespace nc = numerical_constants_spin;
+
+// Every value of the three state modules as at program start.
+void reset() {
+    gv::negf_spintronicsl = false;
+    gv::negfspindirectoryc = "NEGF_spin/";
+    gv::negfspindirtransmissionsc = "transmissions/";
+    gv::include_spinl = true;
+    gv::scatteringl = false;
+    gv::scattering_iterations = 30;
+    gv::bia_coupling = gv::sia_coupling = 0.0;
+    gv::calculatecontactleftl = gv::calculatecontactrightl = true;
+    gv::calculatecontactupl = gv::calculatecontactdownl = true;
+    gv::calculatetransmissionl = true;
+    gv::contactsleftandrightl = true;
+    gv::reorderedl = false;
+    gv::conv_density = 0.0;
+    gv::dim_work = 0;
+    release_all();
+
+    nc::nx = nc::ny = 0;
+    nc::length = nc::height = nc::delta_x = nc::delta_y = 0.0;
+    nc::ne = 120;
+    nc::min_e = 0.075;
+    nc::max_e = nc::start_time = nc::end_time = 0.0;
+
+    for (double* v : {&pc::elementary_charge,
+                      &pc::planck_constant_evs,
+                      &pc::temperature,
+                      &pc::mass,
+                      &pc::mass_density,
+                      &pc::sound_velocity,
+                      &pc::acoustic_deformation_potential,
+                      &pc::kinetic_x,
+                      &pc::kinetic_y,
+                      &pc::rashba_x,
+                      &pc::rashba_y,
+                      &pc::bia_x,
+                      &pc::bia_y,
+                      &pc::magnetic_x,
+                      &pc::magnetic_y,
+                      &pc::bx_field,
+                      &pc::by_field,
+                      &pc::bz_field,
+                      &pc::bx_field_left,
+                      &pc::by_field_left,
+                      &pc::bz_field_left,
+                      &pc::bx_field_right,
+                      &pc::by_field_right,
+                      &pc::bz_field_right,
+                      &pc::bx_field_up,
+                      &pc::by_field_up,
+                      &pc::bz_field_up,
+                      &pc::bx_field_down,
+                      &pc::by_field_down,
+                      &pc::bz_field_down,
+                      &pc::mu_left,
+                      &pc::mu_right,
+                      &pc::mu_up,
+                      &pc::mu_down,
+                      &pc::potential_left,
+                      &pc::potential_right,
+                      &pc::potential_up,
+                      &pc::potential_down,
+                      &pc::b_field_left,
+                      &pc::b_field_right,
+                      &pc::b_field_up,
+                      &pc::b_field_down})
+        *v = 0.0;
+    pc::magnetic_contactsl = false;
+    pc::periodicl = false;
+}
+const run_state::registrar registered{reset};
+
+} // namespace
+
+} // namespace sq3::spin_arrays
 
 namespace sq3::get_control_negf {
 
@@ -171,6 +308,11 @@ void read_entry(entries& e) {
     std::string directory;
     gv::negfspindirectoryc = directoryfileexist::getglobaldirectoryname(
         e.get("directory-NEGF-spintronics", directory) ? directory : std::string("NEGF_spin/"));
+    // The mode puts its file and sub-directory names right behind the
+    // directory, so a name given without a closing separator gets one.
+    const char last = gv::negfspindirectoryc.empty() ? '/' : gv::negfspindirectoryc.back();
+    if (last != '/' && last != '\\')
+        gv::negfspindirectoryc += system_specific_module::currentsystem.dirseparatorc;
     create_tree();
 
     flag(e, "include-spin", gv::include_spinl);

@@ -10,7 +10,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "optics/voigt.hpp"
 #include "output/control_output.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "profiles/displacements.hpp"
 #include "profiles/strain_output.hpp"
 #include "store_data/strain/strain_data.hpp"
@@ -80,6 +80,10 @@ void set_strain(std::optional<int> step) {
         profiles::output_strain(co::strain_directory_out, step);
         out::line("  Output of strain finished.");
     }
+    // The strain output writes and releases the energy densities; when it is
+    // not asked for they are released here, so that the next outer-sweep step
+    // can make them again.
+    strain_data::elasticenergydensityv.deallocate();
     if (co::displacements_out) profiles::displ_strain_out(co::strain_directory_out, step);
     if (co::raw_strain_out && !fc::raw_strain_inl) {
         save_data_unformatted::save_strain(co::raw_directory_out, step);

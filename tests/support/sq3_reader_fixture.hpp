@@ -43,6 +43,19 @@ inline std::string keyword_blocks(const std::string& first, const std::string& l
     return all.substr(begin + 1, all.find('\n', end + 1) - begin);
 }
 
+// Parses the input file `name` of the working directory and returns what was
+// printed; an input that is not accepted fails the test.
+inline std::string parse_accepted(const std::string& name) {
+    sq3::out::capture cap;
+    try {
+        sq3::read_and_analyze_input(name, true, false);
+    } catch (const sq3::stop_exception&) {
+        ADD_FAILURE() << "the input was not accepted:\n" << cap.str();
+        throw;
+    }
+    return cap.str();
+}
+
 class sq3_reader_fixture : public ::testing::Test {
   protected:
     std::filesystem::path dir;
@@ -95,14 +108,7 @@ class sq3_reader_fixture : public ::testing::Test {
     // printed; an input that is not accepted fails the test.
     std::string parse(const std::string& input) {
         write("test.in", input);
-        sq3::out::capture cap;
-        try {
-            sq3::read_and_analyze_input("test.in", true, false);
-        } catch (const sq3::stop_exception&) {
-            ADD_FAILURE() << "the input was not accepted:\n" << cap.str();
-            throw;
-        }
-        return cap.str();
+        return parse_accepted("test.in");
     }
 
     // The same for an input that must end the run.

@@ -59,6 +59,20 @@ inline std::vector<std::string> words_of(const std::string& line) {
     return v;
 }
 
+// Whether a line of `text` reads `words` once runs of blanks are squeezed
+// and its ends trimmed: free-format numbers have a width of their own.
+inline bool has_words(const std::string& text, const std::string& words) {
+    for (const auto& l : lines_of(text)) {
+        std::string squeezed;
+        for (char c : l)
+            if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+        while (!squeezed.empty() && squeezed.back() == ' ')
+            squeezed.pop_back();
+        if (squeezed == words) return true;
+    }
+    return false;
+}
+
 inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }

@@ -9,7 +9,7 @@
 #include "grid_and_geometry/rotations.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "numerical_library/integration/generalmath.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -101,10 +101,10 @@ int get_case_integrate_bz(int num_qc, const std::string& dim_intBZ) {
         out::print({stars});
     }
     const auto& strain = mod_import_data::strain_datam;
-    if (mod_import_data::import_strain_datal && strain.size() >= 6) {
+    if (mod_import_data::import_strain_datal && strain.allocated() && strain.extent(2) >= 6) {
         bool off = false;
-        for (std::size_t row = 0; row + 5 < strain.size(); row += 6)
-            off = off || strain[row + 3] != 0 || strain[row + 4] != 0 || strain[row + 5] != 0;
+        for (int p = 1; p <= strain.extent(1); ++p)
+            off = off || strain(p, 4) != 0 || strain(p, 5) != 0 || strain(p, 6) != 0;
         if (off) {
             out::print({"The strain tensor includes off-diagonal strain tensor components, thus"});
             out::print({"we discretize the whole 2D 'Brillouin zone'."});

@@ -1,4 +1,4 @@
-#include "CBR/cbr_boundary_conditions.hpp"
+#include "CBR/allocate_cbr.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -65,7 +65,7 @@ void calculate_sg1d(int id, int num_qc, int num_sg, int num_deg, std::string_vie
     std::vector<std::string> words(u(dim));
     for (int d = 1; d <= dim; ++d)
         words[u(d - 1)] = eq.boundary_codes.at(u(d - 1)).at(u(num_deg - 1)).substr(0, 3);
-    cbr_setup::specialboundaryconditionscbr(num_qc, 1, words);
+    allocate_cbr_mod::specialboundaryconditionscbr(num_qc, 1, words);
 
     const bool complexL =
         superlattice::superlatticel() || fortran_text::trim(SchroedingerEvSolvC) == "LAPACK-ZHEEVX";

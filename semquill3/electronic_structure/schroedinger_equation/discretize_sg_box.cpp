@@ -4,6 +4,7 @@
 #include "common/stop.hpp"
 #include "discretization/box_int_routines.hpp"
 #include "electronic_structure/auxiliaries_to_extract_info/extract_sg_parameters.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -66,11 +67,8 @@ box_row get_differential_sg_box(int i_qc, int num_qc, std::string_view chargeC, 
                            {hv[0][2], hv[1][2]});
     box_row r;
     r.coefficients = st.v;
-    double measure = 1;
-    for (std::size_t d = 0; d < static_cast<std::size_t>(dim); ++d)
-        measure *= hv[0][d] + hv[1][d];
-    if (measure <= 0) stop("Error Get_diag: Division by zero.");
-    r.diagonal_factor = std::sqrt(static_cast<double>(no) / measure);
+    r.diagonal_factor =
+        discretize_kp_box::get_diag({hv[0][0], hv[1][0], hv[0][1], hv[1][1], hv[0][2], hv[1][2]});
     return r;
 }
 

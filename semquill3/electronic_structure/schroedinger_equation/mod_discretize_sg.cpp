@@ -4,6 +4,7 @@
 #include "common/stop.hpp"
 #include "electronic_structure/auxiliaries_to_extract_info/extract_sg_parameters.hpp"
 #include "electronic_structure/schroedinger_equation/magnetic_functions.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/discretize_kp.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -22,25 +23,8 @@ using cplx = std::complex<double>;
 using matrix3 = extract_sg_parameters::matrix3;
 using stencil = std::array<cplx, 19>;
 
-constexpr std::array<std::array<int, 3>, 19> offsets{{{0, 0, -1},
-                                                      {0, -1, 0},
-                                                      {-1, 0, 0},
-                                                      {0, 0, 0},
-                                                      {1, 0, 0},
-                                                      {0, 1, 0},
-                                                      {0, 0, 1},
-                                                      {-1, -1, 0},
-                                                      {1, -1, 0},
-                                                      {-1, 1, 0},
-                                                      {1, 1, 0},
-                                                      {-1, 0, -1},
-                                                      {1, 0, -1},
-                                                      {-1, 0, 1},
-                                                      {1, 0, 1},
-                                                      {0, -1, -1},
-                                                      {0, 1, -1},
-                                                      {0, -1, 1},
-                                                      {0, 1, 1}}};
+// The 19 stencil positions, in the order of the k.p stencil.
+constexpr const auto& offsets = structure_functions::stencil_groups_3d;
 
 // Inverse-mass coefficient num_diff 1..6 (times hbar^2/2m0) of a rotation R
 // from principal axes to simulation axes and principal masses m.
@@ -136,15 +120,7 @@ void set_kakb(const point_data& p, int a, int b, stencil& s) {
 }
 
 stencil discretize_sg(int i, int j, int k, const point_data& p) {
-    if ((p.neu[0] && p.neu[1]) || (p.neu[2] && p.neu[3]) || (p.neu[4] && p.neu[5])) {
-        const auto L = [](bool b) { return b ? "T" : "F"; };
-        out::line(" Error discretize_kp: neuVL = .TRUE. only in one direction allowed.");
-        out::print({"i_phys,j_phys,k_phys = ", i, j, k});
-        out::print({"neuVL(1:2) = ", L(p.neu[0]), L(p.neu[1])});
-        out::print({"neuVL(3:4) = ", L(p.neu[2]), L(p.neu[3])});
-        out::print({"neuVL(5:6) = ", L(p.neu[4]), L(p.neu[5])});
-        stop();
-    }
+    mod_discretize_kp::check_neumann_sides(i, j, k, p.neu);
     stencil s{};
     for (int a = 0; a < p.dim; ++a)
         set_ki_ki(p, a, s);
@@ -177,23 +153,16 @@ sg_row get_differential_sg(int i_qc, int num_qc, std::string_view chargeC, int n
     p.material = extract_sg_parameters::get_sg_materialparameters(num_qc, num_sg, num_deg, chargeC, ijk[0],
                                                                   ijk[1], ijk[2], phi);
     // A "neu" side is one whose neighbour is not a point of the cluster.
-    std::array<bool, 3> periodic{};
+    const auto flags =
+        mod_discretize_kp::getboundaryconditionsquantum(num_qc, ijk[0], ijk[1], ijk[2], p.material.boundary);
+    p.neu = flags.neuvl;
+    const auto& periodic = flags.periodic;
     const auto in_cluster = [&](std::array<int, 3> q) {
         for (int d = 0; d < 3; ++d)
             if (q[static_cast<std::size_t>(d)] < 1 || q[static_cast<std::size_t>(d)] > extent(d))
                 return false;
         return g::quantum_gridm(q[0], q[1], q[2]) == num_qc;
     };
-    for (int d = 0; d < dim; ++d) {
-        const std::string word = p.material.boundary.at(static_cast<std::size_t>(d)).substr(0, 3);
-        periodic[static_cast<std::size_t>(d)] = word == "per";
-        if (word != "neu") continue;
-        for (int side = 0; side < 2; ++side) {
-            auto q = ijk;
-            q[static_cast<std::size_t>(d)] += side == 0 ? -1 : 1;
-            p.neu[static_cast<std::size_t>(2 * d + side)] = !in_cluster(q);
-        }
-    }
     p.phases = magnetic_functions::get_vectorpot_for_kp(ijk[0], ijk[1], ijk[2]);
     sg_row r;
     r.coefficients = discretize_sg(ijk[0], ijk[1], ijk[2], p);

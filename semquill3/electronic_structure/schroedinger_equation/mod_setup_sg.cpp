@@ -1,5 +1,6 @@
 #include "electronic_structure/schroedinger_equation/mod_setup_sg.hpp"
 
+#include "CBR/allocate_cbr.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -168,9 +169,16 @@ neighbourhood get_parameters_for_setup(const assembly& a, int i_qc) {
         nb.h1[ud] *= 1e10;
         nb.h2[ud] *= 1e10;
     }
+    // The contact-block reduction may replace the words of this point (its
+    // main region only); the copy holds them.
+    std::array<std::string, 3> words;
+    for (int d = 0; d < a.dim; ++d)
+        words[static_cast<std::size_t>(d)] = a.boundaryCV[static_cast<std::size_t>(d)];
+    allocate_cbr_mod::specialboundaryconditionscbr(
+        a.num_qc, i_qc, std::span<std::string>(words.data(), static_cast<std::size_t>(a.dim)));
     for (int d = 0; d < a.dim; ++d) {
         const auto ud = static_cast<std::size_t>(d);
-        const std::string_view word = std::string_view(a.boundaryCV[ud]).substr(0, 3);
+        const std::string_view word = std::string_view(words[ud]).substr(0, 3);
         if (word == "dir") {
             if (nb.lo[ud] == 0) nb.lo[ud] = -1;
             if (nb.up[ud] == 0) nb.up[ud] = -1;

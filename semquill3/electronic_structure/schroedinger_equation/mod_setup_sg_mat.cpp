@@ -129,21 +129,7 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
                      std::span<double> diag_sgv, double& reference_energy) {
     const int dim = module_common_masks::domain_dimension;
     const bool box = control_numeric::boxintegrationl;
-    for (int d = 1; d <= dim; ++d) {
-        const std::string& w = boundaryCV[static_cast<std::size_t>(d - 1)];
-        const std::string_view w3 = std::string_view(w).substr(0, 3);
-        if (w3 == "dir" || w3 == "neu") continue;
-        if (w3 == "per") {
-            if (!box) {
-                out::line(" Warning Setup_kp_Matrix: Periodic boundary conditions not implemented yet.");
-                out::write("(A,I1,A,A)", {"   direction #", d, ": The boundary condition is: ", w3});
-            }
-            continue;
-        }
-        out::line(" Error Setup_kp_Matrix: Undefined boundary conditions.");
-        out::write("(A,I1,A,A)", {"   Direction #", d, ": The boundary condition is: ", w});
-        stop();
-    }
+    mod_setup_kp_mat::check_boundary_words(boundaryCV, dim, !box, "   Direction #");
     const bool one_pass = control_numeric::discretize_only_oncel;
     assembly a;
     a.id = id;
@@ -181,7 +167,9 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
         box_int_routines::setperiodiclength_global(num_qc, kinds, false);
     }
     const double shift = box && getcontrols::get1bandeigenvaluesolver(dim).substr(0, 6) == "arpack"
-                             ? (dim == 3 ? 1e-5 : 1e-8)
+                             ? (dim == 1 ? control_numeric::disturb_arnoldi1d
+                                         : (dim == 3 ? control_numeric::disturb_arnoldi3d
+                                                     : control_numeric::disturb_arnoldi2d))
                              : 0.0;
     const double kx = dim == 1 ? k3 : k1, ky = dim == 1 ? k1 : k2, kz = dim == 1 ? k2 : k3;
     long long offdiag = 0;
@@ -260,19 +248,8 @@ void setup_sg_matrix(int id, int num_qc, int num_sg, int num_deg, std::string_vi
         if (system_specific_module::debuglevel > 199)
             sparskit_complex::print_sparse_matrix_complex(n, dump, true, id);
     } else {
-        if (system_specific_module::debuglevel > 199) {
-            // One line per first index of matrixM, real and imaginary parts apart.
-            for (const bool imaginary : {false, true}) {
-                std::ofstream f(dump + "_" + a.form + (imaginary ? "_imag" : "_real") + ".mtx");
-                for (int r = 1; r <= a.matrixM.extent(1); ++r) {
-                    std::string line;
-                    for (int c = 1; c <= a.matrixM.extent(2); ++c)
-                        line += out::sformat("(1x,E10.3E3)",
-                                             {imaginary ? a.matrixM(r, c).imag() : a.matrixM(r, c).real()});
-                    f << line << '\n';
-                }
-            }
-        }
+        if (system_specific_module::debuglevel > 199)
+            mod_setup_kp_mat::write_dense_matrix_dump(dump, a.form, a.matrixM);
         lapack_mat::lapack_fullm = std::move(a.matrixM);
     }
 }

@@ -1,11 +1,37 @@
-// The table of k.p models and the matrix sizes that follow from it. Bands are
-// numbered 1..8 in the 8-band basis; a model uses the contiguous range
-// first..last of it. Row (and column) of grid point p (local number in its
-// quantum cluster, from 1) and band b is (p - 1) * N + (b - first + 1), so the
-// bands of one point are consecutive. "1x1" is the single-band model.
+// The k.p Hamiltonian matrix of a quantum cluster at one wave vector, and the
+// table of k.p models with the matrix sizes that follow from it.
+//
+// Bands are numbered 1..8 in the 8-band basis; a model uses the contiguous
+// range first..last of it. Row (and column) of grid point p (local number in
+// its quantum cluster, from 1) and band b is (p - 1) * N + (b - first + 1),
+// so the bands of one point are consecutive. "1x1" is the single-band model.
+//
+// The assembled matrix is Hermitian with a real diagonal; its rows are V
+// times the operator, V the measure of the row's point, and the weight of
+// every row (1/sqrt of that measure) comes with it in diagv: the eigenvalues
+// are those of diag(diagv) H diag(diagv). Forms:
+//   "iterat"  the upper triangle in the sparse matrix `id` of the sparse
+//             store, allocated here with exactly the number of off-diagonal
+//             elements stored (it must be free at the call and stays
+//             allocated for the caller);
+//   "lapack"  matrixM (dim x dim): the upper triangle; under
+//             "finitedifference1D" the whole Hermitian matrix;
+//   "laband"  matrixM (kd + 1 x dim) in LAPACK upper band storage,
+//             kd = matrixM.extent(1) - 1 superdiagonals.
+// The numeric control discretize-only-once chooses one pass (the elements
+// go through the matrix-element list `id`) or two (count, then store).
 #pragma once
 
+#include "electronic_structure/setup_kp_hamiltonian/discretize_kp.hpp"
+#include "numerical_library/farray.hpp"
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace sq3::mod_setup_kp_mat {
 
@@ -28,5 +54,40 @@ inline int kp_row(const kp_type_info& t, int p, int b) {
 // and any other jobC stop the run.
 int get_dim_kp_matrix(int num_qc);
 int get_dim_kp_matrix(int num_qc, std::string_view jobC);
+
+// Adds to counter the entries of the block (8x8, the model's band range)
+// that would be stored: "diagonal" those above the diagonal of a point's
+// own block, "off_diag" all of a coupling block. An entry is present when
+// its real or imaginary part is not zero.
+void count_matrix(std::int64_t& counter, const mod_discretize_kp::kp_block& block, std::string_view band_kpC,
+                  std::string_view modeC);
+
+// What an assembly builds: "ham" the Hamiltonian, or "opt" the derivative
+// of the Hamiltonian with respect to k along `direction` (calculation axes;
+// box integration only), the optical operator with all 8 bands.
+struct kp_job {
+    std::string jobC = "ham";
+    std::array<double, 3> direction{};
+};
+
+// The matrix of cluster num_qc at (kx, ky, kz) (1/Angstrom, calculation
+// axes) with the boundary words ("dir", "neu" or "per") of its directions.
+// printl enables the progress lines. diagv gets one weight per row; matrixM
+// is allocated for the dense forms and released under "iterat".
+void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
+                     std::span<const std::string> boundary, std::string_view matrix_formC, bool printl,
+                     farray<std::complex<double>, 2>& matrixM, std::vector<double>& diagv,
+                     const kp_job& job = {});
+
+// The boundary words of an assembly: "dir" and "neu" pass, "per" passes
+// with a warning when warn_periodic (a stencil that does not wrap around),
+// any other word prints the direction (after error_label) and stops.
+void check_boundary_words(std::span<const std::string> boundary, int dim, bool warn_periodic,
+                          std::string_view error_label = " Direction #");
+
+// The dump of a dense matrix at high debug levels: stem + "_" + form +
+// "_real.mtx" and "_imag.mtx", one line per row of m.
+void write_dense_matrix_dump(const std::string& stem, std::string_view form,
+                             const farray<std::complex<double>, 2>& m);
 
 } // namespace sq3::mod_setup_kp_mat

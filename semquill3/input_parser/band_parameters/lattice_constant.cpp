@@ -6,6 +6,9 @@
 #include "input_parser/material_models/materialinterpolation.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 
+#include <algorithm>
+#include <string>
+
 namespace sq3 {
 
 namespace bp = band_parameters;
@@ -22,11 +25,51 @@ void require_coefficients(int n, const binary_record& r) {
                                  std::to_string(r.lattice_constants_temp_coeff.size()) + " coefficients");
 }
 
-std::vector<double> shifted(int n, const binary_record& r) {
-    std::vector<double> latco = r.lattice_constants;
+// Lattice constant i (from 0) of a binary at the lattice temperature; the
+// caller has checked its temperature coefficients (checked_coefficients).
+double shifted(const binary_record& r, std::size_t i) {
+    if (!control_numeric::latticeconstantstempcoeffonl) return r.lattice_constants[i];
+    return r.lattice_constants[i] +
+           (mod_global_parameters::lattice_temp - reference_temperature) * r.lattice_constants_temp_coeff[i];
+}
+
+const binary_record& checked_coefficients(int n, const binary_record& r) {
     if (control_numeric::latticeconstantstempcoeffonl) require_coefficients(n, r);
-    latticeconsttemperaturedepp(mod_global_parameters::lattice_temp, r.lattice_constants_temp_coeff, latco);
-    return latco;
+    return r;
+}
+
+// Calls put(i, value) for the first `limit` lattice constants (i from 0) of
+// material n, all of them when there are fewer; returns how many. x() gives
+// the alloy content, asked only of a ternary.
+template <class X, class Put> std::size_t each_lattice_constant(int n, std::size_t limit, X x, Put put) {
+    return bp::by_kind(
+        n,
+        [&](int, const binary_record& r) {
+            checked_coefficients(n, r);
+            const std::size_t count = std::min(limit, r.lattice_constants.size());
+            for (std::size_t i = 0; i < count; ++i)
+                put(i, shifted(r, i));
+            return count;
+        },
+        [&](int, const auto& t) {
+            const double content = x();
+            const std::size_t all = t.binary_x.lattice_constants.size();
+            if (t.binary_1mx.lattice_constants.size() < all || t.bow_lattice_co.size() < all)
+                bp::undefined_number("lattice_co", n, "lattice constant", static_cast<int>(all),
+                                     "binary(1-x) or the bowing list holds fewer values than binary(x)");
+            const auto& bx = checked_coefficients(n, t.binary_x);
+            const auto& b1mx = checked_coefficients(n, t.binary_1mx);
+            const std::size_t count = std::min(limit, all);
+            for (std::size_t i = 0; i < count; ++i)
+                put(i, materialinterpolation::interpolateinclbowing(content, shifted(bx, i), shifted(b1mx, i),
+                                                                    t.bow_lattice_co[i]));
+            return count;
+        },
+        [](int) -> std::size_t {
+            out::print({"Can`t use material model - not implemented yet."});
+            bp::trouble_banner("lattice_co");
+            stop();
+        });
 }
 
 } // namespace
@@ -48,23 +91,21 @@ void latticeconsttemperaturedepp(double temperature, const std::vector<double>& 
 }
 
 std::vector<double> lattice_co(int material_number, const bp::alloy_content& alloyc) {
-    return bp::by_kind(
-        material_number, [&](int, const binary_record& r) { return shifted(material_number, r); },
-        [&](int, const auto& t) {
-            const double x = bp::alloy_x("lattice_co", material_number, alloyc);
-            const auto latco1 = shifted(material_number, t.binary_x);
-            const auto latco2 = shifted(material_number, t.binary_1mx);
-            if (latco2.size() < latco1.size() || t.bow_lattice_co.size() < latco1.size())
-                bp::undefined_number("lattice_co", material_number, "lattice constant",
-                                     static_cast<int>(latco1.size()),
-                                     "binary(1-x) or the bowing list holds fewer values than binary(x)");
-            return materialinterpolation::interpolateinclbowingv(x, latco1, latco2, t.bow_lattice_co);
-        },
-        [](int) -> std::vector<double> {
-            out::print({"Can`t use material model - not implemented yet."});
-            bp::trouble_banner("lattice_co");
-            stop();
-        });
+    std::vector<double> latco;
+    const auto x = [&] { return bp::alloy_x("lattice_co", material_number, alloyc); };
+    each_lattice_constant(material_number, static_cast<std::size_t>(-1), x,
+                          [&](std::size_t, double v) { latco.push_back(v); });
+    return latco;
+}
+
+std::array<double, 3> lattice_co3(int material_number, double x) {
+    std::array<double, 3> latco{};
+    const std::size_t count = each_lattice_constant(
+        material_number, 3, [x] { return x; }, [&](std::size_t i, double v) { latco[i] = v; });
+    if (count < 3)
+        bp::undefined_number("lattice_co", material_number, "lattice constant", 3,
+                             "the material holds " + std::to_string(count) + " values");
+    return latco;
 }
 
 double getprimitiveunitcellvolume(std::string_view crystaltypec, double a, double c) {

@@ -7,6 +7,7 @@
 
 #include "input_parser/band_parameters/band_parameters_common.hpp"
 
+#include <array>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ void latticeconsttemperaturedepp(double temperature, const std::vector<double>& 
                                  std::vector<double>& lattice_constants);
 
 std::vector<double> lattice_co(int material_number, const band_parameters::alloy_content& alloyc);
+// The first three lattice constants (zincblende a a a, wurtzite a a c) at
+// alloy content x, which only a ternary reads; the per-point form that
+// allocates nothing. A material with fewer than three stops.
+std::array<double, 3> lattice_co3(int material_number, double x);
 
 // "zb"/"zincblende": a^3/4; "wz"/"wurtzite": a^2 c sqrt(3)/2.
 double getprimitiveunitcellvolume(std::string_view crystaltypec, double a, double c);

@@ -8,6 +8,8 @@
 // (doping sweep) and the imported doping-file data (doping set-up).
 #pragma once
 
+#include "numerical_library/farray.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +49,9 @@ struct type_doping_function {
 struct doping_file_info_type {
     std::string filenamec;
     bool read_in_filel = false;
-    // One row per material grid point, one column per data column; empty
-    // ("none") until the doping set-up imports the file.
-    std::optional<std::vector<std::vector<double>>> doping_datam;
+    // (material grid point, data column); unallocated until the doping set-up
+    // imports the file.
+    array2<double> doping_datam;
 };
 
 } // namespace sq3

@@ -84,8 +84,8 @@ double doping_concentration(int n, int q, std::span<const double> x, int m) {
     const doping_file_info_type& file = at1(mod_doping_file::doping_file_infov, n);
     if (file.read_in_filel) {
         // The doping set-up imports the file before anything asks for it.
-        if (!file.doping_datam) stop("Error doping_concentration: doping file not read in.");
-        return at1(at1(*file.doping_datam, q), 1);
+        if (!file.doping_datam.allocated()) stop("Error doping_concentration: doping file not read in.");
+        return file.doping_datam(q, 1);
     }
     if (!f.positionv) return f.concentration;
 

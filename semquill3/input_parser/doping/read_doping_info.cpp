@@ -277,7 +277,7 @@ class data_reader {
             file.read_in_filel = true;
             if (!e.get("doping-filename", file.filenamec)) fail(28, e);
             ++mod_doping_file::num_of_dopingfiles;
-            file.doping_datam.reset();
+            file.doping_datam.deallocate();
         } else {
             file.read_in_filel = false;
             if (!f.concentration_given) fail(30, e);

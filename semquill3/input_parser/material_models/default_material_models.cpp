@@ -432,8 +432,9 @@ void read_minima(entries& e, binary_record& r, bool valence, const std::array<in
         minima[b].valleys.assign(static_cast<std::size_t>(std::max(counts[b], 0)), kinfo{});
         s.band = static_cast<int>(b) + 1;
         s.expected_count = 2 * counts[b];
-        // The band lists hold a value per band (checked when read).
-        if (counts[b] * 2 != degeneracies[b]) error(s, numbers[1]);
+        // The band lists hold a value per band (checked when read). A
+        // negative count fails: its minima could not be laid out.
+        if (counts[b] < 0 || counts[b] * 2 != degeneracies[b]) error(s, numbers[1]);
     }
     const int total = total_minima(counts);
 
@@ -768,8 +769,16 @@ expected_counts zb_default_expectations(std::string_view routine) {
     return expectations_for(zb_binary, routine);
 }
 
+expected_counts wz_default_expectations(std::string_view routine) {
+    return expectations_for(wz_binary, routine);
+}
+
 bool reload_zb_binary(type_binary_zb_dflt& r, const database_checks& checks) {
     return reload_binary(zb_ternary, r, checks);
+}
+
+bool reload_wz_binary(type_binary_wz_dflt& r, const database_checks& checks) {
+    return reload_binary(wz_ternary, r, checks);
 }
 
 void default_zb_binary_models(const std::vector<int>& material_to_nth_model) {

@@ -41,10 +41,11 @@ struct expected_counts {
     int number_uniax_vb_def_pots = 0;
 };
 
-// Reads "$zb-default-expectations"; a database without it, or an entry
-// without one of the three counts, ends the run with the message of a
-// missing database value under the name of `routine`.
+// Reads "$zb-default-expectations" ("$wz-default-expectations"); a database
+// without it, or an entry without one of the three counts, ends the run with
+// the message of a missing database value under the name of `routine`.
 expected_counts zb_default_expectations(std::string_view routine);
+expected_counts wz_default_expectations(std::string_view routine);
 
 // Where the read of a database entry stood when one of its checks failed.
 struct database_read {
@@ -60,7 +61,7 @@ struct database_read {
 };
 
 // The numbers under which a reader reports the checks of a database
-// "$binary-zb-default" entry, and its message procedure (`fail` never
+// "$binary-zb-default" ("$binary-wz-default") entry, and its message procedure (`fail` never
 // returns). A value missing from the entry or a band list shorter than its
 // bands is reported by the database fill's own message, under `routine`.
 struct database_checks {
@@ -73,9 +74,11 @@ struct database_checks {
 };
 
 // Fills `r` anew, every list and the minima, from the first database
-// "$binary-zb-default" entry of its binary type, and names it after the first
-// "$default-materials" entry of that type (the name stays without one).
-// Returns false, with `r` unchanged, when the database has no entry of the type.
+// "$binary-zb-default" ("$binary-wz-default") entry of its binary type, and
+// names it after the first "$default-materials" entry of that type (the name
+// stays without one). Returns false, with `r` unchanged, when the database
+// has no entry of the type.
 bool reload_zb_binary(type_binary_zb_dflt& r, const database_checks& checks);
+bool reload_wz_binary(type_binary_wz_dflt& r, const database_checks& checks);
 
 } // namespace sq3::material_models

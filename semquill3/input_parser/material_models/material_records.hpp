@@ -75,6 +75,7 @@ struct type_binary_wz_dflt : binary_record {
 // values. A quantity Q at alloy content x is x Q(binary_x) + (1-x) Q(binary_1mx)
 // - x (1-x) bow(Q); each bowing list has the length of the list it bows.
 template <class Binary> struct ternary_record {
+    using end_binary = Binary;
     std::string ternary_type;
     std::string material_name;
     Binary binary_x;   // weighted by x

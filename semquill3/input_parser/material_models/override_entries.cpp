@@ -229,6 +229,18 @@ template <class Record> bool apply_row(reader& r, entries& e, Record& record, co
 
 } // namespace
 
+// Numbers of the minima: counts per band; degeneracy with the lists created,
+// rebuilt, kept; k-vectors and their absence after a rebuild; principal axes
+// and their absence after a rebuild; vectors or axes without the counts.
+const std::array<entry_numbers, 3> binary_entry_numbers = {{
+    {.conduction = {10, 11, 12, 13, 14, 15, 16, 17, 33}, .valence = {18, 19, 20, 21, 22, 23, 24, 25, 34}},
+    {.conduction = {22, 23, 24, 25, 26, 27, 28, 29, 0}, .valence = {30, 31, 32, 33, 34, 35, 36, 37, 0}},
+    {.conduction = {38, 39, 40, 41, 42, 43, 44, 45, 0},
+     .valence = {46, 47, 48, 49, 50, 51, 52, 53, 0},
+     .bands_differ = 70,
+     .counts_differ = 71},
+}};
+
 int total_minima(const std::vector<int>& counts) {
     int total = 0;
     for (int c : counts)
@@ -272,8 +284,9 @@ void apply_rows(reader& r, entries& e, Record& record, std::span<const row<Recor
 }
 
 template <class Binary>
-void apply_binary_entry(reader& r, entries& e, Binary& record, std::span<const row<Binary>> rows, side s,
-                        const entry_numbers& numbers, bool nondefault, const binary_record* partner) {
+void apply_binary_entry(reader& r, entries& e, Binary& record, std::span<const row<Binary>> rows,
+                        std::span<const row<Binary>> trailing, side s, const entry_numbers& numbers,
+                        bool nondefault, const binary_record* partner) {
     constexpr int Binary::*conduction_bands = &binary_record::conduction_bands;
     for (const row<Binary>& w : rows) {
         const bool present = apply_row(r, e, record, w, s);
@@ -286,13 +299,21 @@ void apply_binary_entry(reader& r, entries& e, Binary& record, std::span<const r
     apply_minima(r, e, record, false, numbers.conduction, nondefault, numbers.missing, partner,
                  numbers.counts_differ);
     apply_minima(r, e, record, true, numbers.valence, nondefault, numbers.missing, nullptr, 0);
+    apply_rows(r, e, record, trailing, s, nondefault, numbers.missing);
     record.filled = true;
 }
 
 template void apply_rows(reader&, entries&, type_ternary_zb_dflt&, std::span<const row<type_ternary_zb_dflt>>,
                          side, bool, int);
+template void apply_rows(reader&, entries&, type_ternary_wz_dflt&, std::span<const row<type_ternary_wz_dflt>>,
+                         side, bool, int);
 template void apply_binary_entry(reader&, entries&, type_binary_zb_dflt&,
+                                 std::span<const row<type_binary_zb_dflt>>,
                                  std::span<const row<type_binary_zb_dflt>>, side, const entry_numbers&, bool,
+                                 const binary_record*);
+template void apply_binary_entry(reader&, entries&, type_binary_wz_dflt&,
+                                 std::span<const row<type_binary_wz_dflt>>,
+                                 std::span<const row<type_binary_wz_dflt>>, side, const entry_numbers&, bool,
                                  const binary_record*);
 
 } // namespace sq3::material_models::overrides

@@ -79,6 +79,41 @@ template <class Record> struct row {
     std::array<int, 3> none{}; // no list in the record, and a count `rule` refuses
 };
 
+// The rows of a record type `R`, made in its table's terms.
+template <class R> struct rows_of {
+    // A list of any count, with the numbers of the binary reader and of the
+    // binary(x) and binary(1-x) records of the ternary reader for another
+    // count than the record holds; and one whose count is fixed where the
+    // record holds none.
+    static constexpr row<R> reals(std::string_view specifier, std::vector<double> R::*field,
+                                  std::array<int, 3> held) {
+        return {.specifier = specifier, .reals = field, .held = held};
+    }
+    static constexpr row<R> reals(std::string_view specifier, std::vector<double> R::*field, count_rule rule,
+                                  std::array<int, 3> held, std::array<int, 3> none) {
+        return {.specifier = specifier, .reals = field, .rule = rule, .held = held, .none = none};
+    }
+    static constexpr row<R> integers(std::string_view specifier, std::vector<int> R::*field,
+                                     std::array<int, 3> held) {
+        return {.specifier = specifier, .integers = field, .held = held};
+    }
+    static constexpr row<R> integer(std::string_view specifier, int R::*field) {
+        return {.specifier = specifier, .integer = field};
+    }
+    static constexpr row<R> real(std::string_view specifier, double R::*field) {
+        return {.specifier = specifier, .real = field};
+    }
+    // A bowing list: another count than the record holds is number 21.
+    static constexpr row<R> bowing(std::string_view specifier, std::vector<double> R::*field,
+                                   count_rule rule = count_rule::any, int none = 0) {
+        return {.specifier = specifier,
+                .reals = field,
+                .rule = rule,
+                .held = {21, 21, 21},
+                .none = {none, none, none}};
+    }
+};
+
 // The error numbers of the minima of one band kind.
 struct minima_numbers {
     int counts = 0;                         // not one number of minima per band
@@ -96,6 +131,10 @@ struct entry_numbers {
     int bands_differ = 0;  // "conduction-bands" differs from the partner's
     int counts_differ = 0; // the conduction minima per band differ from the partner's
 };
+
+// The numbers of the minima checks and of the comparisons, by side: the
+// same for the zincblende and the wurtzite readers.
+extern const std::array<entry_numbers, 3> binary_entry_numbers;
 
 // The number of minima of a band kind: the sum of its bands' counts (a
 // count below 1 gives no minimum).
@@ -122,14 +161,15 @@ template <class Record>
 void apply_rows(reader& r, block_entries::entries& e, Record& record, std::span<const row<Record>> rows,
                 side s, bool nondefault, int missing);
 
-// Applies a binary entry: `rows`, then the minima of the conduction and of
-// the valence bands. With a `partner` (the binary(x) record, when the entry
-// is applied to a binary(1-x) record), "conduction-bands" and the conduction
-// minima per band must agree with it. A record of an unknown type is filled
-// once the entry is applied.
+// Applies a binary entry: `rows`, the minima of the conduction and of the
+// valence bands, then `trailing`. With a `partner` (the binary(x) record,
+// when the entry is applied to a binary(1-x) record), "conduction-bands" and
+// the conduction minima per band must agree with it. A record of an unknown
+// type is filled once the entry is applied.
 template <class Binary>
 void apply_binary_entry(reader& r, block_entries::entries& e, Binary& record,
-                        std::span<const row<Binary>> rows, side s, const entry_numbers& numbers,
-                        bool nondefault, const binary_record* partner = nullptr);
+                        std::span<const row<Binary>> rows, std::span<const row<Binary>> trailing, side s,
+                        const entry_numbers& numbers, bool nondefault,
+                        const binary_record* partner = nullptr);
 
 } // namespace sq3::material_models::overrides

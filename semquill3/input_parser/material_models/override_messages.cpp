@@ -4,6 +4,7 @@
 #include "input_parser/text_util.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sq3::material_models::overrides::messages {
@@ -25,6 +26,9 @@ std::string_view band_word(bool valence) {
     return valence ? "valence" : "conduction";
 }
 
+// The opening lines of a count report (a second one where `first2` is
+// given) and the list it counts: `reals` or `integers` of every binary
+// record, the spontaneous polarization of a wurtzite one where neither.
 struct counted_report {
     std::string_view first;
     std::size_t first_width;
@@ -32,6 +36,8 @@ struct counted_report {
     std::size_t third_width;
     std::vector<double> binary_record::*reals;
     std::vector<int> binary_record::*integers;
+    std::string_view first2 = {};
+    std::size_t first2_width = 0;
 };
 
 constexpr std::string_view conduction_third =
@@ -78,7 +84,17 @@ const counted_report counted_reports[] = {
      &R::piezo_electric_constants, nullptr},
     {" Number of elastic constants in the input file is inconsistent", 68, values_third, 68,
      &R::elastic_constants_values, nullptr},
+    {" Number of pyro-polarizations in the input file is inconsistent", 68, values_third, 68, nullptr,
+     nullptr},
+    {" Number of values in the input file for the diagonal elements of the", 69, values_third, 61,
+     &R::static_dielectric_constants, nullptr, " static dielectric constant are inconsistent", 45},
+    {" Number of values in input file for the pyro-polarizations are inconsistent", 76, values_third, 61,
+     nullptr, nullptr},
 };
+
+const counted_report& report_of(counted_list list) {
+    return counted_reports[static_cast<std::size_t>(list)];
+}
 
 } // namespace
 
@@ -94,10 +110,38 @@ void counted(std::string_view label, int value) {
     out::print({label, value});
 }
 
+counted_list list_of_number_8(std::string_view specifier) {
+    using enum counted_list;
+    constexpr std::pair<std::string_view, counted_list> lists[] = {
+        {"static-dielectric-constants", static_dielectric_constants},
+        {"absolute-deformation-potentials-cbs", abs_deformation_potentials_cbs},
+        {"uniax-cb-deformation-potentials", uniax_cb_deformation_potentials},
+        {"piezo-electric-constants", piezo_electric_constants},
+        {"elastic-constants", elastic_constants},
+        {"pyro-polarization", pyro_polarization},
+    };
+    for (const auto& [name, list] : lists)
+        if (input_parser::rtrim(specifier) == name) return list;
+    return vb_degeneracies;
+}
+
+std::size_t held_length(counted_list list, const binary_record& record) {
+    const counted_report& c = report_of(list);
+    if (c.reals) return (record.*c.reals).size();
+    if (c.integers) return (record.*c.integers).size();
+    return 0;
+}
+
+std::size_t held_length(counted_list list, const type_binary_wz_dflt& record) {
+    const counted_report& c = report_of(list);
+    if (!c.reals && !c.integers) return record.pyro_polarization.size();
+    return held_length(list, static_cast<const binary_record&>(record));
+}
+
 void default_type_count(counted_list list, std::string_view material_type,
-                        std::optional<std::string_view> binary_type, const binary_record& record, int found,
+                        std::optional<std::string_view> binary_type, std::size_t held, int found,
                         std::optional<int> line) {
-    const counted_report& c = counted_reports[static_cast<std::size_t>(list)];
+    const counted_report& c = report_of(list);
     if (list == counted_list::lattice_temperature_coefficients) {
         text(" Number of coefficients for temperature dependent lattice constants", 68);
         text(" in the input file is inconsistent with the default type you've", 68);
@@ -106,6 +150,7 @@ void default_type_count(counted_list list, std::string_view material_type,
         text(" case you've simply forgotten to specify a number, correct the input file.");
     } else {
         text(c.first, c.first_width);
+        if (!c.first2.empty()) text(c.first2, c.first2_width);
         text(" with the default type you've chosen. To specify a different number", 68);
         text(c.third, c.third_width);
         text(" known as a default type. In case you've simply forgotten to specify");
@@ -113,7 +158,6 @@ void default_type_count(counted_list list, std::string_view material_type,
     }
     labelled(" material type   : ", material_type);
     if (binary_type) labelled(" material type   : ", *binary_type);
-    const std::size_t held = c.reals ? (record.*c.reals).size() : (record.*c.integers).size();
     counted(" Numbers expected: ", static_cast<int>(held));
     counted(" Numbers found   : ", found);
     if (line) counted(" Line number     : ", *line);

@@ -24,7 +24,8 @@ void labelled(std::string_view label, std::string_view value);
 void counted(std::string_view label, int value);
 
 // The lists whose count an entry must keep for a default type, with a
-// report each (the Varshni parameters have two wordings).
+// report each (the Varshni parameters, the static dielectric constants and
+// the spontaneous polarization have two wordings each).
 enum class counted_list {
     cb_masses,
     cb_nonparabolicities,
@@ -43,18 +44,32 @@ enum class counted_list {
     uniax_cb_deformation_potentials,
     piezo_electric_constants,
     elastic_constants,
+    pyro_polarization,
+    static_dielectric_diagonal, // of the wurtzite ternary reader
+    pyro_polarization_values,   // of the wurtzite ternary reader
 };
 // The lists of integers among them: the degeneracies.
 inline bool counts_integers(counted_list l) {
     return l == counted_list::cb_degeneracies || l == counted_list::vb_degeneracies;
 }
 
+// The list a report of the valence-band degeneracies' number stands for:
+// the wurtzite readers report the count of "static-dielectric-constants",
+// "absolute-deformation-potentials-cbs", "uniax-cb-deformation-potentials",
+// "piezo-electric-constants", "elastic-constants" and "pyro-polarization"
+// under that number too, told apart by the specifier read last.
+counted_list list_of_number_8(std::string_view specifier);
+
+// The number of values the record's list of `list` holds.
+std::size_t held_length(counted_list list, const binary_record& record);
+std::size_t held_length(counted_list list, const type_binary_wz_dflt& record);
+
 // The report of a count that differs from the default type's: its opening
 // lines, the material type (and the type of the end binary concerned), the
 // number of values the record holds, the number the entry gave and, for the
 // reports that name it, the line.
 void default_type_count(counted_list list, std::string_view material_type,
-                        std::optional<std::string_view> binary_type, const binary_record& record, int found,
+                        std::optional<std::string_view> binary_type, std::size_t held, int found,
                         std::optional<int> line);
 
 // The values missing for a type the database does not know: the lines up to

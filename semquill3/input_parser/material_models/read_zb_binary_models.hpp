@@ -6,30 +6,12 @@
 #pragma once
 
 #include "input_parser/material_models/material_records.hpp"
-#include "input_parser/material_models/override_entries.hpp"
-#include "input_parser/material_models/override_messages.hpp"
-
-namespace sq3 {
-struct type_material_info;
-} // namespace sq3
+#include "input_parser/material_models/override_readers.hpp"
 
 namespace sq3::material_models {
 
-// The working state of read_zb_binary_models and its message procedure:
-// error(number) prints the framed report of the number from the state (the
-// material and its record named by the state's indices) and ends the run.
-class zb_binary_reader final : public overrides::reader {
-  public:
-    [[noreturn]] void error(int number) override;
-
-  private:
-    const type_material_info& material() const;
-    const type_binary_zb_dflt& record() const;
-    void report(int number) const;
-    void count_report(overrides::messages::counted_list list) const;
-    void parameter_report(overrides::messages::parameter_set set) const;
-    int total_minima(bool valence) const;
-};
+// The working state of read_zb_binary_models and its message procedure.
+using zb_binary_reader = overrides::binary_reader<type_binary_zb_dflt>;
 
 // Applies the input's "$binary-zb-default" entries to the records of the
 // zincblende binary materials; run once, after alloc_mat_models.

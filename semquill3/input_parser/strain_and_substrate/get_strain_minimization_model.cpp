@@ -5,6 +5,7 @@
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/orientation/orientation_text.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/strain_and_substrate/strain_info.hpp"
@@ -212,6 +213,10 @@ void getstrainminimizationmodelinput() {
             out::line("Check your 'stress-sigma-substrate-ij' specifiers.");
             stop();
         }
+        // Given in GPa; the strain code works in the internal pressure unit.
+        for (auto& row : smm::stress_sigma_substratem)
+            for (double& v : row)
+                v *= mod_input_scaling::prs0;
     }
 
     // The boundary condition of every simulated axis is needed.

@@ -5,12 +5,12 @@
 namespace sq3::strain_info {
 
 bool strain_calcl = false;
-int buffer_matnumber = 0;
+int buffer_matnumber = 1;
 std::string bnd_strain_cond_xc = "neu", bnd_strain_cond_yc = "neu", bnd_strain_cond_zc = "neu";
 
 void reset() {
     strain_calcl = false;
-    buffer_matnumber = 0;
+    buffer_matnumber = 1;
     bnd_strain_cond_xc = bnd_strain_cond_yc = bnd_strain_cond_zc = "neu";
 }
 

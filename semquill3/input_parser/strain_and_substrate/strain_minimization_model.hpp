@@ -18,6 +18,7 @@ extern bool inputsubstratestrainl;    // the substrate strain is given
 extern bool inputsubstratestressl;    // the substrate stress is given
 extern bool substratestressorstrainl; // one of the two
 extern matrix3 strain_epsilon_substratem;
+// The stress in the internal pressure unit (the input gives GPa).
 extern matrix3 stress_sigma_substratem;
 // Of the simulation axes x, y, z; empty until read.
 extern std::string boundary_cond_x, boundary_cond_y, boundary_cond_z;

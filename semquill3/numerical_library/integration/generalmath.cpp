@@ -131,15 +131,6 @@ double getdeterminant(const matrix3& M) {
     return tripleproduct(M[0], M[1], M[2]);
 }
 
-matrix3 matmul3(const matrix3& a, const matrix3& b) {
-    matrix3 p{};
-    for (std::size_t r = 0; r < 3; ++r)
-        for (std::size_t c = 0; c < 3; ++c)
-            for (std::size_t m = 0; m < 3; ++m)
-                p[r][c] += a[r][m] * b[m][c];
-    return p;
-}
-
 std::complex<double> tr_c(matrix_view<const std::complex<double>> matrixM) {
     return trace(matrixM, "Complex");
 }

@@ -46,7 +46,14 @@ double tripleproduct(const vector3& a, const vector3& b, const vector3& c);
 // Triple product of the three rows of M.
 double getdeterminant(const matrix3& M);
 // The matrix product a b of two 3 x 3 matrices.
-matrix3 matmul3(const matrix3& a, const matrix3& b);
+inline matrix3 matmul3(const matrix3& a, const matrix3& b) {
+    matrix3 p{};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            for (std::size_t m = 0; m < 3; ++m)
+                p[r][c] += a[r][m] * b[m][c];
+    return p;
+}
 std::complex<double> tr_c(matrix_view<const std::complex<double>> matrixM);
 double tr_r(matrix_view<const double> matrixM);
 

@@ -195,11 +195,12 @@ template <class T> void visit_row(record<T>& m, int i) {
 
 template <class T> void add(record<T>& m, int i, int j, T value, bool only_upperl, bool restrictedl, int id) {
     require_allocated(m, id);
-    const std::string name = add_name<T>();
+    const char* name = add_name<T>();
     const int n = m.ija[0] - 2;
     const int l = static_cast<int>(m.ija.size());
-    if (i < 1 || i > n || j < 1 || j > n) fail("Error " + name + ": Indices out of range.");
-    if ((is_complex<T> || only_upperl) && j < i) fail("Error " + name + ": Only upper part of matrix.");
+    if (i < 1 || i > n || j < 1 || j > n) fail(std::string("Error ") + name + ": Indices out of range.");
+    if ((is_complex<T> || only_upperl) && j < i)
+        fail(std::string("Error ") + name + ": Only upper part of matrix.");
     if constexpr (is_complex<T>) {
         if (i == j) {
             if (!(std::abs(value.imag()) < 1e-12)) {
@@ -232,19 +233,19 @@ template <class T> void add(record<T>& m, int i, int j, T value, bool only_upper
     const int num_el = ija(i + 1) - ija(i);
     if (targ > l) {
         if (is_complex<T>) fail("Error add_element_sparse: Matrix inconsistent (1).");
-        out::print({"Error " + name + ": Matrix inconsistent. targ > SIZE(sparseV(id)%ija)"});
+        out::print({std::string("Error ") + name + ": Matrix inconsistent. targ > SIZE(sparseV(id)%ija)"});
         out::print({"targ = ", targ, ", SIZE(sparseV(id)%ija) = ", l});
         stop();
     }
     if (num_el < 0) {
         if (is_complex<T>) fail("Error add_element_sparse: Matrix inconsistent (2).");
-        out::print({"Error " + name + ": Matrix inconsistent. num_el <  0"});
+        out::print({std::string("Error ") + name + ": Matrix inconsistent. num_el <  0"});
         out::print({"num_el = ", num_el});
         stop();
     }
     if (ija(l) != 0) {
         if (is_complex<T>) fail("Error add_element_sparse: Matrix inconsistent (3).");
-        out::print({"Error " + name + ": Matrix inconsistent. sparseV(id)%ija(dim) /= 0"});
+        out::print({std::string("Error ") + name + ": Matrix inconsistent. sparseV(id)%ija(dim) /= 0"});
         out::print({"sparseV(id)%ija(dim) = ", ija(l)});
         out::print({"id = ", id, ", dim = ", l});
         stop();
@@ -256,7 +257,7 @@ template <class T> void add(record<T>& m, int i, int j, T value, bool only_upper
     const int s = ija(i);
     int p = s + num_el;
     for (int q = s; q < s + num_el; ++q) {
-        if (ija(q) == j) fail("Error " + name + ": Overwrite existing matrix element!");
+        if (ija(q) == j) fail(std::string("Error ") + name + ": Overwrite existing matrix element!");
         if (ija(q) > j) {
             p = q;
             break;

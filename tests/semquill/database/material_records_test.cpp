@@ -115,8 +115,20 @@ TEST(MaterialRecords, ZincblendeAndWurtziteGeometry) {
     };
     for (const Reduced& r : {Reduced{&zb, {0, 0, 1}, {0, 1, 1}}, Reduced{&zb, {1, 1, 1}, {1, 1, 1}},
                              Reduced{&zb, {2, 2, 0}, {2, 1, 1}}, Reduced{&wz, {2, 0, 4}, {1, 0, 2}},
-                             Reduced{&wz, {0, 0, -3}, {0, 0, -1}}})
+                             Reduced{&wz, {0, 0, -3}, {0, 0, -1}},
+                             // Sums of two indices past the int range reduce all the same.
+                             Reduced{&zb, {2147483646, 2147483646, 0}, {2, 1, 1}},
+                             Reduced{&zb, {-2147483646, 0, -2147483646}, {-1, -1, -2}},
+                             Reduced{&wz, {2147483646, -2147483646, 0}, {1, -1, 0}}})
         EXPECT_EQ(r.m->reducedIndices(r.in), r.out) << r.in[0] << r.in[1] << r.in[2];
+    EXPECT_NEAR(zb.layerSpacing({2147483646, 2147483646, 0}, 300, 0, 0, 0),
+                zb.layerSpacing({1, 1, 0}, 300, 0, 0, 0), 1e-15);
+    // A plane whose reduced form has indices beyond the range stops naming it.
+    const auto beyond = run_stopping([&] { zb.reducedIndices({2147483646, 2147483645, 0}); });
+    EXPECT_TRUE(beyond.stopped);
+    EXPECT_TRUE(has(beyond.out, "ERROR: Miller indices (2147483646, 2147483645, 0) reduce to indices beyond "
+                                "2147483646 (ZincblendeDb::doReducedIndices)!"))
+        << beyond.out;
 
     EXPECT_NEAR(zb.layerSpacing({0, 0, 1}, 300, 0, 0, 0), 0.2825, 1e-15);
     EXPECT_NEAR(zb.layerSpacing({1, 1, 1}, 300, 0, 0, 0), 0.565 / std::sqrt(3.0), 1e-15);

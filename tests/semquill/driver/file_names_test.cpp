@@ -39,6 +39,27 @@ TEST(FileNames, FilenameRules) {
     EXPECT_EQ(Filename("README").toString(), "README");
 }
 
+// A label goes into a file name with its separators and control characters as "_": it can name no other
+// folder. The characters a label may show, and everything else, stay.
+TEST(FileNames, LabelsInFileNames) {
+    const struct {
+        std::string label, name;
+    } cases[] = {
+        {"axis", "axis"},
+        {"../up", ".._up"},
+        {"a/../../../sect_escaped", "a_.._.._.._sect_escaped"},
+        {"/rooted", "_rooted"},
+        {"..\\win\\path", ".._win_path"},
+        {"tab\tnew\nline\r", "tab_new_line_"},
+        {std::string("nul\0end", 7), "nul_end"},
+        {"del\x7F", "del_"},
+        {"x = 1, y = 2.5", "x = 1, y = 2.5"},
+        {"\xE4\xF6", "\xE4\xF6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(labelInFileName(c.label), c.name) << c.label;
+}
+
 TEST(FileNames, ComponentLengthLimit) {
     EXPECT_TRUE(isValidPath("/data/" + std::string(253, 'd') + "/x"));
     EXPECT_FALSE(isValidPath("/data/" + std::string(254, 'd') + "/x"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,18 +92,19 @@ bool has(const std::string& text, const std::string& part) {
 
 } // namespace
 
+// Nothing solved is nothing converged: the step is named in the closing report.
 TEST(CurrentPoissonLoop, NoIterationsPrintsTheHeaderAndSolvesNothing) {
     Fake f;
     const SolverSwitches s = currentPoisson(0, 1e-5);
     auto a = f.arrays(s);
-    bool converged = false;
+    bool converged = true;
     const auto r =
         test_support::run_stopping([&] { converged = solveCurrentPoisson(f, a, false, false, 1).converged; });
     EXPECT_EQ(r.out,
               "\n*----  SOLVING CURRENT-POISSON EQUATIONS *----\n*----  Termination at:   max_iter = 0    "
               "electron_residual = 1e-05    hole_residual = 1e-05\n");
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_TRUE(converged);
+    EXPECT_FALSE(converged);
     EXPECT_EQ(f.ef[0], 0.0);
 }
 
@@ -197,6 +200,22 @@ TEST(CurrentPoissonLoop, FailedSolvesAndUnsettledCurrentsKeepItIterating) {
     }
 }
 
+// Levels that turned into not a number meet no residual, however loose, though every solve reported
+// success: the loop runs to its limit and the step is not converged.
+TEST(CurrentPoissonLoop, LevelsThatAreNotNumbersNeverConverge) {
+    Fake f;
+    f.targetLevel = std::nan("");
+    const SolverSwitches s = currentPoisson(3, 1.0);
+    auto a = f.arrays(s);
+    LoopResult result;
+    result.converged = true;
+    const auto r = test_support::run_stopping([&] { result = solveCurrentPoisson(f, a, false, false, 1); });
+    EXPECT_FALSE(result.converged);
+    EXPECT_TRUE(result.failedSolves.empty());
+    EXPECT_EQ(f.currentSolve, 3u);
+    EXPECT_TRUE(has(r.out, "CURRENT-POISSON failed to converge!!")) << r.out;
+}
+
 TEST(CurrentPoissonLoop, ContactCurrentsSettled) {
     const auto two = [](double e1, double e2, double h1, double h2, double re = 0, double rh = 0) {
         return ContactCurrents{{{e1, e2}, re}, {{h1, h2}, rh}};
@@ -217,6 +236,9 @@ TEST(CurrentPoissonLoop, ContactCurrentsSettled) {
          two(1.01e-10, -2e-12, 3e-12, -1.01e-10, 0, 2e-12), false},
         {"no current at all", two(0, 0, 0, 0), two(0, 0, 0, 0), true},
         {"another set of contacts", ContactCurrents{}, base, false},
+        {"a hole current that is not a number", base, two(1e-10, -2e-12, 3e-12, std::nan("")), false},
+        {"an electron current that is not a number", base, two(std::nan(""), -2e-12, 3e-12, -1.01e-10),
+         false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(currentsSettled(c.previous, c.now, 1e-5), c.settled) << c.what;
@@ -318,8 +340,11 @@ TEST(OuterLoop, CurrentsNoIterationsAndAnUnwritableLog) {
     std::filesystem::create_directories(none.folder);
     s.outerIterations = 0;
     auto b = none.arrays(s);
-    const auto empty = test_support::run_stopping([&] { outerIteration(none, b, 1); });
+    bool emptyConverged = true;
+    const auto empty =
+        test_support::run_stopping([&] { emptyConverged = outerIteration(none, b, 1).converged; });
     EXPECT_TRUE(none.calls.empty());
+    EXPECT_FALSE(emptyConverged);
     EXPECT_EQ(test_support::lines_of(test_support::read_file(none.folder + "outer_iteration.dat")),
               (std::vector<std::string>{"its exactIts resElectDen. resHoleDen. resElectFermi resHoleFermi"}));
 

@@ -1,6 +1,8 @@
 // Index spaces, views, reshapes and the lifetime rules of the arrays.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "numerics/array.hpp"
 #include "stop_capture.hpp"
 
@@ -282,6 +284,14 @@ TEST(Array, WholeArrayHelpersAndPrint) {
     EXPECT_EQ(Array<double>::dot(a, b), 2 * 140.0);
     EXPECT_EQ(Array<double>::delta1(a, b), 28.0);
     EXPECT_EQ(Array<double>::deltaMax(a, b), 7.0);
+    // A level that turned into not a number anywhere is no converged level, wherever it lies.
+    for (const int k : {0, 3, 6}) {
+        const double kept = b[k];
+        b[k] = std::nan("");
+        EXPECT_TRUE(std::isnan(Array<double>::deltaMax(a, b))) << k;
+        EXPECT_TRUE(std::isnan(Array<double>::delta1(a, b))) << k;
+        b[k] = kept;
+    }
     Array<complex8> u(1, 2), v(1, 2);
     u[0] = complex8(0, 1);
     u[1] = complex8(1, 0);

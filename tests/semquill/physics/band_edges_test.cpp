@@ -12,6 +12,7 @@
 #include "numerics/units.hpp"
 #include "physics/band_edges.hpp"
 #include "physics/grid_neighbors.hpp"
+#include "text_edit.hpp"
 
 using namespace semquill;
 using sq_test::setupDevice;
@@ -158,11 +159,19 @@ struct LeftContact : ContactCells {
     const double* pinnedBias(int x, int, int) const override { return x <= 2 ? &bias : nullptr; }
 };
 
-std::string bandFiles(bool averaged, const ContactCells& contacts, std::vector<std::string>& names) {
-    auto d = setupDevice(std::string(device.substr(0, device.find("classical"))) +
-                         "classical { X {} Delta {} Gamma {} output_bandedges { averaged = " +
-                         (averaged ? "yes" : "no") + " } }\n");
+// The band-edge files of the device's X, Delta and Gamma bands at potential 0; with periodic the x
+// direction is periodic.
+std::string bandFiles(bool averaged, const ContactCells& contacts, std::vector<std::string>& names,
+                      bool periodic = false) {
+    std::string text =
+        std::string(device.substr(0, device.find("classical"))) +
+        "classical { X {} Delta {} Gamma {} output_bandedges { averaged = " + (averaged ? "yes" : "no") +
+        " } }\n";
+    if (periodic)
+        text = test_support::replaced(text, "} } }\nstructure", "} } periodic { x = yes } }\nstructure");
+    auto d = setupDevice(text);
     EXPECT_FALSE(d->result.stopped) << d->result.out;
+
     static const auto database = sq_test::openDatabase(SEMQUILL_DATA_DIR "/semquill/syntax/zincblende.in");
     BandEdges edges(&d->global);
     edges.setup(d->input->classical, *database.db, *d->structure);
@@ -211,6 +220,23 @@ TEST(BandEdges, FilesPerBandWithValleyComponents) {
     const std::string gammaPlot = test_support::read_file(folder + "bandedge_gamma.plt");
     EXPECT_NE(gammaPlot.find("nolegend"), std::string::npos) << gammaPlot;
     EXPECT_EQ(gammaPlot.find("Valley_"), std::string::npos) << gammaPlot;
+}
+
+// In a periodic direction the last line closes the period and is no point of its own: the data hold a value
+// per point (10 of the 11 lines) or per side of a line (19 split points), and the writer closes the period
+// with the first value again at x = 10. Every row is the uniform GaAs edge.
+TEST(BandEdges, PeriodicDirectionWritesOneValuePerPoint) {
+    for (const bool averaged : {true, false}) {
+        std::vector<std::string> names;
+        const std::string folder = bandFiles(averaged, NoContacts(), names, true);
+        const auto gamma = rows(test_support::read_file(folder + "bandedge_gamma.dat"));
+        ASSERT_EQ(gamma.size(), averaged ? 11u : 20u) << averaged;
+        EXPECT_GT(std::abs(gamma[0][1]), 0.1);
+        for (const auto& row : gamma)
+            EXPECT_NEAR(row[1], gamma[0][1], 1e-12) << averaged << " " << row[0];
+        EXPECT_NEAR(gamma[gamma.size() - 2][0], averaged ? 9 : 9.001, 1e-9) << averaged;
+        EXPECT_NEAR(gamma.back()[0], 10, 1e-12) << averaged;
+    }
 }
 
 TEST(BandEdges, ContactCellsShowTheirBias) {

@@ -7,6 +7,7 @@
 #include "driver/timer.hpp"
 #include "physics/discretization.hpp"
 #include "physics/quantum.hpp"
+#include "physics/single_band_solver.hpp"
 #include "quantum_fixture.hpp"
 
 #include <sstream>
@@ -286,7 +287,7 @@ TEST(QuantumRegion, MultiBandDensityNeedsKIntegration) {
     EXPECT_FALSE(none->result.stopped) << none->result.out;
 }
 
-TEST(SingleBandTerms, TablesAndCellParameters) {
+TEST(SingleBandModel, TablesAndCellParameters) {
     Matrix3 M{};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
@@ -304,17 +305,17 @@ TEST(SingleBandTerms, TablesAndCellParameters) {
          {-0.5, 11, 22, 21, 33, 31, 32}},
     };
     for (const auto& c : cases) {
-        SingleBandTerms set;
+        SingleBandModel set;
         set.isotropic = c.isotropic;
         set.setupHamiltonTerms();
-        ASSERT_EQ(set.nParams, c.params);
+        ASSERT_EQ(set.nParam, c.params);
         int nonZero = 0;
         for (int p = 1; p <= c.params; ++p)
             for (int t = 1; t <= 16; ++t)
-                nonZero += set.terms(p, t) != 0;
+                nonZero += set.termTable(p, t) != 0;
         EXPECT_EQ(nonZero, int(c.ones.size()));
         for (const auto& [p, t] : c.ones)
-            EXPECT_EQ(set.terms(p, t), 1.0) << p << " " << t;
+            EXPECT_EQ(set.termTable(p, t), 1.0) << p << " " << t;
         const int n[3] = {5, 1, 1};
         Array<double> grid;
         Discretization<double>::allocMatArray(grid, 1, n, c.params, true);

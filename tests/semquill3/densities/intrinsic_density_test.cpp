@@ -95,6 +95,14 @@ TEST_F(Intrinsic, DensitiesAtAGivenPotential) {
         EXPECT_EQ(pd::dens_intrinsicv(u), 7.0) << "written before the size check";
 }
 
+// Two transport leads with the given chemical potentials (eV).
+std::vector<sq3::cbr_mod::cbr_lead> leads_at(double first, double second) {
+    std::vector<sq3::cbr_mod::cbr_lead> v(2);
+    v[0].chemical_potential = first;
+    v[1].chemical_potential = second;
+    return v;
+}
+
 // Unknown 2 lies in quantum cluster 1 (the main transport cluster) with
 // classical bands only, so its full density is the classical one.
 class FermiFromDensity : public ClassicalRow {
@@ -117,7 +125,7 @@ class FermiFromDensity : public ClassicalRow {
         sq3::potentials::phiv.allocate({3}, 0.05);
         sq3::control_cbr::main_qr_num = 1;
         sq3::control_cbr::num_leads = 2;
-        sq3::cbr_mod::cbr_leadv = {{1.0}, {1.6}};
+        sq3::cbr_mod::cbr_leadv = leads_at(1.0, 1.6);
         sq3::cbr_mod::cbr_densityv.allocate({1, 1});
     }
 };
@@ -131,8 +139,7 @@ TEST_F(FermiFromDensity, LevelThatReproducesTheDensity) {
         const double edge = el ? 1.4225 - 0.05 : -0.05; // eV
         const double nv = el ? nc_of_mass(m_e) : nc_of_mass(m_hh) + nc_of_mass(m_lh);
         sq3::cbr_mod::cbr_densityv(1, 1) = nv * 0.7651470246254079 * 1e-6 / 1e18;
-        sq3::cbr_mod::cbr_leadv = el ? std::vector<sq3::cbr_mod::cbr_lead>{{1.0}, {1.6}}
-                                     : std::vector<sq3::cbr_mod::cbr_lead>{{-0.4}, {0.2}};
+        sq3::cbr_mod::cbr_leadv = el ? leads_at(1.0, 1.6) : leads_at(-0.4, 0.2);
         const double before_n = sq3::fermi_level::fermi_nv(2), before_p = sq3::fermi_level::fermi_pv(2);
         EXPECT_NEAR(gid::getfermilevelfromdensity(2), edge, 1e-9) << carrier;
         EXPECT_EQ(sq3::fermi_level::fermi_nv(2), before_n);
@@ -146,7 +153,7 @@ TEST_F(FermiFromDensity, LevelThatReproducesTheDensity) {
 }
 
 TEST_F(FermiFromDensity, LeadsAtOneLevelAndNoLeads) {
-    sq3::cbr_mod::cbr_leadv = {{0.7}, {0.7 + 1e-14}};
+    sq3::cbr_mod::cbr_leadv = leads_at(0.7, 0.7 + 1e-14);
     const auto r = run_captured([] { EXPECT_EQ(gid::getfermilevelfromdensity(2), 0.7); });
     EXPECT_FALSE(r.stopped());
     EXPECT_EQ(r.out, "");

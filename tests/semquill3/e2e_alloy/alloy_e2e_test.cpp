@@ -43,6 +43,7 @@ TEST_F(AlloyRun, ProfilesAreReadBeforeTheDoping) {
                     "$end_alloy-function\n"));
     EXPECT_NE(
         r.out.find("\n done alloc_mat_models\n done read_zb_binary_models\n done read_zb_ternary_models\n"
+                   " done read_wz_binary_models\n done read_wz_ternary_models\n"
                    " done normalize_principal_axes\n done read_alloy_info\n done read_doping_info\n"),
         std::string::npos)
         << r.out;

@@ -6,6 +6,10 @@
 
 #include "text_edit.hpp"
 
+#include <array>
+#include <cmath>
+#include <sstream>
+
 namespace fs = std::filesystem;
 using test_support::replaced;
 
@@ -46,6 +50,86 @@ TEST_F(CurrentRun, SiDiodeAtFlowSchemeZeroWritesItsCurrentClusters) {
                                        "(drift-diffusion model) (default value)"));
     EXPECT_TRUE(has_line(defaults.out, " Minimum density for     holes set to:     100.000000E-12 [1/cm^3]  "
                                        "(drift-diffusion model) (default value)"));
+}
+
+// The columns of a 1D mobility file: position, mu_n, mu_p per cell.
+std::vector<std::array<double, 3>> mobility_rows(const std::filesystem::path& file, std::string& header) {
+    const auto lines = lines_of(read_file(file));
+    std::vector<std::array<double, 3>> rows;
+    if (lines.empty()) return rows;
+    header = lines[0];
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        std::istringstream in(lines[l]);
+        std::array<double, 3> r{};
+        in >> r[0] >> r[1] >> r[2];
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST_F(CurrentRun, MobilityOutputOfTheSiDiodeOnRealModels) {
+    const struct {
+        const char* what;
+        std::string input;
+        double mu_n, mu_p; // away from the junction
+    } cases[] = {
+        {"constant, 300 K", si_diode(), 1400.0, 450.0},
+        // 1400 (4/3)^-2.5 and 450 (4/3)^-2.2
+        {"constant, 400 K",
+         replaced(si_diode(), "lattice-temperature = 300.0d0", "lattice-temperature = 400.0d0"),
+         681.9950054802, 238.9721512965},
+        // The input's Arora entry for Si at N = N_0 = 1e16 cm^-3: mu_min + mu_d / 2.
+        {"Arora override",
+         replaced(si_diode(), "mobility-model = mobility-model-constant",
+                  "mobility-model = mobility-model-arora") +
+             "$mobility-model-arora\n"
+             " material-name = Si\n"
+             "  n-mu-min = 88.0d0  n-alpha-mu-min = 0d0  n-mu-d = 1252.0d0  n-alpha-mu-d = 0d0\n"
+             "  n-n0 = 1d16  n-alpha-n0 = 0d0  n-a-a = 0d0  n-alpha-a-a = 0d0\n"
+             "  p-mu-min = 54.3d0  p-alpha-mu-min = 0d0  p-mu-d = 407.0d0  p-alpha-mu-d = 0d0\n"
+             "  p-n0 = 1d16  p-alpha-n0 = 0d0  p-a-a = 0d0  p-alpha-a-a = 0d0\n"
+             "$end_mobility-model-arora\n",
+         714.0, 257.8},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.input);
+        ASSERT_EQ(r.status, 0) << c.what << r.out << r.err;
+        std::string header;
+        const auto rows = mobility_rows(dir / "output" / "current" / "mobility1D.dat", header);
+        EXPECT_EQ(header, "position[nm]    mu_n[cm^2/Vs]      mu_p[cm^2/Vs]") << c.what;
+        ASSERT_EQ(rows.size(), 496u) << c.what;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& row = rows[i];
+            if (i < 2 || i >= 494) { // the cells of the two 10 nm contacts
+                EXPECT_EQ(row[1], 0.0) << c.what << " cell " << i + 1;
+                EXPECT_EQ(row[2], 0.0) << c.what << " cell " << i + 1;
+            } else if (std::abs(row[0] - 1000.0) > 20.0) {
+                EXPECT_NEAR(row[1], c.mu_n, 1e-5 * c.mu_n) << c.what << " cell " << i + 1;
+                EXPECT_NEAR(row[2], c.mu_p, 1e-5 * c.mu_p) << c.what << " cell " << i + 1;
+            }
+        }
+        EXPECT_TRUE(fs::exists(dir / "output" / "current" / "conductivity1D.dat")) << c.what;
+    }
+}
+
+TEST_F(CurrentRun, MobilityModelsThatCannotServeTheDiodeStop) {
+    const struct {
+        const char* model;
+        const char* text;
+    } cases[] = {
+        // Registered and read, but no model of its own without a kind.
+        {"mobility-model-simba",
+         " Error get_mobility_tensor: Mobility model:mobility-model-simbanot implemented."},
+        // The 1D current equations pass no densities.
+        {"mobility-model-dar", "mobility-model-dar needs the carrier densities"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(replaced(si_diode(), "mobility-model = mobility-model-constant",
+                                    std::string("mobility-model = ") + c.model));
+        EXPECT_EQ(r.status, 1) << c.model << r.out << r.err;
+        EXPECT_TRUE(contains(r.out, c.text)) << c.model << "\n" << r.out;
+        EXPECT_TRUE(has_line(r.out, " Processing of input file finished.")) << c.model;
+    }
 }
 
 TEST_F(CurrentRun, FlowSchemeFourReachesTheCurrentEquationsOfAnActiveCluster) {
@@ -99,6 +183,16 @@ TEST_F(CurrentRun, InputErrorsEndTheRunWithStatusOne) {
          "Auger-recombination = yes",
          "Auger-recombination = nO",
          {" Specifier: Auger-recombination should be either 'yes' or 'no'."}},
+        {"quantum-state rates 1, 3",
+         "$output-geometry",
+         "$quantumstate-recombination-rates\n"
+         " rate-number = 1 quantum-region = 1 vb-eigenstate = 1 cb-eigenstate = 1 netto-gen-rate = 1d20\n"
+         "  x-left = 100d0 x-right = 200d0 threshold-frac = 0.5d0\n"
+         " rate-number = 3 quantum-region = 1 vb-eigenstate = 1 cb-eigenstate = 1 netto-gen-rate = 1d20\n"
+         "  x-left = 100d0 x-right = 200d0 threshold-frac = 0.5d0\n"
+         "$end_quantumstate-recombination-rates\n"
+         "$output-geometry",
+         {" rate numbers have to be ordered from 1 .. n", " keyword: $quantumstate-recombination-rates"}},
     };
     for (const auto& c : cases) {
         const auto r = run(replaced(si_diode(), c.from, c.to));

@@ -35,6 +35,8 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "alloc_mat_models",
                                                "read_zb_binary_models",
                                                "read_zb_ternary_models",
+                                               "read_wz_binary_models",
+                                               "read_wz_ternary_models",
                                                "normalize_principal_axes",
                                                "read_alloy_info",
                                                "read_doping_info",
@@ -51,6 +53,7 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "get_quantum_models",
                                                "get_current_clusters",
                                                "get_current_models",
+                                               "get_quant_recombination_input",
                                                "get_voltage_sweep",
                                                "get_control_out"};
     EXPECT_EQ(progress_lines(r.out), expected) << r.out;

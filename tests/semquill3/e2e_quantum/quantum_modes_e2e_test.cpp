@@ -155,8 +155,8 @@ TEST_F(QuantumModesRun, PredictorCorrectorWritesThePotentialOfEachIteration) {
     one = replaced(one, " x-nodes        = 199  99  199", " x-nodes        = 49  24  49");
     std::string two =
         replaced(one, " dimension   = 1\n orientation = 1 0 0", " dimension   = 2\n orientation = 1 1 0");
-    two = replaced(two, " x-coordinates = 0d0 50d0\n",
-                   " x-coordinates = 0d0 50d0\n y-coordinates = 0d0 4d0\n");
+    two =
+        replaced(two, " x-coordinates = 0d0 50d0\n", " x-coordinates = 0d0 50d0\n y-coordinates = 0d0 4d0\n");
     for (const char* x :
          {"x-coordinates =  0d0 20d0", "x-coordinates = 20d0 30d0", "x-coordinates = 30d0 50d0"})
         two = replaced(two, std::string("base-geometry = line  region-priority = 1  ") + x,

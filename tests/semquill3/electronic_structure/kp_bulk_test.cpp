@@ -101,15 +101,7 @@ TEST_F(KpBulk, CrystalFrameMatrixElementByElement) {
 
 TEST_F(KpBulk, BandsOfARotatedCrystalAreThoseAtTheRotatedWaveVector) {
     synthetic(set21);
-    // A rotation about (1, 2, 3) by 0.7 rad as the crystal-to-simulation matrix.
-    const double n = std::sqrt(14.0), a[3] = {1 / n, 2 / n, 3 / n}, t = 0.7;
-    sq3::matrix3 r{};
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y) {
-            r[x][y] = (x == y ? std::cos(t) : 0.0) + (1 - std::cos(t)) * a[x] * a[y];
-            if (x != y) r[x][y] += ((x + 1) % 3 == y ? -1.0 : 1.0) * std::sin(t) * a[3 - x - y];
-        }
-    rotate_material(r);
+    rotate_material(general_rotation());
     const auto rotm = sq3::rotations::rotate_crystal2calculation_new(1);
     const double k[3] = {0.021, -0.013, 0.032};
     const auto rotated = bands(h_at(2, k[0], k[1], k[2]));

@@ -11,6 +11,7 @@
 #include "kp_models.hpp"
 
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
 #include "electronic_structure/setup_and_storage_of_data/kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
@@ -21,6 +22,7 @@
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "output/out_in.hpp"
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,7 @@ class KpDevice : public BandFixture {
             sq3::module_cluster_to_material::cluster_to_material.push_back(static_cast<int>(m));
         sq3::control_numeric::varshniparametersonl = true;
         sq3::mod_global_parameters::lattice_temp = 300;
+        sq3::flow_control::no_strain_l = true; // unstrained unless a test imports a strain
         sq3::mod_materialparameters::materialdirectory_out_c = (dir / "").string();
     }
 
@@ -65,4 +68,17 @@ class KpDevice : public BandFixture {
     }
 
     static double h() { return sq3::derived_constants::h2b2m_evaa2; }
+
+    // The rotation about the axis (1, 2, 3) by 0.7 rad, a crystal-to-simulation
+    // matrix without symmetry.
+    static sq3::matrix3 general_rotation() {
+        const double n = std::sqrt(14.0), a[3] = {1 / n, 2 / n, 3 / n}, t = 0.7;
+        sq3::matrix3 r{};
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 3; ++y) {
+                r[x][y] = (x == y ? std::cos(t) : 0.0) + (1 - std::cos(t)) * a[x] * a[y];
+                if (x != y) r[x][y] += ((x + 1) % 3 == y ? -1.0 : 1.0) * std::sin(t) * a[3 - x - y];
+            }
+        return r;
+    }
 };

@@ -73,3 +73,33 @@ TEST(KpModelTable, MatrixOrderOfACluster) {
                   "Error Get_Dim_kp_Matrix: No k.p done in this region.");
     sq3::run_state::reset_all();
 }
+
+TEST(KpModelTable, CountOfTheEntriesOfABlock) {
+    sq3::mod_discretize_kp::kp_block full;
+    for (auto& v : full.flat())
+        v = {0.0, 1.0};
+    const struct {
+        const char* model;
+        std::int64_t diagonal, off_diagonal;
+    } cases[] = {{"8x8", 28, 64}, {"6x6", 15, 36}, {"4x4", 6, 16}, {"1x1", 0, 1}};
+    for (const auto& c : cases) {
+        std::int64_t n = 5;
+        km::count_matrix(n, full, c.model, "diagonal");
+        EXPECT_EQ(n, 5 + c.diagonal) << c.model;
+        n = 0;
+        km::count_matrix(n, full, c.model, "off_diag");
+        EXPECT_EQ(n, c.off_diagonal) << c.model;
+    }
+    // Exact zeros are absent; a real or an imaginary part is enough.
+    sq3::mod_discretize_kp::kp_block sparse;
+    sparse(3, 4) = {1e-300, 0.0};
+    sparse(4, 3) = {0.0, -2.0};
+    sparse(5, 5) = 7.0;
+    std::int64_t n = 0;
+    km::count_matrix(n, sparse, "4x4", "diagonal");
+    EXPECT_EQ(n, 1);
+    km::count_matrix(n, sparse, "4x4", "off_diag");
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(test_support::run_captured([&] { km::count_matrix(n, sparse, "8x8", "upper"); }).message,
+              "Error set_matrix: modeC ill-defined.");
+}

@@ -6,9 +6,12 @@
 
 #include "common/system_specific_module.hpp"
 #include "electronic_structure/setup_and_storage_of_data/write_kp_parameters.hpp"
+#include "input_parser/grid/define_geometry.hpp"
 #include "interface_to_input_parser/input_deformation_pot.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "strain/strain_tensor_access.hpp"
+
+#include "sq3_imported_strain.hpp"
 
 #include <filesystem>
 
@@ -132,7 +135,7 @@ TEST_F(KpParameterSets, EightBandSetHoldsTheDatabaseValuesAndTheStrainedEdge) {
     EXPECT_NEAR(set[9], e_c, 1e-9);
 
     // A hydrostatic strain of trace 0.01 shifts it by a_c times the trace (a_c = -7.17 eV).
-    sq3::strain_access::set_material_point_source([](int) {
+    test_support::import_strain(sq3::define_geometry::n_material_points, [](int) {
         sq3::strain_access::tensor t{};
         t[0][0] = t[1][1] = 0.004;
         t[2][2] = 0.002;

@@ -4,6 +4,8 @@
 // energy with second-order convergence.
 #include "sg_store_fixture.hpp"
 
+#include "CBR/cbr_data.hpp"
+
 #include "control_routines/control_magnetic.hpp"
 #include "electronic_structure/schroedinger_equation/mod_discretize_sg.hpp"
 #include "electronic_structure/schroedinger_equation/mod_setup_sg.hpp"
@@ -176,6 +178,29 @@ TEST_F(SetupSg, BoundaryRowsOfAThreeByThreeCluster) {
     ASSERT_FALSE(assemble({"dir", "dir"}, {0, 0, 0}, "hl").did_stop) << printed;
     EXPECT_NEAR(diagonal(centre).real(), -0.5 * B - 4 * link * 0.067 / 0.1, 1e-9 * link);
     EXPECT_NEAR(reference, -0.5, 1e-12);
+}
+
+TEST_F(SetupSg, CbrMainRegionIsOpenAtItsLeadContacts) {
+    box({0, 1, 2}, {0, 1, 2});
+    const double c = sq3::derived_constants::h2b2m_evaa2, m = 0.067, h = 10.0;
+    const double link = 2 * c * 2 * h / (m * h), V = 0.7, B = 4 * h * h;
+    // A lead along x touches the column x = 1 of the main region 1.
+    sq3::control_cbr::calculatecbr_l = true;
+    sq3::control_cbr::main_qr_num = 1;
+    sq3::cbr_mod::cbr_leadv.resize(1);
+    sq3::cbr_mod::lead(1).propagation_direction = 1;
+    sq3::cbr_mod::grid_to_contact.allocate({9}, 0);
+    for (int j = 1; j <= 3; ++j)
+        sq3::cbr_mod::grid_to_contact(point(1, j)) = 1;
+    ASSERT_FALSE(assemble({"neu", "neu"}).did_stop) << printed;
+    EXPECT_TRUE(
+        grid_test::has_line(printed, " Special boundary conditions for CBR (Schroedinger equation):"));
+    // Contact points miss their lower x neighbour with a Neumann word, every
+    // other missing neighbour is Dirichlet whatever the model says.
+    EXPECT_NEAR(diagonal(point(1, 2)).real(), V * B + 3 * link, 1e-9 * link);
+    EXPECT_NEAR(diagonal(point(1, 1)).real(), V * B + 3 * link, 1e-9 * link);
+    EXPECT_NEAR(diagonal(point(3, 3)).real(), V * B + 4 * link, 1e-9 * link);
+    EXPECT_NEAR(diagonal(point(2, 2)).real(), V * B + 4 * link, 1e-9 * link);
 }
 
 TEST_F(SetupSg, ClusterOnePointWideAndBadWordsStop) {

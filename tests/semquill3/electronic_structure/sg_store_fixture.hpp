@@ -8,6 +8,7 @@
 
 #include "common/run_state.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states_sg.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/quantumregionsetup.hpp"
@@ -62,6 +63,7 @@ class SgStore : public ::testing::Test {
         sq3::run_state::reset_all();
         sq3::mod_physical_constants::electron_charge = 1.602176634e-19;
         sq3::mod_input_scaling::e0 = 1.602176634e-19;
+        sq3::flow_control::no_strain_l = true;
         auto& a = sq3::sg_equations::band_access();
         a.band_structure = [this](int m) -> const nbs::old_band_struc& { return bands.at(m); };
         a.num_vbands = [](int) { return 3; };

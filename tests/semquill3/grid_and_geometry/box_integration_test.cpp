@@ -290,8 +290,9 @@ TEST(Stencils, WholeElement) {
             EXPECT_EQ(s.v[n], complex(0.0)) << n;
         }
 
-    // The quadratic part enters with k - p: k adds k A2 k per octant volume to
-    // the centre and the cross terms -2 k p to the neighbours.
+    // The quadratic part enters with k + p: k adds k A2 k per octant volume to
+    // the centre and the cross terms 2 k p to the neighbours, so that a plane
+    // wave exp(i q x) sees (k + q)^2 (here 6 sin(q h) / box = 2 k q for small q).
     geometry(1);
     a2 = {};
     a2[0][0][0] = a2[1][0][0] = 1.0;
@@ -302,8 +303,8 @@ TEST(Stencils, WholeElement) {
     bi::discretize_element(s, a2, a1l, a1r, a0, {3.0, 0.0, 0.0}, {2.0, 2.0}, {0, 0}, {0, 0});
     EXPECT_DOUBLE_EQ(s(0, 0, 0).real(), 1.0 + 9.0 * 2.0);
     EXPECT_EQ(s(0, 0, 0).imag(), 0.0);
-    EXPECT_EQ(s(-1, 0, 0), complex(-0.5, -3.0));
-    EXPECT_EQ(s(1, 0, 0), complex(-0.5, 3.0));
+    EXPECT_EQ(s(-1, 0, 0), complex(-0.5, 3.0));
+    EXPECT_EQ(s(1, 0, 0), complex(-0.5, -3.0));
     // Entries below 1e-10 come out as exactly 0.
     a2 = {};
     a0 = {};

@@ -11,12 +11,14 @@
 #include "in_out_unformatted/save_data.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/strain_and_substrate/strain_info.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/new_strain.hpp"
 #include "strain/strain_tensor_access.hpp"
 
 #include "../output/field_files_fixture.hpp"
+#include "sq3_imported_strain.hpp"
 
 namespace qs = sq3::quantum_solutions;
 namespace qm = sq3::quantum_models;
@@ -309,14 +311,14 @@ TEST_F(QuantumStatesTest, StrainFilesOfBothSchemes) {
     namespace st = sq3::strain_data;
     sq3::define_geometry::n_material_points = 3;
     // 1D, older scheme: one record of six Voigt components per point, even without a strain calculation.
-    sq3::strain_access::set_material_point_source([](int i) {
+    test_support::import_strain(3, [](int i) {
         sq3::strain_access::tensor t{};
         t[0][0] = 0.01 * i;
         t[1][2] = t[2][1] = 0.5;
         return t;
     });
     sdu::save_strain("", 0);
-    sq3::strain_access::reset();
+    sq3::mod_import_data::reset();
     EXPECT_EQ(records("strain_store_eps1D_ind000.raw"), 3);
     auto r = run([] { riu::read_strain("", true, 0); });
     ASSERT_FALSE(r.stopped()) << r.message;
@@ -347,12 +349,20 @@ TEST_F(QuantumStatesTest, StrainFilesOfBothSchemes) {
     const auto um = std::vector<double>(st::um.begin(), st::um.end());
     st::um.deallocate();
     sq3::new_strain::reset();
+    // The read sets the scheme up again for the extraction: the rotation of
+    // material 1 (here the identity), the air clusters and the c axes.
+    sq3::type_material_info m;
+    m.material_number = 1;
+    sq3::module_type_material_info::material_info = {m};
+    g::num_materials = 1;
+    sq3::module_common_masks::mask_domain_to_xyz = {1, 2};
     r = run([] { riu::read_strain("", true); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
     EXPECT_EQ(std::vector<double>(st::um.begin(), st::um.end()), um);
     EXPECT_EQ(sq3::new_strain::latticeconstantsresultv[2], 0.7);
     EXPECT_EQ(sq3::new_strain::eps_off_diag_resm[0][1], 0.25);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "Error init_rotm: not available in this build."));
+    EXPECT_TRUE(contains(r.out, " There are no air clusters.\n")) << r.out;
+    EXPECT_EQ(sq3::new_strain::rotm, (sq3::matrix3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
     r = run([] { riu::read_strain("", true); });
     EXPECT_EQ(r.message, "Error read_strain: uM already associated before reading in values.");
 }

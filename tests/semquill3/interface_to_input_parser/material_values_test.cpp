@@ -10,7 +10,7 @@
 #include "model_solid_theory/cb_new_energy.hpp"
 #include "model_solid_theory/mod_new_band_struc.hpp"
 #include "model_solid_theory/strain_split_bands.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <cmath>
@@ -198,7 +198,13 @@ TEST_F(MaterialValues, ImportedStaticConstants) {
     points({{1, "GaAs"}}, {1, 1});
     namespace imp = sq3::mod_import_data;
     imp::import_staticepsilon_datal = true;
-    imp::staticepsilon_datam = {10, 12, 14, 10, 0, 14};
+    const auto constants = [](std::array<double, 6> v) {
+        imp::staticepsilon_datam.allocate({2, 3});
+        for (int p = 1; p <= 2; ++p)
+            for (int c = 1; c <= 3; ++c)
+                imp::staticepsilon_datam(p, c) = v[static_cast<std::size_t>(3 * (p - 1) + c - 1)];
+    };
+    constants({10, 12, 14, 10, 0, 14});
     EXPECT_NEAR(ib2::epsilon_material(1), 11.8878439055, 1e-9);
     EXPECT_EQ(ib2::epsilon_materialv(1), (std::array<double, 3>{10, 12, 14}));
     // A constant that is not positive is not replaced by 1: the run stops.
@@ -211,6 +217,6 @@ TEST_F(MaterialValues, ImportedStaticConstants) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, lines);
     }
-    imp::staticepsilon_datam = {10, 12, 14, -10, -12, 14};
+    constants({10, 12, 14, -10, -12, 14});
     EXPECT_TRUE(run_captured([] { ib2::epsilon_material(2); }).stopped());
 }

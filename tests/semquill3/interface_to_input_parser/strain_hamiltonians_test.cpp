@@ -17,6 +17,8 @@
 #include "numerical_library/integration/generalmath.hpp"
 #include "strain/strain_tensor_access.hpp"
 
+#include "sq3_imported_strain.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -211,17 +213,26 @@ TEST_F(StrainHamiltonians, NodeAveragesItsOctants) {
         EXPECT_NEAR(c.l1, (av - 4.0) * s, 1e-12) << i;
         EXPECT_NEAR(c.m1, (av + 2.0) * s, 1e-12) << i;
     }
-    // A strain model stands for the strain subsystem, which this build does not hold.
-    sq3::flow_control::homogeneous_strain = true;
-    auto c = run_captured([] { sq3::getstraintensor_cxyz(1); });
+    // The strain at a node is the plain mean over its octants' points: an
+    // imported strain of 0.001 p on the diagonal of point p.
+    sq3::define_geometry::n_material_points = 2;
+    test_support::import_strain(2, [](int p) {
+        sq3::matrix3 t{};
+        t[0][0] = t[1][1] = t[2][2] = 0.001 * p;
+        return t;
+    });
+    for (int i = 1; i <= 3; ++i) {
+        const double mean = 0.001 * (cells[i - 1][0] + cells[i - 1][1]) / 2;
+        const auto e = sq3::getstrain_on_phys_grid_cxyz(i, 1, 1);
+        EXPECT_NEAR(e[0][0], mean, 1e-18) << i;
+        EXPECT_EQ(e[0][1], 0.0) << i;
+    }
+    const auto c = run_captured([] { sq3::getstrain_on_phys_grid_cxyz(4, 1, 1); });
     EXPECT_EQ(c.status, 1);
-    EXPECT_EQ(c.out, " Error getstraintensor_cxyz: not available in this build.\n");
-    c = run_captured([] { sq3::getstrain_on_phys_grid_cxyz(1, 1, 1); });
-    EXPECT_EQ(c.out, " Error getstrain_on_phys_grid_cxyz: not available in this build.\n");
-    EXPECT_EQ(run_captured([] { sq3::getstrain_on_phys_grid_cxyz(4, 1, 1); }).message,
-              "Error GetStrain_on_phys_grid_cxyz: i_phys, jphys o k_phys out of range.");
-    sq3::flow_control::homogeneous_strain = false;
-    // Without a strain model the node's strain Hamiltonian is zero.
+    EXPECT_EQ(c.out, "Error GetStrain_on_phys_grid_cxyz: i_phys, jphys o k_phys out of range.\n");
+    sq3::mod_import_data::reset();
+    sq3::flow_control::no_strain_l = true;
+    // Under zero strain the node's strain Hamiltonian is zero.
     const auto h = sq3::set_strain_mat::getstrainhvvphysgridpoint(2, 1, 1, diag(1, 1, 1));
     for (const auto& row : h)
         for (const auto& v : row)

@@ -15,7 +15,7 @@
 #include "input_parser/alloy/alloy_records.hpp"
 #include "input_parser/mod_global_parameters.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <gtest/gtest.h>
@@ -187,7 +187,9 @@ TEST_F(OuterSweepTest, StartingPotentialTakesTheFirstSourceAsked) {
     // An imported potential together with the read-back stops.
     sq3::control_numeric::zeropotentiall = false;
     imp::import_potential_datal = true;
-    imp::potential_datam = {1.0, 2.0, 3.0};
+    imp::potential_datam.allocate({3, 1});
+    for (int a = 1; a <= 3; ++a)
+        imp::potential_datam(a, 1) = a;
     {
         sq3::out::capture cap;
         EXPECT_THROW(ms::starting_potential(), sq3::stop_exception);
@@ -210,7 +212,7 @@ TEST_F(OuterSweepTest, StartingPotentialTakesTheFirstSourceAsked) {
     }
     EXPECT_EQ(phiv(1), 1.0);
     EXPECT_EQ(phiv(3), 3.0);
-    EXPECT_TRUE(imp::potential_datam.empty());
+    EXPECT_FALSE(imp::potential_datam.allocated());
 
     // Read back with no sweep index: no index line, the file without index
     // is asked for (there is none here).

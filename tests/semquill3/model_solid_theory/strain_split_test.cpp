@@ -129,8 +129,7 @@ TEST_F(StrainSplit, GammaValleyUnderHydrostaticStrainAndWurtzite) {
     auto& gan = sq3::material_models::binary_wz_dflt[0];
     gan.absolute_deformation_potentials_cbs = {-4.9, -4.9, -11.3};
     strain([&](int) { return biaxial(e, 2 * e); });
-    sq3::strain_access::set_material_point_source(
-        [&](int i) { return i == 1 ? biaxial(e, e) : biaxial(e, 2 * e); });
+    strain([&](int i) { return i == 1 ? biaxial(e, e) : biaxial(e, 2 * e); });
     generate();
     // The zero k-vector is used unnormalised: 3 a e - Xi e.
     EXPECT_NEAR(sq3::cb_new_energy(1, 1), sq3::cb_energy(1, 1, {0}) + 3 * -7.17 * e - xi * e, 1e-13);

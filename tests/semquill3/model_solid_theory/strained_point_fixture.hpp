@@ -1,11 +1,12 @@
 // Material grid points on a line whose materials come from the shipped
-// database, with the scaling constants read and an optional strain field
-// standing in for the strain model.
+// database, with the scaling constants read, unstrained
+// ("zero-strain-amorphous") unless a strain field is imported.
 #pragma once
 
 #include "../input_parser/band_parameters/band_fixture.hpp"
 
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -16,6 +17,9 @@
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "strain/strain_tensor_access.hpp"
 
+#include "sq3_imported_strain.hpp"
+
+#include <functional>
 #include <vector>
 
 class StrainedPointFixture : public BandFixture {
@@ -47,11 +51,12 @@ class StrainedPointFixture : public BandFixture {
         sq3::gitter::num_materials = static_cast<int>(materials.size());
         sq3::control_numeric::varshniparametersonl = true;
         sq3::mod_global_parameters::lattice_temp = 300;
+        sq3::flow_control::no_strain_l = true;
     }
 
-    // Strain tensor of every point from `field`.
-    static void strain(std::function<tensor(int)> field) {
-        sq3::strain_access::set_material_point_source(std::move(field));
+    // Strain tensor of every point from `field`, imported onto the material grid.
+    static void strain(const std::function<tensor(int)>& field) {
+        test_support::import_strain(sq3::define_geometry::n_material_points, field);
     }
     static tensor biaxial(double par, double perp) { return {{{par, 0, 0}, {0, par, 0}, {0, 0, perp}}}; }
 };

@@ -14,6 +14,7 @@
 #include "../grid_and_geometry/grid_fixture.hpp"
 #include "../output/field_files_fixture.hpp"
 #include "profile_text.hpp"
+#include "sq3_imported_strain.hpp"
 
 namespace pr = sq3::profiles;
 namespace gi = sq3::gitter;
@@ -51,7 +52,7 @@ TEST_F(FieldFilesTest, DisplacementsIntegratedFromTheStrain) {
     sq3::mod_belongs_to_cluster::belongs_to_cluster = {1, 1, 1};
     sq3::flow_control::homogeneous_strain = true;
     // Diagonal strain with a growing zz and a shear xz.
-    sq3::strain_access::set_material_point_source([](int p) {
+    test_support::import_strain(3, [](int p) {
         return sq3::strain_access::tensor{{{0.01, 0, 1e-3}, {0, 0.01, 0}, {1e-3, 0, 0.002 * p}}};
     });
     const struct {
@@ -84,6 +85,7 @@ TEST_F(FieldFilesTest, DisplacementsIntegratedFromTheStrain) {
         EXPECT_TRUE(sq3::strain_data::um.allocated());
     }
     // Zero strain: no displacement anywhere.
+    sq3::mod_import_data::import_strain_datal = false;
     sq3::flow_control::no_strain_l = true;
     ASSERT_FALSE(run([] { pr::displ_strain_out(""); }).stopped());
     for (const auto& line : lines("displacements1D.dat"))

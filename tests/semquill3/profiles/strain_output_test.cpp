@@ -1,19 +1,28 @@
-// The strain files: the tensors of a stand-in strain field in crystal and
-// simulation axes, the hydrostatic strain and biaxial ratio, the file sets
-// of 1D, 2D and 3D devices, and the elastic energy density.
+// The strain files: the tensors of an imported strain field in crystal and
+// simulation axes, a displacement gradient read off nodal displacements,
+// the hydrostatic strain and biaxial ratio, the file sets of 1D, 2D and 3D
+// devices, and the elastic energy density.
+#include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/material_models/material_records.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "output/control_output.hpp"
+#include "output/mod_import_data.hpp"
 #include "profiles/strain_output.hpp"
 #include "store_data/strain/strain_data.hpp"
+#include "strain/new_strain.hpp"
 #include "strain/strain_tensor_access.hpp"
 
 #include "../grid_and_geometry/grid_fixture.hpp"
 #include "../output/field_files_fixture.hpp"
 #include "profile_text.hpp"
+#include "sq3_imported_strain.hpp"
+#include "sq3_output_files.hpp"
 
 #include <filesystem>
 
@@ -42,15 +51,41 @@ class StrainOutputTest : public FieldFilesTest {
         sq3::module_type_material_info::material_info = {m};
         sq3::flow_control::homogeneous_strain = true;
     }
-    // The stand-in strain: biaxial (par, par, perp) plus a shear xy that
-    // grows with the point number; the distortion carries it on one side.
+    // The imported strain: biaxial (par, par, perp) plus a shear xy that
+    // grows with the point number.
     static void field(double par, double perp) {
-        sa::set_material_point_source([=](int p) {
+        test_support::import_strain(sq3::define_geometry::n_material_points, [=](int p) {
             return tensor{{{par, 1e-3 * p, 0}, {1e-3 * p, par, 0}, {0, 0, perp}}};
         });
-        sa::set_material_point_distortion_source([=](int p) {
-            return tensor{{{par, 2e-3 * p, 0}, {0, par, 0}, {0, 0, perp}}};
-        });
+    }
+    // Nodal displacements of the box-integration scheme on the 1D device
+    // along x (Angstrom): u_y = 0.02 x^2 / 2 / nm, so that the displacement
+    // gradient du_y/dx grows from cell to cell and du_x/dy is zero; the
+    // material (a = 0.5 nm) is its own reference lattice.
+    static void displacements_1d() {
+        box_integration_material();
+        auto& um = sq3::strain_data::um;
+        um = sq3::array4<double>({3, sq3::gitter::n_1, 1, 1}, 0.0);
+        for (int i = 1; i <= sq3::gitter::n_1; ++i) {
+            const double x = 20.0 * (i - 1); // Angstrom
+            um(2, i, 1, 1) = 0.01 * x * x / 10;
+        }
+    }
+    // The material of the box-integration scheme, its own reference lattice.
+    static void box_integration_material() {
+        sq3::mod_import_data::reset();
+        sq3::type_binary_zb_dflt rec;
+        rec.lattice_constants = {0.5, 0.5, 0.5};
+        rec.lattice_constants_temp_coeff = {0, 0, 0};
+        sq3::material_models::binary_zb_dflt = {rec};
+        auto& m = sq3::module_type_material_info::material_info[0];
+        m.material_model_number = 1;
+        m.nth_model = 1;
+        sq3::module_cluster_to_material::cluster_to_material = {1};
+        sq3::mod_belongs_to_cluster::belongs_to_cluster = sq3::define_geometry::material_gridv;
+        sq3::control_numeric::newstrainroutinel = true;
+        sq3::new_strain::init_rotm();
+        sq3::new_strain::latticeconstantsresultv = {5, 5, 5};
     }
     static std::vector<std::string> files() {
         std::vector<std::string> v;
@@ -102,10 +137,9 @@ TEST_F(StrainOutputTest, BiaxialRatioAndHydrostaticStrain) {
     };
     // The growth axis is x: in-plane yy and zz.
     for (const auto& c : cases) {
-        sa::set_material_point_source([&](int) {
+        test_support::import_strain(3, [&](int) {
             return tensor{{{c.perp, 0, 0}, {0, c.par, 0}, {0, 0, c.par}}};
         });
-        sa::set_material_point_distortion_source([](int p) { return tensor{{{0, 2e-3 * p, 0}, {}, {}}}; });
         co::hydrostatic_strain_out = c.hydro;
         const auto r = run([] { pr::output_strain(""); });
         ASSERT_FALSE(r.stopped()) << r.message << r.out;
@@ -118,18 +152,32 @@ TEST_F(StrainOutputTest, BiaxialRatioAndHydrostaticStrain) {
             EXPECT_NEAR(v[7], c.perp + 2 * c.par, 1e-15);
             EXPECT_NEAR(v[8], c.D, 1e-6);
         }
-        // The displacement tensor keeps its one-sided shear: u_xy, not u_yx.
-        const auto u = numbers_of(lines("displacement_tensor_sim1D.dat")[3]);
-        ASSERT_EQ(u.size(), 10u);
-        EXPECT_NEAR(u[4], 6e-3, 1e-12);
-        EXPECT_EQ(u[5], 0.0);
+        EXPECT_EQ(numbers_of(lines("displacement_tensor_sim1D.dat")[3]).size(), 10u);
     }
     // In-plane strains that differ: no biaxial ratio.
-    sa::set_material_point_source([](int) { return tensor{{{0.008, 0, 0}, {0, -0.01, 0}, {0, 0, -0.011}}}; });
+    test_support::import_strain(3, [](int) {
+        return tensor{{{0.008, 0, 0}, {0, -0.01, 0}, {0, 0, -0.011}}};
+    });
     co::hydrostatic_strain_out = true;
     ASSERT_FALSE(run([] { pr::output_strain(""); }).stopped());
     EXPECT_EQ(numbers_of(lines("strain_sim1D.dat")[1])[8], 0.0);
+    // A displacement gradient keeps its one-sided shear: du_y/dx is the
+    // column u_yx, and u_xy stays 0. Cell 3 spans x = 40..60 A:
+    // du_y/dx = 0.01 (60^2 - 40^2) / 10 / 20 = 0.1.
+    displacements_1d();
+    co::hydrostatic_strain_out = false;
+    const auto moved = run([] { pr::output_strain(""); });
+    ASSERT_FALSE(moved.stopped()) << moved.message << moved.out;
+    const auto u = numbers_of(lines("displacement_tensor_sim1D.dat")[3]);
+    ASSERT_EQ(u.size(), 10u);
+    EXPECT_EQ(u[4], 0.0);
+    EXPECT_NEAR(u[5], 0.1, 1e-12);
+    // Its strain is the symmetric part: e_xy = 0.05.
+    EXPECT_NEAR(numbers_of(lines("strain_sim1D.dat")[3])[4], 0.05, 1e-12);
+    sq3::control_numeric::newstrainroutinel = false;
+    sq3::strain_data::um.deallocate();
     // A growth axis that is none of x, y, z stops.
+    test_support::import_strain(3, [](int) { return tensor{{{0.008, 0, 0}, {0, -0.01, 0}, {0, 0, -0.01}}}; });
     sq3::module_common_masks::mask_domain_to_xyz = {4};
     const auto bad = run([] { pr::output_strain(""); });
     EXPECT_TRUE(bad.stopped());
@@ -159,6 +207,37 @@ TEST_F(StrainOutputTest, TwoDimensionalColumnFilesAndFields) {
     const auto u = lines("displacement_tensor2D_x_y_u_ij_cr_ind002.dat");
     EXPECT_EQ(u[2].substr(0, 28), " 0.300000E+001 0.100000E+001");
     EXPECT_EQ(numbers_of(u[6]).size(), 11u);
+}
+
+// In 2D the fields of a computed strain come from the scheme's own
+// extraction: for u = A x the displacement gradient is A everywhere, the
+// strain its symmetric part.
+TEST_F(StrainOutputTest, FieldsOfNodalDisplacementsInTwoDimensions) {
+    device({2, 3});
+    box_integration_material();
+    const double A[3][2] = {{0.01, 0.02}, {-0.03, 0.04}, {0.05, 0.06}};
+    auto& um = sq3::strain_data::um;
+    um = sq3::array4<double>({3, sq3::gitter::n_1, sq3::gitter::n_2, 1}, 0.0);
+    for (int i = 1; i <= sq3::gitter::n_1; ++i)
+        for (int j = 1; j <= sq3::gitter::n_2; ++j)
+            for (int c = 1; c <= 3; ++c)
+                um(c, i, j, 1) =
+                    1e10 * (A[c - 1][0] * sq3::gitter::xgridv(i) + A[c - 1][1] * sq3::gitter::ygridv(j));
+    co::strain_crystal_system = false;
+    co::strain_simulation_system = co::displacementtensorsimsys = true;
+    const auto r = run([] { pr::output_strain(""); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    const auto u_yx = test_support::read_field(".", "u_sim_yx2D");
+    const auto e_xy = test_support::read_field(".", "e_sim_xy2D");
+    const auto u_zy = test_support::read_field(".", "u_sim_zy2D");
+    ASSERT_FALSE(u_yx.values.empty());
+    ASSERT_EQ(e_xy.values.size(), u_yx.values.size());
+    ASSERT_EQ(u_zy.values.size(), u_yx.values.size());
+    for (std::size_t p = 0; p < u_yx.values.size(); ++p) {
+        EXPECT_NEAR(u_yx.values[p], A[1][0], 1e-6) << p;
+        EXPECT_NEAR(e_xy.values[p], (A[0][1] + A[1][0]) / 2, 1e-6) << p;
+        EXPECT_NEAR(u_zy.values[p], A[2][1], 1e-6) << p;
+    }
 }
 
 TEST_F(StrainOutputTest, ThreeDimensionalFieldsOnly) {

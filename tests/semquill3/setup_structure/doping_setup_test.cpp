@@ -14,6 +14,9 @@
 
 #include "sq3_test_helpers.hpp"
 
+#include "run_program.hpp"
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -195,44 +198,52 @@ TEST_F(DopingSetup, BuildAndReleaseMustAlternate) {
 }
 
 TEST_F(DopingSetup, DopingFilesAreImportedOnceThenReused) {
-    grid_test::mesh({{grid_test::even_planes(2)}});
-    sq3::mod_input_scaling::n3d0 = n3d0;
-    sq3::mod_impurity_param::para_impurities = {impurity(1, 1)};
-    sq3::type_doping_function f = constant(1, 0.0, 1);
-    f.concentration_given = false;
-    sq3::mod_para_doping_func::para_doping_func = std::vector<sq3::type_doping_function>{f};
+    // The profile rises linearly from 0 at x = 0 to 1 at x = 2 nm: the cell
+    // centres at 0.5 and 1.5 nm get 0.25 and 0.75.
+    const auto dir = test_support::fresh_dir("doping_setup_profile");
+    const std::string profile = (dir / "profile.dat").string();
+    test_support::write_file(profile, "x[nm] doping[1e18/cm^3]\n0 0\n2 1\n");
+    const auto install = [&] {
+        grid_test::mesh({{grid_test::even_planes(2)}});
+        sq3::mod_input_scaling::n3d0 = n3d0;
+        sq3::mod_impurity_param::para_impurities = {impurity(1, 1)};
+        sq3::type_doping_function f = constant(1, 0.0, 1);
+        f.concentration_given = false;
+        sq3::mod_para_doping_func::para_doping_func = std::vector<sq3::type_doping_function>{f};
+        sq3::mod_doping_file::num_of_dopingfiles = 1;
+    };
+    const auto check_donors = [] {
+        EXPECT_NEAR(donor(addressm(1, 1, 1)), 0.25 * n3d0, 1e-15);
+        EXPECT_NEAR(donor(addressm(2, 1, 1)), 0.5 * n3d0, 1e-15);
+        EXPECT_NEAR(donor(addressm(3, 1, 1)), 0.75 * n3d0, 1e-15);
+    };
+
+    install();
     sq3::doping_file_info_type file;
     file.read_in_filel = true;
-    file.filenamec = "profile.dat";
+    file.filenamec = profile;
     sq3::mod_doping_file::doping_file_infov = {file};
-    sq3::mod_doping_file::num_of_dopingfiles = 1;
-
-    // The import is not part of this build: the run stops there.
     auto r = test_support::run_captured([] { mdb::setup_doping(); });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(test_support::contains(r.out, " Error readindatafromfile: not available in this build.\n"))
-        << r.out;
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
     EXPECT_TRUE(test_support::contains(
         r.out,
         sq3::fortran_format::free_format({"Doping concentration profile for doping function no. ", 1}) +
-            "\n is read from file profile.dat\n"))
+            "\n is read from file " + profile + "\n Reading in data from file: " + profile + "\n"))
         << r.out;
+    check_donors();
 
     // Data already there are used as they are, with a note.
+    const sq3::array2<double> imported = sq3::mod_doping_file::doping_file_infov[0].doping_datam;
     sq3::run_state::reset_all();
-    grid_test::mesh({{grid_test::even_planes(2)}});
-    sq3::mod_input_scaling::n3d0 = n3d0;
-    sq3::mod_impurity_param::para_impurities = {impurity(1, 1)};
-    sq3::mod_para_doping_func::para_doping_func = std::vector<sq3::type_doping_function>{f};
-    file.doping_datam = std::vector<std::vector<double>>{{0.25}, {0.75}};
+    install();
+    file.doping_datam = imported;
+    file.filenamec = "absent.dat";
     sq3::mod_doping_file::doping_file_infov = {file};
-    sq3::mod_doping_file::num_of_dopingfiles = 1;
     r = test_support::run_captured([] { mdb::setup_doping(); });
     ASSERT_FALSE(r.stopped()) << r.message;
-    EXPECT_TRUE(test_support::contains(r.out, " is not read read in again from file profile.dat\n"
+    EXPECT_TRUE(test_support::contains(r.out, " is not read read in again from file absent.dat\n"
                                               " because 'DOPING_DATAM' is already associated.\n"))
         << r.out;
-    EXPECT_NEAR(donor(addressm(1, 1, 1)), 0.25 * n3d0, 1e-15);
-    EXPECT_NEAR(donor(addressm(2, 1, 1)), 0.5 * n3d0, 1e-15);
-    EXPECT_NEAR(donor(addressm(3, 1, 1)), 0.75 * n3d0, 1e-15);
+    check_donors();
+    std::filesystem::remove_all(dir);
 }

@@ -1,14 +1,15 @@
 // A meshed device whose materials come from the shipped database: the
 // material grid of grid_test, one region cluster per material, the physical
 // constants and scaling of the database, 300 K with the temperature laws on,
-// and the strain-split band structure built (unstrained unless a test sets
-// a strain field first).
+// and the strain-split band structure built (unstrained, "zero-strain-
+// amorphous", unless a test imports a strain field first).
 #pragma once
 
 #include "../grid_and_geometry/grid_fixture.hpp"
 #include "../input_parser/band_parameters/band_fixture.hpp"
 
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/flow_control.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/mod_global_parameters.hpp"
@@ -38,6 +39,7 @@ class MaterialSetupFixture : public BandFixture {
         sq3::gitter::num_materials = static_cast<int>(materials.size());
         sq3::control_numeric::varshniparametersonl = true;
         sq3::mod_global_parameters::lattice_temp = 300;
+        sq3::flow_control::no_strain_l = true; // unstrained unless a test imports a strain
         if (band_structure) build_bands();
     }
     static void build_bands() {

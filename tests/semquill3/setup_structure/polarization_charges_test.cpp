@@ -9,6 +9,8 @@
 #include "store_data/polarizations.hpp"
 #include "strain/strain_tensor_access.hpp"
 
+#include "sq3_imported_strain.hpp"
+
 namespace mdb4 = sq3::material_data_block_four;
 namespace pol = sq3::polarizations;
 using test_support::run_captured;
@@ -121,7 +123,7 @@ TEST_F(PolarizationCharges, PolarizationVaryingInsideOneMaterialGoesToTheBackgro
     // 1D GaN along z whose strain e33 grows cell by cell: P(c) = e33 strain(c).
     device({{3, "GaN"}}, {{grid_test::even_planes(4)}}, false);
     sq3::module_common_masks::mask_domain_to_xyz = {3};
-    sq3::strain_access::set_material_point_source([](int c) {
+    test_support::import_strain(sq3::define_geometry::n_material_points, [](int c) {
         sq3::strain_access::tensor t{};
         t[2][2] = 0.001 * c;
         return t;
@@ -141,7 +143,7 @@ TEST_F(PolarizationCharges, PolarizationVaryingInsideOneMaterialGoesToTheBackgro
     device({{3, "GaN"}, {3, "AlN"}}, {{grid_test::even_planes(2), grid_test::even_planes(2)}, {1, 1, 2, 2}},
            false);
     sq3::module_common_masks::mask_domain_to_xyz = {1, 3};
-    sq3::strain_access::set_material_point_source([](int c) {
+    test_support::import_strain(sq3::define_geometry::n_material_points, [](int c) {
         sq3::strain_access::tensor t{};
         if (c <= 2) t[0][2] = t[2][0] = c == 1 ? 0.01 : -0.01;
         return t;

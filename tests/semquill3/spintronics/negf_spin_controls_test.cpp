@@ -8,6 +8,7 @@ namespace gv = sq3::global_variables_spin;
 namespace nc = sq3::numerical_constants_spin;
 namespace pc = sq3::physical_constants_spin;
 namespace fs = std::filesystem;
+using test_support::has_words;
 
 namespace {
 
@@ -36,20 +37,6 @@ std::string without(std::string text, const std::string& line) {
     const auto p = text.find(line);
     if (p != std::string::npos) text.erase(p, line.size());
     return text;
-}
-
-// Whether a line of `text` reads `words` once runs of blanks are squeezed;
-// free-format numbers have a width of their own.
-bool has_words(const std::string& text, const std::string& words) {
-    for (const auto& l : lines(text)) {
-        std::string squeezed;
-        for (char c : l)
-            if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
-        while (!squeezed.empty() && squeezed.back() == ' ')
-            squeezed.pop_back();
-        if (squeezed == words) return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -106,6 +93,12 @@ TEST_F(NegfSpinTest, GivenDirectoryIsBelowTheOutputDirectory) {
     run(section(" directory-NEGF-spintronics = spin/\n"), read);
     EXPECT_EQ(gv::negfspindirectoryc, "out/spin/");
     EXPECT_TRUE(fs::is_directory("out/spin/contact/down"));
+    // Without its closing separator the name still is a directory of its own.
+    again();
+    run(section(" directory-NEGF-spintronics = spin2\n"), read);
+    EXPECT_EQ(gv::negfspindirectoryc, "out/spin2/");
+    EXPECT_TRUE(fs::is_directory("out/spin2/transmissions"));
+    EXPECT_FALSE(fs::exists("out/spin2transmissions"));
 }
 
 TEST_F(NegfSpinTest, WrongValuesStopWithTheirReport) {

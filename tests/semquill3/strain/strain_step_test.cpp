@@ -7,11 +7,13 @@
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
+#include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/strain_and_substrate/strain_info.hpp"
 #include "output/control_output.hpp"
-#include "output/read_import_data.hpp"
+#include "output/mod_import_data.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/strain_services.hpp"
 
@@ -129,6 +131,24 @@ TEST_F(StrainStepTest, ModelsPrintTheirLinesInPrecedence) {
         EXPECT_EQ(lines(got.out), r.expected) << got.out;
         EXPECT_EQ(got.stopped, r.stopped);
     }
+}
+
+// The energy densities of a step whose strain files are not written are
+// released: the next outer-sweep step makes them again instead of stopping.
+TEST_F(StrainStepTest, EnergyDensitiesWithoutStrainFilesDoNotBlockTheNextStep) {
+    const auto settings = [] {
+        fc::no_strain_l = true;
+        sq3::control_output::elasticenergydensityout_l = true;
+        sq3::gitter::simulationvolume = 1;
+        sq3::mod_physical_constants::electron_charge = -1.602176634e-19;
+    };
+    const auto first = strain_step(1, settings);
+    EXPECT_FALSE(first.stopped) << first.out;
+    EXPECT_FALSE(sq3::strain_data::elasticenergydensityv.allocated());
+    sq3::out::capture cap;
+    sq3::mod_set_strain::set_strain(2);
+    EXPECT_TRUE(test_support::has_line(cap.str(), " energy of elastic deformation =     0.00000000E+00 [eV]"))
+        << cap.str();
 }
 
 TEST_F(StrainStepTest, ZeroStrainSetsTheZeroTensorSwitch) {

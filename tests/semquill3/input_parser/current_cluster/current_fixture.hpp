@@ -18,9 +18,14 @@
 
 inline std::string current_keywords() {
     const std::string all = shipped_data_file("keywords.in");
-    const auto own = all.find("! ---- current regions, current clusters and current models");
-    const auto own_end = all.find("! ----", own + 6);
-    return geometry_keywords() + all.substr(own, own_end - own);
+    std::string keywords = geometry_keywords();
+    for (const char* block : {"! ---- current regions, current clusters and current models",
+                              "! ---- quantum-state recombination rates"}) {
+        const auto own = all.find(block);
+        const auto own_end = all.find("! ----", own + 6);
+        keywords += all.substr(own, own_end - own);
+    }
+    return keywords;
 }
 
 inline std::string current_regions(const std::string& body) {

@@ -2,239 +2,22 @@
 // of "$binary-zb-default" or "$ternary-zb-default" changes and how, the end
 // binaries of a ternary loaded anew from the database and overridden in two
 // passes, and the numbered reports of both readers.
-#include "sq3_reader_fixture.hpp"
+#include "override_fixture.hpp"
 
-#include "input_parser/material_models/allocate_material_models.hpp"
-#include "input_parser/material_models/default_material_models.hpp"
-#include "input_parser/material_models/material_records.hpp"
-#include "input_parser/material_models/read_zb_binary_models.hpp"
-#include "input_parser/material_models/read_zb_ternary_models.hpp"
 #include "input_parser/material_models/zb_override_rows.hpp"
-#include "input_parser/region_cluster/module_type_material_info.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <iomanip>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace mm = sq3::material_models;
-namespace info = sq3::module_type_material_info;
+using namespace override_tests;
 
 namespace {
 
-// An integer item of a free-format line: one blank, then 11 columns.
-std::string I(int n) {
-    char b[32];
-    std::snprintf(b, sizeof b, " %11d", n);
-    return b;
-}
-
-std::string pad(std::string s, std::size_t width) {
-    if (s.size() < width) s.resize(width, ' ');
-    return s;
-}
-
-// A report line: one blank, then the text (padded to `width`).
-std::string L(const std::string& text, std::size_t width = 0) {
-    return " " + pad(text, width);
-}
-
-struct material {
-    int kind;
-    std::string type;
-};
-
-// Every value of a binary record but its names, as text.
-template <class T> void put(std::ostringstream& o, const char* name, const std::vector<T>& v) {
-    o << name << ':';
-    for (const T& x : v)
-        o << ' ' << x;
-    o << '\n';
-}
-std::string dump(const sq3::type_binary_zb_dflt& b) {
-    std::ostringstream o;
-    o << std::setprecision(17) << "bands " << b.conduction_bands << ' ' << b.valence_bands << '\n';
-    put(o, "cbm", b.conduction_band_masses);
-    put(o, "cbn", b.conduction_band_nonparabolicities);
-    put(o, "cbe", b.conduction_band_energies);
-    put(o, "cbd", b.conduction_band_degeneracies);
-    put(o, "vbm", b.valence_band_masses);
-    put(o, "vbn", b.valence_band_nonparabolicities);
-    put(o, "vbe", b.valence_band_energies);
-    put(o, "vbd", b.valence_band_degeneracies);
-    put(o, "varshni", b.varshni_parameters);
-    put(o, "eps", b.static_dielectric_constants);
-    o << "singles " << b.optical_dielectric_constant << ' ' << b.lo_phonon_energy_value << ' '
-      << b.band_shift_value << ' ' << b.absolute_deformation_potential_vb << '\n';
-    put(o, "a", b.lattice_constants);
-    put(o, "da", b.lattice_constants_temp_coeff);
-    put(o, "ac", b.absolute_deformation_potentials_cbs);
-    put(o, "uvb", b.uniax_vb_deformation_potentials);
-    put(o, "ucb", b.uniax_cb_deformation_potentials);
-    put(o, "piezo", b.piezo_electric_constants);
-    put(o, "c", b.elastic_constants_values);
-    put(o, "lutt", b.luttinger_parameters);
-    put(o, "kp6", b.kp6x6_parameters);
-    put(o, "kp8", b.kp8x8_parameters);
-    put(o, "ncb", b.number_of_minima_of_cband);
-    put(o, "nvb", b.number_of_minima_of_vband);
-    for (const auto* side : {&b.conduction_band_minima, &b.valence_band_minima})
-        for (const auto& band : *side) {
-            o << "band";
-            for (const auto& v : band.valleys) {
-                for (double k : v.k_vector)
-                    o << ' ' << k;
-                for (const auto& axis : v.principal_axes)
-                    for (double c : axis)
-                        o << ' ' << c;
-                o << ';';
-            }
-            o << '\n';
-        }
-    return o.str();
-}
-
-std::string dump_bowing(const sq3::type_ternary_zb_dflt& t) {
-    std::ostringstream o;
-    o << std::setprecision(17);
-    put(o, "m", t.bow_cb_masses);
-    put(o, "e", t.bow_cb_energies);
-    put(o, "vm", t.bow_vb_masses);
-    put(o, "eps", t.bow_st_dielc);
-    put(o, "lutt", t.bow_luttinger_params);
-    put(o, "kp6", t.bow_kp_6x6_params);
-    put(o, "kp8", t.bow_kp_8x8_params);
-    put(o, "c", t.bow_elastic_constants);
-    o << t.bow_op_dielc << ' ' << t.bow_lo_phonon_energy << ' ' << t.band_shift_value << ' '
-      << t.bow_band_shift << ' ' << t.bow_abs_defpot_vb << '\n';
-    return o.str();
-}
-
-class ZbOverrides : public sq3_reader_fixture {
-  protected:
-    std::string db = shipped_data_file("database.in");
-
-    // The entry of the shipped database that starts with `first` (its lines
-    // up to the next empty line), as input lines.
-    std::string database_entry(const std::string& first) const {
-        const auto at = db.find(first);
-        EXPECT_NE(at, std::string::npos) << first;
-        return db.substr(at, db.find("\n\n", at) + 1 - at);
-    }
-
-    // Replaces `from` by `to` in the database entry that starts with `entry`.
-    void change_database(const std::string& entry, const std::string& from, const std::string& to) {
-        const auto at = db.find(entry);
-        ASSERT_NE(at, std::string::npos) << entry;
-        const auto p = db.find(from, at);
-        ASSERT_NE(p, std::string::npos) << from;
-        db.replace(p, from.size(), to);
-    }
-
-    // The database line of `specifier` in the entry that starts with `entry`.
-    int database_line(const std::string& entry, const std::string& specifier) const {
-        const auto p = db.find(specifier + " =", db.find(entry));
-        return 1 + static_cast<int>(std::count(db.begin(), db.begin() + static_cast<long>(p), '\n'));
-    }
-
-    void read_db() {
-        write("db_keys.in", shipped_data_file("db_keys.in"));
-        write("test.db", db);
-        const auto parsed =
-            test_support::run_captured([] { sq3::d_read_and_analyze_input("test.db", true); });
-        ASSERT_FALSE(parsed.stopped()) << parsed.out;
-    }
-
-    // Parses the database and `input`, gives the run the materials (numbered
-    // from 1, named after their types) and fills their records.
-    void prepare(const std::string& input, const std::vector<material>& list) {
-        write("keywords.in", keyword_blocks("$binary-zb-default", "$ternary-zb-default"));
-        read_db();
-        parse(input);
-        info::material_info.clear();
-        for (const material& m : list) {
-            sq3::type_material_info r;
-            r.material_number = static_cast<int>(info::material_info.size()) + 1;
-            r.material_name = m.type;
-            r.material_type = m.type;
-            r.material_model_number = m.kind;
-            info::material_info.push_back(r);
-        }
-        const auto filled = test_support::run_captured([] { sq3::alloc_mat_models(); });
-        ASSERT_FALSE(filled.stopped()) << filled.out;
-    }
-
-    // Both readers in turn, after prepare().
-    static test_support::captured overrides() {
-        return test_support::run_captured([] {
-            mm::read_zb_binary_models();
-            mm::read_zb_ternary_models();
-        });
-    }
-
-    test_support::captured apply(const std::string& input, const std::vector<material>& list) {
-        prepare(input, list);
-        return overrides();
-    }
-
-    // The database record of a binary type, as the database fill gives it.
-    sq3::type_binary_zb_dflt database_record(const std::string& type) {
-        const auto saved = info::material_info;
-        const auto saved_binaries = mm::binary_zb_dflt;
-        const auto saved_ternaries = mm::ternary_zb_dflt;
-        const auto saved_numbers = mm::material_to_nth_model;
-        read_db();
-        sq3::type_material_info m;
-        m.material_number = 1;
-        m.material_type = type;
-        m.material_model_number = 1;
-        info::material_info = {m};
-        EXPECT_FALSE(test_support::run_captured([] { sq3::alloc_mat_models(); }).stopped());
-        sq3::type_binary_zb_dflt r = mm::binary_zb_dflt.at(0);
-        info::material_info = saved;
-        mm::binary_zb_dflt = saved_binaries;
-        mm::ternary_zb_dflt = saved_ternaries;
-        mm::material_to_nth_model = saved_numbers;
-        return r;
-    }
-
-    // The report: the lines from its frame on.
-    static std::vector<std::string> report(const test_support::captured& r) {
-        auto all = lines(r.out);
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (all[i].rfind(" !---", 0) == 0) return {all.begin() + static_cast<long>(i), all.end()};
-        return {};
-    }
-
-    // The frame of the binary reader's report `number`, then `body`.
-    static std::vector<std::string> binary_report(int number, const std::vector<std::string>& body) {
-        const std::string rule = " !" + std::string(67, '-') + "!";
-        std::vector<std::string> r = {
-            rule, " !------ ERROR in subroutine read_zb_binary_models(...) -------------!", rule,
-            " !------ ERROR NUMBER ierr = " + I(number) + "  --------------------------!", rule};
-        r.insert(r.end(), body.begin(), body.end());
-        return r;
-    }
-    static std::vector<std::string> ternary_report(const std::vector<std::string>& body) {
-        const std::string rule = " !" + std::string(73, '-') + "!";
-        std::vector<std::string> r = {
-            rule, " !------ ERROR in Subroutine read_zb_ternary_models(...) ------------------!", rule};
-        r.insert(r.end(), body.begin(), body.end());
-        return r;
-    }
-};
+class ZbOverrides : public override_fixture<sq3::type_binary_zb_dflt> {};
 
 constexpr const char* gaas_masses =
     " conduction-band-masses = 0.07d0 0.07d0 0.07d0 1.9d0 0.0754d0 0.0754d0 1.3d0 0.23d0 0.23d0\n";
-
-std::string binary_entry(const std::string& type, const std::string& body) {
-    return "$binary-zb-default\n binary-type = " + type + "\n" + body + "$end_binary-zb-default\n";
-}
-std::string ternary_entry(const std::string& type, const std::string& body) {
-    return "$ternary-zb-default\n ternary-type = " + type + "\n" + body + "$end_ternary-zb-default\n";
-}
 
 const std::vector<std::string> degeneracy_body = {
     L("Number of equivalent minima (=") + I(3) + " ) in conduction band ",
@@ -583,26 +366,7 @@ TEST_F(ZbOverrides, RebuiltMinima) {
 // A database without its expectations block: each reader stops with the
 // message of a missing database value, before it reads any entry.
 TEST_F(ZbOverrides, TheExpectationsBlockIsRequired) {
-    const std::string blocks = binary_entry("GaAs", gaas_masses);
-    const auto begin = db.find("$zb-default-expectations\n");
-    const auto end = db.find("$end_zb-default-expectations\n");
-    db.erase(begin, end + std::string("$end_zb-default-expectations\n").size() - begin);
-    write("keywords.in", keyword_blocks("$binary-zb-default", "$ternary-zb-default"));
-    write("db_keys.in", shipped_data_file("db_keys.in"));
-    write("test.db", db);
-    ASSERT_FALSE(
-        test_support::run_captured([] { sq3::d_read_and_analyze_input("test.db", true); }).stopped());
-    parse(blocks);
-    for (const auto& [name, reader] : {std::pair{"read_zb_binary_models", &mm::read_zb_binary_models},
-                                       std::pair{"read_zb_ternary_models", &mm::read_zb_ternary_models}}) {
-        SCOPED_TRACE(name);
-        const auto r = test_support::run_captured(reader);
-        ASSERT_TRUE(r.stopped()) << r.out;
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(has_line(r.out, std::string(" ERROR detected in SUBROUTINE ") + name + "!")) << r.out;
-        EXPECT_TRUE(has_line(r.out, " Could not find a required value in the database entry.")) << r.out;
-        EXPECT_TRUE(has_line(r.out, " Keyword    : $zb-default-expectations")) << r.out;
-    }
+    expect_expectations_required(binary_entry("GaAs", gaas_masses));
 }
 
 // The ternary's own values: bowing lists replaced in place, the end binaries
@@ -787,11 +551,7 @@ TEST_F(ZbOverrides, ReportsOfTheEndBinaries) {
             EXPECT_FALSE(r.stopped()) << r.out;
             continue;
         }
-        ASSERT_TRUE(r.stopped()) << r.out;
-        auto got = report(r);
-        const auto want = ternary_report(c.body);
-        if (!c.whole) got.resize(std::min(got.size(), want.size()));
-        EXPECT_EQ(got, want) << r.out;
+        expect_report(r, ternary_report(c.body), c.whole);
     }
     // Report 11 names binary(1-x) and its count.
     reset_state();
@@ -833,7 +593,6 @@ TEST_F(ZbOverrides, EndBinaryMinimaWithoutTheirCounts) {
 // The reports of the database fill of an end binary, named after the
 // database and numbered by the end binary.
 TEST_F(ZbOverrides, ReportsOfTheDatabaseFillOfAnEndBinary) {
-    const std::string inas = " binary-type = InAs\n";
     const std::string in_band_3 = L("Number of equivalent minima (=") + I(3) + " ) in conduction band ";
     struct row {
         std::string from, to, end;
@@ -873,20 +632,7 @@ TEST_F(ZbOverrides, ReportsOfTheDatabaseFillOfAnEndBinary) {
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.from + " " + c.end);
-        db = shipped_data_file("database.in");
-        reset_state();
-        change_database(inas, c.from, c.to);
-        std::vector<std::string> body = c.body;
-        for (auto& l : body)
-            if (l == "line")
-                l = L("Data were taken from database at line no. ") + I(database_line(inas, c.specifier));
-        const auto r =
-            apply(ternary_entry("Al(x)Ga(1-x)As", " " + c.end + " = InAs\n"), {{2, "Al(x)Ga(1-x)As"}});
-        ASSERT_TRUE(r.stopped()) << r.out;
-        auto got = report(r);
-        const auto want = ternary_report(body);
-        got.resize(std::min(got.size(), want.size()));
-        EXPECT_EQ(got, want) << r.out;
+        expect_database_fill_report("InAs", {{c.from, c.to}}, "Al(x)Ga(1-x)As", c.end, c.body, c.specifier);
     }
 }
 
@@ -931,8 +677,8 @@ TEST_F(ZbOverrides, MinimaWithoutListsOrCountsStop) {
         int number = 0;
         try {
             mm::overrides::apply_binary_entry<sq3::type_binary_zb_dflt>(
-                reader, e, empty, mm::overrides::zb_binary_rows, s, mm::overrides::zb_entry_numbers.at(s),
-                false);
+                reader, e, empty, mm::overrides::zb_binary_rows, {}, s,
+                mm::overrides::binary_entry_numbers.at(s), false);
         } catch (const failure& f) {
             number = f.number;
         }

@@ -1,5 +1,6 @@
 // The strain-minimisation model input: its settings, what it hands to the
 // strain solver for each kind of domain, and the stops on bad input.
+#include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/strain_and_substrate/get_strain_minimization_model.hpp"
 #include "input_parser/strain_and_substrate/strain_info.hpp"
 #include "input_parser/strain_and_substrate/strain_minimization_model.hpp"
@@ -102,6 +103,19 @@ TEST_F(StrainModelTest, FlagsAndSubstrateStrain) {
     EXPECT_FALSE(smm::grownonsubstratel || smm::inputsubstratestressl);
     EXPECT_EQ(smm::strain_epsilon_substratem,
               (sq3::matrix3{{{1e-3, 0.01, 4e-3}, {0.01, 2e-3, 5e-3}, {4e-3, 5e-3, 3e-3}}}));
+}
+
+// The substrate stress is given in GPa and kept in the internal pressure
+// unit, in which the strain code's elasticity matrices are.
+TEST_F(StrainModelTest, SubstrateStressInTheInternalPressureUnit) {
+    sq3::mod_input_scaling::prs0 = 1e9;
+    run(section(" substrate-cluster-number = 1 boundary-condition-x = Neumann input-substrate-stress = yes\n"
+                " stress-sigma-substrate-xx = 1.5d0 stress-sigma-substrate-yy = 0d0\n"
+                " stress-sigma-substrate-zz = 0d0 stress-sigma-substrate-xy = -0.5d0\n"
+                " stress-sigma-substrate-xz = 0d0 stress-sigma-substrate-yz = 0d0"),
+        getstrainminimizationmodelinput);
+    EXPECT_TRUE(smm::inputsubstratestressl && smm::substratestressorstrainl);
+    EXPECT_EQ(smm::stress_sigma_substratem, (sq3::matrix3{{{1.5e9, -0.5e9, 0}, {-0.5e9, 0, 0}, {0, 0, 0}}}));
 }
 
 // Input the model cannot take stops with its message.

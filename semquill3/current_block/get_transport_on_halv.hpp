@@ -1,0 +1,36 @@
+// What the current equations ask about single grid points: the transport
+// model and the current cluster (or contact) of a material grid point, and
+// in one dimension the mobility of a carrier along a cell and the generation
+// term that the quantum-state recombination rates put on a node.
+//
+// Material grid points and x node indices count from 1. Mobility in
+// cm^2/Vs, velocity in cm/s, generation in the unit of the rates'
+// "netto-gen-rate".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sq3::get_transport_on_halv {
+
+// modelC: "DriftDiffAll" (drift-diffusion), "no_transport" (a deactivated
+// cluster, or a point of no current cluster) or "contact_bndC" (a point of
+// a contact of the current equations); cluster: the contact's number for a
+// contact point, the current cluster's otherwise. Ends the run for a point
+// out of range, without current clusters, for an unknown transport model
+// and for a point of two contacts.
+void get_transport_model(int i_material, std::string& modelC, int& cluster);
+
+// Mobility along x of cell i_material for "el" or "hl" from the field across
+// the cell and the mean doping of its two nodes (1D); velocity, when given,
+// receives the drift velocity (mobility times the field). Ends the run when
+// the cell has no mobility model.
+void get_mobility_input(int i_material, std::string_view chargeC, double& mobility,
+                        double* velocity = nullptr);
+
+// Minus the sum of rate times the carrier's profile over the quantum-state
+// rates of the node's quantum cluster; 0 in classical phases, outside one
+// dimension, without rates and at nodes outside the rates' clusters.
+double get_quant_gen(std::string_view chargeC, int node);
+
+} // namespace sq3::get_transport_on_halv

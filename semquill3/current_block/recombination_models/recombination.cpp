@@ -1,0 +1,248 @@
+#include "current_block/recombination_models/recombination.hpp"
+
+#include "common/one_based.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "current_block/transport_point.hpp"
+#include "densities/densities.hpp"
+#include "densities/dopant_density.hpp"
+#include "grid_and_geometry/gridpostprocessing.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/text_util.hpp"
+#include "output/mod_import_data.hpp"
+#include "output/mod_solar.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+
+namespace sq3::mod_recombination {
+
+namespace {
+
+using input_parser::cat;
+using input_parser::rtrim;
+
+double e_charge() {
+    return std::abs(mod_physical_constants::electron_charge);
+}
+
+// The point's simple-drift record when its transport model is
+// "simple-drift-model"; null otherwise (no cluster, "deactivated", ...).
+const simple_drift_type* drift_of(int i_material) {
+    return transport_point::model_of(i_material).simple_drift;
+}
+
+// The mechanism's parameters of the point's material; a material the model
+// does not list ends the run with the mechanism's line.
+template <std::size_t N>
+std::array<double, N> parameters(const simple_drift_type& r, const array2<double>& values, int i_material,
+                                 std::string_view error_line) {
+    const int row = transport_point::material_row_of(r, i_material);
+    if (row == 0) {
+        out::print({cat("material: ", rtrim(transport_point::material_name(i_material)),
+                        " not specified in transport model")});
+        out::print({error_line});
+        stop();
+    }
+    std::array<double, N> c{};
+    transport_point::parameter_row(r, values, row, i_material, c);
+    return c;
+}
+
+// Whether the point can have a rate other than 0: its model is not
+// "deactivated" and switches on a mechanism. An unknown model counts, so
+// that get_recombination reports it.
+bool contributes(int i_material) {
+    const transport_point::point_model pm = transport_point::model_of(i_material);
+    if (pm.cluster == 0 || rtrim(pm.model->transport_modelc) == "deactivated") return false;
+    const simple_drift_type* r = pm.simple_drift;
+    return !r || r->srh_recombinationl || r->auger_recombinationl || r->direct_recombinationl;
+}
+
+enum class kind_of_rate { srh, auger, direct, total };
+
+kind_of_rate rate_kind(std::string_view kind) {
+    const std::string_view k = rtrim(kind);
+    if (k == "SRH") return kind_of_rate::srh;
+    if (k == "Auger") return kind_of_rate::auger;
+    if (k == "direct") return kind_of_rate::direct;
+    if (k == "total") return kind_of_rate::total;
+    out::print({"Error GetRecombinationRate: RecombinationTypeC not implemented yet."});
+    out::print({cat("                            RecombinationTypeC = ", kind)});
+    stop();
+}
+
+double rate_of_kind(int adr, kind_of_rate kind) {
+    const int i_material = structure_functions::getmaterialgridpointfrom_adr(adr);
+    if (!contributes(i_material)) return 0.0;
+    const double n = std::abs(densities::getdensity_for_multiple_grid(adr, "el"));
+    const double p = std::abs(densities::getdensity_for_multiple_grid(adr, "hl"));
+    const double ni = physical_data::intrinsicdensityv(adr);
+    recombination_parts parts;
+    const double total = get_recombination_input(i_material, adr, n, p, ni, &parts);
+    switch (kind) {
+    case kind_of_rate::srh:
+        return parts.srh;
+    case kind_of_rate::auger:
+        return parts.auger;
+    case kind_of_rate::direct:
+        return parts.direct;
+    case kind_of_rate::total:
+        break;
+    }
+    return total;
+}
+
+double doping_at(int adr) {
+    double total = 0.0;
+    mod_dopant_density::getdopingdensity(adr, total);
+    return total;
+}
+
+void check_point(int i_material, std::string_view message) {
+    if (i_material >= 1 && i_material <= define_geometry::n_material_points) return;
+    out::print({message});
+    stop();
+}
+
+} // namespace
+
+double direct_recombination(int i_material, double n, double p, double dn, double dp, double ni,
+                            bool derivative) {
+    const simple_drift_type* r = drift_of(i_material);
+    if (!r || !r->direct_recombinationl) return 0.0;
+    const auto c = parameters<1>(*r, r->direct_parametersm, i_material, "Error direct_recombination.");
+    const double coefficient = c[0] * 1e-6; // cm^3/s -> m^3/s
+    if (derivative) return coefficient * (p * dn + n * dp);
+    return coefficient * (n * p - ni * ni);
+}
+
+double srh_recombination(int i_material, double doping, double n, double p, double dn, double dp, double ni,
+                         bool derivative) {
+    const simple_drift_type* r = drift_of(i_material);
+    if (!r || !r->srh_recombinationl) return 0.0;
+    const auto c = parameters<4>(*r, r->srh_parametersm, i_material, "Error SRH_recombination.");
+    const double tau_n = c[1] / (1.0 + doping / (c[0] * 1e6));
+    const double tau_p = c[3] / (1.0 + doping / (c[2] * 1e6));
+    const double excess = n * p - ni * ni;
+    const double denominator = tau_p * (n + ni) + tau_n * (p + ni);
+    if (!derivative) return excess / denominator;
+    // dR/dn = (p D - A tau_p) / D^2, dR/dp = (n D - A tau_n) / D^2 for R = A / D.
+    return (dn * (p * denominator - excess * tau_p) + dp * (n * denominator - excess * tau_n)) /
+           (denominator * denominator);
+}
+
+double auger_recombination(int i_material, double n, double p, double dn, double dp, double ni,
+                           bool derivative) {
+    const simple_drift_type* r = drift_of(i_material);
+    if (!r || !r->auger_recombinationl) return 0.0;
+    const auto c = parameters<2>(*r, r->auger_parametersm, i_material, "Error Auger_recombination.");
+    const double cn = c[0] * 1e-12, cp = c[1] * 1e-12; // cm^6/s -> m^6/s
+    if (derivative)
+        return 2.0 * cn * n * p * dn + cn * n * n * dp + 2.0 * cp * n * p * dp + cp * p * p * dn -
+               cn * ni * ni * dn - cp * ni * ni * dp;
+    return (cn * n + cp * p) * (n * p - ni * ni);
+}
+
+double get_recombination(int i_material, double doping, double n, double p, double ni,
+                         recombination_parts* parts) {
+    if (parts) *parts = {};
+    const transport_point::point_model pm = transport_point::model_of(i_material);
+    if (pm.cluster == 0) return 0.0;
+    const std::string_view name = rtrim(pm.model->transport_modelc);
+    if (name == "deactivated") return 0.0;
+    if (name != "simple-drift-model") {
+        out::print({"Error get_recombination: transport_modelC ill-defined."});
+        out::print({cat("transport_modelC = ", name)});
+        stop();
+    }
+    const recombination_parts r{srh_recombination(i_material, doping, n, p, 0.0, 0.0, ni, false),
+                                auger_recombination(i_material, n, p, 0.0, 0.0, ni, false),
+                                direct_recombination(i_material, n, p, 0.0, 0.0, ni, false)};
+    if (parts) *parts = r;
+    return r.srh + r.auger + r.direct;
+}
+
+double get_deriv_recombination(int i_material, double doping, double n, double p, double dn, double dp,
+                               double ni) {
+    const transport_point::point_model pm = transport_point::model_of(i_material);
+    if (pm.cluster == 0) return 0.0;
+    if (!pm.simple_drift) {
+        out::print({"Error get_deriv_recombination: transport_modelC ill-defined."});
+        stop();
+    }
+    return srh_recombination(i_material, doping, n, p, dn, dp, ni, true) +
+           auger_recombination(i_material, n, p, dn, dp, ni, true) +
+           direct_recombination(i_material, n, p, dn, dp, ni, true);
+}
+
+double get_recombination_input(int i_material, int adr, double n, double p, double ni,
+                               recombination_parts* parts) {
+    check_point(i_material, "Error get_recombination_input: i_material out of range.");
+    const double q = e_charge();
+    return get_recombination(i_material, doping_at(adr), n / q, p / q, ni / q, parts);
+}
+
+double get_deriv_recombination_input(int i_material, int adr, double n, double p, double dn, double dp,
+                                     double ni) {
+    check_point(i_material, "Error get_deriv_recombination_input: i_material out of range.");
+    const double q = e_charge();
+    return get_deriv_recombination(i_material, doping_at(adr), n / q, p / q, dn / q, dp / q, ni / q);
+}
+
+double getrecombinationrate(int adr, std::string_view kind) {
+    return rate_of_kind(adr, rate_kind(kind));
+}
+
+double getintegratedrecombination(int i, int j, int k, std::optional<bool> average) {
+    if (average && !*average) {
+        out::print({"Error GetIntegratedRecombination: Internal error."});
+        stop();
+    }
+    const auto octants = static_cast<std::size_t>(1 << module_common_masks::domain_dimension);
+    std::array<int, 8> adr{};
+    std::array<double, 8> volume{};
+    structure_functions::get_addresses_from_phys(i, j, k, std::span<int>(adr.data(), octants));
+    gridpostprocessing::getphysicalgridvolumes(std::span<double>(volume.data(), octants), i, j, k);
+    // The octants of an ordinary node share one address: its rate is
+    // evaluated once. Octants outside the domain have no volume.
+    std::array<double, 8> rate{};
+    double sum = 0.0;
+    for (std::size_t o = 0; o < octants; ++o) {
+        if (volume[o] == 0.0) continue;
+        std::size_t seen = 0;
+        while (seen < o && (adr[seen] != adr[o] || volume[seen] == 0.0))
+            ++seen;
+        rate[o] = seen < o ? rate[seen] : rate_of_kind(adr[o], kind_of_rate::total);
+        sum += volume[o] * rate[o];
+    }
+    if (average) return sum / gridpostprocessing::getphysicalgridvolume(i, j, k);
+    return sum * e_charge();
+}
+
+double getgenerationrate(int i_material) {
+    check_point(i_material, "Error GetGenerationRate: i_material out of range.");
+    double g = 0.0;
+    // Both sources are filled at start-up: the imported rate by the data
+    // import, the light by the solar-cell model.
+    if (mod_import_data::import_generation_datal) {
+        const auto& data = mod_import_data::generation_datam;
+        if (!data.allocated() || data.extent(1) < i_material || data.extent(2) < 1)
+            stop("Error GetGenerationRate: imported generation rate missing.");
+        g += data(i_material, 1) * mod_input_scaling::n3d0;
+    }
+    if (mod_solar::calculatesolarcelll) {
+        const auto& light = mod_solar::generationratelightmatgridv;
+        if (!light.allocated() || light.extent(1) < i_material) not_available("solarcellfeatures");
+        g += light(i_material);
+    }
+    return g;
+}
+
+} // namespace sq3::mod_recombination

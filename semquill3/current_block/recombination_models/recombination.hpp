@@ -1,0 +1,77 @@
+// The net recombination of electrons and holes and the generation of
+// carriers that balance the divergence of the currents: Shockley-Read-Hall
+// recombination through a trap at the intrinsic level with
+// doping-dependent lifetimes, Auger recombination and direct (band-to-band)
+// recombination, each switched on per simple-drift model, with the
+// per-material parameters of the point's current cluster (alloys
+// interpolated with bowing). Besides the rates: their change for given
+// changes of the two densities (the Newton Jacobians), the rate of one kind
+// at a solution address, the rate integrated over a node's control volume,
+// and the generation rate of a material grid point.
+//
+// Nothing is kept between calls. Units: densities, their changes and the
+// doping in m^-3 in the point-level operations; the address-level ones
+// (suffix _input, getrecombinationrate) take the carrier densities as the
+// density routines give them, charge densities in C/m^3. Rates in
+// m^-3 s^-1. The database values are in cm units: reference densities
+// cm^-3, the direct coefficient cm^3/s, the Auger coefficients cm^6/s,
+// lifetimes s.
+//
+// A point of no current cluster, of a "deactivated" model, and every point
+// of a run without current clusters contributes rate 0.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace sq3::mod_recombination {
+
+// C (n p - ni^2), or its change C (p dn + n dp).
+double direct_recombination(int i_material, double n, double p, double dn, double dp, double ni,
+                            bool derivative);
+// (n p - ni^2) / (tau_p (n + ni) + tau_n (p + ni)) with tau = tau_0 / (1 + N / N_ref),
+// or its change dR/dn dn + dR/dp dp.
+double srh_recombination(int i_material, double doping, double n, double p, double dn, double dp, double ni,
+                         bool derivative);
+// (C_n n + C_p p) (n p - ni^2), or its change.
+double auger_recombination(int i_material, double n, double p, double dn, double dp, double ni,
+                           bool derivative);
+
+// The rate of each mechanism, as the total's parts.
+struct recombination_parts {
+    double srh = 0.0, auger = 0.0, direct = 0.0;
+};
+
+// The total rate at a point; `parts`, when given, receives the mechanisms'
+// rates. A transport model other than "simple-drift-model" or
+// "deactivated" ends the run.
+double get_recombination(int i_material, double doping, double n, double p, double ni,
+                         recombination_parts* parts = nullptr);
+// The change of the total rate for the changes dn, dp; a point of a
+// "deactivated" model (or any model but "simple-drift-model") ends the run.
+double get_deriv_recombination(int i_material, double doping, double n, double p, double dn, double dp,
+                               double ni);
+
+// The same at solution address `adr` with charge densities; the doping is
+// that of the address.
+double get_recombination_input(int i_material, int adr, double n, double p, double ni,
+                               recombination_parts* parts = nullptr);
+double get_deriv_recombination_input(int i_material, int adr, double n, double p, double dn, double dp,
+                                     double ni);
+
+// The rate of kind "SRH", "Auger", "direct" or "total" (trailing blanks
+// ignored, case significant) at address adr, from the present densities
+// and the intrinsic density there; any other kind ends the run.
+double getrecombinationrate(int adr, std::string_view kind);
+
+// The total rate integrated over the control volume of node (i, j, k),
+// times |e| (a charge rate); with average = true the rate averaged over the
+// volume instead (average = false ends the run).
+double getintegratedrecombination(int i, int j, int k, std::optional<bool> average = std::nullopt);
+
+// The generation rate of material grid point i_material (m^-3 s^-1): the
+// imported generation data and the light generation of the solar-cell
+// calculation, each while it is on; 0 otherwise.
+double getgenerationrate(int i_material);
+
+} // namespace sq3::mod_recombination

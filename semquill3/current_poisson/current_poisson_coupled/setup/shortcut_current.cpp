@@ -1,0 +1,128 @@
+#include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
+
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "densities/densities.hpp"
+#include "densities/deriv_densities.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/text_util.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <new>
+
+namespace sq3::shortcut_current {
+
+array1<double> short_densityv;
+array1<double> short_deriv_densityv;
+bool use_densityl = false;
+bool use_deriv_densityl = false;
+
+namespace {
+
+std::string_view density_carrier; // "el" or "hl" while the density cache is filled
+
+[[noreturn]] void fail(std::string_view message) {
+    out::print({message});
+    stop();
+}
+
+// The values of one mode at every address, in `values`.
+void evaluate(bool derivative, std::string_view carrier, array1<double>& values) {
+    const auto& phi = potentials::phiv;
+    const auto& old = pass_over_mod::potv_old;
+    const bool classical = poisson_control::classl;
+    const bool shifted = !classical && old.allocated();
+    for (int a = 1; a <= gitter::lengvecv; ++a) {
+        const double p = phi(a);
+        const double shift = shifted ? p - old(a) : 0.0;
+        if (derivative)
+            values(a) = classical ? deriv_densities::deriv_density(a, p, shift, carrier, "class")
+                                  : deriv_densities::deriv_density(a, p, shift, carrier);
+        else
+            values(a) = classical ? densities::density(a, p, shift, carrier, 0, 0, "BothSpin", "class")
+                                  : densities::density(a, p, shift, carrier, 0, 0, "BothSpin");
+    }
+}
+
+} // namespace
+
+void define_shortcut(std::string_view modeC) {
+    const std::string_view mode = input_parser::rtrim(modeC);
+    const bool density = mode == "density_n" || mode == "density_p";
+    const bool derivative = mode == "deriv_d_n" || mode == "deriv_d_p";
+    if (!density && !derivative) fail("Error define_shortcut: 'modeC' ill-defined.");
+    const std::string_view carrier = mode.back() == 'n' ? "el" : "hl";
+    bool& used = density ? use_densityl : use_deriv_densityl;
+    array1<double>& cache = density ? short_densityv : short_deriv_densityv;
+    if (used)
+        fail(density
+                 ? "Error define_shortcut: 'use_densityL'  must be .FALSE. when 'define_shortcut' is called."
+                 : "Error define_shortcut: 'use_deriv_densityL'  must be .FALSE. when 'define_shortcut' is "
+                   "called.");
+    if (cache.allocated())
+        fail(density
+                 ? "Error define_shortcut: 'short_densityV'  must not be allocated when 'define_shortcut' "
+                   "is called."
+                 : "Error define_shortcut: 'short_deriv_densityV'  must not be allocated when "
+                   "'define_shortcut' is called.");
+    // The values go into a work vector first, so that the cache is set only
+    // once it holds all of them.
+    array1<double> work;
+    try {
+        work.allocate({gitter::lengvecv}, 0.0);
+    } catch (const std::bad_alloc&) {
+        fail(density ? "Error define_shortcut: Allocation of 'short_densityV' failed."
+                     : "Error define_shortcut: Allocation of 'short_deriv_densityV' failed.");
+    }
+    evaluate(derivative, carrier, work);
+    cache = std::move(work);
+    used = true;
+    if (density) density_carrier = carrier;
+}
+
+void deallocate_shortcut(std::string_view modeC) {
+    const std::string_view mode = input_parser::rtrim(modeC);
+    if (mode == "density") {
+        if (!use_densityl)
+            fail("Error deallocate_shortcut: 'use_densityL'  must be .TRUE. when 'deallocate_shortcut' is "
+                 "called.");
+        if (!short_densityv.allocated())
+            fail("Error deallocate_shortcut: 'short_densityV'  must be allocated when 'deallocate_shortcut' "
+                 "is called.");
+        short_densityv.deallocate();
+        use_densityl = false;
+        density_carrier = {};
+    } else if (mode == "deriv_d") {
+        if (!use_deriv_densityl)
+            fail("Error deallocate_shortcut: 'use_deriv_densityL'  must be .TRUE. when 'deallocate_shortcut' "
+                 "is called.");
+        if (!short_deriv_densityv.allocated())
+            fail("Error deallocate_shortcut: 'short_deriv_densityV'  must be allocated when "
+                 "'deallocate_shortcut' is called.");
+        short_deriv_densityv.deallocate();
+        use_deriv_densityl = false;
+    } else {
+        fail("Error deallocate_shortcut: 'modeC' ill-defined.");
+    }
+}
+
+std::string_view short_density_carrier() {
+    return density_carrier;
+}
+
+void reset() {
+    short_densityv.deallocate();
+    short_deriv_densityv.deallocate();
+    use_densityl = false;
+    use_deriv_densityl = false;
+    density_carrier = {};
+}
+
+namespace {
+const run_state::registrar registered{reset};
+}
+
+} // namespace sq3::shortcut_current

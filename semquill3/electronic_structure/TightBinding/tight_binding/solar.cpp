@@ -1,0 +1,138 @@
+#include "electronic_structure/TightBinding/tight_binding/solar.hpp"
+
+#include "common/fortran_text.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "control_routines/control_optics.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/mod_global_parameters.hpp"
+#include "input_parser/unit_conversions.hpp"
+#include "numerical_library/integration/generalmath.hpp"
+#include "numerical_library/integration/mod_numericalintegration.hpp"
+#include "output/out_avs.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace sq3::mod_blackbody {
+
+int blackbodygridpoints = 0;
+array1<double> blackbodywavelengthv;
+array1<double> blackbodyenergyv;
+array1<double> blackbodyspectrumv;
+array1<double> blackbodyspectrum_ev_v;
+
+void reset() {
+    blackbodygridpoints = 0;
+    for (array1<double>* a :
+         {&blackbodywavelengthv, &blackbodyenergyv, &blackbodyspectrumv, &blackbodyspectrum_ev_v})
+        a->deallocate();
+}
+
+const run_state::registrar registered{reset};
+
+} // namespace sq3::mod_blackbody
+
+namespace sq3::solar {
+
+namespace {
+
+namespace pc = mod_physical_constants;
+
+constexpr int grid_points = 1475;
+constexpr double shortest_nm = 100.0, longest_nm = 6000.0;
+
+} // namespace
+
+double blackbodyspectralenergydensity(double lambda, double temperature) {
+    if (lambda <= 0.0) {
+        out::print({"lambda is smaller or equal than zero. lambda = ", lambda});
+        stop();
+    }
+    const double h = pc::planck_constant, c = pc::speed_of_light, k = pc::boltzmann_constant;
+    return 8.0 * pc::pi * h * c / std::pow(lambda, 5) / std::expm1(h * c / (lambda * k * temperature));
+}
+
+double convertspectralenergydensity(std::string_view kindc, double u) {
+    const std::string_view kind = fortran_text::trim(kindc);
+    if (kind == "irradiance") return pc::speed_of_light * u / 4.0;
+    if (kind == "radiance") return pc::speed_of_light * u / (4.0 * pc::pi);
+    out::print({"Error ConvertSpectralEnergyDensity: kindC ill-defined. kindC = ", kindc});
+    stop();
+}
+
+void calculateblackbodyspectrum() {
+    namespace bb = mod_blackbody;
+    const int n = grid_points;
+    bb::blackbodygridpoints = n;
+    for (array1<double>* a : {&bb::blackbodywavelengthv, &bb::blackbodyenergyv, &bb::blackbodyspectrumv,
+                              &bb::blackbodyspectrum_ev_v})
+        a->allocate({n}, 0.0);
+    array1<double> wavelengthdeltav({n}, 0.0), energydeltav({n}, 0.0);
+    array1<double> temp_spectrumv({n}, 0.0), temp_spectrum_ev_v({n}, 0.0);
+    auto& lambda = bb::blackbodywavelengthv;
+    auto& energy = bb::blackbodyenergyv;
+    auto& spectrum = bb::blackbodyspectrumv;
+    auto& spectrum_ev = bb::blackbodyspectrum_ev_v;
+
+    const double t = mod_global_parameters::lattice_temp;
+    const double step = (longest_nm - shortest_nm) / (n - 1) * 1e-9;
+    for (int i = 1; i <= n; ++i) {
+        lambda(i) = shortest_nm * 1e-9 + (i - 1) * step;
+        spectrum(i) = blackbodyspectralenergydensity(lambda(i), t);
+    }
+    for (double& l : lambda)
+        l *= 1e9;
+    convertwavelength_to_energygrid(n, lambda.flat(), spectrum.flat(), energy.flat(), spectrum_ev.flat());
+    generalmath::determinegridvolumes(lambda.flat(), wavelengthdeltav.flat());
+    generalmath::determinegridvolumes(energy.flat(), energydeltav.flat());
+    // Per energy instead of per wavelength, so that sums over either grid agree.
+    for (int i = 1; i <= n; ++i) {
+        const int j = n + 1 - i;
+        spectrum_ev(j) = spectrum_ev(j) * wavelengthdeltav(i) * 1e-9 / energydeltav(j);
+    }
+
+    // Each quantity is written per wavelength under its name and per photon
+    // energy under the name with "_eV".
+    const auto write_both = [&](std::string_view name, std::string_view header_nm, std::string_view header_ev,
+                                const array1<double>& per_nm, const array1<double>& per_ev) {
+        const std::string& directory = control_optics::opticsdirectoryc;
+        out_avs::write1dvector_ijk(lambda.flat(), per_nm.flat(), header_nm, name, directory);
+        out_avs::write1dvector_ijk(energy.flat(), per_ev.flat(), header_ev, std::string(name) + "_eV",
+                                   directory);
+    };
+    // Irradiance or radiance of both densities.
+    const auto convert = [&](std::string_view kind) {
+        for (int i = 1; i <= n; ++i) {
+            temp_spectrumv(i) = convertspectralenergydensity(kind, spectrum(i));
+            temp_spectrum_ev_v(i) = convertspectralenergydensity(kind, spectrum_ev(i));
+        }
+    };
+
+    for (double& u : spectrum)
+        u *= 0.001; // kJ/(m^3 m)
+    write_both("BlackBodySpectralEnergyDensity", "PhotonWavelength[nm] SpectralEnergyDensity[kJ/m^3*m^-1]",
+               "PhotonEnergy[eV] SpectralEnergyDensity[J/m^3*eV^-1]", spectrum, spectrum_ev);
+    for (double& u : spectrum)
+        u = u * 1000.0 * 1e-9; // J/(m^3 nm)
+
+    convert("irradiance");
+    const double per_wavelength =
+        mod_numericalintegration::integratearray(lambda.flat(), temp_spectrumv.flat());
+    out::write("(A,EN18.6,A)", {" intensity of black body calculated from wavelength    spectrum = ",
+                                per_wavelength, " [W/m^2]"});
+    const double per_energy =
+        mod_numericalintegration::integratearray(energy.flat(), temp_spectrum_ev_v.flat());
+    out::write("(A,EN18.6,A)", {" intensity of black body calculated from photon energy spectrum = ",
+                                per_energy, " [W/m^2]"});
+    write_both("BlackBodySpectralIrradiance", "PhotonWavelength[nm] SpectralIrradiance[W/m^2*nm^-1]",
+               "PhotonEnergy[eV] SpectralIrradiance[W/m^2*eV^-1]", temp_spectrumv, temp_spectrum_ev_v);
+
+    convert("radiance");
+    write_both("BlackBodySpectralRadiance", "PhotonWavelength[nm] SpectralRadiance[W/m^2*nm^-1*sr^-1]",
+               "PhotonEnergy[eV] SpectralRadiance[W/m^2*eV^-1*sr^-1]", temp_spectrumv, temp_spectrum_ev_v);
+    bb::reset();
+}
+
+} // namespace sq3::solar

@@ -1,0 +1,206 @@
+// The device-profile sections of the NEGF input: per section a list of
+// entries, each a value on a range of NEGF grid points (grid indices, both
+// ends included; a later entry overwrites an earlier one where they meet).
+// A missing value key of the doping, potential, mass, nonparabolicity or
+// dielectric section asks for the main simulation's profile instead.
+#include "common/output.hpp"
+#include "green/global_variables.hpp"
+#include "green/negf_input_keys.hpp"
+#include "green/negf_input_sections.hpp"
+#include "green/numerical_constants.hpp"
+
+#include <string>
+
+namespace sq3::input_driver_mod::sections {
+
+namespace {
+
+namespace gv = global_variables;
+namespace nc = numerical_constants;
+using keys::hint;
+using keys::section;
+
+using profile = negf_array<double, 1>;
+
+struct range {
+    int start = 1;
+    int end = 1;
+};
+
+// The range of an entry on the points 1..bound: an absent or inadmissible
+// start is 1, an absent end or one outside start..bound is the bound.
+range range_of(section& s, const char* start_key, const char* end_key, int bound) {
+    range r;
+    int v = 0;
+    if (s.get(start_key, v) && v >= 1 && v <= bound) {
+        r.start = v;
+    } else {
+        keys::hint_block(s, hint::integer);
+        out::print({"taking the default value:", 1});
+        r.start = 1;
+    }
+    if (s.get(end_key, v) && v >= r.start && v <= bound) {
+        r.end = v;
+    } else {
+        keys::hint_block(s, hint::integer);
+        out::print({"taking the default value:", bound});
+        r.end = bound;
+    }
+    return r;
+}
+
+void assign(profile& p, const range& r, double value) {
+    for (int i = r.start; i <= r.end; ++i)
+        p(i) = value;
+}
+
+// A profile section whose missing value key switches the main simulation's
+// profile on.
+struct main_profile {
+    const char* keyword;
+    const char* value_key;
+    const char* start_key;
+    const char* end_key;
+    profile* target;
+    bool* from_main;
+    const char* taken_line;
+    const char* switch_line;
+};
+
+void missing_required(const section& s) {
+    out::print({"I have not found required specifier ", s.specifier()});
+    out::print({"of keyword ", s.keyword()});
+}
+
+void missing_required_framed(const section& s) {
+    out::print({"Keyword:                             ", s.keyword()});
+    out::print({"I have not found required specifier: ", s.specifier()});
+}
+
+// The sections of the doping, potential, mass and nonparabolicity profiles;
+// with the dielectric one the optical constant follows each static value.
+void read_main_profile(const main_profile& m, int& line, bool dielectric = false) {
+    section s(m.keyword, line);
+    while (s.next()) {
+        double value = 0.0;
+        if (!s.get(m.value_key, value)) {
+            missing_required(s);
+            *m.from_main = true;
+            out::print({m.taken_line});
+            out::print({m.switch_line});
+            continue;
+        }
+        const range r = range_of(s, m.start_key, m.end_key, nc::nz);
+        assign(*m.target, r, value);
+        if (!dielectric) continue;
+        double optic = 0.0;
+        if (!s.get("dielectric_inf", optic) || !(optic > 0.0)) {
+            keys::hint_block(s, hint::real);
+            optic = 10.89;
+            out::print({"taking the default value:", optic});
+        }
+        assign(gv::dielec_epsinfv, r, optic);
+    }
+}
+
+void contact_potential(const char* keyword, const char* prefix, profile& target, int& line) {
+    const std::string p(prefix);
+    target.fill(0.0);
+    section s(keyword, line);
+    while (s.next()) {
+        double value = 0.0;
+        if (!s.get(p + "potential_height", value)) {
+            target.fill(0.0);
+            continue;
+        }
+        assign(target, range_of(s, (p + "start_point").c_str(), (p + "end_point").c_str(), nc::c_nz), value);
+    }
+}
+
+// Widths and correlation lengths are given in nm and kept in Angstrom.
+void roughness(int& line) {
+    gv::correlation_lengthv.fill(80.0);
+    gv::roughness_widthv.fill(6.0);
+    section s("$roughness-profile", line);
+    while (s.next()) {
+        double width = 0.0;
+        if (!s.get("roughness_width", width)) {
+            missing_required_framed(s);
+            gv::roughness_widthv.fill(6.0);
+            out::write("(A,F12.6,A)", {" Setting the roughness_width to the default value: ", 0.6, " [nm]"});
+            continue;
+        }
+        const range r = range_of(s, "start_point", "end_point", nc::nz);
+        assign(gv::roughness_widthv, r, 10.0 * width);
+        double length = 0.0;
+        if (s.get("correlation_length", length)) {
+            assign(gv::correlation_lengthv, r, 10.0 * length);
+        } else {
+            out::print({"correlation_length is missing!"});
+            gv::correlation_lengthv.fill(80.0);
+            out::write("(A,F12.6,A)",
+                       {" Setting the correlation_length to the default value: ", 8.0, " [nm]"});
+        }
+    }
+}
+
+void alloy(int& line) {
+    gv::alloy_concentrationv.fill(0.0);
+    gv::alloy_pot_differencev.fill(0.0);
+    section s("$alloy-profile", line);
+    while (s.next()) {
+        double x = 0.0;
+        if (!s.get("alloy_concentration", x)) {
+            missing_required_framed(s);
+            out::print({"setting the alloy_concentrationV to the previously given scalar: ", 0.0});
+            gv::alloy_concentrationv.fill(0.0);
+            gv::alloy_pot_differencev.fill(0.0);
+            continue;
+        }
+        const range r = range_of(s, "start_point", "end_point", nc::nz);
+        assign(gv::alloy_concentrationv, r, x);
+        double potential = 0.0;
+        if (s.get("alloy_pot_difference", potential)) {
+            assign(gv::alloy_pot_differencev, r, potential);
+        } else {
+            out::print({"alloy_pot_difference is missing!"});
+            out::print({"using the default value [eV]", 0.0});
+            gv::alloy_pot_differencev.fill(0.0);
+        }
+    }
+}
+
+} // namespace
+
+void device_profiles(int& line) {
+    read_main_profile({"$doping-function-NEGF", "doping_density", "start_point", "end_point", &gv::dopingv,
+                       &gv::getdopingprofilel, "Thus we take the doping profile from semquill3.",
+                       "==> 'get-doping-from-semquill = yes'"},
+                      line);
+    read_main_profile({"$potential-profile", "potential_height", "start_point", "end_point",
+                       &gv::ex_potentialv, &gv::getcbprofilel,
+                       "Thus we take the conduction band profile as calculated from semquill3.",
+                       "==> 'get-cb-from-semquill = yes'"},
+                      line);
+    contact_potential("$left-contact-potential-profile", "left_", gv::left_contact_potv, line);
+    contact_potential("$right-contact-potential-profile", "right_", gv::right_contact_potv, line);
+    roughness(line);
+    alloy(line);
+    read_main_profile({"$mass-profile", "effective_mass", "start_point", "end_point", &gv::massv,
+                       &gv::geteffmassprofilel,
+                       "Thus we take the conduction band effective mass profile from semquill3.",
+                       "==> 'get-cb-masses-from-semquill = yes'"},
+                      line);
+    read_main_profile({"$nonparabolicity-profile", "nonparabolicity", "start-point", "end-point",
+                       &gv::non_parabolv, &gv::getnonparabolicityprofilel,
+                       "Thus we take the nonparabolicity profile from semquill3.",
+                       "==> 'get-nonparabolicity-from-semquill = yes'"},
+                      line);
+    read_main_profile({"$dielectric-profile", "dielectric_const", "start_point", "end_point",
+                       &gv::dielec_eps0v, &gv::getdielectricprofilel,
+                       "Thus we take the dielectric constants from semquill3.",
+                       "==> 'get-dielectric-from-semquill = yes'"},
+                      line, true);
+}
+
+} // namespace sq3::input_driver_mod::sections

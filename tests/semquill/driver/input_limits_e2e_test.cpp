@@ -1,0 +1,183 @@
+// Inputs at the limits of what a run can hold, through the built program: a temperature of 0 K, indices,
+// step counts and grids that do not fit the program's integers or memory stop at once with exit code -1 and
+// a message that names the item, its value and where it stands, before any result is written; a loop that
+// may not iterate runs through and ends as not converged. Section names that hold a path write their files
+// in the output folder all the same, and a file named like an option is processed as a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+#include "semquill_pn_example.hpp"
+#include "text_edit.hpp"
+
+using test_support::fresh_dir;
+using test_support::read_file;
+using test_support::replaced;
+using test_support::run_options;
+using test_support::run_program;
+using test_support::write_file;
+
+namespace {
+
+test_support::run_result runIn(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+    run_options options;
+    options.cwd = dir;
+    options.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+    options.timeout_seconds = 60;
+    return run_program(SEMQUILL_EXE, args, options);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string example(const std::string& name) {
+    return read_file(SEMQUILL_EXAMPLES_DIR "/semquill/" + name);
+}
+
+// What a sanitizer prints when it finds a fault.
+bool sanitizerReport(const test_support::run_result& r) {
+    for (const char* mark : {"runtime error:", "AddressSanitizer", "LeakSanitizer"})
+        if (contains(r.out, mark) || contains(r.err, mark)) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
+    const std::string pn = test_support::pn_example();
+    const struct {
+        const char* what;
+        std::string input;
+        std::vector<std::string> message; // parts of the output, in this order
+        bool writesResults;
+    } cases[] = {
+        {"a loop that may not iterate",
+         replaced(replaced(example("diode.in"), "iterations = 200", "iterations = 0"), "steps = 20",
+                  "steps = 1"),
+         {"max_iter = 0", "\n DONE.\n",
+          "WARNING: The current-Poisson iteration did not converge in 2 bias steps:\n",
+          "  bias step 0 (sweep_000): no iteration (iterations = 0)\n",
+          "  bias step 1 (sweep_001): no iteration"},
+         true},
+        {"a temperature of 0 K",
+         replaced(pn, "temperature = 300", "temperature = 0"),
+         {"ERROR: The temperature must be above 0 K: item 'temperature' = 0 of group 'global' in device.in, "
+          "line 13 (GlobalIn::doPrepare)!\n"},
+         false},
+        {"a step count at the integer limit",
+         replaced(pn, "steps = 1 }", "steps = 2147483647 }"),
+         {"ERROR: The bias sweep has more than 1000000 steps (the product of steps + 1 over the contacts): "
+          "item "
+          "'steps' = 2147483647 of group 'contacts/charge_neutral' in device.in, line 33"},
+         false},
+        {"a product of step counts past the limit",
+         replaced(replaced(pn, "steps = 1 }", "steps = 999 }"), "name = n_side bias = 0 }",
+                  "name = n_side bias = [0, 1] steps = 1000 }"),
+         {"more than 1000000 steps",
+          "item 'steps' = 1000 of group 'contacts/charge_neutral' in device.in, line 34"},
+         false},
+        {"a Miller index at the integer limit",
+         replaced(pn, "x_hkl = [1, 0, 0]", "x_hkl = [-2147483648, 0, 0]"),
+         {"ERROR: Miller indices must lie within -2147483646 and 2147483646: item 'x_hkl' = [-2147483648, 0, "
+          "0] of "
+          "group 'global/crystal_zb' in device.in, line 12 (CrystalIn::doPrepare)!\n"},
+         false},
+        {"a Miller index one short of it",
+         replaced(pn, "y_hkl = [0, 1, 0]", "y_hkl = [0, 2147483647, 0]"),
+         {"item 'y_hkl' = [0, 2147483647, 0]"},
+         false},
+        {"Miller indices within the range whose sums are not",
+         replaced(pn, "x_hkl = [1, 0, 0] y_hkl = [0, 1, 0]",
+                  "x_hkl = [2147483646, 2147483645, 0] y_hkl = [0, 0, 1]"),
+         {"ERROR: Miller indices (2147483646, 2147483645, 0) reduce to indices beyond 2147483646"},
+         false},
+        {"a grid of 1e8 cells",
+         replaced(pn, "$length = 1000 ", "$length = 1e8 "),
+         {"ERROR: The simulation grid of 100000001 * 1 * 1 = 100000001 points is larger than the limit of "
+          "20000000 points (setGridFromInput)!\n"},
+         false},
+        {"a grid whose directions multiply past it",
+         replaced(replaced(pn, "simulate1D {}", "simulate3D {}"), "grid {\n",
+                  "grid {\n ygrid { line { pos = 0 spacing = 1 } line { pos = 399 spacing = 1 } }\n"
+                  " zgrid { line { pos = 0 spacing = 1 } line { pos = 99 spacing = 1 } }\n"),
+         {"The simulation grid of 1001 * 400 * 100 = 40040000 points is larger than the limit"},
+         false},
+    };
+    for (const auto& c : cases) {
+        const auto dir = fresh_dir("input_limits");
+        write_file(dir / "device.in", c.input);
+        const auto r = runIn(dir, {"device.in"});
+        EXPECT_EQ(r.status, 255) << c.what << "\n" << r.out;
+        EXPECT_LT(r.seconds, 2.0) << c.what;
+        EXPECT_FALSE(sanitizerReport(r)) << c.what << "\n" << r.err;
+        std::size_t at = 0;
+        for (const std::string& part : c.message) {
+            const auto found = r.out.find(part, at);
+            EXPECT_NE(found, std::string::npos) << c.what << ": " << part << "\n" << r.out;
+            if (found != std::string::npos) at = found + part.size();
+        }
+        EXPECT_EQ(std::filesystem::exists(dir / "output"), c.writesResults) << c.what;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// A section whose name holds separators and a way up writes its files beside the others, the separators
+// turned into "_"; no file lands outside the output folder.
+TEST(InputLimits, SectionNamesStayInTheOutputFolder) {
+    const auto dir = fresh_dir("section_label");
+    const auto run = dir / "a" / "b" / "c";
+    std::filesystem::create_directories(run);
+    write_file(run / "device.in",
+               replaced(test_support::pn_example(), "directory = \"output/pn_junction_1d\"",
+                        "directory = \"out\"\n"
+                        "    section1D { name = \"a/../../../sect_escaped\" range_x = [100, 900] }\n"
+                        "    section1D { name = \"..\\..\\back\" range_x = [100, 900] }"));
+    const auto r = runIn(run, {"device.in"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> outside, escaped, back;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        const auto relative = std::filesystem::relative(entry.path(), run).generic_string();
+        const std::string name = entry.path().filename().string();
+        if (relative != "device.in" && relative.rfind("out/", 0) != 0) outside.push_back(relative);
+        if (contains(name, "sect_escaped")) escaped.push_back(relative);
+        if (contains(name, "back")) back.push_back(relative);
+    }
+    EXPECT_TRUE(outside.empty()) << outside.front();
+    EXPECT_FALSE(escaped.empty());
+    for (const std::string& file : escaped)
+        EXPECT_TRUE(contains(file, "_1d_a_.._.._.._sect_escaped.")) << file;
+    EXPECT_TRUE(
+        std::filesystem::exists(run / "out" / "sweep_000" / "potential_1d_a_.._.._.._sect_escaped.dat"));
+    EXPECT_TRUE(std::filesystem::exists(run / "out" / "sweep_001" / "potential_1d_.._.._back.dat"));
+    EXPECT_FALSE(back.empty());
+    std::filesystem::remove_all(dir);
+}
+
+// "semquill pn.in -d" with a file named "-d": both files run, each in its own child, and the second is read
+// as the file it is; with "-d" missing it is reported and the run fails after pn.in.
+TEST(InputLimits, FileNamedLikeAnOptionIsProcessed) {
+    const auto dir = fresh_dir("option_file");
+    const std::string pn = test_support::pn_example();
+    write_file(dir / "pn.in", pn);
+    write_file(dir / "-d",
+               replaced(pn, "directory = \"output/pn_junction_1d\"", "directory = \"output/dash\""));
+    const auto both = runIn(dir, {"pn.in", "-d"});
+    EXPECT_EQ(both.status, 0) << both.out;
+    EXPECT_FALSE(contains(both.out, "Usage:")) << both.out;
+    EXPECT_TRUE(contains(both.out, " PROCESSING FILE: pn.in\n")) << both.out;
+    EXPECT_TRUE(contains(both.out, " PROCESSING FILE: ./-d\n")) << both.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "output" / "pn_junction_1d" / "sweep_001" / "potential.dat"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "output" / "dash" / "sweep_001" / "potential.dat"));
+
+    std::filesystem::remove(dir / "-d");
+    const auto missing = runIn(dir, {"pn.in", "-d"});
+    EXPECT_EQ(missing.status, 255) << missing.out;
+    EXPECT_TRUE(contains(missing.out, " File '-d' not found or not suitable!\n")) << missing.out;
+    EXPECT_TRUE(contains(missing.out, " PROCESSING FILE: pn.in\n")) << missing.out;
+    std::filesystem::remove_all(dir);
+}
