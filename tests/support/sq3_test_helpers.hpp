@@ -33,6 +33,15 @@ inline bool has_line(const std::string& text, const std::string& line) {
     return false;
 }
 
+// The line that follows the open error of a missing definition file in a
+// build's run: the folder of the build that holds copies of the data files.
+inline std::string data_folder_line() {
+    const auto share =
+        std::filesystem::path(SEMQUILL3_EXE).parent_path().parent_path() / "share" / "semquill3";
+    return " Copy keywords.in, db_keys.in and database.in of " +
+           std::filesystem::weakly_canonical(share).string() + " into the working directory.";
+}
+
 // The last n lines of a text (all of them when it has fewer).
 inline std::vector<std::string> tail(const std::string& text, std::size_t n) {
     auto all = lines_of(text);

@@ -126,9 +126,10 @@ TEST(CommandLineRun, OptionValueIsTheArgumentRightBehindIt) {
     // The input reader then looks for its keyword definitions in the working
     // directory, which has none: the run stops there.
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(tail(r.out, 2),
+    EXPECT_EQ(tail(r.out, 3),
               (std::vector<std::string>{" ERROR in OPEN file = keywords.in",
-                                        " File doesn't exist or unit 10 is already connected!"}));
+                                        " File doesn't exist or unit 10 is already connected!",
+                                        test_support::data_folder_line()}));
 }
 
 TEST(CommandLineRun, VersionCheckComesBeforeTheInputFile) {
