@@ -34,13 +34,7 @@ TEST(AddressSpaceCap, ExamplesOfBothProgramsRunToTheirEnd) {
     };
     for (const row& c : rows) {
         const fs::path dir = test_support::fresh_dir("address_space_cap");
-        for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
-            test_support::write_file(dir / name, test_support::shipped_data_file(name));
-        test_support::write_file(dir / "run.in",
-                                 test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / c.example));
-        test_support::run_options opt;
-        opt.cwd = dir;
-        opt.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+        auto opt = test_support::example_run_dir(dir, c.example);
         opt.unset_env = {"OMP_NUM_THREADS"};
         opt.address_space_bytes = 2000000ul * 1024;
         opt.timeout_seconds = 120;

@@ -43,13 +43,7 @@ struct program_run {
 };
 
 test_support::run_result run_in(const fs::path& dir, const program_run& c, double timeout = 0) {
-    for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
-        test_support::write_file(dir / name, test_support::shipped_data_file(name));
-    test_support::write_file(dir / "run.in",
-                             test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / c.example));
-    test_support::run_options opt;
-    opt.cwd = dir;
-    opt.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+    auto opt = test_support::example_run_dir(dir, c.example);
     opt.timeout_seconds = timeout;
     return test_support::run_program(c.exe, c.args, opt);
 }
