@@ -135,7 +135,6 @@ bool namesNothingHere(const std::string& name);
 std::string nativeFileName(const std::string& name);
 // A note line for messages about a name that cannot be opened here; empty for other names.
 std::string foreignNameNote(const std::string& name);
-
 // A label of the input (a section name, for example) as it goes into a file name: path separators and
 // control characters become "_", so that the file stays in its folder. Other characters stay as they are.
 std::string labelInFileName(const std::string& label);

@@ -13,7 +13,7 @@ std::string fileIn(const std::string& folder, const std::string& name) {
 }
 
 std::string solverFile(const ExchangeCorrelationFile& solver) {
-    return formatString("raw_xcpot_%s.dat", solver.solverName.c_str());
+    return formatString("raw_xcpot_%s.dat", labelInFileName(solver.solverName).c_str());
 }
 
 const char* const MAIN_FILES[3] = {"raw_potential.dat", "raw_efermi.dat", "raw_hfermi.dat"};

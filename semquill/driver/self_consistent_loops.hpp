@@ -27,6 +27,7 @@ enum class StepSolve {
     ElectronContinuity,
     HoleContinuity,
     OuterIteration,
+    EigenSolution,
     StrainMinimization
 };
 

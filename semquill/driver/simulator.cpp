@@ -172,6 +172,7 @@ void Simulator::solveStep() {
         quantum.solve(database, structure, poisson.potential, false, 2, 0);
         quantum.solve(database, structure, poisson.potential, false, 3, 2);
         // CBR transmission follows here; set-up stops for any "cbr" group, so the list is empty.
+        reportEigenShortfalls();
     } else {
         density.computeDensities(poisson.potential, electronFermi(), holeFermi(), false, valleys);
     }
@@ -186,6 +187,8 @@ void Simulator::output() {
     bandEdges.output(poisson.potential, contacts, grid);
     outputCurrents();
     density.output(grid);
+    // After the CBR output, which set-up keeps empty.
+    if (switches.quantum) quantum.outputSpinPolarization(grid);
 }
 
 // The solver calls of the self-consistent loops on the simulation's models.
@@ -284,14 +287,32 @@ void Simulator::contactCurrents(bool currentsSolved) {
     contacts.sumPhotoCurrent(currents.recombinationModels, currents.recombination);
 }
 
-// The quantum regions' solvers, whose exchange-correlation potentials join the resume files, are not in
-// this build: no solver can be set up, so the list is empty.
+void Simulator::reportEigenShortfalls() {
+    const std::vector<std::string> texts = quantum.takeEigenShortfalls();
+    if (texts.empty()) return;
+    std::string step = stepName() + ": ";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        step += (i ? "; " : "") + texts[i];
+    unconvergedSteps.push_back({StepSolve::EigenSolution, step});
+}
+
+// Every quantum solver's exchange-correlation potential joins the resume files.
+std::vector<ExchangeCorrelationFile> Simulator::exchangeCorrelationFiles() {
+    std::vector<ExchangeCorrelationFile> files;
+    for (const auto& region : quantum.regions)
+        for (const auto& solver : region->solvers)
+            files.push_back({solver->name, &solver->xcPotential});
+    return files;
+}
+
 void Simulator::writeResumeFiles() {
-    semquill::writeResumeFiles(global.output, poisson.potential, electronFermi(), holeFermi(), {});
+    semquill::writeResumeFiles(global.output, poisson.potential, electronFermi(), holeFermi(),
+                               exchangeCorrelationFiles());
 }
 
 bool Simulator::readResumeFiles() {
-    return semquill::readResumeFiles(global.output, poisson.potential, electronFermi(), holeFermi(), {});
+    return semquill::readResumeFiles(global.output, poisson.potential, electronFermi(), holeFermi(),
+                                     exchangeCorrelationFiles());
 }
 
 std::string Simulator::stepName() const {
@@ -310,7 +331,8 @@ void printUnconvergedSteps(const std::vector<UnconvergedStep>& steps) {
                  {StepSolve::CurrentPoisson, "The current-Poisson iteration"},
                  {StepSolve::ElectronContinuity, "The electron continuity solution"},
                  {StepSolve::HoleContinuity, "The hole continuity solution"},
-                 {StepSolve::OuterIteration, "The outer iteration"}};
+                 {StepSolve::OuterIteration, "The outer iteration"},
+                 {StepSolve::EigenSolution, "The eigenvalue solution"}};
     std::ostream& os = out::stream();
     // The strain is solved once, before the bias steps.
     for (const UnconvergedStep& s : steps)

@@ -12,6 +12,7 @@
 
 #include "database/database.hpp"
 #include "driver/file_names.hpp"
+#include "driver/resume_files.hpp"
 #include "driver/self_consistent_loops.hpp"
 #include "driver/timer.hpp"
 #include "input/input.hpp"
@@ -113,6 +114,10 @@ class Simulator {
     void writeResumeFiles();
     // True when the step's three files were read.
     bool readResumeFiles();
+    // The eigen solves of the step that found fewer states than requested or missed their accuracy, as one
+    // entry of the closing report naming the solvers.
+    void reportEigenShortfalls();
+    std::vector<ExchangeCorrelationFile> exchangeCorrelationFiles();
     // "bias step N (sweep_...)" of the current step.
     std::string stepName() const;
 

@@ -52,6 +52,11 @@ void FieldOutput::appendComponents(const Array<int>& data, int first, int last) 
         output.append(data, c - 1, unit, "");
 }
 
+void FieldOutput::appendComponents(const Array<complex8>& data, int first, int last) {
+    for (int c = first; c <= last; ++c)
+        output.append(data, c - 1, unit, "");
+}
+
 void FieldOutput::plotAll(const std::vector<OutputSection>& sections, bool pointValues) {
     output.plot(format1D, format2D, format3D);
     for (const OutputSection& s : sections) {

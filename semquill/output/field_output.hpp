@@ -28,6 +28,7 @@ class FieldOutput {
     void setGridCoordinates(const Grid& grid, const Grid& data, const Grid& shown, int extra);
     void appendComponents(const Array<double>& data, int first, int last);
     void appendComponents(const Array<int>& data, int first, int last);
+    void appendComponents(const Array<complex8>& data, int first, int last);
     void plotAll(const std::vector<OutputSection>& sections, bool pointValues);
     void write(const Grid& grid, const Array<double>& data, const std::vector<OutputSection>& sections);
     void write(const Grid& grid, const Array<int>& data, const std::vector<OutputSection>& sections);

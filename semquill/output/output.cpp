@@ -152,8 +152,8 @@ void Output::setFileName(const std::string& directory, const std::string& fileNa
     fileName_ = fileName;
 }
 
-void Output::appendComponent(int size, bool hasData, const double* real, const int* integer, int component,
-                             double unit, const std::string& label) {
+void Output::appendComponent(int size, bool hasData, const double* real, const int* integer,
+                             const complex8* complex, int component, double unit, const std::string& label) {
     if (!(unit > 0)) fatalMessage("ERROR: Unit must be positive (Output::append)!");
     if (!coordinatesSet_) fatalMessage("ERROR: Set coordinates first (Output::append)!");
     if (!hasData) fatalMessage("ERROR: Output data not defined (Output::append)!");
@@ -164,6 +164,7 @@ void Output::appendComponent(int size, bool hasData, const double* real, const i
     Component c;
     c.real = real;
     c.integer = integer;
+    c.complex = complex;
     c.scale = 1 / unit;
     c.valuesPerPoint = values;
     c.index = component;
@@ -172,11 +173,15 @@ void Output::appendComponent(int size, bool hasData, const double* real, const i
 }
 
 void Output::append(const Array<double>& data, int component, double unit, const std::string& label) {
-    appendComponent(data.size(), data.hasData(), data.data(), nullptr, component, unit, label);
+    appendComponent(data.size(), data.hasData(), data.data(), nullptr, nullptr, component, unit, label);
 }
 
 void Output::append(const Array<int>& data, int component, double unit, const std::string& label) {
-    appendComponent(data.size(), data.hasData(), nullptr, data.data(), component, unit, label);
+    appendComponent(data.size(), data.hasData(), nullptr, data.data(), nullptr, component, unit, label);
+}
+
+void Output::append(const Array<complex8>& data, int component, double unit, const std::string& label) {
+    appendComponent(data.size(), data.hasData(), nullptr, nullptr, data.data(), component, unit, label);
 }
 
 int Output::varyingCount() const {
@@ -335,6 +340,7 @@ double Output::element(const Component& c, int i, int j, int k) const {
     const int K = before_[2] + k % (totals_[2] - before_[2]);
     const long long point = I + (long long)totals_[0] * (J + (long long)totals_[1] * K);
     const long long at = point * c.valuesPerPoint + c.index;
+    if (c.complex) return selector_(c.complex[at].real(), c.complex[at].imag());
     return c.real ? c.real[at] : double(c.integer[at]);
 }
 

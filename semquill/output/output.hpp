@@ -54,6 +54,10 @@ class Output {
 
     void append(const Array<double>& data, int component, double unit, const std::string& label);
     void append(const Array<int>& data, int component, double unit, const std::string& label);
+    // A complex component: the number written is the complex-value selector of (real part, imaginary part),
+    // by default the real part.
+    void append(const Array<complex8>& data, int component, double unit, const std::string& label);
+    void setComplexSelector(double (*selector)(double re, double im)) { selector_ = selector; }
 
     void setPlot();
     void crop(int direction, double low, double high);
@@ -73,6 +77,7 @@ class Output {
     struct Component {
         const double* real = nullptr;
         const int* integer = nullptr;
+        const complex8* complex = nullptr;
         double scale = 1;
         int valuesPerPoint = 1;
         int index = 0;
@@ -80,8 +85,8 @@ class Output {
     };
 
     void setData(int n, const std::vector<double>* lists[3]);
-    void appendComponent(int size, bool hasData, const double* real, const int* integer, int component,
-                         double unit, const std::string& label);
+    void appendComponent(int size, bool hasData, const double* real, const int* integer,
+                         const complex8* complex, int component, double unit, const std::string& label);
     void warn(const std::string& text) const;
     int slotDirection(int slot) const;
     int multiple(int d) const { return int(out_[d].size() / data_[d].size()); }
@@ -136,6 +141,7 @@ class Output {
     int lower_[3] = {0, 0, 0};
     int upper_[3] = {0, 0, 0};
     std::vector<Component> components_;
+    double (*selector_)(double, double) = [](double re, double) { return re; };
 };
 
 } // namespace semquill

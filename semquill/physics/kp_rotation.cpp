@@ -1,56 +1,16 @@
 #include "physics/kp_rotation.hpp"
 
 #include "driver/fatal.hpp"
+#include "physics/operator_rotations.hpp"
 
 namespace semquill {
 
-namespace {
-
-// Term numbers of axis i (0..2): the second-order terms k_i C k_j for j = 0..2, then k_i C and C k_i.
-constexpr int ROTATION_TERMS[3][5] = {{2, 6, 11, 3, 4}, {7, 5, 13, 8, 9}, {12, 14, 10, 15, 16}};
-
-} // namespace
-
-void rotateTermTable(complex8* slice, int nParam, const double R[3][3]) {
-    auto at = [&](int p, int t) -> complex8& { return slice[(p - 1) + std::ptrdiff_t(nParam) * (t - 1)]; };
-    for (int p = 1; p <= nParam; ++p) {
-        complex8 second[3][3], left[3], right[3];
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                second[i][j] = at(p, ROTATION_TERMS[i][j]);
-            left[i] = at(p, ROTATION_TERMS[i][3]);
-            right[i] = at(p, ROTATION_TERMS[i][4]);
-        }
-        for (int a = 0; a < 3; ++a) {
-            complex8 l = 0, r = 0;
-            for (int i = 0; i < 3; ++i) {
-                l += R[i][a] * left[i];
-                r += R[i][a] * right[i];
-            }
-            at(p, ROTATION_TERMS[a][3]) = l;
-            at(p, ROTATION_TERMS[a][4]) = r;
-            for (int b = 0; b < 3; ++b) {
-                complex8 s = 0;
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j)
-                        s += R[i][a] * R[j][b] * second[i][j];
-                at(p, ROTATION_TERMS[a][b]) = s;
-            }
-        }
-    }
-}
-
 void rotateOperators(Array<complex8>& table, const double R[3][3]) {
-    const int dims = table.dimensions();
-    if (dims != 2 && dims != 4) fatalMessage("rotateOperators(): incorrect array dimension");
-    if (table.lower(1) != 1 || table.lower(2) != 1 || table.upper(2) != 16)
-        fatalMessage("rotateOperators(): incorrect array ranges");
-    if (dims == 4 && (table.lower(3) != 1 || table.lower(4) != 1))
-        fatalMessage("rotateOperators(): incorrect array bases");
-    const int nParam = table.upper(1);
-    const int pairs = dims == 4 ? table.extent(3) * table.extent(4) : 1;
-    for (int n = 0; n < pairs; ++n)
-        rotateTermTable(table.data() + std::ptrdiff_t(n) * nParam * 16, nParam, R);
+    Matrix3 M{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            M(r, c) = R[r][c];
+    rotateOperators<complex8>(table, M);
 }
 
 void rotateOrbitalBlocks(Array<complex8>& blocks, const double R[3][3]) {

@@ -18,10 +18,8 @@ namespace semquill {
 void rotateBulkTable(Array<complex8>& table, int nBand, const double R[3][3]);
 
 // The wave-vector structure of a table with two ranges (parameter, term) or four (parameter, term, band,
-// band), every range from 1 and the term range 1..16.
+// band), every range from 1 and the term range 1..16 (physics/operator_rotations.hpp).
 void rotateOperators(Array<complex8>& table, const double R[3][3]);
-// One (parameter, term) slice of nParam parameters, stored parameter fastest.
-void rotateTermTable(complex8* slice, int nParam, const double R[3][3]);
 // Every 3 x 3 orbital block of a work array (block, orbital, orbital): B := R^T B R.
 void rotateOrbitalBlocks(Array<complex8>& blocks, const double R[3][3]);
 // Every orbital vector of a work array (vector, orbital): C := R^T C.

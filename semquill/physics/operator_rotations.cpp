@@ -6,53 +6,52 @@
 
 namespace semquill {
 
-void rotateTermSlice(Array<double>& slice, const Matrix3& R) {
-    for (int p = slice.lower(1); p <= slice.upper(1); ++p) {
-        double M[3][3], v[3], w[3];
+template <class T> void rotateTermSlice(T* slice, int nParam, const Matrix3& R) {
+    auto at = [&](int p, int t) -> T& { return slice[(p - 1) + std::ptrdiff_t(nParam) * (t - 1)]; };
+    for (int p = 1; p <= nParam; ++p) {
+        T M[3][3], v[3], w[3];
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j)
-                M[i][j] = slice(p, OPERATOR_TERMS[i][j]);
-            v[i] = slice(p, OPERATOR_TERMS[i][3]);
-            w[i] = slice(p, OPERATOR_TERMS[i][4]);
+                M[i][j] = at(p, OPERATOR_TERMS[i][j]);
+            v[i] = at(p, OPERATOR_TERMS[i][3]);
+            w[i] = at(p, OPERATOR_TERMS[i][4]);
         }
         for (int i = 0; i < 3; ++i) {
             for (int l = 0; l < 3; ++l) {
-                double sum = 0;
+                T sum = 0;
                 for (int c = 0; c < 3; ++c)
                     for (int j = 0; j < 3; ++j)
                         sum += R(c, i) * M[c][j] * R(j, l);
-                slice(p, OPERATOR_TERMS[i][l]) = sum;
+                at(p, OPERATOR_TERMS[i][l]) = sum;
             }
-            double sv = 0, sw = 0;
+            T sv = 0, sw = 0;
             for (int c = 0; c < 3; ++c) {
                 sv += R(c, i) * v[c];
                 sw += R(c, i) * w[c];
             }
-            slice(p, OPERATOR_TERMS[i][3]) = sv;
-            slice(p, OPERATOR_TERMS[i][4]) = sw;
+            at(p, OPERATOR_TERMS[i][3]) = sv;
+            at(p, OPERATOR_TERMS[i][4]) = sw;
         }
     }
 }
 
-void rotateOperators(Array<double>& operators, const Matrix3& R) {
+template <class T> void rotateOperators(Array<T>& operators, const Matrix3& R) {
     const int n = operators.dimensions();
     if (n != 2 && n != 4) fatalMessage("rotateOperators(): incorrect array dimension");
-    if (operators.lower(2) != 1 || operators.upper(2) != 16)
+    if (operators.lower(1) != 1 || operators.lower(2) != 1 || operators.upper(2) != 16)
         fatalMessage("rotateOperators(): incorrect array ranges");
-    for (int d = 1; d <= n; ++d)
-        if (operators.lower(d) != 1) fatalMessage("rotateOperators(): incorrect array bases");
-    if (n == 2) {
-        rotateTermSlice(operators, R);
-        return;
-    }
-    Array<double> slice;
-    for (int j = 1; j <= operators.upper(4); ++j)
-        for (int i = 1; i <= operators.upper(3); ++i) {
-            slice.pointsTo(operators, i, j);
-            rotateTermSlice(slice, R);
-            slice.undefine();
-        }
+    if (n == 4 && (operators.lower(3) != 1 || operators.lower(4) != 1))
+        fatalMessage("rotateOperators(): incorrect array bases");
+    const int nParam = operators.upper(1);
+    const int blocks = n == 4 ? operators.extent(3) * operators.extent(4) : 1;
+    for (int b = 0; b < blocks; ++b)
+        rotateTermSlice(operators.data() + std::ptrdiff_t(b) * nParam * 16, nParam, R);
 }
+
+template void rotateTermSlice(double*, int, const Matrix3&);
+template void rotateTermSlice(complex8*, int, const Matrix3&);
+template void rotateOperators(Array<double>&, const Matrix3&);
+template void rotateOperators(Array<complex8>&, const Matrix3&);
 
 void rotateBlockComponents(Array<double>& operators, const Matrix3& R) {
     if (operators.dimensions() < 4) return;

@@ -10,18 +10,20 @@
 
 #include "numerics/array.hpp"
 #include "numerics/matrix3.hpp"
+#include "numerics/scalar.hpp"
 
 namespace semquill {
 
 inline constexpr int OPERATOR_TERMS[3][5] = {{2, 6, 11, 3, 4}, {7, 5, 13, 8, 9}, {12, 14, 10, 15, 16}};
 
-// One (parameter, term) slice [1..nParam] x [1..16]: for every parameter the second-order terms become
-// R^T M R and the two first-order vectors R^T v; term 1 stays.
-void rotateTermSlice(Array<double>& slice, const Matrix3& R);
-// Every (parameter, term) slice of a table with two or four indices; stops with "rotateOperators():
-// incorrect array dimension", "... incorrect array ranges" (terms not 1..16) or "... incorrect array bases"
-// (a range that does not start at 1).
-void rotateOperators(Array<double>& operators, const Matrix3& R);
+// One (parameter, term) slice of nParam parameters, stored parameter fastest ([1..nParam] x [1..16]): for
+// every parameter the second-order terms become R^T M R and the two first-order vectors R^T v; term 1 stays.
+template <class T> void rotateTermSlice(T* slice, int nParam, const Matrix3& R);
+// Every (parameter, term) slice of a real or complex table with two indices (parameter, term) or four
+// (parameter, term, block, block); stops with "rotateOperators(): incorrect array dimension", "...
+// incorrect array ranges" (parameters not from 1, terms not 1..16) or "... incorrect array bases" (a block
+// range that does not start at 1).
+template <class T> void rotateOperators(Array<T>& operators, const Matrix3& R);
 // The block components of a table with four indices, as a tensor: T' = R^T T R for every parameter and term.
 // A table with fewer indices is left as it is.
 void rotateBlockComponents(Array<double>& operators, const Matrix3& R);

@@ -32,18 +32,6 @@ void Quantum::setup(const QuantumIn& section, const Grid& grid, Strain* strain, 
     }
 }
 
-void Quantum::computeApproxXC(const Database&, const Structure&, const Array<double>&, const Array<double>&,
-                              const Array<double>&, bool) {
-    if (xcModel == 0) return;
-    notAvailable("Quantum::computeApproxXC");
-}
-
-void Quantum::computeExchangeCorrelation(const Database&, const Structure&, const Array<double>&,
-                                         const Array<double>&) {
-    if (xcModel == 0) return;
-    notAvailable("Quantum::computeExchangeCorrelation");
-}
-
 void Quantum::solve(const Database& database, const Structure& structure, const Array<double>& potential,
                     bool subspace, int selection, int purpose) {
     const char* mode = selection == 2 ? " (quantum regions without density only)\n"
@@ -55,6 +43,18 @@ void Quantum::solve(const Database& database, const Structure& structure, const 
     for (const auto& region : regions)
         region->solve(database, structure, potential, subspace, selection, debugLevel, purpose);
     timer.stop();
+}
+
+std::vector<std::string> Quantum::takeEigenShortfalls() {
+    std::vector<std::string> texts;
+    for (const auto& region : regions)
+        for (const auto& solver : region->solvers) {
+            for (std::string& text : solver->eigenShortfalls)
+                if (std::find(texts.begin(), texts.end(), text) == texts.end())
+                    texts.push_back(std::move(text));
+            solver->eigenShortfalls.clear();
+        }
+    return texts;
 }
 
 QuantumRegion* Quantum::findRegion(const std::string& name) const {

@@ -98,18 +98,23 @@ class Quantum {
     // The section's settings and one region per "region" group, each set up (spin-resolved for "lsda").
     void setup(const QuantumIn& section, const Grid& grid, Strain* strain, Contacts* contacts,
                BandEdges* bandEdges);
-    // The approximate exchange-correlation potential from the classical densities: nothing without an
-    // exchange-correlation model, else not available in this build.
+    // The approximate exchange-correlation potential of every solver from the classical densities of the
+    // potential and the quasi-Fermi levels (spin polarizations set to the initial one for "lsda"); nothing
+    // without an exchange-correlation model. valleys goes to the classical densities.
     void computeApproxXC(const Database& database, const Structure& structure,
                          const Array<double>& electronFermi, const Array<double>& holeFermi,
                          const Array<double>& potential, bool valleys);
-    // The exchange-correlation potential of every quantum solver from its densities: nothing without an
-    // exchange-correlation model, else not available in this build.
+    // The exchange-correlation potential of every quantum solver from the quantum densities (and for
+    // "lsda" the spin polarizations from the quantum spin densities); nothing without a model.
     void computeExchangeCorrelation(const Database& database, const Structure& structure,
                                     const Array<double>& electronFermi, const Array<double>& holeFermi);
     // The banner of the selection and purpose, then every region in list order (QuantumRegion::solve), timed.
     void solve(const Database& database, const Structure& structure, const Array<double>& potential,
                bool subspace, int selection, int purpose);
+    // The spin-polarization fields (with "output_spin_polarization"), then the files of every region.
+    void outputSpinPolarization(const Grid& grid);
+    // The shortfalls of the eigen solutions since the last call (solver and k index, each once), cleared.
+    std::vector<std::string> takeEigenShortfalls();
     // The first region whose name equals name exactly, or null.
     QuantumRegion* findRegion(const std::string& name) const;
 

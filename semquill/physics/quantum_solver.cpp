@@ -253,14 +253,4 @@ void QuantumSolver::calcStateDosWeights() {
     }
 }
 
-void QuantumSolver::calculateDispersion(const Database&, const Structure&, const Array<double>&, int,
-                                        int points, double) {
-    if (subgrid->nDim != global->nDim || points == 1) return;
-    notAvailable("QuantumSolver::calculateDispersion");
-}
-
-void QuantumSolver::output(const OutputOptions&, const OutputOptions&, const OutputOptions&) {
-    notAvailable("QuantumSolver::output");
-}
-
 } // namespace semquill

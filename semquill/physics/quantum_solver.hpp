@@ -121,13 +121,40 @@ class QuantumSolver {
     // The number of states that every k point found; the densities count states up to it.
     int commonStateCount() const;
 
+    // ---- Exchange-correlation ----
+    // xcPotential (subgrid points, spin 1..1, or 1..2 with a spin polarization) from the density (per box,
+    // simulation grid) and the spin polarization (simulation grid, may be empty), in the local (spin)
+    // density approximation in the effective atomic units of every point's material.
+    void calcExchangeCorrelation(const Array<double>& density, const Array<double>& polarization,
+                                 const Database& database, const Structure& structure);
+
     // ---- Output ----
-    // The band curves of "calculate_dispersion" and the result files of the solver are not part of this
-    // build: both stop, except the dispersion of one point or of a subgrid of reduced dimension, which is
-    // nothing.
+    // The band curves of "calculate_dispersion" along x, y and z: for each direction outside the simulation's
+    // dimension or periodic, points wave vectors of the direction's range, relativeSize of 2 pi / a (free
+    // directions) or pi / L (periodic ones), into "wf_dispersion_<t>_<name>.dat". Nothing for one point or a
+    // subgrid of reduced dimension.
     void calculateDispersion(const Database& database, const Structure& structure,
                              const Array<double>& potential, int debugLevel, int points, double relativeSize);
+    // The solver's files after a solve: spectrum, dispersion, k density, exchange-correlation potential, wave
+    // functions and components. Nothing without k points.
     void output(const OutputOptions& wavefunctions, const OutputOptions& spin, const OutputOptions& xc);
+    void outputSpectrum(bool spin);
+    void outputDispersion();
+    void outputKDensity();
+    void outputExchangeCorrelation(bool enabled);
+    // The fields "wf_probability_<part>" of a real array and "wf_amplitude_real_<part>" (with imaginary also
+    // "wf_amplitude_imag_<part>") of a complex one over the subgrid.
+    void writeProbability(const Array<double>& values, const std::string& filePart,
+                          const std::string& titlePart);
+    void writeAmplitude(const Array<complex8>& values, const std::string& filePart,
+                        const std::string& titlePart, bool withImaginary);
+    void outputWavefunctions(const OutputOptions& options);
+    void outputComponents(const OutputOptions& options);
+    // The weights of state (k index 0) on the components of outputComponents: per component the sum over
+    // the subgrid of |projection|^2 times the box volume.
+    std::vector<double> componentWeights(int state) const;
+    // The state printed n-th of nConverged c: for holes c - n + 1, nearest to the band edge first.
+    int stateInOrder(int n, int c) const { return carrierKind == 1 ? c - n + 1 : n; }
 
     Global* global;
     Subgrid* subgrid;
@@ -177,6 +204,9 @@ class QuantumSolver {
     Array<double> stateDosWeight;
     Array<double> stateCharge;
     Array<double> stateSpin;
+    // Solves of the last steps that found fewer states than requested or missed their accuracy, for the
+    // run's closing report; the quantum part collects and clears them.
+    std::vector<std::string> eigenShortfalls;
 
     // k space of the free directions: symmetry, the reduced k points, the grid of N x M points (j along
     // kStep1, i along kStep2, each from 1-N .. N-1 and 1-M .. M-1) with its map to the reduced list, the
@@ -223,6 +253,9 @@ class QuantumSolver {
     void generateKPoints();
     void generateKMap();
     void setupKInterpolation();
+    // perComponent(l, rho, weight) for every component l of state at k index 0: rho the point densities of
+    // the projection on component l over the subgrid, weight their box-volume sum.
+    template <class F> void forComponents(int state, F&& perComponent) const;
 
     double probability(int x, int y, int z, int k) const {
         return (this->*probabilityFunction)(x, y, z, currentState, k);
@@ -263,5 +296,10 @@ double fermiIntegralZero(double eta);
 double fermiIntegralMinusOne(double eta);
 double fermiIntegralMinusHalf(double eta);
 double fermiIntegralMinusThreeHalves(double eta);
+
+// The exchange-correlation potentials (Hartree) of spin up and down of the electron gas with density
+// parameter rs and spin polarization zeta: Ceperley-Alder correlation in the Perdew-Zunger form, exchange,
+// and the von Barth-Hedin interpolation between the unpolarized and the fully polarized gas.
+void lsdaExchangeCorrelation(double rs, double zeta, double& up, double& down);
 
 } // namespace semquill

@@ -46,6 +46,22 @@ template <class T> class Schroedinger : public Discretization<T> {
     // real diagonal kept in diagMissPot_.
     void discretizeOperators(Array<double>& simGrid, Array<double>& paramGrid);
 
+    // The states of the present matrix: nEl electron and nHole
+    // hole states into evals (one dimension, nEl + nHole entries) and evecs (more than three dimensions,
+    // points x components x states), then psi = B x. One carrier type takes the tridiagonal solver (a real
+    // non-periodic 1D single band) or ARPACK on a polynomial filter (kind 0 plain, 1 Chebyshev, 2 Legendre)
+    // below the window edge E (above it for holes), retried once with the plain filter when a filtered run
+    // fails; mixed carrier types (complex k.p) the dense solver (method 1) or shift-invert ARPACK around E
+    // (method 2; with windowed set on the side of the wanted carriers). Returns the number of states found;
+    // lastSolverResult keeps the solver's status (positive: accuracy probably not reached).
+    int calcEigenval(Array<double>& evals, Array<T>& evecs, int nEl, int nHole, double E, double accuracy,
+                     int iterations, int order, int preconditioner, int debugLevel, int method,
+                     double innerAbsAccuracy, double innerRelAccuracy, int innerIterations, bool windowed);
+    // The whole matrix densely: the nHole highest valence-band and the nEl lowest conduction-band states by
+    // their index in the spectrum (2 or 8 components). Returns the dense solver's result.
+    int solveDense(Array<double>& evals, Array<T>& evecs, int nEl, int nHole, double accuracy,
+                   int debugLevel) requires std::same_as<T, complex8>;
+
     // Adds factor times the potential (simulation grid, V) and the exchange-correlation potential (subgrid,
     // eV, spin index 1 or 1..2; skipped when it holds no data) to diagMissPot_ at every non-Dirichlet point
     // and writes the diagonal. Subgrid point (x, y, z) is simulation point g with g[perm[d]] = local index d
@@ -70,6 +86,8 @@ template <class T> class Schroedinger : public Discretization<T> {
     Array<T> bulkHam_;
     Array<double> paramGrid;
     Array<double> diagMissPot_;
+    // The status of the last eigen solver call of calcEigenval.
+    int lastSolverResult = 0;
     // A view of the region's box factors, or computed by discretizeOperators when it holds none.
     Array<double> boxFactors;
 

@@ -1,6 +1,7 @@
 #include "main/driver_calls.hpp"
 
 #include "CBR/allocate_cbr.hpp"
+#include "CBR/calc_cbr_states.hpp"
 #include "bio/electrolyte_services.hpp"
 #include "bio/mod_ion_services.hpp"
 #include "common/run_state.hpp"
@@ -54,7 +55,9 @@ void reset() {
     dft_linear_poisson3d = mod_dft_linear_poisson::dft_linear_poisson3d;
     calc_cbr_phi_bias = main_program::calc_cbr_phi_bias;
     allocate_cbr = allocate_cbr_mod::allocate_cbr;
-    calc_cbr_states = main_program::calc_cbr_states;
+    calc_cbr_states = [](std::span<const double> potential, int step) {
+        calc_cbr_states_mod::calc_cbr_states(potential, step);
+    };
     cbr_routine = main_program::cbr_routine;
     cbr_routine_qv = main_program::cbr_routine_qv;
     deallocate_cbr = allocate_cbr_mod::deallocate_cbr;

@@ -1,6 +1,7 @@
 #include "main/flow_schemes.hpp"
 
 #include "CBR/allocate_cbr.hpp"
+#include "CBR/calc_cbr_states.hpp"
 #include "CBR/cbr_data.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -77,7 +78,7 @@ void read_back_potentials(int sweep_step) {
 void cbr_step(int sweep_step) {
     say("main: Calculate CBR");
     allocate_cbr_mod::allocate_cbr();
-    calc_cbr_states(potentials::phiv.flat(), sweep_step);
+    calc_cbr_states_mod::calc_cbr_states(potentials::phiv.flat(), sweep_step);
     cbr_routine(sweep_step);
 }
 

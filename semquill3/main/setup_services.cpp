@@ -105,9 +105,6 @@ void output_iv_characteristics(const std::string& /*filename*/, bool /*first_cal
 void calculateexciton(const std::string& /*directory*/) {
     if (control_numeric::calculateexcitonl) not_available("calculateexciton");
 }
-void calc_cbr_states(std::span<const double>, int) {
-    not_available("calc_cbr_states");
-}
 void cbr_routine(int) {
     not_available("cbr_routine");
 }

@@ -52,11 +52,9 @@ namespace sq3::main_program {
 void output_iv_characteristics(const std::string& filename, bool first_call);
 // The exciton binding energy: only with "calculate-exciton".
 void calculateexciton(const std::string& directory);
-// The contact-block reduction of one step: the states at a potential, the
-// transport (the _qv variant for an external voltage list) and the bias
-// potential of a linear drop of `voltage` between x1 and x2 along the
-// direction at `angle`.
-[[noreturn]] void calc_cbr_states(std::span<const double> potential, int step);
+// The contact-block reduction of one step: the transport (the _qv variant
+// for an external voltage list) and the bias potential of a linear drop of
+// `voltage` between x1 and x2 along the direction at `angle`.
 [[noreturn]] void cbr_routine(int step);
 [[noreturn]] void cbr_routine_qv(int step);
 [[noreturn]] void calc_cbr_phi_bias(std::span<double> potential, double x1, double x2, double position,

@@ -253,7 +253,7 @@ TEST(Program, LaterStagesAreNotInThisBuild) {
         const char* example;
         const char* last;
     } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!"},
-                 {"quantum_well_1d.in", "Error QuantumSolverTemplate::setup: not available in this build."}};
+                 {"quantum_well_1d.in", "Error Optics::setup: not available in this build."}};
     for (const auto& c : cases) {
         const auto r = runIn(dir, {std::string(SEMQUILL_EXAMPLES_DIR "/semquill/") + c.example});
         EXPECT_EQ(r.status, 255) << c.example;

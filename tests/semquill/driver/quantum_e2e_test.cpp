@@ -94,8 +94,9 @@ TEST(QuantumRun, BandGroupErrors) {
         {"quantum_run_band",
          junction("region { name = well x = [10, 50] Gamma { num_ev = 2 } }", "HH {} LH {}"),
          "ERROR: Band structure incompatible with quantum solver (QuantumSolver::QuantumSolver)!\n"},
-        {"quantum_run_solver", junction("region { name = well x = [10, 50] Gamma { num_ev = 2 } }"),
-         "Error QuantumSolverTemplate::setup: not available in this build.\n"},
+        {"quantum_run_states", junction("region { name = well x = [10, 50] Gamma { } }"),
+         "ERROR: Quantum solver 'well_gamma' has no states to solve: num_ev (or num_electrons and num_holes) "
+         "must be positive (QuantumSolverTemplate::setup)!\n"},
     };
     for (const auto& c : cases) {
         const auto r = run(c.name, c.text);

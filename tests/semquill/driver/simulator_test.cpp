@@ -197,6 +197,7 @@ TEST(Simulator, ClosingReportNamesTheSolveThatFailed) {
         {StepSolve::CurrentPoisson, "bias step 3 (sweep_003)"},
         {StepSolve::ElectronContinuity, "bias step 4 (sweep_004)"},
         {StepSolve::Poisson, "bias step 5 (sweep_005): linear solver at its iteration limit"},
+        {StepSolve::EigenSolution, "bias step 6 (sweep_006): well_gamma, k index 0: 3 of 4 states"},
         {StepSolve::OuterIteration, "bias step 6 (sweep_006)"}};
     EXPECT_EQ(run_stopping([&] { printUnconvergedSteps(steps); }).out,
               "\nWARNING: The Poisson solution did not converge in 1 bias step:\n"
@@ -208,7 +209,9 @@ TEST(Simulator, ClosingReportNamesTheSolveThatFailed) {
               "\nWARNING: The hole continuity solution did not converge in 1 bias step:\n"
               "  bias step 2 (sweep_002)\n"
               "\nWARNING: The outer iteration did not converge in 1 bias step:\n"
-              "  bias step 6 (sweep_006)\n");
+              "  bias step 6 (sweep_006)\n"
+              "\nWARNING: The eigenvalue solution did not converge in 1 bias step:\n"
+              "  bias step 6 (sweep_006): well_gamma, k index 0: 3 of 4 states\n");
 }
 
 // Negative step counts are refused where they are read, with the file and line.

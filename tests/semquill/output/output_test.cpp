@@ -169,6 +169,52 @@ TEST(Output, CurvesGoToColumnFilesWhateverTheCode) {
     a.undefine();
 }
 
+// A complex component writes the number its selector takes of real and imaginary part (the real part unless
+// another is set) and is checked like a real one.
+TEST(Output, ComplexComponentsThroughTheirSelector) {
+    const auto dir = test_support::fresh_dir("output_complex");
+    Array<complex8> a(1, 2, 1, 3);
+    for (int i = 1; i <= 3; ++i) {
+        a(1, i) = complex8(i, -10 * i);
+        a(2, i) = complex8(100 * i, 0.5 * i);
+    }
+    const struct {
+        double (*selector)(double, double);
+        const char* expected;
+    } cases[] = {{nullptr, "0\t200\n1\t400\n2\t600\n"},
+                 {[](double, double im) { return im; }, "0\t1\n1\t2\n2\t3\n"},
+                 {[](double re, double im) { return std::hypot(re, im); }, nullptr}};
+    for (const auto& c : cases) {
+        FieldOutput field(folderOf(dir), "amplitude", true);
+        field.unit = 0.5;
+        field.output.setCoordinates({0, 1, 2});
+        if (c.selector) field.output.setComplexSelector(c.selector);
+        field.appendComponents(a, 2, 2);
+        field.output.plot(0);
+        if (c.expected) {
+            EXPECT_EQ(readText(dir / "amplitude.dat"), c.expected);
+        } else {
+            const auto rows = columns(dir / "amplitude.dat");
+            for (int i = 1; i <= 3; ++i)
+                EXPECT_NEAR(rows[std::size_t(i - 1)][1], 2 * std::abs(a(2, i)),
+                            1e-12 * 2 * std::abs(a(2, i)));
+        }
+    }
+    const auto size = run_stopping([&] {
+        Output out(folderOf(dir), "u");
+        out.setCoordinates({0, 1, 2, 3, 4});
+        out.append(a, 0, 1.0, "");
+    });
+    EXPECT_TRUE(has(size.out, "ERROR: Size mismatch (Output::append)!"));
+    const auto range = run_stopping([&] {
+        Output out(folderOf(dir), "u");
+        out.setCoordinates({0, 1, 2});
+        out.append(a, 2, 1.0, "");
+    });
+    EXPECT_TRUE(has(range.out, "ERROR: Index out of subdimension range (Output::append)!"));
+    a.undefine();
+}
+
 TEST(FieldOutput, SectionsAreNamedAfterTheInput) {
     const auto dir = test_support::fresh_dir("output_sections");
     Grid grid;

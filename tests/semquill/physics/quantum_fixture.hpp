@@ -103,6 +103,8 @@ class TestRegion : public semquill::QuantumRegion {
     using QuantumRegion::QuantumRegion;
     std::vector<semquill::SolverKind> kinds;
     std::function<void(FakeSolver&)> configure;
+    // The concrete solvers of the region in place of the double.
+    bool realSolvers = false;
 
     FakeSolver& solver(std::size_t i) { return static_cast<FakeSolver&>(*solvers.at(i)); }
 
@@ -111,6 +113,7 @@ class TestRegion : public semquill::QuantumRegion {
                                                           const semquill::QuantumModelIn& group, int valley,
                                                           bool spinResolved) override {
         kinds.push_back(kind);
+        if (realSolvers) return QuantumRegion::createSolver(kind, group, valley, spinResolved);
         auto s = std::make_unique<FakeSolver>(global, &subgrid, strain, bandEdges, group, name, valley,
                                               spinResolved);
         if (configure) configure(*s);
@@ -144,10 +147,11 @@ struct QuantumDevice {
 };
 
 // before runs on the set-up models ahead of the regions (to change Global, for example); configure on
-// every solver right after its construction.
+// every solver right after its construction. With realSolvers the regions make their concrete solvers.
 inline std::unique_ptr<QuantumDevice> setupQuantum(const std::string& text, bool spinResolved = false,
                                                    std::function<void(FakeSolver&)> configure = {},
-                                                   std::function<void(DeviceModels&)> before = {}) {
+                                                   std::function<void(DeviceModels&)> before = {},
+                                                   bool realSolvers = false) {
     auto q = std::make_unique<QuantumDevice>();
     q->m = setupModels(text);
     q->result = q->m->result;
@@ -163,6 +167,7 @@ inline std::unique_ptr<QuantumDevice> setupQuantum(const std::string& text, bool
         for (const auto& group : m.d->input->quantum.regions) {
             auto region = std::make_unique<TestRegion>(&m.d->global, m.edges.get());
             region->configure = configure;
+            region->realSolvers = realSolvers;
             TestRegion& r = *region;
             q->regions.push_back(std::move(region));
             r.setup(*group, m.d->grid, nullptr, m.contacts.get(), spinResolved);

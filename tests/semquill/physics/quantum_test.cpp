@@ -138,6 +138,26 @@ TEST(Quantum, FindRegionMatchesWholeNamesFirstInOrder) {
     EXPECT_EQ(quantum.findRegion("Well"), nullptr);
 }
 
+// The shortfalls of the solvers' eigen solutions are collected once each, in region and solver order, and
+// cleared, so the next bias step starts without them.
+TEST(Quantum, EigenShortfallsAreCollectedOnce) {
+    auto q =
+        setupQuantum(gaasWell(10, "region { name = a x = [0, 10] Gamma { num_ev = 2 } HH { num_ev = 2 } } "
+                                  "region { name = b x = [0, 10] Gamma { num_ev = 2 } }"));
+    ASSERT_FALSE(q->result.stopped) << q->result.out;
+    q->solver(0, 0).eigenShortfalls = {"a_gamma, k index 0: 1 of 2 states",
+                                       "a_gamma, k index 0: 1 of 2 states"};
+    q->solver(0, 1).eigenShortfalls = {"a_hh, k index 0: accuracy not reached"};
+    q->solver(1, 0).eigenShortfalls = {"b_gamma, k index 0: 0 of 2 states"};
+    Quantum quantum(&q->global());
+    quantum.regions = std::move(q->regions);
+    EXPECT_EQ(quantum.takeEigenShortfalls(),
+              (std::vector<std::string>{"a_gamma, k index 0: 1 of 2 states",
+                                        "a_hh, k index 0: accuracy not reached",
+                                        "b_gamma, k index 0: 0 of 2 states"}));
+    EXPECT_TRUE(quantum.takeEigenShortfalls().empty());
+}
+
 // The region's subgrid and its grid quantities: the grid-size line, the dispersion settings, box factors,
 // and density volumes that leave out the cells of contacts (a point whose cells all lie in a contact gets
 // none).

@@ -1,0 +1,184 @@
+#include "CBR/calc_cbr_states.hpp"
+
+#include "CBR/allocate_cbr.hpp"
+#include "CBR/cbr_data.hpp"
+#include "CBR/cbr_data_files.hpp"
+#include "CBR/lead_modes.hpp"
+#include "CBR/setup_geometry.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "output/control_output.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sq3::calc_cbr_states_mod {
+
+namespace {
+
+namespace cc = control_cbr;
+namespace cm = cbr_mod;
+namespace qs = quantum_solutions;
+
+// The single-band states of equation e of quantum region q for the CBR
+// carrier; the count of eigenvalues asked for must be there.
+const qs::sg_solution& states(int q, int e, int wanted, std::string_view routine) {
+    const auto& carrier = qs::sgchargev[cc::cbr_chargec == "hl" ? 1u : 0u];
+    const auto& sol = at1(at1(carrier.qcv, q).sgv, e);
+    if (sol.num_ev < wanted || !sol.eigenvaluesv.allocated()) {
+        out::print({"Error ", routine, ": quantum region no. ", q, " holds ", sol.num_ev,
+                    " eigenstates of Schroedinger equation no. ", e, ", but the CBR uses ", wanted, "."});
+        stop();
+    }
+    return sol;
+}
+
+// Wave function k of degeneracy index v at point p (k point 1).
+double psi(const qs::sg_solution& sol, int p, int k, int v) {
+    if (sol.psi_realm.allocated()) return sol.psi_realm(p, k, v, 1);
+    return sol.psi_complexm(p, k, v, 1).real();
+}
+
+int common_modes(const cm::cbr_lead& l) {
+    return l.num_modes_used.allocated() ? l.num_modes_used(1) : 0;
+}
+
+int eigenvectors_used() {
+    return cc::num_eigenvectors_used.allocated() ? cc::num_eigenvectors_used(1) : 0;
+}
+
+[[noreturn]] void unknown_option() {
+    out::print({"Error MapLeadModesToCBR: CBR_LeadModesC ill-defined. CBR_LeadModesC = ",
+                mod_lead_modes::option30()});
+    stop();
+}
+
+} // namespace
+
+void mapeigenfunctionstocbr(int s) {
+    const int n = eigenvectors_used();
+    if (n <= 0) return;
+    const auto [e, v] = allocate_cbr_mod::getschroedingerinfo(s);
+    const auto& sol = states(cc::main_qr_num, e, n, "MapEigenfunctionsToCBR");
+    const int points = cm::devicegridpoints;
+    const int dim = module_common_masks::domain_dimension;
+    const double f = dim == 1 ? 0.1 : (dim == 2 ? 0.01 : 0.001);
+    const char* unit = dim == 1 ? "[nm]" : (dim == 2 ? "[nm]^2" : "[nm]^3");
+    for (int k = 1; k <= n; ++k) {
+        cm::main_eigenvaluesm(k, s) = sol.eigenvaluesv(k, v, 1);
+        double sum = 0.0;
+        for (int p = 1; p <= points; ++p) {
+            const double x = psi(sol, p, k, v);
+            cm::main_eigenvectorsm(p, k, s) = x;
+            sum += x * x;
+        }
+        const double h = std::sqrt(sum);
+        if (k <= 9)
+            out::write(
+                "(A,I4,A,F12.8,A,F12.8,A,A)",
+                {" num_ev = ", k, ": norm = ", h, ", grid spacing (area/volume) = ", f / (h * h), " ", unit});
+        if (h > 0.0)
+            for (int p = 1; p <= points; ++p)
+                cm::main_eigenvectorsm(p, k, s) /= h;
+    }
+}
+
+void mapleadmodestocbr(int s) {
+    const auto [e, v] = allocate_cbr_mod::getschroedingerinfo(s);
+    const int dim = module_common_masks::domain_dimension;
+    const std::string& option = cc::cbr_leadmodesc;
+    const bool own_cluster = option == "semquill3-quantum-cluster";
+    const bool hamiltonian = option == "CBR-lead-Hamiltonian" || option == "CBR-quantum-cluster";
+    for (int lead = 1; lead <= cc::num_leads; ++lead) {
+        auto& l = cm::lead(lead);
+        const int m = common_modes(l);
+        const int nc = l.num_contact_points;
+        if (dim == 1) {
+            l.mode_energiesm(1, s) = l.lead_potentialm(1, s);
+            out::write("(A,I2,A,en18.8,A)",
+                       {" Lead ", lead, ": Band edge = ", l.mode_energiesm(1, s), " [eV]"});
+            for (int c = 1; c <= nc; ++c)
+                l.lead_modesm(1, c) = 1.0;
+        } else if (own_cluster) {
+            const auto& sol = states(l.lead_qr_num, e, m, "MapLeadModesToCBR");
+            for (int k = 1; k <= m; ++k) {
+                l.mode_energiesm(k, s) = sol.eigenvaluesv(k, v, 1);
+                for (int c = 1; c <= nc; ++c)
+                    l.lead_modesm(k, c) = psi(sol, l.contact_to_leadv(c), k, v);
+            }
+        } else if (hamiltonian) {
+            std::vector<double> energies(static_cast<std::size_t>(m));
+            mod_lead_modes::calc_lead_modes(dim - 1, lead, s, m, energies, l.lead_modesm);
+            for (int k = 1; k <= m; ++k)
+                l.mode_energiesm(k, s) = at1(energies, k);
+        } else {
+            unknown_option();
+        }
+        for (int k = 1; k <= m; ++k) {
+            double sum = 0.0;
+            for (int c = 1; c <= nc; ++c)
+                sum += l.lead_modesm(k, c) * l.lead_modesm(k, c);
+            if (sum > 0.0) {
+                const double h = std::sqrt(sum);
+                for (int c = 1; c <= nc; ++c)
+                    l.lead_modesm(k, c) /= h;
+            }
+        }
+        out::line(" CBR: Check normalization of lead modes. They have been normalized to 1, i.e. they are "
+                  "dimensionless.");
+        if (own_cluster) {
+            // A line has no cross-section: its single mode has nothing to write.
+            if (dim > 1) {
+                std::vector<double> energies(static_cast<std::size_t>(m));
+                for (int k = 1; k <= m; ++k)
+                    at1(energies, k) = l.mode_energiesm(k, s);
+                mod_lead_modes::writeleadmodes(dim - 1, s, lead, m,
+                                               control_output::sg_complex_wavefunctions_outl, energies,
+                                               l.lead_modesm);
+            }
+        } else if (!hamiltonian) {
+            unknown_option();
+        }
+    }
+}
+
+void projectstates_ontoleadmodes(int s) {
+    const int n = eigenvectors_used();
+    for (int lead = 1; lead <= cc::num_leads; ++lead) {
+        auto& l = cm::lead(lead);
+        const int m = common_modes(l);
+        for (int j = 1; j <= n; ++j)
+            for (int k = 1; k <= m; ++k) {
+                double sum = 0.0;
+                for (int c = 1; c <= l.num_contact_points; ++c)
+                    sum += l.lead_modesm(k, c) * cm::main_eigenvectorsm(l.contact_to_devicev(c), j, s);
+                l.projectionsm(k, j, s) = sum;
+            }
+    }
+}
+
+void calc_cbr_states(std::span<const double> potential, std::optional<int> data_set) {
+    if (cc::read_in_cbr_statesl) {
+        read_cbr_data(data_set);
+    } else {
+        setup_geometry(potential);
+        out::line("CBR method: Calculating eigenstates...");
+        mod_calculate_eigenstates::calculate_eigenstates(potential);
+        for (int s = 1; s <= cm::total_num_sg; ++s) {
+            mapeigenfunctionstocbr(s);
+            mapleadmodestocbr(s);
+            out::line("Project eigenfunctions onto lead modes.");
+            projectstates_ontoleadmodes(s);
+        }
+        save_cbr_data(data_set);
+    }
+    for (auto& l : cm::cbr_leadv)
+        if (l.lead_modesm.allocated()) l.lead_modesm.deallocate();
+}
+
+} // namespace sq3::calc_cbr_states_mod

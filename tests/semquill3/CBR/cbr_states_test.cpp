@@ -1,0 +1,201 @@
+// The closed-device states and the lead modes on the contact space: the
+// normalisation of the device eigenvectors with its norm lines, the trivial
+// modes of a line and the modes of a channel's lead regions, the projections
+// through the device point behind each contact point, and the restore that
+// computes nothing.
+#include "cbr_fixture.hpp"
+
+#include "CBR/calc_cbr_states.hpp"
+#include "CBR/cbr_data_files.hpp"
+#include "CBR/setup_geometry.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+
+#include <cmath>
+#include <filesystem>
+
+using namespace cbr_test;
+using sq3::at1;
+using test_support::contains;
+using test_support::has_line;
+using test_support::run_captured;
+namespace cs = sq3::calc_cbr_states_mod;
+namespace g = sq3::gitter;
+namespace qs = sq3::quantum_solutions;
+
+namespace {
+
+class CbrStates : public CbrDevice {
+  protected:
+    void prepare(const std::string& section) {
+        const auto r = read(section);
+        ASSERT_FALSE(r.stopped()) << r.out;
+        const auto a = run_captured(sq3::allocate_cbr_mod::allocate_cbr);
+        ASSERT_FALSE(a.stopped()) << a.out;
+        const auto s = run_captured([this] { cs::setup_geometry(phi); });
+        ASSERT_FALSE(s.stopped()) << s.out << s.message;
+    }
+    // State k of cluster q (electrons, equation 1, degeneracy 1): energy e,
+    // values f(point).
+    template <class F> static void state(int q, int k, double e, F f) {
+        auto& sol = at1(at1(qs::sgchargev[0].qcv, q).sgv, 1);
+        sol.eigenvaluesv(k, 1, 1) = e;
+        for (int p = 1; p <= g::dim_qrv(q); ++p) {
+            if (sol.psi_realm.allocated()) sol.psi_realm(p, k, 1, 1) = f(p);
+            if (sol.psi_complexm.allocated()) sol.psi_complexm(p, k, 1, 1) = f(p);
+        }
+    }
+};
+
+std::string with(std::string section, const std::string& from, const std::string& to) {
+    section.replace(section.find(from), from.size(), to);
+    return section;
+}
+
+} // namespace
+
+TEST_F(CbrStates, LineStatesBecomeUnitVectorsProjectedAtTheEnds) {
+    line(grid_test::even_planes(20, 0.5), 12);
+    prepare(with(line_section(), "num-eigenvectors-used = 5", "num-eigenvectors-used = 10"));
+    const int n = cm::devicegridpoints;
+    ASSERT_EQ(n, 21);
+    // State 1 has Euclidean length 2; the others a ramp.
+    state(1, 1, 0.8, [n](int) { return 2.0 / std::sqrt(n); });
+    for (int k = 2; k <= 10; ++k)
+        state(1, k, 0.8 + 0.01 * k, [k](int p) { return p + k; });
+    const auto r = run_captured([] {
+        cs::mapeigenfunctionstocbr(1);
+        cs::mapleadmodestocbr(1);
+        cs::projectstates_ontoleadmodes(1);
+    });
+    ASSERT_FALSE(r.stopped()) << r.out << r.message;
+    EXPECT_TRUE(has_line(
+        r.out, " num_ev =    1: norm =   2.00000000, grid spacing (area/volume) =   0.02500000 [nm]"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, " num_ev =    9: norm =")) << r.out;
+    EXPECT_FALSE(contains(r.out, " num_ev =   10")) << r.out;
+    EXPECT_NEAR(cm::main_eigenvectorsm(5, 1, 1), 1.0 / std::sqrt(n), 1e-14);
+    EXPECT_NEAR(cm::main_eigenvaluesm(3, 1), 0.83, 1e-14);
+    for (int k = 1; k <= 10; ++k) {
+        double sum = 0;
+        for (int p = 1; p <= n; ++p)
+            sum += cm::main_eigenvectorsm(p, k, 1) * cm::main_eigenvectorsm(p, k, 1);
+        EXPECT_NEAR(sum, 1.0, 1e-13) << k;
+    }
+    // One mode of value 1 at the contact potential; the projections are the
+    // unit vectors at the first and the last device point.
+    EXPECT_TRUE(has_line(r.out, " Lead  1: Band edge =   700.00000000E-03 [eV]")) << r.out;
+    for (int lead = 1; lead <= 2; ++lead) {
+        const auto& l = cm::lead(lead);
+        EXPECT_NEAR(l.mode_energiesm(1, 1), 0.7, 1e-12);
+        EXPECT_EQ(l.lead_modesm(1, 1), 1.0);
+        for (int k = 1; k <= 10; ++k)
+            EXPECT_EQ(l.projectionsm(1, k, 1), cm::main_eigenvectorsm(lead == 1 ? 1 : n, k, 1)) << lead << k;
+    }
+    EXPECT_GT(cm::lead(2).projectionsm(1, 2, 1), cm::lead(1).projectionsm(1, 2, 1));
+}
+
+TEST_F(CbrStates, NoEigenvectorsUsedMapsNothing) {
+    line(grid_test::even_planes(10, 0.5), 8);
+    prepare(line_section());
+    for (int i = 1; i <= 3; ++i)
+        cc::num_eigenvectors_used(i) = 0;
+    cm::lead(1).projectionsm.fill(-1.0);
+    const auto r = run_captured([] {
+        cs::mapeigenfunctionstocbr(1);
+        cs::projectstates_ontoleadmodes(1);
+    });
+    ASSERT_FALSE(r.stopped()) << r.out << r.message;
+    EXPECT_FALSE(contains(r.out, "num_ev =")) << r.out;
+    for (double p : cm::lead(1).projectionsm)
+        EXPECT_EQ(p, -1.0);
+}
+
+TEST_F(CbrStates, LineWithTheLeadRegionOptionWritesNoModeFiles) {
+    line(grid_test::even_planes(10, 0.5), 8);
+    prepare(line_section());
+    cc::cbr_leadmodesc = "semquill3-quantum-cluster";
+    const auto r = run_captured([] { cs::mapleadmodestocbr(1); });
+    ASSERT_FALSE(r.stopped()) << r.out << r.message;
+    if (std::filesystem::is_directory(cc::cbr_directoryc)) {
+        for (const auto& f : std::filesystem::directory_iterator(cc::cbr_directoryc)) {
+            EXPECT_FALSE(contains(f.path().filename().string(), "modes_lead")) << f.path();
+        }
+    }
+    EXPECT_EQ(cm::lead(2).lead_modesm(1, 1), 1.0);
+    // An unknown option stops after the trivial modes of a line.
+    cc::cbr_leadmodesc = "CBR-something";
+    const auto bad = run_captured([] { cs::mapleadmodestocbr(1); });
+    EXPECT_TRUE(bad.stopped());
+    EXPECT_TRUE(contains(bad.out, " Error MapLeadModesToCBR: CBR_LeadModesC ill-defined. CBR_LeadModesC = "
+                                  "CBR-something"))
+        << bad.out;
+    EXPECT_TRUE(contains(bad.out, " Lead  1: Band edge =")) << bad.out;
+}
+
+TEST_F(CbrStates, ChannelModesFromTheLeadRegionsProjectThroughTheDevicePoints) {
+    channel_device({}, 20, 4);
+    prepare(with(channel_section(), "num-modes-per-lead = 4 4", "num-modes-per-lead = 2 2"));
+    cc::cbr_leadmodesc = "semquill3-quantum-cluster";
+    // Lead states: mode k is y^k on the lead region (not normalised); device
+    // state j is j * (device point number).
+    for (int q = 2; q <= 3; ++q)
+        for (int k = 1; k <= 2; ++k)
+            state(q, k, 0.7 + 0.1 * k, [q, k](int p) {
+                return std::pow(static_cast<double>(g::inv_quantumreg_numm(q, p, 2)), k);
+            });
+    cm::main_eigenvectorsm.fill(0.0);
+    for (int p = 1; p <= cm::devicegridpoints; ++p)
+        cm::main_eigenvectorsm(p, 1, 1) = p;
+    const auto r = run_captured([] {
+        cs::mapleadmodestocbr(1);
+        cs::projectstates_ontoleadmodes(1);
+    });
+    ASSERT_FALSE(r.stopped()) << r.out << r.message;
+    EXPECT_TRUE(std::filesystem::exists(cc::cbr_directoryc + "ev_1Dmodes_lead002_sg001.dat"));
+    EXPECT_TRUE(std::filesystem::exists(cc::cbr_directoryc + "1Dmodes_lead002_sg001_psi_squared.dat"));
+    for (int lead = 1; lead <= 2; ++lead) {
+        const auto& l = cm::lead(lead);
+        EXPECT_NEAR(l.mode_energiesm(2, 1), 0.9, 1e-14);
+        for (int k = 1; k <= 2; ++k) {
+            // Row k is y^k over the contact points y = 1..4, of unit length.
+            double norm = 0;
+            for (int y = 1; y <= 4; ++y)
+                norm += std::pow(y, 2 * k);
+            double projection = 0;
+            for (int c = 1; c <= 4; ++c) {
+                const int y = g::inv_quantumreg_numm(l.lead_qr_num, l.contact_to_leadv(c), 2);
+                EXPECT_NEAR(l.lead_modesm(k, c), std::pow(y, k) / std::sqrt(norm), 1e-13);
+                projection += l.lead_modesm(k, c) * l.contact_to_devicev(c);
+            }
+            EXPECT_NEAR(l.projectionsm(k, 1, 1), projection, 1e-12) << lead << " " << k;
+        }
+    }
+    // A lead region with fewer states than modes stops naming it.
+    at1(at1(qs::sgchargev[0].qcv, 3).sgv, 1).num_ev = 1;
+    const auto few = run_captured([] { cs::mapleadmodestocbr(1); });
+    EXPECT_TRUE(few.stopped());
+    EXPECT_TRUE(contains(few.out, "Error MapLeadModesToCBR: quantum region no.")) << few.out;
+}
+
+TEST_F(CbrStates, RestoreComputesNothing) {
+    line(grid_test::even_planes(10, 0.5), 8);
+    prepare(line_section());
+    cm::main_eigenvaluesm(2, 1) = 0.77;
+    cm::lead(2).projectionsm(1, 3, 1) = 0.5;
+    ASSERT_FALSE(run_captured([] { cs::save_cbr_data(4); }).stopped());
+    cm::main_eigenvaluesm.fill(0.0);
+    cm::lead(2).projectionsm.fill(0.0);
+    cc::read_in_cbr_statesl = true;
+    const auto r = run_captured([this] { cs::calc_cbr_states(phi, 4); });
+    ASSERT_FALSE(r.stopped()) << r.out << r.message;
+    EXPECT_FALSE(contains(r.out, "CBR method")) << r.out;
+    EXPECT_FALSE(contains(r.out, "effective mass")) << r.out;
+    EXPECT_EQ(cm::main_eigenvaluesm(2, 1), 0.77);
+    EXPECT_EQ(cm::lead(2).projectionsm(1, 3, 1), 0.5);
+    for (const auto& l : cm::cbr_leadv)
+        EXPECT_FALSE(l.lead_modesm.allocated());
+    // A missing file stops in the reader.
+    const auto missing = run_captured([this] { cs::calc_cbr_states(phi, 5); });
+    EXPECT_TRUE(missing.stopped());
+}
