@@ -4,6 +4,7 @@
 // that library reserved a buffer per core at load: under such a cap every run
 // past the input reader hung for ever.
 #include "run_program.hpp"
+#include "sanitizer.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(AddressSpaceCap, ExamplesOfBothProgramsRunToTheirEnd) {
+    // The address sanitizer reserves far more address space than any cap.
+    if (test_support::sanitized_build) GTEST_SKIP() << "no address-space cap under the address sanitizer";
     struct row {
         const char* exe;
         const char* example; // below examples/

@@ -3,6 +3,7 @@
 // at once with its reader's located message, in little memory; before, each
 // allocated gigabytes first (and the impurity message printed one flag per
 // number up to it).
+#include "sanitizer.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -51,19 +52,23 @@ TEST_F(InputSizes, NumbersThatSizeTablesAreCheckedFirst) {
         opt.cwd = dir;
         opt.timeout_seconds = 20;
         opt.output_limit = 4 << 20;
-        opt.address_space_bytes = 4ul << 30;
+        // The address sanitizer reserves far more address space than any cap
+        // and makes the run slower and larger: no cap and no bounds there.
+        if (!test_support::sanitized_build) opt.address_space_bytes = 4ul << 30;
         const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
         EXPECT_FALSE(r.stopped) << c.example;
         EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
-        EXPECT_LT(r.seconds, 1.0) << c.example;
-        EXPECT_LT(r.max_rss_kib, 50 * 1024) << c.example;
+        if (!test_support::sanitized_build) {
+            EXPECT_LT(r.seconds, 1.0) << c.example;
+            EXPECT_LT(r.max_rss_kib, 50 * 1024) << c.example;
+        }
         EXPECT_LT(r.out.size(), 100u << 10) << c.example;
         const auto last = tail(r.out, 12);
         auto at = last.begin();
         for (const std::string& l : c.lines) {
             at = std::find(at, last.end(), l);
             EXPECT_NE(at, last.end()) << c.example << ": [" << l << "]\n"
-                                      << r.out.substr(r.out.size() - 2000);
+                                      << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
             if (at == last.end()) break;
         }
     }
