@@ -25,6 +25,22 @@ bool is_separator(char c) {
 
 } // namespace
 
+std::string file_label(std::string_view label) {
+    std::string s(trim(label));
+    for (char& c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) c = '_';
+    }
+    return s;
+}
+
+std::string installed_data_directory() {
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "share/semquill3";
+    return fs::weakly_canonical(program.parent_path() / ".." / "share" / "semquill3", ec).string();
+}
+
 std::string native_path(std::string_view path) {
     std::string p(path);
     for (auto& c : p)

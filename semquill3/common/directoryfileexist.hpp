@@ -47,6 +47,18 @@ int countlinesinfile(std::string_view filename);
 // contents. Lines are kept whole; one trailing carriage return is removed.
 void readfileandstorelines(std::string_view filename, std::vector<std::string>& lines);
 
+// A label of the input (a material name, a quantity, a file name given for a
+// file of the output directory) as it goes into a file name: trailing blanks
+// removed, and path separators and control characters turned into "_", so
+// that no file built from it lands outside its directory. Other characters,
+// "." among them, stay.
+std::string file_label(std::string_view label);
+
+// The folder where an installation keeps the data files that a run needs in
+// its working directory ("keywords.in", "db_keys.in", "database.in"): the
+// program's own folder, then "../share/semquill3".
+std::string installed_data_directory();
+
 // The path as the file system is asked for it: every "\" becomes "/".
 std::string native_path(std::string_view path);
 // Joins a directory and a name, with a separator of the current conventions

@@ -1,5 +1,6 @@
 #include "common/output.hpp"
 
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -8,6 +9,12 @@ namespace sq3::out {
 namespace {
 std::ostream* log_stream = nullptr;
 std::ostream* err_stream = nullptr;
+
+// Standard output is line buffered from the start, also where it goes to a
+// file or a pipe: a log followed with "tail -f" shows every line as it is
+// written, and what comes on standard error stands in order with it. The
+// cost is one write per line (bench/semquill3_output_buffering).
+[[maybe_unused]] const bool line_buffered = std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) == 0;
 } // namespace
 
 std::ostream& stream() {

@@ -200,11 +200,7 @@ void print_macrofilename(const macrofilename_type& group) {
 std::string getinputfilename(const parser_source& src, bool name_given, std::string_view given_name) {
     const std::string definitions(src.definition_file);
     std::ifstream file{definitions};
-    if (!file) {
-        out::print({"ERROR in OPEN file = " + definitions});
-        out::print({"File doesn't exist or unit 10 is already connected!"});
-        stop();
-    }
+    if (!file) definition_file_missing(src);
     std::string name;
     bool first_line = true;
     for (std::string line; name.empty(); first_line = false) {
@@ -328,7 +324,7 @@ void queue_built_up(queue_type& queue) {
                 }
                 group_replacement rep = replace_all(line, find, replace, cap);
                 if (rep.too_long) {
-                    out::line(" Find:    " + std::string(rtrim(line)));
+                    out::line(cat(" Find:    ", echoed(rtrim(line), line_width)));
                     std::vector<std::string> in_front;
                     in_front.reserve(queue.lines.size() + 1);
                     for (const input_lines& kept : queue.lines)
@@ -341,9 +337,10 @@ void queue_built_up(queue_type& queue) {
                 if (rep.count == 0) continue;
                 const std::string before(rtrim(line));
                 line = std::string(rtrim(rep.text));
-                out::line(" Find:    " + before);
-                out::line(" Replace: " + line + " ! '" + std::string(find) + "' ==> '" +
-                          std::string(replace) + "' (line number " + out::sformat("(I8)", {number}) + ")");
+                out::line(cat(" Find:    ", echoed(before, line_width)));
+                out::line(cat(" Replace: ", echoed(line, line_width)) + " ! '" + std::string(find) +
+                          "' ==> '" + std::string(replace) + "' (line number " +
+                          out::sformat("(I8)", {number}) + ")");
                 out::line(" ");
             }
         }

@@ -1,5 +1,6 @@
 #include "input_parser/keyword_definitions.hpp"
 
+#include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
@@ -11,14 +12,18 @@ void init_keyword_queue(keyword_queue& queue) {
     queue = keyword_queue{};
 }
 
+void definition_file_missing(const parser_source& src) {
+    out::print({"ERROR in OPEN file = " + std::string(src.definition_file)});
+    out::print({"File doesn't exist or unit 10 is already connected!"});
+    out::print({"Copy keywords.in, db_keys.in and database.in of " +
+                directoryfileexist::installed_data_directory() + " into the working directory."});
+    stop();
+}
+
 void keyword_queue_built_up(keyword_queue& queue, const parser_source& src) {
     init_keyword_queue(queue);
     std::ifstream file{std::string(src.definition_file)};
-    if (!file) {
-        out::print({"ERROR in OPEN file = " + std::string(src.definition_file)});
-        out::print({"File doesn't exist or unit 10 is already connected!"});
-        stop();
-    }
+    if (!file) definition_file_missing(src);
     int n = 0;
     for (std::string line; std::getline(file, line);) {
         ++n;

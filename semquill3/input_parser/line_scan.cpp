@@ -134,7 +134,56 @@ void invalid_keyword(std::string_view keyword, int n) {
 
 } // namespace
 
+namespace {
+
+// A line whose text in front of its comment runs past the line width stops
+// the run before either pass reports on it, naming the keyword and the
+// specifier it belongs to: the passes echo keyword words and lines, and an
+// over-long line of glued keywords would have each of them echoed with the
+// whole rest of the line.
+void check_line_widths(const reader_family& fam, const queue_type& lines) {
+    const int width = fam.src.line_width;
+    const auto over_long = std::find_if(lines.lines.begin(), lines.lines.end(),
+                                        [width](const input_lines& l) { return l.raw_length > width; });
+    if (over_long == lines.lines.end()) return;
+    // The keyword opened last and the specifier named last in front of the
+    // first column past the width.
+    std::string keyword = "-", specifier = "-";
+    int count = 0;
+    static const std::string blank;
+    for (auto it = lines.lines.begin(); it <= over_long; ++it) {
+        // Of the over-long line only the columns within the width.
+        const bool last = it == over_long;
+        const std::string_view text =
+            last ? cols(it->text, 1, width - it->indent) : std::string_view(it->text);
+        const std::string_view next = !last && it + 1 != lines.lines.end() ? (it + 1)->text : blank;
+        const auto keys = key_positions(text);
+        const auto specs = spec_positions(text, next);
+        size_t a = 0, b = 0;
+        while (a < keys.size() || b < specs.size()) {
+            if (b == specs.size() || (a < keys.size() && keys[a].start < specs[b].equal)) {
+                if (++count % 2 == 1) {
+                    // The keyword word as it stands, also where it runs past the width.
+                    const std::string_view word =
+                        std::string_view(it->text).substr(static_cast<size_t>(keys[a].start - 1));
+                    keyword =
+                        std::string(word.substr(0, std::min(word.find(' '), static_cast<size_t>(width))));
+                }
+                ++a;
+            } else {
+                if (specs[b].start > 0) specifier = assignment_name(text, specs[b].start, specs[b].equal);
+                ++b;
+            }
+        }
+    }
+    too_long_input("line", fam.file_name, over_long->line_number, keyword, specifier,
+                   static_cast<size_t>(width), static_cast<size_t>(over_long->raw_length));
+}
+
+} // namespace
+
 keyword_pass_result keyword_pass(reader_family& fam, const queue_type& lines, bool& start_afresh) {
+    check_line_widths(fam, lines);
     keyword_pass_result r;
     std::string expected;
     for (const input_lines& l : lines.lines) {
@@ -432,30 +481,6 @@ struct line_scanner {
             }
         }
     }
-
-    // A line whose text in front of its comment runs past the line width
-    // stops the run, naming the keyword and specifier it belongs to.
-    void check_width(const input_lines& kept) {
-        const int width = fam.src.line_width;
-        if (kept.raw_length <= width) return;
-        const int over = width + 1 - kept.indent; // first column past the width, in the kept text
-        std::string keyword = st.keyword_count == 0 ? std::string("-") : st.current_keyword;
-        int count = st.keyword_count;
-        int from = 1;
-        for (const key_position& k : key_positions(original)) {
-            if (k.start >= over) break;
-            if (++count % 2 == 1) {
-                keyword = std::string(cols(original, k.start, k.end));
-                from = k.end + 1;
-            }
-        }
-        std::string specifier = st.last_specifier;
-        for (const spec_position& a : spec_positions(original, next1))
-            if (a.start >= from && a.start > 0 && a.start < over)
-                specifier = assignment_name(original, a.start, a.equal);
-        too_long_input("line", fam.file_name, kept.line_number, keyword, specifier,
-                       static_cast<size_t>(width), static_cast<size_t>(kept.raw_length));
-    }
 };
 
 } // namespace
@@ -472,7 +497,6 @@ void value_pass(reader_family& fam, const queue_type& lines, const keyword_pass_
         const std::string& next1 = i + 1 < count ? lines.lines[i + 1].text : blank;
         const std::string& next2 = i + 2 < count ? lines.lines[i + 2].text : blank;
         line_scanner s{fam, st, store, kept.text, kept.text, next1, next2, kept.line_number};
-        s.check_width(kept);
         s.scan();
     }
 }

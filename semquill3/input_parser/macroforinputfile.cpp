@@ -18,6 +18,8 @@ namespace sq3::macroforinputfile {
 
 namespace {
 
+using input_parser::cat;
+using input_parser::echoed;
 using input_parser::ltrim;
 using input_parser::rtrim;
 using input_parser::trim;
@@ -228,7 +230,7 @@ void replacevariablewithvalue(std::string_view name, std::string_view value, int
         const std::string_view before = rtrim(line);
         line_substitution sub = substitute(before, n, v, longer_names, comment_sign.front());
         if (sub.count == 0) continue;
-        out::line(" Find:    " + std::string(before));
+        out::line(cat(" Find:    ", echoed(before, line_width)));
         if (sub.too_long) {
             const auto place = input_parser::place_in_lines(lines, i, line_width, comment_sign.front(), '%');
             input_parser::too_long_input("line", input_file(), static_cast<int>(i) + 1, place.keyword,
@@ -242,7 +244,7 @@ void replacevariablewithvalue(std::string_view name, std::string_view value, int
             stop();
         }
         line = std::string(rtrim(sub.text));
-        out::line(" Replace: " + line);
+        out::line(cat(" Replace: ", echoed(line, line_width)));
         replacements += sub.count;
     }
 }
@@ -277,7 +279,7 @@ void countreplacevariables(std::string_view action, int number_of_lines, std::st
             std::string& def = lines[static_cast<size_t>(line_no - 1)];
             def = std::string(1, comment) + "***macro*** " + std::string(rtrim(def)) + " (" + num(r) + " " +
                   (r == 1 ? "replacement" : "replacements") + ")";
-            out::line(" Macro line: " + def);
+            out::line(cat(" Macro line: ", echoed(def, line_width)));
             out::line(" ");
         }
         count = static_cast<int>(m);
@@ -308,7 +310,7 @@ void countreplacevariables(std::string_view action, int number_of_lines, std::st
                         "name = value."});
             out::print({"Macro line " + num(m) + " in line number = " + num(i + 1) + " of input file " +
                         input_file() + ":"});
-            out::print({std::string(trim(line))});
+            out::print({std::string(echoed(trim(line), line_width))});
             stop();
         }
         out::line(" definition variable #" + num(m) + ": " + name + " <== " + value);

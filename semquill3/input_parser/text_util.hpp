@@ -49,6 +49,12 @@ inline void skip_byte_order_mark(std::string& first_line) {
     if (first_line.starts_with("\xEF\xBB\xBF")) first_line.erase(0, 3);
 }
 
+// At most the first `width` characters of a line, for echoes of input lines:
+// a comment may run past the line width, an echo never does.
+inline std::string_view echoed(std::string_view line, std::size_t width) {
+    return line.substr(0, width);
+}
+
 // Joins texts (a chain of operator+ on temporaries trips a false warning of GCC 12).
 template <class... T> std::string cat(const T&... parts) {
     std::string s;

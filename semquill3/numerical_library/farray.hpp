@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -24,13 +25,21 @@ template <class T, int Rank> class farray {
     farray() = default;
     explicit farray(const std::array<int, Rank>& extents, const T& value = T{}) { allocate(extents, value); }
 
-    // Gives the array its extents (each >= 0) and fills it with value.
+    // Gives the array its extents (each >= 0) and fills it with value. An
+    // element count past what a vector can hold is an allocation failure
+    // (std::bad_alloc), never a product that wraps round to a small array.
     void allocate(const std::array<int, Rank>& extents, const T& value = T{}) {
         std::size_t n = 1;
+        bool too_many = false;
         for (int d = 0; d < Rank; ++d) {
             extent_[static_cast<std::size_t>(d)] =
                 extents[static_cast<std::size_t>(d)] > 0 ? extents[static_cast<std::size_t>(d)] : 0;
-            n *= static_cast<std::size_t>(extent_[static_cast<std::size_t>(d)]);
+            too_many = too_many || __builtin_mul_overflow(
+                                       n, static_cast<std::size_t>(extent_[static_cast<std::size_t>(d)]), &n);
+        }
+        if (too_many || n > v_.max_size()) {
+            deallocate();
+            throw std::bad_alloc();
         }
         v_.assign(n, value);
         allocated_ = true;

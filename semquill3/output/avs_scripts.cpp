@@ -165,8 +165,8 @@ void generateavsfile(int dim, std::string_view filenamec, std::string_view direc
 
 void negf_interpolation_v_file(std::string_view filenamec, std::string_view directoryc) {
     const std::string name(ft::trim(filenamec));
-    write_script(script_path(directoryc, ft::file_label(name) + "_interpolation.v"), split(st::interpolation),
-                 name, "", "negf_interpolation_v_file");
+    write_script(script_path(directoryc, directoryfileexist::file_label(name) + "_interpolation.v"),
+                 split(st::interpolation), name, "", "negf_interpolation_v_file");
 }
 
 } // namespace sq3::out_avs

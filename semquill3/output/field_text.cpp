@@ -19,15 +19,6 @@ std::string_view trim(std::string_view s) {
     return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
 }
 
-std::string file_label(std::string_view label) {
-    std::string s(trim(label));
-    for (char& c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) c = '_';
-    }
-    return s;
-}
-
 void put_number(double v, char* out) {
     if (v == 0.0 || !std::isfinite(v)) {
         // Zero (with its sign) and the non-finite values as the format layer writes them.

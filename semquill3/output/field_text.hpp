@@ -72,9 +72,4 @@ class text_file {
 // The text without trailing blanks.
 std::string_view trim(std::string_view s);
 
-// A name built from a label as it may stand in a file name: path separators
-// and control characters become "_", so that no file lands outside its
-// directory; trailing blanks are removed.
-std::string file_label(std::string_view label);
-
 } // namespace sq3::field_text

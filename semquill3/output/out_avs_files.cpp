@@ -17,7 +17,8 @@ namespace ft = field_text;
 namespace ff = fortran_format;
 
 filenames get_filenames(std::string_view filenamec, std::string_view directoryc) {
-    const std::string base = directoryfileexist::join_path(directoryc, ft::file_label(filenamec));
+    const std::string base =
+        directoryfileexist::join_path(directoryc, directoryfileexist::file_label(filenamec));
     return {base + ".fld", base + ".dat", base + ".coord"};
 }
 
@@ -164,7 +165,7 @@ void writeavsfile_fld(std::string_view fld_name, std::string_view base, std::str
     if (labels.size() > directoryfileexist::path_length) labels.resize(directoryfileexist::path_length);
     f.line("label  = " + std::string(ft::trim(labels)));
     f.line(" ");
-    const std::string b = ft::file_label(base);
+    const std::string b = directoryfileexist::file_label(base);
     const std::string filetype = binaryl ? "unformatted" : "ascii      ";
     for (int v = 1; v <= veclen; ++v)
         f.line("variable " + ff::format_i(v, 2) + "  file=" + b + ".dat  " + "  filetype=" + filetype +

@@ -50,8 +50,8 @@ void writematrixv_ijk(std::span<const double> x_coordv, std::span<const double> 
         out::print({"Error WriteMatrixV_ijk: dim2 /= SIZE(matrixM(1,1,:))"});
         stop();
     }
-    std::string name =
-        directoryfileexist::join_path(directory, ft::file_label(filename)) + (dim == 2 ? "_ij" : "") + ".dat";
+    std::string name = directoryfileexist::join_path(directory, directoryfileexist::file_label(filename)) +
+                       (dim == 2 ? "_ij" : "") + ".dat";
     if (name.size() > directoryfileexist::path_length) name.resize(directoryfileexist::path_length);
     ft::text_file f(name, "WriteMatrixV_ijk");
     if (dim == 1) f.line(ft::trim(header));

@@ -614,7 +614,7 @@ bool write_material(std::string_view directory, int m, std::optional<int> point)
         for (const auto& l : fortran_format::render(format, it))
             label += l;
     }
-    const std::string safe = file_label(label);
+    const std::string safe = directoryfileexist::file_label(label);
     const std::string filename =
         point ? "MaterialParameters_GridPoint_" + safe + ".dat"
               : "MaterialParameters_Material" + zero_padded_integer::int_to_char999(m) + "_" + safe + ".dat";
@@ -637,13 +637,6 @@ bool write_material(std::string_view directory, int m, std::optional<int> point)
 }
 
 } // namespace
-
-std::string file_label(std::string_view label) {
-    std::string s(label);
-    for (char& c : s)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
-    return s;
-}
 
 void outputmaterialfordatabase(std::string_view directory, const std::vector<double>* position) {
     if (position) {
@@ -699,7 +692,7 @@ void out_in(std::optional<int> step) {
 
     for (const auto& c : column_files)
         if (const auto name = walked_text(c.specifier))
-            write_column_file(c, std::string(trim(stepdir)) + std::string(trim(*name)));
+            write_column_file(c, std::string(trim(stepdir)) + directoryfileexist::file_label(*name));
 
     block_entries::entries position_walk("$output-material");
     const std::vector<double>* position = nullptr;

@@ -29,8 +29,4 @@ void out_in(std::optional<int> step = std::nullopt);
 // material at `position` (nm) into `directory`, which is used as given.
 void outputmaterialfordatabase(std::string_view directory, const std::vector<double>* position = nullptr);
 
-// The label of a material in file names: control characters and path
-// separators become "_".
-std::string file_label(std::string_view label);
-
 } // namespace sq3::module_out_in

@@ -125,7 +125,7 @@ void generate_plt_file(std::string_view directory, std::string_view filename, st
                        std::string_view x_label, std::string_view y_label,
                        std::span<const std::string> legend) {
     if (ft::trim(control_output::output_format1d_c) != "Origin") return;
-    const std::string name = ft::file_label(filename);
+    const std::string name = directoryfileexist::file_label(filename);
     ft::text_file f(directoryfileexist::join_path(directory, name + ".plt"), "generate_plt_file");
     f.line("plot2d");
     f.line(name + ".dat");

@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -171,14 +173,20 @@ void out_bulk_dispersion(std::span<const double> position, double dx, double dy,
     const int n = type.N, first = type.first;
     std::vector<double> values(static_cast<std::size_t>(n));
 
-    const int side = 2 * npts - 1;
+    // Points of each axis of the 3D grid, -k .. k; counted in 64 bits, as a
+    // large number of k points would overflow them.
+    const std::int64_t side64 = 2 * std::int64_t{npts} - 1;
+    const int side = static_cast<int>(std::min<std::int64_t>(side64, std::numeric_limits<int>::max()));
     array4<double> table;
     std::vector<double> kxv, kyv, kzv;
     if (grid_files) {
-        const auto cells = static_cast<std::int64_t>(side) * side * side;
+        const double cells =
+            static_cast<double>(side64) * static_cast<double>(side64) * static_cast<double>(side64);
         memorymanagement::printrequiredmemory(
-            cells * n, "REAL", "Allocate matrix for bulk k.p dispersion E(kx,ky,kz) (3D plot):");
+            static_cast<std::int64_t>(std::min(cells * n, 9.0e18)), "REAL",
+            "Allocate matrix for bulk k.p dispersion E(kx,ky,kz) (3D plot):");
         try {
+            if (side64 != side) throw std::bad_alloc();
             table.allocate({n, side, side, side});
             kxv.assign(static_cast<std::size_t>(side), 0.0);
             kyv.assign(static_cast<std::size_t>(side), 0.0);

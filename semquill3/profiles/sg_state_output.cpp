@@ -116,7 +116,7 @@ bool walk_band(std::string_view chargeC, int band, int first, int last, const st
                 std::string text(9, ' ');
                 getboundarycondschroed::getboundarycondition_sg(chargeC, qc, sg, d, codes, &text);
                 s.d = d;
-                s.condition = field_text::file_label(text);
+                s.condition = directoryfileexist::file_label(text);
                 s.lo = first;
                 s.hi = last;
                 if (s.lo < 1 || s.lo > s.hi) {
@@ -157,8 +157,8 @@ names names_of(const carrier& c, int band, const state_set& s, int k, std::optio
 
 // The sweep eigenvalue file of a state set: one file for every step.
 std::string sweep_file_name(const std::string& kind, const names& n) {
-    return field_text::file_label(kind) + "_ev" + std::string(grid_sources::dimensionc()) + "_" + n.tag_band +
-           n.set;
+    return directoryfileexist::file_label(kind) + "_ev" + std::string(grid_sources::dimensionc()) + "_" +
+           n.tag_band + n.set;
 }
 
 std::vector<double> eigenvalues_of(const state_set& s, int k) {

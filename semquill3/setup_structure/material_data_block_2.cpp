@@ -294,10 +294,10 @@ void setup_temperature() {
     const double celsius = kelvin2celsius(t);
     out::write("(A,EN22.9,A)", {" temperature:       T = ", t, " [K]"});
     out::write("(A,EN22.9,A)", {"                    T = ", celsius,
-                                " [\xB0"
+                                " [\xC2\xB0"
                                 "C]"});
     out::write("(A,EN22.9,A)", {"                    T = ", celsius2fahrenheit(celsius),
-                                " [\xB0"
+                                " [\xC2\xB0"
                                 "F]"});
     out::write("(A,EN22.9,A)", {"              k_B * T = ", pd::kbt, " [eV]"});
 }

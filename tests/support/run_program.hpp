@@ -13,9 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace test_support {
@@ -139,12 +142,52 @@ inline run_result run_program(const std::string& exe, const std::vector<std::str
     return r;
 }
 
-// A fresh, empty directory below the system's temporary directory for one test.
+// Scratch folders of a test program are removed when the folder's test is
+// done with it (remove_scratch_dir) and, at the latest, when the program
+// ends, whether its tests passed or failed: each run of a test under ctest is
+// a process of its own, and each left its folder behind. A non-empty
+// SEMQUILL_KEEP_TEST_DIRS other than "0" keeps them, to look into a failure.
+inline bool keep_test_dirs() {
+    const char* keep = std::getenv("SEMQUILL_KEEP_TEST_DIRS");
+    return keep && *keep && std::string(keep) != "0";
+}
+
+inline void remove_scratch_dir(const std::filesystem::path& dir) {
+    if (keep_test_dirs()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+class scratch_dirs {
+  public:
+    void add(const std::filesystem::path& dir) {
+        if (std::find(dirs_.begin(), dirs_.end(), dir) == dirs_.end()) dirs_.push_back(dir);
+    }
+    ~scratch_dirs() {
+        // A child process forked by a test ends without touching the parent's folders.
+        if (getpid() != owner_) return;
+        for (const auto& dir : dirs_)
+            remove_scratch_dir(dir);
+    }
+
+  private:
+    std::vector<std::filesystem::path> dirs_;
+    pid_t owner_ = getpid();
+};
+
+inline scratch_dirs& made_scratch_dirs() {
+    static scratch_dirs dirs;
+    return dirs;
+}
+
+// A fresh, empty directory below the system's temporary directory for one
+// test, removed as said above.
 inline std::filesystem::path fresh_dir(const std::string& name) {
     auto dir =
         std::filesystem::temp_directory_path() / ("semquill_test_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    made_scratch_dirs().add(dir);
     return dir;
 }
 

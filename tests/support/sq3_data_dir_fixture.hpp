@@ -28,7 +28,7 @@ class sq3_data_dir_fixture : public ::testing::Test {
     }
     void TearDown() override {
         std::filesystem::current_path(old_dir);
-        std::filesystem::remove_all(dir);
+        test_support::remove_scratch_dir(dir);
         sq3::run_state::reset_all();
     }
 };

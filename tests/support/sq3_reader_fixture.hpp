@@ -74,7 +74,7 @@ class sq3_reader_fixture : public ::testing::Test {
 
     void TearDown() override {
         std::filesystem::current_path(old_dir);
-        std::filesystem::remove_all(dir);
+        test_support::remove_scratch_dir(dir);
         reset_state();
     }
 

@@ -36,7 +36,7 @@ class sq3_run_fixture : public ::testing::Test {
             for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
                 test_support::write_file(dir / name, shipped_data_file(name));
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { test_support::remove_scratch_dir(dir); }
 
     // Runs the program in the directory with the input file `input` (as
     // given: relative to the directory or absolute) and the `extra` arguments.

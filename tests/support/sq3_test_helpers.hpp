@@ -33,6 +33,28 @@ inline bool has_line(const std::string& text, const std::string& line) {
     return false;
 }
 
+// A working directory for a run of a shipped example: the data files of
+// semquill3 and the example (a path below examples/) as "run.in". The options
+// run in it and let semquill find its installation folder.
+inline run_options example_run_dir(const std::filesystem::path& dir, const std::string& example) {
+    for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
+        write_file(dir / name, shipped_data_file(name));
+    write_file(dir / "run.in", read_file(std::filesystem::path(SEMQUILL_EXAMPLES_DIR) / example));
+    run_options opt;
+    opt.cwd = dir;
+    opt.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+    return opt;
+}
+
+// The line that follows the open error of a missing definition file in a
+// build's run: the folder of the build that holds copies of the data files.
+inline std::string data_folder_line() {
+    const auto share =
+        std::filesystem::path(SEMQUILL3_EXE).parent_path().parent_path() / "share" / "semquill3";
+    return " Copy keywords.in, db_keys.in and database.in of " +
+           std::filesystem::weakly_canonical(share).string() + " into the working directory.";
+}
+
 // The last n lines of a text (all of them when it has fewer).
 inline std::vector<std::string> tail(const std::string& text, std::size_t n) {
     auto all = lines_of(text);

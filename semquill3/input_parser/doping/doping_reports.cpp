@@ -392,10 +392,18 @@ void read_impurity_info_error(int number, const impurity_state& s) {
         lines({" Impurity numbering not dense. I`ve found input as follows:",
                " >FALSE< refers to missing impurity input.",
                " Position of >FALSE< refers to impurity number."});
-        std::vector<out::item> items{"I have: "};
-        for (bool v : s.present)
-            items.emplace_back(v);
-        items_line(std::move(items));
+        if (!s.present.empty()) {
+            std::vector<out::item> items{"I have: "};
+            for (bool v : s.present)
+                items.emplace_back(v);
+            items_line(std::move(items));
+        }
+        // The entry of the largest number, which no count of entries reaches.
+        out::print({"Largest impurity number = " + std::to_string(s.largest) + ", but only " +
+                    std::to_string(s.entries) + " impurity entries."});
+        out::print({"Keyword         = ", s.keyword});
+        out::print({"Specifier       = ", s.specifier});
+        out::print({"Last line read  = ", s.line});
         break;
     }
     case 5:

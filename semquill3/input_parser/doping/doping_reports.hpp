@@ -54,7 +54,10 @@ struct impurity_state {
     int number_of_levels = 0;
     int values_found = 0;
     int smallest = 0;
-    std::vector<bool> present; // per impurity number, from 1
+    std::vector<bool> present; // per impurity number, from 1, up to largest_table numbers
+    int largest = 0;           // the largest impurity number, larger than
+    int entries = 0;           // the number of entries (numbering not dense)
+    static constexpr int largest_table = 1000;
     std::string type_name;
 };
 [[noreturn]] void read_impurity_info_error(int number, const impurity_state& s);

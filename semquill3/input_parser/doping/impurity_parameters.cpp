@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 namespace sq3::mod_impurity_param {
 
@@ -65,22 +66,39 @@ class impurity_reader {
         state.smallest = smallest;
         if (smallest != 1) fail(2);
 
-        // Numbers from 1 up: a second meeting stops at once, a gap after the walk.
-        state.present.assign(static_cast<std::size_t>(std::max(largest, count)), false);
+        // Numbers from 1 up: a second meeting stops at once, a gap after the
+        // walk. The numbers are the input's, so nothing is sized by them
+        // before they are known to be dense: `count` unique numbers from 1
+        // are dense exactly when the largest is `count`.
         {
+            std::unordered_set<int> seen;
+            seen.reserve(numbers.size());
             entries e(keyword);
             for (int n : numbers) {
                 e.next();
                 int number = 0;
                 e.get("impurity-number", number);
-                if (state.present[static_cast<std::size_t>(n - 1)]) {
-                    state.impurity_number = n;
-                    fail(3, e);
-                }
-                state.present[static_cast<std::size_t>(n - 1)] = true;
+                if (seen.insert(n).second) continue;
+                state.impurity_number = n;
+                fail(3, e);
             }
         }
-        if (std::find(state.present.begin(), state.present.end(), false) != state.present.end()) fail(4);
+        if (largest > count) {
+            state.largest = largest;
+            state.entries = count;
+            if (largest <= reports::impurity_state::largest_table) {
+                state.present.assign(static_cast<std::size_t>(largest), false);
+                for (int n : numbers)
+                    state.present[static_cast<std::size_t>(n - 1)] = true;
+            }
+            entries e(keyword);
+            for (int n : numbers) {
+                e.next();
+                int number = 0;
+                e.get("impurity-number", number);
+                if (n == largest) fail(4, e);
+            }
+        }
 
         para_impurities.assign(static_cast<std::size_t>(largest), type_impurity_param{});
         {

@@ -259,8 +259,8 @@ void write_coordinate_files() {
                                              "output-file", file_name_width, file.size());
             const std::string directory = directoryfileexist::getglobaldirectoryname("");
             directoryfileexist::directoryexist(directory);
-            const std::string path =
-                std::string(input_parser::rtrim(directory)) + std::string(input_parser::trim(file));
+            const std::string path = std::string(input_parser::rtrim(directory)) +
+                                     directoryfileexist::file_label(input_parser::trim(file));
             const bool first = written.insert(path).second;
             std::ofstream f(directoryfileexist::native_path(path), first ? std::ios::trunc : std::ios::app);
             if (!f) {

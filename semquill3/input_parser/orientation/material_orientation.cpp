@@ -274,8 +274,9 @@ void printrotationangleandaxis(const matrix3& m, std::string_view name) {
     const double phi = gm::getangleofrotationmatrix(view(m));
     vector3 axis{};
     gm::getaxisofrotationmatrix(axis, view(m));
-    out::write("(A32,F16.9,A,F16.9,A,F16.9)", {" ==>    rotation angle =  ", gm::getdegreefromradiant(phi),
-                                               " \xB0 = ", gm::getradiant_in_pi(phi), " [pi] = ", phi});
+    out::write("(A32,F16.9,A,F16.9,A,F16.9)",
+               {" ==>    rotation angle =  ", gm::getdegreefromradiant(phi),
+                " \xC2\xB0 = " /* UTF-8 degree sign */, gm::getradiant_in_pi(phi), " [pi] = ", phi});
     out::write("(A32,3F16.9,A)", {" ==>    rotation axis  = [", axis[0], axis[1], axis[2], " ]"});
 }
 

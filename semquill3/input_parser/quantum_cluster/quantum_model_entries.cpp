@@ -83,9 +83,10 @@ void cluster_pass() {
     if (failed) stop();
 }
 
-// The highest band number named per cluster, then the tables.
-void make_tables(const carrier_words& w, carrier_tables& t) {
+// The highest band number named per cluster.
+void band_maxima(const carrier_words& w, carrier_tables& t) {
     t.max_min.assign(static_cast<std::size_t>(qm::n_qm_clusters_defined), 0);
+    t.max_line.assign(t.max_min.size(), 0);
     for (entries e(w.keyword); e.next();) {
         const std::vector<int>* clusters = nullptr;
         if (!e.get("cluster-numbers", clusters)) continue;
@@ -101,9 +102,11 @@ void make_tables(const carrier_words& w, carrier_tables& t) {
         }
         const int m = bands.empty() ? 0 : *std::max_element(bands.begin(), bands.end());
         for (int c : *clusters)
-            at1(t.max_min, c) = std::max(at1(t.max_min, c), m);
+            if (m > at1(t.max_min, c)) {
+                at1(t.max_min, c) = m;
+                at1(t.max_line, c) = e.line();
+            }
     }
-    t.make(w.initial_emax);
 }
 
 // The reads of one entry. Pairs are (cluster, band): clusters in list
@@ -449,10 +452,15 @@ void carrier_tables::make(double initial_emax) {
 
 void check_for_unique_clustering(const model_lists& lists) {
     cluster_pass();
+    // The band numbers size the tables, so they are checked against the
+    // materials first.
     carrier_tables e, h;
-    make_tables(electron_words, e);
+    band_maxima(electron_words, e);
+    band_maxima(hole_words, h);
+    check_band_counts(e, h);
+    e.make(electron_words.initial_emax);
     entry_loop(electron_words, e, lists);
-    make_tables(hole_words, h);
+    h.make(hole_words.initial_emax);
     entry_loop(hole_words, h, lists);
     check_tables(e, h);
     build_qm_models(e, h);

@@ -10,6 +10,7 @@
 #include "input_parser/quantum_cluster/quantum_model_tables.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "input_parser/text_util.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -129,35 +130,6 @@ void check_integration_method(const carrier_tables& t, bool electrons) {
     }
 }
 
-// Check 7: every requested band exists in every material of an active
-// cluster. The band counts are asked once per material.
-void check_band_counts(const carrier_tables& e, const carrier_tables& h) {
-    const auto& belongs = mod_belongs_to_cluster::belongs_to_cluster;
-    const auto& to_material = module_cluster_to_material::cluster_to_material;
-    const auto& info = module_type_material_info::material_info;
-    std::unordered_map<int, std::pair<int, int>> counts;
-    for (int c = 1; c <= qm::n_qm_clusters_defined; ++c) {
-        if (!qm::cluster_active[static_cast<std::size_t>(c - 1)]) continue;
-        for (int p : at1(qm::qm_cluster_grid_points, c).grid_points) {
-            const int m = at1(info, at1(to_material, at1(belongs, p))).material_number;
-            auto found = counts.find(m);
-            if (found == counts.end())
-                found = counts.emplace(m, std::pair{num_cbands(m), num_vbands(m)}).first;
-            const auto [ncb, nvb] = found->second;
-            const bool conduction = ncb < at1(e.max_min, c);
-            if (!conduction && nvb >= at1(h.max_min, c)) continue;
-            entry_error_head();
-            out::print({"For material number ", m, ", contained in quantum cluster "});
-            out::print({"number ", c, conduction ? ", a conduction band number " : ", a valence band number ",
-                        conduction ? at1(e.max_min, c) : at1(h.max_min, c)});
-            out::print({"is requested. However, in the input file (or database),"});
-            out::print({"only ", conduction ? ncb : nvb, " bands are defined for this material."});
-            out::print({"Any idea how to solve this problem?"});
-            stop();
-        }
-    }
-}
-
 void copy_band(type_qm_model& r, const carrier_tables& t, int c, int b) {
     r.eigv = at1(at1(t.eigv, c), b);
     r.emax = at1(at1(t.emax, c), b);
@@ -177,6 +149,68 @@ void copy_band(type_qm_model& r, const carrier_tables& t, int c, int b) {
 
 } // namespace
 
+// Check 7: every requested band exists in every material of a cluster. The
+// band counts are asked once per material. The check runs before the tables
+// are sized by the band numbers, so it covers inactive clusters as well: an
+// input band number never sizes a table past what a material defines.
+void check_band_counts(const carrier_tables& e, const carrier_tables& h) {
+    const auto& belongs = mod_belongs_to_cluster::belongs_to_cluster;
+    const auto& to_material = module_cluster_to_material::cluster_to_material;
+    const auto& info = module_type_material_info::material_info;
+    std::unordered_map<int, std::pair<int, int>> counts;
+    auto counts_of = [&](int m) {
+        auto found = counts.find(m);
+        if (found == counts.end()) found = counts.emplace(m, std::pair{num_cbands(m), num_vbands(m)}).first;
+        return found->second;
+    };
+    // Where the band number stands in the input.
+    auto place = [&](bool conduction, int c) {
+        const carrier_words& w = conduction ? electron_words : hole_words;
+        out::print({input_parser::cat("Keyword        : ", w.keyword)});
+        out::print({input_parser::cat("Specifier      : ", w.band_specifier)});
+        out::print({"Line           : ", at1((conduction ? e : h).max_line, c)});
+    };
+    for (int c = 1; c <= qm::n_qm_clusters_defined; ++c) {
+        const int cb = at1(e.max_min, c), vb = at1(h.max_min, c);
+        if (cb == 0 && vb == 0) continue;
+        const auto& points = at1(qm::qm_cluster_grid_points, c).grid_points;
+        if (points.empty()) {
+            // No material of its own: the most bands any material of the input defines.
+            int ncb = 0, nvb = 0;
+            for (std::size_t m = 1; m <= info.size(); ++m) {
+                const auto [mc, mv] = counts_of(at1(info, static_cast<int>(m)).material_number);
+                ncb = std::max(ncb, mc);
+                nvb = std::max(nvb, mv);
+            }
+            const bool conduction = ncb < cb;
+            if (!conduction && nvb >= vb) continue;
+            entry_error_head();
+            out::print({"Quantum cluster number ", c, " holds no grid point; for it"});
+            out::print(
+                {conduction ? "a conduction band number " : "a valence band number ", conduction ? cb : vb});
+            out::print({"is requested. However, in the input file (or database),"});
+            out::print({"no material defines more than ", conduction ? ncb : nvb, " bands."});
+            place(conduction, c);
+            stop();
+        }
+        for (int p : points) {
+            const int m = at1(info, at1(to_material, at1(belongs, p))).material_number;
+            const auto [ncb, nvb] = counts_of(m);
+            const bool conduction = ncb < cb;
+            if (!conduction && nvb >= vb) continue;
+            entry_error_head();
+            out::print({"For material number ", m, ", contained in quantum cluster "});
+            out::print({"number ", c, conduction ? ", a conduction band number " : ", a valence band number ",
+                        conduction ? cb : vb});
+            out::print({"is requested. However, in the input file (or database),"});
+            out::print({"only ", conduction ? ncb : nvb, " bands are defined for this material."});
+            out::print({"Any idea how to solve this problem?"});
+            place(conduction, c);
+            stop();
+        }
+    }
+}
+
 void check_tables(const carrier_tables& e, const carrier_tables& h) {
     check_types(e, true);
     check_superlattice_points(e, true);
@@ -184,7 +218,6 @@ void check_tables(const carrier_tables& e, const carrier_tables& h) {
     check_types(h, false);
     check_superlattice_points(h, false);
     check_integration_method(h, false);
-    check_band_counts(e, h);
 }
 
 void build_qm_models(const carrier_tables& e, const carrier_tables& h) {

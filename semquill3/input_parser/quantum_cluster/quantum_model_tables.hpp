@@ -45,7 +45,8 @@ extern const carrier_words hole_words;
 
 // The working tables of one carrier; one element per quantum cluster.
 struct carrier_tables {
-    std::vector<int> max_min; // highest band number named per cluster
+    std::vector<int> max_min;  // highest band number named per cluster
+    std::vector<int> max_line; // the input line that names it
     std::vector<std::vector<int>> types_for_cluster;
     std::vector<std::vector<int>> eigv;
     std::vector<std::vector<double>> emax;
@@ -71,6 +72,11 @@ void entry_error_head();
 // eigenvalue counts, energies, axes, separation models, boundary conditions
 // and k points), runs the consistency checks and builds qm_models.
 void check_for_unique_clustering(const model_lists& lists);
+
+// Every band number named for a cluster exists in every material of the
+// cluster; a cluster without grid points is held to the largest band count of
+// the input's materials. Runs on max_min alone, before the tables are sized.
+void check_band_counts(const carrier_tables& e, const carrier_tables& h);
 
 // The consistency checks that run before the records are built, the
 // records, and the final check of the hole k.p groups.

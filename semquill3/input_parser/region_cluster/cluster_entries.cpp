@@ -1,5 +1,6 @@
 #include "input_parser/region_cluster/cluster_entries.hpp"
 
+#include "common/directoryfileexist.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -240,7 +241,9 @@ void write_named_cluster_map(std::string_view specifier, const std::vector<int>&
     write_cluster_map(std::string(input_parser::trim(file)), belongs, contents);
 }
 
-void write_cluster_map(const std::string& name, const std::vector<int>& belongs, std::string_view contents) {
+void write_cluster_map(std::string_view given, const std::vector<int>& belongs, std::string_view contents) {
+    // The name is the input's, taken as a file of the working directory.
+    const std::string name = directoryfileexist::file_label(given);
     std::ofstream f(name, std::ios::trunc);
     auto failed = [&]() {
         out::print({input_parser::cat("Error in OPEN for output file >", name, "< containing ")});

@@ -94,8 +94,9 @@ void write_named_cluster_map(std::string_view specifier, const std::vector<int>&
                              std::string_view contents);
 
 // Writes the grid sizes, then per material grid point its cluster number and
-// coordinates. `contents` ends the message on a failed file ("cluster
+// coordinates, into the file `name` of the working directory (its separators
+// turned into "_"). `contents` ends the message on a failed file ("cluster
 // numbers on grid!").
-void write_cluster_map(const std::string& name, const std::vector<int>& belongs, std::string_view contents);
+void write_cluster_map(std::string_view name, const std::vector<int>& belongs, std::string_view contents);
 
 } // namespace sq3::cluster_entries

@@ -151,7 +151,7 @@ void getaxisofrotationmatrix(vector3& axis, matrix_view<const double> RotationMa
     out::print({"cos(theta) = ", cosine});
     const double theta_s = std::asin(clamped(sine.real()));
     const double theta_c = std::acos(clamped(cosine.real()));
-    const std::string degree = " \xB0 = ";
+    const std::string degree = " \xC2\xB0 = "; // UTF-8 degree sign
     out::write("(A32,F16.9,A,F16.9,A,F16.9)",
                {" theta = arcsin( sin(theta) ) = ", getdegreefromradiant(theta_s), degree, theta_s / pi,
                 " [pi] = ", theta_s});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "numerics/array.hpp"
+#include "run_program.hpp"
 #include "stop_capture.hpp"
 
 using semquill::Array;
@@ -19,12 +20,10 @@ namespace {
 class ArrayFile : public testing::Test {
   protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("sq_array_file_" + std::to_string(::getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = test_support::fresh_dir(std::string("array_file_") +
+                                      testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { test_support::remove_scratch_dir(dir); }
     std::string path(const char* name) const { return (dir / name).string(); }
 
     std::vector<char> bytes(const std::string& name) const {

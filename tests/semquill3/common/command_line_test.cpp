@@ -110,7 +110,7 @@ TEST_F(CommandLine, OutputDirectoryIsCreatedUnderItsLiteralName) {
     sq3::directoryfileexist::directoryexist(sq3::directoryfileexist::getglobaldirectoryname(""));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "a;b"));
     EXPECT_FALSE(std::filesystem::exists(dir / "a"));
-    std::filesystem::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
 }
 
 TEST_F(CommandLine, FirstOccurrenceCountsAndVersionEndsTheRun) {

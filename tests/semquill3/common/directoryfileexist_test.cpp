@@ -25,7 +25,7 @@ class FilesAndDirectories : public ::testing::Test {
     }
     void TearDown() override {
         sq3::run_state::reset_all();
-        fs::remove_all(dir);
+        test_support::remove_scratch_dir(dir);
     }
     // Runs f, expects a plain fatal stop and returns what was printed.
     static std::string stop_text(const std::function<void()>& f) {
@@ -213,4 +213,21 @@ TEST_F(FilesAndDirectories, CountsAndReadsLines) {
     EXPECT_EQ(stop_text([&] { readfileandstorelines(root + "none.txt", lines); }),
               "  Error ReadFileAndStoreLines: Cannot OPEN file = " + root +
                   "none.txt\n  File doesn't exist or unit 10 is already connected!\n");
+}
+
+TEST(FileLabels, SeparatorsAndControlCharactersBecomeUnderscores) {
+    struct row {
+        std::string label, file_name;
+    };
+    const row rows[] = {
+        {"../../x", ".._.._x"},
+        {"a/b", "a_b"},
+        {"..\\..\\x", ".._.._x"},
+        {std::string("cb\tGa\nAs\x7f") + '\0' + "1", "cb_Ga_As__1"},
+        // The documented characters and inner blanks stay; trailing blanks go.
+        {"Al0.3Ga0.7As, x = 0.300  ", "Al0.3Ga0.7As, x = 0.300"},
+        {"..", ".."},
+    };
+    for (const row& c : rows)
+        EXPECT_EQ(file_label(c.label), c.file_name) << c.label;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <new>
 #include <numeric>
 #include <span>
 #include <string>
@@ -72,6 +73,17 @@ TEST(OneBased, FarrayAndMatricesAreColumnMajorFromOne) {
             EXPECT_EQ(v(i, j), m(i, j));
             EXPECT_EQ(t(j, i), m(i, j));
         }
+}
+
+TEST(OneBased, FarrayWhoseElementCountOverflowsIsAnAllocationFailure) {
+    // 2^64 elements: the product of the extents wrapped round to 0, and the
+    // array took every index of its extents over no storage at all.
+    sq3::array4<char> a;
+    EXPECT_THROW(a.allocate({65536, 65536, 65536, 65536}), std::bad_alloc);
+    EXPECT_FALSE(a.allocated());
+    EXPECT_EQ(a.size(), 0u);
+    a.allocate({2, 2, 2, 2});
+    EXPECT_EQ(a.size(), 16u);
 }
 
 #ifdef SQ3_BOUNDS_CHECK

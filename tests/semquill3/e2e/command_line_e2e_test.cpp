@@ -126,9 +126,10 @@ TEST(CommandLineRun, OptionValueIsTheArgumentRightBehindIt) {
     // The input reader then looks for its keyword definitions in the working
     // directory, which has none: the run stops there.
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(tail(r.out, 2),
+    EXPECT_EQ(tail(r.out, 3),
               (std::vector<std::string>{" ERROR in OPEN file = keywords.in",
-                                        " File doesn't exist or unit 10 is already connected!"}));
+                                        " File doesn't exist or unit 10 is already connected!",
+                                        test_support::data_folder_line()}));
 }
 
 TEST(CommandLineRun, VersionCheckComesBeforeTheInputFile) {
@@ -150,7 +151,7 @@ TEST(CommandLineRun, LinuxHomeDirectoryAndWorkingDirectory) {
     ASSERT_NE(it, lines.end());
     ASSERT_NE(it + 1, lines.end());
     EXPECT_EQ(fs::canonical(*(it + 1)), fs::canonical(dir));
-    fs::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
 }
 
 TEST(CommandLineRun, OutputDirectoryNameIsTakenLiterally) {
@@ -168,7 +169,7 @@ TEST(CommandLineRun, OutputDirectoryNameIsTakenLiterally) {
     EXPECT_TRUE(fs::is_directory(dir / "a;b"));
     EXPECT_FALSE(fs::exists(dir / "a"));
     EXPECT_FALSE(fs::exists(dir / "b"));
-    fs::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
 }
 
 TEST(CommandLineRun, StartWithoutArgumentsUsesTheDefaults) {

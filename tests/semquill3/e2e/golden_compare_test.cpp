@@ -30,7 +30,7 @@ class GoldenCompare : public ::testing::Test {
     }
     void TearDown() override {
         if (saved) setenv("SEMQUILL_UPDATE_GOLDEN", saved->c_str(), 1);
-        fs::remove_all(dir);
+        test_support::remove_scratch_dir(dir);
     }
 };
 

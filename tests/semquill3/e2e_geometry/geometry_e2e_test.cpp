@@ -123,3 +123,31 @@ TEST_F(GeometryRun, ExamplesPrintTheMeshSummary) {
     EXPECT_TRUE(contains(r.out, "lengvecV (including multiple grid points) =              63\n")) << r.out;
     EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
 }
+
+TEST_F(GeometryRun, FileNamesGivenInTheInputStayInTheirDirectory) {
+    // Names of the grid-coordinate files and of the cluster map went into the
+    // path as given: "../" in them wrote outside the output directory (or the
+    // working directory). Their separators become "_", in this order of
+    // cases: "../", "\", "/".
+    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "regions_and_grid_2d.in");
+    input = test_support::replaced(input, "output-file = grid_x.dat", "output-file = ../../grid_x.dat");
+    input = test_support::replaced(input, "output-file = grid_z.dat", "output-file = ..\\grid_z.dat");
+    input =
+        test_support::replaced(input, "cluster-numbers = clusters.dat", "cluster-numbers = a/../../map.dat");
+    // The run's directory lies one below the test's, so that a file written
+    // above it is seen.
+    const fs::path work = dir / "work";
+    fs::create_directories(work);
+    for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
+        fs::rename(dir / name, work / name);
+    test_support::write_file(work / "run.in", input);
+    test_support::run_options opt;
+    opt.cwd = work;
+    const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        EXPECT_EQ(e.path().lexically_relative(dir).begin()->string(), "work") << e.path();
+    EXPECT_TRUE(fs::is_regular_file(work / "output" / ".._.._grid_x.dat"));
+    EXPECT_TRUE(fs::is_regular_file(work / "output" / ".._grid_z.dat"));
+    EXPECT_TRUE(fs::is_regular_file(work / "a_.._.._map.dat"));
+}

@@ -54,7 +54,7 @@ TEST_F(OrientationRun, ExampleAlong110ReportsTheRotation) {
         expected += l + "\n";
     EXPECT_TRUE(contains(r.out, expected)) << r.out;
     EXPECT_TRUE(
-        has_line(r.out, angle_label + "    45.000000000 \xB0 =      0.250000000 [pi] =      0.785398163"))
+        has_line(r.out, angle_label + "    45.000000000 \xC2\xB0 =      0.250000000 [pi] =      0.785398163"))
         << r.out;
     const std::string growth =
         "\n material_info(l)%interface_vector_in_cxyz = [     0.707106781     0.707106781     "

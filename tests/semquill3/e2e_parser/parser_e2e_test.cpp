@@ -59,7 +59,7 @@ TEST_F(ParserRun, ValidInputGoesOnToTheDatabaseReader) {
                  "     t = \"two words\"\n"
                  "$end_abc\n");
     EXPECT_TRUE(contains(r.out, " Reading in input file: 'run.in'\n")) << r.out;
-    EXPECT_EQ(tail(r.out, 2)[0], " ERROR in OPEN file = db_keys.in");
+    EXPECT_EQ(tail(r.out, 3)[0], " ERROR in OPEN file = db_keys.in");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -69,7 +69,7 @@ TEST_F(ParserRun, WindowsLineEndsReadTheSame) {
         keywords_crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     test_support::write_file(dir / "keywords.in", keywords_crlf);
     auto r = run("$abc sep = 1\r\n d = 2d0\r\n$end_abc\r\n");
-    EXPECT_EQ(tail(r.out, 2)[0], " ERROR in OPEN file = db_keys.in") << r.out;
+    EXPECT_EQ(tail(r.out, 3)[0], " ERROR in OPEN file = db_keys.in") << r.out;
 }
 
 TEST_F(ParserRun, DefaultInputFileComesFromKeywordsIn) {
@@ -78,7 +78,7 @@ TEST_F(ParserRun, DefaultInputFileComesFromKeywordsIn) {
     opt.cwd = dir;
     auto r = run_program(SEMQUILL3_EXE, {}, opt);
     EXPECT_TRUE(contains(r.out, " Reading in input file: 'input.in'\n")) << r.out;
-    EXPECT_EQ(tail(r.out, 2)[0], " ERROR in OPEN file = db_keys.in");
+    EXPECT_EQ(tail(r.out, 3)[0], " ERROR in OPEN file = db_keys.in");
 }
 
 TEST_F(ParserRun, LocatedErrorsEndTheRun) {
@@ -134,9 +134,10 @@ TEST_F(ParserRun, MissingKeywordsInStops) {
     fs::remove(dir / "keywords.in");
     auto r = run("$abc sep = 1 $end_abc\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(tail(r.out, 2),
+    EXPECT_EQ(tail(r.out, 3),
               (std::vector<std::string>{" ERROR in OPEN file = keywords.in",
-                                        " File doesn't exist or unit 10 is already connected!"}));
+                                        " File doesn't exist or unit 10 is already connected!",
+                                        test_support::data_folder_line()}));
 }
 
 TEST_F(ParserRun, MacrosWithTheFunctionParser) {
@@ -151,7 +152,7 @@ TEST_F(ParserRun, MacrosWithTheFunctionParser) {
               "!***macro*** %a = 2 (1 replacement)\n"
               "!***macro*** %b = 2*2.00000000e0+1 (1 replacement)\n"
               "$abc sep = 1 d = 5.00000000e0 $end_abc\n");
-    EXPECT_EQ(tail(r.out, 2)[0], " ERROR in OPEN file = db_keys.in");
+    EXPECT_EQ(tail(r.out, 3)[0], " ERROR in OPEN file = db_keys.in");
 
     r = run("%FunctionParser = yes\n%c = (x\n$abc sep = 1 $end_abc\n");
     EXPECT_EQ(r.status, 1);
@@ -168,6 +169,49 @@ TEST_F(ParserRun, OverLongLineNamesItsPlace) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, " Input too long: line in file run.in\n")) << r.out;
     EXPECT_TRUE(contains(r.out, " keyword     = $abc\n specifier   = t\n")) << r.out;
+}
+
+TEST_F(ParserRun, OverLongLineOfGluedKeywordsStopsBeforeAnyEcho) {
+    // Every "$" starts a keyword word that runs to the next blank, and each
+    // was reported with the whole rest of its line: a 40 KB line of "$a"
+    // wrote 1.2 GB. The line is refused before the keywords are looked at.
+    std::string glued;
+    for (int k = 0; k < 20000; ++k)
+        glued += "$a";
+    struct row {
+        std::string input;
+        const char* line;
+        const char* specifier;
+        std::size_t length; // the line's text, leading blanks included
+    };
+    for (const row& c : {row{"$abc sep = 1 " + glued + "\n$end_abc\n", " line number =           1",
+                             " specifier   = sep", 13 + glued.size()},
+                         row{"$abc sep = 1\n t = " + glued + "\n$end_abc\n", " line number =           2",
+                             " specifier   = t", 5 + glued.size()}}) {
+        auto r = run_limited(c.input);
+        EXPECT_FALSE(r.stopped) << "killed after " << r.seconds << " s with " << r.out.size() << " bytes";
+        EXPECT_LT(r.seconds, 1.0);
+        EXPECT_LT(r.out.size() + r.err.size(), 100u << 10);
+        EXPECT_EQ(r.status, 1);
+        const auto last = tail(r.out, 7);
+        ASSERT_EQ(last.size(), 7u);
+        EXPECT_EQ(last[1], " Input too long: line in file run.in") << r.out.substr(0, 2000);
+        EXPECT_EQ(last[2], c.line);
+        // The keyword opened last in front of the width: a glued one, shown up to the width.
+        EXPECT_EQ(last[3].substr(0, 19), " keyword     = $a$a");
+        EXPECT_LE(last[3].size(), 15u + 987u);
+        EXPECT_EQ(last[4], c.specifier);
+        EXPECT_EQ(last[5], " At most 987 characters are allowed here, but " + std::to_string(c.length) +
+                               " were given.");
+    }
+
+    // A line of glued keywords that fits the width gets its reports, each
+    // echoing at most the line's width (987) inside its message text.
+    auto r = run_limited("$abc sep = 1 " + glued.substr(0, 960) + "\n$end_abc\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, " got invalid keyword >$a$a")) << r.out.substr(0, 2000);
+    for (const std::string& l : lines_of(r.out))
+        EXPECT_LE(l.size(), 987u + 45u);
 }
 
 TEST_F(ParserRun, GrowingExpansionsStopAtTheLineWidthAtOnce) {

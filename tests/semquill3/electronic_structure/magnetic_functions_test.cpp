@@ -8,6 +8,7 @@
 #include "grid_and_geometry/quantumregionsetup.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "output/control_output.hpp"
+#include "run_program.hpp"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +118,7 @@ TEST_F(Magnetic, LandauDegeneracyAndItsFile) {
             has_line(r.out, " Length of quantum cluster along x direction =           100.000000 [nm]"))
             << r.out;
     }
-    const auto dir = std::filesystem::temp_directory_path() / "sq3_landau_levels";
-    std::filesystem::create_directories(dir);
+    const auto dir = test_support::fresh_dir("landau_levels");
     sq3::control_output::sg_directory_out = dir.string() + "/";
     cm::magnetic_field_strength = 10;
     cm::magnetic_field_directionv = {0, 0, 1};
@@ -133,7 +133,7 @@ TEST_F(Magnetic, LandauDegeneracyAndItsFile) {
     ASSERT_EQ(lines.size(), 3u) << s.str();
     EXPECT_EQ(lines[0], "SweepVariable  DegeneracyOfLandauLevel  DegeneracyOfLandauLevelInclSpin");
     EXPECT_EQ(lines[1], sq3::fortran_format::free_format({10.0, 24, 48}));
-    std::filesystem::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
     // No sweep and no field: no file.
     cm::magnetic_field_strength = 0;
     sq3::control_output::sg_directory_out = (dir / "absent").string() + "/";

@@ -22,6 +22,7 @@
 
 #include "common/system_specific_module.hpp"
 #include "output/control_output.hpp"
+#include "run_program.hpp"
 
 #include <unistd.h>
 
@@ -501,8 +502,7 @@ TEST_F(SetupSgMatrix, ConstantEnvelopeAndInputChecks) {
 
 TEST_F(SetupSgMatrix, DebugLevel200DumpsTheDenseForms) {
     box({0, 1, 2, 3}, {0, 1, 2});
-    const auto dir = std::filesystem::temp_directory_path() / ("sq3_sg_dump_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const auto dir = test_support::fresh_dir("sg_dump");
     sq3::control_output::debugdirectoryc = dir.string() + "/";
     const int n = g::dim_qrv(1);
     const auto lines = [](const std::filesystem::path& p) {
@@ -528,5 +528,5 @@ TEST_F(SetupSgMatrix, DebugLevel200DumpsTheDenseForms) {
         EXPECT_EQ(im.size(), re.size());
         EXPECT_EQ(re[0].size(), static_cast<std::size_t>(11 * n)); // " " plus ten characters per value
     }
-    std::filesystem::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
 }

@@ -22,6 +22,7 @@
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
 #include "output/control_output.hpp"
+#include "run_program.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <unistd.h>
@@ -177,9 +178,7 @@ TEST_F(SgEigenvalues, OneDimensionalPathSolvesTheClusterLine) {
 TEST_F(SgEigenvalues, DebugFileListsTheCoefficients) {
     device1d(grid_test::even_planes(6, 0.5), {1, 1, 2, 2, 1, 1}, std::vector<int>(6, 1));
     cn::schroedinger1bandevsolv1d = "lapack";
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("sq3_sg1d_debug_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const auto dir = test_support::fresh_dir("sg1d_debug");
     sq3::control_output::debugdirectoryc = dir.string() + "/";
     const auto file = dir / "SchroedingerEquationInput1D.dat";
     sq3::system_specific_module::debuglevel = 3;
@@ -206,7 +205,7 @@ TEST_F(SgEigenvalues, DebugFileListsTheCoefficients) {
     // The last line: the point number and its potential energy only.
     EXPECT_EQ(lines.back().size(), 11u + 16u + 1);
     EXPECT_EQ(std::stoi(lines.back()), n);
-    std::filesystem::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
 }
 
 TEST_F(SgEigenvalues, TensorAssemblyDenseSolvesAgree) {

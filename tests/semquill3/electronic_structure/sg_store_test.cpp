@@ -6,6 +6,7 @@
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states_sg.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "output/control_output.hpp"
+#include "run_program.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -45,8 +46,7 @@ class SgWell : public SgStore {
 
 TEST_F(SgWell, OneEquationWithItsReport) {
     sq3::mod_qm_models::qm_models = {model(1, {1})};
-    const auto dir = std::filesystem::temp_directory_path() / "sq3_sg_store_report";
-    std::filesystem::create_directories(dir);
+    const auto dir = test_support::fresh_dir("sg_store_report");
     sq3::control_output::sg_structure_out = true;
     sq3::control_output::sg_directory_out = dir.string() + "/";
     auto nb = std::make_unique<nbs::new_material_band_struc>();
@@ -103,7 +103,7 @@ TEST_F(SgWell, OneEquationWithItsReport) {
     EXPECT_TRUE(has_line(report, sq3::fortran_format::free_format({"Material number:    ", 2, "  ", "AlAs"})))
         << report;
     EXPECT_EQ(report.find("Valence band"), std::string::npos);
-    std::filesystem::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
 }
 
 TEST_F(SgWell, EigenvalueCapAtTheGridPoints) {

@@ -65,7 +65,7 @@ std::string mesh_of_example(const std::string& name) {
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    fs::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
     return printed;
 }
 

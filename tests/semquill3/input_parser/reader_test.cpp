@@ -294,7 +294,8 @@ TEST_F(ReaderTest, MissingOrNamelessKeywordsInStops) {
     std::filesystem::remove(dir / "keywords.in");
     std::string out = read_stops("$abc sep = 1 $end_abc\n");
     EXPECT_EQ(out, " ERROR in OPEN file = keywords.in\n"
-                   " File doesn't exist or unit 10 is already connected!\n");
+                   " File doesn't exist or unit 10 is already connected!\n" +
+                       test_support::data_folder_line() + "\n");
 
     write("keywords.in", "! only comments\n$abc optional\n");
     out = read_stops("$abc sep = 1 $end_abc\n");

@@ -91,7 +91,7 @@ class ElectrolyteModes : public ::testing::Test {
     }
     void TearDown() override {
         fs::current_path(old_dir);
-        fs::remove_all(dir);
+        test_support::remove_scratch_dir(dir);
         sq3::run_state::reset_all();
     }
     static test_support::captured run(int scheme, int step = 0) {

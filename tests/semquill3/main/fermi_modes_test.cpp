@@ -89,7 +89,7 @@ class FermiModes : public ::testing::Test {
     }
     void TearDown() override {
         fs::current_path(old_dir);
-        fs::remove_all(dir);
+        test_support::remove_scratch_dir(dir);
         sq3::run_state::reset_all();
     }
     static void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }

@@ -6,6 +6,7 @@
 #include "main/main_program.hpp"
 #include "numerical_library/timetest.hpp"
 #include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
+#include "run_program.hpp"
 
 #include <gtest/gtest.h>
 
@@ -125,10 +126,7 @@ TEST_F(MainProgram, RunStopsAtTheFirstStepNotBuilt) {
     // working directory, and the shipped material database: the run goes on
     // through the first run controls to the domain reader.
     const auto old_dir = std::filesystem::current_path();
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("semquill_test_main_run_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = test_support::fresh_dir("main_run");
     std::filesystem::current_path(dir);
     std::ofstream(dir / "keywords.in") << "$abc optional\nsep integer required\n$end_abc optional\n";
     std::ofstream(dir / "run.in") << "$abc sep = 1 $end_abc\n";
@@ -144,7 +142,7 @@ TEST_F(MainProgram, RunStopsAtTheFirstStepNotBuilt) {
     }
     sq3::command_line_module::set_process_arguments({"semquill3"});
     std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
     const auto lines = lines_of(cap.str());
     EXPECT_NE(std::find(lines.begin(), lines.end(), " Reading in input file: 'run.in'"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), " Reading in database:   'database.in'"), lines.end());

@@ -45,7 +45,7 @@ class OuterSweepTest : public ::testing::Test {
     }
     void TearDown() override {
         fs::current_path(old_dir);
-        fs::remove_all(dir);
+        test_support::remove_scratch_dir(dir);
         sq3::run_state::reset_all();
     }
 };

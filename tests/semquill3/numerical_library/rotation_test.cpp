@@ -112,8 +112,10 @@ TEST(RotationMatrix, AxisAndReportOfQuarterTurnAboutZ) {
         " \n"
         " sin(theta) =  (1.0000000000000000,0.0000000000000000)\n"
         " cos(theta) =  (0.0000000000000000,0.0000000000000000)\n"
-        " theta = arcsin( sin(theta) ) =     90.000000000 \xB0 =      0.500000000 [pi] =      1.570796327\n"
-        " theta = arccos( cos(theta) ) =     90.000000000 \xB0 =      0.500000000 [pi] =      1.570796327\n";
+        " theta = arcsin( sin(theta) ) =     90.000000000 \xC2\xB0 =      0.500000000 [pi] =      "
+        "1.570796327\n"
+        " theta = arccos( cos(theta) ) =     90.000000000 \xC2\xB0 =      0.500000000 [pi] =      "
+        "1.570796327\n";
     EXPECT_EQ(cap.str(), expected);
 }
 

@@ -7,6 +7,7 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "run_program.hpp"
 
 #include <gtest/gtest.h>
 
@@ -92,8 +93,7 @@ class SparseDumps : public ::testing::Test {
     fs::path dir;
     void SetUp() override {
         run_state::reset_all();
-        dir = fs::temp_directory_path() / ("sq3_sparse_dump_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        dir = test_support::fresh_dir("sparse_dump");
         system_specific_module::outputdirc = dir.string() + "/";
         sparse_matrix_real::allocatesparse_real(1, 1);
         sparse_matrix::allocatesparse(1, 1);
@@ -105,7 +105,7 @@ class SparseDumps : public ::testing::Test {
     }
     void TearDown() override {
         run_state::reset_all();
-        fs::remove_all(dir);
+        test_support::remove_scratch_dir(dir);
     }
 };
 

@@ -387,5 +387,5 @@ TEST_F(Poisson1D, PredictorDebugFileHoldsTheRightHandSide) {
     sq3::system_specific_module::debuglevel = 100;
     sg::calc_fct_newt_sg_pois(phi, f);
     EXPECT_TRUE(std::filesystem::exists(file));
-    std::filesystem::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
 }

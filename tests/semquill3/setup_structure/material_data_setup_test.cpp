@@ -95,9 +95,9 @@ TEST_F(MaterialDataSetup, TemperatureReportAndTheLowestTemperature) {
     auto r = run_captured([] { mdb::setup_temperature(); });
     ASSERT_FALSE(r.stopped());
     EXPECT_EQ(r.out, " temperature:       T =      300.000000000E+00 [K]\n"
-                     "                    T =       26.850000000E+00 [\xB0"
+                     "                    T =       26.850000000E+00 [\xC2\xB0"
                      "C]\n"
-                     "                    T =       80.330000000E+00 [\xB0"
+                     "                    T =       80.330000000E+00 [\xC2\xB0"
                      "F]\n"
                      "              k_B * T =       25.851999786E-03 [eV]\n");
     EXPECT_EQ(pd::temperaturev, 300.0);

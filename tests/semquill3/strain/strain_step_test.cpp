@@ -206,5 +206,5 @@ TEST_F(StrainStepTest, RawStrainIsSavedAndReadBackUnderTheOuterStep) {
         << read_cap.str();
     EXPECT_FALSE(test_support::has_line(read_cap.str(), "  Output of raw-strain finished."));
     fs::current_path(old_dir);
-    fs::remove_all(dir);
+    test_support::remove_scratch_dir(dir);
 }

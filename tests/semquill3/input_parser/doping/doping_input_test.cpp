@@ -188,6 +188,23 @@ TEST_F(DopingInput, ImpurityNumbersMustStartAtOneAndBeDense) {
                                 padded(" Impurity numbering not dense. I`ve found input as follows:") + "\n"))
             << r.out;
         EXPECT_TRUE(has_line(r.out, " I have:  T F T")) << r.out;
+        EXPECT_TRUE(has_line(r.out, " Largest impurity number = 3, but only 2 impurity entries.")) << r.out;
+    }
+    {
+        // A number far past the entries: no flag per number up to it (a
+        // 200 MB line, 9 GB of tables), the entry that names it instead.
+        const auto r = read(doping_block(function(1)) +
+                            "$impurity-parameters impurity-number = 1 impurity-type = n-type" + levels +
+                            " impurity-number = 100000000 impurity-type = p-type" + levels +
+                            "$end_impurity-parameters\n");
+        ASSERT_TRUE(r.stopped);
+        EXPECT_TRUE(contains(
+            r.out, padded(" Position of >FALSE< refers to impurity number.") + "\n" +
+                       " Largest impurity number = 100000000, but only 2 impurity entries.\n" +
+                       " Keyword         = $impurity-parameters\n" + " Specifier       = impurity-number\n"))
+            << r.out;
+        EXPECT_FALSE(contains(r.out, "I have:"));
+        EXPECT_LT(r.out.size(), 4000u);
     }
     {
         // Doping functions without any impurity input: the smallest number reads as 0.

@@ -70,9 +70,9 @@ TEST_F(OrientationTest, ZincblendeAxesAlong110RotateBy45DegreesAboutZ) {
     EXPECT_TRUE(has_line(out, " (  0.707106781  0.707106781  0.000000000 )   (hkl-x-direction)")) << out;
     EXPECT_TRUE(has_line(out, " ( -0.707106781  0.707106781  0.000000000 )   (hkl-y-direction)"));
     EXPECT_TRUE(has_line(out, " (  0.000000000  0.000000000  1.000000000 )   (hkl-z-direction)"));
-    EXPECT_TRUE(has_line(out,
-                         "       ==>    rotation angle =      45.000000000 \xB0 =      0.250000000 [pi] =  "
-                         "    0.785398163"))
+    EXPECT_TRUE(
+        has_line(out, "       ==>    rotation angle =      45.000000000 \xC2\xB0 =      0.250000000 [pi] =  "
+                      "    0.785398163"))
         << out;
     const std::string axis_label = "       ==>    rotation axis  = [";
     const auto at = out.find(axis_label);

@@ -47,15 +47,18 @@ TEST_F(QuantumTest, OneRegionOverTheWholeDeviceWithMapFile) {
 }
 
 TEST_F(QuantumTest, MapFileThatCannotBeOpenedEndsTheRun) {
+    // A directory of that name is in the way. A separator in the name would
+    // not reach another directory: it becomes "_".
+    std::filesystem::create_directory(dir / "in_qc.dat");
     const device dev = quantum_device(
         50, quantum_regions(
                 "region-number = 1 region-priority = 1 base-geometry = line x-coordinates = 0d0 50d0") +
                 quantum_cluster("cluster-number = 1 region-numbers = 1") +
-                "$output-geometry cluster-numbers = rc.dat quantum-cluster-numbers = no_such_dir/qc.dat\n"
+                "$output-geometry cluster-numbers = rc.dat quantum-cluster-numbers = in/qc.dat\n"
                 "$end_output-geometry\n");
     const outcome r = run_quantum(dev.text());
     EXPECT_TRUE(r.stopped);
-    EXPECT_TRUE(contains(r.out, " Error in OPEN for output file >no_such_dir/qc.dat< containing \n"
+    EXPECT_TRUE(contains(r.out, " Error in OPEN for output file >in_qc.dat< containing \n"
                                 " quantum cluster numbers on grid!\n"))
         << r.out;
 }

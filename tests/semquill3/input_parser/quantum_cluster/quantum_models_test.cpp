@@ -257,6 +257,70 @@ TEST_F(QuantumModelTest, InputErrors) {
     }
 }
 
+TEST_F(QuantumModelTest, BandNumbersAreCheckedBeforeTheySizeTheTables) {
+    // The highest band number named for a cluster sizes its thirteen working
+    // tables: 100000000 took 12 GB before the band-count check refused it.
+    // The check now runs first, on every cluster, and names the input line.
+    const std::string far = "100000000";
+    // Region 2 lies under region 1, whose priority is higher: cluster 2 gets no point.
+    const std::string two_clusters =
+        quantum_regions(
+            "region-number = 1 region-priority = 2 base-geometry = line x-coordinates = 0d0 50d0\n"
+            "region-number = 2 region-priority = 1 base-geometry = line x-coordinates = 10d0 20d0") +
+        quantum_cluster("cluster-number = 1 region-numbers = 1\ncluster-number = 2 region-numbers = 2");
+    struct row {
+        const char* what;
+        std::string input;
+        std::vector<std::string> lines;
+    };
+    const row rows[] = {
+        {"active cluster",
+         with_models(electrons("model-number = 1 cluster-numbers = 1 model-name = effective-mass\n"
+                               " conduction-band-numbers = 1 " +
+                               far))
+             .text(),
+         {free_format({"number ", 1, ", a conduction band number ", 100000000}),
+          free_format({"only ", 3, " bands are defined for this material."})}},
+        {"inactive cluster",
+         with_models(holes("model-number = 1 cluster-numbers = 1 model-name = effective-mass\n"
+                           " valence-band-numbers = " +
+                           far),
+                     "deactivate-cluster = yes")
+             .text(),
+         {free_format({"number ", 1, ", a valence band number ", 100000000})}},
+        {"cluster without grid points",
+         quantum_device(500,
+                        two_clusters +
+                            electrons("model-number = 1 cluster-numbers = 1 model-name = effective-mass\n"
+                                      " conduction-band-numbers = 1\n"
+                                      "model-number = 2 cluster-numbers = 2 model-name = effective-mass\n"
+                                      " conduction-band-numbers = " +
+                                      far))
+             .text(),
+         {free_format({"Quantum cluster number ", 2, " holds no grid point; for it"}),
+          free_format({"a conduction band number ", 100000000}),
+          free_format({"no material defines more than ", 3, " bands."})}},
+    };
+    for (const row& c : rows) {
+        reset_all();
+        const outcome r = run_models(c.input);
+        ASSERT_TRUE(r.stopped) << c.what << "\n" << r.out;
+        EXPECT_TRUE(models::qm_models.empty()) << c.what;
+        expect_lines_in_order(r.out, c.lines, c.what);
+        // Where the band number stands: the block, the specifier and the line.
+        const bool holes_row = c.lines.front().find("valence") != std::string::npos;
+        const int line =
+            1 + static_cast<int>(std::count(c.input.begin(), c.input.begin() + c.input.find(far), '\n'));
+        expect_lines_in_order(r.out,
+                              {holes_row ? " Keyword        : $quantum-model-holes"
+                                         : " Keyword        : $quantum-model-electrons",
+                               holes_row ? " Specifier      : valence-band-numbers"
+                                         : " Specifier      : conduction-band-numbers",
+                               free_format({"Line           : ", line})},
+                              c.what);
+    }
+}
+
 TEST_F(QuantumModelTest, WrongDatabaseListLength) {
     database = replaced(database, " model-name = 4x4kp                      model-type-number = 4\n", "");
     const outcome r = run_models(with_models("").text());
