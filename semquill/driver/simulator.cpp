@@ -13,7 +13,8 @@ Simulator::Simulator(bool diagnostics_, bool writeResume_)
     : diagnostics(diagnostics_), writeResume(writeResume_), runTimer("Simulator Run Time: "),
       structure(&global), contacts(&global), bandEdges(&global), strain(&global), quantum(&global, &density),
       density(&global, &contacts, &bandEdges, &quantum.regions), currents(&global, &contacts, &density),
-      poisson(&global, &contacts, &density, &currents) {
+      poisson(&global, &contacts, &density, &currents),
+      optics(&global, &structure, &database, &currents, &poisson, &quantum) {
     runTimer.start();
 }
 
@@ -99,9 +100,9 @@ void Simulator::setup() {
     setupCurrents();
     poisson.useFermiLevels(electronFermi(), holeFermi());
     quantum.setup(input.quantum, grid, &strain, &contacts, &bandEdges);
-    // An empty list of "cbr" groups and an absent "optics" section set up nothing.
+    // An empty list of "cbr" groups sets up nothing.
     if (!input.cbr.empty()) notAvailable("CbrList::setup");
-    if (input.optics.isLinked()) notAvailable("Optics::setup");
+    if (input.optics.isLinked()) optics.setup(input.optics);
 }
 
 void Simulator::initialize() {
@@ -178,7 +179,7 @@ void Simulator::solveStep() {
     }
     // A resumed step, or a loop without iterations, solved no currents: their coefficients are still to do.
     if (switches.currentPoisson) contactCurrents(!resumed && switches.currentIterations > 0);
-    if (switches.optics) notAvailable("Optics::run");
+    if (switches.optics) optics.run();
 }
 
 void Simulator::output() {

@@ -23,6 +23,7 @@
 #include "physics/currents.hpp"
 #include "physics/global.hpp"
 #include "physics/grid_direction.hpp"
+#include "physics/optics/optics.hpp"
 #include "physics/poisson_solver.hpp"
 #include "physics/quantum.hpp"
 #include "physics/strain.hpp"
@@ -68,8 +69,9 @@ class Simulator {
     ClassicalDensity density;
     Currents currents;
     PoissonSolver poisson;
-    // The contact-block-reduction list and the optics driver go here: they are not in this build, and a run
-    // that asks for either stops in set-up.
+    // The contact-block-reduction list goes here: it is not in this build, and a run that asks for it stops
+    // in set-up.
+    Optics optics;
     SolverSwitches switches;
     Array<double> previousElectronFermi;
     Array<double> previousHoleFermi;

@@ -252,14 +252,38 @@ TEST(Program, LaterStagesAreNotInThisBuild) {
     const struct {
         const char* example;
         const char* last;
-    } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!"},
-                 {"quantum_well_1d.in", "Error Optics::setup: not available in this build."}};
+    } cases[] = {{"global_settings.in", "ERROR: Grid is degenerate (Global::setup)!"}};
     for (const auto& c : cases) {
         const auto r = runIn(dir, {std::string(SEMQUILL_EXAMPLES_DIR "/semquill/") + c.example});
         EXPECT_EQ(r.status, 255) << c.example;
         EXPECT_EQ(lastLines(r.out, 2), (std::vector<std::string>{c.last, "Terminating program !!"}))
             << c.example << r.out;
     }
+}
+
+// The quantum-well example sets up its optics and runs through; asked to calculate optics, the run announces
+// the quantum region and stops there, since the region solves three band groups.
+TEST(Program, QuantumWellExampleReachesTheOptics) {
+    const auto dir = fresh_dir("program_quantum_well_optics");
+    const std::string example = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/quantum_well_1d.in");
+    write_file(dir / "device.in", example);
+    const auto plain = runIn(dir, {"device.in"});
+    EXPECT_EQ(plain.status, 0) << plain.out;
+    EXPECT_FALSE(contains(plain.out, "OPTICS")) << plain.out;
+
+    std::string text = example;
+    const auto at = text.find("run {");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 5, "run {\n    calculate_optics {}");
+    write_file(dir / "device.in", text);
+    const auto r = runIn(dir, {"device.in"});
+    EXPECT_EQ(r.status, 255) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n*----  OPTICS *---\n  Calculating optics for ...\n   quantum region \"well\"\n"))
+        << r.out;
+    EXPECT_EQ(lastLines(r.out, 2),
+              (std::vector<std::string>{"Optics can only be calculated for quantum regions with a single solver.",
+                                        "Terminating program !!"}))
+        << r.out;
 }
 
 // The names used by the structure's regions are looked up when a full run sets up the simulation, after the

@@ -1,0 +1,207 @@
+#include "physics/optics/optics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "driver/fatal.hpp"
+#include "driver/output.hpp"
+#include "input/optics_in.hpp"
+#include "numerics/units.hpp"
+#include "physics/global.hpp"
+#include "physics/quantum.hpp"
+#include "physics/quantum_solver.hpp"
+
+namespace semquill {
+
+void complexDivide(complex8& z, const complex8& d) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double a = z.real(), b = z.imag(), c = d.real(), e = d.imag();
+    if (std::isnan(c) || std::isnan(e) || (c == 0.0 && e == 0.0)) {
+        z = complex8(nan, nan);
+        return;
+    }
+    double r, t, re, im;
+    if (std::fabs(c) > std::fabs(e)) {
+        r = e / c;
+        t = e * r + c;
+        re = (a + b * r) / t;
+        im = (b - a * r) / t;
+    } else {
+        r = c / e;
+        t = c * r + e;
+        re = (a * r + b) / t;
+        im = (b * r - a) / t;
+    }
+    if (t == 0.0 || std::isnan(t)) {
+        z = complex8(nan, nan);
+        return;
+    }
+    z = complex8(re, im);
+}
+
+Optics::Optics(Global* global, Structure* structure, Database* database, Currents* currents,
+               PoissonSolver* poisson, Quantum* quantum)
+    : global(global), structure(structure), database(database), currents(currents), poisson(poisson),
+      quantum(quantum) {}
+
+Optics::~Optics() noexcept(false) {
+    if (!unwindingAfterStop() && timer.elapsed() > 0.0) timer.print("Total Optics Calculation Time: ");
+}
+
+namespace {
+
+// The synthesized numbers of one band kind: an even split of a given total, else the per-spin counts.
+void synthesizedCounts(int total, int up, int down, int& synthUp, int& synthDown) {
+    if (total >= 0) {
+        synthUp = synthDown = total / 2;
+    } else {
+        synthUp = std::max(0, up);
+        synthDown = std::max(0, down);
+    }
+}
+
+} // namespace
+
+void Optics::setup(const OpticsIn& s) {
+    debugLevel = s.debuglevel;
+    regionName = s.getName();
+    energyAllowedOnly = s.energy_allowed_only;
+    spinDegeneracy = s.spin_degeneracy;
+    spinAlign = s.spin_align;
+    interband = s.interband;
+    intraband = s.intraband;
+    energyThreshold = s.energy_threshold;
+    transitionThreshold = s.transition_threshold;
+    occupationThreshold = s.occupation_threshold;
+    interbandApproximation = s.interband_approximation;
+    intrabandApproximation = s.intraband_approximation;
+    occupationIgnore = s.occupation_ignore;
+    occupationInterpolateInvFermi = s.occupation_interpolate_invfermi;
+    occupationConstFermiLevel = s.occupation_const_fermilevel;
+    refractiveIndex = s.refractive_index;
+    normalizationVolumeInput = s.normalization_volume;
+    energyResolution = s.energy_resolution;
+    energyMax = s.energy_max;
+    energyMin = s.energy_min;
+    energyBroadening = s.energy_broadening;
+    const OpticsKIntegrationIn& k = s.k_integration;
+    kNumPoints = k.num_points;
+    kSubPoints = k.num_subpoints != 0 ? k.num_subpoints * k.num_points : k.num_totalsubpoints;
+    kSymmetry = k.symmetry;
+    kRelativeSize = k.relative_size;
+    outputTransitions = s.output_transitions;
+    outputLocalIntensity = s.output_local_intensity;
+    outputComponents = s.output_components;
+    symmetrizeOperators = s.symmetrize_operators;
+    centralDifferences = s.central_differences;
+
+    const OverrideKpIn& o = s.test.overridekp;
+    overrideKp = o.given;
+    kaneP = Units::hbar * std::sqrt(o.EP * 0.5 / Units::m0);
+    overrideS = o.S;
+    overrideL = o.L;
+    overrideN = o.N;
+    overrideM = o.M;
+    haveEP = o.EPGiven > 0;
+    haveS = o.SGiven > 0;
+    haveL = o.LGiven > 0;
+    haveN = o.NGiven > 0;
+    haveM = o.MGiven > 0;
+
+    const SynthesizeIn& y = s.test.synthesize;
+    synthesize = y.given;
+    synthesizedCounts(y.E, y.E_up, y.E_down, synthUp[0], synthDown[0]);
+    synthesizedCounts(y.LH, y.LH_up, y.LH_down, synthUp[1], synthDown[1]);
+    synthesizedCounts(y.HH, y.HH_up, y.HH_down, synthUp[2], synthDown[2]);
+    synthesizedCounts(y.SO, y.SO_up, y.SO_down, synthUp[3], synthDown[3]);
+    synthCbEdge = y.CB_bandedge;
+    synthVbEdge = y.VB_bandedge;
+    synthMassE = y.E_mass;
+    synthMassLH = y.LH_mass;
+    synthMassHH = y.HH_mass;
+    synthMassSO = y.SO_mass;
+    synthDeltaSO = y.delta_SO;
+    if (spinDegeneracy) {
+        static const char* const KINDS[4] = {"electrons", "LH", "HH", "SO"};
+        for (int kind = 0; kind < 4; ++kind)
+            if (synthUp[kind] != synthDown[kind])
+                fatalMessage(std::string("Number of ") + KINDS[kind] +
+                             " must be multiple of 2 to account for degenerate spin.");
+    }
+    setupPolarizations(s.polarizations);
+}
+
+void Optics::setupPolarizations(const std::vector<std::unique_ptr<PolarizationIn>>& list) {
+    for (const auto& entry : list) {
+        std::array<complex8, 3> e;
+        double norm2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            e[i] = complex8(entry->re[i], entry->im[i]);
+            norm2 += std::norm(e[i]);
+        }
+        // A zero vector has no direction: dividing by its norm would give not-a-number components and with
+        // them not-a-number spectra.
+        if (!(norm2 > 0.0))
+            fatalMessage(
+                "ERROR: Polarization '" + entry->getName() +
+                "' has zero length: \"re\" and \"im\" are both (0, 0, 0) (Optics::setupPolarizations)!");
+        const complex8 norm(std::sqrt(norm2), 0.0);
+        for (complex8& component : e)
+            complexDivide(component, norm);
+        double n = refractiveIndex;
+        if (!(n > 0.0)) {
+            global->substrate.require("Optics::setupPolarizations");
+            complex8 sum = 0.0;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    sum += std::conj(e[i]) * global->substrate.opticalDielectric[i][j] * e[j];
+            n = std::sqrt(sum.real());
+        }
+        polarizations.push_back(std::make_unique<OpticsPolarization>(e, entry->getName(), n));
+    }
+}
+
+void Optics::run() {
+    dimension = global->nDim;
+    if (!timer.isRunning()) timer.start();
+    out::line("");
+    out::line("*----  OPTICS *---");
+    for (const auto& region : quantum->regions) {
+        out::line("  Calculating optics for ...");
+        out::line("   quantum region \"" + region->name + "\"");
+        if (region->name != regionName) continue;
+        if (region->solvers.size() != 1)
+            fatalMessage("Optics can only be calculated for quantum regions with a single solver.");
+        QuantumSolver& solver = *region->solvers.front();
+        out::line("   quantum solver \"" + solver.name + "\"");
+        runSolver(solver);
+    }
+    timer.stop();
+}
+
+void Optics::runSolver(QuantumSolver&) {
+    if (dimension != 3) {
+        kSymmetry = std::min(kSymmetry, 4);
+        symmetryOrder = kSymmetry == 3 ? 1 : kSymmetry;
+    } else {
+        symmetryOrder = kSymmetry;
+    }
+    notAvailable("Optics::setupKPoints");
+}
+
+void Optics::setupNormalizationVolume() {
+    if (normalizationVolumeInput > 0.0) {
+        normalizationVolume = normalizationVolumeInput;
+        return;
+    }
+    // Per direction the extent of the boxes of all points: from the ghost line before the first point
+    // (the mirror of the second line, or the last point one period back) to the last point.
+    normalizationVolume = 1.0;
+    for (int d = 1; d <= dimension; ++d) {
+        const int n = global->nPoints[d - 1];
+        normalizationVolume *= global->simGrid(n, d) - global->simGrid(0, d);
+    }
+}
+
+} // namespace semquill

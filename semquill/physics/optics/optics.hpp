@@ -1,0 +1,94 @@
+// Optics: optical transitions and spectra of one quantum region, the one whose name the "optics" section
+// carries. The simulation owns one; it sets it up once from the section and runs it in every bias step after
+// the quantum solution. A run walks the quantum regions, announces each, and for the named region's single
+// solver builds the optics k grid, solves the states there, collects transition strengths per polarization
+// and writes the tables and spectra.
+//
+// Units are the program's internal ones (numerics/units.hpp): energies in eV, lengths in nm. Synthesized
+// state numbers are kept per band kind in the order E, LH, HH, SO.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/timer.hpp"
+#include "numerics/scalar.hpp"
+#include "physics/optics/optics_records.hpp"
+
+namespace semquill {
+
+class Currents;
+class Database;
+class Global;
+class OpticsIn;
+class PoissonSolver;
+class PolarizationIn;
+class Quantum;
+class QuantumSolver;
+class Structure;
+
+// z := z / d by scaled complex division; a zero or not-a-number divisor, or a zero or not-a-number scale,
+// gives not-a-number parts.
+void complexDivide(complex8& z, const complex8& d);
+
+class Optics {
+  public:
+    Optics(Global* global, Structure* structure, Database* database, Currents* currents,
+           PoissonSolver* poisson, Quantum* quantum);
+    // Prints the total optics time when there was one.
+    ~Optics() noexcept(false);
+    Optics(const Optics&) = delete;
+    Optics& operator=(const Optics&) = delete;
+
+    // Copies the settings of the section, checks the synthesized spin counts and builds the polarizations.
+    void setup(const OpticsIn& section);
+    // One bias step: every quantum region announced, the named one computed.
+    void run();
+    void runSolver(QuantumSolver& solver);
+    void setupPolarizations(const std::vector<std::unique_ptr<PolarizationIn>>& list);
+    // The normalization length, area or volume of the spectra (nm, nm^2, nm^3).
+    void setupNormalizationVolume();
+
+    Global* global;
+    Structure* structure;
+    Database* database;
+    Currents* currents;
+    PoissonSolver* poisson;
+    Quantum* quantum;
+
+    int debugLevel = 0;
+    std::string regionName;
+    bool energyAllowedOnly = true, spinDegeneracy = true, spinAlign = false, interband = true,
+         intraband = true;
+    double energyThreshold = 0, transitionThreshold = 0, occupationThreshold = 0;
+    bool interbandApproximation = false, intrabandApproximation = false, occupationIgnore = false,
+         occupationInterpolateInvFermi = true, occupationConstFermiLevel = false;
+    double refractiveIndex = 0;
+    double normalizationVolumeInput = 0;
+    double energyResolution = 0, energyMax = 0, energyMin = 0, energyBroadening = 0;
+    int kNumPoints = 4;
+    int kSubPoints = 128;
+    int kSymmetry = 1;
+    double kRelativeSize = 0.1;
+    bool outputTransitions = false, outputLocalIntensity = false, outputComponents = false;
+    bool overrideKp = false;
+    double kaneP = 0;
+    double overrideS = 0, overrideL = 0, overrideN = 0, overrideM = 0;
+    bool haveEP = false, haveS = false, haveL = false, haveN = false, haveM = false;
+    bool synthesize = false;
+    std::array<int, 4> synthUp{0, 0, 0, 0}, synthDown{0, 0, 0, 0};
+    double synthCbEdge = 0, synthVbEdge = 0, synthMassE = 0, synthMassLH = 0, synthMassHH = 0,
+           synthMassSO = 0, synthDeltaSO = 0;
+    bool symmetrizeOperators = false, centralDifferences = false;
+    int dimension = 1;
+    // The symmetry order of the k grid in use: 1, 2 or 4 below three dimensions.
+    int symmetryOrder = 1;
+    double normalizationVolume = 0;
+    double spinFactor = 1;
+    std::vector<std::unique_ptr<OpticsPolarization>> polarizations;
+    Timer timer;
+};
+
+} // namespace semquill

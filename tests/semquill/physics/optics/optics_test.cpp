@@ -1,0 +1,238 @@
+// The optics driver: its settings (synthesized state counts and their spin check, polarizations and their
+// refractive indices), the normalization volume of the spectra, the region walk of a run, the symmetry
+// order it uses, and the scaled complex division.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "../quantum_fixture.hpp"
+#include "input/optics_in.hpp"
+#include "physics/optics/optics.hpp"
+
+using namespace semquill;
+using sq_test::gaasWell;
+using test_support::run_stopping;
+
+namespace {
+
+const char* const WELL_REGION =
+    "region { name = well x = [5, 15] boundary { x = dirichlet } Gamma { num_ev = 2 } }";
+
+// An optics object set up from the "optics" section of text; the stop of its set-up, if any, in result.
+struct OpticsDevice {
+    std::unique_ptr<sq_test::Device> d;
+    std::unique_ptr<Optics> optics;
+    test_support::stop_result result;
+
+    explicit OpticsDevice(const std::string& text) {
+        d = sq_test::setupDevice(text, false);
+        result = d->result;
+        if (result.stopped) return;
+        optics = std::make_unique<Optics>(&d->global, nullptr, nullptr, nullptr, nullptr, nullptr);
+        result = run_stopping([&] { optics->setup(d->input->optics); });
+    }
+};
+
+std::string wellWithOptics(const std::string& optics) {
+    return gaasWell(20, WELL_REGION) + "optics { name = well " + optics + " }\n";
+}
+
+} // namespace
+
+TEST(Optics, SynthesizedStateCountsAndTheirSpinCheck) {
+    struct Case {
+        const char* synthesize;
+        bool spinDegeneracy;
+        int up[4], down[4];
+        const char* message;
+    };
+    const Case cases[] = {
+        {"E = 5", true, {2, 0, 0, 0}, {2, 0, 0, 0}, nullptr},
+        {"E = 2 HH = 2", true, {1, 0, 1, 0}, {1, 0, 1, 0}, nullptr},
+        {"E = -1 E_up = 3 E_down = 2",
+         true,
+         {},
+         {},
+         "Number of electrons must be multiple of 2 to account for degenerate spin."},
+        {"HH_up = 1", true, {}, {}, "Number of HH must be multiple of 2 to account for degenerate spin."},
+        {"LH_down = 1 SO_up = 2",
+         true,
+         {},
+         {},
+         "Number of LH must be multiple of 2 to account for degenerate spin."},
+        {"SO_up = 2 SO_down = 1", false, {0, 0, 0, 2}, {0, 0, 0, 1}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.synthesize);
+        OpticsDevice o(wellWithOptics(std::string("spin_degeneracy = ") + (c.spinDegeneracy ? "yes" : "no") +
+                                      " test { synthesize { " + c.synthesize + " } }"));
+        if (c.message) {
+            EXPECT_TRUE(o.result.stopped);
+            EXPECT_EQ(o.result.text, std::string("\n") + c.message + "\n");
+            continue;
+        }
+        ASSERT_FALSE(o.result.stopped) << o.result.out;
+        EXPECT_TRUE(o.optics->synthesize);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(o.optics->synthUp[k], c.up[k]) << k;
+            EXPECT_EQ(o.optics->synthDown[k], c.down[k]) << k;
+        }
+    }
+}
+
+TEST(Optics, SettingsOfTheSection) {
+    OpticsDevice o(
+        wellWithOptics("energy_max = 1.9 k_integration { num_points = 5 num_subpoints = 3 symmetry = 4 } "
+                       "test { overridekp { EP = 28.8 } }"));
+    ASSERT_FALSE(o.result.stopped) << o.result.out;
+    const Optics& s = *o.optics;
+    EXPECT_EQ(s.regionName, "well");
+    EXPECT_DOUBLE_EQ(s.energyMax, 1.9);
+    EXPECT_EQ(s.kNumPoints, 5);
+    EXPECT_EQ(s.kSubPoints, 15);
+    EXPECT_EQ(s.kSymmetry, 4);
+    EXPECT_TRUE(s.overrideKp);
+    EXPECT_TRUE(s.haveEP);
+    EXPECT_FALSE(s.haveS);
+    EXPECT_FALSE(s.synthesize);
+    // P = hbar sqrt(E_P / (2 m0)), so 2 m0 P^2 / hbar^2 gives E_P back.
+    EXPECT_NEAR(s.kaneP * s.kaneP * 2 * Units::m0 / (Units::hbar * Units::hbar), 28.8, 1e-12);
+    OpticsDevice defaults(wellWithOptics(""));
+    EXPECT_EQ(defaults.optics->kSubPoints, 128);
+    EXPECT_DOUBLE_EQ(defaults.optics->energyBroadening, 0.005);
+}
+
+TEST(Optics, PolarizationsAreNormalisedWithTheirRefractiveIndex) {
+    OpticsDevice o(wellWithOptics("polarization { name = diagonal re = [1, 1, 0] } "
+                                  "polarization { name = circular re = [0, 1, 0] im = [0, 0, 1] }"));
+    ASSERT_FALSE(o.result.stopped) << o.result.out;
+    ASSERT_EQ(o.optics->polarizations.size(), 2u);
+    const double h = 1 / std::sqrt(2.0);
+    const OpticsPolarization& d = *o.optics->polarizations[0];
+    EXPECT_EQ(d.name, "diagonal");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(std::abs(d.vector[i] - complex8(i < 2 ? h : 0, 0)), 0.0, 1e-15) << i;
+    EXPECT_NEAR(std::abs(o.optics->polarizations[1]->vector[2] - complex8(0, h)), 0.0, 1e-15);
+    // The substrate's optical dielectric tensor is isotropic: n = sqrt(eps).
+    const double eps = o.d->global.substrate.opticalDielectric[0][0];
+    ASSERT_GT(eps, 1.0);
+    EXPECT_NEAR(d.refractiveIndex, std::sqrt(eps), 1e-12);
+    EXPECT_NEAR(o.optics->polarizations[1]->refractiveIndex, std::sqrt(eps), 1e-12);
+
+    OpticsDevice given(wellWithOptics("refractive_index = 3.3 polarization { name = x re = [2, 0, 0] }"));
+    EXPECT_DOUBLE_EQ(given.optics->polarizations[0]->refractiveIndex, 3.3);
+    EXPECT_DOUBLE_EQ(given.optics->polarizations[0]->vector[0].real(), 1.0);
+
+    // A zero vector has no direction: the set-up stops and names the polarization.
+    OpticsDevice zero(
+        wellWithOptics("polarization { name = TE re = [0, 1, 0] } polarization { name = none }"));
+    EXPECT_TRUE(zero.result.stopped);
+    EXPECT_EQ(zero.result.text,
+              "\nERROR: Polarization 'none' has zero length: \"re\" and \"im\" are both (0, 0, 0) "
+              "(Optics::setupPolarizations)!\n");
+}
+
+TEST(Optics, NormalizationVolume) {
+    const std::string plane =
+        "global { simulate2D { } crystal_zb { x_hkl = [0, 0, 1] y_hkl = [1, 0, 0] } temperature = 300 "
+        "substrate { name = \"GaAs\" } }\n"
+        "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 40 spacing = 1 } }\n"
+        "       ygrid { line { pos = 0 spacing = 1 } line { pos = 30 spacing = 1 } } }\n"
+        "structure { region { everywhere { } binary { name = \"GaAs\" } } }\n"
+        "optics { name = q }\n";
+    const std::string line =
+        "global { simulate1D { } crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } "
+        "temperature = 300 substrate { name = \"GaAs\" } }\n"
+        "grid { xgrid { line { pos = 0 spacing = 0.5 } line { pos = 50 spacing = 0.5 } } }\n"
+        "structure { region { everywhere { } binary { name = \"GaAs\" } } }\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        int dimension;
+        double volume;
+    };
+    const Case cases[] = {
+        {"41 x 31 lines at 1 nm", plane, 2, 41.0 * 31.0},
+        {"101 points at 0.5 nm", line + "optics { name = q }\n", 1, 50.5},
+        {"given", line + "optics { name = q normalization_volume = 7.5 }\n", 1, 7.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpticsDevice o(c.text);
+        ASSERT_FALSE(o.result.stopped) << o.result.out;
+        o.optics->dimension = c.dimension;
+        o.optics->setupNormalizationVolume();
+        EXPECT_NEAR(o.optics->normalizationVolume, c.volume, 1e-9);
+    }
+}
+
+TEST(Optics, RunAnnouncesEveryRegionAndComputesTheNamedOne) {
+    const std::string regions =
+        "region { name = first x = [2, 6] boundary { x = dirichlet } Gamma { num_ev = 1 } } "
+        "region { name = well x = [8, 16] boundary { x = dirichlet } Gamma { num_ev = 1 } } "
+        "region { name = three x = [10, 14] Gamma { num_ev = 1 } HH { num_ev = 1 } }";
+    struct Case {
+        const char* region;
+        int symmetry;
+        const char* last;
+        int order;
+    };
+    const Case cases[] = {
+        {"well", 6, "Error Optics::setupKPoints: not available in this build.\n", 4},
+        {"well", 3, "Error Optics::setupKPoints: not available in this build.\n", 1},
+        {"well", 2, "Error Optics::setupKPoints: not available in this build.\n", 2},
+        {"three", 1, "\nOptics can only be calculated for quantum regions with a single solver.\n", 0},
+        {"nowhere", 1, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.region) + " " + std::to_string(c.symmetry));
+        auto q =
+            sq_test::setupQuantum(gaasWell(20, regions) + "optics { name = " + c.region +
+                                  " k_integration { symmetry = " + std::to_string(c.symmetry) + " } }\n");
+        ASSERT_FALSE(q->result.stopped) << q->result.out;
+        Quantum quantum(&q->global());
+        quantum.regions.swap(q->regions);
+        Optics optics(&q->global(), nullptr, nullptr, nullptr, nullptr, &quantum);
+        const auto r = run_stopping([&] {
+            optics.setup(q->m->d->input->optics);
+            optics.run();
+        });
+        quantum.regions.swap(q->regions);
+        std::string expected = "\n*----  OPTICS *---\n";
+        for (const char* name : {"first", "well", "three"}) {
+            expected += std::string("  Calculating optics for ...\n   quantum region \"") + name + "\"\n";
+            if (name == std::string(c.region)) {
+                if (c.order > 0)
+                    expected +=
+                        std::string("   quantum solver \"") + q->regions[1]->solvers[0]->name + "\"\n";
+                break;
+            }
+        }
+        EXPECT_EQ(r.out, expected + c.last);
+        EXPECT_EQ(r.stopped, c.last[0] != '\0');
+        if (c.order > 0) {
+            EXPECT_EQ(optics.symmetryOrder, c.order);
+        }
+    }
+}
+
+TEST(Optics, ScaledComplexDivision) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        complex8 z, d;
+    } finite[] = {
+        {{1, 2}, {3, -4}}, {{-5, 0.5}, {0.25, 8}}, {{1e300, 1e300}, {1e300, 1e-300}}, {{2, 0}, {0, 1}}};
+    for (const auto& c : finite) {
+        complex8 z = c.z;
+        complexDivide(z, c.d);
+        const complex8 expected = c.z / c.d;
+        EXPECT_NEAR(std::abs(z - expected), 0.0, 1e-14 * std::abs(expected)) << c.z << " / " << c.d;
+    }
+    for (const complex8& d : {complex8(0, 0), complex8(nan, 1), complex8(1, nan)}) {
+        complex8 z(1, 1);
+        complexDivide(z, d);
+        EXPECT_TRUE(std::isnan(z.real()) && std::isnan(z.imag())) << d;
+    }
+}
