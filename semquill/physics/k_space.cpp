@@ -155,6 +155,16 @@ double QuantumSolver::cellRadius() const {
     return std::cbrt(std::fabs(det) * 0.238732414637843);
 }
 
+void QuantumSolver::kPlaneDirections(double first[3], double second[3]) const {
+    const double R = cellRadius();
+    first[0] = 0.0;
+    first[1] = R;
+    first[2] = 0.0;
+    second[0] = 0.0;
+    second[1] = 0.0;
+    second[2] = R;
+}
+
 void QuantumSolver::determineSymmetry(const Database& database, const Structure& structure,
                                       const Array<double>& potential, int debugLevel) {
     kCount2 = 1;

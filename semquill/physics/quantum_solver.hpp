@@ -105,6 +105,8 @@ class QuantumSolver {
     void setupKIntegration();
     // The radius of the sphere of the substrate's Brillouin-zone volume.
     double cellRadius() const;
+    // The k steps of the plane of free motion of a well: (0, R, 0) and (0, 0, R), R = cellRadius().
+    void kPlaneDirections(double first[3], double second[3]) const;
     void prepareStateInterpolation();
     void interpolateCell(int j, int i);
     // True once setupKIntegration has filled kPoints.

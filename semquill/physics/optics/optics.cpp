@@ -46,7 +46,9 @@ Optics::Optics(Global* global, Structure* structure, Database* database, Current
       quantum(quantum) {}
 
 Optics::~Optics() noexcept(false) {
-    if (!unwindingAfterStop() && timer.elapsed() > 0.0) timer.print("Total Optics Calculation Time: ");
+    if (unwindingAfterStop()) return;
+    if (timer.elapsed() > 0.0) timer.print("Total Optics Calculation Time: ");
+    releaseKGrid();
 }
 
 namespace {
@@ -180,14 +182,22 @@ void Optics::run() {
     timer.stop();
 }
 
-void Optics::runSolver(QuantumSolver&) {
+void Optics::runSolver(QuantumSolver& solver) {
     if (dimension != 3) {
         kSymmetry = std::min(kSymmetry, 4);
         symmetryOrder = kSymmetry == 3 ? 1 : kSymmetry;
     } else {
         symmetryOrder = kSymmetry;
     }
-    notAvailable("Optics::setupKPoints");
+    setupKPoints(solver);
+    setupNormalizationVolume();
+    if (solver.bandCount == 1) {
+        spinFactor = 2;
+        spinDegeneracy = false;
+    } else {
+        spinFactor = 1;
+    }
+    notAvailable("Optics::allocateStates");
 }
 
 void Optics::setupNormalizationVolume() {

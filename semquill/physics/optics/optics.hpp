@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/timer.hpp"
+#include "numerics/array.hpp"
 #include "numerics/scalar.hpp"
 #include "physics/optics/optics_records.hpp"
 
@@ -48,8 +49,12 @@ class Optics {
     void run();
     void runSolver(QuantumSolver& solver);
     void setupPolarizations(const std::vector<std::unique_ptr<PolarizationIn>>& list);
+    // The k points solved and the grid they serve (see optics_k_grid.cpp).
+    void setupKPoints(const QuantumSolver& solver);
     // The normalization length, area or volume of the spectra (nm, nm^2, nm^3).
     void setupNormalizationVolume();
+    // Undefines the k-grid arrays.
+    void releaseKGrid();
 
     Global* global;
     Structure* structure;
@@ -83,8 +88,24 @@ class Optics {
            synthMassSO = 0, synthDeltaSO = 0;
     bool symmetrizeOperators = false, centralDifferences = false;
     int dimension = 1;
-    // The symmetry order of the k grid in use: 1, 2 or 4 below three dimensions.
+    // The k grid. Grid points 0..gridCount-1 are numbered row by row over the index pairs of kMap: (i, l) in
+    // -m..m x -m..m for a well (the plane of free motion), 0..0 x -m..m for a wire (its axis), 0..0 x 0..0
+    // for a dot, m = kNumPoints + 1. Each grid point uses the states of solved point gridKPoint (0 ..
+    // solvedCount-1), turned by gridSymmetryOp rotations of 2 pi / symmetryOrder; its own k vector (1/nm,
+    // simulation axes) is in gridKVectors, that of the solved points in solvedKVectors (index, 1..3).
+    Array<int> gridKPoint;
+    Array<int> gridSymmetryOp;
+    Array<int> kMap;
+    // The symmetry order of the k grid in use: 1, 2 or 4.
     int symmetryOrder = 1;
+    double kDirection1[3] = {0, 0, 0}, kDirection2[3] = {0, 0, 0};
+    double kExtent1 = 0, kExtent2 = 0;
+    // Half-widths of the interpolation grid of the spectra.
+    int subPoints1 = 0, subPoints2 = 0;
+    Array<double> solvedKVectors;
+    Array<double> gridKVectors;
+    int solvedCount = 0, gridCount = 0;
+    int gammaIndex = 0;
     double normalizationVolume = 0;
     double spinFactor = 1;
     std::vector<std::unique_ptr<OpticsPolarization>> polarizations;

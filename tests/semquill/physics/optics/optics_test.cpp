@@ -180,17 +180,19 @@ TEST(Optics, RunAnnouncesEveryRegionAndComputesTheNamedOne) {
         int order;
     };
     const Case cases[] = {
-        {"well", 6, "Error Optics::setupKPoints: not available in this build.\n", 4},
-        {"well", 3, "Error Optics::setupKPoints: not available in this build.\n", 1},
-        {"well", 2, "Error Optics::setupKPoints: not available in this build.\n", 2},
+        {"well", 6, "Error Optics::allocateStates: not available in this build.\n", 4},
+        {"well", 3, "Error Optics::allocateStates: not available in this build.\n", 1},
+        {"well", 2, "Error Optics::allocateStates: not available in this build.\n", 2},
         {"three", 1, "\nOptics can only be calculated for quantum regions with a single solver.\n", 0},
         {"nowhere", 1, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.region) + " " + std::to_string(c.symmetry));
         auto q =
+            // k.p solvers: a single-band one would reduce every symmetry to C1.
             sq_test::setupQuantum(gaasWell(20, regions) + "optics { name = " + c.region +
-                                  " k_integration { symmetry = " + std::to_string(c.symmetry) + " } }\n");
+                                      " k_integration { symmetry = " + std::to_string(c.symmetry) + " } }\n",
+                                  false, [](sq_test::FakeSolver& s) { s.bandCount = 8; });
         ASSERT_FALSE(q->result.stopped) << q->result.out;
         Quantum quantum(&q->global());
         quantum.regions.swap(q->regions);
@@ -235,4 +237,108 @@ TEST(Optics, ScaledComplexDivision) {
         complexDivide(z, d);
         EXPECT_TRUE(std::isnan(z.real()) && std::isnan(z.imag())) << d;
     }
+}
+
+namespace {
+
+// An optics k grid over the solver of a 1D GaAs well (k.p unless bands is 1) with the given settings.
+struct KGrid {
+    std::unique_ptr<sq_test::QuantumDevice> q;
+    std::unique_ptr<Optics> optics;
+    std::string printed;
+
+    KGrid(int dimension, int order, int bands) {
+        q = sq_test::setupQuantum(gaasWell(20, WELL_REGION), false,
+                                  [bands](sq_test::FakeSolver& s) { s.bandCount = bands; });
+        optics = std::make_unique<Optics>(&q->global(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        optics->dimension = dimension;
+        optics->symmetryOrder = order;
+        optics->kNumPoints = 4;
+        optics->kRelativeSize = 0.1;
+        optics->kSubPoints = 16;
+        printed = test_support::printed([&] { optics->setupKPoints(*q->regions[0]->solvers[0]); });
+    }
+    double step() const { return q->regions[0]->solvers[0]->cellRadius() * 0.1 / 4; }
+};
+
+} // namespace
+
+TEST(OpticsKGrid, PlaneOfAWellWithItsSymmetryReduction) {
+    struct Case {
+        int order, bands, solved, gamma;
+        int i, l, source, rotations;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, 8, 121, 60, -2, 3, 41, 0, ""},
+        {4, 8, 31, 0, -2, 3, 13, 1, ""},
+        {2, 8, 66, 5, -1, -4, 20, 1, ""},
+        {4, 1, 121, 60, -2, 3, 41, 0,
+         "   Sorry, only C1 symmetry is currently supported for single band calculations.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.order) + " " + std::to_string(c.bands));
+        KGrid g(1, c.order, c.bands);
+        const Optics& o = *g.optics;
+        EXPECT_EQ(g.printed, c.message);
+        EXPECT_EQ(o.solvedCount, c.solved);
+        EXPECT_EQ(o.gridCount, 121);
+        EXPECT_EQ(o.gammaIndex, c.gamma);
+        EXPECT_EQ(o.kMap.extent(1), 11);
+        EXPECT_EQ(o.gridKPoint(o.kMap(c.i, c.l)), c.source);
+        EXPECT_EQ(o.gridSymmetryOp(o.kMap(c.i, c.l)), c.rotations);
+        EXPECT_EQ(o.subPoints1, 16);
+        EXPECT_EQ(o.subPoints2, 16);
+        // The outermost ring lies 5/4 of the requested size out.
+        EXPECT_NEAR(o.gridKVectors(o.kMap(5, -5), 2), 5 * g.step(), 1e-15);
+        EXPECT_NEAR(o.gridKVectors(o.kMap(5, -5), 3), -5 * g.step(), 1e-15);
+        for (int d = 1; d <= 3; ++d)
+            EXPECT_EQ(o.solvedKVectors(o.gammaIndex, d), 0.0);
+        // Every grid point is its solved point turned by its rotations (2 pi / order each), and every solved
+        // point serves exactly one grid point unturned: itself.
+        std::vector<int> unturned(std::size_t(o.solvedCount), 0);
+        for (int n = 0; n < o.gridCount; ++n) {
+            const int s = o.gridKPoint(n);
+            ASSERT_GE(s, 0);
+            ASSERT_LT(s, o.solvedCount);
+            double y = o.solvedKVectors(s, 2), z = o.solvedKVectors(s, 3);
+            const int quarterTurns = o.gridSymmetryOp(n) * 4 / o.symmetryOrder;
+            for (int t = 0; t < quarterTurns; ++t) {
+                const double y0 = y;
+                y = -z;
+                z = y0;
+            }
+            EXPECT_NEAR(y, o.gridKVectors(n, 2), 1e-14) << n;
+            EXPECT_NEAR(z, o.gridKVectors(n, 3), 1e-14) << n;
+            if (o.gridSymmetryOp(n) == 0) ++unturned[std::size_t(s)];
+        }
+        for (int s = 0; s < o.solvedCount; ++s)
+            EXPECT_EQ(unturned[std::size_t(s)], 1) << s;
+    }
+}
+
+TEST(OpticsKGrid, LineOfAWireAndPointOfADot) {
+    KGrid wire(2, 2, 8);
+    EXPECT_EQ(wire.printed, "   Sorry, only C1 symmetry is supported.\n");
+    EXPECT_EQ(wire.optics->symmetryOrder, 1);
+    EXPECT_EQ(wire.optics->solvedCount, 11);
+    EXPECT_EQ(wire.optics->gridCount, 11);
+    EXPECT_EQ(wire.optics->gammaIndex, 5);
+    EXPECT_EQ(wire.optics->subPoints1, 0);
+    EXPECT_EQ(wire.optics->subPoints2, 16);
+    EXPECT_NEAR(wire.optics->gridKVectors(wire.optics->kMap(0, -5), 3), -5 * wire.step(), 1e-15);
+    EXPECT_EQ(wire.optics->gridKVectors(wire.optics->kMap(0, -5), 2), 0.0);
+
+    KGrid dot(3, 4, 8);
+    EXPECT_EQ(dot.printed, "");
+    EXPECT_EQ(dot.optics->solvedCount, 1);
+    EXPECT_EQ(dot.optics->gridCount, 1);
+    EXPECT_EQ(dot.optics->subPoints1 + dot.optics->subPoints2, 0);
+    for (int d = 1; d <= 3; ++d)
+        EXPECT_EQ(dot.optics->gridKVectors(0, d), 0.0);
+
+    KGrid plane(1, 1, 8);
+    plane.optics->symmetryOrder = 3;
+    const auto bad = run_stopping([&] { plane.optics->setupKPoints(*plane.q->regions[0]->solvers[0]); });
+    EXPECT_EQ(bad.text, "\nsymmetry not supported\n");
 }
