@@ -1,7 +1,7 @@
 #include "physics/optics/optics_spinors.hpp"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "driver/fatal.hpp"
