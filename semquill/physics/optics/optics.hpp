@@ -17,6 +17,7 @@
 #include "numerics/array.hpp"
 #include "numerics/scalar.hpp"
 #include "physics/optics/optics_records.hpp"
+#include "physics/optics/optics_splines.hpp"
 
 namespace semquill {
 
@@ -55,6 +56,8 @@ class Optics {
     void setupNormalizationVolume();
     // Undefines the k-grid arrays.
     void releaseKGrid();
+    // The k grid as the interpolation, output and dispersion targets read it.
+    OpticsKGrid kGrid() const;
 
     Global* global;
     Structure* structure;

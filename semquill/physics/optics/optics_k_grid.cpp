@@ -1,9 +1,11 @@
 // The k points of the optics: a square grid in the plane of free motion of a well, reduced by a rotational
 // symmetry of order 2 or 4 to the points actually solved; a line for a wire; k = 0 for a dot.
+#include <cmath>
 #include <string>
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
+#include "physics/global.hpp"
 #include "physics/optics/optics.hpp"
 #include "physics/quantum_solver.hpp"
 
@@ -129,6 +131,30 @@ void Optics::setupKPoints(const QuantumSolver& solver) {
         }
     }
     gammaIndex = symmetryOrder == 1 ? (2 * m + 2) * m : symmetryOrder == 2 ? m : 0;
+}
+
+OpticsKGrid Optics::kGrid() const {
+    OpticsKGrid g;
+    g.dimension = dimension;
+    g.k1First = kMap.lower(1);
+    g.k2First = kMap.lower(2);
+    g.k1Last = kMap.upper(1);
+    g.k2Last = kMap.upper(2);
+    for (int d = 0; d < 3; ++d) {
+        g.direction1[d] = kDirection1[d];
+        g.direction2[d] = kDirection2[d];
+    }
+    g.dk1 = kExtent1;
+    g.dk2 = kExtent2;
+    g.n1 = subPoints1;
+    g.n2 = subPoints2;
+    // The reference direction: the magnetic field's, else the growth axis of a well or a wire's axis.
+    const double* B = global->magneticField;
+    const double length = std::sqrt(B[0] * B[0] + B[1] * B[1] + B[2] * B[2]);
+    for (int d = 0; d < 3; ++d)
+        g.reference[d] =
+            global->magneticFieldGiven && length > 0 ? B[d] / length : (dimension == 1 ? (d == 0) : (d == 2));
+    return g;
 }
 
 } // namespace semquill

@@ -329,6 +329,20 @@ TEST(OpticsKGrid, LineOfAWireAndPointOfADot) {
     EXPECT_NEAR(wire.optics->gridKVectors(wire.optics->kMap(0, -5), 3), -5 * wire.step(), 1e-15);
     EXPECT_EQ(wire.optics->gridKVectors(wire.optics->kMap(0, -5), 2), 0.0);
 
+    const OpticsKGrid g = wire.optics->kGrid();
+    EXPECT_EQ(g.k1First, 0);
+    EXPECT_EQ(g.k1Last, 0);
+    EXPECT_EQ(g.k2First, -5);
+    EXPECT_EQ(g.k2Last, 5);
+    EXPECT_DOUBLE_EQ(g.dk2, wire.step());
+    EXPECT_EQ(g.n2, 16);
+    EXPECT_EQ(g.reference[2], 1.0);
+    wire.q->global().magneticFieldGiven = true;
+    wire.q->global().magneticField[0] = 3;
+    wire.q->global().magneticField[1] = 4;
+    EXPECT_DOUBLE_EQ(wire.optics->kGrid().reference[1], 0.8);
+    wire.q->global().magneticFieldGiven = false;
+
     KGrid dot(3, 4, 8);
     EXPECT_EQ(dot.printed, "");
     EXPECT_EQ(dot.optics->solvedCount, 1);
