@@ -58,6 +58,11 @@ class Optics {
     void releaseKGrid();
     // The k grid as the interpolation, output and dispersion targets read it.
     OpticsKGrid kGrid() const;
+    // The states of one k point replaced by the analytic test states of the "synthesize" group: plane waves
+    // along a line with the bulk spinors of the electron, heavy-, light-hole and split-off bands and
+    // parabolic energies, holes first (split-off, light, heavy), then electrons (see optics_synthesized.cpp).
+    void synthesizeTestStates(const QuantumSolver& solver, const double k[3], Array<double>& E,
+                              Array<complex8>& S) const;
 
     Global* global;
     Structure* structure;

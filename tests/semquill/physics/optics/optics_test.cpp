@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 
 #include "../quantum_fixture.hpp"
 #include "input/optics_in.hpp"
+#include "numerics/units.hpp"
 #include "physics/optics/optics.hpp"
 
 using namespace semquill;
@@ -355,4 +357,70 @@ TEST(OpticsKGrid, LineOfAWireAndPointOfADot) {
     plane.optics->symmetryOrder = 3;
     const auto bad = run_stopping([&] { plane.optics->setupKPoints(*plane.q->regions[0]->solvers[0]); });
     EXPECT_EQ(bad.text, "\nsymmetry not supported\n");
+}
+
+namespace {
+
+// Synthesized states on the 8-band solver of the well (11 points, 10 nm) for the given "synthesize" group.
+struct Synthesized {
+    std::unique_ptr<sq_test::QuantumDevice> q;
+    std::unique_ptr<Optics> optics;
+    Array<double> E;
+    Array<complex8> S;
+    test_support::stop_result result;
+
+    explicit Synthesized(const std::string& group, const double k[3]) {
+        q = sq_test::setupQuantum(gaasWell(20, WELL_REGION) +
+                                      "optics { name = well spin_degeneracy = no test { "
+                                      "synthesize { " +
+                                      group + " } } }\n",
+                                  false, [](sq_test::FakeSolver& s) {
+                                      s.bandCount = 8;
+                                      s.componentCount = 8;
+                                  });
+        optics = std::make_unique<Optics>(&q->global(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        result = run_stopping([&] {
+            optics->setup(q->m->d->input->optics);
+            optics->synthesizeTestStates(*q->regions[0]->solvers[0], k, E, S);
+        });
+    }
+    ~Synthesized() noexcept(false) {
+        for (Array<double>* a : {&E})
+            if (a->hasData()) a->undefine();
+        if (S.hasData()) S.undefine();
+    }
+};
+
+} // namespace
+
+TEST(Optics, SynthesizedTestStates) {
+    const double k[3] = {0, 0.1, 0.2};
+    const double kinetic = Units::hbar2_2m0 * 0.05;
+    Synthesized s("E_up = 1 E_down = 1 SO_up = 3 CB_bandedge = 1.5 VB_bandedge = 0 delta_SO = 0.34 "
+                  "E_mass = 0.067 SO_mass = 0.172",
+                  k);
+    ASSERT_FALSE(s.result.stopped) << s.result.out;
+    ASSERT_EQ(s.E.upper(1), 5);
+    // Split-off spin-up states in slots 3, 2, 1 with q = -1, 0, 1; then the electrons, spin up first.
+    const double L = 10.0, kq = 2 * std::numbers::pi / L;
+    EXPECT_NEAR(s.E(2), -0.34 - kinetic / 0.172, 1e-12);
+    EXPECT_NEAR(s.E(1), -0.34 - Units::hbar2_2m0 * (0.05 + kq * kq) / 0.172, 1e-12);
+    EXPECT_NEAR(s.E(3), s.E(1), 1e-12);
+    EXPECT_NEAR(s.E(4), 1.5 + kinetic / 0.067, 1e-12);
+    EXPECT_NEAR(s.E(5), s.E(4), 1e-12);
+    Array<complex8> psi;
+    psi.pointsTo(s.S, 4);
+    EXPECT_EQ(psi(3, 1, 1, 1), complex8(1));
+    EXPECT_EQ(psi(3, 1, 1, 2), complex8(0));
+    psi.pointsTo(s.S, 5);
+    EXPECT_EQ(psi(3, 1, 1, 2), complex8(1));
+    // The q = 1 split-off state (slot 1) winds once over the well: its phase at the last point is 2 pi.
+    psi.pointsTo(s.S, 1);
+    const complex8 first = psi(1, 1, 1, 5), last = psi(11, 1, 1, 5);
+    EXPECT_NEAR(std::abs(first - last), 0.0, 1e-12);
+    EXPECT_NEAR(std::abs(psi(6, 1, 1, 5) + first), 0.0, 1e-12); // half way: phase pi
+    psi.undefine();
+
+    Synthesized unequal("HH_up = 2 HH_down = 1", k);
+    EXPECT_EQ(unequal.result.text, "\n...\n");
 }
