@@ -11,6 +11,7 @@
 #include "../quantum_fixture.hpp"
 #include "input/optics_in.hpp"
 #include "numerics/units.hpp"
+#include "physics/optics/band_parameter_grid.hpp"
 #include "physics/optics/optics.hpp"
 
 using namespace semquill;
@@ -423,4 +424,39 @@ TEST(Optics, SynthesizedTestStates) {
 
     Synthesized unequal("HH_up = 2 HH_down = 1", k);
     EXPECT_EQ(unequal.result.text, "\n...\n");
+}
+
+TEST(BandParameterGrid, SingleBandAndEightBandCells) {
+    // GaAs: Gamma mass 0.067, E_P = 28.8 eV (the shipped zincblende database).
+    auto q = sq_test::setupQuantum(gaasWell(20, WELL_REGION));
+    ASSERT_FALSE(q->result.stopped) << q->result.out;
+    const Subgrid& g = *q->regions[0]->solvers[0]->subgrid;
+    const int n = g.gridSize[0];
+    Array<double> M, P;
+    // The tensor element (a, b) over the cells.
+    auto element = [&](int a, int b, int i) {
+        Array<double> e;
+        e.pointsTo(M, a, b);
+        const double v = e(i, 1, 1);
+        e.undefine();
+        return v;
+    };
+    computeBandParameterGrid(q->database(), q->structure(), g, 1, M, P);
+    const double h2m = Units::hbar2_2m0;
+    for (int i = 1; i < n; ++i) {
+        EXPECT_NEAR(element(1, 1, i) * 0.067 / h2m, 1.0, 1e-12) << i;
+        EXPECT_NEAR(element(3, 3, i) * 0.067 / h2m, 1.0, 1e-12) << i;
+        EXPECT_EQ(element(1, 2, i), 0.0);
+        for (int p = 0; p <= 14; ++p)
+            EXPECT_EQ(P(i, 1, 1, p), 0.0);
+    }
+    EXPECT_EQ(element(1, 1, n), 0.0); // the cell beyond the last line
+    computeBandParameterGrid(q->database(), q->structure(), g, 57, M, P);
+    EXPECT_NEAR(P(3, 1, 1, 9), std::sqrt(h2m * 28.8), 1e-9);
+    EXPECT_NEAR(element(2, 2, 3), h2m, 1e-15);
+    EXPECT_EQ(P(3, 1, 1, 14), 0.0);
+    EXPECT_EQ(run_stopping([&] { computeBandParameterGrid(q->database(), q->structure(), g, 3, M, P); }).text,
+              "\nband type currently not supported.\n");
+    for (Array<double>* a : {&M, &P})
+        if (a->hasData()) a->undefine();
 }
