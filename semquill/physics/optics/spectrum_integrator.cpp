@@ -181,35 +181,22 @@ void TriangleSpectrumIntegrator::integrateTriangle(Corner p0, Corner p1, Corner 
             lower = false;
         else
             fatalMessage("Undefined case.");
-        double ax, ay, bx, by, factor;
-        if (lower) {
-            const double u = (energy - e0) / (e2 - e0);
-            ax = p0.kx + (p2.kx - p0.kx) * u;
-            ay = p0.ky + (p2.ky - p0.ky) * u;
-            if (e0 == e1) {
-                bx = p1.kx;
-                by = p1.ky;
-                factor = lowerArea / (e2 - e0);
-            } else {
-                const double v = (energy - e0) / (e1 - e0);
-                bx = p0.kx + (p1.kx - p0.kx) * v;
-                by = p0.ky + (p1.ky - p0.ky) * v;
-                factor = lowerArea * (energy - e0) / ((e1 - e0) * (e2 - e0));
-            }
-        } else {
-            const double u = (energy - e2) / (e2 - e0);
-            ax = p2.kx + (p2.kx - p0.kx) * u;
-            ay = p2.ky + (p2.ky - p0.ky) * u;
-            if (e1 == e2) {
-                bx = p1.kx;
-                by = p1.ky;
-                factor = upperArea / (e2 - e0);
-            } else {
-                const double v = (energy - e2) / (e2 - e1);
-                bx = p2.kx + (p2.kx - p1.kx) * v;
-                by = p2.ky + (p2.ky - p1.ky) * v;
-                factor = upperArea * (e2 - energy) / ((e2 - e1) * (e2 - e0));
-            }
+        // A and B, the ends of the iso-energy line: A on the long edge P0-P2 seen from the part's anchor
+        // (P0 below E1, P2 above), B on the part's short edge, or P1 itself when that edge is flat.
+        const Corner& anchor = lower ? p0 : p2;
+        const double u = (energy - anchor.energy) / (e2 - e0);
+        const double ax = anchor.kx + (p2.kx - p0.kx) * u, ay = anchor.ky + (p2.ky - p0.ky) * u;
+        const double area = lower ? lowerArea : upperArea;
+        const bool flat = lower ? e0 == e1 : e1 == e2;
+        double bx = p1.kx, by = p1.ky, factor = area / (e2 - e0);
+        if (!flat) {
+            const Corner& from = lower ? p0 : p1;
+            const Corner& to = lower ? p1 : p2;
+            const double span = to.energy - from.energy;
+            const double v = (energy - anchor.energy) / span;
+            bx = anchor.kx + (to.kx - from.kx) * v;
+            by = anchor.ky + (to.ky - from.ky) * v;
+            factor = area * (lower ? energy - e0 : e2 - energy) / (span * (e2 - e0));
         }
         const double weight = c0 + cx * (ax + bx) / 2.0 + cy * (ay + by) / 2.0;
         addSigned(n, factor * weight, p0.weight);

@@ -278,11 +278,13 @@ TEST(Program, QuantumWellExampleReachesTheOptics) {
     write_file(dir / "device.in", text);
     const auto r = runIn(dir, {"device.in"});
     EXPECT_EQ(r.status, 255) << r.out;
-    EXPECT_TRUE(contains(r.out, "\n*----  OPTICS *---\n  Calculating optics for ...\n   quantum region \"well\"\n"))
+    EXPECT_TRUE(
+        contains(r.out, "\n*----  OPTICS *---\n  Calculating optics for ...\n   quantum region \"well\"\n"))
         << r.out;
-    EXPECT_EQ(lastLines(r.out, 2),
-              (std::vector<std::string>{"Optics can only be calculated for quantum regions with a single solver.",
-                                        "Terminating program !!"}))
+    EXPECT_EQ(
+        lastLines(r.out, 2),
+        (std::vector<std::string>{"Optics can only be calculated for quantum regions with a single solver.",
+                                  "Terminating program !!"}))
         << r.out;
 }
 
