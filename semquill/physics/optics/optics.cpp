@@ -48,7 +48,32 @@ Optics::Optics(Global* global, Structure* structure, Database* database, Current
 Optics::~Optics() noexcept(false) {
     if (unwindingAfterStop()) return;
     if (timer.elapsed() > 0.0) timer.print("Total Optics Calculation Time: ");
+    release();
+    polarizations.clear();
+}
+
+void Optics::releaseStates() {
+    eigenvalues.undefine();
+    occupations.undefine();
+    componentTarget.reset();
+}
+
+void Optics::deleteSplines() {
+    for (auto* list : {&eigenvalueSplines, &occupationSplines}) {
+        for (const auto& spline : *list)
+            spline->clear();
+        list->clear();
+    }
+}
+
+void Optics::release() {
+    charges.undefine();
     releaseKGrid();
+    // The records are built once by the set-up: a later bias step needs them to write its spectra.
+    for (const auto& polarization : polarizations)
+        polarization->clearResults();
+    releaseStates();
+    deleteSplines();
 }
 
 namespace {

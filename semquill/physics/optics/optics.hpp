@@ -16,6 +16,7 @@
 #include "driver/timer.hpp"
 #include "numerics/array.hpp"
 #include "numerics/scalar.hpp"
+#include "physics/optics/optics_dispersion_target.hpp"
 #include "physics/optics/optics_records.hpp"
 #include "physics/optics/optics_splines.hpp"
 
@@ -56,6 +57,12 @@ class Optics {
     void setupNormalizationVolume();
     // Undefines the k-grid arrays.
     void releaseKGrid();
+    // The per-run data: the state arrays and the component target; the interpolators; and at the end of a run
+    // everything a run made. The polarization records stay for the next bias step with their transitions
+    // and spectra cleared.
+    void releaseStates();
+    void deleteSplines();
+    void release();
     // The k grid as the interpolation, output and dispersion targets read it.
     OpticsKGrid kGrid() const;
     // The states of one k point replaced by the analytic test states of the "synthesize" group: plane waves
@@ -116,7 +123,14 @@ class Optics {
     int gammaIndex = 0;
     double normalizationVolume = 0;
     double spinFactor = 1;
+    // The states of the solved k points: charges, eigenvalues and occupations.
+    Array<double> charges;
+    Array<double> eigenvalues;
+    Array<double> occupations;
     std::vector<std::unique_ptr<OpticsPolarization>> polarizations;
+    std::vector<std::unique_ptr<OpticsInterpolator>> eigenvalueSplines;
+    std::vector<std::unique_ptr<OpticsInterpolator>> occupationSplines;
+    std::unique_ptr<OpticsKDisperionTarget> componentTarget;
     Timer timer;
 };
 

@@ -16,6 +16,7 @@
 
 using namespace semquill;
 using sq_test::gaasWell;
+using test_support::printed;
 using test_support::run_stopping;
 
 namespace {
@@ -459,4 +460,53 @@ TEST(BandParameterGrid, SingleBandAndEightBandCells) {
               "\nband type currently not supported.\n");
     for (Array<double>* a : {&M, &P})
         if (a->hasData()) a->undefine();
+}
+
+TEST(Optics, ReleaseKeepsThePolarizationsForTheNextStep) {
+    OpticsDevice o(wellWithOptics(
+        "polarization { name = TE re = [0, 1, 0] } polarization { name = TM re = [1, 0, 0] }"));
+    ASSERT_FALSE(o.result.stopped) << o.result.out;
+    Optics& optics = *o.optics;
+    // What a run leaves: a transition map and spectra per polarization, states and interpolators.
+    Array<int> K(0, 0, 0, 0);
+    K(0, 0) = 0;
+    for (const auto& p : optics.polarizations) {
+        p->addTransition(0, K, {1, 2, 0.5});
+        p->imEpsilon.allocate(0, 10);
+        p->absorption.allocate(0, 10);
+    }
+    optics.eigenvalues.allocate(1, 4);
+    optics.charges.allocate(1, 4);
+    optics.eigenvalueSplines.push_back(std::make_unique<OpticsSpline1D>());
+    optics.release();
+    ASSERT_EQ(optics.polarizations.size(), 2u);
+    EXPECT_EQ(optics.polarizations[1]->name, "TM");
+    for (const auto& p : optics.polarizations) {
+        EXPECT_TRUE(p->transitions.empty());
+        EXPECT_FALSE(p->imEpsilon.hasData());
+        EXPECT_FALSE(p->absorption.hasData());
+    }
+    EXPECT_FALSE(optics.eigenvalues.hasData());
+    EXPECT_FALSE(optics.charges.hasData());
+    EXPECT_TRUE(optics.eigenvalueSplines.empty());
+    K.undefine();
+}
+
+namespace {
+double fakeClock() {
+    static double t = 0;
+    return t += 2.5;
+}
+} // namespace
+
+TEST(Optics, DestructorPrintsTheTotalTime) {
+    const Timer::Clock previous = Timer::setClock(fakeClock);
+    const std::string text = printed([] {
+        Optics unused(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        Optics timed(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        timed.timer.start();
+        timed.timer.stop();
+    });
+    Timer::setClock(previous);
+    EXPECT_EQ(text, "Total Optics Calculation Time: 2.5[s]\n");
 }
