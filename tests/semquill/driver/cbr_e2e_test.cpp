@@ -1,0 +1,143 @@
+// Contact block reduction run by the built program: the barrier example against the rectangular-barrier
+// transmission with BenDaniel-Duke matching, the log and file layout, the narrow window and the set-up
+// stops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "column_rows.hpp"
+#include "run_program.hpp"
+#include "text_edit.hpp"
+
+using test_support::fresh_dir;
+using test_support::numeric_rows;
+using test_support::read_file;
+using test_support::replaced;
+using test_support::write_file;
+
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+constexpr double C = 0.0380998208;   // hbar^2 / 2 m0, eV nm^2
+constexpr double BARRIER = 0.259369; // eV: the database's Gamma offset of Al(0.3)Ga(0.7)As at 300 K
+constexpr double MW = 0.067, MB = 0.0919;
+constexpr double WIDTH = 2; // nm
+
+// Transmission of a rectangular barrier at energy e above the lead edge, psi and psi'/m continuous:
+// [1 + (r^2 + s^2)^2 / (4 r^2 s^2) sinh^2(kappa L)]^-1 with r = k/mw, s = kappa/mb; above the barrier
+// (r^2 - s^2)^2 and sin^2.
+double barrierTransmission(double e) {
+    const double k = std::sqrt(MW * e / C), r = k / MW;
+    const double q = std::sqrt(MB * std::abs(BARRIER - e) / C), s = q / MB;
+    if (e < BARRIER) {
+        const double f = std::sinh(q * WIDTH);
+        return 1 / (1 + std::pow(r * r + s * s, 2) / (4 * r * r * s * s) * f * f);
+    }
+    const double f = std::sin(q * WIDTH);
+    return 1 / (1 + std::pow(r * r - s * s, 2) / (4 * r * r * s * s) * f * f);
+}
+
+struct Finished {
+    test_support::run_result r;
+    std::filesystem::path folder;
+    Rows rows(const std::string& file) const { return numeric_rows(folder / file); }
+};
+
+std::string example() {
+    return read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_barrier_1d.in");
+}
+
+Finished run(const std::string& name, const std::string& text) {
+    const auto dir = fresh_dir("cbr_" + name);
+    write_file(dir / "run.in", text);
+    test_support::run_options o;
+    o.cwd = dir;
+    o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+    o.timeout_seconds = 300;
+    return {test_support::run_program(SEMQUILL_EXE, {"run.in"}, o), dir / "output/cbr_barrier_1d"};
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Linear interpolation of column 1 at x.
+double interpolate(const Rows& rows, double x) {
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (rows[i][0] >= x) {
+            const double f = (x - rows[i - 1][0]) / (rows[i][0] - rows[i - 1][0]);
+            return rows[i - 1][1] + f * (rows[i][1] - rows[i - 1][1]);
+        }
+    return NAN;
+}
+
+} // namespace
+
+// The example as shipped: 206 energies from 0.63 to 1.0 eV, every one within 1e-3 of the continuum
+// barrier (the discrete model on 0.1 nm differs by about 3e-4), the four reference values, one column
+// "1 -> 2", and the log lines of set-up and run.
+TEST(CbrExample, BarrierTransmissionAgainstTheRectangularBarrier) {
+    EXPECT_NEAR(barrierTransmission(0.05), 0.16347, 1e-5);
+    EXPECT_NEAR(barrierTransmission(0.3), 0.58609, 1e-5);
+    const std::string text = replaced(example(), "    Gamma {}\n", "    Gamma {}\n    output_bandedges {}\n");
+    const Finished f = run("barrier", text);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    const double edge = f.rows("bandedge_gamma.dat").front()[1];
+    const Rows t = f.rows("transmission_dev_gamma1.dat");
+    ASSERT_EQ(t.size(), 206u);
+    EXPECT_DOUBLE_EQ(t.front()[0], 0.63);
+    EXPECT_NEAR(t.back()[0], 1.0, 1e-12);
+    EXPECT_NEAR(t[1][0] - t[0][0], 0.37 / 205, 1e-12);
+    double worst = 0;
+    for (const auto& row : t) {
+        ASSERT_EQ(row.size(), 2u);
+        worst = std::max(worst, std::abs(row[1] - barrierTransmission(row[0] - edge)));
+    }
+    EXPECT_LT(worst, 1e-3);
+    const double above[4] = {0.05, 0.1, 0.2, 0.3}, expected[4] = {0.16347, 0.28405, 0.45852, 0.58609};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(interpolate(t, edge + above[i]), expected[i], 1e-3) << above[i];
+    const std::string plt = read_file(f.folder / "transmission_dev_gamma1.plt");
+    EXPECT_TRUE(contains(plt, "Transmission probabilities")) << plt;
+    EXPECT_TRUE(contains(plt, "1 -> 2")) << plt;
+    EXPECT_TRUE(contains(f.r.out, "\nCbr setup 'dev' ...\n")) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "\n\n\n ***  Calculating CBR Transmission ****\nCBR Time: ")) << f.r.out;
+}
+
+// A window narrower than one step is the single energy of its lower bound, not a division by zero; a
+// transmission of one energy has no axis to plot, so the run ends normally without the file.
+TEST(CbrExample, WindowNarrowerThanOneStepIsOneEnergy) {
+    const std::string text = replaced(example(), "abs_max_energy = 1.0", "abs_max_energy = 0.6305");
+    const Finished f = run("narrow", text);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "CBR Time: ")) << f.r.out;
+    EXPECT_FALSE(std::filesystem::exists(f.folder / "transmission_dev_gamma1.dat"));
+}
+
+// Set-up stops with exit 255 and the message naming what is wrong.
+TEST(CbrExample, SetupStops) {
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"region", "cbr {\n    name = dev", "cbr {\n    name = nowhere",
+         "ERROR: Quantum region 'nowhere' does not exist (Cbr::setup)!"},
+        {"periodic", "boundary { x = cbr }", "boundary { x = periodic }",
+         "ERROR: No periodic boundary conditions allowed (Cbr::setup)!"},
+        {"particles", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 options = [0]",
+         "ERROR: The first value of 'options' of cbr 'dev' is the particle count; 0 is below 1 "
+         "(Cbr::setup)!"},
+    };
+    for (const auto& c : cases) {
+        const Finished f = run(std::string("stop_") + c.name, replaced(example(), c.from, c.to));
+        EXPECT_EQ(f.r.status, 255) << c.name << "\n" << f.r.out;
+        EXPECT_TRUE(contains(f.r.out, c.message)) << c.name << "\n" << f.r.out;
+        EXPECT_FALSE(std::filesystem::exists(f.folder / "transmission_dev_gamma1.dat")) << c.name;
+    }
+}
