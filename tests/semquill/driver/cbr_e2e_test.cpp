@@ -141,3 +141,45 @@ TEST(CbrExample, SetupStops) {
         EXPECT_FALSE(std::filesystem::exists(f.folder / "transmission_dev_gamma1.dat")) << c.name;
     }
 }
+
+// Without the barrier the wire is uniform: T = 1 at every energy, and the ILDOS injected from either lead
+// is flat at the left sum over the grid of dE / (2 pi dE/dk) of the lead's tight-binding band
+// (E - Ec = 2t (1 - cos ka), t = hbar^2 / (2 m a^2)), in 1e6 cm^-1 = 0.1 nm^-1; both files carry the unit.
+TEST(CbrExample, UniformWireTransmitsFullyWithTheBandIldos) {
+    std::string text = replaced(example(), "ternary_constant { name = \"AlGaAs\" alloy_x = 0.3 }",
+                                "binary { name = \"GaAs\" }");
+    text = replaced(text, "    Gamma {}\n", "    Gamma {}\n    output_bandedges {}\n");
+    text = replaced(text, "delta_energy = 0.0018   # eV", "delta_energy = 0.0018\n    ildos = yes");
+    const Finished f = run("uniform", text);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    const double edge = f.rows("bandedge_gamma.dat").front()[1];
+    const Rows t = f.rows("transmission_dev_gamma1.dat");
+    ASSERT_EQ(t.size(), 206u);
+    for (const auto& row : t)
+        EXPECT_NEAR(row[1], 1, 1e-9) << row[0];
+    const double a = 0.1, hop = C / (MW * a * a);
+    double expected = 0;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        const double ka = std::acos(1 - (t[i][0] - edge) / (2 * hop));
+        expected += (t[i + 1][0] - t[i][0]) / (2 * M_PI * 2 * hop * a * std::sin(ka));
+    }
+    expected /= 0.1;
+    for (const char* file : {"ildos_1_dev_gamma1", "ildos_2_dev_gamma1"}) {
+        const Rows ildos = f.rows(std::string(file) + ".dat");
+        ASSERT_EQ(ildos.size(), 301u) << file;
+        for (const auto& row : ildos)
+            EXPECT_NEAR(row[1], expected, 1e-6 * expected) << file << " x = " << row[0];
+        const std::string plt = read_file(f.folder / (std::string(file) + ".plt"));
+        EXPECT_TRUE(contains(plt, "ILDOS (1e6 cm^-1)")) << plt;
+    }
+}
+
+// A run without "cbr" groups prints none of the CBR lines.
+TEST(CbrExample, NoGroupNoLines) {
+    std::string text = example();
+    text = text.substr(0, text.find("cbr {"));
+    const Finished f = run("none", text);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    for (const char* line : {"Cbr setup", "Calculating CBR Transmission", "CBR Time: "})
+        EXPECT_FALSE(contains(f.r.out, line)) << line;
+}
