@@ -377,7 +377,7 @@ void CbrSolver::setEnergyGrid(double minE, bool minRel, double maxE, bool maxRel
     energies.allocate(1, nE);
     for (int i = 1; i <= nE; ++i)
         energies(i) = L + (i - 1) * step;
-    if (particleCount > 1) notAvailable("CbrSolver::initTwoParticleModel");
+    if (particleCount > 1) initTwoParticleModel();
     transmission.allocate(1, std::max(pairCount, 1), 1, nE);
 }
 

@@ -95,6 +95,9 @@ class CbrSolver {
     void project();
     void setEnergyGrid(double minEnergy, bool minRelative, double maxEnergy, bool maxRelative,
                        double deltaEnergy);
+    // The two-level two-particle model from options: the carrier states times the two levels of the second
+    // charge, coupled by its Coulomb potential; doubles the contact space, the channels and the ILDOS points.
+    void initTwoParticleModel();
     // The reduced Green's function G (and with ILDOS its full counterpart) at energy E; false when the Dyson
     // system could not be solved.
     bool solve(double E);

@@ -183,3 +183,73 @@ TEST(CbrExample, NoGroupNoLines) {
     for (const char* line : {"Cbr setup", "Calculating CBR Transmission", "CBR Time: "})
         EXPECT_FALSE(contains(f.r.out, line)) << line;
 }
+
+namespace {
+
+std::string withOptions(const std::string& options) {
+    return replaced(example(), "delta_energy = 0.0018   # eV",
+                    "delta_energy = 0.0018\n    options = " + options);
+}
+
+} // namespace
+
+// Two particles without Coulomb charge (q = 0) and without level splitting: each two-level block carries
+// the single-carrier transmission unchanged and the blocks do not mix, in the four columns in their order.
+// With delta = 0 and z > 0 the printed levels are -+z/2 and the coefficients (1, 1)/sqrt 2 and
+// (-1, 1)/sqrt 2 in storage order; with z = 0 they are the identity with levels -+|delta|/2.
+TEST(CbrTwoParticle, BlocksAndLevels) {
+    const Finished single = run("tp_single", example());
+    ASSERT_EQ(single.r.status, 0) << single.r.out;
+    const Rows one = single.rows("transmission_dev_gamma1.dat");
+    const Finished f = run("tp_free", withOptions("[2, 12.9, 10.05, 0, 0, 20.05, 0, 0, 0, 0, 0]"));
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    const Rows t = f.rows("transmission_dev_gamma1.dat");
+    ASSERT_EQ(t.size(), one.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        ASSERT_EQ(t[i].size(), 5u);
+        EXPECT_NEAR(t[i][1], one[i][1], 1e-9) << t[i][0];
+        EXPECT_NEAR(t[i][2], 0, 1e-12) << t[i][0];
+        EXPECT_NEAR(t[i][3], 0, 1e-12) << t[i][0];
+        EXPECT_NEAR(t[i][4], one[i][1], 1e-9) << t[i][0];
+    }
+    const std::string plt = read_file(f.folder / "transmission_dev_gamma1.plt");
+    EXPECT_TRUE(contains(plt, "1(0) -> 2(0)\n1(0) -> 2(1)\n1(1) -> 2(0)\n1(1) -> 2(1)\n")) << plt;
+    EXPECT_TRUE(contains(f.r.out, "\n epsRel = 12.9\n r1     = (10.05,0,0)\n r2     = (20.05,0,0)\n"))
+        << f.r.out;
+
+    const Finished mixed = run("tp_mixed", withOptions("[2, 12.9, 10.05, 0, 0, 20.05, 0, 0, 0, 0.02, 1]"));
+    ASSERT_EQ(mixed.r.status, 0) << mixed.r.out;
+    EXPECT_TRUE(contains(mixed.r.out, "  Eigenvalues: dimensions = (1,2) ;  size = 2\n-0.01 0.01\n"))
+        << mixed.r.out;
+    EXPECT_TRUE(contains(mixed.r.out, "  Coefficients: dimensions = (1,2,1,2) ;  size = 4\n0.70710678118655 "
+                                      "-0.70710678118655 0.70710678118655 0.70710678118655\n"))
+        << mixed.r.out;
+    const Finished split = run("tp_split", withOptions("[2, 12.9, 10.05, 0, 0, 20.05, 0, 0, -0.03, 0, 1]"));
+    ASSERT_EQ(split.r.status, 0) << split.r.out;
+    EXPECT_TRUE(contains(split.r.out,
+                         "-0.015 0.015\n\n  Coefficients: dimensions = (1,2,1,2) ;  size = 4\n1 0 0 1\n"))
+        << split.r.out;
+}
+
+// The model's stops: ten options, three particles, and a site on a grid node (an infinite Coulomb term).
+TEST(CbrTwoParticle, Stops) {
+    const struct {
+        const char* name;
+        const char* options;
+        const char* message;
+    } cases[] = {
+        {"ten", "[2, 12.9, 10.05, 0, 0, 20.05, 0, 0, 0, 0]",
+         "Error: Need 11 values as options for two particle model!"},
+        {"three", "[3, 12.9, 10.05, 0, 0, 20.05, 0, 0, 0, 0, 1]",
+         "ERROR: Only two level model Hamiltonian supported (CbrSolver::initTwoParticleModel)!"},
+        {"node", "[2, 12.9, 0, 0, 0, 20.05, 0, 0, 0, 0, 1]",
+         "ERROR: Grid point (0,0,0) of 'dev_gamma' lies on site r1 (0,0,0) of the two particle model "
+         "(CbrSolver::initTwoParticleModel)!"},
+    };
+    for (const auto& c : cases) {
+        const Finished f = run(std::string("tp_") + c.name, withOptions(c.options));
+        EXPECT_EQ(f.r.status, 255) << c.name << "\n" << f.r.out;
+        EXPECT_TRUE(contains(f.r.out, c.message)) << c.name << "\n" << f.r.out;
+        EXPECT_FALSE(std::filesystem::exists(f.folder / "transmission_dev_gamma1.dat")) << c.name;
+    }
+}
