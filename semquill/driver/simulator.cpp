@@ -171,7 +171,8 @@ void Simulator::solveStep() {
         quantum.computeExchangeCorrelation(database, structure, electronFermi(), holeFermi());
         quantum.solve(database, structure, poisson.potential, false, 2, 0);
         quantum.solve(database, structure, poisson.potential, false, 3, 2);
-        cbr.run(poisson.potential);
+        for (const std::string& failed : cbr.run(poisson.potential))
+            unconvergedSteps.push_back({StepSolve::CbrDyson, stepName() + ": " + failed});
         reportEigenShortfalls();
     } else {
         density.computeDensities(poisson.potential, electronFermi(), holeFermi(), false, valleys);
@@ -332,7 +333,8 @@ void printUnconvergedSteps(const std::vector<UnconvergedStep>& steps) {
                  {StepSolve::ElectronContinuity, "The electron continuity solution"},
                  {StepSolve::HoleContinuity, "The hole continuity solution"},
                  {StepSolve::OuterIteration, "The outer iteration"},
-                 {StepSolve::EigenSolution, "The eigenvalue solution"}};
+                 {StepSolve::EigenSolution, "The eigenvalue solution"},
+                 {StepSolve::CbrDyson, "The CBR Dyson solution"}};
     std::ostream& os = out::stream();
     // The strain is solved once, before the bias steps.
     for (const UnconvergedStep& s : steps)

@@ -566,14 +566,22 @@ void CbrList::setup(const std::vector<std::unique_ptr<CbrIn>>& groups, Global* g
     }
 }
 
-void CbrList::run(const Array<double>& potential) {
-    if (list.empty()) return;
+std::vector<std::string> CbrList::run(const Array<double>& potential) {
+    std::vector<std::string> failed;
+    if (list.empty()) return failed;
     Timer timer("CBR Time: ");
     timer.start();
     out::text("\n\n ***  Calculating CBR Transmission ****\n");
-    for (const std::unique_ptr<Cbr>& cbr : list)
+    for (const std::unique_ptr<Cbr>& cbr : list) {
         cbr->run(potential);
+        for (const std::unique_ptr<CbrSolver>& s : cbr->solvers)
+            if (s->failedEnergies > 0)
+                failed.push_back(std::to_string(s->failedEnergies) +
+                                 (s->failedEnergies == 1 ? " energy of '" : " energies of '") + s->solver->name +
+                                 "' (cbr '" + cbr->name + "') with transmission nan");
+    }
     timer.print("");
+    return failed;
 }
 
 } // namespace semquill

@@ -163,8 +163,9 @@ class Cbr {
 class CbrList {
   public:
     void setup(const std::vector<std::unique_ptr<CbrIn>>& groups, Global* global, const Quantum& quantum);
-    // Nothing for an empty list; otherwise the banner, every Cbr and the elapsed time.
-    void run(const Array<double>& potential);
+    // Nothing for an empty list; otherwise the banner, every Cbr and the elapsed time. Returns per solver
+    // with energies whose Dyson system could not be solved "N energies of '<solver>' (cbr '<name>')".
+    std::vector<std::string> run(const Array<double>& potential);
     // The files of every calculation.
     void output(OutputSettings& settings);
     bool empty() const { return list.empty(); }

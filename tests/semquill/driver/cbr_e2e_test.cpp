@@ -253,3 +253,108 @@ TEST(CbrTwoParticle, Stops) {
         EXPECT_FALSE(std::filesystem::exists(f.folder / "transmission_dev_gamma1.dat")) << c.name;
     }
 }
+
+namespace {
+
+// A GaAs waveguide of 10 x 4 nm in two dimensions with 1D lead regions at both ends of x.
+const char* const WAVEGUIDE = R"(global {
+    simulate2D {}
+    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }
+    temperature = 300
+    substrate { name = "GaAs" }
+}
+run { solve_quantum {} }
+output { directory = "output/cbr_barrier_1d" }
+grid {
+    xgrid {
+        line { pos = 0 spacing = 0.5 }
+        line { pos = 10 spacing = 0.5 }
+    }
+    ygrid {
+        line { pos = 0 spacing = 0.5 }
+        line { pos = 4 spacing = 0.5 }
+    }
+}
+contacts { fermi { name = left bias = 0 } }
+structure {
+    region {
+        rectangle { x = [0, 10] y = [0, 4] }
+        binary { name = "GaAs" }
+    }
+    region {
+        rectangle { x = [0, 1] y = [0, 4] }
+        contact { name = left }
+    }
+}
+classical { Gamma {} }
+quantum {
+    region {
+        name = dev
+        x = [0, 10]
+        y = [0, 4]
+        boundary { x = cbr y = dirichlet }
+        Gamma { num_ev = 40 }
+    }
+    region {
+        name = l1
+        x = [0, 0]
+        y = [0, 4]
+        boundary { y = dirichlet }
+        no_density = yes
+        Gamma { num_ev = 3 }
+    }
+    region {
+        name = l2
+        x = [10, 10]
+        y = [0, 4]
+        boundary { y = dirichlet }
+        no_density = yes
+        Gamma { num_ev = 3 }
+    }
+}
+cbr {
+    name = dev
+    lead { name = l1 }
+    lead { name = l2 }
+    delta_energy = 0.01
+}
+)";
+
+} // namespace
+
+// Two-dimensional leads: where each lies and the mass of its channel in the log, the transmission between
+// them bounded by the number of lead modes; and the stops of a Neumann device edge, a lead one line inside
+// the device and an empty lead list.
+TEST(CbrWaveguide, LeadsAndStops) {
+    const Finished f = run("waveguide", WAVEGUIDE);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "\nLead 'l1' is at left\nindex 1 succeeds\nLead 'l2' is at right\nindex 1 "
+                                  "succeeds\n"))
+        << f.r.out;
+    const Rows t = f.rows("transmission_dev_gamma1.dat");
+    ASSERT_FALSE(t.empty());
+    for (const auto& row : t) {
+        EXPECT_GE(row[1], -1e-9) << row[0];
+        EXPECT_LE(row[1], 3 + 1e-6) << row[0];
+    }
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"neumann", "boundary { x = cbr y = dirichlet }", "boundary { x = neumann y = dirichlet }",
+         "ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
+         "conditions!"},
+        {"inside", "x = [0, 0]", "x = [0.5, 0.5]",
+         "ERROR: Lead 'l1' not in contact with cbr quantum region (Lead::setup)!"},
+        {"nolead", "    lead { name = l1 }\n    lead { name = l2 }\n", "",
+         "ERROR: The reduced size is 0 (Cbr::init)!"},
+    };
+    for (const auto& c : cases) {
+        const Finished s = run(std::string("waveguide_") + c.name, replaced(WAVEGUIDE, c.from, c.to));
+        EXPECT_EQ(s.r.status, 255) << c.name << "\n" << s.r.out;
+        EXPECT_TRUE(contains(s.r.out, c.message)) << c.name << "\n" << s.r.out;
+        EXPECT_FALSE(std::filesystem::exists(s.folder / "transmission_dev_gamma1.dat")) << c.name;
+    }
+}
