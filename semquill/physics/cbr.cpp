@@ -307,7 +307,8 @@ void CbrSolver::init(const Array<double>& potential) {
         fullSize = solver->subgrid->gridSize[0] * solver->subgrid->gridSize[1] * solver->subgrid->gridSize[2];
         if (fullSize == 0) fatalError("ERROR: The full size is 0 (Cbr::init)!");
         eigenvectors.allocate(1, fullSize, 1, std::max(N, 1));
-        g0Full.allocate(1, fullSize, 1, R);
+        scaledProjections.allocate(1, std::max(N, 1), 1, R);
+        stateToContact.allocate(1, std::max(N, 1), 1, R);
         gFull.allocate(1, fullSize, 1, R);
     }
 }
@@ -395,7 +396,8 @@ bool CbrSolver::solve(double E) {
             }
     const double w = doubleWeight ? 2 : 1;
     std::fill(g0.data(), g0.data() + g0.size(), complex8(0));
-    if (ildos) std::fill(g0Full.data(), g0Full.data() + g0Full.size(), complex8(0));
+    if (ildos)
+        std::fill(scaledProjections.data(), scaledProjections.data() + scaledProjections.size(), complex8(0));
     for (int k = 1; k <= N; ++k) {
         const double denominator = E - eigenvalues(k);
         if (denominator == 0) {
@@ -406,7 +408,9 @@ bool CbrSolver::solve(double E) {
         const complex8 f = w / denominator;
         const complex8* P = &projections(1, k);
         dense_zgeru(R, R, f, P, P, g0.data());
-        if (ildos) dense_zgeru(fullSize, R, f, &eigenvectors(1, k), P, g0Full.data());
+        if (ildos)
+            for (int r = 1; r <= R; ++r)
+                scaledProjections(k, r) = f * P[r - 1];
     }
     std::fill(dysonMatrix.data(), dysonMatrix.data() + dysonMatrix.size(), complex8(0));
     std::fill(dysonInverse.data(), dysonInverse.data() + dysonInverse.size(), complex8(0));
@@ -429,9 +433,15 @@ bool CbrSolver::solve(double E) {
         return false;
     }
     dense_zgemm(0, 0, R, R, R, 1.0, g0.data(), R, dysonInverse.data(), R, 0.0, g.data(), R);
-    if (ildos)
-        dense_zgemm(0, 0, fullSize, R, R, 1.0, g0Full.data(), fullSize, dysonInverse.data(), R, 0.0,
+    // The full Green's function g0Full X with g0Full = Psi S (S(k, r) = w P_k(r) / (E - E_k)), as
+    // Psi (S X): the product over the device points runs once, at the contact-space width.
+    if (ildos) {
+        const int n = scaledProjections.extent(1);
+        dense_zgemm(0, 0, n, R, R, 1.0, scaledProjections.data(), n, dysonInverse.data(), R, 0.0,
+                    stateToContact.data(), n);
+        dense_zgemm(0, 0, fullSize, R, n, 1.0, eigenvectors.data(), fullSize, stateToContact.data(), n, 0.0,
                     gFull.data(), fullSize);
+    }
     return true;
 }
 
@@ -494,7 +504,8 @@ void CbrSolver::calculate() {
 }
 
 void CbrSolver::releaseWork() {
-    for (Array<complex8>* a : {&sigma, &g0, &g, &dysonMatrix, &dysonInverse, &g0Full, &gFull})
+    for (Array<complex8>* a :
+         {&sigma, &g0, &g, &dysonMatrix, &dysonInverse, &scaledProjections, &stateToContact, &gFull})
         a->undefine();
     gamma.undefine();
 }
@@ -577,8 +588,8 @@ std::vector<std::string> CbrList::run(const Array<double>& potential) {
         for (const std::unique_ptr<CbrSolver>& s : cbr->solvers)
             if (s->failedEnergies > 0)
                 failed.push_back(std::to_string(s->failedEnergies) +
-                                 (s->failedEnergies == 1 ? " energy of '" : " energies of '") + s->solver->name +
-                                 "' (cbr '" + cbr->name + "') with transmission nan");
+                                 (s->failedEnergies == 1 ? " energy of '" : " energies of '") +
+                                 s->solver->name + "' (cbr '" + cbr->name + "') with transmission nan");
     }
     timer.print("");
     return failed;

@@ -130,7 +130,10 @@ class CbrSolver {
     Array<complex8> g;
     Array<complex8> dysonMatrix;
     Array<complex8> dysonInverse;
-    Array<complex8> g0Full;
+    // ILDOS: per state and contact function w P_k(r) / (E - E_k), and that times (1 - Sigma G0)^-1; the
+    // device states times the latter are the open-device Green's function from the contacts to every point.
+    Array<complex8> scaledProjections;
+    Array<complex8> stateToContact;
     Array<complex8> gFull;
     // Energies of the last calculate whose Dyson system could not be solved: their transmission is not a
     // number and they add nothing to the ILDOS.

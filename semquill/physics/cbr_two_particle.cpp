@@ -158,9 +158,11 @@ void CbrSolver::initTwoParticleModel() {
     if (ildos) {
         const int nFull = fullSize;
         fullSize = 2 * nFull;
-        for (Array<complex8>* a : {&g0Full, &gFull}) {
+        gFull.undefine();
+        gFull.allocate(1, fullSize, 1, R2);
+        for (Array<complex8>* a : {&scaledProjections, &stateToContact}) {
             a->undefine();
-            a->allocate(1, fullSize, 1, R2);
+            a->allocate(1, N2, 1, R2);
         }
         Array<complex8> old(1, nFull, 1, std::max(N, 1));
         std::copy(eigenvectors.data(), eigenvectors.data() + old.size(), old.data());
