@@ -5,7 +5,12 @@
 #include <cmath>
 #include <complex>
 
+#include <memory>
+#include <vector>
+
 #include "physics/cbr.hpp"
+#include "quantum_fixture.hpp"
+#include "semquill_stop.hpp"
 
 using semquill::complex8;
 using semquill::leadSelfEnergy;
@@ -55,4 +60,70 @@ TEST(CbrLead, WaveVectorAndSelfEnergy) {
     // Near the band edge the lead is parabolic: k = sqrt(m (E - e0) / hb).
     const double small = 1e-5;
     EXPECT_NEAR(leadWaveVector(e0 + small, e0, t, a).real(), std::sqrt(0.067 * small / hb), 1e-6);
+}
+
+namespace {
+
+// A CBR solver on the first solver of the first region of q, with its two 1D end leads.
+struct EndLeads {
+    std::vector<std::unique_ptr<semquill::Lead>> leads;
+    std::unique_ptr<semquill::CbrSolver> solver;
+    EndLeads(sq_test::QuantumDevice& q, std::size_t solverIndex) {
+        for (int end = 0; end < 2; ++end) {
+            leads.push_back(std::make_unique<semquill::Lead>());
+            leads.back()->setupEnd(q.global(), q.region(0), end);
+        }
+        solver = std::make_unique<semquill::CbrSolver>(&q.global(), false);
+        solver->setup(q.region(0).solvers.at(solverIndex).get(), leads, {});
+    }
+};
+
+} // namespace
+
+// Dirichlet ends put the contact points one point inside (2 and c - 1) while the lead grid lines stay the
+// region's end lines; the default window runs 1% of the eigenvalue span below the first to 1% above the last
+// state, counted from the last state for holes; a grid energy on an eigenvalue warns once and the run goes
+// on with finite values.
+TEST(CbrSolver, EndLeadsWindowAndVanishingDenominator) {
+    auto q = sq_test::setupQuantum(sq_test::gaasWell(
+        10, "region { name = dev x = [0, 10] boundary { x = dirichlet } Gamma { num_ev = 4 } "
+            "HH { num_ev = 4 } }"));
+    ASSERT_FALSE(q->result.stopped) << q->result.out;
+    q->solve();
+    const int c = q->region(0).subgrid.gridSize[0];
+    EndLeads electrons(*q, 0);
+    EXPECT_EQ(electrons.leads[0]->points(1), 1); // device point 2, 0-based
+    EXPECT_EQ(electrons.leads[1]->points(1), c - 2);
+    EXPECT_EQ(electrons.leads[0]->position, 1);
+    EXPECT_EQ(electrons.leads[1]->position, c);
+    EXPECT_EQ(electrons.leads[0]->side, 1);
+    EXPECT_EQ(electrons.leads[1]->side, -1);
+    EXPECT_NEAR(electrons.leads[0]->channels[0]->mass, 0.067, 1e-3);
+
+    semquill::CbrSolver& s = *electrons.solver;
+    s.init(q->potential);
+    s.project();
+    s.setEnergyGrid(-0.01, true, 1.01, true, 1e-3);
+    const double E1 = s.eigenvalues(1), EN = s.eigenvalues(4), span = EN - E1;
+    EXPECT_DOUBLE_EQ(s.energies(1), E1 - 0.01 * span);
+    EXPECT_NEAR(s.energies(s.energies.extent(1)), EN + 0.01 * span, 1e-12);
+
+    EndLeads holes(*q, 1);
+    semquill::CbrSolver& h = *holes.solver;
+    h.init(q->potential);
+    h.project();
+    h.setEnergyGrid(0, true, 1, true, 1e-3);
+    EXPECT_DOUBLE_EQ(h.energies(1), std::min(h.eigenvalues(1), h.eigenvalues(4)));
+    EXPECT_NEAR(h.energies(h.energies.extent(1)), std::max(h.eigenvalues(1), h.eigenvalues(4)), 1e-12);
+
+    s.setEnergyGrid(E1, false, E1 + 0.01, false, 1e-3);
+    const auto run = test_support::run_stopping([&] { s.calculate(); });
+    ASSERT_FALSE(run.stopped) << run.out;
+    EXPECT_NE(run.out.find("WARNING: Energy denominator vanishes (Cbr::solve)!\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("WARNING: Energy denominator vanishes (Cbr::solve)!\nWARNING"), std::string::npos);
+    for (int i = 1; i <= s.energies.extent(1); ++i)
+        for (int p = 1; p <= s.pairCount; ++p)
+            EXPECT_TRUE(std::isfinite(s.transmission(p, i))) << i;
+    EXPECT_EQ(s.failedEnergies, 0);
 }
