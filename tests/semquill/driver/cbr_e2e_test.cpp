@@ -51,14 +51,15 @@ std::string example() {
     return read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_barrier_1d.in");
 }
 
-Finished run(const std::string& name, const std::string& text) {
+Finished run(const std::string& name, const std::string& text,
+             const std::string& outputFolder = "output/cbr_barrier_1d") {
     const auto dir = fresh_dir("cbr_" + name);
     write_file(dir / "run.in", text);
     test_support::run_options o;
     o.cwd = dir;
     o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
     o.timeout_seconds = 300;
-    return {test_support::run_program(SEMQUILL_EXE, {"run.in"}, o), dir / "output/cbr_barrier_1d"};
+    return {test_support::run_program(SEMQUILL_EXE, {"run.in"}, o), dir / outputFolder};
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -254,79 +255,12 @@ TEST(CbrTwoParticle, Stops) {
     }
 }
 
-namespace {
-
-// A GaAs waveguide of 10 x 4 nm in two dimensions with 1D lead regions at both ends of x.
-const char* const WAVEGUIDE = R"(global {
-    simulate2D {}
-    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }
-    temperature = 300
-    substrate { name = "GaAs" }
-}
-run { solve_quantum {} }
-output { directory = "output/cbr_barrier_1d" }
-grid {
-    xgrid {
-        line { pos = 0 spacing = 0.5 }
-        line { pos = 10 spacing = 0.5 }
-    }
-    ygrid {
-        line { pos = 0 spacing = 0.5 }
-        line { pos = 4 spacing = 0.5 }
-    }
-}
-contacts { fermi { name = left bias = 0 } }
-structure {
-    region {
-        rectangle { x = [0, 10] y = [0, 4] }
-        binary { name = "GaAs" }
-    }
-    region {
-        rectangle { x = [0, 1] y = [0, 4] }
-        contact { name = left }
-    }
-}
-classical { Gamma {} }
-quantum {
-    region {
-        name = dev
-        x = [0, 10]
-        y = [0, 4]
-        boundary { x = cbr y = dirichlet }
-        Gamma { num_ev = 40 }
-    }
-    region {
-        name = l1
-        x = [0, 0]
-        y = [0, 4]
-        boundary { y = dirichlet }
-        no_density = yes
-        Gamma { num_ev = 3 }
-    }
-    region {
-        name = l2
-        x = [10, 10]
-        y = [0, 4]
-        boundary { y = dirichlet }
-        no_density = yes
-        Gamma { num_ev = 3 }
-    }
-}
-cbr {
-    name = dev
-    lead { name = l1 }
-    lead { name = l2 }
-    delta_energy = 0.01
-}
-)";
-
-} // namespace
-
-// Two-dimensional leads: where each lies and the mass of its channel in the log, the transmission between
-// them bounded by the number of lead modes; and the stops of a Neumann device edge, a lead one line inside
-// the device and an empty lead list.
+// The waveguide example's two-dimensional leads: where each lies and the mass of its channel in the log, the
+// transmission between them bounded by the number of lead modes; and the stops of a Neumann device edge, a
+// lead one line inside the device and an empty lead list.
 TEST(CbrWaveguide, LeadsAndStops) {
-    const Finished f = run("waveguide", WAVEGUIDE);
+    const std::string waveguide = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_waveguide_2d.in");
+    const Finished f = run("waveguide", waveguide, "output/cbr_waveguide_2d");
     ASSERT_EQ(f.r.status, 0) << f.r.out;
     EXPECT_TRUE(contains(f.r.out, "\nLead 'l1' is at left\nindex 1 succeeds\nLead 'l2' is at right\nindex 1 "
                                   "succeeds\n"))
@@ -346,13 +280,14 @@ TEST(CbrWaveguide, LeadsAndStops) {
         {"neumann", "boundary { x = cbr y = dirichlet }", "boundary { x = neumann y = dirichlet }",
          "ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
          "conditions!"},
-        {"inside", "x = [0, 0]", "x = [0.5, 0.5]",
+        {"inside", "x = [0, 0]", "x = [$spacing, $spacing]",
          "ERROR: Lead 'l1' not in contact with cbr quantum region (Lead::setup)!"},
         {"nolead", "    lead { name = l1 }\n    lead { name = l2 }\n", "",
          "ERROR: The reduced size is 0 (Cbr::init)!"},
     };
     for (const auto& c : cases) {
-        const Finished s = run(std::string("waveguide_") + c.name, replaced(WAVEGUIDE, c.from, c.to));
+        const Finished s = run(std::string("waveguide_") + c.name, replaced(waveguide, c.from, c.to),
+                               "output/cbr_waveguide_2d");
         EXPECT_EQ(s.r.status, 255) << c.name << "\n" << s.r.out;
         EXPECT_TRUE(contains(s.r.out, c.message)) << c.name << "\n" << s.r.out;
         EXPECT_FALSE(std::filesystem::exists(s.folder / "transmission_dev_gamma1.dat")) << c.name;
