@@ -127,3 +127,49 @@ TEST(CbrSolver, EndLeadsWindowAndVanishingDenominator) {
             EXPECT_TRUE(std::isfinite(s.transmission(p, i))) << i;
     EXPECT_EQ(s.failedEnergies, 0);
 }
+
+// A Dyson system that zgesv cannot solve: below the lead band the self-energy is real, and one state that
+// projects on the first contact only, with P^2 / (E - E_1) = 1 / Sigma, makes 1 - Sigma G0 exactly singular.
+// That energy warns with its value, its transmission is not a number and it is counted.
+TEST(CbrSolver, SingularDysonSystemGivesNan) {
+    auto q = sq_test::setupQuantum(sq_test::gaasWell(
+        10, "region { name = dev x = [0, 10] boundary { x = dirichlet } Gamma { num_ev = 4 } }"));
+    ASSERT_FALSE(q->result.stopped) << q->result.out;
+    q->solve();
+    EndLeads leads(*q, 0);
+    semquill::CbrSolver& s = *leads.solver;
+    s.init(q->potential);
+    s.project();
+    // Energies a power of two below the first state are below the lead band, and E - E_1 is exact, so that
+    // the factor f = 1 / (E - E_1) of every grouping of the rank-one update is exact. The one where some p
+    // gives G0(1, 1) = f p^2 with 1 - Sigma G0(1, 1) exactly 0 is used (searching the doubles around the
+    // rounded root).
+    double E = 0, p = 0;
+    complex8 sigma;
+    for (double below : {0.125, 0.25, 0.0625, 0.03125, 0.015625, 0.5 * 0.015625}) {
+        E = s.eigenvalues(1) - below;
+        ASSERT_EQ(E - s.eigenvalues(1), -below);
+        sigma = s.channels[0]->selfEnergy(E, false, 1);
+        ASSERT_EQ(sigma.imag(), 0);
+        ASSERT_LT(sigma.real(), 0);
+        const double f = -1 / below, root = std::sqrt(1 / (f * sigma.real()));
+        double up = root, down = root;
+        for (int i = 0; i < 200 && p == 0; ++i) {
+            for (double c : {up, down})
+                if (p == 0 && complex8(1) - sigma * complex8(f * (c * c)) == complex8(0)) p = c;
+            up = std::nextafter(up, 2 * root);
+            down = std::nextafter(down, 0.0);
+        }
+        if (p != 0) break;
+    }
+    ASSERT_NE(p, 0);
+    s.setEnergyGrid(E, false, E, false, 1);
+    std::fill(s.projections.data(), s.projections.data() + s.projections.size(), complex8(0));
+    s.projections(1, 1) = p;
+    const auto run = test_support::run_stopping([&] { s.calculate(); });
+    ASSERT_FALSE(run.stopped) << run.out;
+    EXPECT_NE(run.out.find("WARNING: zgesv failure, info = 1 (Cbr::solve)! at energy "), std::string::npos)
+        << run.out;
+    EXPECT_EQ(s.failedEnergies, 1);
+    EXPECT_TRUE(std::isnan(s.transmission(2, 1)));
+}
