@@ -76,6 +76,24 @@ double interpolate(const Rows& rows, double x) {
     return NAN;
 }
 
+// An edit of an input that stops set-up: exit 255, the message, and no transmission file.
+struct StopCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* message;
+};
+
+template <std::size_t N>
+void expectStops(const StopCase (&cases)[N], const std::string& text, const std::string& outputFolder) {
+    for (const StopCase& c : cases) {
+        const Finished f = run(std::string("stop_") + c.name, replaced(text, c.from, c.to), outputFolder);
+        EXPECT_EQ(f.r.status, 255) << c.name << "\n" << f.r.out;
+        EXPECT_TRUE(contains(f.r.out, c.message)) << c.name << "\n" << f.r.out;
+        EXPECT_FALSE(std::filesystem::exists(f.folder / "transmission_dev_gamma1.dat")) << c.name;
+    }
+}
+
 } // namespace
 
 // The example as shipped: 206 energies from 0.63 to 1.0 eV, every one within 1e-3 of the continuum
@@ -121,12 +139,7 @@ TEST(CbrExample, WindowNarrowerThanOneStepIsOneEnergy) {
 
 // Set-up stops with exit 255 and the message naming what is wrong.
 TEST(CbrExample, SetupStops) {
-    const struct {
-        const char* name;
-        const char* from;
-        const char* to;
-        const char* message;
-    } cases[] = {
+    const StopCase cases[] = {
         {"region", "cbr {\n    name = dev", "cbr {\n    name = nowhere",
          "ERROR: Quantum region 'nowhere' does not exist (Cbr::setup)!"},
         {"periodic", "boundary { x = cbr }", "boundary { x = periodic }",
@@ -135,12 +148,7 @@ TEST(CbrExample, SetupStops) {
          "ERROR: The first value of 'options' of cbr 'dev' is the particle count; 0 is below 1 "
          "(Cbr::setup)!"},
     };
-    for (const auto& c : cases) {
-        const Finished f = run(std::string("stop_") + c.name, replaced(example(), c.from, c.to));
-        EXPECT_EQ(f.r.status, 255) << c.name << "\n" << f.r.out;
-        EXPECT_TRUE(contains(f.r.out, c.message)) << c.name << "\n" << f.r.out;
-        EXPECT_FALSE(std::filesystem::exists(f.folder / "transmission_dev_gamma1.dat")) << c.name;
-    }
+    expectStops(cases, example(), "output/cbr_barrier_1d");
 }
 
 // Without the barrier the wire is uniform: T = 1 at every energy, and the ILDOS injected from either lead
@@ -271,12 +279,7 @@ TEST(CbrWaveguide, LeadsAndStops) {
         EXPECT_GE(row[1], -1e-9) << row[0];
         EXPECT_LE(row[1], 3 + 1e-6) << row[0];
     }
-    const struct {
-        const char* name;
-        const char* from;
-        const char* to;
-        const char* message;
-    } cases[] = {
+    const StopCase cases[] = {
         {"neumann", "boundary { x = cbr y = dirichlet }", "boundary { x = neumann y = dirichlet }",
          "ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
          "conditions!"},
@@ -285,11 +288,5 @@ TEST(CbrWaveguide, LeadsAndStops) {
         {"nolead", "    lead { name = l1 }\n    lead { name = l2 }\n", "",
          "ERROR: The reduced size is 0 (Cbr::init)!"},
     };
-    for (const auto& c : cases) {
-        const Finished s = run(std::string("waveguide_") + c.name, replaced(waveguide, c.from, c.to),
-                               "output/cbr_waveguide_2d");
-        EXPECT_EQ(s.r.status, 255) << c.name << "\n" << s.r.out;
-        EXPECT_TRUE(contains(s.r.out, c.message)) << c.name << "\n" << s.r.out;
-        EXPECT_FALSE(std::filesystem::exists(s.folder / "transmission_dev_gamma1.dat")) << c.name;
-    }
+    expectStops(cases, waveguide, "output/cbr_waveguide_2d");
 }
