@@ -56,6 +56,7 @@ void Optics::releaseStates() {
     eigenvalues.undefine();
     occupations.undefine();
     componentTarget.reset();
+    mapPoints.clear();
 }
 
 void Optics::deleteSplines() {
@@ -222,7 +223,24 @@ void Optics::runSolver(QuantumSolver& solver) {
     } else {
         spinFactor = 1;
     }
-    notAvailable("Optics::allocateStates");
+    allocateStates(solver);
+    solveKPoints(solver);
+    if (spinDegeneracy) combineSpinPairs();
+    outputSpectra();
+    if (dimension == 3) {
+        sumImEpsilon(energyResolution, energyMin, energyMax);
+        outputImEpsilon();
+        releaseStates();
+    } else {
+        buildSplines();
+        releaseStates();
+        integrateImEpsilon(energyResolution, energyMin, energyMax);
+        outputImEpsilon();
+        deleteSplines();
+    }
+    computeAbsorption();
+    outputAbsorption();
+    release();
 }
 
 void Optics::setupNormalizationVolume() {

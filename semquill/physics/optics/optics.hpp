@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace semquill {
 class Currents;
 class Database;
 class Global;
+class MomentumMatrixElement;
 class OpticsIn;
 class PoissonSolver;
 class PolarizationIn;
@@ -70,6 +72,53 @@ class Optics {
     // parabolic energies, holes first (split-off, light, heavy), then electrons (see optics_synthesized.cpp).
     void synthesizeTestStates(const QuantumSolver& solver, const double k[3], Array<double>& E,
                               Array<complex8>& S) const;
+
+    // ---- States and transitions at the k points (optics_transitions.cpp) ----
+    // The charges of the solver's states, the eigenvalue and occupation arrays over the k map and, with
+    // "output_components", the component target.
+    void allocateStates(const QuantumSolver& solver);
+    // Every solved k point, gamma first: its states, their energies and occupations at the grid points that
+    // use them, and the transitions of every polarization there.
+    void solveKPoints(QuantumSolver& solver);
+    void solveAtKPoint(QuantumSolver& solver, int J, OpticsStateSet& set);
+    // The transitions of grid point j, whose states are those of set turned by a rotations.
+    void computeTransitions(const QuantumSolver& solver, Array<double>& M, Array<double>& P, int j, int a,
+                            OpticsStateSet& set, OpticsPolarization& polarization);
+    void setOperatorMaterial(MomentumMatrixElement& element, Array<double>& M, Array<double>& P) const;
+    // The values of the set at every k-map point of grid point j.
+    void storeEigenvalues(int j, const OpticsStateSet& set);
+    void storeOccupations(int j, const OpticsStateSet& set);
+    // The "overridekp" values in every cell of the parameter grid.
+    void overrideKpParameters(Array<double>& P) const;
+    // One state of each spin-degenerate pair; the transitions between pairs summed.
+    void combineSpinPairs();
+    // The eigenvalue table, the transition tables and the component files of the region.
+    void outputSpectra();
+    void outputEigenvalueSpectrum();
+    void outputTransitionSpectra(const OpticsPolarization& polarization);
+    // The electron occupation of state s with carrier occupation f.
+    double electronOccupation(int s, double f) const { return charges(s) < 0 ? f : 1.0 - f; }
+    // F of a transition a -> b from their carrier occupations (1 with "occupation_ignore").
+    double occupationFactor(int a, double fa, int b, double fb) const;
+
+    // ---- Spectra (optics_spectra.cpp) ----
+    // Interpolators of the eigenvalues, occupations and transition strengths over the k grid; the arrays
+    // they were made from are released.
+    void buildSplines();
+    // Im epsilon of every polarization, integrated over the k plane of a well or the line of a wire.
+    void integrateImEpsilon(double dE, double emin, double emax);
+    // Im epsilon of every polarization of a dot: a broadened line per transition.
+    void sumImEpsilon(double dE, double emin, double emax);
+    void outputImEpsilon();
+    void computeAbsorption();
+    void outputAbsorption();
+    // out(x) = Fermi occupation of state s at the energies E(x) with the Fermi level at 0.
+    void constFermiOccupation(int s, Array<double>& out, const Array<double>& E) const;
+    // The energy index range of the spectra: trunc(emin / dE) .. trunc(emax / dE).
+    void spectrumRange(double dE, double emin, double emax, int& first, int& last) const;
+    // The Im epsilon and absorption files of one transition of polarization p.
+    void outputTransitionSpectrum(const OpticsPolarization& p, int from, int to, double dE,
+                                  const Array<double>& e);
 
     Global* global;
     Structure* structure;
@@ -123,15 +172,38 @@ class Optics {
     int gammaIndex = 0;
     double normalizationVolume = 0;
     double spinFactor = 1;
-    // The states of the solved k points: charges, eigenvalues and occupations.
+    // The states of the solved k points: charges (+1 hole-like, -1 electron-like), eigenvalues and
+    // occupations (k map, state).
     Array<double> charges;
     Array<double> eigenvalues;
     Array<double> occupations;
+    // The k-map index pairs (i, l) of every grid point, built with the state arrays.
+    std::vector<std::vector<std::array<int, 2>>> mapPoints;
     std::vector<std::unique_ptr<OpticsPolarization>> polarizations;
     std::vector<std::unique_ptr<OpticsInterpolator>> eigenvalueSplines;
     std::vector<std::unique_ptr<OpticsInterpolator>> occupationSplines;
     std::unique_ptr<OpticsKDisperionTarget> componentTarget;
     Timer timer;
+};
+
+// Replaces states by the combinations along the spin pairs: map (p, q) holds the sum of the maps between
+// the states 2p - 1, 2p and 2q - 1, 2q, in the order of the first map of each pair.
+void combineSpinTransitions(std::vector<std::unique_ptr<OpticsTransitionMap>>& list);
+// ln((1 - x) / x), limited to +-100 near 0 and 1.
+double inverseFermiFunction(double x);
+// The smallest |B - A| on the border lines of two energy grids of equal ranges (1e60 for a single point).
+double minEdgeTransitionEnergy(const Array<double>& A, const Array<double>& B);
+
+// A spectrum over energy indices (index i at i dE) to which Gaussian lines of width sigma are added.
+class BroadenedSpectrum {
+  public:
+    BroadenedSpectrum(Array<double>& spectrum, double dE, double sigma)
+        : spectrum(spectrum), dE(dE), sigma(sigma) {}
+    // A line of unit area times w at E, over E +- 5 sigma.
+    void addLine(double E, double w);
+
+    Array<double>& spectrum;
+    double dE, sigma;
 };
 
 } // namespace semquill

@@ -74,6 +74,14 @@ void outputSpectrum(const std::string& file, const Array<double>& A, const std::
     close(stream, file, WRITER);
 }
 
+void outputTable(const std::string& file, const char* writer,
+                 const std::function<void(std::ostream&)>& body) {
+    std::ofstream stream;
+    if (!open(stream, file, writer)) return;
+    body(stream);
+    close(stream, file, writer);
+}
+
 } // namespace OpticsOutput
 
 } // namespace semquill

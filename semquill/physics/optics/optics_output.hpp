@@ -5,6 +5,8 @@
 // written in the stream's default format, six significant digits.
 #pragma once
 
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "numerics/array.hpp"
@@ -20,6 +22,8 @@ void outputHistogram(const std::string& file, double dE, const Array<double>& h,
 // The header line (unless empty), then one line per row j of A: A(i, j) over its columns i, tab-separated,
 // values below 1e-10 in magnitude written as 0.
 void outputSpectrum(const std::string& file, const Array<double>& A, const std::string& header);
+// The lines body writes, into file; failures reported under the name of writer.
+void outputTable(const std::string& file, const char* writer, const std::function<void(std::ostream&)>& body);
 
 } // namespace OpticsOutput
 
