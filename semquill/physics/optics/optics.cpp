@@ -40,7 +40,7 @@ void complexDivide(complex8& z, const complex8& d) {
     z = complex8(re, im);
 }
 
-Optics::Optics(Global* global, Structure* structure, Database* database, Currents* currents,
+Optics::Optics(Global* global, const Structure* structure, const Database* database, Currents* currents,
                PoissonSolver* poisson, Quantum* quantum)
     : global(global), structure(structure), database(database), currents(currents), poisson(poisson),
       quantum(quantum) {}

@@ -40,7 +40,7 @@ void complexDivide(complex8& z, const complex8& d);
 
 class Optics {
   public:
-    Optics(Global* global, Structure* structure, Database* database, Currents* currents,
+    Optics(Global* global, const Structure* structure, const Database* database, Currents* currents,
            PoissonSolver* poisson, Quantum* quantum);
     // Prints the total optics time when there was one.
     ~Optics() noexcept(false);
@@ -121,8 +121,8 @@ class Optics {
                                   const Array<double>& e);
 
     Global* global;
-    Structure* structure;
-    Database* database;
+    const Structure* structure;
+    const Database* database;
     Currents* currents;
     PoissonSolver* poisson;
     Quantum* quantum;

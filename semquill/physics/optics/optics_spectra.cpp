@@ -45,8 +45,10 @@ double minEdgeTransitionEnergy(const Array<double>& A, const Array<double>& B) {
 
 void BroadenedSpectrum::addLine(double E, double w) {
     auto round = [](double x) { return int(std::floor(x + 0.5)); };
-    const double f = std::ceil((E - 5 * sigma) / dE) * dE;
-    const int h = round((std::floor((E + 5 * sigma) / dE) * dE - f) / dE);
+    // An end of E +- 5 sigma that falls on a bin up to rounding takes that bin.
+    const double slack = 1e-9;
+    const double f = std::ceil((E - 5 * sigma) / dE - slack) * dE;
+    const int h = round((std::floor((E + 5 * sigma) / dE + slack) * dE - f) / dE);
     const int i0 = round(f / dE);
     if (h < 0) return;
     const double norm = w / (sigma * std::sqrt(std::numbers::pi));

@@ -211,7 +211,17 @@ void Optics::computeTransitions(const QuantumSolver& solver, Array<double>& M, A
     element->centralDifferences = centralDifferences;
     element->setMode(interbandApproximation ? 0 : intrabandApproximation ? 1 : 2);
     element->setWaveVector(k);
-    element->setupBulk(polarization.vector.data());
+    // The k.p velocity is built in crystal axes and then turned, with the Hamiltonian's rotation, into the
+    // axes of the region: the polarization, given in simulation axes, enters in crystal axes. The
+    // single-band operator works in the region's axes throughout.
+    std::array<complex8, 3> u = polarization.vector;
+    if (solver.bandCount != 1)
+        for (int i = 0; i < 3; ++i) {
+            u[std::size_t(i)] = 0.0;
+            for (int c = 0; c < 3; ++c)
+                u[std::size_t(i)] += global->rotation[i][c] * polarization.vector[std::size_t(c)];
+        }
+    element->setupBulk(u.data());
     double axes[3][3];
     rotateVectors(axes, g.axes, global->rotation);
     element->rotateBulk(axes);

@@ -177,30 +177,40 @@ TEST(Optics, RunAnnouncesEveryRegionAndComputesTheNamedOne) {
         "region { name = first x = [2, 6] boundary { x = dirichlet } Gamma { num_ev = 1 } } "
         "region { name = well x = [8, 16] boundary { x = dirichlet } Gamma { num_ev = 1 } } "
         "region { name = three x = [10, 14] Gamma { num_ev = 1 } HH { num_ev = 1 } }";
+    // The computed region goes on to its states; the synthesized ones are checked against the solver's
+    // counts (one electron state, no holes) before anything is solved.
+    const std::string electrons =
+        "\nNumber of electrons to synthesize must equal the total number of electrons.\n";
     struct Case {
         const char* region;
         int symmetry;
+        const char* synthesize;
         const char* last;
         int order;
     };
     const Case cases[] = {
-        {"well", 6, "Error Optics::allocateStates: not available in this build.\n", 4},
-        {"well", 3, "Error Optics::allocateStates: not available in this build.\n", 1},
-        {"well", 2, "Error Optics::allocateStates: not available in this build.\n", 2},
-        {"three", 1, "\nOptics can only be calculated for quantum regions with a single solver.\n", 0},
-        {"nowhere", 1, "", 0},
+        {"well", 6, "E = 2", electrons.c_str(), 4},
+        {"well", 3, "E = 2", electrons.c_str(), 1},
+        {"well", 2, "E = 2", electrons.c_str(), 2},
+        {"well", 1, "E_up = 1 HH_up = 1",
+         "\nNumber of holes to synthesize must equal the total number of holes.\n", 1},
+        {"three", 1, "E = 2", "\nOptics can only be calculated for quantum regions with a single solver.\n",
+         0},
+        {"nowhere", 1, "E = 2", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.region) + " " + std::to_string(c.symmetry));
+        const std::string spin = c.synthesize[1] == '_' ? " spin_degeneracy = no" : "";
         auto q =
             // k.p solvers: a single-band one would reduce every symmetry to C1.
-            sq_test::setupQuantum(gaasWell(20, regions) + "optics { name = " + c.region +
-                                      " k_integration { symmetry = " + std::to_string(c.symmetry) + " } }\n",
+            sq_test::setupQuantum(gaasWell(20, regions) + "optics { name = " + c.region + spin +
+                                      " k_integration { symmetry = " + std::to_string(c.symmetry) +
+                                      " } test { synthesize { " + c.synthesize + " } } }\n",
                                   false, [](sq_test::FakeSolver& s) { s.bandCount = 8; });
         ASSERT_FALSE(q->result.stopped) << q->result.out;
         Quantum quantum(&q->global());
         quantum.regions.swap(q->regions);
-        Optics optics(&q->global(), nullptr, nullptr, nullptr, nullptr, &quantum);
+        Optics optics(&q->global(), &q->structure(), &q->database(), nullptr, nullptr, &quantum);
         const auto r = run_stopping([&] {
             optics.setup(q->m->d->input->optics);
             optics.run();
