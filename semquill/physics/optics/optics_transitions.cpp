@@ -76,7 +76,8 @@ void Optics::solveKPoints(QuantumSolver& solver) {
     for (int J : queue) {
         OpticsStateSet set;
         solveAtKPoint(solver, J, set);
-        const int n = set.eigenvalues.upper(1);
+        // A solver may return more states than the optics counts; those beyond are not used.
+        const int n = std::min(set.eigenvalues.upper(1), charges.upper(1));
         if (componentTarget)
             for (int s = 1; s <= n; ++s) {
                 Array<complex8> psi;
@@ -237,7 +238,8 @@ void Optics::computeTransitions(const QuantumSolver& solver, Array<double>& M, A
     }
     setOperatorMaterial(*element, M, P);
 
-    const int n = set.eigenvalues.upper(1);
+    // A solver may return more states than the optics counts; those beyond are not used.
+    const int n = std::min(set.eigenvalues.upper(1), charges.upper(1));
     // The states of the grid point: those of the solved point, turned into place for a borrowed one.
     std::vector<Array<complex8>> states(std::size_t(n + 1));
     const bool turned = a != 0 && (dimension == 1 || dimension == 2);

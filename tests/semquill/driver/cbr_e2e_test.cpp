@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "column_rows.hpp"
-#include "run_program.hpp"
+#include "semquill_text_run.hpp"
 #include "text_edit.hpp"
 
-using test_support::fresh_dir;
-using test_support::numeric_rows;
 using test_support::read_file;
 using test_support::replaced;
-using test_support::write_file;
 
 namespace {
 
@@ -41,11 +37,7 @@ double barrierTransmission(double e) {
     return 1 / (1 + std::pow(r * r - s * s, 2) / (4 * r * r * s * s) * f * f);
 }
 
-struct Finished {
-    test_support::run_result r;
-    std::filesystem::path folder;
-    Rows rows(const std::string& file) const { return numeric_rows(folder / file); }
-};
+using Finished = test_support::SemquillRun;
 
 std::string example() {
     return read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_barrier_1d.in");
@@ -53,13 +45,7 @@ std::string example() {
 
 Finished run(const std::string& name, const std::string& text,
              const std::string& outputFolder = "output/cbr_barrier_1d") {
-    const auto dir = fresh_dir("cbr_" + name);
-    write_file(dir / "run.in", text);
-    test_support::run_options o;
-    o.cwd = dir;
-    o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
-    o.timeout_seconds = 300;
-    return {test_support::run_program(SEMQUILL_EXE, {"run.in"}, o), dir / outputFolder};
+    return test_support::runSemquillText("cbr_" + name, text, outputFolder);
 }
 
 bool contains(const std::string& text, const std::string& part) {

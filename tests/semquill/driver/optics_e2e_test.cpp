@@ -10,34 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "column_rows.hpp"
-#include "run_program.hpp"
+#include "semquill_text_run.hpp"
 
-using test_support::fresh_dir;
 using test_support::numeric_rows;
 using test_support::read_file;
-using test_support::write_file;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<double>>;
-
-struct Finished {
-    test_support::run_result r;
-    fs::path folder;
-    Rows rows(const std::string& file) const { return numeric_rows(folder / file); }
-    std::string text(const std::string& file) const { return read_file(folder / file); }
-};
+using Finished = test_support::SemquillRun;
 
 Finished run(const std::string& name, const std::string& text, const std::string& outputFolder) {
-    const auto dir = fresh_dir("optics_" + name);
-    write_file(dir / "run.in", text);
-    test_support::run_options o;
-    o.cwd = dir;
-    o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
-    o.timeout_seconds = 300;
-    return {test_support::run_program(SEMQUILL_EXE, {"run.in"}, o), dir / outputFolder};
+    return test_support::runSemquillText("optics_" + name, text, outputFolder);
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -199,4 +184,51 @@ TEST(OpticsE2e, QuantumWellAbsorptionEdgeAndPolarizations) {
     EXPECT_NEAR(strength(teTransitions, 3, 4) / 14.4, 1.0, 0.05);
     EXPECT_LT(strength(tmTransitions, 3, 4), 1e-5);
     EXPECT_NEAR(strength(tmTransitions, 2, 4) / strength(teTransitions, 2, 4), 4.0, 0.6);
+}
+
+// A single-band dot: every transition is a Gaussian line whose area is W = pi (hbar^2 / m0) S g / (2 eps0
+// dE^2 V) with the spin factor g = 2 of a single band, F = 1 ("occupation_ignore") and V = 11^3 nm^3 (11
+// lines 1 nm apart per direction).
+TEST(OpticsE2e, DotLinesCarryTheirWeight) {
+    const std::string text =
+        "global { simulate3D {} crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] } temperature = 300\n"
+        "  substrate { name = \"GaAs\" } }\n"
+        "run { solve_quantum {} calculate_optics {} }\noutput { directory = \"out\" }\n"
+        "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } }\n"
+        "  ygrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } }\n"
+        "  zgrid { line { pos = 0 spacing = 1 } line { pos = 10 spacing = 1 } } }\n"
+        "contacts { fermi { name = c bias = 0 } }\n"
+        "structure { region { everywhere {} binary { name = \"GaAs\" } }\n"
+        "  region { cuboid { x = [0, 1] y = [0, 1] z = [0, 1] } contact { name = c } } }\n"
+        "classical { Gamma {} }\n"
+        "quantum { region { name = dot x = [0, 10] y = [0, 10] z = [0, 10]\n"
+        "  boundary { x = dirichlet y = dirichlet z = dirichlet } Gamma { num_ev = 4 } } }\n"
+        "optics { name = dot energy_max = 0.5 output_transitions = yes occupation_ignore = yes\n"
+        "  polarization { name = X re = [1, 0, 0] } }\n";
+    const auto f = run("dot", text, "out");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out,
+                         "   Sorry, only C1 symmetry is currently supported for single band calculations.\n"
+                         "\n   Summing Im[Epsilon] for polarization X ((1,0),(0,0),(0,0))\n"));
+    const Rows transitions = f.rows("transitions_dot_X.dat");
+    ASSERT_FALSE(transitions.empty());
+    // hbar^2 / m0 in eV nm^2 and eps0 in e^2 / (eV nm), CODATA 2002.
+    const double h2m = 2 * 0.0380998208, eps0 = 8.854187817e-12 / (1.60217653e-19 * 1e9),
+                 pi = std::acos(-1.0);
+    for (const auto& t : transitions) {
+        SCOPED_TRACE(std::to_string(int(t[1])) + " -> " + std::to_string(int(t[2])));
+        const Rows line =
+            f.rows("imepsilon_dot_X_" + std::to_string(int(t[1])) + "_" + std::to_string(int(t[2])) + ".dat");
+        double area = 0, peak = 0, where = 0;
+        for (const auto& row : line) {
+            area += row[1] * 0.001;
+            if (row[1] > peak) {
+                peak = row[1];
+                where = row[0];
+            }
+        }
+        const double W = pi * h2m * t[3] * 2 / (2 * eps0 * t[0] * t[0] * 1331);
+        EXPECT_NEAR(area / W, 1.0, 1e-4);
+        EXPECT_NEAR(where, t[0], 0.0005);
+    }
 }
