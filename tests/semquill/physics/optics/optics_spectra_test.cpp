@@ -1,5 +1,5 @@
-// The building blocks of the optics spectra: the broadened line of a dot transition (its bins and its area), the
-// merging of the transitions between spin pairs, the inverse Fermi function with its limits and the
+// The building blocks of the optics spectra: the broadened line of a dot transition (its bins and its area),
+// the merging of the transitions between spin pairs, the inverse Fermi function with its limits and the
 // smallest transition energy on the border of a k grid.
 #include <gtest/gtest.h>
 
