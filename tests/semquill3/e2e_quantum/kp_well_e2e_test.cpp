@@ -4,8 +4,9 @@
 // holes. At the zone centre the heavy holes decouple and obey the
 // BenDaniel-Duke equation with m_hh = 1/(gamma1 - 2 gamma2); a
 // finite-difference solve of that equation on the same grid is the
-// independent check. The k.p state files are not written by this build, so
-// the runs end at their writer after the states were solved and listed.
+// independent check. The eigenvalue tables with the band character of each
+// state are written; the one-dimensional state files are not written by
+// this build, so the runs end at their writer.
 #include "sp_well_checks.hpp"
 #include "sq3_run_fixture.hpp"
 
@@ -95,7 +96,7 @@ class KpWell : public sq3_run_fixture {
         return run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name).string());
     }
     // The run computed the states of both carriers at every k point and
-    // stopped at the writer of the k.p state files.
+    // stopped at the writer of the one-dimensional k.p state files.
     static void expect_states_done(const test_support::run_result& r) {
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_TRUE(has_line(r.out, " DONE calculating (k_parallel,k_SL) points.")) << r.out;
@@ -103,7 +104,33 @@ class KpWell : public sq3_run_fixture {
             << r.out;
         const auto last = tail(r.out, 1);
         ASSERT_EQ(last.size(), 1u);
-        EXPECT_EQ(last[0], " Error ev_and_ef_out_kp: not available in this build.") << r.out;
+        EXPECT_EQ(last[0], " Error multi_kp_out1d: not available in this build.") << r.out;
+    }
+    // The eigenvalue table of a carrier: the state number, the energy and
+    // 13 character columns (P_CB, P_HH, P_LH, P_SO, sum, eight weights) on
+    // every line.
+    struct table_row {
+        int n = 0;
+        double energy = 0;
+        std::vector<double> p;
+    };
+    std::vector<table_row> eigenvalue_table(const std::string& name) const {
+        std::istringstream in(read_file(dir / "output" / "kp" / name));
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line.rfind("num_ev      energy[eV]      P_CB             P_HH             P_LH", 0), 0u)
+            << line;
+        std::vector<table_row> rows;
+        while (std::getline(in, line)) {
+            EXPECT_EQ(line.size(), 8u + 16u + 13u * 17u) << line;
+            table_row t;
+            t.n = std::stoi(line.substr(0, 8));
+            t.energy = std::stod(line.substr(8, 16));
+            for (std::size_t c = 0; c < 13; ++c)
+                t.p.push_back(std::stod(line.substr(24 + 17 * c, 17)));
+            rows.push_back(t);
+        }
+        return rows;
     }
     // Heavy holes at the zone centre (meV below E_v of the well), pairs
     // 1-2 and 5-6 of the listing, against the finite-difference levels.
@@ -156,6 +183,17 @@ TEST_F(KpWell, EightBandElectronsAndHoles) {
     EXPECT_NEAR(hl[2], hl[3], 1e-9);
     EXPECT_GE((E_v - hl[2]) * 1e3, 22.0);
     EXPECT_LE((E_v - hl[2]) * 1e3, 22.4);
+
+    // Finite differences give electrons no band character: zero weights
+    // beside the energies of the listing.
+    const auto table = eigenvalue_table("kp_8x8eigenvalues_qc001_el_1D_dir.dat");
+    ASSERT_EQ(table.size(), 4u);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].n, static_cast<int>(i) + 1);
+        EXPECT_NEAR(table[i].energy, el[i], 1e-9);
+        for (double p : table[i].p)
+            EXPECT_EQ(p, 0.0);
+    }
 }
 
 TEST_F(KpWell, SingleBandElectronsAndSixBandHoles) {
@@ -171,6 +209,29 @@ TEST_F(KpWell, SingleBandElectronsAndSixBandHoles) {
     const auto hl = listing_after(r.out, " Calculate k.p eigenstates (hl) for ...");
     expect_heavy_holes(hl, E_v);
     EXPECT_NEAR((E_v - hl[2]) * 1e3, 21.94, 0.1);
+
+    // The band character of the holes: the heavy holes carry no J = 1/2
+    // part at the zone centre, whatever the axes, the light holes a small
+    // one; without conduction bands every state's weights sum to 1, and the
+    // sums are the pairs of weights.
+    const auto table = eigenvalue_table("kp_6x6eigenvalues_qc001_hl_1D_dir.dat");
+    ASSERT_EQ(table.size(), 6u);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE("state " + std::to_string(i + 1));
+        const auto& p = table[i].p;
+        EXPECT_NEAR(table[i].energy, hl[i], 1e-9);
+        EXPECT_EQ(p[0], 0.0);
+        EXPECT_NEAR(p[4], 1.0, 1e-6);
+        EXPECT_NEAR(p[1], p[7] + p[8], 2e-12);
+        EXPECT_NEAR(p[2], p[9] + p[10], 2e-12);
+        EXPECT_NEAR(p[3], p[11] + p[12], 2e-12);
+    }
+    for (std::size_t i : {0u, 1u, 4u, 5u})
+        EXPECT_NEAR(table[i].p[3], 0.0, 1e-9) << "state " << i + 1;
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_GT(table[i].p[3], 1e-4) << "state " << i + 1;
+        EXPECT_LT(table[i].p[3], 1e-2) << "state " << i + 1;
+    }
 }
 
 namespace {
@@ -218,10 +279,11 @@ TEST_F(KpWell, SelfConsistentEightBandElectronsNeutraliseTheDonors) {
     const auto [achieved, required] = sp_well::last_precision(r.out);
     EXPECT_GE(achieved, 0.0) << r.out;
     EXPECT_LT(achieved, required);
-    // The densities are written before the k.p state files the build lacks.
+    // The densities are written before the one-dimensional k.p state files
+    // the build lacks.
     const auto last = tail(r.out, 1);
     ASSERT_EQ(last.size(), 1u);
-    EXPECT_EQ(last[0], " Error ev_and_ef_out_kp: not available in this build.");
+    EXPECT_EQ(last[0], " Error multi_kp_out1d: not available in this build.");
 
     // Sheet density of the electrons (position in nm, density in 1e18
     // cm^-3), trapezoids: the donors' 1e18 cm^-3 over 10 nm.
