@@ -17,6 +17,7 @@
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "output/field_text.hpp"
 #include "profiles/device_profiles.hpp"
+#include "profiles/kp_state_files1d.hpp"
 
 #include <algorithm>
 #include <array>
@@ -144,16 +145,16 @@ void write_kp_eigenvalues(std::string_view chargeC, const kp_output_ranges& r, s
 
 void ev_and_ef_out_kp(std::string_view chargeC, const kp_output_ranges& r, std::string_view directory,
                       double scale, bool shift, bool resolution, std::optional<int> step) {
-    (void)scale;
-    (void)shift;
     (void)resolution;
     write_kp_eigenvalues(chargeC, r, directory, step);
+    if (grid_sources::dim() == 1) {
+        multi_kp_out1d(chargeC, r, directory, scale, shift, step);
+        return;
+    }
     bool any = false;
     for (int qc = 1; qc <= gitter::num_qr_regions; ++qc)
         any = any || !kp_model_for(qc, chargeC).empty();
-    if (!any) return;
-    if (grid_sources::dim() == 1) not_available("multi_kp_out1d");
-    not_available("eigenfunctions_kp");
+    if (any) not_available("eigenfunctions_kp");
 }
 
 } // namespace sq3::out_routines

@@ -4,9 +4,8 @@
 // holes. At the zone centre the heavy holes decouple and obey the
 // BenDaniel-Duke equation with m_hh = 1/(gamma1 - 2 gamma2); a
 // finite-difference solve of that equation on the same grid is the
-// independent check. The eigenvalue tables with the band character of each
-// state are written; the one-dimensional state files are not written by
-// this build, so the runs end at their writer.
+// independent check. The runs write the eigenvalue tables with the band
+// character of each state and the one-dimensional state files.
 #include "sp_well_checks.hpp"
 #include "sq3_run_fixture.hpp"
 
@@ -96,15 +95,13 @@ class KpWell : public sq3_run_fixture {
         return run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name).string());
     }
     // The run computed the states of both carriers at every k point and
-    // stopped at the writer of the one-dimensional k.p state files.
+    // wrote their files.
     static void expect_states_done(const test_support::run_result& r) {
-        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(has_line(r.out, " DONE calculating (k_parallel,k_SL) points.")) << r.out;
         EXPECT_TRUE(has_line(r.out, " Calculate k.p eigenstates for k_parallel =      3 of      3:"))
             << r.out;
-        const auto last = tail(r.out, 1);
-        ASSERT_EQ(last.size(), 1u);
-        EXPECT_EQ(last[0], " Error multi_kp_out1d: not available in this build.") << r.out;
+        EXPECT_FALSE(test_support::contains(r.out, "not available in this build")) << r.out;
     }
     // The eigenvalue table of a carrier: the state number, the energy and
     // 13 character columns (P_CB, P_HH, P_LH, P_SO, sum, eight weights) on
@@ -114,6 +111,72 @@ class KpWell : public sq3_run_fixture {
         double energy = 0;
         std::vector<double> p;
     };
+    // The one-dimensional files of the carrier's states 1 .. n at the zone
+    // centre: the k-parallel list, each state's density (its sum the sum
+    // of the components, its integral over position 1), the tables of the
+    // densities and energies with two rows at each interface.
+    void expect_state_files(const std::string& carrier, int n, const std::vector<double>& energies) const {
+        const fs::path kp = dir / "output" / "kp";
+        const auto list = lines_of(read_file(kp / ("kp_8x8k_parallel_qc001_" + carrier + "1D_.dat")));
+        ASSERT_EQ(list.size(), 4u);
+        EXPECT_EQ(list[0], "k_par_number   k_x[1/Angstrom]   k_y[1/Angstrom]");
+        EXPECT_EQ(list[1].substr(0, 13), "            1");
+        for (int s = 1; s <= n; ++s) {
+            char name[80];
+            std::snprintf(name, sizeof name, "kp_8x8_%s1D_qc001_psi_squared%03d_kpar0001_dir.dat",
+                          carrier.c_str(), s);
+            std::istringstream in(read_file(kp / name));
+            std::string line;
+            std::getline(in, line);
+            EXPECT_EQ(line.rfind("  position[nm]  PSI^2_SUM:    PSI^2(001):", 0), 0u) << line;
+            EXPECT_NE(line.find("PSI^2(008):"), std::string::npos) << line;
+            double integral = 0, x0 = 0, d0 = 0;
+            bool first = true;
+            while (std::getline(in, line)) {
+                std::istringstream c(line);
+                double x = 0, sum = 0, parts = 0;
+                c >> x >> sum;
+                for (double v = 0; c >> v;)
+                    parts += v;
+                EXPECT_NEAR(parts, sum, 1e-5 * std::max(sum, 1e-3)) << name << ": " << line;
+                if (!first) integral += 0.5 * (sum + d0) * (x - x0);
+                first = false;
+                x0 = x;
+                d0 = sum;
+            }
+            EXPECT_NEAR(integral, 1.0, 1e-3) << name;
+        }
+        const auto table =
+            lines_of(read_file(kp / ("kp_8x8psi_squared_qc001_" + carrier + "_kpar0001_1D_dir.dat")));
+        const auto pos =
+            lines_of(read_file(kp / ("kp_8x8eigenvalues_pos_qc001_" + carrier + "_kpar0001_1D_dir.dat")));
+        ASSERT_EQ(table.size(), pos.size());
+        ASSERT_GT(table.size(), 200u); // 201 nodes and two interface rows more
+        EXPECT_EQ(table.size(), 204u);
+        int pairs = 0;
+        for (std::size_t i = 1; i < table.size(); ++i) {
+            std::istringstream t(table[i]), e(pos[i]);
+            std::vector<double> tv, ev;
+            for (double v = 0; t >> v;)
+                tv.push_back(v);
+            for (double v = 0; e >> v;)
+                ev.push_back(v);
+            ASSERT_EQ(tv.size(), static_cast<std::size_t>(n) + 1) << table[i];
+            ASSERT_EQ(ev.size(), static_cast<std::size_t>(n) + 1) << pos[i];
+            for (int s = 1; s <= n; ++s)
+                EXPECT_NEAR(ev[static_cast<std::size_t>(s)], energies[static_cast<std::size_t>(s - 1)], 1e-6);
+            if (i + 1 < table.size()) {
+                std::istringstream next(table[i + 1]);
+                double x1 = 0, v1 = 0;
+                next >> x1 >> v1;
+                if (std::abs(x1 - tv[0] - 0.002) < 1e-9) {
+                    ++pairs;
+                    EXPECT_EQ(v1, tv[1]);
+                }
+            }
+        }
+        EXPECT_EQ(pairs, 2);
+    }
     std::vector<table_row> eigenvalue_table(const std::string& name) const {
         std::istringstream in(read_file(dir / "output" / "kp" / name));
         std::string line;
@@ -183,6 +246,23 @@ TEST_F(KpWell, EightBandElectronsAndHoles) {
     EXPECT_NEAR(hl[2], hl[3], 1e-9);
     EXPECT_GE((E_v - hl[2]) * 1e3, 22.0);
     EXPECT_LE((E_v - hl[2]) * 1e3, 22.4);
+
+    // Heavy holes carry no J = 1/2 part and no s part at the zone centre,
+    // whatever the axes; the light holes a small split-off and s part.
+    const auto holes = eigenvalue_table("kp_8x8eigenvalues_qc001_hl_1D_dir.dat");
+    ASSERT_EQ(holes.size(), 6u);
+    EXPECT_NEAR(holes[0].energy, -0.807833, 1e-6);
+    for (std::size_t i : {0u, 1u}) {
+        EXPECT_NEAR(holes[i].p[3], 0.0, 1e-9) << "state " << i + 1;
+        EXPECT_NEAR(holes[i].p[4], 1.0, 1e-6) << "state " << i + 1;
+    }
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_GT(holes[i].p[3], 1e-4) << "state " << i + 1;
+        EXPECT_LT(holes[i].p[3], 1e-2) << "state " << i + 1;
+        EXPECT_GT(holes[i].p[4], 0.98) << "state " << i + 1;
+        EXPECT_LT(holes[i].p[4], 0.9999) << "state " << i + 1;
+    }
+    expect_state_files("el", 4, el);
 
     // Finite differences give electrons no band character: zero weights
     // beside the energies of the listing.
@@ -271,7 +351,7 @@ TEST_F(KpWell, SelfConsistentEightBandElectronsNeutraliseTheDonors) {
     input.erase(begin, end - begin);
 
     const auto r = run(input);
-    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has_line(r.out, " Solving Schroedinger-Poisson equation with predictor-corrector method."))
         << r.out;
     EXPECT_TRUE(has_line(r.out, " Calculate k.p eigenstates for k_parallel =     10 of     10:")) << r.out;
@@ -279,11 +359,6 @@ TEST_F(KpWell, SelfConsistentEightBandElectronsNeutraliseTheDonors) {
     const auto [achieved, required] = sp_well::last_precision(r.out);
     EXPECT_GE(achieved, 0.0) << r.out;
     EXPECT_LT(achieved, required);
-    // The densities are written before the one-dimensional k.p state files
-    // the build lacks.
-    const auto last = tail(r.out, 1);
-    ASSERT_EQ(last.size(), 1u);
-    EXPECT_EQ(last[0], " Error multi_kp_out1d: not available in this build.");
 
     // Sheet density of the electrons (position in nm, density in 1e18
     // cm^-3), trapezoids: the donors' 1e18 cm^-3 over 10 nm.
@@ -320,7 +395,7 @@ TEST_F(KpWell, MixedEndsAverageTheirTwoBoundaryVariants) {
     input +=
         "\n$output-densities\n destination-directory = densities/\n holes = yes\n$end_output-densities\n";
     const auto dirichlet = run(input);
-    EXPECT_EQ(dirichlet.status, 1) << dirichlet.out;
+    EXPECT_EQ(dirichlet.status, 0) << dirichlet.out;
     const auto one = well_quantum_density(dir / "output" / "densities" / "density1Dhl.dat");
 
     const auto holes = input.find("$quantum-model-holes");
@@ -331,7 +406,12 @@ TEST_F(KpWell, MixedEndsAverageTheirTwoBoundaryVariants) {
     input.replace(at, bc.size(), " boundary-condition-100               = mixed");
     fs::remove_all(dir / "output");
     const auto mixed = run(input);
+    // The eigenvalue tables of two boundary variants are not written.
     EXPECT_EQ(mixed.status, 1) << mixed.out;
+    EXPECT_TRUE(test_support::contains(
+        mixed.out + mixed.err,
+        "Error write_kp_eigenvalues: Mixed boundary conditions not implemented so far."))
+        << mixed.out << mixed.err;
     EXPECT_TRUE(has_line(mixed.out, " Eigenvalues (neu):")) << mixed.out;
     const auto two = well_quantum_density(dir / "output" / "densities" / "density1Dhl.dat");
 

@@ -548,7 +548,7 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
     const auto kp_holes = [] { model().treat_hlc(1, 1) = "kp_6b"; };
     const row rows[] = {
         {"k.p states without k.p cluster", [] {}, 4, ""},
-        {"k.p states", kp_holes, 4, "multi_kp_out1d"},
+        {"k.p states, none stored", kp_holes, 4, ""},
         {"k.p dispersion without k.p cluster", [] { co::kp_par_dispersion_outl = true; }, 4, ""},
         {"k.p dispersion",
          [&] {
