@@ -62,6 +62,23 @@ bool interface_point(int qc, int p) {
     return gitter::pointinfom(gitter::inv_quantumreg_numm(qc, p, 1), 1, 1) != 0;
 }
 
+// The positions (nm) of the rows of cluster qc: one per point, two 0.001 nm
+// to either side of an interface point.
+std::vector<double> row_positions(int qc) {
+    std::vector<double> x;
+    x.reserve(static_cast<std::size_t>(gitter::dim_qr_dblev(qc)));
+    for (int p = 1; p <= gitter::dim_qrv(qc); ++p) {
+        const double xp = gitter::xgridv_nm(gitter::inv_quantumreg_numm(qc, p, 1));
+        if (interface_point(qc, p)) {
+            x.push_back(xp - 0.001);
+            x.push_back(xp + 0.001);
+        } else {
+            x.push_back(xp);
+        }
+    }
+    return x;
+}
+
 } // namespace
 
 void write_kp_state1d(int iqc, std::string_view chargeC, int charge, int iev, int ikp, int isl,
@@ -110,6 +127,7 @@ void write_kp_state1d(int iqc, std::string_view chargeC, int charge, int iev, in
     const bool spinors = control_output::kp_spinors_outl;
     const bool cmplx = control_output::kp_complex_wavefunctions_outl;
     std::vector<cplx> spinor(static_cast<std::size_t>(nc));
+    const std::vector<double> positions = row_positions(iqc);
     exponent_fields::record rec(13, 1000), rec2(13, 1000);
     double energy = 0.0;
     for (int v = 1; v <= s.num_bc_sets; ++v) {
@@ -138,12 +156,11 @@ void write_kp_state1d(int iqc, std::string_view chargeC, int charge, int iev, in
             for (int c = 1; c <= nc; ++c)
                 at1(spinor, c) = s.spinorm(c, p, iev, v, isl, ikp);
             rotations::rotate_spinor_calculation2sim(spinor);
-            const double x = gitter::xgridv_nm(gitter::inv_quantumreg_numm(iqc, p, 1));
             const bool two = interface_point(iqc, p);
             const double sum = kp_densities::getspinordensity(spinor) * 10.0;
             for (int k = 0; k < (two ? 2 : 1); ++k) {
-                const double xr = two ? (k == 0 ? x - 0.001 : x + 0.001) : x;
                 ++row;
+                const double xr = at1(positions, row);
                 if (row <= static_cast<int>(rows.position.size())) at1(rows.position, row) = xr;
                 if (row <= static_cast<int>(rows.density.size())) at1(rows.density, row) = scale * sum;
                 if (!f1) continue;
@@ -240,7 +257,9 @@ void multi_kp_out1d(std::string_view chargeC, const kp_output_ranges& r, std::st
         std::vector<double> energies(static_cast<std::size_t>(n_ev) * n_kp * n_K, 0.0);
         std::vector<double> densities(energies.size() * static_cast<std::size_t>(L), 0.0);
         kp_state_rows rows;
-        rows.position.assign(static_cast<std::size_t>(L), 0.0);
+        // The positions stand in the tables even when no state is written.
+        rows.position = row_positions(qc);
+        rows.position.resize(static_cast<std::size_t>(L), 0.0);
         rows.density.assign(static_cast<std::size_t>(L), 0.0);
         for (int p = kpar_lo; p <= kpar_hi; ++p) {
             if (superlattice::superlatticel()) not_available("write_dispersion_sl");
