@@ -9,7 +9,6 @@
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/superlattice.hpp"
 #include "densities/auxiliaries/kp_densities.hpp"
-#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
@@ -34,15 +33,6 @@ using cplx = std::complex<double>;
 
 std::string trimmed(std::string_view s) {
     return std::string(fortran_text::trim(s));
-}
-
-// The k.p model of cluster qc when it serves the carrier, else empty.
-std::string kp_model_of(int qc, std::string_view chargeC) {
-    int flag = 0;
-    std::string kind, carrier;
-    mod_setup_kp_parameters::get_which_kp(qc, flag, kind, carrier);
-    if (flag != 1 || (carrier != chargeC && carrier != "bo")) return {};
-    return trimmed(kind);
 }
 
 // Header cells of 12 characters, each written as a blank and the cell
@@ -86,7 +76,7 @@ void write_kp_state1d(int iqc, std::string_view chargeC, int charge, int iev, in
                       kp_state_rows& rows) {
     if (chargeC != "el" && chargeC != "hl") return;
     if (iqc < 1 || iqc > gitter::num_qr_regions) return;
-    const std::string model = kp_model_of(iqc, chargeC);
+    const std::string model = kp_model_for(iqc, chargeC);
     if (model.empty()) return;
     const auto& qcv = at1(quantum_solutions::kpchargev, charge).qcv;
     if (iqc > static_cast<int>(qcv.size())) return;
@@ -203,7 +193,7 @@ void multi_kp_out1d(std::string_view chargeC, const kp_output_ranges& r, std::st
         " is greater than the number of calculated ones - I take number of calculated "
         "ones as default:";
     for (int qc = 1; qc <= gitter::num_qr_regions; ++qc) {
-        const std::string model = kp_model_of(qc, chargeC);
+        const std::string model = kp_model_for(qc, chargeC);
         if (model.empty()) continue;
         const auto& qcv = at1(quantum_solutions::kpchargev, c).qcv;
         if (qcv.empty()) return;

@@ -37,15 +37,6 @@ int carrier_index(std::string_view chargeC, std::string_view routine) {
     stop("Error " + std::string(routine) + ": chargeC ill-defined.");
 }
 
-// The k.p model of cluster qc when it serves the carrier, else empty.
-std::string kp_model_for(int qc, std::string_view chargeC) {
-    int flag = 0;
-    std::string kind, carrier;
-    mod_setup_kp_parameters::get_which_kp(qc, flag, kind, carrier);
-    if (flag != 1 || (carrier != chargeC && carrier != "bo")) return {};
-    return std::string(fortran_text::trim(kind));
-}
-
 std::string trimmed(std::string_view s) {
     return std::string(fortran_text::trim(s));
 }
@@ -60,6 +51,14 @@ const char* const wz_labels =
     "|3/2,-1/2>       |1/2,1/2>        |1/2,-1/2>";
 
 } // namespace
+
+std::string kp_model_for(int qc, std::string_view chargeC) {
+    int flag = 0;
+    std::string kind, carrier;
+    mod_setup_kp_parameters::get_which_kp(qc, flag, kind, carrier);
+    if (flag != 1 || (carrier != chargeC && carrier != "bo")) return {};
+    return std::string(fortran_text::trim(kind));
+}
 
 void write_kp_eigenvalues(std::string_view chargeC, const kp_output_ranges& r, std::string_view directory,
                           std::optional<int> step) {

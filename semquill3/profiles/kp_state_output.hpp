@@ -15,6 +15,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace sq3::out_routines {
@@ -26,6 +27,10 @@ struct kp_output_ranges {
     int kpar_min = 1, kpar_max = 1;
     int ksl_min = 1, ksl_max = 1;
 };
+
+// The k.p model ("8x8", "6x6", "4x4") of cluster qc when it serves the
+// carrier, else empty.
+std::string kp_model_for(int qc, std::string_view chargeC);
 
 // The eigenvalue tables. Ranges outside what was computed are reported on
 // standard output and narrowed; a 3D run writes k-parallel point 1 only.
