@@ -18,6 +18,7 @@
 #include "output/field_text.hpp"
 #include "profiles/device_profiles.hpp"
 #include "profiles/kp_state_files1d.hpp"
+#include "profiles/state_fields.hpp"
 
 #include <algorithm>
 #include <array>
@@ -144,16 +145,13 @@ void write_kp_eigenvalues(std::string_view chargeC, const kp_output_ranges& r, s
 
 void ev_and_ef_out_kp(std::string_view chargeC, const kp_output_ranges& r, std::string_view directory,
                       double scale, bool shift, bool resolution, std::optional<int> step) {
-    (void)resolution;
     write_kp_eigenvalues(chargeC, r, directory, step);
     if (grid_sources::dim() == 1) {
         multi_kp_out1d(chargeC, r, directory, scale, shift, step);
         return;
     }
-    bool any = false;
-    for (int qc = 1; qc <= gitter::num_qr_regions; ++qc)
-        any = any || !kp_model_for(qc, chargeC).empty();
-    if (any) not_available("eigenfunctions_kp");
+    eigenfunctions_kp(chargeC, r.ev_min, r.ev_max, r.kpar_min, r.kpar_max, r.ksl_min, r.ksl_max, directory,
+                      scale, shift, resolution, step);
 }
 
 } // namespace sq3::out_routines

@@ -64,6 +64,29 @@ slot_weights orbital_projections(std::string_view lattice, std::span<const cplx,
     return s;
 }
 
+namespace {
+
+// The box measure of every cluster point: its length in 1D, area in 2D,
+// volume in 3D, periodic ends wrapping round.
+std::vector<double> box_measures(int num_qc, const quantum_solutions::kp_solution& rec) {
+    const auto& b = rec.boundarycv;
+    box_int_routines::int3 min{}, max{}, neumann{}, periodic{};
+    box_int_routines::getperiodiclength(num_qc, {b[0], b[1], b[2]}, false, min, max, neumann, periodic);
+    const int dim = module_common_masks::domain_dimension;
+    std::vector<double> m(static_cast<std::size_t>(gitter::dim_qrv(num_qc)));
+    for (int p = 1; p <= gitter::dim_qrv(num_qc); ++p) {
+        const auto [i, j, k] = structure_functions::getphysicalgridpoint_from_iqr(num_qc, p);
+        const auto h = box_int_routines::get_hv_periodic(i, j, k, periodic, neumann, min, max);
+        double measure = (h[0][0] + h[1][0]) * 0.5;
+        if (dim == 2) measure = (h[0][0] + h[1][0]) * 0.25 * (h[0][1] + h[1][1]);
+        if (dim == 3) measure = (h[0][0] + h[1][0]) * 0.125 * (h[0][1] + h[1][1]) * (h[0][2] + h[1][2]);
+        at1(m, p) = measure;
+    }
+    return m;
+}
+
+} // namespace
+
 slot_weights examine_kp_state_basishhlhso(int num_qc, int charge, std::string_view kind_kp, int ev, int kpar,
                                           int K, int dim_boundary) {
     slot_weights w{};
@@ -74,20 +97,11 @@ slot_weights examine_kp_state_basishhlhso(int num_qc, int charge, std::string_vi
             "routine.");
     const auto* rec = stored_state(num_qc, charge);
     if (rec == nullptr) return w;
-    const auto& b = rec->boundarycv;
-    box_int_routines::int3 min{}, max{}, neumann{}, periodic{};
-    box_int_routines::getperiodiclength(num_qc, {b[0], b[1], b[2]}, false, min, max, neumann, periodic);
-    const int dim = module_common_masks::domain_dimension;
+    const std::vector<double> measures = box_measures(num_qc, *rec);
     const int n_comp = std::min(t.N, rec->spinorm.extent(1));
-    for (int p = 1; p <= gitter::dim_qrv(num_qc); ++p) {
-        const auto [i, j, k] = structure_functions::getphysicalgridpoint_from_iqr(num_qc, p);
-        const auto h = box_int_routines::get_hv_periodic(i, j, k, periodic, neumann, min, max);
-        double measure = (h[0][0] + h[1][0]) * 0.5;
-        if (dim == 2) measure = (h[0][0] + h[1][0]) * 0.25 * (h[0][1] + h[1][1]);
-        if (dim == 3) measure = (h[0][0] + h[1][0]) * 0.125 * (h[0][1] + h[1][1]) * (h[0][2] + h[1][2]);
+    for (int p = 1; p <= gitter::dim_qrv(num_qc); ++p)
         for (int c = 1; c <= n_comp; ++c)
-            at1(w, t.first + c - 1) += std::norm(rec->spinorm(c, p, ev, 1, K, kpar)) * measure;
-    }
+            at1(w, t.first + c - 1) += std::norm(rec->spinorm(c, p, ev, 1, K, kpar)) * at1(measures, p);
     return w;
 }
 
@@ -100,7 +114,12 @@ slot_weights examine_kp_state_basisxyz(int num_qc, int charge, std::string_view 
     std::array<std::string, 3> boundary = rec->boundarycv;
     if (fortran_text::trim(boundary[0]) == "mix") boundary[0] = dim_boundary == 1 ? "dir" : "neu";
     const int G = gitter::dim_qrv(num_qc);
-    const std::vector<double> hv = mod_discretize_kp::get_hv1d(num_qc, G, boundary);
+    // The box length along the one axis in 1D; in 2D and 3D the area or
+    // volume of the point's box, so that the weights of a normalized state
+    // add up to 1 there too.
+    const std::vector<double> hv = module_common_masks::domain_dimension == 1
+                                       ? mod_discretize_kp::get_hv1d(num_qc, G, boundary)
+                                       : box_measures(num_qc, *rec);
     const auto t = mod_setup_kp_mat::get_kp_type_info(kind_kp);
     int first = 0;
     if (kind_kp == "6x6")
