@@ -442,6 +442,7 @@ TEST_F(FieldFilesTest, SgStatesOfATwoDimensionalCluster) {
     st.eigenvaluesv.allocate({2, 1, 1}, 0.0);
     st.eigenvaluesv(1, 1, 1) = 0.1;
     st.eigenvaluesv(2, 1, 1) = 0.2;
+    st.psi_realm.allocate({sq3::gitter::dim_qrv(1), 2, 1, 1}, 0.5);
     qs::sgchargev[0].qcv = {qs::sg_diff_energy{{st}}};
     std::filesystem::create_directories("out");
 
@@ -458,11 +459,18 @@ TEST_F(FieldFilesTest, SgStatesOfATwoDimensionalCluster) {
     ASSERT_FALSE(xy.empty());
     EXPECT_TRUE(contains(bytes("out/mass_tensor2D_cb001_qc001_sg001_deg001_im_xy.dat"), "0.412000E+001"))
         << xy[0];
-    // With wave functions the two-dimensional fields are not in this build.
+    // With wave functions each state gets its density field, labelled by
+    // the codes of both axes; the wave functions only when asked for.
     co::sg_ev_onlyl = false;
-    r = run([] { ro::ev_and_ef_out_sg("el", 1, 1, 2, "out", 1.0); });
-    EXPECT_TRUE(r.stopped());
-    EXPECT_TRUE(contains(r.message + r.out, "Error eigenfunctions_sg: not available in this build")) << r.out;
+    co::sg_complex_wavefunctions_outl = false;
+    r = run([] { ro::ev_and_ef_out_sg("el", 1, 1, 2, "out", 1.0, 3); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    for (const char* n : {"1", "2"}) {
+        EXPECT_TRUE(exists(std::string("out/2Dcb001_ind003_qc001_sg001_deg001_dirneu_ev00") + n + ".fld"))
+            << n;
+        EXPECT_FALSE(
+            exists(std::string("out/2Dcb001_ind003_qc001_sg001_deg001_dirneu_cmplx_ev00") + n + ".fld"));
+    }
 }
 
 TEST_F(SgStateOutputTest, LongRecordsContinueAfterAThousandFields) {
