@@ -27,6 +27,7 @@
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
 #include "profiles/interface_density_output.hpp"
+#include "profiles/kp_dispersion.hpp"
 #include "profiles/kp_state_output.hpp"
 #include "profiles/mobility_output.hpp"
 #include "profiles/out_bulk_dispersion.hpp"
@@ -119,17 +120,6 @@ void intrinsic_density_out(std::optional<int> index, bool resolution) {
     }
 }
 
-// Whether a quantum cluster treats the carrier ("el" or "hl"; either when
-// none is named) with k.p. Without one the k.p writers find nothing to write.
-bool kp_cluster(std::string_view charge = {}) {
-    for (int q = 1; q <= gitter::num_qr_regions; ++q) {
-        int el = 0, hl = 0;
-        mod_setup_kp_parameters::check_if_kp(q, el, hl);
-        if ((charge != "hl" && el == 1) || (charge != "el" && hl == 1)) return true;
-    }
-    return false;
-}
-
 // The k.p eigenvalues and eigenfunctions of a carrier with its output
 // settings; all_first writes state, k-parallel point and K vector 1 only.
 void kp_states_out(std::string_view charge, bool resolution, std::optional<int> index,
@@ -194,7 +184,9 @@ void quantum_output(std::optional<int> index, bool resolution) {
         not_available("superlattice_dispersion");
 
     out::line(" Writing out quantum mechanics... (k.p)");
-    if (co::kp_par_dispersion_outl && !three_d && kp_cluster()) not_available("kp_dispersion");
+    if (co::kp_par_dispersion_outl)
+        out_routines::kp_dispersion(co::kp_directory_out, co::kp_par_disp_ev_min, co::kp_par_disp_ev_max,
+                                    co::kp_par_disp_range, co::kp_par_disp_num_k, index);
     // The densities of states of k.p subbands exist for a 1D structure whose
     // first cluster is a k.p cluster.
     if (co::kp_dos_outl && one_d && gitter::num_qr_regions > 0 && mod_setup_kp_parameters::check_if_any_kp(1))

@@ -264,6 +264,36 @@ TEST_F(KpWell, EightBandElectronsAndHoles) {
     }
     expect_state_files("el", 4, el);
 
+    // The k-parallel dispersion of electron states 1-4 along the line
+    // sample: the axis file holds the zone centre alone, at the energies of
+    // the listing; the [01] path climbs to it from the largest k with the
+    // energies rising away from the zone centre.
+    const fs::path kp = dir / "output" / "kp";
+    for (const char* path : {"00_10", "01_00_10", "01_00_11"}) {
+        const auto d = lines_of(
+            read_file(kp / (std::string("kpar1D_disp_") + path + "_el_8x8kp_ev_min001_ev_max004.dat")));
+        ASSERT_FALSE(d.empty()) << path;
+        EXPECT_EQ(d[0], " k[1/Angstrom]              1            2            3            4") << path;
+        ASSERT_EQ(d.size(), std::string(path) == "00_10" ? 2u : 4u) << path;
+        std::vector<std::vector<double>> rows;
+        for (std::size_t i = 1; i < d.size(); ++i) {
+            std::istringstream in(d[i]);
+            std::vector<double> v;
+            for (double x = 0; in >> x;)
+                v.push_back(x);
+            ASSERT_EQ(v.size(), 5u) << d[i];
+            rows.push_back(v);
+        }
+        const auto& centre = rows.back();
+        EXPECT_EQ(centre[0], 0.0) << path;
+        for (std::size_t n = 0; n < 4; ++n)
+            EXPECT_NEAR(centre[n + 1], el[n], 1e-6) << path;
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+            EXPECT_LT(rows[i][0], rows[i + 1][0]) << path;
+            EXPECT_GT(rows[i][1], rows[i + 1][1]) << path;
+        }
+    }
+
     // Finite differences give electrons no band character: zero weights
     // beside the energies of the listing.
     const auto table = eigenvalue_table("kp_8x8eigenvalues_qc001_el_1D_dir.dat");

@@ -558,12 +558,12 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
         {"k.p states without k.p cluster", [] {}, 4, ""},
         {"k.p states, none stored", kp_holes, 4, ""},
         {"k.p dispersion without k.p cluster", [] { co::kp_par_dispersion_outl = true; }, 4, ""},
-        {"k.p dispersion",
+        {"k.p dispersion, none stored",
          [&] {
              kp_holes();
              co::kp_par_dispersion_outl = true;
          },
-         4, "kp_dispersion"},
+         4, ""},
         {"k.p densities of states",
          [&] {
              kp_holes();
