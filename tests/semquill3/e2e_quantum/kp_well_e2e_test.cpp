@@ -7,12 +7,15 @@
 // independent check. The runs write the eigenvalue tables with the band
 // character of each state and the one-dimensional state files.
 #include "sp_well_checks.hpp"
+#include "sq3_output_files.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -451,4 +454,76 @@ TEST_F(KpWell, MixedEndsAverageTheirTwoBoundaryVariants) {
         ASSERT_GT(one[i], 0.0);
         EXPECT_NEAR(two[i] / one[i], 1.0, 1e-3) << "point " << i;
     }
+}
+
+TEST_F(KpWell, WholePlaneDispersionOnANewSampling) {
+    // The holes of the 6-band example solved at the zone centre alone; the
+    // dispersion output asks for a 3 x 3 grid of the plane over 0.02
+    // 1/Angstrom, so the states are solved again on its irreducible wedge
+    // (three points) before the paths, the whole-plane fields and the raw
+    // energy file of states 1-2 are written.
+    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
+    replace_once(input, " method-of-brillouin-zone-integration = 1D",
+                 " method-of-brillouin-zone-integration = 2D");
+    replace_once(input, " num-kp-parallel                      = 25",
+                 " num-kp-parallel                      = 1");
+    replace_once(input, "$end_output-kp-data",
+                 " k-par-dispersion = yes\n k-par-disp-ev-min = 1\n k-par-disp-ev-max = 2\n"
+                 " k-par-disp-num-k-par = 9\n k-par-disp-k-range = 0.02d0\n detailed-output = yes\n"
+                 "$end_output-kp-data\n$output-raw-data\n destination-directory = raw/\n"
+                 " kp-eigenstates = yes\n$end_output-raw-data");
+    const auto r = run(input);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, "Calculating k_parallel dispersion again...")) << r.out;
+    const auto hl = listing_after(r.out, " Calculate k.p eigenstates (hl) for ...");
+    ASSERT_EQ(hl.size(), 6u) << r.out;
+
+    // The diagonal path: the [01] branch, the zone centre at the energies
+    // of the listing, the diagonal point at |k| = 0.02 sqrt(2); heavy holes
+    // move down away from the zone centre.
+    const fs::path kp = dir / "output" / "kp";
+    const auto d = lines_of(read_file(kp / "kpar1D_disp_01_00_11_hl_6x6kp_ev_min001_ev_max002.dat"));
+    ASSERT_EQ(d.size(), 4u);
+    std::vector<std::vector<double>> rows;
+    for (std::size_t i = 1; i < d.size(); ++i) {
+        std::istringstream in(d[i]);
+        rows.push_back({});
+        for (double x = 0; in >> x;)
+            rows.back().push_back(x);
+        ASSERT_EQ(rows.back().size(), 3u) << d[i];
+    }
+    EXPECT_NEAR(rows[0][0], -0.02, 1e-7);
+    EXPECT_EQ(rows[1][0], 0.0);
+    EXPECT_NEAR(rows[2][0], 0.02 * std::sqrt(2.0), 1e-7);
+    EXPECT_NEAR(rows[1][1], hl[0], 1e-6);
+    EXPECT_NEAR(rows[1][2], hl[1], 1e-6);
+    EXPECT_LT(rows[0][1], rows[1][1]);
+    EXPECT_LT(rows[2][1], rows[1][1]);
+
+    // The energy of state 1 over the whole 3 x 3 grid, by symmetry from the
+    // wedge, in the field and in the raw file (three records: the two
+    // extents, then the grid with kx fastest).
+    const auto field = test_support::read_field(kp, "kpar1D_disp_hl_6x6kp_qc001_ev001_2Dplot");
+    ASSERT_EQ(field.values.size(), 9u);
+    EXPECT_NEAR(field.values[4], hl[0], 1e-6);
+    EXPECT_NEAR(field.values[0], rows[2][1], 1e-6);
+    EXPECT_NEAR(field.values[1], rows[0][1], 1e-6);
+    for (const char* f :
+         {"kpar1D_density_hl_6x6kp_qc001_ev001_2Dplot.fld", "kpar1D_density_hl_6x6kp_qc001_ev002_2Dplot.fld",
+          "kpar1D_density_hl_6x6kp_qc001_2Dplot.fld", "kpar1D_disp_simple_hl_6x6kp_ev002.dat"})
+        EXPECT_TRUE(fs::exists(kp / f)) << f;
+    const std::string raw = read_file(dir / "output" / "raw" / "kpar1D_disp_hl_6x6kp_qc001_ev001_2Dplot.raw");
+    ASSERT_EQ(raw.size(), 3 * 8u + 4 + 4 + 9 * 8u);
+    const auto int_at = [&](std::size_t at) {
+        std::int32_t v = 0;
+        std::memcpy(&v, raw.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(int_at(0), 4);
+    EXPECT_EQ(int_at(4), 3);
+    EXPECT_EQ(int_at(16), 3);
+    EXPECT_EQ(int_at(24), 72);
+    double centre = 0;
+    std::memcpy(&centre, raw.data() + 28 + 4 * 8, 8);
+    EXPECT_NEAR(centre, hl[0], 1e-9);
 }
