@@ -230,13 +230,7 @@ void recalc_kp_fordifferentrange(int iqc, std::string_view c, qs::kp_solution& r
 kpar_paths write_kp_disp_kpar1d(int iqc, std::string_view c, int n, int s, int v, std::string_view directory,
                                 bool first_ev, std::optional<int> step) {
     kpar_paths paths;
-    int ci = 0;
-    if (c == "el")
-        ci = 1;
-    else if (c == "hl")
-        ci = 2;
-    else
-        stop("Error write_kp_disp_Kpar1D: chargeC ill-defined.");
+    const int ci = kp_carrier_index(c, "write_kp_disp_Kpar1D");
     const std::string K = kp_model_for(iqc, c);
     const qs::kp_solution* rp = record_of(iqc, ci);
     if (K.empty() || rp == nullptr || !holds(*rp, n, s, v)) return paths;
@@ -316,13 +310,7 @@ void write_kp_disp_kpar2d(int iqc, std::string_view c, int n, int s, int v, std:
     k.clear();
     e.clear();
     if (iqc < 1 || iqc > gitter::num_qr_regions) return;
-    int ci = 0;
-    if (c == "el")
-        ci = 1;
-    else if (c == "hl")
-        ci = 2;
-    else
-        stop("Error write_kp_disp_Kpar2D: chargeC ill-defined.");
+    const int ci = kp_carrier_index(c, "write_kp_disp_Kpar2D");
     const std::string K = kp_model_for(iqc, c);
     const qs::kp_solution* rp = record_of(iqc, ci);
     if (K.empty() || rp == nullptr || !holds(*rp, n, s, v)) return;

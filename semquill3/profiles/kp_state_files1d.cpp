@@ -180,13 +180,7 @@ void write_kp_state1d(int iqc, std::string_view chargeC, int charge, int iev, in
 void multi_kp_out1d(std::string_view chargeC, const kp_output_ranges& r, std::string_view directory,
                     double scale, bool shift, std::optional<int> step) {
     if (gitter::num_qr_regions < 1) return;
-    int c = 0;
-    if (chargeC == "el")
-        c = 1;
-    else if (chargeC == "hl")
-        c = 2;
-    else
-        stop("Error multi_kp_out1D: chargeC ill-defined.");
+    const int c = kp_carrier_index(chargeC, "multi_kp_out1D");
     const std::string dir = trimmed(directory);
     const std::string step_part = step ? "_ind" + zp::int_to_char999(*step) : std::string();
     const std::string too_many =

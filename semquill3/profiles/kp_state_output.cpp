@@ -30,14 +30,6 @@ namespace {
 
 namespace zp = zero_padded_integer;
 
-// Carrier index 1 for "el", 2 for "hl"; any other word stops the run in
-// the name of the routine.
-int carrier_index(std::string_view chargeC, std::string_view routine) {
-    if (chargeC == "el") return 1;
-    if (chargeC == "hl") return 2;
-    stop("Error " + std::string(routine) + ": chargeC ill-defined.");
-}
-
 std::string trimmed(std::string_view s) {
     return std::string(fortran_text::trim(s));
 }
@@ -53,6 +45,12 @@ const char* const wz_labels =
 
 } // namespace
 
+int kp_carrier_index(std::string_view chargeC, std::string_view routine) {
+    if (chargeC == "el") return 1;
+    if (chargeC == "hl") return 2;
+    stop("Error " + std::string(routine) + ": chargeC ill-defined.");
+}
+
 std::string kp_model_for(int qc, std::string_view chargeC) {
     int flag = 0;
     std::string kind, carrier;
@@ -64,7 +62,7 @@ std::string kp_model_for(int qc, std::string_view chargeC) {
 void write_kp_eigenvalues(std::string_view chargeC, const kp_output_ranges& r, std::string_view directory,
                           std::optional<int> step) {
     if (gitter::num_qr_regions < 1) return;
-    const int c = carrier_index(chargeC, "write_kp_eigenvalues");
+    const int c = kp_carrier_index(chargeC, "write_kp_eigenvalues");
     const std::string dimension(grid_sources::dimensionc());
     const std::string step_part = step ? "_ind" + zp::int_to_char999(*step) : std::string();
     for (int qc = 1; qc <= gitter::num_qr_regions; ++qc) {

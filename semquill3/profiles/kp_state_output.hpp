@@ -28,6 +28,10 @@ struct kp_output_ranges {
     int ksl_min = 1, ksl_max = 1;
 };
 
+// Carrier index 1 for "el", 2 for "hl"; any other word stops the run with
+// "Error <routine>: chargeC ill-defined.".
+int kp_carrier_index(std::string_view chargeC, std::string_view routine);
+
 // The k.p model ("8x8", "6x6", "4x4") of cluster qc when it serves the
 // carrier, else empty.
 std::string kp_model_for(int qc, std::string_view chargeC);

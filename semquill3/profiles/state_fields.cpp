@@ -148,12 +148,6 @@ struct field_work {
     }
 };
 
-int carrier_index(std::string_view chargeC) {
-    if (chargeC == "el") return 1;
-    if (chargeC == "hl") return 2;
-    stop("Error eigenfunctions: chargeC ill-defined.");
-}
-
 } // namespace
 
 void mappsionphysgridforoutput(int num_qc, double scale, double shift, const array2<double>& density_in,
@@ -191,7 +185,7 @@ void eigenfunctions_kp(std::string_view chargeC, int ev_min, int ev_max, int kpa
                        int ksl_min, int ksl_max, std::string_view directory, double scale, bool shift,
                        bool resolution, std::optional<int> index) {
     namespace qs = quantum_solutions;
-    const int c = carrier_index(chargeC);
+    const int c = kp_carrier_index(chargeC, "eigenfunctions");
     const auto& qcv = at1(qs::kpchargev, c).qcv;
     if (qcv.empty()) return;
     // A minimum of 0 means the first state, point or K vector.
@@ -225,6 +219,25 @@ void eigenfunctions_kp(std::string_view chargeC, int ev_min, int ev_max, int kpa
         const int num_kpar = s.spinorm.extent(6);
         const int ksl_hi = std::min({ksl_max, s.spinorm.extent(5), s.eigenvaluesv.extent(3)});
         std::vector<cplx> spinor(u(n));
+        // The fields of the values in the work arrays, lifted by e: the
+        // density on the box (and on all unknowns), the complex values when
+        // asked for.
+        const auto write_set = [&](double e, const std::string& name, const std::string& label,
+                                   const std::string& vector_label, const std::string& name_c,
+                                   const std::string& label_c) {
+            w.map_to_box(qc, scale, e, box);
+            out_avs::writematrixavs_r(box.x, box.y, box.z, w.density_box, label, name, directory);
+            if (vectors) {
+                w.map_to_unknowns(qc, scale, e);
+                out_avs::write_vector_avs(w.density_unknowns, resolution, vector_label, name + "_lengvec",
+                                          directory, box.range);
+            }
+            if (!co::kp_complex_wavefunctions_outl) return;
+            out_avs::writematrixavs_c(box.x, box.y, box.z, w.amplitude_box, label_c, name_c, directory);
+            if (vectors)
+                out_avs::write_vector_avs_cmplx(w.amplitude_unknowns, false, resolution, label_c,
+                                                name_c + "_lengvec", directory, box.range);
+        };
 
         for (int kp = kpar_min; kp <= kpar_max; ++kp) {
             if (three_d && kp > 1) {
@@ -258,25 +271,9 @@ void eigenfunctions_kp(std::string_view chargeC, int ev_min, int ev_max, int kpa
                         const double e = pass == 2 ? s.eigenvaluesv(ev, 1, K, kp) : 0.0;
                         const std::string tail = pass == 2 ? "_shift" : "";
                         load_state();
-                        w.map_to_box(qc, scale, e, box);
-                        const std::string wave = prefix + "_wave_" + suffix + tail;
-                        const std::string wave_c = prefix + "_wave_cmplx_" + suffix + tail;
-                        out_avs::writematrixavs_r(box.x, box.y, box.z, w.density_box, "psi_squared", wave,
-                                                  directory);
-                        if (vectors) {
-                            w.map_to_unknowns(qc, scale, e);
-                            out_avs::write_vector_avs(w.density_unknowns, resolution,
-                                                      "psi_squared_" + model + "kp_" + std::string(chargeC),
-                                                      wave + "_lengvec", directory, box.range);
-                        }
-                        if (co::kp_complex_wavefunctions_outl) {
-                            out_avs::writematrixavs_c(box.x, box.y, box.z, w.amplitude_box,
-                                                      "kp_wavefunction_cmplx", wave_c, directory);
-                            if (vectors)
-                                out_avs::write_vector_avs_cmplx(w.amplitude_unknowns, false, resolution,
-                                                                "kp_wavefunction_cmplx", wave_c + "_lengvec",
-                                                                directory, box.range);
-                        }
+                        write_set(e, prefix + "_wave_" + suffix + tail, "psi_squared",
+                                  "psi_squared_" + model + "kp_" + std::string(chargeC),
+                                  prefix + "_wave_cmplx_" + suffix + tail, "kp_wavefunction_cmplx");
                         if (!co::kp_spinors_outl) continue;
                         for (int comp = 1; comp <= n; ++comp) {
                             // Component comp in simulation axes.
@@ -288,26 +285,10 @@ void eigenfunctions_kp(std::string_view chargeC, int ev_min, int ev_max, int kpa
                                 w.density_points(1, i) = std::norm(at1(spinor, comp));
                             }
                             const std::string cs = zp::int_to_char9(comp);
-                            const std::string name = prefix + "_spinor" + cs + "_" + suffix + tail;
-                            const std::string name_c = prefix + "_spinor" + cs + "_cmplx_" + suffix + tail;
                             const std::string label =
                                 "spinor" + cs + "_squared_" + model + "kp_" + std::string(chargeC);
-                            w.map_to_box(qc, scale, e, box);
-                            out_avs::writematrixavs_r(box.x, box.y, box.z, w.density_box, label, name,
-                                                      directory);
-                            if (vectors) {
-                                w.map_to_unknowns(qc, scale, e);
-                                out_avs::write_vector_avs(w.density_unknowns, resolution, label,
-                                                          name + "_lengvec", directory, box.range);
-                            }
-                            if (co::kp_complex_wavefunctions_outl) {
-                                out_avs::writematrixavs_c(box.x, box.y, box.z, w.amplitude_box,
-                                                          "spinor_cmplx", name_c, directory);
-                                if (vectors)
-                                    out_avs::write_vector_avs_cmplx(w.amplitude_unknowns, false, resolution,
-                                                                    "spinor_cmplx", name_c + "_lengvec",
-                                                                    directory, box.range);
-                            }
+                            write_set(e, prefix + "_spinor" + cs + "_" + suffix + tail, label, label,
+                                      prefix + "_spinor" + cs + "_cmplx_" + suffix + tail, "spinor_cmplx");
                         }
                     }
                 }
@@ -326,7 +307,7 @@ void eigenfunctions_sg(std::string_view chargeC, int band, int num_qc, int sg, i
         stop("Error eigenfunctions_sg: 1D states are written as tables, not as fields.");
     if (num_qc < 1 || num_qc > gitter::num_qr_regions) return;
     if (!control_numeric::sl_savewavefunctionsl && kSL != 1) return;
-    const int c = carrier_index(chargeC);
+    const int c = kp_carrier_index(chargeC, "eigenfunctions");
     const auto& clusters = at1(qs::sgchargev, c).qcv;
     if (u(num_qc) > clusters.size() || sg < 1 || u(sg) > at1(clusters, num_qc).sgv.size()) return;
     const qs::sg_solution& st = at1(at1(clusters, num_qc).sgv, sg);
