@@ -161,7 +161,7 @@ TEST_F(KpDispersion, TwoDimensionsOneFilePerStateAndKVector) {
         EXPECT_NEAR(a[2][2], -2.1 - 0.02 - 0.01 * (K[3] - '0'), 1e-6);
     }
     const auto per_state = rows("kpar2D_disphl8x8kp_ev002_kSL0002.dat");
-    ASSERT_EQ(per_state.size(), 2u); // the first line is read as a header
+    ASSERT_EQ(per_state.size(), 2u);  // the first line is read as a header
     EXPECT_EQ(per_state[1][0], 0.02); // full precision
     EXPECT_EQ(per_state[1][1], -2.0 - 0.1 - 0.02 - 0.02);
 }
