@@ -471,6 +471,26 @@ TEST_F(FieldFilesTest, SgStatesOfATwoDimensionalCluster) {
         EXPECT_FALSE(
             exists(std::string("out/2Dcb001_ind003_qc001_sg001_deg001_dirneu_cmplx_ev00") + n + ".fld"));
     }
+    // A "mix" code writes every file twice, with "dir" and with "neu" in
+    // its place; equal codes give the one code; the real wave function and
+    // the shifted copies when asked for.
+    auto& codes = qm::def_quantum_modelsm[0].sg_chargeV[0].sg[0].boundary_codes;
+    const std::vector<std::pair<std::vector<std::vector<std::string>>, std::vector<std::string>>> cases = {
+        {{{"mix"}, {"neu"}}, {"dirneu", "neuneu"}}, {{{"neu"}, {"neu"}}, {"neu"}}};
+    co::sg_complex_wavefunctions_outl = true;
+    co::shiftwavefunctionbyeigenvalue_sgl = true;
+    for (const auto& [given, labels] : cases) {
+        codes = given;
+        std::filesystem::remove_all("out");
+        std::filesystem::create_directories("out");
+        r = run([] { ro::ev_and_ef_out_sg("el", 1, 2, 2, "out", 1.0); });
+        ASSERT_FALSE(r.stopped()) << r.message << r.out;
+        for (const auto& l : labels)
+            for (const char* tail : {"_ev002", "_ev002_shift", "_cmplx_ev002", "_cmplx_ev002_shift"})
+                EXPECT_TRUE(exists("out/2Dcb001_qc001_sg001_deg001_" + l + tail + ".fld")) << l << tail;
+        EXPECT_FALSE(exists("out/2Dcb001_qc001_sg001_deg001_" + labels[0] + "_ev001.fld"));
+    }
+    co::shiftwavefunctionbyeigenvalue_sgl = false;
 }
 
 TEST_F(SgStateOutputTest, LongRecordsContinueAfterAThousandFields) {
