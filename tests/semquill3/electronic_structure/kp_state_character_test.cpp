@@ -229,3 +229,26 @@ TEST_F(KpStateCharacter, IndicesOutOfRangeGiveZerosAndABadBoundaryVariantStops) 
     const auto none = ek::examine_kp_state(1, 2, 1, 1, 1, 1);
     EXPECT_EQ(at1(none, 9), 0);
 }
+
+TEST_F(KpStateCharacter, FiniteDifferencesInTwoAndThreeDimensionsTakeTheBoxAreaOrVolume) {
+    // A hole state at the centre node alone: under finite differences the
+    // total is |spinor|^2 times the node's box, spacing^2 in 2D and
+    // spacing^3 in 3D, so that a normalized state adds up to 1.
+    const double spacing = 2.0;
+    for (int dim : {2, 3}) {
+        SCOPED_TRACE(std::to_string(dim) + "D");
+        fresh();
+        gaas(dim, 5, spacing);
+        controls(dim, "finite-differences");
+        auto& s = store(2, 8);
+        const int p = centre_point();
+        double norm = 0;
+        for (int c = 3; c <= 8; ++c) {
+            s.spinorm(c, p, 1, 1, 1, 1) = cplx(0.1 * c, 0.02 * c);
+            norm += std::norm(s.spinorm(c, p, 1, 1, 1, 1));
+        }
+        const auto w = ek::examine_kp_state(1, 2, 1, 1, 1, 1);
+        EXPECT_NEAR(at1(w, 9), norm * std::pow(spacing, dim), 1e-12);
+        EXPECT_EQ(at1(w, 1) + at1(w, 2), 0.0);
+    }
+}
