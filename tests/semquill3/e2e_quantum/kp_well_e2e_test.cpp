@@ -341,6 +341,19 @@ TEST_F(KpWell, SingleBandElectronsAndSixBandHoles) {
     }
     for (std::size_t i : {0u, 1u, 4u, 5u})
         EXPECT_NEAR(table[i].p[3], 0.0, 1e-9) << "state " << i + 1;
+    // The dispersion of hole states 1-4: the zone centre at the listing.
+    const auto d =
+        lines_of(read_file(dir / "output" / "kp" / "kpar1D_disp_00_10_hl_6x6kp_ev_min001_ev_max004.dat"));
+    ASSERT_EQ(d.size(), 2u);
+    std::istringstream centre(d[1]);
+    double k = 1;
+    centre >> k;
+    EXPECT_EQ(k, 0.0);
+    for (std::size_t n = 0; n < 4; ++n) {
+        double e = 0;
+        centre >> e;
+        EXPECT_NEAR(e, hl[n], 1e-6) << "state " << n + 1;
+    }
     for (std::size_t i : {2u, 3u}) {
         EXPECT_GT(table[i].p[3], 1e-4) << "state " << i + 1;
         EXPECT_LT(table[i].p[3], 1e-2) << "state " << i + 1;
@@ -425,6 +438,8 @@ TEST_F(KpWell, MixedEndsAverageTheirTwoBoundaryVariants) {
     // variants hold the same well states, so the density of the pair, each
     // state weighted 1/2, equals the Dirichlet density inside the well.
     std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
+    // Without the dispersion, which stops first for two boundary variants.
+    replace_once(input, " k-par-dispersion  = 01-00-10\n", "");
     input +=
         "\n$output-densities\n destination-directory = densities/\n holes = yes\n$end_output-densities\n";
     const auto dirichlet = run(input);
@@ -467,9 +482,10 @@ TEST_F(KpWell, WholePlaneDispersionOnANewSampling) {
                  " method-of-brillouin-zone-integration = 2D");
     replace_once(input, " num-kp-parallel                      = 25",
                  " num-kp-parallel                      = 1");
-    replace_once(input, "$end_output-kp-data",
+    replace_once(input, " k-par-dispersion  = 01-00-10\n k-par-disp-ev-min = 1\n k-par-disp-ev-max = 4\n",
                  " k-par-dispersion = yes\n k-par-disp-ev-min = 1\n k-par-disp-ev-max = 2\n"
-                 " k-par-disp-num-k-par = 9\n k-par-disp-k-range = 0.02d0\n detailed-output = yes\n"
+                 " k-par-disp-num-k-par = 9\n k-par-disp-k-range = 0.02d0\n detailed-output = yes\n");
+    replace_once(input, "$end_output-kp-data",
                  "$end_output-kp-data\n$output-raw-data\n destination-directory = raw/\n"
                  " kp-eigenstates = yes\n$end_output-raw-data");
     const auto r = run(input);
