@@ -19,9 +19,11 @@
 #include "output/out_avs.hpp"
 #include "profiles/device_profiles.hpp"
 #include "profiles/kp_state_output.hpp"
+#include "store_data/physical_data.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -401,6 +403,26 @@ void eigenfunctions_sg(std::string_view chargeC, int band, int num_qc, int sg, i
             }
         }
     }
+}
+
+void getdensitymatrix(std::span<const double> eigenvalues, const array2<double>& psi, double ef,
+                      array2<double>& rho) {
+    const int n = static_cast<int>(eigenvalues.size());
+    out::print({"GetDensityMatrix: dim = ", n});
+    const int sizes[] = {rho.extent(2), rho.extent(1), psi.extent(2), psi.extent(1)};
+    for (int k = 0; k < 4; ++k)
+        if (sizes[k] != n)
+            stop("Error GetDensityMatrix: Inconsistent size of arrays (" + std::to_string(k + 1) + ").");
+    std::vector<double> f(u(n));
+    for (int i = 1; i <= n; ++i)
+        at1(f, i) = 1.0 / (std::exp((at1(eigenvalues, i) - ef) * physical_data::beta_ev_v) + 1.0);
+    for (int b = 1; b <= n; ++b)
+        for (int a = 1; a <= n; ++a) {
+            double sum = 0;
+            for (int i = 1; i <= n; ++i)
+                sum += psi(a, i) * at1(f, i) * psi(b, i);
+            rho(a, b) = sum;
+        }
 }
 
 } // namespace sq3::out_routines

@@ -53,4 +53,11 @@ void eigenfunctions_sg(std::string_view chargeC, int band, int num_qc, int sg, i
                        std::optional<int> index = std::nullopt,
                        std::optional<std::string_view> filename = std::nullopt);
 
+// The density matrix of n real states: rho(a, b) = sum over i of psi(a, i)
+// f_i psi(b, i), f_i the Fermi-Dirac occupation of eigenvalue i (eV) at the
+// Fermi level ef (eV) and the lattice temperature. psi and rho are n x n;
+// other sizes stop the run.
+void getdensitymatrix(std::span<const double> eigenvalues, const array2<double>& psi, double ef,
+                      array2<double>& rho);
+
 } // namespace sq3::out_routines

@@ -8,6 +8,7 @@
 #include "output/control_output.hpp"
 #include "profiles/state_fields.hpp"
 #include "sq3_output_files.hpp"
+#include "store_data/physical_data.hpp"
 
 #include <filesystem>
 
@@ -194,4 +195,29 @@ TEST_F(StateFields, ThreeDimensionsWriteTheZoneCentreOnly) {
         run_captured([&] { ro::eigenfunctions_kp("xx", 1, 1, 1, 1, 1, 1, kp_dir(), 1.0, false, true); });
     ASSERT_TRUE(bad.stopped());
     EXPECT_EQ(bad.message, "Error eigenfunctions: chargeC ill-defined.");
+}
+
+TEST(DensityMatrix, OccupationsOfTheStates) {
+    // Two orthonormal states: at the Fermi level each counts half; far
+    // below it fully, far above not at all.
+    const double beta = sq3::physical_data::beta_ev_v;
+    sq3::physical_data::beta_ev_v = 1.0 / 0.025852;
+    const double r = 1 / std::sqrt(2.0);
+    sq3::array2<double> psi({2, 2});
+    psi(1, 1) = r, psi(2, 1) = r, psi(1, 2) = r, psi(2, 2) = -r;
+    sq3::array2<double> rho({2, 2});
+    test_support::run_captured([&] { ro::getdensitymatrix(std::vector<double>{0.1, 0.1}, psi, 0.1, rho); });
+    EXPECT_NEAR(rho(1, 1), 0.5, 1e-15);
+    EXPECT_NEAR(rho(1, 2), 0.0, 1e-15);
+    test_support::run_captured([&] { ro::getdensitymatrix(std::vector<double>{-1.0, 1.0}, psi, 0.0, rho); });
+    EXPECT_NEAR(rho(1, 1), 0.5, 1e-12);
+    EXPECT_NEAR(rho(1, 2), 0.5, 1e-12);
+    sq3::array2<double> small({2, 1});
+    const auto bad = run_captured([&] {
+        ro::getdensitymatrix(std::vector<double>{0.0, 0.0}, psi, 0.0, small);
+    });
+    ASSERT_TRUE(bad.stopped());
+    EXPECT_EQ(bad.message, "Error GetDensityMatrix: Inconsistent size of arrays (1).");
+    EXPECT_TRUE(test_support::contains(bad.out, "GetDensityMatrix: dim = ")) << bad.out;
+    sq3::physical_data::beta_ev_v = beta;
 }
