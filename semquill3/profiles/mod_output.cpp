@@ -27,6 +27,8 @@
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
 #include "profiles/interface_density_output.hpp"
+#include "profiles/kp_dispersion.hpp"
+#include "profiles/kp_state_output.hpp"
 #include "profiles/mobility_output.hpp"
 #include "profiles/out_bulk_dispersion.hpp"
 #include "profiles/prepare_for_output.hpp"
@@ -118,20 +120,21 @@ void intrinsic_density_out(std::optional<int> index, bool resolution) {
     }
 }
 
-// Whether a quantum cluster treats the carrier ("el" or "hl"; either when
-// none is named) with k.p. Without one the k.p writers find nothing to write.
-bool kp_cluster(std::string_view charge = {}) {
-    for (int q = 1; q <= gitter::num_qr_regions; ++q) {
-        int el = 0, hl = 0;
-        mod_setup_kp_parameters::check_if_kp(q, el, hl);
-        if ((charge != "hl" && el == 1) || (charge != "el" && hl == 1)) return true;
-    }
-    return false;
-}
-
-// The k.p eigenvalues and eigenfunctions of a carrier.
-void kp_states_out(std::string_view charge) {
-    if (kp_cluster(charge)) not_available("ev_and_ef_out_kp");
+// The k.p eigenvalues and eigenfunctions of a carrier with its output
+// settings; all_first writes state, k-parallel point and K vector 1 only.
+void kp_states_out(std::string_view charge, bool resolution, std::optional<int> index,
+                   bool all_first = false) {
+    const bool el = charge == "el";
+    out_routines::kp_output_ranges r;
+    if (!all_first)
+        r = el ? out_routines::kp_output_ranges{co::kp_cb_min_ev_out,    co::kp_cb_max_ev_out,
+                                                co::kp_cb_min_k_par_out, co::kp_cb_max_k_par_out,
+                                                co::kp_cb_min_k_sl_out,  co::kp_cb_max_k_sl_out}
+               : out_routines::kp_output_ranges{co::kp_vb_min_ev_out,    co::kp_vb_max_ev_out,
+                                                co::kp_vb_min_k_par_out, co::kp_vb_max_k_par_out,
+                                                co::kp_vb_min_k_sl_out,  co::kp_vb_max_k_sl_out};
+    out_routines::ev_and_ef_out_kp(charge, r, co::kp_directory_out, co::kp_scale_out,
+                                   co::shiftwavefunctionbyeigenvalue_kpl, resolution, index);
 }
 
 // The quantum results in their order: the single-band states of every
@@ -139,7 +142,7 @@ void kp_states_out(std::string_view charge) {
 // the k.p dispersion, densities of states, states and matrix elements, the
 // optical matrix elements, the transport states and the values at a grid
 // position. A request that this build cannot serve stops the run there.
-void quantum_output(std::optional<int> index) {
+void quantum_output(std::optional<int> index, bool resolution) {
     test_time::initialize_cpu_time();
     out::line(" Writing out quantum mechanics... (single-band)");
     const bool one_d = grid_sources::dim() == 1, three_d = grid_sources::dim() == 3;
@@ -181,21 +184,24 @@ void quantum_output(std::optional<int> index) {
         not_available("superlattice_dispersion");
 
     out::line(" Writing out quantum mechanics... (k.p)");
-    if (co::kp_par_dispersion_outl && !three_d && kp_cluster()) not_available("kp_dispersion");
+    if (co::kp_par_dispersion_outl)
+        out_routines::kp_dispersion(co::kp_directory_out, co::kp_par_disp_ev_min, co::kp_par_disp_ev_max,
+                                    co::kp_par_disp_range, co::kp_par_disp_num_k, index);
     // The densities of states of k.p subbands exist for a 1D structure whose
     // first cluster is a k.p cluster.
     if (co::kp_dos_outl && one_d && gitter::num_qr_regions > 0 && mod_setup_kp_parameters::check_if_any_kp(1))
         not_available("outputdos");
-    kp_states_out("el");
+    kp_states_out("el", resolution, index);
     if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
-    kp_states_out("hl");
+    kp_states_out("hl", resolution, index);
     if (co::kp_inter_matrix_outl) not_available("intermatrixelementsout");
     if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
     if (!index && gitter::num_qr_regions > 0) {
         const std::string_view kind = fortran_text::trim(co::opticalmatrixelementoutputc);
         if (kind == "yes" || kind == "complex") not_available("output_opticalmatrixelements");
     }
-    if (cn::coulombmatrixelementl && cn::calculateexcitonl && three_d) kp_states_out("hl");
+    if (cn::coulombmatrixelementl && cn::calculateexcitonl && three_d)
+        kp_states_out("hl", resolution, index ? *index + 100 : 1, true);
     if (control_cbr::calculatecbr_l) not_available("outputcbr");
     if (co::outputgridpositionl) not_available("output_properties_at_position");
     test_time::get_cpu_time();
@@ -264,7 +270,7 @@ void output(std::optional<int> sweep_index) {
             *co::kp_grid_positionv, d[0], d[1], d[2], co::kp_num_points, co::kp_directory_out,
             co::shiftholestozerol, co::kp_bulk_dispersion_outl, co::kp_bulk_dispersion3d_outl);
     }
-    if (!classical) quantum_output(sweep_index);
+    if (!classical) quantum_output(sweep_index, resolution);
 
     mod_prepare_for_output::restore_potentials();
     test_time::get_system_time();

@@ -24,6 +24,7 @@
 #include "profiles/exponent_fields.hpp"
 #include "profiles/sg_bands.hpp"
 #include "profiles/sg_state_tables.hpp"
+#include "profiles/state_fields.hpp"
 #include "store_data/potentials/mod_default.hpp"
 
 #include <array>
@@ -284,7 +285,10 @@ void ev_and_ef_out_sg(std::string_view chargeC, int band, int first, int last, s
             }
             const auto evs = eigenvalues_of(s, k);
             writeeigenvaluestofile(ev_file, s.lo, s.hi, evs);
-            if (!one_d && !co::sg_ev_onlyl && s.lo <= s.hi) not_available("eigenfunctions_sg");
+            if (!one_d && !co::sg_ev_onlyl)
+                for (int ev = s.lo; ev <= s.hi; ++ev)
+                    eigenfunctions_sg(chargeC, band, s.qc, s.sg, s.d, ev, k, directory, scale,
+                                      co::shiftwavefunctionbyeigenvalue_sgl, index);
             if (!index || !sweeps::anysweepactivel()) continue;
             std::string kind;
             double value = 0;

@@ -4,15 +4,18 @@
 // holes. At the zone centre the heavy holes decouple and obey the
 // BenDaniel-Duke equation with m_hh = 1/(gamma1 - 2 gamma2); a
 // finite-difference solve of that equation on the same grid is the
-// independent check. The k.p state files are not written by this build, so
-// the runs end at their writer after the states were solved and listed.
+// independent check. The runs write the eigenvalue tables with the band
+// character of each state and the one-dimensional state files.
 #include "sp_well_checks.hpp"
+#include "sq3_output_files.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -95,15 +98,105 @@ class KpWell : public sq3_run_fixture {
         return run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name).string());
     }
     // The run computed the states of both carriers at every k point and
-    // stopped at the writer of the k.p state files.
+    // wrote their files.
     static void expect_states_done(const test_support::run_result& r) {
-        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(has_line(r.out, " DONE calculating (k_parallel,k_SL) points.")) << r.out;
         EXPECT_TRUE(has_line(r.out, " Calculate k.p eigenstates for k_parallel =      3 of      3:"))
             << r.out;
-        const auto last = tail(r.out, 1);
-        ASSERT_EQ(last.size(), 1u);
-        EXPECT_EQ(last[0], " Error ev_and_ef_out_kp: not available in this build.") << r.out;
+        EXPECT_FALSE(test_support::contains(r.out, "not available in this build")) << r.out;
+    }
+    // The eigenvalue table of a carrier: the state number, the energy and
+    // 13 character columns (P_CB, P_HH, P_LH, P_SO, sum, eight weights) on
+    // every line.
+    struct table_row {
+        int n = 0;
+        double energy = 0;
+        std::vector<double> p;
+    };
+    // The one-dimensional files of the carrier's states 1 .. n at the zone
+    // centre: the k-parallel list, each state's density (its sum the sum
+    // of the components, its integral over position 1), the tables of the
+    // densities and energies with two rows at each interface.
+    void expect_state_files(const std::string& carrier, int n, const std::vector<double>& energies) const {
+        const fs::path kp = dir / "output" / "kp";
+        const auto list = lines_of(read_file(kp / ("kp_8x8k_parallel_qc001_" + carrier + "1D_.dat")));
+        ASSERT_EQ(list.size(), 4u);
+        EXPECT_EQ(list[0], "k_par_number   k_x[1/Angstrom]   k_y[1/Angstrom]");
+        EXPECT_EQ(list[1].substr(0, 13), "            1");
+        for (int s = 1; s <= n; ++s) {
+            char name[80];
+            std::snprintf(name, sizeof name, "kp_8x8_%s1D_qc001_psi_squared%03d_kpar0001_dir.dat",
+                          carrier.c_str(), s);
+            std::istringstream in(read_file(kp / name));
+            std::string line;
+            std::getline(in, line);
+            EXPECT_EQ(line.rfind("  position[nm]  PSI^2_SUM:    PSI^2(001):", 0), 0u) << line;
+            EXPECT_NE(line.find("PSI^2(008):"), std::string::npos) << line;
+            double integral = 0, x0 = 0, d0 = 0;
+            bool first = true;
+            while (std::getline(in, line)) {
+                std::istringstream c(line);
+                double x = 0, sum = 0, parts = 0;
+                c >> x >> sum;
+                for (double v = 0; c >> v;)
+                    parts += v;
+                EXPECT_NEAR(parts, sum, 1e-5 * std::max(sum, 1e-3)) << name << ": " << line;
+                if (!first) integral += 0.5 * (sum + d0) * (x - x0);
+                first = false;
+                x0 = x;
+                d0 = sum;
+            }
+            EXPECT_NEAR(integral, 1.0, 1e-3) << name;
+        }
+        const auto table =
+            lines_of(read_file(kp / ("kp_8x8psi_squared_qc001_" + carrier + "_kpar0001_1D_dir.dat")));
+        const auto pos =
+            lines_of(read_file(kp / ("kp_8x8eigenvalues_pos_qc001_" + carrier + "_kpar0001_1D_dir.dat")));
+        ASSERT_EQ(table.size(), pos.size());
+        ASSERT_GT(table.size(), 200u); // 201 nodes and two interface rows more
+        EXPECT_EQ(table.size(), 204u);
+        int pairs = 0;
+        for (std::size_t i = 1; i < table.size(); ++i) {
+            std::istringstream t(table[i]), e(pos[i]);
+            std::vector<double> tv, ev;
+            for (double v = 0; t >> v;)
+                tv.push_back(v);
+            for (double v = 0; e >> v;)
+                ev.push_back(v);
+            ASSERT_EQ(tv.size(), static_cast<std::size_t>(n) + 1) << table[i];
+            ASSERT_EQ(ev.size(), static_cast<std::size_t>(n) + 1) << pos[i];
+            for (int s = 1; s <= n; ++s)
+                EXPECT_NEAR(ev[static_cast<std::size_t>(s)], energies[static_cast<std::size_t>(s - 1)], 1e-6);
+            if (i + 1 < table.size()) {
+                std::istringstream next(table[i + 1]);
+                double x1 = 0, v1 = 0;
+                next >> x1 >> v1;
+                if (std::abs(x1 - tv[0] - 0.002) < 1e-9) {
+                    ++pairs;
+                    EXPECT_EQ(v1, tv[1]);
+                }
+            }
+        }
+        EXPECT_EQ(pairs, 2);
+    }
+    std::vector<table_row> eigenvalue_table(const std::string& name) const {
+        std::istringstream in(read_file(dir / "output" / "kp" / name));
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line.rfind("num_ev      energy[eV]      P_CB             P_HH             P_LH", 0), 0u)
+            << line;
+        std::vector<table_row> rows;
+        while (std::getline(in, line)) {
+            EXPECT_EQ(line.size(), 8u + 16u + 13u * 17u) << line;
+            table_row t;
+            t.n = std::stoi(line.substr(0, 8));
+            t.energy = std::stod(line.substr(8, 16));
+            for (std::size_t c = 0; c < 13; ++c)
+                t.p.push_back(std::stod(line.substr(24 + 17 * c, 17)));
+            rows.push_back(t);
+        }
+        return rows;
     }
     // Heavy holes at the zone centre (meV below E_v of the well), pairs
     // 1-2 and 5-6 of the listing, against the finite-difference levels.
@@ -156,6 +249,64 @@ TEST_F(KpWell, EightBandElectronsAndHoles) {
     EXPECT_NEAR(hl[2], hl[3], 1e-9);
     EXPECT_GE((E_v - hl[2]) * 1e3, 22.0);
     EXPECT_LE((E_v - hl[2]) * 1e3, 22.4);
+
+    // Heavy holes carry no J = 1/2 part and no s part at the zone centre,
+    // whatever the axes; the light holes a small split-off and s part.
+    const auto holes = eigenvalue_table("kp_8x8eigenvalues_qc001_hl_1D_dir.dat");
+    ASSERT_EQ(holes.size(), 6u);
+    EXPECT_NEAR(holes[0].energy, -0.807833, 1e-6);
+    for (std::size_t i : {0u, 1u}) {
+        EXPECT_NEAR(holes[i].p[3], 0.0, 1e-9) << "state " << i + 1;
+        EXPECT_NEAR(holes[i].p[4], 1.0, 1e-6) << "state " << i + 1;
+    }
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_GT(holes[i].p[3], 1e-4) << "state " << i + 1;
+        EXPECT_LT(holes[i].p[3], 1e-2) << "state " << i + 1;
+        EXPECT_GT(holes[i].p[4], 0.98) << "state " << i + 1;
+        EXPECT_LT(holes[i].p[4], 0.9999) << "state " << i + 1;
+    }
+    expect_state_files("el", 4, el);
+
+    // The k-parallel dispersion of electron states 1-4 along the line
+    // sample: the axis file holds the zone centre alone, at the energies of
+    // the listing; the [01] path climbs to it from the largest k with the
+    // energies rising away from the zone centre.
+    const fs::path kp = dir / "output" / "kp";
+    for (const char* path : {"00_10", "01_00_10", "01_00_11"}) {
+        const auto d = lines_of(
+            read_file(kp / (std::string("kpar1D_disp_") + path + "_el_8x8kp_ev_min001_ev_max004.dat")));
+        ASSERT_FALSE(d.empty()) << path;
+        EXPECT_EQ(d[0], " k[1/Angstrom]              1            2            3            4") << path;
+        ASSERT_EQ(d.size(), std::string(path) == "00_10" ? 2u : 4u) << path;
+        std::vector<std::vector<double>> rows;
+        for (std::size_t i = 1; i < d.size(); ++i) {
+            std::istringstream in(d[i]);
+            std::vector<double> v;
+            for (double x = 0; in >> x;)
+                v.push_back(x);
+            ASSERT_EQ(v.size(), 5u) << d[i];
+            rows.push_back(v);
+        }
+        const auto& centre = rows.back();
+        EXPECT_EQ(centre[0], 0.0) << path;
+        for (std::size_t n = 0; n < 4; ++n)
+            EXPECT_NEAR(centre[n + 1], el[n], 1e-6) << path;
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+            EXPECT_LT(rows[i][0], rows[i + 1][0]) << path;
+            EXPECT_GT(rows[i][1], rows[i + 1][1]) << path;
+        }
+    }
+
+    // Finite differences give electrons no band character: zero weights
+    // beside the energies of the listing.
+    const auto table = eigenvalue_table("kp_8x8eigenvalues_qc001_el_1D_dir.dat");
+    ASSERT_EQ(table.size(), 4u);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].n, static_cast<int>(i) + 1);
+        EXPECT_NEAR(table[i].energy, el[i], 1e-9);
+        for (double p : table[i].p)
+            EXPECT_EQ(p, 0.0);
+    }
 }
 
 TEST_F(KpWell, SingleBandElectronsAndSixBandHoles) {
@@ -171,6 +322,42 @@ TEST_F(KpWell, SingleBandElectronsAndSixBandHoles) {
     const auto hl = listing_after(r.out, " Calculate k.p eigenstates (hl) for ...");
     expect_heavy_holes(hl, E_v);
     EXPECT_NEAR((E_v - hl[2]) * 1e3, 21.94, 0.1);
+
+    // The band character of the holes: the heavy holes carry no J = 1/2
+    // part at the zone centre, whatever the axes, the light holes a small
+    // one; without conduction bands every state's weights sum to 1, and the
+    // sums are the pairs of weights.
+    const auto table = eigenvalue_table("kp_6x6eigenvalues_qc001_hl_1D_dir.dat");
+    ASSERT_EQ(table.size(), 6u);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE("state " + std::to_string(i + 1));
+        const auto& p = table[i].p;
+        EXPECT_NEAR(table[i].energy, hl[i], 1e-9);
+        EXPECT_EQ(p[0], 0.0);
+        EXPECT_NEAR(p[4], 1.0, 1e-6);
+        EXPECT_NEAR(p[1], p[7] + p[8], 2e-12);
+        EXPECT_NEAR(p[2], p[9] + p[10], 2e-12);
+        EXPECT_NEAR(p[3], p[11] + p[12], 2e-12);
+    }
+    for (std::size_t i : {0u, 1u, 4u, 5u})
+        EXPECT_NEAR(table[i].p[3], 0.0, 1e-9) << "state " << i + 1;
+    // The dispersion of hole states 1-4: the zone centre at the listing.
+    const auto d =
+        lines_of(read_file(dir / "output" / "kp" / "kpar1D_disp_00_10_hl_6x6kp_ev_min001_ev_max004.dat"));
+    ASSERT_EQ(d.size(), 2u);
+    std::istringstream centre(d[1]);
+    double k = 1;
+    centre >> k;
+    EXPECT_EQ(k, 0.0);
+    for (std::size_t n = 0; n < 4; ++n) {
+        double e = 0;
+        centre >> e;
+        EXPECT_NEAR(e, hl[n], 1e-6) << "state " << n + 1;
+    }
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_GT(table[i].p[3], 1e-4) << "state " << i + 1;
+        EXPECT_LT(table[i].p[3], 1e-2) << "state " << i + 1;
+    }
 }
 
 namespace {
@@ -210,7 +397,7 @@ TEST_F(KpWell, SelfConsistentEightBandElectronsNeutraliseTheDonors) {
     input.erase(begin, end - begin);
 
     const auto r = run(input);
-    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has_line(r.out, " Solving Schroedinger-Poisson equation with predictor-corrector method."))
         << r.out;
     EXPECT_TRUE(has_line(r.out, " Calculate k.p eigenstates for k_parallel =     10 of     10:")) << r.out;
@@ -218,10 +405,6 @@ TEST_F(KpWell, SelfConsistentEightBandElectronsNeutraliseTheDonors) {
     const auto [achieved, required] = sp_well::last_precision(r.out);
     EXPECT_GE(achieved, 0.0) << r.out;
     EXPECT_LT(achieved, required);
-    // The densities are written before the k.p state files the build lacks.
-    const auto last = tail(r.out, 1);
-    ASSERT_EQ(last.size(), 1u);
-    EXPECT_EQ(last[0], " Error ev_and_ef_out_kp: not available in this build.");
 
     // Sheet density of the electrons (position in nm, density in 1e18
     // cm^-3), trapezoids: the donors' 1e18 cm^-3 over 10 nm.
@@ -255,10 +438,12 @@ TEST_F(KpWell, MixedEndsAverageTheirTwoBoundaryVariants) {
     // variants hold the same well states, so the density of the pair, each
     // state weighted 1/2, equals the Dirichlet density inside the well.
     std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
+    // Without the dispersion, which stops first for two boundary variants.
+    replace_once(input, " k-par-dispersion  = 01-00-10\n", "");
     input +=
         "\n$output-densities\n destination-directory = densities/\n holes = yes\n$end_output-densities\n";
     const auto dirichlet = run(input);
-    EXPECT_EQ(dirichlet.status, 1) << dirichlet.out;
+    EXPECT_EQ(dirichlet.status, 0) << dirichlet.out;
     const auto one = well_quantum_density(dir / "output" / "densities" / "density1Dhl.dat");
 
     const auto holes = input.find("$quantum-model-holes");
@@ -269,7 +454,12 @@ TEST_F(KpWell, MixedEndsAverageTheirTwoBoundaryVariants) {
     input.replace(at, bc.size(), " boundary-condition-100               = mixed");
     fs::remove_all(dir / "output");
     const auto mixed = run(input);
+    // The eigenvalue tables of two boundary variants are not written.
     EXPECT_EQ(mixed.status, 1) << mixed.out;
+    EXPECT_TRUE(test_support::contains(
+        mixed.out + mixed.err,
+        "Error write_kp_eigenvalues: Mixed boundary conditions not implemented so far."))
+        << mixed.out << mixed.err;
     EXPECT_TRUE(has_line(mixed.out, " Eigenvalues (neu):")) << mixed.out;
     const auto two = well_quantum_density(dir / "output" / "densities" / "density1Dhl.dat");
 
@@ -279,4 +469,77 @@ TEST_F(KpWell, MixedEndsAverageTheirTwoBoundaryVariants) {
         ASSERT_GT(one[i], 0.0);
         EXPECT_NEAR(two[i] / one[i], 1.0, 1e-3) << "point " << i;
     }
+}
+
+TEST_F(KpWell, WholePlaneDispersionOnANewSampling) {
+    // The holes of the 6-band example solved at the zone centre alone; the
+    // dispersion output asks for a 3 x 3 grid of the plane over 0.02
+    // 1/Angstrom, so the states are solved again on its irreducible wedge
+    // (three points) before the paths, the whole-plane fields and the raw
+    // energy file of states 1-2 are written.
+    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
+    replace_once(input, " method-of-brillouin-zone-integration = 1D",
+                 " method-of-brillouin-zone-integration = 2D");
+    replace_once(input, " num-kp-parallel                      = 25",
+                 " num-kp-parallel                      = 1");
+    replace_once(input, " k-par-dispersion  = 01-00-10\n k-par-disp-ev-min = 1\n k-par-disp-ev-max = 4\n",
+                 " k-par-dispersion = yes\n k-par-disp-ev-min = 1\n k-par-disp-ev-max = 2\n"
+                 " k-par-disp-num-k-par = 9\n k-par-disp-k-range = 0.02d0\n detailed-output = yes\n");
+    replace_once(input, "$end_output-kp-data",
+                 "$end_output-kp-data\n$output-raw-data\n destination-directory = raw/\n"
+                 " kp-eigenstates = yes\n$end_output-raw-data");
+    const auto r = run(input);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, "Calculating k_parallel dispersion again...")) << r.out;
+    const auto hl = listing_after(r.out, " Calculate k.p eigenstates (hl) for ...");
+    ASSERT_EQ(hl.size(), 6u) << r.out;
+
+    // The diagonal path: the [01] branch, the zone centre at the energies
+    // of the listing, the diagonal point at |k| = 0.02 sqrt(2); heavy holes
+    // move down away from the zone centre.
+    const fs::path kp = dir / "output" / "kp";
+    const auto d = lines_of(read_file(kp / "kpar1D_disp_01_00_11_hl_6x6kp_ev_min001_ev_max002.dat"));
+    ASSERT_EQ(d.size(), 4u);
+    std::vector<std::vector<double>> rows;
+    for (std::size_t i = 1; i < d.size(); ++i) {
+        std::istringstream in(d[i]);
+        rows.push_back({});
+        for (double x = 0; in >> x;)
+            rows.back().push_back(x);
+        ASSERT_EQ(rows.back().size(), 3u) << d[i];
+    }
+    EXPECT_NEAR(rows[0][0], -0.02, 1e-7);
+    EXPECT_EQ(rows[1][0], 0.0);
+    EXPECT_NEAR(rows[2][0], 0.02 * std::sqrt(2.0), 1e-7);
+    EXPECT_NEAR(rows[1][1], hl[0], 1e-6);
+    EXPECT_NEAR(rows[1][2], hl[1], 1e-6);
+    EXPECT_LT(rows[0][1], rows[1][1]);
+    EXPECT_LT(rows[2][1], rows[1][1]);
+
+    // The energy of state 1 over the whole 3 x 3 grid, by symmetry from the
+    // wedge, in the field and in the raw file (three records: the two
+    // extents, then the grid with kx fastest).
+    const auto field = test_support::read_field(kp, "kpar1D_disp_hl_6x6kp_qc001_ev001_2Dplot");
+    ASSERT_EQ(field.values.size(), 9u);
+    EXPECT_NEAR(field.values[4], hl[0], 1e-6);
+    EXPECT_NEAR(field.values[0], rows[2][1], 1e-6);
+    EXPECT_NEAR(field.values[1], rows[0][1], 1e-6);
+    for (const char* f :
+         {"kpar1D_density_hl_6x6kp_qc001_ev001_2Dplot.fld", "kpar1D_density_hl_6x6kp_qc001_ev002_2Dplot.fld",
+          "kpar1D_density_hl_6x6kp_qc001_2Dplot.fld", "kpar1D_disp_simple_hl_6x6kp_ev002.dat"})
+        EXPECT_TRUE(fs::exists(kp / f)) << f;
+    const std::string raw = read_file(dir / "output" / "raw" / "kpar1D_disp_hl_6x6kp_qc001_ev001_2Dplot.raw");
+    ASSERT_EQ(raw.size(), 3 * 8u + 4 + 4 + 9 * 8u);
+    const auto int_at = [&](std::size_t at) {
+        std::int32_t v = 0;
+        std::memcpy(&v, raw.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(int_at(0), 4);
+    EXPECT_EQ(int_at(4), 3);
+    EXPECT_EQ(int_at(16), 3);
+    EXPECT_EQ(int_at(24), 72);
+    double centre = 0;
+    std::memcpy(&centre, raw.data() + 28 + 4 * 8, 8);
+    EXPECT_NEAR(centre, hl[0], 1e-9);
 }

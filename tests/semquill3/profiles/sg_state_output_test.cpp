@@ -442,6 +442,7 @@ TEST_F(FieldFilesTest, SgStatesOfATwoDimensionalCluster) {
     st.eigenvaluesv.allocate({2, 1, 1}, 0.0);
     st.eigenvaluesv(1, 1, 1) = 0.1;
     st.eigenvaluesv(2, 1, 1) = 0.2;
+    st.psi_realm.allocate({sq3::gitter::dim_qrv(1), 2, 1, 1}, 0.5);
     qs::sgchargev[0].qcv = {qs::sg_diff_energy{{st}}};
     std::filesystem::create_directories("out");
 
@@ -458,11 +459,38 @@ TEST_F(FieldFilesTest, SgStatesOfATwoDimensionalCluster) {
     ASSERT_FALSE(xy.empty());
     EXPECT_TRUE(contains(bytes("out/mass_tensor2D_cb001_qc001_sg001_deg001_im_xy.dat"), "0.412000E+001"))
         << xy[0];
-    // With wave functions the two-dimensional fields are not in this build.
+    // With wave functions each state gets its density field, labelled by
+    // the codes of both axes; the wave functions only when asked for.
     co::sg_ev_onlyl = false;
-    r = run([] { ro::ev_and_ef_out_sg("el", 1, 1, 2, "out", 1.0); });
-    EXPECT_TRUE(r.stopped());
-    EXPECT_TRUE(contains(r.message + r.out, "Error eigenfunctions_sg: not available in this build")) << r.out;
+    co::sg_complex_wavefunctions_outl = false;
+    r = run([] { ro::ev_and_ef_out_sg("el", 1, 1, 2, "out", 1.0, 3); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    for (const char* n : {"1", "2"}) {
+        EXPECT_TRUE(exists(std::string("out/2Dcb001_ind003_qc001_sg001_deg001_dirneu_ev00") + n + ".fld"))
+            << n;
+        EXPECT_FALSE(
+            exists(std::string("out/2Dcb001_ind003_qc001_sg001_deg001_dirneu_cmplx_ev00") + n + ".fld"));
+    }
+    // A "mix" code writes every file twice, with "dir" and with "neu" in
+    // its place; equal codes give the one code; the real wave function and
+    // the shifted copies when asked for.
+    auto& codes = qm::def_quantum_modelsm[0].sg_chargeV[0].sg[0].boundary_codes;
+    const std::vector<std::pair<std::vector<std::vector<std::string>>, std::vector<std::string>>> cases = {
+        {{{"mix"}, {"neu"}}, {"dirneu", "neuneu"}}, {{{"neu"}, {"neu"}}, {"neu"}}};
+    co::sg_complex_wavefunctions_outl = true;
+    co::shiftwavefunctionbyeigenvalue_sgl = true;
+    for (const auto& [given, labels] : cases) {
+        codes = given;
+        std::filesystem::remove_all("out");
+        std::filesystem::create_directories("out");
+        r = run([] { ro::ev_and_ef_out_sg("el", 1, 2, 2, "out", 1.0); });
+        ASSERT_FALSE(r.stopped()) << r.message << r.out;
+        for (const auto& l : labels)
+            for (const char* tail : {"_ev002", "_ev002_shift", "_cmplx_ev002", "_cmplx_ev002_shift"})
+                EXPECT_TRUE(exists("out/2Dcb001_qc001_sg001_deg001_" + l + tail + ".fld")) << l << tail;
+        EXPECT_FALSE(exists("out/2Dcb001_qc001_sg001_deg001_" + labels[0] + "_ev001.fld"));
+    }
+    co::shiftwavefunctionbyeigenvalue_sgl = false;
 }
 
 TEST_F(SgStateOutputTest, LongRecordsContinueAfterAThousandFields) {
@@ -548,14 +576,14 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
     const auto kp_holes = [] { model().treat_hlc(1, 1) = "kp_6b"; };
     const row rows[] = {
         {"k.p states without k.p cluster", [] {}, 4, ""},
-        {"k.p states", kp_holes, 4, "ev_and_ef_out_kp"},
+        {"k.p states, none stored", kp_holes, 4, ""},
         {"k.p dispersion without k.p cluster", [] { co::kp_par_dispersion_outl = true; }, 4, ""},
-        {"k.p dispersion",
+        {"k.p dispersion, none stored",
          [&] {
              kp_holes();
              co::kp_par_dispersion_outl = true;
          },
-         4, "kp_dispersion"},
+         4, ""},
         {"k.p densities of states",
          [&] {
              kp_holes();

@@ -1,0 +1,98 @@
+// Runs the built program on the 2D wire example (GaAs 8 x 8 nm in
+// Al(0.3)Ga(0.7)As, 1 nm cells, single-band electrons, 6-band k.p holes):
+// the state fields of both carriers, their normalization (the densities in
+// 1/nm^2 integrate to 1 over the 1 nm^2 boxes), the shifted densities and
+// the band character of the hole states.
+#include "sq3_output_files.hpp"
+#include "sq3_run_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numeric>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WireFields : public sq3_run_fixture {
+  protected:
+    WireFields() : sq3_run_fixture("e2e_wire_fields_") {}
+};
+
+// The energies of the listing after " Eigenvalues (dir dir):", the first
+// listing for the electrons and the second for the holes.
+std::vector<double> listing(const std::string& out, int which) {
+    const auto lines = lines_of(out);
+    int seen = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == " Eigenvalues (dir dir):" && ++seen == which) {
+            std::istringstream s(lines[i + 1]);
+            std::vector<double> v;
+            for (double x = 0; s >> x;)
+                v.push_back(x);
+            return v;
+        }
+    return {};
+}
+
+std::string field_label(const fs::path& fld) {
+    for (const auto& l : lines_of(read_file(fld)))
+        if (l.rfind("label", 0) == 0) return l.substr(l.find('=') + 2);
+    return {};
+}
+
+} // namespace
+
+TEST_F(WireFields, StateFieldsOfBothCarriers) {
+    const auto r =
+        run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "wire_gaas_algaas_kp6_2d.in").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(contains(r.out, "not available in this build")) << r.out;
+    const auto el = listing(r.out, 1), hl = listing(r.out, 2);
+    ASSERT_EQ(el.size(), 2u) << r.out;
+    ASSERT_EQ(hl.size(), 4u) << r.out;
+    const fs::path sg = dir / "output" / "Schroedinger_1band", kp = dir / "output" / "kp";
+
+    // Electrons: density, wave function, both shifted.
+    for (int n = 1; n <= 2; ++n) {
+        const std::string ev = "_ev00" + std::to_string(n);
+        const auto d = test_support::read_field(sg, "2Dcb001_qc001_sg001_deg001_dir" + ev);
+        ASSERT_EQ(d.values.size(), 121u) << n; // the 11 x 11 nodes of the cluster
+        EXPECT_NEAR(std::accumulate(d.values.begin(), d.values.end(), 0.0), 1.0, 1e-3) << n;
+        const auto s = test_support::read_field(sg, "2Dcb001_qc001_sg001_deg001_dir" + ev + "_shift");
+        ASSERT_EQ(s.values.size(), d.values.size());
+        for (std::size_t i = 0; i < d.values.size(); ++i)
+            ASSERT_NEAR(s.values[i], d.values[i] + el[static_cast<std::size_t>(n - 1)], 2e-6) << i;
+        for (const std::string& stem : {"2Dcb001_qc001_sg001_deg001_dir_cmplx" + ev,
+                                        "2Dcb001_qc001_sg001_deg001_dir_cmplx" + ev + "_shift"})
+            EXPECT_TRUE(fs::exists(sg / (stem + ".fld"))) << stem;
+    }
+    EXPECT_EQ(field_label(sg / "2Dcb001_qc001_sg001_deg001_dir_ev001.fld"), "psi_squared");
+
+    // Holes: density fields and complex sums of states 1 .. 4, no shift.
+    for (int n = 1; n <= 4; ++n) {
+        const std::string tail = "hl_qc001_ev00" + std::to_string(n);
+        const auto d = test_support::read_field(kp, "2Dkp6x6_wave_" + tail);
+        ASSERT_EQ(d.values.size(), 121u) << n;
+        EXPECT_NEAR(std::accumulate(d.values.begin(), d.values.end(), 0.0), 1.0, 1e-3) << n;
+        EXPECT_EQ(field_label(kp / ("2Dkp6x6_wave_" + tail + ".fld")), "psi_squared");
+        EXPECT_TRUE(fs::exists(kp / ("2Dkp6x6_wave_cmplx_" + tail + ".fld"))) << n;
+        EXPECT_FALSE(fs::exists(kp / ("2Dkp6x6_wave_" + tail + "_shift.fld"))) << n;
+    }
+    // The hole table: the energies of the listing, weights adding up to 1.
+    const auto table = lines_of(read_file(kp / "kp_6x6eigenvalues_qc001_hl_2D_dir.dat"));
+    ASSERT_EQ(table.size(), 5u);
+    for (int n = 1; n <= 4; ++n) {
+        std::istringstream s(table[static_cast<std::size_t>(n)]);
+        int num = 0;
+        double e = 0, p_cb = 0, p_hh = 0, p_lh = 0, p_so = 0, sum = 0;
+        s >> num >> e >> p_cb >> p_hh >> p_lh >> p_so >> sum;
+        EXPECT_EQ(num, n);
+        EXPECT_NEAR(e, hl[static_cast<std::size_t>(n - 1)], 1e-8);
+        EXPECT_EQ(p_cb, 0.0);
+        EXPECT_NEAR(sum, 1.0, 1e-6) << table[static_cast<std::size_t>(n)];
+        EXPECT_NEAR(p_hh + p_lh + p_so, sum, 1e-9);
+    }
+}
