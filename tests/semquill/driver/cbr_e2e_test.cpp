@@ -27,18 +27,22 @@ constexpr double BARRIER = 0.259369; // eV: the database's Gamma offset of Al(0.
 constexpr double MW = 0.067, MB = 0.0919;
 constexpr double WIDTH = 2; // nm
 
-// Transmission of a rectangular barrier at energy e above the lead edge, psi and psi'/m continuous:
-// [1 + (r^2 + s^2)^2 / (4 r^2 s^2) sinh^2(kappa L)]^-1 with r = k/mw, s = kappa/mb; above the barrier
-// (r^2 - s^2)^2 and sin^2.
-double barrierTransmission(double e) {
-    const double k = std::sqrt(MW * e / C), r = k / MW;
-    const double q = std::sqrt(MB * std::abs(BARRIER - e) / C), s = q / MB;
-    if (e < BARRIER) {
+// Transmission of a rectangular barrier of height v (eV) and width WIDTH at kinetic energy e in the leads,
+// psi and psi'/m continuous, masses mw outside and mb inside: [1 + (r^2 + s^2)^2 / (4 r^2 s^2)
+// sinh^2(kappa L)]^-1 with r = k/mw, s = kappa/mb; above the barrier (r^2 - s^2)^2 and sin^2.
+double rectangularBarrier(double e, double v, double mw, double mb) {
+    const double k = std::sqrt(mw * e / C), r = k / mw;
+    const double q = std::sqrt(mb * std::abs(v - e) / C), s = q / mb;
+    if (e < v) {
         const double f = std::sinh(q * WIDTH);
         return 1 / (1 + std::pow(r * r + s * s, 2) / (4 * r * r * s * s) * f * f);
     }
     const double f = std::sin(q * WIDTH);
     return 1 / (1 + std::pow(r * r - s * s, 2) / (4 * r * r * s * s) * f * f);
+}
+
+double barrierTransmission(double e) {
+    return rectangularBarrier(e, BARRIER, MW, MB);
 }
 
 struct Finished {
@@ -127,6 +131,44 @@ TEST(CbrExample, BarrierTransmissionAgainstTheRectangularBarrier) {
     EXPECT_TRUE(contains(f.r.out, "\n\n\n ***  Calculating CBR Transmission ****\nCBR Time: ")) << f.r.out;
 }
 
+// The same barrier seen by heavy holes: the hole solver's leads hop with t < 0, so the holes propagate
+// below the valence edge Ev of the leads, at kinetic energy Ev - E, against the valence offset of the barrier
+// with the HH masses 0.3497 (GaAs) and 0.3863 (the database's linear interpolation for Al(0.3)Ga(0.7)As).
+// All 301 states enter; the discrete model on 0.1 nm differs from the continuum by at most 1.4e-3 here (the
+// heavier mass has the larger k a). Above Ev, in the gap, nothing is transmitted.
+TEST(CbrExample, HoleBarrierTransmissionBelowTheValenceEdge) {
+    std::string text = replaced(example(), "Gamma { num_ev = 301 }", "HH { num_ev = 301 }");
+    text = replaced(text, "    Gamma {}\n", "    Gamma {}\n    HH {}\n    output_bandedges {}\n");
+    text = replaced(text, "abs_min_energy = 0.63", "abs_min_energy = -1.1");
+    text = replaced(text, "abs_max_energy = 1.0", "abs_max_energy = -0.75");
+    const Finished f = run("hole_barrier", text);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    const Rows edges = f.rows("bandedge_hh.dat");
+    const double Ev = edges.front()[1];
+    double inside = Ev;
+    for (const auto& row : edges)
+        if (std::abs(row[0] - 15) < 1e-9) inside = row[1];
+    const double height = Ev - inside;
+    EXPECT_NEAR(height, 0.159, 1e-3);
+    const Rows t = f.rows("transmission_dev_hh1.dat");
+    ASSERT_EQ(t.size(), std::size_t(std::trunc(0.35 / 0.0018)) + 1);
+    int propagating = 0, gap = 0;
+    double worst = 0;
+    for (const auto& row : t) {
+        const double e = Ev - row[0];
+        if (e > 0) {
+            ++propagating;
+            worst = std::max(worst, std::abs(row[1] - rectangularBarrier(e, height, 0.3497, 0.3863)));
+        } else {
+            ++gap;
+            EXPECT_NEAR(row[1], 0, 1e-9) << row[0];
+        }
+    }
+    EXPECT_GT(propagating, 150);
+    EXPECT_GT(gap, 20);
+    EXPECT_LT(worst, 2e-3);
+}
+
 // A window narrower than one step is the single energy of its lower bound, not a division by zero; a
 // transmission of one energy has no axis to plot, so the run ends normally without the file.
 TEST(CbrExample, WindowNarrowerThanOneStepIsOneEnergy) {
@@ -147,8 +189,20 @@ TEST(CbrExample, SetupStops) {
         {"particles", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 options = [0]",
          "ERROR: The first value of 'options' of cbr 'dev' is the particle count; 0 is below 1 "
          "(Cbr::setup)!"},
+        {"kp", "Gamma { num_ev = 301 }",
+         "kp_8band { num_electrons = 4 num_holes = 4 }\n        no_density = yes",
+         "ERROR: CBR leads need single-band quantum solvers; 'dev_kp8' is a k.p solver without one effective "
+         "mass (Lead::setupEnd)!"},
     };
     expectStops(cases, example(), "output/cbr_barrier_1d");
+    // A magnetic field makes the states two-component (spin); their ILDOS is not defined per point.
+    const StopCase spin[] = {{"spin", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 ildos = yes",
+                              "ERROR: ILDOS of CBR region 'dev' needs single-component states; solver "
+                              "'dev_gamma' has 2 components (Cbr::setup)!"}};
+    expectStops(spin,
+                replaced(example(), "temperature = 300     # K",
+                         "temperature = 300\n    magnetic_field { direction = [0, 0, 1] strength = 1 }"),
+                "output/cbr_barrier_1d");
 }
 
 // Without the barrier the wire is uniform: T = 1 at every energy, and the ILDOS injected from either lead
