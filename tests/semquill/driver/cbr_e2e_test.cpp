@@ -344,3 +344,92 @@ TEST(CbrWaveguide, LeadsAndStops) {
     };
     expectStops(cases, waveguide, "output/cbr_waveguide_2d");
 }
+
+namespace {
+
+// A uniform GaAs wire in three dimensions, 5 nm along x by 2 x 2 nm on a 0.5 nm grid, with "cbr" ends and
+// Dirichlet walls, between two plane leads of 5 modes on its end planes.
+const char* const WIRE_3D = R"(
+global {
+    simulate3D {}
+    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }
+    temperature = 300
+    substrate { name = "GaAs" }
+}
+run { solve_quantum {} }
+output { directory = "output/wire" }
+grid {
+    xgrid { line { pos = 0 spacing = 0.5 } line { pos = 5.5 spacing = 0.5 } }
+    ygrid { line { pos = 0 spacing = 0.5 } line { pos = 2 spacing = 0.5 } }
+    zgrid { line { pos = 0 spacing = 0.5 } line { pos = 2 spacing = 0.5 } }
+}
+contacts { fermi { name = left bias = 0 } }
+structure {
+    region { cuboid { x = [0, 5.5] y = [0, 2] z = [0, 2] } binary { name = "GaAs" } }
+    region { cuboid { x = [0, 1] y = [0, 2] z = [0, 2] } contact { name = left } }
+}
+classical { Gamma {} }
+quantum {
+    region {
+        name = dev
+        x = [0, 5] y = [0, 2] z = [0, 2]
+        boundary { x = cbr y = dirichlet z = dirichlet }
+        Gamma { num_ev = 99 }
+    }
+    region {
+        name = l1
+        x = [0, 0] y = [0, 2] z = [0, 2]
+        boundary { y = dirichlet z = dirichlet }
+        no_density = yes
+        Gamma { num_ev = 5 }
+    }
+    region {
+        name = l2
+        x = [5, 5] y = [0, 2] z = [0, 2]
+        boundary { y = dirichlet z = dirichlet }
+        no_density = yes
+        Gamma { num_ev = 5 }
+    }
+}
+cbr { name = dev lead { name = l1 } lead { name = l2 } abs_min_energy = 2.5 abs_max_energy = 9.5 delta_energy = 0.01 }
+)";
+
+} // namespace
+
+// The three-dimensional lead path: each plane lead carries the transverse modes of its 3 x 3 inner points,
+// e_mn = Ec + 2t (2 - cos(m pi/4) - cos(n pi/4)), t = hbar^2 / (2 m a^2), and its transport mass is the
+// lead-normal mass 0.067. Through the uniform wire the transmission is the number of open modes, exactly:
+// 0 below e_11, 1 up to the pair e_12 = e_21, then 3 (the window ends below e_22).
+TEST(CbrWire3D, TransmissionCountsTheOpenTransverseModes) {
+    const Finished f = run("wire3d", WIRE_3D, "output/wire");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "Lead 'l1' is at left\nindex 1 succeeds\nLead 'l2' is at right\nindex 1 "
+                                  "succeeds\n"))
+        << f.r.out;
+    const std::string key = "conduction band minimum: ";
+    const auto at = f.r.out.find(key);
+    ASSERT_NE(at, std::string::npos) << f.r.out;
+    const double Ec = std::stod(f.r.out.substr(at + key.size()));
+    const double t = C / (MW * 0.25);
+    auto mode = [&](int m, int n) {
+        return Ec + 2 * t * (2 - std::cos(m * M_PI / 4) - std::cos(n * M_PI / 4));
+    };
+    // Within 1e-6 eV: the constant C above has eight digits.
+    const Rows spectrum = f.rows("wf_spectrum_l1_gamma.dat");
+    ASSERT_GE(spectrum.size(), 3u);
+    EXPECT_NEAR(spectrum[0][1], mode(1, 1), 1e-6);
+    EXPECT_NEAR(spectrum[1][1], mode(1, 2), 1e-6);
+    EXPECT_NEAR(spectrum[2][1], mode(2, 1), 1e-6);
+    const Rows rows = f.rows("transmission_dev_gamma1.dat");
+    ASSERT_EQ(rows.size(), 701u);
+    int counted[4] = {0, 0, 0, 0};
+    for (const auto& row : rows) {
+        const double E = row[0];
+        const int open = (E > mode(1, 1)) + 2 * (E > mode(1, 2));
+        EXPECT_NEAR(row[1], open, 1e-9) << E;
+        ++counted[open];
+    }
+    EXPECT_GT(counted[0], 0);
+    EXPECT_GT(counted[1], 0);
+    EXPECT_GT(counted[3], 0);
+}

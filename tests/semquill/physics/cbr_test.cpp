@@ -2,6 +2,7 @@
 // the band, for electrons and holes, at the three boundary kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -172,4 +173,56 @@ TEST(CbrSolver, SingularDysonSystemGivesNan) {
         << run.out;
     EXPECT_EQ(s.failedEnergies, 1);
     EXPECT_TRUE(std::isnan(s.transmission(2, 1)));
+}
+
+// A 3D device with a plane lead at its low x end, the crystal turned so that the simulation axes are
+// [110]/sqrt 2, [001] and [1-10]/sqrt 2. The X valleys are ellipsoids of masses ml along their [100], [010]
+// or [001] axis and mt across: along the lead normal n = [110]/sqrt 2 the transport mass is the nn element
+// of the valley's mass tensor, cos^2 ml + sin^2 mt (cos = n . valley axis), (ml + mt)/2 for [100] and [010],
+// whose ellipsoids couple the normal to the lead plane ("fails"), and mt for [001], which does not
+// ("succeeds"). The contact points are the device's first x plane, in the lead's own point order.
+TEST(CbrLead, PlaneLeadMassAlongTheNormalOfTurnedValleys) {
+    const std::string text =
+        "global { simulate3D { } crystal_zb { x_hkl = [1, 1, 0] y_hkl = [0, 0, 1] } temperature = 300 "
+        "substrate { name = \"GaAs\" } }\n"
+        "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } }\n"
+        "       ygrid { line { pos = 0 spacing = 1 } line { pos = 3 spacing = 1 } }\n"
+        "       zgrid { line { pos = 0 spacing = 1 } line { pos = 2 spacing = 1 } } }\n"
+        "structure { region { everywhere { } binary { name = \"GaAs\" } }\n"
+        "  region { cuboid { x = [3, 4] y = [0, 1] z = [0, 1] } contact { name = o } } }\n"
+        "contacts { ohmic { name = o bias = 0 } }\nclassical { Gamma {} X {} }\n"
+        "quantum { region { name = dev x = [0, 4] y = [0, 3] z = [0, 2] "
+        "boundary { x = cbr y = dirichlet z = dirichlet } X { num_ev = 2 } }\n"
+        "  region { name = l1 x = [0, 0] y = [0, 3] z = [0, 2] boundary { y = dirichlet z = dirichlet } "
+        "no_density = yes X { num_ev = 2 } } }\n";
+    auto q = sq_test::setupQuantum(text);
+    ASSERT_FALSE(q->result.stopped) << q->result.out;
+    semquill::Lead lead;
+    const auto run = test_support::run_stopping([&] { lead.setup(q->global(), q->region(0), q->region(1)); });
+    ASSERT_FALSE(run.stopped) << run.out;
+    EXPECT_EQ(lead.direction, 0);
+    EXPECT_EQ(lead.side, 1);
+    EXPECT_EQ(lead.pointCount, 4 * 3);
+    // Lead point order: its first axis (y) fastest, then z; the device's order is x fastest, then y, z.
+    for (int z = 1; z <= 3; ++z)
+        for (int y = 1; y <= 4; ++y)
+            EXPECT_EQ(lead.points((z - 1) * 4 + y), 5 * ((y - 1) + 4 * (z - 1))) << y << " " << z;
+    const double ml = 1.3, mt = 0.23; // GaAs X valley masses of the shipped database
+    ASSERT_EQ(lead.channels.size(), 3u);
+    std::string expectedLines = "Lead 'l1' is at left\n";
+    for (const auto& channel : lead.channels) {
+        const semquill::QuantumSolver& B = *channel->solver;
+        const auto& d = B.band->valleyDirection.at(std::size_t(B.valleyIndex - 1));
+        const double cos2 = std::pow(d[0] + d[1], 2) / (2 * (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+        EXPECT_NEAR(channel->mass, cos2 * ml + (1 - cos2) * mt, 1e-12) << B.name;
+        expectedLines += "index " + std::to_string(B.valleyIndex) + (cos2 > 0 ? " fails\n" : " succeeds\n");
+    }
+    EXPECT_EQ(run.out, expectedLines);
+    std::vector<double> masses;
+    for (const auto& channel : lead.channels)
+        masses.push_back(channel->mass);
+    std::sort(masses.begin(), masses.end());
+    EXPECT_NEAR(masses[0], mt, 1e-12);
+    EXPECT_NEAR(masses[1], (ml + mt) / 2, 1e-12);
+    EXPECT_NEAR(masses[2], (ml + mt) / 2, 1e-12);
 }
