@@ -433,3 +433,62 @@ TEST(CbrWire3D, TransmissionCountsTheOpenTransverseModes) {
     EXPECT_GT(counted[1], 0);
     EXPECT_GT(counted[3], 0);
 }
+
+// Three leads on the waveguide: the third is 2 nm of the bottom wall, centred, whose first mode opens at
+// e_1 = Ec + 2t (1 - cos(pi/4)) (3 inner points). The columns are the pairs of different leads in their
+// order, "1 -> 2", "1 -> 3", "2 -> 3" (the reflection sums between them are not written): below e_1 the
+// last two are zero, above it equal, the device being mirror symmetric about the third lead. With ILDOS in
+// 2D each lead's file carries "ILDOS (1e12 cm^-2)". A single lead has no pair: no transmission file and no
+// warning.
+TEST(CbrWaveguide, ThreeLeadsAndASingleLead) {
+    const std::string waveguide = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_waveguide_2d.in");
+    std::string text = replaced(waveguide, "    lead { name = l2 }\n",
+                                "    lead { name = l2 }\n"
+                                "    lead { name = l3 }\n"
+                                "    ildos = yes\n");
+    text = replaced(
+        text, "\n}\n\ncbr {",
+        "\n    region {\n        name = l3\n        x = [4, 6]\n        y = [0, 0]\n"
+        "        boundary { x = dirichlet }\n        no_density = yes\n        Gamma { num_ev = 2 }\n"
+        "    }\n}\n\ncbr {");
+    const Finished f = run("three_leads", text, "output/cbr_waveguide_2d");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "\nLead 'l3' is at left\nindex 1 succeeds\n")) << f.r.out;
+    const std::string plt = read_file(f.folder / "transmission_dev_gamma1.plt");
+    EXPECT_TRUE(contains(plt, "1 -> 2\n1 -> 3\n2 -> 3\n")) << plt;
+    const std::string key = "conduction band minimum: ";
+    const auto at = f.r.out.find(key);
+    ASSERT_NE(at, std::string::npos) << f.r.out;
+    const double Ec = std::stod(f.r.out.substr(at + key.size()));
+    const double opens = Ec + 2 * C / (MW * 0.25) * (1 - std::cos(M_PI / 4));
+    EXPECT_NEAR(f.rows("wf_spectrum_l3_gamma.dat").front()[1], opens, 1e-6);
+    int below = 0, above = 0;
+    double largest = 0;
+    for (const auto& row : f.rows("transmission_dev_gamma1.dat")) {
+        ASSERT_EQ(row.size(), 4u);
+        if (row[0] < opens - 1e-6) {
+            ++below;
+            EXPECT_NEAR(row[2], 0, 1e-12) << row[0];
+            EXPECT_NEAR(row[3], 0, 1e-12) << row[0];
+        } else if (row[0] > opens + 1e-6) {
+            ++above;
+            EXPECT_GE(row[2], -1e-12) << row[0];
+            largest = std::max(largest, row[2]);
+            EXPECT_NEAR(row[2], row[3], 1e-9) << row[0];
+        }
+    }
+    EXPECT_GT(below, 10);
+    EXPECT_GT(above, 10);
+    EXPECT_GT(largest, 0.1);
+    for (const char* file : {"ildos_1_dev_gamma1", "ildos_2_dev_gamma1", "ildos_3_dev_gamma1"})
+        EXPECT_TRUE(contains(read_file(f.folder / (std::string(file) + ".v")), "ILDOS (1e12 cm^-2)")) << file;
+
+    const Finished one =
+        run("one_lead", replaced(waveguide, "    lead { name = l2 }\n", ""), "output/cbr_waveguide_2d");
+    ASSERT_EQ(one.r.status, 0) << one.r.out;
+    EXPECT_TRUE(contains(one.r.out, "CBR Time: ")) << one.r.out;
+    EXPECT_FALSE(std::filesystem::exists(one.folder / "transmission_dev_gamma1.dat"));
+    EXPECT_EQ(replaced(one.r.out, "WARNING: No Poisson dirichlet point was found!", "").find("WARNING"),
+              std::string::npos)
+        << one.r.out;
+}
