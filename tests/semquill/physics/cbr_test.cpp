@@ -226,3 +226,40 @@ TEST(CbrLead, PlaneLeadMassAlongTheNormalOfTurnedValleys) {
     EXPECT_NEAR(masses[1], (ml + mt) / 2, 1e-12);
     EXPECT_NEAR(masses[2], (ml + mt) / 2, 1e-12);
 }
+
+// The two-level model on one carrier state of uniform amplitude, |psi|^2 = 1/11 on the points x = 0..10 nm
+// (box volumes V = 1 nm, 1/2 nm at the ends), with the second charge on site r1 or r2 and no coupling
+// (z = 0): the product states are the charge on one site, at E_1 -+ |delta|/2 plus the Coulomb energy
+// K sum over the points of V |psi|^2 / |x - r_s|, K = 1.439964 eV nm q / epsRel. The contact space, the
+// channels and the states double, the pairs quadruple.
+TEST(CbrSolver, TwoLevelCoulombEnergies) {
+    auto q = sq_test::setupQuantum(
+        sq_test::gaasWell(10, "region { name = dev x = [0, 10] boundary { x = cbr } Gamma { num_ev = 1 } }"));
+    ASSERT_FALSE(q->result.stopped) << q->result.out;
+    q->solve();
+    EndLeads leads(*q, 0);
+    semquill::CbrSolver& s = *leads.solver;
+    const double epsRel = 12.9, r1 = 3.5, r2 = 7.25, delta = -0.02, charge = 1.5;
+    s.options = {2, epsRel, r1, 0, 0, r2, 0, 0, delta, 0, charge};
+    s.particleCount = 2;
+    s.init(q->potential);
+    s.project();
+    const double E1 = s.eigenvalues(1);
+    const auto run = test_support::run_stopping([&] { s.setEnergyGrid(0, true, 1, true, 1e-3); });
+    ASSERT_FALSE(run.stopped) << run.out;
+    EXPECT_EQ(s.stateCount, 2);
+    EXPECT_EQ(s.reducedSize, 4);
+    EXPECT_EQ(s.channelCount, 4);
+    EXPECT_EQ(s.pairCount, 12);
+    const double K = 1.439964 * charge / epsRel;
+    double m1 = 0, m2 = 0;
+    for (int x = 0; x <= 10; ++x) {
+        const double weight = (x == 0 || x == 10 ? 0.5 : 1.0) / 11;
+        m1 += weight / std::abs(x - r1);
+        m2 += weight / std::abs(x - r2);
+    }
+    std::vector<double> expected = {E1 - std::abs(delta) / 2 + K * m1, E1 + std::abs(delta) / 2 + K * m2};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_NEAR(s.eigenvalues(1), expected[0], 1e-6 * std::abs(expected[0] - E1));
+    EXPECT_NEAR(s.eigenvalues(2), expected[1], 1e-6 * std::abs(expected[1] - E1));
+}
