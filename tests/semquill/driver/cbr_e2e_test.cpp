@@ -70,6 +70,13 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The conduction band minimum the quantum solution prints, or nan.
+double conductionMinimum(const std::string& log) {
+    const std::string key = "conduction band minimum: ";
+    const auto at = log.find(key);
+    return at == std::string::npos ? NAN : std::stod(log.substr(at + key.size()));
+}
+
 // Linear interpolation of column 1 at x.
 double interpolate(const Rows& rows, double x) {
     for (std::size_t i = 1; i < rows.size(); ++i)
@@ -406,10 +413,8 @@ TEST(CbrWire3D, TransmissionCountsTheOpenTransverseModes) {
     EXPECT_TRUE(contains(f.r.out, "Lead 'l1' is at left\nindex 1 succeeds\nLead 'l2' is at right\nindex 1 "
                                   "succeeds\n"))
         << f.r.out;
-    const std::string key = "conduction band minimum: ";
-    const auto at = f.r.out.find(key);
-    ASSERT_NE(at, std::string::npos) << f.r.out;
-    const double Ec = std::stod(f.r.out.substr(at + key.size()));
+    const double Ec = conductionMinimum(f.r.out);
+    ASSERT_FALSE(std::isnan(Ec)) << f.r.out;
     const double t = C / (MW * 0.25);
     auto mode = [&](int m, int n) {
         return Ec + 2 * t * (2 - std::cos(m * M_PI / 4) - std::cos(n * M_PI / 4));
@@ -456,10 +461,8 @@ TEST(CbrWaveguide, ThreeLeadsAndASingleLead) {
     EXPECT_TRUE(contains(f.r.out, "\nLead 'l3' is at left\nindex 1 succeeds\n")) << f.r.out;
     const std::string plt = read_file(f.folder / "transmission_dev_gamma1.plt");
     EXPECT_TRUE(contains(plt, "1 -> 2\n1 -> 3\n2 -> 3\n")) << plt;
-    const std::string key = "conduction band minimum: ";
-    const auto at = f.r.out.find(key);
-    ASSERT_NE(at, std::string::npos) << f.r.out;
-    const double Ec = std::stod(f.r.out.substr(at + key.size()));
+    const double Ec = conductionMinimum(f.r.out);
+    ASSERT_FALSE(std::isnan(Ec)) << f.r.out;
     const double opens = Ec + 2 * C / (MW * 0.25) * (1 - std::cos(M_PI / 4));
     EXPECT_NEAR(f.rows("wf_spectrum_l3_gamma.dat").front()[1], opens, 1e-6);
     int below = 0, above = 0;
