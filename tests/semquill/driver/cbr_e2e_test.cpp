@@ -439,8 +439,9 @@ TEST(CbrWire3D, TransmissionCountsTheOpenTransverseModes) {
     EXPECT_GT(counted[3], 0);
 }
 
-// Three leads on the waveguide: the third is 2 nm of the bottom wall, centred, whose first mode opens at
-// e_1 = Ec + 2t (1 - cos(pi/4)) (3 inner points). The columns are the pairs of different leads in their
+// Three leads on the waveguide: the third is 2 nm of the top wall, centred, whose first mode opens at
+// e_1 = Ec + 2t (1 - cos(pi/4)) (3 inner points); the wall is the last grid line, so the lead's material
+// comes from the cells below it. The columns are the pairs of different leads in their
 // order, "1 -> 2", "1 -> 3", "2 -> 3" (the reflection sums between them are not written): below e_1 the
 // last two are zero, above it equal, the device being mirror symmetric about the third lead. With ILDOS in
 // 2D each lead's file carries "ILDOS (1e12 cm^-2)". A single lead has no pair: no transmission file and no
@@ -453,12 +454,12 @@ TEST(CbrWaveguide, ThreeLeadsAndASingleLead) {
                                 "    ildos = yes\n");
     text = replaced(
         text, "\n}\n\ncbr {",
-        "\n    region {\n        name = l3\n        x = [4, 6]\n        y = [0, 0]\n"
+        "\n    region {\n        name = l3\n        x = [4, 6]\n        y = [$width, $width]\n"
         "        boundary { x = dirichlet }\n        no_density = yes\n        Gamma { num_ev = 2 }\n"
         "    }\n}\n\ncbr {");
     const Finished f = run("three_leads", text, "output/cbr_waveguide_2d");
     ASSERT_EQ(f.r.status, 0) << f.r.out;
-    EXPECT_TRUE(contains(f.r.out, "\nLead 'l3' is at left\nindex 1 succeeds\n")) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "\nLead 'l3' is at right\nindex 1 succeeds\n")) << f.r.out;
     const std::string plt = read_file(f.folder / "transmission_dev_gamma1.plt");
     EXPECT_TRUE(contains(plt, "1 -> 2\n1 -> 3\n2 -> 3\n")) << plt;
     const double Ec = conductionMinimum(f.r.out);
