@@ -219,7 +219,9 @@ TEST(CbrExample, UniformWireTransmitsFullyWithTheBandIldos) {
     std::string text = replaced(example(), "ternary_constant { name = \"AlGaAs\" alloy_x = 0.3 }",
                                 "binary { name = \"GaAs\" }");
     text = replaced(text, "    Gamma {}\n", "    Gamma {}\n    output_bandedges {}\n");
-    text = replaced(text, "delta_energy = 0.0018   # eV", "delta_energy = 0.0018\n    ildos = yes");
+    // In 1D the leads are the two ends: a "lead" list, even of a region that does not exist, is ignored.
+    text = replaced(text, "delta_energy = 0.0018   # eV",
+                    "delta_energy = 0.0018\n    ildos = yes\n    lead { name = nowhere }");
     const Finished f = run("uniform", text);
     ASSERT_EQ(f.r.status, 0) << f.r.out;
     const double edge = f.rows("bandedge_gamma.dat").front()[1];
