@@ -82,6 +82,13 @@ double leadSpacing(const Global& g, int position, int side, int direction) {
                     : g.simGrid(position, d) - g.simGrid(position - 1, d);
 }
 
+// The tight-binding lead takes its mass and edge from one band; a k.p solver has none.
+void requireSingleBand(const QuantumSolver& solver, const char* routine) {
+    if (!solver.band)
+        fatalError("ERROR: CBR leads need single-band quantum solvers; '" + solver.name +
+                   "' is a k.p solver without one effective mass (" + routine + ")!");
+}
+
 std::string regionError(const std::string& name, const char* what) {
     return "ERROR: Quantum Region '" + name + "' " + what + " (Cbr::setup)!";
 }
@@ -143,6 +150,7 @@ void Lead::setupEnd(const Global& global, const QuantumRegion& device, int end) 
     spacing = leadSpacing(global, position, side, direction);
     const int node[3] = {position, 1, 1};
     for (const std::unique_ptr<QuantumSolver>& S : device.solvers) {
+        requireSingleBand(*S, "Lead::setupEnd");
         auto channel = std::make_unique<LeadChannel>();
         channel->lead = this;
         channel->boundaryKind = b;
@@ -214,6 +222,7 @@ void Lead::setup(const Global& global, const QuantumRegion& device, const Quantu
             }
     spacing = leadSpacing(global, position, side, direction);
     for (const std::unique_ptr<QuantumSolver>& B : leadRegion.solvers) {
+        requireSingleBand(*B, "Lead::setup");
         auto channel = std::make_unique<LeadChannel>();
         channel->lead = this;
         channel->boundaryKind = unsigned(k);

@@ -98,13 +98,20 @@ void QuantumSolverTemplate<Op>::assembleHamiltonian(const Database& database, co
     int last[3];
     for (int d = 0; d < 3; ++d)
         last[d] = std::max(subgrid->cellLimit[d] - 1, 1);
+    // A direction with a single grid line takes its material from the cell above that line, or below it
+    // when the line is the last of the simulation grid (a plane on the device's far side).
+    int below[3] = {0, 0, 0};
+    for (int d = 0; d < 3; ++d)
+        if (subgrid->cellLimit[d] == 2 && global->nLines[perm[d]] > 1 &&
+            offsets[d] + 1 > global->cellLimit[perm[d]] - 1)
+            below[d] = 1;
     int index[3];
     for (int z = 1; z <= last[2]; ++z)
         for (int y = 1; y <= last[1]; ++y)
             for (int x = 1; x <= last[0]; ++x) {
-                index[perm[0]] = x + offsets[0];
-                index[perm[1]] = y + offsets[1];
-                index[perm[2]] = z + offsets[2];
+                index[perm[0]] = x + offsets[0] - below[0];
+                index[perm[1]] = y + offsets[1] - below[1];
+                index[perm[2]] = z + offsets[2] - below[2];
                 setMaterialAt(database, structure, x, y, z, index);
             }
     const double kv[3] = {k[0], k[1], k[2]};

@@ -23,18 +23,22 @@ constexpr double BARRIER = 0.259369; // eV: the database's Gamma offset of Al(0.
 constexpr double MW = 0.067, MB = 0.0919;
 constexpr double WIDTH = 2; // nm
 
-// Transmission of a rectangular barrier at energy e above the lead edge, psi and psi'/m continuous:
-// [1 + (r^2 + s^2)^2 / (4 r^2 s^2) sinh^2(kappa L)]^-1 with r = k/mw, s = kappa/mb; above the barrier
-// (r^2 - s^2)^2 and sin^2.
-double barrierTransmission(double e) {
-    const double k = std::sqrt(MW * e / C), r = k / MW;
-    const double q = std::sqrt(MB * std::abs(BARRIER - e) / C), s = q / MB;
-    if (e < BARRIER) {
+// Transmission of a rectangular barrier of height v (eV) and width WIDTH at kinetic energy e in the leads,
+// psi and psi'/m continuous, masses mw outside and mb inside: [1 + (r^2 + s^2)^2 / (4 r^2 s^2)
+// sinh^2(kappa L)]^-1 with r = k/mw, s = kappa/mb; above the barrier (r^2 - s^2)^2 and sin^2.
+double rectangularBarrier(double e, double v, double mw, double mb) {
+    const double k = std::sqrt(mw * e / C), r = k / mw;
+    const double q = std::sqrt(mb * std::abs(v - e) / C), s = q / mb;
+    if (e < v) {
         const double f = std::sinh(q * WIDTH);
         return 1 / (1 + std::pow(r * r + s * s, 2) / (4 * r * r * s * s) * f * f);
     }
     const double f = std::sin(q * WIDTH);
     return 1 / (1 + std::pow(r * r - s * s, 2) / (4 * r * r * s * s) * f * f);
+}
+
+double barrierTransmission(double e) {
+    return rectangularBarrier(e, BARRIER, MW, MB);
 }
 
 using Finished = test_support::SemquillRun;
@@ -50,6 +54,13 @@ Finished run(const std::string& name, const std::string& text,
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// The conduction band minimum the quantum solution prints, or nan.
+double conductionMinimum(const std::string& log) {
+    const std::string key = "conduction band minimum: ";
+    const auto at = log.find(key);
+    return at == std::string::npos ? NAN : std::stod(log.substr(at + key.size()));
 }
 
 // Linear interpolation of column 1 at x.
@@ -113,6 +124,44 @@ TEST(CbrExample, BarrierTransmissionAgainstTheRectangularBarrier) {
     EXPECT_TRUE(contains(f.r.out, "\n\n\n ***  Calculating CBR Transmission ****\nCBR Time: ")) << f.r.out;
 }
 
+// The same barrier seen by heavy holes: the hole solver's leads hop with t < 0, so the holes propagate
+// below the valence edge Ev of the leads, at kinetic energy Ev - E, against the valence offset of the barrier
+// with the HH masses 0.3497 (GaAs) and 0.3863 (the database's linear interpolation for Al(0.3)Ga(0.7)As).
+// All 301 states enter; the discrete model on 0.1 nm differs from the continuum by at most 1.4e-3 here (the
+// heavier mass has the larger k a). Above Ev, in the gap, nothing is transmitted.
+TEST(CbrExample, HoleBarrierTransmissionBelowTheValenceEdge) {
+    std::string text = replaced(example(), "Gamma { num_ev = 301 }", "HH { num_ev = 301 }");
+    text = replaced(text, "    Gamma {}\n", "    Gamma {}\n    HH {}\n    output_bandedges {}\n");
+    text = replaced(text, "abs_min_energy = 0.63", "abs_min_energy = -1.1");
+    text = replaced(text, "abs_max_energy = 1.0", "abs_max_energy = -0.75");
+    const Finished f = run("hole_barrier", text);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    const Rows edges = f.rows("bandedge_hh.dat");
+    const double Ev = edges.front()[1];
+    double inside = Ev;
+    for (const auto& row : edges)
+        if (std::abs(row[0] - 15) < 1e-9) inside = row[1];
+    const double height = Ev - inside;
+    EXPECT_NEAR(height, 0.159, 1e-3);
+    const Rows t = f.rows("transmission_dev_hh1.dat");
+    ASSERT_EQ(t.size(), std::size_t(std::trunc(0.35 / 0.0018)) + 1);
+    int propagating = 0, gap = 0;
+    double worst = 0;
+    for (const auto& row : t) {
+        const double e = Ev - row[0];
+        if (e > 0) {
+            ++propagating;
+            worst = std::max(worst, std::abs(row[1] - rectangularBarrier(e, height, 0.3497, 0.3863)));
+        } else {
+            ++gap;
+            EXPECT_NEAR(row[1], 0, 1e-9) << row[0];
+        }
+    }
+    EXPECT_GT(propagating, 150);
+    EXPECT_GT(gap, 20);
+    EXPECT_LT(worst, 2e-3);
+}
+
 // A window narrower than one step is the single energy of its lower bound, not a division by zero; a
 // transmission of one energy has no axis to plot, so the run ends normally without the file.
 TEST(CbrExample, WindowNarrowerThanOneStepIsOneEnergy) {
@@ -133,8 +182,20 @@ TEST(CbrExample, SetupStops) {
         {"particles", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 options = [0]",
          "ERROR: The first value of 'options' of cbr 'dev' is the particle count; 0 is below 1 "
          "(Cbr::setup)!"},
+        {"kp", "Gamma { num_ev = 301 }",
+         "kp_8band { num_electrons = 4 num_holes = 4 }\n        no_density = yes",
+         "ERROR: CBR leads need single-band quantum solvers; 'dev_kp8' is a k.p solver without one effective "
+         "mass (Lead::setupEnd)!"},
     };
     expectStops(cases, example(), "output/cbr_barrier_1d");
+    // A magnetic field makes the states two-component (spin); their ILDOS is not defined per point.
+    const StopCase spin[] = {{"spin", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 ildos = yes",
+                              "ERROR: ILDOS of CBR region 'dev' needs single-component states; solver "
+                              "'dev_gamma' has 2 components (Cbr::setup)!"}};
+    expectStops(spin,
+                replaced(example(), "temperature = 300     # K",
+                         "temperature = 300\n    magnetic_field { direction = [0, 0, 1] strength = 1 }"),
+                "output/cbr_barrier_1d");
 }
 
 // Without the barrier the wire is uniform: T = 1 at every energy, and the ILDOS injected from either lead
@@ -144,7 +205,9 @@ TEST(CbrExample, UniformWireTransmitsFullyWithTheBandIldos) {
     std::string text = replaced(example(), "ternary_constant { name = \"AlGaAs\" alloy_x = 0.3 }",
                                 "binary { name = \"GaAs\" }");
     text = replaced(text, "    Gamma {}\n", "    Gamma {}\n    output_bandedges {}\n");
-    text = replaced(text, "delta_energy = 0.0018   # eV", "delta_energy = 0.0018\n    ildos = yes");
+    // In 1D the leads are the two ends: a "lead" list, even of a region that does not exist, is ignored.
+    text = replaced(text, "delta_energy = 0.0018   # eV",
+                    "delta_energy = 0.0018\n    ildos = yes\n    lead { name = nowhere }");
     const Finished f = run("uniform", text);
     ASSERT_EQ(f.r.status, 0) << f.r.out;
     const double edge = f.rows("bandedge_gamma.dat").front()[1];
@@ -275,4 +338,149 @@ TEST(CbrWaveguide, LeadsAndStops) {
          "ERROR: The reduced size is 0 (Cbr::init)!"},
     };
     expectStops(cases, waveguide, "output/cbr_waveguide_2d");
+}
+
+namespace {
+
+// A uniform GaAs wire in three dimensions, 5 nm along x by 2 x 2 nm on a 0.5 nm grid, with "cbr" ends and
+// Dirichlet walls, between two plane leads of 5 modes on its end planes.
+const char* const WIRE_3D = R"(
+global {
+    simulate3D {}
+    crystal_zb { x_hkl = [1, 0, 0] y_hkl = [0, 1, 0] }
+    temperature = 300
+    substrate { name = "GaAs" }
+}
+run { solve_quantum {} }
+output { directory = "output/wire" }
+grid {
+    xgrid { line { pos = 0 spacing = 0.5 } line { pos = 5.5 spacing = 0.5 } }
+    ygrid { line { pos = 0 spacing = 0.5 } line { pos = 2 spacing = 0.5 } }
+    zgrid { line { pos = 0 spacing = 0.5 } line { pos = 2 spacing = 0.5 } }
+}
+contacts { fermi { name = left bias = 0 } }
+structure {
+    region { cuboid { x = [0, 5.5] y = [0, 2] z = [0, 2] } binary { name = "GaAs" } }
+    region { cuboid { x = [0, 1] y = [0, 2] z = [0, 2] } contact { name = left } }
+}
+classical { Gamma {} }
+quantum {
+    region {
+        name = dev
+        x = [0, 5] y = [0, 2] z = [0, 2]
+        boundary { x = cbr y = dirichlet z = dirichlet }
+        Gamma { num_ev = 99 }
+    }
+    region {
+        name = l1
+        x = [0, 0] y = [0, 2] z = [0, 2]
+        boundary { y = dirichlet z = dirichlet }
+        no_density = yes
+        Gamma { num_ev = 5 }
+    }
+    region {
+        name = l2
+        x = [5, 5] y = [0, 2] z = [0, 2]
+        boundary { y = dirichlet z = dirichlet }
+        no_density = yes
+        Gamma { num_ev = 5 }
+    }
+}
+cbr { name = dev lead { name = l1 } lead { name = l2 } abs_min_energy = 2.5 abs_max_energy = 9.5 delta_energy = 0.01 }
+)";
+
+} // namespace
+
+// The three-dimensional lead path: each plane lead carries the transverse modes of its 3 x 3 inner points,
+// e_mn = Ec + 2t (2 - cos(m pi/4) - cos(n pi/4)), t = hbar^2 / (2 m a^2), and its transport mass is the
+// lead-normal mass 0.067. Through the uniform wire the transmission is the number of open modes, exactly:
+// 0 below e_11, 1 up to the pair e_12 = e_21, then 3 (the window ends below e_22).
+TEST(CbrWire3D, TransmissionCountsTheOpenTransverseModes) {
+    const Finished f = run("wire3d", WIRE_3D, "output/wire");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "Lead 'l1' is at left\nindex 1 succeeds\nLead 'l2' is at right\nindex 1 "
+                                  "succeeds\n"))
+        << f.r.out;
+    const double Ec = conductionMinimum(f.r.out);
+    ASSERT_FALSE(std::isnan(Ec)) << f.r.out;
+    const double t = C / (MW * 0.25);
+    auto mode = [&](int m, int n) {
+        return Ec + 2 * t * (2 - std::cos(m * M_PI / 4) - std::cos(n * M_PI / 4));
+    };
+    // Within 1e-6 eV: the constant C above has eight digits.
+    const Rows spectrum = f.rows("wf_spectrum_l1_gamma.dat");
+    ASSERT_GE(spectrum.size(), 3u);
+    EXPECT_NEAR(spectrum[0][1], mode(1, 1), 1e-6);
+    EXPECT_NEAR(spectrum[1][1], mode(1, 2), 1e-6);
+    EXPECT_NEAR(spectrum[2][1], mode(2, 1), 1e-6);
+    const Rows rows = f.rows("transmission_dev_gamma1.dat");
+    ASSERT_EQ(rows.size(), 701u);
+    int counted[4] = {0, 0, 0, 0};
+    for (const auto& row : rows) {
+        const double E = row[0];
+        const int open = (E > mode(1, 1)) + 2 * (E > mode(1, 2));
+        EXPECT_NEAR(row[1], open, 1e-9) << E;
+        ++counted[open];
+    }
+    EXPECT_GT(counted[0], 0);
+    EXPECT_GT(counted[1], 0);
+    EXPECT_GT(counted[3], 0);
+}
+
+// Three leads on the waveguide: the third is 2 nm of the top wall, centred, whose first mode opens at
+// e_1 = Ec + 2t (1 - cos(pi/4)) (3 inner points); the wall is the last grid line, so the lead's material
+// comes from the cells below it. The columns are the pairs of different leads in their
+// order, "1 -> 2", "1 -> 3", "2 -> 3" (the reflection sums between them are not written): below e_1 the
+// last two are zero, above it equal, the device being mirror symmetric about the third lead. With ILDOS in
+// 2D each lead's file carries "ILDOS (1e12 cm^-2)". A single lead has no pair: no transmission file and no
+// warning.
+TEST(CbrWaveguide, ThreeLeadsAndASingleLead) {
+    const std::string waveguide = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_waveguide_2d.in");
+    std::string text = replaced(waveguide, "    lead { name = l2 }\n",
+                                "    lead { name = l2 }\n"
+                                "    lead { name = l3 }\n"
+                                "    ildos = yes\n");
+    text = replaced(
+        text, "\n}\n\ncbr {",
+        "\n    region {\n        name = l3\n        x = [4, 6]\n        y = [$width, $width]\n"
+        "        boundary { x = dirichlet }\n        no_density = yes\n        Gamma { num_ev = 2 }\n"
+        "    }\n}\n\ncbr {");
+    const Finished f = run("three_leads", text, "output/cbr_waveguide_2d");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "\nLead 'l3' is at right\nindex 1 succeeds\n")) << f.r.out;
+    const std::string plt = read_file(f.folder / "transmission_dev_gamma1.plt");
+    EXPECT_TRUE(contains(plt, "1 -> 2\n1 -> 3\n2 -> 3\n")) << plt;
+    const double Ec = conductionMinimum(f.r.out);
+    ASSERT_FALSE(std::isnan(Ec)) << f.r.out;
+    const double opens = Ec + 2 * C / (MW * 0.25) * (1 - std::cos(M_PI / 4));
+    EXPECT_NEAR(f.rows("wf_spectrum_l3_gamma.dat").front()[1], opens, 1e-6);
+    int below = 0, above = 0;
+    double largest = 0;
+    for (const auto& row : f.rows("transmission_dev_gamma1.dat")) {
+        ASSERT_EQ(row.size(), 4u);
+        if (row[0] < opens - 1e-6) {
+            ++below;
+            EXPECT_NEAR(row[2], 0, 1e-12) << row[0];
+            EXPECT_NEAR(row[3], 0, 1e-12) << row[0];
+        } else if (row[0] > opens + 1e-6) {
+            ++above;
+            EXPECT_GE(row[2], -1e-12) << row[0];
+            largest = std::max(largest, row[2]);
+            EXPECT_NEAR(row[2], row[3], 1e-9) << row[0];
+        }
+    }
+    EXPECT_GT(below, 10);
+    EXPECT_GT(above, 10);
+    EXPECT_GT(largest, 0.1);
+    for (const char* file : {"ildos_1_dev_gamma1", "ildos_2_dev_gamma1", "ildos_3_dev_gamma1"})
+        EXPECT_TRUE(contains(read_file(f.folder / (std::string(file) + ".v")), "ILDOS (1e12 cm^-2)")) << file;
+
+    const Finished one =
+        run("one_lead", replaced(waveguide, "    lead { name = l2 }\n", ""), "output/cbr_waveguide_2d");
+    ASSERT_EQ(one.r.status, 0) << one.r.out;
+    EXPECT_TRUE(contains(one.r.out, "CBR Time: ")) << one.r.out;
+    EXPECT_FALSE(std::filesystem::exists(one.folder / "transmission_dev_gamma1.dat"));
+    EXPECT_EQ(replaced(one.r.out, "WARNING: No Poisson dirichlet point was found!", "").find("WARNING"),
+              std::string::npos)
+        << one.r.out;
 }

@@ -198,6 +198,8 @@ TEST(Simulator, ClosingReportNamesTheSolveThatFailed) {
         {StepSolve::ElectronContinuity, "bias step 4 (sweep_004)"},
         {StepSolve::Poisson, "bias step 5 (sweep_005): linear solver at its iteration limit"},
         {StepSolve::EigenSolution, "bias step 6 (sweep_006): well_gamma, k index 0: 3 of 4 states"},
+        {StepSolve::CbrDyson, "bias step 1 (sweep_001): 2 energies of 'dev_gamma' (cbr 'dev') with "
+                              "transmission nan"},
         {StepSolve::OuterIteration, "bias step 6 (sweep_006)"}};
     EXPECT_EQ(run_stopping([&] { printUnconvergedSteps(steps); }).out,
               "\nWARNING: The Poisson solution did not converge in 1 bias step:\n"
@@ -211,7 +213,9 @@ TEST(Simulator, ClosingReportNamesTheSolveThatFailed) {
               "\nWARNING: The outer iteration did not converge in 1 bias step:\n"
               "  bias step 6 (sweep_006)\n"
               "\nWARNING: The eigenvalue solution did not converge in 1 bias step:\n"
-              "  bias step 6 (sweep_006): well_gamma, k index 0: 3 of 4 states\n");
+              "  bias step 6 (sweep_006): well_gamma, k index 0: 3 of 4 states\n"
+              "\nWARNING: The CBR Dyson solution did not converge in 1 bias step:\n"
+              "  bias step 1 (sweep_001): 2 energies of 'dev_gamma' (cbr 'dev') with transmission nan\n");
 }
 
 // Negative step counts are refused where they are read, with the file and line.

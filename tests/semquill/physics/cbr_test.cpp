@@ -2,6 +2,7 @@
 // the band, for electrons and holes, at the three boundary kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -172,4 +173,93 @@ TEST(CbrSolver, SingularDysonSystemGivesNan) {
         << run.out;
     EXPECT_EQ(s.failedEnergies, 1);
     EXPECT_TRUE(std::isnan(s.transmission(2, 1)));
+}
+
+// A 3D device with a plane lead at its low x end, the crystal turned so that the simulation axes are
+// [110]/sqrt 2, [001] and [1-10]/sqrt 2. The X valleys are ellipsoids of masses ml along their [100], [010]
+// or [001] axis and mt across: along the lead normal n = [110]/sqrt 2 the transport mass is the nn element
+// of the valley's mass tensor, cos^2 ml + sin^2 mt (cos = n . valley axis), (ml + mt)/2 for [100] and [010],
+// whose ellipsoids couple the normal to the lead plane ("fails"), and mt for [001], which does not
+// ("succeeds"). The contact points are the device's first x plane, in the lead's own point order.
+TEST(CbrLead, PlaneLeadMassAlongTheNormalOfTurnedValleys) {
+    const std::string text =
+        "global { simulate3D { } crystal_zb { x_hkl = [1, 1, 0] y_hkl = [0, 0, 1] } temperature = 300 "
+        "substrate { name = \"GaAs\" } }\n"
+        "grid { xgrid { line { pos = 0 spacing = 1 } line { pos = 4 spacing = 1 } }\n"
+        "       ygrid { line { pos = 0 spacing = 1 } line { pos = 3 spacing = 1 } }\n"
+        "       zgrid { line { pos = 0 spacing = 1 } line { pos = 2 spacing = 1 } } }\n"
+        "structure { region { everywhere { } binary { name = \"GaAs\" } }\n"
+        "  region { cuboid { x = [3, 4] y = [0, 1] z = [0, 1] } contact { name = o } } }\n"
+        "contacts { ohmic { name = o bias = 0 } }\nclassical { Gamma {} X {} }\n"
+        "quantum { region { name = dev x = [0, 4] y = [0, 3] z = [0, 2] "
+        "boundary { x = cbr y = dirichlet z = dirichlet } X { num_ev = 2 } }\n"
+        "  region { name = l1 x = [0, 0] y = [0, 3] z = [0, 2] boundary { y = dirichlet z = dirichlet } "
+        "no_density = yes X { num_ev = 2 } } }\n";
+    auto q = sq_test::setupQuantum(text);
+    ASSERT_FALSE(q->result.stopped) << q->result.out;
+    semquill::Lead lead;
+    const auto run = test_support::run_stopping([&] { lead.setup(q->global(), q->region(0), q->region(1)); });
+    ASSERT_FALSE(run.stopped) << run.out;
+    EXPECT_EQ(lead.direction, 0);
+    EXPECT_EQ(lead.side, 1);
+    EXPECT_EQ(lead.pointCount, 4 * 3);
+    // Lead point order: its first axis (y) fastest, then z; the device's order is x fastest, then y, z.
+    for (int z = 1; z <= 3; ++z)
+        for (int y = 1; y <= 4; ++y)
+            EXPECT_EQ(lead.points((z - 1) * 4 + y), 5 * ((y - 1) + 4 * (z - 1))) << y << " " << z;
+    const double ml = 1.3, mt = 0.23; // GaAs X valley masses of the shipped database
+    ASSERT_EQ(lead.channels.size(), 3u);
+    std::string expectedLines = "Lead 'l1' is at left\n";
+    for (const auto& channel : lead.channels) {
+        const semquill::QuantumSolver& B = *channel->solver;
+        const auto& d = B.band->valleyDirection.at(std::size_t(B.valleyIndex - 1));
+        const double cos2 = std::pow(d[0] + d[1], 2) / (2 * (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+        EXPECT_NEAR(channel->mass, cos2 * ml + (1 - cos2) * mt, 1e-12) << B.name;
+        expectedLines += "index " + std::to_string(B.valleyIndex) + (cos2 > 0 ? " fails\n" : " succeeds\n");
+    }
+    EXPECT_EQ(run.out, expectedLines);
+    std::vector<double> masses;
+    for (const auto& channel : lead.channels)
+        masses.push_back(channel->mass);
+    std::sort(masses.begin(), masses.end());
+    EXPECT_NEAR(masses[0], mt, 1e-12);
+    EXPECT_NEAR(masses[1], (ml + mt) / 2, 1e-12);
+    EXPECT_NEAR(masses[2], (ml + mt) / 2, 1e-12);
+}
+
+// The two-level model on one carrier state of uniform amplitude, |psi|^2 = 1/11 on the points x = 0..10 nm
+// (box volumes V = 1 nm, 1/2 nm at the ends), with the second charge on site r1 or r2 and no coupling
+// (z = 0): the product states are the charge on one site, at E_1 -+ |delta|/2 plus the Coulomb energy
+// K sum over the points of V |psi|^2 / |x - r_s|, K = 1.439964 eV nm q / epsRel. The contact space, the
+// channels and the states double, the pairs quadruple.
+TEST(CbrSolver, TwoLevelCoulombEnergies) {
+    auto q = sq_test::setupQuantum(
+        sq_test::gaasWell(10, "region { name = dev x = [0, 10] boundary { x = cbr } Gamma { num_ev = 1 } }"));
+    ASSERT_FALSE(q->result.stopped) << q->result.out;
+    q->solve();
+    EndLeads leads(*q, 0);
+    semquill::CbrSolver& s = *leads.solver;
+    const double epsRel = 12.9, r1 = 3.5, r2 = 7.25, delta = -0.02, charge = 1.5;
+    s.options = {2, epsRel, r1, 0, 0, r2, 0, 0, delta, 0, charge};
+    s.particleCount = 2;
+    s.init(q->potential);
+    s.project();
+    const double E1 = s.eigenvalues(1);
+    const auto run = test_support::run_stopping([&] { s.setEnergyGrid(0, true, 1, true, 1e-3); });
+    ASSERT_FALSE(run.stopped) << run.out;
+    EXPECT_EQ(s.stateCount, 2);
+    EXPECT_EQ(s.reducedSize, 4);
+    EXPECT_EQ(s.channelCount, 4);
+    EXPECT_EQ(s.pairCount, 12);
+    const double K = 1.439964 * charge / epsRel;
+    double m1 = 0, m2 = 0;
+    for (int x = 0; x <= 10; ++x) {
+        const double weight = (x == 0 || x == 10 ? 0.5 : 1.0) / 11;
+        m1 += weight / std::abs(x - r1);
+        m2 += weight / std::abs(x - r2);
+    }
+    std::vector<double> expected = {E1 - std::abs(delta) / 2 + K * m1, E1 + std::abs(delta) / 2 + K * m2};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_NEAR(s.eigenvalues(1), expected[0], 1e-6 * std::abs(expected[0] - E1));
+    EXPECT_NEAR(s.eigenvalues(2), expected[1], 1e-6 * std::abs(expected[1] - E1));
 }
