@@ -1,6 +1,7 @@
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 
 #include "common/fortran_text.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -105,13 +106,57 @@ farray<cplx, 2> dense_from_sparse(int id, int N, bool band) {
     return a;
 }
 
-// The iterative eigensolvers and the reverse-communication FEAST loop are
-// not part of this build: each name reaches the entry of its solver.
-[[noreturn]] void iterative_branch(std::string_view solver, bool complexL) {
+// The reverse-communication FEAST loop of real wave functions. It serves
+// only the products with the matrix and the identity; the first request
+// for a linear solve (or any other) ends the run, so it never returns.
+[[noreturn]] void feast_rci_loop(int dim_qc, int num_ev_solve, double Emin, double Emax) {
+    const int M0 = std::min(3 * num_ev_solve, dim_qc);
+    const std::size_t block = u(dim_qc) * u(std::max(M0, 1));
+    std::vector<double> residualv(u(std::max(M0, 1)), 0.0);
+    memorymanagement::printrequiredmemory(static_cast<std::int64_t>(dim_qc) * M0, "REAL",
+                                          "Allocate N x subspace matrix for FEAST:");
+    std::vector<double> eigenvectorsm(block, 0.0), eigenvaluesfeastv(u(std::max(M0, 1)), 0.0);
+    memorymanagement::printrequiredmemory(static_cast<std::int64_t>(dim_qc) * M0, "REAL",
+                                          "Allocate N x subspace matrix for FEAST (workspace):");
+    std::vector<double> workspacem(block, 0.0);
+    memorymanagement::printrequiredmemory(static_cast<std::int64_t>(dim_qc) * M0, "COMPLEX",
+                                          "Allocate N x subspace matrix for FEAST (workspace):");
+    std::vector<cplx> workspacec(block, cplx(0));
+    std::vector<double> Aq(u(std::max(M0, 1)) * u(std::max(M0, 1)), 0.0), Sq(Aq.size(), 0.0);
+    feast::fpm_array fpm{};
+    feast::feastinit(fpm);
+    fpm[0] = 1;
+    int ijob = -1, loop = 0, mode = 0, info = 0;
+    double epsout = 0;
+    cplx Ze;
+    for (;;) {
+        feast::dfeast_rci(ijob, dim_qc, Ze, workspacem, workspacec, Aq, Sq, fpm, epsout, loop, Emin, Emax, M0,
+                          eigenvaluesfeastv, eigenvectorsm, mode, residualv, info);
+        out::print({"FEAST (rci): ijob = ", ijob});
+        switch (ijob) {
+        case 10:
+        case 20:
+            break;
+        case 21:
+            stop("Error FEAST: CASE(21) is not needed. At least, this is what I thought.");
+        case 30:
+            not_available("matvec_sg_arpack");
+        case 40:
+            workspacem = eigenvectorsm;
+            break;
+        default:
+            stop("Error FEASTr: CASE ill-defined.");
+        }
+    }
+}
+
+// The iterative eigensolvers are not part of this build: each name reaches
+// the entry of its solver.
+[[noreturn]] void iterative_branch(std::string_view solver, bool complexL, int dim_qc, int num_ev_solve,
+                                   double Emin, double Emax) {
     if (solver == "FEASTr") {
         if (complexL) stop("'FEASTr' not implemented yet.");
-        feast::fpm_array fpm{};
-        feast::feastinit(fpm);
+        feast_rci_loop(dim_qc, num_ev_solve, Emin, Emax);
     }
     if (solver == "Jacobi-Davidson")
         not_available(complexL ? "eigensolver_davidson" : "eigensolver_davidson_real");
@@ -209,7 +254,7 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             stop("Error calculate_sg_eigenvalues: Allocation failed (2).");
         }
         if (one_of(solver, {"FEASTr", "Jacobi-Davidson", "arpack", "chearn", "it_jam"})) {
-            iterative_branch(solver, true);
+            iterative_branch(solver, true, dim_qc, num_ev_solve, Emin, Emax);
         } else if (one_of(solver, {"FEASTd", "LAPACK-ZHBGVX", "LAPACK-ZHEEVX", "laband", "lapack"})) {
             // The dense solve needs the full or band matrix; the isotropic
             // assembly and the form "iterat" leave only the sparse matrix.
@@ -249,7 +294,7 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             stop("Error calculate_sg_eigenvalues: Allocation failed (2).");
         }
         if (one_of(solver, {"FEASTr", "Jacobi-Davidson", "arpack", "chearn"})) {
-            iterative_branch(solver, false);
+            iterative_branch(solver, false, dim_qc, num_ev_solve, Emin, Emax);
         } else {
             out::print({"SchroedingerEvSolvC = ", solver});
             stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2).");
