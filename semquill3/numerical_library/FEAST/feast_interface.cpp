@@ -264,8 +264,8 @@ void rci(int& ijob, int N, cplx& Ze, std::span<T> work, std::span<cplx> workc, s
         p(fpm, fpm_pass) = 0;
         p(fpm, fpm_ritz) = 0;
         if (p(fpm, 1) == 1)
-            out::print({" FEAST: N =", N, " subspace M0 =", M0, " contour points =", nodes,
-                        " trace tolerance = 1e-", p(fpm, 3)});
+            out::write("(A,I8,A,I6,A,I4,A,I3)", {" FEAST: N =", N, ", subspace M0 =", M0, ", contour points =",
+                                                 nodes, ", trace tolerance 1E-", p(fpm, 3)});
         random_columns<T>(fpm, matrix_view<T>(X.data(), N, M0), 1);
         p(fpm, fpm_stage) = after_start_rhs;
         ijob = 40;
@@ -376,8 +376,8 @@ void rci(int& ijob, int N, cplx& Ze, std::span<T> work, std::span<cplx> workc, s
         keep_trace(fpm, trace);
         p(fpm, fpm_pass) = 1;
         if (p(fpm, 1) == 1)
-            out::print({" FEAST: loop", loop, " trace =", trace, " relative error on the trace =", epsout,
-                        " eigenvalues inside =", inside});
+            out::write("(A,I4,A,ES22.14,A,ES10.3,A,I6)", {" FEAST: loop", loop, ", trace =", trace,
+                                                          ", relative error =", epsout, ", inside =", inside});
         const bool converged = !first_pass && epsout < std::pow(10.0, -p(fpm, 3));
         if (inside == 0 || converged || loop >= p(fpm, 4)) {
             pairs_inside_first<T>(k, Emin, Emax, E, x, res, M);

@@ -335,10 +335,19 @@ TEST_F(SgEigenvalues, IsotropicComplexAssemblyIsSolvedDensely) {
         for (int b = 1; b <= ny; ++b)
             exact.push_back(mode(a, nx, 10, 1) + mode(b, ny, 10, 1));
     std::sort(exact.begin(), exact.end());
-    for (const std::string solver : {"lapack", "laband", "LAPACK-ZHEEVX"}) {
+    // FEASTd searches the window from the band edge up by the cutoff (holes
+    // down): half-way between the third and the fourth state.
+    cn::schroedingerchearnelcutoff = (exact[2] + exact[3]) / 2 / 0.067;
+    cn::schroedingerchearnhlcutoff = (exact[2] + exact[3]) / 2 / 0.1;
+    for (const std::string solver : {"lapack", "laband", "LAPACK-ZHEEVX", "FEASTd"}) {
         fresh_stores();
         cn::schroedinger1bandevsolv2d = solver;
         const auto r = solve("el", 3, {"dir", "dir"});
+        if (solver == "FEASTd") {
+            EXPECT_TRUE(has_line(r.run.out, " Emax =        Emin + 'schroedinger-chearn-el-cutoff' ="));
+            EXPECT_TRUE(has_line(r.run.out, " # eigenvalues found / subspace dimension:        3 /        9"))
+                << r.run.out;
+        }
         ASSERT_FALSE(r.run.did_stop) << solver << r.run.out << r.run.message;
         const auto h = solve("hl", 3, {"dir", "dir"});
         ASSERT_FALSE(h.run.did_stop) << solver << h.run.out << h.run.message;
@@ -381,12 +390,6 @@ TEST_F(SgEigenvalues, SolverNamesOutsideTheBranchesStop) {
          "Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1)."},
         {true, "arpack", "el", {" Error eigensolver_complex_arpack: not available in this build."}, ""},
         {false, "arpack", "hl", {" Error eigensolver_real_arpack: not available in this build."}, ""},
-        {true,
-         "FEASTd",
-         "el",
-         {" Emax =        Emin + 'schroedinger-chearn-el-cutoff' =",
-          " Error feastinit: not available in this build."},
-         ""},
         {true, "FEASTr", "el", {}, "'FEASTr' not implemented yet."},
         {true, "lapack", "xx", {}, "Error calculate_sg_eigenvalues: chargeC ill-defined."},
     };
