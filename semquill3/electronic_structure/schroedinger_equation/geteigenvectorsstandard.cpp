@@ -1,6 +1,6 @@
 #include "common/fortran_text.hpp"
-#include "common/one_based.hpp"
 #include "common/memorymanagement.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -336,7 +336,8 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
         const std::size_t block = at(N) * at(r.columns);
         double epsout = 0;
         int loop = 0, M = 0, info = 0;
-        memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * M0, complexL ? "COMPLEX" : "REAL",
+        memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * M0,
+                                              complexL ? "COMPLEX" : "REAL",
                                               "Allocate N x subspace matrix for FEAST:");
         // The engine writes up to M0 values; the rest of W stays zero.
         std::vector<double> e(at(std::max(M0, N)), 0.0);

@@ -264,8 +264,9 @@ void rci(int& ijob, int N, cplx& Ze, std::span<T> work, std::span<cplx> workc, s
         p(fpm, fpm_pass) = 0;
         p(fpm, fpm_ritz) = 0;
         if (p(fpm, 1) == 1)
-            out::write("(A,I8,A,I6,A,I4,A,I3)", {" FEAST: N =", N, ", subspace M0 =", M0, ", contour points =",
-                                                 nodes, ", trace tolerance 1E-", p(fpm, 3)});
+            out::write("(A,I8,A,I6,A,I4,A,I3)",
+                       {" FEAST: N =", N, ", subspace M0 =", M0, ", contour points =", nodes,
+                        ", trace tolerance 1E-", p(fpm, 3)});
         random_columns<T>(fpm, matrix_view<T>(X.data(), N, M0), 1);
         p(fpm, fpm_stage) = after_start_rhs;
         ijob = 40;
@@ -376,8 +377,9 @@ void rci(int& ijob, int N, cplx& Ze, std::span<T> work, std::span<cplx> workc, s
         keep_trace(fpm, trace);
         p(fpm, fpm_pass) = 1;
         if (p(fpm, 1) == 1)
-            out::write("(A,I4,A,ES22.14,A,ES10.3,A,I6)", {" FEAST: loop", loop, ", trace =", trace,
-                                                          ", relative error =", epsout, ", inside =", inside});
+            out::write("(A,I4,A,ES22.14,A,ES10.3,A,I6)",
+                       {" FEAST: loop", loop, ", trace =", trace, ", relative error =", epsout,
+                        ", inside =", inside});
         const bool converged = !first_pass && epsout < std::pow(10.0, -p(fpm, 3));
         if (inside == 0 || converged || loop >= p(fpm, 4)) {
             pairs_inside_first<T>(k, Emin, Emax, E, x, res, M);
@@ -513,21 +515,20 @@ void dfeast_rci(int& ijob, int N, cplx& Ze, std::span<double> work, std::span<cp
     rci<double>(ijob, N, Ze, work, workc, Aq, Sq, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
 }
 
-void zfeast_hrci(int& ijob, int N, cplx& Ze, std::span<cplx> work, std::span<cplx> workc,
-                 std::span<cplx> Aq, std::span<cplx> Sq, fpm_array& fpm, double& epsout, int& loop,
-                 double Emin, double Emax, int M0, std::span<double> E, std::span<cplx> X, int& M,
-                 std::span<double> res, int& info) {
+void zfeast_hrci(int& ijob, int N, cplx& Ze, std::span<cplx> work, std::span<cplx> workc, std::span<cplx> Aq,
+                 std::span<cplx> Sq, fpm_array& fpm, double& epsout, int& loop, double Emin, double Emax,
+                 int M0, std::span<double> E, std::span<cplx> X, int& M, std::span<double> res, int& info) {
     rci<cplx>(ijob, N, Ze, work, workc, Aq, Sq, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
 }
 
 void dfeast_dst(char UPLO, int N, std::span<const double> A, int LDA, fpm_array& fpm, double& epsout,
-                int& loop, double Emin, double Emax, int M0, std::span<double> E, std::span<double> X,
-                int& M, std::span<double> res, int& info) {
+                int& loop, double Emin, double Emax, int M0, std::span<double> E, std::span<double> X, int& M,
+                std::span<double> res, int& info) {
     dense_driver<double>(UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
 }
 
-void zfeast_dst(char UPLO, int N, std::span<const cplx> A, int LDA, fpm_array& fpm, double& epsout,
-                int& loop, double Emin, double Emax, int M0, std::span<double> E, std::span<cplx> X, int& M,
+void zfeast_dst(char UPLO, int N, std::span<const cplx> A, int LDA, fpm_array& fpm, double& epsout, int& loop,
+                double Emin, double Emax, int M0, std::span<double> E, std::span<cplx> X, int& M,
                 std::span<double> res, int& info) {
     dense_driver<cplx>(UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
 }

@@ -84,22 +84,25 @@ void feast_errormessage(int info, int N, double Emin, double Emax, int loop, int
         out::print({"       Possible cause: matrix B may not be positive definite."});
         break;
     default:
-        out::print({"Please consult the FEAST Solver Package User Guide for the meaning of this return code."});
+        out::print(
+            {"Please consult the FEAST Solver Package User Guide for the meaning of this return code."});
     }
     stop();
 }
 
 void feast_printresults_r(int info, bool details, int loop, int M0, int M, double Emin, double Emax,
-                          double epsout, std::span<const double> eigenvalues, std::span<const double> eigenvectors,
-                          std::span<const double> residuals) {
-    printresults<double>(info, details, loop, M0, M, Emin, Emax, epsout, eigenvalues, eigenvectors, residuals);
+                          double epsout, std::span<const double> eigenvalues,
+                          std::span<const double> eigenvectors, std::span<const double> residuals) {
+    printresults<double>(info, details, loop, M0, M, Emin, Emax, epsout, eigenvalues, eigenvectors,
+                         residuals);
 }
 
 void feast_printresults_c(int info, bool details, int loop, int M0, int M, double Emin, double Emax,
                           double epsout, std::span<const double> eigenvalues,
-                          std::span<const std::complex<double>> eigenvectors, std::span<const double> residuals) {
-    printresults<std::complex<double>>(info, details, loop, M0, M, Emin, Emax, epsout, eigenvalues, eigenvectors,
-                                       residuals);
+                          std::span<const std::complex<double>> eigenvectors,
+                          std::span<const double> residuals) {
+    printresults<std::complex<double>>(info, details, loop, M0, M, Emin, Emax, epsout, eigenvalues,
+                                       eigenvectors, residuals);
 }
 
 } // namespace sq3::feast_solver

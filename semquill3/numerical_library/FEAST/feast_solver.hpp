@@ -20,10 +20,11 @@ void feast_errormessage(int info, int N, double Emin, double Emax, int loop, int
 // error and the first 30 eigenvalues with residuals and the first two
 // components of their vectors (N rows, column-major). Nothing for info /= 0.
 void feast_printresults_r(int info, bool details, int loop, int M0, int M, double Emin, double Emax,
-                          double epsout, std::span<const double> eigenvalues, std::span<const double> eigenvectors,
-                          std::span<const double> residuals);
+                          double epsout, std::span<const double> eigenvalues,
+                          std::span<const double> eigenvectors, std::span<const double> residuals);
 void feast_printresults_c(int info, bool details, int loop, int M0, int M, double Emin, double Emax,
                           double epsout, std::span<const double> eigenvalues,
-                          std::span<const std::complex<double>> eigenvectors, std::span<const double> residuals);
+                          std::span<const std::complex<double>> eigenvectors,
+                          std::span<const double> residuals);
 
 } // namespace sq3::feast_solver

@@ -43,8 +43,8 @@ struct small {
 // dst(:, 1..cols) = src(:, 1..inner) * m(:, first..first+cols-1).
 void basis_product(int n, const cplx* src, int inner, small& m, int first, int cols, cplx* dst) {
     const cplx one = 1, zero = 0;
-    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, cols, inner, &one, src, n, &m(1, first), m.ld, &zero,
-                dst, n);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, cols, inner, &one, src, n, &m(1, first), m.ld,
+                &zero, dst, n);
 }
 
 void lapack_failed(const binding& ops, const char* routine, lapack_int info) {
@@ -67,9 +67,9 @@ const binding& real_binding() {
 }
 
 void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::span<cplx> beta,
-               std::span<cplx> eivec, bool wanted, int n, cplx target, double eps, int& kmax, int jmax, int jmin,
-               int method, int m, int l, int mxmv, int maxstep, double lock, int order, int testspace,
-               std::span<cplx> zwork, int lwork) {
+               std::span<cplx> eivec, bool wanted, int n, cplx target, double eps, int& kmax, int jmax,
+               int jmin, int method, int m, int l, int mxmv, int maxstep, double lock, int order,
+               int testspace, std::span<cplx> zwork, int lwork) {
     if (kmax > jmax) error("jdqz: kmax greater than jmax");
     if (jmax > std::max(3 * kmax, 20)) error("jdqz: jmax greater than MAX(3*kmax,20)");
     if (method != 1 && method != 2) error("jdqz: illegal choice for solution method");
@@ -101,7 +101,7 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
     small ma(jmax, jmax), mb(jmax, jmax), zma(jmax, jmax), zmb(jmax, jmax), vsl(jmax, jmax), vsr(jmax, jmax);
     small mqkz(kmax, kmax), invqkz(kmax, kmax);
     std::vector<int> ipiv(sz(kmax));
-    std::vector<cplx> ab(sz(jmax)), bb(sz(jmax)), conv_alpha(sz(kmax)), conv_beta(sz(kmax));
+    std::vector<cplx> ab(sz(jmax)), bb(sz(jmax)), conv_alpha(sz(kmax)), conv_beta(sz(kmax)), f(sz(kmax));
 
     const double c = std::sqrt(std::norm(target) + 1);
     const cplx sa = target / c, sb = 1 / c;
@@ -126,7 +126,6 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
         iw = old_bv;
         isp = old_w;
     };
-    const projector none{};
 
     while (k < kmax && step < maxstep) {
         ++step;
@@ -140,7 +139,7 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
             }
         } else {
             deps = std::pow(2.0, -solvestep);
-            const projector p{k + 1, Q(1), KZ(1), invqkz.data(), invqkz.ld, ipiv.data()};
+            const projector p{k + 1, Q(1), KZ(1), invqkz.data(), invqkz.ld, ipiv.data(), f.data()};
             if (j < jmin) {
                 int budget = 1;
                 zgmres(ops, matrix_id, n, V(j + 1), d, m, deps, budget, zalpha, zbeta, p, solver_work, tmp);
@@ -170,9 +169,9 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
         makemm(n, j, W(1), AV(1), ma.data(), zma.data(), jmax);
         makemm(n, j, W(1), BV(1), mb.data(), zmb.data(), jmax);
         lapack_int sdim = 0;
-        const lapack_int qz = LAPACKE_zgges(LAPACK_COL_MAJOR, 'V', 'V', 'N', nullptr, j, zma.data(), jmax,
-                                            zmb.data(), jmax, &sdim, ab.data(), bb.data(), vsl.data(), jmax,
-                                            vsr.data(), jmax);
+        const lapack_int qz =
+            LAPACKE_zgges(LAPACK_COL_MAJOR, 'V', 'V', 'N', nullptr, j, zma.data(), jmax, zmb.data(), jmax,
+                          &sdim, ab.data(), bb.data(), vsl.data(), jmax, vsr.data(), jmax);
         if (qz != 0) lapack_failed(ops, "zgges", qz);
 
         bool found = true;
@@ -230,7 +229,6 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
             vsr.identity(j);
             vsl.identity(j);
         }
-        (void)none;
     }
 
     kmax = k;
@@ -258,16 +256,17 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
     }
 }
 
-void jdqz(int matrix_id, std::span<cplx> alpha, std::span<cplx> beta, std::span<cplx> eivec, bool wanted, int n,
-          cplx target, double eps, int& kmax, int jmax, int jmin, int method, int m, int l, int mxmv,
+void jdqz(int matrix_id, std::span<cplx> alpha, std::span<cplx> beta, std::span<cplx> eivec, bool wanted,
+          int n, cplx target, double eps, int& kmax, int jmax, int jmin, int method, int m, int l, int mxmv,
           int maxstep, double lock, int order, int testspace, std::span<cplx> zwork, int lwork) {
-    jdqz_with(complex_ops, matrix_id, alpha, beta, eivec, wanted, n, target, eps, kmax, jmax, jmin, method, m, l,
-              mxmv, maxstep, lock, order, testspace, zwork, lwork);
+    jdqz_with(complex_ops, matrix_id, alpha, beta, eivec, wanted, n, target, eps, kmax, jmax, jmin, method, m,
+              l, mxmv, maxstep, lock, order, testspace, zwork, lwork);
 }
 
 void jdqz_real(int matrix_id, std::span<cplx> alpha, std::span<cplx> beta, std::span<cplx> eivec, bool wanted,
                int n, cplx target, double eps, int& kmax, int jmax, int jmin, int method, int m, int l,
-               int mxmv, int maxstep, double lock, int order, int testspace, std::span<cplx> zwork, int lwork) {
+               int mxmv, int maxstep, double lock, int order, int testspace, std::span<cplx> zwork,
+               int lwork) {
     jdqz_with(real_ops, matrix_id, alpha, beta, eivec, wanted, n, target, eps, kmax, jmax, jmin, method, m, l,
               mxmv, maxstep, lock, order, testspace, zwork, lwork);
 }

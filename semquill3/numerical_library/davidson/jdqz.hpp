@@ -37,8 +37,9 @@ struct binding {
 const binding& complex_binding();
 const binding& real_binding();
 
-// The projector data of the correction equation: Q and K^-1 Z (n x nq) and
-// the LU factors of Q^H K^-1 Z (leading dimension ld) with their pivots.
+// The projector data of the correction equation: Q and K^-1 Z (n x nq), the
+// LU factors of Q^H K^-1 Z (leading dimension ld) with their pivots, and a
+// scratch vector f of nq entries.
 struct projector {
     int nq = 0;
     const cplx* q = nullptr;
@@ -46,21 +47,23 @@ struct projector {
     const cplx* lu = nullptr;
     int ld = 1;
     const int* ipiv = nullptr;
+    cplx* f = nullptr;
 };
 
 // jdqz with its 21 arguments; kmax returns the number of converged pairs,
 // alpha(1..kmax), beta(1..kmax) and the columns of eivec the results.
-void jdqz(int matrix_id, std::span<cplx> alpha, std::span<cplx> beta, std::span<cplx> eivec, bool wanted, int n,
-          cplx target, double eps, int& kmax, int jmax, int jmin, int method, int m, int l, int mxmv,
+void jdqz(int matrix_id, std::span<cplx> alpha, std::span<cplx> beta, std::span<cplx> eivec, bool wanted,
+          int n, cplx target, double eps, int& kmax, int jmax, int jmin, int method, int m, int l, int mxmv,
           int maxstep, double lock, int order, int testspace, std::span<cplx> zwork, int lwork);
 void jdqz_real(int matrix_id, std::span<cplx> alpha, std::span<cplx> beta, std::span<cplx> eivec, bool wanted,
                int n, cplx target, double eps, int& kmax, int jmax, int jmin, int method, int m, int l,
-               int mxmv, int maxstep, double lock, int order, int testspace, std::span<cplx> zwork, int lwork);
+               int mxmv, int maxstep, double lock, int order, int testspace, std::span<cplx> zwork,
+               int lwork);
 // The solver with explicit operators (the two above bind theirs).
 void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::span<cplx> beta,
-               std::span<cplx> eivec, bool wanted, int n, cplx target, double eps, int& kmax, int jmax, int jmin,
-               int method, int m, int l, int mxmv, int maxstep, double lock, int order, int testspace,
-               std::span<cplx> zwork, int lwork);
+               std::span<cplx> eivec, bool wanted, int n, cplx target, double eps, int& kmax, int jmax,
+               int jmin, int method, int m, int l, int mxmv, int maxstep, double lock, int order,
+               int testspace, std::span<cplx> zwork, int lwork);
 
 // Correction equation M t = -P K^-1 d, M = P K^-1 (b A - a B), t = x,
 // r = d on entry (overwritten). eps: relative tolerance in, reached
@@ -81,7 +84,8 @@ void psolve(const binding& ops, int n, cplx* x, const projector& p);
 // imaginary part); qzsort reorders a generalised Schur form (s, t, left
 // vectors z, right vectors q) by select; myexc moves pair ifst to ilst.
 int select(const binding& ops, int n, cplx sa, cplx sb, const cplx* a, const cplx* b, int order);
-void qzsort(const binding& ops, cplx ta, cplx tb, int k, cplx* s, cplx* t, cplx* z, cplx* q, int ldz, int order);
+void qzsort(const binding& ops, cplx ta, cplx tb, int k, cplx* s, cplx* t, cplx* z, cplx* q, int ldz,
+            int order);
 void myexc(int n, cplx* s, cplx* t, cplx* z, cplx* q, int ldz, int ifst, int ilst);
 // w orthogonalised against the k columns of v (normalised when job /= 0).
 void zmgs(const binding& ops, int n, int k, const cplx* v, cplx* w, int job);
@@ -90,8 +94,8 @@ void zortho(const binding& ops, int n, const cplx* v, cplx* w, double& s0, doubl
 // The new last row and column of m = w^H v (k x k), copied to zm.
 void makemm(int n, int k, const cplx* w, const cplx* v, cplx* m, cplx* zm, int ldm);
 // The border of mqkz = q^H kz to order k, invqkz its LU factors (pivots ipiv).
-void mkqkz(const binding& ops, int n, int k, const cplx* q, const cplx* kz, cplx* mqkz, cplx* invqkz, int ldqkz,
-           int* ipiv);
+void mkqkz(const binding& ops, int n, int k, const cplx* q, const cplx* kz, cplx* mqkz, cplx* invqkz,
+           int ldqkz, int* ipiv);
 // y = x + a y with level-1 strides.
 void zxpay(int n, const cplx* x, int incx, cplx a, cplx* y, int incy);
 void zones(int n, cplx* x);

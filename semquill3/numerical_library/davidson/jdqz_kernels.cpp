@@ -104,7 +104,8 @@ void myexc(int n, cplx* s, cplx* t, cplx* z, cplx* q, int ldz, int ifst, int ils
             swap(h);
 }
 
-void qzsort(const binding& ops, cplx ta, cplx tb, int k, cplx* s, cplx* t, cplx* z, cplx* q, int ldz, int order) {
+void qzsort(const binding& ops, cplx ta, cplx tb, int k, cplx* s, cplx* t, cplx* z, cplx* q, int ldz,
+            int order) {
     std::vector<cplx> alpha(static_cast<std::size_t>(std::max(k, 1))), beta(alpha.size());
     for (int i = 1; i <= k; ++i) {
         for (int j = 1; j <= k; ++j) {
@@ -157,15 +158,9 @@ void makemm(int n, int k, const cplx* w, const cplx* v, cplx* m, cplx* zm, int l
         }
 }
 
-void mkqkz(const binding& ops, int n, int k, const cplx* q, const cplx* kz, cplx* mqkz, cplx* invqkz, int ldqkz,
-           int* ipiv) {
-    for (int i = 1; i <= k; ++i)
-        for (int j = 1; j <= k; ++j) {
-            if (i == k || j == k)
-                cblas_zdotc_sub(n, q + static_cast<std::ptrdiff_t>(i - 1) * n, 1,
-                                kz + static_cast<std::ptrdiff_t>(j - 1) * n, 1, &mqkz[off(i, j, ldqkz)]);
-            invqkz[off(i, j, ldqkz)] = mqkz[off(i, j, ldqkz)];
-        }
+void mkqkz(const binding& ops, int n, int k, const cplx* q, const cplx* kz, cplx* mqkz, cplx* invqkz,
+           int ldqkz, int* ipiv) {
+    makemm(n, k, q, kz, mqkz, invqkz, ldqkz); // the same border update, then LU of the copy
     const lapack_int info = LAPACKE_zgetrf(LAPACK_COL_MAJOR, k, k, invqkz, ldqkz, ipiv);
     // A singular Q^H K^-1 Z leaves the projector undefined: never go on with it.
     if (info != 0)

@@ -25,8 +25,8 @@ inline plane_rotation zlartg(std::complex<double> f, std::complex<double> g) {
 }
 
 // (x, y) := (c x + s y, c y - conj(s) x), element by element.
-inline void zrot(int n, std::complex<double>* x, std::ptrdiff_t incx, std::complex<double>* y, std::ptrdiff_t incy,
-                 double c, std::complex<double> s) {
+inline void zrot(int n, std::complex<double>* x, std::ptrdiff_t incx, std::complex<double>* y,
+                 std::ptrdiff_t incy, double c, std::complex<double> s) {
     for (int i = 0; i < n; ++i) {
         std::complex<double>& a = x[i * incx];
         std::complex<double>& b = y[i * incy];

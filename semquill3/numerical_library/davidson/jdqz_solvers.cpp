@@ -33,8 +33,13 @@ cplx dotc(int n, const cplx* x, const cplx* y) {
     return r;
 }
 
+// The Euclidean norm from the inner product: the solvers' vectors are far
+// from overflow, and this is one pass without the library's scaling.
 double nrm2(int n, const cplx* x) {
-    return cblas_dznrm2(n, x, 1);
+    double s = 0;
+    for (int i = 0; i < n; ++i)
+        s += x[i].real() * x[i].real() + x[i].imag() * x[i].imag();
+    return std::sqrt(s);
 }
 
 void axpy(int n, cplx a, const cplx* x, cplx* y) {
@@ -57,11 +62,10 @@ void jdqzmv(const binding& ops, int matrix_id, int n, const cplx* x, cplx* y, cp
 void psolve(const binding& ops, int n, cplx* x, const projector& p) {
     ops.precon(n, x);
     if (p.nq <= 0) return;
-    std::vector<cplx> f(sz(p.nq));
     const cplx one = 1, zero = 0, minus = -1;
-    cblas_zgemv(CblasColMajor, CblasConjTrans, n, p.nq, &one, p.q, n, x, 1, &zero, f.data(), 1);
-    LAPACKE_zgetrs(LAPACK_COL_MAJOR, 'N', p.nq, 1, p.lu, p.ld, p.ipiv, f.data(), p.nq);
-    cblas_zgemv(CblasColMajor, CblasNoTrans, n, p.nq, &minus, p.kz, n, f.data(), 1, &one, x, 1);
+    cblas_zgemv(CblasColMajor, CblasConjTrans, n, p.nq, &one, p.q, n, x, 1, &zero, p.f, 1);
+    LAPACKE_zgetrs(LAPACK_COL_MAJOR, 'N', p.nq, 1, p.lu, p.ld, p.ipiv, p.f, p.nq);
+    cblas_zgemv(CblasColMajor, CblasNoTrans, n, p.nq, &minus, p.kz, n, p.f, 1, &one, x, 1);
 }
 
 void zgmres(const binding& ops, int matrix_id, int n, cplx* x, cplx* r, int mxm, double& eps, int& mxmv,
@@ -129,7 +133,8 @@ void zgmres(const binding& ops, int matrix_id, int n, cplx* x, cplx* r, int mxm,
         }
         if (jj > 0) {
             std::vector<cplx> y(rs.begin(), rs.begin() + jj);
-            cblas_ztrsv(CblasColMajor, CblasUpper, CblasNoTrans, CblasNonUnit, jj, hh.data(), dim + 1, y.data(), 1);
+            cblas_ztrsv(CblasColMajor, CblasUpper, CblasNoTrans, CblasNonUnit, jj, hh.data(), dim + 1,
+                        y.data(), 1);
             const cplx one = 1;
             cblas_zgemv(CblasColMajor, CblasNoTrans, n, jj, &one, v, n, y.data(), 1, &one, x, 1);
         }

@@ -30,8 +30,9 @@ void print_values(std::string_view caption, std::span<const double> v) {
 // The JDQZ solve shared by both twins: `real_variant` binds the real
 // operators and takes only the real parts of the start and result vectors.
 template <class T>
-void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigenvalues, farray<T, 2>& eigenvectors,
-              cplx target, bool small_search_space, int& nconv, int maxstep, double eps) {
+void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigenvalues,
+              farray<T, 2>& eigenvectors, cplx target, bool small_search_space, int& nconv, int maxstep,
+              double eps) {
     const search_space s = search_space_for(nev, small_search_space);
     // The projected problems are sized from jmax; beyond 301 the search
     // space outgrows what the solver is meant for.
@@ -69,12 +70,12 @@ void davidson(bool real_variant, int id, int n, int nev, std::span<double> eigen
     }
     for (int j = 1; j <= nev; ++j)
         for (int i = 1; i <= n; ++i)
-            eivec[sz(i - 1) + sz(n) * sz(j - 1)] = real_variant ? cplx(std::real(eigenvectors(i, j)))
-                                                                 : cplx(eigenvectors(i, j));
+            eivec[sz(i - 1) + sz(n) * sz(j - 1)] =
+                real_variant ? cplx(std::real(eigenvectors(i, j))) : cplx(eigenvectors(i, j));
     int kmax = nev;
     const davidson::binding& ops = real_variant ? davidson::real_binding() : davidson::complex_binding();
-    davidson::jdqz_with(ops, id, alpha, beta, eivec, true, n, real_variant ? cplx(target.real()) : target, eps,
-                        kmax, s.jmax, s.jmin, 2, 30, 2, 100, maxstep, 1e-9, 0, 2, zwork, s.lwork);
+    davidson::jdqz_with(ops, id, alpha, beta, eivec, true, n, real_variant ? cplx(target.real()) : target,
+                        eps, kmax, s.jmax, s.jmin, 2, 30, 2, 100, maxstep, 1e-9, 0, 2, zwork, s.lwork);
     out::print({"num_ev_converged", kmax});
     nconv = kmax;
     for (int i = 1; i <= nev; ++i)
@@ -109,16 +110,18 @@ search_space search_space_for(int nev, bool small_search_space) {
     return s;
 }
 
-void eigensolver_davidson(int id, int n, int nev, std::span<double> eigenvalues, farray<cplx, 2>& eigenvectors,
-                          cplx target, bool small_search_space, int& nconv, int maxstep, double eps) {
-    davidson<cplx>(false, id, n, nev, eigenvalues, eigenvectors, target, small_search_space, nconv, maxstep, eps);
+void eigensolver_davidson(int id, int n, int nev, std::span<double> eigenvalues,
+                          farray<cplx, 2>& eigenvectors, cplx target, bool small_search_space, int& nconv,
+                          int maxstep, double eps) {
+    davidson<cplx>(false, id, n, nev, eigenvalues, eigenvectors, target, small_search_space, nconv, maxstep,
+                   eps);
 }
 
 void eigensolver_davidson_real(int id, int n, int nev, std::span<double> eigenvalues,
-                               farray<double, 2>& eigenvectors, double target, bool small_search_space, int& nconv,
-                               int maxstep, double eps) {
-    davidson<double>(true, id, n, nev, eigenvalues, eigenvectors, cplx(target), small_search_space, nconv, maxstep,
-                     eps);
+                               farray<double, 2>& eigenvectors, double target, bool small_search_space,
+                               int& nconv, int maxstep, double eps) {
+    davidson<double>(true, id, n, nev, eigenvalues, eigenvectors, cplx(target), small_search_space, nconv,
+                     maxstep, eps);
 }
 
 void eigensort_real(int n, std::span<double> values, std::span<int> perm) {

@@ -287,11 +287,13 @@ TEST_F(Eigensolve, FeastGivesTheStatesOfItsWindow) {
         EXPECT_TRUE(has_line(s.run.out, " # eigenvalues found / subspace dimension:        4 /        5"))
             << s.run.out;
         for (int j = 1; j <= 4; ++j) {
-            EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)], exact[static_cast<std::size_t>(j + 1)], 1e-11)
+            EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)], exact[static_cast<std::size_t>(j + 1)],
+                        1e-11)
                 << complexL << j;
             EXPECT_LT(residual(h, s.vectors, j, s.values[static_cast<std::size_t>(j - 1)]), 1e-9) << complexL;
         }
-        const auto few = run(h, 4, "bottom", "FEASTd", complexL, "default", 4, Emin, (exact[4] + exact[5]) / 2);
+        const auto few =
+            run(h, 4, "bottom", "FEASTd", complexL, "default", 4, Emin, (exact[4] + exact[5]) / 2);
         EXPECT_EQ(few.run.status, 1);
         EXPECT_TRUE(has_line(few.run.out, " Error GetEigenvectorsStandard: Too many eigenvalues requested!"))
             << few.run.out;

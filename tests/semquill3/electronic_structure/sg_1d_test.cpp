@@ -265,11 +265,13 @@ TEST_F(Sg1d, FeastFindsTheStatesOfTheWindowAtTheBandEdge) {
                                                           {" Calculating eigenvalues in energy interval [",
                                                            -0.5, ",", -0.1, "] [eV]."})))
             << r.run.out;
-        EXPECT_TRUE(has_line(r.run.out, " # Search interval [Emin,Emax]:         -0.500000 <        -0.100000 [eV]"))
+        EXPECT_TRUE(
+            has_line(r.run.out, " # Search interval [Emin,Emax]:         -0.500000 <        -0.100000 [eV]"))
             << r.run.out;
         EXPECT_TRUE(has_line(r.run.out, " # eigenvalues found / subspace dimension:        2 /        6"));
         for (int j = 1; j <= 2; ++j) {
-            EXPECT_NEAR(r.E[static_cast<std::size_t>(j - 1)], lapack.E[static_cast<std::size_t>(j - 1)], 1e-10)
+            EXPECT_NEAR(r.E[static_cast<std::size_t>(j - 1)], lapack.E[static_cast<std::size_t>(j - 1)],
+                        1e-10)
                 << complexL << j;
             // The same normalised state up to a phase.
             const auto w = weights(g);

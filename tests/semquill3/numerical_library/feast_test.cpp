@@ -16,6 +16,7 @@
 #include <complex>
 #include <numbers>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -35,30 +36,26 @@ struct result {
     int info = -99, M = 0, loop = 0;
     double epsout = 0;
     std::vector<double> E, res;
-    std::vector<double> X;   // real runs
-    std::vector<cplx> Xc;    // complex runs
+    std::vector<double> X; // real runs
+    std::vector<cplx> Xc;  // complex runs
 };
 
 // The dense drivers on a full column-major matrix.
-result dense(const std::vector<double>& a, int n, double Emin, double Emax, int M0) {
+template <class T>
+result dense(const std::vector<T>& a, int n, double Emin, double Emax, int M0, char uplo = 'U') {
     fpm_array fpm{};
     feast::feastinit(fpm);
     result r;
     r.E.assign(u(std::max(M0, 1)), 0.0);
     r.res.assign(u(std::max(M0, 1)), 0.0);
-    r.X.assign(u(n) * u(std::max(M0, 1)), 0.0);
-    feast::dfeast_dst('U', n, a, n, fpm, r.epsout, r.loop, Emin, Emax, M0, r.E, r.X, r.M, r.res, r.info);
-    return r;
-}
-
-result dense(const std::vector<cplx>& a, int n, double Emin, double Emax, int M0, char uplo = 'U') {
-    fpm_array fpm{};
-    feast::feastinit(fpm);
-    result r;
-    r.E.assign(u(std::max(M0, 1)), 0.0);
-    r.res.assign(u(std::max(M0, 1)), 0.0);
-    r.Xc.assign(u(n) * u(std::max(M0, 1)), 0.0);
-    feast::zfeast_dst(uplo, n, a, n, fpm, r.epsout, r.loop, Emin, Emax, M0, r.E, r.Xc, r.M, r.res, r.info);
+    std::vector<T> X(u(n) * u(std::max(M0, 1)), T{});
+    if constexpr (std::is_same_v<T, double>) {
+        feast::dfeast_dst(uplo, n, a, n, fpm, r.epsout, r.loop, Emin, Emax, M0, r.E, X, r.M, r.res, r.info);
+        r.X = X;
+    } else {
+        feast::zfeast_dst(uplo, n, a, n, fpm, r.epsout, r.loop, Emin, Emax, M0, r.E, X, r.M, r.res, r.info);
+        r.Xc = X;
+    }
     return r;
 }
 
@@ -121,12 +118,11 @@ TEST_F(Feast, DefaultsAndReturnCodes) {
         double Emin, Emax;
         int M0, info;
     } cases[] = {
-        {11, 12, 6, 1},     // nothing inside
-        {4, 4, 6, 200},     // Emin = Emax
-        {5, 4, 6, 200},     // Emin > Emax
-        {2.5, 5.5, 0, 201}, // empty subspace
-        {2.5, 5.5, 11, 201},
-        {2.5, 5.5, 2, 3}, // three inside, subspace of two
+        {11, 12, 6, 1},                        // nothing inside
+        {4, 4, 6, 200},                        // Emin = Emax
+        {5, 4, 6, 200},                        // Emin > Emax
+        {2.5, 5.5, 0, 201},                    // empty subspace
+        {2.5, 5.5, 11, 201}, {2.5, 5.5, 2, 3}, // three inside, subspace of two
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dense(a, 10, c.Emin, c.Emax, c.M0).info, c.info) << c.Emin << " " << c.Emax << " " << c.M0;
@@ -182,7 +178,8 @@ TEST_F(Feast, LaplacianEigenvaluesMatchTheClosedForm) {
     for (char uplo : {'U', 'L'}) {
         const auto rc = dense(ac, n, Emin, Emax, 10, uplo);
         check(
-            rc, std::string("complex ") + uplo, [&](int i, int j) { return rc.Xc[u(i - 1) + u(n) * u(j - 1)]; },
+            rc, std::string("complex ") + uplo,
+            [&](int i, int j) { return rc.Xc[u(i - 1) + u(n) * u(j - 1)]; },
             [&](int i, int k) { return ac[u(i - 1) + u(n) * u(k - 1)]; });
     }
 }
@@ -266,15 +263,18 @@ TEST_F(Feast, ErrorMessagesEndTheRun) {
         std::vector<std::string> words;
     } cases[] = {
         {1, {"Warning: No eigenvalue found in the search interval."}},
-        {2, {"Warning: No convergence (# iteration loops > feastparam(4))", "# iteration loops = 3",
-             "feastparam(4) = 20"}},
-        {3, {"Warning: Size of subspace M0 is too small (M0 < M).", "M0 = 6",
-             "M = 2 (# eigenvalues found between [Emin,Emax])"}},
+        {2,
+         {"Warning: No convergence (# iteration loops > feastparam(4))", "# iteration loops = 3",
+          "feastparam(4) = 20"}},
+        {3,
+         {"Warning: Size of subspace M0 is too small (M0 < M).", "M0 = 6",
+          "M = 2 (# eigenvalues found between [Emin,Emax])"}},
         {200, {"Error: Problem with Emin, Emax (Emin >= Emax)."}},
         {201, {"Error: Problem with size of subspace M0 (M0 > N or M0 <= 0).", "N = 10 (size of system)"}},
         {202, {"Error: Problem with size of the system N."}},
-        {-3, {"Error: Internal error of the reduced eigenvalue solver.",
-              "Possible cause: matrix B may not be positive definite."}},
+        {-3,
+         {"Error: Internal error of the reduced eigenvalue solver.",
+          "Possible cause: matrix B may not be positive definite."}},
         {4, {"Please consult the FEAST Solver Package User Guide for the meaning of this return code."}},
     };
     for (const auto& c : cases) {
@@ -293,8 +293,8 @@ TEST_F(Feast, ResultReportListsThirtyAndSumsAll) {
     double sum = 0;
     for (int i = 1; i <= M; ++i)
         sum += E[u(i - 1)] = 0.01 * i;
-    const auto r = run_captured(
-        [&] { fs::feast_printresults_r(0, true, 4, M0, M, 0.0, 0.5, 1e-13, E, X, res); });
+    const auto r =
+        run_captured([&] { fs::feast_printresults_r(0, true, 4, M0, M, 0.0, 0.5, 1e-13, E, X, res); });
     EXPECT_TRUE(has_line(r.out, " # Search interval [Emin,Emax]:          0.000000 <         0.500000 [eV]"))
         << r.out;
     EXPECT_TRUE(has_line(r.out, " # eigenvalues found / subspace dimension:       45 /       50"));
@@ -307,16 +307,16 @@ TEST_F(Feast, ResultReportListsThirtyAndSumsAll) {
     EXPECT_TRUE(test_support::has_words(r.out, "30 ( 0.50000000000000000 0.50000000000000000 )")) << r.out;
 
     // Without details only the two summary lines; a failed run prints nothing.
-    const auto brief = run_captured(
-        [&] { fs::feast_printresults_r(0, false, 4, M0, M, 0.0, 0.5, 1e-13, E, X, res); });
+    const auto brief =
+        run_captured([&] { fs::feast_printresults_r(0, false, 4, M0, M, 0.0, 0.5, 1e-13, E, X, res); });
     EXPECT_EQ(test_support::lines(brief.out).size(), 2u);
     std::vector<cplx> Xc(u(N) * M0, cplx(0.5, -1));
-    const auto failed = run_captured(
-        [&] { fs::feast_printresults_c(2, true, 4, M0, M, 0.0, 0.5, 1e-13, E, Xc, res); });
+    const auto failed =
+        run_captured([&] { fs::feast_printresults_c(2, true, 4, M0, M, 0.0, 0.5, 1e-13, E, Xc, res); });
     EXPECT_EQ(failed.out, "");
     // M = 0 with details: a zero trace, the vector heading and no lists.
-    const auto none = run_captured(
-        [&] { fs::feast_printresults_c(0, true, 1, M0, 0, 0.0, 0.5, 1.0, E, Xc, res); });
+    const auto none =
+        run_captured([&] { fs::feast_printresults_c(0, true, 1, M0, 0, 0.0, 0.5, 1.0, E, Xc, res); });
     EXPECT_TRUE(has_line(none.out, sq3::out::sformat("(A,EN18.9)", {" TRACE = ", 0.0})));
     EXPECT_TRUE(has_line(none.out, " Eigenvectors"));
     EXPECT_EQ(test_support::lines(none.out).back(), " Eigenvectors");

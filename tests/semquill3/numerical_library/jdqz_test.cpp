@@ -93,18 +93,19 @@ class Jdqz : public ::testing::Test {
         r.kmax = kmax;
         r.out = run_captured([&] {
             if (real)
-                dv::jdqz_real(1, r.alpha, r.beta, r.eivec, wanted, n, target, 1e-10, r.kmax, jmax, jmin, method,
-                              m, l, 100, 1000, 1e-9, order, 2, zwork, lwork);
+                dv::jdqz_real(1, r.alpha, r.beta, r.eivec, wanted, n, target, 1e-10, r.kmax, jmax, jmin,
+                              method, m, l, 100, 1000, 1e-9, order, 2, zwork, lwork);
             else
-                dv::jdqz(1, r.alpha, r.beta, r.eivec, wanted, n, target, 1e-10, r.kmax, jmax, jmin, method, m, l,
-                         100, 1000, 1e-9, order, 2, zwork, lwork);
+                dv::jdqz(1, r.alpha, r.beta, r.eivec, wanted, n, target, 1e-10, r.kmax, jmax, jmin, method, m,
+                         l, 100, 1000, 1e-9, order, 2, zwork, lwork);
         });
         return r;
     }
 };
 
 TEST_F(Jdqz, ArgumentChecksStopWithTheirMessages) {
-    tridiagonal(40, [](int) { return 2.0; }, -1.0);
+    tridiagonal(
+        40, [](int) { return 2.0; }, -1.0);
     pc::setup_david_precond_jac_c(cplx(0.1), 1);
     const struct {
         int kmax, jmax, jmin, method, order, lwork_less;
@@ -131,7 +132,8 @@ TEST_F(Jdqz, ArgumentChecksStopWithTheirMessages) {
 
 TEST_F(Jdqz, EigenvaluesNearTheTargetMatchTheClosedForm) {
     const int n = 200;
-    tridiagonal(n, [](int) { return 2.0; }, -1.0);
+    tridiagonal(
+        n, [](int) { return 2.0; }, -1.0);
     const cplx target = 0.1;
     pc::setup_david_precond_jac_c(target, 1);
     // The four eigenvalues nearest 0.1.
@@ -166,7 +168,8 @@ TEST_F(Jdqz, EigenvaluesNearTheTargetMatchTheClosedForm) {
 
 TEST_F(Jdqz, SchurVectorsAreOrthonormalAndEigenvectorsSolveTheProblem) {
     const int n = 120;
-    tridiagonal(n, [](int i) { return 2.0 + 0.01 * i; }, -1.0);
+    tridiagonal(
+        n, [](int i) { return 2.0 + 0.01 * i; }, -1.0);
     pc::setup_david_precond_jac_c(cplx(0.3), 1);
     const auto s = solve(n, 3, 0.3, false);
     ASSERT_EQ(s.kmax, 3);
@@ -220,11 +223,12 @@ TEST_F(Jdqz, CorrectionSolversLimitsAndBreakdowns) {
     int budget = 0;
     // mxm 99 is accepted, 100 stops.
     EXPECT_FALSE(run_captured([&] {
-                     dv::zgmres(dense_ops, 1, n, x.data(), r.data(), 99, eps, budget, 1.0, 2.0, none, v.data(),
-                                tmp.data());
+                     dv::zgmres(dense_ops, 1, n, x.data(), r.data(), 99, eps, budget, 1.0, 2.0, none,
+                                v.data(), tmp.data());
                  }).stopped());
     const auto big = run_captured([&] {
-        dv::zgmres(dense_ops_real, 1, n, x.data(), r.data(), 100, eps, budget, 1.0, 2.0, none, v.data(), tmp.data());
+        dv::zgmres(dense_ops_real, 1, n, x.data(), r.data(), 100, eps, budget, 1.0, 2.0, none, v.data(),
+                   tmp.data());
     });
     EXPECT_EQ(big.out, error_block("mxm larger than maxm (zgmres_real)"));
     // l 33 and a workspace one column short stop; a zero budget returns
@@ -250,9 +254,11 @@ TEST_F(Jdqz, CorrectionSolversLimitsAndBreakdowns) {
         eps = 1e-8;
         budget = 20;
         if (solver == 1)
-            dv::zgmres(dense_ops, 1, n, x.data(), r.data(), 10, eps, budget, 1.0, 1.0, none, v.data(), tmp.data());
+            dv::zgmres(dense_ops, 1, n, x.data(), r.data(), 10, eps, budget, 1.0, 1.0, none, v.data(),
+                       tmp.data());
         else
-            dv::zcgstabl(dense_ops, 1, n, x.data(), r.data(), 2, eps, budget, 1.0, 1.0, none, work.data(), 10);
+            dv::zcgstabl(dense_ops, 1, n, x.data(), r.data(), 2, eps, budget, 1.0, 1.0, none, work.data(),
+                         10);
         for (const cplx& xi : x)
             EXPECT_EQ(xi, cplx(0)) << solver;
         EXPECT_DOUBLE_EQ(eps, 1.0) << solver;
@@ -267,11 +273,14 @@ TEST_F(Jdqz, CorrectionSolversLimitsAndBreakdowns) {
         eps = 1e-12;
         budget = 60;
         if (solver == 1)
-            dv::zgmres(dense_ops, 1, n, x.data(), r.data(), 10, eps, budget, 1.0, 2.0, none, v.data(), tmp.data());
+            dv::zgmres(dense_ops, 1, n, x.data(), r.data(), 10, eps, budget, 1.0, 2.0, none, v.data(),
+                       tmp.data());
         else
-            dv::zcgstabl(dense_ops, 1, n, x.data(), r.data(), 2, eps, budget, 1.0, 2.0, none, work.data(), 10);
+            dv::zcgstabl(dense_ops, 1, n, x.data(), r.data(), 2, eps, budget, 1.0, 2.0, none, work.data(),
+                         10);
         for (int i = 0; i < n; ++i)
-            EXPECT_NEAR(std::abs(x[u(i)] + cplx(1, 0.5) / (2.0 * (i + 1) - 1)), 0.0, 1e-10) << solver << " " << i;
+            EXPECT_NEAR(std::abs(x[u(i)] + cplx(1, 0.5) / (2.0 * (i + 1) - 1)), 0.0, 1e-10)
+                << solver << " " << i;
         EXPECT_LT(eps, 1e-12);
     }
     // GMRES with budget 1 spends one application on the Arnoldi step.
@@ -313,8 +322,8 @@ TEST_F(Jdqz, KernelsOrderAndOrthogonalise) {
     LAPACKE_zlarnv(2, seed, k * k, B.data());
     std::vector<cplx> S = A, T = B, vsl(u(k * k)), vsr(u(k * k)), al(u(k)), be(u(k));
     lapack_int sdim = 0;
-    ASSERT_EQ(LAPACKE_zgges(LAPACK_COL_MAJOR, 'V', 'V', 'N', nullptr, k, S.data(), k, T.data(), k, &sdim, al.data(),
-                            be.data(), vsl.data(), k, vsr.data(), k),
+    ASSERT_EQ(LAPACKE_zgges(LAPACK_COL_MAJOR, 'V', 'V', 'N', nullptr, k, S.data(), k, T.data(), k, &sdim,
+                            al.data(), be.data(), vsl.data(), k, vsr.data(), k),
               0);
     const cplx target(0.2, -0.1);
     dv::qzsort(dense_ops, target, 1.0, k, S.data(), T.data(), vsl.data(), vsr.data(), k, 0);
@@ -332,7 +341,8 @@ TEST_F(Jdqz, KernelsOrderAndOrthogonalise) {
                 for (int p = 0; p < k; ++p)
                     for (int q = 0; q < k; ++q)
                         s += std::conj(vsl[u(p + k * i)]) * (*M0)[u(p + k * q)] * vsr[u(q + k * j)];
-                EXPECT_NEAR(std::abs(s - (i <= j ? (*R)[u(i + k * j)] : cplx(0))), 0.0, 1e-12) << i << " " << j;
+                EXPECT_NEAR(std::abs(s - (i <= j ? (*R)[u(i + k * j)] : cplx(0))), 0.0, 1e-12)
+                    << i << " " << j;
             }
 
     // zxpay with a = -1 gives x - y; a negative stride starts at the far end.
@@ -344,12 +354,46 @@ TEST_F(Jdqz, KernelsOrderAndOrthogonalise) {
     EXPECT_EQ(y, (std::vector<cplx>{13, 22, 31}));
 }
 
+void zero_precon(int n, cplx* x) {
+    std::fill(x, x + n, cplx(0));
+}
+
+TEST_F(Jdqz, LargeSearchSpacesAndFailedFactorisations) {
+    const int n = 400;
+    dense_a.assign(u(n) * u(n), 0.0);
+    for (int i = 0; i < n; ++i)
+        dense_a[u(i) * u(n + 1)] = i + 1.0;
+    const auto call = [&](const dv::binding& ops, int kmax, int jmax, int jmin, int maxstep) {
+        const int lwork = 2 * 2 + 9 + 5 * jmax + 3 * kmax - 1;
+        std::vector<cplx> alpha(u(jmax)), beta(u(jmax)), eivec(u(n) * u(kmax)), zwork(u(n) * u(lwork));
+        int k = kmax;
+        auto r = run_captured([&] {
+            dv::jdqz_with(ops, 1, alpha, beta, eivec, true, n, 0.5, 1e-10, k, jmax, jmin, 2, 30, 2, 100, maxstep,
+                          1e-9, 0, 2, zwork, lwork);
+        });
+        return std::pair{r, k};
+    };
+    // A search space beyond 301 vectors: the small matrices are sized from
+    // jmax (the checked build sees every access).
+    const auto [big, k] = call(dense_ops, 101, 303, 150, 4);
+    EXPECT_FALSE(big.stopped()) << big.out;
+    EXPECT_EQ(k, 0);
+    // A preconditioner that annihilates everything makes Q^H K^-1 Z
+    // singular: the solve stops naming the factorisation and its status.
+    const dv::binding broken{dense_amul, identity_bmul, zero_precon, ""};
+    const auto [failed, k0] = call(broken, 2, 20, 4, 10);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, error_block("jdqz: zgetrf of Q^H KZ failed, info = 1"));
+    (void)k0;
+}
+
 TEST_F(Jdqz, DriverSizesAndSort) {
     const struct {
         int nev;
         bool small;
         int jmax, jmin, lwork;
-    } sizes[] = {{4, true, 10, 6, 84}, {4, false, 20, 8, 134}, {7, true, 14, 10, 113}, {1, false, 20, 2, 125}};
+    } sizes[] = {
+        {4, true, 10, 6, 84}, {4, false, 20, 8, 134}, {7, true, 14, 10, 113}, {1, false, 20, 2, 125}};
     for (const auto& s : sizes) {
         const auto got = ed::search_space_for(s.nev, s.small);
         EXPECT_EQ(got.jmax, s.jmax) << s.nev;
@@ -377,8 +421,8 @@ TEST_F(Jdqz, DriverSizesAndSort) {
             [&] { ed::eigensolver_davidson(1, 400, nev, ev, vec, 0.0, small, nconv, 10, 1e-8); });
         EXPECT_EQ(r.status, 1);
         const auto sp = ed::search_space_for(nev, small);
-        EXPECT_TRUE(test_support::has_words(r.out, "jmax = " + std::to_string(sp.jmax) + " , jmin = " +
-                                                       std::to_string(sp.jmin) +
+        EXPECT_TRUE(test_support::has_words(r.out, "jmax = " + std::to_string(sp.jmax) +
+                                                       " , jmin = " + std::to_string(sp.jmin) +
                                                        " exceed the largest search space jmax = 301."))
             << r.out;
     }
@@ -391,7 +435,8 @@ TEST_F(Jdqz, DriversMatchLapackOnASingleBandMatrix) {
     const int n = 300;
     const double t = 3.80998 / (0.067 * 2.0 * 2.0); // hbar^2 / (2 m h^2) [eV]
     const auto potential = [&](int i) { return i > 100 && i <= 200 ? 0.0 : 0.3; };
-    tridiagonal(n, [&](int i) { return 2 * t + potential(i); }, -t);
+    tridiagonal(
+        n, [&](int i) { return 2 * t + potential(i); }, -t);
     std::vector<double> a(u(n * n), 0.0), w(u(n));
     for (int i = 1; i <= n; ++i) {
         a[u(i - 1 + n * (i - 1))] = 2 * t + potential(i);
@@ -405,7 +450,8 @@ TEST_F(Jdqz, DriversMatchLapackOnASingleBandMatrix) {
     std::vector<double> ev(10);
     sq3::farray<cplx, 2> vec({n, 10});
     int nconv = 0;
-    const auto r = run_captured([&] { ed::eigensolver_davidson(1, n, 10, ev, vec, target, false, nconv, 2000, 1e-10); });
+    const auto r =
+        run_captured([&] { ed::eigensolver_davidson(1, n, 10, ev, vec, target, false, nconv, 2000, 1e-10); });
     ASSERT_FALSE(r.stopped()) << r.out;
     EXPECT_EQ(nconv, 10);
     EXPECT_TRUE(test_support::has_words(r.out, "jmax, Dimension of matrix, No. of eigenvalues, lwork"));
@@ -415,8 +461,8 @@ TEST_F(Jdqz, DriversMatchLapackOnASingleBandMatrix) {
 
     pc::setup_david_precond_jac_r(target, 1);
     sq3::farray<double, 2> vr({n, 10});
-    const auto rr =
-        run_captured([&] { ed::eigensolver_davidson_real(1, n, 10, ev, vr, target, true, nconv, 2000, 1e-10); });
+    const auto rr = run_captured(
+        [&] { ed::eigensolver_davidson_real(1, n, 10, ev, vr, target, true, nconv, 2000, 1e-10); });
     ASSERT_FALSE(rr.stopped()) << rr.out;
     EXPECT_EQ(nconv, 10);
     for (int i = 1; i <= 10; ++i)
