@@ -12,7 +12,6 @@
 // solves, the errors and the targets.
 // Usage: bench_semquill3_davidson_feast [nodes per side] [well nodes]
 #include "common/output.hpp"
-#include "sq3_gaas_algaas_well.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -21,6 +20,7 @@
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
+#include "sq3_gaas_algaas_well.hpp"
 
 #include <algorithm>
 #include <chrono>

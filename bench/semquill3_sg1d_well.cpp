@@ -8,10 +8,10 @@
 // potential does.
 // Usage: bench_semquill3_sg1d_well [small nodes] [large nodes]
 #include "common/output.hpp"
-#include "sq3_gaas_algaas_well.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/parallel/parallel_basic.hpp"
+#include "sq3_gaas_algaas_well.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -19,7 +19,8 @@ inline well_line gaas_algaas_well(int N) {
     const double length = 500.0, well_begin = 200.0, well_end = 300.0; // Angstrom
     const double h = length / (N - 1);
     well_line w{std::vector<double>(static_cast<std::size_t>(N - 1), h),
-                std::vector<double>(static_cast<std::size_t>(N - 1)), std::vector<double>(static_cast<std::size_t>(N))};
+                std::vector<double>(static_cast<std::size_t>(N - 1)),
+                std::vector<double>(static_cast<std::size_t>(N))};
     for (int i = 1; i <= N; ++i) {
         const double x = (i - 1) * h;
         const bool inside = x > well_begin + 1e-9 && x < well_end - 1e-9;

@@ -122,8 +122,10 @@ void bmul_real(int n, const cplx* x, cplx* y) {
 }
 
 void precon(int n, cplx* x) {
-    for (int i = 1; i <= n; ++i)
-        x[i - 1] *= at1(davidson_precond_jacv, i);
+    for (int i = 1; i <= n; ++i) {
+        const cplx p = at1(davidson_precond_jacv, i), v = x[i - 1];
+        x[i - 1] = {v.real() * p.real() - v.imag() * p.imag(), v.real() * p.imag() + v.imag() * p.real()};
+    }
 }
 
 void precon_real(int n, cplx* x) {

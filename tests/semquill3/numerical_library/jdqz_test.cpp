@@ -368,8 +368,8 @@ TEST_F(Jdqz, LargeSearchSpacesAndFailedFactorisations) {
         std::vector<cplx> alpha(u(jmax)), beta(u(jmax)), eivec(u(n) * u(kmax)), zwork(u(n) * u(lwork));
         int k = kmax;
         auto r = run_captured([&] {
-            dv::jdqz_with(ops, 1, alpha, beta, eivec, true, n, 0.5, 1e-10, k, jmax, jmin, 2, 30, 2, 100, maxstep,
-                          1e-9, 0, 2, zwork, lwork);
+            dv::jdqz_with(ops, 1, alpha, beta, eivec, true, n, 0.5, 1e-10, k, jmax, jmin, 2, 30, 2, 100,
+                          maxstep, 1e-9, 0, 2, zwork, lwork);
         });
         return std::pair{r, k};
     };
