@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -264,9 +265,8 @@ void rci(int& ijob, int N, cplx& Ze, std::span<T> work, std::span<cplx> workc, s
         p(fpm, fpm_pass) = 0;
         p(fpm, fpm_ritz) = 0;
         if (p(fpm, 1) == 1)
-            out::write("(A,I8,A,I6,A,I4,A,I3)",
-                       {" FEAST: N =", N, ", subspace M0 =", M0, ", contour points =", nodes,
-                        ", trace tolerance 1E-", p(fpm, 3)});
+            out::write("(A,I8,A,I6,A,I4,A)", {" FEAST: N =", N, ", subspace M0 =", M0, ", contour points =",
+                                              nodes, ", trace tolerance 1E-" + std::to_string(p(fpm, 3))});
         random_columns<T>(fpm, matrix_view<T>(X.data(), N, M0), 1);
         p(fpm, fpm_stage) = after_start_rhs;
         ijob = 40;

@@ -433,6 +433,14 @@ TEST_F(SgEigenvalues, SolverNamesOutsideTheBranchesStop) {
         {true, "arpack", "el", {" Error eigensolver_complex_arpack: not available in this build."}, ""},
         {false, "arpack", "hl", {" Error eigensolver_real_arpack: not available in this build."}, ""},
         {true, "FEASTr", "el", {}, "'FEASTr' not implemented yet."},
+        // Real wave functions: the reverse-communication loop serves the
+        // product requests and ends at the first linear solve.
+        {false,
+         "FEASTr",
+         "el",
+         {" FEAST (rci): ijob =           40", " FEAST (rci): ijob =           10",
+          " FEAST (rci): ijob =           11"},
+         "Error FEASTr: CASE ill-defined."},
         {true, "lapack", "xx", {}, "Error calculate_sg_eigenvalues: chargeC ill-defined."},
     };
     for (const auto& c : cases) {
