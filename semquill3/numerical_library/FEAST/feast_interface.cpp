@@ -129,6 +129,17 @@ template <class T> void inner_products(matrix_view<const T> A, matrix_view<const
         }
 }
 
+// C = A B (A m x l, B l x k, C m x k); C may hold a wider type.
+template <class T, class C> void product(matrix_view<const T> A, matrix_view<const T> B, matrix_view<C> out) {
+    for (int j = 1; j <= out.cols(); ++j)
+        for (int i = 1; i <= out.rows(); ++i) {
+            T acc{};
+            for (int l = 1; l <= A.cols(); ++l)
+                acc += A(i, l) * B(l, j);
+            out(i, j) = acc;
+        }
+}
+
 // Eigenvalues (ascending) and orthonormal eigenvectors of the Hermitian
 // m x m matrix a, overwritten by the vectors. Returns LAPACK's info.
 template <class T> lapack_int hermitian_eigen(std::vector<T>& a, int m, std::vector<double>& w) {
@@ -168,13 +179,7 @@ int rayleigh_ritz(fpm_array& fpm, int N, int M0, matrix_view<T> X, std::span<cpl
     const matrix_view<const T> aq(Aq.data(), M0, M0);
     std::vector<T> at(sz(M0) * sz(k)), red(sz(k) * sz(k));
     matrix_view<T> atm(at.data(), M0, k), redm(red.data(), k, k);
-    for (int j = 1; j <= k; ++j)
-        for (int i = 1; i <= M0; ++i) {
-            T acc{};
-            for (int l = 1; l <= M0; ++l)
-                acc += aq(i, l) * tm(l, j);
-            atm(i, j) = acc;
-        }
+    product<T>(aq, tm, atm);
     inner_products<T>(tm, atm, redm);
     for (int j = 1; j <= k; ++j) // make it exactly Hermitian
         for (int i = 1; i < j; ++i)
@@ -184,21 +189,9 @@ int rayleigh_ritz(fpm_array& fpm, int N, int M0, matrix_view<T> X, std::span<cpl
     // V = T W (M0 x k); X(:, 1..k) = Q V, formed in workc.
     std::vector<T> v(sz(M0) * sz(k));
     matrix_view<T> vm(v.data(), M0, k);
-    for (int j = 1; j <= k; ++j)
-        for (int i = 1; i <= M0; ++i) {
-            T acc{};
-            for (int l = 1; l <= k; ++l)
-                acc += tm(i, l) * redm(l, j);
-            vm(i, j) = acc;
-        }
+    product<T>(tm, redm, vm);
     matrix_view<cplx> tmp(workc.data(), N, k);
-    for (int j = 1; j <= k; ++j)
-        for (int i = 1; i <= N; ++i) {
-            T acc{};
-            for (int l = 1; l <= M0; ++l)
-                acc += X(i, l) * vm(l, j);
-            tmp(i, j) = acc;
-        }
+    product<T>(X, vm, tmp);
     for (int j = 1; j <= k; ++j) {
         for (int i = 1; i <= N; ++i) {
             if constexpr (is_complex<T>)
