@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -341,14 +342,20 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                                               "Allocate N x subspace matrix for FEAST:");
         // The engine writes up to M0 values; the rest of W stays zero.
         std::vector<double> e(at(std::max(M0, N)), 0.0);
+        check_shape(HamiltonianMatrixM, N, N, solver);
+        try {
+            if (complexL)
+                r.z_complex.assign(block, cplx(0));
+            else
+                r.z_real.assign(block, 0.0);
+        } catch (const std::bad_alloc&) {
+            out::print({"Error GetEigenvectorsStandard: Allocation failed."});
+            stop();
+        }
         if (complexL) {
-            check_shape(HamiltonianMatrixM, N, N, solver);
-            r.z_complex.assign(block, cplx(0));
             feast::zfeast_dst('U', N, HamiltonianMatrixM.flat(), N, fpm, epsout, loop, Emin, Emax, M0, e,
                               r.z_complex, M, residualv, info);
         } else {
-            check_shape(HamiltonianMatrixM, N, N, solver);
-            r.z_real.assign(block, 0.0);
             feast::dfeast_dst('U', N, hamband_real, N, fpm, epsout, loop, Emin, Emax, M0, e, r.z_real, M,
                               residualv, info);
         }
