@@ -11,6 +11,7 @@
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/parallel/parallel_basic.hpp"
+#include "sq3_gaas_algaas_well.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -32,20 +33,8 @@ struct figures {
 
 figures run(int N, int num_ev) {
     using namespace sq3;
-    const double length = 500.0, well_begin = 200.0, well_end = 300.0; // Angstrom
-    const double h = length / (N - 1);
-    std::vector<double> hv(static_cast<std::size_t>(N - 1), h), massv(static_cast<std::size_t>(N - 1)),
-        potential(static_cast<std::size_t>(N));
-    for (int i = 1; i <= N; ++i) {
-        const double x = (i - 1) * h;
-        const bool inside = x > well_begin + 1e-9 && x < well_end - 1e-9;
-        const bool interface = std::abs(x - well_begin) < 1e-9 || std::abs(x - well_end) < 1e-9;
-        potential[static_cast<std::size_t>(i - 1)] = inside ? 0.0 : interface ? 0.25931 / 2 : 0.25931;
-        if (i < N) {
-            const double mid = x + h / 2;
-            massv[static_cast<std::size_t>(i - 1)] = mid > well_begin && mid < well_end ? 0.067 : 0.0919;
-        }
-    }
+    const well_line w = gaas_algaas_well(N);
+    const auto& [hv, massv, potential] = w;
     std::vector<double> eigenvalues(static_cast<std::size_t>(num_ev));
     farray<std::complex<double>, 2> psi({N, num_ev});
     figures f;

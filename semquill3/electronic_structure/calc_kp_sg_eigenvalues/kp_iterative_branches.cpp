@@ -1,6 +1,6 @@
-// The iterative branches of the k.p eigenvalue driver. Their eigensolvers
-// are not part of this build: each branch ends the run at the entry of its
-// solver.
+// The iterative branches of the k.p eigenvalue driver. They are not part of
+// this build: each branch ends the run at the entry of its solver, the
+// Jacobi-Davidson branch (whose solver exists) under its own name.
 #include "common/stop.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
 
@@ -11,7 +11,7 @@ void kp_branch_arpack(const kp_solve&, std::span<double>, farray<cplx, 3>&) {
 }
 
 void kp_branch_davidson(const kp_solve&, std::span<double>, farray<cplx, 3>&) {
-    not_available("eigensolver_davidson");
+    not_available("calculate_kp_eigenvalues (Jacobi-Davidson)");
 }
 
 void kp_branch_it_jam(const kp_solve&, std::span<double>, farray<cplx, 3>&) {

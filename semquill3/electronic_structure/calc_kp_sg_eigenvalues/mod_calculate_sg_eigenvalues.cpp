@@ -1,6 +1,7 @@
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 
 #include "common/fortran_text.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -16,7 +17,9 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/FEAST/feast_interface.hpp"
+#include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
 #include "numerical_library/integration/generalmath.hpp"
+#include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
@@ -105,16 +108,90 @@ farray<cplx, 2> dense_from_sparse(int id, int N, bool band) {
     return a;
 }
 
-// The iterative eigensolvers and the reverse-communication FEAST loop are
-// not part of this build: each name reaches the entry of its solver.
-[[noreturn]] void iterative_branch(std::string_view solver, bool complexL) {
+// The reverse-communication FEAST loop of real wave functions. It serves
+// only the products with the matrix and the identity; the first request
+// for a linear solve (or any other) ends the run, so it never returns.
+[[noreturn]] void feast_rci_loop(int dim_qc, int num_ev_solve, double Emin, double Emax) {
+    const int M0 = std::min(3 * num_ev_solve, dim_qc);
+    const std::size_t block = u(dim_qc) * u(std::max(M0, 1));
+    std::vector<double> residualv(u(std::max(M0, 1)), 0.0);
+    memorymanagement::printrequiredmemory(static_cast<std::int64_t>(dim_qc) * M0, "REAL",
+                                          "Allocate N x subspace matrix for FEAST:");
+    std::vector<double> eigenvectorsm(block, 0.0), eigenvaluesfeastv(u(std::max(M0, 1)), 0.0);
+    memorymanagement::printrequiredmemory(static_cast<std::int64_t>(dim_qc) * M0, "REAL",
+                                          "Allocate N x subspace matrix for FEAST (workspace):");
+    std::vector<double> workspacem(block, 0.0);
+    memorymanagement::printrequiredmemory(static_cast<std::int64_t>(dim_qc) * M0, "COMPLEX",
+                                          "Allocate N x subspace matrix for FEAST (workspace):");
+    std::vector<cplx> workspacec(block, cplx(0));
+    std::vector<double> Aq(u(std::max(M0, 1)) * u(std::max(M0, 1)), 0.0), Sq(Aq.size(), 0.0);
+    feast::fpm_array fpm{};
+    feast::feastinit(fpm);
+    fpm[0] = 1;
+    int ijob = -1, loop = 0, mode = 0, info = 0;
+    double epsout = 0;
+    cplx Ze;
+    for (;;) {
+        feast::dfeast_rci(ijob, dim_qc, Ze, workspacem, workspacec, Aq, Sq, fpm, epsout, loop, Emin, Emax, M0,
+                          eigenvaluesfeastv, eigenvectorsm, mode, residualv, info);
+        out::print({"FEAST (rci): ijob = ", ijob});
+        switch (ijob) {
+        case 10:
+        case 20:
+            break;
+        case 21:
+            stop("Error FEAST: CASE(21) is not needed. At least, this is what I thought.");
+        case 30:
+            not_available("matvec_sg_arpack");
+        case 40:
+            workspacem = eigenvectorsm;
+            break;
+        default:
+            stop("Error FEASTr: CASE ill-defined.");
+        }
+    }
+}
+
+// The "Jacobi-Davidson" branch: the stored matrix scaled in place to D A D,
+// the Jacobi preconditioner for a target 0.5 eV beyond the band edge
+// (below for electrons, above for holes), the driver, the release. The
+// pairs come back descending, nconv of them converged.
+void davidson_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool electrons, double E_edge,
+                     int maxit, double tolerance, std::vector<double>& eigvalv, farray<cplx, 2>& vectors,
+                     int& nconv) {
+    namespace pc = mod_precond_ilu_davidson;
+    const double target = electrons ? E_edge - 0.5 : E_edge + 0.5;
+    const bool small_search_space = module_common_masks::domain_dimension == 3;
+    if (complexL) {
+        pc::transform_sparse_to_ilu(normalization_factors::diag_sgv.flat(), id);
+        pc::setup_david_precond_jac_c(cplx(target), id);
+        mod_eigensolver_davidson::eigensolver_davidson(id, dim_qc, num_ev_solve, eigvalv, vectors,
+                                                       cplx(target), small_search_space, nconv, maxit,
+                                                       tolerance);
+        out::print({"Jacobi-Davidson output:"});
+        pc::dealloc_david_precond_jac();
+    } else {
+        farray<double, 2> eigvecm({dim_qc, num_ev_solve}, 0.0);
+        pc::transform_sparse_to_ilu_real(normalization_factors::diag_sgv.flat(), id);
+        pc::setup_david_precond_jac_r(target, id);
+        mod_eigensolver_davidson::eigensolver_davidson_real(
+            id, dim_qc, num_ev_solve, eigvalv, eigvecm, target, small_search_space, nconv, maxit, tolerance);
+        out::print({"Jacobi-Davidson output:"});
+        pc::dealloc_david_precond_jac_real();
+        for (int j = 1; j <= num_ev_solve; ++j)
+            for (int i = 1; i <= dim_qc; ++i)
+                vectors(i, j) = eigvecm(i, j);
+    }
+}
+
+// The other iterative eigensolvers are not part of this build: each name
+// reaches the entry of its solver.
+[[noreturn]] void iterative_branch(std::string_view solver, bool complexL, int dim_qc, int num_ev_solve,
+                                   double Emin, double Emax) {
     if (solver == "FEASTr") {
         if (complexL) stop("'FEASTr' not implemented yet.");
-        feast::fpm_array fpm{};
-        feast::feastinit(fpm);
+        feast_rci_loop(dim_qc, num_ev_solve, Emin, Emax);
     }
-    if (solver == "Jacobi-Davidson")
-        not_available(complexL ? "eigensolver_davidson" : "eigensolver_davidson_real");
     if (solver == "arpack")
         not_available(complexL ? "eigensolver_complex_arpack" : "eigensolver_real_arpack");
     if (solver == "chearn") not_available(complexL ? "ch_arpack" : "rs_arpack");
@@ -208,8 +285,11 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         } catch (const std::bad_alloc&) {
             stop("Error calculate_sg_eigenvalues: Allocation failed (2).");
         }
-        if (one_of(solver, {"FEASTr", "Jacobi-Davidson", "arpack", "chearn", "it_jam"})) {
-            iterative_branch(solver, true);
+        if (solver == "Jacobi-Davidson") {
+            davidson_branch(true, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
+                            vectors, nconv);
+        } else if (one_of(solver, {"FEASTr", "arpack", "chearn", "it_jam"})) {
+            iterative_branch(solver, true, dim_qc, num_ev_solve, Emin, Emax);
         } else if (one_of(solver, {"FEASTd", "LAPACK-ZHBGVX", "LAPACK-ZHEEVX", "laband", "lapack"})) {
             // The dense solve needs the full or band matrix; the isotropic
             // assembly and the form "iterat" leave only the sparse matrix.
@@ -248,12 +328,29 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         } catch (const std::bad_alloc&) {
             stop("Error calculate_sg_eigenvalues: Allocation failed (2).");
         }
-        if (one_of(solver, {"FEASTr", "Jacobi-Davidson", "arpack", "chearn"})) {
-            iterative_branch(solver, false);
+        if (solver == "Jacobi-Davidson") {
+            davidson_branch(false, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
+                            vectors, nconv);
+        } else if (one_of(solver, {"FEASTr", "arpack", "chearn"})) {
+            iterative_branch(solver, false, dim_qc, num_ev_solve, Emin, Emax);
         } else {
             out::print({"SchroedingerEvSolvC = ", solver});
             stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2).");
         }
+    }
+    if (solver == "Jacobi-Davidson") {
+        // The driver returns descending: electrons turn ascending, holes
+        // stay descending. The matrix leaves the store.
+        if (electrons) {
+            std::reverse(eigvalv.begin(), eigvalv.end());
+            for (int j = 1; j <= num_ev_solve / 2; ++j)
+                for (int i = 1; i <= dim_qc; ++i)
+                    std::swap(vectors(i, j), vectors(i, num_ev_solve + 1 - j));
+        }
+        if (complexL)
+            sparse_matrix_rout::deallocate_sparse_matrix(id);
+        else
+            sparse_matrix_rout_real::deallocate_sparse_matrix_real(id);
     }
     mod_calculate_kp_eigenvalues::printeigenvaluestoscreen(std::vector<std::string>(bc.begin(), bc.end()),
                                                            num_ev_solve, eigvalv);
@@ -262,6 +359,9 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         for (int i = 1; i <= dim_qc; ++i)
             eigenfunctionsM(i, j) = vectors(i, j);
     }
+
+    if (solver == "Jacobi-Davidson" && nconv < num_ev)
+        out::print({"Warning: Number of converged eigenvalues = ", nconv, " (requested: ", num_ev, ")"});
 
     // Final steps: back to wave functions, normalised with the weights of
     // the discretisation, scaled by the degeneracy's weight.

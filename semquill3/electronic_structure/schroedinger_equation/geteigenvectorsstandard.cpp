@@ -1,5 +1,6 @@
 #include "common/fortran_text.hpp"
 #include "common/memorymanagement.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -7,11 +8,13 @@
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "numerical_library/FEAST/feast_interface.hpp"
+#include "numerical_library/FEAST/feast_solver.hpp"
 #include "numerical_library/lapack_interface.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -324,12 +327,48 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                                          work.data(), static_cast<lapack_int>(work.size()), iwork.data(),
                                          static_cast<lapack_int>(iwork.size()));
         }
-    } else { // "FEASTd"
+    } else { // "FEASTd": contour integration over [Emin, Emax]
         const int M0 = 3 * num_ev_eff > N ? N / 2 : 3 * num_ev_eff;
-        (void)M0;
-        (void)feast_detailsL;
         feast::fpm_array fpm{};
         feast::feastinit(fpm);
+        at1(fpm, 1) = 1; // run-time comments
+        std::vector<double> residualv(at(std::max(M0, 1)), 0.0);
+        r.columns = std::max(M0, 1);
+        const std::size_t block = at(N) * at(r.columns);
+        double epsout = 0;
+        int loop = 0, M = 0, info = 0;
+        memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * M0,
+                                              complexL ? "COMPLEX" : "REAL",
+                                              "Allocate N x subspace matrix for FEAST:");
+        // The engine writes up to M0 values; the rest of W stays zero.
+        std::vector<double> e(at(std::max(M0, N)), 0.0);
+        check_shape(HamiltonianMatrixM, N, N, solver);
+        try {
+            if (complexL)
+                r.z_complex.assign(block, cplx(0));
+            else
+                r.z_real.assign(block, 0.0);
+        } catch (const std::bad_alloc&) {
+            out::print({"Error GetEigenvectorsStandard: Allocation failed."});
+            stop();
+        }
+        if (complexL) {
+            feast::zfeast_dst('U', N, HamiltonianMatrixM.flat(), N, fpm, epsout, loop, Emin, Emax, M0, e,
+                              r.z_complex, M, residualv, info);
+        } else {
+            feast::dfeast_dst('U', N, hamband_real, N, fpm, epsout, loop, Emin, Emax, M0, e, r.z_real, M,
+                              residualv, info);
+        }
+        std::copy(e.begin(), e.begin() + N, r.w.begin());
+        if (info != 0) feast_solver::feast_errormessage(info, N, Emin, Emax, loop, M0, M, fpm);
+        if (complexL)
+            feast_solver::feast_printresults_c(info, feast_detailsL, loop, M0, M, Emin, Emax, epsout, e,
+                                               r.z_complex, residualv);
+        else
+            feast_solver::feast_printresults_r(info, feast_detailsL, loop, M0, M, Emin, Emax, epsout, e,
+                                               r.z_real, residualv);
+        r.m = M;
+        r.info = info;
     }
 
     // 8. Eigenpairs into the outputs, every copy bounded by what exists on
@@ -350,7 +389,9 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
         const int found = std::clamp(static_cast<int>(r.m), 0, N);
         for (int j = 1; j <= std::min(values, N); ++j)
             eigenvaluesV[at(j - 1)] = r.w[at(j - 1)];
-        const int vectors = std::min({found, r.columns, out_columns, range == 'V' ? N : num_ev_eff});
+        // FEAST hands back all M pairs it found, as an energy-mode X driver does.
+        const bool all_found = range == 'V' || solver == "FEASTd";
+        const int vectors = std::min({found, r.columns, out_columns, all_found ? N : num_ev_eff});
         for (int j = 1; j <= vectors; ++j)
             for (int i = 1; i <= N; ++i)
                 eigenvectorsM(i, j) = r.vector(N, i, j);

@@ -18,6 +18,16 @@ inline std::complex<double> conj_value(std::complex<double> v) {
     return std::conj(v);
 }
 
+// a b without the library's recovery of infinities from not-a-number
+// products: for finite operands the same two products and sums, one pass
+// through the eigensolvers' inner loops without a branch per element.
+inline double times(double a, double b) {
+    return a * b;
+}
+inline std::complex<double> times(std::complex<double> a, std::complex<double> b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 // The stored matrix, laid out, after the dimension test of the products.
 template <class T>
 const sparse_store::record<T>& checked(sparse_store::record<T>& m, int n, std::size_t nx, std::size_t ny,
@@ -44,17 +54,17 @@ void product(const sparse_store::record<T>& m, int n, X x, Y y, bool mirror) {
         y(i) = T{};
     for (int i = 1; i <= n; ++i) {
         const T xi = x(i);
-        T yi = y(i) + sa[i] * xi;
+        T yi = y(i) + times(sa[i], xi);
         const int end = ija[i + 1];
         if (mirror) {
             for (int p = ija[i]; p < end; ++p) {
                 const int c = ija[p];
-                yi += sa[p] * x(c);
-                y(c) += conj_value(sa[p]) * xi;
+                yi += times(sa[p], x(c));
+                y(c) += times(conj_value(sa[p]), xi);
             }
         } else {
             for (int p = ija[i]; p < end; ++p)
-                yi += sa[p] * x(ija[p]);
+                yi += times(sa[p], x(ija[p]));
         }
         y(i) = yi;
     }

@@ -1,7 +1,8 @@
-// Runs the built program on the two GaAs/Al(0.3)Ga(0.7)As well examples:
-// the single-band states at zero potential against the finite well with
-// BenDaniel-Duke matching, and the self-consistent Schroedinger-Poisson
-// solution of the doped well, whose electrons neutralise the donors.
+// Runs the built program on the GaAs/Al(0.3)Ga(0.7)As well examples: the
+// single-band states at zero potential against the finite well with
+// BenDaniel-Duke matching, the same states by contour integration in an
+// energy window, and the self-consistent Schroedinger-Poisson solution of
+// the doped well, whose electrons neutralise the donors.
 #include "sp_well_checks.hpp"
 #include "sq3_run_fixture.hpp"
 
@@ -147,6 +148,27 @@ TEST_F(WellStates, LevelsOfTheFiniteWell) {
     ASSERT_GE(ev.size(), 2u) << r.out;
     EXPECT_NEAR((ev[0] - well) * 1e3, expected[0] * 1e3, 0.1);
     EXPECT_NEAR((ev[1] - well) * 1e3, expected[1] * 1e3, 0.1);
+}
+
+// The contour-integration solver on the same well, in the window from the
+// well's edge up by 0.2 eV: it holds the two bound states, found in a
+// subspace of 3 x 2 vectors, equal to the default solver's.
+TEST_F(WellStates, FeastWindowHoldsTheTwoBoundLevels) {
+    const auto lapack = run_example("qw_gaas_algaas_1d.in");
+    expect_finished(lapack);
+    const auto reference = last_listing(lapack.out);
+    ASSERT_GE(reference.size(), 2u) << lapack.out;
+    const auto r = run_example("qw_gaas_algaas_feast_1d.in");
+    expect_finished(r);
+    EXPECT_TRUE(has_line(r.out, " # Search interval [Emin,Emax]:          0.622482 <         0.822482 [eV]"))
+        << r.out;
+    EXPECT_TRUE(has_line(r.out, " # eigenvalues found / subspace dimension:        2 /        6"));
+    const auto ev = last_listing(r.out);
+    ASSERT_EQ(ev.size(), 2u) << r.out;
+    EXPECT_NEAR(ev[0], 0.653334, 5e-7);
+    EXPECT_NEAR(ev[1], 0.743810, 5e-7);
+    EXPECT_NEAR(ev[0], reference[0], 1e-9);
+    EXPECT_NEAR(ev[1], reference[1], 1e-9);
 }
 
 TEST_F(WellStates, SelfConsistentWellIsNeutral) {

@@ -258,13 +258,45 @@ TEST_F(Eigensolve, InputFaultsStopWithTheirMessages) {
          "default",
          true,
          {" Error GetEigenvectorsStandard: A real eigenvalue solver needs a real problem."}},
-        {"FEASTd", "default", true, {" Error feastinit: not available in this build."}},
+        // FEASTd with the empty window [0, 0].
+        {"FEASTd",
+         "default",
+         true,
+         {"  FEAST OUTPUT: info =          200", " Error: Problem with Emin, Emax (Emin >= Emax)."}},
     };
     for (const auto& c : cases) {
         const auto s = run(h, 2, "bottom", c.solver, c.complexL, c.interval);
         EXPECT_EQ(s.run.status, 1) << c.solver;
         for (const auto& l : c.lines)
             EXPECT_TRUE(has_line(s.run.out, l)) << c.solver << "\n" << s.run.out;
+    }
+}
+
+TEST_F(Eigensolve, FeastGivesTheStatesOfItsWindow) {
+    // N = 10, num_ev = 4: M0 = 5 (3 x 4 > 10 gives N / 2). A window around
+    // the eigenvalues 3 to 6 of the LAPACK spectrum gives those four with
+    // their vectors, real and complex; a window with only three of them
+    // stops, as the request of four is not met.
+    for (bool complexL : {true, false}) {
+        const auto h = hermitian(10, !complexL);
+        const auto exact = all_values(h);
+        const double Emin = (exact[1] + exact[2]) / 2, Emax = (exact[5] + exact[6]) / 2;
+        const auto s = run(h, 4, "bottom", "FEASTd", complexL, "default", 4, Emin, Emax);
+        ASSERT_FALSE(s.run.stopped()) << s.run.out;
+        EXPECT_EQ(s.found, 4);
+        EXPECT_TRUE(has_line(s.run.out, " # eigenvalues found / subspace dimension:        4 /        5"))
+            << s.run.out;
+        for (int j = 1; j <= 4; ++j) {
+            EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)], exact[static_cast<std::size_t>(j + 1)],
+                        1e-11)
+                << complexL << j;
+            EXPECT_LT(residual(h, s.vectors, j, s.values[static_cast<std::size_t>(j - 1)]), 1e-9) << complexL;
+        }
+        const auto few =
+            run(h, 4, "bottom", "FEASTd", complexL, "default", 4, Emin, (exact[4] + exact[5]) / 2);
+        EXPECT_EQ(few.run.status, 1);
+        EXPECT_TRUE(has_line(few.run.out, " Error GetEigenvectorsStandard: Too many eigenvalues requested!"))
+            << few.run.out;
     }
 }
 

@@ -242,9 +242,12 @@ TEST_F(KpDriver, DenseAndBandedSolversFindTheCarriersStates) {
         {"LAPACK-ZHEEVX", "8x8", "hl", {-1.013, -1.014, -1.015, -1.016}},
         {"LAPACK-ZHBGVX", "6x6", "hl", {-1.013, -1.014, -1.015, -1.016}},
         {"lapack", "4x4", "hl", {-1.013, -1.014, -1.015, -1.016}},
+        {"FEASTd", "8x8", "el", {1.01, 1.01, 1.02, 1.02}},
     };
     for (const auto& r : rows) {
         const std::string what = std::string(r.solver) + " " + r.kind + " " + r.carrier;
+        // FEASTd: a window from the edge at 0 eV over the two lowest pairs.
+        cn::schroedingerchearnelcutoff = 1.025;
         const auto s = solve(r.solver, r.kind, r.carrier, 4, 0.0);
         ASSERT_FALSE(s.run.stopped()) << what << "\n" << s.run.message << "\n" << s.run.out;
         for (int m = 1; m <= 4; ++m) {
@@ -302,8 +305,6 @@ TEST_F(KpDriver, FaultsStopWithTheirLines) {
          0.5,
          {"Error calculate_kp_eigenvalues (lapack): Eigenfunction zero (hl)."},
          1},
-        // The energy-window solver stops at its library's entry.
-        {"FEASTd", "FEASTd", "8x8", "el", 0.0, {"Error feastinit: not available in this build."}},
         // Only the pair at 1.02 lies above E_separate inside the window.
         {"too few electron states",
          "LAPACK-ZHEEVX",

@@ -249,16 +249,39 @@ TEST_F(Sg1d, MemoryLinesReportWhatIsAllocated) {
     EXPECT_TRUE(has_line(dense.run.out, " Allocate N x N matrix for Hamiltonian:"));
 }
 
-TEST_F(Sg1d, FeastSetsTheWindowAtTheBandEdge) {
-    // Holes: the window reaches down from the highest potential energy.
+TEST_F(Sg1d, FeastFindsTheStatesOfTheWindowAtTheBandEdge) {
+    // Holes: the window reaches down from the highest potential energy,
+    // -0.1 eV, by 0.4 eV. The discrete well of 100 nodes at 1 A holds two
+    // hole states in it (-0.155 and -0.32 eV); both solvers, real and
+    // complex, give the same values and vectors.
     sq3::control_numeric::schroedingerchearnhlcutoff = 0.4;
-    const auto r = solve(uniform(10, 1.0, 0.067, -0.1), 2, "dir", "hl", "FEASTd", true);
-    EXPECT_EQ(r.run.status, 1);
-    EXPECT_TRUE(has_line(r.run.out, sq3::out::sformat("(A,EN16.6,A,EN16.6,A)",
-                                                      {" Calculating eigenvalues in energy interval [", -0.5,
-                                                       ",", -0.1, "] [eV]."})))
-        << r.run.out;
-    EXPECT_TRUE(has_line(r.run.out, " Error feastinit: not available in this build."));
+    const auto g = uniform(100, 1.0, 0.067, -0.1);
+    const auto lapack = solve(g, 2, "dir", "hl", "lapack", false);
+    ASSERT_FALSE(lapack.run.stopped()) << lapack.run.out;
+    for (bool complexL : {true, false}) {
+        const auto r = solve(g, 2, "dir", "hl", "FEASTd", complexL);
+        ASSERT_FALSE(r.run.stopped()) << r.run.out;
+        EXPECT_TRUE(has_line(r.run.out, sq3::out::sformat("(A,EN16.6,A,EN16.6,A)",
+                                                          {" Calculating eigenvalues in energy interval [",
+                                                           -0.5, ",", -0.1, "] [eV]."})))
+            << r.run.out;
+        EXPECT_TRUE(
+            has_line(r.run.out, " # Search interval [Emin,Emax]:         -0.500000 <        -0.100000 [eV]"))
+            << r.run.out;
+        EXPECT_TRUE(has_line(r.run.out, " # eigenvalues found / subspace dimension:        2 /        6"));
+        for (int j = 1; j <= 2; ++j) {
+            EXPECT_NEAR(r.E[static_cast<std::size_t>(j - 1)], lapack.E[static_cast<std::size_t>(j - 1)],
+                        1e-10)
+                << complexL << j;
+            // The same normalised state up to a phase.
+            const auto w = weights(g);
+            cplx overlap = 0;
+            for (int i = 1; i <= 100; ++i)
+                overlap += std::conj(r.psi(i, j)) * lapack.psi(i, j) * w[static_cast<std::size_t>(i - 1)];
+            EXPECT_NEAR(std::abs(overlap), 1.0, 1e-6) << complexL << j;
+        }
+        EXPECT_NEAR(r.E[0], -0.155, 0.005);
+    }
 }
 
 TEST_F(Sg1d, BadInputStopsWithAMessage) {

@@ -335,10 +335,19 @@ TEST_F(SgEigenvalues, IsotropicComplexAssemblyIsSolvedDensely) {
         for (int b = 1; b <= ny; ++b)
             exact.push_back(mode(a, nx, 10, 1) + mode(b, ny, 10, 1));
     std::sort(exact.begin(), exact.end());
-    for (const std::string solver : {"lapack", "laband", "LAPACK-ZHEEVX"}) {
+    // FEASTd searches the window from the band edge up by the cutoff (holes
+    // down): half-way between the third and the fourth state.
+    cn::schroedingerchearnelcutoff = (exact[2] + exact[3]) / 2 / 0.067;
+    cn::schroedingerchearnhlcutoff = (exact[2] + exact[3]) / 2 / 0.1;
+    for (const std::string solver : {"lapack", "laband", "LAPACK-ZHEEVX", "FEASTd"}) {
         fresh_stores();
         cn::schroedinger1bandevsolv2d = solver;
         const auto r = solve("el", 3, {"dir", "dir"});
+        if (solver == "FEASTd") {
+            EXPECT_TRUE(has_line(r.run.out, " Emax =        Emin + 'schroedinger-chearn-el-cutoff' ="));
+            EXPECT_TRUE(has_line(r.run.out, " # eigenvalues found / subspace dimension:        3 /        9"))
+                << r.run.out;
+        }
         ASSERT_FALSE(r.run.did_stop) << solver << r.run.out << r.run.message;
         const auto h = solve("hl", 3, {"dir", "dir"});
         ASSERT_FALSE(h.run.did_stop) << solver << h.run.out << h.run.message;
@@ -353,6 +362,48 @@ TEST_F(SgEigenvalues, IsotropicComplexAssemblyIsSolvedDensely) {
         EXPECT_NEAR(norm, 1.0, 1e-12) << solver;
         // The matrix is not left in the sparse store.
         EXPECT_TRUE(sq3::sparse_matrix::sparsev(0).sa.empty()) << solver;
+    }
+}
+
+TEST_F(SgEigenvalues, JacobiDavidsonGivesTheStatesOfTheBox) {
+    // The 14 x 10 cluster with the sparse isotropic assembly, real (no
+    // magnetic field) and complex (field of strength 0): the Jacobi-Davidson
+    // branch finds the lowest electron states ascending and the highest hole
+    // states descending, the products of the line modes, and leaves no
+    // matrix in the store.
+    std::vector<double> x, y;
+    for (int i = 1; i <= 14; ++i)
+        x.push_back(i);
+    for (int i = 1; i <= 10; ++i)
+        y.push_back(i);
+    device2d(x, y);
+    ASSERT_EQ(g::dim_qrv(1), 140);
+    std::vector<double> exact;
+    for (int a = 1; a <= 14; ++a)
+        for (int b = 1; b <= 10; ++b)
+            exact.push_back(mode(a, 14, 10, 1) + mode(b, 10, 10, 1));
+    std::sort(exact.begin(), exact.end());
+    cn::schroedinger1bandevsolv2d = "Jacobi-Davidson";
+    cn::schroedinger1banditerations2d = 1000;
+    for (bool magnetic : {false, true}) {
+        fresh_stores();
+        sq3::magnetic_field::magneticl = magnetic;
+        const auto r = solve("el", 4, {"dir", "dir"});
+        ASSERT_FALSE(r.run.did_stop) << magnetic << r.run.out << r.run.message;
+        EXPECT_TRUE(has_line(r.run.out, " Jacobi-Davidson output:"));
+        EXPECT_TRUE(has_line(r.run.out, " num_ev_converged           4")) << r.run.out;
+        const auto h = solve("hl", 4, {"dir", "dir"});
+        ASSERT_FALSE(h.run.did_stop) << magnetic << h.run.out << h.run.message;
+        for (std::size_t j = 0; j < 4; ++j) {
+            EXPECT_NEAR(r.E[j], 0.7 + exact[j] / 0.067, 1e-9) << magnetic << j;
+            EXPECT_NEAR(h.E[j], -0.5 - exact[j] / 0.1, 1e-9) << magnetic << j;
+        }
+        double norm = 0;
+        for (int i = 1; i <= 140; ++i)
+            norm += std::norm(r.psi(i, 1)) * g::qcv(1).norm_sgv(i);
+        EXPECT_NEAR(norm, 1.0, 1e-12);
+        EXPECT_TRUE(sq3::sparse_matrix::sparsev(0).sa.empty());
+        EXPECT_TRUE(sq3::sparse_matrix_real::sparsev(0).sa.empty());
     }
 }
 
@@ -381,13 +432,15 @@ TEST_F(SgEigenvalues, SolverNamesOutsideTheBranchesStop) {
          "Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1)."},
         {true, "arpack", "el", {" Error eigensolver_complex_arpack: not available in this build."}, ""},
         {false, "arpack", "hl", {" Error eigensolver_real_arpack: not available in this build."}, ""},
-        {true,
-         "FEASTd",
-         "el",
-         {" Emax =        Emin + 'schroedinger-chearn-el-cutoff' =",
-          " Error feastinit: not available in this build."},
-         ""},
         {true, "FEASTr", "el", {}, "'FEASTr' not implemented yet."},
+        // Real wave functions: the reverse-communication loop serves the
+        // product requests and ends at the first linear solve.
+        {false,
+         "FEASTr",
+         "el",
+         {" FEAST (rci): ijob =           40", " FEAST (rci): ijob =           10",
+          " FEAST (rci): ijob =           11"},
+         "Error FEASTr: CASE ill-defined."},
         {true, "lapack", "xx", {}, "Error calculate_sg_eigenvalues: chargeC ill-defined."},
     };
     for (const auto& c : cases) {
