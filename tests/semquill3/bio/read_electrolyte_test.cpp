@@ -242,7 +242,7 @@ TEST_F(Ions, TableOfInputWaterAndCounterIons) {
             both);
     ASSERT_EQ(ii::number_of_all_ions(), 8);
     EXPECT_EQ(ii::name_of_ion(1), "ion_001");
-    EXPECT_EQ(ii::name_of_ion(4), "HEPES-");
+    EXPECT_EQ(ii::name_of_ion(3), "HEPES-");
     EXPECT_EQ(ii::concentration_of_ion(3), 0.0);
     EXPECT_TRUE(has_line(buffered, "  2 buffer ions included.")) << buffered;
 }
