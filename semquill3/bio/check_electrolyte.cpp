@@ -117,10 +117,11 @@ void check_buffer_counts(const std::string& name) {
     const int z = static_cast<int>(ei::get_z_acid_values(1).size());
     const int dt = static_cast<int>(ei::get_dpka_dt_values(1).size());
     if (ions == m->ions && steps == m->ions - 1 && z == steps && dt == steps) return;
-    out::print({"Error CalcBufferIonConcentration: The buffer " + name + " needs ", m->ions,
-                " buffer ions and ", m->ions - 1, " pKa, dpKa_dT and z_acid values."});
-    out::print({" buffer ions = ", ions, "   pKa values = ", steps, "   dpKa_dT values = ", dt,
-                "   z_acid values = ", z});
+    const auto text = [](int v) { return std::to_string(v); };
+    out::print({"Error CalcBufferIonConcentration: The buffer " + name + " needs " + text(m->ions) +
+                " buffer ions and " + text(m->ions - 1) + " pKa, dpKa_dT and z_acid values."});
+    out::print({" buffer ions = " + text(ions) + ", pKa values = " + text(steps) + ", dpKa_dT values = " +
+                text(dt) + ", z_acid values = " + text(z)});
     out::print({"            Keyword: $buffer-solutions"});
     stop();
 }
