@@ -84,7 +84,8 @@ std::string free(std::initializer_list<item> items) {
 const char* const ion_header = "ion-number   ion-valency    ion-concentration [mol/l]  ion-name";
 
 std::string ion_line(int i) {
-    return free({i, static_cast<float>(ii::valency_of_ion(i)), static_cast<float>(ii::concentration_of_ion(i)),
+    return free({i, static_cast<float>(ii::valency_of_ion(i)),
+                 static_cast<float>(ii::concentration_of_ion(i)),
                  std::string(13, ' ') + std::string(fortran_text::trim(ii::name_of_ion(i)))});
 }
 
@@ -120,8 +121,8 @@ void check_buffer_counts(const std::string& name) {
     const auto text = [](int v) { return std::to_string(v); };
     out::print({"Error CalcBufferIonConcentration: The buffer " + name + " needs " + text(m->ions) +
                 " buffer ions and " + text(m->ions - 1) + " pKa, dpKa_dT and z_acid values."});
-    out::print({" buffer ions = " + text(ions) + ", pKa values = " + text(steps) + ", dpKa_dT values = " +
-                text(dt) + ", z_acid values = " + text(z)});
+    out::print({" buffer ions = " + text(ions) + ", pKa values = " + text(steps) +
+                ", dpKa_dT values = " + text(dt) + ", z_acid values = " + text(z)});
     out::print({"            Keyword: $buffer-solutions"});
     stop();
 }
@@ -198,19 +199,21 @@ void writebufferoutput(const buffer_state& s, double ph, double ionic, std::opti
     const double t = pd::temperaturev, c2k = ec::centigrade2kelvin;
     const std::string eq(67, '='), dash(67, '-');
     const int n = ii::number_of_all_ions(), b = ei::number_of_all_bufferions(1);
-    std::vector<std::string> l{eq, free({"Buffer name: " + s.name}), eq, "", "", dash, free({" Input quantities:"}),
-                               dash};
+    std::vector<std::string> l{eq,   free({"Buffer name: " + s.name}), eq,  "", "",
+                               dash, free({" Input quantities:"}),     dash};
     l.push_back(free({"Buffer concentration: [" + s.name + "] = ", s.c_buf, "[M]"}));
     l.emplace_back();
     l.push_back(free({"pH value:             pH = ", static_cast<float>(ph)}));
     l.emplace_back();
-    l.push_back(free({"Temperature:          T = ", static_cast<float>(t), "[K], i.e. ", static_cast<float>(t - c2k),
-                      "[C]"}));
+    l.push_back(free({"Temperature:          T = ", static_cast<float>(t), "[K], i.e. ",
+                      static_cast<float>(t - c2k), "[C]"}));
     l.emplace_back();
-    l.push_back(free({ei::pka_temperaturedependence(1) ? "The pKa value depends on temperature 'T'."
-                                                       : "The pKa value does not depend on temperature 'T'."}));
-    l.push_back(free({ei::pka_ionicstrengthdependence(1) ? "The pKa value depends on ionic strength 'I'."
-                                                         : "The pKa value does not depend on ionic strength 'I'."}));
+    l.push_back(
+        free({ei::pka_temperaturedependence(1) ? "The pKa value depends on temperature 'T'."
+                                               : "The pKa value does not depend on temperature 'T'."}));
+    l.push_back(
+        free({ei::pka_ionicstrengthdependence(1) ? "The pKa value depends on ionic strength 'I'."
+                                                 : "The pKa value does not depend on ionic strength 'I'."}));
     l.emplace_back();
     l.push_back(value_line(" z_acid     = ", ec::z_acidv));
     l.push_back(value_line(" dpKa/dT    = ", s.dpka_dt));
@@ -276,7 +279,8 @@ void constant_a() {
         out::print({" A(", static_cast<float>(tk(k + 1) - c2k), " C) = ", static_cast<float>(at1(a, k + 1))});
     }
     out::print({" A = ", static_cast<float>(value)});
-    out::print({" temperature [K] = ", static_cast<float>(t), " temperature [C] = ", static_cast<float>(t - c2k)});
+    out::print(
+        {" temperature [K] = ", static_cast<float>(t), " temperature [C] = ", static_cast<float>(t - c2k)});
 }
 
 double relative_change(double now, double before) {
@@ -353,29 +357,34 @@ void set_grid_arrays(double ionic, double ph) {
 struct rho_fit {
     double a1, c1, w1, a2, c2, w2, a3, c3, w3, t1, k1, d1, t2, k2, d2, r0;
 };
-constexpr rho_fit hydrophilic_rho{0.109, 0.225,  200.012, -0.084, 0.347,  300.074, 0,     0,
-                                  0,     2.136,  13.851,  0.143,  -1.636, 12.945,  0.161, 0.5};
-constexpr rho_fit hydrophobic_rho{0.908,  0.45,  104.373, -0.09, 0.862, 162.505, 0.252, 0.771,
-                                  37.409, -3.102, 3.437,  0.036, 3.998, 2.575,   0.047, 0.104};
+constexpr rho_fit hydrophilic_rho{0.109, 0.225, 200.012, -0.084, 0.347,  300.074, 0,     0,
+                                  0,     2.136, 13.851,  0.143,  -1.636, 12.945,  0.161, 0.5};
+constexpr rho_fit hydrophobic_rho{0.908,  0.45,   104.373, -0.09, 0.862, 162.505, 0.252, 0.771,
+                                  37.409, -3.102, 3.437,   0.036, 3.998, 2.575,   0.047, 0.104};
 
 struct pmf_fit {
     double s, a12, a8, g1, c1, w1, g2, c2, w2, m0, m1, m2, k, g3, c3, w3, g4, c4, w4;
 };
 // Per surface: the sets of Cl-/OH-/anion-, F-, Na+/H3O+/cation+ and I-.
 constexpr std::array<pmf_fit, 4> hydrophobic_pmf{{
-    {0.26, 0.002, 0.131, 3.147, 0.22, 1.74, 3.216, 0.429, 5.895, 2.868, 3.744, 0.654, 0.001, 0, 0, 0, 0, 0, 0},
-    {0.441, 0.246, 2.513, 2.201, 1.108, 3.788, 2.937, 0.81, 4.985, 2.223, 2.742, 0.887, -0.009, 0, 0, 0, 0, 0, 0},
-    {0.931, 0.561, 1.373, 6.399, 0.404, 1.258, 1.83, 0.679, 10.043, 3.436, 2.031, 0.838, 0.004, 0, 0, 0, 0, 0, 0},
-    {0.645, 5.874, 45.773, 6.396, 0.416, 2.59, 1.216, 0.713, 41.603, 0.848, 3.42, 0.98, -0.008, 0, 0, 0, 0, 0, 0},
+    {0.26, 0.002, 0.131, 3.147, 0.22, 1.74, 3.216, 0.429, 5.895, 2.868, 3.744, 0.654, 0.001, 0, 0, 0, 0, 0,
+     0},
+    {0.441, 0.246, 2.513, 2.201, 1.108, 3.788, 2.937, 0.81, 4.985, 2.223, 2.742, 0.887, -0.009, 0, 0, 0, 0, 0,
+     0},
+    {0.931, 0.561, 1.373, 6.399, 0.404, 1.258, 1.83, 0.679, 10.043, 3.436, 2.031, 0.838, 0.004, 0, 0, 0, 0, 0,
+     0},
+    {0.645, 5.874, 45.773, 6.396, 0.416, 2.59, 1.216, 0.713, 41.603, 0.848, 3.42, 0.98, -0.008, 0, 0, 0, 0, 0,
+     0},
 }};
 constexpr std::array<pmf_fit, 4> hydrophilic_pmf{{
-    {0.913, -10.386, -0.291, 15.729, -0.906, 1.365, 0.44, 0.344, 136.747, 1.469, 4.593, 0.396, 0.004, 0.129, 0.55,
-     300, 0, 0, 0},
-    {1.038, 19.422, 17.91, 296.829, -3.509, 0.254, 0.487, 0.332, 499.729, 32.708, 2.201, 0.041, -0.038, 0.31, 0.52,
-     300, 0, 0, 0},
-    {1.048, 5.227, -2.989, 7.154, 0.122, 11.907, -4.78, -0.11, 5.028, 3.8e-9, 4.018, 2.633, -0.002, 0.532, 0.325,
-     2000, 0.176, 0.49, 500},
-    {0.582, 0.064, 1.642, 4.013, -0.069, 2.887, 0.388, 0.477, 30.339, 0.126, 4.653, 0.722, 0.006, 0, 0, 0, 0, 0, 0},
+    {0.913, -10.386, -0.291, 15.729, -0.906, 1.365, 0.44, 0.344, 136.747, 1.469, 4.593, 0.396, 0.004, 0.129,
+     0.55, 300, 0, 0, 0},
+    {1.038, 19.422, 17.91, 296.829, -3.509, 0.254, 0.487, 0.332, 499.729, 32.708, 2.201, 0.041, -0.038, 0.31,
+     0.52, 300, 0, 0, 0},
+    {1.048, 5.227, -2.989, 7.154, 0.122, 11.907, -4.78, -0.11, 5.028, 3.8e-9, 4.018, 2.633, -0.002, 0.532,
+     0.325, 2000, 0.176, 0.49, 500},
+    {0.582, 0.064, 1.642, 4.013, -0.069, 2.887, 0.388, 0.477, 30.339, 0.126, 4.653, 0.722, 0.006, 0, 0, 0, 0,
+     0, 0},
 }};
 
 int pmf_set(std::string_view name) {
@@ -424,8 +433,8 @@ double calcbufferionconcentration(double ph, std::optional<int> index) {
     if (ei::pka_temperaturedependence(1)) {
         for (std::size_t j = 0; j < s.pka25.size(); ++j)
             ec::pkav[j] = s.pka25[j] + s.dpka_dt[j] * (t - (25.0 + c2k));
-        out::print({"pKa value at temperature of: ", static_cast<float>(t), "[K], i.e. ", static_cast<float>(t - c2k),
-                    "[C]:"});
+        out::print({"pKa value at temperature of: ", static_cast<float>(t), "[K], i.e. ",
+                    static_cast<float>(t - c2k), "[C]:"});
         for (int j = 1; j <= static_cast<int>(ec::pkav.size()); ++j)
             out::print({"pKa(", j, ") = ", at1(ec::pkav, j)});
     }
@@ -435,15 +444,18 @@ double calcbufferionconcentration(double ph, std::optional<int> index) {
 }
 
 void outputionicstrength(double ph, std::optional<int> index) {
-    const double ionic = ei::includebuffer(1) ? calcbufferionconcentration(ph, index) : calculateionicstrength();
+    const double ionic =
+        ei::includebuffer(1) ? calcbufferionconcentration(ph, index) : calculateionicstrength();
     const std::string name = electrolyte_file("IonicStrength", index);
     std::vector<std::string> l{free({ion_header})};
     for (int i = 1; i <= ii::number_of_all_ions(); ++i)
         l.push_back(ion_line(i));
     if (ep::ionicstrengthv.allocated()) set_grid_arrays(ionic, ph);
-    l.insert(l.end(), {"", free({std::string(68, '-')}), "", free({" pH value:      pH = ", static_cast<float>(ph)}),
-                       "", free({std::string(68, '=')}),
-                       free({" Ionic strength: I = ", ionic, " [M]    ([M]= [mol/l])"}), free({std::string(68, '=')})});
+    l.insert(l.end(),
+             {"", free({std::string(68, '-')}), "", free({" pH value:      pH = ", static_cast<float>(ph)}),
+              "", free({std::string(68, '=')}),
+              free({" Ionic strength: I = ", ionic, " [M]    ([M]= [mol/l])"}),
+              free({std::string(68, '=')})});
     write_file(name, l);
 }
 
@@ -487,8 +499,9 @@ void outputdebyescreeninglength(double ph, std::optional<int> index) {
     for (int i = 1; i <= ii::number_of_all_ions(); ++i)
         l.push_back(ion_line(i));
     l.insert(l.end(),
-             {"", free({std::string(68, '-')}), "", free({" pH value:                    pH = ", static_cast<float>(ph)}),
-              "", free({" dielectric constant:    epsilon = ", static_cast<float>(eps)}), "",
+             {"", free({std::string(68, '-')}), "",
+              free({" pH value:                    pH = ", static_cast<float>(ph)}), "",
+              free({" dielectric constant:    epsilon = ", static_cast<float>(eps)}), "",
               free({std::string(68, '=')}), free({" Debye screening length: 1/kappa = ", lambda, " [nm]"}),
               free({std::string(68, '=')})});
     write_file(name, l);
@@ -509,7 +522,8 @@ double calc_class_dens_single_ion(int address, double phi, int ion) {
     const double e = pc::electron_charge;
     if (eq == "Debye-Hueckel-app") return per_molar() * e * e * z * z * c * pd::betav * psi;
     if (eq == "Poisson-Boltzmann")
-        return per_molar() * abs_e() * z * c * exponent_function::guarded_exp(-(z * abs_e() * pd::betav * psi + w));
+        return per_molar() * abs_e() * z * c *
+               exponent_function::guarded_exp(-(z * abs_e() * pd::betav * psi + w));
     stop("Error calc_class_dens_single_ion: ElectrolyteEquationC ill-defined.");
 }
 
@@ -526,7 +540,6 @@ double calcionicstrengthforgridpoint(int address) {
     return sum / abs_e() / per_molar();
 }
 
-
 std::vector<double> calc_pka_forgridpoint(int address) {
     if (address < 1 || address > g::lengvecv) stop("Error Calc_pKa_forGridPoint: 'grid_point' out of range.");
     if (!in_electrolyte(address)) return std::vector<double>(ec::pkav.size(), 0.0);
@@ -539,8 +552,8 @@ double calc_ph_forgridpoint(int address) {
     const int h = ii::number_of_all_ions() - 3;
     if (h < 1 || ii::valency_of_ion(h) != 1.0)
         stop("Error Calc_pH_forGridPoint: valency of H3O+ ions must be equal to '+1'");
-    const double c = std::abs(calc_class_dens_single_ion(address, potentials::phiv(address), h) / abs_e() /
-                              per_molar());
+    const double c =
+        std::abs(calc_class_dens_single_ion(address, potentials::phiv(address), h) / abs_e() / per_molar());
     return c == 0.0 ? 0.0 : -std::log10(c);
 }
 
@@ -561,8 +574,8 @@ local_buffer calcbufferionconcforgridpoint(int address, double ph) {
     for (int pass = 1; pass <= 100; ++pass) {
         const double ionic = calcionicstrengthforgridpoint(address);
         const auto pka = pka_prime(ionic);
-        const auto sp =
-            speciate(name, ei::concentration_of_buffer(1), ph, pka, ei::valency_of_bufferions(1), "CalcBufferIonConc");
+        const auto sp = speciate(name, ei::concentration_of_buffer(1), ph, pka, ei::valency_of_bufferions(1),
+                                 "CalcBufferIonConc");
         for (double c : sp.conc)
             if (c < 0.0) stop("Error CalcBufferIonConc: Ion concentration cannot be negative.");
         if (previous_i != 0.0) delta_i = relative_change(ionic, previous_i);
@@ -668,14 +681,15 @@ double potentialmeanforce(double z, double z_pmf, int hydrophobic, std::string_v
     const pmf_fit& f = at1(hydrophobic == 1 ? hydrophobic_pmf : hydrophilic_pmf, set);
     const double y = x + f.s;
     const double morse = 1.0 - std::exp(-f.m1 * (x - f.m2));
-    const double v = f.a12 / std::pow(y, 12) - f.a8 / std::pow(y, 8) + (x - f.c1) * gauss(f.g1, f.w1, x, f.c1) +
-                     gauss(f.g2, f.w2, x, f.c2) + f.m0 * (morse * morse - 1.0) + f.k + gauss(f.g3, f.w3, x, f.c3) +
+    const double v = f.a12 / std::pow(y, 12) - f.a8 / std::pow(y, 8) +
+                     (x - f.c1) * gauss(f.g1, f.w1, x, f.c1) + gauss(f.g2, f.w2, x, f.c2) +
+                     f.m0 * (morse * morse - 1.0) + f.k + gauss(f.g3, f.w3, x, f.c3) +
                      gauss(f.g4, f.w4, x, f.c4);
     return v > 10000.0 || std::isnan(v) ? 10000.0 : v;
 }
 
-void waterdensityprofile(std::string_view model, double eps_min, double eps_max, std::span<const double> region,
-                         array1<double>& epsilonv) {
+void waterdensityprofile(std::string_view model, double eps_min, double eps_max,
+                         std::span<const double> region, array1<double>& epsilonv) {
     const auto& e = at1(mod_params_electrolyte::params_electrolyte, ep::numberelectrolyte);
     const int t = ii::number_of_all_ions(), n1 = g::n_1, l = g::lengvecv;
     ep::usepotentialmeanforcel = ei::usepmf(ep::numberelectrolyte);
@@ -688,12 +702,15 @@ void waterdensityprofile(std::string_view model, double eps_min, double eps_max,
     if (name == "hydrophilic" || name == "hydrophobic") {
         hydrophobic = name == "hydrophobic" ? 1 : 0;
         if (module_common_masks::domain_dimension != 1) {
-            out::print({"Error WaterDensityProfile: " + std::string(hydrophobic ? "Hydrophobic" : "Hydrophilic") +
-                        " water density profile not implemented yet for 2D/3D."});
+            out::print(
+                {"Error WaterDensityProfile: " + std::string(hydrophobic ? "Hydrophobic" : "Hydrophilic") +
+                 " water density profile not implemented yet for 2D/3D."});
             return;
         }
     } else {
-        out::print({"Error WaterDensityProfile: HydrophobicHydrophilicC ill-defined. HydrophobicHydrophilicC = ", name});
+        out::print(
+            {"Error WaterDensityProfile: HydrophobicHydrophilicC ill-defined. HydrophobicHydrophilicC = ",
+             name});
         stop();
     }
     std::vector<double> raw(static_cast<std::size_t>(n1), 0.0), used(raw);
@@ -729,7 +746,8 @@ void waterdensityprofile(std::string_view model, double eps_min, double eps_max,
         const double eps = eps_min + at1(used, k) * (eps_max - eps_min);
         if (ep::usepotentialmeanforcel)
             for (int i = 1; i <= t; ++i)
-                pmf(i, k) = potentialmeanforce(z, e.shiftpmf, hydrophobic, fortran_text::trim(ii::name_of_ion(i)));
+                pmf(i, k) =
+                    potentialmeanforce(z, e.shiftpmf, hydrophobic, fortran_text::trim(ii::name_of_ion(i)));
         const int p = g::addressm(k, 1, 1);
         const int copies = g::pointinfom(k, 1, 1) != 0 ? 2 : 1;
         for (int a = p; a < p + copies; ++a) {
@@ -762,7 +780,8 @@ void waterdensityprofile(std::string_view model, double eps_min, double eps_max,
         }
     }
     const std::vector<std::string> header{"z[nm]", "eps[]"};
-    write_data1d::output_lengvec(epsilonv.flat(), dir + "static_dielectric_constant_" + name + ".dat", header);
+    write_data1d::output_lengvec(epsilonv.flat(), dir + "static_dielectric_constant_" + name + ".dat",
+                                 header);
 }
 
 // ---- the set-up of the outer step ----
@@ -786,7 +805,8 @@ namespace {
 
 // Writes number into column col at the addresses of node (i, j, k) whose
 // octants all carry the material name (see the octant groups of gitter.hpp).
-void checkmaterial(int p, std::span<const int> materials, char kind, std::string_view name, int number, int col) {
+void checkmaterial(int p, std::span<const int> materials, char kind, std::string_view name, int number,
+                   int col) {
     const auto& info = module_type_material_info::material_info;
     auto named = [&](int o) {
         const int m = at1(materials, o);
@@ -903,7 +923,8 @@ void check_electrolyte() {
     outputionicstrength(ph);
     outputdebyescreeninglength(ph);
     waterdensityprofile(ei::localdielectricconstant(1), ei::localdielectricconstantminmax(1, "min"),
-                        ei::localdielectricconstantminmax(1, "max"), ei::electrolyteregionofions(1), pd::epsilonv);
+                        ei::localdielectricconstantminmax(1, "max"), ei::electrolyteregionofions(1),
+                        pd::epsilonv);
 }
 
 } // namespace sq3::mod_check_electrolyte

@@ -74,7 +74,7 @@ bool checkconvergence_pka(int iteration, const array1<double>& phi_old, const ar
 double calculate_rho(double z, double z_rho, int hydrophobic);
 // In k_B T; 0 beyond 1.4 nm and for ions without parameters.
 double potentialmeanforce(double z, double z_pmf, int hydrophobic, std::string_view ion_name);
-void waterdensityprofile(std::string_view model, double eps_min, double eps_max, std::span<const double> region,
-                         array1<double>& epsilonv);
+void waterdensityprofile(std::string_view model, double eps_min, double eps_max,
+                         std::span<const double> region, array1<double>& epsilonv);
 
 } // namespace sq3::mod_check_electrolyte

@@ -17,8 +17,8 @@ void outputdebyescreeninglength(double ph, std::optional<int> ph_step);
 // Ionic strength, pKa values, pH and buffer ions at every electrolyte point
 // (one step of the pKa iteration when iterate).
 void calcgridpointdepionicstrength(bool iterate);
-void checkconvergence_pka(int iteration, const array1<double>& phi,
-                          const array1<double>& ionic_strength, const array1<double>& ph,
-                          const array2<double>& pka, const array2<double>& buffer, bool& converged);
+void checkconvergence_pka(int iteration, const array1<double>& phi, const array1<double>& ionic_strength,
+                          const array1<double>& ph, const array2<double>& pka, const array2<double>& buffer,
+                          bool& converged);
 
 } // namespace sq3::mod_electrolyte_services

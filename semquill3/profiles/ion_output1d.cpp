@@ -42,7 +42,8 @@ std::string label(std::string s) {
 
 void write_two(const std::string& name, const char* value_label, const std::vector<double>& v) {
     const std::vector<std::string> header{label("position[nm]"), label(value_label)};
-    write_data1d::write_vectors(name, matrix_view<const double>(v.data(), 1, static_cast<int>(v.size())), header);
+    write_data1d::write_vectors(name, matrix_view<const double>(v.data(), 1, static_cast<int>(v.size())),
+                                header);
 }
 
 void write_rows(const std::string& name, const array2<double>& m) {
@@ -79,9 +80,11 @@ double correction(const std::string& equation, double phi) {
 
 void ion_output1d(std::string_view chargec, std::string_view directory, std::optional<int> index,
                   std::span<double> integrated, bool integrate) {
-    if (chargec != "io" && chargec != "ie" && chargec != "ih") stop("Error ion_output1D: chargeC ill-defined.");
+    if (chargec != "io" && chargec != "ie" && chargec != "ih")
+        stop("Error ion_output1D: chargeC ill-defined.");
     if (!mod_ion_content::ion_presentl) return;
-    const std::string equation(fortran_text::trim(mod_electrolyteinquiryfuncs::name_of_electrolyteequation(1)));
+    const std::string equation(
+        fortran_text::trim(mod_electrolyteinquiryfuncs::name_of_electrolyteequation(1)));
     const int n = ii::number_of_all_ions(), l = gi::lengvecv;
     matrix<double> dens(n + 2, l, 0.0);
     std::vector<double> corr(static_cast<std::size_t>(l), 0.0);
@@ -147,10 +150,10 @@ void ion_output1d(std::string_view chargec, std::string_view directory, std::opt
             for (int a = 1; a <= l; ++a)
                 species(j, a) = dens(j + 2, a) / f * factor;
         }
-        write_data1d::write_vectors(cut(dir + "density" + dim + "ion" + zero_padded_integer::int_to_char999(1) +
-                                        "_ion" + zero_padded_integer::int_to_char999(n) + s +
-                                        (pass == 2 ? "_M" : "") + ".dat"),
-                                    species.view(), names);
+        write_data1d::write_vectors(
+            cut(dir + "density" + dim + "ion" + zero_padded_integer::int_to_char999(1) + "_ion" +
+                zero_padded_integer::int_to_char999(n) + s + (pass == 2 ? "_M" : "") + ".dat"),
+            species.view(), names);
     }
     for (double& c : corr)
         c /= f;
@@ -163,8 +166,7 @@ void ion_output1d(std::string_view chargec, std::string_view directory, std::opt
     for (int a = 1; a <= l; ++a)
         debye[static_cast<std::size_t>(a - 1)] = mod_check_electrolyte::calcdebyescrlengthgridpoint(a);
     write_two(cut(e + "DebyeScreeningLength_vs_distance" + dim + s + ".dat"), "ScreeningLength[nm]", debye);
-    write_two(cut(e + "pH_vs_distance" + dim + s + ".dat"), "pH[]",
-              per_address(ep::ph_gridv));
+    write_two(cut(e + "pH_vs_distance" + dim + s + ".dat"), "pH[]", per_address(ep::ph_gridv));
     if (mod_electrolyteinquiryfuncs::includebuffer(1) && ep::pkam.allocated()) {
         write_rows(cut(e + "pKa_vs_distance" + dim + s + ".dat"), ep::pkam);
         write_rows(cut(e + "BufferIonConc_vs_distance" + dim + s + ".dat"), ep::bufferionconcentrationm);

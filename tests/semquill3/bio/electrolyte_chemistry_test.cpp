@@ -56,8 +56,9 @@ class Chemistry : public ::testing::Test {
 
     void SetUp() override {
         sq3::run_state::reset_all();
-        dir = test_support::fresh_dir("electrolyte_chemistry_" +
-                                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = test_support::fresh_dir(
+            "electrolyte_chemistry_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         pc::electron_charge = -e0;
         pc::avogadro_number = na;
         pc::vacuum_permeability = eps0;
@@ -109,8 +110,8 @@ class Chemistry : public ::testing::Test {
             add(i);
         for (const auto& i : buffer)
             add(i);
-        for (const ion& w : {ion{"H3O+", 1, 1e-7}, ion{"OH-", -1, 1e-7}, ion{"anion-", -1, 1e-7},
-                             ion{"cation+", 1, 1e-7}})
+        for (const ion& w :
+             {ion{"H3O+", 1, 1e-7}, ion{"OH-", -1, 1e-7}, ion{"anion-", -1, 1e-7}, ion{"cation+", 1, 1e-7}})
             add(w);
         sq3::mod_ion_content::ion_presentl = true;
     }
@@ -181,7 +182,8 @@ TEST_F(Chemistry, DebyeLengthOfTheReportFollowsTheIonicStrength) {
         const auto r = run_captured([] { ce::outputdebyescreeninglength(7.0); });
         ASSERT_FALSE(r.stopped()) << r.out;
         const std::string report = read("DebyeScreeningLength1D.dat");
-        EXPECT_TRUE(has_line(report, " ion-number   ion-valency    ion-concentration [mol/l]  ion-name")) << report;
+        EXPECT_TRUE(has_line(report, " ion-number   ion-valency    ion-concentration [mol/l]  ion-name"))
+            << report;
         EXPECT_EQ(test_support::lines(report).size(), 1 + c.ions.size() + 4 + 10) << report;
         EXPECT_NEAR(reported_length(report), c.expected, 1e-5) << report;
         // Per address: 0 outside the electrolyte; address 0 and L+1 stop.
@@ -190,7 +192,8 @@ TEST_F(Chemistry, DebyeLengthOfTheReportFollowsTheIonicStrength) {
         for (int a : {0, 4}) {
             const auto bad = run_captured([a] { ce::calcdebyescrlengthgridpoint(a); });
             EXPECT_EQ(bad.status, 1);
-            EXPECT_TRUE(contains(bad.out + bad.message, "Error CalcDebyeScrLengthGridPoint: grid_point ill-defined."));
+            EXPECT_TRUE(contains(bad.out + bad.message,
+                                 "Error CalcDebyeScrLengthGridPoint: grid_point ill-defined."));
         }
     }
     // The textbook form at 298 K in water: 0.304 nm / sqrt(I / M), within 0.3%.
@@ -206,7 +209,8 @@ TEST_F(Chemistry, DebyeLengthOfTheReportFollowsTheIonicStrength) {
     std::filesystem::remove(dir / "DebyeScreeningLength1D.dat");
     const auto zero = run_captured([] { ce::outputdebyescreeninglength(7.0); });
     EXPECT_EQ(zero.status, 1);
-    EXPECT_TRUE(contains(zero.out + zero.message, "Error CalculateDebyeScreeningLength: Division by zero. kappa = 0"));
+    EXPECT_TRUE(contains(zero.out + zero.message,
+                         "Error CalculateDebyeScreeningLength: Division by zero. kappa = 0"));
     EXPECT_FALSE(std::filesystem::exists(dir / "DebyeScreeningLength1D.dat"));
 }
 
@@ -269,7 +273,8 @@ TEST_F(Chemistry, PhosphateSpeciationAndBadBuffers) {
     temperature(298.15);
     buffer("PBS", 0.01, {2.148, 7.198, 12.35}, {0, -1, -2}, {-1, -2, -3, 1},
            {"H2PO4-", "HPO4--", "PO4---", "Na+"});
-    salt({{"Na+", 1, 0.1}, {"Cl-", -1, 0.1}}, {{"H2PO4-", -1, 0}, {"HPO4--", -2, 0}, {"PO4---", -3, 0}, {"Na+", 1, 0}});
+    salt({{"Na+", 1, 0.1}, {"Cl-", -1, 0.1}},
+         {{"H2PO4-", -1, 0}, {"HPO4--", -2, 0}, {"PO4---", -3, 0}, {"Na+", 1, 0}});
     grid(2, {1, 1});
     ASSERT_FALSE(run_captured([] { ce::outputionicstrength(7.198); }).stopped());
     // At pH = pKa2: [HPO4--] = [H2PO4-]; the counter ion balances the charge.
@@ -279,7 +284,8 @@ TEST_F(Chemistry, PhosphateSpeciationAndBadBuffers) {
     EXPECT_NEAR(ii::concentration_of_ion(4), ii::concentration_of_ion(3), 1e-15);
     EXPECT_NEAR(ii::concentration_of_ion(5), r3 * ii::concentration_of_ion(4), 1e-18);
     EXPECT_NEAR(ii::concentration_of_ion(6),
-                ii::concentration_of_ion(3) + 2 * ii::concentration_of_ion(4) + 3 * ii::concentration_of_ion(5),
+                ii::concentration_of_ion(3) + 2 * ii::concentration_of_ion(4) +
+                    3 * ii::concentration_of_ion(5),
                 1e-15);
 
     struct bad_case {
@@ -291,9 +297,11 @@ TEST_F(Chemistry, PhosphateSpeciationAndBadBuffers) {
     const bad_case cases[] = {
         {"name without model", "acetate", 4, "Error CalcBufferIonConcentration: BufferNameC ill-defined."},
         {"counts of another model", "ACETATE", 4,
-         "Error CalcBufferIonConcentration: The buffer ACETATE needs 2 buffer ions and 1 pKa, dpKa_dT and z_acid "
+         "Error CalcBufferIonConcentration: The buffer ACETATE needs 2 buffer ions and 1 pKa, dpKa_dT and "
+         "z_acid "
          "values."},
-        {"negative concentration", "PBS", 4, "Error CalcBufferIonConcentration: Ion concentration cannot be negative."},
+        {"negative concentration", "PBS", 4,
+         "Error CalcBufferIonConcentration: Ion concentration cannot be negative."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,10 +318,8 @@ TEST_F(Chemistry, AConstantFollowsTheTemperatureTable) {
     buffer("ACETATE", 0.01, {4.756}, {0}, {-1, 1}, {"CH3COO-", "Na+"});
     salt({{"Na+", 1, 0.1}, {"Cl-", -1, 0.1}}, {{"CH3COO-", -1, 0}, {"Na+", 1, 0}});
     grid(1, {1});
-    const std::pair<double, double> cases[] = {{250.0, 0.4918},
-                                               {273.15 + 25, 0.5115},
-                                               {273.15 + 37.5, (0.5115 + 0.5373) / 2},
-                                               {400.0, 0.5373}};
+    const std::pair<double, double> cases[] = {
+        {250.0, 0.4918}, {273.15 + 25, 0.5115}, {273.15 + 37.5, (0.5115 + 0.5373) / 2}, {400.0, 0.5373}};
     for (auto [t, a] : cases) {
         SCOPED_TRACE(t);
         temperature(t);
@@ -418,7 +424,8 @@ TEST_F(Chemistry, GridUpdateAndItsConvergenceTest) {
     EXPECT_TRUE(converged) << r.out;
     EXPECT_TRUE(has_line(r.out, " No. of grid point dependent pKa' iteration =       1")) << r.out;
     sq3::potentials::phiv(3) = 0.021;
-    EXPECT_FALSE(run_captured([&] { converged = ce::checkconvergence_pka(2, phi, ionic, ph, pka, conc); }).stopped());
+    EXPECT_FALSE(
+        run_captured([&] { converged = ce::checkconvergence_pka(2, phi, ionic, ph, pka, conc); }).stopped());
     EXPECT_FALSE(converged);
 }
 
@@ -429,8 +436,8 @@ TEST_F(Chemistry, WaterDensityAndPotentialsOfMeanForce) {
         double value;
     };
     // The fitted profiles evaluated by hand at these distances.
-    const rho_case rho[] = {{0.0, 1, 0.004361}, {0.0, 0, 0.029936}, {0.1, 1, -0.025277},
-                            {0.5, 1, 1.253963}, {0.5, 0, 1.000213}};
+    const rho_case rho[] = {
+        {0.0, 1, 0.004361}, {0.0, 0, 0.029936}, {0.1, 1, -0.025277}, {0.5, 1, 1.253963}, {0.5, 0, 1.000213}};
     for (const auto& c : rho) {
         SCOPED_TRACE(c.d);
         EXPECT_NEAR(ce::calculate_rho(c.d, 0.0, c.hydrophobic), c.value, 1e-6);
@@ -464,7 +471,8 @@ TEST_F(Chemistry, WaterDensityAndPotentialsOfMeanForce) {
     auto& e = sq3::mod_params_electrolyte::params_electrolyte[0];
     e.usepmfl = true;
     const std::vector<double> region{0, 10};
-    const auto r = run_captured([&] { ce::waterdensityprofile("hydrophobic", 2.0, 78.5, region, pd::epsilonv); });
+    const auto r =
+        run_captured([&] { ce::waterdensityprofile("hydrophobic", 2.0, 78.5, region, pd::epsilonv); });
     ASSERT_FALSE(r.stopped()) << r.out << r.message;
     EXPECT_NEAR(pd::epsilonv(1), 2.0 + 0.004361 * 76.5, 1e-4);
     EXPECT_NEAR(pd::epsilonv(n), 2.0 + 0.004361 * 76.5, 1e-4);
@@ -491,18 +499,24 @@ TEST_F(Chemistry, WaterDensityAndPotentialsOfMeanForce) {
 
     // A 2.5 nm electrolyte is too small; a model name outside the three stops.
     const std::vector<double> small{3.0, 5.5};
-    const auto s = run_captured([&] { ce::waterdensityprofile("hydrophilic", 2.0, 78.5, small, pd::epsilonv); });
+    const auto s =
+        run_captured([&] { ce::waterdensityprofile("hydrophilic", 2.0, 78.5, small, pd::epsilonv); });
     EXPECT_EQ(s.status, 1);
     EXPECT_TRUE(has_line(s.out, " Your electrolyte seems to be very small (~ 1.5 nm).")) << s.out;
     const std::vector<double> four{3.0, 7.0};
-    EXPECT_FALSE(run_captured([&] { ce::waterdensityprofile("hydrophilic", 2.0, 78.5, four, pd::epsilonv); }).stopped());
+    EXPECT_FALSE(run_captured([&] {
+                     ce::waterdensityprofile("hydrophilic", 2.0, 78.5, four, pd::epsilonv);
+                 }).stopped());
     const auto bad = run_captured([&] { ce::waterdensityprofile("polar", 2.0, 78.5, region, pd::epsilonv); });
     EXPECT_EQ(bad.status, 1);
-    EXPECT_TRUE(contains(bad.out, "Error WaterDensityProfile: HydrophobicHydrophilicC ill-defined.")) << bad.out;
+    EXPECT_TRUE(contains(bad.out, "Error WaterDensityProfile: HydrophobicHydrophilicC ill-defined."))
+        << bad.out;
     // In 2D the profile is refused without stopping.
     sq3::module_common_masks::domain_dimension = 2;
-    const auto two = run_captured([&] { ce::waterdensityprofile("hydrophobic", 2.0, 78.5, region, pd::epsilonv); });
+    const auto two =
+        run_captured([&] { ce::waterdensityprofile("hydrophobic", 2.0, 78.5, region, pd::epsilonv); });
     EXPECT_FALSE(two.stopped());
-    EXPECT_TRUE(contains(two.out, "Error WaterDensityProfile: Hydrophobic water density profile not implemented yet "
-                                  "for 2D/3D."));
+    EXPECT_TRUE(contains(two.out,
+                         "Error WaterDensityProfile: Hydrophobic water density profile not implemented yet "
+                         "for 2D/3D."));
 }

@@ -40,7 +40,8 @@ double gouy_chapman(double x) {
 // The charge of the diffuse layer beyond a plane at potential phi, in
 // 1e11 e/cm^2.
 double grahame(double phi) {
-    return -std::sqrt(8 * c * na * 1000 * eps_r * eps0 * kb * t) * std::sinh(e0 * phi / (2 * kb * t)) / (e0 * 1e15);
+    return -std::sqrt(8 * c * na * 1000 * eps_r * eps0 * kb * t) * std::sinh(e0 * phi / (2 * kb * t)) /
+           (e0 * 1e15);
 }
 
 class ElectrolyteRun : public sq3_run_fixture {
@@ -78,12 +79,14 @@ TEST_F(ElectrolyteRun, GouyChapmanProfileAndGrahameCharge) {
     const auto ions = numeric_rows(out("densities/density1Dion_total.dat"));
     double charge = 0;
     for (std::size_t i = 0; i + 1 < ions.size(); ++i)
-        if (ions[i][0] >= 1.0 - 1e-9) charge += 0.5 * (ions[i][1] + ions[i + 1][1]) * (ions[i + 1][0] - ions[i][0]);
+        if (ions[i][0] >= 1.0 - 1e-9)
+            charge += 0.5 * (ions[i][1] + ions[i + 1][1]) * (ions[i + 1][0] - ions[i][0]);
     const double expected = grahame(value_at(potential, 1.0));
     EXPECT_NEAR(charge, expected, 0.02 * std::abs(expected));
 
     const std::string report = read_file(out("electrolyte/DebyeScreeningLength1D.dat"));
-    EXPECT_TRUE(has_line(report, " ion-number   ion-valency    ion-concentration [mol/l]  ion-name")) << report;
+    EXPECT_TRUE(has_line(report, " ion-number   ion-valency    ion-concentration [mol/l]  ion-name"))
+        << report;
     const auto at = report.find(" Debye screening length: 1/kappa = ");
     ASSERT_NE(at, std::string::npos) << report;
     EXPECT_NEAR(std::stod(report.substr(at + 36)), 0.964963, 1e-5);
@@ -100,15 +103,16 @@ TEST_F(ElectrolyteRun, GouyChapmanProfileAndGrahameCharge) {
     for (const char* name : {"IonicStrength_vs_distance1D.dat", "DebyeScreeningLength_vs_distance1D.dat",
                              "pH_vs_distance1D.dat", "IonicStrength1D.dat"})
         EXPECT_TRUE(fs::exists(out(std::string("electrolyte/") + name))) << name;
-    EXPECT_NEAR(value_at(numeric_rows(out("electrolyte/DebyeScreeningLength_vs_distance1D.dat")), 10.0), 0.964963,
-                1e-5);
+    EXPECT_NEAR(value_at(numeric_rows(out("electrolyte/DebyeScreeningLength_vs_distance1D.dat")), 10.0),
+                0.964963, 1e-5);
 }
 
 TEST_F(ElectrolyteRun, EveryStepOfAnOuterSweepSetsTheElectrolyteUpAgain) {
-    const auto r = run(replaced(example(), " lattice-temperature = 300.0d0",
-                                " lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
-                                " temperature-sweep-step-size = 10d0\n temperature-sweep-number-of-steps = 2\n"
-                                " data-out-every-nth-step = 1"));
+    const auto r =
+        run(replaced(example(), " lattice-temperature = 300.0d0",
+                     " lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
+                     " temperature-sweep-step-size = 10d0\n temperature-sweep-number-of-steps = 2\n"
+                     " data-out-every-nth-step = 1"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::size_t steps = 0;
     for (auto p = r.out.find(" main: Check electrolyte (or graphene) done."); p != std::string::npos;
@@ -124,15 +128,19 @@ TEST_F(ElectrolyteRun, BadElectrolyteSetUpStops) {
         std::vector<std::string> lines;
     };
     const bad_case cases[] = {
-        {"a buffer without a model", " include-buffer        = no",
+        {"a buffer without a model",
+         " include-buffer        = no",
          " include-buffer = yes  buffer-name = acetate  buffer-concentration = 0.01d0",
          "\n$buffer-solutions\n buffer-name = acetate  number-of-ions = 2  ion-valency = -1d0 1d0\n"
-         " ion-name-1 = A-  ion-name-2 = Na+  pKa = 4.756d0  dpKa_dT = 0d0  z_acid = 0d0\n$end_buffer-solutions\n",
+         " ion-name-1 = A-  ion-name-2 = Na+  pKa = 4.756d0  dpKa_dT = 0d0  z_acid = "
+         "0d0\n$end_buffer-solutions\n",
          {" BufferNameC = acetate", " Error CalcBufferIonConcentration: BufferNameC ill-defined."}},
-        {"a water model too big for the electrolyte", " electrolyte-region    = 0d0 20d0",
+        {"a water model too big for the electrolyte",
+         " electrolyte-region    = 0d0 20d0",
          " electrolyte-region = 8.75d0 11.25d0\n local-dielectric-constant = hydrophobic\n"
          " local-dielectric-constant-min-max = 2d0 78.5d0",
-         "", {" Your electrolyte seems to be very small (~ 1.5 nm)."}},
+         "",
+         {" Your electrolyte seems to be very small (~ 1.5 nm)."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,9 +156,10 @@ namespace {
 // The example with 5 nm of GaAs under the electrolyte and an electrolyte
 // interface state between them, at pH 4.
 std::string on_gaas(std::string in) {
-    in = replaced(in, " x-coordinates =  0d0    20d0",
-                  " x-coordinates =  5d0    20d0\n region-number = 4  base-geometry = line  region-priority = 1"
-                  "  x-coordinates =  0d0 5d0");
+    in = replaced(
+        in, " x-coordinates =  0d0    20d0",
+        " x-coordinates =  5d0    20d0\n region-number = 4  base-geometry = line  region-priority = 1"
+        "  x-coordinates =  0d0 5d0");
     in = replaced(in, "region-numbers = 1 4", "region-numbers = 1 5");
     in = replaced(in, " cluster-number = 3  region-numbers = 3\n",
                   " cluster-number = 3  region-numbers = 3\n cluster-number = 4  region-numbers = 4\n");
@@ -198,4 +207,37 @@ TEST_F(ElectrolyteRun, InterfaceStateSetsTheWaterIonsAndMarksTheElectrolyteSide)
     const auto bad = run(in);
     EXPECT_EQ(bad.status, 1) << bad.out;
     EXPECT_TRUE(has_line(bad.out, "             Keyword: $electrolyte-ion-content")) << bad.out;
+}
+
+TEST_F(ElectrolyteRun, PhSweepsOfTheElectrolyteModesWithABuffer) {
+    const std::string buffered =
+        replaced(replaced(on_gaas(example()), " include-buffer        = no",
+                          " include-buffer = yes  buffer-name = ACETATE  buffer-concentration = 0.01d0\n"
+                          " pH-value-sweep-active = yes  pH-value-sweep-step-size = 1d0"
+                          "  pH-value-sweep-number-of-steps = 2"),
+                 "flow-scheme        = 4", "flow-scheme        = 30");
+    // The pH sweep with the Poisson equation and the grid-point dependent
+    // pKa' loop, which converges at every pH.
+    const auto r = run(buffered);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, " No. of grid point dependent pKa' iteration =")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " main: Electrolyte done")) << r.out;
+    for (const char* name :
+         {"Buffer1D_ind002.dat", "IonicStrength1D_ind002.dat", "DebyeScreeningLength1D_ind002.dat",
+          "pKa_vs_distance1D_ind002.dat", "BufferIonConc_vs_distance1D_ind002.dat"})
+        EXPECT_TRUE(fs::exists(out(std::string("electrolyte/") + name))) << name;
+    // The titration table: a header and one line per pH.
+    const auto table = test_support::lines(read_file(out("electrolyte/BufferIonConc_vs_pH1D.dat")));
+    ASSERT_EQ(table.size(), 4u);
+    const auto ph5 = test_support::numbers_of(table[2]);
+    ASSERT_EQ(ph5.size(), 11u);
+    // Acetate at pH 5: [A-] = c r / (1 + r), r = 10^(pH - pKa') with the
+    // pKa' of the line.
+    const double ratio = std::pow(10.0, ph5[0] - ph5[10]);
+    EXPECT_NEAR(ph5[3], 0.01 * ratio / (1 + ratio), 1e-6);
+
+    // The buffer sweep alone refuses a spatially dependent pKa.
+    const auto b = run(replaced(buffered, "flow-scheme        = 30", "flow-scheme        = 33"));
+    EXPECT_EQ(b.status, 1) << b.out;
+    EXPECT_TRUE(has_line(b.out, " Error main: If you want to use 'pKa-spatial-dependence = yes',")) << b.out;
 }
