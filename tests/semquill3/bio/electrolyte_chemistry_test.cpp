@@ -326,6 +326,14 @@ TEST_F(Chemistry, AConstantFollowsTheTemperatureTable) {
         ASSERT_FALSE(run_captured([] { ce::outputionicstrength(5.0); }).stopped());
         EXPECT_NEAR(ec::constanta, a, 1e-12);
     }
+    // pKa(T) = pKa(25 C) + dpKa/dT (T - 298.15 K).
+    auto& e = sq3::mod_params_electrolyte::params_electrolyte[0];
+    e.pkatemperaturedependence = true;
+    e.dpka_dt = {-0.012};
+    temperature(310.15);
+    ASSERT_FALSE(run_captured([] { ce::outputionicstrength(5.0); }).stopped());
+    EXPECT_NEAR(ec::pkav[0], 4.756 - 0.012 * 12.0, 1e-12);
+    EXPECT_NEAR(ec::pka_primev[0], ec::pkav[0], 1e-15);
 }
 
 TEST_F(Chemistry, BoltzmannAndLinearisedIonDensities) {
@@ -487,6 +495,23 @@ TEST_F(Chemistry, WaterDensityAndPotentialsOfMeanForce) {
     // The PMF enters the Boltzmann factor.
     EXPECT_NEAR(ce::calc_class_dens_single_ion(6, 0.0, 1) / (1000 * na * e0 * 0.1),
                 std::exp(-ii::pmf_of_ion(1)[5]), 1e-12);
+
+    // A density from a file: the value of the last point at or below the
+    // distance, the first point's value nearer than it; no interpolation.
+    test_support::write_file(dir / "rho.dat", "z[nm] rho[]\n0.2 0.5\n1.0 0.8\n3.0 1.0\n");
+    e.readinwaterdensity = true;
+    e.waterdensityfile = (dir / "rho.dat").string();
+    e.usepmfl = false;
+    ASSERT_FALSE(run_captured([&] {
+                     ce::waterdensityprofile("hydrophilic", 2.0, 78.5, region, pd::epsilonv);
+                 }).stopped());
+    const double eps_at[][2] = {{0.0, 0.5}, {0.1, 0.5}, {0.5, 0.5}, {1.0, 0.8}, {2.9, 0.8}, {5.0, 1.0}};
+    for (const auto& c : eps_at) {
+        SCOPED_TRACE(c[0]);
+        EXPECT_NEAR(pd::epsilonv(1 + static_cast<int>(std::lround(c[0] * 10))), 2.0 + c[1] * 76.5, 1e-12);
+    }
+    e.readinwaterdensity = false;
+    e.usepmfl = true;
 
     // Constant water density: PMF vectors of zeros and nothing written.
     std::filesystem::remove_all(dir);
