@@ -197,7 +197,7 @@ std::string value_line(const char* label, const std::vector<double>& v) {
 
 void writebufferoutput(const buffer_state& s, double ph, double ionic, std::optional<int> index) {
     const double t = pd::temperaturev, c2k = ec::centigrade2kelvin;
-    const std::string eq(67, '='), dash(67, '-');
+    const std::string eq = free({std::string(67, '=')}), dash = free({std::string(67, '-')});
     const int n = ii::number_of_all_ions(), b = ei::number_of_all_bufferions(1);
     std::vector<std::string> l{eq,   free({"Buffer name: " + s.name}), eq,  "", "",
                                dash, free({" Input quantities:"}),     dash};
@@ -844,11 +844,16 @@ void checkmaterial(int p, std::span<const int> materials, char kind, std::string
     }
 }
 
-double node_position(const array1<double>& h, double first, int i) {
-    double x = first;
-    for (int m = 1; m < i; ++m)
-        x += h(m);
-    return x / mod_input_scaling::l0;
+// Node coordinates in nm along one axis: the first node's coordinate plus
+// the spacings before each node, in the input length unit.
+std::vector<double> node_positions(const array1<double>& h, double first, int n) {
+    std::vector<double> x(static_cast<std::size_t>(std::max(n, 1)));
+    double sum = first;
+    for (int m = 1; m <= n; ++m) {
+        at1(x, m) = sum / mod_input_scaling::l0;
+        if (m < n) sum += h(m);
+    }
+    return x;
 }
 
 } // namespace
@@ -865,14 +870,16 @@ void check_electrolyte() {
         const auto phi = ei::electrolytephiinfinity(1);
         out::write("(A,2F16.6,A)", {" check_electrolyte: phi(infinity) = ", phi[0], phi[1], " [V]"});
     }
+    const auto xs = node_positions(g::h_1v, g::x_0, g::n_1);
+    const auto ys = d >= 2 ? node_positions(g::h_2v, g::y_0, g::n_2) : std::vector<double>(1, 0.0);
+    const auto zs = d >= 3 ? node_positions(g::h_3v, g::z_0, g::n_3) : std::vector<double>(1, 0.0);
     std::array<int, 8> materials{};
     const std::span<int> octants(materials.data(), static_cast<std::size_t>(1 << d));
     for (int k = 1; k <= g::n_3; ++k)
         for (int j = 1; j <= g::n_2; ++j)
             for (int i = 1; i <= g::n_1; ++i) {
-                const std::array<double, 3> pos{node_position(g::h_1v, g::x_0, i),
-                                                d >= 2 ? node_position(g::h_2v, g::y_0, j) : 0.0,
-                                                d >= 3 ? node_position(g::h_3v, g::z_0, k) : 0.0};
+                const std::array<double, 3> pos{at1(xs, i), d >= 2 ? at1(ys, j) : 0.0,
+                                                d >= 3 ? at1(zs, k) : 0.0};
                 const int p = g::addressm(i, j, k), mp = g::pointinfom(i, j, k);
                 const char kind = mp == 0 ? '\0' : g::punktartcv(mp);
                 structure_functions::getmaterialnumberofoctants(i, j, k, octants);
