@@ -36,10 +36,14 @@ std::vector<mod_electrolytecontent::type_of_electrolyte> params_electrolyte;
 
 namespace sq3::mod_electrolyte_present {
 
+std::string materialnameelectrolytec = "Electrolyte", materialnamegraphenec = "Graphene";
+int numberelectrolyte = 1, numbergraphene = 2;
+bool usepotentialmeanforcel = false;
 array1<double> ionicstrengthv, ph_gridv;
 array2<double> pkam, bufferionconcentrationm;
 
 void reset() {
+    usepotentialmeanforcel = false;
     ionicstrengthv.deallocate();
     ph_gridv.deallocate();
     pkam.deallocate();

@@ -77,6 +77,12 @@ extern std::vector<mod_electrolytecontent::type_of_electrolyte> params_electroly
 
 namespace sq3::mod_electrolyte_present {
 
+// The names of the materials that hold electrolyte and graphene, and the
+// marks of their addresses in column 1 of gitter::electrolyte_presentm.
+extern std::string materialnameelectrolytec, materialnamegraphenec;
+extern int numberelectrolyte, numbergraphene;
+// The ion densities include the potentials of mean force.
+extern bool usepotentialmeanforcel;
 extern array1<double> ionicstrengthv, ph_gridv;      // per address
 extern array2<double> pkam, bufferionconcentrationm; // (kind, address)
 

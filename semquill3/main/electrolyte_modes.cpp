@@ -4,6 +4,7 @@
 // loop inside one step of the voltage-sweep loops.
 #include "main/driver_modes.hpp"
 
+#include "bio/check_electrolyte.hpp"
 #include "bio/electrolyte_data.hpp"
 #include "bio/mod_ion_content.hpp"
 #include "common/directoryfileexist.hpp"
@@ -283,21 +284,8 @@ void buffer_sweep() {
 
 void set_ion_concentrations(int state, double ph) {
     if (ph > 14.0) stop("Error main: pH value cannot be larger than '14'.");
-    const double poh = 14.0 - ph;
-    const double h = std::pow(10.0, -ph), oh = std::pow(10.0, -poh);
-    if (state >= 1) at1(ist::conc_ionsv, state) = h;
-    const int n = calls::number_of_all_ions();
-    if (n < 4) {
-        say("Error main: The pH of the electrolyte sets the proton, hydroxide, anion and cation");
-        out::print({"            concentrations, the last four ion species, but only ", n, " are defined."});
-        say("            Keyword: $electrolyte-ion-content");
-        stop();
-    }
-    auto ion = [](int i) -> double& { return at1(mod_params_ion::params_ion, i).concentration; };
-    ion(n - 3) = h;
-    ion(n - 2) = oh;
-    ion(n - 1) = ph < 7.0 ? h - oh : 0.0;
-    ion(n) = ph > 7.0 ? oh - h : 0.0;
+    if (state >= 1) at1(ist::conc_ionsv, state) = std::pow(10.0, -ph);
+    mod_check_electrolyte::set_water_ions(ph);
 }
 
 void electrolyte_mode(int scheme, int& sweep_step, std::span<double> dens_outv) {

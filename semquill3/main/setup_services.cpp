@@ -1,7 +1,5 @@
 #include "main/setup_services.hpp"
 
-#include "bio/electrolyte_data.hpp"
-#include "bio/mod_ion_content.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
@@ -47,15 +45,6 @@ namespace sq3::mod_calc_special_dens1d {
 void init_dens_to_quantreg() {}
 void deallocatedotlayer() {}
 } // namespace sq3::mod_calc_special_dens1d
-
-// The electrolyte set-up and its chemistry are not part of this build: a
-// device with an electrolyte or ions stops here.
-namespace sq3::mod_check_electrolyte {
-void check_electrolyte() {
-    if (!mod_electrolytecontent::electrolytepresentl && !mod_ion_content::ion_presentl) return;
-    not_available("check_electrolyte");
-}
-} // namespace sq3::mod_check_electrolyte
 
 namespace sq3::mod_check_optics {
 void checkoptics() {

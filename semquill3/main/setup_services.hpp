@@ -30,9 +30,6 @@ namespace sq3::mod_calc_special_dens1d {
 void init_dens_to_quantreg();
 void deallocatedotlayer();
 } // namespace sq3::mod_calc_special_dens1d
-namespace sq3::mod_check_electrolyte {
-void check_electrolyte();
-}
 namespace sq3::mod_check_optics {
 void checkoptics();
 }

@@ -537,7 +537,7 @@ void density_output(std::string_view chargec, std::string_view directory, std::o
         stop("Error density_output: chargeC ill-defined.");
     if (grid_sources::dimensionc() == "1D") {
         if (chargec == "io" || (integrate && (chargec == "ie" || chargec == "ih")))
-            not_available("ion_output1d");
+            ion_output1d(chargec, directory, step, integrated, integrate);
         else
             density_output1d(chargec, directory, step, integrated, integrate);
     } else {

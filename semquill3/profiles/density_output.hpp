@@ -19,6 +19,13 @@ void density_int_out(std::span<const double> v, std::span<double> int_densv);
 void density_output1d(std::string_view chargec, std::string_view directory, std::optional<int> step = {},
                       std::span<double> integrated = {}, bool integrate = false);
 
+// The ion densities of a 1D device with an electrolyte ("io" all ions, "ie"
+// the negative, "ih" the positive ones): with integrated given only their
+// integral per region cluster (particles, not scaled by n3d0); otherwise
+// ("io") the ion profiles below directory and the electrolyte profiles of
+// ionic strength, Debye length, pH, pKa' and buffer ions. Nothing without ions.
+void ion_output1d(std::string_view chargec, std::string_view directory, std::optional<int> index = {},
+                  std::span<double> integrated = {}, bool integrate = false);
 // The entry for every density result; 1D goes to density_output1d, 2D and
 // 3D devices get fields "density" + dimension + kind ("el", "space_charge",
 // "dopants_ionized", ...) in units of n3d0, or the integrals.

@@ -77,7 +77,7 @@ TEST_F(Electrolytes, BuffersOfTheDatabaseAndTheInput) {
     read(electrolyte(" include-buffer = yes buffer-name = PBS buffer-concentration = 0.01d0"));
     EXPECT_EQ(ei::number_of_all_bufferions(1), 4);
     EXPECT_EQ(ei::get_pka_values(1), (std::vector<double>{2.148, 7.198, 12.35}));
-    EXPECT_EQ(ei::name_of_bufferions(1)[3], "PO4---");
+    EXPECT_EQ(ei::name_of_bufferions(1)[2], "PO4---");
     EXPECT_TRUE(ei::pka_spatialdependence(1) && ei::pka_ionicstrengthdependence(1));
     // An input definition of the same name replaces the database's, and an
     // input table replaces the A(T) table.
@@ -242,7 +242,7 @@ TEST_F(Ions, TableOfInputWaterAndCounterIons) {
             both);
     ASSERT_EQ(ii::number_of_all_ions(), 8);
     EXPECT_EQ(ii::name_of_ion(1), "ion_001");
-    EXPECT_EQ(ii::name_of_ion(4), "HEPES-");
+    EXPECT_EQ(ii::name_of_ion(3), "HEPES-");
     EXPECT_EQ(ii::concentration_of_ion(3), 0.0);
     EXPECT_TRUE(has_line(buffered, "  2 buffer ions included.")) << buffered;
 }

@@ -123,7 +123,7 @@ TEST_F(InterfaceChargeRun, AtomicLayersAreReadWithTheInput) {
     EXPECT_TRUE(contains(bad.out, " SUM =   0.8999999999")) << bad.out;
 }
 
-TEST_F(InterfaceChargeRun, ElectrolyteAndIonsAreReadAndTheirSetUpStops) {
+TEST_F(InterfaceChargeRun, ElectrolyteAndIonsWithoutElectrolyteMaterialRunThrough) {
     const std::string block = "\n$electrolyte\n electrolyte-number = 1  electrolyte-region = 100d0 200d0\n"
                               " pH-value = 7d0  electrolyte-equation = Debye-Hueckel-approximation\n"
                               " include-buffer = yes  buffer-name = HEPES  buffer-concentration = 0.01d0\n"
@@ -132,12 +132,12 @@ TEST_F(InterfaceChargeRun, ElectrolyteAndIonsAreReadAndTheirSetUpStops) {
                               "  ion-region = 100d0 200d0\n"
                               " ion-number = 2  ion-name = Cl-  ion-concentration = 0.1d0  ion-valency = -1d0"
                               "  ion-region = 100d0 200d0\n$end_electrolyte-ion-content\n";
+    // No material is "Electrolyte": no address is marked and no report is written.
     const auto r = run(example() + block);
-    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has_line(r.out, "  2 buffer ions included.")) << r.out;
-    EXPECT_TRUE(has_line(r.out, " main: Setup interface states done.")) << r.out;
-    EXPECT_TRUE(contains(r.out + r.err, "Error check_electrolyte: not available in this build."))
-        << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, " main: Check electrolyte (or graphene) done.")) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "IonicStrength1D.dat"));
     const auto bad = run(example() + replaced(block, "pH-value = 7d0", "pH-value = 15d0"));
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(has_line(bad.out, " The pH value must be within the range 0 <= pH <= 14.")) << bad.out;

@@ -423,7 +423,8 @@ TEST_F(MaterialModelsTest, EveryDatabaseEntryIsConsistent) {
             all.push_back({kind.first, std::string(sq3::input_parser::rtrim(type))});
         }
     }
-    EXPECT_EQ(all.size(), 11u + 6u + 3u + 3u);
+    // Eleven zincblende semiconductors and the electrolyte.
+    EXPECT_EQ(all.size(), 12u + 6u + 3u + 3u);
     materials(all);
     const auto r = test_support::run_captured([] { sq3::alloc_mat_models(); });
     ASSERT_FALSE(r.stopped()) << r.out;
