@@ -235,6 +235,16 @@ TEST_F(ElectrolyteRun, PhSweepsOfTheElectrolyteModesWithABuffer) {
     // pKa' of the line.
     const double ratio = std::pow(10.0, ph5[0] - ph5[10]);
     EXPECT_NEAR(ph5[3], 0.01 * ratio / (1 + ratio), 1e-6);
+    // The interface table is in 1e12 e/cm^2: the charged sites can never
+    // exceed the 1e14 cm^-2 (= 100) of the interface state.
+    const auto sites = test_support::lines(read_file(out("electrolyte/InterfacePotentialDensity_vs_pH1D.dat")));
+    ASSERT_EQ(sites.size(), 4u);
+    for (std::size_t k = 1; k < sites.size(); ++k) {
+        const auto v = test_support::numbers_of(sites[k]);
+        ASSERT_EQ(v.size(), 3u) << sites[k];
+        EXPECT_LE(std::abs(v[2]), 100.0) << sites[k];
+        EXPECT_GT(std::abs(v[2]), 1e-3) << sites[k];
+    }
 
     // The buffer sweep alone refuses a spatially dependent pKa.
     const auto b = run(replaced(buffered, "flow-scheme        = 30", "flow-scheme        = 33"));

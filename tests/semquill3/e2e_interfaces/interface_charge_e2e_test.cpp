@@ -69,7 +69,7 @@ TEST_F(InterfaceChargeRun, FixedChargeObeysGaussLaw) {
     const auto report = lines_of(read_file(dir / "output" / "densities" / "interface_densities1D.txt"));
     const std::string block[] = {" Interface number  1 at position   100.000E+00 nm",
                                  "        interface charge:  160.21766340E-06 C/m^2",
-                                 "        interface charge:  100.00000000E+09 1E12 |e| / cm^2"};
+                                 "        interface charge:  100.00000000E-03 1E12 |e| / cm^2"};
     const auto title = std::find(report.begin(), report.end(), " INTERFACE CHARGES");
     ASSERT_NE(title, report.end());
     ASSERT_GE(report.end() - title, 6);
