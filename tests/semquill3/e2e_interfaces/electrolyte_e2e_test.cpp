@@ -237,7 +237,8 @@ TEST_F(ElectrolyteRun, PhSweepsOfTheElectrolyteModesWithABuffer) {
     EXPECT_NEAR(ph5[3], 0.01 * ratio / (1 + ratio), 1e-6);
     // The interface table is in 1e12 e/cm^2: the charged sites can never
     // exceed the 1e14 cm^-2 (= 100) of the interface state.
-    const auto sites = test_support::lines(read_file(out("electrolyte/InterfacePotentialDensity_vs_pH1D.dat")));
+    const auto sites =
+        test_support::lines(read_file(out("electrolyte/InterfacePotentialDensity_vs_pH1D.dat")));
     ASSERT_EQ(sites.size(), 4u);
     for (std::size_t k = 1; k < sites.size(); ++k) {
         const auto v = test_support::numbers_of(sites[k]);
