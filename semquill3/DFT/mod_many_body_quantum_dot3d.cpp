@@ -211,26 +211,27 @@ class kohn_sham {
 
     void get_potentials_lsd() {
         hartree();
-        for (int s = 0; s < 4; ++s) {
-            species& sp = sp_[static_cast<std::size_t>(s)];
-            const species& up = sp_[s < 2 ? 0u : 2u];
-            const species& down = sp_[s < 2 ? 1u : 3u];
-            if (sp.count < 1) {
-                sp.v_x.fill(0.0);
-                continue;
+        // Each species' potentials from both spin densities of its carrier;
+        // an empty species keeps zero ones. All exchange first, then all
+        // correlation.
+        const auto per_species = [this](array1<double> species::*field, auto&& compute) {
+            for (int s = 0; s < 4; ++s) {
+                species& sp = sp_[static_cast<std::size_t>(s)];
+                if (sp.count < 1) {
+                    (sp.*field).fill(0.0);
+                    continue;
+                }
+                compute(sp_[s < 2 ? 0u : 2u].n, sp_[s < 2 ? 1u : 3u].n, s % 2 == 0 ? 1 : -1, sp);
             }
-            si::get_v_xc_ex_interpolated(up.n, down.n, s % 2 == 0 ? 1 : -1, sp.v_x);
-        }
-        for (int s = 0; s < 4; ++s) {
-            species& sp = sp_[static_cast<std::size_t>(s)];
-            const species& up = sp_[s < 2 ? 0u : 2u];
-            const species& down = sp_[s < 2 ? 1u : 3u];
-            if (sp.count < 1) {
-                sp.v_c.fill(0.0);
-                continue;
-            }
-            si::get_v_xc_co_interpolated(up.n, down.n, s % 2 == 0 ? 1 : -1, sp.mass, sp.v_c);
-        }
+        };
+        per_species(&species::v_x,
+                    [](const array1<double>& up, const array1<double>& down, int sigma, species& sp) {
+                        si::get_v_xc_ex_interpolated(up, down, sigma, sp.v_x);
+                    });
+        per_species(&species::v_c,
+                    [](const array1<double>& up, const array1<double>& down, int sigma, species& sp) {
+                        si::get_v_xc_co_interpolated(up, down, sigma, sp.mass, sp.v_c);
+                    });
         const double d = damping_;
         const auto mix = [d](array1<double>& x, array1<double>& old) {
             for (int a = 1; a <= g::lengvecv; ++a) {

@@ -49,6 +49,20 @@ void check_length(const array1<double>& v, const std::string& routine, const cha
     if (static_cast<int>(v.size()) != g::lengvecv) fail("Error in " + routine + ": " + name + " wrong size!");
 }
 
+// The checks of an LDA potential routine, then result(a) = point(n(a),
+// eps(a)) at every unknown.
+template <class F>
+void fill_pointwise(const std::string& routine, const array1<double>& density, array1<double>& result,
+                    const char* result_name, F&& point) {
+    check_vector(density, routine, "ParticleDensityV");
+    check_vector(result, routine, result_name);
+    check_length(density, routine, "ParticleDensityV");
+    check_length(result, routine, result_name);
+    result.fill(0.0);
+    for (int a = 1; a <= g::lengvecv; ++a)
+        point(density(a), physical_data::epsilonv(a), result(a));
+}
+
 // Sum over the physical grid points of dV * f(first unknown).
 template <class F> double grid_sum(F&& f) {
     double sum = 0.0;
@@ -137,14 +151,9 @@ void get_exchange_energy_lda(const array1<double>& particledensityv, int polariz
 
 void get_exchange_potential_lda(const array1<double>& particledensityv, int polarized,
                                 array1<double>& phi_x_v) {
-    const std::string routine = "get_exchange_potential_LDA";
-    check_vector(particledensityv, routine, "ParticleDensityV");
-    check_vector(phi_x_v, routine, "Phi_X_V");
-    check_length(particledensityv, routine, "ParticleDensityV");
-    check_length(phi_x_v, routine, "Phi_X_V");
-    phi_x_v.fill(0.0);
-    for (int a = 1; a <= g::lengvecv; ++a)
-        getexchangepotential_lda(particledensityv(a), physical_data::epsilonv(a), polarized, phi_x_v(a));
+    fill_pointwise(
+        "get_exchange_potential_LDA", particledensityv, phi_x_v, "Phi_X_V",
+        [polarized](double n, double eps, double& v) { getexchangepotential_lda(n, eps, polarized, v); });
 }
 
 } // namespace mod_dft_exchange_potentials
@@ -176,15 +185,10 @@ void get_correlation_energy_lda(const array1<double>& particledensityv, double m
 
 void get_correlation_potential_lda(const array1<double>& particledensityv, double m, int polarized,
                                    array1<double>& phi_c_v) {
-    const std::string routine = "get_correlation_potential_LDA";
-    check_vector(particledensityv, routine, "ParticleDensityV");
-    check_vector(phi_c_v, routine, "Phi_C_V");
-    check_length(particledensityv, routine, "ParticleDensityV");
-    check_length(phi_c_v, routine, "Phi_C_V");
-    phi_c_v.fill(0.0);
-    for (int a = 1; a <= g::lengvecv; ++a)
-        getcorrelationpotential_lda(particledensityv(a), m, physical_data::epsilonv(a), polarized,
-                                    phi_c_v(a));
+    fill_pointwise("get_correlation_potential_LDA", particledensityv, phi_c_v, "Phi_C_V",
+                   [m, polarized](double n, double eps, double& v) {
+                       getcorrelationpotential_lda(n, m, eps, polarized, v);
+                   });
 }
 
 void determine_xc_potentialenergy() {
