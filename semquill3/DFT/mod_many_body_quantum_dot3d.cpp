@@ -495,21 +495,24 @@ many_body_result calc_exciton(int num_qc, int num_el, int num_hl, const field_ve
         ev_el0[static_cast<std::size_t>(which_el - 1)] - ev_hl0[static_cast<std::size_t>(which_hl - 1)];
     double e_prev = r.e_single_particle, e_exciton = e_prev, residual = 1.0;
     r.converged = false;
+    // One carrier solved in the external potential plus that of the other
+    // carrier's charge: its selected state, written, and that state's density.
+    const auto solve_in = [&](const array1<double>& phi_other, const char* carrier, int count,
+                              array2<double>& psi_sq, std::vector<double>& ev, array2<double>& psi,
+                              std::string_view well, array1<double>& density) {
+        for (int a = 1; a <= g::lengvecv; ++a)
+            phi_exciton(a) = phi_other(a) + phi_ext(a);
+        aux::solve_eigenvalue_problem(num_qc, phi_exciton.flat(), carrier, count, modec, psi_sq, ev, "LSD",
+                                      &psi);
+        const int which = select(carrier, count, psi_sq, well);
+        aux::wavefunction_out2(carrier, "selfcon", which, 1, file_index);
+        aux::get_density(2, num_qc, which, psi_sq, density);
+        return which;
+    };
     for (int iteration = 1; iteration <= cn::excitoniterations; ++iteration) {
-        for (int a = 1; a <= g::lengvecv; ++a)
-            phi_exciton(a) = phi_el(a) + phi_ext(a);
-        aux::solve_eigenvalue_problem(num_qc, phi_exciton.flat(), "el", num_el, modec, psi_sq_el, ev_el,
-                                      "LSD", &psi_el);
-        which_el = select("el", num_el, psi_sq_el, el_wellc);
-        mod_dft_auxiliary_routines::wavefunction_out2("el", "selfcon", which_el, 1, file_index);
-        aux::get_density(2, num_qc, which_el, psi_sq_el, n_el);
-        for (int a = 1; a <= g::lengvecv; ++a)
-            phi_exciton(a) = phi_hl(a) + phi_ext(a);
-        aux::solve_eigenvalue_problem(num_qc, phi_exciton.flat(), "hl", num_hl, modec, psi_sq_hl, ev_hl,
-                                      "LSD", &psi_hl);
-        which_hl = select("hl", num_hl, psi_sq_hl, hl_wellc);
-        mod_dft_auxiliary_routines::wavefunction_out2("hl", "selfcon", which_hl, 1, file_index);
-        aux::get_density(2, num_qc, which_hl, psi_sq_hl, n_hl);
+        which_el = solve_in(phi_el, "el", num_el, psi_sq_el, ev_el, psi_el, el_wellc, n_el);
+        // The hole sees the electron potential of the previous pass.
+        which_hl = solve_in(phi_hl, "hl", num_hl, psi_sq_hl, ev_hl, psi_hl, hl_wellc, n_hl);
         for (int a = 1; a <= g::lengvecv; ++a) {
             rho_el(a) = (1.0 - damping) * (-q * n_el(a)) + damping * rho_el_old(a);
             rho_hl(a) = (1.0 - damping) * (q * n_hl(a)) + damping * rho_hl_old(a);
