@@ -253,3 +253,29 @@ TEST_F(ManyBodyDot, EigenstatesDensitiesAndIntegrals) {
         EXPECT_TRUE(test_support::has_line(s.out, c.message)) << s.out;
     }
 }
+
+TEST_F(ManyBodyDot, HolesMirrorElectronsAndEmptyDots) {
+    small_cube();
+    // The box is symmetric and the hole mass close to the electron's (0.1
+    // given, the single-band hole mass comes from the strained k.p tensor):
+    // one hole has nearly the electron's density, mirrored by the field, so
+    // nearly its Hartree and exchange energies; its eigenvalue enters negated.
+    const auto e = lsd({1, 0, 0, 0}, false);
+    const auto h = lsd({0, 0, 1, 0}, false);
+    EXPECT_NEAR(h.e_h, e.e_h, 0.02 * e.e_h);
+    EXPECT_NEAR(h.e_x, e.e_x, 0.02 * std::abs(e.e_x));
+    EXPECT_LT(h.e_c, 0.0);
+    EXPECT_GT(h.e_single_particle, 0.0); // minus a valence eigenvalue, which lies below 0 eV
+    // An electron and a hole attract: the pair's Hartree energy is below
+    // that of either alone.
+    const auto pair = lsd({1, 0, 1, 0}, false);
+    EXPECT_LT(pair.e_h, e.e_h);
+    // No carriers: nothing is solved and every energy is zero.
+    const auto none = lsd({0, 0, 0, 0}, false);
+    for (double v : {none.e_total, none.e_single_particle, none.e_h, none.e_x, none.e_c})
+        EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(numbers(file_lines(mb::results_file_name).back()).size(), 9u);
+    // The bounds of the damping pass.
+    lsd({1, 0, 0, 0}, false, 0.0);
+    lsd({1, 0, 0, 0}, false, 1.0);
+}
