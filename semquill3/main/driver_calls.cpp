@@ -2,6 +2,7 @@
 
 #include "CBR/allocate_cbr.hpp"
 #include "CBR/calc_cbr_states.hpp"
+#include "DFT/mod_dft_linear_poisson3d.hpp"
 #include "bio/electrolyte_services.hpp"
 #include "bio/ion_inquiry_funcs.hpp"
 #include "bio/mod_ion_services.hpp"
@@ -56,7 +57,12 @@ void reset() {
     current_poisson = [](int step) { mod_current_poisson::current_poisson(step); };
     applyfermitoregioncluster = [](int c, double v) { modify_fermi_level::applyfermitoregioncluster(c, v); };
     applyfermitoquantumcluster = modify_fermi_level::applyfermitoquantumcluster;
-    dft_linear_poisson3d = mod_dft_linear_poisson::dft_linear_poisson3d;
+    // The flow scheme asks for the potential of the background charges alone:
+    // no applied field.
+    dft_linear_poisson3d = [](std::span<double> phi, std::string_view mode) {
+        mod_dft_linear_poisson3d::dft_linear_poisson3d(phi, mode, {},
+                                                       mod_dft_linear_poisson3d::vec3{0.0, 0.0, 0.0});
+    };
     calc_cbr_phi_bias = main_program::calc_cbr_phi_bias;
     allocate_cbr = allocate_cbr_mod::allocate_cbr;
     calc_cbr_states = [](std::span<const double> potential, int step) {

@@ -117,8 +117,8 @@ void create_step_files(const outer_sweep_state& s) {
     }
 }
 
-// The device set-up of one outer step, from the alloy profile to the
-// starting potential and the step's files.
+} // namespace
+
 void set_up_outer_step(outer_sweep_state& s, int step) {
     const std::optional<int> numbered = s.outer_sweep_l ? std::optional<int>(step) : std::nullopt;
     const std::string outdir = output_directory();
@@ -213,6 +213,8 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
     s.iv_first_call_l = true;
     if (step == 0) create_step_files(s);
 }
+
+namespace {
 
 void end_outer_step(outer_sweep_state& s) {
     mod_solar_cell::solarcellfeatures();

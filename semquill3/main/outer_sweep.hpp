@@ -34,6 +34,10 @@ int region_clusters_on_grid();
 // The column headers of the integrated-density files for ncl clusters.
 std::vector<std::string> integrated_density_headers(int ncl);
 
+// The device set-up of one outer step, from the alloy profile to the
+// starting potential and the step's files.
+void set_up_outer_step(outer_sweep_state& s, int step);
+
 // The starting potential of an outer step: zero, imported, read back or
 // the built-in potential, the first that the input asks for.
 void starting_potential();

@@ -83,9 +83,3 @@ void calc_cbr_phi_bias(std::span<double>, double, double, double, double, double
     not_available("calc_cbr_phi_bias");
 }
 } // namespace sq3::main_program
-
-namespace sq3::mod_dft_linear_poisson {
-void dft_linear_poisson3d(std::span<double>, std::string_view) {
-    not_available("dft_linear_poisson3d");
-}
-} // namespace sq3::mod_dft_linear_poisson

@@ -54,9 +54,3 @@ void calculateexciton(const std::string& directory);
 [[noreturn]] void calc_cbr_phi_bias(std::span<double> potential, double x1, double x2, double position,
                                     double voltage, double angle);
 } // namespace sq3::main_program
-
-// The linear Poisson solution for one kind of charge ("bg": the piezo- and
-// pyroelectric background charge), of the density-functional subsystem.
-namespace sq3::mod_dft_linear_poisson {
-[[noreturn]] void dft_linear_poisson3d(std::span<double> potential, std::string_view charge);
-}

@@ -2,6 +2,7 @@
 #include "profiles/mod_output.hpp"
 
 #include "CBR/cbr_data.hpp"
+#include "DFT/xc_functionals.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
@@ -73,7 +74,7 @@ std::vector<double> copy_of(const array1<double>& a) {
 }
 
 void potentials_out(std::optional<int> index, bool resolution) {
-    if (cn::xc_exchangel || cn::xc_correlationl) not_available("determine_xc_potentialenergy");
+    mod_dft_correlation_potentials::determine_xc_potentialenergy();
     const std::string& dir = co::band_struc_directory_out;
     if (co::outputbuiltinpotentiall) {
         write_profile(copy_of(potentials::builtinpotential_clv),
@@ -84,6 +85,22 @@ void potentials_out(std::optional<int> index, bool resolution) {
     }
     write_profile(copy_of(potentials::phiv), step_base_name("potential", index), "Electrostatic potential",
                   "voltage[V]", dir, resolution);
+    if (cn::xc_exchangel || cn::xc_correlationl) {
+        // A term whose switch is off counts as zero.
+        const auto ex = cn::xc_exchangel ? copy_of(potentials::pot_xc_exv) : std::vector<double>(0);
+        const auto co = cn::xc_correlationl ? copy_of(potentials::pot_xc_cov) : std::vector<double>(0);
+        std::vector<double> sum(static_cast<std::size_t>(gitter::lengvecv), 0.0);
+        for (std::size_t a = 0; a < sum.size(); ++a)
+            sum[a] = (ex.empty() ? 0.0 : ex[a]) + (co.empty() ? 0.0 : co[a]);
+        write_profile(sum, step_base_name("XC_potential_energy", index),
+                      "exchange-correlation potential energy", "energy[eV]", dir, resolution);
+        if (cn::xc_exchangel)
+            write_profile(ex, step_base_name("XC_exchange_potential_energy", index),
+                          "exchange potential energy", "energy[eV]", dir, resolution);
+        if (cn::xc_correlationl)
+            write_profile(co, step_base_name("XC_correlation_potential_energy", index),
+                          "correlation potential energy", "energy[eV]", dir, resolution);
+    }
     if (system_specific_module::debuglevel > 5) {
         std::vector<double> total(static_cast<std::size_t>(gitter::lengvecv));
         densities::gettotalchargedensity(std::span<const double>(potentials::phiv.data(), total.size()),

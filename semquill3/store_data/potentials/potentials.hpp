@@ -1,6 +1,6 @@
 // The electrostatic fields of a run, one value per unknown of the grid
 // (1 .. gitter::lengvecv), created once per run by mod_allocate_one::
-// allocate_one. Potentials in V, exchange-correlation energies in J. The
+// allocate_one. Potentials in V, exchange-correlation potential energies in eV. The
 // quasi-Fermi levels live in store_data/fermi_level.hpp. An array that the
 // set-up has not allocated is empty (allocated() false).
 #pragma once

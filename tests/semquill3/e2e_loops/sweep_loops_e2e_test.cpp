@@ -105,8 +105,10 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
              {"703", 1, " main: Cheat Fermi (QV)",
               " Error ApplyFermiToQuantumCluster: cluster_number out of range."},
              {"704", 1, " main: ", " Error ApplyFermiToRegionCluster: cluster_number out of range."},
+             // The potential of the background charges is solved, then the
+             // mode's parameter file is missing.
              {"710", 1, " main: CBR (ext. voltage sweep) (QV)",
-              " Error dft_linear_poisson3d: not available in this build."},
+              " Error main: Could not open 'parameters.dat'!"},
              {"9999", 1, " Error main: This flow-scheme number is not implemented yet:         9999",
               " Error main: This flow-scheme number is not implemented yet:         9999"},
          }) {
