@@ -286,3 +286,30 @@ TEST_F(CurrentEquations, LongSiDiodeAgreesWithTheSecondProgram) {
     EXPECT_NEAR(j3, js * (std::exp(0.5 / v_t) - 1), 0.05 * j3);
 }
 #endif
+
+// The 2 um diode extruded 100 nm along y: the box-integrated 2D current
+// equations, solved by conjugate gradients, carry the 1D current density
+// times the width at every bias, on the same x grid.
+TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
+    const auto r2 = run(example("pn_junction_si_current_2d.in"));
+    ASSERT_EQ(r2.status, 0) << tail(r2.out, 20)[0];
+    const auto el2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_EL001[A/m]");
+    const auto total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+    const auto out_total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
+    fs::remove_all(dir / "output");
+    std::string one = diode_2um();
+    one = replaced(one, " x-nodes        = 1 245 245 1", " x-nodes        = 1 99 99 1");
+    one = replaced(one, "step-size = 0.025d0\n number-of-steps = 20",
+                   "step-size = 0.1d0\n number-of-steps = 3");
+    const auto r1 = run(one);
+    ASSERT_EQ(r1.status, 0) << tail(r1.out, 20)[0];
+    const auto total1 = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    ASSERT_EQ(total2.size(), 4u);
+    ASSERT_EQ(total1.size(), 4u);
+    const double width = 100e-9;
+    for (std::size_t s : {2u, 3u}) {
+        EXPECT_NEAR(total2[s] / width, total1[s], 0.02 * total1[s]) << "step " << s;
+        EXPECT_NEAR(out_total2[s], -total2[s], 0.02 * total2[s]) << "step " << s;
+        EXPECT_GT(el2[s], 0.0);
+    }
+}
