@@ -12,8 +12,10 @@
 #include "numerical_library/farray.hpp"
 #include "poisson_block/setup_poisson/poisson_functions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -42,9 +44,16 @@ class assembly {
     assembly(std::string_view chargec, int bound)
         : chargec_(chargec), dim_(module_common_masks::domain_dimension), bound_(bound) {
         try {
-            rows_.resize(static_cast<std::size_t>(bound));
-            columns_.resize(static_cast<std::size_t>(bound));
-            values_.resize(static_cast<std::size_t>(bound));
+            // The bound caps the lists; room is taken for what the grid can
+            // need (one element per upper neighbour, the interface ties), so
+            // a generous bound costs nothing per assembly.
+            const std::int64_t need =
+                static_cast<std::int64_t>(dim_) * g::lengvecv + 8LL * g::num_mult_points;
+            const auto room =
+                static_cast<std::size_t>(std::max<std::int64_t>(0, std::min<std::int64_t>(bound, need)));
+            rows_.reserve(room);
+            columns_.reserve(room);
+            values_.reserve(room);
         } catch (const std::bad_alloc&) {
             memorymanagement::printrequiredmemory(bound, "REAL", "Allocate array matrixindices_tempM:");
             out::line("ERROR currentmatrix: Allocation of matrixindices_tempM and");
@@ -112,9 +121,9 @@ class assembly {
     // Stores one element; the caller has made room for it.
     void addmatrixelement(int row, int column, double value) {
         ++counter_;
-        at1(rows_, counter_) = row;
-        at1(columns_, counter_) = column;
-        at1(values_, counter_) = value;
+        rows_.push_back(row);
+        columns_.push_back(column);
+        values_.push_back(value);
     }
 
     void room_for(int elements) const {
