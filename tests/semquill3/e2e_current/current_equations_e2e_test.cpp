@@ -313,3 +313,20 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
         EXPECT_GT(el2[s], 0.0);
     }
 }
+
+// Ohm's law through the 3D current equations: q N_D mu_n V / L times the
+// 100 nm x 100 nm cross-section, 1.12377e-8 A at 0.05 V and 2.24754e-8 A at
+// 0.1 V, leaving one contact and entering the other.
+TEST_F(CurrentEquations, ThreeDimensionalBarFollowsOhmsLaw) {
+    const auto r = run(example("resistor_si_current_3d.in"));
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    const auto total1 = iv_column(current_dir() / "IV_characteristics3D.dat", "CUR_TOTAL001[A]");
+    const auto total2 = iv_column(current_dir() / "IV_characteristics3D.dat", "CUR_TOTAL002[A]");
+    ASSERT_EQ(total1.size(), 3u);
+    ASSERT_EQ(total2.size(), 3u);
+    EXPECT_LT(std::abs(total1[0]), 1e-20);
+    for (const auto& [step, want] : {std::pair{1u, 1.12377e-8}, std::pair{2u, 2.24754e-8}}) {
+        EXPECT_NEAR(total1[step], want, 0.01 * want) << step;
+        EXPECT_NEAR(total2[step], -want, 0.01 * want) << step;
+    }
+}
