@@ -28,7 +28,8 @@ enum class StepSolve {
     HoleContinuity,
     OuterIteration,
     EigenSolution,
-    StrainMinimization
+    StrainMinimization,
+    CbrDyson
 };
 
 // One carrier's current of every contact, and how far they can be off from the rounding of its levels

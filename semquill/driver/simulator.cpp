@@ -99,8 +99,8 @@ void Simulator::setup() {
     setupCurrents();
     poisson.useFermiLevels(electronFermi(), holeFermi());
     quantum.setup(input.quantum, grid, &strain, &contacts, &bandEdges);
-    // An empty list of "cbr" groups and an absent "optics" section set up nothing.
-    if (!input.cbr.empty()) notAvailable("CbrList::setup");
+    cbr.setup(input.cbr, &global, quantum);
+    // An absent "optics" section sets up nothing.
     if (input.optics.isLinked()) notAvailable("Optics::setup");
 }
 
@@ -171,7 +171,8 @@ void Simulator::solveStep() {
         quantum.computeExchangeCorrelation(database, structure, electronFermi(), holeFermi());
         quantum.solve(database, structure, poisson.potential, false, 2, 0);
         quantum.solve(database, structure, poisson.potential, false, 3, 2);
-        // CBR transmission follows here; set-up stops for any "cbr" group, so the list is empty.
+        for (const std::string& failed : cbr.run(poisson.potential))
+            unconvergedSteps.push_back({StepSolve::CbrDyson, stepName() + ": " + failed});
         reportEigenShortfalls();
     } else {
         density.computeDensities(poisson.potential, electronFermi(), holeFermi(), false, valleys);
@@ -187,7 +188,7 @@ void Simulator::output() {
     bandEdges.output(poisson.potential, contacts, grid);
     outputCurrents();
     density.output(grid);
-    // After the CBR output, which set-up keeps empty.
+    cbr.output(global.output);
     if (switches.quantum) quantum.outputSpinPolarization(grid);
 }
 
@@ -332,7 +333,8 @@ void printUnconvergedSteps(const std::vector<UnconvergedStep>& steps) {
                  {StepSolve::ElectronContinuity, "The electron continuity solution"},
                  {StepSolve::HoleContinuity, "The hole continuity solution"},
                  {StepSolve::OuterIteration, "The outer iteration"},
-                 {StepSolve::EigenSolution, "The eigenvalue solution"}};
+                 {StepSolve::EigenSolution, "The eigenvalue solution"},
+                 {StepSolve::CbrDyson, "The CBR Dyson solution"}};
     std::ostream& os = out::stream();
     // The strain is solved once, before the bias steps.
     for (const UnconvergedStep& s : steps)

@@ -18,6 +18,7 @@
 #include "input/input.hpp"
 #include "numerics/array.hpp"
 #include "physics/band_edges.hpp"
+#include "physics/cbr.hpp"
 #include "physics/classical_density.hpp"
 #include "physics/contacts.hpp"
 #include "physics/currents.hpp"
@@ -68,8 +69,9 @@ class Simulator {
     ClassicalDensity density;
     Currents currents;
     PoissonSolver poisson;
-    // The contact-block-reduction list and the optics driver go here: they are not in this build, and a run
-    // that asks for either stops in set-up.
+    // The contact-block-reduction calculations, set up after the quantum regions they work on.
+    CbrList cbr;
+    // The optics driver goes here: it is not in this build, and a run that asks for it stops in set-up.
     SolverSwitches switches;
     Array<double> previousElectronFermi;
     Array<double> previousHoleFermi;

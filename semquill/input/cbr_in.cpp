@@ -16,7 +16,7 @@ CbrIn::CbrIn() {
     addReal("abs_max_energy", abs_max_energy, eV, &absMaxGiven).setOptional();
     addReal("delta_energy", delta_energy, eV).setDefault(1e-4 * eV);
     addYesNo("ildos", ildos).setDefault(false);
-    addRealList("options", options);
+    addRealList("options", options).setDefault({});
 }
 
 void CbrIn::print() const {

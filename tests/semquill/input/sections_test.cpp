@@ -361,7 +361,14 @@ TEST(Sections, ClassicalCurrentsStrainCbr) {
          {},
          "ERROR: Cbr region named 'Dev' is duplicate (Input::doPrepare)!\n",
          nullptr},
-        {"cbr { name = Dev }", {}, "Required object 'options' is missing.", nullptr},
+        // Without "options" the list is empty: one particle.
+        {"cbr { name = Dev }",
+         {"Name: Dev\n"},
+         "",
+         [](const Input& in) {
+             ASSERT_EQ(in.cbr.size(), 1u);
+             EXPECT_TRUE(in.cbr[0]->options.empty());
+         }},
     });
 }
 

@@ -1,0 +1,292 @@
+// Contact block reduction run by the built program: the barrier example against the rectangular-barrier
+// transmission with BenDaniel-Duke matching, the log and file layout, the narrow window and the set-up
+// stops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "column_rows.hpp"
+#include "run_program.hpp"
+#include "text_edit.hpp"
+
+using test_support::fresh_dir;
+using test_support::numeric_rows;
+using test_support::read_file;
+using test_support::replaced;
+using test_support::write_file;
+
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+constexpr double C = 0.0380998208;   // hbar^2 / 2 m0, eV nm^2
+constexpr double BARRIER = 0.259369; // eV: the database's Gamma offset of Al(0.3)Ga(0.7)As at 300 K
+constexpr double MW = 0.067, MB = 0.0919;
+constexpr double WIDTH = 2; // nm
+
+// Transmission of a rectangular barrier at energy e above the lead edge, psi and psi'/m continuous:
+// [1 + (r^2 + s^2)^2 / (4 r^2 s^2) sinh^2(kappa L)]^-1 with r = k/mw, s = kappa/mb; above the barrier
+// (r^2 - s^2)^2 and sin^2.
+double barrierTransmission(double e) {
+    const double k = std::sqrt(MW * e / C), r = k / MW;
+    const double q = std::sqrt(MB * std::abs(BARRIER - e) / C), s = q / MB;
+    if (e < BARRIER) {
+        const double f = std::sinh(q * WIDTH);
+        return 1 / (1 + std::pow(r * r + s * s, 2) / (4 * r * r * s * s) * f * f);
+    }
+    const double f = std::sin(q * WIDTH);
+    return 1 / (1 + std::pow(r * r - s * s, 2) / (4 * r * r * s * s) * f * f);
+}
+
+struct Finished {
+    test_support::run_result r;
+    std::filesystem::path folder;
+    Rows rows(const std::string& file) const { return numeric_rows(folder / file); }
+};
+
+std::string example() {
+    return read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_barrier_1d.in");
+}
+
+Finished run(const std::string& name, const std::string& text,
+             const std::string& outputFolder = "output/cbr_barrier_1d") {
+    const auto dir = fresh_dir("cbr_" + name);
+    write_file(dir / "run.in", text);
+    test_support::run_options o;
+    o.cwd = dir;
+    o.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+    o.timeout_seconds = 300;
+    return {test_support::run_program(SEMQUILL_EXE, {"run.in"}, o), dir / outputFolder};
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Linear interpolation of column 1 at x.
+double interpolate(const Rows& rows, double x) {
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (rows[i][0] >= x) {
+            const double f = (x - rows[i - 1][0]) / (rows[i][0] - rows[i - 1][0]);
+            return rows[i - 1][1] + f * (rows[i][1] - rows[i - 1][1]);
+        }
+    return NAN;
+}
+
+// An edit of an input that stops set-up: exit 255, the message, and no transmission file.
+struct StopCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* message;
+};
+
+template <std::size_t N>
+void expectStops(const StopCase (&cases)[N], const std::string& text, const std::string& outputFolder) {
+    for (const StopCase& c : cases) {
+        const Finished f = run(std::string("stop_") + c.name, replaced(text, c.from, c.to), outputFolder);
+        EXPECT_EQ(f.r.status, 255) << c.name << "\n" << f.r.out;
+        EXPECT_TRUE(contains(f.r.out, c.message)) << c.name << "\n" << f.r.out;
+        EXPECT_FALSE(std::filesystem::exists(f.folder / "transmission_dev_gamma1.dat")) << c.name;
+    }
+}
+
+} // namespace
+
+// The example as shipped: 206 energies from 0.63 to 1.0 eV, every one within 1e-3 of the continuum
+// barrier (the discrete model on 0.1 nm differs by about 3e-4), the four reference values, one column
+// "1 -> 2", and the log lines of set-up and run.
+TEST(CbrExample, BarrierTransmissionAgainstTheRectangularBarrier) {
+    EXPECT_NEAR(barrierTransmission(0.05), 0.16347, 1e-5);
+    EXPECT_NEAR(barrierTransmission(0.3), 0.58609, 1e-5);
+    const std::string text = replaced(example(), "    Gamma {}\n", "    Gamma {}\n    output_bandedges {}\n");
+    const Finished f = run("barrier", text);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    const double edge = f.rows("bandedge_gamma.dat").front()[1];
+    const Rows t = f.rows("transmission_dev_gamma1.dat");
+    ASSERT_EQ(t.size(), 206u);
+    EXPECT_DOUBLE_EQ(t.front()[0], 0.63);
+    EXPECT_NEAR(t.back()[0], 1.0, 1e-12);
+    EXPECT_NEAR(t[1][0] - t[0][0], 0.37 / 205, 1e-12);
+    double worst = 0;
+    for (const auto& row : t) {
+        ASSERT_EQ(row.size(), 2u);
+        worst = std::max(worst, std::abs(row[1] - barrierTransmission(row[0] - edge)));
+    }
+    EXPECT_LT(worst, 1e-3);
+    const double above[4] = {0.05, 0.1, 0.2, 0.3}, expected[4] = {0.16347, 0.28405, 0.45852, 0.58609};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(interpolate(t, edge + above[i]), expected[i], 1e-3) << above[i];
+    const std::string plt = read_file(f.folder / "transmission_dev_gamma1.plt");
+    EXPECT_TRUE(contains(plt, "Transmission probabilities")) << plt;
+    EXPECT_TRUE(contains(plt, "1 -> 2")) << plt;
+    EXPECT_TRUE(contains(f.r.out, "\nCbr setup 'dev' ...\n")) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "\n\n\n ***  Calculating CBR Transmission ****\nCBR Time: ")) << f.r.out;
+}
+
+// A window narrower than one step is the single energy of its lower bound, not a division by zero; a
+// transmission of one energy has no axis to plot, so the run ends normally without the file.
+TEST(CbrExample, WindowNarrowerThanOneStepIsOneEnergy) {
+    const std::string text = replaced(example(), "abs_max_energy = 1.0", "abs_max_energy = 0.6305");
+    const Finished f = run("narrow", text);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "CBR Time: ")) << f.r.out;
+    EXPECT_FALSE(std::filesystem::exists(f.folder / "transmission_dev_gamma1.dat"));
+}
+
+// Set-up stops with exit 255 and the message naming what is wrong.
+TEST(CbrExample, SetupStops) {
+    const StopCase cases[] = {
+        {"region", "cbr {\n    name = dev", "cbr {\n    name = nowhere",
+         "ERROR: Quantum region 'nowhere' does not exist (Cbr::setup)!"},
+        {"periodic", "boundary { x = cbr }", "boundary { x = periodic }",
+         "ERROR: No periodic boundary conditions allowed (Cbr::setup)!"},
+        {"particles", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 options = [0]",
+         "ERROR: The first value of 'options' of cbr 'dev' is the particle count; 0 is below 1 "
+         "(Cbr::setup)!"},
+    };
+    expectStops(cases, example(), "output/cbr_barrier_1d");
+}
+
+// Without the barrier the wire is uniform: T = 1 at every energy, and the ILDOS injected from either lead
+// is flat at the left sum over the grid of dE / (2 pi dE/dk) of the lead's tight-binding band
+// (E - Ec = 2t (1 - cos ka), t = hbar^2 / (2 m a^2)), in 1e6 cm^-1 = 0.1 nm^-1; both files carry the unit.
+TEST(CbrExample, UniformWireTransmitsFullyWithTheBandIldos) {
+    std::string text = replaced(example(), "ternary_constant { name = \"AlGaAs\" alloy_x = 0.3 }",
+                                "binary { name = \"GaAs\" }");
+    text = replaced(text, "    Gamma {}\n", "    Gamma {}\n    output_bandedges {}\n");
+    text = replaced(text, "delta_energy = 0.0018   # eV", "delta_energy = 0.0018\n    ildos = yes");
+    const Finished f = run("uniform", text);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    const double edge = f.rows("bandedge_gamma.dat").front()[1];
+    const Rows t = f.rows("transmission_dev_gamma1.dat");
+    ASSERT_EQ(t.size(), 206u);
+    for (const auto& row : t)
+        EXPECT_NEAR(row[1], 1, 1e-9) << row[0];
+    const double a = 0.1, hop = C / (MW * a * a);
+    double expected = 0;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        const double ka = std::acos(1 - (t[i][0] - edge) / (2 * hop));
+        expected += (t[i + 1][0] - t[i][0]) / (2 * M_PI * 2 * hop * a * std::sin(ka));
+    }
+    expected /= 0.1;
+    for (const char* file : {"ildos_1_dev_gamma1", "ildos_2_dev_gamma1"}) {
+        const Rows ildos = f.rows(std::string(file) + ".dat");
+        ASSERT_EQ(ildos.size(), 301u) << file;
+        for (const auto& row : ildos)
+            EXPECT_NEAR(row[1], expected, 1e-6 * expected) << file << " x = " << row[0];
+        const std::string plt = read_file(f.folder / (std::string(file) + ".plt"));
+        EXPECT_TRUE(contains(plt, "ILDOS (1e6 cm^-1)")) << plt;
+    }
+}
+
+// A run without "cbr" groups prints none of the CBR lines.
+TEST(CbrExample, NoGroupNoLines) {
+    std::string text = example();
+    text = text.substr(0, text.find("cbr {"));
+    const Finished f = run("none", text);
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    for (const char* line : {"Cbr setup", "Calculating CBR Transmission", "CBR Time: "})
+        EXPECT_FALSE(contains(f.r.out, line)) << line;
+}
+
+namespace {
+
+std::string withOptions(const std::string& options) {
+    return replaced(example(), "delta_energy = 0.0018   # eV",
+                    "delta_energy = 0.0018\n    options = " + options);
+}
+
+} // namespace
+
+// Two particles without Coulomb charge (q = 0) and without level splitting: each two-level block carries
+// the single-carrier transmission unchanged and the blocks do not mix, in the four columns in their order.
+// With delta = 0 and z > 0 the printed levels are -+z/2 and the coefficients (1, 1)/sqrt 2 and
+// (-1, 1)/sqrt 2 in storage order; with z = 0 they are the identity with levels -+|delta|/2.
+TEST(CbrTwoParticle, BlocksAndLevels) {
+    const Finished single = run("tp_single", example());
+    ASSERT_EQ(single.r.status, 0) << single.r.out;
+    const Rows one = single.rows("transmission_dev_gamma1.dat");
+    const Finished f = run("tp_free", withOptions("[2, 12.9, 10.05, 0, 0, 20.05, 0, 0, 0, 0, 0]"));
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    const Rows t = f.rows("transmission_dev_gamma1.dat");
+    ASSERT_EQ(t.size(), one.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        ASSERT_EQ(t[i].size(), 5u);
+        EXPECT_NEAR(t[i][1], one[i][1], 1e-9) << t[i][0];
+        EXPECT_NEAR(t[i][2], 0, 1e-12) << t[i][0];
+        EXPECT_NEAR(t[i][3], 0, 1e-12) << t[i][0];
+        EXPECT_NEAR(t[i][4], one[i][1], 1e-9) << t[i][0];
+    }
+    const std::string plt = read_file(f.folder / "transmission_dev_gamma1.plt");
+    EXPECT_TRUE(contains(plt, "1(0) -> 2(0)\n1(0) -> 2(1)\n1(1) -> 2(0)\n1(1) -> 2(1)\n")) << plt;
+    EXPECT_TRUE(contains(f.r.out, "\n epsRel = 12.9\n r1     = (10.05,0,0)\n r2     = (20.05,0,0)\n"))
+        << f.r.out;
+
+    const Finished mixed = run("tp_mixed", withOptions("[2, 12.9, 10.05, 0, 0, 20.05, 0, 0, 0, 0.02, 1]"));
+    ASSERT_EQ(mixed.r.status, 0) << mixed.r.out;
+    EXPECT_TRUE(contains(mixed.r.out, "  Eigenvalues: dimensions = (1,2) ;  size = 2\n-0.01 0.01\n"))
+        << mixed.r.out;
+    EXPECT_TRUE(contains(mixed.r.out, "  Coefficients: dimensions = (1,2,1,2) ;  size = 4\n0.70710678118655 "
+                                      "-0.70710678118655 0.70710678118655 0.70710678118655\n"))
+        << mixed.r.out;
+    const Finished split = run("tp_split", withOptions("[2, 12.9, 10.05, 0, 0, 20.05, 0, 0, -0.03, 0, 1]"));
+    ASSERT_EQ(split.r.status, 0) << split.r.out;
+    EXPECT_TRUE(contains(split.r.out,
+                         "-0.015 0.015\n\n  Coefficients: dimensions = (1,2,1,2) ;  size = 4\n1 0 0 1\n"))
+        << split.r.out;
+}
+
+// The model's stops: ten options, three particles, and a site on a grid node (an infinite Coulomb term).
+TEST(CbrTwoParticle, Stops) {
+    const struct {
+        const char* name;
+        const char* options;
+        const char* message;
+    } cases[] = {
+        {"ten", "[2, 12.9, 10.05, 0, 0, 20.05, 0, 0, 0, 0]",
+         "Error: Need 11 values as options for two particle model!"},
+        {"three", "[3, 12.9, 10.05, 0, 0, 20.05, 0, 0, 0, 0, 1]",
+         "ERROR: Only two level model Hamiltonian supported (CbrSolver::initTwoParticleModel)!"},
+        {"node", "[2, 12.9, 0, 0, 0, 20.05, 0, 0, 0, 0, 1]",
+         "ERROR: Grid point (0,0,0) of 'dev_gamma' lies on site r1 (0,0,0) of the two particle model "
+         "(CbrSolver::initTwoParticleModel)!"},
+    };
+    for (const auto& c : cases) {
+        const Finished f = run(std::string("tp_") + c.name, withOptions(c.options));
+        EXPECT_EQ(f.r.status, 255) << c.name << "\n" << f.r.out;
+        EXPECT_TRUE(contains(f.r.out, c.message)) << c.name << "\n" << f.r.out;
+        EXPECT_FALSE(std::filesystem::exists(f.folder / "transmission_dev_gamma1.dat")) << c.name;
+    }
+}
+
+// The waveguide example's two-dimensional leads: where each lies and the mass of its channel in the log, the
+// transmission between them bounded by the number of lead modes; and the stops of a Neumann device edge, a
+// lead one line inside the device and an empty lead list.
+TEST(CbrWaveguide, LeadsAndStops) {
+    const std::string waveguide = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_waveguide_2d.in");
+    const Finished f = run("waveguide", waveguide, "output/cbr_waveguide_2d");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "\nLead 'l1' is at left\nindex 1 succeeds\nLead 'l2' is at right\nindex 1 "
+                                  "succeeds\n"))
+        << f.r.out;
+    const Rows t = f.rows("transmission_dev_gamma1.dat");
+    ASSERT_FALSE(t.empty());
+    for (const auto& row : t) {
+        EXPECT_GE(row[1], -1e-9) << row[0];
+        EXPECT_LE(row[1], 3 + 1e-6) << row[0];
+    }
+    const StopCase cases[] = {
+        {"neumann", "boundary { x = cbr y = dirichlet }", "boundary { x = neumann y = dirichlet }",
+         "ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
+         "conditions!"},
+        {"inside", "x = [0, 0]", "x = [$spacing, $spacing]",
+         "ERROR: Lead 'l1' not in contact with cbr quantum region (Lead::setup)!"},
+        {"nolead", "    lead { name = l1 }\n    lead { name = l2 }\n", "",
+         "ERROR: The reduced size is 0 (Cbr::init)!"},
+    };
+    expectStops(cases, waveguide, "output/cbr_waveguide_2d");
+}
