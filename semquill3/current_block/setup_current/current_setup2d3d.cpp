@@ -118,16 +118,14 @@ class assembly {
         return true;
     }
 
-    // Stores one element; the caller has made room for it.
+    // Stores one element; a full list stops before anything is stored
+    // beyond the bound.
     void addmatrixelement(int row, int column, double value) {
+        if (counter_ >= bound_) larger_bound();
         ++counter_;
         rows_.push_back(row);
         columns_.push_back(column);
         values_.push_back(value);
-    }
-
-    void room_for(int elements) const {
-        if (counter_ + elements > bound_) larger_bound();
     }
 
     // The number of addresses of node (i, j, k).
@@ -197,7 +195,6 @@ class assembly {
         const int a = g::addressm(i, j, k);
         const int n = copies(m);
         const double tie = 0.01 * c::diagv(a);
-        room_for(n - 1);
         c::diagv(a) += tie;
         addmatrixelement(a, a + 1, -tie);
         c::matrixposv(a + 1) = counter_ + 1;

@@ -255,3 +255,104 @@ TEST_F(CurrentMatrix2d3d, ProductsWithTheCoordinateAndRowIndexedBlocks) {
         run_captured([&] { sq3::current_routines3d::current_matvec_coupled_4_3d(1.0, x, 0.0, y); });
     EXPECT_TRUE(has_line(r.out, " error current_matvec_coupled_1_3D:   vector has wrong size")) << r.out;
 }
+
+// Interface nodes put their equation on the first copy, 1.01 times its box
+// diagonal D, and tie it to the second copy by K = 0.01 D; the copies of a
+// node where four (2D) or eight (3D) materials meet form a star around the
+// second copy, whose diagonal is (copies - 1) K. Every row still sums to
+// zero, so the copies solve to one quasi-Fermi level.
+TEST_F(CurrentMatrix2d3d, InterfaceNodesTieTheirCopies) {
+    const struct {
+        std::vector<int> cells, materials;
+        int copies; // addresses beyond the nodes
+    } devices[] = {
+        {{2, 2}, {1, 1, 2, 2}, 3},
+        {{2, 2}, {1, 2, 3, 4}, 7},
+        {{2, 2, 2}, {1, 2, 3, 4, 5, 6, 7, 8}, 61},
+    };
+    for (const auto& d : devices) {
+        SCOPED_TRACE(::testing::PrintToString(d.materials));
+        device(d.cells, 1.30, 0.10, d.materials, d.copies);
+        std::vector<transport_test::material_entry> materials{{"Si", "Si"}};
+        for (int m = 2; m <= *std::max_element(d.materials.begin(), d.materials.end()); ++m)
+            materials.emplace_back("Material" + std::to_string(m), "Si");
+        model("mobility-model-constant", materials);
+        current_fields();
+        for (int a = 1; a <= g::lengvecv; ++a)
+            sq3::potentials::phiv(a) = 0.002 * a * (1 + a % 4);
+        contacts({}, {});
+        const auto r = assemble("el");
+        ASSERT_FALSE(r.stopped()) << r.out;
+        const int dim = static_cast<int>(d.cells.size());
+        const int noct = 1 << dim;
+        const auto element = [](int row, int column) {
+            for (int e = 1; e <= c::nummaelemente; ++e)
+                if (c::matrixindicesm(e, 1) == row && c::matrixindicesm(e, 2) == column)
+                    return c::matrixwertev(e);
+            return std::numeric_limits<double>::quiet_NaN();
+        };
+        int tied = 0;
+        for (int k = 1; k <= (dim == 3 ? 3 : 1); ++k)
+            for (int j = 1; j <= 3; ++j)
+                for (int i = 1; i <= 3; ++i) {
+                    const int m = g::pointinfom(i, j, k);
+                    if (m == 0) continue;
+                    // The box diagonal from the octants' own coefficients.
+                    double box = 0.0;
+                    for (int o = 1; o <= noct; ++o) {
+                        const bool inside = (i > 1 || (o - 1) % 2 == 1) && (i < 3 || (o - 1) % 2 == 0) &&
+                                            (j > 1 || ((o - 1) >> 1) % 2 == 1) &&
+                                            (j < 3 || ((o - 1) >> 1) % 2 == 0) &&
+                                            (dim == 2 || ((k > 1 || (o - 1) >= 4) && (k < 3 || (o - 1) < 4)));
+                        if (!inside) continue;
+                        if (dim == 2) {
+                            std::array<double, 16> kv{};
+                            sq3::current_functions2d::set_cur_differential2d(i, j, k, o, "el", "matrix", kv);
+                            box += at1(kv, 3 * (o - 1) + 2);
+                        } else {
+                            std::array<double, 40> kv{};
+                            sq3::current_functions3d::set_cur_differential3d(i, j, k, o, "el", "matrix", kv);
+                            box += at1(kv, 4 * (o - 1) + 4);
+                        }
+                    }
+                    const int a = g::addressm(i, j, k);
+                    const int n = g::punktartcv(m) == 'a' ? noct : 2;
+                    const double tie = 0.01 * box;
+                    EXPECT_NEAR(c::diagv(a), 1.01 * box, 1e-12 * box) << i << j << k;
+                    EXPECT_NEAR(element(a, a + 1), -tie, 1e-12 * box) << i << j << k;
+                    EXPECT_NEAR(c::diagv(a + 1), (n - 1) * tie, 1e-12 * box) << i << j << k;
+                    for (int b = 2; b <= n - 1; ++b) {
+                        EXPECT_NEAR(element(a + 1, a + b), -tie, 1e-12 * box) << i << j << k << b;
+                        EXPECT_NEAR(c::diagv(a + b), tie, 1e-12 * box) << i << j << k << b;
+                    }
+                    for (int b = 1; b <= n - 1; ++b)
+                        EXPECT_EQ(c::bv(a + b), 0.0);
+                    tied += n - 1;
+                }
+        EXPECT_EQ(tied, d.copies);
+        const auto m = dense();
+        for (int a = 1; a <= g::lengvecv; ++a) {
+            double sum = 0.0;
+            for (double v : m[a - 1])
+                sum += v;
+            EXPECT_NEAR(sum, 0.0, 1e-12 * c::diagv(a)) << "row " << a;
+        }
+        const int total = c::nummaelemente;
+        sq3::mod_deallocate_current::deallocate_current();
+
+        // Every bound either takes the whole matrix or stops with the
+        // larger-value lines; nothing is stored beyond it, ties included.
+        for (int bound = 1; bound <= total + 3; ++bound) {
+            (dim == 2 ? sq3::control_numeric::currentallocateauxiliary2d
+                      : sq3::control_numeric::currentallocateauxiliary3d) = bound;
+            const auto b = assemble("el");
+            if (b.stopped()) {
+                EXPECT_TRUE(has_line(b.out, "Error CreateMatrix: Please use a larger value for")) << b.out;
+                c::reset_matrix();
+            } else {
+                EXPECT_LE(c::nummaelemente, bound);
+                sq3::mod_deallocate_current::deallocate_current();
+            }
+        }
+    }
+}
