@@ -116,14 +116,18 @@ double getcurrentcomponent(int i, int j, int k, std::string_view chargec, std::s
         stop();
     }
     // Corner c - 1 = bx + 2 by + 4 bz of the cell sees the cell in the
-    // octant opposite to it: 2^d - c + 1.
+    // octant opposite to it, 2^d - c + 1. Its components point out of the
+    // corner's box, so a corner on the upper side along the component's
+    // axis gives the current along the axis with the sign turned.
     const int corners = 1 << d;
     double sum = 0.0;
     for (int c = 1; c <= corners; ++c) {
         const std::array<int, 3> node{i + ((c - 1) & 1), j + (((c - 1) >> 1) & 1), k + (((c - 1) >> 2) & 1)};
-        const std::vector<double> v = current_functions::extract_current(
-            node[0], node[1], node[2], corners - c + 1, chargec, true, true);
-        if (component <= d) sum += at1(v, component);
+        if (component > d) continue;
+        const std::vector<double> v =
+            current_functions::extract_current(node[0], node[1], node[2], corners - c + 1, chargec, true, true);
+        const bool upper_corner = (((c - 1) >> (component - 1)) & 1) != 0;
+        sum += upper_corner ? -at1(v, component) : at1(v, component);
     }
     return sum / corners;
 }

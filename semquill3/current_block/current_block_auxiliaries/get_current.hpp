@@ -23,8 +23,10 @@ double get_current_y(int i, int j_prime, int k, int octant, std::string_view cha
 // The z component on (i, j, k_prime) - (i, j, k_prime + 1); octant 5 to 8.
 double get_current_z(int i, int j, int k_prime, int octant, std::string_view chargec);
 
-// The component along directionc ("x", "y" or "z") averaged over the edges
-// of material grid cell (i, j, k), each taken inside the cell.
+// The component along directionc ("x", "y" or "z") of material grid cell
+// (i, j, k): the mean over its corners of each corner's edge along that
+// axis, taken inside the cell and in the axis direction; 0 for an axis the
+// domain does not have.
 double getcurrentcomponent(int i, int j, int k, std::string_view chargec, std::string_view directionc);
 
 } // namespace sq3::get_current
