@@ -330,3 +330,102 @@ TEST_F(CurrentEquations, ThreeDimensionalBarFollowsOhmsLaw) {
         EXPECT_NEAR(total2[step], -want, 0.01 * want) << step;
     }
 }
+
+// The current and recombination profiles of the 2 um diode at every step:
+// the 1D current table conserves the current between the contacts and
+// carries the I-V file's J, the per-carrier files hold A/cm^2 with 0 in the
+// contact cells, and the SRH rate peaks in the junction at
+// n_i (exp(V / 2 V_T) - 1) / (2 tau), tau the database's SRH lifetime at
+// 1e16 cm^-3.
+TEST_F(CurrentEquations, CurrentAndRecombinationProfilesOfTheDiode) {
+    const std::string s = replaced(diode_2um(), " IV-curve-out          = yes\n",
+                                   " IV-curve-out          = yes\n current = yes\n recombination = yes\n");
+    const auto r = run(s);
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    EXPECT_TRUE(has_line(r.out, " Current density output done in units of [A/cm^2]."));
+    const auto iv = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    ASSERT_EQ(iv.size(), 21u);
+    for (int step : {12, 20}) {
+        SCOPED_TRACE(step);
+        const std::string ind = "_ind0" + std::to_string(step);
+        const fs::path table = current_dir() / ("current1D" + ind + ".dat");
+        ASSERT_EQ(lines_of(read_file(table))[0], " position[nm]  el[A/m^2]  hl[A/m^2]  total[A/m^2]");
+        const auto rows = numeric_rows(table);
+        ASSERT_EQ(rows.size(), 496u) << "one row per cell";
+        const double j = std::abs(iv[static_cast<std::size_t>(step)]);
+        int inside = 0;
+        for (const auto& row : rows) {
+            if (row[0] < 10.0 || row[0] > 1990.0) continue; // the contact cells
+            ++inside;
+            EXPECT_NEAR(row[3], j, 1e-3 * j) << row[0];
+            EXPECT_NEAR(row[1] + row[2], row[3], 1e-5 * j); // six digits
+        }
+        EXPECT_EQ(inside, 492);
+
+        const fs::path el = current_dir() / ("current_el1D_x" + ind + ".dat");
+        ASSERT_EQ(lines_of(read_file(el))[0], "position[nm]  el[A/cm^2]");
+        ASSERT_EQ(lines_of(read_file(current_dir() / ("current_hl1D_x" + ind + ".dat")))[0],
+                  "position[nm]  hl[A/cm^2]");
+        const auto el_rows = numeric_rows(el);
+        ASSERT_EQ(el_rows.size(), rows.size());
+        for (std::size_t p = 0; p < rows.size(); ++p) {
+            if (rows[p][0] < 10.0 || rows[p][0] > 1990.0) {
+                EXPECT_EQ(el_rows[p][1], 0.0) << rows[p][0];
+            } else if (rows[p][0] > 100.0 && rows[p][0] < 1900.0) {
+                // Away from the contacts' faces the box-face current meets the
+                // integrated one within 4 % (3.3 % in the junction at 0.3 V).
+                EXPECT_NEAR(el_rows[p][1], 1e-4 * rows[p][1], 0.04 * 1e-4 * rows[p][1]) << rows[p][0];
+            }
+        }
+    }
+
+    const fs::path rec = current_dir() / "recombination1D_ind012.dat";
+    const auto header = lines_of(read_file(rec))[0];
+    for (const char* label : {"re[10^18/(cm^3s)]", "rh[10^18/(cm^3s)]", "SRH[10^18/(cm^3s)]",
+                              "Auger[10^18/(cm^3s)]", "direct[10^18/(cm^3s)]", "total[10^18/(cm^3s)]"})
+        EXPECT_TRUE(contains(header, label)) << header;
+    const auto rates = numeric_rows(rec);
+    ASSERT_GT(rates.size(), 490u);
+    double srh_max = 0.0;
+    for (const auto& row : rates) {
+        ASSERT_EQ(row.size(), 7u);
+        if (row[0] <= 10.0 || row[0] >= 1990.0) {
+            for (std::size_t c = 3; c < 7; ++c)
+                EXPECT_EQ(row[c], 0.0) << row[0];
+        }
+        srh_max = std::max(srh_max, row[3]);
+    }
+    const double ni = intrinsic_density(dir / "output" / "densities" / "intrinsic_density1D_ind000.dat");
+    const double tau = 3.95e-4 / (1 + 1e16 / 7.1e15); // s
+    const double peak = ni * (std::exp(0.3 / (2 * v_t)) - 1) / (2 * tau) * 1e-18;
+    EXPECT_NEAR(srh_max, peak, 0.05 * peak) << "n_i = " << ni;
+    EXPECT_TRUE(fs::exists(current_dir() / "generation1D_ind012.dat"));
+}
+
+// The 2D diode writes the current components and the seven rate fields of
+// every step; the x component of the electrons is the contact current per
+// width, in A/cm^2, over the cells between the contacts.
+TEST_F(CurrentEquations, CurrentAndRecombinationFieldsOfTheTwoDimensionalDiode) {
+    const auto r = run(replaced(example("pn_junction_si_current_2d.in"), " IV-curve-out          = yes\n",
+                                " IV-curve-out          = yes\n current = yes\n recombination = yes\n"));
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    for (const char* name :
+         {"current_el2D_x_ind003", "current_el2D_y_ind003", "current_hl2D_x_ind003", "current_hl2D_y_ind003",
+          "recombination2D_ind003_el", "recombination2D_ind003_hl", "recombination2D_ind003_SRH",
+          "recombination2D_ind003_Auger", "recombination2D_ind003_direct", "recombination2D_ind003_total",
+          "generation2D_ind003"})
+        for (const char* ext : {".fld", ".dat", ".coord"})
+            EXPECT_TRUE(fs::exists(current_dir() / (std::string(name) + ext))) << name << ext;
+    EXPECT_FALSE(fs::exists(current_dir() / "current_el2D_x_ind003.v"));
+    const auto el = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_EL001[A/m]");
+    ASSERT_EQ(el.size(), 4u);
+    const double j = el[3] / 100e-9 * 1e-4; // A/cm^2
+    const auto values = numeric_rows(current_dir() / "current_el2D_x_ind003.dat");
+    int near = 0, zero = 0;
+    for (const auto& v : values) {
+        if (v[0] == 0.0) ++zero;
+        if (std::abs(v[0] - j) < 0.01 * j) ++near;
+    }
+    EXPECT_GT(near, static_cast<int>(values.size()) * 8 / 10) << j;
+    EXPECT_GT(zero, 0) << "the contact cells";
+}
