@@ -429,3 +429,31 @@ TEST_F(CurrentEquations, CurrentAndRecombinationFieldsOfTheTwoDimensionalDiode) 
     EXPECT_GT(near, static_cast<int>(values.size()) * 8 / 10) << j;
     EXPECT_GT(zero, 0) << "the contact cells";
 }
+
+// Ohm's law through the 2D current equations: the bar of the 3D example
+// extruded 100 nm along y only, q N_D mu_n V / L times the 100 nm width,
+// 1.12377e-3 A/cm at 0.05 V and 2.24754e-3 A/cm at 0.1 V.
+TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
+    std::string s = example("resistor_si_current_3d.in");
+    s = replaced(s, " dimension   = 3\n orientation = 1 1 1", " dimension   = 2\n orientation = 1 1 0");
+    s = replaced(s, " simulation-dimension = 3", " simulation-dimension = 2");
+    s = replaced(s, " z-coordinates = 0d0 100d0\n", "");
+    s = replaced(s, " z-grid-lines   = 0d0 100d0\n z-nodes        = 3\n z-grid-factors = 1d0\n", "");
+    for (int n = 0; n < 5; ++n) {
+        s = replaced(s, "  z-coordinates = 0d0 100d0", "");
+        s = replaced(s, "base-geometry = cuboid", "base-geometry = rectangle");
+    }
+    s = replaced(s, "0d0 5000d0 0d0 100d0 0d0 100d0", "0d0 5000d0 0d0 100d0");
+    s = replaced(s, "5000d0 10000d0 0d0 100d0 0d0 100d0", "5000d0 10000d0 0d0 100d0");
+    const auto r = run(s);
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    const auto total1 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+    const auto total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
+    ASSERT_EQ(total1.size(), 3u);
+    ASSERT_EQ(total2.size(), 3u);
+    EXPECT_LT(std::abs(total1[0]), 1e-12);
+    for (const auto& [step, want] : {std::pair{1u, 1.12377e-3}, std::pair{2u, 2.24754e-3}}) {
+        EXPECT_NEAR(total1[step] * 1e-2, want, 0.01 * want) << step; // A/m -> A/cm
+        EXPECT_NEAR(total2[step] * 1e-2, -want, 0.01 * want) << step;
+    }
+}
