@@ -118,6 +118,47 @@ void current_output(std::string_view directory, std::optional<int> step) {
     out::line(" Current density output done in units of [A/cm^2].");
 }
 
+void current_output_new(std::string_view directory, std::optional<int> step) {
+    if (!any_current_cluster()) return;
+    const int dim = grid_sources::dim();
+    const std::string unit(fortran_text::trim(unitcurrent(dim, "cm")));
+    if (dim == 1) out_routines1d::current_output1d(directory, step);
+    const int n = define_geometry::n_material_points;
+    const std::string dir(fortran_text::trim(directory));
+    std::vector<std::vector<double>> table(static_cast<std::size_t>(dim),
+                                           std::vector<double>(static_cast<std::size_t>(n)));
+    const solved_fields solved;
+    constexpr std::array<const char*, 3> axes{"x", "y", "z"};
+    for (const char* carrier : {"el", "hl"}) {
+        for (auto& row : table)
+            std::fill(row.begin(), row.end(), 0.0);
+        const std::string stem = "current_" + std::string(carrier) + std::string(grid_sources::dimensionc());
+        // Only the interior cells: a run with one cell along an axis keeps 0.
+        for (int k = 2; k <= g::n_3_matgrid - 1; ++k)
+            for (int j = 2; j <= g::n_2_matgrid - 1; ++j)
+                for (int i = 2; i <= g::n_1_matgrid - 1; ++i) {
+                    const int p = input_block_one::ijk_2_i_j_k(i, j, k);
+                    if (poisson::poisson_contact_cells.owner(p) != 0) continue;
+                    for (int d = 1; d <= dim; ++d)
+                        at1(at1(table, d), p) =
+                            get_current::getcurrentcomponent(i, j, k, carrier, at1(axes, d));
+                }
+        for (auto& row : table)
+            for (double& v : row)
+                v *= 1.0e-4; // A/m^2 -> A/cm^2
+        for (int d = 1; d <= dim; ++d) {
+            const std::string name = stem + "_" + at1(axes, d) + profiles::index_suffix(step);
+            if (dim == 1)
+                profile_output::writematerialgridarray(at1(table, d), dir + name,
+                                                       "position[nm]  " + std::string(carrier) + unit);
+            else
+                out_avs::writematerialgridvectoravs(at1(table, d), "current_" + std::string(at1(axes, d)),
+                                                    name, directory);
+        }
+    }
+    out::line(" Current density output done in units of [A/cm^2].");
+}
+
 } // namespace sq3::out_routines2d
 
 namespace sq3::out_routines1d {

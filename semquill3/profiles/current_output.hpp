@@ -16,6 +16,12 @@ namespace sq3::out_routines2d {
 
 void current_output(std::string_view directory, std::optional<int> step = {});
 
+// The same files from the cell averages of the components (getcurrentcomponent),
+// 3D included (with "_z"), over the interior cells only: a cell on the
+// domain's border keeps 0, so 1D and 2D runs, one cell along z, write 0
+// throughout. No step of a run calls it.
+void current_output_new(std::string_view directory, std::optional<int> step = {});
+
 } // namespace sq3::out_routines2d
 
 namespace sq3::out_routines1d {
