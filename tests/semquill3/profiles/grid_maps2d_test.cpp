@@ -3,12 +3,15 @@
 // without quantum clusters; and the cell-averaged current fields over the
 // interior cells.
 #include "current_block/mobility_services.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/current_cluster/mod_current_cluster_grid_points.hpp"
+#include "model_solid_theory/mod_new_band_struc.hpp"
 #include "profiles/current_output.hpp"
 #include "profiles/grid_maps2d.hpp"
 
 #include "../current_block/current_device_fixture.hpp"
+#include "../electronic_structure/sg_store_fixture.hpp"
 #include "profile_text.hpp"
 
 #include <filesystem>
@@ -125,4 +128,86 @@ TEST_F(GridMaps2d, CellAveragedCurrentsOfTheInteriorCells) {
             EXPECT_NEAR(v[p], want, 1e-5 * j_x) << p;
         }
     }
+}
+
+namespace {
+
+class MassMaps2d : public sg_test::SgStore {
+  protected:
+    void SetUp() override {
+        SgStore::SetUp();
+        old_dir = std::filesystem::current_path();
+        dir = test_support::fresh_dir("mass_maps2d");
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_dir);
+        test_support::remove_scratch_dir(dir);
+        SgStore::TearDown();
+    }
+    std::filesystem::path dir, old_dir;
+};
+
+std::vector<double> numbers_in(const std::string& file) {
+    std::vector<double> v;
+    for (const auto& l : test_support::lines_of(test_support::read_file(file)))
+        v.push_back(numbers_of(l).at(0));
+    return v;
+}
+
+} // namespace
+
+// Two columns of 1 nm cells, GaAs | AlAs (masses 0.06 and 0.15), one
+// electron equation over both: the in-plane masses on the material grid and
+// the parallel mass on the doubled node grid.
+TEST_F(MassMaps2d, MassesOfTheEquationsOfABand) {
+    bands = {{1, sg_test::one_band(1)}, {2, sg_test::one_band(1)}};
+    gamma_mass = {{1, 0.06}, {2, 0.15}};
+    grid_test::mesh({{{0, 1, 2}, {0, 1, 2}}, {1, 2, 1, 2}, {1, 1, 1, 1}});
+    ASSERT_FALSE(
+        grid_test::run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); }).did_stop);
+    sq3::type_material_info a, b;
+    a.material_name = "GaAs";
+    b.material_name = "AlAs";
+    sq3::module_type_material_info::material_info = {a, b};
+    auto nb = std::make_unique<sg_test::nbs::new_material_band_struc>();
+    nb->material.resize(2);
+    for (auto& m : nb->material) {
+        m.num_new_bands = 1;
+        m.new_band.resize(1);
+        m.new_band[0].num_minima = 1;
+        m.new_band[0].minima = {{1, 1, 2}};
+    }
+    sg_test::nbs::new_mat_band_struc = std::move(nb);
+    auto old = std::make_unique<sg_test::nbs::old_material_band_struc>();
+    old->material = {sg_test::one_band(1), sg_test::one_band(1)};
+    sg_test::nbs::old_mat_band_struc = std::move(old);
+    auto q = model(1, {1});
+    q.dirs = {1, 1, 0};
+    sq3::mod_qm_models::qm_models = {q};
+    ASSERT_FALSE(
+        grid_test::run_stopping([] { sq3::allocate_quantum_states::allocate_quantum_states_sg(); }).did_stop);
+
+    const auto r = grid_test::run_stopping([] { o2::mass_out2d(1, "el", "./"); });
+    ASSERT_FALSE(r.did_stop) << r.out << r.message;
+    const std::string tail = "cb001_qc001_sg001_deg001value.dat";
+    for (const char* c : {"mass_V1_", "mass_V2_"}) {
+        SCOPED_TRACE(c);
+        // Cells (1, 1), (1, 2), (2, 1), (2, 2): x outer, y inner.
+        const auto v = numbers_in(c + tail);
+        ASSERT_EQ(v.size(), 4u);
+        for (std::size_t n = 0; n < 4; ++n)
+            EXPECT_NEAR(v[n], n < 2 ? 0.06 : 0.15, 1e-12) << n;
+    }
+    const auto p = numbers_in("mass_P_" + tail);
+    ASSERT_EQ(p.size(), 36u);
+    const auto& eq = sq3::quantum_models::def_quantum_modelsm.at(0).sg_chargeV[0].sg.at(0);
+    // Node (3, 1), octants 1 and 3: the cells of AlAs to its left.
+    const double right = eq.mass_parallelm(1, gi::quantumreg_num_dblev(gi::addressm(3, 1, 1)));
+    EXPECT_NEAR(right, 0.15, 1e-12);
+    EXPECT_NEAR(p[24], right, 1e-12);
+    EXPECT_TRUE(std::filesystem::exists("mass_grid_V_X.dat"));
+    // A band without a single-band equation writes no mass files.
+    ASSERT_FALSE(grid_test::run_stopping([] { o2::mass_out2d(1, "hl", "./"); }).did_stop);
+    EXPECT_FALSE(std::filesystem::exists("mass_V1_vb001_qc001_sg001_deg001value.dat"));
 }
