@@ -10,6 +10,7 @@
 // solves. Each run is the best of three.
 #include "current_block/current_work.hpp"
 
+#include "sq3_current_runs.hpp"
 #include "sq3_scratch_dir.hpp"
 #include "sq3_whole_run.hpp"
 
@@ -53,39 +54,12 @@ struct measured {
     std::string failure;
 };
 
-std::vector<int> iterations_per_step(const std::string& out) {
-    std::vector<int> steps;
-    std::istringstream s(out);
-    int last = 0;
-    for (std::string l; std::getline(s, l);) {
-        if (l.rfind(" No. of 'current-poisson-iterations'     = ", 0) == 0) last = std::stoi(l.substr(43, 7));
-        if (l.rfind("        conservation of current ", 0) == 0) {
-            steps.push_back(last);
-            last = 0;
-        }
-    }
-    return steps;
-}
-
-double last_current() {
-    std::ifstream f("output/current/IV_characteristics2D.dat");
-    std::string line, last;
-    std::getline(f, line);
-    while (std::getline(f, line))
-        if (!line.empty()) last = line;
-    std::istringstream s(last);
-    std::vector<double> v;
-    for (double x; s >> x;)
-        v.push_back(x);
-    return v.size() >= 7 ? v[6] : 0.0;
-}
-
 measured run(int steps) {
     measured m;
     const auto w = bench_support::best_of_three(diode(steps), [&m](const std::string& out) {
-        m.iterations = iterations_per_step(out);
+        m.iterations = bench_support::iterations_per_step(out);
         m.spent = sq3::current_work::spent;
-        m.current = last_current();
+        m.current = bench_support::last_value("output/current/IV_characteristics2D.dat", 6);
     });
     m.seconds = w.seconds;
     m.failure = w.failure;

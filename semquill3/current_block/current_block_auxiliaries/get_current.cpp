@@ -2,6 +2,7 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "current_block/setup_current/box_geometry.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -19,17 +20,13 @@ int dim() {
     return module_common_masks::domain_dimension;
 }
 
-int nodes_along(int d) {
-    return d == 1 ? g::n_1 : d == 2 ? g::n_2 : g::n_3;
-}
-
 // Moves the octant's cell across axis d into the grid: the first node has
 // no cell below, the last none above.
 int mirrored(int octant, int d, int node) {
     const int bit = 1 << (d - 1);
     const bool up = ((octant - 1) & bit) != 0;
     if (node == 1 && !up) return octant + bit;
-    if (node == nodes_along(d) && up) return octant - bit;
+    if (node == box_geometry::nodes_along(d) && up) return octant - bit;
     return octant;
 }
 
@@ -124,8 +121,8 @@ double getcurrentcomponent(int i, int j, int k, std::string_view chargec, std::s
     for (int c = 1; c <= corners; ++c) {
         const std::array<int, 3> node{i + ((c - 1) & 1), j + (((c - 1) >> 1) & 1), k + (((c - 1) >> 2) & 1)};
         if (component > d) continue;
-        const std::vector<double> v =
-            current_functions::extract_current(node[0], node[1], node[2], corners - c + 1, chargec, true, true);
+        const std::vector<double> v = current_functions::extract_current(
+            node[0], node[1], node[2], corners - c + 1, chargec, true, true);
         const bool upper_corner = (((c - 1) >> (component - 1)) & 1) != 0;
         sum += upper_corner ? -at1(v, component) : at1(v, component);
     }

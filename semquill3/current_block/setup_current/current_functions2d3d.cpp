@@ -5,6 +5,7 @@
 #include "control_routines/control_magnetic.hpp"
 #include "current_block/mobility_services.hpp"
 #include "current_block/present_densities.hpp"
+#include "current_block/setup_current/box_geometry.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -27,57 +28,12 @@ double e_charge() {
     return std::abs(mod_physical_constants::electron_charge);
 }
 
-int nodes_along(int d) {
-    return d == 1 ? g::n_1 : d == 2 ? g::n_2 : g::n_3;
-}
-
-double spacing(int d, int m) {
-    return d == 1 ? g::h_1v(m) : d == 2 ? g::h_2v(m) : g::h_3v(m);
-}
-
-bool upper(int oct, int d) {
-    return (((oct - 1) >> (d - 1)) & 1) != 0;
-}
-
-// The face of octant oct of a node along axis d: its two end nodes, the
-// octants under which they see the cell, its distance and area.
-struct face_geometry {
-    int3 node1, node2;
-    int oct1 = 0, oct2 = 0;
-    bool node_is_lower = false; // the node itself is node 1
-    double h = 0.0, area = 0.0;
-};
-
-face_geometry geometry(const int3& node, int oct, int d, int dim) {
-    face_geometry f;
-    f.node1 = f.node2 = node;
-    f.node_is_lower = upper(oct, d);
-    if (f.node_is_lower)
-        ++at1(f.node2, d);
-    else
-        --at1(f.node1, d);
-    const int bit = 1 << (d - 1);
-    f.oct1 = ((oct - 1) | bit) + 1;
-    f.oct2 = ((oct - 1) & ~bit) + 1;
-    f.h = spacing(d, at1(f.node1, d));
-    f.area = dim == 2 ? 0.5 : 0.25;
-    for (int e = 1; e <= dim; ++e) {
-        if (e == d) continue;
-        const int m = at1(node, e);
-        f.area *= spacing(e, upper(oct, e) ? m : m - 1);
-    }
-    return f;
-}
-
-// The octant's cell exists inside the grid.
-bool cell_exists(const int3& node, int oct, int dim) {
-    for (int d = 1; d <= dim; ++d) {
-        const int m = at1(node, d);
-        if (m < 1 || m > nodes_along(d)) return false;
-        if (upper(oct, d) ? m >= nodes_along(d) : m <= 1) return false;
-    }
-    return true;
-}
+using box_geometry::address_seen;
+using box_geometry::cell_exists;
+using box_geometry::face_geometry;
+using box_geometry::face_of;
+using box_geometry::spacing;
+using box_geometry::upper;
 
 // The cell's volume share of the node's box: a quarter of the cell area
 // (2D), an eighth of the cell volume (3D).
@@ -88,13 +44,6 @@ double box_share(const int3& node, int oct, int dim) {
         v *= spacing(d, upper(oct, d) ? m : m - 1);
     }
     return v;
-}
-
-int address_seen(const int3& node, int oct, int dim) {
-    std::array<int, 8> list{};
-    structure_functions::get_addresses_from_phys(
-        node[0], node[1], node[2], std::span<int>(list.data(), static_cast<std::size_t>(1 << dim)));
-    return at1(list, oct);
 }
 
 // The densities or their derivatives at two addresses.
@@ -169,7 +118,7 @@ void get_i1_i2_j1_j2_oct1_oct2(std::string_view directionc, int i, int j, int oc
         out::print({"Error Get_i1_i2_j1_j2_oct1_oct2: Only 'x' and 'y' is allowed for 'directionC'."});
         stop();
     }
-    const cfc::face_geometry f = cfc::geometry({i, j, 1}, oct, directionc == "x" ? 1 : 2, 2);
+    const cfc::face_geometry f = cfc::face_of({i, j, 1}, oct, directionc == "x" ? 1 : 2, 2);
     i1 = f.node1[0];
     j1 = f.node1[1];
     i2 = f.node2[0];
@@ -207,8 +156,7 @@ void set_cur_differential2d(int i, int j, int k, int oct, std::string_view charg
     }
     koeffv.fill(0.0);
     const double b = control_magnetic::magnetic_field_strength;
-    const cfc::face_geometry fx_face = cfc::geometry(node, oct, 1, 2),
-                             fy_face = cfc::geometry(node, oct, 2, 2);
+    const cfc::face_geometry fx_face = cfc::face_of(node, oct, 1, 2), fy_face = cfc::face_of(node, oct, 2, 2);
     const double mux = cfc::edge_mobility(fx_face, 2, chargec), muy = cfc::edge_mobility(fy_face, 2, chargec);
     const double fx = 1.0 / (1.0 + (mux * b) * (mux * b)), fy = 1.0 / (1.0 + (muy * b) * (muy * b));
     const cfc::face_terms tx = cfc::face(fx_face, 2, mux, chargec, matrix);
@@ -258,7 +206,7 @@ void set_cur_differential3d(int i, int j, int k, int oct, std::string_view charg
     const int base = 4 * (oct - 1);
     // Faces x, y, z; their neighbours' slots are base + 3, + 2, + 1.
     for (int d = 1; d <= 3; ++d) {
-        const cfc::face_geometry f = cfc::geometry(node, oct, d, 3);
+        const cfc::face_geometry f = cfc::face_of(node, oct, d, 3);
         const double mu = cfc::edge_mobility(f, 3, chargec);
         const cfc::face_terms t = cfc::face(f, 3, mu, chargec, matrix);
         at1(koeffv, base + 4 - d) = matrix ? -t.neighbour : t.neighbour;

@@ -92,6 +92,21 @@ double short_diode(double v, double ni) {
     return q * ni_m * ni_m * (dn / (n * wn) + dp / (n * wn)) * (std::exp(v / v_t) - 1) * 1e-4;
 }
 
+// The bar's I-V file: no current at 0 V, and within 1 % half of `at_0p1`
+// at 0.05 V and `at_0p1` at 0.1 V (the file's unit times `scale`), leaving
+// the first contact and entering the second.
+void ohms_law(const fs::path& file, const std::string& unit, double scale, double at_0p1) {
+    const auto total1 = iv_column(file, "CUR_TOTAL001" + unit);
+    const auto total2 = iv_column(file, "CUR_TOTAL002" + unit);
+    ASSERT_EQ(total1.size(), 3u);
+    ASSERT_EQ(total2.size(), 3u);
+    EXPECT_LT(std::abs(total1[0] * scale), 1e-12 * at_0p1);
+    for (const auto& [step, want] : {std::pair{1u, 0.5 * at_0p1}, std::pair{2u, at_0p1}}) {
+        EXPECT_NEAR(total1[step] * scale, want, 0.01 * want) << step;
+        EXPECT_NEAR(total2[step] * scale, -want, 0.01 * want) << step;
+    }
+}
+
 class CurrentEquations : public sq3_run_fixture {
   protected:
     CurrentEquations() : sq3_run_fixture("e2e_current_eq_") {}
@@ -320,15 +335,7 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
 TEST_F(CurrentEquations, ThreeDimensionalBarFollowsOhmsLaw) {
     const auto r = run(example("resistor_si_current_3d.in"));
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
-    const auto total1 = iv_column(current_dir() / "IV_characteristics3D.dat", "CUR_TOTAL001[A]");
-    const auto total2 = iv_column(current_dir() / "IV_characteristics3D.dat", "CUR_TOTAL002[A]");
-    ASSERT_EQ(total1.size(), 3u);
-    ASSERT_EQ(total2.size(), 3u);
-    EXPECT_LT(std::abs(total1[0]), 1e-20);
-    for (const auto& [step, want] : {std::pair{1u, 1.12377e-8}, std::pair{2u, 2.24754e-8}}) {
-        EXPECT_NEAR(total1[step], want, 0.01 * want) << step;
-        EXPECT_NEAR(total2[step], -want, 0.01 * want) << step;
-    }
+    ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
 }
 
 // The current and recombination profiles of the 2 um diode at every step:
@@ -447,13 +454,5 @@ TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
     s = replaced(s, "5000d0 10000d0 0d0 100d0 0d0 100d0", "5000d0 10000d0 0d0 100d0");
     const auto r = run(s);
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
-    const auto total1 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
-    const auto total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
-    ASSERT_EQ(total1.size(), 3u);
-    ASSERT_EQ(total2.size(), 3u);
-    EXPECT_LT(std::abs(total1[0]), 1e-12);
-    for (const auto& [step, want] : {std::pair{1u, 1.12377e-3}, std::pair{2u, 2.24754e-3}}) {
-        EXPECT_NEAR(total1[step] * 1e-2, want, 0.01 * want) << step; // A/m -> A/cm
-        EXPECT_NEAR(total2[step] * 1e-2, -want, 0.01 * want) << step;
-    }
+    ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
 }

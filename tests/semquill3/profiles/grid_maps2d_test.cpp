@@ -170,15 +170,7 @@ TEST_F(MassMaps2d, MassesOfTheEquationsOfABand) {
     a.material_name = "GaAs";
     b.material_name = "AlAs";
     sq3::module_type_material_info::material_info = {a, b};
-    auto nb = std::make_unique<sg_test::nbs::new_material_band_struc>();
-    nb->material.resize(2);
-    for (auto& m : nb->material) {
-        m.num_new_bands = 1;
-        m.new_band.resize(1);
-        m.new_band[0].num_minima = 1;
-        m.new_band[0].minima = {{1, 1, 2}};
-    }
-    sg_test::nbs::new_mat_band_struc = std::move(nb);
+    sg_test::one_minimum_split_bands(2);
     auto old = std::make_unique<sg_test::nbs::old_material_band_struc>();
     old->material = {sg_test::one_band(1), sg_test::one_band(1)};
     sg_test::nbs::old_mat_band_struc = std::move(old);
