@@ -15,6 +15,7 @@
 #include "store_data/fermi_level.hpp"
 
 #include <cmath>
+#include <limits>
 #include <span>
 
 namespace sq3::current_faces {
@@ -44,6 +45,19 @@ double box_share(const int3& node, int oct, int dim) {
         v *= spacing(d, upper(oct, d) ? m : m - 1);
     }
     return v;
+}
+
+// The rates of the cache that exists, per address (not a number until
+// asked for); null without one.
+std::vector<double>* cached_rates = nullptr;
+
+// The net recombination of the node's address seen from the octant, as a
+// charge rate per volume.
+double net_rate(int i, int j, int k, int oct, std::string_view chargec, int dim) {
+    if (!cached_rates) return current_functions::get_net_recombination(i, j, k, oct, chargec);
+    double& rate = at1(*cached_rates, address_seen({i, j, k}, oct, dim));
+    if (std::isnan(rate)) rate = current_functions::get_net_recombination(i, j, k, oct, chargec);
+    return rate;
 }
 
 // The densities or their derivatives at two addresses.
@@ -101,6 +115,15 @@ double edge_mobility(const face_geometry& f, int dim, std::string_view chargec) 
 }
 
 } // namespace
+
+net_recombination_cache::net_recombination_cache() {
+    rates_.assign(static_cast<std::size_t>(g::lengvecv), std::numeric_limits<double>::quiet_NaN());
+    cached_rates = &rates_;
+}
+
+net_recombination_cache::~net_recombination_cache() {
+    cached_rates = nullptr;
+}
 
 } // namespace sq3::current_faces
 
@@ -176,8 +199,7 @@ void set_cur_differential2d(int i, int j, int k, int oct, std::string_view charg
         at1(koeffv, sy) = ty.neighbour * fy;
         at1(koeffv, ss) = tx.node * fx + ty.node * fy;
     }
-    at1(koeffv, 12 + oct) =
-        current_functions::get_net_recombination(i, j, k, oct, chargec) * cfc::box_share(node, oct, 2);
+    at1(koeffv, 12 + oct) = cfc::net_rate(i, j, k, oct, chargec, 2) * cfc::box_share(node, oct, 2);
 }
 
 } // namespace sq3::current_functions2d
@@ -212,8 +234,7 @@ void set_cur_differential3d(int i, int j, int k, int oct, std::string_view charg
         at1(koeffv, base + 4 - d) = matrix ? -t.neighbour : t.neighbour;
         at1(koeffv, base + 4) += t.node;
     }
-    at1(koeffv, 32 + oct) =
-        current_functions::get_net_recombination(i, j, k, oct, chargec) * cfc::box_share(node, oct, 3);
+    at1(koeffv, 32 + oct) = cfc::net_rate(i, j, k, oct, chargec, 3) * cfc::box_share(node, oct, 3);
 }
 
 } // namespace sq3::current_functions3d

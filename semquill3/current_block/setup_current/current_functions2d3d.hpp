@@ -33,6 +33,25 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
+
+namespace sq3::current_faces {
+
+// While one exists, the face coefficients evaluate the net recombination of
+// each address once and keep it, for the assembly of a whole matrix at
+// fixed densities.
+class net_recombination_cache {
+  public:
+    net_recombination_cache();
+    ~net_recombination_cache();
+    net_recombination_cache(const net_recombination_cache&) = delete;
+    net_recombination_cache& operator=(const net_recombination_cache&) = delete;
+
+  private:
+    std::vector<double> rates_;
+};
+
+} // namespace sq3::current_faces
 
 namespace sq3::current_functions2d {
 

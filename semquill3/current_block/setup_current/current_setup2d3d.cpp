@@ -7,6 +7,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "current_block/current_matrix.hpp"
 #include "current_block/setup_current/current_functions2d3d.hpp"
+#include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/farray.hpp"
@@ -278,6 +279,26 @@ class assembly {
         {1 << module_common_masks::domain_dimension, module_common_masks::domain_dimension}, 0.0};
 };
 
+// Each address's density enters the faces of up to 2^dim octants of its
+// node and of its neighbours; while the matrix is assembled at a fixed
+// potential it is evaluated once per address and read from the density
+// cache, unless the caller keeps the cache filled already. The net
+// recombination of each address is cached alike.
+class density_cache {
+  public:
+    explicit density_cache(std::string_view chargec) : owned_(!shortcut_current::use_densityl) {
+        if (owned_) shortcut_current::define_shortcut(chargec == "el" ? "density_n" : "density_p");
+    }
+    ~density_cache() {
+        if (owned_) shortcut_current::deallocate_shortcut("density");
+    }
+    density_cache(const density_cache&) = delete;
+    density_cache& operator=(const density_cache&) = delete;
+
+  private:
+    bool owned_;
+};
+
 void allocate_rows() {
     if (c::matrixindicesm.allocated() || c::matrixwertev.allocated() || c::diagv.allocated() ||
         c::bv.allocated() || c::matrixposv.allocated()) {
@@ -308,6 +329,8 @@ void currentmatrix2d3d(std::string_view chargec) {
     allocate_rows();
     c::nummaelemente = bound;
     assembly work(chargec, bound);
+    const density_cache cache(chargec);
+    const current_faces::net_recombination_cache rates;
     for (int k = 1; k <= (dim == 3 ? g::n_3 : 1); ++k)
         for (int j = 1; j <= g::n_2; ++j)
             for (int i = 1; i <= g::n_1; ++i)

@@ -304,13 +304,35 @@ TEST_F(CurrentEquations, LongSiDiodeAgreesWithTheSecondProgram) {
 
 // The 2 um diode extruded 100 nm along y: the box-integrated 2D current
 // equations, solved by conjugate gradients, carry the 1D current density
-// times the width at every bias, on the same x grid.
+// times the width at every bias, on the same x grid; the per-step current
+// and recombination fields.
 TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     const auto r2 = run(example("pn_junction_si_current_2d.in"));
     ASSERT_EQ(r2.status, 0) << tail(r2.out, 20)[0];
     const auto el2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_EL001[A/m]");
     const auto total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     const auto out_total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
+    // Every step writes the current components and the seven rate fields;
+    // the electrons' x component is the contact current per width, in
+    // A/cm^2, over the cells between the contacts.
+    for (const char* name :
+         {"current_el2D_x_ind003", "current_el2D_y_ind003", "current_hl2D_x_ind003", "current_hl2D_y_ind003",
+          "recombination2D_ind003_el", "recombination2D_ind003_hl", "recombination2D_ind003_SRH",
+          "recombination2D_ind003_Auger", "recombination2D_ind003_direct", "recombination2D_ind003_total",
+          "generation2D_ind003"})
+        for (const char* ext : {".fld", ".dat", ".coord"})
+            EXPECT_TRUE(fs::exists(current_dir() / (std::string(name) + ext))) << name << ext;
+    EXPECT_FALSE(fs::exists(current_dir() / "current_el2D_x_ind003.v"));
+    ASSERT_EQ(el2.size(), 4u);
+    const double j = el2[3] / 100e-9 * 1e-4; // A/cm^2
+    const auto values = numeric_rows(current_dir() / "current_el2D_x_ind003.dat");
+    int near = 0, zero = 0;
+    for (const auto& v : values) {
+        if (v[0] == 0.0) ++zero;
+        if (std::abs(v[0] - j) < 0.01 * j) ++near;
+    }
+    EXPECT_GT(near, static_cast<int>(values.size()) * 8 / 10) << j;
+    EXPECT_GT(zero, 0) << "the contact cells";
     fs::remove_all(dir / "output");
     std::string one = diode_2um();
     one = replaced(one, " x-nodes        = 1 245 245 1", " x-nodes        = 1 99 99 1");
@@ -407,34 +429,6 @@ TEST_F(CurrentEquations, CurrentAndRecombinationProfilesOfTheDiode) {
     const double peak = ni * (std::exp(0.3 / (2 * v_t)) - 1) / (2 * tau) * 1e-18;
     EXPECT_NEAR(srh_max, peak, 0.05 * peak) << "n_i = " << ni;
     EXPECT_TRUE(fs::exists(current_dir() / "generation1D_ind012.dat"));
-}
-
-// The 2D diode writes the current components and the seven rate fields of
-// every step; the x component of the electrons is the contact current per
-// width, in A/cm^2, over the cells between the contacts.
-TEST_F(CurrentEquations, CurrentAndRecombinationFieldsOfTheTwoDimensionalDiode) {
-    const auto r = run(replaced(example("pn_junction_si_current_2d.in"), " IV-curve-out          = yes\n",
-                                " IV-curve-out          = yes\n current = yes\n recombination = yes\n"));
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
-    for (const char* name :
-         {"current_el2D_x_ind003", "current_el2D_y_ind003", "current_hl2D_x_ind003", "current_hl2D_y_ind003",
-          "recombination2D_ind003_el", "recombination2D_ind003_hl", "recombination2D_ind003_SRH",
-          "recombination2D_ind003_Auger", "recombination2D_ind003_direct", "recombination2D_ind003_total",
-          "generation2D_ind003"})
-        for (const char* ext : {".fld", ".dat", ".coord"})
-            EXPECT_TRUE(fs::exists(current_dir() / (std::string(name) + ext))) << name << ext;
-    EXPECT_FALSE(fs::exists(current_dir() / "current_el2D_x_ind003.v"));
-    const auto el = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_EL001[A/m]");
-    ASSERT_EQ(el.size(), 4u);
-    const double j = el[3] / 100e-9 * 1e-4; // A/cm^2
-    const auto values = numeric_rows(current_dir() / "current_el2D_x_ind003.dat");
-    int near = 0, zero = 0;
-    for (const auto& v : values) {
-        if (v[0] == 0.0) ++zero;
-        if (std::abs(v[0] - j) < 0.01 * j) ++near;
-    }
-    EXPECT_GT(near, static_cast<int>(values.size()) * 8 / 10) << j;
-    EXPECT_GT(zero, 0) << "the contact cells";
 }
 
 // Ohm's law through the 2D current equations: the bar of the 3D example
