@@ -314,7 +314,9 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     const auto out_total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
     // Every step writes the current components and the seven rate fields;
     // the electrons' x component is the contact current per width, in
-    // A/cm^2, over the cells between the contacts.
+    // A/cm^2, in every cell between the contacts, those next to a contact
+    // included (taken from the solved fields, not from the contact-pinned
+    // ones of the output step).
     for (const char* name :
          {"current_el2D_x_ind003", "current_el2D_y_ind003", "current_hl2D_x_ind003", "current_hl2D_y_ind003",
           "recombination2D_ind003_el", "recombination2D_ind003_hl", "recombination2D_ind003_SRH",
@@ -326,13 +328,14 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     ASSERT_EQ(el2.size(), 4u);
     const double j = el2[3] / 100e-9 * 1e-4; // A/cm^2
     const auto values = numeric_rows(current_dir() / "current_el2D_x_ind003.dat");
-    int near = 0, zero = 0;
+    int zero = 0;
     for (const auto& v : values) {
-        if (v[0] == 0.0) ++zero;
-        if (std::abs(v[0] - j) < 0.01 * j) ++near;
+        if (v[0] == 0.0)
+            ++zero;
+        else
+            EXPECT_NEAR(v[0], j, 0.01 * j);
     }
-    EXPECT_GT(near, static_cast<int>(values.size()) * 8 / 10) << j;
-    EXPECT_GT(zero, 0) << "the contact cells";
+    EXPECT_EQ(zero, 36) << "the contacts' cells and their border copies";
     fs::remove_all(dir / "output");
     std::string one = diode_2um();
     one = replaced(one, " x-nodes        = 1 245 245 1", " x-nodes        = 1 99 99 1");
