@@ -24,7 +24,7 @@ int dim() {
 // no cell below, the last none above.
 int mirrored(int octant, int d, int node) {
     const int bit = 1 << (d - 1);
-    const bool up = ((octant - 1) & bit) != 0;
+    const bool up = box_geometry::upper(octant, d);
     if (node == 1 && !up) return octant + bit;
     if (node == box_geometry::nodes_along(d) && up) return octant - bit;
     return octant;
@@ -116,11 +116,11 @@ double getcurrentcomponent(int i, int j, int k, std::string_view chargec, std::s
     // octant opposite to it, 2^d - c + 1. Its components point out of the
     // corner's box, so a corner on the upper side along the component's
     // axis gives the current along the axis with the sign turned.
+    if (component > d) return 0.0; // no current along an axis the domain does not have
     const int corners = 1 << d;
     double sum = 0.0;
     for (int c = 1; c <= corners; ++c) {
         const std::array<int, 3> node{i + ((c - 1) & 1), j + (((c - 1) >> 1) & 1), k + (((c - 1) >> 2) & 1)};
-        if (component > d) continue;
         const std::vector<double> v = current_functions::extract_current(
             node[0], node[1], node[2], corners - c + 1, chargec, true, true);
         const bool upper_corner = (((c - 1) >> (component - 1)) & 1) != 0;
