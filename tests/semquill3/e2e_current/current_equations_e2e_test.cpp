@@ -442,7 +442,7 @@ TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
     s = replaced(s, " dimension   = 3\n orientation = 1 1 1", " dimension   = 2\n orientation = 1 1 0");
     s = replaced(s, " simulation-dimension = 3", " simulation-dimension = 2");
     s = replaced(s, " z-coordinates = 0d0 100d0\n", "");
-    s = replaced(s, " z-grid-lines   = 0d0 100d0\n z-nodes        = 3\n z-grid-factors = 1d0\n", "");
+    s = replaced(s, " z-grid-lines   = 0d0 100d0\n z-nodes        = 1\n z-grid-factors = 1d0\n", "");
     for (int n = 0; n < 5; ++n) {
         s = replaced(s, "  z-coordinates = 0d0 100d0", "");
         s = replaced(s, "base-geometry = cuboid", "base-geometry = rectangle");
