@@ -7,7 +7,8 @@
 // alone: its wall time, its current-Poisson iterations, the conjugate-
 // gradient iterations of each of its current solves and the split of its
 // time into current-matrix assembly, conjugate gradients and Poisson
-// solves. Each run is the best of three.
+// solves. Each run is the best of three, its split that of the repetition
+// that spent the least in those three parts.
 #include "current_block/current_work.hpp"
 
 #include "sq3_current_runs.hpp"
@@ -56,9 +57,16 @@ struct measured {
 
 measured run(int steps) {
     measured m;
-    const auto w = bench_support::best_of_three(diode(steps), [&m](const std::string& out) {
+    double least = 1e300;
+    const auto w = bench_support::best_of_three(diode(steps), [&m, &least](const std::string& out) {
         m.iterations = bench_support::iterations_per_step(out);
-        m.spent = sq3::current_work::spent;
+        // The split of the repetition that spent the least.
+        const auto& spent = sq3::current_work::spent;
+        const double sum = spent.assembly_seconds + spent.cg_seconds + spent.poisson_seconds;
+        if (sum < least) {
+            least = sum;
+            m.spent = spent;
+        }
         m.current = bench_support::last_value("output/current/IV_characteristics2D.dat", 6);
     });
     m.seconds = w.seconds;
