@@ -6,6 +6,7 @@
 // once by the banded solve, and the 6.5 mm diode of si_diode_1d.in. Prints
 // the time of the whole run (best of three), the current-Poisson iterations
 // of every step and the current at 0.5 V.
+#include "sq3_current_runs.hpp"
 #include "sq3_scratch_dir.hpp"
 #include "sq3_whole_run.hpp"
 
@@ -43,39 +44,11 @@ struct timed_run {
     std::string failure;
 };
 
-// The counts of the block-iterative change lines, step by step.
-std::vector<int> iterations_per_step(const std::string& out) {
-    std::vector<int> steps;
-    std::istringstream s(out);
-    int last = 0;
-    for (std::string l; std::getline(s, l);) {
-        if (l.rfind(" No. of 'current-poisson-iterations'     = ", 0) == 0) last = std::stoi(l.substr(43, 7));
-        if (l.rfind("        conservation of current ", 0) == 0) {
-            steps.push_back(last);
-            last = 0;
-        }
-    }
-    return steps;
-}
-
-double last_current() {
-    std::ifstream f("output/current/IV_characteristics1D.dat");
-    std::string line, last;
-    std::getline(f, line);
-    while (std::getline(f, line))
-        if (!line.empty()) last = line;
-    std::istringstream s(last);
-    std::vector<double> v;
-    for (double x; s >> x;)
-        v.push_back(x);
-    return v.size() >= 7 ? std::abs(v[6]) * 1e-4 : 0.0;
-}
-
 timed_run run_three_times(const std::string& input) {
     timed_run t;
     const auto w = bench_support::best_of_three(input, [&t](const std::string& out) {
-        t.iterations = iterations_per_step(out);
-        t.current = last_current();
+        t.iterations = bench_support::iterations_per_step(out);
+        t.current = std::abs(bench_support::last_value("output/current/IV_characteristics1D.dat", 6)) * 1e-4;
     });
     t.seconds = w.seconds;
     t.failure = w.failure;

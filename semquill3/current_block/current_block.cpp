@@ -7,6 +7,7 @@
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "current_block/current_fields.hpp"
 #include "current_block/current_matrix.hpp"
+#include "current_block/current_work.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/matrix_vector_multiplication/current_routines.hpp"
 #include "current_block/recombination_models/calc_quant_recombination.hpp"
@@ -152,9 +153,12 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
     double cg_residual = s.cg_residual;
     std::vector<double> fermi_auxv(static_cast<std::size_t>(g::lengvecv), 0.0);
 
-    mod_deallocate_current::currentmatrix(chargec);
-    mod_set_dirichlet_current::set_dirichlet_current(false, 1);
-    mod_scale_current::scale_current();
+    {
+        const current_work::timer t(current_work::spent.assembly_seconds);
+        mod_deallocate_current::currentmatrix(chargec);
+        mod_set_dirichlet_current::set_dirichlet_current(false, 1);
+        mod_scale_current::scale_current();
+    }
 
     if (currentproblemc == "solve-for-fermi-1") {
         if (dim != 1) {
@@ -165,8 +169,12 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
         lapack_solver(g::lengvecv, current::bv.flat(), fermi_auxv);
     } else if (currentproblemc == "solve-for-fermi-2") {
         int info = 0;
-        cg_templates::cg(g::lengvecv, fermi_auxv, cg_iterations, cg_residual, info, current::bv.flat(),
-                         current_routines::current_matvec, current_routines::psolve_jac_current);
+        {
+            const current_work::timer t(current_work::spent.cg_seconds);
+            cg_templates::cg(g::lengvecv, fermi_auxv, cg_iterations, cg_residual, info, current::bv.flat(),
+                             current_routines::current_matvec, current_routines::psolve_jac_current);
+        }
+        current_work::spent.cg_iterations.push_back(cg_iterations);
         if (info != 0) {
             out::print({"Warning calculate_new_fermi_disc_fermi (conjugate gradient):"});
             out::print({"  info                          = ", info});

@@ -10,6 +10,7 @@
 #include "control_routines/getcontrols.hpp"
 #include "current_block/current_block.hpp"
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
+#include "current_block/current_work.hpp"
 #include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -229,7 +230,10 @@ void block_iterative(const settings& s, const std::string& carriers, std::vector
         current_banner();
         current_block::solve_current_problem();
         poisson_banner();
-        mod_poisson_block::poisson_block();
+        {
+            const current_work::timer t(current_work::spent.poisson_seconds);
+            mod_poisson_block::poisson_block();
+        }
         const changes c = changes_against(phi_old, n_old, p_old);
         change_lines(i, " (block-iterative)", c);
         if (converged(carriers, s.residual, c)) break;

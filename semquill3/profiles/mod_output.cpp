@@ -24,6 +24,7 @@
 #include "output/write_data1d.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "profiles/band_edges.hpp"
+#include "profiles/current_output.hpp"
 #include "profiles/density_output.hpp"
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
@@ -33,6 +34,7 @@
 #include "profiles/mobility_output.hpp"
 #include "profiles/out_bulk_dispersion.hpp"
 #include "profiles/prepare_for_output.hpp"
+#include "profiles/recombination_output.hpp"
 #include "profiles/sg_state_output.hpp"
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
@@ -251,8 +253,8 @@ void output(std::optional<int> sweep_index) {
     if (co::electric_field_out)
         profiles::electric_field_output(co::band_struc_directory_out,
                                         step_base_name("electric_field", sweep_index));
-    if (co::current_out) not_available("current_output");
-    if (co::recombination_out) not_available("recombination_output");
+    if (co::current_out) out_routines2d::current_output(co::current_directory_out, sweep_index);
+    if (co::recombination_out) out_routines1d::recombination_output(co::current_directory_out, sweep_index);
     if (co::mobility_output && mod_current_cluster_grid_points::any_active_current_cluster())
         outputroutines::mobility_out(co::current_directory_out, sweep_index);
 

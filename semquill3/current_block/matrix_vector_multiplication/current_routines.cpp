@@ -1,15 +1,155 @@
 #include "current_block/matrix_vector_multiplication/current_routines.hpp"
 
+#include "common/output.hpp"
 #include "common/stop.hpp"
+#include "current_block/current_matrix.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+
+#include <string>
+#include <vector>
 
 namespace sq3::current_routines {
 
-void current_matvec(double, std::span<const double>, double, std::span<double>) {
-    not_available("current_matvec");
+namespace {
+
+enum class way { forward, backward, both };
+
+// y := alpha w + beta y, y read only when beta is not 0.
+void combine(double alpha, const std::vector<double>& w, double beta, std::span<double> y) {
+    for (std::size_t i = 0; i < w.size(); ++i)
+        y[i] = beta == 0.0 ? alpha * w[i] : alpha * w[i] + beta * y[i];
 }
 
-void psolve_jac_current(std::span<double>, std::span<const double>) {
-    not_available("psolve_jac_current");
+void coordinate_product(int elements, const array2<int>& ij, const array1<double>& values,
+                        const array1<double>& diag, way w_, double alpha, std::span<const double> x,
+                        double beta, std::span<double> y, const std::string& name) {
+    if (static_cast<int>(y.size()) != gitter::lengvecv) {
+        out::print({"Error " + name + ": Wrong dimension."});
+        stop();
+    }
+    std::vector<double> w(y.size());
+    for (int i = 1; i <= static_cast<int>(w.size()); ++i)
+        at1(w, i) = diag(i) * at1(x, i);
+    for (int e = 1; e <= elements; ++e) {
+        const int r = ij(e, 1), c = ij(e, 2);
+        const double v = values(e);
+        if (w_ == way::backward) {
+            at1(w, c) += v * at1(x, r);
+        } else {
+            at1(w, r) += v * at1(x, c);
+            if (w_ == way::both) at1(w, c) += v * at1(x, r);
+        }
+    }
+    combine(alpha, w, beta, y);
+}
+
+void block_product(int k, bool transposed, double alpha, std::span<const double> x, double beta,
+                   std::span<double> y) {
+    const current::currentmatrixv& b = current::block(k);
+    const bool symmetric = (k == 2 || k == 4) && module_common_masks::domain_dimension > 1;
+    const way w_ = symmetric ? way::both : transposed ? way::backward : way::forward;
+    coordinate_product(b.nummaelemente, b.matrixindicesm, b.matrixwertev, b.diagv, w_, alpha, x, beta, y,
+                       (transposed ? "Tcurrent_matvec_coupled_" : "current_matvec_coupled_") +
+                           std::to_string(k));
+}
+
+} // namespace
+
+void current_matvec(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    coordinate_product(current::nummaelemente, current::matrixindicesm, current::matrixwertev, current::diagv,
+                       way::both, alpha, x, beta, y, "current_matvec");
+}
+
+void psolve_jac_current(std::span<double> x, std::span<const double> b) {
+    std::vector<double> w(static_cast<std::size_t>(gitter::lengvecv));
+    for (int i = 1; i <= gitter::lengvecv; ++i)
+        at1(w, i) = at1(b, i) / current::diagv(i);
+    for (int i = 1; i <= gitter::lengvecv; ++i)
+        at1(x, i) = at1(w, i);
+}
+
+void current_matvec_coupled_1(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    block_product(1, false, alpha, x, beta, y);
+}
+void current_matvec_coupled_2(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    block_product(2, false, alpha, x, beta, y);
+}
+void current_matvec_coupled_3(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    block_product(3, false, alpha, x, beta, y);
+}
+void current_matvec_coupled_4(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    block_product(4, false, alpha, x, beta, y);
+}
+void tcurrent_matvec_coupled_1(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    block_product(1, true, alpha, x, beta, y);
+}
+void tcurrent_matvec_coupled_2(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    block_product(2, true, alpha, x, beta, y);
+}
+void tcurrent_matvec_coupled_3(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    block_product(3, true, alpha, x, beta, y);
+}
+void tcurrent_matvec_coupled_4(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    block_product(4, true, alpha, x, beta, y);
 }
 
 } // namespace sq3::current_routines
+
+namespace sq3::current_routines3d {
+
+namespace {
+
+// Row-indexed block k: sa(1 .. N) the diagonal, then the off-diagonal values
+// of row i at positions ija(i) .. ija(i + 1) - 1 with their columns in ija.
+void row_indexed_product(int k, bool transposed, double alpha, std::span<const double> x, double beta,
+                         std::span<double> y) {
+    const array1<double>& sa = current_3d::sa(k);
+    const array1<int>& ija = current_3d::ija(k);
+    if (!ija.allocated() || ija(1) != static_cast<int>(x.size()) + 2) {
+        out::print({"error current_matvec_coupled_1_3D:   vector has wrong size"});
+        stop();
+    }
+    const int n = ija(1) - 2;
+    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+    for (int i = 1; i <= n; ++i) {
+        at1(w, i) += sa(i) * at1(x, i);
+        for (int p = ija(i); p < ija(i + 1); ++p) {
+            if (transposed)
+                at1(w, ija(p)) += sa(p) * at1(x, i);
+            else
+                at1(w, i) += sa(p) * at1(x, ija(p));
+        }
+    }
+    for (int i = 1; i <= n; ++i)
+        at1(y, i) = beta == 0.0 ? alpha * at1(w, i) : alpha * at1(w, i) + beta * at1(y, i);
+}
+
+} // namespace
+
+void current_matvec_coupled_1_3d(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    row_indexed_product(1, false, alpha, x, beta, y);
+}
+void current_matvec_coupled_2_3d(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    row_indexed_product(2, false, alpha, x, beta, y);
+}
+void current_matvec_coupled_3_3d(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    row_indexed_product(3, false, alpha, x, beta, y);
+}
+void current_matvec_coupled_4_3d(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    row_indexed_product(4, false, alpha, x, beta, y);
+}
+void tcurrent_matvec_coupled_1_3d(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    row_indexed_product(1, true, alpha, x, beta, y);
+}
+void tcurrent_matvec_coupled_2_3d(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    row_indexed_product(2, true, alpha, x, beta, y);
+}
+void tcurrent_matvec_coupled_3_3d(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    row_indexed_product(3, true, alpha, x, beta, y);
+}
+void tcurrent_matvec_coupled_4_3d(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    row_indexed_product(4, true, alpha, x, beta, y);
+}
+
+} // namespace sq3::current_routines3d

@@ -1,17 +1,46 @@
-// Products with the current matrices for the iterative solvers: the
-// current-block matrix of module current (coordinate list plus diagonal,
-// each stored element applied in both directions) and its diagonal
-// preconditioner. Calling form of the solvers: y := alpha A x + beta y (y
-// not read when beta is exactly 0); x := M^-1 b.
+// Products with the current matrices in the calling form of the iterative
+// solvers: y := alpha A x + beta y (y not read when beta is exactly 0);
+// x := M^-1 b for the preconditioner. Each product is one pass over the
+// diagonal and one over the stored elements, into a work vector that is
+// copied to y at the end.
 //
-// Not part of this build: a call ends the run.
+// current_matvec applies the current-block matrix of module current
+// (coordinate list plus diagonal, each stored element in both directions);
+// psolve_jac_current divides by its diagonal. current_matvec_coupled_k and
+// tcurrent_matvec_coupled_k apply block k of the coupled Jacobian (curmatv)
+// and its transpose: blocks 1 and 3 element by element one way, blocks 2 and
+// 4 one way in 1D and in both directions in 2D and 3D (where one element of
+// each symmetric pair is stored). The members of current_routines3d apply
+// the row-indexed blocks of module current_3d.
 #pragma once
 
 #include <span>
 
 namespace sq3::current_routines {
 
-[[noreturn]] void current_matvec(double alpha, std::span<const double> x, double beta, std::span<double> y);
-[[noreturn]] void psolve_jac_current(std::span<double> x, std::span<const double> b);
+void current_matvec(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void psolve_jac_current(std::span<double> x, std::span<const double> b);
+
+void current_matvec_coupled_1(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void current_matvec_coupled_2(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void current_matvec_coupled_3(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void current_matvec_coupled_4(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void tcurrent_matvec_coupled_1(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void tcurrent_matvec_coupled_2(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void tcurrent_matvec_coupled_3(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void tcurrent_matvec_coupled_4(double alpha, std::span<const double> x, double beta, std::span<double> y);
 
 } // namespace sq3::current_routines
+
+namespace sq3::current_routines3d {
+
+void current_matvec_coupled_1_3d(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void current_matvec_coupled_2_3d(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void current_matvec_coupled_3_3d(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void current_matvec_coupled_4_3d(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void tcurrent_matvec_coupled_1_3d(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void tcurrent_matvec_coupled_2_3d(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void tcurrent_matvec_coupled_3_3d(double alpha, std::span<const double> x, double beta, std::span<double> y);
+void tcurrent_matvec_coupled_4_3d(double alpha, std::span<const double> x, double beta, std::span<double> y);
+
+} // namespace sq3::current_routines3d

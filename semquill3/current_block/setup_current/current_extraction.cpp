@@ -10,6 +10,7 @@
 #include "current_block/mobility_services.hpp"
 #include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
+#include "current_block/setup_current/box_geometry.hpp"
 #include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -44,40 +45,13 @@ bool debug_100() {
     return system_specific_module::debuglevel > 99;
 }
 
-int nodes_along(int d) {
-    return d == 1 ? g::n_1 : d == 2 ? g::n_2 : g::n_3;
-}
-
-double spacing(int d, int m) {
-    return d == 1 ? g::h_1v(m) : d == 2 ? g::h_2v(m) : g::h_3v(m);
-}
-
-// The octant lies on the upper side of axis d (1 .. 3).
-bool upper(int oct, int d) {
-    return (((oct - 1) >> (d - 1)) & 1) != 0;
-}
-
-// The octant's cell exists: along every simulated axis the node has a
-// neighbour on the octant's side.
-bool cell_exists(const int3& node, int oct, int dim) {
-    for (int d = 1; d <= dim; ++d) {
-        const int m = at1(node, d);
-        if (upper(oct, d) ? m > nodes_along(d) - 1 : m < 2) return false;
-    }
-    return true;
-}
+using box_geometry::address_seen;
+using box_geometry::cell_exists;
 
 void index_lines(int i, int j, int k, std::string_view oct_label, int oct) {
     out::print({"i,j,k       = ", i, j, k});
     out::print({"n_1,n_2,n_3 = ", g::n_1, g::n_2, g::n_3});
     out::print({oct_label, oct});
-}
-
-int address_seen(const int3& node, int oct, int dim) {
-    std::array<int, 8> list{};
-    structure_functions::get_addresses_from_phys(
-        node[0], node[1], node[2], std::span<int>(list.data(), static_cast<std::size_t>(1 << dim)));
-    return at1(list, oct);
 }
 
 } // namespace
@@ -104,22 +78,10 @@ std::vector<double> extract_current(int i, int j, int k, int oct, std::string_vi
     const double q = e_charge();
     const auto& levels = chargec == "el" ? fermi_level::fermi_nv : fermi_level::fermi_pv;
     for (int d = 1; d <= dim; ++d) {
-        const int bit = 1 << (d - 1);
-        const bool up = upper(oct, d);
-        int3 node1 = node, node2 = node;
-        if (up)
-            ++at1(node2, d);
-        else
-            --at1(node1, d);
-        const int oct1 = ((oct - 1) | bit) + 1, oct2 = ((oct - 1) & ~bit) + 1;
-        const double h = spacing(d, at1(node1, d));
-        double area = 1.0;
-        if (dim > 1)
-            for (int e = 1; e <= dim; ++e) {
-                if (e == d) continue;
-                const int m = at1(node, e);
-                area *= 0.5 * spacing(e, upper(oct, e) ? m : m - 1);
-            }
+        const box_geometry::face_geometry f = box_geometry::face_of(node, oct, d, dim);
+        const int3 &node1 = f.node1, &node2 = f.node2;
+        const int oct1 = f.oct1, oct2 = f.oct2;
+        const double h = f.h, area = f.area;
         double mu = 0.0;
         if (dim == 1) {
             get_transport_on_halv::get_mobility_input(node1[0], chargec, mu);
@@ -160,7 +122,7 @@ std::vector<double> extract_current(int i, int j, int k, int oct, std::string_vi
             out::write("(A,I8,A,EN25.12,A)", {" Fermi level(adr1 = ", adr2, "): ", f2, " [eV]"});
             out::write("(A,EN22.9,A)", {" d/dx Fermi level", gradient, " [eV]/[m]"});
         }
-        if (!up) component = -component;
+        if (!f.node_is_lower) component = -component;
         if (current_densityl) component /= area;
         at1(currentv, d) = component;
     }

@@ -40,6 +40,7 @@ void currentmatrix(std::string_view chargec) {
         return;
     case 2:
         current_setup2d3d::currentmatrix2d3d(chargec);
+        return;
     case 3:
         if (anisotropic()) {
             if (chargec != "el" && chargec != "hl") {
@@ -48,8 +49,10 @@ void currentmatrix(std::string_view chargec) {
             }
             setup_currentmatrix3d_aniso::currentmatrix_for_coupled_aniso(chargec == "el" ? 1 : 2, chargec,
                                                                          "matrix");
+            return;
         }
         current_setup2d3d::currentmatrix2d3d(chargec);
+        return;
     default:
         out::print({"Error CurrentMatrix: domain_dimension ill-defined."});
         stop();

@@ -409,8 +409,7 @@ TEST_F(CurrentMatrix, UnbuiltTargetsStopUnderTheirNames) {
     } cases[] = {
         {1, "coupled", [] { sd::set_dirichlet_current(true, 1); },
          "Error dirichlet_coupled1d: not available in this build."},
-        {2, "coupled", [] { dc::currentmatrix("el"); },
-         "Error currentmatrix2d3d: not available in this build."},
+        {2, "coupled", [] { dc::currentmatrix("xy"); }, "Error currentmatrix: chargeC ill-defined."},
         {3, "anisotr", [] { dc::currentmatrix("hl"); },
          "Error currentmatrix_for_coupled_aniso: not available in this build."},
         {3, "anisotr", [] { dc::currentmatrix("xy"); }, "Error CurrentMatrix: chargeC ill-defined."},

@@ -64,7 +64,7 @@ class CurrentSolver : public CurrentDevice {
 TEST_F(CurrentSolver, ResistorFollowsOhmsLawByEitherMethod) {
     const int cells = 20;
     const double volts = 1e-4;
-    for (const char* method : {"integrate-current", "solve-for-fermi-1"}) {
+    for (const char* method : {"integrate-current", "solve-for-fermi-1", "solve-for-fermi-2"}) {
         SCOPED_TRACE(method);
         resistor(cells, volts);
         cn::currentproblemc1d = method;
@@ -154,9 +154,6 @@ TEST_F(CurrentSolver, IterationSettingsAndCarriers) {
          {" Error current_poisson: ChargeCarriersC ill-defined."}},
         {[] { cn::currentproblemc1d = "solve-for-fermi-3"; },
          {" Error current_block: CurrentProblemC ill-defined."}},
-        // The conjugate-gradient solve reaches its preconditioner first, not part of this build.
-        {[] { cn::currentproblemc1d = "solve-for-fermi-2"; },
-         {" Error psolve_jac_current: not available in this build."}},
     };
     for (const auto& s : stops) {
         resistor(8, 1e-3);

@@ -67,9 +67,10 @@ class TransportDevice : public FieldFilesTest {
 
     // cells per simulated axis; `materials` one material number per cell
     // (empty: all material 1, no interfaces); the bands' quasi-Fermi levels
-    // e_fn and e_fp (eV).
+    // e_fn and e_fp (eV); `copies` the addresses the material interfaces
+    // add to the nodes' (one for two 1D materials).
     void device(const std::vector<int>& cells, double e_fn = 1.3225, double e_fp = 1.3225,
-                const std::vector<int>& materials = {}) {
+                const std::vector<int>& materials = {}, int copies = 1) {
         database_read = false; // the fresh run state below forgets the database
         int nodes = 1, points = 1;
         std::vector<std::vector<double>> planes;
@@ -78,8 +79,7 @@ class TransportDevice : public FieldFilesTest {
             nodes *= c + 1;
             points *= c;
         }
-        // One address more than nodes covers the interface of two 1D materials.
-        const int addresses = materials.empty() ? nodes : nodes + 1;
+        const int addresses = materials.empty() ? nodes : nodes + copies;
         row.install(addresses, 1.4225, 0.0, e_fn); // starts from a fresh run state
         for (int a = 1; a <= addresses; ++a)
             sq3::fermi_level::fermi_pv(a) = e_fp * density_test::q;

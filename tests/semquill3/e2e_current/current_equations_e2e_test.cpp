@@ -92,6 +92,21 @@ double short_diode(double v, double ni) {
     return q * ni_m * ni_m * (dn / (n * wn) + dp / (n * wn)) * (std::exp(v / v_t) - 1) * 1e-4;
 }
 
+// The bar's I-V file: no current at 0 V, and within 1 % half of `at_0p1`
+// at 0.05 V and `at_0p1` at 0.1 V (the file's unit times `scale`), leaving
+// the first contact and entering the second.
+void ohms_law(const fs::path& file, const std::string& unit, double scale, double at_0p1) {
+    const auto total1 = iv_column(file, "CUR_TOTAL001" + unit);
+    const auto total2 = iv_column(file, "CUR_TOTAL002" + unit);
+    ASSERT_EQ(total1.size(), 3u);
+    ASSERT_EQ(total2.size(), 3u);
+    EXPECT_LT(std::abs(total1[0] * scale), 1e-12 * at_0p1);
+    for (const auto& [step, want] : {std::pair{1u, 0.5 * at_0p1}, std::pair{2u, at_0p1}}) {
+        EXPECT_NEAR(total1[step] * scale, want, 0.01 * want) << step;
+        EXPECT_NEAR(total2[step] * scale, -want, 0.01 * want) << step;
+    }
+}
+
 class CurrentEquations : public sq3_run_fixture {
   protected:
     CurrentEquations() : sq3_run_fixture("e2e_current_eq_") {}
@@ -286,3 +301,155 @@ TEST_F(CurrentEquations, LongSiDiodeAgreesWithTheSecondProgram) {
     EXPECT_NEAR(j3, js * (std::exp(0.5 / v_t) - 1), 0.05 * j3);
 }
 #endif
+
+// The 2 um diode extruded 100 nm along y: the box-integrated 2D current
+// equations, solved by conjugate gradients, carry the 1D current density
+// times the width at every bias, on the same x grid; the per-step current
+// and recombination fields.
+TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
+    const auto r2 = run(example("pn_junction_si_current_2d.in"));
+    ASSERT_EQ(r2.status, 0) << tail(r2.out, 20)[0];
+    const auto el2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_EL001[A/m]");
+    const auto total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+    const auto out_total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
+    // Every step writes the current components and the seven rate fields;
+    // the electrons' x component is the contact current per width, in
+    // A/cm^2, in every cell between the contacts, those next to a contact
+    // included (taken from the solved fields, not from the contact-pinned
+    // ones of the output step).
+    for (const char* name :
+         {"current_el2D_x_ind003", "current_el2D_y_ind003", "current_hl2D_x_ind003", "current_hl2D_y_ind003",
+          "recombination2D_ind003_el", "recombination2D_ind003_hl", "recombination2D_ind003_SRH",
+          "recombination2D_ind003_Auger", "recombination2D_ind003_direct", "recombination2D_ind003_total",
+          "generation2D_ind003"})
+        for (const char* ext : {".fld", ".dat", ".coord"})
+            EXPECT_TRUE(fs::exists(current_dir() / (std::string(name) + ext))) << name << ext;
+    EXPECT_FALSE(fs::exists(current_dir() / "current_el2D_x_ind003.v"));
+    ASSERT_EQ(el2.size(), 4u);
+    const double j = el2[3] / 100e-9 * 1e-4; // A/cm^2
+    const auto values = numeric_rows(current_dir() / "current_el2D_x_ind003.dat");
+    int zero = 0;
+    for (const auto& v : values) {
+        if (v[0] == 0.0)
+            ++zero;
+        else
+            EXPECT_NEAR(v[0], j, 0.01 * j);
+    }
+    EXPECT_EQ(zero, 36) << "the contacts' cells and their border copies";
+    fs::remove_all(dir / "output");
+    std::string one = diode_2um();
+    one = replaced(one, " x-nodes        = 1 245 245 1", " x-nodes        = 1 99 99 1");
+    one = replaced(one, "step-size = 0.025d0\n number-of-steps = 20",
+                   "step-size = 0.1d0\n number-of-steps = 3");
+    const auto r1 = run(one);
+    ASSERT_EQ(r1.status, 0) << tail(r1.out, 20)[0];
+    const auto total1 = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    ASSERT_EQ(total2.size(), 4u);
+    ASSERT_EQ(total1.size(), 4u);
+    const double width = 100e-9;
+    for (std::size_t s : {2u, 3u}) {
+        EXPECT_NEAR(total2[s] / width, total1[s], 0.02 * total1[s]) << "step " << s;
+        EXPECT_NEAR(out_total2[s], -total2[s], 0.02 * total2[s]) << "step " << s;
+        EXPECT_GT(el2[s], 0.0);
+    }
+}
+
+// Ohm's law through the 3D current equations: q N_D mu_n V / L times the
+// 100 nm x 100 nm cross-section, 1.12377e-8 A at 0.05 V and 2.24754e-8 A at
+// 0.1 V, leaving one contact and entering the other.
+TEST_F(CurrentEquations, ThreeDimensionalBarFollowsOhmsLaw) {
+    const auto r = run(example("resistor_si_current_3d.in"));
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+}
+
+// The current and recombination profiles of the 2 um diode at every step:
+// the 1D current table conserves the current between the contacts and
+// carries the I-V file's J, the per-carrier files hold A/cm^2 with 0 in the
+// contact cells, and the SRH rate peaks in the junction at
+// n_i (exp(V / 2 V_T) - 1) / (2 tau), tau the database's SRH lifetime at
+// 1e16 cm^-3.
+TEST_F(CurrentEquations, CurrentAndRecombinationProfilesOfTheDiode) {
+    const std::string s = replaced(diode_2um(), " IV-curve-out          = yes\n",
+                                   " IV-curve-out          = yes\n current = yes\n recombination = yes\n");
+    const auto r = run(s);
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    EXPECT_TRUE(has_line(r.out, " Current density output done in units of [A/cm^2]."));
+    const auto iv = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    ASSERT_EQ(iv.size(), 21u);
+    for (int step : {12, 20}) {
+        SCOPED_TRACE(step);
+        const std::string ind = "_ind0" + std::to_string(step);
+        const fs::path table = current_dir() / ("current1D" + ind + ".dat");
+        ASSERT_EQ(lines_of(read_file(table))[0], " position[nm]  el[A/m^2]  hl[A/m^2]  total[A/m^2]");
+        const auto rows = numeric_rows(table);
+        ASSERT_EQ(rows.size(), 496u) << "one row per cell";
+        const double j = std::abs(iv[static_cast<std::size_t>(step)]);
+        int inside = 0;
+        for (const auto& row : rows) {
+            if (row[0] < 10.0 || row[0] > 1990.0) continue; // the contact cells
+            ++inside;
+            EXPECT_NEAR(row[3], j, 1e-3 * j) << row[0];
+            EXPECT_NEAR(row[1] + row[2], row[3], 1e-5 * j); // six digits
+        }
+        EXPECT_EQ(inside, 492);
+
+        const fs::path el = current_dir() / ("current_el1D_x" + ind + ".dat");
+        ASSERT_EQ(lines_of(read_file(el))[0], "position[nm]  el[A/cm^2]");
+        ASSERT_EQ(lines_of(read_file(current_dir() / ("current_hl1D_x" + ind + ".dat")))[0],
+                  "position[nm]  hl[A/cm^2]");
+        const auto el_rows = numeric_rows(el);
+        ASSERT_EQ(el_rows.size(), rows.size());
+        for (std::size_t p = 0; p < rows.size(); ++p) {
+            if (rows[p][0] < 10.0 || rows[p][0] > 1990.0) {
+                EXPECT_EQ(el_rows[p][1], 0.0) << rows[p][0];
+            } else if (rows[p][0] > 100.0 && rows[p][0] < 1900.0) {
+                // Away from the contacts' faces the box-face current meets the
+                // integrated one within 4 % (3.3 % in the junction at 0.3 V).
+                EXPECT_NEAR(el_rows[p][1], 1e-4 * rows[p][1], 0.04 * 1e-4 * rows[p][1]) << rows[p][0];
+            }
+        }
+    }
+
+    const fs::path rec = current_dir() / "recombination1D_ind012.dat";
+    const auto header = lines_of(read_file(rec))[0];
+    for (const char* label : {"re[10^18/(cm^3s)]", "rh[10^18/(cm^3s)]", "SRH[10^18/(cm^3s)]",
+                              "Auger[10^18/(cm^3s)]", "direct[10^18/(cm^3s)]", "total[10^18/(cm^3s)]"})
+        EXPECT_TRUE(contains(header, label)) << header;
+    const auto rates = numeric_rows(rec);
+    ASSERT_GT(rates.size(), 490u);
+    double srh_max = 0.0;
+    for (const auto& row : rates) {
+        ASSERT_EQ(row.size(), 7u);
+        if (row[0] <= 10.0 || row[0] >= 1990.0) {
+            for (std::size_t c = 3; c < 7; ++c)
+                EXPECT_EQ(row[c], 0.0) << row[0];
+        }
+        srh_max = std::max(srh_max, row[3]);
+    }
+    const double ni = intrinsic_density(dir / "output" / "densities" / "intrinsic_density1D_ind000.dat");
+    const double tau = 3.95e-4 / (1 + 1e16 / 7.1e15); // s
+    const double peak = ni * (std::exp(0.3 / (2 * v_t)) - 1) / (2 * tau) * 1e-18;
+    EXPECT_NEAR(srh_max, peak, 0.05 * peak) << "n_i = " << ni;
+    EXPECT_TRUE(fs::exists(current_dir() / "generation1D_ind012.dat"));
+}
+
+// Ohm's law through the 2D current equations: the bar of the 3D example
+// extruded 100 nm along y only, q N_D mu_n V / L times the 100 nm width,
+// 1.12377e-3 A/cm at 0.05 V and 2.24754e-3 A/cm at 0.1 V.
+TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
+    std::string s = example("resistor_si_current_3d.in");
+    s = replaced(s, " dimension   = 3\n orientation = 1 1 1", " dimension   = 2\n orientation = 1 1 0");
+    s = replaced(s, " simulation-dimension = 3", " simulation-dimension = 2");
+    s = replaced(s, " z-coordinates = 0d0 100d0\n", "");
+    s = replaced(s, " z-grid-lines   = 0d0 100d0\n z-nodes        = 1\n z-grid-factors = 1d0\n", "");
+    for (int n = 0; n < 5; ++n) {
+        s = replaced(s, "  z-coordinates = 0d0 100d0", "");
+        s = replaced(s, "base-geometry = cuboid", "base-geometry = rectangle");
+    }
+    s = replaced(s, "0d0 5000d0 0d0 100d0 0d0 100d0", "0d0 5000d0 0d0 100d0");
+    s = replaced(s, "5000d0 10000d0 0d0 100d0 0d0 100d0", "5000d0 10000d0 0d0 100d0");
+    const auto r = run(s);
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
+}

@@ -74,7 +74,8 @@ TEST_F(OutputControlsRun, EveryBlockIsAcceptedByTheInputReader) {
     EXPECT_TRUE(contains(r.out, " Processing of input file finished.")) << r.out;
     for (const char* d : {"bs", "c", "d", "s", "sg", "kp", "raw", "optics"})
         EXPECT_TRUE(exists(std::string("output/") + d)) << d;
-    EXPECT_EQ(r.status, 1); // a later step is not in this build yet
+    EXPECT_EQ(r.status, 0) << tail(r.out, 5)[0];
+    EXPECT_TRUE(has_line(r.out, " Thank you for using semquill3!"));
 }
 
 TEST_F(OutputControlsRun, NoFieldBlockMeansNoMagneticField) {

@@ -45,6 +45,20 @@ inline nbs::old_band_struc one_band(int minima, int spin = 2) {
     return s;
 }
 
+// The strain-split band structure of `materials` materials: one band of
+// one minimum each.
+inline void one_minimum_split_bands(int materials) {
+    auto nb = std::make_unique<nbs::new_material_band_struc>();
+    nb->material.resize(static_cast<std::size_t>(materials));
+    for (auto& m : nb->material) {
+        m.num_new_bands = 1;
+        m.new_band.resize(1);
+        m.new_band[0].num_minima = 1;
+        m.new_band[0].minima = {{1, 1, 2}};
+    }
+    nbs::new_mat_band_struc = std::move(nb);
+}
+
 inline sq3::matrix3x3 diag(double a, double b, double c) {
     return {{{1 / a, 0, 0}, {0, 1 / b, 0}, {0, 0, 1 / c}}};
 }

@@ -49,15 +49,7 @@ TEST_F(SgWell, OneEquationWithItsReport) {
     const auto dir = test_support::fresh_dir("sg_store_report");
     sq3::control_output::sg_structure_out = true;
     sq3::control_output::sg_directory_out = dir.string() + "/";
-    auto nb = std::make_unique<nbs::new_material_band_struc>();
-    nb->material.resize(2);
-    for (auto& m : nb->material) {
-        m.num_new_bands = 1;
-        m.new_band.resize(1);
-        m.new_band[0].num_minima = 1;
-        m.new_band[0].minima = {{1, 1, 2}};
-    }
-    nbs::new_mat_band_struc = std::move(nb);
+    sg_test::one_minimum_split_bands(2);
 
     const auto r = run_stopping([] { allocate_quantum_states_sg(); });
     ASSERT_FALSE(r.did_stop) << r.out;

@@ -1,0 +1,239 @@
+// The face coefficients of one octant of a node's box in 2D and 3D: the
+// conductances against the densities and edge mobilities, the symmetry of a
+// shared face without a magnetic field and the Hall coupling with one, the
+// derivative mode, the face geometry and the stops.
+#include "control_routines/control_magnetic.hpp"
+#include "current_block/mobility_services.hpp"
+#include "current_block/setup_current/current_functions2d3d.hpp"
+#include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
+#include "densities/deriv_densities.hpp"
+#include "grid_and_geometry/gitter.hpp"
+
+#include "current_device_fixture.hpp"
+
+#include <array>
+#include <cmath>
+#include <functional>
+
+using current_test::CurrentDevice;
+namespace c2 = sq3::current_functions2d;
+namespace c3 = sq3::current_functions3d;
+namespace cf = sq3::current_functions;
+namespace gi = sq3::gitter;
+
+namespace {
+
+class CurrentFaces : public CurrentDevice {
+  protected:
+    // A 2 x 2 (x 2) cell device whose potential varies from node to node, so
+    // that every face has its own densities.
+    void graded(int dim) {
+        device(dim == 2 ? std::vector<int>{2, 2} : std::vector<int>{2, 2, 2}, 1.30, 0.10);
+        current_fields();
+        for (int a = 1; a <= gi::lengvecv; ++a)
+            sq3::potentials::phiv(a) = 0.002 * a * (1 + a % 4);
+        sq3::control_magnetic::magnetic_field_strength = 0.0;
+    }
+    void TearDown() override {
+        sq3::control_magnetic::magnetic_field_strength = 0.0;
+        CurrentDevice::TearDown();
+    }
+    static std::array<double, 16> koeff2(int i, int j, int oct, const char* carrier = "el",
+                                         const char* mode = "matrix") {
+        std::array<double, 16> k{};
+        c2::set_cur_differential2d(i, j, 1, oct, carrier, mode, k);
+        return k;
+    }
+    static std::array<double, 40> koeff3(int i, int j, int k, int oct, const char* carrier = "el",
+                                         const char* mode = "matrix") {
+        std::array<double, 40> v{};
+        c3::set_cur_differential3d(i, j, k, oct, carrier, mode, v);
+        return v;
+    }
+    // The floored face conductance N mu A / h of an edge (m = 5 nm cells).
+    static double conductance(int adr1, int adr2, double mu_cm2, double area, double h, const char* carrier) {
+        return (density(adr1, carrier) + density(adr2, carrier)) * 0.5 * mu_cm2 * 1e-4 * area / h;
+    }
+};
+
+constexpr double cell = 5e-9;
+
+} // namespace
+
+// Octant 4 of node (1, 1) is the cell above and right of it: its x face runs
+// to (2, 1), its y face to (1, 2).
+TEST_F(CurrentFaces, TwoDimensionalConductancesFollowTheDensitiesAndEdgeMobilities) {
+    graded(2);
+    const int a = gi::addressm(1, 1, 1), ax = gi::addressm(2, 1, 1), ay = gi::addressm(1, 2, 1);
+    const double mux = cf::get_mobility2d(1, 1, 1, 4, 2, 1, 1, 3, "el");
+    const double muy = cf::get_mobility2d(1, 1, 1, 4, 1, 2, 1, 2, "el");
+    const double gx = conductance(a, ax, mux, 0.5 * cell, cell, "el");
+    const double gy = conductance(a, ay, muy, 0.5 * cell, cell, "el");
+    ASSERT_GT(std::abs(gx - gy), 1e-3 * gx); // the two faces differ
+    const auto k = koeff2(1, 1, 4);
+    EXPECT_NEAR(k[9], -gy, 1e-12 * gy);  // y-neighbour
+    EXPECT_NEAR(k[11], -gx, 1e-12 * gx); // x-neighbour
+    EXPECT_NEAR(k[10], gx + gy, 1e-12 * gx);
+    for (int s = 1; s <= 16; ++s)
+        if (s < 10 || s > 12) {
+            EXPECT_EQ(k[static_cast<std::size_t>(s - 1)], 0.0) << "slot " << s;
+        }
+
+    // With a field the faces couple: X = (Gx - mux B Gy) fx, Y = (Gy + muy B Gx) fy.
+    const double b = 2.0;
+    sq3::control_magnetic::magnetic_field_strength = b;
+    const double m1 = mux * 1e-4, m2 = muy * 1e-4;
+    const double x = (gx - m1 * b * gy) / (1 + m1 * b * m1 * b),
+                 y = (gy + m2 * b * gx) / (1 + m2 * b * m2 * b);
+    const auto kb = koeff2(1, 1, 4);
+    EXPECT_NEAR(kb[11], -x, 1e-12 * gx);
+    EXPECT_NEAR(kb[9], -y, 1e-12 * gx);
+    EXPECT_NEAR(kb[10], x + y, 1e-12 * gx);
+}
+
+// The face between (1, 2) and (2, 2) lies in the cells below (octants 2 and
+// 1) and above (octants 4 and 3) it; each end's call gives the same
+// coupling without a field, and another one with a field.
+TEST_F(CurrentFaces, SharedFacesAreSymmetricOnlyWithoutAField) {
+    graded(2);
+    for (const double b : {0.0, 5.0}) {
+        sq3::control_magnetic::magnetic_field_strength = b;
+        const struct {
+            int left_oct, right_oct;
+            std::size_t left_slot, right_slot; // x-neighbour slots (0-based)
+        } cells[] = {{2, 1, 5, 0}, {4, 3, 11, 6}};
+        for (const auto& c : cells) {
+            const double from_left = koeff2(1, 2, c.left_oct)[c.left_slot];
+            const double from_right = koeff2(2, 2, c.right_oct)[c.right_slot];
+            if (b == 0.0) {
+                ASSERT_LT(from_left, 0.0);
+                EXPECT_NEAR(from_left, from_right, 1e-13 * std::abs(from_left)) << c.left_oct;
+            } else {
+                EXPECT_GT(std::abs(from_left - from_right), 1e-3 * std::abs(from_left)) << c.left_oct;
+            }
+        }
+    }
+}
+
+// Derivative mode: (Fs - Fn) dq 0.5 mu A / h per face, the hole terms of
+// opposite sign, equal levels giving nothing, and no density floor.
+TEST_F(CurrentFaces, DerivativeModeTakesTheLevelDifferenceAndTheEndDerivatives) {
+    graded(2);
+    const double q = density_test::q;
+    const int a = gi::addressm(1, 1, 1), ax = gi::addressm(2, 1, 1);
+    sq3::fermi_level::fermi_nv(ax) += 0.01 * q; // the x face has a level difference, the y face none
+    sq3::fermi_level::fermi_pv(ax) += 0.01 * q;
+    // A floor far above every density would dominate mode "matrix".
+    sq3::mod_transport_models::simple_drift[0].minimum_densityv = {1e40, 1e40};
+    const auto der = [](int adr, const char* c) {
+        return std::abs(
+            sq3::deriv_densities::deriv_density(adr, sq3::potentials::phiv(adr), 0.0, c, "class"));
+    };
+    for (const char* carrier : {"el", "hl"}) {
+        const double sign = std::string(carrier) == "el" ? 1.0 : -1.0;
+        const double mux = cf::get_mobility2d(1, 1, 1, 4, 2, 1, 1, 3, carrier) * 1e-4;
+        const double m = 0.5 * mux * 0.5 * cell / cell;
+        const auto k = koeff2(1, 1, 4, carrier, "diffEF");
+        const double neighbour = -0.01 * sign * der(ax, carrier) * m,
+                     node = -0.01 * sign * der(a, carrier) * m;
+        EXPECT_NEAR(k[11], neighbour, 1e-9 * std::abs(neighbour)) << carrier;
+        EXPECT_NEAR(k[10], node, 1e-9 * std::abs(node)) << carrier;
+        EXPECT_EQ(k[9], 0.0) << carrier; // equal levels across the y face
+    }
+}
+
+TEST_F(CurrentFaces, DensityCacheStandsInForTheCarriersDensities) {
+    graded(2);
+    namespace sc = sq3::shortcut_current;
+    const auto plain = koeff2(2, 2, 1);
+    sc::define_shortcut("density_n");
+    for (int a = 1; a <= gi::lengvecv; ++a)
+        sc::short_densityv(a) *= 3.0;
+    // The constant mobility does not depend on the density: three times the conductance.
+    const auto cached = koeff2(2, 2, 1);
+    EXPECT_NEAR(cached[0], 3.0 * plain[0], 1e-12 * std::abs(plain[0]));
+    // In derivative mode the cached densities take the derivatives' place.
+    sq3::fermi_level::fermi_nv(gi::addressm(1, 2, 1)) += 0.01 * density_test::q;
+    const double deriv_cached = koeff2(2, 2, 1, "el", "diffEF")[0];
+    sc::deallocate_shortcut("density");
+    const double deriv_plain = koeff2(2, 2, 1, "el", "diffEF")[0];
+    EXPECT_GT(std::abs(deriv_cached - deriv_plain), 1e-3 * std::abs(deriv_plain));
+}
+
+// A 3D corner node has one octant; its node slot is the sum of the three
+// face conductances, each neighbour slot minus one of them.
+TEST_F(CurrentFaces, ThreeDimensionalCornerOctant) {
+    graded(3);
+    const int a = gi::addressm(3, 3, 3);
+    const std::array<int, 3> nb = {gi::addressm(3, 3, 2), gi::addressm(3, 2, 3), gi::addressm(2, 3, 3)};
+    const std::array<std::array<int, 8>, 3> edges = {
+        {{3, 3, 2, 5, 3, 3, 3, 1}, {3, 2, 3, 3, 3, 3, 3, 1}, {2, 3, 3, 2, 3, 3, 3, 1}}};
+    const auto k = koeff3(3, 3, 3, 1);
+    double sum = 0.0;
+    for (std::size_t f = 0; f < 3; ++f) {
+        const auto& e = edges[f];
+        const double mu = cf::get_mobility3d(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], "el");
+        const double g = conductance(nb[f], a, mu, 0.25 * cell * cell, cell, "el");
+        EXPECT_NEAR(k[f], -g, 1e-12 * g) << "face " << f; // z, y, x neighbour
+        sum += g;
+    }
+    EXPECT_NEAR(k[3], sum, 1e-12 * sum);
+    for (std::size_t s = 4; s < 40; ++s)
+        EXPECT_EQ(k[s], 0.0) << "slot " << s + 1;
+}
+
+TEST_F(CurrentFaces, FaceEndsAndOctantsOfTheTwoDimensionalFaces) {
+    graded(2);
+    const struct {
+        const char* direction;
+        int oct;
+        std::array<int, 6> expected; // i1 i2 j1 j2 oct1 oct2
+    } cases[] = {
+        {"x", 1, {1, 2, 2, 2, 2, 1}}, {"x", 2, {2, 3, 2, 2, 2, 1}}, {"x", 3, {1, 2, 2, 2, 4, 3}},
+        {"x", 4, {2, 3, 2, 2, 4, 3}}, {"y", 1, {2, 2, 1, 2, 3, 1}}, {"y", 2, {2, 2, 1, 2, 4, 2}},
+        {"y", 3, {2, 2, 2, 3, 3, 1}}, {"y", 4, {2, 2, 2, 3, 4, 2}},
+    };
+    for (const auto& c : cases) {
+        std::array<int, 6> got{};
+        c2::get_i1_i2_j1_j2_oct1_oct2(c.direction, 2, 2, c.oct, got[0], got[1], got[2], got[3], got[4],
+                                      got[5]);
+        EXPECT_EQ(got, c.expected) << c.direction << " " << c.oct;
+    }
+}
+
+TEST_F(CurrentFaces, Stops) {
+    graded(2);
+    int n = 0;
+    const struct {
+        std::function<void()> call;
+        const char* line;
+    } cases[] = {
+        {[] { koeff2(1, 1, 1); }, " Error set_cur_differential: Indices out of range."},
+        {[] { koeff2(3, 2, 2); }, " Error set_cur_differential: Indices out of range."},
+        {[] { koeff2(2, 2, 5); }, " Error set_cur_differential: oct out of range."},
+        {[] { koeff2(2, 2, 1, "el", "matrxx"); }, " Error set_cur_differential: modeC ill-defined."},
+        {[&] { c2::get_i1_i2_j1_j2_oct1_oct2("x", 2, 2, 0, n, n, n, n, n, n); },
+         " Error Get_i1_i2_j1_j2_oct1_oct2: Only allowed: 1 <= oct <= 4"},
+        {[&] { c2::get_i1_i2_j1_j2_oct1_oct2("z", 2, 2, 1, n, n, n, n, n, n); },
+         " Error Get_i1_i2_j1_j2_oct1_oct2: Only 'x' and 'y' is allowed for 'directionC'."},
+    };
+    for (const auto& c : cases) {
+        const auto r = test_support::run_captured(c.call);
+        EXPECT_TRUE(r.stopped()) << c.line;
+        EXPECT_TRUE(test_support::has_line(r.out, c.line)) << r.out;
+    }
+    graded(3);
+    const struct {
+        std::function<void()> call;
+        const char* line;
+    } cases3[] = {
+        {[] { koeff3(1, 2, 2, 1); }, " error set_cur_differential: indices out of range"},
+        {[] { koeff3(2, 2, 2, 9); }, " error set_cur_differential: oct out of range."},
+        {[] { koeff3(2, 2, 2, 1, "el", "diff"); }, " error set_cur_differential: modeC ill-defined"},
+    };
+    for (const auto& c : cases3) {
+        const auto r = test_support::run_captured(c.call);
+        EXPECT_TRUE(r.stopped()) << c.line;
+        EXPECT_TRUE(test_support::has_line(r.out, c.line)) << r.out;
+    }
+}
