@@ -8,7 +8,7 @@
 // the pair sums once more with the up and down leads on as well.
 // Usage: bench_semquill3_spin_negf_energy [nx] [ny]
 #include "common/output.hpp"
-#include "numerical_library/parallel/parallel_basic.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 #include "spintronics/common_spin.hpp"
 #include "spintronics/contacts_spin.hpp"
 #include "spintronics/subroutines_spin.hpp"

@@ -9,7 +9,7 @@
 #include "control_routines/flow_control.hpp"
 #include "input_parser/alloy/alloy_records.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
-#include "numerical_library/parallel/parallel_basic.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 #include "strain/strain_tensor_access.hpp"
 
 #include "sq3_one_material.hpp"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting and the source rules,
-# builds both programs and runs every test in build/; builds everything
+# builds both programs (with semquill3_x64, the OpenMP build, and its
+# threaded tests) and runs every test in build/; builds the tree with the
+# second compiler in build-alt/ (semquill3_alt) and runs
+# its tests, which compare its results with build/'s; builds everything
 # again in build-checked/ with the bounds checks and the address and
 # undefined-behaviour sanitizers and runs every test there too.
 #
@@ -25,6 +28,8 @@ trap 'kill -- -"$checked" 2>/dev/null || true' EXIT
 
 bash "$root/scripts/build.sh"
 (cd "$root/build" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
+bash "$root/scripts/build-alt.sh"
+(cd "$root/build-alt" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
 
 echo "Waiting for the checked build in build-checked/ ..."
 if ! wait "$checked"; then

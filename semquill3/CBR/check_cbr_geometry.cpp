@@ -334,7 +334,7 @@ void check_geometry() {
     auto& used = cc::num_eigenvectors_used;
     const int fewest = fewest_eigenvalues(main, carrier);
     if (fewest < used(1)) {
-        const auto entries = [&used] { return std::vector<int>(used.begin(), used.end()); };
+        const auto entries = [&] { return std::vector<int>(used.begin(), used.end()); };
         out::print({"Warning $CBR-current:  Maximum number of eigenvectors used must be less"});
         out::print({"                       or equal to number of eigenvalues calculated."});
         list_line("     your input file:  num-eigenvectors-used = ", entries());

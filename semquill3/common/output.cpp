@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace sq3::out {
 
@@ -30,22 +33,34 @@ void set_error_stream(std::ostream* s) {
     err_stream = s;
 }
 
+namespace {
+// Lines of several threads of a parallel loop interleave only as whole
+// lines: each line is composed first and handed to the stream in one piece,
+// under one lock.
+std::mutex line_lock;
+
+void put_line(std::string rec) {
+    rec += '\n';
+    const std::lock_guard<std::mutex> hold(line_lock);
+    stream().write(rec.data(), static_cast<std::streamsize>(rec.size()));
+}
+} // namespace
+
 void write(std::string_view format, std::initializer_list<item> items) {
-    auto& os = stream();
-    for (const auto& rec : fortran_format::render(format, items))
-        os << rec << '\n';
+    for (auto& rec : fortran_format::render(format, items))
+        put_line(std::move(rec));
 }
 
 void print(std::initializer_list<item> items) {
-    stream() << fortran_format::free_format(items) << '\n';
+    put_line(fortran_format::free_format(items));
 }
 
 void line(std::string_view t) {
-    stream() << t << '\n';
+    put_line(std::string(t));
 }
 
 void text(std::string_view t) {
-    stream() << ' ' << t << '\n';
+    put_line(' ' + std::string(t));
 }
 
 std::string sformat(std::string_view format, std::initializer_list<item> items) {

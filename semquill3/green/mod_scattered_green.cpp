@@ -18,7 +18,7 @@
 #include "input_parser/contacts/mod_poisson_regions.hpp"
 #include "interface_to_input_parser/input_block_2.hpp"
 #include "numerical_library/farray.hpp"
-#include "numerical_library/parallel/parallel_basic.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/timetest.hpp"
 #include "output/out_avs.hpp"
 #include "store_data/physical_data.hpp"

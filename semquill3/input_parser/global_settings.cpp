@@ -7,6 +7,7 @@
 #include "input_parser/block_entries.hpp"
 #include "input_parser/parameters.hpp"
 #include "input_parser/text_util.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 
 #include <cstdint>
 #include <string>
@@ -21,8 +22,8 @@ using block_entries::entries;
 
 constexpr std::string_view keyword = "$global-settings";
 
-// This build runs on one thread (no OpenMP run time is linked).
-constexpr bool parallel_threads_available = false;
+// Only the OpenMP build runs parallel loops.
+constexpr bool parallel_threads_available = mod_parallel::openmp_build;
 
 constexpr std::int64_t default_stacksize = 67108864; // 64 MiB
 

@@ -14,7 +14,7 @@
 #include "grid_and_geometry/gridpostprocessing.hpp"
 #include "input_parser/input_driver.hpp"
 #include "main/outer_sweep.hpp"
-#include "numerical_library/parallel/parallel_basic.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
@@ -122,7 +122,8 @@ void build_buildinfo() {
     info[3] = std::string("Build date:                    ") + iso_date(__DATE__);
     info[4] = "Platform:                      " + platform_name(ssm::operatingsystemc);
     info[5] = "Architecture:                  " + std::to_string(8 * sizeof(void*)) + "-bit";
-    info[6] = "Parallelization:               none";
+    info[6] =
+        std::string("Parallelization:               ") + (mod_parallel::openmp_build ? "OpenMP" : "none");
     info[7] = std::string("Compiler:                      ") + SQ3_COMPILER_ID +
               ", Version: " + SQ3_COMPILER_VERSION;
     info[8] = std::string("Precompiled numerical library: ") + SQ3_NUMLIB_NAME;
@@ -277,6 +278,7 @@ void release_run_wide_arrays() {
 }
 
 void run() {
+    mod_parallel::restore_user_environment();
     mod_parallel::use_one_blas_thread();
     print_start_banner();
 

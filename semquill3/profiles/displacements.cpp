@@ -73,7 +73,7 @@ void displ_strain_out(std::string_view directory, std::optional<int> sweep_index
     };
     if (control_numeric::newstrainroutinel) {
         // Without a computed field (homogeneous strain) the nodes do not move.
-        const auto at = [&um](int c, int i) { return um.allocated() ? um(c, i, 1, 1) : 0.0; };
+        const auto at = [&](int c, int i) { return um.allocated() ? um(c, i, 1, 1) : 0.0; };
         for (int i = 1; i <= gi::n_1; ++i)
             line(gi::xgridv_nm(i), at(1, i), at(2, i), at(3, i));
     } else {

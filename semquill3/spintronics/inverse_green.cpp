@@ -23,7 +23,6 @@ namespace {
 namespace gv = global_variables_spin;
 namespace nc = numerical_constants_spin;
 namespace pc = physical_constants_spin;
-constexpr complex8 imag_unit{0.0, 1.0};
 
 // A basis state: grid point (ix, iy) and spin s (1 up, 2 down).
 struct state {

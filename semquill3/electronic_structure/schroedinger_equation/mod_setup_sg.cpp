@@ -189,15 +189,16 @@ neighbourhood get_parameters_for_setup(const assembly& a, int i_qc) {
             p[ud] = 1;
             const auto first = sf::get_numqc_iqc_from_ijk_phys(p[0], p[1], p[2]);
             if (last[0] != a.num_qc || first[0] != a.num_qc) {
+                // Each message is one literal written over several lines.
                 static const char* const tail[3] = {
-                    "Error neighbor_points_sg: When using periodic boundary conditions       for "
-                    "quantum-models, "
-                    "quantum cluster must extend over whole x direction.",
-                    "Error neighbor_points_sg: When using periodic boundary conditions       for "
-                    "quantum-models, "
-                    "quantum cluster must extend over whole y direction.",
-                    "Error neighbor_points_sg: When using periodic boundary conditions  for quantum-models, "
-                    "quantum cluster must extend over whole z direction."};
+                    ("Error neighbor_points_sg: When using periodic boundary conditions       for "
+                     "quantum-models, "
+                     "quantum cluster must extend over whole x direction."),
+                    ("Error neighbor_points_sg: When using periodic boundary conditions       for "
+                     "quantum-models, "
+                     "quantum cluster must extend over whole y direction."),
+                    ("Error neighbor_points_sg: When using periodic boundary conditions  for quantum-models, "
+                     "quantum cluster must extend over whole z direction.")};
                 stop(tail[d]);
             }
             if (nb.lo[ud] == 0) nb.lo[ud] = last[1];

@@ -9,27 +9,17 @@
 
 namespace sq3::material_models {
 
-namespace {
-
-template <class Record> void allocate(std::vector<Record>& records, int count) {
-    records.clear();
-    if (count <= 0) return;
-    records.assign(static_cast<std::size_t>(count), Record{});
-}
-
-} // namespace
-
 void allocate_zb_binary_models(int count) {
-    allocate(binary_zb_dflt, count);
+    allocate_records(binary_zb_dflt, count);
 }
 void allocate_wz_binary_models(int count) {
-    allocate(binary_wz_dflt, count);
+    allocate_records(binary_wz_dflt, count);
 }
 void allocate_zb_ternary_models(int count) {
-    allocate(ternary_zb_dflt, count);
+    allocate_records(ternary_zb_dflt, count);
 }
 void allocate_wz_ternary_models(int count) {
-    allocate(ternary_wz_dflt, count);
+    allocate_records(ternary_wz_dflt, count);
 }
 
 void alloc_mat_models() {

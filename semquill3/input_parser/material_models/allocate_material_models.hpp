@@ -3,7 +3,17 @@
 // the database defaults.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 namespace sq3::material_models {
+
+// Replaces `records` by `count` new records (none for a count below 1).
+template <class Record> void allocate_records(std::vector<Record>& records, int count) {
+    records.clear();
+    if (count <= 0) return;
+    records.assign(static_cast<std::size_t>(count), Record{});
+}
 
 // Each allocates `count` fresh records (none for a count of 0 or less).
 void allocate_zb_binary_models(int count);

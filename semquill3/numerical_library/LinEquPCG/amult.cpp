@@ -1,7 +1,10 @@
 #include "numerical_library/LinEquPCG/amult.hpp"
 
+#include "numerical_library/parallel/row_products.hpp"
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace sq3::mod_amult {
 
@@ -21,6 +24,8 @@ T amult(int itrans, int n, std::span<const int> ja_s, std::span<const T> a_s, st
     fvec<const int> ja(ja_s);
     fvec<const T> a(a_s), x(x_s);
     fvec<T> y(y_s);
+    // The real product clears all of y, also what lies beyond row n.
+    if constexpr (F == family::r) std::fill(y_s.begin(), y_s.end(), T{});
     const auto term = [&](int i, const T& yi) {
         if constexpr (Dot) {
             const T wi = w_s[static_cast<std::size_t>(i - 1)];
@@ -66,18 +71,32 @@ T amult(int itrans, int n, std::span<const int> ja_s, std::span<const T> a_s, st
             else
                 lo = nza;
         }
-        for (int i = 1; i <= n; ++i) {
-            T yi = y(i);
+        const auto row = [&](int i, auto acc) {
+            T yi = acc(i);
             const T xi = x(i);
             if constexpr (diagonal_in_row) yi += a(i) * xi;
             for (int k = ja(i); k < ja(i + 1); ++k) {
                 const int j = ja(k);
                 yi += a(k + lo) * x(j);
-                y(j) += a(k + up) * xi;
+                acc(j) += a(k + up) * xi;
             }
-            y(i) = yi;
-            term(i, yi);
+            acc(i) = yi;
+            return yi;
+        };
+        // The real product shares its rows among the threads of the OpenMP
+        // build, each collecting its terms in a vector of its own.
+        if constexpr (F == family::r) {
+            if (thread_region::team_limit() > 1) {
+                static std::mutex lock;
+                row_products::private_vectors<T>(n, y, lock, row);
+                if constexpr (Dot)
+                    for (int i = 1; i <= n; ++i)
+                        term(i, y(i));
+                return dot;
+            }
         }
+        for (int i = 1; i <= n; ++i)
+            term(i, row(i, y));
     }
     return dot;
 }

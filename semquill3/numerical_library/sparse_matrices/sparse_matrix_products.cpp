@@ -2,8 +2,12 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "numerical_library/parallel/row_products.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
+
+#include <algorithm>
+#include <mutex>
 
 #include <string>
 
@@ -43,30 +47,54 @@ const sparse_store::record<T>& checked(sparse_store::record<T>& m, int n, std::s
     return m;
 }
 
-// y = A x in one pass. `mirror` applies each stored element also at its
-// transposed place (conjugated for complex values): the symmetric or
-// Hermitian completion of a stored upper triangle.
+template <class T> void zero(std::span<T> y) {
+    std::fill(y.begin(), y.end(), T{});
+}
+template <class T> void zero(strided_vector<T> y) {
+    for (int i = 1; i <= y.n; ++i)
+        y(i) = T{};
+}
+
+// y = A x of a store whose stored elements each also act, conjugated for
+// complex values, at their transposed place (a symmetric or Hermitian upper
+// triangle): each thread collects its rows' terms, the mirrored ones
+// included, in a vector of its own (private vectors).
 template <class T, class X, class Y>
-void product(const sparse_store::record<T>& m, int n, X x, Y y, bool mirror) {
+void mirrored_product(const sparse_store::record<T>& m, int n, X x, Y y, std::mutex& lock) {
     const T* sa = m.sa.data() - 1; // sa[p] is sa(p)
     const int* ija = m.ija.data() - 1;
-    for (int i = 1; i <= n; ++i)
-        y(i) = T{};
+    row_products::private_vectors<T>(n, y, lock, [=](int i, auto acc) {
+        const T xi = x(i);
+        T yi = acc(i) + times(sa[i], xi);
+        const int end = ija[i + 1];
+        for (int p = ija[i]; p < end; ++p) {
+            const int c = ija[p];
+            yi += times(sa[p], x(c));
+            acc(c) += times(conj_value(sa[p]), xi);
+        }
+        acc(i) = yi;
+    });
+}
+
+// y = A x applying the stored rows only, each row on one thread (row
+// split); with `mirror` the calling thread then adds, row after row, each
+// stored element (conjugated for complex values) at its transposed place.
+template <class T, class X, class Y>
+void row_split_product(const sparse_store::record<T>& m, int n, X x, Y y, bool mirror) {
+    const T* sa = m.sa.data() - 1;
+    const int* ija = m.ija.data() - 1;
+    row_products::row_split(n, y, [=](int i) {
+        T yi = y(i) + times(sa[i], x(i));
+        const int end = ija[i + 1];
+        for (int p = ija[i]; p < end; ++p)
+            yi += times(sa[p], x(ija[p]));
+        return yi;
+    });
+    if (!mirror) return;
     for (int i = 1; i <= n; ++i) {
         const T xi = x(i);
-        T yi = y(i) + times(sa[i], xi);
-        const int end = ija[i + 1];
-        if (mirror) {
-            for (int p = ija[i]; p < end; ++p) {
-                const int c = ija[p];
-                yi += times(sa[p], x(c));
-                y(c) += times(conj_value(sa[p]), xi);
-            }
-        } else {
-            for (int p = ija[i]; p < end; ++p)
-                yi += times(sa[p], x(ija[p]));
-        }
-        y(i) = yi;
+        for (int p = ija[i]; p < ija[i + 1]; ++p)
+            y(ija[p]) += times(conj_value(sa[p]), xi);
     }
 }
 
@@ -93,7 +121,12 @@ void matvec_sparse_real(int n, std::span<const double> x, bool only_upperl, int 
     const auto& m =
         checked(sparse_matrix_real::sparsev(id), n, x.size(), y.size(),
                 "Error matvec_sparse_real: Vector has wrong dimension (sparseV(id)%ija(1) - 2 /= N).");
-    product(m, n, one_based(x), one_based(y), only_upperl);
+    zero(y);
+    static std::mutex lock;
+    if (only_upperl)
+        mirrored_product(m, n, one_based(x), one_based(y), lock);
+    else
+        row_split_product(m, n, one_based(x), one_based(y), false);
 }
 
 void matvec_sparse_real_pointer(int n, strided_vector<const double> x, bool only_upperl, int id,
@@ -101,7 +134,8 @@ void matvec_sparse_real_pointer(int n, strided_vector<const double> x, bool only
     const auto& m = checked(
         sparse_matrix_real::sparsev(id), n, static_cast<std::size_t>(x.n), static_cast<std::size_t>(y.n),
         "Error matvec_sparse_real_pointer: Vector has wrong dimension (sparseV(id)%ija(1) - 2 /= N).");
-    product(m, n, x, y, only_upperl);
+    zero(y);
+    row_split_product(m, n, x, y, only_upperl);
 }
 
 void shiftsparsematrix_r(double sigma, int id) {
@@ -117,14 +151,17 @@ using namespace sparse_matrix_products;
 void matvec_sparse(int n, std::span<const complex8> x, int id, std::span<complex8> y) {
     const auto& m = checked(sparse_matrix::sparsev(id), n, x.size(), y.size(),
                             "Error matvec_sparse: Vector has wrong dimension (sparseV(id)%ija(1) - 2 /= N).");
-    product(m, n, one_based(x), one_based(y), true);
+    zero(y);
+    static std::mutex lock;
+    mirrored_product(m, n, one_based(x), one_based(y), lock);
 }
 
 void matvec_sparse_pointer(int n, strided_vector<const complex8> x, int id, strided_vector<complex8> y) {
     const auto& m =
         checked(sparse_matrix::sparsev(id), n, static_cast<std::size_t>(x.n), static_cast<std::size_t>(y.n),
                 "Error matvec_sparse_pointer: Vector has wrong dimension (sparseV(id)%ija(1)-2 /= N).");
-    product(m, n, x, y, true);
+    zero(y);
+    row_split_product(m, n, x, y, true);
 }
 
 void mattvec_sparse(int n, std::span<const complex8> x, int id, std::span<complex8> y) {

@@ -10,7 +10,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
-#include "numerical_library/parallel/parallel_basic.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 
 #include <gtest/gtest.h>
 

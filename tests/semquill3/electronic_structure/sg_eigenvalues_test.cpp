@@ -17,7 +17,7 @@
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/material_models/material_records.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
-#include "numerical_library/parallel/parallel_basic.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"

@@ -1,5 +1,5 @@
 #include "common/output.hpp"
-#include "numerical_library/parallel/parallel_basic.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 
 #include <gtest/gtest.h>
 

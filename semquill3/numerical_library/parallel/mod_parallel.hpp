@@ -1,0 +1,43 @@
+// Thread set-up and thread queries. The program is built in two forms from
+// one source tree: semquill3 runs on one thread (parallel_basic.cpp: the
+// set-up only says so, and the queries report thread 0 of one thread, so
+// callers that split work by thread number run all of it on thread 0);
+// semquill3_x64 is compiled with OpenMP (parallel_OpenMP.cpp) and runs the
+// threaded loops on `numberofthreads` threads.
+#pragma once
+
+#include <optional>
+
+namespace sq3::mod_parallel {
+
+// Whether this build runs parallel loops on OpenMP threads.
+#ifdef _OPENMP
+inline constexpr bool openmp_build = true;
+#else
+inline constexpr bool openmp_build = false;
+#endif
+
+// The linear-algebra library runs its kernels on the calling thread: with no
+// parallel loops of the program, its own thread pool would only compete for
+// the cores in the short vector kernels of the iterative solvers. Called
+// first thing in a run; the OpenMP build sets its own count afterwards.
+void use_one_blas_thread();
+// The number of threads the linear-algebra library uses now.
+int blas_threads();
+// The process environment as the user gave it: takes back the OpenMP thread
+// count that the start of the process added for the library's load (see
+// blas_threads.cpp). The libraries have read it by the time main runs.
+void restore_user_environment();
+
+// Sets the number of threads for the following parallel loops; with the
+// stack-size flag true (once per run, before the first parallel loop) also
+// the stack size of the worker threads.
+void call_omp_set_num_threads(int numberofthreads, std::optional<bool> setstacksizel = std::nullopt);
+// Thread set-up before the NEGF calculation (threads of the linear-algebra library).
+void parallelnegf(int numberofthreads, bool mkl_defaultl, bool mkl_set_dynamicl, int number_of_mkl_threads);
+// Number of the calling thread in the innermost parallel region, from 0; 0 outside any.
+int getthreadid();
+// Number of threads of the innermost parallel region; 1 outside any.
+int getnumberthreads();
+
+} // namespace sq3::mod_parallel
