@@ -16,7 +16,7 @@
 #include "electronic_structure/schroedinger_equation/mod_sg_1d.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
-#include "numerical_library/parallel/parallel_basic.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"

@@ -8,7 +8,7 @@
 #include "common/output.hpp"
 #include "numerical_library/FEAST/feast_interface.hpp"
 #include "numerical_library/FEAST/feast_solver.hpp"
-#include "numerical_library/parallel/parallel_basic.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 
 #include <gtest/gtest.h>
 
