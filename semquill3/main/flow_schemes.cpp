@@ -12,6 +12,8 @@
 #include "current_block/current_block.hpp"
 #include "current_poisson/current_poisson.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
+#include "electronic_structure/TightBinding/tight_binding/mbeflux.hpp"
+#include "electronic_structure/TightBinding/tight_binding/reflectivity.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "green/mod_scattered_green.hpp"
 #include "in_out_unformatted/save_data.hpp"
@@ -293,11 +295,13 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         break;
     case 1000:
         say("main: Calculate MBE flux profile.");
-        not_available("calculatembe_flux");
+        mbeflux::calculatembe_flux();
+        break;
     case 1001:
         not_available("raman");
     case 1002:
-        not_available("reflectivity");
+        mod_reflectivity::reflectivity();
+        break;
     case 1100:
         not_available("exciton_transfer");
     default:

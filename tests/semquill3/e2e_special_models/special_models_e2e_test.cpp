@@ -1,0 +1,180 @@
+// End-to-end runs of the special models of flow schemes 1000 to 1100 on the
+// shipped example "mbe_flux.in" (its device only gives the run a grid), with
+// the flow scheme, the temperature and the model's own input file changed per
+// test. Expected numbers are computed independently from the closed forms.
+#include "sq3_run_fixture.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_support::numbers_of;
+
+class special_models : public sq3_run_fixture {
+  protected:
+    special_models() : sq3_run_fixture("sq3_special_") {}
+
+    test_support::run_result run_scheme(int scheme, double temperature = 1000.0) {
+        std::string input =
+            read_file(std::filesystem::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "mbe_flux.in");
+        replace(input, "flow-scheme        = 1000", "flow-scheme        = " + std::to_string(scheme));
+        replace(input, "lattice-temperature = 1000.0d0",
+                "lattice-temperature = " + std::to_string(temperature) + "d0");
+        return run(input);
+    }
+
+    // The first number after the first line starting with `label` (after
+    // the blank that opens a free-format line).
+    static double value_after(const std::string& out, const std::string& label) {
+        for (const std::string& l : lines_of(out))
+            if (l.rfind(" " + label, 0) == 0) {
+                const auto v = numbers_of(l.substr(label.size() + 1));
+                if (!v.empty()) return v.front();
+            }
+        ADD_FAILURE() << "no line " << label;
+        return NAN;
+    }
+
+    std::vector<double> numbers_in(const std::string& name) const {
+        std::vector<double> v;
+        for (const std::string& l : lines_of(read_file(dir / name)))
+            for (double x : numbers_of(l))
+                v.push_back(x);
+        return v;
+    }
+
+  private:
+    static void replace(std::string& s, const std::string& from, const std::string& to) {
+        const auto at = s.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        s.replace(at, from.size(), to);
+    }
+};
+
+double relative(double a, double b) {
+    return std::abs(a - b) / std::abs(b);
+}
+
+TEST_F(special_models, MbeFluxFiguresAndWaferMap) {
+    const auto r = run_scheme(1000);
+    ASSERT_EQ(r.status, 0) << r.out;
+    // n = p / (k_B T), 1/(n sqrt2 pi d^2), sqrt(N_A / (2 pi M k_B T)) (p_vap - p).
+    const double kb = 1.380649e-23, na = 6.02214076e23, t = 1000.0;
+    const double n = 1e-9 / (kb * t);
+    EXPECT_LT(relative(value_after(r.out, "GasConcentration = "), n), 1e-12);
+    EXPECT_LT(
+        relative(value_after(r.out, " mean free path = "), 1.0 / (n * std::sqrt(2.0) * M_PI * 7.29e-20)),
+        1e-12);
+    const double rate =
+        std::sqrt(na / (kb * 2.0 * M_PI * 0.06972 * t)) * (4e10 * std::pow(10.0, -13800.0 / t) - 1e-9);
+    EXPECT_LT(relative(value_after(r.out, "MaximumEvaporationRate = "), rate), 1e-12);
+    EXPECT_LT(relative(rate, 6.32593e18), 1e-5);
+
+    const auto flux = numbers_in("MBE_wafer_flux.dat");
+    ASSERT_EQ(flux.size(), 101u * 101u);
+    int inside = 0;
+    double max = 0.0;
+    std::size_t at_max = 0;
+    for (std::size_t k = 0; k < flux.size(); ++k) {
+        if (flux[k] != 0.0) ++inside;
+        if (flux[k] > max) max = flux[k], at_max = k;
+    }
+    EXPECT_EQ(inside, 7845);
+    // x runs fastest: the centre is point (51, 51); cos^2 of atan(0.05/0.2) = 16/17.
+    EXPECT_NEAR(flux[50 + 50 * 101], 16.0 / 17.0, 1e-6);
+    EXPECT_NEAR(max, 0.963963, 1e-6);
+    EXPECT_EQ(at_max % 101, 70u); // x = +0.02 m
+    EXPECT_EQ(at_max / 101, 50u); // y = 0
+    EXPECT_EQ(flux.front(), 0.0); // the corners lie outside the wafer
+    EXPECT_EQ(flux.back(), 0.0);
+}
+
+TEST_F(special_models, MbeEvaporationRateIsNegativeBelowTheBackgroundPressure) {
+    const auto r = run_scheme(1000, 300.0);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_LT(relative(value_after(r.out, "MaximumEvaporationRate = "), -1.82182e13), 1e-5);
+}
+
+// The stack of the reflectivity runs: air to glass in `layers` layers of
+// 100 nm, 0.4 to 0.6 micrometres in two steps.
+std::string reflectivity_input(int layers, const std::string& control = "output = 'no'") {
+    return "&epsilon epsilon_2 = (1.0, 0.0), epsilon_1 = (2.25, 0.0) /\n"
+           "&angle angleofincidence = 0.0 /\n"
+           "&number_of_layers numberoflayers = " +
+           std::to_string(layers) +
+           " layer_thickness = 100.0 /\n"
+           "&wavelength lambda_min = 0.4, lambda_max = 0.6, lambda_steps = 2 /\n"
+           "&control " +
+           control + " /\n";
+}
+
+TEST_F(special_models, ReflectivityOfGradedStacks) {
+    struct stack {
+        int layers;
+        std::vector<double> expected; // at 0.4, 0.5, 0.6 micrometres
+    };
+    // One layer: both indices of its interface are those of air, nothing is
+    // reflected. Two layers: one air/glass step, r^2 / (1 - r^2) with r = 0.2
+    // (the recursion's own model, not the Fresnel 0.04). Three layers: the
+    // middle layer takes the Bruggeman mixture at x = 0.5, 1.5420489.
+    const std::vector<stack> stacks = {
+        {1, {0.0, 0.0, 0.0}},
+        {2, {0.04 / 0.96, 0.04 / 0.96, 0.04 / 0.96}},
+        {3, {0.00905565, 0.0290505, 0.0144915}},
+    };
+    for (const stack& s : stacks) {
+        test_support::write_file(dir / "Reflectivity.dat", reflectivity_input(s.layers));
+        const auto r = run_scheme(1002);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto v = numbers_in("Reflectivity_output_wavelength.dat");
+        ASSERT_EQ(v.size(), 6u) << s.layers;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(v[2 * i], 0.4 + 0.1 * static_cast<double>(i), 1e-12);
+            EXPECT_NEAR(v[2 * i + 1], s.expected[i], 1e-7) << s.layers << " layers, point " << i;
+        }
+        if (s.layers == 3) {
+            const auto eps = numbers_in("Reflectivity_input_complex_dielectric_constant_epsilon.dat");
+            ASSERT_EQ(eps.size(), 18u);
+            // (b + sqrt(b^2 + 8 e1 e2)) / 4 with b = (3x - 1) e1 + (2 - 3x) e2.
+            const double b = 0.5 * 2.25 + 0.5 * 1.0;
+            EXPECT_NEAR(eps[6 + 2], (b + std::sqrt(b * b + 8.0 * 2.25)) / 4.0, 1e-6);
+            const auto e = numbers_in("Reflectivity_output_energy.dat");
+            ASSERT_EQ(e.size(), 6u);
+            EXPECT_NEAR(e[0], 1.23984198 / 0.4, 1e-6); // h c / (e lambda) in eV, lambda in micrometres
+        }
+    }
+}
+
+TEST_F(special_models, ReflectivityInputErrors) {
+    struct bad_input {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<bad_input> cases = {
+        {reflectivity_input(2, "output = 'Yes'"), "Unknown option: output = Yes"},
+        {reflectivity_input(2, ""), "Unknown option: output = "},
+        {"&epsilon epsilon_2 = (1.0, 0.0) /\n", "the group '&angle' is missing."},
+        {reflectivity_input(0), "numberoflayers =            0  (it must be at least 1)."},
+        {"&epsilon epsilon_2 = (1.0 0.0) /\n",
+         "variable 'epsilon_2': the value '(1.0 0.0)' is not a complex pair"},
+        {"&epsilon epsilon_3 = (1.0, 0.0) /\n", "the group '&epsilon' has no variable 'epsilon_3'"},
+    };
+    for (const bad_input& c : cases) {
+        test_support::write_file(dir / "Reflectivity.dat", c.text);
+        const auto r = run_scheme(1002);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_TRUE(contains(r.out, c.message)) << c.message << "\n" << r.out.substr(r.out.size() - 400);
+        EXPECT_FALSE(std::filesystem::exists(dir / "Reflectivity_output_wavelength.dat")) << c.message;
+    }
+    const auto angle = reflectivity_input(2);
+    test_support::write_file(dir / "Reflectivity.dat", angle.substr(0, angle.find("&angle")) +
+                                                           "&angle angleofincidence = 0.1 /" +
+                                                           angle.substr(angle.find("/\n&number") + 1));
+    const auto r = run_scheme(1002);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "Error Get_phi1: Angle must be in radiant and not in degree.")) << r.out;
+}
+
+} // namespace
