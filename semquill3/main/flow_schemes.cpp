@@ -13,6 +13,7 @@
 #include "current_poisson/current_poisson.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/TightBinding/tight_binding/mbeflux.hpp"
+#include "electronic_structure/TightBinding/tight_binding/raman.hpp"
 #include "electronic_structure/TightBinding/tight_binding/reflectivity.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "green/mod_scattered_green.hpp"
@@ -298,7 +299,8 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         mbeflux::calculatembe_flux();
         break;
     case 1001:
-        not_available("raman");
+        mod_raman::raman();
+        break;
     case 1002:
         mod_reflectivity::reflectivity();
         break;

@@ -25,14 +25,17 @@ class special_models : public sq3_run_fixture {
         return run(input);
     }
 
-    // The first number after the first line starting with `label` (after
-    // the blank that opens a free-format line).
-    static double value_after(const std::string& out, const std::string& label) {
-        for (const std::string& l : lines_of(out))
-            if (l.rfind(" " + label, 0) == 0) {
-                const auto v = numbers_of(l.substr(label.size() + 1));
+    // The first number after the first line that starts with `label`, leading
+    // blanks of both not counted.
+    static double value_after(const std::string& out, std::string label) {
+        label.erase(0, label.find_first_not_of(' '));
+        for (std::string l : lines_of(out)) {
+            l.erase(0, l.find_first_not_of(' '));
+            if (l.rfind(label, 0) == 0) {
+                const auto v = numbers_of(l.substr(label.size()));
                 if (!v.empty()) return v.front();
             }
+        }
         ADD_FAILURE() << "no line " << label;
         return NAN;
     }
@@ -175,6 +178,75 @@ TEST_F(special_models, ReflectivityInputErrors) {
     const auto r = run_scheme(1002);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "Error Get_phi1: Angle must be in radiant and not in degree.")) << r.out;
+}
+
+std::string raman_input(const std::string& shape_assignment, int w_grid = 301) {
+    return "&sample l = 100.0d-9, a0 = 0.543d-9, " + shape_assignment +
+           " /\n"
+           "&wavenumber w_min = 50000.0, w_max = 53000.0, w_grid = " +
+           std::to_string(w_grid) +
+           " /\n"
+           "&wavevector q_min = -1.0, q_max = 1.0, q_grid = 201 /\n"
+           "&natural_linewidth gamma0 = 350.0 /\n"
+           "&phonon_dispersion a = 1.714e9, b = 1.0e9 /\n";
+}
+
+TEST_F(special_models, RamanSpectrumOfASiliconSphere) {
+    test_support::write_file(dir / "RamanSpectrum_1st_order.dat", raman_input("shape = 'sphere'"));
+    const auto r = run_scheme(1001);
+    ASSERT_EQ(r.status, 0) << r.out;
+    // w(0) = sqrt(A + B), printed once: only the first wavenumber meets q = 0 at w_min.
+    std::size_t reports = 0;
+    for (std::size_t at = r.out.find(" [cm^-1]]"); at != std::string::npos;
+         at = r.out.find(" [cm^-1]]", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u);
+    EXPECT_NEAR(value_after(r.out, "  w0 = w(q=0) = "), std::sqrt(2.714e9) * 0.01, 1e-9);
+    EXPECT_NEAR(value_after(r.out, "   (w_grid point = "), 204.0, 0.0);
+    EXPECT_NEAR(value_after(r.out, "==> w_max        = "), 520.30, 1e-9);
+
+    // The spectrum against the sum over q written out here, at a few points.
+    const auto v = numbers_in("I_omega.dat");
+    ASSERT_EQ(v.size(), 2u * 301u);
+    const double ratio = 100.0 / 0.543;
+    for (int i : {0, 100, 203, 300}) {
+        const double omega = 50000.0 + 10.0 * i;
+        double sum = 0.0;
+        for (int k = 0; k < 201; ++k) {
+            const double q = -1.0 + 0.01 * k;
+            const double w = std::sqrt(1.714e9 + 1.0e9 * std::cos(q * M_PI / 2.0));
+            const double weight = std::exp(-q * q * ratio * ratio / (16.0 * M_PI * M_PI));
+            sum += weight * 4.0 * M_PI * q * q / (175.0 * 175.0 + (omega - w) * (omega - w)) * 0.01;
+        }
+        EXPECT_NEAR(v[2 * static_cast<std::size_t>(i)], omega * 0.01, 1e-9);
+        EXPECT_LT(relative(v[2 * static_cast<std::size_t>(i) + 1], sum), 1e-12) << "point " << i;
+    }
+}
+
+TEST_F(special_models, RamanInputErrors) {
+    struct bad_input {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<bad_input> cases = {
+        {raman_input("shape = 'Sphere'"), {"shape not implemented.", "shape = Sphere"}},
+        {raman_input("a0 = 0.543d-9"), {"shape not implemented."}},
+        {raman_input("shape = 'thin_film_erf_real'"),
+         {"FUNCTION ERF MUST NOT BE IN COMMENTS to get correct results!!!",
+          "shape = thin_film_erf_real has no confinement weight."}},
+        {raman_input("shape = 'sphere'", 1),
+         {"'RamanSpectrum_1st_order.dat', group '&wavenumber': w_grid = "}},
+        {raman_input("shape = 'sphere'").substr(0, raman_input("shape = 'sphere'").find("&wavevector")),
+         {"the group '&wavevector' is missing."}},
+    };
+    for (const bad_input& c : cases) {
+        test_support::write_file(dir / "RamanSpectrum_1st_order.dat", c.text);
+        const auto r = run_scheme(1001);
+        EXPECT_EQ(r.status, 1) << c.lines.front();
+        for (const std::string& l : c.lines)
+            EXPECT_TRUE(contains(r.out, l)) << l << "\n" << r.out.substr(r.out.size() - 400);
+        EXPECT_FALSE(std::filesystem::exists(dir / "I_omega.dat")) << c.lines.front();
+    }
 }
 
 } // namespace
