@@ -12,6 +12,7 @@
 #include "current_block/current_block.hpp"
 #include "current_poisson/current_poisson.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
+#include "electronic_structure/TightBinding/tight_binding/frenkel.hpp"
 #include "electronic_structure/TightBinding/tight_binding/mbeflux.hpp"
 #include "electronic_structure/TightBinding/tight_binding/raman.hpp"
 #include "electronic_structure/TightBinding/tight_binding/reflectivity.hpp"
@@ -305,7 +306,8 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         mod_reflectivity::reflectivity();
         break;
     case 1100:
-        not_available("exciton_transfer");
+        frenkel::exciton_transfer();
+        break;
     default:
         out::print({"Error main: This flow-scheme number is not implemented yet: ", scheme});
         stop();

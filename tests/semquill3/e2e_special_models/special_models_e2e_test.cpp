@@ -4,6 +4,7 @@
 // test. Expected numbers are computed independently from the closed forms.
 #include "sq3_run_fixture.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -247,6 +248,43 @@ TEST_F(special_models, RamanInputErrors) {
             EXPECT_TRUE(contains(r.out, l)) << l << "\n" << r.out.substr(r.out.size() - 400);
         EXPECT_FALSE(std::filesystem::exists(dir / "I_omega.dat")) << c.lines.front();
     }
+}
+
+TEST_F(special_models, FrenkelExcitonTransfer) {
+    const auto r = run_scheme(1100);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has_line(r.out, "  2.198985   2.216786   2.375912   2.409813   2.531144   2.565101"))
+        << r.out;
+    EXPECT_TRUE(has_line(r.out, "best choice lwork       680.00")) << r.out;
+    const auto lines = lines_of(r.out);
+    const auto at = std::find(lines.begin(), lines.end(), "squared transition dipoles, Debye**2");
+    ASSERT_NE(at, lines.end());
+    const auto sums = numbers_of(*(at + 1));
+    ASSERT_EQ(sums.size(), 2u);
+    // The eigenvectors form a complete basis: the squared dipoles of the
+    // eigenstates add up to those of the basis states, 6.93^2 sin^2(41 deg)
+    // (resp. cos^2) times twice the sum of F_nu^2 over nu = 0..9.
+    double fsum = 0.0, factorial = 1.0;
+    for (int n = 0; n <= 9; ++n) {
+        if (n > 0) factorial *= n;
+        fsum += std::exp(-0.88) * std::pow(0.88, n) / factorial;
+    }
+    const double mu = 6.929999828338623, angle = 41.0 * M_PI / 180.0;
+    EXPECT_NEAR(sums[0], 2.0 * fsum * std::pow(mu * std::sin(angle), 2), 1e-6);
+    EXPECT_NEAR(sums[1], 2.0 * fsum * std::pow(mu * std::cos(angle), 2), 1e-6);
+    EXPECT_NEAR(sums[0], 41.341122, 1e-6);
+    EXPECT_NEAR(sums[1], 54.708670, 1e-6);
+
+    for (int unit : {30, 31, 32, 33, 34, 35, 36, 37, 39, 40, 43, 44, 45, 50})
+        EXPECT_TRUE(std::filesystem::exists(dir / ("fort." + std::to_string(unit)))) << unit;
+    EXPECT_FALSE(std::filesystem::exists(dir / "fort.38")); // the 420-state matrix is symmetric
+    const auto table = lines_of(read_file(dir / "fort.31"));
+    ASSERT_GT(table.size(), 2u);
+    EXPECT_EQ(table[0], "         nu_e=0  nu_e=1  nu_e=2  nu_e=3  nu_e=4  nu_e=5  nu_e=5  nu_e=7  nu_e=8 ");
+    EXPECT_EQ(numbers_of(table[1].substr(7)).front(), 0.64404);
+    EXPECT_EQ(lines_of(read_file(dir / "fort.34")).size(), 1001u);
+    EXPECT_EQ(lines_of(read_file(dir / "fort.33")).size(), 20u);
+    EXPECT_EQ(lines_of(read_file(dir / "fort.43")).size(), 420u);
 }
 
 } // namespace

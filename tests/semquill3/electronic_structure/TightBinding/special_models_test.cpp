@@ -1,6 +1,8 @@
 // The functions of the special models that their flow-scheme runs do not
 // show one by one: the imaginary error function and the confinement weights
-// of the Raman model, against closed forms and tabulated values.
+// of the Raman model and the Franck-Condon overlaps of the exciton model,
+// against closed forms.
+#include "electronic_structure/TightBinding/tight_binding/frenkel.hpp"
 #include "electronic_structure/TightBinding/tight_binding/raman.hpp"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,36 @@ TEST(RamanModel, ConfinementWeights) {
     EXPECT_NEAR(c_squared(q, a0, l, "thin_film"), gauss * (1.0 + erfi(x) * erfi(x)), 1e-12);
     EXPECT_DOUBLE_EQ(c_squared(0.0, a0, l, "thin_film"), 1.0);
     EXPECT_DOUBLE_EQ(phonondispersioncurve(1.0, 1.714e9, 1.0e9, false), std::sqrt(1.714e9));
+}
+
+TEST(FrenkelModel, FranckCondonOverlaps) {
+    // F(n, 0) = exp(-s/2) s^(n/2) (-1)^n / sqrt(n!): a Poisson weight in each
+    // square, so that the squares over all n add up to 1 (to 1e-10 by n = 12).
+    for (double s : {0.88, 0.35, 0.0173863679}) {
+        const auto f = sq3::frenkel::fc(s);
+        EXPECT_NEAR(f[0][0], std::exp(-s / 2.0), 1e-15);
+        double norm = 0.0, factorial = 1.0;
+        for (int n = 0; n <= 12; ++n) {
+            if (n > 0) factorial *= n;
+            const double expected =
+                std::exp(-s / 2.0) * std::pow(s, n / 2.0) * (n % 2 ? -1.0 : 1.0) / std::sqrt(factorial);
+            EXPECT_NEAR(f[static_cast<std::size_t>(n)][0], expected, 1e-14) << s << " " << n;
+            norm += f[static_cast<std::size_t>(n)][0] * f[static_cast<std::size_t>(n)][0];
+        }
+        EXPECT_NEAR(norm, 1.0, 1e-10) << s;
+    }
+    EXPECT_NEAR(sq3::frenkel::fc(0.88)[0][0], 0.644036, 1e-6);
+    // The overlaps of two oscillators form an orthogonal matrix; the low rows
+    // are orthonormal to 1e-6 within the truncated 13-level basis.
+    const auto f = sq3::frenkel::fc(0.35);
+    for (int a = 0; a <= 3; ++a)
+        for (int b = 0; b <= 3; ++b) {
+            double dot = 0.0;
+            for (int m = 0; m <= 12; ++m)
+                dot += f[static_cast<std::size_t>(a)][static_cast<std::size_t>(m)] *
+                       f[static_cast<std::size_t>(b)][static_cast<std::size_t>(m)];
+            EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-6) << a << " " << b;
+        }
 }
 
 } // namespace
