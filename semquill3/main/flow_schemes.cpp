@@ -3,6 +3,7 @@
 #include "CBR/allocate_cbr.hpp"
 #include "CBR/calc_cbr_states.hpp"
 #include "CBR/cbr_data.hpp"
+#include "bio/mod_gassensor.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -250,8 +251,8 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
             say("main: Solves current and Poisson equation self-consistently.");
             mod_current_poisson::current_poisson(sweep_step);
         }
-        (void)surface_charge;
-        not_available("gassensor");
+        mod_gassensor::gassensor(surface_charge);
+        break;
     case 60:
         not_available("bulktightbinding");
     case 91:
@@ -301,13 +302,15 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         break;
     case 1001:
         mod_raman::raman();
-        break;
+        stop_normal();
     case 1002:
         mod_reflectivity::reflectivity();
-        break;
+        say("Reflectivity finished.");
+        stop_normal();
     case 1100:
         frenkel::exciton_transfer();
-        break;
+        say("Frenkel: exciton_transfer finished.");
+        stop_normal();
     default:
         out::print({"Error main: This flow-scheme number is not implemented yet: ", scheme});
         stop();

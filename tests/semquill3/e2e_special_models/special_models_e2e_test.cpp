@@ -1,7 +1,8 @@
-// End-to-end runs of the special models of flow schemes 1000 to 1100 on the
+// End-to-end runs of the special models: flow schemes 1000 to 1100 on the
 // shipped example "mbe_flux.in" (its device only gives the run a grid), with
 // the flow scheme, the temperature and the model's own input file changed per
-// test. Expected numbers are computed independently from the closed forms.
+// test, and the gas sensor (flow scheme 50) on "gas_sensor_1d.in". Expected numbers are computed
+// independently from the closed forms.
 #include "sq3_run_fixture.hpp"
 
 #include <algorithm>
@@ -47,6 +48,16 @@ class special_models : public sq3_run_fixture {
             for (double x : numbers_of(l))
                 v.push_back(x);
         return v;
+    }
+
+    // The shipped gas-sensor example with each first text replaced by the second.
+    test_support::run_result
+    run_gas_sensor(const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+        std::string input =
+            read_file(std::filesystem::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "gas_sensor_1d.in");
+        for (const auto& [from, to] : edits)
+            replace(input, from, to);
+        return run(input);
     }
 
   private:
@@ -132,6 +143,8 @@ TEST_F(special_models, ReflectivityOfGradedStacks) {
         test_support::write_file(dir / "Reflectivity.dat", reflectivity_input(s.layers));
         const auto r = run_scheme(1002);
         ASSERT_EQ(r.status, 0) << r.out;
+        // The run ends with the model: no step output follows.
+        EXPECT_EQ(tail(r.out, 1).front(), " Reflectivity finished.");
         const auto v = numbers_in("Reflectivity_output_wavelength.dat");
         ASSERT_EQ(v.size(), 6u) << s.layers;
         for (std::size_t i = 0; i < 3; ++i) {
@@ -256,6 +269,7 @@ TEST_F(special_models, FrenkelExcitonTransfer) {
     EXPECT_TRUE(has_line(r.out, "  2.198985   2.216786   2.375912   2.409813   2.531144   2.565101"))
         << r.out;
     EXPECT_TRUE(has_line(r.out, "best choice lwork       680.00")) << r.out;
+    EXPECT_EQ(tail(r.out, 1).front(), " Frenkel: exciton_transfer finished.");
     const auto lines = lines_of(r.out);
     const auto at = std::find(lines.begin(), lines.end(), "squared transition dipoles, Debye**2");
     ASSERT_NE(at, lines.end());
@@ -285,6 +299,87 @@ TEST_F(special_models, FrenkelExcitonTransfer) {
     EXPECT_EQ(lines_of(read_file(dir / "fort.34")).size(), 1001u);
     EXPECT_EQ(lines_of(read_file(dir / "fort.33")).size(), 20u);
     EXPECT_EQ(lines_of(read_file(dir / "fort.43")).size(), 420u);
+}
+
+TEST_F(special_models, GasSensorSweepsTheField) {
+    const auto r = run_gas_sensor();
+    ASSERT_EQ(r.status, 0) << r.out;
+    // sqrt(10 eps0 k_B T / (e^2 N_D)) at 300 K, N_D = 1e22 m^-3.
+    const double eps0 = 8.8541878128e-12, kb = 1.380649e-23, e = 1.602176634e-19;
+    EXPECT_LT(
+        relative(value_after(r.out, "DebyeLength = "), std::sqrt(10.0 * eps0 * kb * 300.0 / (e * e * 1e22))),
+        1e-10);
+    EXPECT_LT(relative(value_after(r.out, "DebyeLength = "), 3.77978e-8), 1e-5);
+
+    const auto zero_dos = lines_of(read_file(dir / "gas_sensor_zeroDOS.dat"));
+    ASSERT_EQ(zero_dos.size(), 22u);
+    EXPECT_EQ(zero_dos[0], " ElectricField DeltaSurfacePotential doping_concentration");
+    for (std::size_t k = 1; k < zero_dos.size(); ++k) {
+        const auto v = numbers_of(zero_dos[k]);
+        ASSERT_EQ(v.size(), 3u);
+        const double field = -1e7 + 1e6 * static_cast<double>(k - 1);
+        EXPECT_NEAR(v[0], field, 1e-6);
+        // (E eps0)^2 / (2 |e| 10 eps0 N_D): 0.0276317 V at +-1e7 V/m, 0 at E = 0.
+        EXPECT_NEAR(v[1], field * field * eps0 / (2.0 * e * 10.0 * 1e22), 5e-6 * std::max(v[1], 1e-9))
+            << k; // six digits in the file
+    }
+    EXPECT_EQ(numbers_of(zero_dos[1])[1], 0.276317e-1);
+    EXPECT_EQ(numbers_of(zero_dos[11])[1], 0.0);
+
+    const auto effect = lines_of(read_file(dir / "gas_sensor_electroadsorptive_effect.dat"));
+    ASSERT_EQ(effect.size(), 22u);
+    std::vector<double> band_bending;
+    for (std::size_t k = 1; k < effect.size(); ++k) {
+        const auto v = numbers_of(effect[k]);
+        ASSERT_EQ(v.size(), 8u);
+        EXPECT_NEAR(v[3] + v[4], 1.0, 1e-6) << k; // f0 + f- (rounded to six decimals)
+        band_bending.push_back(v[1]);
+    }
+    // The band bending follows the field through the charge balance.
+    EXPECT_NE(band_bending.front(), band_bending[10]);
+}
+
+TEST_F(special_models, GasSensorWithoutSurfaceSites) {
+    const auto r = run_gas_sensor(
+        {{"state-type = gas  interface-density = 1d14", "state-type = gas  interface-density = 0d0"}});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto effect = lines_of(read_file(dir / "gas_sensor_electroadsorptive_effect.dat"));
+    ASSERT_EQ(effect.size(), 22u);
+    for (std::size_t k = 1; k < effect.size(); ++k) {
+        const auto v = numbers_of(effect[k]);
+        ASSERT_EQ(v.size(), 8u);
+        EXPECT_EQ(v[5], 1.0) << k;  // Theta
+        EXPECT_EQ(v[2], 0.0) << k;  // sigma
+        EXPECT_EQ(v[6], v[3]) << k; // Theta_0 = f0
+        EXPECT_EQ(v[7], v[4]) << k; // Theta_minus = f-
+    }
+}
+
+TEST_F(special_models, GasSensorNeedsStateTwoOfTypeGas) {
+    struct bad_case {
+        std::vector<std::pair<std::string, std::string>> edits;
+        std::vector<std::string> lines;
+    };
+    const std::string gas_state =
+        " state-number = 2  state-type = gas  interface-density = 1d14  pressure = 1d5\n"
+        "   surface-phonon-frequencies = 1d13 2d13  accomodation-coefficients = 0.5d0 0.6d0\n"
+        "   energy-levels-chemisorbed-states = -0.5d0 -1.0d0\n"
+        "   free-molecule-energy = -0.1d0  molecule-mass = 32d0\n";
+    const std::vector<bad_case> cases = {
+        {{{"state-numbers = 1 2", "state-numbers = 1"}, {gas_state, ""}},
+         {" Error GasSensor: The gas sensor takes its parameters from interface state 2 of type 'gas'.",
+          " Keyword:    $interface-states", " Specifier:  state-number = 2 is missing."}},
+        {{{gas_state, " state-number = 2  state-type = fixed-charge  interface-density = 1d11\n"}},
+         {" Input file: run.in", " Line:                53",
+          " Specifier:  state-type = fixed-charge (of state-number = 2; expected: gas)"}},
+    };
+    for (const bad_case& c : cases) {
+        const auto r = run_gas_sensor(c.edits);
+        EXPECT_EQ(r.status, 1) << c.lines.back();
+        for (const std::string& l : c.lines)
+            EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out.substr(r.out.size() - 600);
+        EXPECT_FALSE(std::filesystem::exists(dir / "gas_sensor_zeroDOS.dat"));
+    }
 }
 
 } // namespace
