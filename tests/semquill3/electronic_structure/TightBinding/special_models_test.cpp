@@ -4,6 +4,11 @@
 // against closed forms.
 #include "electronic_structure/TightBinding/tight_binding/frenkel.hpp"
 #include "electronic_structure/TightBinding/tight_binding/raman.hpp"
+#include "electronic_structure/TightBinding/tight_binding/solar.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "output/mod_solar.hpp"
+
+#include "sq3_test_helpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +67,49 @@ TEST(FrenkelModel, FranckCondonOverlaps) {
                        f[static_cast<std::size_t>(b)][static_cast<std::size_t>(m)];
             EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-6) << a << " " << b;
         }
+}
+
+TEST(SolarCell, FillFactor) {
+    EXPECT_NEAR(sq3::solar::getfillfactor(80.0, 0.5, 100.0, 0.6), 0.666667, 1e-6);
+    struct zero_case {
+        double i_sc, u_oc;
+        std::string message;
+    };
+    for (const zero_case& c :
+         {zero_case{0.0, 0.6, " I_ShortCircuit =   0.0000000000000000  = 0.  ==> Division by zero!!!"},
+          zero_case{100.0, 0.0, "  V_OpenCircuit =   0.0000000000000000  = 0.  ==> Division by zero!!!"}}) {
+        const auto r =
+            test_support::run_captured([&] { return sq3::solar::getfillfactor(80.0, 0.5, c.i_sc, c.u_oc); });
+        EXPECT_EQ(r.out, c.message + "\n");
+    }
+}
+
+TEST(SolarCell, EnteringFluxAndQuantumEfficiency) {
+    namespace ms = sq3::mod_solar;
+    ms::reset();
+    sq3::mod_physical_constants::electron_charge = 1.602176634e-19;
+    ms::spectrumgridpoints = 2;
+    ms::photonfluxv.allocate({2}, 2.0);
+    ms::absorptioncoefficientm.allocate({2, 1}, 1e6);
+    ms::reflectivitycoefficientm.allocate({2, 1}, 0.3);
+    ms::transmissioncoefficientm.allocate({2, 1}, 0.1);
+    // Nothing imported: the whole flux enters.
+    EXPECT_DOUBLE_EQ(sq3::solar::getrealphotonfluxforlambdagrid(1, 2.0), 2.0);
+    ms::importreflectivityspectruml = ms::importtransmissionspectruml = true;
+    EXPECT_DOUBLE_EQ(sq3::solar::getrealphotonfluxforlambdagrid(1, 2.0), 1.2);
+    // Each 1/alpha of depth divides the generation by e.
+    const double g0 = sq3::solar::getgenerationrateforlambdagrid(1, 0.0);
+    EXPECT_NEAR(sq3::solar::getgenerationrateforlambdagrid(1, 1e-6) / g0, std::exp(-1.0), 1e-14);
+    std::vector<double> qe(2), qe_ev(2);
+    sq3::solar::calculatequantumefficiency(std::vector<double>{2.0, 0.0}, std::vector<double>{4.0, 0.0},
+                                           std::vector<double>{1e19, 5.0}, std::vector<double>{8e4, 5.0}, qe,
+                                           qe_ev);
+    EXPECT_NEAR(qe[0], 1.602176634e-19 * 1e19 / 2.0, 1e-15);
+    EXPECT_DOUBLE_EQ(qe_ev[0], 2.0);
+    EXPECT_EQ(qe[1], 0.0); // a zero flux gives 0
+    EXPECT_EQ(qe_ev[1], 0.0);
+    ms::reset();
+    sq3::mod_physical_constants::reset();
 }
 
 } // namespace
