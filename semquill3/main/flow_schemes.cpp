@@ -3,6 +3,7 @@
 #include "CBR/allocate_cbr.hpp"
 #include "CBR/calc_cbr_states.hpp"
 #include "CBR/cbr_data.hpp"
+#include "bio/mod_gassensor.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -12,6 +13,10 @@
 #include "current_block/current_block.hpp"
 #include "current_poisson/current_poisson.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
+#include "electronic_structure/TightBinding/tight_binding/frenkel.hpp"
+#include "electronic_structure/TightBinding/tight_binding/mbeflux.hpp"
+#include "electronic_structure/TightBinding/tight_binding/raman.hpp"
+#include "electronic_structure/TightBinding/tight_binding/reflectivity.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "green/mod_scattered_green.hpp"
 #include "in_out_unformatted/save_data.hpp"
@@ -246,8 +251,8 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
             say("main: Solves current and Poisson equation self-consistently.");
             mod_current_poisson::current_poisson(sweep_step);
         }
-        (void)surface_charge;
-        not_available("gassensor");
+        mod_gassensor::gassensor(surface_charge);
+        break;
     case 60:
         not_available("bulktightbinding");
     case 91:
@@ -293,13 +298,19 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         break;
     case 1000:
         say("main: Calculate MBE flux profile.");
-        not_available("calculatembe_flux");
+        mbeflux::calculatembe_flux();
+        break;
     case 1001:
-        not_available("raman");
+        mod_raman::raman();
+        stop_normal();
     case 1002:
-        not_available("reflectivity");
+        mod_reflectivity::reflectivity();
+        say("Reflectivity finished.");
+        stop_normal();
     case 1100:
-        not_available("exciton_transfer");
+        frenkel::exciton_transfer();
+        say("Frenkel: exciton_transfer finished.");
+        stop_normal();
     default:
         out::print({"Error main: This flow-scheme number is not implemented yet: ", scheme});
         stop();

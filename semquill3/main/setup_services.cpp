@@ -5,6 +5,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/control_optics.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
+#include "electronic_structure/TightBinding/tight_binding/solar.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "output/control_output.hpp"
@@ -61,8 +62,7 @@ void setfermilevelsmanually() {
 
 namespace sq3::mod_solar_cell {
 void solarcellfeatures() {
-    if (!mod_solar::calculatesolarcelll) return;
-    not_available("solarcellfeatures");
+    solar::solarcellfeatures();
 }
 } // namespace sq3::mod_solar_cell
 

@@ -20,6 +20,7 @@
 #include "output/mod_solar.hpp"
 #include "output/out_avs.hpp"
 #include "setup_structure/importdatafromfile.hpp"
+#include "setup_structure/light_generation.hpp"
 
 #include <climits>
 #include <cmath>
@@ -330,8 +331,7 @@ void import_data() {
     read_section();
     if (ms::importsolarspectruml) import_solar_spectrum();
     import_optical_spectra();
-    // The generation by the absorbed light belongs to the solar-cell model.
-    if (ms::calculatesolarcelll) not_available("getgenerationrateforlambdagrid");
+    if (ms::calculatesolarcelll) light_generation::calculate_light_generation();
     if (ms::importsolarspectruml) {
         ms::spectrumwavelengthdeltav.deallocate();
         ms::spectrumenergydeltav.deallocate();

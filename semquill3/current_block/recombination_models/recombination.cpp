@@ -239,7 +239,8 @@ double getgenerationrate(int i_material) {
     }
     if (mod_solar::calculatesolarcelll) {
         const auto& light = mod_solar::generationratelightmatgridv;
-        if (!light.allocated() || light.extent(1) < i_material) not_available("solarcellfeatures");
+        if (!light.allocated() || light.extent(1) < i_material)
+            stop("Error GetGenerationRate: light generation rate missing.");
         g += light(i_material);
     }
     return g;

@@ -218,9 +218,8 @@ TEST_F(Recombination, GenerationFromImportedDataAndLight) {
     EXPECT_EQ(rc::getgenerationrate(2), 0.0);
     namespace id = sq3::mod_import_data;
     namespace ms = sq3::mod_solar;
-    // The switches on before their data exist: the light asks for the
-    // solar-cell model; the imported rate is filled with its switch, so its
-    // absence is a plain stop.
+    // The switches on before their data exist: both are filled at start-up
+    // with their switches, so their absence is a plain stop.
     id::import_generation_datal = true;
     EXPECT_TRUE(run([] { rc::getgenerationrate(2); }).stopped());
     id::generation_datam.allocate({4, 2}, 0.0);
@@ -228,8 +227,7 @@ TEST_F(Recombination, GenerationFromImportedDataAndLight) {
     id::generation_datam(2, 2) = 99;
     EXPECT_DOUBLE_EQ(rc::getgenerationrate(2), 3e-6 * 1e24); // in units of n3d0
     ms::calculatesolarcelll = true;
-    EXPECT_EQ(run([] { rc::getgenerationrate(2); }).out,
-              " Error solarcellfeatures: not available in this build.\n");
+    EXPECT_TRUE(run([] { rc::getgenerationrate(2); }).stopped());
     ms::generationratelightmatgridv.allocate({4}, 0.0);
     ms::generationratelightmatgridv(2) = 5e17;
     EXPECT_DOUBLE_EQ(rc::getgenerationrate(2), 3e18 + 5e17);

@@ -234,13 +234,17 @@ TEST_F(SpectrumImport, SpectraThatCannotBeUsedStop) {
     }
 }
 
+// The solar cell's light generation follows the interpolation; without a
+// light axis (which the optics reader always sets) it stops there.
 TEST_F(SpectrumImport, AbsorptionFollowsTheSolarWavelengthsThenTheSolarCellIsAsked) {
     flat_solar_spectrum();
     write("abs.dat", "300 1e4\n1200 1e2\n");
     ms::importabsorptionspectruml = ms::calculatesolarcelll = true;
     ms::filenameabsorptionspectrumc = "abs.dat";
     const std::string out = import_stops();
-    EXPECT_EQ(tail(out, 1)[0], " Error getgenerationrateforlambdagrid: not available in this build.") << out;
+    EXPECT_EQ(tail(out, 1)[0],
+              " Error read_import_data: Any IncidentLightDirectionLV must be .TRUE. (internal error).")
+        << out;
     ASSERT_EQ(ms::absorptioncoefficientm.extent(1), 901);
     EXPECT_DOUBLE_EQ(ms::absorptioncoefficientm(1, 1), 1e6);
     EXPECT_NEAR(ms::absorptioncoefficientm(451, 1), (1e6 + 1e4) / 2, 1e-6); // 750 nm, half way

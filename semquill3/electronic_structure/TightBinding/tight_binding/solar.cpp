@@ -1,6 +1,7 @@
 #include "electronic_structure/TightBinding/tight_binding/solar.hpp"
 
 #include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -10,8 +11,10 @@
 #include "input_parser/unit_conversions.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/integration/mod_numericalintegration.hpp"
+#include "output/mod_solar.hpp"
 #include "output/out_avs.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -133,6 +136,90 @@ void calculateblackbodyspectrum() {
     write_both("BlackBodySpectralRadiance", "PhotonWavelength[nm] SpectralRadiance[W/m^2*nm^-1*sr^-1]",
                "PhotonEnergy[eV] SpectralRadiance[W/m^2*eV^-1*sr^-1]", temp_spectrumv, temp_spectrum_ev_v);
     bb::reset();
+}
+
+double getforlambdagrid(std::string_view typec, int i) {
+    namespace ms = mod_solar;
+    if (typec == "absorption") return ms::absorptioncoefficientm(i, 1);
+    if (typec == "reflection")
+        return ms::importreflectivityspectruml ? ms::reflectivitycoefficientm(i, 1) : 0.0;
+    if (typec == "transmission")
+        return ms::importtransmissionspectruml ? ms::transmissioncoefficientm(i, 1) : 0.0;
+    out::print({"Error GetForLambdaGrid: typeC ill-defined. kindC = ", typec});
+    stop();
+}
+
+double getrealphotonfluxforlambdagrid(int i, double photonflux) {
+    return (1.0 - getforlambdagrid("reflection", i) - getforlambdagrid("transmission", i)) * photonflux;
+}
+
+double getgenerationrateforlambdagrid(int i, double z) {
+    const double alpha = getforlambdagrid("absorption", i);
+    const double flux = getrealphotonfluxforlambdagrid(i, mod_solar::photonfluxv(i));
+    return alpha * flux / std::fabs(mod_physical_constants::electron_charge) * std::exp(-alpha * z);
+}
+
+void calculatequantumefficiency(std::span<const double> photonflux_lambda,
+                                std::span<const double> photonflux_ev,
+                                std::span<const double> generation_lambda,
+                                std::span<const double> generation_ev, std::span<double> qe_lambda,
+                                std::span<double> qe_ev) {
+    std::fill(qe_lambda.begin(), qe_lambda.end(), 0.0);
+    std::fill(qe_ev.begin(), qe_ev.end(), 0.0);
+    const double e = std::fabs(mod_physical_constants::electron_charge);
+    for (int i = 1; i <= static_cast<int>(photonflux_lambda.size()); ++i) {
+        if (at1(photonflux_lambda, i) != 0.0)
+            at1(qe_lambda, i) = e * at1(generation_lambda, i) / at1(photonflux_lambda, i);
+        if (at1(photonflux_ev, i) != 0.0)
+            at1(qe_ev, i) = at1(generation_ev, i) / (1e4 * at1(photonflux_ev, i));
+    }
+}
+
+double getspectralresponse(double lambda, double qe) {
+    namespace pc = mod_physical_constants;
+    return std::fabs(pc::electron_charge) * lambda * qe / (pc::planck_constant * pc::speed_of_light);
+}
+
+double getfillfactor(double i_max, double u_max, double i_sc, double u_oc) {
+    if (i_sc == 0.0) {
+        out::print({"I_ShortCircuit = ", i_sc, " = 0.  ==> Division by zero!!!"});
+        return 0.0;
+    }
+    if (u_oc == 0.0) {
+        out::print({" V_OpenCircuit = ", u_oc, " = 0.  ==> Division by zero!!!"});
+        return 0.0;
+    }
+    return i_max * u_max / (i_sc * u_oc);
+}
+
+void solarcellfeatures() {
+    namespace ms = mod_solar;
+    if (!ms::calculatesolarcelll) return;
+    const double ff =
+        getfillfactor(ms::i_maximumpower, ms::u_maximumpower, ms::i_shortcircuit, ms::v_opencircuit);
+    // Without incident power there is no efficiency: it is shown as 0.
+    const double eta = ms::power_solarintensity != 0.0 ? ms::p_maximumpower / ms::power_solarintensity : 0.0;
+    const std::string stars = " " + std::string(88, '*');
+    out::line(stars);
+    out::line(" Solar cell results");
+    out::line(stars);
+    const auto value = [](const char* a, double v, const char* b) { out::write("(A,F16.6,A)", {a, v, b}); };
+    value(" short-circuit current:     I_sc  = ", ms::i_shortcircuit,
+          " [A/m^2]  (photo current: It increases with smaller band gap.)");
+    value("  open-circuit voltage:     U_oc  = ", ms::v_opencircuit,
+          " [V]      (U_oc <= built-in potential ~ band gap)");
+    value(" current at maximum power:  I_max = ", ms::i_maximumpower, " [A/m^2]");
+    value(" voltage at maximum power:  U_max = ", ms::u_maximumpower, " [V]");
+    value(" maximum power output:      P_max = U_max * I_max = ", ms::u_maximumpower * ms::i_maximumpower,
+          " [W] (condition for maximum power output: dP/dV = 0)");
+    value(" maximum extracted power:   P_solar = - P_max     = ", ms::p_maximumpower, " [W]");
+    value(" incident power:            P_in  =                 ", ms::power_solarintensity, " [W]");
+    value(" ideal conversion efficiency: eta = P_max / P_in = ", 100.0 * eta, " %");
+    out::write("(A,F16.6)", {" fill factor:               FF    = ", ff});
+    out::line(" In practice, a good fill factor is around 0.8.");
+    out::line(" All these results are approximations.");
+    out::line(" They are only correct if a lot of voltage steps have been used (i.e. a high resolution).");
+    out::line(stars);
 }
 
 } // namespace sq3::solar

@@ -6,6 +6,7 @@
 
 #include "numerical_library/farray.hpp"
 
+#include <span>
 #include <string_view>
 
 // The arrays of the black-body spectrum; they exist only while
@@ -37,5 +38,29 @@ double convertspectralenergydensity(std::string_view kindc, double u);
 // Computes the spectrum at the lattice temperature, prints the total
 // irradiance from both grids and writes the six spectrum files.
 void calculateblackbodyspectrum();
+
+// ---- the solar cell: look-ups on the solar wavelengths (index i from 1) ----
+
+// "absorption" (1/m), "reflection" or "transmission" (0 unless imported) at
+// solar wavelength i; another kind stops the run.
+double getforlambdagrid(std::string_view typec, int i);
+// (1 - R - T) flux: the photon flux that enters the device at wavelength i.
+double getrealphotonfluxforlambdagrid(int i, double photonflux);
+// alpha flux' / |e| exp(-alpha z): carriers generated per m^3, s and nm at
+// wavelength i and depth z (m) below the illuminated surface.
+double getgenerationrateforlambdagrid(int i, double z);
+// Quantum efficiencies on both grids from the photon fluxes and the
+// depth-integrated generation; 0 where a flux is 0.
+void calculatequantumefficiency(std::span<const double> photonflux_lambda,
+                                std::span<const double> photonflux_ev,
+                                std::span<const double> generation_lambda,
+                                std::span<const double> generation_ev, std::span<double> qe_lambda,
+                                std::span<double> qe_ev);
+// |e| lambda QE / (h c) in A/W, lambda in m.
+double getspectralresponse(double lambda, double qe);
+// I_max U_max / (I_sc U_oc); 0 with a message when I_sc or U_oc is 0.
+double getfillfactor(double i_max, double u_max, double i_sc, double u_oc);
+// The solar-cell results after the sweeps (nothing unless the solar cell is on).
+void solarcellfeatures();
 
 } // namespace sq3::solar

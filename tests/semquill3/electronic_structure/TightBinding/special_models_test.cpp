@@ -1,0 +1,115 @@
+// The functions of the special models that their flow-scheme runs do not
+// show one by one: the imaginary error function and the confinement weights
+// of the Raman model and the Franck-Condon overlaps of the exciton model,
+// against closed forms.
+#include "electronic_structure/TightBinding/tight_binding/frenkel.hpp"
+#include "electronic_structure/TightBinding/tight_binding/raman.hpp"
+#include "electronic_structure/TightBinding/tight_binding/solar.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "output/mod_solar.hpp"
+
+#include "sq3_test_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace sq3::mod_raman;
+
+TEST(RamanModel, ImaginaryErrorFunction) {
+    // erfi(x) = 2/sqrt(pi) * integral_0^x exp(t^2) dt, reference values from its
+    // series summed to 80 terms in extended precision.
+    struct point {
+        double x, value;
+    };
+    for (const point p : {point{0.0, 0.0}, point{0.5, 0.6149520946965109}, point{1.0, 1.6504257587975424},
+                          point{2.0, 18.564802414575553}, point{-1.0, -1.6504257587975424}})
+        EXPECT_NEAR(erfi(p.x), p.value, 1e-13 * std::max(1.0, std::abs(p.value))) << p.x;
+}
+
+TEST(RamanModel, ConfinementWeights) {
+    const double l = 100e-9, a0 = 0.543e-9, r = l / a0, q = 0.05;
+    const double gauss = std::exp(-q * q * r * r / (16.0 * M_PI * M_PI));
+    EXPECT_NEAR(c_squared(q, a0, l, "sphere              "), gauss, 1e-15);
+    const double x = q * r / (4.0 * std::sqrt(2.0 * M_PI));
+    EXPECT_NEAR(c_squared(q, a0, l, "thin_film"), gauss * (1.0 + erfi(x) * erfi(x)), 1e-12);
+    EXPECT_DOUBLE_EQ(c_squared(0.0, a0, l, "thin_film"), 1.0);
+    EXPECT_DOUBLE_EQ(phonondispersioncurve(1.0, 1.714e9, 1.0e9, false), std::sqrt(1.714e9));
+}
+
+TEST(FrenkelModel, FranckCondonOverlaps) {
+    // F(n, 0) = exp(-s/2) s^(n/2) (-1)^n / sqrt(n!): a Poisson weight in each
+    // square, so that the squares over all n add up to 1 (to 1e-10 by n = 12).
+    for (double s : {0.88, 0.35, 0.0173863679}) {
+        const auto f = sq3::frenkel::fc(s);
+        EXPECT_NEAR(f[0][0], std::exp(-s / 2.0), 1e-15);
+        double norm = 0.0, factorial = 1.0;
+        for (int n = 0; n <= 12; ++n) {
+            if (n > 0) factorial *= n;
+            const double expected =
+                std::exp(-s / 2.0) * std::pow(s, n / 2.0) * (n % 2 ? -1.0 : 1.0) / std::sqrt(factorial);
+            EXPECT_NEAR(f[static_cast<std::size_t>(n)][0], expected, 1e-14) << s << " " << n;
+            norm += f[static_cast<std::size_t>(n)][0] * f[static_cast<std::size_t>(n)][0];
+        }
+        EXPECT_NEAR(norm, 1.0, 1e-10) << s;
+    }
+    EXPECT_NEAR(sq3::frenkel::fc(0.88)[0][0], 0.644036, 1e-6);
+    // The overlaps of two oscillators form an orthogonal matrix; the low rows
+    // are orthonormal to 1e-6 within the truncated 13-level basis.
+    const auto f = sq3::frenkel::fc(0.35);
+    for (int a = 0; a <= 3; ++a)
+        for (int b = 0; b <= 3; ++b) {
+            double dot = 0.0;
+            for (int m = 0; m <= 12; ++m)
+                dot += f[static_cast<std::size_t>(a)][static_cast<std::size_t>(m)] *
+                       f[static_cast<std::size_t>(b)][static_cast<std::size_t>(m)];
+            EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-6) << a << " " << b;
+        }
+}
+
+TEST(SolarCell, FillFactor) {
+    EXPECT_NEAR(sq3::solar::getfillfactor(80.0, 0.5, 100.0, 0.6), 0.666667, 1e-6);
+    struct zero_case {
+        double i_sc, u_oc;
+        std::string message;
+    };
+    for (const zero_case& c :
+         {zero_case{0.0, 0.6, " I_ShortCircuit =   0.0000000000000000  = 0.  ==> Division by zero!!!"},
+          zero_case{100.0, 0.0, "  V_OpenCircuit =   0.0000000000000000  = 0.  ==> Division by zero!!!"}}) {
+        const auto r =
+            test_support::run_captured([&] { return sq3::solar::getfillfactor(80.0, 0.5, c.i_sc, c.u_oc); });
+        EXPECT_EQ(r.out, c.message + "\n");
+    }
+}
+
+TEST(SolarCell, EnteringFluxAndQuantumEfficiency) {
+    namespace ms = sq3::mod_solar;
+    ms::reset();
+    sq3::mod_physical_constants::electron_charge = 1.602176634e-19;
+    ms::spectrumgridpoints = 2;
+    ms::photonfluxv.allocate({2}, 2.0);
+    ms::absorptioncoefficientm.allocate({2, 1}, 1e6);
+    ms::reflectivitycoefficientm.allocate({2, 1}, 0.3);
+    ms::transmissioncoefficientm.allocate({2, 1}, 0.1);
+    // Nothing imported: the whole flux enters.
+    EXPECT_DOUBLE_EQ(sq3::solar::getrealphotonfluxforlambdagrid(1, 2.0), 2.0);
+    ms::importreflectivityspectruml = ms::importtransmissionspectruml = true;
+    EXPECT_DOUBLE_EQ(sq3::solar::getrealphotonfluxforlambdagrid(1, 2.0), 1.2);
+    // Each 1/alpha of depth divides the generation by e.
+    const double g0 = sq3::solar::getgenerationrateforlambdagrid(1, 0.0);
+    EXPECT_NEAR(sq3::solar::getgenerationrateforlambdagrid(1, 1e-6) / g0, std::exp(-1.0), 1e-14);
+    std::vector<double> qe(2), qe_ev(2);
+    sq3::solar::calculatequantumefficiency(std::vector<double>{2.0, 0.0}, std::vector<double>{4.0, 0.0},
+                                           std::vector<double>{1e19, 5.0}, std::vector<double>{8e4, 5.0}, qe,
+                                           qe_ev);
+    EXPECT_NEAR(qe[0], 1.602176634e-19 * 1e19 / 2.0, 1e-15);
+    EXPECT_DOUBLE_EQ(qe_ev[0], 2.0);
+    EXPECT_EQ(qe[1], 0.0); // a zero flux gives 0
+    EXPECT_EQ(qe_ev[1], 0.0);
+    ms::reset();
+    sq3::mod_physical_constants::reset();
+}
+
+} // namespace
