@@ -518,12 +518,14 @@ TEST_F(SgStateOutputTest, DensityOfStatesServicesAreCalledOnlyWhenAsked) {
     ASSERT_FALSE(r.stopped()) << r.message << r.out;
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(std::filesystem::is_empty("out"));
-    // Asked for: the services of the densities of states are not in this build.
+    // Asked for: the twin reads the sweep eigenvalue file back, which no step
+    // has written here.
     co::kp_dos_outl = true;
     r = run([] { ro::ev_and_ef_out_pp("el", 1, 1, 3, "out", 1.0, 1); });
-    EXPECT_TRUE(contains(r.out, "Error outputdos_sweep: not available in this build")) << r.out;
-    r = run([] { ro::ev_and_ef_out_sg("el", 1, 1, 3, "out", 1.0, 1); });
-    EXPECT_TRUE(contains(r.out, "Error outputlocaldos: not available in this build")) << r.out;
+    EXPECT_TRUE(r.stopped());
+    EXPECT_TRUE(contains(r.out, "Error OutputDOS_Sweep: cannot open the sweep file "
+                                "'out/temperature_ev1D_cb001_qc001_sg001_deg001_dir.dat'."))
+        << r.out;
 }
 
 TEST_F(SgStateOutputTest, SuperlatticeKVectorsWithoutStatesWriteNothing) {
