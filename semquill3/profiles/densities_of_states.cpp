@@ -3,12 +3,15 @@
 #include "common/directoryfileexist.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/sweeps.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/matrix_view.hpp"
 #include "output/control_output.hpp"
@@ -20,6 +23,30 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+namespace sq3::dos_services {
+
+std::function<void(std::string_view, int, int, int, int, std::string_view, int, std::vector<double>&)>
+    getenergydispersion;
+std::function<void(int, int, int, int, int, int, std::string_view, double, std::span<const double>,
+                   std::span<double>, double, double, int, matrix_view<double>, matrix_view<double>)>
+    gendos_driver;
+std::function<void(std::string_view, int, matrix_view<const double>, matrix_view<const double>, int, double,
+                   std::string_view, std::optional<int>)>
+    write_dos;
+
+void reset() {
+    getenergydispersion = [](auto&&...) { not_available("getenergydispersion"); };
+    gendos_driver = [](auto&&...) { not_available("gendos_driver"); };
+    write_dos = [](auto&&...) { not_available("write_dos"); };
+}
+
+namespace {
+const run_state::registrar registered{reset};
+const bool initialised = (reset(), true);
+} // namespace
+
+} // namespace sq3::dos_services
 
 namespace sq3::out_routines {
 
@@ -123,7 +150,73 @@ void read_record(std::ifstream& f, const std::string& file, int record, std::spa
     }
 }
 
+// The DOS of one carrier of a k.p cluster.
+void kp_carrier_dos(std::string_view chargeC, int iqc, const quantum_solutions::kp_solution& st,
+                    std::string_view directory, std::optional<int> index) {
+    if (st.k_xy_map_complete != 1) return;
+    const int numkx = st.num_kpar_side1, numky = st.num_kpar_side2;
+    if (numkx != numky) {
+        out::print({"Error OutputDOS: numkx /= numky."});
+        stop();
+    }
+    if (numkx < 1 || numky < 1) return;
+    const int num_ev = st.num_max_ev;
+    const int points = co::dos_points;
+    const std::size_t grid = u(num_ev) * u(2 * numkx + 1) * u(2 * numky + 1);
+    std::vector<double> energy(grid, 0.0), velocity(2 * grid, 0.0);
+    std::vector<double> sgdos(2 * u(points), 0.0), dos(u(num_ev) * u(points), 0.0);
+    dos_services::getenergydispersion(chargeC, iqc, num_ev, numkx, numky, st.kind_kpc, 0, energy);
+    bool low = false, high = false;
+    for (double e : energy) {
+        low = low || e < co::dos_energyminimum;
+        high = high || e > co::dos_energymaximum;
+    }
+    if (low) {
+        out::print({std::string(77, '*')});
+        out::print({"Warning OutputDOS: It seems that your DOS_EnergyMinimum boundary is too high."});
+        out::print({"DOS_EnergyMinimum = ", co::dos_energyminimum});
+        out::print({"Please make sure that all relevant energies are included."});
+    }
+    if (high) {
+        out::print({"Warning OutputDOS: It seems that your DOS_EnergyMaximum boundary is too low."});
+        out::print({"DOS_EnergyMaximum = ", co::dos_energymaximum});
+        out::print({"Please make sure that all relevant energies are included."});
+    }
+    const matrix_view<double> sg_view(sgdos.data(), 2, points), dos_view(dos.data(), num_ev, points);
+    dos_services::gendos_driver(2, num_ev, numkx + 1, numkx + 1, numky + 1, num_ev, "zb", st.delta_k, energy,
+                                velocity, co::dos_energyminimum, co::dos_energymaximum, points, sg_view,
+                                dos_view);
+    dos_services::write_dos(chargeC, points, sg_view, dos_view, num_ev, st.range_k, directory, index);
+}
+
 } // namespace
+
+void outputdos(std::string_view directory, std::optional<int> index) {
+    if (grid_sources::dim() != 1) return;
+    for (int iqc = 1; iqc <= gitter::num_qr_regions; ++iqc) {
+        int kp_el = 0, kp_hl = 0;
+        mod_setup_kp_parameters::check_if_kp(iqc, kp_el, kp_hl);
+        // A cluster without k.p carrier has no k.p DOS; later clusters may.
+        if (kp_el == 0 && kp_hl == 0) continue;
+        if (input_kp_parameters::get_kp_lattice_type(iqc) == "wz") {
+            // The k spacing of the wurtzite tiling, from the lattice constant
+            // the tiling would use.
+            constexpr double lattice_constant = 5.43; // Angstrom
+            out::print({"Determine Delta k..."});
+            out::print({"LatticeConstant  = ", lattice_constant, " [Angstrom]"});
+            out::print({"deltak           = ", 3.14159265358979323846 / (lattice_constant * 1e-10), " [m]"});
+            out::print({"Error OutputDOS: Density of states (DOS) for wurtzite not implemented yet."});
+            stop();
+        }
+        for (const auto& [flag, chargeC] : {std::pair{kp_el, "el"}, std::pair{kp_hl, "hl"}}) {
+            if (flag == 0) continue;
+            const auto& stored = at1(quantum_solutions::kpchargev, chargeC[0] == 'e' ? 1 : 2).qcv;
+            // No k.p states stored for the carrier: nothing to integrate.
+            if (u(iqc) > stored.size()) continue;
+            kp_carrier_dos(chargeC, iqc, at1(stored, iqc), directory, index);
+        }
+    }
+}
 
 void deltafunctionenergyinterval(double emin, double emax, double e, double& result) {
     result = (emin <= e && e <= emax) ? 1.0 : 0.0;

@@ -10,7 +10,6 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
 #include "densities/densities.hpp"
-#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "in_out_unformatted/save_data.hpp"
@@ -23,6 +22,7 @@
 #include "output/write_data1d.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "profiles/band_edges.hpp"
+#include "profiles/densities_of_states.hpp"
 #include "profiles/density_output.hpp"
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
@@ -187,10 +187,7 @@ void quantum_output(std::optional<int> index, bool resolution) {
     if (co::kp_par_dispersion_outl)
         out_routines::kp_dispersion(co::kp_directory_out, co::kp_par_disp_ev_min, co::kp_par_disp_ev_max,
                                     co::kp_par_disp_range, co::kp_par_disp_num_k, index);
-    // The densities of states of k.p subbands exist for a 1D structure whose
-    // first cluster is a k.p cluster.
-    if (co::kp_dos_outl && one_d && gitter::num_qr_regions > 0 && mod_setup_kp_parameters::check_if_any_kp(1))
-        not_available("outputdos");
+    if (co::kp_dos_outl) out_routines::outputdos(co::kp_directory_out, index);
     kp_states_out("el", resolution, index);
     if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
     kp_states_out("hl", resolution, index);

@@ -3,6 +3,8 @@
 // the map over a sweep read back from the sweep eigenvalue file.
 #include "control_routines/sweeps.hpp"
 #include "input_parser/mod_global_parameters.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "profiles/densities_of_states.hpp"
 #include "profiles/sg_state_output.hpp"
 
@@ -172,4 +174,143 @@ TEST_F(DosTest, SweepMapReadsTheStepsWritten) {
         EXPECT_TRUE(contains(r.out, b.message)) << r.out;
         EXPECT_TRUE(contains(r.out, file)) << r.out;
     }
+}
+
+namespace {
+
+// Two clusters over the same ten cells: cells 1-5 form cluster 1 (single
+// band only), cells 6-10 cluster 2 whose holes are k.p; the k.p holes of
+// cluster 2 stored on a 5 x 5 k-parallel grid.
+struct kp_call {
+    std::string what, carrier;
+    int iqc = 0;
+    std::vector<int> ints;
+};
+
+class KpDosTest : public FieldFilesTest {
+  protected:
+    std::vector<kp_call> calls;
+
+    void SetUp() override {
+        FieldFilesTest::SetUp();
+        namespace qm = sq3::quantum_models;
+        grid_test::mesh(
+            {{grid_test::even_planes(10, 1.0)}, std::vector<int>(10, 1), {1, 1, 1, 1, 1, 2, 2, 2, 2, 2}});
+        const auto r = grid_test::run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); });
+        ASSERT_FALSE(r.did_stop) << r.out;
+        ASSERT_EQ(sq3::gitter::num_qr_regions, 2);
+        sq3::type_material_info zincblende;
+        zincblende.material_model_number = 1;
+        sq3::module_type_material_info::material_info = {zincblende};
+        sq3::module_cluster_to_material::cluster_to_material = {1};
+        sq3::mod_belongs_to_cluster::belongs_to_cluster = std::vector<int>(10, 1);
+        for (const char* hole_model : {"sg_1b", "kp_6b"}) {
+            auto& rec = qm::def_quantum_modelsm.emplace_back();
+            rec.num_mat_qc = 1;
+            rec.treat_elc.allocate({1, 1}, "sg_1b");
+            rec.treat_hlc.allocate({1, 3}, hole_model);
+            rec.num_condv.allocate({1}, 1);
+            rec.num_valv.allocate({1}, 3);
+        }
+        auto& holes = sq3::quantum_solutions::kpchargev[1].qcv;
+        holes.resize(2);
+        holes[1].num_max_ev = 3;
+        holes[1].kind_kpc = "6x6";
+        holes[1].num_kpar_side1 = holes[1].num_kpar_side2 = 2;
+        holes[1].range_k = 0.25;
+        namespace ds = sq3::dos_services;
+        ds::getenergydispersion = [this](std::string_view c, int iqc, int num_ev, int nkx, int nky,
+                                         std::string_view model, int from_file, std::vector<double>& e) {
+            calls.push_back({"getenergydispersion " + std::string(model),
+                             std::string(c),
+                             iqc,
+                             {num_ev, nkx, nky, from_file, static_cast<int>(e.size())}});
+            for (std::size_t i = 0; i < e.size(); ++i)
+                e[i] = energy_of(i);
+        };
+        ds::gendos_driver = [this](int dim_k, int nb, int nkx1, int nkx2, int nky, int nb2,
+                                   std::string_view lattice, double, std::span<const double>,
+                                   std::span<double>, double, double, int points, sq3::matrix_view<double> sg,
+                                   sq3::matrix_view<double> dos) {
+            calls.push_back(
+                {"gendos_driver " + std::string(lattice),
+                 "",
+                 0,
+                 {dim_k, nb, nkx1, nkx2, nky, nb2, points, sg.rows(), sg.cols(), dos.rows(), dos.cols()}});
+        };
+        ds::write_dos = [this](std::string_view c, int points, sq3::matrix_view<const double>,
+                               sq3::matrix_view<const double>, int num_ev, double kmax,
+                               std::string_view directory, std::optional<int> index) {
+            calls.push_back({"write_dos " + std::string(directory),
+                             std::string(c),
+                             index.value_or(-1),
+                             {points, num_ev, static_cast<int>(kmax * 100)}});
+        };
+        co::dos_energyminimum = -1.0;
+        co::dos_energymaximum = 1.0;
+        co::dos_points = 11;
+    }
+    static double energy_of(std::size_t i) { return -0.5 + 0.01 * static_cast<double>(i); }
+    template <class F> static test_support::captured run(F&& f) { return test_support::run_captured(f); }
+};
+
+} // namespace
+
+TEST_F(KpDosTest, LaterClustersKeepTheirDensityOfStates) {
+    // Cluster 1 has no k.p carrier; cluster 2's holes are integrated and
+    // written with the step.
+    const auto r = run([] { ro::outputdos("kp/", 7); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].what, "getenergydispersion 6x6");
+    EXPECT_EQ(calls[0].carrier, "hl");
+    EXPECT_EQ(calls[0].iqc, 2);
+    EXPECT_EQ(calls[0].ints, (std::vector<int>{3, 2, 2, 0, 3 * 5 * 5}));
+    EXPECT_EQ(calls[1].what, "gendos_driver zb");
+    EXPECT_EQ(calls[1].ints, (std::vector<int>{2, 3, 3, 3, 3, 3, 11, 2, 11, 3, 11}));
+    EXPECT_EQ(calls[2].what, "write_dos kp/");
+    EXPECT_EQ(calls[2].iqc, 7);
+    EXPECT_EQ(calls[2].ints, (std::vector<int>{11, 3, 25}));
+}
+
+TEST_F(KpDosTest, WindowWarningsGridChecksAndWurtzite) {
+    auto& st = sq3::quantum_solutions::kpchargev[1].qcv[1];
+    // Energies -0.5 .. 0.24 eV: both warnings when the window is too narrow.
+    co::dos_energyminimum = -0.4;
+    co::dos_energymaximum = 0.2;
+    auto r = run([] { ro::outputdos("kp/"); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_TRUE(contains(
+        r.out, std::string(77, '*') + "\n" +
+                   " Warning OutputDOS: It seems that your DOS_EnergyMinimum boundary is too high.\n"))
+        << r.out;
+    EXPECT_TRUE(
+        contains(r.out, " Warning OutputDOS: It seems that your DOS_EnergyMaximum boundary is too low.\n"))
+        << r.out;
+    EXPECT_EQ(calls.size(), 3u);
+
+    // Without the full grid, or with no k-parallel steps: no call at all.
+    for (const auto& [complete, side] : {std::pair{0, 2}, std::pair{1, 0}}) {
+        calls.clear();
+        st.k_xy_map_complete = complete;
+        st.num_kpar_side1 = st.num_kpar_side2 = side;
+        r = run([] { ro::outputdos("kp/"); });
+        EXPECT_FALSE(r.stopped()) << r.out;
+        EXPECT_TRUE(calls.empty()) << complete << side;
+    }
+    st.k_xy_map_complete = 1;
+    st.num_kpar_side2 = 3;
+    r = run([] { ro::outputdos("kp/"); });
+    EXPECT_TRUE(r.stopped());
+    EXPECT_TRUE(contains(r.out, "Error OutputDOS: numkx /= numky.")) << r.out;
+
+    sq3::module_type_material_info::material_info[0].material_model_number = 3;
+    r = run([] { ro::outputdos("kp/"); });
+    EXPECT_TRUE(r.stopped());
+    EXPECT_TRUE(contains(r.out, " Determine Delta k...\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "LatticeConstant  = ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "5785621829.8")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Error OutputDOS: Density of states (DOS) for wurtzite not implemented yet."))
+        << r.out;
 }

@@ -7,6 +7,8 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
 #include "input_parser/mod_global_parameters.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "profiles/exponent_fields.hpp"
 #include "profiles/mod_output.hpp"
@@ -586,13 +588,18 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
              co::kp_par_dispersion_outl = true;
          },
          4, ""},
-        {"k.p densities of states",
+        {"k.p densities of states, none stored",
          [&] {
              kp_holes();
              co::kp_dos_outl = true;
              co::sg_cb_numbers_out.reset();
+             sq3::type_material_info zincblende;
+             zincblende.material_model_number = 1;
+             sq3::module_type_material_info::material_info = {zincblende, zincblende};
+             sq3::module_cluster_to_material::cluster_to_material = {1, 2};
+             sq3::mod_belongs_to_cluster::belongs_to_cluster = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
          },
-         4, "outputdos"},
+         4, ""},
         {"k.p interband matrix elements", [] { co::kp_inter_matrix_outl = true; }, 4,
          "intermatrixelementsout"},
         {"optical matrix elements in a sweep", [] { co::opticalmatrixelementoutputc = "yes"; }, 4, ""},
