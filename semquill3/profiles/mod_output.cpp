@@ -33,6 +33,7 @@
 #include "profiles/out_bulk_dispersion.hpp"
 #include "profiles/prepare_for_output.hpp"
 #include "profiles/sg_state_output.hpp"
+#include "profiles/superlattice_dispersion.hpp"
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
@@ -177,11 +178,8 @@ void quantum_output(std::optional<int> index, bool resolution) {
                 }
             }
         }
-    // The superlattice dispersion exists only for the whole zone of a
-    // periodic structure in 2D or 3D with quantum clusters.
-    if (gitter::num_qr_regions > 0 && !one_d && superlattice::superlatticel() &&
-        fortran_text::trim(cn::superlatticeoptionc) == "whole")
-        not_available("superlattice_dispersion");
+    out_routines::superlattice_dispersion(co::sg_directory_out, co::sg_cb_min_ev_out, co::sg_cb_max_ev_out,
+                                          co::sg_vb_min_ev_out, co::sg_vb_max_ev_out, index);
 
     out::line(" Writing out quantum mechanics... (k.p)");
     if (co::kp_par_dispersion_outl)
