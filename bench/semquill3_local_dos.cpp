@@ -18,6 +18,7 @@
 #include "output/control_output.hpp"
 #include "profiles/densities_of_states.hpp"
 
+#include "sq3_cluster_grid.hpp"
 #include "sq3_scratch_dir.hpp"
 
 #include <algorithm>
@@ -33,30 +34,7 @@ namespace {
 // A line of `cells` cells of 0.01 nm, all in quantum cluster 1, with one
 // electron equation of degeneracy 2.
 void install(int cells) {
-    namespace mcm = sq3::module_common_masks;
-    namespace dg = sq3::define_geometry;
-    sq3::gitter::reset();
-    mcm::domain_dimension = 1;
-    mcm::mask_domain_to_xyz = {1};
-    sq3::module_common_grid_conversion::grid_size.assign(1, cells);
-    sq3::grid_type axis;
-    for (int p = 0; p < cells; ++p)
-        axis.coordinates.push_back(0.01 * p + 0.005);
-    sq3::mod_grid_planes::grid_planes.assign(1, axis);
-    sq3::mod_grid_planes::x_min = {};
-    sq3::mod_input_scaling::l0 = 1e-9;
-    dg::n_material_points = cells;
-    dg::material_gridv.assign(static_cast<std::size_t>(cells), 1);
-    static std::vector<int> membership;
-    membership.assign(static_cast<std::size_t>(cells), 1);
-    dg::quantum_halvardv = &membership;
-    dg::iquantumregions = 1;
-    sq3::mod_qm_cluster_grid_points::cluster_active = {true};
-    sq3::gitter::num_materials = 1;
-    sq3::dimension::dimensionc = "1D";
-    sq3::generate_mesh_module::generate_mesh();
-    sq3::quantumregionsetup::build_quantum_cluster_maps();
-
+    bench_support::install_cluster_grid(1, cells, 0.01);
     auto& models = sq3::quantum_models::def_quantum_modelsm;
     models.assign(1, {});
     auto& m = models[0];
