@@ -21,6 +21,7 @@
 #include "profiles/kp_state_files1d.hpp"
 #include "profiles/state_fields.hpp"
 
+#include "sq3_cluster_grid.hpp"
 #include "sq3_scratch_dir.hpp"
 
 #include <chrono>
@@ -37,30 +38,7 @@ namespace {
 // A line (1D) or square (2D) of `cells` cells of 0.1 nm per axis, all in
 // quantum cluster 1, whose electrons take the 8-band model.
 void install(int dim, int cells) {
-    namespace mcm = sq3::module_common_masks;
-    namespace dg = sq3::define_geometry;
-    sq3::gitter::reset();
-    mcm::domain_dimension = dim;
-    mcm::mask_domain_to_xyz = dim == 1 ? std::vector<int>{1} : std::vector<int>{1, 2};
-    sq3::module_common_grid_conversion::grid_size.assign(static_cast<std::size_t>(dim), cells);
-    sq3::grid_type axis;
-    for (int p = 0; p < cells; ++p)
-        axis.coordinates.push_back(0.1 * p + 0.05);
-    sq3::mod_grid_planes::grid_planes.assign(static_cast<std::size_t>(dim), axis);
-    sq3::mod_grid_planes::x_min = {};
-    sq3::mod_input_scaling::l0 = 1e-9;
-    const int n = dim == 1 ? cells : cells * cells;
-    dg::n_material_points = n;
-    dg::material_gridv.assign(static_cast<std::size_t>(n), 1);
-    static std::vector<int> membership;
-    membership.assign(static_cast<std::size_t>(n), 1);
-    dg::quantum_halvardv = &membership;
-    dg::iquantumregions = 1;
-    sq3::mod_qm_cluster_grid_points::cluster_active = {true};
-    sq3::gitter::num_materials = 1;
-    sq3::dimension::dimensionc = dim == 1 ? "1D" : "2D";
-    sq3::generate_mesh_module::generate_mesh();
-    sq3::quantumregionsetup::build_quantum_cluster_maps();
+    bench_support::install_cluster_grid(dim, cells, 0.1);
 
     auto& models = sq3::quantum_models::def_quantum_modelsm;
     models.assign(1, {});

@@ -27,6 +27,7 @@
 #include "main/setup_services.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
 #include "poisson_block/poisson_control.hpp"
+#include "profiles/atomic_positions.hpp"
 #include "profiles/mod_output.hpp"
 #include "spintronics/common_spin.hpp"
 #include "store_data/potentials/potentials.hpp"
@@ -276,7 +277,8 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         say("flow-scheme = 230: NOT TESTED YET!!!!!!!!!!!");
         pc::classl = false;
         say("Do Tight Binding.");
-        not_available("atomic_positions_out");
+        out_routines::atomic_positions_out();
+        break;
     case 700:
         say("main: Transmission via CBR");
         pc::classl = false;

@@ -16,6 +16,7 @@ std::string band_struc_directory_out;
 std::string current_directory_out;
 std::string density_directory_out;
 std::string strain_directory_out;
+int strain_directory_line = 0;
 std::string sg_directory_out;
 std::string kp_directory_out;
 std::string raw_directory_out;
@@ -148,6 +149,7 @@ void reset() {
     current_directory_out.clear();
     density_directory_out.clear();
     strain_directory_out.clear();
+    strain_directory_line = 0;
     sg_directory_out.clear();
     kp_directory_out.clear();
     raw_directory_out.clear();

@@ -27,6 +27,8 @@ extern std::string band_struc_directory_out;
 extern std::string current_directory_out;
 extern std::string density_directory_out;
 extern std::string strain_directory_out;
+// Input line of the strain output's "destination-directory", for messages.
+extern int strain_directory_line;
 extern std::string sg_directory_out;
 extern std::string kp_directory_out;
 extern std::string raw_directory_out;

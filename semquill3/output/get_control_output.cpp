@@ -343,6 +343,7 @@ void read_strain() {
         std::string directory;
         if (!e.get("destination-directory", directory)) continue;
         co::strain_directory_out = destination_directory(directory);
+        co::strain_directory_line = e.line();
         co::strain_out = flag(e, "strain");
         co::hydrostatic_strain_out = flag(e, "hydrostatic-strain");
         co::strain_crystal_system = flag(e, "strain-crystal-system", true);

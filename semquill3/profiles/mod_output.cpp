@@ -11,7 +11,6 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
 #include "densities/densities.hpp"
-#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "in_out_unformatted/save_data.hpp"
@@ -25,6 +24,7 @@
 #include "poisson_block/poisson_control.hpp"
 #include "profiles/band_edges.hpp"
 #include "profiles/current_output.hpp"
+#include "profiles/densities_of_states.hpp"
 #include "profiles/density_output.hpp"
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
@@ -36,6 +36,7 @@
 #include "profiles/prepare_for_output.hpp"
 #include "profiles/recombination_output.hpp"
 #include "profiles/sg_state_output.hpp"
+#include "profiles/superlattice_dispersion.hpp"
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
@@ -196,20 +197,14 @@ void quantum_output(std::optional<int> index, bool resolution) {
                 }
             }
         }
-    // The superlattice dispersion exists only for the whole zone of a
-    // periodic structure in 2D or 3D with quantum clusters.
-    if (gitter::num_qr_regions > 0 && !one_d && superlattice::superlatticel() &&
-        fortran_text::trim(cn::superlatticeoptionc) == "whole")
-        not_available("superlattice_dispersion");
+    out_routines::superlattice_dispersion(co::sg_directory_out, co::sg_cb_min_ev_out, co::sg_cb_max_ev_out,
+                                          co::sg_vb_min_ev_out, co::sg_vb_max_ev_out, index);
 
     out::line(" Writing out quantum mechanics... (k.p)");
     if (co::kp_par_dispersion_outl)
         out_routines::kp_dispersion(co::kp_directory_out, co::kp_par_disp_ev_min, co::kp_par_disp_ev_max,
                                     co::kp_par_disp_range, co::kp_par_disp_num_k, index);
-    // The densities of states of k.p subbands exist for a 1D structure whose
-    // first cluster is a k.p cluster.
-    if (co::kp_dos_outl && one_d && gitter::num_qr_regions > 0 && mod_setup_kp_parameters::check_if_any_kp(1))
-        not_available("outputdos");
+    if (co::kp_dos_outl) out_routines::outputdos(co::kp_directory_out, index);
     kp_states_out("el", resolution, index);
     if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
     kp_states_out("hl", resolution, index);

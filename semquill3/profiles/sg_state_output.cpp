@@ -20,6 +20,7 @@
 #include "output/control_output.hpp"
 #include "output/field_text.hpp"
 #include "output/out_avs.hpp"
+#include "profiles/densities_of_states.hpp"
 #include "profiles/device_profiles.hpp"
 #include "profiles/exponent_fields.hpp"
 #include "profiles/sg_bands.hpp"
@@ -281,7 +282,9 @@ void ev_and_ef_out_sg(std::string_view chargeC, int band, int first, int last, s
                 multi_sg_1b_1d(chargeC, s.qc, s.sg, s.d, s.lo, s.hi, k,
                                directoryfileexist::join_path(directory, n.tag_band + n.step + n.set), scale,
                                co::shiftwavefunctionbyeigenvalue_sgl, !co::sg_ev_onlyl);
-                if (co::kp_dos_outl) not_available("outputlocaldos");
+                if (co::kp_dos_outl)
+                    outputlocaldos(chargeC, s.qc, s.sg, s.d, "LocalDOS_" + n.tag_band + n.step + n.set,
+                                   directory);
             }
             const auto evs = eigenvalues_of(s, k);
             writeeigenvaluestofile(ev_file, s.lo, s.hi, evs);
@@ -301,7 +304,9 @@ void ev_and_ef_out_sg(std::string_view chargeC, int band, int first, int last, s
             const std::span<const double> all(evs);
             sweep_line(sweep_file, *index, value,
                        s.lo <= s.hi ? all.subspan(u(s.lo - 1), u(s.hi - s.lo + 1)) : all.first(0));
-            if (co::kp_dos_outl) not_available("outputdos_sweep");
+            if (co::kp_dos_outl)
+                outputdos_sweep(directory, sweep_file_name(kind, n), *index, chargeC, s.qc, s.sg, s.d, s.lo,
+                                s.hi);
         }
     };
     const auto after_degeneracy = [&](const state_set& s) {
@@ -312,13 +317,22 @@ void ev_and_ef_out_sg(std::string_view chargeC, int band, int first, int last, s
     out::write("(A,A2,A,A)", {" Output of ", chargeC, " eigenvalues and wavefunctions done: band = ", name});
 }
 
-void ev_and_ef_out_pp(std::string_view chargeC, int band, int first, int last, std::string_view /*directory*/,
+void ev_and_ef_out_pp(std::string_view chargeC, int band, int first, int last, std::string_view directory,
                       double /*scale*/, std::optional<int> index) {
     if (quantum_models::def_quantum_modelsm.empty()) return;
     const std::string name = band_name_of(chargeC, band);
+    const carrier c = carrier_of(chargeC);
     const auto visit = [&](const state_set& s) {
-        for (int k = 1; k <= s.num_k(); ++k)
-            if (co::kp_dos_outl && index && sweeps::anysweepactivel()) not_available("outputdos_sweep");
+        for (int k = 1; k <= s.num_k(); ++k) {
+            if (!co::kp_dos_outl || !index || !sweeps::anysweepactivel()) continue;
+            std::string kind;
+            double value = 0;
+            int steps = 0;
+            bool active = false;
+            sweeps::getsweepinfo(kind, value, steps, active);
+            const names n = names_of(c, band, s, k, index);
+            outputdos_sweep(directory, sweep_file_name(kind, n), steps, chargeC, s.qc, s.sg, s.d, s.lo, s.hi);
+        }
     };
     walk_band(chargeC, band, first, last, name, visit);
 }

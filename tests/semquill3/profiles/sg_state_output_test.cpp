@@ -7,6 +7,8 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/superlattice.hpp"
 #include "input_parser/mod_global_parameters.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "profiles/exponent_fields.hpp"
 #include "profiles/mod_output.hpp"
@@ -518,12 +520,14 @@ TEST_F(SgStateOutputTest, DensityOfStatesServicesAreCalledOnlyWhenAsked) {
     ASSERT_FALSE(r.stopped()) << r.message << r.out;
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(std::filesystem::is_empty("out"));
-    // Asked for: the services of the densities of states are not in this build.
+    // Asked for: the twin reads the sweep eigenvalue file back, which no step
+    // has written here.
     co::kp_dos_outl = true;
     r = run([] { ro::ev_and_ef_out_pp("el", 1, 1, 3, "out", 1.0, 1); });
-    EXPECT_TRUE(contains(r.out, "Error outputdos_sweep: not available in this build")) << r.out;
-    r = run([] { ro::ev_and_ef_out_sg("el", 1, 1, 3, "out", 1.0, 1); });
-    EXPECT_TRUE(contains(r.out, "Error outputlocaldos: not available in this build")) << r.out;
+    EXPECT_TRUE(r.stopped());
+    EXPECT_TRUE(contains(r.out, "Error OutputDOS_Sweep: cannot open the sweep file "
+                                "'out/temperature_ev1D_cb001_qc001_sg001_deg001_dir.dat'."))
+        << r.out;
 }
 
 TEST_F(SgStateOutputTest, SuperlatticeKVectorsWithoutStatesWriteNothing) {
@@ -584,13 +588,18 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
              co::kp_par_dispersion_outl = true;
          },
          4, ""},
-        {"k.p densities of states",
+        {"k.p densities of states, none stored",
          [&] {
              kp_holes();
              co::kp_dos_outl = true;
              co::sg_cb_numbers_out.reset();
+             sq3::type_material_info zincblende;
+             zincblende.material_model_number = 1;
+             sq3::module_type_material_info::material_info = {zincblende, zincblende};
+             sq3::module_cluster_to_material::cluster_to_material = {1, 2};
+             sq3::mod_belongs_to_cluster::belongs_to_cluster = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
          },
-         4, "outputdos"},
+         4, ""},
         {"k.p interband matrix elements", [] { co::kp_inter_matrix_outl = true; }, 4,
          "intermatrixelementsout"},
         {"optical matrix elements in a sweep", [] { co::opticalmatrixelementoutputc = "yes"; }, 4, ""},
