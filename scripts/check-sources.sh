@@ -42,7 +42,7 @@ declare -A level=(
 declare -A allowed=(
   # The input driver calls every section reader once, in the fixed order of
   # the input, and some readers live with the modules they fill.
-  [input_parser/input_driver.cpp]="bio control_routines electronic_structure grid_and_geometry output spintronics"
+  [input_parser/input_driver.cpp]="MonteCarlo bio control_routines electronic_structure grid_and_geometry output spintronics"
   # The geometry reader fills the grid store of the run.
   [input_parser/grid/define_geometry.cpp]="grid_and_geometry"
   # The raw-output reader redirects the flow control's read-back directory

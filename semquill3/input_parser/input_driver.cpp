@@ -1,5 +1,6 @@
 #include "input_parser/input_driver.hpp"
 
+#include "MonteCarlo/control_montecarlo.hpp"
 #include "bio/read_ion_info.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
@@ -138,8 +139,10 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // The spin NEGF controls, read whether or not the section is there.
     get_control_negf::get_control_negf_spin();
     done("get_control_NEGF_spin");
-    // The Monte Carlo controls follow here once they are built. Then the
-    // crystal of every material is oriented on its substrate.
+    // The Monte Carlo controls, read whether or not the block is there.
+    mod_control_montecarlo::get_control_montecarlo();
+    done("get_control_MonteCarlo");
+    // Then the crystal of every material is oriented on its substrate.
     mod_material_orientation::material_orientation();
     done("material_orientation");
 

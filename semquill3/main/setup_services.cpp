@@ -12,12 +12,6 @@
 #include "output/mod_solar.hpp"
 #include "profiles/iv_characteristics.hpp"
 
-namespace sq3::control_montecarlo {
-bool scatteringsimplel = false;
-bool montecarlol = false;
-std::string mcdirectoryc;
-} // namespace sq3::control_montecarlo
-
 namespace sq3::mod_montecarlovariables {
 std::string filenamemobilityc = "mobility_TemperatureSweep.dat";
 }
@@ -25,9 +19,6 @@ std::string filenamemobilityc = "mobility_TemperatureSweep.dat";
 namespace sq3 {
 namespace {
 void reset_switches() {
-    control_montecarlo::scatteringsimplel = false;
-    control_montecarlo::montecarlol = false;
-    control_montecarlo::mcdirectoryc.clear();
     mod_montecarlovariables::filenamemobilityc = "mobility_TemperatureSweep.dat";
 }
 const run_state::registrar registered{reset_switches};

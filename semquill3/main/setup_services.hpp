@@ -5,17 +5,13 @@
 // then; every other call stops the run as not available.
 #pragma once
 
+#include "MonteCarlo/control_montecarlo.hpp"
+
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-// Monte Carlo controls, until their reader is built: switched off.
-namespace sq3::control_montecarlo {
-extern bool scatteringsimplel;
-extern bool montecarlol;
-extern std::string mcdirectoryc;
-} // namespace sq3::control_montecarlo
 namespace sq3::mod_montecarlovariables {
 extern std::string filenamemobilityc;
 } // namespace sq3::mod_montecarlovariables

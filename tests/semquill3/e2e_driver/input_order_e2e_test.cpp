@@ -1,4 +1,5 @@
-// The input driver's progress lines and the spin NEGF controls in a full run.
+// The input driver's progress lines and the spin NEGF and Monte Carlo
+// controls in a full run.
 #include "sq3_run_fixture.hpp"
 
 #include <filesystem>
@@ -47,6 +48,7 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "get_control_magnetic_field",
                                                "get_control_electric_field",
                                                "get_control_NEGF_spin",
+                                               "get_control_MonteCarlo",
                                                "material_orientation",
                                                "get_poisson_clusters",
                                                "get_quantum_clusters",
@@ -79,4 +81,14 @@ TEST_F(DriverRun, SpinNegfEntryWithoutEnergyPointsStops) {
     EXPECT_TRUE(has_line(r.out, " Error detected in SUBROUTINE get_control_NEGF_spin.")) << r.out;
     EXPECT_TRUE(has_line(r.out, " The expected integer value must be a positive number.")) << r.out;
     EXPECT_FALSE(contains(r.out, "done get_poisson_clusters"));
+}
+
+TEST_F(DriverRun, MonteCarloEntryWithZeroTimestepStops) {
+    const auto r = run(example() + "\n$Monte-Carlo\n Monte-Carlo-transport = no\n timestep = 0d0\n"
+                                   "$end_Monte-Carlo\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has_line(r.out, " Error detected in SUBROUTINE get_control_MonteCarlo.")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Specifier: timestep")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Expected double value must be positive.")) << r.out;
+    EXPECT_FALSE(contains(r.out, "done material_orientation"));
 }
