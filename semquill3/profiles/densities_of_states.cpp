@@ -6,18 +6,21 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/sweeps.hpp"
+#include "electronic_structure/brillouin_zone_integration/mod_gendos_driver.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
+#include "numerical_library/farray.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/matrix_view.hpp"
 #include "output/control_output.hpp"
 #include "output/field_text.hpp"
 #include "output/out_avs.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -35,10 +38,63 @@ std::function<void(std::string_view, int, matrix_view<const double>, matrix_view
                    std::string_view, std::optional<int>)>
     write_dos;
 
+namespace {
+
+// The flat tables of the entries in the arrays of the dispersion and DOS
+// routines (first index fastest in both).
+template <class A> void copy_into(A& a, std::span<const double> v) {
+    const auto f = a.flat();
+    std::copy_n(v.begin(), std::min(v.size(), f.size()), f.begin());
+}
+
+void table_dispersion(std::string_view chargeC, int iqc, int num_ev, int numkx, int numky,
+                      std::string_view model, int from_file, std::vector<double>& energies) {
+    array3<double> energy_km({num_ev, numkx + 1, numky + 1}, 0.0);
+    mod_gendos_driver::getenergydispersion(chargeC, iqc, num_ev, numkx, numky, model, from_file != 0,
+                                           energy_km);
+    energies.assign(energy_km.flat().begin(), energy_km.flat().end());
+}
+
+void table_dos(int dim_k, int num_bands, int nkx1, int nkx2, int nky, int num_bands2,
+               std::string_view lattice, double delta_k, std::span<const double> energies,
+               std::span<double> velocity, double emin, double emax, int points, matrix_view<double> sgdos,
+               matrix_view<double> dos) {
+    (void)nkx2;
+    (void)num_bands2;
+    array3<double> energy_km({num_bands, nkx1, nky}, 0.0);
+    array4<double> velocity_km({dim_k, num_bands, nkx1, nky}, 0.0);
+    copy_into(energy_km, energies);
+    copy_into(velocity_km, velocity);
+    array2<double> sg({sgdos.rows(), sgdos.cols()}, 0.0), per({dos.rows(), dos.cols()}, 0.0);
+    mod_gendos_driver::gendos_driver(std::max(nkx1, nky), nkx1, nky, num_bands, lattice, delta_k, energy_km,
+                                     velocity_km, emin, emax, points, sg, per);
+    for (int j = 1; j <= sgdos.cols(); ++j)
+        for (int i = 1; i <= sgdos.rows(); ++i)
+            sgdos(i, j) = sg(i, j);
+    for (int j = 1; j <= dos.cols(); ++j)
+        for (int i = 1; i <= dos.rows(); ++i)
+            dos(i, j) = per(i, j);
+}
+
+void table_write(std::string_view chargeC, int points, matrix_view<const double> sgdos,
+                 matrix_view<const double> dos, int num_ev, double k_par_max, std::string_view directory,
+                 std::optional<int> index) {
+    array2<double> sg({sgdos.rows(), sgdos.cols()}, 0.0), per({dos.rows(), dos.cols()}, 0.0);
+    for (int j = 1; j <= sgdos.cols(); ++j)
+        for (int i = 1; i <= sgdos.rows(); ++i)
+            sg(i, j) = sgdos(i, j);
+    for (int j = 1; j <= dos.cols(); ++j)
+        for (int i = 1; i <= dos.rows(); ++i)
+            per(i, j) = dos(i, j);
+    mod_write_dos::write_dos(chargeC, points, sg, per, num_ev, k_par_max, directory, index);
+}
+
+} // namespace
+
 void reset() {
-    getenergydispersion = [](auto&&...) { not_available("getenergydispersion"); };
-    gendos_driver = [](auto&&...) { not_available("gendos_driver"); };
-    write_dos = [](auto&&...) { not_available("write_dos"); };
+    getenergydispersion = table_dispersion;
+    gendos_driver = table_dos;
+    write_dos = table_write;
 }
 
 namespace {
@@ -162,7 +218,7 @@ void kp_carrier_dos(std::string_view chargeC, int iqc, const quantum_solutions::
     if (numkx < 1 || numky < 1) return;
     const int num_ev = st.num_max_ev;
     const int points = co::dos_points;
-    const std::size_t grid = u(num_ev) * u(2 * numkx + 1) * u(2 * numky + 1);
+    const std::size_t grid = u(num_ev) * u(numkx + 1) * u(numky + 1);
     std::vector<double> energy(grid, 0.0), velocity(2 * grid, 0.0);
     std::vector<double> sgdos(2 * u(points), 0.0), dos(u(num_ev) * u(points), 0.0);
     dos_services::getenergydispersion(chargeC, iqc, num_ev, numkx, numky, st.kind_kpc, 0, energy);

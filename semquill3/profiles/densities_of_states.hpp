@@ -18,12 +18,12 @@
 // The Brillouin-zone integration and the writer of the k.p subband DOS
 // belong to the Monte Carlo code. They are reached through replaceable
 // entries (a test puts stand-ins in); reset() (through run_state) puts back
-// the entries that stop the run as not available.
+// the entries that call that code.
 namespace sq3::dos_services {
 
-// energies(ev, ikx, iky), ev fastest, ikx = -numkx..numkx, iky likewise: the
-// k.p eigenvalues (eV) of cluster iqc on the full k-parallel grid; from_file
-// 0 takes the stored k.p solutions.
+// energies(ev, ikx, iky), ev fastest, ikx = 0..numkx, iky likewise (the
+// first quadrant, node (0, 0) at k = 0): the k.p eigenvalues (eV) of cluster
+// iqc; from_file 0 takes the stored k.p solutions.
 extern std::function<void(std::string_view chargeC, int iqc, int num_ev, int numkx, int numky,
                           std::string_view model, int from_file, std::vector<double>& energies)>
     getenergydispersion;

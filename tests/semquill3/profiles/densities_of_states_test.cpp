@@ -266,7 +266,7 @@ TEST_F(KpDosTest, LaterClustersKeepTheirDensityOfStates) {
     EXPECT_EQ(calls[0].what, "getenergydispersion 6x6");
     EXPECT_EQ(calls[0].carrier, "hl");
     EXPECT_EQ(calls[0].iqc, 2);
-    EXPECT_EQ(calls[0].ints, (std::vector<int>{3, 2, 2, 0, 3 * 5 * 5}));
+    EXPECT_EQ(calls[0].ints, (std::vector<int>{3, 2, 2, 0, 3 * 3 * 3}));
     EXPECT_EQ(calls[1].what, "gendos_driver zb");
     EXPECT_EQ(calls[1].ints, (std::vector<int>{2, 3, 3, 3, 3, 3, 11, 2, 11, 3, 11}));
     EXPECT_EQ(calls[2].what, "write_dos kp/");
@@ -276,9 +276,10 @@ TEST_F(KpDosTest, LaterClustersKeepTheirDensityOfStates) {
 
 TEST_F(KpDosTest, WindowWarningsGridChecksAndWurtzite) {
     auto& st = sq3::quantum_solutions::kpchargev[1].qcv[1];
-    // Energies -0.5 .. 0.24 eV: both warnings when the window is too narrow.
+    // Energies -0.5 .. -0.24 eV on the 3 x 3 quadrant of 3 subbands: both
+    // warnings when the window is too narrow.
     co::dos_energyminimum = -0.4;
-    co::dos_energymaximum = 0.2;
+    co::dos_energymaximum = -0.3;
     auto r = run([] { ro::outputdos("kp/"); });
     ASSERT_FALSE(r.stopped()) << r.out;
     EXPECT_TRUE(contains(
