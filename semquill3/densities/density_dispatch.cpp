@@ -215,7 +215,7 @@ double calculatepureclassicaldensity(const point& p) {
     case 2: {
         const bool print = r.deriv == 0 && (r.adr == 1 || system_specific_module::debuglevel > 5);
         return graphene_density::calculate_class_dens_graphene(
-            r.adr, r.phi, r.chargec, r.deriv == 0 ? r.band : 0, p.e_fermi, print, r.deriv);
+            r.adr, r.phi, r.chargec, r.deriv == 0 ? r.band : 0, p.e_fermi, print, r.deriv, p.fs.precision);
     }
     case 0: {
         const int nb = bands_at(r.adr, r.electron);

@@ -374,8 +374,8 @@ TEST_F(ClusterDensity, QuantumServicesAndModelFaultsStop) {
     EXPECT_GT(dn::density(1, 0.0, 0.0, "hl", 2, 0, "BothSpin", "cl_pt"), 0.0);
 }
 
-// Electrolyte, graphene and dot-layer points reach their own services,
-// which this build does not hold, whatever the option; the derivative too.
+// Electrolyte, graphene and dot-layer points reach their own services
+// whatever the option; the derivative too. Without their data they stop.
 TEST_F(ClusterDensity, PointKindsWithoutTheirServicesStop) {
     namespace sd = sq3::mod_special_densities1d;
     struct row {
@@ -391,9 +391,10 @@ TEST_F(ClusterDensity, PointKindsWithoutTheirServicesStop) {
          "Error calculate_class_dens_ion: ElectrolyteEquationC ill-defined."},
         {"electrolyte derivative", 1, false, 1, true,
          "Error calculate_class_dens_ion: ElectrolyteEquationC ill-defined."},
-        {"graphene", 2, false, 1, false, "Error calculate_class_dens_graphene: not available in this build."},
-        {"graphene derivative", 2, false, 1, true,
-         "Error calculate_class_dens_graphene: not available in this build."},
+        {"graphene without hopping energy", 2, false, 1, false,
+         "Error calculate_class_dens_graphene: gamma0 = 0"},
+        {"graphene derivative without hopping energy", 2, false, 1, true,
+         "Error calculate_class_dens_graphene: gamma0 = 0"},
         {"dot layer", 0, true, 1, false, "Error special_density: not available in this build."},
         {"dot layer derivative", 0, true, 1, true, "Error special_density: not available in this build."},
         {"dot layer outside one dimension", 0, true, 2, false, ""},
