@@ -614,7 +614,8 @@ TEST_F(NumericControl, PredictorCorrectorLimitBelowOneIsALocatedError) {
 // fluctuation the step is never used.
 TEST_F(NumericControl, ZeroFluctuationStepWithAFluctuationIsALocatedError) {
     std::string message = "none";
-    const std::string out = read_stops(block({"1\n graphene-potential-fluctuation = 0.1d0 0d0"}), 1, &message);
+    const std::string out =
+        read_stops(block({"1\n graphene-potential-fluctuation = 0.1d0 0d0"}), 1, &message);
     EXPECT_NE(out.find("must not be 0 with a potential fluctuation."), std::string::npos) << out;
     EXPECT_NE(out.find("fluctuationenergygridstep ="), std::string::npos) << out;
     EXPECT_NE(out.find("graphene-potential-fluctuation"), std::string::npos) << out;
