@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -198,4 +199,28 @@ TEST_F(WellStates, SelfConsistentWellIsNeutral) {
     };
     EXPECT_GT(sheet, sum(0.067));
     EXPECT_LT(sheet, sum(0.0919));
+
+    // The carriers of each subband: one line per computed state, together
+    // the sheet density within 0.5 % (the states above the separation
+    // energy count in the classical tail only).
+    std::ifstream table(dir / "output" / "densities" / "subband1D_el_qc001_sg001_deg001_integrated.dat");
+    std::string header;
+    std::getline(table, header);
+    EXPECT_EQ(header, "num_ev   IntegratedSubbandDensity[electrons/cm^2]");
+    int lines = 0, number = 0;
+    double value = 0.0, subbands = 0.0;
+    while (table >> number >> value) {
+        ++lines;
+        EXPECT_EQ(number, lines);
+        subbands += value;
+    }
+    EXPECT_EQ(lines, 10);
+    EXPECT_NEAR(subbands, sheet, 0.005 * sheet);
+    // The column file holds the output range of states 1 .. 3.
+    std::ifstream columns(dir / "output" / "densities" / "subband1D_el_qc001_sg001_deg001.dat");
+    std::getline(columns, header);
+    std::istringstream labels(header);
+    std::vector<std::string> got{std::istream_iterator<std::string>(labels), {}};
+    EXPECT_EQ(got, (std::vector<std::string>{"position[nm]", "ev001[1e18/cm3]", "ev002[1e18/cm3]",
+                                             "ev003[1e18/cm3]"}));
 }
