@@ -20,9 +20,6 @@ namespace sq3::mod_montecarlovariables {
 extern std::string filenamemobilityc;
 } // namespace sq3::mod_montecarlovariables
 
-namespace sq3::mod_read_bound_states {
-void read_bound_states();
-}
 namespace sq3::mod_get_special_densities {
 void get_special_densities_input();
 }

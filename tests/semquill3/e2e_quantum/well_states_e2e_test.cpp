@@ -224,3 +224,14 @@ TEST_F(WellStates, SelfConsistentWellIsNeutral) {
     EXPECT_EQ(got, (std::vector<std::string>{"position[nm]", "ev001[1e18/cm3]", "ev002[1e18/cm3]",
                                              "ev003[1e18/cm3]"}));
 }
+
+// The double barrier keeps its resonant state: state 4 lies to 83 % in the
+// well, every other state of the ladder to less than half.
+TEST_F(WellStates, DoubleBarrierKeepsTheStateOfTheWell) {
+    const auto r = run_example("double_barrier_resonance_1d.in");
+    expect_finished(r);
+    EXPECT_TRUE(has_line(r.out, " bound_states:el          1          4")) << r.out;
+    const auto at = r.out.find(" int:           4  ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NEAR(std::stod(r.out.substr(at + 19, 22)), 0.83, 0.01);
+}
