@@ -367,10 +367,19 @@ double point_density(const request& r, fermi_settings& settings) {
         return calculatepureclassicaldensity(p);
     }
     const int layer = mod_special_densities1d::dot_layer_of_cluster(num_qc);
-    if (dim == 1 && layer >= 1 && !at1(mod_special_densities1d::dotlayerv, layer).use_bound_states) {
-        const int b = at1(mod_special_densities1d::dotlayerv, layer).band;
+    if (dim == 1 && layer >= 1 && !at1(mod_special_densities1d::dotlayerv, layer).use_sg_states) {
+        // The set number of the layer's levels is also the band they sit on.
+        const auto& d = at1(mod_special_densities1d::dotlayerv, layer);
+        const int b = r.electron ? d.cb_set_number : d.vb_set_number;
+        const int nb = bands_at(r.adr, r.electron);
+        if (b < 1 || b > nb) {
+            out::print({"Error density: the band of quantum-dot layer", layer, "does not exist."});
+            out::print({r.electron ? "cb-set-number = " : "vb-set-number = ", b, "  number of bands = ", nb});
+            out::print({"keyword: $quantum-dot-layer-density"});
+            stop();
+        }
         const double edge = (r.electron ? pd::e_cm(b, r.adr) : pd::e_vm(b, r.adr)) - abs_q() * r.phi;
-        return mod_special_densities1d::special_density(r.chargec, layer, edge, pd::betav, p.e_fermi,
+        return mod_calc_special_dens1d::special_density(r.chargec, layer, edge, pd::betav, p.e_fermi,
                                                         r.deriv);
     }
     return quantum_cluster_density(p, num_qc, iqc);

@@ -235,3 +235,23 @@ TEST_F(WellStates, DoubleBarrierKeepsTheStateOfTheWell) {
     ASSERT_NE(at, std::string::npos) << r.out;
     EXPECT_NEAR(std::stod(r.out.substr(at + 19, 22)), 0.83, 0.01);
 }
+
+// A full dot level replaces the electron density of its cluster: 2 x 1e11
+// cm^-2 over 5 nm is 0.4e18 cm^-3 at every point from 22.5 to 27.5 nm.
+TEST_F(WellStates, DotLayerFillsItsCluster) {
+    const auto r = run_example("dot_layer_well_1d.in");
+    expect_finished(r);
+    std::ifstream in(dir / "output" / "densities" / "density1Del.dat");
+    std::string line;
+    std::getline(in, line);
+    int inside = 0;
+    double x = 0.0, n = 0.0;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        row >> x >> n;
+        if (x < 22.5 - 1e-6 || x > 27.5 + 1e-6) continue;
+        ++inside;
+        EXPECT_NEAR(n, 0.4, 1e-6) << line;
+    }
+    EXPECT_EQ(inside, 51);
+}
