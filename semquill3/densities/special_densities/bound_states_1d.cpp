@@ -51,23 +51,10 @@ template <class T> void required(entries& e, std::string_view specifier, std::st
 
 void read_bound_states() {
     bs::reset();
-    int count = 0;
-    for (entries e(keyword); e.next();) {
-        int number = 0;
-        if (e.get("set-number", number)) ++count;
-    }
+    const int count = msg::numbered_entries(keyword, "set-number");
     if (count == 0) return;
     bs::num_of_sets = count;
     bs::bound_states.assign(static_cast<std::size_t>(count), bs::set_of_states{});
-
-    int k = 0;
-    for (entries e(keyword); e.next();) {
-        int number = 0;
-        if (!e.get("set-number", number)) continue;
-        if (number != ++k)
-            msg::missing(false, "rate numbers have to be ordered from 1 .. n", keyword, "set-number",
-                         e.line());
-    }
 
     for (entries e(keyword); e.next();) {
         int number = 0;

@@ -128,24 +128,11 @@ void check_set(int set, std::string_view carrier, std::string_view specifier) {
 }
 
 void get_quantum_dot_layer_dens() {
-    int count = 0;
-    for (entries e(keyword); e.next();) {
-        int number = 0;
-        if (e.get("density-number", number)) ++count;
-    }
+    const int count = msg::numbered_entries(keyword, "density-number");
     sd::num_dot_layer_dens = count;
     sd::dotlayerv.clear();
     if (count == 0) return;
     sd::dotlayerv.assign(static_cast<std::size_t>(count), sd::dot_layer{});
-
-    int k = 0;
-    for (entries e(keyword); e.next();) {
-        int number = 0;
-        if (!e.get("density-number", number)) continue;
-        if (number != ++k)
-            msg::missing(false, "rate numbers have to be ordered from 1 .. n", keyword, "density-number",
-                         e.line());
-    }
 
     for (entries e(keyword); e.next();) {
         int number = 0;

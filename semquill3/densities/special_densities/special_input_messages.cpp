@@ -2,6 +2,7 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "input_parser/block_entries.hpp"
 
 #include <string>
 
@@ -31,6 +32,23 @@ void missing(bool with_asterisks, std::string_view message, std::string_view key
     out::print({message});
     place(keyword, specifier, line);
     stop();
+}
+
+int numbered_entries(std::string_view keyword, std::string_view separator) {
+    using block_entries::entries;
+    int count = 0;
+    for (entries e(keyword); e.next();) {
+        int number = 0;
+        if (e.get(separator, number)) ++count;
+    }
+    int k = 0;
+    for (entries e(keyword); count > 0 && e.next();) {
+        int number = 0;
+        if (!e.get(separator, number)) continue;
+        if (number != ++k)
+            missing(false, "rate numbers have to be ordered from 1 .. n", keyword, separator, e.line());
+    }
+    return count;
 }
 
 } // namespace sq3::special_input_messages
