@@ -87,16 +87,20 @@ void get_bound_state(int num_qc, int num_sg, int num_variants, double threshold,
     const auto& scale =
         at1(at1(at1(quantum_models::def_quantum_modelsm, num_qc).sg_chargeV, charge).sg, num_sg).scalev;
     const int points = gitter::dim_qrv(num_qc);
-    std::vector<double> p2(static_cast<std::size_t>(points));
+    std::vector<double> width(static_cast<std::size_t>(std::max(i_right - i_left + 1, 0)));
+    for (int i = i_left; i <= i_right; ++i)
+        width[static_cast<std::size_t>(i - i_left)] = box_width(num_qc, i);
+    const auto psi2_at = [&](int i, int j, int v) {
+        return s.psi_complexm.allocated() ? std::norm(s.psi_complexm(i, j, v, 1))
+                                          : s.psi_realm(i, j, v, 1) * s.psi_realm(i, j, v, 1);
+    };
     for (int v = 1; v <= num_variants; ++v) {
         int count = 0;
         for (int j = 1; j <= s.num_ev; ++j) {
-            for (int i = 1; i <= points; ++i)
-                at1(p2, i) = s.psi_complexm.allocated() ? std::norm(s.psi_complexm(i, j, v, 1))
-                                                        : s.psi_realm(i, j, v, 1) * s.psi_realm(i, j, v, 1);
             double p = 0.0;
             for (int i = i_left; i <= i_right; ++i)
-                p += at1(p2, i) * box_width(num_qc, i) / scale(v);
+                p += psi2_at(i, j, v) * width[static_cast<std::size_t>(i - i_left)];
+            p /= scale(v);
             out::print({"int:", j, p});
             if (!(p > threshold)) continue;
             if (count == bs::max_kept_states) {
@@ -110,7 +114,7 @@ void get_bound_state(int num_qc, int num_sg, int num_variants, double threshold,
             energies(v, count) = s.eigenvaluesv(j, v, 1);
             numbers(v, count) = j;
             for (int i = 1; i <= points; ++i)
-                psi2(v, count, i) = at1(p2, i);
+                psi2(v, count, i) = psi2_at(i, j, v);
         }
         counts(v) = count;
     }
@@ -144,10 +148,17 @@ void get_em_all() {
                          num_sg);
         const int variants = at1(at1(model.sg_chargeV, charge).sg, s.num_sg).num_deg;
         const int points = gitter::dim_qrv(s.quantum_region);
+        // Room for every state the equation has, up to the most one update keeps.
+        const auto& clusters = at1(quantum_solutions::sgchargev, charge).qcv;
+        int num_ev = 1;
+        if (static_cast<int>(clusters.size()) >= s.quantum_region &&
+            static_cast<int>(at1(clusters, s.quantum_region).sgv.size()) >= s.num_sg)
+            num_ev = std::max(at1(at1(clusters, s.quantum_region).sgv, s.num_sg).num_ev, 1);
+        const int width = std::min(num_ev, bs::max_kept_states);
         array1<int> counts({variants}, 0);
-        array2<double> energies({variants, bs::max_kept_states}, 0.0);
-        array2<int> numbers({variants, bs::max_kept_states}, 0);
-        array3<double> psi2({variants, bs::max_kept_states, points}, 0.0);
+        array2<double> energies({variants, width}, 0.0);
+        array2<int> numbers({variants, width}, 0);
+        array3<double> psi2({variants, width, points}, 0.0);
         get_bound_state(s.quantum_region, s.num_sg, variants, s.threshold, s.chargec, s.i_left, s.i_right,
                         counts, energies, numbers, psi2, n);
         int n_max = 0;
