@@ -240,6 +240,17 @@ void add_tight_binding(std::vector<handler>& h) {
                  out::write("(A,F14.6,A,F14.6,A)", {"   integration range for Gaussian integration from   ",
                                                     -range, " [eV] to ", range, " [eV]."});
              }
+             // The smearing sums the density over steps of this size: a zero
+             // step cannot resolve a nonzero width.
+             if (cn::potentialfluctuation != 0.0 && cn::fluctuationenergygridstep == 0.0) {
+                 out::print({"Error get_numeric_control: the energy resolution of the Gaussian integration "
+                             "must not be 0 with a potential fluctuation."});
+                 out::print({"fluctuationenergygridstep = ", cn::fluctuationenergygridstep,
+                             " potentialfluctuation = ", cn::potentialfluctuation});
+                 block_entries::place_lines(e.line, keyword, e.specifier,
+                                            block_entries::labels::medium_lower);
+                 stop();
+             }
          },
          [](entry&) { cn::potentialfluctuation = 0.0; }});
 

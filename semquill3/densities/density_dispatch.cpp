@@ -215,7 +215,7 @@ double calculatepureclassicaldensity(const point& p) {
     case 2: {
         const bool print = r.deriv == 0 && (r.adr == 1 || system_specific_module::debuglevel > 5);
         return graphene_density::calculate_class_dens_graphene(
-            r.adr, r.phi, r.chargec, r.deriv == 0 ? r.band : 0, p.e_fermi, print, r.deriv);
+            r.adr, r.phi, r.chargec, r.deriv == 0 ? r.band : 0, p.e_fermi, print, r.deriv, p.fs.precision);
     }
     case 0: {
         const int nb = bands_at(r.adr, r.electron);
@@ -367,10 +367,19 @@ double point_density(const request& r, fermi_settings& settings) {
         return calculatepureclassicaldensity(p);
     }
     const int layer = mod_special_densities1d::dot_layer_of_cluster(num_qc);
-    if (dim == 1 && layer >= 1 && !at1(mod_special_densities1d::dotlayerv, layer).use_bound_states) {
-        const int b = at1(mod_special_densities1d::dotlayerv, layer).band;
+    if (dim == 1 && layer >= 1 && !at1(mod_special_densities1d::dotlayerv, layer).use_sg_states) {
+        // The set number of the layer's levels is also the band they sit on.
+        const auto& d = at1(mod_special_densities1d::dotlayerv, layer);
+        const int b = r.electron ? d.cb_set_number : d.vb_set_number;
+        const int nb = bands_at(r.adr, r.electron);
+        if (b < 1 || b > nb) {
+            out::print({"Error density: the band of quantum-dot layer", layer, "does not exist."});
+            out::print({r.electron ? "cb-set-number = " : "vb-set-number = ", b, "  number of bands = ", nb});
+            out::print({"keyword: $quantum-dot-layer-density"});
+            stop();
+        }
         const double edge = (r.electron ? pd::e_cm(b, r.adr) : pd::e_vm(b, r.adr)) - abs_q() * r.phi;
-        return mod_special_densities1d::special_density(r.chargec, layer, edge, pd::betav, p.e_fermi,
+        return mod_calc_special_dens1d::special_density(r.chargec, layer, edge, pd::betav, p.e_fermi,
                                                         r.deriv);
     }
     return quantum_cluster_density(p, num_qc, iqc);

@@ -15,6 +15,8 @@
 #include "current_block/current_fields.hpp"
 #include "densities/add_interface_states.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
+#include "densities/special_densities/bound_states_1d.hpp"
+#include "densities/special_densities/mod_special_densities1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states.hpp"
 #include "electronic_structure/setup_and_storage_of_data/allocate_quantum_states_sg.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"

@@ -25,19 +25,6 @@ const run_state::registrar registered{reset_switches};
 } // namespace
 } // namespace sq3
 
-// "$quantum-bound-states" and "$quantum-dot-layer-density" have no reader in
-// this build, so neither can be given: nothing is read and no layer exists.
-namespace sq3::mod_read_bound_states {
-void read_bound_states() {}
-} // namespace sq3::mod_read_bound_states
-namespace sq3::mod_get_special_densities {
-void get_special_densities_input() {}
-} // namespace sq3::mod_get_special_densities
-namespace sq3::mod_calc_special_dens1d {
-void init_dens_to_quantreg() {}
-void deallocatedotlayer() {}
-} // namespace sq3::mod_calc_special_dens1d
-
 namespace sq3::mod_check_optics {
 void checkoptics() {
     if (!control_optics::calculateopticsl) return;

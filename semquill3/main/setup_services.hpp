@@ -16,16 +16,6 @@ namespace sq3::mod_montecarlovariables {
 extern std::string filenamemobilityc;
 } // namespace sq3::mod_montecarlovariables
 
-namespace sq3::mod_read_bound_states {
-void read_bound_states();
-}
-namespace sq3::mod_get_special_densities {
-void get_special_densities_input();
-}
-namespace sq3::mod_calc_special_dens1d {
-void init_dens_to_quantreg();
-void deallocatedotlayer();
-} // namespace sq3::mod_calc_special_dens1d
 namespace sq3::mod_check_optics {
 void checkoptics();
 }

@@ -12,6 +12,7 @@
 #include "densities/densities.hpp"
 #include "densities/dopant_density.hpp"
 #include "densities/poisson_cluster_routines.hpp"
+#include "densities/subband_density.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -544,7 +545,7 @@ void density_output(std::string_view chargec, std::string_view directory, std::o
         density_fields(chargec, directory, step, integrated, integrate);
     }
     if (control_output::subbanddensity_outl && !integrate && (chargec == "el" || chargec == "hl"))
-        not_available("subbanddensity");
+        densities::subbanddensity(chargec, directory, step);
 }
 
 } // namespace sq3::out_routines

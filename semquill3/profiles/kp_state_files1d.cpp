@@ -1,4 +1,5 @@
 #include "profiles/kp_state_files1d.hpp"
+#include "profiles/dispersion_superlattice.hpp"
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
@@ -246,7 +247,7 @@ void multi_kp_out1d(std::string_view chargeC, const kp_output_ranges& r, std::st
         rows.position.resize(static_cast<std::size_t>(L), 0.0);
         rows.density.assign(static_cast<std::size_t>(L), 0.0);
         for (int p = kpar_lo; p <= kpar_hi; ++p) {
-            if (superlattice::superlatticel()) not_available("write_dispersion_sl");
+            out_routines::write_dispersion_sl(qc, chargeC, "kp", ev_lo, ev_hi, p, 1, 1, dir, step);
             for (int K = ksl_lo; K <= ksl_hi; ++K)
                 for (int n = ev_lo; n <= ev_hi; ++n) {
                     write_kp_state1d(qc, chargeC, c, n, p, K, dir, scale, step, rows);

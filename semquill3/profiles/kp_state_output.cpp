@@ -1,4 +1,5 @@
 #include "profiles/kp_state_output.hpp"
+#include "profiles/dispersion_superlattice.hpp"
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
@@ -99,7 +100,7 @@ void write_kp_eigenvalues(std::string_view chargeC, const kp_output_ranges& r, s
         }
         const int K_hi = std::min(r.ksl_max, s.num_k_sl_points);
         for (int p = p_lo; p <= p_hi; ++p) {
-            if (superlattice::superlatticel()) not_available("write_dispersion_sl");
+            out_routines::write_dispersion_sl(qc, chargeC, "kp", n_lo, n_hi, p, 1, 1, directory, step);
             const std::string kpar_part =
                 p_lo == 1 && p_hi == 1 ? std::string() : trimmed(profiles::get_k_parallelc(p));
             for (int K = r.ksl_min; K <= K_hi; ++K) {

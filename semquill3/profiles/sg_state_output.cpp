@@ -1,4 +1,5 @@
 #include "profiles/sg_state_output.hpp"
+#include "profiles/dispersion_superlattice.hpp"
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
@@ -310,7 +311,7 @@ void ev_and_ef_out_sg(std::string_view chargeC, int band, int first, int last, s
         }
     };
     const auto after_degeneracy = [&](const state_set& s) {
-        if (superlattice::superlatticel()) not_available("write_dispersion_sl");
+        out_routines::write_dispersion_sl(s.qc, chargeC, "sg", s.lo, s.hi, 1, s.sg, s.d, directory, index);
         if (co::effective_mass_tensor_outl) mass_tensor_out(chargeC, band, s.qc, s.sg, s.d, directory);
     };
     if (!walk_band(chargeC, band, first, last, name, visit, after_degeneracy)) return;

@@ -137,6 +137,7 @@ void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
     s.k_zv = std::move(sample.kvec_zV);
     s.weightv = std::move(sample.kpar_weightV);
     s.k_sl_weightv = std::move(sample.k_sl_weightV);
+    s.k_sl_iM = std::move(sample.k_sl_iM);
     const int num_k_store = control_numeric::sl_savewavefunctionsl ? num_k : 1;
     // The optics code computes its own states; one stored k-parallel point
     // per state is enough for it.

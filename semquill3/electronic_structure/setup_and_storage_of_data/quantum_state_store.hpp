@@ -74,6 +74,7 @@ struct kp_solution {
     int num_K_x = 1, num_K_y = 1, num_K_z = 1;
     int num_k_sl_points = 1;
     array1<double> k_sl_weightv;
+    array3<int> k_sl_iM; // (num_K_x, num_K_y, num_K_z): K-grid point -> kept vector, -1 when not computed
 };
 
 struct kp_solution_charge {

@@ -608,3 +608,19 @@ TEST_F(NumericControl, PredictorCorrectorLimitBelowOneIsALocatedError) {
     read(block({"1\n schroedinger-poisson-precor-iterations = 1"}), 1);
     EXPECT_EQ(sq3::control_numeric::schroedingerpoissonprecoriter1d, 1);
 }
+
+// A potential fluctuation is summed over steps of the energy resolution: a
+// zero step with a nonzero fluctuation is a located error; without a
+// fluctuation the step is never used.
+TEST_F(NumericControl, ZeroFluctuationStepWithAFluctuationIsALocatedError) {
+    std::string message = "none";
+    const std::string out =
+        read_stops(block({"1\n graphene-potential-fluctuation = 0.1d0 0d0"}), 1, &message);
+    EXPECT_NE(out.find("must not be 0 with a potential fluctuation."), std::string::npos) << out;
+    EXPECT_NE(out.find("fluctuationenergygridstep ="), std::string::npos) << out;
+    EXPECT_NE(out.find("graphene-potential-fluctuation"), std::string::npos) << out;
+    EXPECT_NE(out.find(" line:"), std::string::npos) << out;
+    reset();
+    read(block({"1\n graphene-potential-fluctuation = 0d0 0d0"}), 1);
+    EXPECT_EQ(sq3::control_numeric::fluctuationenergygridstep, 0.0);
+}

@@ -374,8 +374,9 @@ TEST_F(ClusterDensity, QuantumServicesAndModelFaultsStop) {
     EXPECT_GT(dn::density(1, 0.0, 0.0, "hl", 2, 0, "BothSpin", "cl_pt"), 0.0);
 }
 
-// Electrolyte, graphene and dot-layer points reach their own services,
-// which this build does not hold, whatever the option; the derivative too.
+// Electrolyte, graphene and dot-layer points reach their own services
+// whatever the option; the derivative too. Without their data they stop or
+// hold no carriers.
 TEST_F(ClusterDensity, PointKindsWithoutTheirServicesStop) {
     namespace sd = sq3::mod_special_densities1d;
     struct row {
@@ -391,11 +392,12 @@ TEST_F(ClusterDensity, PointKindsWithoutTheirServicesStop) {
          "Error calculate_class_dens_ion: ElectrolyteEquationC ill-defined."},
         {"electrolyte derivative", 1, false, 1, true,
          "Error calculate_class_dens_ion: ElectrolyteEquationC ill-defined."},
-        {"graphene", 2, false, 1, false, "Error calculate_class_dens_graphene: not available in this build."},
-        {"graphene derivative", 2, false, 1, true,
-         "Error calculate_class_dens_graphene: not available in this build."},
-        {"dot layer", 0, true, 1, false, "Error special_density: not available in this build."},
-        {"dot layer derivative", 0, true, 1, true, "Error special_density: not available in this build."},
+        {"graphene without hopping energy", 2, false, 1, false,
+         "Error calculate_class_dens_graphene: gamma0 = 0"},
+        {"graphene derivative without hopping energy", 2, false, 1, true,
+         "Error calculate_class_dens_graphene: gamma0 = 0"},
+        {"dot layer without levels", 0, true, 1, false, ""},
+        {"dot layer derivative without levels", 0, true, 1, true, ""},
         {"dot layer outside one dimension", 0, true, 2, false, ""},
         {"other point kind", 3, false, 1, false, ""},
     };
@@ -407,7 +409,8 @@ TEST_F(ClusterDensity, PointKindsWithoutTheirServicesStop) {
         gi::electrolyte_presentm(2, 1) = r.kind;
         if (r.dot_layer) {
             sd::dotlayernum_to_quclusterv = {1};
-            sd::dotlayerv = {{1, false}};
+            sd::dotlayerv.assign(1, {});
+            sd::dotlayerv[0].cb_set_number = 1; // no levels: the layer holds no carriers
         }
         const auto c = run_captured([&] {
             if (r.derivative)
@@ -422,6 +425,18 @@ TEST_F(ClusterDensity, PointKindsWithoutTheirServicesStop) {
             EXPECT_TRUE(test_support::has_line(c.out, std::string(" ") + r.line)) << r.what << "\n" << c.out;
         }
     }
+    // A layer whose levels sit on a band the point does not have.
+    install(3);
+    cluster("class", "class", "class");
+    gi::electrolyte_presentm.allocate({3, 2}, 0);
+    sd::dotlayernum_to_quclusterv = {1};
+    sd::dotlayerv.assign(1, {});
+    sd::dotlayerv[0].cb_set_number = 2;
+    const auto c = run_captured([] { dn::density(2, 0.0, 0.0, "el", 0, 0, "BothSpin", "qm_pt"); });
+    EXPECT_EQ(c.status, 1);
+    EXPECT_TRUE(
+        test_support::has_line(c.out, " cb-set-number =            2   number of bands =            1"))
+        << c.out;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -198,4 +199,132 @@ TEST_F(WellStates, SelfConsistentWellIsNeutral) {
     };
     EXPECT_GT(sheet, sum(0.067));
     EXPECT_LT(sheet, sum(0.0919));
+
+    // The carriers of each subband: one line per computed state, together
+    // the sheet density within 0.5 % (the states above the separation
+    // energy count in the classical tail only).
+    std::ifstream table(dir / "output" / "densities" / "subband1D_el_qc001_sg001_deg001_integrated.dat");
+    std::string header;
+    std::getline(table, header);
+    EXPECT_EQ(header, "num_ev   IntegratedSubbandDensity[electrons/cm^2]");
+    int lines = 0, number = 0;
+    double value = 0.0, subbands = 0.0;
+    while (table >> number >> value) {
+        ++lines;
+        EXPECT_EQ(number, lines);
+        subbands += value;
+    }
+    EXPECT_EQ(lines, 10);
+    EXPECT_NEAR(subbands, sheet, 0.005 * sheet);
+    // The column file holds the output range of states 1 .. 3.
+    std::ifstream columns(dir / "output" / "densities" / "subband1D_el_qc001_sg001_deg001.dat");
+    std::getline(columns, header);
+    std::istringstream labels(header);
+    std::vector<std::string> got{std::istream_iterator<std::string>(labels), {}};
+    EXPECT_EQ(got, (std::vector<std::string>{"position[nm]", "ev001[1e18/cm3]", "ev002[1e18/cm3]",
+                                             "ev003[1e18/cm3]"}));
+}
+
+// The double barrier keeps its resonant state: state 4 lies to 83 % in the
+// well, every other state of the ladder to less than half.
+TEST_F(WellStates, DoubleBarrierKeepsTheStateOfTheWell) {
+    const auto r = run_example("double_barrier_resonance_1d.in");
+    expect_finished(r);
+    EXPECT_TRUE(has_line(r.out, " bound_states:el          1          4")) << r.out;
+    const auto at = r.out.find(" int:           4  ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NEAR(std::stod(r.out.substr(at + 19, 22)), 0.83, 0.01);
+}
+
+// A full dot level replaces the electron density of its cluster: 2 x 1e11
+// cm^-2 over 5 nm is 0.4e18 cm^-3 at every point from 22.5 to 27.5 nm.
+TEST_F(WellStates, DotLayerFillsItsCluster) {
+    const auto r = run_example("dot_layer_well_1d.in");
+    expect_finished(r);
+    std::ifstream in(dir / "output" / "densities" / "density1Del.dat");
+    std::string line;
+    std::getline(in, line);
+    int inside = 0;
+    double x = 0.0, n = 0.0;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        row >> x >> n;
+        if (x < 22.5 - 1e-6 || x > 27.5 + 1e-6) continue;
+        ++inside;
+        EXPECT_NEAR(n, 0.4, 1e-6) << line;
+    }
+    EXPECT_EQ(inside, 51);
+}
+
+namespace {
+// Kronig-Penney with BenDaniel-Duke matching (psi and psi'/m continuous):
+// the lowest energy E (eV above the well edge) of Bloch vector bloch in a
+// period of a well of width a and a barrier of width b and height v (m).
+double kronig_penney(double bloch, double v, double m_w, double m_b, double a, double b) {
+    const auto f = [&](double e) {
+        const double k = std::sqrt(2.0 * m_w * m0 * e * q) / hbar;
+        const double kappa = std::sqrt(2.0 * m_b * m0 * (v - e) * q) / hbar;
+        const double xi = (kappa / m_b) / (k / m_w);
+        return std::cos(k * a) * std::cosh(kappa * b) +
+               0.5 * (xi - 1.0 / xi) * std::sin(k * a) * std::sinh(kappa * b) - std::cos(bloch * (a + b));
+    };
+    // The first sign change on a 0.1 meV scan, then bisection.
+    double lo = 1e-6, hi = lo;
+    while (hi < v && (f(lo) > 0) == (f(hi + 1e-4) > 0))
+        lo = hi, hi += 1e-4;
+    hi += 1e-4;
+    for (int i = 0; i < 100; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (f(lo) > 0) == (f(mid) > 0) ? lo = mid : hi = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+} // namespace
+
+// The dispersion of the lowest minibands over the whole zone, mirrored,
+// and its first miniband against Kronig-Penney at K = 0 and pi/L (period
+// 15.1 nm: the periodic grid closes the period with one more cell).
+TEST_F(WellStates, SuperlatticeDispersionAgainstKronigPenney) {
+    const auto r = run_example("superlattice_gaas_algaas_1d.in");
+    expect_finished(r);
+    const fs::path out = dir / "output" / "Schroedinger_1band";
+    std::ifstream disp(out / "sg_dispSL1D_el_qc001_sg001_deg001_evmin001_evmax003.dat");
+    std::string header;
+    std::getline(disp, header);
+    EXPECT_EQ(header.substr(0, 32), " k_z[pi/L]         k_z[1/AA]    ");
+    std::istringstream numbers(header.substr(32));
+    std::vector<int> evs{std::istream_iterator<int>(numbers), {}};
+    EXPECT_EQ(evs, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(header.size(), 32u + 3 * 17);
+    std::vector<std::array<double, 5>> rows;
+    std::array<double, 5> row{};
+    while (disp >> row[0] >> row[1] >> row[2] >> row[3] >> row[4])
+        rows.push_back(row);
+    ASSERT_EQ(rows.size(), 9u);
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_NEAR(rows[i][0], -1.0 + 0.25 * static_cast<double>(i), 1e-6);
+        for (int c = 2; c < 5; ++c)
+            EXPECT_EQ(rows[i][static_cast<std::size_t>(c)], rows[8 - i][static_cast<std::size_t>(c)]) << i;
+    }
+    // k_z[1/AA] = k_z[pi/L] pi / L with L = 151 Angstrom.
+    EXPECT_NEAR(rows[8][1], std::numbers::pi / 151.0, 1e-6);
+
+    const double well =
+        gamma_edge(dir / "output" / "material_parameters" / "MaterialParameters_Material002_GaAs.dat");
+    ASSERT_TRUE(std::isfinite(well));
+    const double v = 0.25931, m_b = 0.3 * 0.15 + 0.7 * 0.067;
+    const double e0 = kronig_penney(0.0, v, 0.067, m_b, 10e-9, 5.1e-9);
+    const double e1 = kronig_penney(std::numbers::pi / 15.1e-9, v, 0.067, m_b, 10e-9, 5.1e-9);
+    EXPECT_NEAR(e0 * 1e3, 30.199, 0.002);
+    EXPECT_NEAR(e1 * 1e3, 31.488, 0.002);
+    EXPECT_NEAR((rows[4][2] - well) * 1e3, e0 * 1e3, 0.05);
+    EXPECT_NEAR((rows[8][2] - well) * 1e3, e1 * 1e3, 0.05);
+
+    std::ifstream info(out / "sg_dispSL1D_el_qc001_info.dat");
+    std::getline(info, header);
+    EXPECT_EQ(header, " num_k_SL      k_z[pi/L]         k_z[1/AA]    ");
+    int lines = 0;
+    while (std::getline(info, header))
+        ++lines;
+    EXPECT_EQ(lines, 5);
 }

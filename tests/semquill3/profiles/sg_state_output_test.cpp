@@ -10,6 +10,7 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
 #include "poisson_block/poisson_control.hpp"
+#include "profiles/dispersion_superlattice.hpp"
 #include "profiles/exponent_fields.hpp"
 #include "profiles/mod_output.hpp"
 #include "profiles/prepare_for_output.hpp"
@@ -539,15 +540,49 @@ TEST_F(SgStateOutputTest, SuperlatticeKVectorsWithoutStatesWriteNothing) {
     states().k_sl_xV = sq3::array1<double>({3}, 0.0);
     states().k_sl_xV(2) = -0.05;
     states().k_sl_xV(3) = 0.05;
+    states().k_sl_yV = sq3::array1<double>({3}, 0.0);
+    states().k_sl_zV = sq3::array1<double>({3}, 0.0);
+    states().num_K_x = 3;
+    states().num_k_sl = 3;
+    states().k_sl_iM = sq3::array3<int>({3, 1, 1}, 0);
+    for (int k = 1; k <= 3; ++k)
+        states().k_sl_iM(k, 1, 1) = k;
     const auto r = run([] { ro::ev_and_ef_out_sg("el", 1, 1, 2, "out", 1.0); });
     for (const char* k : {"0001", "0003"}) {
         EXPECT_TRUE(exists(std::string("out/ev1D_cb001_qc001_sg001_deg001_dir_kSL") + k + ".dat")) << k;
         EXPECT_TRUE(exists(std::string("out/cb001_qc001_sg001_deg001_dir_kSL") + k + ".dat")) << k;
     }
     EXPECT_FALSE(exists("out/ev1D_cb001_qc001_sg001_deg001_dir_kSL0002.dat"));
-    // The superlattice dispersion of the degeneracy index is not in this build.
-    EXPECT_TRUE(r.stopped());
-    EXPECT_TRUE(contains(r.out, "Error write_dispersion_sl: not available in this build.")) << r.out;
+    ASSERT_FALSE(r.stopped()) << r.out;
+    // The dispersion of the degeneracy index: grid points 3, 1, 3 of the zone
+    // (-3 mirrors 3), the rejected vector 2 in neither file.
+    std::ifstream disp("out/sg_dispSL1D_el_qc001_sg001_deg001_evmin001_evmax002.dat");
+    std::string line;
+    std::vector<std::string> rows;
+    while (std::getline(disp, line))
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 4u) << r.out;
+    EXPECT_EQ(rows[0], " k_z[pi/L]         k_z[1/AA]                    1                2");
+    EXPECT_EQ(rows[1].substr(17, 17), "   -0.500000E-001");
+    EXPECT_EQ(rows[3].substr(17, 17), "    0.500000E-001");
+    EXPECT_EQ(rows[1].substr(34), rows[3].substr(34));
+    std::ifstream info("out/sg_dispSL1D_el_qc001_info.dat");
+    rows.clear();
+    while (std::getline(info, line))
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].substr(0, 10), "         1");
+    EXPECT_EQ(rows[2].substr(0, 10), "         3");
+    // A range with its highest below its lowest is reported and writes nothing.
+    std::filesystem::remove_all("out");
+    std::filesystem::create_directory("out");
+    const auto bad = run([] { sq3::out_routines::write_dispersion_sl(1, "el", "sg", 2, 1, 1, 1, 1, "out"); });
+    ASSERT_FALSE(bad.stopped());
+    EXPECT_TRUE(contains(bad.out,
+                         " Error write_dispersion_SL: Internal inconsistency. (num_ev_min > num_ev_max)\n"
+                         " num_ev_min =            2\n num_ev_max =            1\n"))
+        << bad.out;
+    EXPECT_TRUE(std::filesystem::is_empty("out"));
 }
 
 TEST_F(SgStateOutputTest, OutputStepWritesTheListedBands) {

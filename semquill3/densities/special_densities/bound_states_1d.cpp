@@ -1,0 +1,116 @@
+// The bound-state store and the reader of "$quantum-bound-states": three
+// walks over the entries (count, check the numbering, read), then the check
+// that each cluster, equation and carrier has at most one set.
+#include "densities/special_densities/bound_states_1d.hpp"
+
+#include "common/one_based.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "densities/special_densities/special_input_messages.hpp"
+#include "input_parser/block_entries.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+namespace sq3::bound_states_1d {
+
+int num_of_sets = 0;
+std::vector<set_of_states> bound_states;
+int max_num_qr = 0, max_num_sg = 0;
+array2<set_to_qr_typ> set_to_qreg;
+
+void reset() {
+    num_of_sets = 0;
+    bound_states.clear();
+    max_num_qr = max_num_sg = 0;
+    set_to_qreg.deallocate();
+}
+
+namespace {
+const run_state::registrar registered{reset};
+}
+
+} // namespace sq3::bound_states_1d
+
+namespace sq3::mod_read_bound_states {
+
+namespace {
+
+using block_entries::entries;
+namespace bs = bound_states_1d;
+namespace msg = special_input_messages;
+
+constexpr std::string_view keyword = "$quantum-bound-states";
+
+template <class T> void required(entries& e, std::string_view specifier, std::string_view message, T& value) {
+    if (!e.get(specifier, value)) msg::missing(true, message, keyword, specifier, e.line());
+}
+
+} // namespace
+
+void read_bound_states() {
+    bs::reset();
+    const int count = msg::numbered_entries(keyword, "set-number");
+    if (count == 0) return;
+    bs::num_of_sets = count;
+    bs::bound_states.assign(static_cast<std::size_t>(count), bs::set_of_states{});
+
+    for (entries e(keyword); e.next();) {
+        int number = 0;
+        if (!e.get("set-number", number)) continue;
+        bs::set_of_states& s = at1(bs::bound_states, number);
+        s.line = e.line();
+        required(e, "quantum-region", "missing specifier for quantum region", s.quantum_region);
+        required(e, "num-schroedinger-equation", "missing specifier for num-schroedinger-equation", s.num_sg);
+        std::string charge;
+        required(e, "charge", "missing specifier for charge", charge);
+        if (charge == "el" || charge == "hl") {
+            s.chargec = charge;
+        } else {
+            msg::asterisks();
+            out::print({"wrong input for :"});
+            msg::place(keyword, "charge", e.line());
+            out::print({"input should be either 'el' or 'hl' !"});
+            s.chargec = "  ";
+        }
+        required(e, "x-left", "missing specifier for x-left", s.x_left);
+        required(e, "x-right", "missing specifier for x-right", s.x_right);
+        required(e, "threshold", "missing specifier for threshold", s.threshold);
+    }
+
+    for (const bs::set_of_states& s : bs::bound_states) {
+        bs::max_num_qr = std::max(bs::max_num_qr, s.quantum_region);
+        bs::max_num_sg = std::max(bs::max_num_sg, s.num_sg);
+    }
+    // Cluster and equation index the table: numbers below 1 have no place in it.
+    for (const bs::set_of_states& s : bs::bound_states) {
+        const bool region = s.quantum_region < 1;
+        if (region || s.num_sg < 1) {
+            msg::asterisks();
+            out::print({region ? "quantum region must be at least 1: "
+                               : "Schroedinger equation must be at least 1: ",
+                        region ? s.quantum_region : s.num_sg});
+            msg::place(keyword, region ? "quantum-region" : "num-schroedinger-equation", s.line);
+            stop();
+        }
+    }
+    bs::set_to_qreg.allocate({bs::max_num_qr, bs::max_num_sg});
+    for (int n = 1; n <= count; ++n) {
+        const bs::set_of_states& s = at1(bs::bound_states, n);
+        bs::set_to_qr_typ& t = bs::set_to_qreg(s.quantum_region, s.num_sg);
+        int* slot = s.chargec == "el" ? &t.el_set : s.chargec == "hl" ? &t.hl_set : nullptr;
+        if (!slot) continue;
+        if (*slot != 0) {
+            out::print({"ERROR in keyword '$quantum-bound-states'"});
+            out::print({"FOR each quantum region, num_schroedinger and charge only"});
+            out::print({"one set of bound states can be used!"});
+            out::print({"Please check set_number:", n});
+            msg::place(keyword, "set-number", s.line);
+            stop();
+        }
+        *slot = n;
+    }
+}
+
+} // namespace sq3::mod_read_bound_states

@@ -1,0 +1,280 @@
+#include "densities/subband_density.hpp"
+
+#include "common/directoryfileexist.hpp"
+#include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/zero_padded_integer.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "densities/auxiliaries/sg_densities.hpp"
+#include "densities/densities.hpp"
+#include "densities/poisson_cluster_routines.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/grid_sources.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/matrix_view.hpp"
+#include "output/control_output.hpp"
+#include "output/get_control_output.hpp"
+#include "output/out_avs.hpp"
+#include "output/write_data1d.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace sq3::densities {
+
+namespace {
+
+double abs_q() {
+    return std::abs(mod_physical_constants::electron_charge);
+}
+
+[[noreturn]] void too_many() {
+    out::print({"Error SubbandDensityForEigenvalue: 'n_ev' is larger than the maximum number of calculated "
+                "eigenvalues."});
+    stop();
+}
+
+// Carriers of one single-band state per m^d: the state density at every
+// cluster node weighted with the node's box, counted only on the quantum
+// side of the separation energy.
+double sg_integrated(int charge, std::string_view chargec, int num_qc, int num_sg, int num_deg, int num_ev,
+                     int num_k) {
+    const auto& s = at1(at1(at1(quantum_solutions::sgchargev, charge).qcv, num_qc).sgv, num_sg);
+    if (num_ev > s.num_ev) too_many();
+    const auto& eq = at1(at1(quantum_models::def_quantum_modelsm, num_qc).sg_chargeV, charge).sg;
+    const auto& degeneracy = at1(eq, num_sg).degeneracy;
+    const auto& fermi = at1(at1(at1(fermi_level::fermi_sgchargev, charge).qcv, num_qc).sgv, num_sg).fermim;
+    const auto& weight = gitter::qcv(num_qc).norm_sgv;
+    const int dim = module_common_masks::domain_dimension;
+    const double q = abs_q();
+    const double e = q * s.eigenvaluesv(num_ev, num_deg, num_k);
+    const double e_cut = q * s.energy_max;
+    const bool quantum_side = charge == 2 ? e >= e_cut : e <= e_cut;
+    if (!quantum_side) return 0.0;
+    namespace pd = physical_data;
+    std::vector<int> adr(1);
+    double sum = 0.0;
+    for (int i = 1; i <= gitter::dim_qrv(num_qc); ++i) {
+        double psi2 = 0.0;
+        if (s.psi_complexm.allocated())
+            psi2 = std::norm(s.psi_complexm(i, num_ev, num_deg, s.psi_complexm.extent(4) == 1 ? 1 : num_k));
+        else
+            psi2 = s.psi_realm(i, num_ev, num_deg, num_k) * s.psi_realm(i, num_ev, num_deg, num_k);
+        const structure_functions::int3 node = structure_functions::getphysicalgridpoint_from_iqr(num_qc, i);
+        const int a = gitter::addressm(node[0], node[1], node[2]);
+        const int mat = structure_functions::get_qc_material_from_adr(num_qc, a);
+        double m = 0.0;
+        if (dim != 3)
+            m = control_numeric::discontinouschargedens1bandl
+                    ? quantum_models::getparallelmass(chargec, num_qc, num_sg, num_deg, node[0], node[1],
+                                                      node[2])
+                    : sg_densities::get_mass_par_averaged(num_qc, charge, num_sg, num_deg, num_ev, num_k);
+        const double g = degeneracy(num_deg, mat);
+        const double e_f = fermi(num_deg, num_ev, i);
+        double d = 0.0;
+        if (dim == 1) {
+            d = sg_densities::dens_subband1d(chargec, m, psi2, e, pd::betav, e_f, g, 0, e_cut);
+        } else if (dim == 2) {
+            d = sg_densities::dens_subband2d(chargec, m, psi2, e, pd::betav, pd::beta_ev_v, e_f, g, 0, e_cut);
+        } else {
+            const auto factor =
+                sg_densities::checkspecialfermifactor(num_ev, s.qm_occupancy_max, s.qm_occupancy_min);
+            d = sg_densities::dens_subband3d(chargec, psi2, e, pd::betav, pd::beta_ev_v, e_f, g, 0, factor);
+        }
+        sum += d * weight(i);
+    }
+    return sum;
+}
+
+std::string padded(std::string s, std::size_t w) {
+    if (s.size() < w) s.append(w - s.size(), ' ');
+    return s;
+}
+
+} // namespace
+
+void subbanddensityforeigenvalue(std::string_view chargec, int num_qc, int num_sg, int num_deg, int num_ev,
+                                 int num_k, std::string_view kindc, std::span<double> densv,
+                                 double& integrated, double* fullband_integrated) {
+    std::fill(densv.begin(), densv.end(), 0.0);
+    integrated = 0.0;
+    if (fullband_integrated) *fullband_integrated = 0.0;
+    const int charge = chargec == "hl" ? 2 : 1;
+    const bool kp = kindc == "kp";
+    if (kp) {
+        if (num_ev > at1(at1(quantum_solutions::kpchargev, charge).qcv, num_qc).num_max_ev) too_many();
+        if (num_sg != 0) {
+            out::print({"Error SubbandDensityForEigenvalue: 'n_sg' must be zero for k.p."});
+            stop();
+        }
+    } else if (kindc == "sg") {
+        integrated = sg_integrated(charge, chargec, num_qc, num_sg, num_deg, num_ev, num_k);
+    } else {
+        out::print({"Error SubbandDensityForEigenvalue: kindC ill-defined."});
+        stop();
+    }
+    const int n = gitter::lengvecv;
+    for (int adr = 1; adr <= n; ++adr) {
+        double v = density(adr, potentials::phiv(adr), 0.0, chargec, num_sg, num_ev, "BothSpin", "qm_pt");
+        if (kp) {
+            if (!control_numeric::fullbanddensityl) v = std::abs(v);
+            const double volume = gitter::multiplepointsgridvolumev(adr);
+            integrated += v * volume;
+            if (fullband_integrated)
+                *fullband_integrated += (v - fullbandbackgrounddensity_multiple(adr, num_ev)) * volume;
+        } else {
+            v = std::abs(v);
+        }
+        at1(densv, adr) = v;
+    }
+    if (kp) {
+        integrated /= abs_q();
+        if (fullband_integrated) *fullband_integrated /= abs_q();
+    }
+    const double scale = abs_q() * mod_input_scaling::n3d0;
+    for (double& v : densv)
+        v /= scale;
+    poisson_cluster_routines::set_vec_poissonclstr_to_zero(densv);
+}
+
+void subbanddensity(std::string_view chargec, std::string_view directory, std::optional<int> step) {
+    if (gitter::num_qr_regions == 0 || poisson_control::classl) return;
+    namespace co = control_output;
+    std::string word;
+    int sg_min = 0, sg_max = 0, kp_min = 0, kp_max = 0;
+    if (chargec == "el") {
+        word = "electrons";
+        sg_min = co::sg_cb_min_ev_out, sg_max = co::sg_cb_max_ev_out;
+        kp_min = co::kp_cb_min_ev_out, kp_max = co::kp_cb_max_ev_out;
+    } else if (chargec == "hl") {
+        word = "holes";
+        sg_min = co::sg_vb_min_ev_out, sg_max = co::sg_vb_max_ev_out;
+        kp_min = co::kp_vb_min_ev_out, kp_max = co::kp_vb_max_ev_out;
+    } else {
+        out::print({"Error SubbandDensity: chargeC ill-defined."});
+        stop();
+    }
+    const int charge = chargec == "hl" ? 2 : 1;
+    const int dim = module_common_masks::domain_dimension;
+    const std::string dimc(grid_sources::dimensionc());
+    const double table_scale = dim == 1 ? 1e-4 : dim == 2 ? 0.01 : 1.0;
+    const std::string quantity = dim == 3 ? "IntegratedSublevelDensity" : "IntegratedSubbandDensity";
+    const std::string unit = dim == 1 ? "/cm^2" : dim == 2 ? "/cm" : "";
+    const std::string dir(fortran_text::trim(directory));
+    const std::string ind = step ? "_ind" + zero_padded_integer::int_to_char999(*step) : "";
+    const std::string c(chargec);
+    const int n = gitter::lengvecv;
+    int resolution = 0;
+    get_control_output::getresolution(dimc, resolution);
+
+    std::vector<double> densv(static_cast<std::size_t>(n));
+    // The integrated table of every state and, in 1D, the column file of
+    // states lo .. hi; rows(ev, adr) holds the density of state ev.
+    const auto write_output = [&](const std::string& stem, int lo, int hi, std::vector<double>& integrated,
+                                  std::vector<double>* fullband, const matrix<double>& rows) {
+        if (hi < lo) {
+            out::print({"Error WriteOutput: min_ev > max_ev."});
+            out::print({"min_ev = ", lo, ", max_ev = ", hi});
+            stop();
+        }
+        const std::string file = stem + "_integrated.dat";
+        directoryfileexist::fileexistwrite(file);
+        std::ofstream f(directoryfileexist::native_path(file));
+        std::string header = "num_ev   " + quantity + "[" + word + unit + "]";
+        if (fullband) header += "  " + quantity + "_fullband[" + word + unit + "]";
+        f << header << '\n';
+        for (std::size_t i = 0; i < integrated.size(); ++i) {
+            const int ev = static_cast<int>(i) + 1;
+            if (fullband)
+                f << out::sformat("(I6,EN22.12,EN22.12)",
+                                  {ev, integrated[i] * table_scale, (*fullband)[i] * table_scale})
+                  << '\n';
+            else
+                f << out::sformat("(I6,EN22.12)", {ev, integrated[i] * table_scale}) << '\n';
+        }
+        f.close();
+        if (!f) {
+            out::print({"Error WriteOutput: Unable to write file: ", file});
+            stop();
+        }
+        if (dim != 1) return;
+        std::vector<std::string> headercv{padded("position[nm]", 17)};
+        for (int ev = lo; ev <= hi; ++ev)
+            headercv.push_back(padded("ev" +
+                                          (hi > 1000 ? zero_padded_integer::int_to_char9999(ev)
+                                                     : zero_padded_integer::int_to_char999(ev)) +
+                                          "[1e18/cm3]",
+                                      17));
+        write_data1d::write_vectors(
+            stem + ".dat", matrix_view<const double>(&rows(lo, 1), hi - lo + 1, n, 1, rows.rows()), headercv);
+    };
+    const auto write_field = [&](const std::string& name) {
+        if (dimc != "2D" && dimc != "3D") return;
+        out_avs::write_vector_avs(densv, resolution != 0,
+                                  dimc == "2D" ? "subband_density" : "sublevel_density", name, dir);
+    };
+
+    for (int qc = 1; qc <= gitter::num_qr_regions; ++qc) {
+        const std::string qcs = "_qc" + zero_padded_integer::int_to_char999(qc);
+        const auto& model = at1(quantum_models::def_quantum_modelsm, qc);
+        const int num_sg = at1(model.sg_chargeV, charge).num_sg;
+        for (int sg = 1; sg <= num_sg; ++sg) {
+            const auto& s = at1(at1(at1(quantum_solutions::sgchargev, charge).qcv, qc).sgv, sg);
+            const int num_ev = s.num_ev;
+            sg_min = std::min(sg_min, num_ev), sg_max = std::min(sg_max, num_ev);
+            matrix<double> rows(std::max(num_ev, 1), n);
+            std::vector<double> integrated(static_cast<std::size_t>(num_ev));
+            // Neither file name carries the superlattice vector: the files of
+            // the last vector would replace those of the earlier ones, so
+            // only that vector is evaluated.
+            const int num_k = std::max(1, s.eigenvaluesv.extent(3));
+            for (int deg = 1; deg <= s.num_deg; ++deg) {
+                const std::string base = "subband" + dimc + "_" + c + ind + qcs + "_sg" +
+                                         zero_padded_integer::int_to_char999(sg) + "_deg" +
+                                         zero_padded_integer::int_to_char999(deg);
+                for (int ev = 1; ev <= num_ev; ++ev) {
+                    double integ = 0.0;
+                    subbanddensityforeigenvalue(chargec, qc, sg, deg, ev, num_k, "sg", densv, integ);
+                    at1(integrated, ev) = integ;
+                    for (int a = 1; a <= n; ++a)
+                        rows(ev, a) = at1(densv, a);
+                    write_field(base + "_ev" + zero_padded_integer::int_to_char999(ev));
+                }
+                write_output(dir + base, sg_min, sg_max, integrated, nullptr, rows);
+            }
+        }
+        int kp_flag = 0;
+        std::string kp_size, kp_carrier;
+        mod_setup_kp_parameters::get_which_kp(qc, kp_flag, kp_size, kp_carrier);
+        if (kp_flag != 1 || (kp_carrier != chargec && kp_carrier != "bo")) continue;
+        const int num_ev = at1(at1(quantum_solutions::kpchargev, charge).qcv, qc).num_max_ev;
+        kp_min = std::min(kp_min, num_ev), kp_max = std::min(kp_max, num_ev);
+        matrix<double> rows(std::max(num_ev, 1), n);
+        std::vector<double> integrated(static_cast<std::size_t>(num_ev)), fullband(integrated.size());
+        const std::string base = "subband" + dimc + "_" + c + kp_size + "kp" + ind + qcs;
+        for (int ev = 1; ev <= num_ev; ++ev) {
+            subbanddensityforeigenvalue(chargec, qc, 0, 0, ev, 1, "kp", densv, at1(integrated, ev),
+                                        &at1(fullband, ev));
+            for (int a = 1; a <= n; ++a)
+                rows(ev, a) = at1(densv, a);
+            write_field(base + "_ev" + zero_padded_integer::int_to_char999(ev));
+        }
+        write_output(dir + base, kp_min, kp_max, integrated,
+                     control_numeric::fullbanddensityl ? &fullband : nullptr, rows);
+    }
+}
+
+} // namespace sq3::densities
