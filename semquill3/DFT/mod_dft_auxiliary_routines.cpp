@@ -10,9 +10,12 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "output/control_output.hpp"
+#include "profiles/state_fields.hpp"
 
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,15 +181,28 @@ std::string wavefunction_prefix(std::string_view chargec, std::string_view tag, 
            zero_padded_integer::int_to_char999(iev) + "_ind" + zero_padded_integer::int_to_char999(ind);
 }
 
-// The single-band state writer of the state output is not part of this build.
-void wavefunction_out2(std::string_view, std::string_view, int, int, int) {
-    not_available("eigenfunctions_sg");
+namespace {
+
+// One single-band state of cluster iqc through the state writer, its density
+// files named `name`; band, equation, degeneracy and K vector are the first.
+void write_state(std::string_view chargec, int iev, int iqc, const std::string& name) {
+    namespace co = control_output;
+    out_routines::eigenfunctions_sg(chargec, 1, iqc, 1, 1, iev, 1, co::raw_directory_out, co::sg_scale_out,
+                                    co::shiftwavefunctionbyeigenvalue_sgl, std::nullopt, name);
 }
 
-void wavefunction_out(std::string_view /*chargec*/, std::string_view /*tag1*/, std::string_view /*tag2*/,
-                      int n, int /*iqc*/) {
-    if (n < 1) return;
-    not_available("eigenfunctions_sg");
+} // namespace
+
+void wavefunction_out2(std::string_view chargec, std::string_view tag, int iev, int iqc, int ind) {
+    write_state(chargec, iev, iqc, wavefunction_prefix(chargec, tag, iev, ind));
+}
+
+void wavefunction_out(std::string_view chargec, std::string_view tag1, std::string_view tag2, int n,
+                      int iqc) {
+    for (int i = 1; i <= n; ++i)
+        write_state(chargec, i, iqc,
+                    std::string(tag2.substr(0, 2)) + "_" + std::string(chargec) + "_" +
+                        std::string(tag1.substr(0, 2)) + "_ev_" + zero_padded_integer::int_to_char999(i));
 }
 
 } // namespace sq3::mod_dft_auxiliary_routines
