@@ -38,6 +38,15 @@ void check_psi(const array2<double>& psi_sqm, int iqc, const std::string& routin
     if (psi_sqm.extent(2) != g::dim_qrv(iqc)) fail("Error in " + routine + ": psi_sqM wrong size.");
 }
 
+// n states need state `last` of the solver's result, which holds `held`.
+void check_count(std::string_view chargec, int n, int last, int held, int iqc, const char* solver) {
+    if (last <= held) return;
+    fail("Error in solve_eigenvalue_problem: " + std::to_string(n) +
+         (chargec == "el" ? " electron" : " hole") + " states need " + solver + " state " +
+         std::to_string(last) + ", but the " + solver + " solve of quantum cluster " + std::to_string(iqc) +
+         " holds " + std::to_string(held) + " (raise number-of-eigenvalues-per-band of the quantum model).");
+}
+
 } // namespace
 
 void solve_eigenvalue_problem(int iqc, std::span<const double> phiv, std::string_view chargec, int n,
@@ -63,6 +72,8 @@ void solve_eigenvalue_problem(int iqc, std::span<const double> phiv, std::string
                              .qcv[static_cast<std::size_t>(iqc - 1)]
                              .sgv[0];
         const bool complex = quantum_models::psi_complexl();
+        if (n >= 1)
+            check_count(chargec, n, lda_lsd_c == "LSD" ? n : (n + 1) / 2, sg.num_ev, iqc, "single-band");
         for (int i = 1; i <= n; ++i) {
             const int m = lda_lsd_c == "LSD" ? i : (i + 1) / 2;
             eigenvaluev[static_cast<std::size_t>(i - 1)] = sg.eigenvaluesv(m, 1, 1);
@@ -86,6 +97,7 @@ void solve_eigenvalue_problem(int iqc, std::span<const double> phiv, std::string
     mod_update_kp::update_kp(iqc, phiv, "hl");
     const auto& kp = quantum_solutions::kpchargev[1].qcv[static_cast<std::size_t>(iqc - 1)];
     const int ncomp = kp.spinorm.extent(1);
+    if (n >= 1) check_count(chargec, n, 2 * n, kp.num_max_ev, iqc, "k.p");
     for (int i = 1; i <= n; ++i) {
         const int state = 2 * i;
         for (int c = 1; c <= points; ++c) {

@@ -337,20 +337,29 @@ TEST_F(ManyBodyDot, KpHoles) {
     sq3::array2<double> psi_sq({3, points}, 0.0), psi({3, points}, 1.0);
     std::vector<double> ev(3);
     std::vector<double> phi(static_cast<std::size_t>(g::lengvecv), 0.0);
+    // The k.p solve holds 4 states: three holes would need state 6.
     auto r = test_support::run_captured(
         [&] { aux::solve_eigenvalue_problem(1, phi, "hl", 3, "kp_6b", psi_sq, ev, "LSD", &psi); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(test_support::has_line(r.out,
+                                       "Error in solve_eigenvalue_problem: 3 hole states need k.p state 6, "
+                                       "but the k.p solve of quantum cluster 1 holds 4 (raise "
+                                       "number-of-eigenvalues-per-band of the quantum model)."))
+        << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    r = test_support::run_captured(
+        [&] { aux::solve_eigenvalue_problem(1, phi, "hl", 2, "kp_6b", psi_sq, ev, "LSD", &psi); });
     ASSERT_FALSE(r.stopped()) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-    // Every second k.p state (the Kramers partners are skipped), with its
-    // density; no wave functions.
+    // Every second k.p state (the Kramers partners are skipped), each
+    // holding one particle; no wave functions.
     const auto& kp = sq3::quantum_solutions::kpchargev[1].qcv[0];
-    for (int i = 1; i <= 3; ++i)
+    for (int i = 1; i <= 2; ++i)
         EXPECT_EQ(ev[static_cast<std::size_t>(i - 1)], kp.eigenvaluesv(2 * i, 1, 1, 1));
     EXPECT_GT(ev[0], ev[1]); // hole states descend in energy
     sq3::array1<double> n({g::lengvecv}, 0.0);
     std::vector<double> one(static_cast<std::size_t>(g::lengvecv), 1.0);
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 2; ++i) {
         aux::get_density(2, 1, i, psi_sq, n);
-        EXPECT_GT(aux::calc_integral(one, n.flat()), 0.0) << i;
+        EXPECT_NEAR(aux::calc_integral(one, n.flat()), 1.0, 1e-6) << i;
     }
     for (double v : psi.flat())
         EXPECT_EQ(v, 0.0);
