@@ -10,9 +10,12 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "output/control_output.hpp"
+#include "profiles/state_fields.hpp"
 
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,15 @@ constexpr double per_cubic_angstrom = 1e30; // |psi|^2 in 1/Angstrom^3 -> 1/m^3
 void check_psi(const array2<double>& psi_sqm, int iqc, const std::string& routine) {
     if (!psi_sqm.allocated()) fail("Error in " + routine + ": psi_sqM not associated.");
     if (psi_sqm.extent(2) != g::dim_qrv(iqc)) fail("Error in " + routine + ": psi_sqM wrong size.");
+}
+
+// n states need state `last` of the solver's result, which holds `held`.
+void check_count(std::string_view chargec, int n, int last, int held, int iqc, const char* solver) {
+    if (last <= held) return;
+    fail("Error in solve_eigenvalue_problem: " + std::to_string(n) +
+         (chargec == "el" ? " electron" : " hole") + " states need " + solver + " state " +
+         std::to_string(last) + ", but the " + solver + " solve of quantum cluster " + std::to_string(iqc) +
+         " holds " + std::to_string(held) + " (raise number-of-eigenvalues-per-band of the quantum model).");
 }
 
 } // namespace
@@ -60,6 +72,8 @@ void solve_eigenvalue_problem(int iqc, std::span<const double> phiv, std::string
                              .qcv[static_cast<std::size_t>(iqc - 1)]
                              .sgv[0];
         const bool complex = quantum_models::psi_complexl();
+        if (n >= 1)
+            check_count(chargec, n, lda_lsd_c == "LSD" ? n : (n + 1) / 2, sg.num_ev, iqc, "single-band");
         for (int i = 1; i <= n; ++i) {
             const int m = lda_lsd_c == "LSD" ? i : (i + 1) / 2;
             eigenvaluev[static_cast<std::size_t>(i - 1)] = sg.eigenvaluesv(m, 1, 1);
@@ -83,6 +97,7 @@ void solve_eigenvalue_problem(int iqc, std::span<const double> phiv, std::string
     mod_update_kp::update_kp(iqc, phiv, "hl");
     const auto& kp = quantum_solutions::kpchargev[1].qcv[static_cast<std::size_t>(iqc - 1)];
     const int ncomp = kp.spinorm.extent(1);
+    if (n >= 1) check_count(chargec, n, 2 * n, kp.num_max_ev, iqc, "k.p");
     for (int i = 1; i <= n; ++i) {
         const int state = 2 * i;
         for (int c = 1; c <= points; ++c) {
@@ -178,15 +193,28 @@ std::string wavefunction_prefix(std::string_view chargec, std::string_view tag, 
            zero_padded_integer::int_to_char999(iev) + "_ind" + zero_padded_integer::int_to_char999(ind);
 }
 
-// The single-band state writer of the state output is not part of this build.
-void wavefunction_out2(std::string_view, std::string_view, int, int, int) {
-    not_available("eigenfunctions_sg");
+namespace {
+
+// One single-band state of cluster iqc through the state writer, its density
+// files named `name`; band, equation, degeneracy and K vector are the first.
+void write_state(std::string_view chargec, int iev, int iqc, const std::string& name) {
+    namespace co = control_output;
+    out_routines::eigenfunctions_sg(chargec, 1, iqc, 1, 1, iev, 1, co::raw_directory_out, co::sg_scale_out,
+                                    co::shiftwavefunctionbyeigenvalue_sgl, std::nullopt, name);
 }
 
-void wavefunction_out(std::string_view /*chargec*/, std::string_view /*tag1*/, std::string_view /*tag2*/,
-                      int n, int /*iqc*/) {
-    if (n < 1) return;
-    not_available("eigenfunctions_sg");
+} // namespace
+
+void wavefunction_out2(std::string_view chargec, std::string_view tag, int iev, int iqc, int ind) {
+    write_state(chargec, iev, iqc, wavefunction_prefix(chargec, tag, iev, ind));
+}
+
+void wavefunction_out(std::string_view chargec, std::string_view tag1, std::string_view tag2, int n,
+                      int iqc) {
+    for (int i = 1; i <= n; ++i)
+        write_state(chargec, i, iqc,
+                    std::string(tag2.substr(0, 2)) + "_" + std::string(chargec) + "_" +
+                        std::string(tag1.substr(0, 2)) + "_ev_" + zero_padded_integer::int_to_char999(i));
 }
 
 } // namespace sq3::mod_dft_auxiliary_routines

@@ -538,11 +538,20 @@ many_body_result calc_exciton(int num_qc, int num_el, int num_hl, const field_ve
         }
         e_prev = e_exciton;
     }
-    const auto normalise = [points](array2<double>& psi, int row) {
+    // The solver may leave the wave functions of a carrier unfilled (k.p
+    // holes give densities only): no overlap can be formed then.
+    const auto normalise = [points](array2<double>& psi, int row, const char* carrier,
+                                    std::string_view well) {
         double norm = 0.0;
         for (int c = 1; c <= points; ++c)
             norm += psi(row, c) * psi(row, c);
         norm = std::sqrt(norm);
+        if (norm == 0.0) {
+            out::line(std::string("Error calc_exciton: The wave function of the selected ") + carrier +
+                      " state " + std::to_string(row) + " (" + (well == "up" ? "upper" : "lower") +
+                      " half) is zero; the overlap of electron and hole cannot be normalised.");
+            stop();
+        }
         for (double& v : psi.flat())
             v /= norm;
         double again = 0.0;
@@ -550,8 +559,8 @@ many_body_result calc_exciton(int num_qc, int num_el, int num_hl, const field_ve
             again += psi(row, c) * psi(row, c);
         return std::sqrt(again);
     };
-    const double norm_hl = normalise(psi_hl, which_hl);
-    const double norm_el = normalise(psi_el, which_el);
+    const double norm_hl = normalise(psi_hl, which_hl, "hole", hl_wellc);
+    const double norm_el = normalise(psi_el, which_el, "electron", el_wellc);
     double overlap = 0.0;
     for (int c = 1; c <= points; ++c)
         overlap += psi_el(which_el, c) * psi_hl(which_hl, c);

@@ -216,3 +216,18 @@ TEST_F(DftLinearPoisson, Stops) {
         << r.out;
     sq3::mod_deallocate_poisson::deallocate_poisson();
 }
+
+TEST_F(DftLinearPoisson, UnconvergedSolveWarnsAndReturnsItsStatus) {
+    // A charge that is not a number keeps the residual from ever meeting the
+    // tolerance: the solve runs to its limit.
+    cube(4, 1e-9);
+    auto phi = grid_vector();
+    auto rho = grid_vector();
+    rho(g::addressm(2, 2, 2)) = std::nan("");
+    const int info = solve(phi, "rh", rho.flat());
+    EXPECT_NE(info, 0);
+    EXPECT_TRUE(test_support::has_line(r_out, "Warning DFT_linear_poisson3D (conjugate gradient):")) << r_out;
+    EXPECT_NE(r_out.find("info,resid = "), std::string::npos);
+    // The problem is released all the same.
+    EXPECT_FALSE(p::diagv.allocated());
+}

@@ -10,6 +10,7 @@
 
 #include "column_rows.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "store_data/potentials/potentials.hpp"
 
@@ -133,6 +134,60 @@ TEST_F(ManyBodyDot, ExcitonDirectMode) {
     EXPECT_EQ(lines[0].size(), 90u);
 }
 
+TEST_F(ManyBodyDot, ExcitonSelfConsistentMode) {
+    // 3 x 3 x 23 cluster nodes: the halves hold the field-shifted ground states.
+    set_up(dot_input(10, 60, 5, 55));
+    const auto run = [](double damping, std::string* out = nullptr) {
+        mb::many_body_result res;
+        const auto r = test_support::run_captured([&] {
+            res = mb::calc_exciton(1, 4, 2, {0.0, 0.0, 5e4}, true, "lo", "lo", damping, 7);
+        });
+        EXPECT_FALSE(r.stopped()) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+        if (out) *out = r.out;
+        return res;
+    };
+    cn::excitoniterations = 20;
+    cn::excitonresidual = 1e-4;
+    std::string out;
+    const auto s = run(0.5, &out);
+    EXPECT_TRUE(s.converged) << out;
+    EXPECT_GE(s.passes, 2);
+    // The pair attracts; the relaxed orbitals overlap partly.
+    EXPECT_LT(s.e_binding, 0.0);
+    EXPECT_NEAR(s.e_total, s.e_single_particle + s.e_binding, 1e-12);
+    EXPECT_GT(s.overlap_squared, 0.0);
+    EXPECT_LT(s.overlap_squared, 1.0);
+    const auto norm = out.find("    Normalization electron: ");
+    ASSERT_NE(norm, std::string::npos) << out;
+    EXPECT_NEAR(std::stod(out.substr(norm + 28, 30)), 1.0, 1e-12);
+    // One line of 7 numbers; the selected states' wave functions written
+    // under the file index.
+    const auto lines = file_lines(mb::results_file_name);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), 105u);
+    EXPECT_NEAR(numbers(lines[0])[6], s.overlap_squared, 1e-5);
+    bool el = false, hl = false;
+    for (const auto& f : std::filesystem::directory_iterator("output")) {
+        const std::string n = f.path().filename().string();
+        el = el || (n.rfind("se_el_ev_00", 0) == 0 && n.find("_ind007") != std::string::npos);
+        hl = hl || (n.rfind("se_hl_ev_00", 0) == 0 && n.find("_ind007") != std::string::npos);
+    }
+    EXPECT_TRUE(el && hl);
+
+    // Damping 1 keeps the densities of the first solves: pass 2 repeats
+    // pass 1 exactly and ends the loop.
+    const auto frozen = run(1.0);
+    EXPECT_TRUE(frozen.converged);
+    EXPECT_EQ(frozen.passes, 2);
+    // A loop that ends at its limit says so.
+    cn::excitoniterations = 1;
+    cn::excitonresidual = 0.0;
+    const auto limit = run(0.5, &out);
+    EXPECT_FALSE(limit.converged);
+    EXPECT_NE(out.find("Warning calc_exciton: The self-consistent loop did NOT converge"), std::string::npos)
+        << out;
+}
+
 TEST_F(ManyBodyDot, Stops) {
     column();
     struct entry {
@@ -153,12 +208,6 @@ TEST_F(ManyBodyDot, Stops) {
         {"  $numeric-control, exciton-iterations = 0 (use 1 or more, or the direct mode).",
          [] {
              cn::excitoniterations = 0;
-             mb::calc_exciton(1, 2, 2, {0.0, 0.0, 2e4}, true, "up", "lo", 0.5, 1);
-         }},
-        // The wave-function writer of the self-consistent mode.
-        {" Error eigenfunctions_sg: not available in this build.",
-         [] {
-             cn::excitoniterations = 3;
              mb::calc_exciton(1, 2, 2, {0.0, 0.0, 2e4}, true, "up", "lo", 0.5, 1);
          }},
     };
@@ -223,6 +272,22 @@ TEST_F(ManyBodyDot, EigenstatesDensitiesAndIntegrals) {
     EXPECT_NEAR(com[0], (g::n_3 + 1) / 2.0, 1e-9);
     EXPECT_EQ(test_support::run_captured([&] { EXPECT_EQ(aux::which_ev(1, 0, lsd, "up"), 0); }).status, -1);
     EXPECT_EQ(aux::wavefunction_prefix("el", "selfcon", 3, 12), "se_el_ev_003_ind012");
+    // States 1 .. n through the state writer, under names of their own;
+    // none for n < 1.
+    const auto written = [](const std::string& start) {
+        int n = 0;
+        for (const auto& f : std::filesystem::directory_iterator("output"))
+            n += f.path().filename().string().rfind(start, 0) == 0;
+        return n;
+    };
+    ASSERT_FALSE(test_support::run_captured([] {
+                     aux::wavefunction_out("el", "se", "gs", 2, 1);
+                     aux::wavefunction_out("hl", "se", "gs", 0, 1);
+                 }).stopped());
+    EXPECT_GT(written("gs_el_se_ev_001"), 0);
+    EXPECT_EQ(written("gs_el_se_ev_002"), written("gs_el_se_ev_001"));
+    EXPECT_EQ(written("gs_el_se_ev_003"), 0);
+    EXPECT_EQ(written("gs_hl_"), 0);
     struct entry {
         std::string message;
         std::function<void()> call;
@@ -244,14 +309,60 @@ TEST_F(ManyBodyDot, EigenstatesDensitiesAndIntegrals) {
          [&] { aux::calc_integral(one, std::vector<double>(3)); }},
         {"Error in Calc_center_of_mass: psi_sqM wrong size.",
          [&] { aux::calc_center_of_mass(1, 1, narrow, com); }},
-        {" Error eigenfunctions_sg: not available in this build.",
-         [&] { aux::wavefunction_out("el", "se", "gs", 2, 1); }},
     };
     for (const auto& c : cases) {
         const auto s = test_support::run_captured(c.call);
         EXPECT_EQ(s.status, 1) << c.message;
         EXPECT_TRUE(test_support::has_line(s.out, c.message)) << s.out;
     }
+}
+
+TEST_F(ManyBodyDot, KpHoles) {
+    // Single-band electrons with 6-band k.p holes in the 3 x 3 x 13 column.
+    std::string input = dot_input(10, 35, 5, 30);
+    const auto p = input.find("$quantum-model-holes");
+    input.replace(p, input.find("$end_quantum-model-holes") - p, R"($quantum-model-holes
+ model-number = 1  cluster-numbers = 1  model-name = 6x6kp
+ valence-band-numbers           = 1 2 3
+ number-of-eigenvalues-per-band = 4 4 4
+ separation-model               = eigenvalue
+ boundary-condition-100 = Dirichlet  boundary-condition-010 = Dirichlet  boundary-condition-001 = Dirichlet
+)");
+    const auto k = input.find(" exciton-iterations");
+    input.insert(k, " schroedinger-kp-discretization = box-integration\n schroedinger-kp-ev-solv = laband\n");
+    set_up(input);
+    namespace aux = sq3::mod_dft_auxiliary_routines;
+    namespace g = sq3::gitter;
+    const int points = g::dim_qrv(1);
+    sq3::array2<double> psi_sq({3, points}, 0.0), psi({3, points}, 1.0);
+    std::vector<double> ev(3);
+    std::vector<double> phi(static_cast<std::size_t>(g::lengvecv), 0.0);
+    // The k.p solve holds 4 states: three holes would need state 6.
+    auto r = test_support::run_captured(
+        [&] { aux::solve_eigenvalue_problem(1, phi, "hl", 3, "kp_6b", psi_sq, ev, "LSD", &psi); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(test_support::has_line(r.out,
+                                       "Error in solve_eigenvalue_problem: 3 hole states need k.p state 6, "
+                                       "but the k.p solve of quantum cluster 1 holds 4 (raise "
+                                       "number-of-eigenvalues-per-band of the quantum model)."))
+        << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    r = test_support::run_captured(
+        [&] { aux::solve_eigenvalue_problem(1, phi, "hl", 2, "kp_6b", psi_sq, ev, "LSD", &psi); });
+    ASSERT_FALSE(r.stopped()) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    // Every second k.p state (the Kramers partners are skipped), each
+    // holding one particle; no wave functions.
+    const auto& kp = sq3::quantum_solutions::kpchargev[1].qcv[0];
+    for (int i = 1; i <= 2; ++i)
+        EXPECT_EQ(ev[static_cast<std::size_t>(i - 1)], kp.eigenvaluesv(2 * i, 1, 1, 1));
+    EXPECT_GT(ev[0], ev[1]); // hole states descend in energy
+    sq3::array1<double> n({g::lengvecv}, 0.0);
+    std::vector<double> one(static_cast<std::size_t>(g::lengvecv), 1.0);
+    for (int i = 1; i <= 2; ++i) {
+        aux::get_density(2, 1, i, psi_sq, n);
+        EXPECT_NEAR(aux::calc_integral(one, n.flat()), 1.0, 1e-6) << i;
+    }
+    for (double v : psi.flat())
+        EXPECT_EQ(v, 0.0);
 }
 
 TEST_F(ManyBodyDot, HolesMirrorElectronsAndEmptyDots) {
