@@ -103,3 +103,17 @@ TEST_F(DotSolvers, RealBranchMatchesJacobiDavidson) {
             EXPECT_NEAR(ev[k], reference[k], 1e-6) << solver << " state " << k + 1;
     }
 }
+
+// Contour integration in reverse communication: with real wave functions
+// the loop serves the product requests and ends the run at the first
+// linear-solve request; complex wave functions stop before any solve.
+TEST_F(DotSolvers, ReverseCommunicationFeastStops) {
+    const auto real = run_with("FEASTr", false);
+    EXPECT_EQ(real.status, 1);
+    EXPECT_TRUE(contains(real.out, " FEAST (rci): ijob = ")) << real.out;
+    EXPECT_TRUE(contains(real.err, "Error FEASTr: CASE ill-defined.")) << real.err;
+    const auto cx = run_with("FEASTr");
+    EXPECT_EQ(cx.status, 1);
+    EXPECT_FALSE(contains(cx.out, " FEAST (rci): ijob = "));
+    EXPECT_TRUE(contains(cx.err, "'FEASTr' not implemented yet.")) << cx.err;
+}
