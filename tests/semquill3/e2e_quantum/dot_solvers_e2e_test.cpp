@@ -3,6 +3,7 @@
 // iterative single-band solver, against the banded LAPACK solve of the same
 // box-integration matrix (complex wave functions) and against each other on
 // the plain isotropic matrix (real wave functions).
+#include "sp_well_checks.hpp"
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -19,24 +20,8 @@ namespace {
 
 const std::string dot_example = "dot_gaas_algaas_arpack_2d.in";
 
-// The numbers of the last eigenvalue listing (eV).
 std::vector<double> last_listing(const std::string& out) {
-    const auto lines = lines_of(out);
-    std::vector<double> values;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] != " Eigenvalues (dir dir):") continue;
-        values.clear();
-        for (std::size_t j = i + 1; j < lines.size(); ++j) {
-            std::istringstream s(lines[j]);
-            std::vector<double> row;
-            double v = 0.0;
-            while (s >> v)
-                row.push_back(v);
-            if (row.empty() || !s.eof()) break;
-            values.insert(values.end(), row.begin(), row.end());
-        }
-    }
-    return values;
+    return sp_well::last_listing(out, " Eigenvalues (dir dir):");
 }
 
 class DotSolvers : public sq3_run_fixture {
