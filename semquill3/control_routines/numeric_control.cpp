@@ -4,11 +4,11 @@
 
 namespace sq3::numeric_control {
 
-double mult_num_ev_arnoldi = 1.0;
+double mult_num_ev_arnoldi = 1.5;
 
 namespace {
 void reset() {
-    mult_num_ev_arnoldi = 1.0;
+    mult_num_ev_arnoldi = 1.5;
 }
 const run_state::registrar registered{reset};
 } // namespace

@@ -138,7 +138,10 @@ void add_single_band(std::vector<handler>& h) {
                      {shift_invert_spellings, arpack(true)},
                      {jacobi_spellings, plain("Jacobi-Davidson", hd + ": ")},
                      {chearn_spellings, plain("chearn", hd + " method of ", "Chebychev-Arnoldi: ")},
-                     {it_jam_spellings, plain("it_jam", hd + " method of ")}},
+                     {it_jam_spellings, plain("it_jam", hd + " method of ")},
+                     // Contour integration in reverse communication on the
+                     // sparse matrix (real wave functions only).
+                     {{"FEASTr"}, plain("FEASTr", hd, "FEAST (rci): ")}},
                     [](const entry& r) {
                         report(r, style::narrow,
                                {r.dim_text("Input for this flag should be 'lapack', 'laband', "

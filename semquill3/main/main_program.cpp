@@ -10,6 +10,7 @@
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "current_poisson/current_poisson.hpp"
+#include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 #include "grid_and_geometry/generate_mesh.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
 #include "input_parser/input_driver.hpp"
@@ -312,7 +313,9 @@ void report_unconverged_solves() {
     const int n = mod_non_linear_poisson::unconverged_solves;
     const std::vector<int>& steps = mod_current_poisson::unconverged_steps;
     const int s = strain_services::unconverged_solves;
-    if (n == 0 && s == 0 && steps.empty()) return;
+    const int e = mod_calculate_sg_eigenvalues::unconverged_solves;
+    if (n == 0 && s == 0 && e == 0 && steps.empty()) return;
+    if (e > 0) out::print({"Warning main: Number of eigenvalue solves that did NOT converge = ", e});
     if (n > 0) out::print({"Warning main: Number of nonlinear Poisson solves that did NOT converge = ", n});
     if (s > 0) out::print({"Warning main: Number of strain solves that did NOT converge = ", s});
     if (!steps.empty()) {

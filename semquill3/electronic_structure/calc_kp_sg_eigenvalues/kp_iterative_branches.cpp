@@ -1,17 +1,349 @@
-// The iterative branches of the k.p eigenvalue driver. They are not part of
-// this build: each branch ends the run at the entry of its solver, the
-// Jacobi-Davidson branch (whose solver exists) under its own name.
+// The iterative branches of the k.p eigenvalue driver on the sparse matrix
+// s.id. The hole models 6x6 and 4x4 take the top of the spectrum in one
+// solve. The 8x8 model holds electron-like states above and hole-like
+// states below E_separate: its passes solve for the states nearest
+// E_separate, keep those on the carrier's side and repeat with more states
+// while too few were there. Every branch frees the sparse matrix.
+#include "common/one_based.hpp"
+#include "common/output.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "control_routines/numeric_control.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
+#include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
+#include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
+#include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
+#include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
 
 namespace sq3::mod_calculate_kp_eigenvalues {
 
-void kp_branch_arpack(const kp_solve&, std::span<double>, farray<cplx, 3>&) {
-    not_available("eigensolver_complex_arpack");
+namespace {
+
+namespace pc = mod_precond_ilu_davidson;
+
+// Tolerance of every iterative k.p solve: the dimension's residual, at
+// most the k.p precision; a residual that is not a number gives that.
+double tolerance_of(const kp_solve& s) {
+    return std::isnan(s.residual) ? limits::min_precision_kp : std::min(s.residual, limits::min_precision_kp);
 }
 
-void kp_branch_davidson(const kp_solve&, std::span<double>, farray<cplx, 3>&) {
-    not_available("calculate_kp_eigenvalues (Jacobi-Davidson)");
+// The eigenvalues and vectors of one pass, zeroed.
+struct pass_arrays {
+    std::vector<double> values;
+    farray<cplx, 2> vectors;
+    pass_arrays(int N, int n) {
+        try {
+            values.assign(static_cast<std::size_t>(std::max(n, 1)), 0.0);
+            vectors.allocate({N, std::max(n, 1)}, cplx(0));
+        } catch (const std::bad_alloc&) {
+            stop("Error calculate_kp_eigenvalues: Allocation failed.");
+        }
+    }
+    std::vector<cplx> column(int N, int k) const {
+        std::vector<cplx> v(static_cast<std::size_t>(N));
+        for (int i = 1; i <= N; ++i)
+            at1(v, i) = vectors(i, k);
+        return v;
+    }
+};
+
+double& stored_factor(const kp_solve& s) {
+    const std::size_t carrier = s.chargeC == "el" ? 0 : 1;
+    return quantum_solutions::kpchargev[carrier]
+        .qcv.at(static_cast<std::size_t>(s.num_qc - 1))
+        .mult_num_ev_arnoldi;
+}
+
+// Real part of diagonal entry i of the stored matrix minus e / diagV(i)^2:
+// through the operator D A D a shift by e.
+void shift_diagonal(const kp_solve& s, double e) {
+    auto& sa = sparse_matrix::sparsev(s.id).sa;
+    for (int i = 1; i <= s.N; ++i) {
+        const double d = at1(s.diagV, i);
+        at1(sa, i) -= e / (d * d);
+    }
+}
+
+// The passes of the 8x8 model need the values in descending order.
+void check_descending(const std::vector<double>& values, int n, const char* solver) {
+    for (int k = 2; k <= n; ++k)
+        if (at1(values, k) > at1(values, k - 1)) {
+            out::print({k, at1(values, k)});
+            out::print({k - 1, at1(values, k - 1)});
+            stop(std::string("Error calculate_kp_eigenvalues:  Eigenvalues provided in wrong order by ") +
+                 solver + ".");
+        }
+}
+
+// The selection of an 8x8 pass: the states on the carrier's side of
+// E_separate, from E_separate outwards, the first num_ev of them stored.
+// Returns how many there were. zero_norm(k) handles a vector without norm.
+template <class ZeroNorm>
+int select_8x8(const kp_solve& s, const pass_arrays& w, int n, std::span<double> eigenvaluesV,
+               farray<cplx, 3>& spinorM, ZeroNorm zero_norm) {
+    std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
+    spinorM.fill(cplx(0));
+    const bool electrons = s.chargeC == "el";
+    int count = 0;
+    for (int step = 1; step <= n; ++step) {
+        const int k = electrons ? n + 1 - step : step;
+        const double E = at1(w.values, k);
+        if (electrons ? !(E > s.E_separate) : !(s.E_separate > E)) continue;
+        if (++count > s.num_ev) continue;
+        auto v = w.column(s.N, k);
+        if (!store_kp_state(s, count, v, E, true, true, eigenvaluesV, spinorM)) zero_norm(k, E);
+    }
+    return count;
+}
+
+void print_too_few() {
+    out::print({"calculate_kp_eigenvalues: Number of calculated eigenvalues  not sufficient."});
+    out::print({"                      ->  Calculate anew."});
+    out::print({"add_num_ev_arnoldi = ", numeric_control::add_num_ev_arnoldi});
+}
+
+void print_all_found(int count) {
+    out::print({"calculate_kp_eigenvalues: I found all eigenvalues"});
+    out::print({" count = num_states = ", count});
+}
+
+// One ARPACK solve of D A D in regular mode. The k.p driver never asks for
+// shift-invert, so its linear solve only ends the run.
+int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, pass_arrays& w) {
+    int nconv = 0;
+    mod_eigensolver_arpack::eigensolver_complex_arpack(
+        s.id, s.N, true, which, n, tol, s.maxit, cplx(0), 1e-10, 1, nconv, w.values, w.vectors, s.diagV,
+        [](int, std::span<cplx>, std::span<const cplx>, double, int& ierr, cplx) {
+            ierr = 0;
+            stop("lin_equation_solver_arnoldi_c: Not used in this program.");
+        },
+        eigensolver_arpack_routines::matvec_magnsg_arpack);
+    if (nconv < n) ++mod_calculate_sg_eigenvalues::unconverged_solves;
+    return nconv;
+}
+
+void refuse_shift_invert() {
+    if (control_numeric::schroedingerkpshiftinvertl)
+        stop("Shift-invert not implemented yet. Linear equation solver is missing.");
+}
+
+void arpack_holes(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
+    const double tol = tolerance_of(s);
+    const int n = s.num_ev + s.moreev;
+    pass_arrays w(s.N, n);
+    refuse_shift_invert();
+    out::write("(A,I10)", {" Arnoldi (ARPACK): number of eigenvalues = ", s.num_ev});
+    out::write("(A,E13.6E3,A,I10)", {" tolerance = ", tol, ", max no. iterations = ", s.maxit});
+    const int nconv = arpack_solve(s, "LR", n, tol, w);
+    for (double& e : w.values)
+        e -= discretize_kp_box::e_pot_shift;
+    out::print({"Arnoldi (ARPACK) output: converged eigenvalues = ", nconv});
+    printeigenvaluestoscreen(s.boundary, n, w.values);
+    std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
+    spinorM.fill(cplx(0));
+    for (int m = 1; m <= s.num_ev; ++m) {
+        auto v = w.column(s.N, m);
+        if (!store_kp_state(s, m, v, at1(w.values, m), true, true, eigenvaluesV, spinorM))
+            stop("Error calculate_kp_eigenvalues (arpack): Eigenfunction zero.");
+    }
+}
+
+void arpack_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
+    const double tol = tolerance_of(s);
+    const bool electrons = s.chargeC == "el";
+    shift_diagonal(s, s.E_separate);
+    double factor = stored_factor(s), c = 0;
+    for (;;) {
+        shift_diagonal(s, c);
+        const int n = static_cast<int>((s.num_ev + s.moreev) * factor);
+        pass_arrays w(s.N, n);
+        refuse_shift_invert();
+        out::print({"Arnoldi (ARPACK): No. of eigenvalues = ", s.num_ev, n});
+        out::print({"Tolerance, Max no. iterations: ", tol, s.maxit});
+        const int nconv = arpack_solve(s, "SM", n, tol, w);
+        shift_diagonal(s, -c);
+        check_descending(w.values, n, "eigensolver_complex_arpack");
+        for (double& e : w.values)
+            e = s.E_separate + e + c;
+        out::print({"Arnoldi (ARPACK) output: converged eigenvalues = ", nconv});
+        if (electrons)
+            printeigenvaluestoscreen(s.boundary, n, w.values, true);
+        else
+            printeigenvaluestoscreen(s.boundary, n, w.values);
+        const int count = select_8x8(s, w, n, eigenvaluesV, spinorM, [](int, double) {
+            stop("Error calculate_kp_eigenvalues (arpack): Eigenfunction zero.");
+        });
+        if (count < s.num_ev) {
+            print_too_few();
+            out::print({"mult_num_ev_arnoldi = ", factor, " + add_num_ev_arnoldi"});
+            factor += numeric_control::add_num_ev_arnoldi;
+            out::print({"mult_num_ev_arnoldi = ", factor});
+            if (count > 0) {
+                out::print({"count             = ", count});
+                out::print({"eigenvalue(1)     = ", at1(eigenvaluesV, 1), " [eV] (ground state)"});
+                out::print({"eigenvalue(count) = ", at1(eigenvaluesV, count), " [eV]"});
+                out::print({"So I need ", s.num_ev - count, " eigenvalues more."});
+                c = at1(eigenvaluesV, 1) - s.E_separate - 0.001;
+                out::print({"New spectrum center for Arnoldi  = ", c + s.E_separate});
+            }
+            continue;
+        }
+        if (count > s.num_ev) {
+            out::write("(A,I7,A,I7,A,I7)",
+                       {" count = ", count, ", num_states = ", s.num_ev,
+                        " (count > num_states), percentage = count/num_ev, num_ev = ", n});
+            const double p = static_cast<double>(count) / n;
+            out::write("(F9.3,A)", {100 * p, " % of eigenvalues found"});
+            const double kept = factor - numeric_control::dec_num_ev_arnoldi + 0.1;
+            const double inverse = 1 / p;
+            const double next = std::isnan(inverse) ? kept : std::max(inverse, kept);
+            stored_factor(s) = next;
+            out::write(
+                "(A,F9.6)",
+                {" Number of eigenvalues to be calculated reduced: New number of eigenvalues = ", next});
+        } else {
+            print_all_found(count);
+        }
+        return;
+    }
+}
+
+// One Jacobi-Davidson solve of the stored (scaled, shifted) matrix nearest
+// target t; a short count is warned about and counted.
+int davidson_solve(const kp_solve& s, int n, cplx t, double tol, pass_arrays& w) {
+    int nconv = 0;
+    mod_eigensolver_davidson::eigensolver_davidson(s.id, s.N, n, w.values, w.vectors, t,
+                                                   module_common_masks::domain_dimension == 3, nconv, s.maxit,
+                                                   tol);
+    if (nconv < n) {
+        out::print({"Warning: Number of converged eigenvalues = ", nconv, " (requested: ", n, ")"});
+        ++mod_calculate_sg_eigenvalues::unconverged_solves;
+    }
+    return nconv;
+}
+
+void davidson_holes(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
+    const double tol = tolerance_of(s);
+    const int n = s.num_ev;
+    pass_arrays w(s.N, n);
+    const cplx t(s.E_separate + discretize_kp_box::e_pot_shift, 0);
+    pc::transform_sparse_to_ilu(s.diagV, s.id);
+    pc::setup_david_precond_jac_c(t, s.id);
+    out::print({"Jacobi-Davidson: No. of eigenvalues = ", s.num_ev});
+    out::print({"Tolerance, Max. no. of iterations: ", tol, s.maxit});
+    davidson_solve(s, n, t, tol, w);
+    for (double& e : w.values)
+        e -= discretize_kp_box::e_pot_shift;
+    out::print({"Jacobi-Davidson output:"});
+    printeigenvaluestoscreen(s.boundary, s.num_ev, w.values);
+    pc::dealloc_david_precond_jac();
+    std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
+    spinorM.fill(cplx(0));
+    for (int m = 1; m <= n; ++m) {
+        auto v = w.column(s.N, m);
+        if (!store_kp_state(s, m, v, at1(w.values, m), true, true, eigenvaluesV, spinorM))
+            stop("Error calculate_kp_eigenvalues (Jacobi-Davidson): Eigenfunction zero.");
+    }
+}
+
+// The largest number of states one Jacobi-Davidson pass may ask for: a
+// third of the matrix order, and what the largest search space holds.
+int davidson_pass_limit(int N) {
+    int limit = N / 3;
+    while (
+        limit > 0 &&
+        mod_eigensolver_davidson::search_space_for(limit, module_common_masks::domain_dimension == 3).jmax >
+            301)
+        --limit;
+    return limit;
+}
+
+void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
+    const double tol = tolerance_of(s);
+    const bool electrons = s.chargeC == "el";
+    pc::transform_sparse_to_ilu(s.diagV, s.id);
+    const double delta = electrons ? 0.0 : -s.E_separate - 2.0;
+    const double E_separate2 = s.E_separate + delta;
+    const cplx shift(-delta, 0);
+    out::write("(A,EN18.6,A,EN18.6,A)",
+               {" spectral transformation of matrix: shift = (", shift.real(), ",", shift.imag(), ") [eV]"});
+    sparse_matrix_rout::shiftsparsematrix_c(shift, s.id);
+    const cplx t(E_separate2, 0);
+    pc::setup_david_precond_jac_c(t, s.id);
+    double factor = stored_factor(s);
+    const int limit = davidson_pass_limit(s.N);
+    int n = s.num_ev, count = 0;
+    for (;;) {
+        out::print({"num_ev (requested)        = ", n});
+        n = static_cast<int>(s.num_ev * factor);
+        out::print({"num_ev (to be calculated) = ", n});
+        // The passes grow the number of states without bound; past what
+        // one solve can hold the run stops and says what it found.
+        if (n > limit) {
+            out::print({"Error calculate_kp_eigenvalues (Jacobi-Davidson): ", count, " of ", s.num_ev,
+                        " requested states found (" + s.chargeC + ")."});
+            out::print({"The next pass would need ", n, " states, more than the limit ", limit,
+                        " (N/3 and the largest search space)."});
+            stop();
+        }
+        pass_arrays w(s.N, n);
+        out::write("(A,EN18.6,A)", {" E_separate2 = ", E_separate2, " [eV]"});
+        out::print({"Jacobi-Davidson: No. of eigenvalues = ", n, " (", s.num_ev, ")"});
+        out::write("(A,EN18.6,I7)", {" Tolerance, Max no. of iterations: ", tol, s.maxit});
+        davidson_solve(s, n, t, tol, w);
+        for (double& e : w.values)
+            e -= delta;
+        check_descending(w.values, n, "Jacobi-Davidson");
+        out::print({"Jacobi-Davidson output:"});
+        printeigenvaluestoscreen(s.boundary, n, w.values);
+        count = select_8x8(s, w, n, eigenvaluesV, spinorM, [&](int k, double E) {
+            if (electrons) {
+                out::print({"number of eigenvalue: i = ", k, static_cast<float>(E)});
+                out::print({"Warning calculate_kp_eigenvalues (Jacobi-Davidson, el): Eigenfunction zero."});
+            } else {
+                out::print({"Warning calculate_kp_eigenvalues (Jacobi-Davidson, hl): Eigenfunction zero."});
+            }
+        });
+        if (count < s.num_ev) {
+            print_too_few();
+            factor += numeric_control::add_num_ev_arnoldi;
+            continue;
+        }
+        if (count == s.num_ev) print_all_found(count);
+        pc::dealloc_david_precond_jac();
+        return;
+    }
+}
+
+} // namespace
+
+void kp_branch_arpack(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
+    if (s.kind_kpC == "8x8")
+        arpack_8x8(s, eigenvaluesV, spinorM);
+    else
+        arpack_holes(s, eigenvaluesV, spinorM);
+    sparse_matrix_rout::deallocate_sparse_matrix(s.id);
+}
+
+void kp_branch_davidson(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
+    if (s.kind_kpC == "8x8")
+        davidson_8x8(s, eigenvaluesV, spinorM);
+    else
+        davidson_holes(s, eigenvaluesV, spinorM);
+    sparse_matrix_rout::deallocate_sparse_matrix(s.id);
 }
 
 void kp_branch_it_jam(const kp_solve&, std::span<double>, farray<cplx, 3>&) {

@@ -17,11 +17,14 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/FEAST/feast_interface.hpp"
+#include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
 #include "numerical_library/integration/generalmath.hpp"
+#include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
 #include "numerical_library/timetest.hpp"
 #include "output/control_output.hpp"
@@ -48,7 +51,11 @@ const run_state::registrar registered{reset};
 
 namespace sq3::mod_calculate_sg_eigenvalues {
 
+int unconverged_solves = 0;
+
 namespace {
+
+const run_state::registrar registered{[] { unconverged_solves = 0; }};
 
 using cplx = std::complex<double>;
 
@@ -111,7 +118,7 @@ farray<cplx, 2> dense_from_sparse(int id, int N, bool band) {
 // The reverse-communication FEAST loop of real wave functions. It serves
 // only the products with the matrix and the identity; the first request
 // for a linear solve (or any other) ends the run, so it never returns.
-[[noreturn]] void feast_rci_loop(int dim_qc, int num_ev_solve, double Emin, double Emax) {
+[[noreturn]] void feast_rci_loop(int id, int dim_qc, int num_ev_solve, double Emin, double Emax) {
     const int M0 = std::min(3 * num_ev_solve, dim_qc);
     const std::size_t block = u(dim_qc) * u(std::max(M0, 1));
     std::vector<double> residualv(u(std::max(M0, 1)), 0.0);
@@ -142,7 +149,12 @@ farray<cplx, 2> dense_from_sparse(int id, int N, bool band) {
         case 21:
             stop("Error FEAST: CASE(21) is not needed. At least, this is what I thought.");
         case 30:
-            not_available("matvec_sg_arpack");
+            for (int i = 0; i < M0; ++i)
+                eigensolver_arpack_routines::matvec_sg_arpack(
+                    dim_qc, normalization_factors::diag_sgv.flat(),
+                    std::span<const double>(eigenvectorsm).subspan(u(i) * u(dim_qc), u(dim_qc)), id,
+                    std::span<double>(workspacem).subspan(u(i) * u(dim_qc), u(dim_qc)));
+            break;
         case 40:
             workspacem = eigenvectorsm;
             break;
@@ -184,16 +196,71 @@ void davidson_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool e
     }
 }
 
-// The other iterative eigensolvers are not part of this build: each name
-// reaches the entry of its solver.
-[[noreturn]] void iterative_branch(std::string_view solver, bool complexL, int dim_qc, int num_ev_solve,
-                                   double Emin, double Emax) {
+// The "arpack" branch. Regular mode works on D A D through the product
+// callbacks; shift-invert scales the stored matrix in place, shifts it by
+// the band edge and solves with it (the matrix id of this call). Complex
+// pairs come back descending, real ones ascending; nconv of them converged.
+void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool electrons, double E_edge,
+                   int maxit, double tolerance, std::vector<double>& eigvalv, farray<cplx, 2>& vectors,
+                   int& nconv) {
+    namespace ea = mod_eigensolver_arpack;
+    namespace ar = eigensolver_arpack_routines;
+    namespace pc = mod_precond_ilu_davidson;
+    const bool shift_invert = control_numeric::schroedinger1bandshiftinvertl;
+    const double sigma = shift_invert ? E_edge : 0.0;
+    const int mode = shift_invert ? 3 : 1;
+    const double resid_lin_eq = shift_invert ? tolerance / 10 : 1e-10;
+    const auto diag = normalization_factors::diag_sgv.flat();
+    const std::string which = complexL
+                                  ? (shift_invert ? (electrons ? "LM" : "SR") : (electrons ? "SR" : "LR"))
+                                  : (shift_invert ? (electrons ? "LA" : "SA") : (electrons ? "SA" : "LA"));
+    if (shift_invert) {
+        if (complexL) {
+            pc::transform_sparse_to_ilu(diag, id);
+            out::write("(A,EN18.6,A,EN18.6,A)",
+                       {" spectral transformation of matrix: shift = (", sigma, ",", 0.0, ") [eV]"});
+            sparse_matrix_rout::shiftsparsematrix_c(cplx(sigma), id);
+        } else {
+            pc::transform_sparse_to_ilu_real(diag, id);
+            out::write("(A,EN18.6,A)", {" spectral transformation of matrix: shift = ", sigma, " [eV]"});
+            sparse_matrix_rout_real::shiftsparsematrix_r(sigma, id);
+        }
+        out::write("(A)",
+                   {" Shift-invert not much tested yet. Linear equation solver might not be optimized."});
+    }
+    if (complexL) {
+        ea::eigensolver_complex_arpack(
+            id, dim_qc, true, which, num_ev_solve, tolerance, maxit, cplx(sigma), resid_lin_eq, mode, nconv,
+            eigvalv, vectors, diag,
+            [id](int n, std::span<cplx> y, std::span<const cplx> x, double r, int& ierr, cplx) {
+                ar::lin_equation_solver_arnoldi_c(id, n, y, x, r, ierr, control_numeric::fillingfactorilu);
+            },
+            ar::matvec_magnsg_arpack);
+        out::print({"Arnoldi (complex/ARPACK) output: converged eigenvalues = ", nconv});
+    } else {
+        farray<double, 2> eigvecm({dim_qc, num_ev_solve}, 0.0);
+        ea::eigensolver_real_arpack(
+            id, dim_qc, true, which, num_ev_solve, tolerance, maxit, sigma, resid_lin_eq, mode, nconv,
+            eigvalv, eigvecm, diag,
+            [id](int n, std::span<double> y, std::span<const double> x, double r, int& ierr, double) {
+                ar::lin_equation_solver_arnoldi_r(id, n, y, x, r, ierr, control_numeric::fillingfactorilu);
+            },
+            ar::matvec_sg_arpack);
+        out::print({"Arnoldi (real/ARPACK) output: converged eigenvalues = ", nconv});
+        for (int j = 1; j <= num_ev_solve; ++j)
+            for (int i = 1; i <= dim_qc; ++i)
+                vectors(i, j) = eigvecm(i, j);
+    }
+}
+
+// The iterative eigensolvers not yet part of this build: each name reaches
+// the entry of its solver.
+[[noreturn]] void iterative_branch(std::string_view solver, bool complexL, int id, int dim_qc,
+                                   int num_ev_solve, double Emin, double Emax) {
     if (solver == "FEASTr") {
         if (complexL) stop("'FEASTr' not implemented yet.");
-        feast_rci_loop(dim_qc, num_ev_solve, Emin, Emax);
+        feast_rci_loop(id, dim_qc, num_ev_solve, Emin, Emax);
     }
-    if (solver == "arpack")
-        not_available(complexL ? "eigensolver_complex_arpack" : "eigensolver_real_arpack");
     if (solver == "chearn") not_available(complexL ? "ch_arpack" : "rs_arpack");
     not_available("eigensolver_hermitian");
 }
@@ -288,8 +355,11 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         if (solver == "Jacobi-Davidson") {
             davidson_branch(true, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
                             vectors, nconv);
-        } else if (one_of(solver, {"FEASTr", "arpack", "chearn", "it_jam"})) {
-            iterative_branch(solver, true, dim_qc, num_ev_solve, Emin, Emax);
+        } else if (solver == "arpack") {
+            arpack_branch(true, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
+                          vectors, nconv);
+        } else if (one_of(solver, {"FEASTr", "chearn", "it_jam"})) {
+            iterative_branch(solver, true, id, dim_qc, num_ev_solve, Emin, Emax);
         } else if (one_of(solver, {"FEASTd", "LAPACK-ZHBGVX", "LAPACK-ZHEEVX", "laband", "lapack"})) {
             // The dense solve needs the full or band matrix; the isotropic
             // assembly and the form "iterat" leave only the sparse matrix.
@@ -331,17 +401,21 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         if (solver == "Jacobi-Davidson") {
             davidson_branch(false, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
                             vectors, nconv);
-        } else if (one_of(solver, {"FEASTr", "arpack", "chearn"})) {
-            iterative_branch(solver, false, dim_qc, num_ev_solve, Emin, Emax);
+        } else if (solver == "arpack") {
+            arpack_branch(false, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
+                          vectors, nconv);
+        } else if (one_of(solver, {"FEASTr", "chearn"})) {
+            iterative_branch(solver, false, id, dim_qc, num_ev_solve, Emin, Emax);
         } else {
             out::print({"SchroedingerEvSolvC = ", solver});
             stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2).");
         }
     }
-    if (solver == "Jacobi-Davidson") {
-        // The driver returns descending: electrons turn ascending, holes
-        // stay descending. The matrix leaves the store.
-        if (electrons) {
+    if (solver == "Jacobi-Davidson" || solver == "arpack") {
+        // Jacobi-Davidson and complex ARPACK return descending, real ARPACK
+        // ascending: electrons turn ascending, holes descending. The matrix
+        // leaves the store.
+        if (electrons == (solver == "Jacobi-Davidson" || complexL)) {
             std::reverse(eigvalv.begin(), eigvalv.end());
             for (int j = 1; j <= num_ev_solve / 2; ++j)
                 for (int i = 1; i <= dim_qc; ++i)
@@ -362,6 +436,10 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
 
     if (solver == "Jacobi-Davidson" && nconv < num_ev)
         out::print({"Warning: Number of converged eigenvalues = ", nconv, " (requested: ", num_ev, ")"});
+    // A solve that left wanted pairs unconverged is counted; the run names
+    // the count in its last lines and exits 1.
+    if ((solver == "Jacobi-Davidson" && nconv < num_ev) || (solver == "arpack" && nconv < num_ev_solve))
+        ++unconverged_solves;
 
     // Final steps: back to wave functions, normalised with the weights of
     // the discretisation, scaled by the degeneracy's weight.

@@ -11,8 +11,31 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sp_well {
+
+// The numbers of the last eigenvalue listing under `header` (eV), read up
+// to the first line that is not a list of numbers.
+inline std::vector<double> last_listing(const std::string& out,
+                                        const std::string& header = " Eigenvalues (dir):") {
+    const auto lines = test_support::lines_of(out);
+    std::vector<double> values;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] != header) continue;
+        values.clear();
+        for (std::size_t j = i + 1; j < lines.size(); ++j) {
+            std::istringstream s(lines[j]);
+            std::vector<double> row;
+            double v = 0.0;
+            while (s >> v)
+                row.push_back(v);
+            if (row.empty() || !s.eof()) break;
+            values.insert(values.end(), row.begin(), row.end());
+        }
+    }
+    return values;
+}
 
 // The achieved and the required precision of the last line
 // " achieved precision = a, required = r"; -1 for both without one.

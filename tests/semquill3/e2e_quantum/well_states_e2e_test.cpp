@@ -67,26 +67,7 @@ std::array<double, 2> finite_well(double v0, double m_w, double m_b, double l) {
     return {lowest_root(even, v0), lowest_root(odd, v0)};
 }
 
-// The numbers of the last eigenvalue listing (eV), read up to the first line
-// that is not a list of numbers.
-std::vector<double> last_listing(const std::string& out) {
-    const auto lines = lines_of(out);
-    std::vector<double> values;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] != " Eigenvalues (dir):") continue;
-        values.clear();
-        for (std::size_t j = i + 1; j < lines.size(); ++j) {
-            std::istringstream s(lines[j]);
-            std::vector<double> row;
-            double v = 0.0;
-            while (s >> v)
-                row.push_back(v);
-            if (row.empty() || !s.eof()) break;
-            values.insert(values.end(), row.begin(), row.end());
-        }
-    }
-    return values;
-}
+using sp_well::last_listing;
 
 // Conduction-band edge of the Gamma band (eV) from a material-parameter file.
 double gamma_edge(const fs::path& file) {

@@ -153,7 +153,7 @@ TEST_F(KpStoreTest, ClusterOfSixBandHolesGetsItsArrays) {
         EXPECT_DOUBLE_EQ(h.e_separate, 0.3);
         EXPECT_DOUBLE_EQ(h.e_separate2, 0.3);
         EXPECT_DOUBLE_EQ(h.k_max, 0.1);
-        EXPECT_DOUBLE_EQ(h.mult_num_ev_arnoldi, 1.0);
+        EXPECT_DOUBLE_EQ(h.mult_num_ev_arnoldi, 1.5);
         EXPECT_EQ(h.eigenvaluesv.extent(1), 8);
         EXPECT_EQ(h.eigenvaluesv.extent(3), c.num_k);
         EXPECT_EQ(h.eigenvaluesv.extent(4), 1);

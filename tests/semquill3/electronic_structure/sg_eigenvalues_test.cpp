@@ -430,8 +430,8 @@ TEST_F(SgEigenvalues, SolverNamesOutsideTheBranchesStop) {
          "el",
          {" SchroedingerEvSolvC = LAPACK-DSYEVX"},
          "Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1)."},
-        {true, "arpack", "el", {" Error eigensolver_complex_arpack: not available in this build."}, ""},
-        {false, "arpack", "hl", {" Error eigensolver_real_arpack: not available in this build."}, ""},
+        {true, "chearn", "el", {" Error ch_arpack: not available in this build."}, ""},
+        {false, "chearn", "hl", {" Error rs_arpack: not available in this build."}, ""},
         {true, "FEASTr", "el", {}, "'FEASTr' not implemented yet."},
         // Real wave functions: the reverse-communication loop serves the
         // product requests and ends at the first linear solve.

@@ -1,0 +1,257 @@
+#include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
+
+#include "common/memorymanagement.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <string>
+#include <vector>
+
+// ARPACK's reverse-communication entries (Fortran, hidden string lengths last).
+extern "C" {
+void dsaupd_(int* ido, const char* bmat, const int* n, const char* which, const int* nev, const double* tol,
+             double* resid, const int* ncv, double* v, const int* ldv, int* iparam, int* ipntr, double* workd,
+             double* workl, const int* lworkl, int* info, std::size_t, std::size_t);
+void dseupd_(const int* rvec, const char* howmny, int* select, double* d, double* z, const int* ldz,
+             const double* sigma, const char* bmat, const int* n, const char* which, const int* nev,
+             const double* tol, double* resid, const int* ncv, double* v, const int* ldv, int* iparam,
+             int* ipntr, double* workd, double* workl, const int* lworkl, int* info, std::size_t, std::size_t,
+             std::size_t);
+void znaupd_(int* ido, const char* bmat, const int* n, const char* which, const int* nev, const double* tol,
+             std::complex<double>* resid, const int* ncv, std::complex<double>* v, const int* ldv,
+             int* iparam, int* ipntr, std::complex<double>* workd, std::complex<double>* workl,
+             const int* lworkl, double* rwork, int* info, std::size_t, std::size_t);
+void zneupd_(const int* rvec, const char* howmny, int* select, std::complex<double>* d,
+             std::complex<double>* z, const int* ldz, const std::complex<double>* sigma,
+             std::complex<double>* workev, const char* bmat, const int* n, const char* which, const int* nev,
+             const double* tol, std::complex<double>* resid, const int* ncv, std::complex<double>* v,
+             const int* ldv, int* iparam, int* ipntr, std::complex<double>* workd,
+             std::complex<double>* workl, const int* lworkl, double* rwork, int* info, std::size_t,
+             std::size_t, std::size_t);
+}
+
+namespace sq3::mod_eigensolver_arpack {
+
+namespace {
+
+std::size_t u(long long i) {
+    return static_cast<std::size_t>(i);
+}
+
+// The texts and sizes in which the two drivers differ.
+template <class T> struct flavour;
+template <> struct flavour<double> {
+    static constexpr const char* name = "eigensolver_real_arpack";
+    static constexpr const char* iterate = "dsaupd";
+    static constexpr const char* extract = "dseupd";
+    static constexpr const char* iterate_error = "ARNOLDI: ERROR in dsaupd, initialize_and_info = ";
+    static constexpr const char* solve_error = "Arnoldi: ERROR in lin_equation_solver_arnoldi, ierr = ";
+    static constexpr int basis_factor = 2;
+    static int lworkl(int ncv) { return ncv * (ncv + 8); }
+};
+template <> struct flavour<cplx> {
+    static constexpr const char* name = "eigensolver_complex_arpack";
+    static constexpr const char* iterate = "znaupd";
+    static constexpr const char* extract = "zneupd";
+    static constexpr const char* iterate_error = "ARNOLDI: ERROR in znaupd, initialize_and_info =";
+    static constexpr const char* solve_error = "arnoldi: ERROR in lin_equation_solver_arnoldi, ierr=";
+    static constexpr int basis_factor = 3;
+    static int lworkl(int ncv) { return 3 * ncv * ncv + 5 * ncv; }
+};
+
+void size_check_failed(bool complexL, int nev, int n) {
+    if (complexL) {
+        out::print({"ERROR eigensolver_complex_arpack: Too many eigenvalues requested: ", nev});
+        out::print({"Check: Cannot handle more than 33% of the eigenvalues (max_eigval > ndim/3)."});
+        out::print({"Reset max_eigval to: ", n / 3});
+    } else {
+        out::print({"ERROR eigensolver_real_arpack: Too many eigenvalues requested: ", nev});
+        out::print({"Reset max_eigval to: ", n / 2});
+    }
+    out::print({"No. of grid points in your quantum region: ", n});
+    stop();
+}
+
+// Steps shared by both drivers: size check, work arrays, the reverse-
+// communication loop, the extraction and the report of its outcome. The
+// extracted eigenvalues (complex driver: in d as complex values) and the
+// vectors go to the caller's arrays.
+template <class T>
+void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, double tol, int max_iterations,
+                   T sigma, double resid_lin_eq, int mode, int& nconv, std::span<double> eigenvalues,
+                   farray<T, 2>& eigenvectors, std::span<const double> scalev,
+                   const linsolve_callback<T>& lin_equation_solver, const matvec_callback<T>& matvec) {
+    using F = flavour<T>;
+    constexpr bool complexL = std::is_same_v<T, cplx>;
+    const int limit = n / F::basis_factor;
+    if (nev > limit) size_check_failed(complexL, nev, n);
+    if (tol == 0.0) tol = 2.220446049250313e-16;
+    nconv = 0;
+    const int ncv = F::basis_factor * nev;
+    const int lworkl = F::lworkl(std::max(ncv, 0));
+    std::vector<T> residv, workdv, worklv, yv, helpM, workev, d, z;
+    std::vector<double> rworkv;
+    std::vector<int> select;
+    try {
+        residv.assign(u(n), T(0));
+        yv.assign(u(n), T(0));
+        workdv.assign(u(3) * u(n), T(0));
+        worklv.assign(u(std::max(lworkl, 1)), T(0));
+        select.assign(u(std::max(ncv, 1)), 0);
+        if constexpr (complexL) {
+            rworkv.assign(u(std::max(ncv, 1)), 0.0);
+            workev.assign(u(2) * u(std::max(ncv, 1)), T(0));
+            d.assign(u(nev + 1), T(0));
+        } else {
+            d.assign(u(std::max(nev, 1)), T(0));
+        }
+        z.assign(u(n) * u(std::max(nev + 1, 1)), T(0));
+    } catch (const std::bad_alloc&) {
+        stop(std::string("Error ") + F::name + ": Allocation failed. (1)");
+    }
+    const std::int64_t basis = static_cast<std::int64_t>(n) * F::basis_factor * nev;
+    memorymanagement::printrequiredmemory(basis, complexL ? "COMPLEX" : "REAL",
+                                          complexL ? "Allocate array helpM (ARPACK, complex):"
+                                                   : "Allocate array helpM (ARPACK, real):");
+    try {
+        helpM.assign(u(std::max<std::int64_t>(basis, 1)), T(0));
+    } catch (const std::bad_alloc&) {
+        if (complexL) {
+            out::print({"Error eigensolver_complex_arpack: ALLOCATE(helpM(ndim,3*max_eigval)) failed."});
+            out::print({"ndim                  = ", n});
+            out::print({"MAX_EIGVAL            = ", nev});
+        } else {
+            out::print({"Error eigensolver_real_arpack: ALLOCATE(helpM(ndim,2*max_eigval)) failed."});
+            out::print({"ndim                  = ", n});
+            out::print({"max_eigval            = ", nev});
+            out::print({"ndim * 2 * max_eigval = ", basis});
+        }
+        stop();
+    }
+
+    int iparam[11] = {1, 0, max_iterations, 0, 0, 0, mode, 0, 0, 0, 0};
+    int ipntr[14] = {};
+    int ido = 0, info = 0;
+    const std::string sel(which.substr(0, 2));
+    const auto iterate = [&] {
+        if constexpr (complexL)
+            znaupd_(&ido, "I", &n, sel.c_str(), &nev, &tol, residv.data(), &ncv, helpM.data(), &n, iparam,
+                    ipntr, workdv.data(), worklv.data(), &lworkl, rworkv.data(), &info, 1, 2);
+        else
+            dsaupd_(&ido, "I", &n, sel.c_str(), &nev, &tol, residv.data(), &ncv, helpM.data(), &n, iparam,
+                    ipntr, workdv.data(), worklv.data(), &lworkl, &info, 1, 2);
+    };
+    for (iterate(); ido == -1 || ido == 1; iterate()) {
+        // ARPACK's operand and result live in workd; the callbacks read and
+        // write them there without a copy.
+        const std::span<const T> x(workdv.data() + ipntr[0] - 1, u(n));
+        const std::span<T> y(workdv.data() + ipntr[1] - 1, u(n));
+        if (mode == 3) {
+            std::fill(yv.begin(), yv.end(), T(0));
+            int ierr = 0;
+            lin_equation_solver(n, yv, x, resid_lin_eq, ierr, sigma);
+            if (ierr != 0) {
+                out::print({F::solve_error, ierr});
+                stop();
+            }
+            std::copy(yv.begin(), yv.end(), y.begin());
+        } else {
+            matvec(n, scalev, x, id, y);
+        }
+    }
+    if (info < 0) {
+        out::print({F::iterate_error, info});
+        stop();
+    }
+
+    int ierr = 0;
+    const int rv = rvec ? 1 : 0;
+    if constexpr (complexL)
+        zneupd_(&rv, "P", select.data(), d.data(), z.data(), &n, &sigma, workev.data(), "I", &n, sel.c_str(),
+                &nev, &tol, residv.data(), &ncv, helpM.data(), &n, iparam, ipntr, workdv.data(),
+                worklv.data(), &lworkl, rworkv.data(), &ierr, 1, 1, 2);
+    else
+        dseupd_(&rv, "A", select.data(), d.data(), z.data(), &n, &sigma, "I", &n, sel.c_str(), &nev, &tol,
+                residv.data(), &ncv, helpM.data(), &n, iparam, ipntr, workdv.data(), worklv.data(), &lworkl,
+                &ierr, 1, 1, 2);
+    if (ierr != 0) {
+        out::print({std::string("ARNOLDI: ERROR in ") + F::extract + ", ierr = ", ierr});
+        stop();
+    }
+    nconv = iparam[4];
+    if (nconv != nev)
+        out::write("(A,I6,A,I6,A)",
+                   {"  ARNOLDI:", nconv, " eigenvalues out of", nev, " requested converged"});
+    if (info == 1) {
+        out::line("  ARNOLDI: Maximum number of iterations reached,");
+        out::line("           increase max_iterations or decrease tolerance");
+        stop();
+    }
+    if (info == 3) {
+        out::line("  ARNOLDI: No shifts could be applied during implicit");
+        out::line("           update, try increasing max_basevec. This requires");
+        out::line(" redimensioning several arrays in the code");
+        stop();
+    }
+    out::write("(A,A,I6)", {" ARNOLDI: The number of implicit update", " iterations was ", iparam[2]});
+
+    if constexpr (complexL) {
+        for (int i = 1; i <= nev; ++i) {
+            const cplx e = d[u(i - 1)];
+            if (std::abs(e.imag()) > tol) {
+                out::print({"Warning eigensolver: Eigenvalue not real: i ,  eigenvalueV(i) :", i, " , ", e});
+                out::print({"ABS(AIMAG(eigenvalueV(i))) > resid"});
+                out::print({"ABS(AIMAG(eigenvalueV(i))) = ", std::abs(e.imag())});
+                out::print({"resid                      = ", tol});
+            }
+        }
+        // Selection sort, descending by real part; the first of equal real
+        // parts wins, the columns follow the values.
+        for (int i = 1; i < nev; ++i) {
+            int j = i;
+            for (int k = i + 1; k <= nev; ++k)
+                if (d[u(k - 1)].real() > d[u(j - 1)].real()) j = k;
+            if (j == i) continue;
+            std::swap(d[u(i - 1)], d[u(j - 1)]);
+            std::swap_ranges(z.begin() + static_cast<std::ptrdiff_t>(u(i - 1) * u(n)),
+                             z.begin() + static_cast<std::ptrdiff_t>(u(i) * u(n)),
+                             z.begin() + static_cast<std::ptrdiff_t>(u(j - 1) * u(n)));
+        }
+        for (int k = 1; k <= nev; ++k)
+            eigenvalues[u(k - 1)] = d[u(k - 1)].real();
+    } else {
+        for (int k = 1; k <= nev; ++k)
+            eigenvalues[u(k - 1)] = d[u(k - 1)];
+    }
+    for (int j = 1; j <= nev; ++j)
+        for (int i = 1; i <= n; ++i)
+            eigenvectors(i, j) = z[u(j - 1) * u(n) + u(i - 1)];
+}
+
+} // namespace
+
+void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval, double tol,
+                             int max_iterations, double sigma, double resid_lin_eq, int mode, int& nconv,
+                             std::span<double> eigenvalues, farray<double, 2>& eigenvectors,
+                             std::span<const double> scalev,
+                             const linsolve_callback<double>& lin_equation_solver,
+                             const matvec_callback<double>& matvec) {
+    arpack_driver<double>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
+                          nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec);
+}
+
+void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval,
+                                double tol, int max_iterations, cplx sigma, double resid_lin_eq, int mode,
+                                int& nconv, std::span<double> eigenvalues, farray<cplx, 2>& eigenvectors,
+                                std::span<const double> scalev,
+                                const linsolve_callback<cplx>& lin_equation_solver,
+                                const matvec_callback<cplx>& matvec) {
+    arpack_driver<cplx>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
+                        nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec);
+}
+
+} // namespace sq3::mod_eigensolver_arpack

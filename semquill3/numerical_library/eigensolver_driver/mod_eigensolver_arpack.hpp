@@ -1,0 +1,46 @@
+// A few eigenpairs of a large sparse real symmetric or complex Hermitian
+// matrix by the implicitly restarted Lanczos/Arnoldi method of ARPACK, in
+// reverse communication. The driver sees the matrix only through its two
+// callbacks: the product y = op(x) (regular mode) or the solve
+// (A - sigma I) y = x (shift-invert, mode 3; the caller has shifted its
+// stored matrix already). The real driver returns the eigenvalues in
+// ARPACK's ascending order, the complex driver sorts them descending;
+// eigenvector column j belongs to eigenvalue j. Every failure ends the run.
+#pragma once
+
+#include "numerical_library/farray.hpp"
+
+#include <complex>
+#include <functional>
+#include <span>
+#include <string_view>
+
+namespace sq3::mod_eigensolver_arpack {
+
+using cplx = std::complex<double>;
+
+// (n, scaling vector, x, sparse id, y): y = op(x).
+template <class T>
+using matvec_callback =
+    std::function<void(int, std::span<const double>, std::span<const T>, int, std::span<T>)>;
+// (n, y, x, tolerance, ierr, sigma): (A - sigma I) y = x, y zero on entry.
+template <class T>
+using linsolve_callback = std::function<void(int, std::span<T>, std::span<const T>, double, int&, T)>;
+
+// The wanted pairs: which is ARPACK's two-letter selection ("SA", "LA",
+// "SR", "LR", "LM"). tol 0 means the machine precision. max_eigval must not
+// exceed ndim / 2 (real) or ndim / 3 (complex).
+void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval, double tol,
+                             int max_iterations, double sigma, double resid_lin_eq, int mode, int& nconv,
+                             std::span<double> eigenvalues, farray<double, 2>& eigenvectors,
+                             std::span<const double> scalev,
+                             const linsolve_callback<double>& lin_equation_solver,
+                             const matvec_callback<double>& matvec);
+void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view which, int max_eigval,
+                                double tol, int max_iterations, cplx sigma, double resid_lin_eq, int mode,
+                                int& nconv, std::span<double> eigenvalues, farray<cplx, 2>& eigenvectors,
+                                std::span<const double> scalev,
+                                const linsolve_callback<cplx>& lin_equation_solver,
+                                const matvec_callback<cplx>& matvec);
+
+} // namespace sq3::mod_eigensolver_arpack

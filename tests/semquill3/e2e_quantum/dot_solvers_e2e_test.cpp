@@ -1,0 +1,104 @@
+// Runs the built program on the 2D GaAs/Al(0.3)Ga(0.7)As dot example (6 x 6
+// nm, cells of 0.5 nm, 625 points in the quantum cluster) with each
+// iterative single-band solver, against the banded LAPACK solve of the same
+// box-integration matrix (complex wave functions) and against each other on
+// the plain isotropic matrix (real wave functions).
+#include "sp_well_checks.hpp"
+#include "sq3_run_fixture.hpp"
+#include "text_edit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string dot_example = "dot_gaas_algaas_arpack_2d.in";
+
+std::vector<double> last_listing(const std::string& out) {
+    return sp_well::last_listing(out, " Eigenvalues (dir dir):");
+}
+
+class DotSolvers : public sq3_run_fixture {
+  protected:
+    DotSolvers() : sq3_run_fixture("e2e_dot_solvers_") {}
+
+    // The example with its solver name replaced; `box` false drops the box
+    // integration (isotropic mass, real wave functions).
+    test_support::run_result run_with(const std::string& solver, bool box = true) {
+        std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / dot_example);
+        text = test_support::replaced(text, "schroedinger-1band-ev-solv      = arpack",
+                                      "schroedinger-1band-ev-solv      = " + solver);
+        if (!box) text = test_support::replaced(text, " schroedinger-masses-anisotropic = box\n", "");
+        return run(text);
+    }
+    // The three lowest states of a finished run.
+    static std::vector<double> states(const test_support::run_result& r) {
+        EXPECT_EQ(r.status, 0) << r.out;
+        auto v = last_listing(r.out);
+        EXPECT_GE(v.size(), 3u) << r.out;
+        v.resize(3);
+        return v;
+    }
+};
+
+} // namespace
+
+// Box integration, complex wave functions: the Arnoldi solves in regular
+// and shift-invert mode give the banded solve's energies (the two excited
+// states are degenerate); ARPACK lists its 3 + 5 extra pairs ascending.
+TEST_F(DotSolvers, ComplexBranchMatchesTheBandedSolve) {
+    const auto reference = states(run_with("laband"));
+    ASSERT_EQ(reference.size(), 3u);
+    EXPECT_NEAR(reference[1], reference[2], 1e-9);
+    struct row {
+        std::string solver, line;
+    };
+    for (const row& c :
+         {row{"arpack", " Arnoldi (complex/ARPACK) output: converged eigenvalues =            8"},
+          row{"arpack-shift-invert",
+              " spectral transformation of matrix: shift = (    622.482143E-03,      0.000000E+00) [eV]"}}) {
+        const auto r = run_with(c.solver);
+        EXPECT_TRUE(has_line(r.out, c.line)) << c.solver << r.out;
+        const auto all = last_listing(r.out);
+        ASSERT_EQ(all.size(), 8u) << c.solver;
+        for (std::size_t k = 1; k < all.size(); ++k)
+            EXPECT_LE(all[k - 1], all[k] + 1e-12) << c.solver;
+        const auto ev = states(r);
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(ev[k], reference[k], 1e-6) << c.solver << " state " << k + 1;
+    }
+}
+
+// Isotropic mass without box integration, real wave functions: ARPACK in
+// both modes agrees with Jacobi-Davidson.
+TEST_F(DotSolvers, RealBranchMatchesJacobiDavidson) {
+    const auto reference = states(run_with("Jacobi-Davidson", false));
+    for (const std::string solver : {"arpack", "arpack-shift-invert"}) {
+        const auto r = run_with(solver, false);
+        EXPECT_TRUE(has_line(r.out, " Arnoldi (real/ARPACK) output: converged eigenvalues =            8"))
+            << solver << r.out;
+        const auto ev = states(r);
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(ev[k], reference[k], 1e-6) << solver << " state " << k + 1;
+    }
+}
+
+// Contour integration in reverse communication: with real wave functions
+// the loop serves the product requests and ends the run at the first
+// linear-solve request; complex wave functions stop before any solve.
+TEST_F(DotSolvers, ReverseCommunicationFeastStops) {
+    const auto real = run_with("FEASTr", false);
+    EXPECT_EQ(real.status, 1);
+    EXPECT_TRUE(contains(real.out, " FEAST (rci): ijob = ")) << real.out;
+    EXPECT_TRUE(contains(real.err, "Error FEASTr: CASE ill-defined.")) << real.err;
+    const auto cx = run_with("FEASTr");
+    EXPECT_EQ(cx.status, 1);
+    EXPECT_FALSE(contains(cx.out, " FEAST (rci): ijob = "));
+    EXPECT_TRUE(contains(cx.err, "'FEASTr' not implemented yet.")) << cx.err;
+}

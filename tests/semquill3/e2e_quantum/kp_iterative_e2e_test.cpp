@@ -1,0 +1,95 @@
+// Runs the built program on the k.p well examples (GaAs/Al(0.3)Ga(0.7)As,
+// 10 nm, 1D) with the iterative k.p solvers in place of the dense solve:
+// the states at the zone centre equal those of "LAPACK-ZHEEVX" (quoted
+// below from its run of the same inputs) within 1e-5 eV.
+#include "sq3_run_fixture.hpp"
+#include "text_edit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every eigenvalue listing of the output, in order.
+std::vector<std::vector<double>> listings(const std::string& out) {
+    const auto lines = lines_of(out);
+    std::vector<std::vector<double>> all;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != " Eigenvalues (dir):") continue;
+        std::istringstream s(lines[i + 1]);
+        std::vector<double> row;
+        for (double v = 0; s >> v;)
+            row.push_back(v);
+        all.push_back(row);
+    }
+    return all;
+}
+
+// The first listing whose first value has the given sign (holes below,
+// electrons above zero energy in these wells).
+std::vector<double> first_listing(const std::string& out, bool negative) {
+    for (const auto& l : listings(out))
+        if (!l.empty() && (l.front() < 0) == negative) return l;
+    return {};
+}
+
+class KpIterative : public sq3_run_fixture {
+  protected:
+    KpIterative() : sq3_run_fixture("e2e_kp_iterative_") {}
+
+    test_support::run_result run_with(const std::string& example, const std::string& solver,
+                                      const std::string& extra_line = "") {
+        std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example);
+        text = test_support::replaced(text, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
+                                      " schroedinger-kp-ev-solv   = " + solver + "\n" + extra_line);
+        return run(text);
+    }
+    static void expect_states(const std::vector<double>& got, const std::vector<double>& want,
+                              const std::string& what) {
+        ASSERT_GE(got.size(), want.size()) << what;
+        for (std::size_t k = 0; k < want.size(); ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-5) << what << " state " << k + 1;
+    }
+};
+
+// "LAPACK-ZHEEVX", 6x6 holes at k = 0: three Kramers pairs.
+const std::vector<double> holes6{-0.80783269395127377, -0.80783269395127499, -0.82193957489611924,
+                                 -0.82193957489611968, -0.83107956960816531, -0.83107956960816676};
+
+TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
+    struct row {
+        std::string solver, line;
+    };
+    for (const row& c : {row{"arpack", " Arnoldi (ARPACK): number of eigenvalues =          6"},
+                         row{"Jacobi-Davidson", " Jacobi-Davidson output:"}}) {
+        const auto r = run_with("qw_gaas_algaas_kp6_1d.in", c.solver);
+        EXPECT_EQ(r.status, 0) << c.solver << r.out;
+        EXPECT_TRUE(has_line(r.out, c.line)) << c.solver;
+        expect_states(first_listing(r.out, true), holes6, c.solver);
+    }
+}
+
+// 8x8 electrons and holes by ARPACK around E_separate: each carrier's first
+// pass finds more states on its side than wanted and lowers the stored
+// factor; the states equal the dense solve's.
+TEST_F(KpIterative, EightBandStatesByArnoldi) {
+    const auto r = run_with("qw_gaas_algaas_kp_1d.in", "arpack", " schroedinger-kp-iterations = 1000\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(
+        contains(r.out, " Number of eigenvalues to be calculated reduced: New number of eigenvalues = "));
+    expect_states(first_listing(r.out, false),
+                  {0.65461396304319375, 0.65461396304319608, 0.74227640336666767, 0.74227640336666945},
+                  "electrons");
+    expect_states(first_listing(r.out, true),
+                  {-0.80783269395127288, -0.80783269395127399, -0.82219703622866969, -0.82219703622867024,
+                   -0.83107956960816520, -0.83107956960816520},
+                  "holes");
+}
+
+} // namespace
