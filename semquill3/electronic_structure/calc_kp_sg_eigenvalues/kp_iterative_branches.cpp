@@ -271,7 +271,10 @@ int davidson_pass_limit(int N) {
     return limit;
 }
 
-void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
+// Not reached yet: on the 8-band well its electron passes converge to the
+// hole states below E_separate, so the 8-band request stops instead.
+[[maybe_unused]] void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV,
+                                   farray<cplx, 3>& spinorM) {
     const double tol = tolerance_of(s);
     const bool electrons = s.chargeC == "el";
     pc::transform_sparse_to_ilu(s.diagV, s.id);
@@ -339,10 +342,8 @@ void kp_branch_arpack(const kp_solve& s, std::span<double> eigenvaluesV, farray<
 }
 
 void kp_branch_davidson(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
-    if (s.kind_kpC == "8x8")
-        davidson_8x8(s, eigenvaluesV, spinorM);
-    else
-        davidson_holes(s, eigenvaluesV, spinorM);
+    if (s.kind_kpC == "8x8") not_available("calculate_kp_eigenvalues (Jacobi-Davidson, 8x8)");
+    davidson_holes(s, eigenvaluesV, spinorM);
     sparse_matrix_rout::deallocate_sparse_matrix(s.id);
 }
 

@@ -76,9 +76,10 @@ TEST_F(DotLayerDensity, ClustersMapToTheirFirstActiveLayer) {
     sq3::gitter::num_qr_regions = 3;
     sd::dotlayerv.assign(3, {});
     sd::num_dot_layer_dens = 3;
-    sd::dotlayerv[0] = {.quantum_region = 2, .model_active = false};
-    sd::dotlayerv[1] = {.quantum_region = 2, .model_active = true};
-    sd::dotlayerv[2] = {.quantum_region = 2, .model_active = true};
+    for (std::size_t k = 0; k < 3; ++k) {
+        sd::dotlayerv[k].quantum_region = 2;
+        sd::dotlayerv[k].model_active = k > 0;
+    }
     cs::init_dens_to_quantreg();
     EXPECT_EQ(sd::dotlayernum_to_quclusterv, (std::vector<int>{0, 2, 0}));
     cs::deallocatedotlayer();

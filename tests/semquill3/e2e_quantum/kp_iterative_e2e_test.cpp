@@ -93,3 +93,17 @@ TEST_F(KpIterative, EightBandStatesByArnoldi) {
 }
 
 } // namespace
+
+namespace {
+
+// The 8x8 Jacobi-Davidson passes are not served yet: the request stops at
+// the solve, under its name, before any state is written.
+TEST_F(KpIterative, EightBandJacobiDavidsonStopsAtTheSolve) {
+    const auto r = run_with("qw_gaas_algaas_kp_1d.in", "Jacobi-Davidson");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has_line(
+        r.out, " Error calculate_kp_eigenvalues (Jacobi-Davidson, 8x8): not available in this build."))
+        << r.out;
+}
+
+} // namespace

@@ -7,7 +7,7 @@
 
 #include "common/run_state.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
-#include "numerical_library/parallel/parallel_basic.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
