@@ -5,6 +5,7 @@
 #include "control_routines/flow_control.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "in_out_unformatted/raw_records.hpp"
+#include "profiles/densities_of_states.hpp"
 #include "store_data/physical_data.hpp"
 
 #include "sq3_reader_fixture.hpp"
@@ -205,4 +206,36 @@ TEST_F(GendosTest, FileNamesHeadersAndNumberLayout) {
     const auto density = lines(test_support::read_file("Density_at_energy_hl.dat"));
     EXPECT_EQ(density[0], " energy[eV]           n(E)[eV^-1cm^-2]");
     EXPECT_NEAR(std::stod(density[1].substr(19)), factor * 1.5 * 0.5 * 1e-4, 1e-5 * factor * 1e-4);
+}
+
+// The k.p DOS output reaches these routines through its replaceable entries:
+// by default they hand the flat tables of the output step to them unchanged.
+TEST_F(GendosTest, DensityOfStatesOutputCallsTheseRoutines) {
+    namespace ds = sq3::dos_services;
+    ds::reset();
+    constexpr int n = 9, nb = 2, points = 21;
+    const double dk = 0.1 / (n - 1) * 1e10;
+    array3<double> e({nb, n, n});
+    array4<double> v({2, nb, n, n});
+    for (int b = 1; b <= nb; ++b)
+        for (int j = 1; j <= n; ++j)
+            for (int i = 1; i <= n; ++i)
+                e(b, i, j) =
+                    0.01 * b + hbar2_2m0 / 0.067 * ((i - 1) * (i - 1) + (j - 1) * (j - 1)) * dk * dk * 1e-20;
+    array2<double> sg({2, points}), dos({nb, points});
+    gd::gendos_driver(n, n, n, nb, "zb", dk, e, v, 0.0, 0.5, points, sg, dos);
+
+    std::vector<double> energies(e.flat().begin(), e.flat().end()), velocity(v.flat().size());
+    std::vector<double> sg2(2 * points), dos2(nb * points);
+    const sq3::matrix_view<double> sg_view(sg2.data(), 2, points), dos_view(dos2.data(), nb, points);
+    ds::gendos_driver(2, nb, n, n, n, nb, "zb", dk, energies, velocity, 0.0, 0.5, points, sg_view, dos_view);
+    for (int k = 1; k <= points; ++k) {
+        EXPECT_EQ(sg_view(1, k), sg(1, k)) << k;
+        EXPECT_EQ(sg_view(2, k), sg(2, k)) << k;
+        for (int b = 1; b <= nb; ++b)
+            EXPECT_EQ(dos_view(b, k), dos(b, k)) << b << " " << k;
+    }
+    EXPECT_GT(sg(2, points / 2), 0.0);
+    ds::write_dos("el", points, sg_view, dos_view, nb, 0.1, "", 3);
+    EXPECT_EQ(lines(test_support::read_file("DOS_el_sum_norm_ind003.dat")).size(), points + 1U);
 }
