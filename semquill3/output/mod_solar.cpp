@@ -33,6 +33,10 @@ std::vector<datamap::datagrid> data_xyz_gridv;
 array2<double> absorptioncoefficientm;
 array2<double> reflectivitycoefficientm;
 array2<double> transmissioncoefficientm;
+array1<double> absorptionwavelengthv, absorptionenergyv, absorptioncoefficientv;
+int absorptiongridpoints = 0;
+array1<double> reflectivitywavelengthv, reflectivityenergyv, reflectivitycoefficientv;
+int reflectivitygridpoints = 0;
 
 void reset() {
     incidentlightdirectionlv = {false, false, false};
@@ -57,6 +61,10 @@ void reset() {
     std::vector<datamap::datagrid>().swap(data_xyz_gridv);
     for (array2<double>* a : {&absorptioncoefficientm, &reflectivitycoefficientm, &transmissioncoefficientm})
         a->deallocate();
+    for (array1<double>* a : {&absorptionwavelengthv, &absorptionenergyv, &absorptioncoefficientv,
+                              &reflectivitywavelengthv, &reflectivityenergyv, &reflectivitycoefficientv})
+        a->deallocate();
+    absorptiongridpoints = reflectivitygridpoints = 0;
 }
 
 const run_state::registrar registered{reset};

@@ -64,6 +64,12 @@ extern std::vector<datamap::datagrid> data_xyz_gridv;
 extern array2<double> absorptioncoefficientm;
 extern array2<double> reflectivitycoefficientm;
 extern array2<double> transmissioncoefficientm;
+// Per-wavelength absorption (1/m) and reflectivity tables of their own
+// grids, read by the wavelength look-ups of the solar module only.
+extern array1<double> absorptionwavelengthv, absorptionenergyv, absorptioncoefficientv;
+extern int absorptiongridpoints;
+extern array1<double> reflectivitywavelengthv, reflectivityenergyv, reflectivitycoefficientv;
+extern int reflectivitygridpoints;
 
 void reset();
 

@@ -180,6 +180,62 @@ double getspectralresponse(double lambda, double qe) {
     return std::fabs(pc::electron_charge) * lambda * qe / (pc::planck_constant * pc::speed_of_light);
 }
 
+double getrelevantphotonflux(double photonflux, double r, double t) {
+    return (1.0 - r - t) * photonflux;
+}
+
+double getphotonfluxforlambdagrid(int i) {
+    return mod_solar::photonfluxv(i);
+}
+
+namespace {
+
+// The first k with lambda <= table(k) + slack, or 0 when lambda lies above
+// the whole table.
+int first_at_or_above(const array1<double>& table, int n, double lambda, double slack) {
+    const int m = std::min(n, table.allocated() ? table.extent(1) : 0);
+    for (int k = 1; k <= m; ++k)
+        if (lambda <= table(k) + slack) return k;
+    return 0;
+}
+
+} // namespace
+
+double getphotonfluxforlambda(double lambda) {
+    namespace ms = mod_solar;
+    const int n = ms::photonfluxv.allocated() ? ms::photonfluxv.extent(1) : 0;
+    if (n == 0) return 0.0;
+    const int k = first_at_or_above(ms::spectrumwavelengthv, n, lambda, 1e-12);
+    return ms::photonfluxv(k == 0 ? n : k);
+}
+
+double gettransmissionforlambda() {
+    return 0.0;
+}
+
+double getreflectivityforlambda(double lambda) {
+    namespace ms = mod_solar;
+    if (!ms::importreflectivityspectruml) return 0.0;
+    const int k = first_at_or_above(ms::reflectivitywavelengthv, ms::reflectivitygridpoints, lambda, 0.0);
+    return k == 0 ? 0.0 : ms::reflectivitycoefficientv(k);
+}
+
+double getrealphotonfluxforlambda(double lambda, double photonflux) {
+    return (1.0 - getreflectivityforlambda(lambda)) * photonflux;
+}
+
+double getabsorptionforlambda(double lambda) {
+    namespace ms = mod_solar;
+    const int k = first_at_or_above(ms::absorptionwavelengthv, ms::absorptiongridpoints, lambda, 0.0);
+    return k == 0 ? 0.0 : ms::absorptioncoefficientv(k);
+}
+
+double getgenerationrateforlambda(double lambda, double z) {
+    const double alpha = getabsorptionforlambda(lambda);
+    const double flux = getrealphotonfluxforlambda(lambda, getphotonfluxforlambda(lambda));
+    return alpha * flux / std::fabs(mod_physical_constants::electron_charge) * std::exp(-alpha * z);
+}
+
 double getfillfactor(double i_max, double u_max, double i_sc, double u_oc) {
     if (i_sc == 0.0) {
         out::print({"I_ShortCircuit = ", i_sc, " = 0.  ==> Division by zero!!!"});

@@ -63,4 +63,26 @@ double getfillfactor(double i_max, double u_max, double i_sc, double u_oc);
 // The solar-cell results after the sweeps (nothing unless the solar cell is on).
 void solarcellfeatures();
 
+// ---- look-ups at a wavelength (nm) of the solar module's own tables ----
+
+// (1 - R - T) flux.
+double getrelevantphotonflux(double photonflux, double r, double t);
+// The photon flux at solar wavelength i.
+double getphotonfluxforlambdagrid(int i);
+// The photon flux of the first solar wavelength at or above lambda, the
+// last one above them all.
+double getphotonfluxforlambda(double lambda);
+// No transmission table exists: always 0.
+double gettransmissionforlambda();
+// The reflectivity of the first table wavelength at or above lambda; 0
+// without an imported reflectivity or above the table.
+double getreflectivityforlambda(double lambda);
+// (1 - R) flux with R at lambda.
+double getrealphotonfluxforlambda(double lambda, double photonflux);
+// The absorption coefficient (1/m) of the first table wavelength at or
+// above lambda; 0 above the table.
+double getabsorptionforlambda(double lambda);
+// alpha flux' / |e| exp(-alpha z) at lambda and depth z (m).
+double getgenerationrateforlambda(double lambda, double z);
+
 } // namespace sq3::solar

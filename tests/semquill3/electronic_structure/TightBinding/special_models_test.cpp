@@ -112,4 +112,55 @@ TEST(SolarCell, EnteringFluxAndQuantumEfficiency) {
     sq3::mod_physical_constants::reset();
 }
 
+// The look-ups at a wavelength take the first table entry at or above it:
+// the solar flux the last one above them all, absorption and reflectivity
+// 0 above their tables (reflectivity 0 unless imported).
+TEST(SolarCell, LookUpsAtAWavelength) {
+    namespace ms = sq3::mod_solar;
+    namespace so = sq3::solar;
+    ms::reset();
+    sq3::mod_physical_constants::electron_charge = 1.602176634e-19;
+    ms::spectrumwavelengthv.allocate({3}, 0.0);
+    ms::photonfluxv.allocate({3}, 0.0);
+    for (int k = 1; k <= 3; ++k) {
+        ms::spectrumwavelengthv(k) = 400.0 + 100.0 * k; // 500, 600, 700 nm
+        ms::photonfluxv(k) = 10.0 * k;
+    }
+    ms::absorptiongridpoints = ms::reflectivitygridpoints = 2;
+    ms::absorptionwavelengthv.allocate({2}, 0.0);
+    ms::absorptioncoefficientv.allocate({2}, 0.0);
+    ms::reflectivitywavelengthv.allocate({2}, 0.0);
+    ms::reflectivitycoefficientv.allocate({2}, 0.0);
+    ms::absorptionwavelengthv(1) = ms::reflectivitywavelengthv(1) = 550.0;
+    ms::absorptionwavelengthv(2) = ms::reflectivitywavelengthv(2) = 650.0;
+    ms::absorptioncoefficientv(1) = 2e6;
+    ms::absorptioncoefficientv(2) = 1e6;
+    ms::reflectivitycoefficientv(1) = 0.3;
+    ms::reflectivitycoefficientv(2) = 0.2;
+
+    struct row {
+        double lambda, flux, alpha, r_imported;
+    };
+    for (const row& c : {row{450.0, 10.0, 2e6, 0.3}, row{500.0, 10.0, 2e6, 0.3}, row{600.0, 20.0, 1e6, 0.2},
+                         row{660.0, 30.0, 0.0, 0.0}, row{900.0, 30.0, 0.0, 0.0}}) {
+        SCOPED_TRACE(c.lambda);
+        EXPECT_EQ(so::getphotonfluxforlambda(c.lambda), c.flux);
+        EXPECT_EQ(so::getabsorptionforlambda(c.lambda), c.alpha);
+        ms::importreflectivityspectruml = false;
+        EXPECT_EQ(so::getreflectivityforlambda(c.lambda), 0.0);
+        ms::importreflectivityspectruml = true;
+        EXPECT_EQ(so::getreflectivityforlambda(c.lambda), c.r_imported);
+        EXPECT_DOUBLE_EQ(so::getrealphotonfluxforlambda(c.lambda, 5.0), (1.0 - c.r_imported) * 5.0);
+    }
+    EXPECT_EQ(so::getphotonfluxforlambdagrid(2), 20.0);
+    EXPECT_EQ(so::gettransmissionforlambda(), 0.0);
+    EXPECT_DOUBLE_EQ(so::getrelevantphotonflux(2.0, 0.3, 0.1), 1.2);
+    // At 600 nm: alpha 1e6 / m, entering flux 0.8 * 20, e-fold per micrometre.
+    const double g0 = so::getgenerationrateforlambda(600.0, 0.0);
+    EXPECT_NEAR(g0, 1e6 * 16.0 / 1.602176634e-19, 1e-9 * g0);
+    EXPECT_NEAR(so::getgenerationrateforlambda(600.0, 1e-6) / g0, std::exp(-1.0), 1e-14);
+    ms::reset();
+    sq3::mod_physical_constants::reset();
+}
+
 } // namespace
