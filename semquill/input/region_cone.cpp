@@ -1,6 +1,6 @@
 // The cone shape: its quadric is found from two points of the base ellipse and the cone axis by a 6 x 6
 // linear system for the six entries of a symmetric matrix.
-#include <lapacke.h>
+#include "numerics/lapacke_cpp.hpp"
 
 #include <cmath>
 

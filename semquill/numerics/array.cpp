@@ -74,7 +74,9 @@ Array<T>::Array(int l1, int u1, int l2, int u2, int l3, int u3, int l4, int u4, 
     allocate(l1, u1, l2, u2, l3, u3, l4, u4, l5, u5);
 }
 template <class T> Array<T>::Array(const ArrayDefinition& definition) requires std::same_as<T, double> {
-    allocate(definition);
+    if constexpr (std::same_as<T, double>) {
+        allocate(definition);
+    }
 }
 
 template <class T> Array<T>::~Array() noexcept(false) {
@@ -323,7 +325,9 @@ template <class T> void Array<T>::pointsToRange(Array& target, int a, int b) {
     finishView(target, target.data_ + std::ptrdiff_t(a - target.lower(n)) * stride_[n - 1]);
 }
 
-template <class T> void Array<T>::pointsTo(Array<Matrix3>& target) requires std::same_as<T, double> {
+template <class T>
+template <class U>
+void Array<T>::pointsTo(Array<Matrix3>& target) requires std::same_as<U, double> {
     const char* op = "Array::pointsTo(Vector)";
     refuseOwnerOrViewed(op);
     if (isView()) endView();
@@ -408,57 +412,71 @@ template <class T> void Array<T>::reshape(int l1, int u1, int l2, int u2, const 
 #undef SQ_RESHAPE_CHECK
 
 template <class T> T Array<T>::dot(const Array& a, const Array& b) requires(!std::same_as<T, Matrix3>) {
-    if (a.size_ != b.size_) arrayStop("Array::dot: Incompatible array sizes.");
-    if constexpr (std::same_as<T, double>) {
-        return dot_r(a.size_, a.data_, b.data_);
-    } else if constexpr (std::same_as<T, complex8>) {
-        return dot_c(a.size_, a.data_, b.data_);
+    if constexpr (!std::same_as<T, Matrix3>) {
+        if (a.size_ != b.size_) arrayStop("Array::dot: Incompatible array sizes.");
+        if constexpr (std::same_as<T, double>) {
+            return dot_r(a.size_, a.data_, b.data_);
+        } else if constexpr (std::same_as<T, complex8>) {
+            return dot_c(a.size_, a.data_, b.data_);
+        } else {
+            T sum = 0;
+            for (int k = 0; k < a.size_; ++k)
+                sum += a.data_[k] * b.data_[k];
+            return sum;
+        }
     } else {
-        T sum = 0;
-        for (int k = 0; k < a.size_; ++k)
-            sum += a.data_[k] * b.data_[k];
-        return sum;
+        detail::excludedElementType("Array::dot");
     }
 }
 
 template <class T>
 double Array<T>::delta1(const Array& a, const Array& b) requires(!std::same_as<T, Matrix3>) {
-    if (a.size_ != b.size_) arrayStop("Array::delta1: Incompatible array sizes.");
-    double sum = 0;
-    for (int k = 0; k < a.size_; ++k)
-        sum += absDiff(a.data_[k], b.data_[k]);
-    return sum;
+    if constexpr (!std::same_as<T, Matrix3>) {
+        if (a.size_ != b.size_) arrayStop("Array::delta1: Incompatible array sizes.");
+        double sum = 0;
+        for (int k = 0; k < a.size_; ++k)
+            sum += absDiff(a.data_[k], b.data_[k]);
+        return sum;
+    } else {
+        detail::excludedElementType("Array::delta1");
+    }
 }
 
 template <class T>
 double Array<T>::deltaMax(const Array& a, const Array& b) requires(!std::same_as<T, Matrix3>) {
-    if (a.size_ != b.size_) arrayStop("Array::deltaMax: Incompatible array sizes.");
-    double largest = 0;
-    for (int k = 0; k < a.size_; ++k) {
-        // A difference that is not a number makes the whole measure not a number: no limit is met by it.
-        const double d = absDiff(a.data_[k], b.data_[k]);
-        if (std::isnan(d)) return d;
-        largest = std::max(largest, d);
+    if constexpr (!std::same_as<T, Matrix3>) {
+        if (a.size_ != b.size_) arrayStop("Array::deltaMax: Incompatible array sizes.");
+        double largest = 0;
+        for (int k = 0; k < a.size_; ++k) {
+            // A difference that is not a number makes the whole measure not a number: no limit is met by it.
+            const double d = absDiff(a.data_[k], b.data_[k]);
+            if (std::isnan(d)) return d;
+            largest = std::max(largest, d);
+        }
+        return largest;
+    } else {
+        detail::excludedElementType("Array::deltaMax");
     }
-    return largest;
 }
 
 template <class T>
 void Array<T>::print(int perLine, int count, bool header) const requires std::same_as<T, double> {
-    if (header) ArrayDefinition::print();
-    if (!hasData()) return;
-    const int n = count <= 0 || count > size_ ? size_ : count;
-    std::ostream& os = out::stream();
-    if (perLine <= 1) {
-        for (int k = 0; k < n; ++k)
-            os << data_[k] << "\n";
-    } else {
-        for (int k = 0; k < n; ++k) {
-            os << data_[k] << " \t";
-            if ((k + 1) % perLine == 0 || k + 1 == n) os << "\n";
+    if constexpr (std::same_as<T, double>) {
+        if (header) ArrayDefinition::print();
+        if (!hasData()) return;
+        const int n = count <= 0 || count > size_ ? size_ : count;
+        std::ostream& os = out::stream();
+        if (perLine <= 1) {
+            for (int k = 0; k < n; ++k)
+                os << data_[k] << "\n";
+        } else {
+            for (int k = 0; k < n; ++k) {
+                os << data_[k] << " \t";
+                if ((k + 1) % perLine == 0 || k + 1 == n) os << "\n";
+            }
         }
+        out::flush();
     }
-    out::flush();
 }
 
 // ---- Dense matrix operations ----
@@ -535,91 +553,102 @@ int Array<T>::checkGemmOperands(const Array& A, const Array& X, bool transA, boo
 template <class T>
 void Array<T>::blas_gemm(const complex8& alpha, const Array& A, const Array& X, const complex8& beta,
                          int transA, int transX) requires std::same_as<T, complex8> {
-    const int K = checkGemmOperands(A, X, transA != 0, transX != 0);
-    dense_zgemm(transA, transX, extent(1), extent(2), K, alpha, A.data_, A.extent(1), X.data_, X.extent(1),
-                beta, data_, extent(1));
+    if constexpr (std::same_as<T, complex8>) {
+        const int K = checkGemmOperands(A, X, transA != 0, transX != 0);
+        dense_zgemm(transA, transX, extent(1), extent(2), K, alpha, A.data_, A.extent(1), X.data_,
+                    X.extent(1), beta, data_, extent(1));
+    }
 }
 
 template <class T>
 void Array<T>::blas_gemm(double alpha, const Array& A, const Array& X, double beta, bool transA,
                          bool transX) requires std::same_as<T, double> {
-    const int K = checkGemmOperands(A, X, transA, transX);
-    dense_dgemm(transA, transX, extent(1), extent(2), K, alpha, A.data_, A.extent(1), X.data_, X.extent(1),
-                beta, data_, extent(1));
+    if constexpr (std::same_as<T, double>) {
+        const int K = checkGemmOperands(A, X, transA, transX);
+        dense_dgemm(transA, transX, extent(1), extent(2), K, alpha, A.data_, A.extent(1), X.data_,
+                    X.extent(1), beta, data_, extent(1));
+    }
 }
 
 template <class T>
 void Array<T>::blas_ger(const complex8& alpha, const Array& x, const Array& y,
                         bool plain) requires std::same_as<T, complex8> {
-    const std::string suffix = " Incompatible input array size.";
-    if (nDim_ != 2) arrayStop("Array::blas_ger: Array is not a matrix.");
-    const int m = extent(1), n = extent(2);
-    if (x.size_ != m) arrayStop("Array::blas_ger(size of x incorrect):" + suffix);
-    if (y.size_ != n) arrayStop("Array::blas_ger(size of y incorrect):" + suffix);
-    for (int j = 0; j < n; ++j) {
-        const complex8 t = alpha * (plain ? y.data_[j] : std::conj(y.data_[j]));
-        complex8* column = data_ + std::ptrdiff_t(j) * m;
-        for (int i = 0; i < m; ++i)
-            column[i] += t * x.data_[i];
+    if constexpr (std::same_as<T, complex8>) {
+        const std::string suffix = " Incompatible input array size.";
+        if (nDim_ != 2) arrayStop("Array::blas_ger: Array is not a matrix.");
+        const int m = extent(1), n = extent(2);
+        if (x.size_ != m) arrayStop("Array::blas_ger(size of x incorrect):" + suffix);
+        if (y.size_ != n) arrayStop("Array::blas_ger(size of y incorrect):" + suffix);
+        for (int j = 0; j < n; ++j) {
+            const complex8 t = alpha * (plain ? y.data_[j] : std::conj(y.data_[j]));
+            complex8* column = data_ + std::ptrdiff_t(j) * m;
+            for (int i = 0; i < m; ++i)
+                column[i] += t * x.data_[i];
+        }
     }
 }
 
 template <class T>
 int Array<T>::symDiagonalize(Array<double>& E, Array& Z, int lo, int hi, double abstol, int verbosity,
                              bool rrr) requires(std::same_as<T, double> || std::same_as<T, complex8>) {
-    if (verbosity > 0) {
-        out::line(rrr ? "Solving dense hermitian eigenvalue problem (RRR solver)..."
-                      : "Solving dense hermitian eigenvalue problem (standard solver)...");
-    }
-    if (nDim_ != 2) arrayStop("Array::symDiagonalize: Array is not a matrix.");
-    const int n = extent(1);
-    if (extent(2) != n) arrayStop("Array::symDiagonalize: Matrix is not quadratic.");
-    if (lo < 1 || hi < lo || hi > n) arrayStop("Array::symDiagonalize: Invalid eigenvalue interval.");
-    const int m = hi - lo + 1;
-    if (!E.hasData() || E.size() < m) arrayStop("Array::symDiagonalize: Array for eigenvalues too small.");
-    if (!Z.hasData() || Z.size() < std::int64_t(m) * n) {
-        arrayStop("Array::symDiagonalize: Array for eigenvectors too small.");
-    }
-    if (Z.extent(1) != n)
-        arrayStop("Array::symDiagonalize: Incorrect leading dimension of eigenvector array.");
+    if constexpr (std::same_as<T, double> || std::same_as<T, complex8>) {
+        if (verbosity > 0) {
+            out::line(rrr ? "Solving dense hermitian eigenvalue problem (RRR solver)..."
+                          : "Solving dense hermitian eigenvalue problem (standard solver)...");
+        }
+        if (nDim_ != 2) arrayStop("Array::symDiagonalize: Array is not a matrix.");
+        const int n = extent(1);
+        if (extent(2) != n) arrayStop("Array::symDiagonalize: Matrix is not quadratic.");
+        if (lo < 1 || hi < lo || hi > n) arrayStop("Array::symDiagonalize: Invalid eigenvalue interval.");
+        const int m = hi - lo + 1;
+        if (!E.hasData() || E.size() < m)
+            arrayStop("Array::symDiagonalize: Array for eigenvalues too small.");
+        if (!Z.hasData() || Z.size() < std::int64_t(m) * n) {
+            arrayStop("Array::symDiagonalize: Array for eigenvectors too small.");
+        }
+        if (Z.extent(1) != n)
+            arrayStop("Array::symDiagonalize: Incorrect leading dimension of eigenvector array.");
 
-    // The solver overwrites the lower triangle; the upper triangle and the diagonal's real parts are the
-    // input.
-    std::unique_ptr<double[]> diagonal(new double[std::size_t(n)]);
-    auto at = [&](int i, int j) -> T& { return data_[i + std::ptrdiff_t(j) * n]; };
-    auto mirror = [&]() {
-        for (int j = 1; j < n; ++j) {
-            for (int i = 0; i < j; ++i) {
-                if constexpr (std::same_as<T, complex8>) {
-                    at(j, i) = std::conj(at(i, j));
-                } else {
-                    at(j, i) = at(i, j);
+        // The solver overwrites the lower triangle; the upper triangle and the diagonal's real parts are the
+        // input.
+        std::unique_ptr<double[]> diagonal(new double[std::size_t(n)]);
+        auto at = [&](int i, int j) -> T& { return data_[i + std::ptrdiff_t(j) * n]; };
+        auto mirror = [&]() {
+            for (int j = 1; j < n; ++j) {
+                for (int i = 0; i < j; ++i) {
+                    if constexpr (std::same_as<T, complex8>) {
+                        at(j, i) = std::conj(at(i, j));
+                    } else {
+                        at(j, i) = at(i, j);
+                    }
                 }
             }
+        };
+        for (int i = 0; i < n; ++i) {
+            diagonal[i] = std::real(at(i, i));
+            at(i, i) = T(diagonal[i]);
         }
-    };
-    for (int i = 0; i < n; ++i) {
-        diagonal[i] = std::real(at(i, i));
-        at(i, i) = T(diagonal[i]);
-    }
-    mirror();
-    std::unique_ptr<double[]> values(new double[std::size_t(n)]);
-    const int found = lapack_diagonalize(n, data_, lo, hi, abstol, values.get(), Z.data(), rrr);
-    for (int k = 0; k < found && k < m; ++k)
-        E[k] = values[k];
-    for (int i = 0; i < n; ++i)
-        at(i, i) = T(diagonal[i]);
-    mirror();
+        mirror();
+        std::unique_ptr<double[]> values(new double[std::size_t(n)]);
+        const int found = lapack_diagonalize(n, data_, lo, hi, abstol, values.get(), Z.data(), rrr);
+        for (int k = 0; k < found && k < m; ++k)
+            E[k] = values[k];
+        for (int i = 0; i < n; ++i)
+            at(i, i) = T(diagonal[i]);
+        mirror();
 
-    if (verbosity == 2) {
-        std::ostringstream line;
-        line.precision(out::stream().precision());
-        line << "    " << E(E.lower(1)) << "  ...  " << E[m - 1];
-        out::line(line.str());
-    } else if (verbosity > 2) {
-        E.print(3, n, false);
+        if (verbosity == 2) {
+            std::ostringstream line;
+            line.precision(out::stream().precision());
+            line << "    " << E(E.lower(1)) << "  ...  " << E[m - 1];
+            out::line(line.str());
+        } else if (verbosity > 2) {
+            E.print(3, n, false);
+        }
+        return 0;
+    } else {
+        detail::excludedElementType("Array::symDiagonalize");
     }
-    return 0;
 }
 
 // ---- Binary array files ----
@@ -637,65 +666,70 @@ void checkFileName(const char* op, const char* fileName) {
 } // namespace
 
 template <class T> void Array<T>::saveBinary(const char* fileName) const requires std::same_as<T, double> {
-    const char* op = "Array::saveBinary()";
-    checkFileName(op, fileName);
-    std::FILE* file = std::fopen(fileName, "wb");
-    if (file == nullptr) arrayStop(op, ": Could not open file !!");
-    bool written =
-        std::fwrite(FILE_BYTES, 1, 3, file) == 3 && std::fwrite(&FILE_TAG, sizeof FILE_TAG, 1, file) == 1;
-    if (!isDefined()) {
-        // writeBinary stops on an undefined definition; the header alone is not left behind as a file.
-        std::fclose(file);
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(fileName, ignored)) std::remove(fileName);
-        writeBinary(nullptr);
-    }
-    written = writeBinary(file) && written;
-    written = written && std::fwrite(data_, sizeof(double), std::size_t(size_), file) == std::size_t(size_);
-    const int writeErrno = errno;
-    written = (std::fclose(file) == 0) && written;
-    if (!written) {
-        // A file cut short must not stay behind as if it held the array.
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(fileName, ignored)) std::remove(fileName);
-        std::ostringstream text;
-        text << op << ": Could not write file '" << fileName << "' ("
-             << std::strerror(writeErrno ? writeErrno : errno) << ") !!";
-        arrayStop(text.str());
+    if constexpr (std::same_as<T, double>) {
+        const char* op = "Array::saveBinary()";
+        checkFileName(op, fileName);
+        std::FILE* file = std::fopen(fileName, "wb");
+        if (file == nullptr) arrayStop(op, ": Could not open file !!");
+        bool written =
+            std::fwrite(FILE_BYTES, 1, 3, file) == 3 && std::fwrite(&FILE_TAG, sizeof FILE_TAG, 1, file) == 1;
+        if (!isDefined()) {
+            // writeBinary stops on an undefined definition; the header alone is not left behind as a file.
+            std::fclose(file);
+            std::error_code ignored;
+            if (std::filesystem::is_regular_file(fileName, ignored)) std::remove(fileName);
+            writeBinary(nullptr);
+        }
+        written = writeBinary(file) && written;
+        written =
+            written && std::fwrite(data_, sizeof(double), std::size_t(size_), file) == std::size_t(size_);
+        const int writeErrno = errno;
+        written = (std::fclose(file) == 0) && written;
+        if (!written) {
+            // A file cut short must not stay behind as if it held the array.
+            std::error_code ignored;
+            if (std::filesystem::is_regular_file(fileName, ignored)) std::remove(fileName);
+            std::ostringstream text;
+            text << op << ": Could not write file '" << fileName << "' ("
+                 << std::strerror(writeErrno ? writeErrno : errno) << ") !!";
+            arrayStop(text.str());
+        }
     }
 }
 
 template <class T> void Array<T>::loadBinary(const char* fileName) requires std::same_as<T, double> {
-    const char* op = "Array::loadBinary()";
-    if (hasData() && !owns_) arrayStop(op, ": Load into pointer not allowed !!");
-    checkFileName(op, fileName);
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) arrayStop(op, ": Could not open file !!");
-    struct Closer {
-        std::FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{file};
-    unsigned char bytes[3] = {};
-    std::int32_t tag = 0;
-    if (std::fread(bytes, 1, 3, file) != 3 || std::fread(&tag, sizeof tag, 1, file) != 1 || bytes[0] != 4 ||
-        bytes[1] != 4 || bytes[2] != 8 || tag != FILE_TAG) {
-        arrayStop(op, ": Incompatible file type !!");
-    }
-    const int oldSize = size_;
-    ArrayDefinition read;
-    if (!read.readBinary(file) || !read.isConsistent()) {
-        arrayStop(std::string(op) + ": Invalid array definition in file '" + fileName + "' !!");
-    }
-    if (owns_ && read.size() != oldSize) arrayStop(op, ": Incompatible file size !!");
-    import(read);
-    if (!owns_) {
-        storage_ = v_allocate<double>(size_);
-        owns_ = true;
-        data_ = storage_.get();
-    }
-    origin_ = data_ + base_;
-    if (std::fread(data_, sizeof(double), std::size_t(size_), file) != std::size_t(size_)) {
-        arrayStop(std::string(op) + ": File '" + fileName + "' ends before all values are read !!");
+    if constexpr (std::same_as<T, double>) {
+        const char* op = "Array::loadBinary()";
+        if (hasData() && !owns_) arrayStop(op, ": Load into pointer not allowed !!");
+        checkFileName(op, fileName);
+        std::FILE* file = std::fopen(fileName, "rb");
+        if (file == nullptr) arrayStop(op, ": Could not open file !!");
+        struct Closer {
+            std::FILE* f;
+            ~Closer() { std::fclose(f); }
+        } closer{file};
+        unsigned char bytes[3] = {};
+        std::int32_t tag = 0;
+        if (std::fread(bytes, 1, 3, file) != 3 || std::fread(&tag, sizeof tag, 1, file) != 1 ||
+            bytes[0] != 4 || bytes[1] != 4 || bytes[2] != 8 || tag != FILE_TAG) {
+            arrayStop(op, ": Incompatible file type !!");
+        }
+        const int oldSize = size_;
+        ArrayDefinition read;
+        if (!read.readBinary(file) || !read.isConsistent()) {
+            arrayStop(std::string(op) + ": Invalid array definition in file '" + fileName + "' !!");
+        }
+        if (owns_ && read.size() != oldSize) arrayStop(op, ": Incompatible file size !!");
+        import(read);
+        if (!owns_) {
+            storage_ = v_allocate<double>(size_);
+            owns_ = true;
+            data_ = storage_.get();
+        }
+        origin_ = data_ + base_;
+        if (std::fread(data_, sizeof(double), std::size_t(size_), file) != std::size_t(size_)) {
+            arrayStop(std::string(op) + ": File '" + fileName + "' ends before all values are read !!");
+        }
     }
 }
 
@@ -703,5 +737,10 @@ template class Array<double>;
 template class Array<complex8>;
 template class Array<int>;
 template class Array<Matrix3>;
+template void Array<double>::pointsTo<double>(Array<Matrix3>& target);
+
+[[noreturn]] void detail::excludedElementType(const char* member) {
+    arrayStop(std::string(member) + ": not defined for this element type.");
+}
 
 } // namespace semquill

@@ -71,8 +71,9 @@ template <class T> class Array : public ArrayDefinition, public LinearOperator<T
     // The whole target with its last range narrowed to a..b.
     void pointsToRange(Array& target, int a, int b);
     // A double view of an array of matrices: (1..3, 1..3) followed by the target's ranges; element (i, j,
-    // ...) is the entry in row j, column i of the matrix at (...).
-    void pointsTo(Array<Matrix3>& target) requires std::same_as<T, double>;
+    // ...) is the entry in row j, column i of the matrix at (...). A member template, so that an array of
+    // matrices, whose pointsTo(Array&) has the same signature, does not get a second definition of it.
+    template <class U = T> void pointsTo(Array<Matrix3>& target) requires std::same_as<U, double>;
 
     // The same storage under a new index space of equal size.
     void reshape(int l1, int u1);
@@ -169,5 +170,13 @@ extern template class Array<double>;
 extern template class Array<complex8>;
 extern template class Array<int>;
 extern template class Array<Matrix3>;
+extern template void Array<double>::pointsTo<double>(Array<Matrix3>& target);
+
+namespace detail {
+// Some compilers (clang 14) compile, with the explicit instantiation of a whole class template, also the
+// members whose constraints exclude its element type. Their bodies are kept from that by `if constexpr`; a
+// member with a value ends in this stop there, which no call reaches (the constraint rejects every call).
+[[noreturn]] void excludedElementType(const char* member);
+} // namespace detail
 
 } // namespace semquill

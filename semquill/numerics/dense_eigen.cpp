@@ -1,6 +1,6 @@
 #include "numerics/dense_eigen.hpp"
 
-#include <lapacke.h>
+#include "numerics/lapacke_cpp.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 #include "numerics/sparse_library.hpp"
 
+#include "numerics/lapacke_cpp.hpp"
 #include <cblas.h>
-#include <lapacke.h>
 
 #include <algorithm>
 #include <cmath>

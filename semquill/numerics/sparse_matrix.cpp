@@ -454,55 +454,66 @@ template <class T> void SparseMatrix<T>::setDiag(const Array<T>& d, bool sameFor
 }
 
 template <class T>
+template <class U>
 void SparseMatrix<T>::setDiag(const Array<double>& d,
-                              bool sameForAllBlocks) requires std::same_as<T, complex8> {
+                              bool sameForAllBlocks) requires std::same_as<U, complex8> {
     writeDiag(d, sameForAllBlocks);
 }
 
 template <class T> SparseMatrix<T>& SparseMatrix<T>::operator+=(double s) requires std::same_as<T, complex8> {
-    guard("SparseMatrix::operator+=scalar:");
-    for (int I = 1; I <= nblk_; ++I) {
-        const int start = kind_ == 0 ? 0 : ptr_(0, I, I);
-        for (int i = 0; i < n_; ++i)
-            values_[start + i] += s;
+    if constexpr (std::same_as<T, complex8>) {
+        guard("SparseMatrix::operator+=scalar:");
+        for (int I = 1; I <= nblk_; ++I) {
+            const int start = kind_ == 0 ? 0 : ptr_(0, I, I);
+            for (int i = 0; i < n_; ++i)
+                values_[start + i] += s;
+        }
+        return *this;
+    } else {
+        detail::excludedElementType("SparseMatrix::operator+=");
     }
-    return *this;
 }
 
 template <class T> SparseMatrix<T>& SparseMatrix<T>::operator-=(double s) requires std::same_as<T, complex8> {
-    guard("SparseMatrix::operator-=scalar:");
-    return *this += -s;
+    if constexpr (std::same_as<T, complex8>) {
+        guard("SparseMatrix::operator-=scalar:");
+        return *this += -s;
+    } else {
+        detail::excludedElementType("SparseMatrix::operator-=");
+    }
 }
 
 template <class T> void SparseMatrix<T>::createDense(Array<T>& D) requires std::same_as<T, complex8> {
-    guard("SparseMatrix:createDense():");
-    const int N = nblk_ * n_;
-    const bool fits =
-        D.dimensions() == 2 && D.lower(1) == 1 && D.upper(1) == N && D.lower(2) == 1 && D.upper(2) == N;
-    if (D.hasData() && !fits) D.undefine();
-    if (!D.hasData()) D.allocate(1, N, 1, N);
-    std::fill(D.data(), D.data() + D.size(), T(0));
-    // Every stored diagonal of every present block, read through the entry positions of the assembly, which
-    // also mirror the triangle a hermitian matrix does not keep.
-    const int savedRow = curBlockRow_, savedCol = curBlockCol_;
-    for (int I = 1; I <= nblk_; ++I)
-        for (int J = 1; J <= nblk_; ++J) {
-            const int c = ndiag_(I, J);
-            if (c < 0) continue;
-            setCurrentBlock(I, J);
-            for (int l = -c; l <= c; ++l) {
-                const int offset = kind_ == 0 ? ioff_(std::abs(l)) : ioff_(std::abs(l), I, J);
-                const int F = l < 0 ? -offset : offset;
-                for (int m = 0; m < n_ - std::abs(F); ++m) {
-                    const int r = std::max(1, 1 - F) + m, col = std::max(1, 1 + F) + m;
-                    bool mirrored = false;
-                    T v = values_[entryPosition(r, col, mirrored)];
-                    if (hermitian_ && mirrored) v = std::conj(v);
-                    D(n_ * (I - 1) + r, n_ * (J - 1) + col) = v;
+    if constexpr (std::same_as<T, complex8>) {
+        guard("SparseMatrix:createDense():");
+        const int N = nblk_ * n_;
+        const bool fits =
+            D.dimensions() == 2 && D.lower(1) == 1 && D.upper(1) == N && D.lower(2) == 1 && D.upper(2) == N;
+        if (D.hasData() && !fits) D.undefine();
+        if (!D.hasData()) D.allocate(1, N, 1, N);
+        std::fill(D.data(), D.data() + D.size(), T(0));
+        // Every stored diagonal of every present block, read through the entry positions of the assembly,
+        // which also mirror the triangle a hermitian matrix does not keep.
+        const int savedRow = curBlockRow_, savedCol = curBlockCol_;
+        for (int I = 1; I <= nblk_; ++I)
+            for (int J = 1; J <= nblk_; ++J) {
+                const int c = ndiag_(I, J);
+                if (c < 0) continue;
+                setCurrentBlock(I, J);
+                for (int l = -c; l <= c; ++l) {
+                    const int offset = kind_ == 0 ? ioff_(std::abs(l)) : ioff_(std::abs(l), I, J);
+                    const int F = l < 0 ? -offset : offset;
+                    for (int m = 0; m < n_ - std::abs(F); ++m) {
+                        const int r = std::max(1, 1 - F) + m, col = std::max(1, 1 + F) + m;
+                        bool mirrored = false;
+                        T v = values_[entryPosition(r, col, mirrored)];
+                        if (hermitian_ && mirrored) v = std::conj(v);
+                        D(n_ * (I - 1) + r, n_ * (J - 1) + col) = v;
+                    }
                 }
             }
-        }
-    setCurrentBlock(savedRow, savedCol);
+        setCurrentBlock(savedRow, savedCol);
+    }
 }
 
 template <class T> void SparseMatrix<T>::diagmul(const Array<double>& d, bool oneBlockVector) {
@@ -585,22 +596,30 @@ template <class T> static void sizeFactor(Array<T>& factor, int length) {
 
 template <class T>
 int SparseMatrix<T>::factLDL(int full, double shift, double pivotFloor) requires std::same_as<T, double> {
-    guard("SparseMatrix:factLDL():");
-    if (!hermitian_) stop("SparseMatrix:factLDL(): Hermitian matrix required.");
-    if (kind_ != 0) stop("SparseMatrix:factLDL(): Matrix is blocked.");
-    useLdlFactor();
-    return sprs_factudu_core(n_, ndiag_(1, 1), values_.data(), factor_.data(), ioff_.data(), ptrSym_.data(),
-                             full, shift, pivotFloor);
+    if constexpr (std::same_as<T, double>) {
+        guard("SparseMatrix:factLDL():");
+        if (!hermitian_) stop("SparseMatrix:factLDL(): Hermitian matrix required.");
+        if (kind_ != 0) stop("SparseMatrix:factLDL(): Matrix is blocked.");
+        useLdlFactor();
+        return sprs_factudu_core(n_, ndiag_(1, 1), values_.data(), factor_.data(), ioff_.data(),
+                                 ptrSym_.data(), full, shift, pivotFloor);
+    } else {
+        detail::excludedElementType("SparseMatrix::factLDL");
+    }
 }
 
 template <class T>
 int SparseMatrix<T>::factBlockLDL(int full, double pivotFloor) requires std::same_as<T, double> {
-    guard("SparseMatrix:factBlockLDL():");
-    if (!hermitian_) stop("SparseMatrix:factBlockLDL(): Hermitian matrix required.");
-    if (kind_ != 1) stop("SparseMatrix:factBlockLDL(): Matrix is not blocked.");
-    useLdlFactor();
-    return spblockrs_factudu_core(n_, nblk_, ndiagMax_, ndiag_.data(), values_.data(), factor_.data(),
-                                  ioff_.data(), ptrSym_.data(), full, pivotFloor);
+    if constexpr (std::same_as<T, double>) {
+        guard("SparseMatrix:factBlockLDL():");
+        if (!hermitian_) stop("SparseMatrix:factBlockLDL(): Hermitian matrix required.");
+        if (kind_ != 1) stop("SparseMatrix:factBlockLDL(): Matrix is not blocked.");
+        useLdlFactor();
+        return spblockrs_factudu_core(n_, nblk_, ndiagMax_, ndiag_.data(), values_.data(), factor_.data(),
+                                      ioff_.data(), ptrSym_.data(), full, pivotFloor);
+    } else {
+        detail::excludedElementType("SparseMatrix::factBlockLDL");
+    }
 }
 
 template <class T> void SparseMatrix<T>::useLdlFactor() {
@@ -633,14 +652,18 @@ template <class T> void SparseMatrix<T>::factDiag(double shift) {
 
 template <class T>
 int SparseMatrix<T>::solveTridiag(const Array<double>& b, Array<double>& x) requires std::same_as<T, double> {
-    guard("SparseMatrix:solveTridiag():");
-    if (kind_ != 0) stop("SparseMatrix:solveTridiag(): Not possible for block matrices.");
-    if (b.size() != n_ || x.size() != n_) stop("SparseMatrix:solveTridiag(): Inconsistent input sizes.");
-    if (ndiag_(1, 1) != 1 || ioff_(1) != 1)
-        stop("SparseMatrix:solveTridiag(): Only possible for tridiagonal matrices.");
-    const int sym = hermitian_ ? 1 : 0;
-    spr_lintridiag(values_.data(), n_, b.data(), x.data(), sym);
-    return 0;
+    if constexpr (std::same_as<T, double>) {
+        guard("SparseMatrix:solveTridiag():");
+        if (kind_ != 0) stop("SparseMatrix:solveTridiag(): Not possible for block matrices.");
+        if (b.size() != n_ || x.size() != n_) stop("SparseMatrix:solveTridiag(): Inconsistent input sizes.");
+        if (ndiag_(1, 1) != 1 || ioff_(1) != 1)
+            stop("SparseMatrix:solveTridiag(): Only possible for tridiagonal matrices.");
+        const int sym = hermitian_ ? 1 : 0;
+        spr_lintridiag(values_.data(), n_, b.data(), x.data(), sym);
+        return 0;
+    } else {
+        detail::excludedElementType("SparseMatrix::solveTridiag");
+    }
 }
 
 template <class T> void SparseMatrix<T>::ensureWorkArray(int k) {
@@ -653,62 +676,67 @@ template <class T>
 int SparseMatrix<T>::solveLinear(const Array<double>& b, Array<double>& x, int method, bool precondition,
                                  double relAccuracy, double absAccuracy, int iterationLimit, int outputLevel,
                                  bool changeCriterion) requires std::same_as<T, double> {
-    const std::string p = "SparseMatrix:solveLinear(): ";
-    guard("SparseMatrix:solveLinear():");
-    if (x.size() != b.size() || x.size() != n_ * nblk_) stop(p + "Inconsistent input sizes.");
-    if (method != 2 && !hermitian_) stop(p + "Symmetric (hermitian) matrix required.");
-    if (precondition && factorKind_ == -1) stop(p + "No preconditioner has been defined.");
-    const int code = !precondition ? -1 : (factorKind_ == 1 ? 1 : 0);
-    if (hermitian_ && method != 2 && code == 1 && !symFactor_)
-        stop(p + "Symmetric (hermitian) factorization required.");
-    if (method < 0 || method > 2) stop(p + "Unknown solver method.");
-    const double rel = std::abs(relAccuracy);
-    const double abs = changeCriterion ? -std::abs(absAccuracy) : std::abs(absAccuracy);
-    int limit = iterationLimit;
-    void* a1 = values_.data();
-    void* a2 = ioff_.data();
-    void* a3 = ptr_.data();
-    void* m1 = factor_.data();
-    void* m2 = factorIoff_.hasData() ? static_cast<void*>(factorIoff_.data()) : nullptr;
-    void* m3 = factorPtr_.hasData() ? static_cast<void*>(factorPtr_.data()) : nullptr;
-    const bool band = kind_ == 0;
-    RealCallback product = band ? spr_matmul : spblockr_matmul;
-    RealCallback precond = precond_none_r8;
-    if (code == 0) precond = band ? spr_diagsolve : spblockr_diagsolve;
-    if (code == 1) precond = band ? spr_ldl : spblockr_ldl;
-    const int n = x.size();
-    int status = 0;
-    const int needed[3] = {4, 6, 12};
-    ensureWorkArray(needed[method]);
-    double* w = work_.data();
-    auto col = [&](int k) { return w + std::ptrdiff_t(k - 1) * n; };
-    if (method == 0) {
-        cg_rs(n, b.data(), x.data(), rel, abs, limit, outputLevel, a1, a2, a3, m1, m2, m3, precond, product,
-              status, col(1), col(2), col(3), col(4));
-    } else if (method == 1) {
-        cscg_r(n, b.data(), x.data(), rel, abs, limit, outputLevel, a1, a2, a3, m1, m2, m3, precond, product,
-               status, col(1), col(2), col(3), col(4), col(5), col(6));
-    } else {
-        RealCallback precondT = precond;
-        RealCallback productT = band ? spr_tmatmul : spblockr_tmatmul;
-        if (code == 1) {
-            if (hermitian_ && symFactor_) {
-                productT = band ? spr_matmul : spblockr_matmul;
-            } else if (band) {
-                precond = spr_lu;
-                precondT = spr_lutrans;
-            } else {
-                stop("blocksparse_csbicg<double>: Method not implemented !!");
+    if constexpr (std::same_as<T, double>) {
+        const std::string p = "SparseMatrix:solveLinear(): ";
+        guard("SparseMatrix:solveLinear():");
+        if (x.size() != b.size() || x.size() != n_ * nblk_) stop(p + "Inconsistent input sizes.");
+        if (method != 2 && !hermitian_) stop(p + "Symmetric (hermitian) matrix required.");
+        if (precondition && factorKind_ == -1) stop(p + "No preconditioner has been defined.");
+        const int code = !precondition ? -1 : (factorKind_ == 1 ? 1 : 0);
+        if (hermitian_ && method != 2 && code == 1 && !symFactor_)
+            stop(p + "Symmetric (hermitian) factorization required.");
+        if (method < 0 || method > 2) stop(p + "Unknown solver method.");
+        const double rel = std::abs(relAccuracy);
+        const double abs = changeCriterion ? -std::abs(absAccuracy) : std::abs(absAccuracy);
+        int limit = iterationLimit;
+        void* a1 = values_.data();
+        void* a2 = ioff_.data();
+        void* a3 = ptr_.data();
+        void* m1 = factor_.data();
+        void* m2 = factorIoff_.hasData() ? static_cast<void*>(factorIoff_.data()) : nullptr;
+        void* m3 = factorPtr_.hasData() ? static_cast<void*>(factorPtr_.data()) : nullptr;
+        const bool band = kind_ == 0;
+        RealCallback product = band ? spr_matmul : spblockr_matmul;
+        RealCallback precond = precond_none_r8;
+        if (code == 0) precond = band ? spr_diagsolve : spblockr_diagsolve;
+        if (code == 1) precond = band ? spr_ldl : spblockr_ldl;
+        const int n = x.size();
+        int status = 0;
+        const int needed[3] = {4, 6, 12};
+        ensureWorkArray(needed[method]);
+        double* w = work_.data();
+        auto col = [&](int k) { return w + std::ptrdiff_t(k - 1) * n; };
+        if (method == 0) {
+            cg_rs(n, b.data(), x.data(), rel, abs, limit, outputLevel, a1, a2, a3, m1, m2, m3, precond,
+                  product, status, col(1), col(2), col(3), col(4));
+        } else if (method == 1) {
+            cscg_r(n, b.data(), x.data(), rel, abs, limit, outputLevel, a1, a2, a3, m1, m2, m3, precond,
+                   product, status, col(1), col(2), col(3), col(4), col(5), col(6));
+        } else {
+            RealCallback precondT = precond;
+            RealCallback productT = band ? spr_tmatmul : spblockr_tmatmul;
+            if (code == 1) {
+                if (hermitian_ && symFactor_) {
+                    productT = band ? spr_matmul : spblockr_matmul;
+                } else if (band) {
+                    precond = spr_lu;
+                    precondT = spr_lutrans;
+                } else {
+                    stop("blocksparse_csbicg<double>: Method not implemented !!");
+                }
             }
+            csbicg_r(n, b.data(), x.data(), rel, abs, limit, outputLevel, a1, a2, a3, m1, m2, m3, precond,
+                     product, precondT, productT, status, col(1), col(2), col(3), col(4), col(5), col(6),
+                     col(7), col(8), col(9), col(10), col(11), col(12));
         }
-        csbicg_r(n, b.data(), x.data(), rel, abs, limit, outputLevel, a1, a2, a3, m1, m2, m3, precond,
-                 product, precondT, productT, status, col(1), col(2), col(3), col(4), col(5), col(6), col(7),
-                 col(8), col(9), col(10), col(11), col(12));
+        return status;
+    } else {
+        detail::excludedElementType("SparseMatrix::solveLinear");
     }
-    return status;
 }
 
 template class SparseMatrix<double>;
 template class SparseMatrix<complex8>;
+template void SparseMatrix<complex8>::setDiag<complex8>(const Array<double>& d, bool sameForAllBlocks);
 
 } // namespace semquill

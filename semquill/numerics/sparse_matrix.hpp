@@ -139,7 +139,10 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
     void getDiag(Array<T>& d);
     void getRealDiag(Array<double>& d);
     void setDiag(const Array<T>& d, bool sameForAllBlocks);
-    void setDiag(const Array<double>& d, bool sameForAllBlocks) requires std::same_as<T, complex8>;
+    // A member template, so that a real matrix, whose setDiag(const Array<T>&, bool) has the same
+    // signature, does not get a second definition of it.
+    template <class U = T>
+    void setDiag(const Array<double>& d, bool sameForAllBlocks) requires std::same_as<U, complex8>;
     // Adds s (subtracts s) to the real part of every main-diagonal entry.
     SparseMatrix& operator+=(double s) requires std::same_as<T, complex8>;
     SparseMatrix& operator-=(double s) requires std::same_as<T, complex8>;
@@ -219,5 +222,6 @@ int arpackBasisSize(int k, int requested, int n);
 
 extern template class SparseMatrix<double>;
 extern template class SparseMatrix<complex8>;
+extern template void SparseMatrix<complex8>::setDiag<complex8>(const Array<double>& d, bool sameForAllBlocks);
 
 } // namespace semquill

@@ -1,6 +1,6 @@
 #include "physics/cbr.hpp"
 
-#include <lapacke.h>
+#include "numerics/lapacke_cpp.hpp"
 
 #include <algorithm>
 #include <cmath>

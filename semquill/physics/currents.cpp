@@ -357,7 +357,12 @@ CarrierArrays carrierArrays(const Currents& c, int carrier) {
 void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& grid) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::computeCurrent():  Unknown carrier type.");
     const Global& g = *global;
-    const auto [density, mobility, F] = carrierArrays(*this, carrier);
+    // Named references rather than a structured binding: the loop bodies below capture them, which not
+    // every C++20 compiler accepts for bindings (clang 14 does not).
+    const CarrierArrays arrays = carrierArrays(*this, carrier);
+    const Array<double>& density = arrays.density;
+    const Array<double>& mobility = arrays.mobility;
+    const Array<double>& F = arrays.level;
     int wrap[3];
     periodicPointCounts(grid, g.nDim, wrap);
     const double edges = double(g.nCenterNeighbors / 2);
@@ -381,7 +386,12 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
 double Currents::currentResolution(int carrier, const Grid& grid) const {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::currentResolution():  Unknown carrier type.");
     const Global& g = *global;
-    const auto [density, mobility, F] = carrierArrays(*this, carrier);
+    // Named references rather than a structured binding: the loop bodies below capture them, which not
+    // every C++20 compiler accepts for bindings (clang 14 does not).
+    const CarrierArrays arrays = carrierArrays(*this, carrier);
+    const Array<double>& density = arrays.density;
+    const Array<double>& mobility = arrays.mobility;
+    const Array<double>& F = arrays.level;
     if (!density.hasData() || !mobility.hasData()) return 0;
     int wrap[3];
     periodicPointCounts(grid, g.nDim, wrap);

@@ -446,76 +446,82 @@ template <class T> void Discretization<T>::discretize() {
 }
 
 template <class T> void Discretization<T>::setDirichletRhsArrays() requires std::same_as<T, double> {
-    dirichletRows.clear();
-    dirichletCols.clear();
-    dirichletCoefs.clear();
-    if (!dirichletGrid.hasData())
-        fatalMessage("Discretization<TYPE>::setDirichletRhsArrays(): dirichletGrid undefined");
-    prepareGeometry();
-    const int nx = gridSize[0], ny = gridSize[1], nz = gridSize[2], N = nx * ny * nz;
-    Array<T> out(1, nx, 1, ny, 1, nz);
-    for (int b = 1; b <= nBlock; ++b)
-        for (int a = 1; a <= nBlock; ++a) {
-            if (symmetric && a > b) continue;
-            calcLists(a, b);
-            if (!hasStencil) continue;
-            for (int j = -nNeighbours / 2; j <= nNeighbours / 2; ++j) {
-                if (j == 0 || (symmetric && a == b && j < 0)) continue;
-                applyOperatorTerm(out, j, a, b);
-                const int shift[3] = {neighbourOffset(1, j), neighbourOffset(2, j), neighbourOffset(3, j)};
-                for (int z = 1; z <= nz; ++z)
-                    for (int y = 1; y <= ny; ++y)
-                        for (int x = 1; x <= nx; ++x) {
-                            const int p[3] = {x, y, z};
-                            int q[3];
-                            bool inside = true;
-                            for (int d = 0; d < 3; ++d) {
-                                q[d] = p[d] + shift[d];
-                                if (periodic[d])
-                                    q[d] = (q[d] + gridSize[d] - 1) % gridSize[d] + 1;
-                                else if (q[d] < 1 || q[d] > gridSize[d])
-                                    inside = false;
+    if constexpr (std::same_as<T, double>) {
+        dirichletRows.clear();
+        dirichletCols.clear();
+        dirichletCoefs.clear();
+        if (!dirichletGrid.hasData())
+            fatalMessage("Discretization<TYPE>::setDirichletRhsArrays(): dirichletGrid undefined");
+        prepareGeometry();
+        const int nx = gridSize[0], ny = gridSize[1], nz = gridSize[2], N = nx * ny * nz;
+        Array<T> out(1, nx, 1, ny, 1, nz);
+        for (int b = 1; b <= nBlock; ++b)
+            for (int a = 1; a <= nBlock; ++a) {
+                if (symmetric && a > b) continue;
+                calcLists(a, b);
+                if (!hasStencil) continue;
+                for (int j = -nNeighbours / 2; j <= nNeighbours / 2; ++j) {
+                    if (j == 0 || (symmetric && a == b && j < 0)) continue;
+                    applyOperatorTerm(out, j, a, b);
+                    const int shift[3] = {neighbourOffset(1, j), neighbourOffset(2, j),
+                                          neighbourOffset(3, j)};
+                    for (int z = 1; z <= nz; ++z)
+                        for (int y = 1; y <= ny; ++y)
+                            for (int x = 1; x <= nx; ++x) {
+                                const int p[3] = {x, y, z};
+                                int q[3];
+                                bool inside = true;
+                                for (int d = 0; d < 3; ++d) {
+                                    q[d] = p[d] + shift[d];
+                                    if (periodic[d])
+                                        q[d] = (q[d] + gridSize[d] - 1) % gridSize[d] + 1;
+                                    else if (q[d] < 1 || q[d] > gridSize[d])
+                                        inside = false;
+                                }
+                                if (!inside) continue;
+                                const int row = (x - 1) + nx * ((y - 1) + ny * (z - 1)) + N * (a - 1);
+                                const int col =
+                                    (q[0] - 1) + nx * ((q[1] - 1) + ny * (q[2] - 1)) + N * (b - 1);
+                                const bool pOrdinary = dirichletGrid(x, y, z) > 0;
+                                const bool qOrdinary = dirichletGrid(q[0], q[1], q[2]) > 0;
+                                const double value = out(x, y, z);
+                                if (pOrdinary && !qOrdinary) {
+                                    dirichletRows.push_back(row);
+                                    dirichletCols.push_back(col);
+                                    dirichletCoefs.push_back(value);
+                                } else if (symmetric && !pOrdinary && qOrdinary) {
+                                    dirichletRows.push_back(col);
+                                    dirichletCols.push_back(row);
+                                    dirichletCoefs.push_back(value);
+                                }
                             }
-                            if (!inside) continue;
-                            const int row = (x - 1) + nx * ((y - 1) + ny * (z - 1)) + N * (a - 1);
-                            const int col = (q[0] - 1) + nx * ((q[1] - 1) + ny * (q[2] - 1)) + N * (b - 1);
-                            const bool pOrdinary = dirichletGrid(x, y, z) > 0;
-                            const bool qOrdinary = dirichletGrid(q[0], q[1], q[2]) > 0;
-                            const double value = out(x, y, z);
-                            if (pOrdinary && !qOrdinary) {
-                                dirichletRows.push_back(row);
-                                dirichletCols.push_back(col);
-                                dirichletCoefs.push_back(value);
-                            } else if (symmetric && !pOrdinary && qOrdinary) {
-                                dirichletRows.push_back(col);
-                                dirichletCols.push_back(row);
-                                dirichletCoefs.push_back(value);
-                            }
-                        }
+                }
             }
-        }
-    out.undefine();
-    releaseLists();
-    dirichletRecorded_ = true;
+        out.undefine();
+        releaseLists();
+        dirichletRecorded_ = true;
+    }
 }
 
 template <class T>
 void Discretization<T>::setDirichletRhs(Array<double>& rhs,
                                         const Array<double>& values) requires std::same_as<T, double> {
-    const long long total = (long long)gridSize[0] * gridSize[1] * gridSize[2] * nBlock;
-    if (rhs.size() != total || values.size() != total)
-        fatalMessage("Discretization<TYPE>::setDirichletRhs(): Illegal size of input array");
-    // A device in which no ordinary point touches a Dirichlet point has no records and a zero right-hand
-    // side; only a missing recording for the current grid and operator is an error.
-    bool fixed = false, ordinary = false;
-    for (int k = 0; k < dirichletGrid.size(); ++k)
-        (dirichletGrid[k] > 0 ? ordinary : fixed) = true;
-    if (fixed && ordinary && !dirichletRecorded_)
-        fatalMessage(
-            "Discretization<TYPE>::setDirichletRhs(): Dirichlet neighbor point matrix elements are not set");
-    std::fill(rhs.data(), rhs.data() + rhs.size(), 0.0);
-    for (std::size_t k = 0; k < dirichletRows.size(); ++k)
-        rhs[dirichletRows[k]] -= values[dirichletCols[k]] * dirichletCoefs[k];
+    if constexpr (std::same_as<T, double>) {
+        const long long total = (long long)gridSize[0] * gridSize[1] * gridSize[2] * nBlock;
+        if (rhs.size() != total || values.size() != total)
+            fatalMessage("Discretization<TYPE>::setDirichletRhs(): Illegal size of input array");
+        // A device in which no ordinary point touches a Dirichlet point has no records and a zero right-hand
+        // side; only a missing recording for the current grid and operator is an error.
+        bool fixed = false, ordinary = false;
+        for (int k = 0; k < dirichletGrid.size(); ++k)
+            (dirichletGrid[k] > 0 ? ordinary : fixed) = true;
+        if (fixed && ordinary && !dirichletRecorded_)
+            fatalMessage("Discretization<TYPE>::setDirichletRhs(): Dirichlet neighbor point matrix elements "
+                         "are not set");
+        std::fill(rhs.data(), rhs.data() + rhs.size(), 0.0);
+        for (std::size_t k = 0; k < dirichletRows.size(); ++k)
+            rhs[dirichletRows[k]] -= values[dirichletCols[k]] * dirichletCoefs[k];
+    }
 }
 
 template <class T> void Discretization<T>::allocParamGrid(Array<double>& array) {
@@ -527,10 +533,12 @@ template <class T> void Discretization<T>::allocParamGrid(Array<double>& array) 
 template <class T>
 void Discretization<T>::initialize(Array<double>& sim,
                                    Array<double>& mat) requires std::same_as<T, complex8> {
-    setGrids(sim, mat);
-    setupSparse();
-    discretize();
-    if (!invBoxVol.hasData()) calcBoxFactors(invBoxVol, true, nDim, gridSize, boundary, gridVol);
+    if constexpr (std::same_as<T, complex8>) {
+        setGrids(sim, mat);
+        setupSparse();
+        discretize();
+        if (!invBoxVol.hasData()) calcBoxFactors(invBoxVol, true, nDim, gridSize, boundary, gridVol);
+    }
 }
 
 template <class T>

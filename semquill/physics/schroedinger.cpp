@@ -65,7 +65,9 @@ template <class T> void Schroedinger<T>::setOperators(const double k[3]) {
 
 template <class T>
 void Schroedinger<T>::setSuperlatVector(const double K[3]) requires std::same_as<T, complex8> {
-    addSuperlatticeVector(this->operators_, this->nDim, this->nBlock, this->boundary, K, className());
+    if constexpr (std::same_as<T, complex8>) {
+        addSuperlatticeVector(this->operators_, this->nDim, this->nBlock, this->boundary, K, className());
+    }
 }
 
 template <class T> void Schroedinger<T>::discretizeOperators(Array<double>& sim, Array<double>& params) {
@@ -182,136 +184,144 @@ template <class T> void Schroedinger<T>::setMagneticField(const double B[3]) {
 
 template <class T>
 void Schroedinger<T>::vectorPotential(Array<double>& P) const requires std::same_as<T, complex8> {
-    const int nx = this->gridSize[0], ny = this->gridSize[1], nz = this->gridSize[2];
-    const Array<double>& G = this->simGrid;
-    P.allocate(1, 3, 1, nx, 1, ny, 1, nz);
-    const double h = q_ / 2;
-    for (int z = 1; z <= nz; ++z)
-        for (int y = 1; y <= ny; ++y)
-            for (int x = 1; x <= nx; ++x) {
-                const double r1 = G(x, 1);
-                const double r2 = this->nDim >= 2 ? G(y, 2) : 0;
-                const double r3 = this->nDim == 3 ? G(z, 3) : 0;
-                P(1, x, y, z) = h * (B_[1] * r3 - B_[2] * r2);
-                P(2, x, y, z) = h * (B_[2] * r1 - B_[0] * r3);
-                P(3, x, y, z) = h * (B_[0] * r2 - B_[1] * r1);
-            }
+    if constexpr (std::same_as<T, complex8>) {
+        const int nx = this->gridSize[0], ny = this->gridSize[1], nz = this->gridSize[2];
+        const Array<double>& G = this->simGrid;
+        P.allocate(1, 3, 1, nx, 1, ny, 1, nz);
+        const double h = q_ / 2;
+        for (int z = 1; z <= nz; ++z)
+            for (int y = 1; y <= ny; ++y)
+                for (int x = 1; x <= nx; ++x) {
+                    const double r1 = G(x, 1);
+                    const double r2 = this->nDim >= 2 ? G(y, 2) : 0;
+                    const double r3 = this->nDim == 3 ? G(z, 3) : 0;
+                    P(1, x, y, z) = h * (B_[1] * r3 - B_[2] * r2);
+                    P(2, x, y, z) = h * (B_[2] * r1 - B_[0] * r3);
+                    P(3, x, y, z) = h * (B_[0] * r2 - B_[1] * r1);
+                }
+    }
 }
 
 template <class T>
 complex8 Schroedinger<T>::linkPhase(const int p[3], int a, int a2, int b, int c,
                                     const Array<double>& P) const requires std::same_as<T, complex8> {
-    auto wrapped = [&](int d, int i) {
-        const int n = this->gridSize[d - 1];
-        return this->periodic[d - 1] ? (i + n - 1) % n + 1 : i;
-    };
-    const Array<double>& G = this->simGrid;
-    int p1[3] = {p[0], p[1], p[2]};
-    p1[a - 1] = wrapped(a, p[a - 1] + b);
-    const int ia = p[a - 1];
-    double phi = 0.5 * b * (P(a, p[0], p[1], p[2]) + P(a, p1[0], p1[1], p1[2])) *
-                 (G(ia + (b + 1) / 2, a) - G(ia + (b - 1) / 2, a));
-    if (c != 0) {
-        int p2[3] = {p1[0], p1[1], p1[2]};
-        p2[a2 - 1] = wrapped(a2, p1[a2 - 1] + c);
-        const int i2 = p[a2 - 1];
-        phi += 0.5 * c * (P(a2, p1[0], p1[1], p1[2]) + P(a2, p2[0], p2[1], p2[2])) *
-               (G(i2 + (c + 1) / 2, a2) - G(i2 + (c - 1) / 2, a2));
+    if constexpr (std::same_as<T, complex8>) {
+        auto wrapped = [&](int d, int i) {
+            const int n = this->gridSize[d - 1];
+            return this->periodic[d - 1] ? (i + n - 1) % n + 1 : i;
+        };
+        const Array<double>& G = this->simGrid;
+        int p1[3] = {p[0], p[1], p[2]};
+        p1[a - 1] = wrapped(a, p[a - 1] + b);
+        const int ia = p[a - 1];
+        double phi = 0.5 * b * (P(a, p[0], p[1], p[2]) + P(a, p1[0], p1[1], p1[2])) *
+                     (G(ia + (b + 1) / 2, a) - G(ia + (b - 1) / 2, a));
+        if (c != 0) {
+            int p2[3] = {p1[0], p1[1], p1[2]};
+            p2[a2 - 1] = wrapped(a2, p1[a2 - 1] + c);
+            const int i2 = p[a2 - 1];
+            phi += 0.5 * c * (P(a2, p1[0], p1[1], p1[2]) + P(a2, p2[0], p2[1], p2[2])) *
+                   (G(i2 + (c + 1) / 2, a2) - G(i2 + (c - 1) / 2, a2));
+        }
+        return {std::cos(phi), std::sin(phi)};
+    } else {
+        detail::excludedElementType("Schroedinger::linkPhase");
     }
-    return {std::cos(phi), std::sin(phi)};
 }
 
 template <class T> void Schroedinger<T>::addMagneticPhase() requires std::same_as<T, complex8> {
-    const int* bc = this->boundary;
-    if (this->nBlock == 8 && (bc[0] == 4 || bc[1] == 4 || bc[2] == 4))
-        fatalMessage("Schroedinger<complex8>::addMagneticPhase(): magnetic fields for 8-band k.p and CBR "
-                     "boundaries not implemented");
-    Array<double> P;
-    vectorPotential(P);
-    this->prepareGeometry();
-    const int n[3] = {this->gridSize[0], this->gridSize[1], this->gridSize[2]};
-    const int nBlock = this->nBlock;
-    const bool hermitian = this->symmetric;
-    SparseMatrix<complex8>& A = this->matrix;
-    A.activate();
-    Array<int> signs;
-    for (int col = 1; col <= nBlock; ++col)
-        for (int row = 1; row <= nBlock; ++row) {
-            if (hermitian && row > col) continue;
-            this->calcLists(row, col);
-            const int L = this->nNeighbours;
-            if (!this->hasStencil || L <= 0) continue;
-            A.setCurrentBlock(row, col);
-            for (int l = -(L / 2); l <= L / 2; ++l) {
-                if (l == 0 || (hermitian && row == col && l < 0)) continue;
-                const typename Discretization<T>::Neighbour& nb = this->neighbours_[l + L / 2];
-                const bool diagonal = nb.dirs[1] != 0;
-                // Per term slot the coefficient pairs of the lists, gathered once for the grid.
-                std::vector<std::vector<std::pair<int, complex8>>> params;
-                if (diagonal) {
-                    this->calcSigns(signs, l, row, col);
-                    for (int t : nb.terms) {
-                        params.emplace_back();
-                        for (int p : this->termParams_[t])
-                            params.back().push_back({p, this->coefficient(p, t)});
-                    }
-                }
-                for (int z = 1; z <= n[2]; ++z)
-                    for (int y = 1; y <= n[1]; ++y)
-                        for (int x = 1; x <= n[0]; ++x) {
-                            const int p[3] = {x, y, z};
-                            int q[3];
-                            bool inside = true;
-                            for (int d = 0; d < 3; ++d) {
-                                q[d] = p[d] + nb.offset[d];
-                                if (this->periodic[d])
-                                    q[d] = (q[d] + n[d] - 1) % n[d] + 1;
-                                else if (q[d] < 1 || q[d] > n[d])
-                                    inside = false;
-                            }
-                            if (!inside) continue;
-                            const int rowIndex = x + n[0] * ((y - 1) + n[1] * (z - 1));
-                            const int colIndex = q[0] + n[0] * ((q[1] - 1) + n[1] * (q[2] - 1));
-                            A.setCurrentRow(rowIndex);
-                            if (!diagonal) {
-                                const int a = nb.dirs[0];
-                                const complex8 value = A.getEntry(rowIndex, colIndex) *
-                                                       linkPhase(p, a, 0, nb.offset[a - 1], 0, P);
-                                A.setColVal(colIndex, value);
-                                continue;
-                            }
-                            complex8 sum = 0;
-                            for (int m = 1; m <= nb.octants; ++m) {
-                                const int* co = nb.cellOffset[m - 1];
-                                const int cx = x + co[0], cy = y + co[1], cz = z + co[2];
-                                for (std::size_t i = 0; i < nb.terms.size(); ++i) {
-                                    const int t = nb.terms[i];
-                                    const int sign = signs(int(i) + 1, m);
-                                    if (sign == 0) continue;
-                                    const int da = MIXED_DIRECTIONS[t][0], db = MIXED_DIRECTIONS[t][1];
-                                    // Contributions of terms along neither direction of the link are
-                                    // doubled on the outer planes of a CBR direction, as in discretize.
-                                    double F = 1;
-                                    for (int d = 1; d <= this->nDim; ++d)
-                                        if (d != da && d != db && bc[d - 1] == 4 &&
-                                            (p[d - 1] == 1 || p[d - 1] == n[d - 1]))
-                                            F *= 2;
-                                    complex8 coef = 0;
-                                    for (const auto& [param, value] : params[i])
-                                        coef += value * this->matGrid(param, cx, cy, cz);
-                                    sum += double(sign) * F * coef * this->geomGrid(t, cx, cy, cz) *
-                                           linkPhase(p, da, db, nb.offset[da - 1], nb.offset[db - 1], P);
-                                }
-                            }
-                            const double W = this->weight(x, y, z, q[0], q[1], q[2], row, col) *
-                                             boxFactors(x, y, z) * boxFactors(q[0], q[1], q[2]);
-                            A.setColVal(colIndex, W * sum);
+    if constexpr (std::same_as<T, complex8>) {
+        const int* bc = this->boundary;
+        if (this->nBlock == 8 && (bc[0] == 4 || bc[1] == 4 || bc[2] == 4))
+            fatalMessage("Schroedinger<complex8>::addMagneticPhase(): magnetic fields for 8-band k.p and CBR "
+                         "boundaries not implemented");
+        Array<double> P;
+        vectorPotential(P);
+        this->prepareGeometry();
+        const int n[3] = {this->gridSize[0], this->gridSize[1], this->gridSize[2]};
+        const int nBlock = this->nBlock;
+        const bool hermitian = this->symmetric;
+        SparseMatrix<complex8>& A = this->matrix;
+        A.activate();
+        Array<int> signs;
+        for (int col = 1; col <= nBlock; ++col)
+            for (int row = 1; row <= nBlock; ++row) {
+                if (hermitian && row > col) continue;
+                this->calcLists(row, col);
+                const int L = this->nNeighbours;
+                if (!this->hasStencil || L <= 0) continue;
+                A.setCurrentBlock(row, col);
+                for (int l = -(L / 2); l <= L / 2; ++l) {
+                    if (l == 0 || (hermitian && row == col && l < 0)) continue;
+                    const typename Discretization<T>::Neighbour& nb = this->neighbours_[l + L / 2];
+                    const bool diagonal = nb.dirs[1] != 0;
+                    // Per term slot the coefficient pairs of the lists, gathered once for the grid.
+                    std::vector<std::vector<std::pair<int, complex8>>> params;
+                    if (diagonal) {
+                        this->calcSigns(signs, l, row, col);
+                        for (int t : nb.terms) {
+                            params.emplace_back();
+                            for (int p : this->termParams_[t])
+                                params.back().push_back({p, this->coefficient(p, t)});
                         }
+                    }
+                    for (int z = 1; z <= n[2]; ++z)
+                        for (int y = 1; y <= n[1]; ++y)
+                            for (int x = 1; x <= n[0]; ++x) {
+                                const int p[3] = {x, y, z};
+                                int q[3];
+                                bool inside = true;
+                                for (int d = 0; d < 3; ++d) {
+                                    q[d] = p[d] + nb.offset[d];
+                                    if (this->periodic[d])
+                                        q[d] = (q[d] + n[d] - 1) % n[d] + 1;
+                                    else if (q[d] < 1 || q[d] > n[d])
+                                        inside = false;
+                                }
+                                if (!inside) continue;
+                                const int rowIndex = x + n[0] * ((y - 1) + n[1] * (z - 1));
+                                const int colIndex = q[0] + n[0] * ((q[1] - 1) + n[1] * (q[2] - 1));
+                                A.setCurrentRow(rowIndex);
+                                if (!diagonal) {
+                                    const int a = nb.dirs[0];
+                                    const complex8 value = A.getEntry(rowIndex, colIndex) *
+                                                           linkPhase(p, a, 0, nb.offset[a - 1], 0, P);
+                                    A.setColVal(colIndex, value);
+                                    continue;
+                                }
+                                complex8 sum = 0;
+                                for (int m = 1; m <= nb.octants; ++m) {
+                                    const int* co = nb.cellOffset[m - 1];
+                                    const int cx = x + co[0], cy = y + co[1], cz = z + co[2];
+                                    for (std::size_t i = 0; i < nb.terms.size(); ++i) {
+                                        const int t = nb.terms[i];
+                                        const int sign = signs(int(i) + 1, m);
+                                        if (sign == 0) continue;
+                                        const int da = MIXED_DIRECTIONS[t][0], db = MIXED_DIRECTIONS[t][1];
+                                        // Contributions of terms along neither direction of the link are
+                                        // doubled on the outer planes of a CBR direction, as in discretize.
+                                        double F = 1;
+                                        for (int d = 1; d <= this->nDim; ++d)
+                                            if (d != da && d != db && bc[d - 1] == 4 &&
+                                                (p[d - 1] == 1 || p[d - 1] == n[d - 1]))
+                                                F *= 2;
+                                        complex8 coef = 0;
+                                        for (const auto& [param, value] : params[i])
+                                            coef += value * this->matGrid(param, cx, cy, cz);
+                                        sum += double(sign) * F * coef * this->geomGrid(t, cx, cy, cz) *
+                                               linkPhase(p, da, db, nb.offset[da - 1], nb.offset[db - 1], P);
+                                    }
+                                }
+                                const double W = this->weight(x, y, z, q[0], q[1], q[2], row, col) *
+                                                 boxFactors(x, y, z) * boxFactors(q[0], q[1], q[2]);
+                                A.setColVal(colIndex, W * sum);
+                            }
+                }
             }
-        }
-    signs.undefine();
-    this->releaseLists();
-    P.undefine();
+        signs.undefine();
+        this->releaseLists();
+        P.undefine();
+    }
 }
 
 template class Schroedinger<double>;

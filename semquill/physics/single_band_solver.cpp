@@ -99,32 +99,37 @@ void SingleBandSolver<T>::discretizeHamilton(Array<double>& sim, Array<double>& 
 }
 
 template <class T> void SingleBandSolver<T>::addPauli() requires std::same_as<T, complex8> {
-    if (!this->useMagnetic_) return;
-    if (this->nBlock != 2)
-        fatalMessage(
-            "SingleBandSolver<complex8>::addPauli(): 2 component version of SingleBandSolver needed!");
-    Array<complex8>& O = this->operators_;
-    const complex8 i(0, 1);
-    O(8, 1, 1, 2) += 1.0;
-    O(8, 1, 2, 1) += 1.0;
-    O(9, 1, 1, 2) += -i;
-    O(9, 1, 2, 1) += i;
-    O(10, 1, 1, 1) += 1.0;
-    O(10, 1, 2, 2) += -1.0;
+    if constexpr (std::same_as<T, complex8>) {
+        if (!this->useMagnetic_) return;
+        if (this->nBlock != 2)
+            fatalMessage(
+                "SingleBandSolver<complex8>::addPauli(): 2 component version of SingleBandSolver needed!");
+        Array<complex8>& O = this->operators_;
+        const complex8 i(0, 1);
+        O(8, 1, 1, 2) += 1.0;
+        O(8, 1, 2, 1) += 1.0;
+        O(9, 1, 1, 2) += -i;
+        O(9, 1, 2, 1) += i;
+        O(10, 1, 1, 1) += 1.0;
+        O(10, 1, 2, 2) += -1.0;
+    }
 }
 
 template <class T>
 void SingleBandSolver<T>::setGFactor(const Matrix3& g, int x, int y,
                                      int z) requires std::same_as<T, complex8> {
-    if (!this->useMagnetic_)
-        fatalMessage("SingleBandSolver<complex8>::setGFactor(): flag useMagnetic_ set to false");
-    // Parameters 8..10 exist only on the two-component operator.
-    if (this->nBlock != 2)
-        fatalMessage(
-            "SingleBandSolver<complex8>::setGFactor(): 2 component version of SingleBandSolver needed!");
-    const double* B = this->B_;
-    for (int c = 0; c < 3; ++c)
-        this->paramGrid(8 + c, x, y, z) = this->muB_ / 2 * (B[0] * g(0, c) + B[1] * g(1, c) + B[2] * g(2, c));
+    if constexpr (std::same_as<T, complex8>) {
+        if (!this->useMagnetic_)
+            fatalMessage("SingleBandSolver<complex8>::setGFactor(): flag useMagnetic_ set to false");
+        // Parameters 8..10 exist only on the two-component operator.
+        if (this->nBlock != 2)
+            fatalMessage(
+                "SingleBandSolver<complex8>::setGFactor(): 2 component version of SingleBandSolver needed!");
+        const double* B = this->B_;
+        for (int c = 0; c < 3; ++c)
+            this->paramGrid(8 + c, x, y, z) =
+                this->muB_ / 2 * (B[0] * g(0, c) + B[1] * g(1, c) + B[2] * g(2, c));
+    }
 }
 
 template class SingleBandSolver<double>;

@@ -1,7 +1,8 @@
 // Runs of the second-compiler build beside the main build (its programs in
 // SEMQUILL_REFERENCE_BUILD, built first): the banner and thread lines of
-// semquill3_alt, and its result files on the examples, which must agree
-// with semquill3's within 1e-10 relative.
+// semquill3_alt, and the result files of semquill3_alt and semquill_intel64
+// on the examples, which must agree with those of semquill3 and semquill
+// within 1e-10 relative.
 #include "column_rows.hpp"
 #include "run_program.hpp"
 #include "sq3_test_helpers.hpp"
@@ -30,12 +31,21 @@ class AltBuild : public ::testing::Test {
     }
     void TearDown() override { test_support::remove_scratch_dir(base_); }
 
-    // Runs `exe` on the example in a directory of its own, `name`.
+    // Runs `exe` on the example in a directory of its own, `name`: semquill3's examples as run.in beside
+    // the database files, semquill's under their own names.
     test_support::run_result run(const std::string& name, const fs::path& exe, const std::string& example,
                                  std::vector<std::string> args) {
         const fs::path dir = base_ / name;
         fs::create_directories(dir);
-        auto opt = test_support::example_run_dir(dir, example);
+        test_support::run_options opt;
+        if (example.rfind("semquill3/", 0) == 0) {
+            opt = test_support::example_run_dir(dir, example);
+        } else {
+            const fs::path input = fs::path(SEMQUILL_EXAMPLES_DIR) / example;
+            test_support::write_file(dir / input.filename(), test_support::read_file(input));
+            opt.cwd = dir;
+            opt.env["SEMQUILL"] = SEMQUILL_DATA_DIR "/semquill";
+        }
         opt.timeout_seconds = 600;
         return test_support::run_program(exe.string(), args, opt);
     }
@@ -102,7 +112,8 @@ TEST_F(AltBuild, BannerAndThreadLines) {
 
 TEST_F(AltBuild, ResultsAsTheMainBuild) {
     const fs::path semquill3 = reference_build / "semquill3" / "semquill3";
-    if (!fs::exists(semquill3))
+    const fs::path semquill = reference_build / "semquill" / "semquill";
+    if (!fs::exists(semquill3) || !fs::exists(semquill))
         GTEST_SKIP() << "the main build is not in " << reference_build << " (build it first)";
     struct row {
         fs::path reference, alt;
@@ -112,7 +123,9 @@ TEST_F(AltBuild, ResultsAsTheMainBuild) {
     const std::vector<row> rows = {
         {semquill3, SEMQUILL3_EXE, "semquill3/pn_junction_gaas_1d.in", {"-inputfile", "run.in"}},
         {semquill3, SEMQUILL3_EXE, "semquill3/pn_junction_gaas_2d.in", {"-inputfile", "run.in"}},
-        {semquill3, SEMQUILL3_EXE, "semquill3/qw_gaas_algaas_1d.in", {"-inputfile", "run.in"}}};
+        {semquill3, SEMQUILL3_EXE, "semquill3/qw_gaas_algaas_1d.in", {"-inputfile", "run.in"}},
+        // The bias sweep: the current-voltage files and the fields of every step.
+        {semquill, SEMQUILL_EXE, "semquill/diode.in", {"diode.in"}}};
     int k = 0;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.example);
