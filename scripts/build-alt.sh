@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the second-compiler build with Debian's clang (the
 # one Fortran file keeps gfortran) in build-alt/, or in the folder given as
-# the first argument: semquill3_alt and its tests (the benchmarks are left
-# out). Release unless BUILD_TYPE says otherwise; ccache serves the build
+# the first argument: semquill3_alt, semquill_intel64 and their tests (the
+# benchmarks are left out). Release unless BUILD_TYPE says otherwise; ccache serves the build
 # when it is installed (SEMQUILL_CCACHE=off builds without it).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -283,7 +283,7 @@ void make_wz_lat_constants() {
             at1(w, third) = 2;
     }
     const auto& o = module_common_masks::simulation_orientation;
-    const auto flag = [&o](int axis) { return axis <= static_cast<int>(o.size()) ? at1(o, axis) : 0; };
+    const auto flag = [&](int axis) { return axis <= static_cast<int>(o.size()) ? at1(o, axis) : 0; };
     if (dim() == 1) {
         if (flag(3) == 1) w = {w[2], w[0], w[1]};
         if (flag(2) == 1) w = {w[1], w[2], w[0]};

@@ -234,7 +234,7 @@ tensor imported_strain(int p) {
     const auto& d = mod_import_data::strain_datam;
     if (!d.allocated() || p < 1 || p > d.extent(1) || d.extent(2) < 6)
         stop("Error get_strain_tensor_cxyz: imported strain missing at this material grid point.");
-    const auto col = [&d, p](int c) { return d(p, c); };
+    const auto col = [&](int c) { return d(p, c); };
     tensor t{};
     t[0][0] = col(1);
     t[1][1] = col(2);

@@ -46,7 +46,6 @@ std::size_t u(long long i) {
 template <class T> struct flavour;
 template <> struct flavour<double> {
     static constexpr const char* name = "eigensolver_real_arpack";
-    static constexpr const char* iterate = "dsaupd";
     static constexpr const char* extract = "dseupd";
     static constexpr const char* iterate_error = "ARNOLDI: ERROR in dsaupd, initialize_and_info = ";
     static constexpr const char* solve_error = "Arnoldi: ERROR in lin_equation_solver_arnoldi, ierr = ";
@@ -55,7 +54,6 @@ template <> struct flavour<double> {
 };
 template <> struct flavour<cplx> {
     static constexpr const char* name = "eigensolver_complex_arpack";
-    static constexpr const char* iterate = "znaupd";
     static constexpr const char* extract = "zneupd";
     static constexpr const char* iterate_error = "ARNOLDI: ERROR in znaupd, initialize_and_info =";
     static constexpr const char* solve_error = "arnoldi: ERROR in lin_equation_solver_arnoldi, ierr=";
@@ -145,7 +143,10 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
             dsaupd_(&ido, "I", &n, sel.c_str(), &nev, &tol, residv.data(), &ncv, helpM.data(), &n, iparam,
                     ipntr, workdv.data(), worklv.data(), &lworkl, &info, 1, 2);
     };
-    for (iterate(); ido == -1 || ido == 1; iterate()) {
+    // The calls change ido through the lambda's reference; a while loop
+    // keeps that in plain sight.
+    iterate();
+    while (ido == -1 || ido == 1) {
         // ARPACK's operand and result live in workd; the callbacks read and
         // write them there without a copy.
         const std::span<const T> x(workdv.data() + ipntr[0] - 1, u(n));
@@ -162,6 +163,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
         } else {
             matvec(n, scalev, x, id, y);
         }
+        iterate();
     }
     if (info < 0) {
         out::print({F::iterate_error, info});
