@@ -302,6 +302,71 @@ TEST_F(WellStates, DoubleBarrierKeepsTheStateOfTheWell) {
     EXPECT_NEAR(last, std::stod(r.out.substr(start + 21, 30)) + 0.06, 1e-6);
 }
 
+// The double-barrier example with one text replaced (each must occur).
+std::string double_barrier_with(const std::string& from, const std::string& to) {
+    std::ifstream f(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "double_barrier_resonance_1d.in");
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+// Four cells of 0.05 nm inside the well halve the step of the uniform grid:
+// about 236 points, where the unscaled determinant recurrence leaves the
+// double range. The scaled one still finds the resonance near the
+// transmission peak (76.568 meV, FWHM 3.347 meV of the 0.1 nm example).
+TEST_F(WellStates, ResonanceOfALongWindowStaysFinite) {
+    const auto r = run(double_barrier_with(
+        " x-grid-lines   = 0d0 10.5d0 13.5d0 18.5d0 21.5d0 40d0\n x-nodes        = 104  29  49  29  184\n"
+        " x-grid-factors = 1d0  1d0  1d0  1d0  1d0",
+        " x-grid-lines   = 0d0 10.5d0 13.5d0 15.0d0 15.2d0 18.5d0 21.5d0 40d0\n"
+        " x-nodes        = 104  29  14  3  32  29  184\n x-grid-factors = 1d0  1d0  1d0  1d0  1d0  1d0  "
+        "1d0"));
+    expect_finished(r);
+    const auto at = r.out.find(" n_new_points = ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_GT(std::stoi(r.out.substr(at + 16, 12)), 200);
+    std::ifstream res(dir / "output" / "Schroedinger_1band" / "resonance_el_qr001_sg001_deg001.dat");
+    double e_res = 0.0, gamma = 0.0;
+    ASSERT_TRUE(res >> e_res >> gamma);
+    std::ifstream pot(dir / "check_pot.dat");
+    double x = 0.0, v = 0.0, e_c = std::nan("");
+    while (pot >> x >> v)
+        if (std::abs(x - 16.0e-9) < 0.026e-9) e_c = v;
+    RecordProperty("resonance_meV", std::to_string((e_res - e_c) * 1e3));
+    RecordProperty("gamma_meV", std::to_string(gamma * 1e3));
+    EXPECT_NEAR((e_res - e_c) * 1e3, 76.568, 0.5);
+    EXPECT_NEAR(gamma * 1e3 / 3.347, 1.0, 0.05);
+    EXPECT_FALSE(
+        has_line(r.out, " Warning get_resonance_1d: resonance search did NOT converge in 30 Newton steps."));
+}
+
+// A resonance request the search cannot serve stops with the value at fault.
+TEST_F(WellStates, ResonanceRequestsThatCannotBeServedStop) {
+    struct row {
+        std::string from, to, message;
+    };
+    for (const row& c : {
+             row{" resonance-bound-states = 1", " resonance-bound-states = 2",
+                 " Error get_resonance_1d: resonance-bound-states names a set that does not exist:           "
+                 "2"},
+             // 220 cluster points: no link after the last window point.
+             row{"x-coordinates = 0d0 40d0\n$end_quantum-regions",
+                 "x-coordinates = 0d0 21.9d0\n$end_quantum-regions", " cluster point =          220"},
+             row{"x-coordinates = 0d0 40d0\n$end_quantum-regions",
+                 "x-coordinates = 0d0 20d0\n$end_quantum-regions",
+                 "STOP Error calc_resonance_1D: i_quant_right out of bounds."},
+         }) {
+        const auto r = run(double_barrier_with(c.from, c.to));
+        EXPECT_NE(r.status, 0) << c.to;
+        EXPECT_TRUE(has_line(r.out + r.err, c.message)) << c.to << "\n" << r.out << r.err;
+        EXPECT_FALSE(
+            fs::exists(dir / "output" / "Schroedinger_1band" / "resonance_el_qr001_sg001_deg001.dat"))
+            << c.to;
+    }
+}
+
 // A full dot level replaces the electron density of its cluster: 2 x 1e11
 // cm^-2 over 5 nm is 0.4e18 cm^-3 at every point from 22.5 to 27.5 nm.
 TEST_F(WellStates, DotLayerFillsItsCluster) {
