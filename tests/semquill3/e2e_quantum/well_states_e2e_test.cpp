@@ -342,6 +342,32 @@ TEST_F(WellStates, ResonanceOfALongWindowStaysFinite) {
         has_line(r.out, " Warning get_resonance_1d: resonance search did NOT converge in 30 Newton steps."));
 }
 
+// Inside a sweep (two temperature steps) the resonance file gets its header
+// at step 0 and one row per step: field, energy, lifetime, width (meV). The
+// lifetime is hbar/Gamma: tau[ps] * Gamma[meV] = 0.6582119569.
+TEST_F(WellStates, ResonanceRowsOfASweepGiveTheLifetimeHbarOverGamma) {
+    const auto r =
+        run(double_barrier_with(" lattice-temperature = 300.0d0\n",
+                                " lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
+                                " temperature-sweep-step-size = 1d0\n"
+                                " temperature-sweep-number-of-steps = 1\n data-out-every-nth-step = 1\n"));
+    expect_finished(r);
+    const fs::path out = dir / "output" / "Schroedinger_1band";
+    EXPECT_TRUE(fs::exists(out / "det_el_ev001_ind001_qr001_sg001_deg001.dat"));
+    std::ifstream res(out / "resonance_el_qr001_sg001_deg001.dat");
+    std::string header;
+    std::getline(res, header);
+    EXPECT_EQ(header, " E_field      energy001    Tau[ps]001  ");
+    int rows = 0;
+    double field = 0.0, e = 0.0, tau = 0.0, gamma = 0.0;
+    while (res >> field >> e >> tau >> gamma) {
+        ++rows;
+        EXPECT_NEAR(tau * gamma, 0.6582119569, 1e-9);
+        EXPECT_NEAR(gamma, 3.34, 0.01);
+    }
+    EXPECT_EQ(rows, 2);
+}
+
 // A resonance request the search cannot serve stops with the value at fault.
 TEST_F(WellStates, ResonanceRequestsThatCannotBeServedStop) {
     struct row {
