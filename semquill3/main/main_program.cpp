@@ -23,6 +23,7 @@
 #include "output/mod_import_data.hpp"
 #include "output/profile_output.hpp"
 #include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
+#include "profiles/resonance_1d.hpp"
 #include "setup_structure/allocate_one.hpp"
 #include "setup_structure/material_data_block_3.hpp"
 #include "setup_structure/read_import_data.hpp"
@@ -314,8 +315,10 @@ void report_unconverged_solves() {
     const std::vector<int>& steps = mod_current_poisson::unconverged_steps;
     const int s = strain_services::unconverged_solves;
     const int e = mod_calculate_sg_eigenvalues::unconverged_solves;
-    if (n == 0 && s == 0 && e == 0 && steps.empty()) return;
+    const int r = mod_calc_resonance_1d::unconverged_searches;
+    if (n == 0 && s == 0 && e == 0 && r == 0 && steps.empty()) return;
     if (e > 0) out::print({"Warning main: Number of eigenvalue solves that did NOT converge = ", e});
+    if (r > 0) out::print({"Warning main: Number of resonance searches that did NOT converge = ", r});
     if (n > 0) out::print({"Warning main: Number of nonlinear Poisson solves that did NOT converge = ", n});
     if (s > 0) out::print({"Warning main: Number of strain solves that did NOT converge = ", s});
     if (!steps.empty()) {

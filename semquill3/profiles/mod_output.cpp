@@ -35,6 +35,7 @@
 #include "profiles/out_bulk_dispersion.hpp"
 #include "profiles/prepare_for_output.hpp"
 #include "profiles/recombination_output.hpp"
+#include "profiles/resonance_1d.hpp"
 #include "profiles/sg_state_output.hpp"
 #include "profiles/superlattice_dispersion.hpp"
 #include "store_data/physical_data.hpp"
@@ -168,7 +169,10 @@ void quantum_output(std::optional<int> index, bool resolution) {
     const bool one_d = grid_sources::dim() == 1, three_d = grid_sources::dim() == 3;
     if (one_d) {
         if (index && co::sg_stark_effect_out) not_available("stark_effect_out");
-        if (co::sg_resonance_states) not_available("get_resonance_1d");
+        if (co::sg_resonance_states)
+            for (int set : *co::sg_resonance_states)
+                mod_resonance_out_1d::get_resonance_1d(co::sg_stark_voltage_offset, co::sg_stark_lever_arm,
+                                                       set, co::sg_directory_out, index);
     }
     if (co::sg_cb_numbers_out) {
         if (co::sg_inter_matrix_outl && one_d) not_available("matrixelementsout1d");

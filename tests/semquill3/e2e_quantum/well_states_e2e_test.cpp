@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -81,6 +83,47 @@ double gamma_edge(const fs::path& file) {
         return std::stod(v);
     }
     return std::nan("");
+}
+
+// Transmission through a symmetric double barrier (barriers of width b and
+// height v around a well of width a, masses m_w outside and m_b inside the
+// barriers) by transfer matrices with BenDaniel-Duke matching; returns the
+// energy of its peak between lo and hi (eV above the well edge) and its full
+// width at half maximum.
+std::pair<double, double> transmission_peak(double v, double m_w, double m_b, double b, double a, double lo,
+                                            double hi) {
+    using cd = std::complex<double>;
+    const auto transmission = [&](double e) {
+        const cd k = std::sqrt(2.0 * m_w * m0 * e * q) / hbar;
+        const cd kb = std::sqrt(cd(2.0 * m_b * m0 * (e - v) * q)) / hbar;
+        const std::array<double, 4> x{0.0, b, b + a, 2 * b + a};
+        const std::array<cd, 5> kk{k, kb, k, kb, k};
+        const std::array<double, 5> mm{m_w, m_b, m_w, m_b, m_w};
+        // (A, B) of exp(ikx) and exp(-ikx) in each layer, from the right: A = 1, B = 0.
+        cd a_r = 1.0, b_r = 0.0;
+        for (int j = 3; j >= 0; --j) {
+            const cd k1 = kk[j], k2 = kk[j + 1];
+            const cd r = (k2 / mm[j + 1]) / (k1 / mm[j]);
+            const cd i(0.0, 1.0);
+            const cd p2 = std::exp(i * k2 * x[j]), p1 = std::exp(i * k1 * x[j]);
+            const cd psi = a_r * p2 + b_r / p2, dpsi = r * (a_r * p2 - b_r / p2);
+            a_r = 0.5 * (psi + dpsi) / p1;
+            b_r = 0.5 * (psi - dpsi) * p1;
+        }
+        return 1.0 / std::norm(a_r);
+    };
+    double peak = lo;
+    for (double e = lo; e <= hi; e += 1e-6)
+        if (transmission(e) > transmission(peak)) peak = e;
+    const double half = 0.5 * transmission(peak);
+    const auto crossing = [&](double inside, double outside) {
+        for (int i = 0; i < 100; ++i) {
+            const double mid = 0.5 * (inside + outside);
+            (transmission(mid) > half ? inside : outside) = mid;
+        }
+        return 0.5 * (inside + outside);
+    };
+    return {peak, crossing(peak, hi) - crossing(peak, lo)};
 }
 
 class WellStates : public sq3_run_fixture {
@@ -215,6 +258,139 @@ TEST_F(WellStates, DoubleBarrierKeepsTheStateOfTheWell) {
     const auto at = r.out.find(" int:           4  ");
     ASSERT_NE(at, std::string::npos) << r.out;
     EXPECT_NEAR(std::stod(r.out.substr(at + 19, 22)), 0.83, 0.01);
+
+    // The resonance search over cluster points 100 .. 220 against the
+    // transmission peak of the same double barrier (below), with the band
+    // edge, barrier height and masses the search itself resampled.
+    EXPECT_TRUE(has_line(r.out, " n_new_points =          120") ||
+                has_line(r.out, " n_new_points =          119"))
+        << r.out;
+    const auto value_at = [&](const char* file, double x_m) {
+        std::ifstream f(dir / file);
+        double x = 0.0, v = 0.0;
+        while (f >> x >> v)
+            if (std::abs(x - x_m) < 0.051e-9) return v;
+        return std::nan("");
+    };
+    const double e_c = value_at("check_pot.dat", 16.0e-9);
+    const double v_b = value_at("check_pot.dat", 12.0e-9) - e_c;
+    const double m_w = value_at("check_mass.dat", 16.05e-9), m_b = value_at("check_mass.dat", 12.05e-9);
+    const fs::path out = dir / "output" / "Schroedinger_1band";
+    std::ifstream res(out / "resonance_el_qr001_sg001_deg001.dat");
+    double e_res = 0.0, gamma = 0.0;
+    ASSERT_TRUE(res >> e_res >> gamma);
+    const auto [peak, fwhm] = transmission_peak(v_b, m_w, m_b, 3e-9, 5e-9, 0.05, 0.10);
+    EXPECT_NEAR((e_res - e_c) * 1e3, peak * 1e3, 0.1) << "transmission peak " << peak;
+    EXPECT_NEAR(gamma / fwhm, 1.0, 0.02) << "FWHM " << fwhm;
+    RecordProperty("resonance_meV", std::to_string((e_res - e_c) * 1e3));
+    RecordProperty("transmission_peak_meV", std::to_string(peak * 1e3));
+    RecordProperty("gamma_meV", std::to_string(gamma * 1e3));
+    RecordProperty("fwhm_meV", std::to_string(fwhm * 1e3));
+
+    // The determinant table spans the starting energy (state 4) +- 0.06 eV in 1000 rows.
+    std::ifstream det(out / "det_el_ev001_qr001_sg001_deg001.dat");
+    int rows = 0;
+    double e = 0.0, re = 0.0, im = 0.0, last = 0.0;
+    while (det >> e >> re >> im) {
+        ++rows;
+        last = e;
+        EXPECT_TRUE(std::isfinite(re) && std::isfinite(im));
+    }
+    EXPECT_EQ(rows, 1000);
+    const auto start = r.out.find(" starting eigenvalue:");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_NEAR(last, std::stod(r.out.substr(start + 21, 30)) + 0.06, 1e-6);
+}
+
+// The double-barrier example with one text replaced (each must occur).
+std::string double_barrier_with(const std::string& from, const std::string& to) {
+    std::ifstream f(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "double_barrier_resonance_1d.in");
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+// Four cells of 0.05 nm inside the well halve the step of the uniform grid:
+// about 236 points, where the unscaled determinant recurrence leaves the
+// double range. The scaled one still finds the resonance near the
+// transmission peak (76.568 meV, FWHM 3.347 meV of the 0.1 nm example).
+TEST_F(WellStates, ResonanceOfALongWindowStaysFinite) {
+    const auto r = run(double_barrier_with(
+        " x-grid-lines   = 0d0 10.5d0 13.5d0 18.5d0 21.5d0 40d0\n x-nodes        = 104  29  49  29  184\n"
+        " x-grid-factors = 1d0  1d0  1d0  1d0  1d0",
+        " x-grid-lines   = 0d0 10.5d0 13.5d0 15.0d0 15.2d0 18.5d0 21.5d0 40d0\n"
+        " x-nodes        = 104  29  14  3  32  29  184\n x-grid-factors = 1d0  1d0  1d0  1d0  1d0  1d0  "
+        "1d0"));
+    expect_finished(r);
+    const auto at = r.out.find(" n_new_points = ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_GT(std::stoi(r.out.substr(at + 16, 12)), 200);
+    std::ifstream res(dir / "output" / "Schroedinger_1band" / "resonance_el_qr001_sg001_deg001.dat");
+    double e_res = 0.0, gamma = 0.0;
+    ASSERT_TRUE(res >> e_res >> gamma);
+    std::ifstream pot(dir / "check_pot.dat");
+    double x = 0.0, v = 0.0, e_c = std::nan("");
+    while (pot >> x >> v)
+        if (std::abs(x - 16.0e-9) < 0.026e-9) e_c = v;
+    RecordProperty("resonance_meV", std::to_string((e_res - e_c) * 1e3));
+    RecordProperty("gamma_meV", std::to_string(gamma * 1e3));
+    EXPECT_NEAR((e_res - e_c) * 1e3, 76.568, 0.5);
+    EXPECT_NEAR(gamma * 1e3 / 3.347, 1.0, 0.05);
+    EXPECT_FALSE(
+        has_line(r.out, " Warning get_resonance_1d: resonance search did NOT converge in 30 Newton steps."));
+}
+
+// Inside a sweep (two temperature steps) the resonance file gets its header
+// at step 0 and one row per step: field, energy, lifetime, width (meV). The
+// lifetime is hbar/Gamma: tau[ps] * Gamma[meV] = 0.6582119569.
+TEST_F(WellStates, ResonanceRowsOfASweepGiveTheLifetimeHbarOverGamma) {
+    const auto r =
+        run(double_barrier_with(" lattice-temperature = 300.0d0\n",
+                                " lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
+                                " temperature-sweep-step-size = 1d0\n"
+                                " temperature-sweep-number-of-steps = 1\n data-out-every-nth-step = 1\n"));
+    expect_finished(r);
+    const fs::path out = dir / "output" / "Schroedinger_1band";
+    EXPECT_TRUE(fs::exists(out / "det_el_ev001_ind001_qr001_sg001_deg001.dat"));
+    std::ifstream res(out / "resonance_el_qr001_sg001_deg001.dat");
+    std::string header;
+    std::getline(res, header);
+    EXPECT_EQ(header, " E_field      energy001    Tau[ps]001  ");
+    int rows = 0;
+    double field = 0.0, e = 0.0, tau = 0.0, gamma = 0.0;
+    while (res >> field >> e >> tau >> gamma) {
+        ++rows;
+        EXPECT_NEAR(tau * gamma, 0.6582119569, 1e-9);
+        EXPECT_NEAR(gamma, 3.34, 0.01);
+    }
+    EXPECT_EQ(rows, 2);
+}
+
+// A resonance request the search cannot serve stops with the value at fault.
+TEST_F(WellStates, ResonanceRequestsThatCannotBeServedStop) {
+    struct row {
+        std::string from, to, message;
+    };
+    for (const row& c : {
+             row{" resonance-bound-states = 1", " resonance-bound-states = 2",
+                 " Error get_resonance_1d: resonance-bound-states names a set that does not exist:           "
+                 "2"},
+             // 220 cluster points: no link after the last window point.
+             row{"x-coordinates = 0d0 40d0\n$end_quantum-regions",
+                 "x-coordinates = 0d0 21.9d0\n$end_quantum-regions", " cluster point =          220"},
+             row{"x-coordinates = 0d0 40d0\n$end_quantum-regions",
+                 "x-coordinates = 0d0 20d0\n$end_quantum-regions",
+                 "STOP Error calc_resonance_1D: i_quant_right out of bounds."},
+         }) {
+        const auto r = run(double_barrier_with(c.from, c.to));
+        EXPECT_NE(r.status, 0) << c.to;
+        EXPECT_TRUE(has_line(r.out + r.err, c.message)) << c.to << "\n" << r.out << r.err;
+        EXPECT_FALSE(
+            fs::exists(dir / "output" / "Schroedinger_1band" / "resonance_el_qr001_sg001_deg001.dat"))
+            << c.to;
+    }
 }
 
 // A full dot level replaces the electron density of its cluster: 2 x 1e11
