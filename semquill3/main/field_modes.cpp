@@ -5,6 +5,7 @@
 #include "main/driver_modes.hpp"
 
 #include "CBR/cbr_data.hpp"
+#include "MonteCarlo/montecarlo.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -221,7 +222,7 @@ void potential_with_field(int scheme, int& sweep_step) {
 
     say("main: Calculate eigenstates.");
     if (!flow_control::raw_kp_eigenstates_inl) calls::calculate_eigenstates(potentials::phiv.flat());
-    if (control_montecarlo::montecarlol) not_available("montecarlo");
+    mod_montecarlo::montecarlo();
     if (global_variables_spin::negf_spintronicsl) not_available("green_2d_spin");
     if (control_cbr::calculatecbr_l) {
         say("main: Calculate CBR");

@@ -3,6 +3,7 @@
 #include "CBR/allocate_cbr.hpp"
 #include "CBR/calc_cbr_states.hpp"
 #include "CBR/cbr_data.hpp"
+#include "MonteCarlo/montecarlo.hpp"
 #include "bio/mod_gassensor.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
@@ -74,7 +75,7 @@ void classical_current(int sweep_step) {
 
 void optics_and_montecarlo() {
     if (control_optics::calculateopticsl) not_available("calculateoptics");
-    if (control_montecarlo::montecarlol) not_available("montecarlo");
+    mod_montecarlo::montecarlo();
 }
 
 void read_back_potentials(int sweep_step) {

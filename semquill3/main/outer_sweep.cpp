@@ -2,6 +2,7 @@
 
 #include "CBR/cbr_data.hpp"
 #include "CBR/get_control_cbr.hpp"
+#include "MonteCarlo/montecarlo.hpp"
 #include "bio/check_electrolyte.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"

@@ -1,6 +1,5 @@
 #include "main/setup_services.hpp"
 
-#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/control_optics.hpp"
@@ -11,19 +10,6 @@
 #include "output/control_output.hpp"
 #include "output/mod_solar.hpp"
 #include "profiles/iv_characteristics.hpp"
-
-namespace sq3::mod_montecarlovariables {
-std::string filenamemobilityc = "mobility_TemperatureSweep.dat";
-}
-
-namespace sq3 {
-namespace {
-void reset_switches() {
-    mod_montecarlovariables::filenamemobilityc = "mobility_TemperatureSweep.dat";
-}
-const run_state::registrar registered{reset_switches};
-} // namespace
-} // namespace sq3
 
 namespace sq3::mod_check_optics {
 void checkoptics() {

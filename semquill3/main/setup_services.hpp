@@ -12,10 +12,6 @@
 #include <string>
 #include <string_view>
 
-namespace sq3::mod_montecarlovariables {
-extern std::string filenamemobilityc;
-} // namespace sq3::mod_montecarlovariables
-
 namespace sq3::mod_check_optics {
 void checkoptics();
 }

@@ -1,0 +1,330 @@
+#include "MonteCarlo/montecarlo.hpp"
+
+#include "MonteCarlo/control_montecarlo.hpp"
+#include "MonteCarlo/form_factors.hpp"
+#include "MonteCarlo/mod_random.hpp"
+#include "MonteCarlo/montecarlotables.hpp"
+#include "MonteCarlo/store_velocity.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "densities/subband_density.hpp"
+#include "electronic_structure/brillouin_zone_integration/mod_gendos_driver.hpp"
+#include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "interface_to_input_parser/input_kp_grid_points.hpp"
+#include "interface_to_input_parser/material_point.hpp"
+#include "output/control_output.hpp"
+#include "output/field_text.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <algorithm>
+#include <new>
+#include <numbers>
+
+namespace sq3::mod_montecarlovariables {
+int nzpointmax = 0;
+int nmax = 0;
+std::string filenamemobilityc = "mobility_TemperatureSweep.dat";
+} // namespace sq3::mod_montecarlovariables
+
+namespace sq3::mod_montecarlo {
+
+namespace {
+
+namespace cm = control_montecarlo;
+namespace mv = mod_montecarlovariables;
+
+void reset() {
+    mv::nzpointmax = 0;
+    mv::nmax = 0;
+    mv::filenamemobilityc = "mobility_TemperatureSweep.dat";
+}
+const run_state::registrar registered{reset};
+
+// The seed of every Monte Carlo run, so that runs repeat.
+constexpr int seed = 161803398;
+
+[[noreturn]] void fail(std::string_view message) {
+    out::print({message});
+    stop();
+}
+
+// Runs an allocation step; an allocation failure stops with the message.
+template <class F> void allocate_or_stop(std::string_view message, F&& f) {
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        fail(message);
+    }
+}
+
+const quantum_solutions::kp_solution& kp_states(int carrier) {
+    const auto& clusters = at1(quantum_solutions::kpchargev, carrier).qcv;
+    if (clusters.empty()) fail("Error MonteCarlo: no k.p states of the carrier in quantum cluster 1.");
+    return at1(clusters, 1);
+}
+
+const quantum_solutions::sg_diff_energy& sg_states(int carrier) {
+    const auto& clusters = at1(quantum_solutions::sgchargev, carrier).qcv;
+    if (clusters.empty() || at1(clusters, 1).sgv.empty())
+        fail("Error MonteCarlo: no single-band states of the carrier in quantum cluster 1.");
+    return at1(clusters, 1);
+}
+
+// The spinors and energies of the k.p subbands at the first k-parallel
+// point, six components per grid point.
+void copy_spinors(montecarlo_call& c) {
+    const auto& kp = kp_states(c.carrier);
+    const int components = std::min(6, kp.spinorm.extent(1));
+    const int points = std::min(mv::nzpointmax, kp.spinorm.extent(2));
+    for (int n = 1; n <= c.number_of_ev; ++n) {
+        for (int iz = 1; iz <= points; ++iz)
+            for (int s = 1; s <= components; ++s)
+                c.eig_vectm(6 * (iz - 1) + s, n) = kp.spinorm(s, iz, n, 1, 1, 1);
+        c.eig_valsv(n) = kp.eigenvaluesv(n, 1, 1, 1);
+    }
+}
+
+void material_at_position(montecarlo_call& c) {
+    c.material_point = structure_functions::getmaterialgridpointfromcoord(cm::mcgridpositionv, false);
+    const material_point::point_material p = material_point::locate("MonteCarlo", c.material_point);
+    c.material = p.material;
+    c.material_name = p.name;
+    c.alloy_x = p.x.empty() ? 0.0 : p.x.front();
+    out::print({"material-name    = " + std::string(field_text::trim(c.material_name))});
+    out::print({"alloy_x          = ", c.alloy_x});
+    c.lattice = input_kp_parameters::get_kp_lattice_type(1);
+}
+
+// The k.p subband tables: dispersion, form factors, velocities and, on a
+// grid of more than one node each way, the densities of states.
+void kp_tables(montecarlo_call& c) {
+    mod_gendos_driver::getenergydispersion(c.chargec, 1, c.number_of_ev, c.numkx - 1, c.numky - 1, c.kind_kpc,
+                                           false, c.energy_km);
+    const auto& dz = c.deltazv;
+    mod_form_factors::form_factors(c.eig_vectm, std::span<const double>(dz).subspan(1), mv::nzpointmax,
+                                   c.number_of_ev, c.deltaz_sumv, cm::mcdirectoryc, c.form_factorm,
+                                   c.psi_h_spinorm);
+}
+
+void kp_velocity_and_dos(montecarlo_call& c) {
+    c.velocity_km.allocate({2, max_subbands, max_k_nodes, max_k_nodes});
+    mod_store_velocity::store_velocity(c.numkx, c.numky, c.deltak, c.number_of_ev, cm::mcdirectoryc,
+                                       c.energy_km, c.velocity_km);
+    if (c.numkx > 1 && c.numky > 1) {
+        mod_gendos_driver::gendos_driver(max_k_nodes, c.numkx, c.numky, c.number_of_ev, c.lattice, c.deltak,
+                                         c.energy_km, c.velocity_km, control_output::dos_energyminimum,
+                                         control_output::dos_energymaximum, control_output::dos_points,
+                                         c.sgdos_m, c.dos_m);
+        mod_write_dos::write_dos(c.chargec, control_output::dos_points, c.sgdos_m, c.dos_m, c.number_of_ev,
+                                 c.k_par_max, cm::mcdirectoryc);
+    }
+}
+
+// The equation of the electrons that holds the ground state: with two
+// single-band equations (two X valley groups) the lower one.
+int electron_equation(montecarlo_call& c) {
+    const auto& eqs = at1(at1(quantum_models::def_quantum_modelsm, 1).sg_chargeV, 1);
+    if (eqs.num_sg == 1) return 1;
+    if (eqs.num_sg != 2) fail("Error MonteCarlo: This special case is not implemented so far.");
+    if (c.num_deg != 1) fail("Error MonteCarlo: This special case is not implemented so far: num_deg /= 1");
+    const auto& states = sg_states(1);
+    const double e1 = at1(states.sgv, 1).eigenvaluesv(1, 1, 1);
+    const double e2 = at1(states.sgv, 2).eigenvaluesv(1, 1, 1);
+    if (e1 > e2) {
+        out::print({"X band no. 2 contains the ground state (num_sg = 2)."});
+        return 2;
+    }
+    out::print({"X band no. 1 contains the ground state (num_sg = 1)."});
+    return 1;
+}
+
+} // namespace
+
+double& point(std::vector<double>& v, int k) {
+    return at1(v, k + 1);
+}
+
+montecarlo_call select_dispersion() {
+    montecarlo_call c;
+    int kp_flag = 0;
+    std::string kp_size, kp_carrier;
+    mod_setup_kp_parameters::get_which_kp(1, kp_flag, kp_size, kp_carrier);
+    const bool kpl = kp_flag == 1;
+    if (kpl && kp_carrier != cm::mcchargec && kp_carrier != "bo")
+        fail("kp_chargeC must correspond to MCChargeC.");
+
+    if (cm::mcchargec == "el") {
+        c.carrier = 1;
+        c.kind_kpc = "8x8";
+        out::print({"Monte Carlo transport calculation is applied to electrons."});
+    } else if (cm::mcchargec == "hl") {
+        c.carrier = 2;
+        c.kind_kpc = "6x6";
+        out::print({"Monte Carlo transport calculation is applied to holes."});
+    } else {
+        fail("Error MonteCarlo: MCchargeC ill-defined.");
+    }
+    c.chargec = cm::mcchargec;
+
+    c.kp_dispersion = cm::mcenergydispersionc == "kp_Dispersion";
+    if (!c.kp_dispersion) {
+        c.numkx = c.numky = 1;
+        c.num_sg = c.num_deg = 1;
+        c.number_of_ev = at1(sg_states(c.carrier).sgv, 1).num_ev;
+    } else {
+        if (!kpl) fail("Error MonteCarlo: For k.p dispersion, kpL must be set to true.");
+        const auto& kp = kp_states(c.carrier);
+        c.numkx = kp.num_kpar_side1 + 1;
+        c.numky = kp.num_kpar_side2 + 1;
+        c.k_par_max = kp.range_k;
+        c.number_of_ev = kp.num_max_ev;
+    }
+    return c;
+}
+
+void quantum_region_spacings(montecarlo_call& c) {
+    const int n1 = gitter::n_1;
+    int k = 0;
+    for (int i = 1; i <= n1; ++i) {
+        // Only the points of cluster 1, whose states the driver reads.
+        if (gitter::quantum_gridm(i, 1, 1) != 1) continue;
+        ++k;
+        if (k > mv::nzpointmax) fail("Error MonteCarlo: quantum cluster 1 has more grid points than idimz.");
+        const double h = i < n1 ? gitter::h_1v(i) : gitter::h_1v(n1 - 1);
+        if (k == 1) point(c.deltazv, 0) = h;
+        point(c.deltazv, k) = h;
+    }
+    point(c.deltaz_sumv, 0) = 0.0;
+    for (int i = 1; i <= mv::nzpointmax + 1; ++i)
+        point(c.deltaz_sumv, i) = point(c.deltaz_sumv, i - 1) + point(c.deltazv, i);
+}
+
+void determine_sheet_density(montecarlo_call& c) {
+    if (cm::sheetdensity2degl) {
+        c.sheet_density = cm::sheetdensity2deg;
+        return;
+    }
+    if (!c.kp_dispersion) {
+        std::vector<double> subbanddensv(static_cast<std::size_t>(std::max(gitter::lengvecv, 0)));
+        if (c.chargec == "el") c.num_sg = electron_equation(c);
+        double sum = 0.0;
+        for (int i = 1; i <= cm::sheetdensity2degnumsubbands; ++i) {
+            double integrated = 0.0;
+            densities::subbanddensityforeigenvalue(c.chargec, 1, c.num_sg, c.num_deg, i, 1, "sg",
+                                                   subbanddensv, integrated);
+            sum += integrated;
+        }
+        c.sheet_density = sum;
+        return;
+    }
+    // The k.p gas: its density from the subband densities of states is
+    // written out, but the tables take the fixed density 1e12.
+    mod_store_velocity::sheet_density(c.number_of_ev, control_output::dos_points, c.sgdos_m, c.dos_m, 0.0,
+                                      c.energy_km(1, 1, 1), 1.0, cm::mcdirectoryc);
+    c.sheet_density = 1e12;
+}
+
+void montecarlo() {
+    if (module_common_masks::domain_dimension != 1 || !cm::montecarlol) return;
+    out::print({"Monte Carlo transport calculation of low field mobility..."});
+    if (gitter::num_qr_regions < 1) fail("Error MonteCarlo: no quantum cluster.");
+    mv::nzpointmax = gitter::dim_qrv(1);
+    mv::nmax = 6 * mv::nzpointmax;
+    out::print({"idimz = NZPOINTMAX = ", mv::nzpointmax});
+
+    const auto profile = static_cast<std::size_t>(mv::nzpointmax + 2);
+    std::vector<double> deltaz_sumv, deltazv, dens_ev, dens_dopv, potentialv;
+    allocate_or_stop("Error MonteCarlo: Allocation failed (1).", [&] {
+        for (auto* v : {&deltaz_sumv, &deltazv, &dens_ev, &dens_dopv, &potentialv})
+            v->assign(profile, 0.0);
+    });
+    array2<std::complex<double>> eig_vectm;
+    array1<double> eig_valsv;
+    allocate_or_stop("Error MonteCarlo: Allocation failed (2).", [&] {
+        eig_vectm.allocate({mv::nmax, mv::nmax});
+        eig_valsv.allocate({mv::nmax});
+    });
+    array2<std::complex<double>> psi_h_spinorm;
+    allocate_or_stop("Error MonteCarlo: Allocation failed (1).", [&] {
+        psi_h_spinorm.allocate({max_subbands * mv::nmax, 6});
+    });
+
+    mod_random::inirand(seed);
+    montecarlo_call c = select_dispersion();
+    c.deltaz_sumv = std::move(deltaz_sumv);
+    c.deltazv = std::move(deltazv);
+    c.dens_ev = std::move(dens_ev);
+    c.dens_dopv = std::move(dens_dopv);
+    c.potentialv = std::move(potentialv);
+    c.eig_vectm = std::move(eig_vectm);
+    c.eig_valsv = std::move(eig_valsv);
+    c.psi_h_spinorm = std::move(psi_h_spinorm);
+    c.dens_imp = cm::mcimpbackgrounddopingconc;
+    c.rhoimp = cm::mcdopingconc;
+    c.temperature = physical_data::temperaturev;
+
+    out::print({"numkx            = ", c.numkx, " (used for k.p calculations)"});
+    out::print({"numky            = ", c.numky, " (used for k.p calculations)"});
+    out::print({"number_of_ev     = ", c.number_of_ev, " (number of subbands)"});
+    out::print({"impurity-background-doping-concentration = ..."});
+    out::print({"        dens_imp = ", c.dens_imp, " [cm^-3]"});
+    out::print({"doping-concentration = "});
+    out::print({"          rhoimp = ", c.rhoimp, " [cm^-3]"});
+
+    // Without k.p envelopes every pair of subbands overlaps alike; the
+    // diagonal stands for the inverse of a 10 nm well.
+    c.form_factorm.allocate({max_subbands, max_subbands}, 1.0);
+    for (int i = 1; i <= max_subbands; ++i)
+        c.form_factorm(i, i) = 1e8;
+    const int dos_points = control_output::dos_points;
+    c.sgdos_m.allocate({2, dos_points});
+
+    material_at_position(c);
+    quantum_region_spacings(c);
+    if (c.kp_dispersion) copy_spinors(c);
+
+    c.energy_km.allocate({max_subbands, max_k_nodes, max_k_nodes});
+    c.dos_m.allocate({max_subbands, dos_points});
+    if (c.kp_dispersion) kp_tables(c);
+
+    out::print({"Determine Delta k..."});
+    out::print({"LatticeConstant  = ", lattice_constant, " [Angstrom]"});
+    // pi / (a numky), a in Angstrom, in 1/m.
+    c.deltak = std::numbers::pi / lattice_constant / c.numky * 1e10;
+    out::print({"deltak           = ", c.deltak, " [m]"});
+    if (c.kp_dispersion) kp_velocity_and_dos(c);
+
+    determine_sheet_density(c);
+
+    if (cm::mcenergydispersionc == "kp_Dispersion") {
+        c.ifullband = 1;
+    } else if (cm::mcenergydispersionc == "parabolicDisp") {
+        c.ifullband = 0;
+    } else {
+        fail("Error MonteCarlo: MCEnergyDispersionC ill-defined.");
+    }
+    out::print({"ifullband        = ", c.ifullband, " " + cm::mcenergydispersionc});
+
+    c.energy_maskv.allocate({energy_mask_points});
+    for (auto* a : {&c.lo_phonon_energy, &c.to_phonon_energy, &c.la_phonon_energy, &c.ta_phonon_energy})
+        a->allocate({1, num_bands, num_bands});
+    c.relativ_probabilitym.allocate({1, num_bands, num_energy_rows, num_mechanisms});
+    out::print({"Call tables..."});
+    montecarlotables::tables(c);
+    out::print({"Created scattering table..."});
+
+    if (!cm::scatteringsimplel) {
+        out::print({"***************************************************"});
+        out::print({"WARNING: This Monte Carlo part is not working yet."});
+        out::print({"         Some more work has to be invested..."});
+        out::print({"***************************************************"});
+        transportpart(c);
+    }
+}
+
+} // namespace sq3::mod_montecarlo

@@ -1,0 +1,149 @@
+// The Monte Carlo mobility driver on the two Monte Carlo examples of the
+// GaAs/AlGaAs well: the transcript of the driver (kept beside this test as
+// golden copies) up to the scattering tables, which this build does not
+// have, and the subband files of the k.p dispersion. The k.p tables are
+// checked against the k.p eigenvalues the same run prints: node (1, 1) of the
+// table is k = 0, the [100] line reads the k-parallel point (1, 0) and the
+// [110] line the point (1, 1).
+#include "sq3_golden.hpp"
+#include "sq3_run_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::numbers_of;
+using test_support::replaced;
+
+namespace {
+
+class MonteCarloRun : public sq3_run_fixture {
+  protected:
+    MonteCarloRun() : sq3_run_fixture("e2e_montecarlo_") {}
+
+    static std::string example(const std::string& name) {
+        return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name);
+    }
+    static fs::path golden(const std::string& name) {
+        return fs::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "e2e_quantum" / name;
+    }
+    static std::string driver_lines(const std::string& out) {
+        return test_support::section(out, " Monte Carlo transport calculation of low field mobility...", "");
+    }
+};
+
+// The lists of eigenvalues the k.p solver prints, one per k-parallel point.
+std::vector<std::vector<double>> printed_eigenvalues(const std::string& out) {
+    std::vector<std::vector<double>> lists;
+    const auto l = lines_of(out);
+    for (std::size_t i = 0; i + 1 < l.size(); ++i)
+        if (l[i] == " Eigenvalues (dir):") lists.push_back(numbers_of(l[i + 1]));
+    return lists;
+}
+
+} // namespace
+
+// Parabolic subbands: the sizes of the analytic branch (one k node, the
+// k step pi / 5.43 Angstrom), the material of the well centre, no subband
+// files, and the stop at the scattering tables.
+TEST_F(MonteCarloRun, ParabolicDispersionPreparesTheGasAndStopsAtTheTables) {
+    const auto r = run(example("mc_parabolic_gaas_qw_1d.in"));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(test_support::matches_golden(driver_lines(r.out), golden("mc_parabolic_driver.golden"),
+                                             {.relative = 1e-15}));
+    EXPECT_TRUE(has_line(r.out, " deltak           =   5785621829.8154573  [m]")) << r.out;
+    const fs::path mc = dir / "output" / "MonteCarlo";
+    ASSERT_TRUE(fs::is_directory(mc));
+    EXPECT_TRUE(fs::is_empty(mc));
+}
+
+// The k.p dispersion of the electron subbands on 3 by 3 nodes of the first
+// quadrant: envelopes, form factors, dispersion, velocities, densities of
+// states and the sheet density file.
+TEST_F(MonteCarloRun, KpDispersionWritesTheSubbandTables) {
+    const auto r = run(example("mc_kp_gaas_qw_1d.in"));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(test_support::matches_golden(driver_lines(r.out), golden("mc_kp_driver.golden"),
+                                             {.relative = 1e-6, .absolute = 1e-12}));
+
+    const auto eigenvalues = printed_eigenvalues(r.out);
+    // The six points of the irreducible eighth: (0,0), (1,0), (1,1), ...
+    ASSERT_EQ(eigenvalues.size(), 6u) << r.out;
+    for (const auto& e : eigenvalues)
+        ASSERT_EQ(e.size(), 2u);
+
+    const fs::path mc = dir / "output" / "MonteCarlo";
+    const double deltak = 3.14159265358979323846 / 5.43 / 3 * 1e10;
+    struct line_case {
+        const char* file;
+        double k_per_line; // the abscissa of line j is j times this
+        int point;         // k-parallel point of the second line
+    };
+    for (const line_case c :
+         {line_case{"energy100.dat", deltak, 2}, {"energy110.dat", deltak * std::sqrt(2.0), 3}}) {
+        SCOPED_TRACE(c.file);
+        const auto rows = lines_of(read_file(mc / c.file));
+        ASSERT_EQ(rows.size(), 2u);
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            const auto v = numbers_of(rows[j]);
+            ASSERT_EQ(v.size(), 3u) << rows[j];
+            EXPECT_NEAR(v[0], (j + 1) * c.k_per_line, 5e-6 * c.k_per_line);
+            const auto& e = eigenvalues[j == 0 ? 0 : static_cast<std::size_t>(c.point - 1)];
+            for (std::size_t b = 0; b < 2; ++b)
+                EXPECT_NEAR(v[b + 1], e[b], 5e-6 * e[b]) << rows[j];
+        }
+    }
+    // At k = 0 the [100] velocity is the forward difference to the next
+    // node (reached through the mirrored table). The files carry six digits,
+    // good to 5e-6 of each value.
+    const auto e100 = lines_of(read_file(mc / "energy100.dat"));
+    const auto v100 = lines_of(read_file(mc / "velocity_k100.dat"));
+    ASSERT_EQ(v100.size(), 2u);
+    const double forward = (numbers_of(e100[1])[1] - numbers_of(e100[0])[1]) / deltak;
+    EXPECT_NEAR(numbers_of(v100[0])[1], forward, 2e-5 * forward);
+
+    // Two rows per subband pair and the header.
+    EXPECT_EQ(lines_of(read_file(mc / "form_factors1D_el.dat")).size(), 5u);
+    const auto envelopes = lines_of(read_file(mc / "envelope_functions1D_el.dat"));
+    ASSERT_EQ(envelopes.size(), 102u);
+    for (const char* name : {"DOS_el.dat", "DOS_el_sum.dat", "DOS_el_norm.dat", "DOS_el_sum_norm.dat"})
+        EXPECT_EQ(lines_of(read_file(mc / name)).size(), 602u) << name;
+
+    // The reference energy of the sheet density is the table's k = 0 node.
+    const auto dens = lines_of(read_file(mc / "dens_ns.dat"));
+    ASSERT_GE(dens.size(), 2u);
+    const auto shift = numbers_of(dens[1].substr(dens[1].find('=') + 1));
+    ASSERT_EQ(shift.size(), 1u) << dens[1];
+    EXPECT_NEAR(shift[0], -eigenvalues[0][0], 1e-12);
+}
+
+// Settings the driver cannot serve stop it with its message, before any
+// table is written.
+TEST_F(MonteCarloRun, UnservableSettingsStopTheDriver) {
+    struct stop_case {
+        const char* example;
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const stop_case cases[] = {
+        {"mc_parabolic_gaas_qw_1d.in", "energy-dispersion                        = parabolic",
+         "energy-dispersion = kp", " Error MonteCarlo: For k.p dispersion, kpL must be set to true."},
+        {"mc_parabolic_gaas_qw_1d.in", "charge-carrier-type                      = electrons",
+         "charge-carrier-type = holes",
+         " Error MonteCarlo: no single-band states of the carrier in quantum cluster 1."},
+        {"mc_kp_gaas_qw_1d.in", "charge-carrier-type                      = electrons",
+         "charge-carrier-type = holes", " kp_chargeC must correspond to MCChargeC."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const auto r = run(replaced(example(c.example), c.from, c.to));
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(tail(r.out, 1), std::vector<std::string>{c.message}) << r.out;
+        EXPECT_FALSE(contains(r.out, "Call tables...")) << r.out;
+    }
+}
