@@ -276,8 +276,9 @@ void montecarlo() {
     out::print({"doping-concentration = "});
     out::print({"          rhoimp = ", c.rhoimp, " [cm^-3]"});
 
-    // Without k.p envelopes every pair of subbands overlaps alike; the
-    // diagonal stands for the inverse of a 10 nm well.
+    // The form factors of the parabolic subbands, which have no envelopes:
+    // 1 between two subbands, 1e8 1/m within one. The k.p branch overwrites
+    // them from its envelopes.
     c.form_factorm.allocate({max_subbands, max_subbands}, 1.0);
     for (int i = 1; i <= max_subbands; ++i)
         c.form_factorm(i, i) = 1e8;
