@@ -216,8 +216,9 @@ void quantum_output(std::optional<int> index, bool resolution) {
     if (co::kp_inter_matrix_outl) not_available("intermatrixelementsout");
     if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
     if (!index)
-        out_routines::output_opticalmatrixelements(co::kp_directory_out, co::initialbandmin, co::initialbandmax,
-                                                   co::finalbandmin, co::finalbandmax, co::dipoletransitiontypec);
+        out_routines::output_opticalmatrixelements(co::kp_directory_out, co::initialbandmin,
+                                                   co::initialbandmax, co::finalbandmin, co::finalbandmax,
+                                                   co::dipoletransitiontypec);
     if (cn::coulombmatrixelementl && cn::calculateexcitonl && three_d)
         kp_states_out("hl", resolution, index ? *index + 100 : 1, true);
     if (control_cbr::calculatecbr_l) not_available("outputcbr");

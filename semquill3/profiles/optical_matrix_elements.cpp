@@ -314,7 +314,7 @@ void output_opticalmatrixelements(std::string_view directory, int initialbandmin
                         }
                     }
                 }
-                if (dim == 1) {
+                if (dim == 1 && kr) {
                     // The k plane: grid positions ix dk, iy dk; zero where
                     // the sampling has no point (spin up with a single-band state).
                     const int nx = kr->num_kpar_side1, ny = kr->num_kpar_side2;

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "column_rows.hpp"
+
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,14 +102,6 @@ $simulation-flow-control flow-scheme = 4 strain-calculation = zero-strain-amorph
 $output-densities destination-directory = densities/ ionized-dopant-density = yes $end_output-densities
 )";
 
-std::vector<double> field_values(const fs::path& file) {
-    std::vector<double> v;
-    std::istringstream in(test_support::read_file(file));
-    for (double x = 0; in >> x;)
-        v.push_back(x);
-    return v;
-}
-
 } // namespace
 
 TEST_F(DopingRun, DopantFieldsOfTwoDonorKindsIn3D) {
@@ -132,7 +125,7 @@ TEST_F(DopingRun, DopantFieldsOfTwoDonorKindsIn3D) {
                          "label  = density_donor_impurity003[1e18/cm3]\n"));
 
     const auto field = [&](const std::string& kind) {
-        return field_values(d / ("density3D" + kind + "_ind004.dat"));
+        return test_support::first_column(d / ("density3D" + kind + "_ind004.dat"));
     };
     const auto net = field("dopants_ionized"), d1 = field("donor_impurity001_ionized"),
                d3 = field("donor_impurity003_ionized"), donors = field("donors_ionized"),

@@ -296,14 +296,6 @@ $output-densities destination-directory = densities/ ion-density = yes
  integrated-density = yes $end_output-densities
 )";
 
-// The values of a field's data file, one per node.
-std::vector<double> field_values(const fs::path& file) {
-    std::vector<double> v;
-    for (const auto& row : numeric_rows(file))
-        v.push_back(row.at(0));
-    return v;
-}
-
 } // namespace
 
 TEST_F(ElectrolyteRun, IonFieldsOfATwoDimensionalSolution) {
@@ -314,7 +306,7 @@ TEST_F(ElectrolyteRun, IonFieldsOfATwoDimensionalSolution) {
     for (const auto& [step, temperature] : {std::pair{"_ind000", 300.0}, {"_ind001", 310.0}}) {
         SCOPED_TRACE(step);
         const auto field = [&](const std::string& name) {
-            return field_values(out("densities/density2D" + name + step + ".dat"));
+            return test_support::first_column(out("densities/density2D" + name + step + ".dat"));
         };
         const auto total = field("ion_total"), neg = field("ion_total_neg"), pos = field("ion_total_pos");
         const auto na_ions = field("ion001"), cl_ions = field("ion002");
@@ -340,8 +332,8 @@ TEST_F(ElectrolyteRun, IonFieldsOfATwoDimensionalSolution) {
         EXPECT_GT(inside, 39 * 3) << "every node of the solution";
         EXPECT_NEAR(largest, c0 * std::exp(e0 * psi0 / (kb * temperature)), 1e-4 * largest);
         // The profiles of the electrolyte in its own directory; no buffer, no pKa.
-        const auto strength =
-            field_values(out(std::string("electrolyte/IonicStrength_vs_distance2D") + step + ".dat"));
+        const auto strength = test_support::first_column(
+            out(std::string("electrolyte/IonicStrength_vs_distance2D") + step + ".dat"));
         ASSERT_EQ(strength.size(), total.size());
         EXPECT_NEAR(*std::max_element(strength.begin(), strength.end()), c, 1e-5);
         EXPECT_TRUE(fs::exists(out(std::string("electrolyte/pH_vs_distance2D") + step + ".fld")));

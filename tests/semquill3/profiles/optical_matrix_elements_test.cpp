@@ -8,7 +8,6 @@
 #include "profiles/optical_matrix_elements.hpp"
 
 #include <filesystem>
-#include <sstream>
 
 namespace {
 
@@ -124,13 +123,7 @@ class OpticalMatrixElements : public KpMatrix {
     std::vector<std::string> lines(const std::string& name) const {
         return test_support::lines(read_file(dir / "kp" / name));
     }
-    static std::vector<double> numbers(const std::string& line) {
-        std::istringstream in(line);
-        std::vector<double> v;
-        for (double x = 0; in >> x;)
-            v.push_back(x);
-        return v;
-    }
+    static std::vector<double> numbers(const std::string& line) { return test_support::numbers_of(line); }
     test_support::captured write(int i_min, int i_max, int f_min, int f_max, const std::string& type) {
         std::filesystem::create_directories(dir / "kp");
         return run_captured(
