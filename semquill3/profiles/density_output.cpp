@@ -2,6 +2,8 @@
 // integrated densities.
 #include "profiles/density_output.hpp"
 
+#include "bio/check_electrolyte.hpp"
+#include "bio/electrolyte_data.hpp"
 #include "bio/mod_ion_services.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
@@ -377,6 +379,45 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
 
 namespace {
 
+// The profiles of electrolyte 1 on a 2D or 3D grid: ionic strength, pH and,
+// with a buffer, its pKa values and buffer-ion concentrations. The names
+// go into the electrolyte's own directory and end with tail (dimension and
+// step). Nothing without an electrolyte.
+void electrolyte_fields(const std::string& tail, bool resolution) {
+    if (mod_params_electrolyte::params_electrolyte.empty()) return;
+    namespace ep = mod_electrolyte_present;
+    namespace ei = mod_electrolyteinquiryfuncs;
+    const std::string e(fortran_text::trim(ei::electrolytedirectoryc(1)));
+    const auto n = static_cast<std::size_t>(gi::lengvecv);
+    std::vector<double> vectorv(n, 0.0);
+    const auto write = [&](const std::string& name, const std::string& label) {
+        out_avs::write_vector_avs(vectorv, resolution, label, name + tail, e);
+    };
+    const auto copy = [&](const array1<double>& v) {
+        std::fill(vectorv.begin(), vectorv.end(), 0.0);
+        if (v.allocated()) std::copy_n(v.flat().begin(), std::min(n, v.flat().size()), vectorv.begin());
+    };
+    const auto copy_row = [&](const array2<double>& m, int r) {
+        for (int a = 1; a <= gi::lengvecv && a <= m.extent(2); ++a)
+            vectorv[static_cast<std::size_t>(a - 1)] = m(r, a);
+    };
+    copy(ep::ionicstrengthv);
+    write("IonicStrength_vs_distance", "IonicStrength");
+    copy(ep::ph_gridv);
+    write("pH_vs_distance", "pH");
+    if (!ei::includebuffer(1)) return;
+    for (int b = 1; ep::pkam.allocated() && b <= ep::pkam.extent(1); ++b) {
+        copy_row(ep::pkam, b);
+        write("pKa" + zero_padded_integer::int_to_char9(b) + "_vs_distance", "pKa");
+    }
+    for (int b = 1; ep::bufferionconcentrationm.allocated() && b <= ep::bufferionconcentrationm.extent(1);
+         ++b) {
+        copy_row(ep::bufferionconcentrationm, b);
+        write("BufferIonConc" + zero_padded_integer::int_to_char9(b) + "_vs_distance",
+              "concentration of buffer ion");
+    }
+}
+
 // The density of a 2D or 3D device at every unknown, integrated per region
 // cluster or written as fields "density" + dimension + kind (+ "_ind" and
 // the step) in units of n3d0.
@@ -386,12 +427,16 @@ void density_fields(std::string_view chargec, std::string_view directory, std::o
     const bool el = code == "el", hl = code == "hl", sp = code == "sp", dp = code == "dp";
     const bool ions = code == "io" || code == "ie" || code == "ih";
     // The electrolyte ions are counted by the electrolyte model.
-    if (ions) mod_ion_services::number_of_all_ions();
+    const int n_ions = ions ? mod_ion_services::number_of_all_ions() : 0;
     const int n = gi::lengvecv;
     const auto nv = static_cast<std::size_t>(n);
     const int donors = doping::numberofdonors, acceptors = doping::numberofacceptors;
     std::vector<double> densv(nv), dopantdensv(nv), work(nv);
     matrix<double> donorm, acceptorm;
+    // Ion densities by (kind, unknown): kind 1 all negative ions, 2 all
+    // positive ions, 2 + m ion species m.
+    matrix<double> ionm;
+    if (ions) ionm = matrix<double>(n_ions + 2, n);
     const auto& phiv = potentials::phiv;
     const std::span<const double> phi(phiv.data(), nv);
     if (sp || dp) mod_dopant_density::dopant_density(phi, dopantdensv);
@@ -414,14 +459,24 @@ void density_fields(std::string_view chargec, std::string_view directory, std::o
                        dopantdensv[u];
         } else if (dp) {
             densv[u] = dopantdensv[u];
+        } else if (ions && electrolytes && gi::electrolyte_presentm(a, 1) == 1) {
+            ionm(1, a) = std::abs(dn::getdensity_for_multiple_grid(a, "el"));
+            ionm(2, a) = std::abs(dn::getdensity_for_multiple_grid(a, "hl"));
+            densv[u] = ionm(2, a) - ionm(1, a);
+            for (int m = 1; m <= n_ions; ++m)
+                ionm(m + 2, a) = mod_check_electrolyte::calc_class_dens_single_ion(a, phiv(a), m);
         }
     }
     const double q = std::abs(mod_physical_constants::electron_charge);
     if (integrate) {
-        if (el || hl || sp || dp) {
+        if (el || hl || sp || dp || ions) {
             poisson_cluster_routines::set_vec_poissonclstr_to_zero(densv);
             for (double& x : densv)
                 x /= q;
+            // "ie" and "ih" integrate the negative and the positive ions.
+            if (code == "ie" || code == "ih")
+                for (int a = 1; a <= n; ++a)
+                    densv[static_cast<std::size_t>(a - 1)] = ionm(code == "ie" ? 1 : 2, a) / q;
             density_int_out(densv, integrated);
         }
         return;
@@ -479,6 +534,10 @@ void density_fields(std::string_view chargec, std::string_view directory, std::o
             for (int r = 1; r <= acceptors + 1; ++r)
                 acceptorm(r, a) /= f;
         }
+    if (code == "io")
+        for (int a = 1; a <= n; ++a)
+            for (int r = 1; r <= n_ions + 2; ++r)
+                ionm(r, a) /= f;
     if (el || hl || sp || dp) {
         poisson_cluster_routines::set_vec_poissonclstr_to_zero(densv);
         if (dp)
@@ -504,13 +563,21 @@ void density_fields(std::string_view chargec, std::string_view directory, std::o
     if (dp) kind = "dopants_ionized";
     if (code == "pz") kind = "piezo";
     if (code == "py") kind = "pyro";
+    if (code == "io") kind = "ion_total";
     write(densv, kind, "density[1e18/cm3]");
-    if (!dp) return;
     const auto row = [&](matrix<double>& m, int r, bool absolute) {
         for (int a = 1; a <= n; ++a)
             work[static_cast<std::size_t>(a - 1)] = absolute ? std::abs(m(r, a)) : m(r, a);
         return std::span<const double>(work);
     };
+    if (code == "io") {
+        write(row(ionm, 1, false), "ion_total_neg", "density");
+        write(row(ionm, 2, false), "ion_total_pos", "density");
+        for (int m = 1; m <= n_ions; ++m)
+            write(row(ionm, m + 2, false), "ion" + zero_padded_integer::int_to_char999(m), "density");
+        electrolyte_fields(dim + suffix, resolution != 0);
+    }
+    if (!dp) return;
     if (donors > 1)
         for (int i = 1; i <= donors; ++i) {
             const std::string number = zero_padded_integer::int_to_char999(doping::mapdonortoimpuritynumv(i));

@@ -32,6 +32,7 @@
 #include "profiles/kp_dispersion.hpp"
 #include "profiles/kp_state_output.hpp"
 #include "profiles/mobility_output.hpp"
+#include "profiles/optical_matrix_elements.hpp"
 #include "profiles/out_bulk_dispersion.hpp"
 #include "profiles/prepare_for_output.hpp"
 #include "profiles/recombination_output.hpp"
@@ -214,10 +215,10 @@ void quantum_output(std::optional<int> index, bool resolution) {
     kp_states_out("hl", resolution, index);
     if (co::kp_inter_matrix_outl) not_available("intermatrixelementsout");
     if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
-    if (!index && gitter::num_qr_regions > 0) {
-        const std::string_view kind = fortran_text::trim(co::opticalmatrixelementoutputc);
-        if (kind == "yes" || kind == "complex") not_available("output_opticalmatrixelements");
-    }
+    if (!index)
+        out_routines::output_opticalmatrixelements(co::kp_directory_out, co::initialbandmin,
+                                                   co::initialbandmax, co::finalbandmin, co::finalbandmax,
+                                                   co::dipoletransitiontypec);
     if (cn::coulombmatrixelementl && cn::calculateexcitonl && three_d)
         kp_states_out("hl", resolution, index ? *index + 100 : 1, true);
     if (control_cbr::calculatecbr_l) not_available("outputcbr");

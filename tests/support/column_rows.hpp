@@ -25,4 +25,13 @@ inline std::vector<std::vector<double>> numeric_rows(const std::filesystem::path
     return rows;
 }
 
+// The first number of every such line: the values of a field's data file,
+// one per node.
+inline std::vector<double> first_column(const std::filesystem::path& file) {
+    std::vector<double> v;
+    for (const auto& row : numeric_rows(file))
+        v.push_back(row.front());
+    return v;
+}
+
 } // namespace test_support

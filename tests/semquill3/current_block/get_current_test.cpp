@@ -161,3 +161,17 @@ TEST_F(GetCurrent, Stops) {
         EXPECT_TRUE(test_support::has_line(r.out, c.line)) << r.out;
     }
 }
+
+TEST(GetCurrentOfContact, AnIndexCountsOnlyBelowTheLength) {
+    // v(b) - v(a); an index at 0, at the length or beyond gives a 0 term, so
+    // a contact whose last point plus 2 is the length reads no last element.
+    const std::vector<double> v = {1.0, 2.0, 4.0, 8.0};
+    const struct {
+        int a, b;
+        double expected;
+    } cases[] = {
+        {1, 3, 3.0}, {0, 3, 4.0}, {-2, 2, 2.0}, {1, 4, -1.0}, {2, 5, -2.0}, {4, 4, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cf::getcurrent(c.a, c.b, v), c.expected) << c.a << " " << c.b;
+}

@@ -252,3 +252,111 @@ TEST_F(ElectrolyteRun, PhSweepsOfTheElectrolyteModesWithABuffer) {
     EXPECT_EQ(b.status, 1) << b.out;
     EXPECT_TRUE(has_line(b.out, " Error main: If you want to use 'pKa-spatial-dependence = yes',")) << b.out;
 }
+
+namespace {
+
+// The salt solution of the example on a 2D grid, 20 nm x 2 nm with nodes
+// 0.5 nm apart, in a temperature sweep of two steps (300 K and 310 K).
+const char* const electrolyte_2d =
+    R"($simulation-dimension dimension = 2 orientation = 1 1 0 $end_simulation-dimension
+$domain-coordinates x-coordinates = 0d0 20d0 y-coordinates = 0d0 2d0 pseudomorphic-on = GaAs $end_domain-coordinates
+$regions
+ region-number = 1  base-geometry = rectangle  region-priority = 1  x-coordinates = 0d0 20d0  y-coordinates = 0d0 2d0
+ region-number = 2  base-geometry = rectangle  region-priority = 2  x-coordinates = 0d0 0.5d0  y-coordinates = 0d0 2d0
+ region-number = 3  base-geometry = rectangle  region-priority = 2  x-coordinates = 19.5d0 20d0  y-coordinates = 0d0 2d0
+$end_regions
+$grid-specification
+ x-grid-lines = 0d0 20d0  x-nodes = 39  x-grid-factors = 1d0
+ y-grid-lines = 0d0 2d0  y-nodes = 3  y-grid-factors = 1d0
+$end_grid-specification
+$region-cluster
+ cluster-number = 1  region-numbers = 1 4
+ cluster-number = 2  region-numbers = 2
+ cluster-number = 3  region-numbers = 3
+$end_region-cluster
+$material material-number = 1  material-name = Electrolyte  cluster-numbers = 1 2 3 $end_material
+$electrolyte
+ electrolyte-number = 1  electrolyte-region = 0d0 20d0 0d0 2d0  destination-directory = electrolyte/
+ pH-value = 7d0  electrolyte-equation = Poisson-Boltzmann  include-buffer = no
+$end_electrolyte
+$electrolyte-ion-content
+ ion-number = 1  ion-name = Na+  ion-concentration = 0.1d0  ion-valency =  1d0  ion-region = 0d0 20d0 0d0 2d0
+ ion-number = 2  ion-name = Cl-  ion-concentration = 0.1d0  ion-valency = -1d0  ion-region = 0d0 20d0 0d0 2d0
+$end_electrolyte-ion-content
+$poisson-boundary-conditions
+ poisson-cluster-number = 1  region-cluster-number = 2  boundary-condition-type = Dirichlet  potential = 0.05d0
+ poisson-cluster-number = 2  region-cluster-number = 3  boundary-condition-type = Dirichlet  potential = 0d0
+$end_poisson-boundary-conditions
+$global-parameters
+ lattice-temperature = 300.0d0  temperature-sweep-active = yes  temperature-sweep-step-size = 10d0
+ temperature-sweep-number-of-steps = 1  data-out-every-nth-step = 1
+$end_global-parameters
+$simulation-flow-control flow-scheme = 4 strain-calculation = zero-strain-amorphous $end_simulation-flow-control
+$output-densities destination-directory = densities/ ion-density = yes
+ integrated-density = yes $end_output-densities
+)";
+
+} // namespace
+
+TEST_F(ElectrolyteRun, IonFieldsOfATwoDimensionalSolution) {
+    const auto r = run(electrolyte_2d);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // Bulk concentration of each salt ion in 1e18 cm^-3.
+    const double c0 = c * na * 1000 / 1e24;
+    for (const auto& [step, temperature] : {std::pair{"_ind000", 300.0}, {"_ind001", 310.0}}) {
+        SCOPED_TRACE(step);
+        const auto field = [&](const std::string& name) {
+            return test_support::first_column(out("densities/density2D" + name + step + ".dat"));
+        };
+        const auto total = field("ion_total"), neg = field("ion_total_neg"), pos = field("ion_total_pos");
+        const auto na_ions = field("ion001"), cl_ions = field("ion002");
+        ASSERT_EQ(total.size(), 41u * 5u);
+        ASSERT_EQ(neg.size(), total.size());
+        ASSERT_EQ(pos.size(), total.size());
+        ASSERT_EQ(na_ions.size(), total.size());
+        ASSERT_EQ(cl_ions.size(), total.size());
+        // Boltzmann factors of a 1:1 salt: their product is the bulk
+        // concentration squared wherever there is solution; the largest
+        // anion density sits at the 50 mV contact.
+        double largest = 0;
+        int inside = 0;
+        for (std::size_t a = 0; a < total.size(); ++a) {
+            if (neg[a] == 0) continue;
+            ++inside;
+            EXPECT_NEAR(neg[a] * pos[a], c0 * c0, 2e-5 * c0 * c0) << a;
+            EXPECT_NEAR(total[a], pos[a] - neg[a], 2e-5 * neg[a]) << a;
+            EXPECT_NEAR(na_ions[a], pos[a], 2e-5 * pos[a]) << a;
+            EXPECT_NEAR(-cl_ions[a], neg[a], 2e-5 * neg[a]) << a;
+            largest = std::max(largest, neg[a]);
+        }
+        EXPECT_GT(inside, 39 * 3) << "every node of the solution";
+        EXPECT_NEAR(largest, c0 * std::exp(e0 * psi0 / (kb * temperature)), 1e-4 * largest);
+        // The profiles of the electrolyte in its own directory; no buffer, no pKa.
+        const auto strength = test_support::first_column(
+            out(std::string("electrolyte/IonicStrength_vs_distance2D") + step + ".dat"));
+        ASSERT_EQ(strength.size(), total.size());
+        EXPECT_NEAR(*std::max_element(strength.begin(), strength.end()), c, 1e-5);
+        EXPECT_TRUE(fs::exists(out(std::string("electrolyte/pH_vs_distance2D") + step + ".fld")));
+    }
+    for (const auto& e : fs::recursive_directory_iterator(dir / "output"))
+        EXPECT_FALSE(contains(e.path().filename().string(), "pKa")) << e.path();
+
+    // Integrated per region cluster (step, three clusters, sum): the wall at
+    // +50 mV gathers an excess of anions.
+    const auto total = numeric_rows(out("densities/int_ion_total_dens2D.dat")),
+               neg = numeric_rows(out("densities/int_ion_total_neg_dens2D.dat")),
+               pos = numeric_rows(out("densities/int_ion_total_pos_dens2D.dat"));
+    ASSERT_EQ(total.size(), 2u);
+    ASSERT_EQ(neg.size(), 2u);
+    ASSERT_EQ(pos.size(), 2u);
+    for (std::size_t step = 0; step < 2; ++step) {
+        ASSERT_EQ(total[step].size(), 5u);
+        // Cluster 1 holds the solution between the contacts. The net charge
+        // leaves the contact unknowns out, the two totals do not, so the net
+        // charge lies between zero and their difference.
+        EXPECT_GT(neg[step][1], pos[step][1]);
+        EXPECT_GT(pos[step][1], 0.0);
+        EXPECT_LT(total[step][1], 0.0);
+        EXPECT_GT(total[step][1], pos[step][1] - neg[step][1]);
+    }
+}

@@ -75,3 +75,43 @@ TEST_F(DosRun, LocalDensityOfStatesOfTheWellStates) {
     }
     EXPECT_EQ(checked, 499);
 }
+
+TEST_F(DosRun, SubbandDensityOfStatesOfKpHoles) {
+    // The six hole subbands of the 6-band example computed on the whole
+    // k-parallel square of half-width k = 0.05 1/Angstrom. The window holds
+    // every energy of the square, so each subband's DOS per m^2 integrates
+    // to the states of the square, (2 k)^2 / (2 pi)^2 = 2.533e16 m^-2; the
+    // triangle method on the 0.001 eV grid meets it within 3% per subband
+    // and 1% for their sum.
+    const auto r =
+        run_file((fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_dos_1d.in").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, " BrillouinZoneSymmetry =            5\n")) << r.out;
+    const fs::path kp = dir / "output" / "kp";
+    const double states = std::pow(2 * 0.05e10, 2) / (4 * std::acos(-1.0) * std::acos(-1.0));
+    const auto integrals = [&](const std::string& file) {
+        const auto l = lines_of(read_file(kp / file));
+        std::vector<double> sum, energies;
+        for (std::size_t i = 1; i < l.size(); ++i) {
+            const auto v = numbers_of(l[i]);
+            if (sum.empty()) sum.assign(v.size() - 1, 0.0);
+            EXPECT_EQ(v.size(), sum.size() + 1) << l[i];
+            energies.push_back(v[0]);
+            for (std::size_t b = 1; b < v.size(); ++b)
+                sum[b - 1] += v[b];
+        }
+        EXPECT_EQ(energies.size(), 252u); // "DOS-points" intervals
+        const double de = (energies.back() - energies.front()) / (energies.size() - 1);
+        for (double& s : sum)
+            s *= de;
+        return sum;
+    };
+    const auto per = integrals("DOS_hl_norm.dat");
+    ASSERT_EQ(per.size(), 6u);
+    for (std::size_t b = 0; b < per.size(); ++b)
+        EXPECT_NEAR(per[b], states, 0.03 * states) << "subband " << b + 1;
+    const auto total = integrals("DOS_hl_sum_norm.dat");
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_NEAR(total[0], 6 * states, 0.01 * 6 * states);
+    EXPECT_TRUE(fs::exists(kp / "Density_at_energy_hl.dat"));
+}

@@ -371,6 +371,25 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 
 } // namespace
 
+TEST_F(KpWell, OpticalMatrixElementsOfSingleBandElectronsAndSixBandHoles) {
+    // The output step reaches the optical matrix elements of the well's
+    // single-band electrons and k.p holes; their computation belongs to the
+    // optics code, so the run stops under its name after the first line of
+    // the first k point.
+    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
+    replace_once(input, " k-par-disp-ev-max = 4\n",
+                 " k-par-disp-ev-max = 4\n"
+                 " optical-matrix-element-output = yes  dipole-transition-type = el-hl\n"
+                 " initial-band-min = 1  initial-band-max = 2  final-band-min = 1  final-band-max = 2\n");
+    const auto r = run(input);
+    EXPECT_EQ(r.status, 1);
+    const auto l = tail(r.out, 4);
+    EXPECT_EQ(l, (std::vector<std::string>{"  Quantum cluster #            1", "  Calculation....",
+                                           " k_parallel =            1",
+                                           " Error oscillator_strength_sb_kp: not available in this build."}))
+        << r.out;
+}
+
 TEST_F(KpWell, SelfConsistentEightBandElectronsNeutraliseTheDonors) {
     // The doped well of the self-consistent single-band example on cells of
     // 0.5 nm, its electrons with the 8-band model at ten k-parallel points

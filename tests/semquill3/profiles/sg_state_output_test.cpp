@@ -638,8 +638,15 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
         {"k.p interband matrix elements", [] { co::kp_inter_matrix_outl = true; }, 4,
          "intermatrixelementsout"},
         {"optical matrix elements in a sweep", [] { co::opticalmatrixelementoutputc = "yes"; }, 4, ""},
-        {"optical matrix elements", [] { co::opticalmatrixelementoutputc = "complex"; }, std::nullopt,
-         "output_opticalmatrixelements"},
+        {"optical matrix elements without k.p cluster", [] { co::opticalmatrixelementoutputc = "complex"; },
+         std::nullopt, ""},
+        {"optical matrix elements, none stored",
+         [&] {
+             kp_holes();
+             co::opticalmatrixelementoutputc = "complex";
+             co::dipoletransitiontypec = "hl-hl";
+         },
+         std::nullopt, ""},
         {"transport states", [] { sq3::control_cbr::calculatecbr_l = true; }, 4, "outputcbr"},
     };
     for (const row& c : rows) {
@@ -647,6 +654,7 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
         model().treat_hlc(1, 1) = "sg_1b";
         co::kp_par_dispersion_outl = co::kp_dos_outl = co::kp_inter_matrix_outl = false;
         co::opticalmatrixelementoutputc = "no";
+        co::dipoletransitiontypec = "-----";
         sq3::control_cbr::calculatecbr_l = false;
         sq3::poisson_control::classl = false;
         co::sg_directory_out = "out/";
