@@ -1,11 +1,10 @@
-// Carriers in a harmonic confinement of hbar w = Ha*/2 (mass 0.1,
-// permittivity 12.9), a 19^3 box of 5 nm spacing with a 17^3 cluster,
-// finite differences with the potential energy at the nodes:
+// Carriers in the harmonic dot of quantum_dot_input.hpp (hbar w = Ha*/2,
+// mass 0.1, permittivity 12.9, 5 nm spacing, the potential energy at the
+// nodes):
 // - two electrons of opposite spin (the Hooke's atom) in the Kohn-Sham
 //   local-spin-density calculation, confined by the potential of a ball of
-//   uniform positive background charge filling the box, handed to the
-//   calculation as the fixed charge of its external potential: inside the
-//   ball -e phi = m w^2 r^2 / 2 about the centre;
+//   uniform positive background charge, handed to the calculation as the
+//   fixed charge of its external potential;
 // - an electron and a hole (the exciton), confined by band edges that rise
 //   (conduction) and fall (valence) as m w^2 r^2 / 2 about a centre 1 nm
 //   above the middle node, so that both ground states lie in the upper
@@ -15,13 +14,11 @@
 #include "DFT/mod_dft_auxiliary_routines.hpp"
 #include "DFT/mod_dft_linear_poisson3d.hpp"
 #include "quantum_dot_fixture.hpp"
-#include "text_edit.hpp"
 
 #include "control_routines/control_numeric.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "store_data/physical_data.hpp"
-#include "store_data/polarizations.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <chrono>
@@ -35,22 +32,13 @@ namespace g = sq3::gitter;
 
 namespace {
 
-// Effective atomic units of mass 0.1 and permittivity 12.9 (CODATA 2018).
-constexpr double hartree_star = 27.211386245988 * 0.1 / (12.9 * 12.9); // eV
-constexpr double hbar_omega = 0.5 * hartree_star;                      // eV
-constexpr double hbar_ev_s = 6.582119569e-16;
-constexpr double e_charge = 1.602176634e-19;
-constexpr double eps0 = 8.8541878128e-12;
-constexpr double m0 = 9.1093837015e-31;
+using namespace dot_test::harmonic;
 
 class HookeAtom : public QuantumDot {
   protected:
     void SetUp() override {
         QuantumDot::SetUp();
-        std::string input = dot_input(45, 45, 40, 40);
-        input = test_support::replaced(input, "laband", "Jacobi-Davidson");
-        input = test_support::replaced(input, " schroedinger-masses-anisotropic = box\n", "");
-        set_up(input);
+        set_up(harmonic_dot_input());
     }
 };
 
@@ -58,16 +46,8 @@ class HookeAtom : public QuantumDot {
 
 TEST_F(HookeAtom, LsdaEnergyOfTwoElectrons) {
     const auto t0 = std::chrono::steady_clock::now();
-    // -e phi = m w^2 r^2 / 2 needs the density rho = 3 eps m w^2 / e, here in
-    // the ball of radius 45 nm (the nodes within it).
-    const double omega = hbar_omega / hbar_ev_s;
-    const double rho = 3.0 * eps0 * 12.9 * 0.1 * m0 * omega * omega / e_charge;
-    const int c = (g::n_1 + 1) / 2;
-    for (int k = 1; k <= g::n_3; ++k)
-        for (int j = 1; j <= g::n_2; ++j)
-            for (int i = 1; i <= g::n_1; ++i)
-                if ((i - c) * (i - c) + (j - c) * (j - c) + (k - c) * (k - c) <= 81)
-                    sq3::polarizations::background_pyrov(g::addressm(i, j, k)) = rho;
+    harmonic_background_ball();
+    const int c = harmonic_centre();
     cn::excitoniterations = 40;
     cn::excitonresidual = 1e-7;
     mb::many_body_result res;
@@ -82,7 +62,7 @@ TEST_F(HookeAtom, LsdaEnergyOfTwoElectrons) {
     // staircase surface of the ball leaves the rest).
     const double phi_c = sq3::potentials::phiv(g::addressm(c, c, c));
     for (int d : {2, 4, 6}) {
-        const double r_m = d * 5e-9;
+        const double r_m = d * spacing;
         const double want = -0.5 * 0.1 * m0 * omega * omega * r_m * r_m / e_charge;
         EXPECT_NEAR(sq3::potentials::phiv(g::addressm(c + d, c, c)) - phi_c, want, 2e-3 * std::abs(want))
             << d;
@@ -134,22 +114,11 @@ TEST_F(HookeAtom, LsdaEnergyOfTwoElectrons) {
 TEST_F(HookeAtom, ExcitonOfHarmonicDot) {
     // Band edges E_c + m w^2 r^2 / 2 and E_v - m w^2 r^2 / 2 (both masses
     // 0.1) about (0, 0, 1 nm); no background charge, no field.
-    const double omega = hbar_omega / hbar_ev_s;
-    const int c = (g::n_1 + 1) / 2;
     namespace pd = sq3::physical_data;
+    const int c = harmonic_centre();
     const int centre = g::addressm(c, c, c);
     const double gap = (pd::e_cm(1, centre) - pd::e_vm(1, centre)) / e_charge;
-    for (int k = 1; k <= g::n_3; ++k)
-        for (int j = 1; j <= g::n_2; ++j)
-            for (int i = 1; i <= g::n_1; ++i) {
-                const double x = (i - c) * 5e-9, y = (j - c) * 5e-9, z = (k - c) * 5e-9 - 1e-9;
-                const double u = 0.5 * 0.1 * m0 * omega * omega * (x * x + y * y + z * z); // J
-                const int a = g::addressm(i, j, k);
-                for (int b = 1; b <= pd::e_cm.extent(1); ++b)
-                    pd::e_cm(b, a) += u;
-                for (int b = 1; b <= pd::e_vm.extent(1); ++b)
-                    pd::e_vm(b, a) -= u;
-            }
+    harmonic_band_edges(1e-9);
     cn::excitoniterations = 40;
     cn::excitonresidual = 1e-7;
     const auto run = [](bool self_consistent) {
