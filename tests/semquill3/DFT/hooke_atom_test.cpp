@@ -1,10 +1,14 @@
-// Two electrons of opposite spin in a harmonic confinement (the Hooke's
-// atom), in the Kohn-Sham local-spin-density calculation of the many-body
-// dot: mass 0.1, permittivity 12.9, hbar w = Ha*/2, a 19^3 box of 5 nm
-// spacing with a 17^3 cluster. The confinement is the potential of a ball of
-// uniform positive background charge filling the box, handed to the
-// calculation as the fixed charge of its external potential: inside the
-// ball -e phi = m w^2 r^2 / 2 about the centre.
+// Carriers in the harmonic dot of quantum_dot_input.hpp (hbar w = Ha*/2,
+// mass 0.1, permittivity 12.9, 5 nm spacing, the potential energy at the
+// nodes):
+// - two electrons of opposite spin (the Hooke's atom) in the Kohn-Sham
+//   local-spin-density calculation, confined by the potential of a ball of
+//   uniform positive background charge, handed to the calculation as the
+//   fixed charge of its external potential;
+// - an electron and a hole (the exciton), confined by band edges that rise
+//   (conduction) and fall (valence) as m w^2 r^2 / 2 about a centre 1 nm
+//   above the middle node, so that both ground states lie in the upper
+//   half of the dot.
 #include "DFT/mod_many_body_quantum_dot3d.hpp"
 
 #include "DFT/mod_dft_auxiliary_routines.hpp"
@@ -13,7 +17,8 @@
 
 #include "control_routines/control_numeric.hpp"
 #include "grid_and_geometry/gitter.hpp"
-#include "store_data/polarizations.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <chrono>
@@ -27,34 +32,22 @@ namespace g = sq3::gitter;
 
 namespace {
 
-// Effective atomic units of mass 0.1 and permittivity 12.9 (CODATA 2018).
-constexpr double hartree_star = 27.211386245988 * 0.1 / (12.9 * 12.9); // eV
-constexpr double hbar_omega = 0.5 * hartree_star;                      // eV
-constexpr double hbar_ev_s = 6.582119569e-16;
-constexpr double e_charge = 1.602176634e-19;
-constexpr double eps0 = 8.8541878128e-12;
-constexpr double m0 = 9.1093837015e-31;
+using namespace dot_test::harmonic;
 
-class HookeAtom : public QuantumDot {};
+class HookeAtom : public QuantumDot {
+  protected:
+    void SetUp() override {
+        QuantumDot::SetUp();
+        set_up(harmonic_dot_input());
+    }
+};
 
 } // namespace
 
 TEST_F(HookeAtom, LsdaEnergyOfTwoElectrons) {
-    std::string input = dot_input(45, 45, 40, 40);
-    const auto p = input.find("laband");
-    input.replace(p, 6, "Jacobi-Davidson");
     const auto t0 = std::chrono::steady_clock::now();
-    set_up(input);
-    // -e phi = m w^2 r^2 / 2 needs the density rho = 3 eps m w^2 / e, here in
-    // the ball of radius 45 nm (the nodes within it).
-    const double omega = hbar_omega / hbar_ev_s;
-    const double rho = 3.0 * eps0 * 12.9 * 0.1 * m0 * omega * omega / e_charge;
-    const int c = (g::n_1 + 1) / 2;
-    for (int k = 1; k <= g::n_3; ++k)
-        for (int j = 1; j <= g::n_2; ++j)
-            for (int i = 1; i <= g::n_1; ++i)
-                if ((i - c) * (i - c) + (j - c) * (j - c) + (k - c) * (k - c) <= 81)
-                    sq3::polarizations::background_pyrov(g::addressm(i, j, k)) = rho;
+    harmonic_background_ball();
+    const int c = harmonic_centre();
     cn::excitoniterations = 40;
     cn::excitonresidual = 1e-7;
     mb::many_body_result res;
@@ -69,7 +62,7 @@ TEST_F(HookeAtom, LsdaEnergyOfTwoElectrons) {
     // staircase surface of the ball leaves the rest).
     const double phi_c = sq3::potentials::phiv(g::addressm(c, c, c));
     for (int d : {2, 4, 6}) {
-        const double r_m = d * 5e-9;
+        const double r_m = d * spacing;
         const double want = -0.5 * 0.1 * m0 * omega * omega * r_m * r_m / e_charge;
         EXPECT_NEAR(sq3::potentials::phiv(g::addressm(c + d, c, c)) - phi_c, want, 2e-3 * std::abs(want))
             << d;
@@ -85,9 +78,18 @@ TEST_F(HookeAtom, LsdaEnergyOfTwoElectrons) {
                  }).stopped());
     EXPECT_NEAR((ev[1] - ev[0]) / hbar_omega, 0.965, 0.01);
     EXPECT_NEAR(ev[3], ev[1], 1e-6);
+    // The total energy above the band edge at the centre: 2.0270 Ha* in the
+    // radial solution of the same functional, 2 Ha* exactly (Taut, Phys.
+    // Rev. A 48, 3561 (1993)); 2.0198 Ha* here.
+    const double q = std::abs(sq3::mod_physical_constants::electron_charge);
+    const int centre = g::addressm(c, c, c);
+    const double e_c = sq3::physical_data::e_cm(1, centre) / q - phi_c;
+    const double e_above = (res.e_total - 2.0 * e_c) / hartree_star;
+    EXPECT_NEAR(e_above, 2.0270, 0.01 * 2.0270);
+    EXPECT_NEAR(e_above, 2.0, 0.02 * 2.0);
     // The interaction energy of the pair, total minus the one-particle
     // energies of the bare dot: 0.527 Ha* in the radial solution of the same
-    // functional (2.027 - 3 hbar w); 0.484 Ha* here (-8 %).
+    // functional (2.027 - 3 hbar w); 0.545 Ha* here (+3.5 %).
     EXPECT_NEAR(res.e_binding / hartree_star, 0.527, 0.06);
     // The Coulomb energy of an electron and a hole in that ground state (the
     // binding of the direct-mode exciton when both carriers see the same
@@ -103,7 +105,51 @@ TEST_F(HookeAtom, LsdaEnergyOfTwoElectrons) {
                  }).stopped());
     const double e_pair = -aux::calc_integral(phi_hl.flat(), rho_hl.flat()) / e_charge;
     EXPECT_NEAR(e_pair, -9.226e-3, 0.05 * 9.226e-3);
-    std::printf("Hooke's atom, 17^3 cluster: %d passes, %.1f s; E_binding = %.5f Ha*, "
-                "first excitation = %.5f hbar w; electron-hole pair %.4f meV\n",
-                res.passes, secs, res.e_binding / hartree_star, (ev[1] - ev[0]) / hbar_omega, e_pair * 1e3);
+    std::printf("Hooke's atom, 17^3 cluster: %d passes, %.1f s; E_total - 2 E_c = %.5f Ha*, E_binding = "
+                "%.5f Ha*, first excitation = %.5f hbar w; electron-hole pair %.4f meV\n",
+                res.passes, secs, e_above, res.e_binding / hartree_star, (ev[1] - ev[0]) / hbar_omega,
+                e_pair * 1e3);
+}
+
+TEST_F(HookeAtom, ExcitonOfHarmonicDot) {
+    // Band edges E_c + m w^2 r^2 / 2 and E_v - m w^2 r^2 / 2 (both masses
+    // 0.1) about (0, 0, 1 nm); no background charge, no field.
+    namespace pd = sq3::physical_data;
+    const int c = harmonic_centre();
+    const int centre = g::addressm(c, c, c);
+    const double gap = (pd::e_cm(1, centre) - pd::e_vm(1, centre)) / e_charge;
+    harmonic_band_edges(1e-9);
+    cn::excitoniterations = 40;
+    cn::excitonresidual = 1e-7;
+    const auto run = [](bool self_consistent) {
+        mb::many_body_result res;
+        const auto r = test_support::run_captured([&] {
+            res = mb::calc_exciton(1, 1, 1, {0.0, 0.0, 0.0}, self_consistent, "up", "up", 0.5, 1);
+        });
+        EXPECT_FALSE(r.stopped()) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+        return res;
+    };
+    // Direct mode: the Coulomb energy of two Gaussian ground-state densities
+    // of width l = sqrt(hbar / m w) = 9.654 nm, -sqrt(2/pi) e^2 / (4 pi eps
+    // l) = -9.226 meV; -9.536 meV in finite differences at this spacing. The
+    // pair energy is the gap plus twice the ground level, 1.5 hbar w lowered
+    // by the finite differences (0.7372 Ha* at h = 0.52 l).
+    const auto direct = run(false);
+    const double l = std::sqrt(hbar_ev_s * e_charge / (0.1 * m0 * omega));
+    const double coulomb =
+        -std::sqrt(2.0 / std::acos(-1.0)) * e_charge / (4.0 * std::acos(-1.0) * eps0 * 12.9 * l);
+    EXPECT_NEAR(coulomb, -9.226e-3, 1e-6);
+    EXPECT_NEAR(direct.e_binding, coulomb, 0.05 * std::abs(coulomb));
+    EXPECT_NEAR(direct.e_single_particle, gap + 2.0 * 0.7372 * hartree_star, 1e-3 * hartree_star);
+    // Self-consistent mode: the relaxed pair lies lower than the first-order
+    // estimate (Hartree is variational), and equal masses in mirrored
+    // confinements give one orbital for both carriers.
+    const auto sc = run(true);
+    EXPECT_TRUE(sc.converged);
+    EXPECT_LT(sc.e_total, direct.e_total);
+    EXPECT_NEAR(sc.e_single_particle, direct.e_single_particle, 1e-9);
+    EXPECT_NEAR(sc.overlap_squared, 1.0, 1e-6);
+    std::printf("Exciton of the harmonic dot: direct E_binding = %.4f meV, self-consistent %.4f meV in %d "
+                "passes\n",
+                direct.e_binding * 1e3, sc.e_binding * 1e3, sc.passes);
 }

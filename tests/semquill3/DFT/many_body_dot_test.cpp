@@ -363,6 +363,18 @@ TEST_F(ManyBodyDot, KpHoles) {
     }
     for (double v : psi.flat())
         EXPECT_EQ(v, 0.0);
+    // The self-consistent exciton then has no hole wave function to
+    // normalise its overlap with: it stops, naming carrier, state and half.
+    cn::excitoniterations = 1;
+    r = test_support::run_captured([] {
+        mb::calc_exciton(1, 2, 2, {0.0, 0.0, 2e4}, true, "up", "lo", 0.5, 1);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(test_support::has_line(r.out,
+                                       "Error calc_exciton: The wave function of the selected hole state 2 "
+                                       "(lower half) is zero; the overlap of electron and hole cannot be "
+                                       "normalised."))
+        << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
 }
 
 TEST_F(ManyBodyDot, HolesMirrorElectronsAndEmptyDots) {
