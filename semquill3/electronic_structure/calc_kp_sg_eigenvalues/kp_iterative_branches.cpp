@@ -273,11 +273,10 @@ int davidson_pass_limit(int N) {
 
 // The 8x8 passes solve for the states nearest E_separate of the spectrum
 // shifted by delta, so that E_separate sits at +2 eV for electrons and at -2
-// eV for holes. The solver's test vectors are built from the current pair
-// (conj(alpha) A v + conj(beta) v): with the target near zero they hardly
-// differ from the search vectors, and the electron passes on E_separate
-// itself (0.55 eV on the GaAs well) converged to the hole states at the
-// valence band edge. The electron shift mirrors the hole one.
+// eV for holes. The electron shift mirrors the hole one: without it, with
+// the target on E_separate itself (0.55 eV on the GaAs well), the electron
+// passes converged to the hole states at the valence band edge (-0.81 eV)
+// pass after pass; shifted, they converge to the electron states.
 double davidson_8x8_delta(const kp_solve& s) {
     return s.chargeC == "el" ? -s.E_separate + 2.0 : -s.E_separate - 2.0;
 }
