@@ -202,8 +202,8 @@ int main(int argc, char** argv) {
             if (row.m != m) continue;
             const auto r = run_once(wire_input(1.0, *m, row.solver), electrons, m->states);
             if (!r.failure.empty() || r.states.size() != reference.states.size()) {
-                std::printf("%-14s %-16s no comparison: %s\n", m->label, row.solver,
-                            r.failure.empty() ? "too few states" : r.failure.c_str());
+                std::printf("%-14s %-16s no comparison: %s", m->label, row.solver,
+                            r.failure.empty() ? "too few states\n" : r.failure.c_str());
                 continue;
             }
             double worst = 0;
