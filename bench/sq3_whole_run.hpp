@@ -40,19 +40,20 @@ inline bool replace(std::string& text, const std::string& from, const std::strin
 }
 
 struct whole_run {
-    double seconds = 1e300; // best of three
+    double seconds = 1e300; // best of the runs
     std::string failure;    // the last line of a run that stopped
 };
 
-// Writes `input` to bench.in and runs it three times, each from reset
+// Writes `input` to bench.in and runs it `repeats` times (three unless
+// given), each from reset
 // run-wide state; after every run that ends normally `finished` sees what it
 // printed. The first run that stops ends the series.
 inline whole_run best_of_three(const std::string& input,
-                               const std::function<void(const std::string&)>& finished) {
+                               const std::function<void(const std::string&)>& finished, int repeats = 3) {
     using clock_type = std::chrono::steady_clock;
     std::ofstream("bench.in") << input;
     whole_run t;
-    for (int repeat = 0; repeat < 3; ++repeat) {
+    for (int repeat = 0; repeat < repeats; ++repeat) {
         sq3::run_state::reset_all();
         sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bench.in"});
         sq3::out::capture cap;

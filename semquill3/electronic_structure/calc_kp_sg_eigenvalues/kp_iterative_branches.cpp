@@ -271,14 +271,29 @@ int davidson_pass_limit(int N) {
     return limit;
 }
 
-// Not reached yet: on the 8-band well its electron passes converge to the
-// hole states below E_separate, so the 8-band request stops instead.
-[[maybe_unused]] void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV,
-                                   farray<cplx, 3>& spinorM) {
+// The 8x8 passes solve for the states nearest E_separate of the spectrum
+// shifted by delta, so that E_separate sits at +2 eV for electrons and at -2
+// eV for holes. The electron shift mirrors the hole one: without it, with
+// the target on E_separate itself (0.55 eV on the GaAs well), the electron
+// passes converged to the hole states at the valence band edge (-0.81 eV)
+// pass after pass; shifted, they converge to the electron states.
+double davidson_8x8_delta(const kp_solve& s) {
+    return s.chargeC == "el" ? -s.E_separate + 2.0 : -s.E_separate - 2.0;
+}
+
+// The number of states of the next pass: num_ev times the factor, and at
+// least one more than the last pass asked for, so that no pass repeats the
+// solve before it (4 x 1.5 and 4 x 1.7 both give 6).
+int davidson_8x8_next_n(int num_ev, double factor, int previous_n) {
+    const int n = static_cast<int>(num_ev * factor);
+    return previous_n > 0 ? std::max(n, previous_n + 1) : n;
+}
+
+void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
     const double tol = tolerance_of(s);
     const bool electrons = s.chargeC == "el";
     pc::transform_sparse_to_ilu(s.diagV, s.id);
-    const double delta = electrons ? 0.0 : -s.E_separate - 2.0;
+    const double delta = davidson_8x8_delta(s);
     const double E_separate2 = s.E_separate + delta;
     const cplx shift(-delta, 0);
     out::write("(A,EN18.6,A,EN18.6,A)",
@@ -288,10 +303,11 @@ int davidson_pass_limit(int N) {
     pc::setup_david_precond_jac_c(t, s.id);
     double factor = stored_factor(s);
     const int limit = davidson_pass_limit(s.N);
-    int n = s.num_ev, count = 0;
+    int n = s.num_ev, count = 0, previous_n = 0;
     for (;;) {
         out::print({"num_ev (requested)        = ", n});
-        n = static_cast<int>(s.num_ev * factor);
+        n = davidson_8x8_next_n(s.num_ev, factor, previous_n);
+        previous_n = n;
         out::print({"num_ev (to be calculated) = ", n});
         // The passes grow the number of states without bound; past what
         // one solve can hold the run stops and says what it found.
@@ -342,8 +358,10 @@ void kp_branch_arpack(const kp_solve& s, std::span<double> eigenvaluesV, farray<
 }
 
 void kp_branch_davidson(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
-    if (s.kind_kpC == "8x8") not_available("calculate_kp_eigenvalues (Jacobi-Davidson, 8x8)");
-    davidson_holes(s, eigenvaluesV, spinorM);
+    if (s.kind_kpC == "8x8")
+        davidson_8x8(s, eigenvaluesV, spinorM);
+    else
+        davidson_holes(s, eigenvaluesV, spinorM);
     sparse_matrix_rout::deallocate_sparse_matrix(s.id);
 }
 

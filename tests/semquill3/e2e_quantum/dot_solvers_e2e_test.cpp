@@ -30,8 +30,9 @@ class DotSolvers : public sq3_run_fixture {
 
     // The example with its solver name replaced; `box` false drops the box
     // integration (isotropic mass, real wave functions).
-    test_support::run_result run_with(const std::string& solver, bool box = true) {
-        std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / dot_example);
+    test_support::run_result run_with(const std::string& solver, bool box = true,
+                                      const std::string& example = dot_example) {
+        std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example);
         text = test_support::replaced(text, "schroedinger-1band-ev-solv      = arpack",
                                       "schroedinger-1band-ev-solv      = " + solver);
         if (!box) text = test_support::replaced(text, " schroedinger-masses-anisotropic = box\n", "");
@@ -101,4 +102,30 @@ TEST_F(DotSolvers, ReverseCommunicationFeastStops) {
     EXPECT_EQ(cx.status, 1);
     EXPECT_FALSE(contains(cx.out, " FEAST (rci): ijob = "));
     EXPECT_TRUE(contains(cx.err, "'FEASTr' not implemented yet.")) << cx.err;
+}
+
+// Jacobi-Davidson on the box-integration matrix of the dot gives the banded
+// solve's energies; in one dimension with box integration (the well of the
+// same layers) Arnoldi and Jacobi-Davidson give the dense solve's.
+TEST_F(DotSolvers, JacobiDavidsonAndTheOneDimensionalBoxMatrix) {
+    const auto reference = states(run_with("laband"));
+    const auto jd = states(run_with("Jacobi-Davidson"));
+    ASSERT_EQ(reference.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(jd[k], reference[k], 1e-6) << "Jacobi-Davidson state " << k + 1;
+    const std::string well = "well_gaas_algaas_arpack_box_1d.in";
+    const auto well_states = [&](const std::string& solver) {
+        const auto r = run_with(solver, true, well);
+        EXPECT_EQ(r.status, 0) << solver << r.out;
+        auto v = sp_well::last_listing(r.out, " Eigenvalues (dir):");
+        EXPECT_GE(v.size(), 3u) << solver << r.out;
+        v.resize(3);
+        return v;
+    };
+    const auto lapack = well_states("lapack");
+    for (const std::string solver : {"arpack", "Jacobi-Davidson"}) {
+        const auto ev = well_states(solver);
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(ev[k], lapack[k], 1e-6) << solver << " 1D state " << k + 1;
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -78,32 +79,48 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
 // 8x8 electrons and holes by ARPACK around E_separate: each carrier's first
 // pass finds more states on its side than wanted and lowers the stored
 // factor; the states equal the dense solve's.
+// "LAPACK-ZHEEVX", 8x8 electrons and holes at k = 0.
+const std::vector<double> electrons8{0.65461396304319375, 0.65461396304319608, 0.74227640336666767,
+                                     0.74227640336666945};
+const std::vector<double> holes8{-0.80783269395127288, -0.80783269395127399, -0.82219703622866969,
+                                 -0.82219703622867024, -0.83107956960816520, -0.83107956960816520};
+
+// The first electron listing, ascending (the Jacobi-Davidson listing is
+// descending).
+std::vector<double> electron_states(const std::string& out) {
+    auto v = first_listing(out, false);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 TEST_F(KpIterative, EightBandStatesByArnoldi) {
     const auto r = run_with("qw_gaas_algaas_kp_1d.in", "arpack", " schroedinger-kp-iterations = 1000\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(
         contains(r.out, " Number of eigenvalues to be calculated reduced: New number of eigenvalues = "));
-    expect_states(first_listing(r.out, false),
-                  {0.65461396304319375, 0.65461396304319608, 0.74227640336666767, 0.74227640336666945},
-                  "electrons");
-    expect_states(first_listing(r.out, true),
-                  {-0.80783269395127288, -0.80783269395127399, -0.82219703622866969, -0.82219703622867024,
-                   -0.83107956960816520, -0.83107956960816520},
-                  "holes");
+    expect_states(first_listing(r.out, false), electrons8, "electrons");
+    expect_states(first_listing(r.out, true), holes8, "holes");
 }
 
-} // namespace
-
-namespace {
-
-// The 8x8 Jacobi-Davidson passes are not served yet: the request stops at
-// the solve, under its name, before any state is written.
-TEST_F(KpIterative, EightBandJacobiDavidsonStopsAtTheSolve) {
+// 8x8 electrons and holes by Jacobi-Davidson: each carrier's spectrum is
+// shifted so that E_separate sits at +2 eV (electrons) or -2 eV (holes); the
+// first pass of each carrier finds more states on its side than wanted (6
+// electron states for 4, 9 hole states for 6) and the states equal the dense
+// solve's.
+TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
     const auto r = run_with("qw_gaas_algaas_kp_1d.in", "Jacobi-Davidson");
-    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    // E_separate - 2 for electrons (E_separate = 0.551358 eV) and
+    // E_separate + 2 for holes (E_separate = -0.728876 eV).
     EXPECT_TRUE(has_line(
-        r.out, " Error calculate_kp_eigenvalues (Jacobi-Davidson, 8x8): not available in this build."))
+        r.out, " spectral transformation of matrix: shift = (     -1.448642E+00,      0.000000E+00) [eV]"));
+    EXPECT_TRUE(has_line(
+        r.out, " spectral transformation of matrix: shift = (      1.271124E+00,      0.000000E+00) [eV]"))
         << r.out;
+    EXPECT_TRUE(has_line(r.out, " E_separate2 =      -2.000000E+00 [eV]"));
+    EXPECT_FALSE(contains(r.out, "Number of calculated eigenvalues  not sufficient."));
+    expect_states(electron_states(r.out), electrons8, "electrons");
+    expect_states(first_listing(r.out, true), holes8, "holes");
 }
 
 } // namespace

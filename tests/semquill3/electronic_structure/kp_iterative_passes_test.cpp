@@ -1,0 +1,214 @@
+// The passes of the 8x8 iterative k.p branches ("arpack", "Jacobi-Davidson")
+// on small diagonal sparse matrices whose spectrum around E_separate is laid
+// out so that each pass finds a known number of states on the carrier's
+// side: the first pass's size, the rewrite of the stored factor after too
+// many states, the growth of the Jacobi-Davidson passes after too few, the
+// hole shift, the limit of the passes, and the count of unconverged solves.
+#include "common/run_state.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_kp_eigenvalues.hpp"
+#include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
+
+#include <gtest/gtest.h>
+
+#include "sq3_test_helpers.hpp"
+
+#include <algorithm>
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace cn = sq3::control_numeric;
+namespace ke = sq3::mod_calculate_kp_eigenvalues;
+using test_support::contains;
+using test_support::has_line;
+using test_support::run_captured;
+
+namespace {
+
+using cplx = std::complex<double>;
+
+constexpr double E_separate = 0.5;
+
+// Energies of a spectrum: `electrons` values E_separate + e0 + 0.01 j and
+// the rest E_separate - h j (j = 1, 2, ...).
+std::vector<double> spectrum(int N, int electrons, double e0, double h) {
+    std::vector<double> e;
+    for (int j = 1; j <= electrons; ++j)
+        e.push_back(E_separate + e0 + 0.01 * j);
+    for (int j = 1; j <= N - electrons; ++j)
+        e.push_back(E_separate - h * j);
+    return e;
+}
+
+class KpPasses : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sq3::run_state::reset_all();
+        sq3::module_common_masks::domain_dimension = 1;
+        cn::schroedingerkpdiscrc1d = "finitedifference1D";
+        sq3::sparse_matrix::allocatesparse(1, 1);
+    }
+    void TearDown() override { sq3::run_state::reset_all(); }
+
+    struct result {
+        std::vector<double> ev;
+        test_support::captured run;
+        double stored_factor = 0;
+    };
+
+    // One 8x8 solve of num_ev states of `carrier` by `solver` on the
+    // diagonal matrix with the given energies (weights 1), the stored
+    // factor of the carrier set to `factor` first.
+    static result solve(const std::string& solver, const std::string& carrier,
+                        const std::vector<double>& energies, int num_ev, double factor,
+                        const std::string& kind = "8x8") {
+        const int kp_dim = kind == "8x8" ? 8 : 6;
+        const int N = static_cast<int>(energies.size()), points = N / kp_dim;
+        namespace g = sq3::gitter;
+        g::num_qr_regions = 1;
+        g::dim_qrv.allocate({1}, points);
+        g::qcv.allocate({1});
+        g::qcv(1).norm_sgv.allocate({points}, 1.0);
+        const std::size_t c = carrier == "el" ? 0 : 1;
+        sq3::quantum_solutions::kpchargev[c].qcv.assign(1, {});
+        sq3::quantum_solutions::kpchargev[c].qcv[0].mult_num_ev_arnoldi = factor;
+        cn::schroedingerkpevsolv1d = solver;
+        {
+            sq3::out::capture quiet;
+            sq3::sparse_matrix_rout::setup_sparse_matrix(N, 0, 1);
+            for (int i = 1; i <= N; ++i)
+                sq3::sparse_matrix_rout::add_element_sparse(i, i, energies[static_cast<std::size_t>(i - 1)],
+                                                            true, 1);
+        }
+        const std::vector<double> diag(static_cast<std::size_t>(N), 1.0);
+        const std::vector<std::string> bc{"dir"};
+        const sq3::farray<cplx, 2> unused;
+        result r;
+        r.ev.assign(static_cast<std::size_t>(num_ev), 0.0);
+        sq3::farray<cplx, 3> spinor;
+        spinor.allocate({8, points, num_ev}, cplx(0));
+        r.run = run_captured([&] {
+            ke::calculate_kp_eigenvalues(1, points, 1, num_ev, E_separate, carrier, kind, bc, false, unused,
+                                         diag, r.ev, spinor);
+        });
+        r.stored_factor = sq3::quantum_solutions::kpchargev[c].qcv[0].mult_num_ev_arnoldi;
+        return r;
+    }
+
+    // The values of the lines that start with `prefix`, in order.
+    static std::vector<int> counts_after(const std::string& out, const std::string& prefix) {
+        std::vector<int> v;
+        for (const auto& l : test_support::lines(out))
+            if (l.rfind(prefix, 0) == 0) v.push_back(std::stoi(l.substr(prefix.size())));
+        return v;
+    }
+
+    // The num_ev lowest electron (highest hole) values of a spectrum.
+    static std::vector<double> wanted(std::vector<double> e, bool electrons, int num_ev) {
+        std::erase_if(e, [&](double x) { return electrons ? !(x > E_separate) : !(x < E_separate); });
+        std::sort(e.begin(), e.end());
+        if (!electrons) std::reverse(e.begin(), e.end());
+        e.resize(static_cast<std::size_t>(num_ev));
+        return e;
+    }
+};
+
+} // namespace
+
+// ARPACK: num_ev 4 with moreev 2 and the stored factor 1.5 asks for 9
+// states; 12 of 16 states on the electrons' side print 75 % and keep the
+// larger of 1/p and the factor (2.7 here) for the next k point.
+TEST_F(KpPasses, ArnoldiPassSizeAndTheRewriteOfTheFactor) {
+    cn::schroedingerkpmoreev1d = 2;
+    const auto e = spectrum(64, 16, 0.0, 0.031);
+    struct row {
+        double factor;
+        std::vector<std::string> lines;
+        double stored;
+    };
+    const row rows[] = {
+        {1.5,
+         {" Arnoldi (ARPACK): No. of eigenvalues =            4           9",
+          "   77.778 % of eigenvalues found"},
+         1.5},
+        {2.7,
+         {" Arnoldi (ARPACK): No. of eigenvalues =            4          16",
+          " count =      12, num_states =       4 (count > num_states), percentage = count/num_ev, num_ev =  "
+          "    16",
+          "   75.000 % of eigenvalues found",
+          " Number of eigenvalues to be calculated reduced: New number of eigenvalues =  2.700000"},
+         2.7},
+    };
+    for (const auto& r : rows) {
+        const auto s = solve("arpack", "el", e, 4, r.factor);
+        ASSERT_FALSE(s.run.stopped()) << s.run.message << "\n" << s.run.out;
+        for (const auto& l : r.lines)
+            EXPECT_TRUE(has_line(s.run.out, l)) << r.factor << ": " << l << "\n" << s.run.out;
+        EXPECT_NEAR(s.stored_factor, r.stored, 1e-12);
+        const auto w = wanted(e, true, 4);
+        for (int m = 0; m < 4; ++m)
+            EXPECT_NEAR(s.ev[static_cast<std::size_t>(m)], w[static_cast<std::size_t>(m)], 1e-9) << m;
+    }
+}
+
+// Jacobi-Davidson: five hole states lie nearer E_separate than the
+// electrons, so the passes grow by one state each (6, 7, 8, 9, 10; the
+// factor alone would repeat 6) until four electrons are found; the stored
+// factor is only read. Holes print the shift E_separate + 2 and the target -2.
+TEST_F(KpPasses, JacobiDavidsonPassesGrowUntilTheCarriersStatesAreFound) {
+    const auto e = spectrum(64, 16, 0.1, 0.021);
+    const auto el = solve("Jacobi-Davidson", "el", e, 4, 1.5);
+    ASSERT_FALSE(el.run.stopped()) << el.run.message << "\n" << el.run.out;
+    EXPECT_EQ(counts_after(el.run.out, " num_ev (to be calculated) = "), (std::vector<int>{6, 7, 8, 9, 10}));
+    EXPECT_TRUE(has_line(el.run.out, " calculate_kp_eigenvalues: I found all eigenvalues")) << el.run.out;
+    EXPECT_TRUE(contains(el.run.out, " spectral transformation of matrix: shift = (     -1.500000E+00,"))
+        << el.run.out;
+    EXPECT_DOUBLE_EQ(el.stored_factor, 1.5);
+    const auto hl = solve("Jacobi-Davidson", "hl", e, 4, 1.5);
+    ASSERT_FALSE(hl.run.stopped()) << hl.run.message << "\n" << hl.run.out;
+    EXPECT_TRUE(
+        has_line(hl.run.out,
+                 " spectral transformation of matrix: shift = (      2.500000E+00,      0.000000E+00) [eV]"))
+        << hl.run.out;
+    EXPECT_TRUE(has_line(hl.run.out, " E_separate2 =      -2.000000E+00 [eV]")) << hl.run.out;
+    for (const auto& [r, electrons] : {std::pair{&el, true}, std::pair{&hl, false}}) {
+        const auto w = wanted(e, electrons, 4);
+        for (int m = 0; m < 4; ++m)
+            EXPECT_NEAR(r->ev[static_cast<std::size_t>(m)], w[static_cast<std::size_t>(m)], 1e-9)
+                << electrons << " " << m;
+    }
+}
+
+// On a matrix of order 24 a pass may ask for at most 8 states; when the
+// passes need more the run stops and names the states found and wanted.
+TEST_F(KpPasses, JacobiDavidsonPassesStopAtTheirLimit) {
+    const auto s = solve("Jacobi-Davidson", "el", spectrum(24, 6, 0.1, 0.021), 4, 1.5);
+    EXPECT_EQ(s.run.status, 1) << s.run.out;
+    EXPECT_EQ(counts_after(s.run.out, " num_ev (to be calculated) = "), (std::vector<int>{6, 7, 8, 9}));
+    EXPECT_TRUE(contains(s.run.out,
+                         " Error calculate_kp_eigenvalues (Jacobi-Davidson):            2  of            4"
+                         "  requested states found (el)."))
+        << s.run.out;
+    EXPECT_TRUE(contains(s.run.out, "more than the limit            8 ")) << s.run.out;
+}
+
+// A Jacobi-Davidson solve that stops at its iteration limit with 2 of 4
+// pairs converged is warned about and counted (the run names the count at
+// its end); the unconverged pairs have no vectors, so the store stops the
+// run with status 1.
+TEST_F(KpPasses, UnconvergedJacobiDavidsonSolveIsCountedAndStops) {
+    cn::schroedingerkpiterations1d = 10;
+    const auto s = solve("Jacobi-Davidson", "hl", spectrum(48, 0, 0.0, 0.013), 4, 1.5, "6x6");
+    EXPECT_EQ(s.run.status, 1) << s.run.out;
+    EXPECT_TRUE(has_line(
+        s.run.out, " Warning: Number of converged eigenvalues =            2  (requested:            4 )"))
+        << s.run.out;
+    EXPECT_EQ(s.run.message, "Error calculate_kp_eigenvalues (Jacobi-Davidson): Eigenfunction zero.");
+    EXPECT_EQ(sq3::mod_calculate_sg_eigenvalues::unconverged_solves, 1);
+}
