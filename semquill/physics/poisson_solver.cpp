@@ -223,7 +223,10 @@ int PoissonSolver::solve(bool quantum, bool valleys) {
     }
     newton->solutionVector_.pointsTo(potential);
     linearSolvesAtLimit = 0;
+    // The cells' terms of the charge stay as they are for the whole solve: they are gathered once.
+    density->freezeTerms(quantum, valleys);
     const int status = newton->solve(newtonIterations, searchSteps, newtonResidual, true, debugLevel, false);
+    density->releaseTerms();
     A.clearFactorization();
     A.work().undefine();
     A.ensureWorkArray(1);
