@@ -339,8 +339,12 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
 
 void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     const Global& g = *global;
+    // The lists keep their storage from one solve to the next: the bias steps of a sweep allocate nothing.
     FrozenTerms& f = frozen;
-    f = FrozenTerms{};
+    f.ready = false;
+    f.terms.clear();
+    f.first.clear();
+    f.fixed.clear();
     const bool polarization = polarizationCharge.hasData();
     const std::size_t points = std::size_t(g.gridSize[0]) * g.gridSize[1] * g.gridSize[2];
     f.first.reserve(points + 1);
@@ -373,7 +377,7 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
 }
 
 void ClassicalDensity::releaseTerms() {
-    frozen = FrozenTerms{};
+    frozen.ready = false;
 }
 
 void ClassicalDensity::calcQuantumDensities(const Array<double>& EFn, const Array<double>& EFp,

@@ -67,7 +67,7 @@ class ClassicalDensity : public BisectionFunction {
     // the Fermi levels (the counted cells' volumes, dopant densities, band edges and weights, the fixed
     // charge): computeCharge and computeChargeDerivative with the same switches then walk these lists
     // instead of the cells, with the same operations in the same order. The band edges, dopants and
-    // fixed charges must stay as they are until releaseTerms.
+    // fixed charges must stay as they are until releaseTerms, after which the cells are walked again.
     void freezeTerms(bool quantum, bool valleys);
     void releaseTerms();
 
