@@ -188,76 +188,44 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
     const double kT = Units::kB * g.temperature;
     const bool rhs = R.hasData();
     const bool polarization = rhs && polarizationCharge.hasData();
+    const bool gathered = frozenFor(quantum, valleys);
     RecentValues fermi, ionized;
-    if (frozenFor(quantum, valleys)) {
-        const FrozenTerms& f = frozen;
-        int k = 0;
-        forPoints(g, [&](int x, int y, int z) {
-            fermi.clear();
-            ionized.clear();
-            const double U = -Units::e * phi(x, y, z);
-            const double efn = EFn(x, y, z), efp = EFp(x, y, z);
-            double n = 0, p = 0, ND = 0, NA = 0;
-            for (int i = f.first[k]; i < f.first[k + 1]; ++i) {
-                const Term& t = f.terms[i];
-                const double E = t.edge + U;
-                if (t.kind == TermKind::donor) {
-                    const double u = (efn - E + donorEnergy(t.index)) / kT, gd = donorDegeneracy(t.index);
-                    ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * t.density * t.volume;
-                } else if (t.kind == TermKind::acceptor) {
-                    const double u = (E + acceptorEnergy(t.index) - efp) / kT,
-                                 ga = acceptorDegeneracy(t.index);
-                    NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * t.density * t.volume;
-                } else {
-                    const double eta = t.index == 0 ? (efn - E) / kT : (E - efp) / kT;
-                    const double v = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
-                    if (t.index == 0)
-                        n += t.density * v;
-                    else
-                        p += t.density * v;
-                }
-            }
-            if (rhs) {
-                R(x, y, z) = (p - n + ND - NA + f.fixed[k]) * Units::e_eps0;
-            } else {
-                electronDensity(x, y, z) = n;
-                holeDensity(x, y, z) = p;
-                ionizedDonors(x, y, z) = ND;
-                ionizedAcceptors(x, y, z) = NA;
-            }
-            ++k;
-        });
-        return;
-    }
+    int k = 0;
     forPoints(g, [&](int x, int y, int z) {
         fermi.clear();
         ionized.clear();
         const double U = -Units::e * phi(x, y, z);
         const double efn = EFn(x, y, z), efp = EFp(x, y, z);
-        double fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
-                                          g.invBoxVol(x, y, z)
-                                    : 0.0;
-        const int claimed = quantum ? quantumBands(x, y, z) : 0;
         double n = 0, p = 0, ND = 0, NA = 0;
-        forCellTerms(
-            x, y, z, U, claimed, valleys,
-            [&](int t, double N, double V, double ec) {
-                const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
-                ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
-            },
-            [&](int t, double N, double V, double ev) {
-                const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
-                NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
-            },
-            [&](int carrier, double weight, double E) {
-                const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
-                const double f = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
-                if (carrier == 0)
-                    n += weight * f;
-                else
-                    p += weight * f;
-            },
-            [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
+        const auto donor = [&](int t, double N, double V, double ec) {
+            const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
+            ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
+        };
+        const auto acceptor = [&](int t, double N, double V, double ev) {
+            const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
+            NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
+        };
+        const auto band = [&](int carrier, double weight, double E) {
+            const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+            const double f = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
+            if (carrier == 0)
+                n += weight * f;
+            else
+                p += weight * f;
+        };
+        double fixed = 0.0;
+        if (gathered) {
+            fixed = frozen.fixed[k];
+            forGatheredTerms(k, U, donor, acceptor, band);
+        } else {
+            fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
+                                       g.invBoxVol(x, y, z)
+                                 : 0.0;
+            const int claimed = quantum ? quantumBands(x, y, z) : 0;
+            forCellTerms(x, y, z, U, claimed, valleys, donor, acceptor, band,
+                         [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
+        }
+        ++k;
         if (rhs) {
             R(x, y, z) = (p - n + ND - NA + fixed) * Units::e_eps0;
         } else {
@@ -281,60 +249,51 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     const Global& g = *global;
     const double kT = Units::kB * g.temperature;
     const double factor = Units::e * Units::e / (kT * Units::eps0);
+    const bool gathered = frozenFor(quantum, valleys);
     RecentValues fermi, ionized;
-    if (frozenFor(quantum, valleys)) {
-        const FrozenTerms& f = frozen;
-        int k = 0;
-        forPoints(g, [&](int x, int y, int z) {
-            fermi.clear();
-            ionized.clear();
-            const double U = -Units::e * phi(x, y, z);
-            const double efn = EFn(x, y, z), efp = EFp(x, y, z);
-            double sum = 0;
-            for (int i = f.first[k]; i < f.first[k + 1]; ++i) {
-                const Term& t = f.terms[i];
-                const double E = t.edge + U;
-                if (t.kind == TermKind::donor) {
-                    const double u = (efn - E + donorEnergy(t.index)) / kT, gd = donorDegeneracy(t.index);
-                    sum += t.density * t.volume * ionized(u, gd, [&] { return ionizedFractionSlope(u, gd); });
-                } else if (t.kind == TermKind::acceptor) {
-                    const double u = (E + acceptorEnergy(t.index) - efp) / kT,
-                                 ga = acceptorDegeneracy(t.index);
-                    sum += t.density * t.volume * ionized(u, ga, [&] { return ionizedFractionSlope(u, ga); });
-                } else {
-                    const double eta = t.index == 0 ? (efn - E) / kT : (E - efp) / kT;
-                    sum += t.density * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
-                }
-            }
-            D(x, y, z) = -factor * sum;
-            ++k;
-        });
-        return;
-    }
+    int k = 0;
     forPoints(g, [&](int x, int y, int z) {
         fermi.clear();
         ionized.clear();
         const double U = -Units::e * phi(x, y, z);
         const double efn = EFn(x, y, z), efp = EFp(x, y, z);
-        const int claimed = quantum ? quantumBands(x, y, z) : 0;
         double sum = 0;
-        forCellTerms(
-            x, y, z, U, claimed, valleys,
-            [&](int t, double N, double V, double ec) {
-                const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
-                sum += N * V * ionized(u, gd, [&] { return ionizedFractionSlope(u, gd); });
-            },
-            [&](int t, double N, double V, double ev) {
-                const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
-                sum += N * V * ionized(u, ga, [&] { return ionizedFractionSlope(u, ga); });
-            },
-            [&](int carrier, double weight, double E) {
-                const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
-                sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
-            },
-            [](double, int, int, int) {});
+        const auto donor = [&](int t, double N, double V, double ec) {
+            const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
+            sum += N * V * ionized(u, gd, [&] { return ionizedFractionSlope(u, gd); });
+        };
+        const auto acceptor = [&](int t, double N, double V, double ev) {
+            const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
+            sum += N * V * ionized(u, ga, [&] { return ionizedFractionSlope(u, ga); });
+        };
+        const auto band = [&](int carrier, double weight, double E) {
+            const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+            sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
+        };
+        if (gathered) {
+            forGatheredTerms(k, U, donor, acceptor, band);
+        } else {
+            const int claimed = quantum ? quantumBands(x, y, z) : 0;
+            forCellTerms(x, y, z, U, claimed, valleys, donor, acceptor, band, [](double, int, int, int) {});
+        }
+        ++k;
         D(x, y, z) = -factor * sum;
     });
+}
+
+template <class Donor, class Acceptor, class Band>
+void ClassicalDensity::forGatheredTerms(int k, double U, Donor&& donor, Acceptor&& acceptor,
+                                        Band&& band) const {
+    for (int i = frozen.first[k]; i < frozen.first[k + 1]; ++i) {
+        const Term& t = frozen.terms[i];
+        const double E = t.edge + U;
+        if (t.kind == TermKind::donor)
+            donor(t.index, t.density, t.volume, E);
+        else if (t.kind == TermKind::acceptor)
+            acceptor(t.index, t.density, t.volume, E);
+        else
+            band(t.index, t.density, E);
+    }
 }
 
 void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {

@@ -157,6 +157,9 @@ class ClassicalDensity : public BisectionFunction {
     template <class Donor, class Acceptor, class Band, class Cell>
     void forCellTerms(int x, int y, int z, double U, int claimed, bool valleys, Donor&& donor,
                       Acceptor&& acceptor, Band&& band, Cell&& cell) const;
+    // The same calls for the gathered terms of the point with index k in the order of forPoints.
+    template <class Donor, class Acceptor, class Band>
+    void forGatheredTerms(int k, double U, Donor&& donor, Acceptor&& acceptor, Band&& band) const;
     // Writes "total_charges.dat" into folder.
     void writeTotalCharges(const std::string& folder) const;
 };
