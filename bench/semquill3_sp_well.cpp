@@ -1,7 +1,7 @@
 // The self-consistent Schroedinger-Poisson solution of the doped
 // GaAs/Al(0.3)Ga(0.7)As well example (ten single-band electron states,
-// predictor-corrector iteration) on its 501 nodes and refined to 5001 nodes,
-// each run whole and in-process. The time of one Schroedinger solve is that
+// predictor-corrector iteration) on its 501 nodes and refined to 5001 and
+// 50001 nodes, each run whole and in-process. The time of one Schroedinger solve is that
 // of the same input with flow-scheme 3 (one eigenstate calculation at the
 // built-in potential) less that of flow-scheme 0 (the set-up alone). Prints
 // the Schroedinger-Poisson iterations, the time per Schroedinger solve and
@@ -59,12 +59,12 @@ void measure(int nodes, const char* x_nodes) {
     const timed_run none = run_three_times(setup);
     for (const timed_run* t : {&sp, &one, &none})
         if (!t->failure.empty()) {
-            std::printf("%5d nodes: the run stopped: %s", nodes, t->failure.c_str());
+            std::printf("%6d nodes: the run stopped: %s", nodes, t->failure.c_str());
             std::fflush(stdout);
             return;
         }
     std::printf(
-        "%5d nodes: %2d Schroedinger-Poisson iterations, %.3f s per Schroedinger solve, %.3f s in all\n",
+        "%6d nodes: %2d Schroedinger-Poisson iterations, %.3f s per Schroedinger solve, %.3f s in all\n",
         nodes, sp.iterations, std::max(0.0, one.seconds - none.seconds), sp.seconds);
     std::fflush(stdout);
 }
@@ -75,5 +75,6 @@ int main() {
     bench_support::enter_scratch_dir("sq3_bench_sp_well", {"keywords.in", "db_keys.in", "database.in"});
     measure(501, "199  99  199");
     measure(5001, "1999  999  1999");
+    measure(50001, "19999  9999  19999");
     return 0;
 }

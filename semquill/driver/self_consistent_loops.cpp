@@ -68,8 +68,7 @@ LoopResult solveCurrentPoisson(LoopSteps& steps, LoopArrays& arrays, bool quantu
     for (int it = 1; it <= s.currentIterations; ++it) {
         arrays.previousElectronFermi = arrays.electronFermi;
         arrays.previousHoleFermi = arrays.holeFermi;
-        const bool poisson = steps.solvePoisson(quantum, valleys);
-        steps.computeDensities(quantum, valleys);
+        const bool poisson = steps.solvePoissonThenDensities(quantum, valleys);
         if (quantum) steps.updateQuantumDensities();
         const ContinuityStatus continuity = steps.solveCurrents();
         relax(arrays.electronFermi, arrays.previousElectronFermi, alpha);

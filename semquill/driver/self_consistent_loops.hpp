@@ -51,6 +51,12 @@ class LoopSteps {
     virtual bool solvePoisson(bool quantum, bool valleys) = 0;
     // Classical densities from the potential and the two levels.
     virtual void computeDensities(bool quantum, bool valleys) = 0;
+    // solvePoisson, then computeDensities with nothing in between.
+    virtual bool solvePoissonThenDensities(bool quantum, bool valleys) {
+        const bool converged = solvePoisson(quantum, valleys);
+        computeDensities(quantum, valleys);
+        return converged;
+    }
     virtual void updateQuantumDensities() = 0;
     // Both continuity equations: new quasi-Fermi levels.
     virtual ContinuityStatus solveCurrents() = 0;

@@ -202,6 +202,13 @@ class SimulatorSteps : public LoopSteps {
         s_.density.computeDensities(s_.poisson.potential, s_.electronFermi(), s_.holeFermi(), quantum,
                                     valleys);
     }
+    // The densities right after the solve take the charge terms the solve gathered.
+    bool solvePoissonThenDensities(bool quantum, bool valleys) override {
+        const bool converged = s_.poisson.solve(quantum, valleys, true) == 0;
+        computeDensities(quantum, valleys);
+        s_.density.releaseTerms();
+        return converged;
+    }
     void updateQuantumDensities() override {
         s_.density.updateQuantumDensities(s_.electronFermi(), s_.holeFermi());
     }

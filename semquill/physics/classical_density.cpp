@@ -1,7 +1,9 @@
 #include "physics/classical_density.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 
 #include "driver/fatal.hpp"
@@ -35,6 +37,32 @@ double ionizedFractionSlope(double u, double g) {
     const double S = g * std::exp(h) + std::exp(-h);
     return g / (S * S);
 }
+
+// The values of a function of one or two arguments at the last few arguments it was given. The cells
+// around a point mostly hold one material, so their terms ask for the same value again, bit for bit: it
+// is computed once per point instead of once per cell.
+class RecentValues {
+  public:
+    template <class F> double operator()(double a, double b, F&& f) {
+        const std::uint64_t ka = std::bit_cast<std::uint64_t>(a), kb = std::bit_cast<std::uint64_t>(b);
+        for (int i = 0; i < used_; ++i)
+            if (keys_[i][0] == ka && keys_[i][1] == kb) return values_[i];
+        const double v = f();
+        keys_[next_][0] = ka;
+        keys_[next_][1] = kb;
+        values_[next_] = v;
+        next_ = (next_ + 1) % size;
+        used_ = std::min(used_ + 1, size);
+        return v;
+    }
+    void clear() { used_ = next_ = 0; }
+
+  private:
+    static constexpr int size = 8;
+    std::uint64_t keys_[size][2];
+    double values_[size];
+    int used_ = 0, next_ = 0;
+};
 
 void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
@@ -160,29 +188,44 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
     const double kT = Units::kB * g.temperature;
     const bool rhs = R.hasData();
     const bool polarization = rhs && polarizationCharge.hasData();
+    const bool gathered = frozenFor(quantum, valleys);
+    RecentValues fermi, ionized;
+    int k = 0;
     forPoints(g, [&](int x, int y, int z) {
+        fermi.clear();
+        ionized.clear();
         const double U = -Units::e * phi(x, y, z);
         const double efn = EFn(x, y, z), efp = EFp(x, y, z);
-        double fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
-                                          g.invBoxVol(x, y, z)
-                                    : 0.0;
-        const int claimed = quantum ? quantumBands(x, y, z) : 0;
         double n = 0, p = 0, ND = 0, NA = 0;
-        forCellTerms(
-            x, y, z, U, claimed, valleys,
-            [&](int t, double N, double V, double ec) {
-                ND += ionizedFraction((efn - ec + donorEnergy(t)) / kT, donorDegeneracy(t)) * N * V;
-            },
-            [&](int t, double N, double V, double ev) {
-                NA += ionizedFraction((ev + acceptorEnergy(t) - efp) / kT, acceptorDegeneracy(t)) * N * V;
-            },
-            [&](int carrier, double weight, double E) {
-                if (carrier == 0)
-                    n += weight * fermiDiracHalf((efn - E) / kT);
-                else
-                    p += weight * fermiDiracHalf((E - efp) / kT);
-            },
-            [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
+        const auto donor = [&](int t, double N, double V, double ec) {
+            const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
+            ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
+        };
+        const auto acceptor = [&](int t, double N, double V, double ev) {
+            const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
+            NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
+        };
+        const auto band = [&](int carrier, double weight, double E) {
+            const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+            const double f = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
+            if (carrier == 0)
+                n += weight * f;
+            else
+                p += weight * f;
+        };
+        double fixed = 0.0;
+        if (gathered) {
+            fixed = frozen.fixed[k];
+            forGatheredTerms(k, U, donor, acceptor, band);
+        } else {
+            fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
+                                       g.invBoxVol(x, y, z)
+                                 : 0.0;
+            const int claimed = quantum ? quantumBands(x, y, z) : 0;
+            forCellTerms(x, y, z, U, claimed, valleys, donor, acceptor, band,
+                         [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
+        }
+        ++k;
         if (rhs) {
             R(x, y, z) = (p - n + ND - NA + fixed) * Units::e_eps0;
         } else {
@@ -206,27 +249,94 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     const Global& g = *global;
     const double kT = Units::kB * g.temperature;
     const double factor = Units::e * Units::e / (kT * Units::eps0);
+    const bool gathered = frozenFor(quantum, valleys);
+    RecentValues fermi, ionized;
+    int k = 0;
     forPoints(g, [&](int x, int y, int z) {
+        fermi.clear();
+        ionized.clear();
         const double U = -Units::e * phi(x, y, z);
         const double efn = EFn(x, y, z), efp = EFp(x, y, z);
-        const int claimed = quantum ? quantumBands(x, y, z) : 0;
         double sum = 0;
-        forCellTerms(
-            x, y, z, U, claimed, valleys,
-            [&](int t, double N, double V, double ec) {
-                sum += N * V * ionizedFractionSlope((efn - ec + donorEnergy(t)) / kT, donorDegeneracy(t));
-            },
-            [&](int t, double N, double V, double ev) {
-                sum +=
-                    N * V * ionizedFractionSlope((ev + acceptorEnergy(t) - efp) / kT, acceptorDegeneracy(t));
-            },
-            [&](int carrier, double weight, double E) {
-                sum += weight * (carrier == 0 ? fermiDiracMinusHalf((efn - E) / kT)
-                                              : fermiDiracMinusHalf((E - efp) / kT));
-            },
-            [](double, int, int, int) {});
+        const auto donor = [&](int t, double N, double V, double ec) {
+            const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
+            sum += N * V * ionized(u, gd, [&] { return ionizedFractionSlope(u, gd); });
+        };
+        const auto acceptor = [&](int t, double N, double V, double ev) {
+            const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
+            sum += N * V * ionized(u, ga, [&] { return ionizedFractionSlope(u, ga); });
+        };
+        const auto band = [&](int carrier, double weight, double E) {
+            const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+            sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
+        };
+        if (gathered) {
+            forGatheredTerms(k, U, donor, acceptor, band);
+        } else {
+            const int claimed = quantum ? quantumBands(x, y, z) : 0;
+            forCellTerms(x, y, z, U, claimed, valleys, donor, acceptor, band, [](double, int, int, int) {});
+        }
+        ++k;
         D(x, y, z) = -factor * sum;
     });
+}
+
+template <class Donor, class Acceptor, class Band>
+void ClassicalDensity::forGatheredTerms(int k, double U, Donor&& donor, Acceptor&& acceptor,
+                                        Band&& band) const {
+    for (int i = frozen.first[k]; i < frozen.first[k + 1]; ++i) {
+        const Term& t = frozen.terms[i];
+        const double E = t.edge + U;
+        if (t.kind == TermKind::donor)
+            donor(t.index, t.density, t.volume, E);
+        else if (t.kind == TermKind::acceptor)
+            acceptor(t.index, t.density, t.volume, E);
+        else
+            band(t.index, t.density, E);
+    }
+}
+
+void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
+    const Global& g = *global;
+    // The lists keep their storage from one solve to the next: the bias steps of a sweep allocate nothing.
+    FrozenTerms& f = frozen;
+    f.ready = false;
+    f.terms.clear();
+    f.first.clear();
+    f.fixed.clear();
+    const bool polarization = polarizationCharge.hasData();
+    const std::size_t points = std::size_t(g.gridSize[0]) * g.gridSize[1] * g.gridSize[2];
+    f.first.reserve(points + 1);
+    f.first.push_back(0);
+    f.fixed.reserve(points);
+    // The walk of forCellTerms at zero potential energy: its edges are the stored ones.
+    forPoints(g, [&](int x, int y, int z) {
+        double fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
+                                          g.invBoxVol(x, y, z)
+                                    : 0.0;
+        const int claimed = quantum ? quantumBands(x, y, z) : 0;
+        forCellTerms(
+            x, y, z, 0.0, claimed, valleys,
+            [&](int t, double N, double V, double ec) {
+                f.terms.push_back({TermKind::donor, t, ec, N, V});
+            },
+            [&](int t, double N, double V, double ev) {
+                f.terms.push_back({TermKind::acceptor, t, ev, N, V});
+            },
+            [&](int carrier, double weight, double E) {
+                f.terms.push_back({TermKind::band, carrier, E, weight, 0.0});
+            },
+            [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
+        f.first.push_back(int(f.terms.size()));
+        f.fixed.push_back(fixed);
+    });
+    f.quantum = quantum;
+    f.valleys = valleys;
+    f.ready = true;
+}
+
+void ClassicalDensity::releaseTerms() {
+    frozen.ready = false;
 }
 
 void ClassicalDensity::calcQuantumDensities(const Array<double>& EFn, const Array<double>& EFp,

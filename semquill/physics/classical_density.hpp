@@ -63,6 +63,14 @@ class ClassicalDensity : public BisectionFunction {
                                  const Array<double>& holeFermi, Array<double>& result, bool quantum,
                                  bool valleys);
 
+    // Gathers, for the given switches, the terms of every point that do not depend on the potential or
+    // the Fermi levels (the counted cells' volumes, dopant densities, band edges and weights, the fixed
+    // charge): computeCharge and computeChargeDerivative with the same switches then walk these lists
+    // instead of the cells, with the same operations in the same order. The band edges, dopants and
+    // fixed charges must stay as they are until releaseTerms, after which the cells are walked again.
+    void freezeTerms(bool quantum, bool valleys);
+    void releaseTerms();
+
     // The densities of the quantum solvers of the active regions, added to the two targets (with targets
     // given, electrons with factor -weight and holes with +weight so one array can collect charge) or,
     // when either target is empty, to electronDensity and holeDensity.
@@ -120,6 +128,26 @@ class ClassicalDensity : public BisectionFunction {
     Array<double> intrinsicDensity;
 
   private:
+    // The potential-independent terms of every point, in the order of forPoints and, within a point, in
+    // the order forCellTerms visits them; point k owns terms first[k] to first[k + 1] - 1.
+    enum class TermKind { donor, acceptor, band };
+    struct Term {
+        TermKind kind;
+        int index;              // dopant type, or carrier (0 electrons) of a band
+        double edge;            // band edge without the potential energy
+        double density, volume; // a dopant's density and cell volume; a band's weight in density
+    };
+    struct FrozenTerms {
+        bool ready = false, quantum = false, valleys = false;
+        std::vector<Term> terms;
+        std::vector<int> first;
+        std::vector<double> fixed; // per point: the polarization part and every cell's fixed charge
+    };
+    FrozenTerms frozen;
+    bool frozenFor(bool quantum, bool valleys) const {
+        return frozen.ready && frozen.quantum == quantum && frozen.valleys == valleys;
+    }
+
     // True for a cell of a point that takes part in the densities.
     bool counts(int x, int y, int z) const;
     // Walks the counted cells around point (x, y, z), every energy shifted by the potential energy U:
@@ -129,6 +157,9 @@ class ClassicalDensity : public BisectionFunction {
     template <class Donor, class Acceptor, class Band, class Cell>
     void forCellTerms(int x, int y, int z, double U, int claimed, bool valleys, Donor&& donor,
                       Acceptor&& acceptor, Band&& band, Cell&& cell) const;
+    // The same calls for the gathered terms of the point with index k in the order of forPoints.
+    template <class Donor, class Acceptor, class Band>
+    void forGatheredTerms(int k, double U, Donor&& donor, Acceptor&& acceptor, Band&& band) const;
     // Writes "total_charges.dat" into folder.
     void writeTotalCharges(const std::string& folder) const;
 };

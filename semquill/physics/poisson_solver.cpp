@@ -203,7 +203,7 @@ void PoissonSolver::initPotential() {
     totalTimer.stop();
 }
 
-int PoissonSolver::solve(bool quantum, bool valleys) {
+int PoissonSolver::solve(bool quantum, bool valleys, bool keepTerms) {
     out::line("");
     out::line("Solving nonlinear Poisson equation...");
     totalTimer.start();
@@ -223,7 +223,11 @@ int PoissonSolver::solve(bool quantum, bool valleys) {
     }
     newton->solutionVector_.pointsTo(potential);
     linearSolvesAtLimit = 0;
+    // The cells' terms of the charge stay as they are for the whole solve: they are gathered once. With
+    // keepTerms the caller uses them once more and releases them.
+    density->freezeTerms(quantum, valleys);
     const int status = newton->solve(newtonIterations, searchSteps, newtonResidual, true, debugLevel, false);
+    if (!keepTerms) density->releaseTerms();
     A.clearFactorization();
     A.work().undefine();
     A.ensureWorkArray(1);

@@ -56,8 +56,9 @@ class PoissonSolver : public NewtonFunction, public BisectionFunction {
     void initPotential();
     // Newton solution from the current potential. Returns the Newton status: 0 converged, -1 not (the
     // warnings are printed and the potential the iteration left stays in place). linearSolvesAtLimit counts
-    // the Newton directions of the solve whose linear solve stopped at its iteration limit.
-    int solve(bool quantum, bool valleys);
+    // the Newton directions of the solve whose linear solve stopped at its iteration limit. With keepTerms
+    // the density's gathered charge terms stay for the caller, who releases them.
+    int solve(bool quantum, bool valleys, bool keepTerms = false);
     // "potential" and "electric_field" into the current output folder, when their groups were given.
     void output(const Grid& grid);
     // E (V/nm) per inner cell, [1..nDim] x cellRange; 0 in the cells of contacts other than "fermi".

@@ -1,4 +1,5 @@
 #include "common/output.hpp"
+#include "common/output_count.hpp"
 
 #include <cstdio>
 #include <iostream>
@@ -38,13 +39,20 @@ namespace {
 // lines: each line is composed first and handed to the stream in one piece,
 // under one lock.
 std::mutex line_lock;
+unsigned long long written = 0;
 
 void put_line(std::string rec) {
     rec += '\n';
     const std::lock_guard<std::mutex> hold(line_lock);
     stream().write(rec.data(), static_cast<std::streamsize>(rec.size()));
+    ++written;
 }
 } // namespace
+
+unsigned long long lines_written() {
+    const std::lock_guard<std::mutex> hold(line_lock);
+    return written;
+}
 
 void write(std::string_view format, std::initializer_list<item> items) {
     for (auto& rec : fortran_format::render(format, items))

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace sq3::mod_get_intrinsic_dens {
 
@@ -43,6 +44,40 @@ bool electrolyte_point(int adr) {
     return e.size() != 0 && adr <= e.extent(1) && e(adr, 1) == 1;
 }
 
+void no_gap_report(int adr, double ec_min, double ev_max) {
+    if (system_specific_module::debuglevel <= 0) return;
+    out::write("(A,I12,A)", {" At grid point ", adr, " there is no band gap."});
+    out::write("(A,EN18.6,A)", {" E_c_min = ", ec_min, " [eV]"});
+    out::write("(A,EN18.6,A)", {" E_v_max = ", ev_max, " [eV]"});
+}
+
+// The bytes of every value the classical densities of point adr read: the
+// band counts, the edges, effective densities of states and
+// nonparabolicities of its bands, and its two quasi-Fermi levels. False for
+// a point whose densities read more than these (graphene).
+bool key_of(int adr, std::string& key) {
+    const auto& e = gitter::electrolyte_presentm;
+    if (e.size() != 0 && adr <= e.extent(1) && e(adr, 1) != 0) return false;
+    key.clear();
+    const auto put = [&key](auto v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const int nc = pd::num_cond_bandsv(adr), nv = pd::num_val_bandsv(adr);
+    put(nc);
+    put(nv);
+    for (int b = 1; b <= nc; ++b) {
+        put(pd::e_cm(b, adr));
+        put(pd::n_cm(b, adr));
+        put(pd::alpha_condm(b, adr));
+    }
+    for (int b = 1; b <= nv; ++b) {
+        put(pd::e_vm(b, adr));
+        put(pd::n_vm(b, adr));
+        put(pd::alpha_valm(b, adr));
+    }
+    put(fermi_level::fermi_nv(adr));
+    put(fermi_level::fermi_pv(adr));
+    return true;
+}
+
 } // namespace
 
 double testintrinsicdensity(int adr, double phi) {
@@ -54,6 +89,12 @@ void getintrinsicdensity() {
     ensure_length(pd::intrinsicdensityv);
     const double q = abs_q();
     const double big = std::numeric_limits<double>::max();
+    // The result of a point depends only on the values key_of gathers: nodes
+    // of one material, content and temperature share them, and their search
+    // runs once. A search that did not converge is not kept, so that its
+    // report is printed at every point as before.
+    std::unordered_map<std::string, double> searched;
+    std::string key;
     for (int adr = 1; adr <= n; ++adr) {
         double ec_min = big, ev_max = -big;
         for (int b = 1; b <= pd::num_cond_bandsv(adr); ++b)
@@ -64,23 +105,33 @@ void getintrinsicdensity() {
             pd::intrinsicdensityv(adr) = 0.0;
             continue;
         }
+        const bool shared = key_of(adr, key);
+        if (shared) {
+            const auto found = searched.find(key);
+            if (found != searched.end()) {
+                if (ev_max > ec_min && std::abs(ec_min - ev_max) > 1e-14) no_gap_report(adr, ec_min, ev_max);
+                pd::intrinsicdensityv(adr) = found->second;
+                continue;
+            }
+        }
         double phi_i = ec_min;
+        bool keep = shared;
         if (std::abs(ec_min - ev_max) > 1e-14) {
             if (ev_max <= ec_min) {
-                phi_i = rootfinding::rootbisection(testintrinsicdensity, adr, ev_max, ec_min);
+                auto status = rootfinding::bisection_status::converged;
+                phi_i = rootfinding::rootbisection(testintrinsicdensity, adr, ev_max, ec_min, std::nullopt,
+                                                   &status);
+                keep = keep && status == rootfinding::bisection_status::converged;
             } else {
                 // The valence band lies above the conduction band: no gap to bisect.
                 phi_i = (ec_min + ev_max) / 2.0;
-                if (system_specific_module::debuglevel > 0) {
-                    out::write("(A,I12,A)", {" At grid point ", adr, " there is no band gap."});
-                    out::write("(A,EN18.6,A)", {" E_c_min = ", ec_min, " [eV]"});
-                    out::write("(A,EN18.6,A)", {" E_v_max = ", ev_max, " [eV]"});
-                }
+                no_gap_report(adr, ec_min, ev_max);
             }
         }
         const double el = classical(adr, phi_i, "el");
         const double hl = classical(adr, phi_i, "hl");
         pd::intrinsicdensityv(adr) = std::abs(el) * hl;
+        if (keep) searched.emplace(key, pd::intrinsicdensityv(adr));
     }
     for (int adr = 1; adr <= n; ++adr)
         pd::intrinsicdensityv(adr) = std::sqrt(pd::intrinsicdensityv(adr));

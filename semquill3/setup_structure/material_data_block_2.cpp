@@ -2,6 +2,7 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
+#include "common/output_count.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/flow_control.hpp"
@@ -15,6 +16,7 @@
 #include "input_parser/unit_conversions.hpp"
 #include "interface_to_input_parser/input_block_2.hpp"
 #include "interface_to_input_parser/material_point.hpp"
+#include "model_solid_theory/mod_new_band_struc.hpp"
 #include "numerical_library/matrix_view.hpp"
 #include "numerical_library/timetest.hpp"
 #include "output/control_output.hpp"
@@ -22,12 +24,14 @@
 #include "output/out_avs.hpp"
 #include "output/write_data1d.hpp"
 #include "store_data/physical_data.hpp"
+#include "strain/strain_tensor_access.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sq3::material_data_block_two {
@@ -78,6 +82,48 @@ struct point_table {
             static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(nb), static_cast<std::size_t>(nb));
     }
     int& count(int m) { return counts[static_cast<std::size_t>(m - 1)]; }
+};
+
+// Material grid points that share their material, alloy content and strain
+// tensor share their band edges, densities of states and nonparabolicities
+// (the lattice temperature is one for the whole pass): each table row is
+// computed once and copied to the points alike. A row whose computation
+// printed a line is not copied, so that every point prints it as before.
+struct alike_points {
+    std::vector<int> first;   // element m - 1: the first point alike to m (m itself when none)
+    std::vector<char> reused; // element m - 1: the row of m may be copied
+    void find(int points) {
+        first.assign(static_cast<std::size_t>(points), 0);
+        reused.assign(static_cast<std::size_t>(points), 0);
+        std::unordered_map<std::string, int> seen;
+        std::string key;
+        const auto put = [&key](auto v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        for (int m = 1; m <= points; ++m) {
+            const auto c = material_point::locate_content("band_edge_setup", m);
+            key.clear();
+            put(c.material);
+            put(c.x);
+            put(mod_new_band_struc::alloy_at_point(m, c.material));
+            for (const auto& row : getstraintensor_cxyz(m))
+                for (const double v : row)
+                    put(v);
+            first[static_cast<std::size_t>(m - 1)] = seen.try_emplace(key, m).first->second;
+        }
+    }
+    // Fills row m of `table` by compute(m) or by a copy of the row of its
+    // first alike point.
+    template <class Compute> void fill(point_table& table, int m, Compute&& compute) {
+        const int f = first[static_cast<std::size_t>(m - 1)];
+        if (f != m && reused[static_cast<std::size_t>(f - 1)]) {
+            table.count(m) = table.count(f);
+            const auto from = table.row(f);
+            std::copy(from.begin(), from.end(), table.row(m).begin());
+            return;
+        }
+        const auto before = out::lines_written();
+        compute(m);
+        reused[static_cast<std::size_t>(m - 1)] = out::lines_written() == before;
+    }
 };
 
 // The 2^dim octants of one node: material grid points, band counts and
@@ -191,7 +237,7 @@ std::string material_name_of_point(int m) {
 }
 
 // One carrier pass of the band-edge set-up.
-void band_edge_pass(bool electrons, array1<int>& count_work) {
+void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike) {
     const int nb = electrons ? pd::max_cond : pd::max_valence;
     const double q = abs_q();
     const double f = q * (electrons ? limits::cond_band_max : limits::val_band_max);
@@ -210,12 +256,14 @@ void band_edge_pass(bool electrons, array1<int>& count_work) {
         out::line("Diagonalize for each grid point 6x6 k.p Hamiltonian (including strain).");
         if (dim == 3) out::line("The call to valence_band could be parallelized with OpenMP.");
     }
-    for (int m = 1; m <= points; ++m) {
-        if (electrons)
-            ib2::conduction_band(m, table.count(m), table.row(m));
-        else
-            ib2::valence_band(m, table.count(m), table.row(m));
-    }
+    std::fill(alike.reused.begin(), alike.reused.end(), 0);
+    for (int m = 1; m <= points; ++m)
+        alike.fill(table, m, [&](int p) {
+            if (electrons)
+                ib2::conduction_band(p, table.count(p), table.row(p));
+            else
+                ib2::valence_band(p, table.count(p), table.row(p));
+        });
     if (!electrons) out::line("Diagonalization finished.");
 
     octant_table oct;
@@ -369,8 +417,10 @@ void setup_bandedge() {
     test_time::initialize_cpu_time();
     ib2::get_maxval_bands(pd::max_cond, pd::max_valence);
     array1<int> count_work({g::lengvecv});
-    band_edge_pass(true, count_work);
-    band_edge_pass(false, count_work);
+    alike_points alike;
+    alike.find(define_geometry::n_material_points);
+    band_edge_pass(true, count_work, alike);
+    band_edge_pass(false, count_work, alike);
     test_time::get_cpu_time();
 }
 
@@ -401,6 +451,8 @@ void setup_density_of_states(std::string_view mode) {
         "Error Setup_DensityOfStates: Same material kind must have same number of bands.",
         "error Setup_DensityOfStates : punktartCV ill-defined",
         "Error Setup_DensityOfStates: '/' only possible for 3D."};
+    alike_points alike;
+    alike.find(points);
     for (const bool electrons : {true, false}) {
         const int nb = electrons ? pd::max_cond : pd::max_valence;
         const auto& stored_counts = electrons ? pd::num_cond_bandsv : pd::num_val_bandsv;
@@ -411,19 +463,21 @@ void setup_density_of_states(std::string_view mode) {
         // The values of every material grid point, asked once.
         point_table table;
         table.allocate(points, nb);
-        for (int m = 1; m <= points; ++m) {
-            int& n = table.count(m);
-            if (electrons && dos) {
-                ib2::density_of_state_cond(m, n, table.row(m));
-            } else if (electrons) {
-                ib2::non_parab_cond(m, n, table.row(m));
-            } else if (dos) {
-                ib2::non_parab_val(m, n, table.row(m)); // the count only
-                ib2::density_of_state_val(m, n, table.row(m));
-            } else {
-                ib2::non_parab_val(m, n, table.row(m));
-            }
-        }
+        std::fill(alike.reused.begin(), alike.reused.end(), 0);
+        for (int m = 1; m <= points; ++m)
+            alike.fill(table, m, [&](int p) {
+                int& n = table.count(p);
+                if (electrons && dos) {
+                    ib2::density_of_state_cond(p, n, table.row(p));
+                } else if (electrons) {
+                    ib2::non_parab_cond(p, n, table.row(p));
+                } else if (dos) {
+                    ib2::non_parab_val(p, n, table.row(p)); // the count only
+                    ib2::density_of_state_val(p, n, table.row(p));
+                } else {
+                    ib2::non_parab_val(p, n, table.row(p));
+                }
+            });
         octant_table oct;
         oct.allocate(nb);
         std::array<std::pair<int, int>, 8> written{};

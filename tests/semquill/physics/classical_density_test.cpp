@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "density_fixture.hpp"
 #include "device_fixture.hpp"
@@ -191,6 +192,74 @@ TEST(ClassicalDensity, ChargeDerivativeMatchesFiniteDifferences) {
     }
     for (Array<double>* a : {&phi, &up, &down, &D, &Rp, &Rm})
         a->undefine();
+}
+
+// The terms gathered once for a Poisson solve give the same right-hand side, derivative and densities as
+// the walk over the cells, bit for bit, over a ramp from holes to degenerate electrons with two dopants
+// and a contact; switches other than the gathered ones, and every call after the release, walk the cells.
+TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
+    auto m = setupModels(gaasDevice(40, doped(40, "1e18", "3e17"), twoContacts, dopants));
+    ASSERT_FALSE(m->result.stopped) << m->result.out;
+    const Global& g = m->d->global;
+    ClassicalDensity& density = *m->density;
+    const double Ec = m->edges->conductionEdge(10, 1, 1), Ev = m->edges->valenceEdge(10, 1, 1);
+    Array<double> phi;
+    fill(phi, g, 0);
+    for (int x = 1; x <= g.nPoints[0]; ++x)
+        phi(x, 1, 1) = Ev - 0.1 + (Ec - Ev + 0.25) * (x - 1) / (g.nPoints[0] - 1);
+    struct Fields {
+        Array<double> R, D, n, p, nd, na;
+        ~Fields() noexcept(false) {
+            for (Array<double>* a : {&R, &D, &n, &p, &nd, &na})
+                if (a->hasData()) a->undefine();
+        }
+    };
+    const auto evaluate = [&](bool valleys, Fields& f) {
+        for (Array<double>* a : {&f.R, &f.D})
+            fill(*a, g, 7);
+        density.computeCharge(phi, m->electronFermi, m->holeFermi, f.R, false, valleys);
+        density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, f.D, false, valleys);
+        density.computeDensities(phi, m->electronFermi, m->holeFermi, false, valleys);
+        for (auto [to, from] : {std::pair{&f.n, &density.electronDensity},
+                                {&f.p, &density.holeDensity},
+                                {&f.nd, &density.ionizedDonors},
+                                {&f.na, &density.ionizedAcceptors}}) {
+            fill(*to, g, 0);
+            *to = *from;
+        }
+    };
+    const auto same = [&](const Fields& a, const Fields& b, const char* what) {
+        for (int k = 0; k < a.R.size(); ++k) {
+            EXPECT_EQ(a.R[k], b.R[k]) << what << " right-hand side at " << k;
+            EXPECT_EQ(a.D[k], b.D[k]) << what << " derivative at " << k;
+            EXPECT_EQ(a.n[k], b.n[k]) << what << " electrons at " << k;
+            EXPECT_EQ(a.p[k], b.p[k]) << what << " holes at " << k;
+            EXPECT_EQ(a.nd[k], b.nd[k]) << what << " donors at " << k;
+            EXPECT_EQ(a.na[k], b.na[k]) << what << " acceptors at " << k;
+        }
+    };
+    for (bool valleys : {false, true}) {
+        Fields walked, gathered, other;
+        evaluate(valleys, walked);
+        density.freezeTerms(false, valleys);
+        evaluate(valleys, gathered);
+        evaluate(!valleys, other);
+        density.releaseTerms();
+        same(walked, gathered, valleys ? "valleys" : "no valleys");
+        Fields walkedOther;
+        evaluate(!valleys, walkedOther);
+        same(walkedOther, other, "other switch");
+    }
+    // After the release a changed edge is seen again (point 35 holds electrons).
+    Fields before, after;
+    evaluate(false, before);
+    density.freezeTerms(false, false);
+    density.releaseTerms();
+    for (const auto& band : m->edges->bands)
+        if (band->carrier == 0) band->edge(1, 35, 1, 1) += 0.01 * Units::e;
+    evaluate(false, after);
+    EXPECT_NE(before.R(35, 1, 1), after.R(35, 1, 1));
+    phi.undefine();
 }
 
 // A point whose cells all belong to an ohmic contact is not semiconductor: no volume, no densities, no

@@ -8,11 +8,15 @@
 #include "densities/densities.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "numerical_library/integration/rootfinding.hpp"
+#include "store_data/fermi_level.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include "density_fixture.hpp"
 #include "sq3_test_helpers.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -37,6 +41,34 @@ TEST_F(Intrinsic, GaasAt300K) {
         EXPECT_NEAR(ni * 1e-6, 1.80e6, 0.005 * 1.80e6) << u;
         EXPECT_NEAR(ni, closed, 1e-6 * closed) << u;
     }
+}
+
+// Points with the same band data and Fermi levels share one search; a point
+// that differs from its neighbours in any one value the densities read gets
+// its own. Each point must hold what a search at that point alone gives.
+TEST_F(Intrinsic, SharedSearchesGiveEveryPointItsOwnResult) {
+    install(9, gaas_gap_ev(), 0.0, 0.7);
+    pd::alpha_condm.fill(0.02); // a nonparabolicity (in units of 1 / k_B T) enters the densities
+    pd::e_cm(1, 3) += 0.01 * q;
+    pd::n_vm(2, 4) *= 1.5;
+    pd::alpha_condm(1, 5) = 0.05;
+    sq3::fermi_level::fermi_nv(6) = 0.6 * q;
+    sq3::fermi_level::fermi_pv(7) = 0.6 * q;
+    pd::num_val_bandsv(8) = 1; // the light holes are absent
+    const auto r = run_captured([] { gid::getintrinsicdensity(); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    for (int u = 1; u <= 9; ++u) {
+        double ec = pd::e_cm(1, u) / q, ev = -1e300;
+        for (int b = 1; b <= pd::num_val_bandsv(u); ++b)
+            ev = std::max(ev, pd::e_vm(b, u) / q);
+        const double phi = sq3::rootfinding::rootbisection(gid::testintrinsicdensity, u, ev, ec);
+        const double n = sq3::densities::density(u, phi, 0.0, "el", 0, 0, "BothSpin", "class");
+        const double p = sq3::densities::density(u, phi, 0.0, "hl", 0, 0, "BothSpin", "class");
+        EXPECT_EQ(pd::intrinsicdensityv(u), std::sqrt(std::abs(n) * p)) << u;
+    }
+    EXPECT_FALSE(contains(r.out, "RootBisection")) << r.out;
+    for (int u : {3, 4, 5, 8})
+        EXPECT_NE(pd::intrinsicdensityv(u), pd::intrinsicdensityv(1)) << u;
 }
 
 TEST_F(Intrinsic, PointsWithoutAGap) {

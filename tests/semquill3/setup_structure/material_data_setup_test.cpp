@@ -4,6 +4,7 @@
 // 2D and 3D, the caps and fills of the band edges, and the stops of the
 // set-up.
 #include "material_setup_fixture.hpp"
+#include "sq3_imported_strain.hpp"
 
 #include "grid_and_geometry/structure_functions.hpp"
 #include "interface_to_input_parser/input_block_2.hpp"
@@ -138,6 +139,25 @@ TEST_F(MaterialDataSetup, BulkGaAsCarriesTheMaterialValuesOnEveryUnknown) {
     for (int u = 1; u <= sq3::gitter::lengvecv; ++u)
         expect_unknown(u, p, "unknown " + std::to_string(u));
     EXPECT_NEAR(pd::e_cm(1, 1), sq3::cb_new_energy(1, 1) * q, 1e-30);
+}
+
+// Material grid points of one material, content and strain share one computation of their values; a point
+// with another strain gets its own. Cells 1-2 and 5-6 are unstrained, cells 3-4 strained: the nodes
+// between two cells alike carry the values of their cells, computed afresh here for comparison.
+TEST_F(MaterialDataSetup, PointsAlikeShareTheirValuesAndAStrainedPointHasItsOwn) {
+    device({{1, "GaAs"}}, {{grid_test::even_planes(7)}}, false);
+    test_support::import_strain(sq3::define_geometry::n_material_points, [](int p) {
+        sq3::matrix3 t{};
+        if (p == 3 || p == 4) t = {{{0.01, 0.002, 0}, {0.002, 0.01, 0}, {0, 0, -0.009}}};
+        return t;
+    });
+    build_bands();
+    setup_all();
+    const auto plain = values_of(1), strained = values_of(3);
+    EXPECT_GT(std::abs(strained.ev[0] - plain.ev[0]), 1e-3);
+    expect_unknown(addressm(2, 1, 1), plain, "between cells 1 and 2");
+    expect_unknown(addressm(4, 1, 1), strained, "between cells 3 and 4");
+    expect_unknown(addressm(6, 1, 1), plain, "between cells 5 and 6");
 }
 
 TEST_F(MaterialDataSetup, OneDimensionalInterfaceCopiesCarryTheirSidesUnaveraged) {
