@@ -113,11 +113,13 @@ template <class T> struct locked_set {
 
 // One ARPACK run ("LM", regular mode) on the filtered operator, restricted
 // to the complement of the locked set. Returns the number of converged
-// vectors, which go to z (n x nev).
+// vectors, which go to z (n x nev), and the update iterations taken. The
+// first run ends the solve on any failure; a later one (locked set not
+// empty) that reaches its iteration limit returns what converged.
 template <class T>
 int arnoldi_pass(int n, int nev, double tol, int maxitr, int degree, double a, double b,
                  const mod_ctcheby::cheby_operator<T>& op, std::span<const double> d, int id,
-                 const locked_set<T>& locked, std::vector<T>& z) {
+                 const locked_set<T>& locked, std::vector<T>& z, int& iterations) {
     using F = flavour<T>;
     constexpr bool complexL = std::is_same_v<T, cplx>;
     const std::string name = F::name;
@@ -166,12 +168,15 @@ int arnoldi_pass(int n, int nev, double tol, int maxitr, int degree, double a, d
         iterate();
     }
     out::print({name + ": ", iparam[2], " arnoldi iterations used."});
+    iterations = iparam[2];
     if (info < 0) {
         out::print({name + ": ERROR in " + F::iterate + ", info = ", info});
         stop();
     }
-    if (info == 1) stop(F::max_iterations);
+    const bool later = locked.count() > 0;
+    if (info == 1 && !later) stop(F::max_iterations);
     if (info == 3) stop(F::no_shifts);
+    if (later && iparam[4] < 1) return 0;
     const int rvec = 1;
     int ierr = 0;
     const T sigma = T(0);
@@ -264,10 +269,16 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
     locked.n = n;
     std::vector<double> w;
     std::vector<T> x, z;
-    int first_nconv = 0;
+    int first_nconv = 0, limit = maxitr;
     for (int pass = 1; locked.count() + nev <= n; ++pass) {
-        const int got = arnoldi_pass<T>(n, nev, tol, maxitr, degree, a, b, op, d, id, locked, z);
-        if (pass == 1) first_nconv = got;
+        int used = 0;
+        const int got = arnoldi_pass<T>(n, nev, tol, limit, degree, a, b, op, d, id, locked, z, used);
+        // The partners converge as fast as the states of the first run; the
+        // later runs stop well before a slow search of the damped states.
+        if (pass == 1) {
+            first_nconv = got;
+            limit = std::min(maxitr, 2 * used + 10);
+        }
         // The new vectors' values against the nev-th wanted value so far.
         bool gained = pass == 1;
         const int before = locked.count();
@@ -281,7 +292,7 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
             const double now = upper ? w[w.size() - u(nev)] : w[u(nev - 1)];
             gained = upper ? now > threshold + margin : now < threshold - margin;
         }
-        if (!gained || got < nev) break;
+        if (!gained) break;
     }
     nconv = std::min(first_nconv, nev);
     const int m = locked.count();
