@@ -369,7 +369,7 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
         if (!any) init_flag = 0;
     }
     int itere_max = s.maxit, itsub_max = s.maxit, notconv_flag = 0, itsub_flag = 0;
-    double eps_itere = s.residual, eps_itsub = 1e-10;
+    double eps_itere = s.residual, eps_itsub = 1e-9;
     out::print({"Eigenvalue solver it_jam: "});
     out::print({"itere_max,itsub_max,eps_itere,eps_itsub=", itere_max, itsub_max, eps_itere, eps_itsub});
     namespace it = eigensolver_iter_routines;

@@ -77,6 +77,38 @@ std::size_t u(int i) {
     return static_cast<std::size_t>(i);
 }
 
+// y := y - c x over n entries, complex products written out so that the
+// loop vectorises.
+void sub_scaled(int n, double c, std::span<const double> x, std::span<double> y) {
+    for (std::size_t i = 0; i < u(n); ++i)
+        y[i] -= c * x[i];
+}
+void sub_scaled(int n, cplx c, std::span<const cplx> x, std::span<cplx> y) {
+    const auto* a = reinterpret_cast<const double*>(x.data());
+    auto* b = reinterpret_cast<double*>(y.data());
+    const double cr = c.real(), ci = c.imag();
+    for (std::size_t i = 0; i < u(n); ++i) {
+        const double xr = a[2 * i], xi = a[2 * i + 1];
+        b[2 * i] -= cr * xr - ci * xi;
+        b[2 * i + 1] -= cr * xi + ci * xr;
+    }
+}
+// y := a y + c x.
+void scale_add(int n, double a, std::span<double> y, double c, std::span<const double> x) {
+    for (std::size_t i = 0; i < u(n); ++i)
+        y[i] = a * y[i] + c * x[i];
+}
+void scale_add(int n, double a, std::span<cplx> y, cplx c, std::span<const cplx> x) {
+    const auto* p = reinterpret_cast<const double*>(x.data());
+    auto* q = reinterpret_cast<double*>(y.data());
+    const double cr = c.real(), ci = c.imag();
+    for (std::size_t i = 0; i < u(n); ++i) {
+        const double xr = p[2 * i], xi = p[2 * i + 1];
+        q[2 * i] = a * q[2 * i] + (cr * xr - ci * xi);
+        q[2 * i + 1] = a * q[2 * i + 1] + (cr * xi + ci * xr);
+    }
+}
+
 template <class T> struct texts;
 template <> struct texts<cplx> {
     static constexpr const char* name = "eigensolver_hermitian";
@@ -210,12 +242,8 @@ template <class T> class solver {
         auto v = col(j);
         for (int k = 1; k < j; ++k)
             at1(buffer_, k) = dot(col(k), v);
-        for (int k = 1; k < j; ++k) {
-            const T c = at1(buffer_, k);
-            auto w = col(k);
-            for (int i = 1; i <= n_; ++i)
-                at1(v, i) -= c * at1(w, i);
-        }
+        for (int k = 1; k < j; ++k)
+            sub_scaled(n_, at1(buffer_, k), col(k), v);
         const double s = xnorm(v);
         for (auto& x : v)
             x *= s;
@@ -229,17 +257,13 @@ template <class T> class solver {
         double e = re(dot(psi, h_));
         double prev = e, e_new = e, gn_prev = 0;
         for (int it = 1;; ++it) {
-            for (int i = 1; i <= n_; ++i)
-                at1(g_, i) = e * at1(psi, i) - at1(h_, i);
+            g_ = h_;
+            scale_add(n_, -1.0, g_, T(e), psi);
             precond_(n_, g_, z_);
             for (int k = 1; k <= K; ++k)
                 at1(buffer_, k) = dot(col(k), z_);
-            for (int k = 1; k <= K; ++k) {
-                const T c = at1(buffer_, k);
-                auto w = col(k);
-                for (int i = 1; i <= n_; ++i)
-                    at1(z_, i) -= c * at1(w, i);
-            }
+            for (int k = 1; k <= K; ++k)
+                sub_scaled(n_, at1(buffer_, k), col(k), z_);
             const double gn = re(dot(z_, z_));
             if (!(gn > 0)) stop(std::string("error ") + texts<T>::name + ": gnorm must be positive");
             if (it == 1) {
@@ -249,12 +273,10 @@ template <class T> class solver {
                     at1(p_, i) = s * at1(z_, i);
             } else {
                 const double beta = gn / gn_prev;
-                for (int i = 1; i <= n_; ++i)
-                    at1(p_, i) = at1(z_, i) + beta * at1(q_, i);
+                p_ = z_;
+                scale_add(n_, 1.0, p_, T(beta), q_);
                 q_ = p_;
-                const T c = dot(psi, p_);
-                for (int i = 1; i <= n_; ++i)
-                    at1(p_, i) -= c * at1(psi, i);
+                sub_scaled(n_, dot(psi, p_), psi, p_);
                 const double s = xnorm(p_);
                 for (auto& x : p_)
                     x *= s;
@@ -275,10 +297,8 @@ template <class T> class solver {
             } else {
                 e_new = a;
             }
-            for (int i = 1; i <= n_; ++i) {
-                at1(psi, i) = cs * at1(psi, i) + s * at1(p_, i);
-                at1(h_, i) = cs * at1(h_, i) + s * at1(hp_, i);
-            }
+            scale_add(n_, cs, psi, s, p_);
+            scale_add(n_, cs, h_, s, hp_);
             const double rel = prev != 0 ? std::abs(e_new / prev - 1) : std::abs(e_new - prev);
             if (it == inner_limit || rel < eps_inner) {
                 inner_count = it;

@@ -4,6 +4,7 @@
 #include "common/stop.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -22,19 +23,28 @@ std::vector<cplx> work_vector(int n, const char* name) {
 // Eight smoothing passes with the neighbours `stride` entries away; the
 // weights sum to 1.5 and are not normalised (the solver normalises).
 void smooth(int n, int stride, std::span<const cplx> g, std::span<cplx> z, const char* name) {
-    std::vector<cplx> w = work_vector(n, name);
-    for (int i = 1; i <= n; ++i)
-        at1(z, i) = at1(g, i);
+    std::vector<cplx> a = work_vector(n, name), b = work_vector(n, name);
+    std::copy_n(g.begin(), n, a.begin());
+    // On the real and imaginary parts side by side: entry i of the complex
+    // vector is doubles 2i, 2i + 1, its neighbours lie 2 stride doubles away.
+    const std::size_t m = 2 * static_cast<std::size_t>(n > 0 ? n : 0),
+                      s = 2 * static_cast<std::size_t>(stride);
     for (int pass = 1; pass <= 8; ++pass) {
-        for (int i = 1; i <= n; ++i) {
-            cplx v = at1(z, i);
-            if (i - stride >= 1) v += 0.25 * at1(z, i - stride);
-            if (i + stride <= n) v += 0.25 * at1(z, i + stride);
-            at1(w, i) = v;
-        }
-        for (int i = 1; i <= n; ++i)
-            at1(z, i) = at1(w, i);
+        const double* x = reinterpret_cast<const double*>(a.data());
+        double* y = reinterpret_cast<double*>(b.data());
+        const std::size_t left = std::min(s, m), right = m > s ? m - s : 0;
+        for (std::size_t i = 0; i < std::min(left, right); ++i)
+            y[i] = x[i] + 0.25 * x[i + s];
+        for (std::size_t i = left; i < right; ++i)
+            y[i] = x[i] + 0.25 * x[i - s] + 0.25 * x[i + s];
+        for (std::size_t i = std::max(left, right); i < m; ++i)
+            y[i] = x[i] + 0.25 * x[i - s];
+        // Neither neighbour exists (n <= stride).
+        for (std::size_t i = right; i < left; ++i)
+            y[i] = x[i];
+        std::swap(a, b);
     }
+    std::copy_n(a.begin(), n, z.begin());
 }
 
 } // namespace
@@ -58,13 +68,27 @@ void magsg_precond_eigencg(int n, std::span<const cplx> g, std::span<cplx> z) {
 }
 
 void inner_product_eigencg(int n, std::span<const cplx> x, std::span<const cplx> y, cplx& r) {
-    double re = 0, im = 0;
-    for (int i = 1; i <= n; ++i) {
-        const cplx a = at1(x, i), b = at1(y, i);
-        re += a.real() * b.real() + a.imag() * b.imag();
-        im += a.real() * b.imag() - a.imag() * b.real();
+    // Four partial sums over the entries i = 4k + 1 .. 4k + 4, added at the
+    // end in a fixed order: the same result on every call, and the sums
+    // do not wait for each other.
+    double re[4] = {}, im[4] = {};
+    const auto* a = reinterpret_cast<const double*>(x.data());
+    const auto* b = reinterpret_cast<const double*>(y.data());
+    const std::size_t m = static_cast<std::size_t>(n > 0 ? n : 0);
+    std::size_t i = 0;
+    for (; i + 4 <= m; i += 4)
+        for (std::size_t l = 0; l < 4; ++l) {
+            const double ar = a[2 * (i + l)], ai = a[2 * (i + l) + 1];
+            const double br = b[2 * (i + l)], bi = b[2 * (i + l) + 1];
+            re[l] += ar * br + ai * bi;
+            im[l] += ar * bi - ai * br;
+        }
+    for (std::size_t l = 0; i < m; ++i, ++l) {
+        const double ar = a[2 * i], ai = a[2 * i + 1], br = b[2 * i], bi = b[2 * i + 1];
+        re[l] += ar * br + ai * bi;
+        im[l] += ar * bi - ai * br;
     }
-    r = cplx(re, im);
+    r = cplx((re[0] + re[1]) + (re[2] + re[3]), (im[0] + im[1]) + (im[2] + im[3]));
 }
 
 } // namespace sq3::eigensolver_iter_routines
