@@ -368,6 +368,10 @@ void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<
             }
         if (!any) init_flag = 0;
     }
+    // The outer test compares the eigenvalues of successive sweeps, so each
+    // state is minimised well within a sweep (inner tolerance 1e-9): with
+    // the outer tolerance there as well the six hole states of a 10 nm well
+    // stay 2.5e-6 eV off, with 1e-9 within 2e-8 eV.
     int itere_max = s.maxit, itsub_max = s.maxit, notconv_flag = 0, itsub_flag = 0;
     double eps_itere = s.residual, eps_itsub = 1e-9;
     out::print({"Eigenvalue solver it_jam: "});

@@ -115,7 +115,8 @@ template <class T> struct locked_set {
 // to the complement of the locked set. Returns the number of converged
 // vectors, which go to z (n x nev), and the update iterations taken. The
 // first run ends the solve on any failure; a later one (locked set not
-// empty) that reaches its iteration limit returns what converged.
+// empty) returns what converged at its iteration limit, and nothing when
+// ARPACK fails.
 template <class T>
 int arnoldi_pass(int n, int nev, double tol, int maxitr, int degree, double a, double b,
                  const mod_ctcheby::cheby_operator<T>& op, std::span<const double> d, int id,
@@ -169,14 +170,14 @@ int arnoldi_pass(int n, int nev, double tol, int maxitr, int degree, double a, d
     }
     out::print({name + ": ", iparam[2], " arnoldi iterations used."});
     iterations = iparam[2];
+    const bool later = locked.count() > 0;
+    if (later && (info < 0 || info == 3 || iparam[4] < 1)) return 0;
     if (info < 0) {
         out::print({name + ": ERROR in " + F::iterate + ", info = ", info});
         stop();
     }
-    const bool later = locked.count() > 0;
     if (info == 1 && !later) stop(F::max_iterations);
     if (info == 3) stop(F::no_shifts);
-    if (later && iparam[4] < 1) return 0;
     const int rvec = 1;
     int ierr = 0;
     const T sigma = T(0);
@@ -188,6 +189,7 @@ int arnoldi_pass(int n, int nev, double tol, int maxitr, int degree, double a, d
         dseupd_(&rvec, "A", selectlv.data(), dv.data(), z.data(), &n, &sigma, "I", &n, "LM", &nev, &tol,
                 residv.data(), &ncv, helpm.data(), &n, iparam, ipntr, workdv.data(), worklv.data(), &lworkl,
                 &ierr, 1, 1, 2);
+    if (ierr != 0 && later) return 0;
     if (ierr != 0) {
         out::print({name + ": ERROR in " + F::extract + ", info = ", ierr});
         stop();
@@ -270,7 +272,9 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
     std::vector<double> w;
     std::vector<T> x, z;
     int first_nconv = 0, limit = maxitr;
-    for (int pass = 1; locked.count() + nev <= n; ++pass) {
+    // A later run needs a complement larger than its basis.
+    const int ncv = chearn_ncv(nev, n, std::is_same_v<T, cplx>);
+    for (int pass = 1; pass == 1 || n - locked.count() > ncv; ++pass) {
         int used = 0;
         const int got = arnoldi_pass<T>(n, nev, tol, limit, degree, a, b, op, d, id, locked, z, used);
         // The partners converge as fast as the states of the first run; the
@@ -280,8 +284,8 @@ void solve(int n, int nev, double tol, int maxitr, int degree, double cutoff, bo
             limit = std::min(maxitr, 2 * used + 10);
         }
         // The new vectors' values against the nev-th wanted value so far.
-        bool gained = pass == 1;
         const int before = locked.count();
+        bool gained = pass == 1 || before < nev;
         const double threshold = before >= nev ? (upper ? w[w.size() - u(nev)] : w[u(nev - 1)]) : 0.0;
         for (int k = 1; k <= got; ++k)
             locked.add(std::span<const T>(z.data() + u(k - 1) * u(n), u(n)));
