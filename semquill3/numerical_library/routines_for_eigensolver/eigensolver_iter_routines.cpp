@@ -12,26 +12,32 @@ namespace sq3::eigensolver_iter_routines {
 
 namespace {
 
-std::vector<cplx> work_vector(int n, const char* name) {
+// The temporaries of the callbacks: kept per thread between calls and
+// grown when a longer vector comes, so the solver's inner steps allocate
+// nothing.
+std::vector<cplx>& work_vector(int slot, int n, const char* name) {
+    thread_local std::vector<cplx> work[3];
+    auto& w = work[slot];
     try {
-        return std::vector<cplx>(static_cast<std::size_t>(n > 0 ? n : 0));
+        if (w.size() < static_cast<std::size_t>(n > 0 ? n : 0)) w.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         stop(std::string("Error ") + name + ": Allocation failed.");
     }
+    return w;
 }
 
 // Eight smoothing passes with the neighbours `stride` entries away; the
 // weights sum to 1.5 and are not normalised (the solver normalises).
 void smooth(int n, int stride, std::span<const cplx> g, std::span<cplx> z, const char* name) {
-    std::vector<cplx> a = work_vector(n, name), b = work_vector(n, name);
-    std::copy_n(g.begin(), n, a.begin());
+    std::vector<cplx>*a = &work_vector(0, n, name), *b = &work_vector(1, n, name);
+    std::copy_n(g.begin(), n, a->begin());
     // On the real and imaginary parts side by side: entry i of the complex
     // vector is doubles 2i, 2i + 1, its neighbours lie 2 stride doubles away.
     const std::size_t m = 2 * static_cast<std::size_t>(n > 0 ? n : 0),
                       s = 2 * static_cast<std::size_t>(stride);
     for (int pass = 1; pass <= 8; ++pass) {
-        const double* x = reinterpret_cast<const double*>(a.data());
-        double* y = reinterpret_cast<double*>(b.data());
+        const double* x = reinterpret_cast<const double*>(a->data());
+        double* y = reinterpret_cast<double*>(b->data());
         const std::size_t left = std::min(s, m), right = m > s ? m - s : 0;
         for (std::size_t i = 0; i < std::min(left, right); ++i)
             y[i] = x[i] + 0.25 * x[i + s];
@@ -44,17 +50,17 @@ void smooth(int n, int stride, std::span<const cplx> g, std::span<cplx> z, const
             y[i] = x[i];
         std::swap(a, b);
     }
-    std::copy_n(a.begin(), n, z.begin());
+    std::copy_n(a->begin(), n, z.begin());
 }
 
 } // namespace
 
 void matrix_vector_eigencg(int id, int n, std::span<const double> d, std::span<const cplx> x,
                            std::span<cplx> y) {
-    std::vector<cplx> t = work_vector(n, "matrix_vector_eigencg");
+    std::vector<cplx>& t = work_vector(2, n, "matrix_vector_eigencg");
     for (int i = 1; i <= n; ++i)
         at1(t, i) = at1(d, i) * at1(x, i);
-    sparse_matrix_rout::matvec_sparse(n, t, id, y);
+    sparse_matrix_rout::matvec_sparse(n, std::span<const cplx>(t.data(), static_cast<std::size_t>(n)), id, y);
     for (int i = 1; i <= n; ++i)
         at1(y, i) = -(at1(d, i) * at1(y, i));
 }
