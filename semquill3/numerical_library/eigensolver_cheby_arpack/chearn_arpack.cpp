@@ -6,8 +6,7 @@
 #include "numerical_library/eigensolver_cheby_arpack/chebyshev_filter.hpp"
 #include "numerical_library/eigensolver_driver/arpack_entries.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
-
-#include <lapacke.h>
+#include "numerical_library/routines_for_eigensolver/small_eigenproblem.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +23,7 @@ std::size_t u(int i) {
     return static_cast<std::size_t>(i);
 }
 
-double cj(double x) {
-    return x;
-}
-cplx cj(cplx x) {
-    return std::conj(x);
-}
+using small_eigenproblem::conj_of;
 
 template <class T> struct flavour;
 template <> struct flavour<cplx> {
@@ -88,7 +82,7 @@ template <class T> struct locked_set {
                 const auto c = col(k);
                 T s = T(0);
                 for (int i = 1; i <= n; ++i)
-                    s += cj(at1(c, i)) * at1(x, i);
+                    s += conj_of(at1(c, i)) * at1(x, i);
                 for (int i = 1; i <= n; ++i)
                     at1(x, i) -= s * at1(c, i);
             }
@@ -211,19 +205,12 @@ void rayleigh_ritz(const locked_set<T>& locked, const mod_ctcheby::cheby_operato
             T s = T(0);
             const auto vr = locked.col(r);
             for (int i = 1; i <= n; ++i)
-                s += cj(at1(vr, i)) * bv[u(c - 1) * u(n) + u(i - 1)];
+                s += conj_of(at1(vr, i)) * bv[u(c - 1) * u(n) + u(i - 1)];
             h[u(c - 1) * u(m) + u(r - 1)] = s;
         }
-    w.assign(u(m), 0.0);
-    lapack_int info = 0;
-    if constexpr (std::is_same_v<T, cplx>)
-        info = LAPACKE_zheev(LAPACK_COL_MAJOR, 'V', 'U', m,
-                             reinterpret_cast<lapack_complex_double*>(h.data()), m, w.data());
-    else
-        info = LAPACKE_dsyev(LAPACK_COL_MAJOR, 'V', 'U', m, h.data(), m, w.data());
+    const int info = small_eigenproblem::upper_eigen(m, h, w);
     if (info != 0) {
-        out::print({std::string(flavour<T>::name) + ": ERROR in the Rayleigh-Ritz step, info = ",
-                    static_cast<int>(info)});
+        out::print({std::string(flavour<T>::name) + ": ERROR in the Rayleigh-Ritz step, info = ", info});
         stop();
     }
     x.assign(u(n) * u(m), T(0));

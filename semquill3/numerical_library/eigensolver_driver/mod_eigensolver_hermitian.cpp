@@ -4,8 +4,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
-
-#include <lapacke.h>
+#include "numerical_library/routines_for_eigensolver/small_eigenproblem.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -66,12 +65,7 @@ double re(double x) {
 double re(cplx x) {
     return x.real();
 }
-double cj(double x) {
-    return x;
-}
-cplx cj(cplx x) {
-    return std::conj(x);
-}
+using small_eigenproblem::conj_of;
 
 std::size_t u(int i) {
     return static_cast<std::size_t>(i);
@@ -293,7 +287,7 @@ template <class T> class solver {
                 const double r = std::sqrt(mod * mod + d * d);
                 e_new = (a + b) / 2 - r;
                 cs = std::sqrt(1 - d / r) * 0.7071067811865475;
-                s = cs * cj(c) / (d - r);
+                s = cs * conj_of(c) / (d - r);
             } else {
                 e_new = a;
             }
@@ -338,15 +332,10 @@ template <class T> class solver {
             return;
         }
         ++rayleigh_ritz_solves;
-        lapack_int info = 0;
-        if constexpr (std::is_same_v<T, cplx>)
-            info = LAPACKE_zheev(LAPACK_COL_MAJOR, 'V', 'U', nev_,
-                                 reinterpret_cast<lapack_complex_double*>(sub_.data()), nev_, w_.data());
-        else
-            info = LAPACKE_dsyev(LAPACK_COL_MAJOR, 'V', 'U', nev_, sub_.data(), nev_, w_.data());
+        const int info = small_eigenproblem::upper_eigen(nev_, sub_, w_);
         if (info != 0) {
             out::print({std::string(" NONSUCCESSFUL run of lapack ") + texts<T>::lapack + " !!!!"});
-            out::print({" Error status = ", static_cast<int>(info)});
+            out::print({" Error status = ", info});
             stop(" stopped in ITER after diagonalization");
         }
         // psi := psi Z, row by row through the buffer.
