@@ -14,9 +14,12 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp_box.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "numerical_library/eigensolver_cheby_arpack/chearn_arpack.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
+#include "numerical_library/eigensolver_driver/mod_eigensolver_hermitian.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
+#include "numerical_library/routines_for_eigensolver/eigensolver_iter_routines.hpp"
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
@@ -365,12 +368,91 @@ void kp_branch_davidson(const kp_solve& s, std::span<double> eigenvaluesV, farra
     sparse_matrix_rout::deallocate_sparse_matrix(s.id);
 }
 
-void kp_branch_it_jam(const kp_solve&, std::span<double>, farray<cplx, 3>&) {
-    not_available("eigensolver_hermitian");
+void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
+    if (s.chargeC != "hl" || (s.kind_kpC != "4x4" && s.kind_kpC != "6x6"))
+        stop("Error calculate_kp_eigenvalues: it_jam only for 4x4/6x6 k.p holes.");
+    pass_arrays w(s.N, s.num_ev);
+    // The stored spinors start the solve when the start flag asks for them;
+    // a state without any stored component cannot start it, and then the
+    // solver makes its own start vectors.
+    int init_flag = numeric_control::init_itjam;
+    for (int m = 1; m <= s.num_ev && init_flag != 0; ++m) {
+        bool any = false;
+        for (int j = 1; j <= s.dim_qc; ++j)
+            for (int c = 1; c <= s.kp_dim; ++c) {
+                const cplx v = spinorM(s.first + c - 1, j, m);
+                w.vectors((j - 1) * s.kp_dim + c, m) = v;
+                any = any || v != cplx(0);
+            }
+        if (!any) init_flag = 0;
+    }
+    // The outer test compares the eigenvalues of successive sweeps, so each
+    // state is minimised well within a sweep (inner tolerance 1e-9): with
+    // the outer tolerance there as well the six hole states of a 10 nm well
+    // stay 2.5e-6 eV off, with 1e-9 within 2e-8 eV.
+    int itere_max = s.maxit, itsub_max = s.maxit, notconv_flag = 0, itsub_flag = 0;
+    double eps_itere = s.residual, eps_itsub = 1e-9;
+    out::print({"Eigenvalue solver it_jam: "});
+    out::print({"itere_max,itsub_max,eps_itere,eps_itsub=", itere_max, itsub_max, eps_itere, eps_itsub});
+    namespace it = eigensolver_iter_routines;
+    mod_eigensolver_hermitian::eigensolver_hermitian(
+        s.N, s.num_ev, w.values, w.vectors, init_flag, itere_max, itsub_max, eps_itere, eps_itsub,
+        notconv_flag, itsub_flag, numeric_control::iwtite_it_jam, s.diagV,
+        [id = s.id](int n, std::span<const double> d, std::span<const cplx> x, std::span<cplx> y) {
+            it::matrix_vector_eigencg(id, n, d, x, y);
+        },
+        it::precond_eigencg, it::inner_product_eigencg);
+    // The solver's lowest values of -D A D are the highest states, now
+    // descending; the assembly's shift of the valence edges comes off.
+    for (double& e : w.values)
+        e = -e - discretize_kp_box::e_pot_shift;
+    printeigenvaluestoscreen2(s.boundary, w.values);
+    if (notconv_flag != 0) {
+        out::print(
+            {"Warning calculate_kp_eigenvalues: it_jam did not converge in ", s.maxit, " iterations."});
+        ++mod_calculate_sg_eigenvalues::unconverged_solves;
+    }
+    std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
+    spinorM.fill(cplx(0));
+    for (int m = 1; m <= s.num_ev; ++m) {
+        auto v = w.column(s.N, m);
+        if (!store_kp_state(s, m, v, at1(w.values, m), true, true, eigenvaluesV, spinorM))
+            stop("Error calculate_kp_eigenvalues: Eigenfunction zero for holes.");
+    }
+    sparse_matrix_rout::deallocate_sparse_matrix(s.id);
 }
 
-void kp_branch_chearn(const kp_solve&, std::span<double>, farray<cplx, 3>&) {
-    not_available("ch_arpack");
+void kp_branch_chearn(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM) {
+    if (s.chargeC == "el")
+        stop(
+            "Error calculate_kp_eigenvalues: Chebychev-Arnoldi not implemented yet for electrons (8x8 k.p).");
+    if (s.kind_kpC == "8x8")
+        stop("Error calculate_kp_eigenvalues: Chebychev-Arnoldi not implemented yet for holes (8x8 k.p).");
+    pass_arrays w(s.N, s.num_ev);
+    const double tol = tolerance_of(s);
+    out::print({"Chebychev-Arnoldi (complex/ARPACK):", s.num_ev});
+    out::print({"Tolerance, Max no. iterations: ", tol, s.maxit});
+    int nconv = 0;
+    chearn_arpack::ch_arpack(s.N, s.num_ev, tol, s.maxit, 20, s.Emin, true, true, s.diagV, s.id, nconv,
+                             w.values, w.vectors);
+    out::print({"Chebychev-Arnoldi (complex/ARPACK) output:"});
+    // Ascending from the solver; the highest state goes first.
+    for (double& e : w.values)
+        e -= discretize_kp_box::e_pot_shift;
+    std::reverse(w.values.begin(), w.values.begin() + s.num_ev);
+    printeigenvaluestoscreen(s.boundary, s.num_ev, w.values);
+    if (nconv < s.num_ev) {
+        out::print({"Warning: Number of converged eigenvalues = ", nconv, " (requested: ", s.num_ev, ")"});
+        ++mod_calculate_sg_eigenvalues::unconverged_solves;
+    }
+    std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
+    spinorM.fill(cplx(0));
+    for (int m = 1; m <= s.num_ev; ++m) {
+        auto v = w.column(s.N, s.num_ev + 1 - m);
+        if (!store_kp_state(s, m, v, at1(w.values, m), true, true, eigenvaluesV, spinorM))
+            stop("Error calculate_kp_eigenvalues (chearn): Eigenfunction zero.");
+    }
+    sparse_matrix_rout::deallocate_sparse_matrix(s.id);
 }
 
 } // namespace sq3::mod_calculate_kp_eigenvalues

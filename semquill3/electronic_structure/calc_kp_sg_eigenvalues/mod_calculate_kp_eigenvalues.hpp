@@ -106,8 +106,7 @@ bool store_kp_state(const kp_solve& s, int m, std::span<cplx> v, double E, bool 
                     std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM);
 
 // The iterative branches: the matrix is the sparse matrix s.id, which they
-// free. "it_jam" and "chearn" are not part of this build yet and stop at
-// their solver's entry.
+// free. "it_jam" and "chearn" serve the 6x6 and 4x4 hole models only.
 void kp_branch_arpack(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM);
 void kp_branch_davidson(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM);
 void kp_branch_it_jam(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 3>& spinorM);

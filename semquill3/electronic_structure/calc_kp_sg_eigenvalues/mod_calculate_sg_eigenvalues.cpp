@@ -17,10 +17,13 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/FEAST/feast_interface.hpp"
+#include "numerical_library/eigensolver_cheby_arpack/chearn_arpack.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
+#include "numerical_library/eigensolver_driver/mod_eigensolver_hermitian.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/routines_for_eigensolver/eigensolver_arpack_routines.hpp"
+#include "numerical_library/routines_for_eigensolver/eigensolver_iter_routines.hpp"
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
@@ -253,16 +256,71 @@ void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool ele
     }
 }
 
-// The iterative eigensolvers not yet part of this build: each name reaches
-// the entry of its solver.
-[[noreturn]] void iterative_branch(std::string_view solver, bool complexL, int id, int dim_qc,
-                                   int num_ev_solve, double Emin, double Emax) {
-    if (solver == "FEASTr") {
-        if (complexL) stop("'FEASTr' not implemented yet.");
-        feast_rci_loop(id, dim_qc, num_ev_solve, Emin, Emax);
+// The "it_jam" branch, complex wave functions: random start vectors, the
+// matrix of this call. The solver finds the lowest states of its operator:
+// D A D for electrons, -D A D for holes, whose values are negated back, so
+// electrons come out ascending and holes descending. The outer iterations
+// are bounded by the dimension's iteration limit (30 sweeps of 10 steps
+// leave the states of a 25 x 25 dot some 1e-5 eV off); a solve that ends
+// at the limit is counted as unconverged.
+void it_jam_branch(int id, int dim_qc, int num_ev_solve, bool electrons, int maxit,
+                   std::vector<double>& eigvalv, farray<cplx, 2>& vectors) {
+    namespace it = eigensolver_iter_routines;
+    const std::string_view dimc = fortran_text::trim(dimension::dimensionc);
+    if (dimc != "1D" && dimc != "2D" && dimc != "3D") return;
+    const mod_eigensolver_hermitian::precond_callback<cplx> precond =
+        dimc == "3D" ? it::precond_eigencg : it::magsg_precond_eigencg;
+    const mod_eigensolver_hermitian::matvec_callback<cplx> matvec =
+        [id, electrons](int n, std::span<const double> d, std::span<const cplx> x, std::span<cplx> y) {
+            if (electrons)
+                eigensolver_arpack_routines::matvec_magnsg_arpack(n, d, x, id, y);
+            else
+                it::matrix_vector_eigencg(id, n, d, x, y);
+        };
+    int itere_max = maxit, itsub_max = 10, notconv_flag = 0, itsub_flag = 0;
+    double eps_itere = 1e-10, eps_itsub = 1e-10;
+    mod_eigensolver_hermitian::eigensolver_hermitian(
+        dim_qc, num_ev_solve, eigvalv, vectors, 0, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag,
+        itsub_flag, 1, normalization_factors::diag_sgv.flat(), matvec, precond, it::inner_product_eigencg);
+    if (!electrons)
+        for (double& e : eigvalv)
+            e = -e;
+    out::print({"it_jam solver output:"});
+    if (notconv_flag != 0) {
+        out::print({"Warning calculate_sg_eigenvalues: it_jam did not converge in ", maxit, " iterations."});
+        ++unconverged_solves;
     }
-    if (solver == "chearn") not_available(complexL ? "ch_arpack" : "rs_arpack");
-    not_available("eigensolver_hermitian");
+}
+
+// The "chearn" branch: ARPACK on a Chebyshev filter of degree 20 that
+// damps the spectrum beyond the window's far end (electrons: above Emax,
+// holes: below Emin). The pairs come back ascending.
+void chearn_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool electrons, double Emin,
+                   double Emax, int maxit, double tolerance, std::vector<double>& eigvalv,
+                   farray<cplx, 2>& vectors, int& nconv) {
+    const double cutoff = electrons ? Emax : Emin;
+    const bool upper = !electrons;
+    const auto diag = normalization_factors::diag_sgv.flat();
+    if (complexL) {
+        chearn_arpack::ch_arpack(dim_qc, num_ev_solve, tolerance, maxit, 20, cutoff, upper, false, diag, id,
+                                 nconv, eigvalv, vectors);
+        out::print({"Chebychev-Arnoldi (complex/ARPACK) output:"});
+    } else {
+        farray<double, 2> eigvecm({dim_qc, num_ev_solve}, 0.0);
+        chearn_arpack::rs_arpack(dim_qc, num_ev_solve, tolerance, maxit, 20, cutoff, upper, diag, id, nconv,
+                                 eigvalv, eigvecm);
+        out::print({"Chebychev-Arnoldi (real/ARPACK) output:"});
+        for (int j = 1; j <= num_ev_solve; ++j)
+            for (int i = 1; i <= dim_qc; ++i)
+                vectors(i, j) = eigvecm(i, j);
+    }
+}
+
+// Reverse-communication FEAST.
+[[noreturn]] void feast_branch(bool complexL, int id, int dim_qc, int num_ev_solve, double Emin,
+                               double Emax) {
+    if (complexL) stop("'FEASTr' not implemented yet.");
+    feast_rci_loop(id, dim_qc, num_ev_solve, Emin, Emax);
 }
 
 } // namespace
@@ -358,8 +416,13 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         } else if (solver == "arpack") {
             arpack_branch(true, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
                           vectors, nconv);
-        } else if (one_of(solver, {"FEASTr", "chearn", "it_jam"})) {
-            iterative_branch(solver, true, id, dim_qc, num_ev_solve, Emin, Emax);
+        } else if (solver == "it_jam") {
+            it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors);
+        } else if (solver == "chearn") {
+            chearn_branch(true, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
+                          vectors, nconv);
+        } else if (solver == "FEASTr") {
+            feast_branch(true, id, dim_qc, num_ev_solve, Emin, Emax);
         } else if (one_of(solver, {"FEASTd", "LAPACK-ZHBGVX", "LAPACK-ZHEEVX", "laband", "lapack"})) {
             // The dense solve needs the full or band matrix; the isotropic
             // assembly and the form "iterat" leave only the sparse matrix.
@@ -404,23 +467,31 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
         } else if (solver == "arpack") {
             arpack_branch(false, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
                           vectors, nconv);
-        } else if (one_of(solver, {"FEASTr", "chearn"})) {
-            iterative_branch(solver, false, id, dim_qc, num_ev_solve, Emin, Emax);
+        } else if (solver == "chearn") {
+            chearn_branch(false, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
+                          vectors, nconv);
+        } else if (solver == "FEASTr") {
+            feast_branch(false, id, dim_qc, num_ev_solve, Emin, Emax);
         } else {
             out::print({"SchroedingerEvSolvC = ", solver});
             stop("Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (2).");
         }
     }
-    if (solver == "Jacobi-Davidson" || solver == "arpack") {
+    {
         // Jacobi-Davidson and complex ARPACK return descending, real ARPACK
-        // ascending: electrons turn ascending, holes descending. The matrix
-        // leaves the store.
-        if (electrons == (solver == "Jacobi-Davidson" || complexL)) {
+        // and Chebyshev-filtered Arnoldi ascending: electrons turn
+        // ascending, holes descending. The iterative solvers' matrix leaves
+        // the store.
+        const bool descending = solver == "Jacobi-Davidson" || (solver == "arpack" && complexL);
+        const bool ascending = solver == "chearn" || (solver == "arpack" && !complexL);
+        if ((electrons && descending) || (!electrons && ascending)) {
             std::reverse(eigvalv.begin(), eigvalv.end());
             for (int j = 1; j <= num_ev_solve / 2; ++j)
                 for (int i = 1; i <= dim_qc; ++i)
                     std::swap(vectors(i, j), vectors(i, num_ev_solve + 1 - j));
         }
+    }
+    if (one_of(solver, {"Jacobi-Davidson", "arpack", "it_jam", "chearn"})) {
         if (complexL)
             sparse_matrix_rout::deallocate_sparse_matrix(id);
         else
@@ -434,11 +505,12 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             eigenfunctionsM(i, j) = vectors(i, j);
     }
 
-    if (solver == "Jacobi-Davidson" && nconv < num_ev)
+    if ((solver == "Jacobi-Davidson" || solver == "chearn") && nconv < num_ev)
         out::print({"Warning: Number of converged eigenvalues = ", nconv, " (requested: ", num_ev, ")"});
     // A solve that left wanted pairs unconverged is counted; the run names
     // the count in its last lines and exits 1.
-    if ((solver == "Jacobi-Davidson" && nconv < num_ev) || (solver == "arpack" && nconv < num_ev_solve))
+    if ((solver == "Jacobi-Davidson" && nconv < num_ev) || (solver == "chearn" && nconv < num_ev) ||
+        (solver == "arpack" && nconv < num_ev_solve))
         ++unconverged_solves;
 
     // Final steps: back to wave functions, normalised with the weights of

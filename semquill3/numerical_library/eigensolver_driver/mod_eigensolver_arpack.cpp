@@ -3,6 +3,7 @@
 #include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "numerical_library/eigensolver_driver/arpack_entries.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,29 +11,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// ARPACK's reverse-communication entries (Fortran, hidden string lengths last).
-extern "C" {
-void dsaupd_(int* ido, const char* bmat, const int* n, const char* which, const int* nev, const double* tol,
-             double* resid, const int* ncv, double* v, const int* ldv, int* iparam, int* ipntr, double* workd,
-             double* workl, const int* lworkl, int* info, std::size_t, std::size_t);
-void dseupd_(const int* rvec, const char* howmny, int* select, double* d, double* z, const int* ldz,
-             const double* sigma, const char* bmat, const int* n, const char* which, const int* nev,
-             const double* tol, double* resid, const int* ncv, double* v, const int* ldv, int* iparam,
-             int* ipntr, double* workd, double* workl, const int* lworkl, int* info, std::size_t, std::size_t,
-             std::size_t);
-void znaupd_(int* ido, const char* bmat, const int* n, const char* which, const int* nev, const double* tol,
-             std::complex<double>* resid, const int* ncv, std::complex<double>* v, const int* ldv,
-             int* iparam, int* ipntr, std::complex<double>* workd, std::complex<double>* workl,
-             const int* lworkl, double* rwork, int* info, std::size_t, std::size_t);
-void zneupd_(const int* rvec, const char* howmny, int* select, std::complex<double>* d,
-             std::complex<double>* z, const int* ldz, const std::complex<double>* sigma,
-             std::complex<double>* workev, const char* bmat, const int* n, const char* which, const int* nev,
-             const double* tol, std::complex<double>* resid, const int* ncv, std::complex<double>* v,
-             const int* ldv, int* iparam, int* ipntr, std::complex<double>* workd,
-             std::complex<double>* workl, const int* lworkl, double* rwork, int* info, std::size_t,
-             std::size_t, std::size_t);
-}
 
 namespace sq3::mod_eigensolver_arpack {
 

@@ -8,6 +8,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/getcontrols.hpp"
+#include "control_routines/numeric_control.hpp"
 #include "densities/special_densities/get_bound_states_1d.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -133,6 +134,7 @@ outcome predictor_corrector(const settings& s, double tolerance) {
         stop();
     }
     out::line(" Solving Schroedinger-Poisson equation with predictor-corrector method.");
+    numeric_control::init_itjam = 0;
     out::write("(A,I8)", {" Max. iterations    (SchroedingerPoissonPreCorIter) = ", s.precor_iterations});
     out::write("(A,ES15.5)", {" Required precision (SchroedingPoissonPreCorResid)  = ", s.precor_residual});
     outcome last = outcome::converged;
@@ -144,7 +146,10 @@ outcome predictor_corrector(const settings& s, double tolerance) {
         std::copy(phi.begin(), phi.end(), old.begin());
         mod_calculate_eigenstates::calculate_eigenstates(phi.flat());
         test_time::initialize_cpu_time();
-        if (module_common_masks::domain_dimension == 1) get_bound_states_1d::get_em_all();
+        if (module_common_masks::domain_dimension == 1) {
+            get_bound_states_1d::get_em_all();
+            numeric_control::init_itjam = 1;
+        }
         newton_lines(s.iterations, tolerance);
         last = run_newton(routines_sg_pois_pece::calc_fct_newt_sg_pois,
                           routines_sg_pois_pece::newton_corr_sg_pois,

@@ -407,6 +407,58 @@ TEST_F(SgEigenvalues, JacobiDavidsonGivesTheStatesOfTheBox) {
     }
 }
 
+TEST_F(SgEigenvalues, FilteredArnoldiAndItJamGiveTheStatesOfTheBox) {
+    // The 14 x 10 cluster as above: "chearn" (real and complex) with the
+    // cutoff half-way between the fourth and the fifth state, and "it_jam"
+    // (complex only; its outer test stops on the change between sweeps, some
+    // 3e-8 eV from the states here) find the lowest electron states ascending and the
+    // highest hole states descending, and leave no matrix in the store.
+    std::vector<double> x, y;
+    for (int i = 1; i <= 14; ++i)
+        x.push_back(i);
+    for (int i = 1; i <= 10; ++i)
+        y.push_back(i);
+    device2d(x, y);
+    std::vector<double> exact;
+    for (int a = 1; a <= 14; ++a)
+        for (int b = 1; b <= 10; ++b)
+            exact.push_back(mode(a, 14, 10, 1) + mode(b, 10, 10, 1));
+    std::sort(exact.begin(), exact.end());
+    cn::schroedingerchearnelcutoff = (exact[3] + exact[4]) / 2 / 0.067;
+    cn::schroedingerchearnhlcutoff = (exact[3] + exact[4]) / 2 / 0.1;
+    cn::schroedinger1banditerations2d = 1000;
+    struct row {
+        std::string solver;
+        bool magnetic;
+        std::string line;
+        double tol;
+    };
+    for (const row& c : {row{"chearn", false, " Chebychev-Arnoldi (real/ARPACK) output:", 1e-9},
+                         row{"chearn", true, " Chebychev-Arnoldi (complex/ARPACK) output:", 1e-9},
+                         row{"it_jam", true, " it_jam solver output:", 1e-7}}) {
+        const std::string what = c.solver + (c.magnetic ? " complex" : " real");
+        fresh_stores();
+        sq3::magnetic_field::magneticl = c.magnetic;
+        cn::schroedinger1bandevsolv2d = c.solver;
+        const auto r = solve("el", 4, {"dir", "dir"});
+        ASSERT_FALSE(r.run.did_stop) << what << r.run.out << r.run.message;
+        EXPECT_TRUE(has_line(r.run.out, c.line)) << what;
+        const auto h = solve("hl", 4, {"dir", "dir"});
+        ASSERT_FALSE(h.run.did_stop) << what << h.run.out << h.run.message;
+        for (std::size_t j = 0; j < 4; ++j) {
+            EXPECT_NEAR(r.E[j], 0.7 + exact[j] / 0.067, c.tol) << what << j;
+            EXPECT_NEAR(h.E[j], -0.5 - exact[j] / 0.1, c.tol) << what << j;
+        }
+        double norm = 0;
+        for (int i = 1; i <= 140; ++i)
+            norm += std::norm(r.psi(i, 1)) * g::qcv(1).norm_sgv(i);
+        EXPECT_NEAR(norm, 1.0, 1e-12) << what;
+        EXPECT_TRUE(sq3::sparse_matrix::sparsev(0).sa.empty()) << what;
+        EXPECT_TRUE(sq3::sparse_matrix_real::sparsev(0).sa.empty()) << what;
+        EXPECT_EQ(sq3::mod_calculate_sg_eigenvalues::unconverged_solves, 0) << what;
+    }
+}
+
 TEST_F(SgEigenvalues, SolverNamesOutsideTheBranchesStop) {
     device2d(grid_test::even_planes(4, 1.0), grid_test::even_planes(3, 1.0));
     const struct {
@@ -430,8 +482,6 @@ TEST_F(SgEigenvalues, SolverNamesOutsideTheBranchesStop) {
          "el",
          {" SchroedingerEvSolvC = LAPACK-DSYEVX"},
          "Error calculate_sg_eigenvalues: SchroedingerEvSolvC ill-defined (1)."},
-        {true, "chearn", "el", {" Error ch_arpack: not available in this build."}, ""},
-        {false, "chearn", "hl", {" Error rs_arpack: not available in this build."}, ""},
         {true, "FEASTr", "el", {}, "'FEASTr' not implemented yet."},
         // Real wave functions: the reverse-communication loop serves the
         // product requests and ends at the first linear solve.

@@ -1,0 +1,404 @@
+#include "numerical_library/eigensolver_driver/mod_eigensolver_hermitian.hpp"
+
+#include "common/one_based.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "numerical_library/routines_for_eigensolver/small_eigenproblem.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+namespace sq3::mod_eigensolver_hermitian {
+
+long long rayleigh_ritz_solves = 0;
+
+namespace {
+
+const run_state::registrar registered{[] { rayleigh_ritz_solves = 0; }};
+
+// The start-vector generator: a Park-Miller minimal-standard sequence
+// combined with a Marsaglia xorshift sequence, 32-bit integers. A seed
+// <= 0 restarts it; each solver kind keeps its own state (per thread, so
+// concurrent solves do not share it).
+struct generator {
+    std::int32_t ix = -1, iy = -1, k = 0;
+    float am = 0;
+
+    double draw(int& seed) {
+        if (seed <= 0 || iy < 0) {
+            am = std::nextafter(1.0f, 0.0f) / 2147483647.0f;
+            const std::int32_t a = seed < 0 ? -seed : seed;
+            iy = (a ^ 888889999) | 1;
+            ix = a ^ 777755555;
+            seed = a + 1;
+        }
+        auto x = static_cast<std::uint32_t>(ix);
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        ix = static_cast<std::int32_t>(x);
+        k = iy / 127773;
+        iy = 16807 * (iy - k * 127773) - 2836 * k;
+        if (iy < 0) iy += 2147483647;
+        return static_cast<double>(am) * static_cast<double>(((ix ^ iy) & 2147483647) | 1);
+    }
+};
+
+template <class T> generator& generator_of() {
+    thread_local generator g;
+    return g;
+}
+
+const run_state::registrar registered_generators{[] {
+    generator_of<cplx>() = {};
+    generator_of<double>() = {};
+}};
+
+double re(double x) {
+    return x;
+}
+double re(cplx x) {
+    return x.real();
+}
+using small_eigenproblem::conj_of;
+
+std::size_t u(int i) {
+    return static_cast<std::size_t>(i);
+}
+
+// y := y - c x over n entries, complex products written out so that the
+// loop vectorises.
+void sub_scaled(int n, double c, std::span<const double> x, std::span<double> y) {
+    for (std::size_t i = 0; i < u(n); ++i)
+        y[i] -= c * x[i];
+}
+void sub_scaled(int n, cplx c, std::span<const cplx> x, std::span<cplx> y) {
+    const auto* a = reinterpret_cast<const double*>(x.data());
+    auto* b = reinterpret_cast<double*>(y.data());
+    const double cr = c.real(), ci = c.imag();
+    for (std::size_t i = 0; i < u(n); ++i) {
+        const double xr = a[2 * i], xi = a[2 * i + 1];
+        b[2 * i] -= cr * xr - ci * xi;
+        b[2 * i + 1] -= cr * xi + ci * xr;
+    }
+}
+// y := a y + c x.
+void scale_add(int n, double a, std::span<double> y, double c, std::span<const double> x) {
+    for (std::size_t i = 0; i < u(n); ++i)
+        y[i] = a * y[i] + c * x[i];
+}
+void scale_add(int n, double a, std::span<cplx> y, cplx c, std::span<const cplx> x) {
+    const auto* p = reinterpret_cast<const double*>(x.data());
+    auto* q = reinterpret_cast<double*>(y.data());
+    const double cr = c.real(), ci = c.imag();
+    for (std::size_t i = 0; i < u(n); ++i) {
+        const double xr = p[2 * i], xi = p[2 * i + 1];
+        q[2 * i] = a * q[2 * i] + (cr * xr - ci * xi);
+        q[2 * i + 1] = a * q[2 * i + 1] + (cr * xi + ci * xr);
+    }
+}
+
+template <class T> struct texts;
+template <> struct texts<cplx> {
+    static constexpr const char* name = "eigensolver_hermitian";
+    static constexpr const char* lapack = "zheev";
+};
+template <> struct texts<double> {
+    static constexpr const char* name = "eigensolver_realsym";
+    static constexpr const char* lapack = "dsyev";
+};
+
+// The whole solver over real or complex vectors.
+template <class T> class solver {
+  public:
+    solver(int n, int nev, std::span<double> ev, farray<T, 2>& psi, int print_flag,
+           std::span<const double> scalev, const matvec_callback<T>& matvec,
+           const precond_callback<T>& precond, const inner_callback<T>& inner)
+        : n_(n), nev_(nev), ev_(ev), psi_(psi), print_(print_flag != 0), scalev_(scalev), matvec_(matvec),
+          precond_(precond), inner_(inner) {
+        try {
+            for (auto* v : {&g_, &z_, &p_, &q_, &h_, &hp_})
+                v->assign(u(n), T(0));
+            buffer_.assign(u(nev), T(0));
+            sub_.assign(u(nev) * u(nev), T(0));
+            w_.assign(u(nev), 0.0);
+            current_.assign(u(nev), 0.0);
+            previous_.assign(u(nev), 0.0);
+        } catch (const std::bad_alloc&) {
+            stop(std::string("Error ") + texts<T>::name + ": Allocation failed.");
+        }
+    }
+
+    void run(int init_flag, int& itere_max, int& itsub_max, double& eps_itere, double& eps_itsub,
+             int& notconv_flag, int& itsub_flag) {
+        if (init_flag == 0) random_start();
+        const int outer_limit = itere_max;
+        const int inner_limit = itsub_max;
+        const double eps_outer = eps_itere, eps_inner = eps_itsub;
+        // No relative change is measured before the second outer iteration.
+        double last = std::numeric_limits<double>::infinity();
+        int inner_count = 1;
+        bool used_all_steps = false;
+        for (int iter = 1; iter <= outer_limit; ++iter) {
+            std::fill(buffer_.begin(), buffer_.end(), T(0));
+            std::fill(sub_.begin(), sub_.end(), T(0));
+            const bool first = iter == 1;
+            if (first) std::fill(previous_.begin(), previous_.end(), 0.0);
+            for (int j = 1; j <= nev_; ++j) {
+                if (first) orthonormalise(j);
+                const int K = first ? j : nev_;
+                if (inner_limit < 1) {
+                    inner_count = 1;
+                    continue;
+                }
+                improve_state(j, K, inner_limit, eps_outer, eps_inner, inner_count, used_all_steps);
+            }
+            if (first) check_orthonormality(iter);
+            rayleigh_ritz();
+            if (!first) {
+                int moved = 0;
+                for (int k = 1; k <= nev_; ++k) {
+                    const double rel = std::abs(at1(current_, k) / at1(previous_, k) - 1);
+                    if (rel > eps_outer) ++moved;
+                    last = rel;
+                }
+                if (print_) out::print({"iter = ", iter});
+                if (moved == 0) {
+                    if (print_) out::print({"Convergence reached in ", iter, " iterations"});
+                    itere_max = iter;
+                    eps_itere = last;
+                    notconv_flag = 0;
+                    break;
+                }
+            } else if (print_) {
+                out::print({"iter = ", iter});
+            }
+            if (iter == outer_limit) {
+                eps_itere = last;
+                notconv_flag = 1;
+                break;
+            }
+            previous_ = current_;
+        }
+        if constexpr (std::is_same_v<T, cplx>) {
+            itsub_max = inner_count;
+            itsub_flag = 1;
+        } else {
+            itsub_flag = used_all_steps ? 1 : 0;
+        }
+        eps_itsub = last;
+    }
+
+  private:
+    T dot(std::span<const T> x, std::span<const T> y) const {
+        T r{};
+        inner_(n_, x, y, r);
+        return r;
+    }
+    std::span<T> col(int j) { return std::span<T>(psi_.data() + u(j - 1) * u(n_), u(n_)); }
+
+    // 1 / sqrt(Re <x, x>); a norm that is not positive (or not a number)
+    // ends the run.
+    double xnorm(std::span<const T> x) const {
+        const double v = re(dot(x, x));
+        if (!(v > 0)) stop(std::string("error ") + texts<T>::name + ": value (=norm) must be positive");
+        return 1 / std::sqrt(v);
+    }
+
+    void random_start() {
+        int seed = -200;
+        auto& g = generator_of<T>();
+        for (int j = 1; j <= nev_; ++j) {
+            auto v = col(j);
+            for (int i = 1; i <= n_; ++i) {
+                if constexpr (std::is_same_v<T, cplx>) {
+                    const double a = g.draw(seed);
+                    const double b = g.draw(seed);
+                    at1(v, i) = cplx(a, b);
+                } else {
+                    at1(v, i) = g.draw(seed);
+                }
+            }
+            const double s = xnorm(v);
+            for (auto& x : v)
+                x *= s;
+        }
+    }
+
+    // Classical Gram-Schmidt of state j against the states before it, then
+    // the normalisation.
+    void orthonormalise(int j) {
+        auto v = col(j);
+        for (int k = 1; k < j; ++k)
+            at1(buffer_, k) = dot(col(k), v);
+        for (int k = 1; k < j; ++k)
+            sub_scaled(n_, at1(buffer_, k), col(k), v);
+        const double s = xnorm(v);
+        for (auto& x : v)
+            x *= s;
+    }
+
+    // The inner steps of state j; K states bound the gradient's direction.
+    void improve_state(int j, int K, int inner_limit, double eps_outer, double eps_inner, int& inner_count,
+                       bool& used_all_steps) {
+        auto psi = col(j);
+        matvec_(n_, scalev_, psi, h_);
+        double e = re(dot(psi, h_));
+        double prev = e, e_new = e, gn_prev = 0;
+        for (int it = 1;; ++it) {
+            g_ = h_;
+            scale_add(n_, -1.0, g_, T(e), psi);
+            precond_(n_, g_, z_);
+            for (int k = 1; k <= K; ++k)
+                at1(buffer_, k) = dot(col(k), z_);
+            for (int k = 1; k <= K; ++k)
+                sub_scaled(n_, at1(buffer_, k), col(k), z_);
+            const double gn = re(dot(z_, z_));
+            if (!(gn > 0)) stop(std::string("error ") + texts<T>::name + ": gnorm must be positive");
+            if (it == 1) {
+                q_ = z_;
+                const double s = 1 / std::sqrt(gn);
+                for (int i = 1; i <= n_; ++i)
+                    at1(p_, i) = s * at1(z_, i);
+            } else {
+                const double beta = gn / gn_prev;
+                p_ = z_;
+                scale_add(n_, 1.0, p_, T(beta), q_);
+                q_ = p_;
+                sub_scaled(n_, dot(psi, p_), psi, p_);
+                const double s = xnorm(p_);
+                for (auto& x : p_)
+                    x *= s;
+            }
+            matvec_(n_, scalev_, p_, hp_);
+            const double a = re(dot(psi, h_));
+            const double b = re(dot(p_, hp_));
+            const T c = dot(psi, hp_);
+            double cs = 1;
+            T s = T(0);
+            const double mod = std::abs(c);
+            if (!(mod < eps_outer)) {
+                const double d = (a - b) / 2;
+                const double r = std::sqrt(mod * mod + d * d);
+                e_new = (a + b) / 2 - r;
+                cs = std::sqrt(1 - d / r) * 0.7071067811865475;
+                s = cs * conj_of(c) / (d - r);
+            } else {
+                e_new = a;
+            }
+            scale_add(n_, cs, psi, s, p_);
+            scale_add(n_, cs, h_, s, hp_);
+            const double rel = prev != 0 ? std::abs(e_new / prev - 1) : std::abs(e_new - prev);
+            if (it == inner_limit || rel < eps_inner) {
+                inner_count = it;
+                used_all_steps = !(rel < eps_inner);
+                break;
+            }
+            prev = e_new;
+            e = e_new;
+            gn_prev = gn;
+        }
+        sub(j, j) = T(e_new);
+        for (int k = 1; k < j; ++k)
+            sub(k, j) = dot(col(k), h_);
+    }
+
+    T& sub(int r, int c) { return sub_[u(c - 1) * u(nev_) + u(r - 1)]; }
+
+    void check_orthonormality(int iter) {
+        if (!print_) return;
+        for (int k = 1; k <= nev_; ++k)
+            for (int l = 1; l <= nev_; ++l) {
+                T prod = dot(col(k), col(l));
+                if (k == l) prod -= T(1);
+                if (std::abs(prod) > 1e-8) {
+                    out::print({"!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"});
+                    out::print({"iteration nr: ", iter});
+                    out::print({"NON-ORTHONORMAL STATES before diagonalization"});
+                    out::print({"bands ", k, " and ", l, "   prod = ", cplx(prod)});
+                }
+            }
+    }
+
+    void rayleigh_ritz() {
+        if (nev_ == 1) {
+            at1(ev_, 1) = re(sub(1, 1));
+            at1(current_, 1) = at1(ev_, 1);
+            return;
+        }
+        ++rayleigh_ritz_solves;
+        const int info = small_eigenproblem::upper_eigen(nev_, sub_, w_);
+        if (info != 0) {
+            out::print({std::string(" NONSUCCESSFUL run of lapack ") + texts<T>::lapack + " !!!!"});
+            out::print({" Error status = ", info});
+            stop(" stopped in ITER after diagonalization");
+        }
+        // psi := psi Z, row by row through the buffer.
+        for (int i = 1; i <= n_; ++i) {
+            for (int k = 1; k <= nev_; ++k)
+                at1(buffer_, k) = psi_(i, k);
+            for (int l = 1; l <= nev_; ++l) {
+                T s = T(0);
+                for (int k = 1; k <= nev_; ++k)
+                    s += at1(buffer_, k) * sub(k, l);
+                psi_(i, l) = s;
+            }
+        }
+        for (int k = 1; k <= nev_; ++k) {
+            at1(ev_, k) = at1(w_, k);
+            at1(current_, k) = at1(w_, k);
+        }
+    }
+
+    int n_, nev_;
+    std::span<double> ev_;
+    farray<T, 2>& psi_;
+    bool print_;
+    std::span<const double> scalev_;
+    const matvec_callback<T>& matvec_;
+    const precond_callback<T>& precond_;
+    const inner_callback<T>& inner_;
+    std::vector<T> g_, z_, p_, q_, h_, hp_, buffer_, sub_;
+    std::vector<double> w_, current_, previous_;
+};
+
+template <class T>
+void solve(int n, int nev, std::span<double> ev, farray<T, 2>& psi, int init_flag, int& itere_max,
+           int& itsub_max, double& eps_itere, double& eps_itsub, int& notconv_flag, int& itsub_flag,
+           int print_flag, std::span<const double> scalev, const matvec_callback<T>& matvec,
+           const precond_callback<T>& precond, const inner_callback<T>& inner) {
+    if (n < 1 || nev < 1 || nev > n || psi.extent(1) < n || psi.extent(2) < nev ||
+        ev.size() < static_cast<std::size_t>(nev)) {
+        out::print({std::string("Error ") + texts<T>::name + ": n, nev = ", n, nev});
+        stop(std::string("Error ") + texts<T>::name + ": need 1 <= nev <= n and arrays of that size.");
+    }
+    solver<T> s(n, nev, ev, psi, print_flag, scalev, matvec, precond, inner);
+    s.run(init_flag, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag, itsub_flag);
+}
+
+} // namespace
+
+void eigensolver_hermitian(int n, int nev, std::span<double> ev, farray<cplx, 2>& psi, int init_flag,
+                           int& itere_max, int& itsub_max, double& eps_itere, double& eps_itsub,
+                           int& notconv_flag, int& itsub_flag, int print_flag, std::span<const double> scalev,
+                           const matvec_callback<cplx>& matvec, const precond_callback<cplx>& precond,
+                           const inner_callback<cplx>& inner) {
+    solve<cplx>(n, nev, ev, psi, init_flag, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag,
+                itsub_flag, print_flag, scalev, matvec, precond, inner);
+}
+
+void eigensolver_realsym(int n, int nev, std::span<double> ev, farray<double, 2>& psi, int init_flag,
+                         int& itere_max, int& itsub_max, double& eps_itere, double& eps_itsub,
+                         int& notconv_flag, int& itsub_flag, int print_flag, std::span<const double> scalev,
+                         const matvec_callback<double>& matvec, const precond_callback<double>& precond,
+                         const inner_callback<double>& inner) {
+    solve<double>(n, nev, ev, psi, init_flag, itere_max, itsub_max, eps_itere, eps_itsub, notconv_flag,
+                  itsub_flag, print_flag, scalev, matvec, precond, inner);
+}
+
+} // namespace sq3::mod_eigensolver_hermitian

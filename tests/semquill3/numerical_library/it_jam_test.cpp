@@ -1,0 +1,258 @@
+// The block conjugate-gradient eigensolver and its callbacks: eigenvalues
+// of the 1D discrete Laplacian against 2 - 2 cos(k pi / (n + 1)) through
+// the negated product on the caller's sparse id, the limits of the outer
+// iteration and their status, the start vectors, the spread of the two
+// smoothing preconditioners and the inner product.
+#include "sq3_test_helpers.hpp"
+
+#include "common/run_state.hpp"
+#include "numerical_library/eigensolver_driver/mod_eigensolver_hermitian.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
+#include "numerical_library/routines_for_eigensolver/eigensolver_iter_routines.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cplx = std::complex<double>;
+using test_support::run_captured;
+namespace eh = sq3::mod_eigensolver_hermitian;
+namespace it = sq3::eigensolver_iter_routines;
+
+double laplacian_value(int k, int n) {
+    return 2 - 2 * std::cos(k * std::numbers::pi / (n + 1));
+}
+
+class ItJam : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sq3::run_state::reset_all();
+        sq3::mod_parallel::use_one_blas_thread();
+        sq3::sparse_matrix::allocatesparse(0, 1);
+    }
+    void TearDown() override { sq3::run_state::reset_all(); }
+
+    // tridiag(1, -2 + shift, 1) as matrix id: minus the Laplacian, so the
+    // negated product's lowest values are the Laplacian's.
+    static void minus_laplacian(int n, int id, double shift = 0) {
+        sq3::out::capture quiet;
+        sq3::sparse_matrix_rout::setup_sparse_matrix(n, n - 1, id);
+        for (int i = 1; i <= n; ++i) {
+            sq3::sparse_matrix_rout::add_element_sparse(i, i, -2 + shift, true, id);
+            if (i < n) sq3::sparse_matrix_rout::add_element_sparse(i, i + 1, 1.0, true, id);
+        }
+    }
+
+    struct run {
+        std::vector<double> ev;
+        sq3::farray<cplx, 2> psi;
+        int itere_max = 0, itsub_max = 0, notconv = -1, itsub_flag = -1;
+        double eps_itere = 0, eps_itsub = 0;
+        test_support::captured out;
+    };
+    // One complex solve on matrix id with the stride-1 preconditioner.
+    static run solve(int id, int n, int nev, int itere_max, int itsub_max = 10, int init_flag = 0,
+                     const sq3::farray<cplx, 2>* start = nullptr) {
+        run r;
+        r.ev.assign(static_cast<std::size_t>(nev), 0.0);
+        if (start)
+            r.psi = *start;
+        else
+            r.psi.allocate({n, nev}, cplx(0));
+        r.itere_max = itere_max;
+        r.itsub_max = itsub_max;
+        r.eps_itere = 1e-12;
+        r.eps_itsub = 1e-12;
+        const std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+        r.out = run_captured([&] {
+            eh::eigensolver_hermitian(
+                n, nev, r.ev, r.psi, init_flag, r.itere_max, r.itsub_max, r.eps_itere, r.eps_itsub, r.notconv,
+                r.itsub_flag, 1, ones,
+                [id](int m, std::span<const double> d, std::span<const cplx> x, std::span<cplx> y) {
+                    it::matrix_vector_eigencg(id, m, d, x, y);
+                },
+                it::magsg_precond_eigencg, it::inner_product_eigencg);
+        });
+        return r;
+    }
+};
+
+// The lowest states of -A for the matrix of the caller's id (matrix 1 holds
+// another one), ascending, with A psi = -ev psi column by column; the
+// outer count comes back in itere_max. The real twin gives the same values.
+TEST_F(ItJam, LaplacianStatesOnTheCallersMatrix) {
+    const int n = 40, nev = 4;
+    minus_laplacian(n, 0);
+    minus_laplacian(n, 1, 5.0);
+    const auto r = solve(0, n, nev, 500);
+    ASSERT_FALSE(r.out.stopped()) << r.out.message << r.out.out;
+    EXPECT_EQ(r.notconv, 0);
+    EXPECT_LT(r.itere_max, 500);
+    EXPECT_EQ(r.itsub_flag, 1);
+    EXPECT_TRUE(test_support::contains(r.out.out, " Convergence reached in "));
+    for (int k = 1; k <= nev; ++k) {
+        EXPECT_NEAR(r.ev[static_cast<std::size_t>(k - 1)], laplacian_value(k, n), 1e-9) << k;
+        std::vector<cplx> v(static_cast<std::size_t>(n)), av(v.size());
+        for (int i = 1; i <= n; ++i)
+            v[static_cast<std::size_t>(i - 1)] = r.psi(i, k);
+        sq3::sparse_matrix_rout::matvec_sparse(n, v, 0, av);
+        double res = 0;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            res = std::max(res, std::abs(av[i] + r.ev[static_cast<std::size_t>(k - 1)] * v[i]));
+        EXPECT_LT(res, 1e-4) << k;
+    }
+
+    // Real twin on the same operator.
+    std::vector<double> ev(nev);
+    sq3::farray<double, 2> psi({n, nev}, 0.0);
+    int outer = 500, inner = 10, notconv = -1, flag = -1;
+    double e1 = 1e-12, e2 = 1e-12;
+    const std::vector<double> ones(n, 1.0);
+    const auto real = run_captured([&] {
+        eh::eigensolver_realsym(
+            n, nev, ev, psi, 0, outer, inner, e1, e2, notconv, flag, 0, ones,
+            [](int m, std::span<const double>, std::span<const double> x, std::span<double> y) {
+                for (int i = 1; i <= m; ++i) {
+                    double s = 2 * x[static_cast<std::size_t>(i - 1)];
+                    if (i > 1) s -= x[static_cast<std::size_t>(i - 2)];
+                    if (i < m) s -= x[static_cast<std::size_t>(i)];
+                    y[static_cast<std::size_t>(i - 1)] = s;
+                }
+            },
+            [](int m, std::span<const double> g, std::span<double> z) {
+                std::copy_n(g.begin(), m, z.begin());
+            },
+            [](int m, std::span<const double> x, std::span<const double> y, double& r) {
+                r = 0;
+                for (int i = 0; i < m; ++i)
+                    r += x[static_cast<std::size_t>(i)] * y[static_cast<std::size_t>(i)];
+            });
+    });
+    ASSERT_FALSE(real.stopped()) << real.message;
+    EXPECT_EQ(notconv, 0);
+    EXPECT_EQ(inner, 10); // left as given by the real twin
+    for (int k = 1; k <= nev; ++k)
+        EXPECT_NEAR(ev[static_cast<std::size_t>(k - 1)], laplacian_value(k, n), 1e-9) << k;
+}
+
+// The limits: nev = 1 needs no dense solve; one outer iteration cannot meet
+// the outer test and reports notconv_flag 1; none leaves the normalised
+// random start vectors, the same on every call whatever ran before.
+TEST_F(ItJam, OuterLimitsAndStartVectors) {
+    const int n = 30;
+    minus_laplacian(n, 0);
+    const long long before = eh::rayleigh_ritz_solves;
+    const auto one = solve(0, n, 1, 500);
+    ASSERT_FALSE(one.out.stopped()) << one.out.message;
+    EXPECT_EQ(eh::rayleigh_ritz_solves, before);
+    EXPECT_EQ(one.notconv, 0);
+    EXPECT_NEAR(one.ev[0], laplacian_value(1, n), 1e-9);
+
+    const auto single = solve(0, n, 3, 1);
+    ASSERT_FALSE(single.out.stopped());
+    EXPECT_EQ(single.notconv, 1);
+    EXPECT_EQ(eh::rayleigh_ritz_solves, before + 1);
+
+    const auto a = solve(0, n, 3, 0);
+    solve(0, n, 2, 3); // draws more numbers in between
+    const auto b = solve(0, n, 3, 0);
+    ASSERT_FALSE(a.out.stopped());
+    EXPECT_EQ(a.notconv, -1); // not written without an outer iteration
+    EXPECT_EQ(a.ev, std::vector<double>(3, 0.0));
+    for (int k = 1; k <= 3; ++k) {
+        double norm = 0;
+        for (int i = 1; i <= n; ++i) {
+            EXPECT_EQ(a.psi(i, k), b.psi(i, k));
+            EXPECT_GT(a.psi(i, k).real(), 0.0);
+            EXPECT_LT(a.psi(i, k).imag(), 1.0);
+            norm += std::norm(a.psi(i, k));
+        }
+        EXPECT_NEAR(norm, 1.0, 1e-14);
+    }
+    EXPECT_NE(a.psi(1, 1), a.psi(1, 2));
+}
+
+// Given start vectors are used as they are: a zero one stops the run at its
+// normalisation.
+TEST_F(ItJam, ZeroStartVectorStops) {
+    const int n = 10;
+    minus_laplacian(n, 0);
+    sq3::farray<cplx, 2> start({n, 2}, cplx(0));
+    start(1, 1) = 1.0;
+    const auto r = solve(0, n, 2, 5, 10, 1, &start);
+    EXPECT_TRUE(r.out.stopped());
+    EXPECT_EQ(r.out.message, "error eigensolver_hermitian: value (=norm) must be positive");
+}
+
+// The smoothing preconditioners: eight passes spread one entry over eight
+// neighbours on each side (stride 1 or 6); without neighbours in range the
+// vector comes back unchanged; the interior of a constant vector grows by
+// 1.5^8.
+TEST_F(ItJam, PreconditionersSpread) {
+    struct row {
+        const char* what;
+        void (*precond)(int, std::span<const cplx>, std::span<cplx>);
+        int n, hot, stride;
+        int nonzero; // entries that come back non-zero
+    };
+    const row rows[] = {
+        {"stride 1, one entry", it::magsg_precond_eigencg, 1, 1, 1, 1},
+        {"stride 1, two entries", it::magsg_precond_eigencg, 2, 1, 1, 2},
+        {"stride 1, far from the ends", it::magsg_precond_eigencg, 60, 30, 1, 17},
+        {"stride 6, n = 6", it::precond_eigencg, 6, 3, 6, 1},
+        {"stride 6, n = 12", it::precond_eigencg, 12, 1, 6, 2},
+        {"stride 6, n = 13", it::precond_eigencg, 13, 7, 6, 3},
+        {"stride 6, far from the ends", it::precond_eigencg, 200, 100, 6, 17},
+    };
+    for (const auto& r : rows) {
+        std::vector<cplx> g(static_cast<std::size_t>(r.n)), z(g.size());
+        g[static_cast<std::size_t>(r.hot - 1)] = cplx(1, -1);
+        const auto before = g;
+        r.precond(r.n, g, z);
+        EXPECT_EQ(g, before) << r.what;
+        int nonzero = 0;
+        for (int i = 1; i <= r.n; ++i)
+            if (z[static_cast<std::size_t>(i - 1)] != cplx(0)) {
+                ++nonzero;
+                EXPECT_EQ((i - r.hot) % r.stride, 0) << r.what << " entry " << i;
+            }
+        EXPECT_EQ(nonzero, r.nonzero) << r.what;
+        if (r.n <= r.stride) {
+            EXPECT_EQ(z, g) << r.what;
+        }
+    }
+    std::vector<cplx> ones(40, cplx(1)), z(40);
+    it::magsg_precond_eigencg(40, ones, z);
+    EXPECT_DOUBLE_EQ(z[19].real(), 25.62890625);
+}
+
+// The inner product conjugates its first argument; <x, x> is the squared
+// norm with no imaginary part. The product with d = 1 is -A x.
+TEST_F(ItJam, InnerProductAndNegatedProduct) {
+    const std::vector<cplx> x{{1, 2}, {0, -1}}, y{{3, 0}, {1, 1}};
+    cplx r;
+    it::inner_product_eigencg(2, x, y, r);
+    EXPECT_EQ(r, std::conj(x[0]) * y[0] + std::conj(x[1]) * y[1]);
+    it::inner_product_eigencg(2, x, x, r);
+    EXPECT_EQ(r, cplx(6, 0));
+    it::inner_product_eigencg(0, x, y, r);
+    EXPECT_EQ(r, cplx(0));
+
+    minus_laplacian(3, 1);
+    const std::vector<double> ones(3, 1.0);
+    const std::vector<cplx> v{{1, 0}, {0, 1}, {2, 0}};
+    std::vector<cplx> out(3);
+    it::matrix_vector_eigencg(1, 3, ones, v, out);
+    EXPECT_EQ(out, (std::vector<cplx>{{2, -1}, {-3, 2}, {4, -1}}));
+}
+
+} // namespace
