@@ -19,6 +19,7 @@ for dir in "$main" "$alt"; do
   fi
 done
 mkdir -p "$out"
+main="$(cd "$main" && pwd)" alt="$(cd "$alt" && pwd)" out="$(cd "$out" && pwd)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
