@@ -213,20 +213,25 @@ TEST(Program, FindsItsFilesInTheBuildTreeAndWhenInstalled) {
     const auto install =
         run_program("/usr/bin/env", {"cmake", "--install", buildDir, "--prefix", prefix.string()});
     ASSERT_EQ(install.status, 0) << install.out << install.err;
-    for (const char* file : {"bin/semquill", "bin/semquill3", "syntax/input.val", "NOTICE.txt"})
+    // The programs under the names of this build (semquill_intel64 and semquill3_alt in the
+    // second-compiler build).
+    const std::string name = std::filesystem::path(SEMQUILL_EXE).filename().string();
+    const std::string name3 = std::filesystem::path(SEMQUILL3_EXE).filename().string();
+    for (const std::string& file :
+         {"bin/" + name, "bin/" + name3, std::string("syntax/input.val"), std::string("NOTICE.txt")})
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file;
 
     run_options unset;
     unset.cwd = dir;
     unset.unset_env.push_back("SEMQUILL");
-    const auto installed = run_program((prefix / "bin" / "semquill").string(), {"-p", example}, unset);
+    const auto installed = run_program((prefix / "bin" / name).string(), {"-p", example}, unset);
     EXPECT_EQ(installed.status, 0) << installed.out;
     EXPECT_TRUE(contains(installed.out, processing)) << installed.out;
 
     // Started through the search path the program's name has no folder.
     const auto searched = run_program("/bin/sh",
                                       {"-c", "unset SEMQUILL; PATH='" + (prefix / "bin").string() +
-                                                 "':$PATH semquill -p '" + example + "'"},
+                                                 "':$PATH " + name + " -p '" + example + "'"},
                                       {dir, {}, {}, {}});
     EXPECT_EQ(searched.status, 0) << searched.out;
     EXPECT_TRUE(contains(searched.out, processing)) << searched.out;

@@ -178,7 +178,8 @@ TEST(SparseEigen, RequestChecks) {
     other.activate();
     // 11 > 30 / 3 warns and solves; 10 does not warn.
     const std::string warning = "WARNING: SparseMatrix:arpack(), too many eigenvalues requested...";
-    for (const auto& [k, warns] : {std::pair{11, true}, std::pair{10, false}}) {
+    for (const auto& [requested, warns] : {std::pair{11, true}, std::pair{10, false}}) {
+        const int k = requested; // a lambda may capture a variable, not a structured binding
         int status = -5;
         const std::string text = printed([&] {
             status = other.arpack(30, k, 1e-12, 5000, 15, 0, 0, false, 0, nconv, r.values, r.realVectors, 0);

@@ -24,7 +24,10 @@ using semquill::Array;
 using semquill::complex8;
 using Matrix = std::vector<complex8>; // n x n, row-major
 
-inline const double hbar2m0 = semquill::Units::hbar2_2m0;
+// One copy per file, initialised after that file's copy of the units it is made from. An inline
+// variable would be initialised once for the whole program, and clang may do that before the units it
+// reads, leaving it 0.
+const double hbar2m0 = semquill::Units::hbar2_2m0;
 
 // Grid lines origin[d] + (i - 1) h[d] of n[d] points in each of the first nDim directions (a periodic
 // direction also gets the line that ends the period), with the ghost rows.
