@@ -28,7 +28,7 @@ trap 'kill -- -"$checked" 2>/dev/null || true' EXIT
 
 bash "$root/scripts/build.sh"
 (cd "$root/build" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
-bash "$root/scripts/build-alt.sh"
+SEMQUILL_ALT_BENCH=OFF bash "$root/scripts/build-alt.sh"
 (cd "$root/build-alt" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
 
 echo "Waiting for the checked build in build-checked/ ..."
