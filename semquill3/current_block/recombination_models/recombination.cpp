@@ -3,6 +3,7 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/transport_point.hpp"
 #include "densities/densities.hpp"
 #include "densities/dopant_density.hpp"
@@ -223,6 +224,32 @@ double getintegratedrecombination(int i, int j, int k, std::optional<bool> avera
         sum += volume[o] * rate[o];
     }
     if (average) return sum / gridpostprocessing::getphysicalgridvolume(i, j, k);
+    return sum * e_charge();
+}
+
+double getintegratedrecombination_derivative(int i, int j, int k, int option) {
+    if (option < 1 || option > 3) {
+        out::print({"ERROR IN ROUTINE 'd_recombination_d_pot' only optionC can only be 1,2,or 3"});
+        stop();
+    }
+    const auto octants = static_cast<std::size_t>(1 << module_common_masks::domain_dimension);
+    std::array<int, 8> adr{};
+    std::array<double, 8> volume{};
+    structure_functions::get_addresses_from_phys(i, j, k, std::span<int>(adr.data(), octants));
+    gridpostprocessing::getphysicalgridvolumes(std::span<double>(volume.data(), octants), i, j, k);
+    double sum = 0.0;
+    for (std::size_t o = 0; o < octants; ++o) {
+        if (volume[o] == 0.0) continue;
+        const int a = adr[o];
+        const int i_material = structure_functions::getmaterialgridpointfrom_adr(a);
+        if (!contributes(i_material)) continue;
+        const double n = std::abs(densities::getdensity_for_multiple_grid(a, "el"));
+        const double p = std::abs(densities::getdensity_for_multiple_grid(a, "hl"));
+        const double dn = option == 3 ? 0.0 : -present_densities::deriv_density_at(a, "el");
+        const double dp = option == 2 ? 0.0 : present_densities::deriv_density_at(a, "hl");
+        sum += volume[o] * get_deriv_recombination_input(i_material, a, n, p, dn, dp,
+                                                         physical_data::intrinsicdensityv(a));
+    }
     return sum * e_charge();
 }
 

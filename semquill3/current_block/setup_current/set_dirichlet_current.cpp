@@ -39,6 +39,7 @@ void row_routine(bool coupled, int whichmatrix, int i, int j, int k, double valu
     switch (module_common_masks::domain_dimension) {
     case 1:
         setup_currentmatrix1d::dirichlet_coupled1d(i, j, k, value, whichmatrix);
+        return;
     case 2:
         setup_currentmatrix3d::dirichlet_coupled(i, j, k, value, whichmatrix);
     default:
