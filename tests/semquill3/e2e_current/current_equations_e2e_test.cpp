@@ -453,3 +453,47 @@ TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
     ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
 }
+
+TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
+    // The 2 um diode in steps of 0.1 V up to 0.5 V: block-iterative, the
+    // default method (coupled, all three equations in one Newton step) and
+    // the coupled method with one carrier at a time.
+    const auto sweep = [](std::string s, const std::string& method_line) {
+        s = replaced(s, " current-poisson-method = block-iterative\n", method_line);
+        s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
+        return replaced(s, " number-of-steps = 20", " number-of-steps = 5");
+    };
+    const auto total = [&] {
+        return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    };
+    const auto blocks = run(sweep(diode_2um(), " current-poisson-method = block-iterative\n"));
+    ASSERT_EQ(blocks.status, 0) << tail(blocks.out, 20)[0];
+    const auto reference = total();
+    ASSERT_EQ(reference.size(), 6u);
+    const struct {
+        std::string method_line;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"",
+         {" Coupling of electrostatic potential & Fermi level electrons & holes:",
+          " Solving coupled current-Poisson equation with Newton method...",
+          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."}},
+        {" current-poisson-method = couple-all-false\n",
+         {" Fermi holes:", " Fermi electrons:",
+          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (1).",
+          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (2)."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method_line);
+        fs::remove_all(dir / "output");
+        const auto r = run(sweep(diode_2um(), c.method_line));
+        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        for (const auto& l : c.lines)
+            EXPECT_TRUE(has_line(r.out, l)) << l;
+        const auto j = total();
+        ASSERT_EQ(j.size(), 6u);
+        for (std::size_t s = 2; s <= 5; ++s)
+            EXPECT_NEAR(j[s], reference[s], 0.01 * std::abs(reference[s]))
+                << 0.1 * static_cast<double>(s) << " V";
+    }
+}
