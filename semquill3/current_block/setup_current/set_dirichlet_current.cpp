@@ -42,10 +42,12 @@ void row_routine(bool coupled, int whichmatrix, int i, int j, int k, double valu
         return;
     case 2:
         setup_currentmatrix3d::dirichlet_coupled(i, j, k, value, whichmatrix);
+        return;
     default:
         if (anisotropic())
             setup_currentmatrix3d_aniso::dirichlet_coupled3d_aniso(i, j, k, value, whichmatrix);
-        setup_currentmatrix3d::dirichlet_coupled(i, j, k, value, whichmatrix);
+        else
+            setup_currentmatrix3d::dirichlet_coupled(i, j, k, value, whichmatrix);
     }
 }
 

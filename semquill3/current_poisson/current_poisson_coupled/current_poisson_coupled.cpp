@@ -38,6 +38,8 @@
 
 #include <lapacke.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -271,27 +273,50 @@ void cnv_tarn_ija(int n, std::vector<double>& sa, std::vector<int>& ija) {
              "is not implemented yet."});
         stop();
     }
-    const c::currentmatrixv& main = c::block(fermi_nl ? 1 : 4);
-    const c::currentmatrixv& partner = c::block(fermi_nl ? 2 : 3);
-    const int m = main.nummaelemente;
+    // The carrier's block is the sum of its "diffEF" and "matrix" records.
+    // Their element lists differ in 2D and 3D (the "matrix" record keeps one
+    // element per symmetric pair), so the sum is taken by (row, column)
+    // rather than by list position.
+    struct element {
+        int row, column;
+        double value;
+    };
+    std::vector<element> all;
+    for (const int k : fermi_nl ? std::array<int, 2>{1, 2} : std::array<int, 2>{4, 3}) {
+        const c::currentmatrixv& m = c::block(k);
+        const bool both_ways = (k == 2 || k == 4) && dimension() > 1;
+        for (int e = 1; e <= m.nummaelemente; ++e) {
+            const int r = m.matrixindicesm(e, 1), col = m.matrixindicesm(e, 2);
+            all.push_back({r, col, m.matrixwertev(e)});
+            if (both_ways) all.push_back({col, r, m.matrixwertev(e)});
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const element& x, const element& y) {
+        return x.row != y.row ? x.row < y.row : x.column < y.column;
+    });
+    std::vector<element> merged;
+    for (const element& e : all) {
+        if (!merged.empty() && merged.back().row == e.row && merged.back().column == e.column)
+            merged.back().value += e.value;
+        else
+            merged.push_back(e);
+    }
+    const auto m = static_cast<int>(merged.size());
     const auto size = static_cast<std::size_t>(n) + 1 + static_cast<std::size_t>(m);
     sa.assign(size, 0.0);
     ija.assign(size, 0);
     for (int i = 1; i <= n; ++i)
-        at1(sa, i) = main.diagv(i) + partner.diagv(i);
-    at1(ija, 1) = n + 2;
+        at1(sa, i) = c::block(fermi_nl ? 1 : 4).diagv(i) + c::block(fermi_nl ? 2 : 3).diagv(i);
     int previous = 0;
     for (int k = 1; k <= m; ++k) {
         const int q = n + 1 + k;
-        const double v = main.matrixwertev(k) + partner.matrixwertev(k);
-        at1(sa, q) = v == 0.0 ? 1.0e-20 : v;
-        at1(ija, q) = main.matrixindicesm(k, 2);
-        const int r = main.matrixindicesm(k, 1);
-        if (r > previous) {
-            for (int row = previous + 1; row <= r; ++row)
-                at1(ija, row) = q;
-            previous = r;
-        }
+        const element& e = at1(merged, k);
+        // An exact zero keeps its place in the pattern.
+        at1(sa, q) = e.value == 0.0 ? 1.0e-20 : e.value;
+        at1(ija, q) = e.column;
+        for (int row = previous + 1; row <= e.row; ++row)
+            at1(ija, row) = q;
+        previous = std::max(previous, e.row);
     }
     for (int row = previous + 1; row <= n + 1; ++row)
         at1(ija, row) = n + m + 2;

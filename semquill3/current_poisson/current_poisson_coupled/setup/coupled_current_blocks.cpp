@@ -7,7 +7,9 @@
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/current_setup1d.hpp"
+#include "current_block/setup_current/current_setup2d3d.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "poisson_block/setup_poisson/poisson_functions.hpp"
 
 #include <array>
@@ -260,12 +262,73 @@ double d_recombination_d_pot(int i, int optionc) {
 } // namespace sq3::setup_currentmatrix1d
 
 namespace sq3::setup_currentmatrix3d {
-void dirichlet_coupled(int, int, int, double, int) {
-    not_available("dirichlet_coupled");
+
+namespace {
+namespace g = gitter;
+namespace c = current;
+} // namespace
+
+void dirichlet_coupled(int i, int j, int k, double value, int whichmatrix) {
+    if (i < 1 || i > g::n_1 || j < 1 || j > g::n_2 || k < 1 || k > g::n_3) {
+        out::print({"Error DIRICHLET_coupled: (i,j,k) out of range."});
+        stop();
+    }
+    if (whichmatrix < 1 || whichmatrix > 4) {
+        out::print({"Error DIRICHLET_coupled: whichmatrix ill-defined."});
+        stop();
+    }
+    c::currentmatrixv& m = c::block(whichmatrix);
+    const int dim = module_common_masks::domain_dimension;
+    const bool potential = whichmatrix == 1 || whichmatrix == 3;
+    // The fixed row of the current equation the functional assembles is
+    // s (x - value), s = 1 in 2D and 10 in 3D: the level block takes the
+    // same s, so that it is that row's derivative.
+    const double s = dim == 2 ? 1.0 : 10.0;
+    const double diag = potential ? 0.0 : s;
+    const double rhs = potential ? 0.0 : s * value;
+    const int a = g::addressm(i, j, k);
+    const auto row_span = [&m](int r) -> std::array<int, 2> {
+        return {m.matrixposv(r), r < g::lengvecv ? m.matrixposv(r + 1) - 1 : m.nummaelemente};
+    };
+    m.diagv(a) = diag;
+    m.bv(a) = rhs;
+    const auto clear_column = [&](int ni, int nj, int nk) {
+        const int n = g::addressm(ni, nj, nk);
+        const auto [first, last] = row_span(n);
+        for (int e = first; e <= last; ++e) {
+            if (m.matrixindicesm(e, 1) != n || m.matrixindicesm(e, 2) != a) continue;
+            if (!potential) m.bv(n) -= value * m.matrixwertev(e);
+            m.matrixwertev(e) = 0.0;
+        }
+    };
+    if (dim == 3 && k > 1) clear_column(i, j, k - 1);
+    if (j > 1) clear_column(i, j - 1, k);
+    if (i > 1) clear_column(i - 1, j, k);
+    {
+        const auto [first, last] = row_span(a);
+        for (int e = first; e <= last; ++e) {
+            if (!potential) m.bv(m.matrixindicesm(e, 2)) -= value * m.matrixwertev(e);
+            m.matrixwertev(e) = 0.0;
+        }
+    }
+    const int mp = g::pointinfom(i, j, k);
+    if (mp == 0) return;
+    m.diagv(a + 1) = diag;
+    m.bv(a + 1) = rhs;
+    if (g::punktartcv(mp) != 'a') return;
+    const auto [first, last] = row_span(a + 1);
+    for (int e = first; e <= last; ++e)
+        m.matrixwertev(e) = 0.0;
+    for (int b = a + 2; b <= a + (1 << dim) - 1; ++b) {
+        m.diagv(b) = diag;
+        m.bv(b) = rhs;
+    }
 }
-void currentmatrix_for_coupled2d3d(int, std::string_view, std::string_view) {
-    not_available("currentmatrix_for_coupled2d3d");
+
+void currentmatrix_for_coupled2d3d(int whichmatrix, std::string_view chargec, std::string_view modec) {
+    current_setup2d3d::currentmatrix_for_coupled2d3d(whichmatrix, chargec, modec);
 }
+
 } // namespace sq3::setup_currentmatrix3d
 
 namespace sq3::setup_currentmatrix3d_aniso {

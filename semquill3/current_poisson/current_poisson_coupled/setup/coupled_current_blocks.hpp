@@ -13,8 +13,8 @@
 // interface node, so that the recombination derivative enters current
 // balance rows only.
 //
-// Not part of this build yet: the 2D/3D blocks' contact rows and the
-// anisotropic 3D matrix and face current; a call ends the run.
+// Not part of this build yet: the anisotropic 3D blocks, their contact rows
+// and face current; a call ends the run.
 #pragma once
 
 #include <string_view>
@@ -35,10 +35,13 @@ double d_recombination_d_pot(int i, int optionc);
 } // namespace sq3::setup_currentmatrix1d
 
 namespace sq3::setup_currentmatrix3d {
-[[noreturn]] void dirichlet_coupled(int i, int j, int k, double value, int whichmatrix);
-// Builds block `whichmatrix` of a 2D or 3D device.
-[[noreturn]] void currentmatrix_for_coupled2d3d(int whichmatrix, std::string_view chargec,
-                                                std::string_view modec);
+// The same on a 2D or 3D block (one element per symmetric pair in the
+// blocks 2 and 4, so only the lower neighbours' rows hold the node's
+// column); the level blocks' fixed rows are s x = s value with s = 1 in 2D
+// and 10 in 3D, as in the current equation.
+void dirichlet_coupled(int i, int j, int k, double value, int whichmatrix);
+// Builds block `whichmatrix` of a 2D or 3D device (current_setup2d3d).
+void currentmatrix_for_coupled2d3d(int whichmatrix, std::string_view chargec, std::string_view modec);
 } // namespace sq3::setup_currentmatrix3d
 
 namespace sq3::setup_currentmatrix3d_aniso {
