@@ -140,7 +140,8 @@ TEST_F(CurrentRun, FlowSchemeFourReachesTheCurrentEquationsOfAnActiveCluster) {
     // The example keeps the default method of 1D, the coupled Newton
     // iteration of all three equations.
     EXPECT_TRUE(has_line(active.out, " Solving coupled Current-Poisson equation.")) << active.out;
-    EXPECT_TRUE(has_line(active.out, " Coupling of electrostatic potential & Fermi level electrons & holes:"));
+    EXPECT_TRUE(
+        has_line(active.out, " Coupling of electrostatic potential & Fermi level electrons & holes:"));
     EXPECT_TRUE(has_line(active.out, " Solving coupled current-Poisson equation with Newton method..."));
     // In equilibrium the start values are the root: no correction is needed.
     EXPECT_TRUE(has_line(active.out, " Message newton: Initial guess is root."));
