@@ -370,18 +370,7 @@ void currentmatrix2d3d(std::string_view chargec) {
 }
 
 void currentmatrix_for_coupled2d3d(int whichmatrix, std::string_view chargec, std::string_view modec) {
-    if (chargec != "el" && chargec != "hl") {
-        out::print({"Error currentmatrix_for_coupled: chargeC ill-defined."});
-        stop();
-    }
-    if (whichmatrix < 1 || whichmatrix > 4) {
-        out::print({"Error currentmatrix_for_coupled: whichmatrix out of range."});
-        stop();
-    }
-    if (modec != "matrix" && modec != "diffEF") {
-        out::print({"Error currentmatrix_for_coupled: modeC ill-defined."});
-        stop();
-    }
+    c::check_coupled_block(whichmatrix, chargec, modec);
     c::currentmatrixv& m = c::block(whichmatrix);
     assemble(chargec, modec,
              {m.nummaelemente, m.matrixindicesm, m.matrixwertev, m.diagv, m.bv, m.matrixposv,

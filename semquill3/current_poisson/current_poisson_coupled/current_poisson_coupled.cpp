@@ -67,6 +67,12 @@ int dimension() {
     return module_common_masks::domain_dimension;
 }
 
+// The setting of the simulation's dimension.
+template <class T> T of_dimension(const T& d1, const T& d2, const T& d3) {
+    const int d = dimension();
+    return d == 1 ? d1 : d == 2 ? d2 : d3;
+}
+
 bool anisotropic() {
     return cn::currentpoissonmethod3d.substr(0, 7) == "anisotr";
 }
@@ -186,16 +192,13 @@ int solve_step(std::string name, std::span<double> p, std::span<double> b, int i
 }
 
 void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv) {
-    const int d = dimension();
-    const std::string name = d == 1   ? cn::currentpoissonlineqsolv1d
-                             : d == 2 ? cn::currentpoissonlineqsolv2d
-                                      : cn::currentpoissonlineqsolv3d;
-    const int iterations = d == 1   ? cn::currentpoissonlineqsolviter1d
-                           : d == 2 ? cn::currentpoissonlineqsolviter2d
-                                    : cn::currentpoissonlineqsolviter3d;
-    const double tolerance = d == 1   ? cn::currentpoissonlineqsolvresid1d
-                             : d == 2 ? cn::currentpoissonlineqsolvresid2d
-                                      : cn::currentpoissonlineqsolvresid3d;
+    const std::string name = of_dimension(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
+                                          cn::currentpoissonlineqsolv3d);
+    const int iterations = of_dimension(cn::currentpoissonlineqsolviter1d, cn::currentpoissonlineqsolviter2d,
+                                        cn::currentpoissonlineqsolviter3d);
+    const double tolerance =
+        of_dimension(cn::currentpoissonlineqsolvresid1d, cn::currentpoissonlineqsolvresid2d,
+                     cn::currentpoissonlineqsolvresid3d);
     if (xv.empty()) {
         out::print({"Error newton_corr_coupled: Vector of size zero!"});
         stop();
@@ -364,16 +367,13 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     namespace cn = control_numeric;
     namespace fn = functionals_newton_coupled;
     namespace g = gitter;
-    const int d = module_common_masks::domain_dimension;
-    const int limit = d == 1   ? cn::couplcurrentpoissoniter1d
-                      : d == 2 ? cn::couplcurrentpoissoniter2d
-                               : cn::couplcurrentpoissoniter3d;
-    const double tolerance = d == 1   ? cn::couplcurrentpoissonresid1d
-                             : d == 2 ? cn::couplcurrentpoissonresid2d
-                                      : cn::couplcurrentpoissonresid3d;
-    const double stepmax = d == 1   ? cn::couplcurrentpoissonstepmax1d
-                           : d == 2 ? cn::couplcurrentpoissonstepmax2d
-                                    : cn::couplcurrentpoissonstepmax3d;
+    using fn::of_dimension;
+    const int limit = of_dimension(cn::couplcurrentpoissoniter1d, cn::couplcurrentpoissoniter2d,
+                                   cn::couplcurrentpoissoniter3d);
+    const double tolerance = of_dimension(cn::couplcurrentpoissonresid1d, cn::couplcurrentpoissonresid2d,
+                                          cn::couplcurrentpoissonresid3d);
+    const double stepmax = of_dimension(cn::couplcurrentpoissonstepmax1d, cn::couplcurrentpoissonstepmax2d,
+                                        cn::couplcurrentpoissonstepmax3d);
     fn::poissonl = poissonl;
     fn::fermi_nl = fermi_nl;
     fn::fermi_pl = fermi_pl;

@@ -85,18 +85,7 @@ std::array<int, 2> row_span(const c::currentmatrixv& m, int r) {
 } // namespace
 
 void currentmatrix_for_coupled1d(int whichmatrix, std::string_view chargec, std::string_view modec) {
-    if (chargec != "el" && chargec != "hl") {
-        out::print({"Error currentmatrix_for_coupled: chargeC ill-defined."});
-        stop();
-    }
-    if (whichmatrix < 1 || whichmatrix > 4) {
-        out::print({"Error currentmatrix_for_coupled: whichmatrix out of range."});
-        stop();
-    }
-    if (modec != "matrix" && modec != "diffEF") {
-        out::print({"Error currentmatrix_for_coupled: modeC ill-defined."});
-        stop();
-    }
+    c::check_coupled_block(whichmatrix, chargec, modec);
     c::currentmatrixv& m = c::block(whichmatrix);
     if (m.diagv.allocated() || m.matrixwertev.allocated()) {
         out::print({"Error currentmatrix_for_coupled: CurMatV(whichmatrix) is still allocated."});
