@@ -103,21 +103,7 @@ void density_derivative(array1<double>& target, std::string_view carrier) {
     const int d = dimension();
     allocate_or_stop(target);
     std::vector<double> dopdensv(static_cast<std::size_t>(n), 0.0);
-    array2<double> interfacedensm({std::max(1, d * (2 * d - 2)), std::max(1, g::num_mult_points)}, 0.0);
-    array4<double> sx, sy, sz;
-    if (d == 1) {
-        sx.allocate({1, 2, 1, 1}, 0.0);
-        sy.allocate({1, 1, 1, 1}, 0.0);
-        sz.allocate({1, 1, 1, 1}, 0.0);
-    } else if (d == 2) {
-        sx.allocate({2, 2, g::n_2, 1}, 0.0);
-        sy.allocate({2, 2, g::n_1, 1}, 0.0);
-        sz.allocate({1, 1, 1, 1}, 0.0);
-    } else {
-        sx.allocate({4, 2, g::n_2, g::n_3}, 0.0);
-        sy.allocate({4, 2, g::n_1, g::n_3}, 0.0);
-        sz.allocate({4, 2, g::n_1, g::n_2}, 0.0);
-    }
+    const routines_poisson_class::charge_work w(d);
     const bool classical = poisson_control::classl;
     const auto& old = pass_over_mod::potv_old;
     for (int i = 1; i <= n; ++i) {
@@ -133,7 +119,8 @@ void density_derivative(array1<double>& target, std::string_view carrier) {
         mod_dopant_density::deriv_acceptor_density(potentials::phiv.flat(), dopdensv);
     for (int i = 1; i <= n; ++i)
         at1(dopdensv, i) += target(i);
-    routines_poisson_class::right_hand_side_poisson(dopdensv, interfacedensm, sx, sy, sz, 1, target.flat());
+    routines_poisson_class::right_hand_side_poisson(dopdensv, w.interfacedensm, w.bnd_sigma_xm,
+                                                    w.bnd_sigma_ym, w.bnd_sigma_zm, 1, target.flat());
     for (double& v : target)
         v = -v;
 }
