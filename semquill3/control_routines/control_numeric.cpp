@@ -175,7 +175,10 @@ void set_defaults() {
     set3(currentblockresidualfermi1d, currentblockresidualfermi2d, currentblockresidualfermi3d, 1e-10);
     set3(currentblockrelaxationfermi1d, currentblockrelaxationfermi2d, currentblockrelaxationfermi3d, 0.2);
     set3(couplcurrentpoissoniter1d, couplcurrentpoissoniter2d, couplcurrentpoissoniter3d, 100);
-    set3(couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d, 1e-6, 1e-6,
+    // The residual of a 2D current row is in A/m: a bound of 1e-6 lies above
+    // the whole current of a device 100 nm wide, so the bound resolves the
+    // currents of such devices.
+    set3(couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d, 1e-6, 1e-13,
          1e-10);
     set3(couplcurrentpoissonstepmax1d, couplcurrentpoissonstepmax2d, couplcurrentpoissonstepmax3d, 0.01);
 

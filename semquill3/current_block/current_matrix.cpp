@@ -1,6 +1,8 @@
 #include "current_block/current_matrix.hpp"
 
+#include "common/output.hpp"
 #include "common/run_state.hpp"
+#include "common/stop.hpp"
 
 namespace sq3::current {
 
@@ -12,6 +14,21 @@ std::array<currentmatrixv, 4> curmatv;
 
 currentmatrixv& block(int k) {
     return at1(curmatv, k);
+}
+
+void check_coupled_block(int whichmatrix, std::string_view chargec, std::string_view modec) {
+    if (chargec != "el" && chargec != "hl") {
+        out::print({"Error currentmatrix_for_coupled: chargeC ill-defined."});
+        stop();
+    }
+    if (whichmatrix < 1 || whichmatrix > 4) {
+        out::print({"Error currentmatrix_for_coupled: whichmatrix out of range."});
+        stop();
+    }
+    if (modec != "matrix" && modec != "diffEF") {
+        out::print({"Error currentmatrix_for_coupled: modeC ill-defined."});
+        stop();
+    }
 }
 
 void reset_matrix() {

@@ -25,6 +25,7 @@
 #include "numerical_library/farray.hpp"
 
 #include <array>
+#include <string_view>
 
 namespace sq3::current {
 
@@ -48,6 +49,11 @@ extern std::array<currentmatrixv, 4> curmatv;
 
 // Block k (1 .. 4); another number ends the run with the caller's message.
 currentmatrixv& block(int k);
+
+// The arguments of a coupled block build: carrier "el" or "hl", block 1 ..
+// 4, mode "matrix" or "diffEF", checked in this order; another value ends
+// the run naming it.
+void check_coupled_block(int whichmatrix, std::string_view chargec, std::string_view modec);
 
 void reset_matrix();
 

@@ -3,6 +3,7 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/transport_point.hpp"
 #include "densities/densities.hpp"
 #include "densities/dopant_density.hpp"
@@ -200,29 +201,57 @@ double getrecombinationrate(int adr, std::string_view kind) {
     return rate_of_kind(adr, rate_kind(kind));
 }
 
-double getintegratedrecombination(int i, int j, int k, std::optional<bool> average) {
-    if (average && !*average) {
-        out::print({"Error GetIntegratedRecombination: Internal error."});
-        stop();
-    }
+namespace {
+
+// The sum over the octants of node (i, j, k) of the octant's volume times
+// value(address the octant sees); an address that several octants share is
+// evaluated once. Octants outside the domain have no volume.
+template <class F> double octant_integral(int i, int j, int k, const F& value) {
     const auto octants = static_cast<std::size_t>(1 << module_common_masks::domain_dimension);
     std::array<int, 8> adr{};
     std::array<double, 8> volume{};
     structure_functions::get_addresses_from_phys(i, j, k, std::span<int>(adr.data(), octants));
     gridpostprocessing::getphysicalgridvolumes(std::span<double>(volume.data(), octants), i, j, k);
-    // The octants of an ordinary node share one address: its rate is
-    // evaluated once. Octants outside the domain have no volume.
-    std::array<double, 8> rate{};
+    std::array<double, 8> at{};
     double sum = 0.0;
     for (std::size_t o = 0; o < octants; ++o) {
         if (volume[o] == 0.0) continue;
         std::size_t seen = 0;
         while (seen < o && (adr[seen] != adr[o] || volume[seen] == 0.0))
             ++seen;
-        rate[o] = seen < o ? rate[seen] : rate_of_kind(adr[o], kind_of_rate::total);
-        sum += volume[o] * rate[o];
+        at[o] = seen < o ? at[seen] : value(adr[o]);
+        sum += volume[o] * at[o];
     }
+    return sum;
+}
+
+} // namespace
+
+double getintegratedrecombination(int i, int j, int k, std::optional<bool> average) {
+    if (average && !*average) {
+        out::print({"Error GetIntegratedRecombination: Internal error."});
+        stop();
+    }
+    const double sum = octant_integral(i, j, k, [](int a) { return rate_of_kind(a, kind_of_rate::total); });
     if (average) return sum / gridpostprocessing::getphysicalgridvolume(i, j, k);
+    return sum * e_charge();
+}
+
+double getintegratedrecombination_derivative(int i, int j, int k, int option) {
+    if (option < 1 || option > 3) {
+        out::print({"ERROR IN ROUTINE 'd_recombination_d_pot' only optionC can only be 1,2,or 3"});
+        stop();
+    }
+    const double sum = octant_integral(i, j, k, [option](int a) {
+        const int i_material = structure_functions::getmaterialgridpointfrom_adr(a);
+        if (!contributes(i_material)) return 0.0;
+        const double n = std::abs(densities::getdensity_for_multiple_grid(a, "el"));
+        const double p = std::abs(densities::getdensity_for_multiple_grid(a, "hl"));
+        const double dn = option == 3 ? 0.0 : -present_densities::deriv_density_at(a, "el");
+        const double dp = option == 2 ? 0.0 : present_densities::deriv_density_at(a, "hl");
+        return get_deriv_recombination_input(i_material, a, n, p, dn, dp,
+                                             physical_data::intrinsicdensityv(a));
+    });
     return sum * e_charge();
 }
 

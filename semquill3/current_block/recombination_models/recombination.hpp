@@ -69,6 +69,14 @@ double getrecombinationrate(int adr, std::string_view kind);
 // volume instead (average = false ends the run).
 double getintegratedrecombination(int i, int j, int k, std::optional<bool> average = std::nullopt);
 
+// The derivative of getintegratedrecombination(i, j, k) with respect to the
+// unknowns of the node: option 1 the potential, 2 the electron and 3 the
+// hole quasi-Fermi potential (V), each taken at every address the integral
+// reads; another option ends the run. A carrier density depends on the
+// potential and its quasi-Fermi potential through their sum, so d|rho_n|
+// = -d rho_n/d phi and d|rho_p| = d rho_p/d phi per volt.
+double getintegratedrecombination_derivative(int i, int j, int k, int option);
+
 // The generation rate of material grid point i_material (m^-3 s^-1): the
 // imported generation data and the light generation of the solar-cell
 // calculation, each while it is on; 0 otherwise.

@@ -39,11 +39,27 @@ constexpr double accuracy = 1e-10;
     stop();
 }
 
-// The working state of one assembly.
+// The store an assembly fills: the current-block store of module current or
+// one block of the coupled Jacobian.
+struct target {
+    int& nummaelemente;
+    array2<int>& matrixindicesm;
+    array1<double>& matrixwertev;
+    array1<double>& diagv;
+    array1<double>& bv;
+    array1<int>& matrixposv;
+    const char* routine; // the name in the allocation messages
+};
+
+// The working state of one assembly. Mode "matrix" stores the upper
+// neighbours' couplings (one element per symmetric pair); mode "diffEF",
+// whose couplings are not symmetric, stores all neighbours of a row, the
+// lower ones first.
 class assembly {
   public:
-    assembly(std::string_view chargec, int bound)
-        : chargec_(chargec), dim_(module_common_masks::domain_dimension), bound_(bound) {
+    assembly(std::string_view chargec, std::string_view modec, int bound, const target& t)
+        : chargec_(chargec), modec_(modec), dim_(module_common_masks::domain_dimension), bound_(bound),
+          t_(t) {
         try {
             // The bound caps the lists; room is taken for what the grid can
             // need (one element per upper neighbour, the interface ties), so
@@ -64,7 +80,8 @@ class assembly {
             out::line(" (for number of off-diagonal matrix elements (upper limit))");
             stop();
         }
-        symmetric_ = !(magnetic_field::magneticl && control_magnetic::magnetic_field_strength != 0.0);
+        symmetric_ = modec_ == "matrix" &&
+                     !(magnetic_field::magneticl && control_magnetic::magnetic_field_strength != 0.0);
     }
 
     void node(int i, int j, int k) {
@@ -85,24 +102,24 @@ class assembly {
 
     // Moves the lists into the module store at their exact size.
     void finish() {
-        c::nummaelemente = counter_;
+        t_.nummaelemente = counter_;
         memorymanagement::printrequiredmemory(counter_, "REAL", "Allocate current matrix:");
         try {
-            c::matrixwertev.allocate({counter_}, 0.0);
+            t_.matrixwertev.allocate({counter_}, 0.0);
         } catch (const std::bad_alloc&) {
-            out::print({"Error currentmatrix: Allocation of matrixwerteV failed."});
+            out::print({std::string("Error ") + t_.routine + ": Allocation of matrixwerteV failed."});
             stop();
         }
         try {
-            c::matrixindicesm.allocate({counter_, 2}, 0);
+            t_.matrixindicesm.allocate({counter_, 2}, 0);
         } catch (const std::bad_alloc&) {
-            out::print({"Error currentmatrix: Allocation of matrixindicesM failed."});
+            out::print({std::string("Error ") + t_.routine + ": Allocation of matrixindicesM failed."});
             stop();
         }
         for (int e = 1; e <= counter_; ++e) {
-            c::matrixwertev(e) = at1(values_, e);
-            c::matrixindicesm(e, 1) = at1(rows_, e);
-            c::matrixindicesm(e, 2) = at1(columns_, e);
+            t_.matrixwertev(e) = at1(values_, e);
+            t_.matrixindicesm(e, 1) = at1(rows_, e);
+            t_.matrixindicesm(e, 2) = at1(columns_, e);
         }
     }
 
@@ -150,9 +167,9 @@ class assembly {
         const int a = g::addressm(i, j, k);
         const int n = copies(g::pointinfom(i, j, k));
         for (int b = a; b < a + n; ++b) {
-            c::matrixposv(b) = counter_ + 1;
-            c::diagv(b) = 1.0;
-            c::bv(b) = 0.0;
+            t_.matrixposv(b) = counter_ + 1;
+            t_.diagv(b) = 1.0;
+            t_.bv(b) = 0.0;
         }
     }
 
@@ -164,12 +181,12 @@ class assembly {
             if (!at1(present, o)) continue;
             if (dim_ == 2) {
                 std::array<double, 16> koeffv{};
-                current_functions2d::set_cur_differential2d(i, j, k, o, chargec_, "matrix", koeffv);
+                current_functions2d::set_cur_differential2d(i, j, k, o, chargec_, modec_, koeffv);
                 for (int s = 1; s <= 16; ++s)
                     at1(total, s) += at1(koeffv, s);
             } else {
                 std::array<double, 40> koeffv{};
-                current_functions3d::set_cur_differential3d(i, j, k, o, chargec_, "matrix", koeffv);
+                current_functions3d::set_cur_differential3d(i, j, k, o, chargec_, modec_, koeffv);
                 for (int s = 1; s <= 40; ++s)
                     at1(total, s) += at1(koeffv, s);
             }
@@ -195,32 +212,37 @@ class assembly {
         // Ties of the further copies to the first one.
         const int a = g::addressm(i, j, k);
         const int n = copies(m);
-        const double tie = 0.01 * c::diagv(a);
-        c::diagv(a) += tie;
+        const double tie = 0.01 * t_.diagv(a);
+        t_.diagv(a) += tie;
         addmatrixelement(a, a + 1, -tie);
-        c::matrixposv(a + 1) = counter_ + 1;
-        c::diagv(a + 1) = tie;
-        c::bv(a + 1) = 0.0;
+        t_.matrixposv(a + 1) = counter_ + 1;
+        t_.diagv(a + 1) = tie;
+        t_.bv(a + 1) = 0.0;
         if (n == 2) return;
-        c::diagv(a + 1) = (n - 1) * tie;
+        t_.diagv(a + 1) = (n - 1) * tie;
         for (int b = 2; b <= n - 1; ++b)
             addmatrixelement(a + 1, a + b, -tie);
         for (int b = a + 2; b <= a + n - 1; ++b) {
-            c::matrixposv(b) = counter_ + 1;
-            c::diagv(b) = tie;
-            c::bv(b) = 0.0;
+            t_.matrixposv(b) = counter_ + 1;
+            t_.diagv(b) = tie;
+            t_.bv(b) = 0.0;
         }
     }
 
     void creatematrix(int i, int j, int k, const std::array<double, 8>& star) {
         const int a = g::addressm(i, j, k);
-        c::diagv(a) = at1(star, 4);
-        c::matrixposv(a) = counter_ + 1;
+        t_.diagv(a) = at1(star, 4);
+        t_.matrixposv(a) = counter_ + 1;
         if (!(counter_ + 2 < bound_)) larger_bound();
+        if (modec_ == "diffEF") {
+            if (i > 1) addmatrixelement(a, g::addressm(i - 1, j, k), at1(star, 3));
+            if (j > 1) addmatrixelement(a, g::addressm(i, j - 1, k), at1(star, 2));
+            if (dim_ == 3 && k > 1) addmatrixelement(a, g::addressm(i, j, k - 1), at1(star, 1));
+        }
         if (i < g::n_1) addmatrixelement(a, g::addressm(i + 1, j, k), at1(star, 5));
         if (j < g::n_2) addmatrixelement(a, g::addressm(i, j + 1, k), at1(star, 6));
         if (dim_ == 3 && k < g::n_3) addmatrixelement(a, g::addressm(i, j, k + 1), at1(star, 7));
-        c::bv(a) = chargec_ == "el" ? -at1(star, 8) : at1(star, 8);
+        t_.bv(a) = chargec_ == "el" ? -at1(star, 8) : at1(star, 8);
         if (!symmetric_) return;
         // The lower neighbours' rows hold the couplings to this node.
         const struct {
@@ -233,7 +255,7 @@ class assembly {
             const int nb = g::addressm(i + l.di, j + l.dj, k + l.dk);
             const double expected = at1(star, n);
             bool found = false;
-            for (int e = c::matrixposv(nb); e < c::matrixposv(nb + 1); ++e) {
+            for (int e = t_.matrixposv(nb); e < t_.matrixposv(nb + 1); ++e) {
                 if (at1(columns_, e) != a) continue;
                 if (found) {
                     out::print({"Error CheckForSymmetry: Matrix element multiple defined."});
@@ -268,9 +290,11 @@ class assembly {
     }
 
     std::string_view chargec_;
+    std::string_view modec_;
     int dim_;
     int bound_;
     bool symmetric_ = true;
+    target t_;
     int counter_ = 0;
     std::vector<int> rows_, columns_;
     std::vector<double> values_;
@@ -299,21 +323,38 @@ class density_cache {
     bool owned_;
 };
 
-void allocate_rows() {
-    if (c::matrixindicesm.allocated() || c::matrixwertev.allocated() || c::diagv.allocated() ||
-        c::bv.allocated() || c::matrixposv.allocated()) {
-        out::print({"Error currentmatrix: The current matrix is still allocated. It must be released "
+void allocate_rows(const target& t) {
+    if (t.matrixindicesm.allocated() || t.matrixwertev.allocated() || t.diagv.allocated() ||
+        t.bv.allocated() || t.matrixposv.allocated()) {
+        out::print({std::string("Error ") + t.routine +
+                    ": The current matrix is still allocated. It must be released "
                     "(deallocate_current) before it is assembled again."});
         stop();
     }
     try {
-        c::bv.allocate({g::lengvecv}, 0.0);
-        c::diagv.allocate({g::lengvecv}, 0.0);
-        c::matrixposv.allocate({g::lengvecv}, 0);
+        t.bv.allocate({g::lengvecv}, 0.0);
+        t.diagv.allocate({g::lengvecv}, 0.0);
+        t.matrixposv.allocate({g::lengvecv}, 0);
     } catch (const std::bad_alloc&) {
-        out::print({"ERROR currentmatrix: Allocation of bV,diagV,matrixposV failed."});
+        out::print({std::string("ERROR ") + t.routine + ": Allocation of bV,diagV,matrixposV failed."});
         stop();
     }
+}
+
+void assemble(std::string_view chargec, std::string_view modec, const target& t) {
+    const int dim = module_common_masks::domain_dimension;
+    const int bound =
+        dim == 2 ? control_numeric::currentallocateauxiliary2d : control_numeric::currentallocateauxiliary3d;
+    allocate_rows(t);
+    t.nummaelemente = bound;
+    assembly work(chargec, modec, bound, t);
+    const density_cache cache(chargec);
+    const current_faces::net_recombination_cache rates;
+    for (int k = 1; k <= (dim == 3 ? g::n_3 : 1); ++k)
+        for (int j = 1; j <= g::n_2; ++j)
+            for (int i = 1; i <= g::n_1; ++i)
+                work.node(i, j, k);
+    work.finish();
 }
 
 } // namespace
@@ -323,19 +364,17 @@ void currentmatrix2d3d(std::string_view chargec) {
         out::print({"Error currentmatrix: chargeC ill-defined."});
         stop();
     }
-    const int dim = module_common_masks::domain_dimension;
-    const int bound =
-        dim == 2 ? control_numeric::currentallocateauxiliary2d : control_numeric::currentallocateauxiliary3d;
-    allocate_rows();
-    c::nummaelemente = bound;
-    assembly work(chargec, bound);
-    const density_cache cache(chargec);
-    const current_faces::net_recombination_cache rates;
-    for (int k = 1; k <= (dim == 3 ? g::n_3 : 1); ++k)
-        for (int j = 1; j <= g::n_2; ++j)
-            for (int i = 1; i <= g::n_1; ++i)
-                work.node(i, j, k);
-    work.finish();
+    assemble(chargec, "matrix",
+             {c::nummaelemente, c::matrixindicesm, c::matrixwertev, c::diagv, c::bv, c::matrixposv,
+              "currentmatrix"});
+}
+
+void currentmatrix_for_coupled2d3d(int whichmatrix, std::string_view chargec, std::string_view modec) {
+    c::check_coupled_block(whichmatrix, chargec, modec);
+    c::currentmatrixv& m = c::block(whichmatrix);
+    assemble(chargec, modec,
+             {m.nummaelemente, m.matrixindicesm, m.matrixwertev, m.diagv, m.bv, m.matrixposv,
+              "currentmatrix_for_coupled"});
 }
 
 } // namespace sq3::current_setup2d3d

@@ -25,4 +25,11 @@ namespace sq3::current_setup2d3d {
 
 void currentmatrix2d3d(std::string_view chargec);
 
+// The same discretization into block whichmatrix (1 .. 4) of the coupled
+// Jacobian (current::curmatv) in mode "matrix" (the matrix above) or
+// "diffEF" (derivatives of the face currents with respect to the potential
+// at the density addresses, every neighbour of a row stored, lower ones
+// first). The block must be released before.
+void currentmatrix_for_coupled2d3d(int whichmatrix, std::string_view chargec, std::string_view modec);
+
 } // namespace sq3::current_setup2d3d

@@ -39,12 +39,15 @@ void row_routine(bool coupled, int whichmatrix, int i, int j, int k, double valu
     switch (module_common_masks::domain_dimension) {
     case 1:
         setup_currentmatrix1d::dirichlet_coupled1d(i, j, k, value, whichmatrix);
+        return;
     case 2:
         setup_currentmatrix3d::dirichlet_coupled(i, j, k, value, whichmatrix);
+        return;
     default:
         if (anisotropic())
             setup_currentmatrix3d_aniso::dirichlet_coupled3d_aniso(i, j, k, value, whichmatrix);
-        setup_currentmatrix3d::dirichlet_coupled(i, j, k, value, whichmatrix);
+        else
+            setup_currentmatrix3d::dirichlet_coupled(i, j, k, value, whichmatrix);
     }
 }
 

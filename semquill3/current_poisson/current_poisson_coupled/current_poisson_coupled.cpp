@@ -1,11 +1,443 @@
 #include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 
+#include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "current_block/current.hpp"
+#include "current_block/current_matrix.hpp"
+#include "current_block/matrix_vector_multiplication/current_routines.hpp"
+#include "current_block/setup_current/current_contacts.hpp"
+#include "current_block/setup_current/current_extraction.hpp"
+#include "current_block/setup_current/deallocate_current.hpp"
+#include "current_block/setup_current/scale_current.hpp"
+#include "current_block/setup_current/set_dirichlet_current.hpp"
+#include "current_poisson/current_poisson_coupled/setup/functionals_coupled.hpp"
+#include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/text_util.hpp"
+#include "input_parser/unit_conversions.hpp"
+#include "numerical_library/LinEquPCG/pcg.hpp"
+#include "numerical_library/newton/mod_newton.hpp"
+#include "numerical_library/newton/mod_newton2.hpp"
+#include "numerical_library/newton/mod_newton3.hpp"
+#include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
+#include "numerical_library/templates/bicg_templates.hpp"
+#include "output/control_output.hpp"
+#include "poisson_block/mod_poisson_block.hpp"
+#include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
+#include "poisson_block/nonlinear_poisson/routines_sg_pois_pece.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <lapacke.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace sq3::functionals_newton_coupled {
+
+int total_length = 0;
+bool poissonl = false, fermi_nl = false, fermi_pl = false;
+
+void reset() {
+    total_length = 0;
+    poissonl = fermi_nl = fermi_pl = false;
+}
+
+namespace {
+
+const run_state::registrar registered{reset};
+
+namespace g = gitter;
+namespace c = current;
+namespace cn = control_numeric;
+namespace fc = functionals_coupled;
+
+int dimension() {
+    return module_common_masks::domain_dimension;
+}
+
+// The setting of the simulation's dimension.
+template <class T> T of_dimension(const T& d1, const T& d2, const T& d3) {
+    const int d = dimension();
+    return d == 1 ? d1 : d == 2 ? d2 : d3;
+}
+
+bool anisotropic() {
+    return cn::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+}
+
+void printcurrent2screen(int dim, std::string_view carrier) {
+    out::line(carrier == "el" ? " Electron current through poisson-cluster-number = ..."
+                              : " Hole     current through poisson-cluster-number = ...");
+    // The contact currents are in A/m^2 (1D), A/m (2D), A (3D); printed in the label's unit.
+    const std::string unit(input_parser::rtrim(unitcurrent(dim, "cm")));
+    const double factor = dim == 1 ? 1e-4 : dim == 2 ? 0.01 : 1.0;
+    for (int i = 1; i <= c::num_current_clusters; ++i)
+        out::write("(A,I3,A,A,A,EN22.9,1x,A)",
+                   {" Contact no.", at1(c::current_clusterm, i).poisson_cluster_number, " - ",
+                    std::string(carrier), " current ",
+                    current_functions::current_through_contact(i, carrier) * factor, unit});
+}
+
+// Block k of F for one carrier: A(x) Ef - b with the current equation
+// assembled at the installed fields.
+void carrier_residual(std::string_view carrier, int record, std::span<const double> valv,
+                      std::span<double> hv) {
+    const int d = dimension();
+    const bool m = d == 3 && anisotropic();
+    if (d > 1) shortcut_current::define_shortcut(carrier == "el" ? "density_n" : "density_p");
+    mod_deallocate_current::currentmatrix(carrier);
+    if (m) {
+        mod_set_dirichlet_current::set_dirichlet_current(true, record);
+        mod_scale_current::scale_current(record);
+        (record == 1 ? current_routines3d::current_matvec_coupled_1_3d
+                     : current_routines3d::current_matvec_coupled_2_3d)(1.0, valv, 0.0, hv);
+        const auto& b = c::block(record).bv;
+        for (int i = 1; i <= g::lengvecv; ++i)
+            at1(hv, i) -= b(i);
+    } else {
+        mod_set_dirichlet_current::set_dirichlet_current(false, 1);
+        mod_scale_current::scale_current();
+        current_routines::current_matvec(1.0, valv, 0.0, hv);
+        for (int i = 1; i <= g::lengvecv; ++i)
+            at1(hv, i) -= c::bv(i);
+    }
+    printcurrent2screen(d, carrier);
+    if (m)
+        mod_deallocate_current::deallocate_current_coupled(record);
+    else
+        mod_deallocate_current::deallocate_current();
+    if (d > 1) shortcut_current::deallocate_shortcut("density");
+}
+
+} // namespace
+
+void calculate_functional_coupled(std::span<const double> xv, std::span<double> fv) {
+    if (static_cast<int>(xv.size()) != total_length) {
+        out::print({"Error calculate_functional_coupled: SIZE(xV) /= total_length"});
+        stop();
+    }
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    std::vector<double> hv;
+    try {
+        hv.resize(L);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error calculate_functional_coupled: Allocation failed."});
+        stop();
+    }
+    fc::set_potentials(xv, poissonl, fermi_nl, fermi_pl);
+    std::fill(fv.begin(), fv.end(), 0.0);
+    std::size_t offset = 0;
+    const auto block = [&](std::span<double> v) { return v.subspan(offset, L); };
+    const auto cblock = [&]() { return xv.subspan(offset, L); };
+    if (poissonl) {
+        if (poisson_control::classl)
+            routines_poisson_class::calc_fct_newt_non_lin_pois(cblock(), block(fv));
+        else
+            routines_sg_pois_pece::calc_fct_newt_sg_pois(cblock(), block(fv));
+        offset += L;
+    }
+    if (fermi_nl) {
+        carrier_residual("el", 1, cblock(), block(fv));
+        offset += L;
+    }
+    if (fermi_pl) carrier_residual("hl", 2, cblock(), block(fv));
+}
+
+int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance) {
+    const int n = static_cast<int>(p.size());
+    if (dimension() == 1) {
+        if (!poissonl && fermi_nl != fermi_pl) {
+            name = "Lapack  ";
+            out::print({fermi_nl ? "newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (1)."
+                                 : "newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (2)."});
+        } else {
+            name = "BiCGSTAB";
+            out::print({"newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."});
+        }
+    }
+    int status = 0;
+    double residual = tolerance;
+    if (name == "BiCGSTAB") {
+        std::vector<double> x(p.begin(), p.end());
+        bicg_templates::bicgstab_modified(n, x, iterations, residual, status, b, fc::matvec_df,
+                                          fc::psolve_jac_current_df);
+        std::copy(x.begin(), x.end(), p.begin());
+        out::print({"BICGSTAB (no. of iterations): ", iterations});
+    } else if (name == "Lapack  ") {
+        lapack_solver(n, b, p, status);
+        residual = 0.0;
+    } else if (name == "PCG_DREM") {
+        pcg_drem(n, p, b, 0, iterations, residual, status);
+    } else {
+        out::print({"Error newton_corr_coupled: CurrentPoissonLinEqSolv ill-defined: " + name});
+        stop();
+    }
+    if (status != 0) {
+        out::print({"Warning newton_corr_coupled: CurrentPoissonLinEqSolv = " + name});
+        out::print({"Info = ", status, ", Resid. = ", residual});
+    }
+    return status;
+}
+
+void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv) {
+    const std::string name = of_dimension(cn::currentpoissonlineqsolv1d, cn::currentpoissonlineqsolv2d,
+                                          cn::currentpoissonlineqsolv3d);
+    const int iterations = of_dimension(cn::currentpoissonlineqsolviter1d, cn::currentpoissonlineqsolviter2d,
+                                        cn::currentpoissonlineqsolviter3d);
+    const double tolerance =
+        of_dimension(cn::currentpoissonlineqsolvresid1d, cn::currentpoissonlineqsolvresid2d,
+                     cn::currentpoissonlineqsolvresid3d);
+    if (xv.empty()) {
+        out::print({"Error newton_corr_coupled: Vector of size zero!"});
+        stop();
+    }
+    fc::set_potentials(xv, poissonl, fermi_nl, fermi_pl);
+    std::vector<double> aux_fv;
+    try {
+        aux_fv.resize(xv.size());
+    } catch (const std::bad_alloc&) {
+        out::print({"Error newton_corr_coupled: Allocation failed"});
+        stop();
+    }
+    fc::define_jacobian_coupled(poissonl, fermi_nl, fermi_pl);
+    std::fill(pv.begin(), pv.end(), 0.0);
+    for (std::size_t i = 0; i < aux_fv.size(); ++i)
+        aux_fv[i] = -fv[i];
+    solve_step(name, pv, aux_fv, iterations, tolerance);
+    const std::string& method = cn::newtonmethodc;
+    if (method == "Newton-1") return;
+    if (method == "Newton-2" || method == "Newton-3") {
+        fc::deallocate_jacobian_coupled();
+        return;
+    }
+    out::print({"Error newton_corr_coupled: NewtonMethodC ill-defined."});
+    stop();
+}
+
+void calc_grad_coupled(std::span<const double>, std::span<const double> fv, std::span<double> gradv) {
+    fc::tmatvec_df(1.0, fv, 0.0, gradv);
+    fc::deallocate_jacobian_coupled();
+}
+
+void lapack_solver(int n, std::span<double> b, std::span<double> p, int& status) {
+    constexpr int kl = 2, ku = 2, ldab = 2 * kl + ku + 1;
+    std::vector<double> ab(static_cast<std::size_t>(ldab) * static_cast<std::size_t>(n), 0.0);
+    std::vector<lapack_int> ipiv(static_cast<std::size_t>(n), 0);
+    std::fill(p.begin(), p.end(), 0.0);
+    // Entry (r, c) of the matrix is AB(5 + r - c, c), column-major.
+    const auto at = [&](int r, int col) -> double& {
+        return ab[static_cast<std::size_t>(col - 1) * ldab + static_cast<std::size_t>(4 + r - col)];
+    };
+    const auto fill = [&](int main_record, int partner_record, const array1<double>& rec,
+                          const char* message) {
+        const c::currentmatrixv& partner = c::block(partner_record);
+        const c::currentmatrixv& main = c::block(main_record);
+        if (main.nummaelemente != partner.nummaelemente) {
+            out::print({message});
+            stop();
+        }
+        for (int i = 1; i <= n; ++i)
+            at(i, i) = partner.diagv(i) + main.diagv(i) + (rec.allocated() ? rec(i) : 0.0);
+        for (int k = 1; k <= partner.nummaelemente; ++k) {
+            const int r = partner.matrixindicesm(k, 1), col = partner.matrixindicesm(k, 2);
+            if (std::abs(r - col) > kl) {
+                out::print({"Error LAPACK_solver: matrix element outside the band."});
+                stop();
+            }
+            at(r, col) = partner.matrixwertev(k) + main.matrixwertev(k);
+        }
+    };
+    if (fermi_nl)
+        fill(2, 1, fc::drec_defn8v,
+             "Error LAPACK_solver: CurMatV(1)%nummaelemente /= CurMatV(2)%nummaelemente");
+    if (fermi_pl)
+        fill(4, 3, fc::drec_defp11v,
+             "Error LAPACK_solver: CurMatV(3)%nummaelemente /= CurMatV(4)%nummaelemente");
+    status = LAPACKE_dgbsv(LAPACK_COL_MAJOR, n, kl, ku, 1, ab.data(), ldab, ipiv.data(), b.data(), n);
+    std::copy(b.begin(), b.begin() + n, p.begin());
+}
+
+void cnv_tarn_ija(int n, std::vector<double>& sa, std::vector<int>& ija) {
+    if (fermi_nl && fermi_pl) {
+        out::print(
+            {"Error cnv_Tarn_ija: It seems that the case where both, fermi_nL and fermi_pL are .TRUE., "
+             "is not implemented yet."});
+        stop();
+    }
+    // The carrier's block is the sum of its "diffEF" and "matrix" records.
+    // Their element lists differ in 2D and 3D (the "matrix" record keeps one
+    // element per symmetric pair), so the sum is taken by (row, column)
+    // rather than by list position.
+    struct element {
+        int row, column;
+        double value;
+    };
+    std::vector<element> all;
+    for (const int k : fermi_nl ? std::array<int, 2>{1, 2} : std::array<int, 2>{4, 3}) {
+        const c::currentmatrixv& m = c::block(k);
+        const bool both_ways = (k == 2 || k == 4) && dimension() > 1;
+        for (int e = 1; e <= m.nummaelemente; ++e) {
+            const int r = m.matrixindicesm(e, 1), col = m.matrixindicesm(e, 2);
+            all.push_back({r, col, m.matrixwertev(e)});
+            if (both_ways) all.push_back({col, r, m.matrixwertev(e)});
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const element& x, const element& y) {
+        return x.row != y.row ? x.row < y.row : x.column < y.column;
+    });
+    std::vector<element> merged;
+    for (const element& e : all) {
+        if (!merged.empty() && merged.back().row == e.row && merged.back().column == e.column)
+            merged.back().value += e.value;
+        else
+            merged.push_back(e);
+    }
+    const auto m = static_cast<int>(merged.size());
+    const auto size = static_cast<std::size_t>(n) + 1 + static_cast<std::size_t>(m);
+    sa.assign(size, 0.0);
+    ija.assign(size, 0);
+    for (int i = 1; i <= n; ++i)
+        at1(sa, i) = c::block(fermi_nl ? 1 : 4).diagv(i) + c::block(fermi_nl ? 2 : 3).diagv(i);
+    int previous = 0;
+    for (int k = 1; k <= m; ++k) {
+        const int q = n + 1 + k;
+        const element& e = at1(merged, k);
+        // An exact zero keeps its place in the pattern.
+        at1(sa, q) = e.value == 0.0 ? 1.0e-20 : e.value;
+        at1(ija, q) = e.column;
+        for (int row = previous + 1; row <= e.row; ++row)
+            at1(ija, row) = q;
+        previous = std::max(previous, e.row);
+    }
+    for (int row = previous + 1; row <= n + 1; ++row)
+        at1(ija, row) = n + m + 2;
+}
+
+void pcg_drem(int n, std::span<double> p, std::span<double> b, int symmetric, int& iterations,
+              double& tolerance, int& status) {
+    status = 0;
+    if (poissonl) {
+        // The converted block holds one carrier's rows only, fewer than the
+        // coupled system's; the path serves one current equation alone.
+        out::print({"Error newton_corr_coupled: CurrentPoissonLinEqSolv = PCG_DREM solves one current "
+                    "equation alone, not the Poisson equation coupled to the " +
+                    std::string(fermi_nl ? "electron" : "hole") + " current equation."});
+        out::print({"Use current-poisson-lin-eq-solv = BiCGSTAB."});
+        stop();
+    }
+    std::vector<double> sav;
+    std::vector<int> ijav;
+    cnv_tarn_ija(n, sav, ijav);
+    at1(sav, n + 1) = symmetric == 0 ? 1.0 : 0.0;
+    if (cn::debugl) {
+        // Slot 1 of the real sparse table holds the block for the writer.
+        namespace sr = sparse_matrix_real;
+        if (!sr::sparsev.allocated()) sr::allocatesparse_real(1, 1);
+        auto& slot = sr::sparsev(1);
+        slot.sa = sav;
+        slot.ija = ijav;
+        slot.allocatedl = true;
+        sparskit_real::print_sparse_matrix_real(
+            n, std::string(input_parser::rtrim(control_output::debugdirectoryc)) + "sparse_mat",
+            symmetric != 0, 1);
+        sparse_matrix_rout_real::deallocate_sparse_matrix_real(1);
+    }
+    int newpattern = 1;
+    mod_pcg::pcgija_real(newpattern, n, 0, ijav, sav, p, b, cn::fillingfactorilu, iterations, tolerance,
+                         status);
+}
+
+} // namespace sq3::functionals_newton_coupled
 
 namespace sq3::mod_current_poisson_coupled {
 
-void current_poisson_coupled(bool, bool, bool) {
-    not_available("current_poisson_coupled");
+void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
+    namespace cn = control_numeric;
+    namespace fn = functionals_newton_coupled;
+    namespace g = gitter;
+    using fn::of_dimension;
+    const int limit = of_dimension(cn::couplcurrentpoissoniter1d, cn::couplcurrentpoissoniter2d,
+                                   cn::couplcurrentpoissoniter3d);
+    const double tolerance = of_dimension(cn::couplcurrentpoissonresid1d, cn::couplcurrentpoissonresid2d,
+                                          cn::couplcurrentpoissonresid3d);
+    const double stepmax = of_dimension(cn::couplcurrentpoissonstepmax1d, cn::couplcurrentpoissonstepmax2d,
+                                        cn::couplcurrentpoissonstepmax3d);
+    fn::poissonl = poissonl;
+    fn::fermi_nl = fermi_nl;
+    fn::fermi_pl = fermi_pl;
+    const int count = (poissonl ? 1 : 0) + (fermi_nl ? 1 : 0) + (fermi_pl ? 1 : 0);
+    if (count == 0) {
+        out::print({"Warning current_poisson_coupled: No equations involved: RETURN."});
+        fn::total_length = 0;
+        return;
+    }
+    fn::total_length = count * g::lengvecv;
+    if (poissonl) mod_poisson_block::definepoissonproblem(false);
+    if (fermi_nl || fermi_pl) current_functions::define_current_clusters();
+    out::print({"Solving coupled current-Poisson equation with Newton method..."});
+    std::vector<double> x;
+    try {
+        x.assign(static_cast<std::size_t>(fn::total_length), 0.0);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error current_poisson_coupled: Allocation failed."});
+        stop();
+    }
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    const double q = std::abs(mod_physical_constants::electron_charge);
+    std::size_t offset = 0;
+    if (poissonl) {
+        std::copy(potentials::phiv.begin(), potentials::phiv.end(), x.begin());
+        offset += L;
+    }
+    const auto pack = [&](const array1<double>& level) {
+        for (std::size_t m = 0; m < L; ++m)
+            x[offset + m] = level.flat()[m] / q;
+        offset += L;
+    };
+    if (fermi_nl) pack(fermi_level::fermi_nv);
+    if (fermi_pl) pack(fermi_level::fermi_pv);
+    out::write("(A,I7)", {" Max. iterations = ", limit});
+    out::write("(A,EN22.9)", {" Residual        = ", tolerance});
+    bool check = false;
+    int iterations = limit;
+    const std::string& method = cn::newtonmethodc;
+    if (method == "Newton-1")
+        mod_newton::newton(x, check, iterations, tolerance, 0.01 * tolerance, stepmax, 1.0e-4,
+                           fn::calculate_functional_coupled, fn::newton_corr_coupled, fn::calc_grad_coupled);
+    else if (method == "Newton-2")
+        mod_newton2::newton2(x, check, iterations, cn::newtonmaxlinesearchsteps, stepmax, tolerance,
+                             fn::calculate_functional_coupled, fn::newton_corr_coupled);
+    else if (method == "Newton-3")
+        mod_newton3::newton3(x, check, iterations, cn::newtonmaxlinesearchsteps, tolerance,
+                             fn::calculate_functional_coupled, fn::newton_corr_coupled);
+    if (check) out::print({"Non-linear poisson-Newton method converged to a local minimum."});
+    offset = 0;
+    if (poissonl) {
+        std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(L), potentials::phiv.begin());
+        offset += L;
+    }
+    const auto unpack = [&](array1<double>& level) {
+        for (std::size_t m = 0; m < L; ++m)
+            level.flat()[m] = q * x[offset + m];
+        offset += L;
+    };
+    if (fermi_nl) unpack(fermi_level::fermi_nv);
+    if (fermi_pl) unpack(fermi_level::fermi_pv);
+    if (poissonl) mod_deallocate_poisson::deallocate_poisson();
+    if ((fermi_nl || fermi_pl) && !current::current_clusterm.empty())
+        mod_deallocate_current::deallocate_current_cluster();
 }
 
 } // namespace sq3::mod_current_poisson_coupled

@@ -1,12 +1,52 @@
 // The fully coupled current-Poisson Newton step of one current-Poisson
-// iteration: the equations selected by the three flags (the potential, the
-// electron and the hole quasi-Fermi levels) are solved together.
+// iteration: the equations selected by the three flags (the Poisson
+// equation for the potential, the electron and the hole current equations
+// for their quasi-Fermi levels) are solved together by the Newton variant
+// of "newton-method" on one unknown vector (layout: functionals_coupled.hpp).
+// The unselected fields stay as they are and enter as fixed data.
 //
-// Not part of this build: a call ends the run.
+// The callbacks of module functionals_newton_coupled: the residual (Poisson
+// residual and, per carrier, A(x) Ef - b of the current equation assembled
+// afresh), the correction J p = -F (Jacobian of functionals_coupled, solved
+// by BiCGSTAB with the Jacobian products and the diagonal preconditioner,
+// in 1D by a band LU for one carrier alone, or by the preconditioned
+// conjugate gradient on the row-indexed block of one carrier), and the
+// gradient J^T F of "Newton-1".
 #pragma once
+
+#include <span>
+#include <string>
+#include <vector>
 
 namespace sq3::mod_current_poisson_coupled {
 
-[[noreturn]] void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl);
+void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl);
 
 } // namespace sq3::mod_current_poisson_coupled
+
+namespace sq3::functionals_newton_coupled {
+
+extern int total_length;
+extern bool poissonl, fermi_nl, fermi_pl;
+
+void calculate_functional_coupled(std::span<const double> xv, std::span<double> fv);
+void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv);
+void calc_grad_coupled(std::span<const double> xv, std::span<const double> fv, std::span<double> gradv);
+
+// The solve step of a correction: J p = b with the solver of the name
+// (after the 1D choice), the iteration limit and the tolerance; b may be
+// overwritten. Returns the status (0 success).
+int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance);
+
+// Band LU (LAPACK dgbsv) of the one carrier's 1D block: p := J^-1 b.
+void lapack_solver(int n, std::span<double> b, std::span<double> p, int& status);
+// The one carrier's current block in row-indexed storage (sa, ija of
+// n + 1 + m entries; see the PCG path).
+void cnv_tarn_ija(int n, std::vector<double>& sa, std::vector<int>& ija);
+// The preconditioned conjugate gradient of the package on that block.
+void pcg_drem(int n, std::span<double> p, std::span<double> b, int symmetric, int& iterations,
+              double& tolerance, int& status);
+
+void reset();
+
+} // namespace sq3::functionals_newton_coupled

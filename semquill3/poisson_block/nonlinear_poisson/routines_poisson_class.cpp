@@ -85,30 +85,6 @@ void product(const char* who, double alpha, std::span<const double> x, double be
             y[i] = alpha * t[i] + beta * y[i];
 }
 
-// Work arrays of one residual, gradient or correction.
-struct charge_work {
-    array2<double> interfacedensm;
-    array4<double> bnd_sigma_xm, bnd_sigma_ym, bnd_sigma_zm;
-
-    explicit charge_work(int d) {
-        const int nmp = g::num_mult_points;
-        interfacedensm.allocate({std::max(1, d * (2 * d - 2)), nmp}, 0.0);
-        if (d == 1) {
-            bnd_sigma_xm.allocate({1, 2, 1, 1}, 0.0);
-            bnd_sigma_ym.allocate({1, 1, 1, 1}, 0.0);
-            bnd_sigma_zm.allocate({1, 1, 1, 1}, 0.0);
-        } else if (d == 2) {
-            bnd_sigma_xm.allocate({2, 2, g::n_2, 1}, 0.0);
-            bnd_sigma_ym.allocate({2, 2, g::n_1, 1}, 0.0);
-            bnd_sigma_zm.allocate({1, 1, 1, 1}, 0.0);
-        } else {
-            bnd_sigma_xm.allocate({4, 2, g::n_2, g::n_3}, 0.0);
-            bnd_sigma_ym.allocate({4, 2, g::n_1, g::n_3}, 0.0);
-            bnd_sigma_zm.allocate({4, 2, g::n_1, g::n_2}, 0.0);
-        }
-    }
-};
-
 // delta = -d b / d phi at phi: the diagonal the space charge adds to J.
 void jacobian_diagonal(std::span<const double> phiv, std::span<double> delta) {
     const int n = g::lengvecv;
@@ -328,6 +304,24 @@ void lapack_solver(int n, std::span<const double> b, std::string_view solver, st
         }
     }
     std::copy(bv_in.begin(), bv_in.end(), x.begin());
+}
+
+charge_work::charge_work(int d) {
+    const int nmp = g::num_mult_points;
+    interfacedensm.allocate({std::max(1, d * (2 * d - 2)), nmp}, 0.0);
+    if (d == 1) {
+        bnd_sigma_xm.allocate({1, 2, 1, 1}, 0.0);
+        bnd_sigma_ym.allocate({1, 1, 1, 1}, 0.0);
+        bnd_sigma_zm.allocate({1, 1, 1, 1}, 0.0);
+    } else if (d == 2) {
+        bnd_sigma_xm.allocate({2, 2, g::n_2, 1}, 0.0);
+        bnd_sigma_ym.allocate({2, 2, g::n_1, 1}, 0.0);
+        bnd_sigma_zm.allocate({1, 1, 1, 1}, 0.0);
+    } else {
+        bnd_sigma_xm.allocate({4, 2, g::n_2, g::n_3}, 0.0);
+        bnd_sigma_ym.allocate({4, 2, g::n_1, g::n_3}, 0.0);
+        bnd_sigma_zm.allocate({4, 2, g::n_1, g::n_2}, 0.0);
+    }
 }
 
 void right_hand_side_poisson(std::span<const double> rhov, const array2<double>& sigmam,

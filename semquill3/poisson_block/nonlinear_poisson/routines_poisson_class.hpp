@@ -44,6 +44,14 @@ void pcg_drem(int n, std::span<double> x, std::span<const double> b, int symmetr
 // full solver.
 void lapack_solver(int n, std::span<const double> b, std::string_view solver, std::span<double> x, int& info);
 
+// The interface and boundary sheet charges a right-hand side takes, zero,
+// in the shapes of a d-dimensional grid.
+struct charge_work {
+    array2<double> interfacedensm;
+    array4<double> bnd_sigma_xm, bnd_sigma_ym, bnd_sigma_zm;
+    explicit charge_work(int d);
+};
+
 // b from charge densities by the dimension's right-hand side (mode 0 full,
 // 1 derivative form). sigmam: interface charges per face and multiple point;
 // s_x, s_y, s_z: sheet charges on the boundary planes.

@@ -8,6 +8,7 @@
 #include "current_block/setup_current/deallocate_current.hpp"
 #include "current_block/setup_current/scale_current.hpp"
 #include "current_block/setup_current/set_dirichlet_current.hpp"
+#include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
 
 #include "../grid_and_geometry/grid_fixture.hpp"
 #include "current_device_fixture.hpp"
@@ -407,8 +408,10 @@ TEST_F(CurrentMatrix, UnbuiltTargetsStopUnderTheirNames) {
         std::function<void()> call;
         const char* line;
     } cases[] = {
-        {1, "coupled", [] { sd::set_dirichlet_current(true, 1); },
-         "Error dirichlet_coupled1d: not available in this build."},
+        {1, "coupled", [] { sq3::setup_currentmatrix1d::dirichlet_coupled1d(1, 1, 1, 0.0, 5); },
+         "Error DIRICHLET_coupled1D: whichmatrix ill-defined."},
+        {1, "coupled", [] { sq3::setup_currentmatrix1d::dirichlet_coupled1d(0, 1, 1, 0.0, 2); },
+         "Error DIRICHLET_coupled: (i,j,k) out of range."},
         {2, "coupled", [] { dc::currentmatrix("xy"); }, "Error currentmatrix: chargeC ill-defined."},
         {3, "anisotr", [] { dc::currentmatrix("hl"); },
          "Error currentmatrix_for_coupled_aniso: not available in this build."},

@@ -135,13 +135,16 @@ TEST_F(CurrentRun, MobilityModelsThatCannotServeTheDiodeStop) {
 TEST_F(CurrentRun, FlowSchemeFourReachesTheCurrentEquationsOfAnActiveCluster) {
     const std::string scheme4 = replaced(si_diode(), "flow-scheme        = 0", "flow-scheme        = 4");
     const auto active = run(scheme4);
-    EXPECT_EQ(active.status, 1) << active.out;
+    EXPECT_EQ(active.status, 0) << active.out;
     EXPECT_TRUE(has_line(active.out, " main: Calculate current classically.")) << active.out;
     // The example keeps the default method of 1D, the coupled Newton
-    // iteration, whose step is not part of this build.
+    // iteration of all three equations.
     EXPECT_TRUE(has_line(active.out, " Solving coupled Current-Poisson equation.")) << active.out;
     EXPECT_TRUE(
-        contains(active.out + active.err, "Error current_poisson_coupled: not available in this build."));
+        has_line(active.out, " Coupling of electrostatic potential & Fermi level electrons & holes:"));
+    EXPECT_TRUE(has_line(active.out, " Solving coupled current-Poisson equation with Newton method..."));
+    // In equilibrium the start values are the root: no correction is needed.
+    EXPECT_TRUE(has_line(active.out, " Message newton: Initial guess is root."));
 
     // Switched off, the cluster asks for no current: the classical run ends normally.
     const auto off = run(replaced(scheme4, "cluster-number = 1  region-numbers = 1 2",

@@ -453,3 +453,116 @@ TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
     ohms_law(current_dir() / "IV_characteristics2D.dat", "[A/m]", 1e-2, 2.24754e-3); // A/m -> A/cm
 }
+
+TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
+    // The 2 um diode in steps of 0.1 V up to 0.5 V: block-iterative, the
+    // default method (coupled, all three equations in one Newton step) and
+    // the coupled method with one carrier at a time.
+    const auto sweep = [](std::string s, const std::string& method_line) {
+        s = replaced(s, " current-poisson-method = block-iterative\n", method_line);
+        s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
+        return replaced(s, " number-of-steps = 20", " number-of-steps = 5");
+    };
+    const auto total = [&] {
+        return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    };
+    const auto blocks = run(sweep(diode_2um(), " current-poisson-method = block-iterative\n"));
+    ASSERT_EQ(blocks.status, 0) << tail(blocks.out, 20)[0];
+    const auto reference = total();
+    ASSERT_EQ(reference.size(), 6u);
+    const struct {
+        std::string method_line;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"",
+         {" Coupling of electrostatic potential & Fermi level electrons & holes:",
+          " Solving coupled current-Poisson equation with Newton method...",
+          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."}},
+        {" current-poisson-method = couple-all-false\n",
+         {" Fermi holes:", " Fermi electrons:",
+          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (1).",
+          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (2)."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method_line);
+        fs::remove_all(dir / "output");
+        const auto r = run(sweep(diode_2um(), c.method_line));
+        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        for (const auto& l : c.lines)
+            EXPECT_TRUE(has_line(r.out, l)) << l;
+        const auto j = total();
+        ASSERT_EQ(j.size(), 6u);
+        for (std::size_t s = 2; s <= 5; ++s)
+            EXPECT_NEAR(j[s], reference[s], 0.01 * std::abs(reference[s]))
+                << 0.1 * static_cast<double>(s) << " V";
+    }
+}
+
+TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
+    // The 100 nm extrusion of the 2 um diode with the default method of 2D
+    // (coupled, all three equations) against its block iteration, and its
+    // convergence log of every bias step.
+    const std::string blockwise = example("pn_junction_si_current_2d.in");
+    const auto b = run(blockwise);
+    ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
+    const auto reference = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+    fs::remove_all(dir / "output");
+    const auto r = run(replaced(blockwise, " current-poisson-method = block-iterative\n", ""));
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    EXPECT_TRUE(has_line(r.out, " Solving coupled current-Poisson equation with Newton method..."));
+    const auto coupled = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+    const auto leaving = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
+    ASSERT_EQ(reference.size(), 4u);
+    ASSERT_EQ(coupled.size(), 4u);
+    for (std::size_t s : {2u, 3u}) {
+        EXPECT_NEAR(coupled[s], reference[s], 0.01 * std::abs(reference[s])) << "step " << s;
+        EXPECT_NEAR(leaving[s], -coupled[s], 0.01 * std::abs(coupled[s])) << "step " << s;
+    }
+    const auto log = lines_of(read_file(current_dir() / "current-poisson-iterations2D_log003.dat"));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], " CurrentPoissonIterations  delta_phi  delta_EFn  delta_EFp");
+    for (std::size_t l = 1; l < log.size(); ++l) {
+        EXPECT_EQ(log[l].size(), 7u + 3u * 22u) << log[l];
+        EXPECT_EQ(std::stoi(log[l].substr(0, 7)), static_cast<int>(l));
+    }
+
+    // The 3D n-Si bar with the coupled method: Ohm's law as with the block iteration.
+    fs::remove_all(dir / "output");
+    const auto bar =
+        run(replaced(example("resistor_si_current_3d.in"), " current-poisson-method = block-iterative\n",
+                     " current-poisson-method = couple-all-true\n"));
+    ASSERT_EQ(bar.status, 0) << tail(bar.out, 20)[0];
+    EXPECT_TRUE(has_line(bar.out, " Solving coupled current-Poisson equation with Newton method..."));
+    ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+}
+
+TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
+    // One carrier at a time: the conjugate gradient of the row-indexed block
+    // (the sum of the carrier's two blocks) carries the block iteration's
+    // current; with the Poisson equation in the same Newton step the
+    // system is larger than the block and the run stops, naming both.
+    const std::string blockwise = example("pn_junction_si_current_2d.in");
+    const auto b = run(blockwise);
+    ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
+    const auto reference = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+    ASSERT_EQ(reference.size(), 4u);
+    const auto with = [&](const std::string& method) {
+        return replaced(blockwise, " current-poisson-method = block-iterative\n",
+                        " current-poisson-method = " + method +
+                            "\n current-poisson-lin-eq-solv = PCG_Drem\n");
+    };
+    fs::remove_all(dir / "output");
+    const auto r = run(with("couple-all-false"));
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    const auto coupled = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+    ASSERT_EQ(coupled.size(), 4u);
+    EXPECT_NEAR(coupled[3], reference[3], 0.01 * std::abs(reference[3]));
+
+    fs::remove_all(dir / "output");
+    const auto all = run(with("couple-all-true"));
+    EXPECT_EQ(all.status, 1);
+    EXPECT_TRUE(has_line(all.out, " Error newton_corr_coupled: CurrentPoissonLinEqSolv = PCG_DREM solves one "
+                                  "current equation alone, not the Poisson equation coupled to the electron "
+                                  "current equation."))
+        << tail(all.out, 5)[0];
+}

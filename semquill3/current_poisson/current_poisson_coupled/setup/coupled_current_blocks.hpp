@@ -1,22 +1,48 @@
-// What the current block asks of the current blocks of the coupled
-// current-Poisson Jacobian: the fixed-value rows of a contact node in block
-// whichmatrix (1 .. 4) in 1D, in 2D/3D and with the anisotropic 3D method,
-// the anisotropic matrix of one carrier, and the anisotropic current of one
-// octant of a node.
+// The current blocks of the coupled current-Poisson Jacobian (module
+// current, curmatv(1 .. 4)): block 1 electrons "diffEF" (derivative of the
+// electron current equations with respect to the potential), 2 electrons
+// "matrix" (with respect to the electron quasi-Fermi potential), 3 and 4
+// the same for holes. Besides the blocks: the fixed-value rows of a contact
+// node in a block, and in 1D the derivative of the box-integrated
+// recombination rate of a node.
 //
-// Not part of this build: a call ends the run.
+// The 1D blocks store both triangles, 2 lengvecv - 2 elements grouped by
+// row in ascending address order; db1dv is 1 on the rows that balance
+// currents against recombination and 0 on the domain ends, on the rows of
+// nodes inside contacts, on contact rows and on the second copy of an
+// interface node, so that the recombination derivative enters current
+// balance rows only.
+//
+// Not part of this build yet: the anisotropic 3D blocks, their contact rows
+// and face current; a call ends the run.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
 namespace sq3::setup_currentmatrix1d {
-[[noreturn]] void dirichlet_coupled1d(int i, int j, int k, double value, int whichmatrix);
-}
+// Builds block `whichmatrix` (1 .. 4) for carrier "el" or "hl" in mode
+// "matrix" or "diffEF"; the block must be released before.
+void currentmatrix_for_coupled1d(int whichmatrix, std::string_view chargec, std::string_view modec);
+// Node (i, j, k) of block whichmatrix becomes a fixed-value row: in the
+// potential blocks 1 and 3 its row and column are zero; in the blocks 2
+// and 4 its row is 10 x = 10 value, its column moved to the right-hand side.
+void dirichlet_coupled1d(int i, int j, int k, double value, int whichmatrix);
+// The derivative of the box-integrated net recombination rate of node i
+// times |e| with respect to the potential (optionc 1), the electron (2) or
+// hole (3) quasi-Fermi potential.
+double d_recombination_d_pot(int i, int optionc);
+} // namespace sq3::setup_currentmatrix1d
 
 namespace sq3::setup_currentmatrix3d {
-[[noreturn]] void dirichlet_coupled(int i, int j, int k, double value, int whichmatrix);
-}
+// The same on a 2D or 3D block (one element per symmetric pair in the
+// blocks 2 and 4, so only the lower neighbours' rows hold the node's
+// column); the level blocks' fixed rows are s x = s value with s = 1 in 2D
+// and 10 in 3D, as in the current equation.
+void dirichlet_coupled(int i, int j, int k, double value, int whichmatrix);
+// Builds block `whichmatrix` of a 2D or 3D device (current_setup2d3d).
+void currentmatrix_for_coupled2d3d(int whichmatrix, std::string_view chargec, std::string_view modec);
+} // namespace sq3::setup_currentmatrix3d
 
 namespace sq3::setup_currentmatrix3d_aniso {
 [[noreturn]] void dirichlet_coupled3d_aniso(int i, int j, int k, double value, int whichmatrix);

@@ -1,0 +1,411 @@
+#include "current_poisson/current_poisson_coupled/setup/functionals_coupled.hpp"
+
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
+#include "current_block/current_matrix.hpp"
+#include "current_block/matrix_vector_multiplication/current_routines.hpp"
+#include "current_block/setup_current/deallocate_current.hpp"
+#include "current_block/setup_current/scale_current.hpp"
+#include "current_block/setup_current/set_dirichlet_current.hpp"
+#include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
+#include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
+#include "densities/deriv_densities.hpp"
+#include "densities/dopant_density.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
+#include "poisson_block/poisson_control.hpp"
+#include "poisson_block/setup_poisson/poisson.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace sq3::functionals_coupled {
+
+int dim_problem = 0;
+std::array<int, 3> mask_problemm{};
+array2<int> mask_numelementsm({3, 3}, 0);
+array3<int> mask_elementsm({3, 3, 3}, 0);
+int ipoisson = 0, fpoisson = 0, ifermi_n = 0, ffermi_n = 0, ifermi_p = 0, ffermi_p = 0;
+array1<double> deriv_dens_efnv, deriv_dens_efpv;
+array1<double> drec_defn8v, drec_defp9v, drec_dphi10v, drec_defp11v, drec_defn12v, drec_dphi13v;
+
+void reset() {
+    dim_problem = 0;
+    mask_problemm = {};
+    mask_numelementsm.allocate({3, 3}, 0);
+    mask_elementsm.allocate({3, 3, 3}, 0);
+    ipoisson = fpoisson = ifermi_n = ffermi_n = ifermi_p = ffermi_p = 0;
+    for (array1<double>* a : {&deriv_dens_efnv, &deriv_dens_efpv, &drec_defn8v, &drec_defp9v, &drec_dphi10v,
+                              &drec_defp11v, &drec_defn12v, &drec_dphi13v})
+        a->deallocate();
+}
+
+namespace {
+
+const run_state::registrar registered{reset};
+
+namespace g = gitter;
+
+int dimension() {
+    return module_common_masks::domain_dimension;
+}
+
+bool anisotropic() {
+    return control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+}
+
+// Whether some block of the compressed tables lists the kind.
+bool listed(int kind) {
+    for (int i = 1; i <= dim_problem; ++i)
+        for (int j = 1; j <= dim_problem; ++j)
+            for (int k = 1; k <= mask_numelementsm(i, j); ++k)
+                if (mask_elementsm(k, i, j) == kind) return true;
+    return false;
+}
+
+// The recombination diagonals: kind 8 .. 13.
+array1<double>& recombination_array(int kind) {
+    std::array<array1<double>*, 6> v{&drec_defn8v,  &drec_defp9v,  &drec_dphi10v,
+                                     &drec_defp11v, &drec_defn12v, &drec_dphi13v};
+    return *at1(v, kind - 7);
+}
+
+// The diagonal of a diagonal kind; null for a matrix kind.
+const array1<double>* diagonal_of(int kind) {
+    if (kind == 2) return &deriv_dens_efnv;
+    if (kind == 3) return &deriv_dens_efpv;
+    if (kind >= 8 && kind <= 13) return &recombination_array(kind);
+    return nullptr;
+}
+
+void allocate_or_stop(array1<double>& a) {
+    try {
+        a.allocate({g::lengvecv}, 0.0);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error define_jacobian_coupled: Allocation failed."});
+        stop();
+    }
+}
+
+// Minus the Poisson right-hand side of d(rho_carrier + rho_dopants)/d phi.
+void density_derivative(array1<double>& target, std::string_view carrier) {
+    const int n = g::lengvecv;
+    const int d = dimension();
+    allocate_or_stop(target);
+    std::vector<double> dopdensv(static_cast<std::size_t>(n), 0.0);
+    const routines_poisson_class::charge_work w(d);
+    const bool classical = poisson_control::classl;
+    const auto& old = pass_over_mod::potv_old;
+    for (int i = 1; i <= n; ++i) {
+        const double phi = potentials::phiv(i);
+        if (classical)
+            target(i) = deriv_densities::deriv_density(i, phi, 0.0, carrier, "class");
+        else
+            target(i) = deriv_densities::deriv_density(i, phi, old.allocated() ? phi - old(i) : 0.0, carrier);
+    }
+    if (carrier == "el")
+        mod_dopant_density::deriv_donor_density(potentials::phiv.flat(), dopdensv);
+    else
+        mod_dopant_density::deriv_acceptor_density(potentials::phiv.flat(), dopdensv);
+    for (int i = 1; i <= n; ++i)
+        at1(dopdensv, i) += target(i);
+    routines_poisson_class::right_hand_side_poisson(dopdensv, w.interfacedensm, w.bnd_sigma_xm,
+                                                    w.bnd_sigma_ym, w.bnd_sigma_zm, 1, target.flat());
+    for (double& v : target)
+        v = -v;
+}
+
+void current_block(int kind) {
+    const int k = kind - 3;
+    const std::string_view carrier = k <= 2 ? "el" : "hl";
+    const std::string_view mode = k % 2 == 1 ? "diffEF" : "matrix";
+    const int d = dimension();
+    if (d > 1)
+        shortcut_current::define_shortcut(k == 1   ? "deriv_d_n"
+                                          : k == 2 ? "density_n"
+                                          : k == 3 ? "deriv_d_p"
+                                                   : "density_p");
+    if (d == 1)
+        setup_currentmatrix1d::currentmatrix_for_coupled1d(k, carrier, mode);
+    else if (d == 3 && anisotropic())
+        setup_currentmatrix3d_aniso::currentmatrix_for_coupled_aniso(k, carrier, mode);
+    else
+        setup_currentmatrix3d::currentmatrix_for_coupled2d3d(k, carrier, mode);
+    mod_set_dirichlet_current::set_dirichlet_current(true, k);
+    mod_scale_current::scale_current(k);
+    if (d > 1) shortcut_current::deallocate_shortcut(k % 2 == 1 ? "deriv_d" : "density");
+}
+
+void recombination_block(int kind) {
+    array1<double>& a = recombination_array(kind);
+    allocate_or_stop(a);
+    // Electron rows take the electron "diffEF" block's factors, hole rows the hole one's.
+    const array1<double>& mask = current::block(kind <= 10 ? 1 : 3).db1dv;
+    const int option = kind == 8 || kind == 12 ? 2 : kind == 9 || kind == 11 ? 3 : 1;
+    const double sign = kind <= 10 ? 1.0 : -1.0;
+    for (int ix = 1; ix <= g::n_1; ++ix) {
+        const int adr = g::addressm(ix, 1, 1);
+        if (mask(adr) == 0.0) continue;
+        a(adr) = sign * setup_currentmatrix1d::d_recombination_d_pot(ix, option) * mask(adr);
+    }
+}
+
+// w := term `kind` applied to v (transposed when asked).
+void apply_term(int kind, bool transposed, std::span<const double> v, std::span<double> w,
+                const char* routine) {
+    namespace cr = current_routines;
+    namespace cr3 = current_routines3d;
+    if (kind < 1 || kind > 13) {
+        out::print({std::string("Error ") + routine + ": mask out of range."});
+        stop();
+    }
+    if (kind == 1) {
+        routines_poisson_class::poisson_matvec(1.0, v, 0.0, w);
+        return;
+    }
+    if (const array1<double>* d = diagonal_of(kind)) {
+        for (int m = 1; m <= g::lengvecv; ++m)
+            at1(w, m) = (*d)(m)*at1(v, m);
+        return;
+    }
+    using product = void (*)(double, std::span<const double>, double, std::span<double>);
+    static constexpr std::array<product, 4> plain{cr::current_matvec_coupled_1, cr::current_matvec_coupled_2,
+                                                  cr::current_matvec_coupled_3, cr::current_matvec_coupled_4};
+    static constexpr std::array<product, 4> plain_t{
+        cr::tcurrent_matvec_coupled_1, cr::tcurrent_matvec_coupled_2, cr::tcurrent_matvec_coupled_3,
+        cr::tcurrent_matvec_coupled_4};
+    static constexpr std::array<product, 4> rows{
+        cr3::current_matvec_coupled_1_3d, cr3::current_matvec_coupled_2_3d, cr3::current_matvec_coupled_3_3d,
+        cr3::current_matvec_coupled_4_3d};
+    static constexpr std::array<product, 4> rows_t{
+        cr3::tcurrent_matvec_coupled_1_3d, cr3::tcurrent_matvec_coupled_2_3d,
+        cr3::tcurrent_matvec_coupled_3_3d, cr3::tcurrent_matvec_coupled_4_3d};
+    const auto& table = anisotropic() ? (transposed ? rows_t : rows) : (transposed ? plain_t : plain);
+    at1(table, kind - 3)(1.0, v, 0.0, w);
+}
+
+void product(bool transposed, double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    const char* routine = transposed ? "Tmatvec_DF" : "matvec_DF";
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    if (y.size() != static_cast<std::size_t>(dim_problem) * L) {
+        out::print({std::string("Error ") + routine + ": Wrong dimension."});
+        stop();
+    }
+    // Work storage of the products, kept by the thread: the solvers call
+    // them once or twice per iteration.
+    thread_local std::vector<double> v, w, r;
+    try {
+        v.resize(L);
+        w.resize(L);
+        r.assign(y.size(), 0.0);
+    } catch (const std::bad_alloc&) {
+        out::print({std::string("Error ") + routine + ": Allocation failed."});
+        stop();
+    }
+    for (int i = 1; i <= dim_problem; ++i)
+        for (int j = 1; j <= dim_problem; ++j)
+            for (int k = 1; k <= mask_numelementsm(i, j); ++k) {
+                const std::size_t from = (static_cast<std::size_t>(transposed ? i : j) - 1) * L;
+                const std::size_t to = (static_cast<std::size_t>(transposed ? j : i) - 1) * L;
+                std::copy(x.begin() + static_cast<std::ptrdiff_t>(from),
+                          x.begin() + static_cast<std::ptrdiff_t>(from + L), v.begin());
+                apply_term(mask_elementsm(k, i, j), transposed, v, w, routine);
+                for (std::size_t m = 0; m < L; ++m)
+                    r[to + m] += w[m];
+            }
+    for (std::size_t m = 0; m < y.size(); ++m)
+        y[m] = beta == 0.0 ? alpha * r[m] : alpha * r[m] + beta * y[m];
+}
+
+} // namespace
+
+void define_jacobian_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
+    dim_problem = 0;
+    mask_problemm[0] = 0;
+    const std::array<bool, 3> solved{poissonl, fermi_nl, fermi_pl};
+    for (int kind = 1; kind <= 3; ++kind)
+        if (at1(solved, kind)) at1(mask_problemm, ++dim_problem) = kind;
+    if (dim_problem == 0) {
+        out::print({"define_jacobian_coupled: No equation solved, thus RETURN."});
+        return;
+    }
+    const bool one_d = dimension() == 1;
+    // The full table by equation kinds (row, column); 0 ends a list.
+    array3<int> full({3, 3, 3}, 0);
+    const auto set = [&](int r, int c, std::initializer_list<int> kinds) {
+        if (!at1(solved, r) || !at1(solved, c)) return;
+        int k = 0;
+        for (int kind : kinds)
+            if (kind > 0) full(++k, r, c) = kind;
+    };
+    set(1, 1, {1, 2, 3});
+    set(1, 2, {2});
+    set(1, 3, {3});
+    set(2, 1, {4, one_d ? 10 : 0});
+    set(2, 2, {5, 4, one_d ? 8 : 0});
+    set(2, 3, {one_d ? 9 : 0});
+    set(3, 1, {6, one_d ? 13 : 0});
+    set(3, 2, {one_d ? 12 : 0});
+    set(3, 3, {7, 6, one_d ? 11 : 0});
+    mask_numelementsm.allocate({3, 3}, 0);
+    mask_elementsm.allocate({3, 3, 3}, 0);
+    for (int i = 1; i <= dim_problem; ++i)
+        for (int j = 1; j <= dim_problem; ++j) {
+            const int r = at1(mask_problemm, i), c = at1(mask_problemm, j);
+            for (int k = 1; k <= 3; ++k) {
+                mask_elementsm(k, i, j) = full(k, r, c);
+                if (full(k, r, c) != 0) mask_numelementsm(i, j) = k;
+            }
+        }
+    const int last_kind = one_d ? 13 : 7;
+    for (int kind = 1; kind <= last_kind; ++kind) {
+        if (!listed(kind)) continue;
+        if (kind == 1) {
+            if (!poisson::diagv.allocated()) {
+                out::print({"Error define_jacobian_coupled: poissonmatrix must be defined here."});
+                stop();
+            }
+        } else if (kind == 2) {
+            density_derivative(deriv_dens_efnv, "el");
+        } else if (kind == 3) {
+            density_derivative(deriv_dens_efpv, "hl");
+        } else if (kind <= 7) {
+            current_block(kind);
+        } else {
+            recombination_block(kind);
+        }
+    }
+    ipoisson = fpoisson = ifermi_n = ffermi_n = ifermi_p = ffermi_p = 0;
+    const std::array<int*, 6> ranges{&ipoisson, &fpoisson, &ifermi_n, &ffermi_n, &ifermi_p, &ffermi_p};
+    for (int p = 1; p <= dim_problem; ++p) {
+        const auto kind = static_cast<std::size_t>(at1(mask_problemm, p));
+        *ranges[2 * kind - 2] = (p - 1) * g::lengvecv + 1;
+        *ranges[2 * kind - 1] = p * g::lengvecv;
+    }
+}
+
+void deallocate_jacobian_coupled() {
+    const auto release = [](array1<double>& a, const char* message) {
+        if (!a.allocated()) {
+            out::print({message});
+            stop();
+        }
+        a.deallocate();
+    };
+    for (int kind = 1; kind <= 13; ++kind) {
+        if (!listed(kind)) continue;
+        if (kind == 2)
+            release(deriv_dens_efnv, "Error deallocate_jacobian_coupled: deriv_dens_EFnV must be allocated.");
+        else if (kind == 3)
+            release(deriv_dens_efpv, "Error deallocate_jacobian_coupled: deriv_dens_EFpV must be allocated.");
+        else if (kind >= 4 && kind <= 7)
+            mod_deallocate_current::deallocate_current_coupled(kind - 3);
+        else if (kind == 8 || kind == 12)
+            release(recombination_array(kind),
+                    "Error deallocate_jacobian_coupled: drec_dEFnV must be allocated.");
+        else if (kind == 9 || kind == 11)
+            release(recombination_array(kind),
+                    "Error deallocate_jacobian_coupled: drec_dEFpV must be allocated.");
+        else if (kind == 10 || kind == 13)
+            release(recombination_array(kind),
+                    "Error deallocate_jacobian_coupled: drec_dphiV must be allocated.");
+    }
+}
+
+void matvec_df(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    product(false, alpha, x, beta, y);
+}
+
+void tmatvec_df(double alpha, std::span<const double> x, double beta, std::span<double> y) {
+    product(true, alpha, x, beta, y);
+}
+
+void psolve_jac_current_df(std::span<double> x, std::span<const double> b) {
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    const std::size_t n = static_cast<std::size_t>(dim_problem) * L;
+    if (x.size() != n) {
+        out::print({"Error precond-jac"});
+        stop();
+    }
+    thread_local std::vector<double> d;
+    try {
+        d.assign(n, 0.0);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error psolve_jac_current_DF: Allocation failed."});
+        stop();
+    }
+    for (int i = 1; i <= dim_problem; ++i) {
+        double* block = d.data() + (static_cast<std::size_t>(i) - 1) * L;
+        for (int k = 1; k <= mask_numelementsm(i, i); ++k) {
+            const int kind = mask_elementsm(k, i, i);
+            if (kind == 1) {
+                for (std::size_t m = 0; m < L; ++m)
+                    block[m] += poisson::diagv.flat()[m];
+            } else if (const array1<double>* diag = diagonal_of(kind)) {
+                for (std::size_t m = 0; m < L; ++m)
+                    block[m] += diag->flat()[m];
+            } else if (anisotropic()) {
+                const int c = kind - 3;
+                if (current_3d::ija(c)(1) != g::lengvecv + 2) {
+                    out::print(
+                        {"Error psolve_jac_current_DF: ija_" + std::to_string(c) + "(1)-2 /= legvecV"});
+                    stop();
+                }
+                for (std::size_t m = 0; m < L; ++m)
+                    block[m] += current_3d::sa(c).flat()[m];
+            } else {
+                const auto diag = current::block(kind - 3).diagv.flat();
+                for (std::size_t m = 0; m < L; ++m)
+                    block[m] += diag[m];
+            }
+        }
+    }
+    if (std::find(d.begin(), d.end(), 0.0) != d.end()) {
+        out::print({"Error  psolve_jac_current_DF: Diagonal element zero"});
+        stop();
+    }
+    for (std::size_t j = 0; j < n; ++j)
+        x[j] = b[j] / d[j];
+}
+
+void set_potentials(std::span<const double> vecv, bool poisson, bool electrons, bool holes) {
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    const std::size_t blocks = (poisson ? 1u : 0u) + (electrons ? 1u : 0u) + (holes ? 1u : 0u);
+    if (vecv.size() != blocks * L) {
+        out::print({"Error set_potentials: Size of vecV inconsistent."});
+        stop();
+    }
+    std::size_t offset = 0;
+    if (poisson) {
+        std::copy(vecv.begin(), vecv.begin() + static_cast<std::ptrdiff_t>(L), potentials::phiv.begin());
+        offset += L;
+    }
+    const double q = std::abs(mod_physical_constants::electron_charge);
+    const auto install = [&](std::string_view carrier) {
+        std::vector<double> fermv;
+        try {
+            fermv.resize(L);
+        } catch (const std::bad_alloc&) {
+            out::print({"Error set_potentials: Allocation failed."});
+            stop();
+        }
+        for (std::size_t m = 0; m < L; ++m)
+            fermv[m] = q * vecv[offset + m];
+        modify_fermi_level::setnewfermilevel(fermv, carrier);
+        offset += L;
+    };
+    if (electrons) install("el");
+    if (holes) install("hl");
+}
+
+} // namespace sq3::functionals_coupled

@@ -1,0 +1,260 @@
+// The fully coupled current-Poisson Newton step in whole in-process runs of
+// the 2 um Si diode at 0.3 V: its Jacobian products against central
+// differences of its residual for all three equations (without
+// recombination and with SRH), the transposed product, the 1D blocks'
+// size, the diagonal preconditioner and the stops of the products, the
+// preconditioner and the row-indexed conversion; the step without
+// equations; and the linear solver the 1D choice takes.
+#include "common/command_line_module.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+#include "current_block/current_matrix.hpp"
+#include "current_block/setup_current/current_contacts.hpp"
+#include "current_block/setup_current/deallocate_current.hpp"
+#include "current_poisson/current_poisson.hpp"
+#include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
+#include "current_poisson/current_poisson_coupled/setup/functionals_coupled.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "main/main_program.hpp"
+#include "poisson_block/mod_poisson_block.hpp"
+#include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
+#include "poisson_block/setup_poisson/poisson.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <gtest/gtest.h>
+
+#include "run_program.hpp"
+#include "sq3_data_dir_fixture.hpp"
+#include "sq3_test_helpers.hpp"
+#include "text_edit.hpp"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::contains;
+using test_support::has_line;
+using test_support::replaced;
+namespace cp = sq3::mod_current_poisson;
+namespace fn = sq3::functionals_newton_coupled;
+namespace fc = sq3::functionals_coupled;
+
+namespace {
+
+constexpr double q = 1.602176634e-19;
+
+// What the check inside the run found.
+struct findings {
+    bool ran = false;
+    std::vector<double> block_error; // |J v - central difference| / |J v| per equation
+    double transpose_error = 1.0;
+    std::vector<int> elements;
+    int lengvecv = 0;
+    double preconditioner_error = 1.0;
+    std::vector<std::string> stops;
+};
+findings found;
+
+// Smooth deterministic directions with entries in [-1, 1].
+std::vector<double> direction(std::size_t n, double phase) {
+    std::vector<double> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = std::sin(0.37 * static_cast<double>(i) + phase);
+    return v;
+}
+
+double norm(const std::vector<double>& v, std::size_t first, std::size_t count) {
+    double s = 0.0;
+    for (std::size_t i = first; i < first + count; ++i)
+        s += v[i] * v[i];
+    return std::sqrt(s);
+}
+
+std::string stop_line(const std::function<void()>& call) {
+    const auto r = test_support::run_captured(call);
+    const auto lines = test_support::lines_of(r.out);
+    return r.status == 1 && !lines.empty() ? lines.back() : "no stop";
+}
+
+// Set up as the coupled step does, check the Jacobian at the installed
+// fields, release everything again.
+void check_jacobian() {
+    namespace g = sq3::gitter;
+    const auto L = static_cast<std::size_t>(g::lengvecv);
+    const std::size_t n = 3 * L;
+    fn::poissonl = fn::fermi_nl = fn::fermi_pl = true;
+    fn::total_length = static_cast<int>(n);
+    sq3::mod_poisson_block::definepoissonproblem(false);
+    sq3::current_functions::define_current_clusters();
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < L; ++i) {
+        x[i] = sq3::potentials::phiv.flat()[i];
+        x[L + i] = sq3::fermi_level::fermi_nv.flat()[i] / q;
+        x[2 * L + i] = sq3::fermi_level::fermi_pv.flat()[i] / q;
+    }
+    std::vector<double> fp(n), fm(n), jv(n), z = direction(n, 1.3), jtz(n);
+    const std::vector<double> v = direction(n, 0.2);
+    sq3::out::capture quiet;
+    fn::calculate_functional_coupled(x, fp);
+    fc::define_jacobian_coupled(true, true, true);
+    fc::matvec_df(1.0, v, 0.0, jv);
+    const double h = 1e-6;
+    std::vector<double> xs(n);
+    for (const double s : {1.0, -1.0}) {
+        for (std::size_t i = 0; i < n; ++i)
+            xs[i] = x[i] + s * h * v[i];
+        fn::calculate_functional_coupled(xs, s > 0 ? fp : fm);
+    }
+    found.block_error.clear();
+    for (std::size_t b = 0; b < 3; ++b) {
+        std::vector<double> d(n);
+        for (std::size_t i = b * L; i < (b + 1) * L; ++i)
+            d[i] = jv[i] - (fp[i] - fm[i]) / (2 * h);
+        found.block_error.push_back(norm(d, b * L, L) / norm(jv, b * L, L));
+    }
+    fc::tmatvec_df(1.0, z, 0.0, jtz);
+    const double a = std::inner_product(z.begin(), z.end(), jv.begin(), 0.0);
+    const double t = std::inner_product(jtz.begin(), jtz.end(), v.begin(), 0.0);
+    found.transpose_error = std::abs(a - t) / std::max(std::abs(a), std::abs(t));
+    found.lengvecv = g::lengvecv;
+    found.elements.clear();
+    for (int k = 1; k <= 4; ++k)
+        found.elements.push_back(sq3::current::block(k).nummaelemente);
+    // b = d gives ones: d from the preconditioner's answer to b = 1.
+    std::vector<double> ones(n, 1.0), inverse(n), back(n), d(n);
+    fc::psolve_jac_current_df(inverse, ones);
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = 1.0 / inverse[i];
+    fc::psolve_jac_current_df(back, d);
+    found.preconditioner_error = 0.0;
+    for (double e : back)
+        found.preconditioner_error = std::max(found.preconditioner_error, std::abs(e - 1.0));
+    found.stops.clear();
+    std::vector<double> short_y(5);
+    found.stops.push_back(stop_line([&] { fc::matvec_df(1.0, v, 0.0, short_y); }));
+    found.stops.push_back(stop_line([&] { fc::tmatvec_df(1.0, v, 0.0, short_y); }));
+    {
+        // A zero on the gathered diagonal: the first potential row's terms cancel.
+        const double keep = fc::deriv_dens_efnv(1);
+        fc::deriv_dens_efnv(1) = -(sq3::poisson::diagv(1) + fc::deriv_dens_efpv(1));
+        found.stops.push_back(stop_line([&] { fc::psolve_jac_current_df(back, ones); }));
+        fc::deriv_dens_efnv(1) = keep;
+    }
+    {
+        std::vector<double> sa;
+        std::vector<int> ija;
+        found.stops.push_back(stop_line([&] { fn::cnv_tarn_ija(g::lengvecv, sa, ija); }));
+    }
+    fc::deallocate_jacobian_coupled();
+    fc::set_potentials(x, true, true, true);
+    sq3::mod_deallocate_poisson::deallocate_poisson();
+    sq3::mod_deallocate_current::deallocate_current_cluster();
+    found.ran = true;
+}
+
+int calls = 0;
+
+// The second coupled step (after one Newton solve and one Poisson step)
+// meets fields away from the start values.
+void checking_step(bool poisson, bool electrons, bool holes) {
+    if (++calls == 2 && poisson && electrons && holes) check_jacobian();
+    sq3::mod_current_poisson_coupled::current_poisson_coupled(poisson, electrons, holes);
+}
+
+class CoupledNewton : public sq3_data_dir_fixture {
+  protected:
+    CoupledNewton() : sq3_data_dir_fixture("coupled_newton") {}
+
+    std::string run(const std::string& input, int& status, bool check) {
+        sq3::run_state::reset_all();
+        fs::current_path(dir);
+        fs::remove_all(dir / "output");
+        test_support::write_file(dir / "run.in", input);
+        sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "run.in"});
+        found = {};
+        calls = 0;
+        if (check) cp::coupled_step = checking_step;
+        status = 0;
+        sq3::out::capture cap;
+        try {
+            sq3::main_program::run();
+        } catch (const sq3::stop_exception& e) {
+            status = e.status();
+        }
+        fs::current_path(old_dir);
+        return cap.str();
+    }
+
+    // The 2 um Si diode at flow scheme 4, its p contact at 0.3 V, with the
+    // given method line and SRH switch.
+    static std::string diode(const std::string& method_line, const std::string& srh) {
+        std::string s = test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" /
+                                                "pn_junction_si_current_1d.in");
+        s = replaced(s, "flow-scheme        = 0", "flow-scheme        = 4");
+        s = replaced(s, " zero-potential       = yes\n", method_line);
+        s = replaced(s, "Auger-recombination = yes", "Auger-recombination = no");
+        s = replaced(s, "SRH-recombination = yes", "SRH-recombination = " + srh);
+        return replaced(s, "contact-control = voltage   applied-voltage = 0d0",
+                        "contact-control = voltage   applied-voltage = 0.3d0");
+    }
+};
+
+} // namespace
+
+TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
+    for (const char* srh : {"no", "yes"}) {
+        SCOPED_TRACE(std::string("SRH ") + srh);
+        int status = -1;
+        const std::string out = run(diode("", srh), status, true);
+        ASSERT_EQ(status, 0) << test_support::tail(out, 20)[0];
+        ASSERT_TRUE(found.ran);
+        ASSERT_EQ(found.block_error.size(), 3u);
+        for (std::size_t b = 0; b < 3; ++b)
+            EXPECT_LT(found.block_error[b], 1e-4) << "equation " << b + 1;
+        EXPECT_LT(found.transpose_error, 1e-12);
+        for (int e : found.elements)
+            EXPECT_EQ(e, 2 * found.lengvecv - 2);
+        EXPECT_LT(found.preconditioner_error, 1e-14);
+        const std::vector<std::string> stops = {" Error matvec_DF: Wrong dimension.",
+                                                " Error Tmatvec_DF: Wrong dimension.",
+                                                " Error  psolve_jac_current_DF: Diagonal element zero",
+                                                " Error cnv_Tarn_ija: It seems that the case where both, "
+                                                "fermi_nL and fermi_pL are .TRUE., is not "
+                                                "implemented yet."};
+        EXPECT_EQ(found.stops, stops);
+        EXPECT_TRUE(has_line(out, " Solving coupled current-Poisson equation with Newton method..."));
+        EXPECT_TRUE(has_line(out, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."));
+    }
+}
+
+TEST_F(CoupledNewton, SolverChoiceAndTheStepWithoutEquations) {
+    // Holes alone, then electrons alone: the band LU of the one carrier.
+    int status = -1;
+    const std::string out = run(diode(" current-poisson-method = couple-all-false\n", "yes"), status, false);
+    ASSERT_EQ(status, 0) << test_support::tail(out, 20)[0];
+    const auto holes = out.find(" Fermi holes:\n");
+    const auto electrons = out.find(" Fermi electrons:\n");
+    ASSERT_NE(holes, std::string::npos);
+    ASSERT_NE(electrons, std::string::npos);
+    EXPECT_LT(holes, electrons);
+    const auto band2 =
+        out.find(" newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (2).\n", holes);
+    const auto band1 =
+        out.find(" newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (1).\n", electrons);
+    EXPECT_LT(band2, electrons);
+    EXPECT_NE(band1, std::string::npos);
+    EXPECT_FALSE(contains(out, "CurrentPoissonLinEqSolv set to 'BiCGSTAB'"));
+
+    fn::total_length = 7;
+    const auto r = test_support::run_captured(
+        [] { sq3::mod_current_poisson_coupled::current_poisson_coupled(false, false, false); });
+    EXPECT_EQ(r.status, -1) << "no stop";
+    EXPECT_EQ(r.out, " Warning current_poisson_coupled: No equations involved: RETURN.\n");
+    EXPECT_EQ(fn::total_length, 0);
+}
