@@ -1,13 +1,20 @@
 #include "MonteCarlo/mobilitydeltadoped2deg.hpp"
 
+#include "MonteCarlo/control_montecarlo.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "densities/mod_get_alloy_concentration.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/band_parameters/energy/cb_vb_energy.hpp"
+#include "input_parser/band_parameters/lattice_constant.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "interface_to_input_parser/material_point.hpp"
 #include "numerical_library/fermi_functions/exponent_function.hpp"
 #include "output/field_text.hpp"
 #include "store_data/physical_data.hpp"
+#include "strain/strain_matrix.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -63,6 +70,62 @@ double alloydisorderscatteringpotential(int ip, std::string_view lowestconductio
     const double e0 = cb_energy(n, band, {0.0});
     const double e1 = cb_energy(n, band, {1.0});
     return std::abs(e0 - e1);
+}
+
+double alloyscattering(std::string_view carrier, std::string_view lowestconductionbandc, int equation,
+                       std::string_view directory) {
+    const int c = carrier == "hl" ? 2 : 1;
+    const auto& clusters = at1(quantum_solutions::sgchargev, c).qcv;
+    if (clusters.empty() || static_cast<int>(at1(clusters, 1).sgv.size()) < equation) {
+        out::print({"Error AlloyScattering: no single-band states of the carrier in quantum cluster 1."});
+        stop();
+    }
+    const auto& states = at1(at1(clusters, 1).sgv, equation);
+    const bool complex_psi = quantum_models::psi_complexl();
+    const auto& materials = gitter::map_qr_halvardv(1);
+
+    std::string name = std::string(field_text::trim(directory)) + "AlloyScatteringInfo.dat";
+    name.resize(987, ' ');
+    field_text::text_file f(field_text::trim(name), "AlloyScattering");
+    f.line("i_qr       alloy   AlloyDisorderPotential[eV]  PrimitiveUnitCellVolume  m_par[m0]      Psi4      "
+           "        "
+           "IntegralTemp");
+    const int n = gitter::dim_qrv(1);
+    double sum = 0.0, m_par = 0.0;
+    for (int l = 1; l <= n; ++l) {
+        const auto g = structure_functions::getphysicalgridpoint_from_iqr(1, l);
+        const double dz = structure_functions::volumeelement(g[0], g[1], g[2]);
+        m_par = quantum_models::getparallelmass(carrier, 1, equation, 1, g[0], g[1], g[2]);
+        const int p = materials.halvard_grid_points(std::min(l, materials.number_of_points));
+        const double u = control_montecarlo::alloyscatteringpotentiall
+                             ? std::abs(control_montecarlo::alloyscatteringpotential)
+                             : alloydisorderscatteringpotential(p, lowestconductionbandc);
+        if (l == 1) out::print({"alloy-disorder-scattering-potential = ", static_cast<float>(u), " [eV]"});
+        const double x = mod_get_alloy_concentration::getalloyconcentration(p);
+        double a = 0.0, cc = 0.0;
+        std::string lattice;
+        strain_matrix::get_lattice_const(p, a, cc, &lattice);
+        const double omega = getprimitiveunitcellvolume(lattice, a, cc);
+        const double psi2 = complex_psi ? std::norm(states.psi_complexm(l, 1, 1, 1))
+                                        : states.psi_realm(l, 1, 1, 1) * states.psi_realm(l, 1, 1, 1);
+        const double psi4 = psi2 * psi2;
+        const double term = psi4 * m_par * omega * dz * x * (1.0 - x) * u * u;
+        sum += term;
+        f.put(' ');
+        f.put(fortran_format::format_i(l, 6));
+        for (double v : {x, u, omega, m_par, psi4, term * 1e20}) {
+            f.put("  ");
+            f.put(fortran_format::format_e(v, 16, 8));
+        }
+        f.end_line();
+    }
+    const double hbar = pc::reduced_planck_constant;
+    const double e = charge();
+    const double rate = e * e * pc::electron_mass * (sum * 1e20) / (hbar * hbar * hbar);
+    const double mobility = mobility_of(rate, m_par);
+    report("Scattering from alloy:", rate, mobility);
+    f.close();
+    return mobility;
 }
 
 double polaropticphononscattering(double mass, double lo_phonon_energy, double epsilon_polar) {

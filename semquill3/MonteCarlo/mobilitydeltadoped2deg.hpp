@@ -13,6 +13,14 @@ namespace sq3::mobilitydeltadoped2deg {
 // "Gamma", "L" or "X" (trailing blanks ignored); any other name stops.
 double alloydisorderscatteringpotential(int ip, std::string_view lowestconductionbandc);
 
+// Alloy disorder over quantum cluster 1: the sum over its points of
+// |psi|^4 m_par Omega dz x (1 - x) U^2 of the lowest state of single-band
+// equation `equation` of the carrier ("hl" holes, else electrons), with U the
+// given potential or the disorder potential of the point's material; writes
+// the terms per point to directory + "AlloyScatteringInfo.dat".
+double alloyscattering(std::string_view carrier, std::string_view lowestconductionbandc, int equation,
+                       std::string_view directory);
+
 // Polar optical phonons: rate N_LO k_LO e^2 / (8 hbar eps_p eps0); a zero
 // rate gives the mobility 1e15. A zero mass, phonon energy or Bose
 // denominator stops.

@@ -373,7 +373,8 @@ void simple_mobility(generator& g) {
     }
     if (cm::polaropticalphononscatteringl)
         mu_po = mob::polaropticphononscattering(m, g.lo_energy, g.epsilon_po);
-    if (cm::alloyscatteringl) not_available("alloyscattering");
+    if (cm::alloyscatteringl)
+        mu_alloy = mob::alloyscattering(cm::mcchargec, label(g, g.gap_slot), num_sg, cm::mcdirectoryc);
 
     double s = 0.0;
     if (cm::ionizedimpurityscatteringl) s += 1.0 / mu_remote + 1.0 / mu_background;

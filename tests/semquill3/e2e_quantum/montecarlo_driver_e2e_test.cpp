@@ -189,6 +189,36 @@ TEST_F(MonteCarloRun, SimpleModeAppendsTheClosedFormMobilities) {
     EXPECT_EQ(lines_of(read_file(table)).size(), 2u);
 }
 
+// Alloy scattering over the 501 points of the cluster: one file line per
+// point, the mobility from the sum of the terms written there with the mass
+// of the last point (0.0919, barrier), and Matthiessen's rule over the three
+// mechanisms.
+TEST_F(MonteCarloRun, SimpleModeAlloyScatteringSumsTheClusterPoints) {
+    const auto r = run(replaced(example("mc_simple_gaas_qw_1d.in"),
+                                " alloy-scattering                         = no", " alloy-scattering = yes"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    // |E_Gamma(GaAs) - E_Gamma(AlAs)| of the barrier material at the first point.
+    EXPECT_TRUE(contains(r.out, " alloy-disorder-scattering-potential =   1.05055404  [eV]")) << r.out;
+    const fs::path mc = dir / "output" / "MonteCarlo";
+    const auto info = lines_of(read_file(mc / "AlloyScatteringInfo.dat"));
+    ASSERT_EQ(info.size(), 502u);
+    double sum = 0.0, mass = 0.0;
+    for (std::size_t l = 1; l < info.size(); ++l) {
+        const auto v = numbers_of(info[l]);
+        ASSERT_EQ(v.size(), 7u) << info[l];
+        EXPECT_EQ(v[0], static_cast<double>(l));
+        sum += v[6];
+        mass = v[4];
+    }
+    EXPECT_EQ(mass, 0.0919);
+    const double e = 1.602176634e-19, m0 = 9.1093837015e-31, hbar = 1.054571817e-34;
+    const double rate = e * e * m0 * sum / (hbar * hbar * hbar);
+    const auto line = numbers_of(lines_of(read_file(mc / "mobility_TemperatureSweep.dat")).at(0));
+    ASSERT_EQ(line.size(), 8u);
+    EXPECT_NEAR(line[6], e / (mass * m0 * rate), 1e-5 * line[6]);
+    EXPECT_NEAR(1.0 / line[1], 1.0 / line[4] + 1.0 / line[5] + 1.0 / line[6], 1e-8 / line[1]);
+}
+
 // Settings the simple mode cannot serve stop the run with their message.
 TEST_F(MonteCarloRun, SimpleModeStopsOnWhatItCannotServe) {
     struct stop_case {
@@ -205,11 +235,6 @@ TEST_F(MonteCarloRun, SimpleModeStopsOnWhatItCannotServe) {
          {" Error MonteCarlo: 'Monte-Carlo-transport = simple' with acoustic phonon scattering needs "
           "'quantum-well-width'.",
           " Line:          124", " Keyword:  $Monte-Carlo", " Specifier: quantum-well-width"}},
-        // The closed-form alloy mobility is not part of this build.
-        {"mc_simple_gaas_qw_1d.in",
-         " alloy-scattering                         = no",
-         " alloy-scattering = yes",
-         {" Error alloyscattering: not available in this build."}},
         // The k.p electron model has no single-band equation for the mass.
         {"mc_kp_gaas_qw_1d.in",
          " Monte-Carlo-transport                    = yes",
