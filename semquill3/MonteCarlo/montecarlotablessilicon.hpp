@@ -17,12 +17,13 @@
 
 namespace sq3::montecarlotablessilicon {
 
+// The sizes of the driver's tables, under the generator's names.
 inline constexpr int num_cb_bands = 3;
 inline constexpr int num_bulk_bands = 6;
-inline constexpr int num_bands_max = 46;
-inline constexpr int num_energy_steps = 250;
-inline constexpr int num_scattering_mechanism = 123;
-inline constexpr int enestep_max = 20000;
+inline constexpr int num_bands_max = mod_montecarlo::num_bands;
+inline constexpr int num_energy_steps = mod_montecarlo::num_energy_rows;
+inline constexpr int num_scattering_mechanism = mod_montecarlo::num_mechanisms;
+inline constexpr int enestep_max = mod_montecarlo::energy_mask_points;
 
 // The result arrays the generator fills; kept by the table driver from call
 // to call.
