@@ -318,11 +318,6 @@ void read_entry(entries& e, std::size_t transport) {
     cm::quantumwellwidth = 0.0;
     if (constant_row(e, "quantum-well-width", " quantum-well-width             = ", " [nm]", value))
         cm::quantumwellwidth = value * 1e-9;
-    // The closed-form acoustic mobility divides by the well width.
-    if (cm::scatteringsimplel && cm::acousticphononscatteringl && cm::quantumwellwidth == 0.0)
-        flag_stop(e,
-                  "Error MonteCarlo: 'Monte-Carlo-transport = simple' with acoustic phonon scattering needs "
-                  "'quantum-well-width'.");
     cm::spacerwidth = 0.0;
     if (e.get("spacer-width", value)) {
         if (value < 0.0) error(e, 2, 0, value);

@@ -325,9 +325,9 @@ void append_mobility_line(const std::array<double, 8>& values) {
 void require_positive(std::string_view keyword, double value) {
     if (value > 0.0) return;
     out::print({"Error MonteCarlo: 'Monte-Carlo-transport = simple' divides by '" + std::string(keyword) +
-                "' of $Monte-Carlo, which is "});
-    out::print({"  ", keyword, " = ", value});
-    fail("The value must be positive; give it in the $Monte-Carlo block.");
+                "' of $Monte-Carlo:"});
+    out::print({std::string(keyword) + " = ", value});
+    fail("Give it a positive value in the $Monte-Carlo block.");
 }
 
 // The ground-state equation of quantum cluster 1 and the in-plane mass it

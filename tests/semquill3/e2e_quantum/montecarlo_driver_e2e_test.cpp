@@ -228,13 +228,14 @@ TEST_F(MonteCarloRun, SimpleModeStopsOnWhatItCannotServe) {
         std::vector<std::string> message; // the last lines of the output
     };
     const stop_case cases[] = {
-        // The acoustic mobility divides by the well width: a located stop.
+        // The acoustic mobility divides by the well width, which has no default.
         {"mc_simple_gaas_qw_1d.in",
          " quantum-well-width                       = 10d0",
          "",
-         {" Error MonteCarlo: 'Monte-Carlo-transport = simple' with acoustic phonon scattering needs "
-          "'quantum-well-width'.",
-          " Line:          124", " Keyword:  $Monte-Carlo", " Specifier: quantum-well-width"}},
+         {" Error MonteCarlo: 'Monte-Carlo-transport = simple' divides by 'quantum-well-width' of "
+          "$Monte-Carlo:",
+          " quantum-well-width =   0.0000000000000000",
+          " Give it a positive value in the $Monte-Carlo block."}},
         // The k.p electron model has no single-band equation for the mass.
         {"mc_kp_gaas_qw_1d.in",
          " Monte-Carlo-transport                    = yes",
