@@ -125,13 +125,21 @@ void kp_velocity_and_dos(montecarlo_call& c) {
     }
 }
 
-// The equation of the electrons that holds the ground state: with two
-// single-band equations (two X valley groups) the lower one.
+// The equation of the electrons that holds the ground state; the carrier
+// ensemble serves a single degeneracy entry only.
 int electron_equation(montecarlo_call& c) {
+    const auto& eqs = at1(at1(quantum_models::def_quantum_modelsm, 1).sg_chargeV, 1);
+    if (eqs.num_sg == 2 && c.num_deg != 1)
+        fail("Error MonteCarlo: This special case is not implemented so far: num_deg /= 1");
+    return electron_ground_state_equation();
+}
+
+} // namespace
+
+int electron_ground_state_equation() {
     const auto& eqs = at1(at1(quantum_models::def_quantum_modelsm, 1).sg_chargeV, 1);
     if (eqs.num_sg == 1) return 1;
     if (eqs.num_sg != 2) fail("Error MonteCarlo: This special case is not implemented so far.");
-    if (c.num_deg != 1) fail("Error MonteCarlo: This special case is not implemented so far: num_deg /= 1");
     const auto& states = sg_states(1);
     const double e1 = at1(states.sgv, 1).eigenvaluesv(1, 1, 1);
     const double e2 = at1(states.sgv, 2).eigenvaluesv(1, 1, 1);
@@ -142,8 +150,6 @@ int electron_equation(montecarlo_call& c) {
     out::print({"X band no. 1 contains the ground state (num_sg = 1)."});
     return 1;
 }
-
-} // namespace
 
 double& point(std::vector<double>& v, int k) {
     return at1(v, k + 1);

@@ -84,7 +84,11 @@ struct montecarlo_call {
     // Filled by the scattering tables.
     array1<int> energy_maskv;                                                              // (20000)
     array3<double> lo_phonon_energy, to_phonon_energy, la_phonon_energy, ta_phonon_energy; // (1, 46, 46)
-    array4<double> relativ_probabilitym; // (1, 46, 250, 123)
+    array4<double> relativ_probabilitym;  // (1, 46, 250, 123)
+    array3<double> energystep;            // (1, 46, 250), bin upper edges above the slot minimum
+    array3<double> total_probabilitym;    // (1, 250, 46)
+    array3<double> supremum_probabilitym; // (1, 250, 46), largest total within +-0.2 eV
+    array1<double> band_edge_offsetv;     // (46), edge of slot 1 minus edge of slot m
 };
 
 // Element k (0 .. nzpointmax + 1) of a quantum-region profile.
@@ -100,6 +104,10 @@ void montecarlo();
 montecarlo_call select_dispersion();
 // The spacings and cumulative spacings of the quantum region.
 void quantum_region_spacings(montecarlo_call& c);
+// The single-band electron equation of quantum cluster 1 that holds the
+// ground state: 1 with one equation, with two (two X valley groups) the one
+// of the lower lowest eigenvalue; any other count stops.
+int electron_ground_state_equation();
 // The sheet density handed to the tables.
 void determine_sheet_density(montecarlo_call& c);
 

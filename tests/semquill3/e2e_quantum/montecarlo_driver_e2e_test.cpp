@@ -1,7 +1,8 @@
-// The Monte Carlo mobility driver on the two Monte Carlo examples of the
+// The Monte Carlo mobility driver on the Monte Carlo examples of the
 // GaAs/AlGaAs well: the transcript of the driver (kept beside this test as
-// golden copies) up to the scattering tables, which this build does not
-// have, and the subband files of the k.p dispersion. The k.p tables are
+// golden copies) up to the rate columns of the scattering tables, which this
+// build does not have, the subband files of the k.p dispersion, and the
+// closed-form mobilities of the "simple" mode. The k.p tables are
 // checked against the k.p eigenvalues the same run prints: node (1, 1) of the
 // table is k = 0, the [100] line reads the k-parallel point (1, 0) and the
 // [110] line the point (1, 1).
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -49,8 +51,8 @@ std::vector<std::vector<double>> printed_eigenvalues(const std::string& out) {
 
 // Parabolic subbands: the sizes of the analytic branch (one k node, the
 // k step pi / 5.43 Angstrom), the material of the well centre, no subband
-// files, and the stop at the scattering tables.
-TEST_F(MonteCarloRun, ParabolicDispersionPreparesTheGasAndStopsAtTheTables) {
+// files, the band set-up of the tables and the stop at their rate columns.
+TEST_F(MonteCarloRun, ParabolicDispersionPreparesTheGasAndStopsAtTheRateColumns) {
     const auto r = run(example("mc_parabolic_gaas_qw_1d.in"));
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(test_support::matches_golden(driver_lines(r.out), golden("mc_parabolic_driver.golden"),
@@ -145,5 +147,106 @@ TEST_F(MonteCarloRun, UnservableSettingsStopTheDriver) {
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_EQ(tail(r.out, 1), std::vector<std::string>{c.message}) << r.out;
         EXPECT_FALSE(contains(r.out, "Call tables...")) << r.out;
+    }
+}
+
+// The simple mode on the well: the closed-form acoustic and polar optical
+// phonon mobilities of the electron gas (mass 0.067, 300 K, 10 nm, 1e11
+// cm^-2) combined by Matthiessen's rule, and the line appended to the
+// mobility table. Reference values: mu_po = |e| / (m m0 G) with G = N_LO
+// k_LO e^2 / (8 hbar eps_p eps0), E_LO 0.03536 eV, eps 12.9 and 10.89;
+// mu_ac = |e| / (m m0 G_ac) with G_ac = 3 m m0 kB T Xi^2 e^2 / (2 hbar^3 rho
+// u^2 W), computed apart from the program.
+TEST_F(MonteCarloRun, SimpleModeAppendsTheClosedFormMobilities) {
+    const std::string input = example("mc_simple_gaas_qw_1d.in");
+    const auto r = run(input);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto l = lines_of(r.out);
+    auto at = [&](const std::string& line) { return std::find(l.begin(), l.end(), line) - l.begin(); };
+    const auto begin = at(" ============== BEGIN TEST ============");
+    const auto end = at(" ============== END   TEST ============");
+    const auto back = at(" RETURN because 'Monte-Carlo-transport = simple'.");
+    EXPECT_LT(at(" Monte Carlo transport calculation of low field mobility..."), begin) << r.out;
+    EXPECT_LT(begin, end) << r.out;
+    EXPECT_LT(end, back) << r.out;
+    EXPECT_LT(back, static_cast<std::ptrdiff_t>(l.size())) << r.out;
+    EXPECT_TRUE(contains(r.out, " effective mass                 =   6.7000000000000004E-002  [m0]"))
+        << r.out;
+
+    const fs::path table = dir / "output" / "MonteCarlo" / "mobility_TemperatureSweep.dat";
+    const auto rows = lines_of(read_file(table));
+    ASSERT_EQ(rows.size(), 1u);
+    // E20.9E3: two blanks, four of padding, a mantissa below 1.
+    EXPECT_EQ(rows[0].substr(0, 22), "      0.300000000E+003");
+    const std::vector<double> expected{300.0, 0.587547103, 0.0, 0.0, 9.42383884, 0.626614577, 0.0, 1e15};
+    const auto values = numbers_of(rows[0]);
+    ASSERT_EQ(values.size(), expected.size()) << rows[0];
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(values[i], expected[i], 1e-6 * expected[i]) << i;
+
+    // A second run of the sweep appends its line.
+    ASSERT_EQ(run(input).status, 0);
+    EXPECT_EQ(lines_of(read_file(table)).size(), 2u);
+}
+
+// Alloy scattering over the 501 points of the cluster: one file line per
+// point, the mobility from the sum of the terms written there with the mass
+// of the last point (0.0919, barrier), and Matthiessen's rule over the three
+// mechanisms.
+TEST_F(MonteCarloRun, SimpleModeAlloyScatteringSumsTheClusterPoints) {
+    const auto r = run(replaced(example("mc_simple_gaas_qw_1d.in"),
+                                " alloy-scattering                         = no", " alloy-scattering = yes"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    // |E_Gamma(GaAs) - E_Gamma(AlAs)| of the barrier material at the first point.
+    EXPECT_TRUE(contains(r.out, " alloy-disorder-scattering-potential =   1.05055404  [eV]")) << r.out;
+    const fs::path mc = dir / "output" / "MonteCarlo";
+    const auto info = lines_of(read_file(mc / "AlloyScatteringInfo.dat"));
+    ASSERT_EQ(info.size(), 502u);
+    double sum = 0.0, mass = 0.0;
+    for (std::size_t l = 1; l < info.size(); ++l) {
+        const auto v = numbers_of(info[l]);
+        ASSERT_EQ(v.size(), 7u) << info[l];
+        EXPECT_EQ(v[0], static_cast<double>(l));
+        sum += v[6];
+        mass = v[4];
+    }
+    EXPECT_EQ(mass, 0.0919);
+    const double e = 1.602176634e-19, m0 = 9.1093837015e-31, hbar = 1.054571817e-34;
+    const double rate = e * e * m0 * sum / (hbar * hbar * hbar);
+    const auto line = numbers_of(lines_of(read_file(mc / "mobility_TemperatureSweep.dat")).at(0));
+    ASSERT_EQ(line.size(), 8u);
+    EXPECT_NEAR(line[6], e / (mass * m0 * rate), 1e-5 * line[6]);
+    EXPECT_NEAR(1.0 / line[1], 1.0 / line[4] + 1.0 / line[5] + 1.0 / line[6], 1e-8 / line[1]);
+}
+
+// Settings the simple mode cannot serve stop the run with their message.
+TEST_F(MonteCarloRun, SimpleModeStopsOnWhatItCannotServe) {
+    struct stop_case {
+        const char* example;
+        const char* from;
+        const char* to;
+        std::vector<std::string> message; // the last lines of the output
+    };
+    const stop_case cases[] = {
+        // The acoustic mobility divides by the well width, which has no default.
+        {"mc_simple_gaas_qw_1d.in",
+         " quantum-well-width                       = 10d0",
+         "",
+         {" Error MonteCarlo: 'Monte-Carlo-transport = simple' divides by 'quantum-well-width' of "
+          "$Monte-Carlo:",
+          " quantum-well-width =   0.0000000000000000",
+          " Give it a positive value in the $Monte-Carlo block."}},
+        // The k.p electron model has no single-band equation for the mass.
+        {"mc_kp_gaas_qw_1d.in",
+         " Monte-Carlo-transport                    = yes",
+         " Monte-Carlo-transport = simple\n quantum-well-width = 10d0",
+         {" Error MonteCarlo: This special case is not implemented so far."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const auto r = run(replaced(example(c.example), c.from, c.to));
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(tail(r.out, c.message.size()), c.message) << r.out;
+        EXPECT_FALSE(fs::exists(dir / "output" / "MonteCarlo" / "mobility_TemperatureSweep.dat"));
     }
 }
