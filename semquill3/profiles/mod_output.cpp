@@ -28,6 +28,7 @@
 #include "profiles/density_output.hpp"
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
+#include "profiles/interband_matrix_elements.hpp"
 #include "profiles/interface_density_output.hpp"
 #include "profiles/kp_dispersion.hpp"
 #include "profiles/kp_state_output.hpp"
@@ -190,8 +191,11 @@ void quantum_output(std::optional<int> index, bool resolution) {
             out_routines::ev_and_ef_out_sg("hl", band, co::sg_vb_min_ev_out, co::sg_vb_max_ev_out,
                                            co::sg_directory_out, co::sg_scale_out, index);
             if (co::sg_intra_matrix_outl) not_available("intramatrixelementsout");
-            if (co::sg_inter_matrix_outl && co::sg_cb_numbers_out && !co::sg_cb_numbers_out->empty())
-                not_available("intermatrixelementsout");
+            if (co::sg_inter_matrix_outl && co::sg_cb_numbers_out)
+                for (int cb : *co::sg_cb_numbers_out)
+                    out_routines3d::intermatrixelementsout(
+                        co::sg_directory_out, cb, band, co::sg_cb_min_ev_out, co::sg_cb_max_ev_out,
+                        co::sg_vb_min_ev_out, co::sg_vb_max_ev_out, index, "o");
             if (cn::coulombmatrixelementl) {
                 if (three_d) not_available("coulomb_matrix_element");
                 if (cn::calculateexcitonl) {
@@ -213,7 +217,11 @@ void quantum_output(std::optional<int> index, bool resolution) {
     kp_states_out("el", resolution, index);
     if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
     kp_states_out("hl", resolution, index);
-    if (co::kp_inter_matrix_outl) not_available("intermatrixelementsout");
+    if (co::kp_inter_matrix_outl)
+        out_routines3d::intermatrixelementsout(co::kp_directory_out, 1, 1,
+                                               std::min(co::sg_cb_min_ev_out, co::kp_cb_min_ev_out),
+                                               std::max(co::sg_cb_max_ev_out, co::kp_cb_max_ev_out),
+                                               co::kp_vb_min_ev_out, co::kp_vb_max_ev_out, index, "o");
     if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
     if (!index)
         out_routines::output_opticalmatrixelements(co::kp_directory_out, co::initialbandmin,
