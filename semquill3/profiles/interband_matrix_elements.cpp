@@ -211,6 +211,8 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
         // The momentum elements of 6-band holes come from the k.p matrix
         // element service.
         if (mode == "kp_6b") not_available("calculate6x6kpmatrixelement");
+        // 8-band pairs need the k.p states of both carriers.
+        if (mode == "kp_8b" && (!kp_states(1, qc) || !kp_states(2, qc))) continue;
 
         out::write("(A,I1,A,I1,A)", {" Writing out interband matrix elements for conduction band = ", num_cb,
                                      " and valence band = ", num_vb, "."});

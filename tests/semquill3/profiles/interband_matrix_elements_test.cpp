@@ -196,3 +196,38 @@ TEST_F(InterbandTest, OutputStepWritesTheKpRequest) {
     EXPECT_TRUE(contains(r.out, " Writing out interband matrix elements for conduction band = 1")) << r.out;
     EXPECT_EQ(lines(step_file).size(), 8u);
 }
+
+TEST_F(InterbandTest, EightBandPairsCarryEnergiesAndNoOverlap) {
+    model().treat_elc.allocate({2, 1}, "kp_8b");
+    model().treat_hlc.allocate({2, 3}, "kp_8b");
+    const auto r0 = run([] { ro::intermatrixelementsout("out/", 1, 1, 1, 2, 1, 2, std::nullopt, "o"); });
+    ASSERT_FALSE(r0.stopped()) << r0.out;
+    EXPECT_EQ(r0.out, ""); // no k.p states stored: nothing to pair
+    for (int c : {0, 1}) {
+        qs::kp_solution s;
+        s.num_max_ev = 2;
+        s.eigenvaluesv.allocate({2, 1, 1, 1}, 0.0);
+        for (int n = 1; n <= 2; ++n)
+            s.eigenvaluesv(n, 1, 1, 1) = c == 0 ? 1.5 + 0.1 * n : -0.05 * n;
+        s.boundarycv = {"dir", "---", "---"};
+        qs::kpchargev[static_cast<std::size_t>(c)].qcv = {s};
+    }
+    const auto r = run([] { ro::intermatrixelementsout("out/", 1, 1, 1, 2, 1, 2, std::nullopt, "o"); });
+    qs::kpchargev[0].qcv.clear();
+    qs::kpchargev[1].qcv.clear();
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    for (const char* spin : {"up", "dn"}) {
+        SCOPED_TRACE(spin);
+        const std::string suffix = std::string(spin) == "up" ? "_up" : "_down";
+        const auto l = lines("out/interband1D_qc001_vb_cb_dir" + suffix + ".dat");
+        ASSERT_GE(l.size(), 4u + 4u);
+        EXPECT_EQ(l[2], "    8x8 k.p holes  <-> Gamma conduction band");
+        const std::string& row = l.back(); // hole 2, electron 2
+        EXPECT_EQ(row.substr(0, 29), std::string(" |<psi_vb002|psi_cb002_") + spin + ">|^2");
+        const auto v = profile_test::numbers_of(row.substr(29));
+        ASSERT_EQ(v.size(), 11u);
+        EXPECT_NEAR(v[0], 1.7 + 0.1, 1e-9);
+        for (std::size_t k = 1; k < v.size(); ++k)
+            EXPECT_EQ(v[k], 0.0);
+    }
+}
