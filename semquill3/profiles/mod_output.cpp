@@ -3,6 +3,7 @@
 
 #include "CBR/cbr_data.hpp"
 #include "DFT/xc_functionals.hpp"
+#include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
@@ -28,6 +29,7 @@
 #include "profiles/density_output.hpp"
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
+#include "profiles/grid_point_properties.hpp"
 #include "profiles/interband_matrix_elements.hpp"
 #include "profiles/interface_density_output.hpp"
 #include "profiles/kp_dispersion.hpp"
@@ -230,7 +232,9 @@ void quantum_output(std::optional<int> index, bool resolution) {
     if (cn::coulombmatrixelementl && cn::calculateexcitonl && three_d)
         kp_states_out("hl", resolution, index ? *index + 100 : 1, true);
     if (control_cbr::calculatecbr_l) not_available("outputcbr");
-    if (co::outputgridpositionl) not_available("output_properties_at_position");
+    if (co::outputgridpositionl && co::outputgridpositionv)
+        out_routines3d::output_properties_at_position(*co::outputgridpositionv, co::outputgridpositionoctant,
+                                                      directoryfileexist::getglobaldirectoryname(""), index);
     test_time::get_cpu_time();
     out::line("    (==> This is the CPU    time for the whole quantum output.)");
 }
