@@ -3,6 +3,7 @@
 
 #include "CBR/cbr_data.hpp"
 #include "DFT/xc_functionals.hpp"
+#include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
@@ -28,6 +29,8 @@
 #include "profiles/density_output.hpp"
 #include "profiles/electric_field.hpp"
 #include "profiles/fermi_levels.hpp"
+#include "profiles/grid_point_properties.hpp"
+#include "profiles/interband_matrix_elements.hpp"
 #include "profiles/interface_density_output.hpp"
 #include "profiles/kp_dispersion.hpp"
 #include "profiles/kp_state_output.hpp"
@@ -190,8 +193,11 @@ void quantum_output(std::optional<int> index, bool resolution) {
             out_routines::ev_and_ef_out_sg("hl", band, co::sg_vb_min_ev_out, co::sg_vb_max_ev_out,
                                            co::sg_directory_out, co::sg_scale_out, index);
             if (co::sg_intra_matrix_outl) not_available("intramatrixelementsout");
-            if (co::sg_inter_matrix_outl && co::sg_cb_numbers_out && !co::sg_cb_numbers_out->empty())
-                not_available("intermatrixelementsout");
+            if (co::sg_inter_matrix_outl && co::sg_cb_numbers_out)
+                for (int cb : *co::sg_cb_numbers_out)
+                    out_routines3d::intermatrixelementsout(
+                        co::sg_directory_out, cb, band, co::sg_cb_min_ev_out, co::sg_cb_max_ev_out,
+                        co::sg_vb_min_ev_out, co::sg_vb_max_ev_out, index, "o");
             if (cn::coulombmatrixelementl) {
                 if (three_d) not_available("coulomb_matrix_element");
                 if (cn::calculateexcitonl) {
@@ -213,7 +219,11 @@ void quantum_output(std::optional<int> index, bool resolution) {
     kp_states_out("el", resolution, index);
     if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
     kp_states_out("hl", resolution, index);
-    if (co::kp_inter_matrix_outl) not_available("intermatrixelementsout");
+    if (co::kp_inter_matrix_outl)
+        out_routines3d::intermatrixelementsout(co::kp_directory_out, 1, 1,
+                                               std::min(co::sg_cb_min_ev_out, co::kp_cb_min_ev_out),
+                                               std::max(co::sg_cb_max_ev_out, co::kp_cb_max_ev_out),
+                                               co::kp_vb_min_ev_out, co::kp_vb_max_ev_out, index, "o");
     if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
     if (!index)
         out_routines::output_opticalmatrixelements(co::kp_directory_out, co::initialbandmin,
@@ -222,7 +232,9 @@ void quantum_output(std::optional<int> index, bool resolution) {
     if (cn::coulombmatrixelementl && cn::calculateexcitonl && three_d)
         kp_states_out("hl", resolution, index ? *index + 100 : 1, true);
     if (control_cbr::calculatecbr_l) not_available("outputcbr");
-    if (co::outputgridpositionl) not_available("output_properties_at_position");
+    if (co::outputgridpositionl && co::outputgridpositionv)
+        out_routines3d::output_properties_at_position(*co::outputgridpositionv, co::outputgridpositionoctant,
+                                                      directoryfileexist::getglobaldirectoryname(""), index);
     test_time::get_cpu_time();
     out::line("    (==> This is the CPU    time for the whole quantum output.)");
 }

@@ -116,8 +116,7 @@ TEST_F(QuantumModesRun, QuantumOutputRequestsStopUnderTheirRoutine) {
              row{"properties at a grid position",
                  well() + "$output-bandstructure\n destination-directory = band_structure/\n"
                           " output-grid-position = 25d0\n$end_output-bandstructure\n",
-                 " Error output_properties_at_position: not available in this build.",
-                 " Writing out quantum mechanics... (k.p)"},
+                 "", " Writing out quantum mechanics... (k.p)"},
          }) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir / "output");
@@ -142,6 +141,33 @@ TEST_F(QuantumModesRun, QuantumOutputRequestsStopUnderTheirRoutine) {
             EXPECT_LT(before, line_index(lines, c.last));
         }
     }
+}
+
+TEST_F(QuantumModesRun, GridPositionTableOfTheWellCentre) {
+    // The centre of the 10 nm GaAs well: the band edges of the run's
+    // database (GaAs gap 1.422482 eV above a valence edge of -0.8 eV) at
+    // zero potential, the position and the octant; three conduction and
+    // three valence bands give 14 names and values.
+    const auto r = run(well() + "$output-bandstructure\n destination-directory = band_structure/\n"
+                                " output-grid-position = 25d0\n$end_output-bandstructure\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto l = lines_of(read_file(dir / "output" / "GridPointProperties.dat"));
+    ASSERT_EQ(l.size(), 2u);
+    const std::vector<std::string> names = {
+        "sweep_variable", "E_c1[eV]",     "E_c2[eV]",     "E_c3[eV]",          "E_v1[eV]",
+        "E_v2[eV]",       "E_v3[eV]",     "potential[V]", "dens_el[1e18/cm3]", "dens_hl[1e18/cm3]",
+        "Fermi_el[eV]",   "Fermi_hl[eV]", "position[nm]", "octant[]"};
+    std::string header;
+    for (const auto& n : names)
+        header += "  " + n + std::string(19 - n.size(), ' ');
+    EXPECT_EQ(l[0], header);
+    const auto v = numbers_of(l[1]);
+    ASSERT_EQ(v.size(), 14u);
+    EXPECT_EQ(l[1].size(), 14u * 21u);
+    EXPECT_NEAR(v[1] - v[7], 0.622482, 1e-6);
+    EXPECT_NEAR(v[4] - v[7], -0.800000, 1e-6);
+    EXPECT_NEAR(v[12], 25.0, 1e-9);
+    EXPECT_EQ(v[13], 1.0);
 }
 
 TEST_F(QuantumModesRun, PredictorCorrectorWritesThePotentialOfEachIteration) {

@@ -635,8 +635,12 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
              sq3::mod_belongs_to_cluster::belongs_to_cluster = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
          },
          4, ""},
-        {"k.p interband matrix elements", [] { co::kp_inter_matrix_outl = true; }, 4,
-         "intermatrixelementsout"},
+        {"k.p interband matrix elements of 6-band holes",
+         [] {
+             model().treat_hlc.allocate({2, 3}, "kp_6b");
+             co::kp_inter_matrix_outl = true;
+         },
+         4, "calculate6x6kpmatrixelement"},
         {"optical matrix elements in a sweep", [] { co::opticalmatrixelementoutputc = "yes"; }, 4, ""},
         {"optical matrix elements without k.p cluster", [] { co::opticalmatrixelementoutputc = "complex"; },
          std::nullopt, ""},
@@ -651,7 +655,7 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.what);
-        model().treat_hlc(1, 1) = "sg_1b";
+        model().treat_hlc.allocate({2, 3}, "sg_1b");
         co::kp_par_dispersion_outl = co::kp_dos_outl = co::kp_inter_matrix_outl = false;
         co::opticalmatrixelementoutputc = "no";
         co::dipoletransitiontypec = "-----";
