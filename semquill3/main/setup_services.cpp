@@ -7,8 +7,8 @@
 #include "electronic_structure/TightBinding/tight_binding/solar.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "optics/exciton.hpp"
 #include "output/control_output.hpp"
-#include "output/exciton.hpp"
 #include "output/mod_solar.hpp"
 #include "profiles/iv_characteristics.hpp"
 

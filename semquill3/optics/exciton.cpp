@@ -1,4 +1,4 @@
-#include "output/exciton.hpp"
+#include "optics/exciton.hpp"
 
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
