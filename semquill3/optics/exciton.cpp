@@ -200,13 +200,25 @@ double orrin_energy(const orrin_pairs& pairs, double lambda, const std::array<do
     const double ratio = std::exp(-2 * step / lambda);
     const double e1 = eps[0], e3 = eps[2];
     double coulomb = 0.0;
+    // The distance factors rho / sqrt(...) of a block of points are formed
+    // first (a loop without carried values, packed square roots), then
+    // summed with the stepped exponential.
+    constexpr long block = 512;
+    std::array<double, block> factor{};
     for (std::size_t g = 0; g < pairs.distance.size(); ++g) {
         const double dz2 = (e3 * pairs.distance[g]) * (e3 * pairs.distance[g]);
         double power = 1.0, sum = 0.0;
-        for (long s = 1; s <= points; ++s) {
-            power *= ratio;
-            const double rho = static_cast<double>(s) * step;
-            sum += power * rho / std::sqrt(e1 * rho * e1 * rho + dz2);
+        for (long first = 1; first <= points; first += block) {
+            const int count = static_cast<int>(std::min(block, points - first + 1));
+            const double base = static_cast<double>(first);
+            for (int i = 0; i < count; ++i) {
+                const double rho = (base + i) * step;
+                factor[static_cast<std::size_t>(i)] = rho / std::sqrt(e1 * rho * e1 * rho + dz2);
+            }
+            for (int i = 0; i < count; ++i) {
+                power *= ratio;
+                sum += power * factor[static_cast<std::size_t>(i)];
+            }
         }
         coulomb += sum * pairs.weight[g];
     }
