@@ -7,6 +7,7 @@
 #include "electronic_structure/TightBinding/tight_binding/solar.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "optics/exciton.hpp"
 #include "output/control_output.hpp"
 #include "output/mod_solar.hpp"
 #include "profiles/iv_characteristics.hpp"
@@ -34,8 +35,8 @@ namespace sq3::main_program {
 void output_iv_characteristics(const std::string& filename, bool first_call) {
     out_routines::output_iv_characteristics(filename, first_call);
 }
-void calculateexciton(const std::string& /*directory*/) {
-    if (control_numeric::calculateexcitonl) not_available("calculateexciton");
+void calculateexciton(const std::string& directory) {
+    exciton::calculateexciton(directory);
 }
 void cbr_routine(int) {
     not_available("cbr_routine");

@@ -37,6 +37,7 @@
 #include "profiles/mobility_output.hpp"
 #include "profiles/optical_matrix_elements.hpp"
 #include "profiles/out_bulk_dispersion.hpp"
+#include "profiles/out_routines1d.hpp"
 #include "profiles/prepare_for_output.hpp"
 #include "profiles/recombination_output.hpp"
 #include "profiles/resonance_1d.hpp"
@@ -172,14 +173,18 @@ void quantum_output(std::optional<int> index, bool resolution) {
     out::line(" Writing out quantum mechanics... (single-band)");
     const bool one_d = grid_sources::dim() == 1, three_d = grid_sources::dim() == 3;
     if (one_d) {
-        if (index && co::sg_stark_effect_out) not_available("stark_effect_out");
+        if (index && co::sg_stark_effect_out)
+            out_routines1d::stark_effect_out(co::sg_directory_out, co::sg_stark_voltage_offset,
+                                             co::sg_stark_lever_arm, *index);
         if (co::sg_resonance_states)
             for (int set : *co::sg_resonance_states)
                 mod_resonance_out_1d::get_resonance_1d(co::sg_stark_voltage_offset, co::sg_stark_lever_arm,
                                                        set, co::sg_directory_out, index);
     }
     if (co::sg_cb_numbers_out) {
-        if (co::sg_inter_matrix_outl && one_d) not_available("matrixelementsout1d");
+        if (co::sg_inter_matrix_outl && one_d)
+            out_routines1d::matrixelementsout1d(co::sg_directory_out, co::sg_stark_voltage_offset,
+                                                co::sg_stark_lever_arm, index.value_or(0), 'o');
         for (int band : *co::sg_cb_numbers_out) {
             out_routines::ev_and_ef_out_sg("el", band, co::sg_cb_min_ev_out, co::sg_cb_max_ev_out,
                                            co::sg_directory_out, co::sg_scale_out, index);

@@ -109,10 +109,10 @@ TEST_F(QuantumModesRun, QuantumOutputRequestsStopUnderTheirRoutine) {
                  replaced(well(), sg_block_end, sg_block_end + " intraband-matrix-elements = yes\n"),
                  " Error intramatrixelementsout: not available in this build.",
                  " Output of el eigenvalues and wavefunctions done: band = Gamma"},
+             // Served: without bound-state sets the overlap file has no pair to write.
              row{"interband matrix elements",
-                 replaced(well(), sg_block_end, sg_block_end + " interband-matrix-elements = yes\n"),
-                 " Error matrixelementsout1d: not available in this build.",
-                 " Writing out quantum mechanics... (single-band)", false},
+                 replaced(well(), sg_block_end, sg_block_end + " interband-matrix-elements = yes\n"), "",
+                 " Writing out quantum mechanics... (k.p)"},
              row{"properties at a grid position",
                  well() + "$output-bandstructure\n destination-directory = band_structure/\n"
                           " output-grid-position = 25d0\n$end_output-bandstructure\n",
