@@ -1,5 +1,6 @@
 #include "green/profile_getters.hpp"
 
+#include "MonteCarlo/mobilitydeltadoped2deg.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "densities/dopant_density.hpp"
@@ -24,12 +25,6 @@ namespace {
 using gitter::addressm;
 using gitter::n_1;
 using gitter::n_1_matgrid;
-
-// The alloy-disorder potential belongs to the Monte Carlo mobility, which
-// this build does not contain.
-double alloydisorderscatteringpotential(int /*i*/, std::string_view /*band*/) {
-    not_available("alloydisorderscatteringpotential");
-}
 
 double abs_charge() {
     return std::fabs(mod_physical_constants::electron_charge);
@@ -121,7 +116,8 @@ void getdopingprofile(int n, std::span<double> doping) {
 }
 
 void getalloyprofile(int n, std::span<double> alloy, std::span<double> alloy_potential) {
-    getalloyprofile(n, alloy, alloy_potential, alloydisorderscatteringpotential);
+    // The alloy-disorder potential is the one of the Monte Carlo mobility.
+    getalloyprofile(n, alloy, alloy_potential, mobilitydeltadoped2deg::alloydisorderscatteringpotential);
 }
 
 void getalloyprofile(int n, std::span<double> alloy, std::span<double> alloy_potential,

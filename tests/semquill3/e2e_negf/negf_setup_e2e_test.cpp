@@ -150,11 +150,11 @@ TEST_F(NegfRun, ProfilesOfTheMainSimulationOnAMatchingGrid) {
         << more.out;
 }
 
-TEST_F(NegfRun, AlloyProfileOfTheMainSimulationIsNotAvailable) {
+TEST_F(NegfRun, AlloyProfileOfTheMainSimulation) {
     const auto r = run(test_support::replaced(short_device(40), " grid_points_in_E = 4\n",
                                               " grid_points_in_E = 4\n get-alloy-from-semquill = yes\n"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(tail(r.out, 1)[0], " Error alloydisorderscatteringpotential: not available in this build.");
+    EXPECT_EQ(tail(r.out, 1)[0], " Error negf_voltage_loop: not available in this build.");
 }
 
 // With every profile given by the NEGF input no main profile is asked, so

@@ -4,6 +4,7 @@
 // quantum region over the inner cells 2..39, up to the NEGF voltage loop,
 // which this build stops at. The state of the main simulation stays, and
 // the tests read it through the getters.
+#include "MonteCarlo/mobilitydeltadoped2deg.hpp"
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -212,9 +213,9 @@ TEST_F(ProfileGetters, MaterialGridProfiles) {
         EXPECT_NEAR(d, 1e-6, 1e-15);
 }
 
-// The alloy-disorder potential comes from the Monte Carlo mobility, which
-// this build lacks; a stand-in gives it here.
-TEST_F(ProfileGetters, AlloyProfileWithAStandInPotential) {
+// The alloy-disorder potential is a replaceable service: a stand-in here,
+// the Monte Carlo mobility's by default.
+TEST_F(ProfileGetters, AlloyProfileWithAStandInAndTheDefaultPotential) {
     static std::vector<std::string> bands;
     bands.clear();
     std::vector<double> potential(n);
@@ -231,11 +232,20 @@ TEST_F(ProfileGetters, AlloyProfileWithAStandInPotential) {
         EXPECT_NEAR(potential[i - 1], 0.01 * i, 1e-15);
     }
     EXPECT_EQ(bands, std::vector<std::string>(n, "Gamma"));
-    // Without the stand-in the run stops under the service's name.
+    // By default each point gets |E_c(x = 0) - E_c(x = 1)| of its Gamma
+    // valley, the alloy-disorder potential of the Monte Carlo mobility:
+    // that of the AlGaAs end points in the barrier, none in the binary.
     std::vector<double> unused(n);
-    const auto r = test_support::run_captured([&] { fn::getalloyprofile(n, unused, potential); });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, " Error alloydisorderscatteringpotential: not available in this build.\n");
+    fn::getalloyprofile(n, unused, potential);
+    for (int i = 1; i <= n; ++i) {
+        EXPECT_DOUBLE_EQ(potential[i - 1],
+                         sq3::mobilitydeltadoped2deg::alloydisorderscatteringpotential(i, "Gamma"))
+            << i;
+        if (gaas_cell(i))
+            EXPECT_EQ(potential[i - 1], 0.0) << i;
+        else
+            EXPECT_GT(potential[i - 1], 0.1) << i;
+    }
 }
 
 TEST_F(ProfileGetters, BandProfileOfEveryNode) {
