@@ -7,6 +7,7 @@
 #include "sq3_run_fixture.hpp"
 
 #include "column_rows.hpp"
+#include "sanitizer.hpp"
 #include "text_edit.hpp"
 
 #include <cmath>
@@ -455,6 +456,8 @@ TEST_F(CurrentEquations, TwoDimensionalBarFollowsOhmsLaw) {
 }
 
 TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     // The 2 um diode in steps of 0.1 V up to 0.5 V: block-iterative, the
     // default method (coupled, all three equations in one Newton step) and
     // the coupled method with one carrier at a time.
@@ -499,6 +502,8 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
 }
 
 TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     // The 100 nm extrusion of the 2 um diode with the default method of 2D
     // (coupled, all three equations) against its block iteration, and its
     // convergence log of every bias step.
@@ -537,6 +542,8 @@ TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
 }
 
 TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
     // One carrier at a time: the conjugate gradient of the row-indexed block
     // (the sum of the carrier's two blocks) carries the block iteration's
     // current; with the Poisson equation in the same Newton step the
