@@ -2,10 +2,21 @@
 
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "current_block/get_mobility_tensor.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/setup_current/box_geometry.hpp"
+#include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
+#include "densities/dopant_density.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/current_cluster/mod_transport_models.hpp"
+#include "store_data/fermi_level.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include <cmath>
 
 namespace sq3::setup_currentmatrix3d_aniso {
 
@@ -25,6 +36,65 @@ int star_of(const int3& offset) {
 [[noreturn]] void fail(const char* text) {
     out::print({text});
     stop();
+}
+
+// The tensor note is written once per run.
+bool mobility_note_written = false;
+
+void reset() {
+    mobility_note_written = false;
+}
+const run_state::registrar registered{reset};
+
+double e_charge() {
+    return std::abs(mod_physical_constants::electron_charge);
+}
+
+// The tensor of the octant's cell in m^2/Vs and the octant's stencil.
+octant_stencil stencil_of(int i, int j, int k, int oct, std::string_view chargec) {
+    matrix3 m = get_mobilitym(gitter::adjoining_coordm(oct, i, j, k), chargec);
+    for (auto& row : m)
+        for (double& v : row)
+            v *= 1.0e-4;
+    return raw_differential(i, j, k, oct, m);
+}
+
+// The density of face d from its two end addresses (mode "matrix" and the
+// face currents).
+double face_density(const octant_stencil& st, int d, int s, std::string_view chargec) {
+    namespace sc = shortcut_current;
+    const int a1 = st.neighbour(d, s), a2 = st.self(d, s);
+    const bool cached = sc::use_densityl && sc::short_density_carrier() == chargec;
+    const double n1 = cached ? sc::short_densityv(a1) : present_densities::density_at(a1, chargec);
+    const double n2 = cached ? sc::short_densityv(a2) : present_densities::density_at(a2, chargec);
+    const double mean = std::abs(0.5 * (n1 + n2));
+    const double floor = mod_transport_models::getminimumdensity(chargec) * e_charge();
+    return std::isnan(mean) || mean < floor ? floor : mean;
+}
+
+// Half the density derivative at an address, signed by the carrier.
+double half_derivative(int a, std::string_view chargec) {
+    namespace sc = shortcut_current;
+    const double q = 0.5 * std::abs(sc::use_deriv_densityl ? sc::short_deriv_densityv(a)
+                                                           : present_densities::deriv_density_at(a, chargec));
+    return chargec == "el" ? q : -q;
+}
+
+// The quasi-Fermi potential (V) at star point s of node (i, j, k).
+double level(int i, int j, int k, int s, std::string_view chargec) {
+    const int pos = get_matrix_pos(i, j, k, s);
+    return (chargec == "el" ? fermi_level::fermi_nv(pos) : fermi_level::fermi_pv(pos)) / e_charge();
+}
+
+void add_to_list(octant_star& star, int adr, double value) {
+    for (int n = 1; n <= star.num_diff; ++n)
+        if (at1(star.diff_adrv, n) == adr) {
+            at1(star.diffv, n) += value;
+            return;
+        }
+    ++star.num_diff;
+    at1(star.diff_adrv, star.num_diff) = adr;
+    at1(star.diffv, star.num_diff) = value;
 }
 
 } // namespace
@@ -104,6 +174,91 @@ octant_stencil raw_differential(int i, int j, int k, int oct, const matrix3& m) 
         }
     }
     return st;
+}
+
+matrix3 get_mobilitym(int cell, std::string_view chargec) {
+    const auto corners = structure_functions::convertmaterialgrid_to_physgrid(cell);
+    if (!mobility_note_written) {
+        out::print({"Compare with subroutines get_mobility2D, get_mobility3D. Subtract built-in potential?"});
+        mobility_note_written = true;
+    }
+    std::array<double, 8> u{};
+    double doping = 0.0;
+    for (int c = 1; c <= 8; ++c) {
+        const int a = at1(at1(corners, c), 4);
+        at1(u, c) = potentials::phiv(a) - potentials::builtinpotentialv(a);
+        double total = 0.0;
+        mod_dopant_density::getdopingdensity(a, total);
+        doping += total;
+    }
+    // Corner c - 1 = bx + 2 by + 4 bz; the mean of the four edges along an axis.
+    const auto edges = [&u](int step) {
+        double sum = 0.0;
+        for (int c = 1; c <= 8; ++c)
+            if (((c - 1) & step) == 0) sum += at1(u, c + step) - at1(u, c);
+        return 0.25 * sum;
+    };
+    const int3 low = {at1(at1(corners, 1), 1), at1(at1(corners, 1), 2), at1(at1(corners, 1), 3)};
+    const double ex = 0.01 * std::abs(edges(1) / gitter::h_1v(low[0]));
+    const double ey = 0.01 * std::abs(edges(2) / gitter::h_2v(low[1]));
+    const double ez = 0.01 * std::abs(edges(4) / gitter::h_3v(low[2]));
+    const double field = std::sqrt(ex * ex + ey * ey + ez * ez);
+    matrix3 tensor{};
+    if (!get_mobility::get_mobility_tensor(cell, chargec, field, 0.125 * doping * 1.0e-6, tensor))
+        fail("error get_mobilityM: no mobility defined");
+    return tensor;
+}
+
+void set_cur_differential_aniso3d(int i, int j, int k, int oct, std::string_view chargec,
+                                  std::string_view modec, octant_star& star) {
+    if (i < 1 || i > gitter::n_1 || j < 1 || j > gitter::n_2 || k < 1 || k > gitter::n_3 || oct < 1 ||
+        oct > 8)
+        fail("error set_cur_differential_aniso3D:  indices out of range");
+    if (chargec != "el" && chargec != "hl") fail("error set_cur_differential_aniso3D: chargeC ill-defined");
+    const auto st = stencil_of(i, j, k, oct, chargec);
+    star.starv.fill(0.0);
+    star.num_diff = 0;
+    if (modec == "matrix") {
+        for (int d = 1; d <= 3; ++d) {
+            int first = 0; // a star point of face d, for its density pair
+            for (int s = 1; s <= star_points && first == 0; ++s)
+                if (st.neighbour(d, s) != 0) first = s;
+            const double n = face_density(st, d, first, chargec);
+            for (int s = 1; s <= star_points; ++s)
+                if (st.coef(d, s) != 0.0) at1(star.starv, s) += st.coef(d, s) * n;
+        }
+        return;
+    }
+    if (modec != "diffEF") fail("error set_cur_differential_aniso3D: modeC ill-defined");
+    star.diff_adrv.fill(0);
+    star.diffv.fill(0.0);
+    for (int s = 1; s <= star_points; ++s) {
+        for (int d = 1; d <= 3; ++d) {
+            if (st.coef(d, s) == 0.0) continue;
+            const double phi = level(i, j, k, s, chargec);
+            add_to_list(star, st.neighbour(d, s),
+                        st.coef(d, s) * half_derivative(st.neighbour(d, s), chargec) * phi);
+            add_to_list(star, st.self(d, s), st.coef(d, s) * half_derivative(st.self(d, s), chargec) * phi);
+        }
+    }
+}
+
+std::vector<double> extract_current_aniso(int i, int j, int k, int oct, std::string_view chargec) {
+    std::vector<double> current(3, 0.0);
+    if (i < 1 || i > gitter::n_1 || j < 1 || j > gitter::n_2 || k < 1 || k > gitter::n_3 || oct < 1 ||
+        oct > 8)
+        fail("Error extract_current: Indices out of range.");
+    if (chargec != "el" && chargec != "hl") fail("error extract_current: chargeC ill-defined");
+    const auto st = stencil_of(i, j, k, oct, chargec);
+    for (int d = 1; d <= 3; ++d) {
+        double n = 0.0;
+        for (int s = 1; s <= star_points; ++s) {
+            if (st.coef(d, s) == 0.0) continue;
+            if (n == 0.0) n = face_density(st, d, s, chargec);
+            at1(current, d) -= st.coef(d, s) * n * level(i, j, k, s, chargec);
+        }
+    }
+    return current;
 }
 
 } // namespace sq3::setup_currentmatrix3d_aniso
