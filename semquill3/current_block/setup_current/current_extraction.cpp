@@ -11,7 +11,7 @@
 #include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/box_geometry.hpp"
-#include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
+#include "current_poisson/current_poisson_coupled/setup/current_stencil_aniso3d.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"

@@ -327,7 +327,4 @@ void dirichlet_coupled3d_aniso(int, int, int, double, int) {
 void currentmatrix_for_coupled_aniso(int, std::string_view, std::string_view) {
     not_available("currentmatrix_for_coupled_aniso");
 }
-std::vector<double> extract_current_aniso(int, int, int, int, std::string_view) {
-    not_available("extract_current_aniso");
-}
 } // namespace sq3::setup_currentmatrix3d_aniso

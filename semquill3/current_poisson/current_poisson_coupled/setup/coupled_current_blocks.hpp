@@ -13,12 +13,11 @@
 // interface node, so that the recombination derivative enters current
 // balance rows only.
 //
-// Not part of this build yet: the anisotropic 3D blocks, their contact rows
-// and face current; a call ends the run.
+// Not part of this build yet: the anisotropic 3D blocks and their contact
+// rows; a call ends the run.
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 namespace sq3::setup_currentmatrix1d {
 // Builds block `whichmatrix` (1 .. 4) for carrier "el" or "hl" in mode
@@ -49,7 +48,4 @@ namespace sq3::setup_currentmatrix3d_aniso {
 // Builds block `block` of module current_3d in mode "matrix" or "diffEF".
 [[noreturn]] void currentmatrix_for_coupled_aniso(int block, std::string_view chargec,
                                                   std::string_view modec);
-// The current components of octant oct of node (i, j, k).
-[[noreturn]] std::vector<double> extract_current_aniso(int i, int j, int k, int oct,
-                                                       std::string_view chargec);
 } // namespace sq3::setup_currentmatrix3d_aniso
