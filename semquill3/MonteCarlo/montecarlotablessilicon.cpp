@@ -1,5 +1,6 @@
 #include "MonteCarlo/montecarlotablessilicon.hpp"
 
+#include "MonteCarlo/bulk_scattering_rates.hpp"
 #include "MonteCarlo/control_montecarlo.hpp"
 #include "MonteCarlo/mobilitydeltadoped2deg.hpp"
 #include "common/fortran_format.hpp"
@@ -45,8 +46,8 @@ constexpr int n_slots = num_bands_max;
 }
 
 // What the set-up prepares for the rate columns and the simple mode and
-// does not hand back.
-struct generator {
+// does not hand back; the mechanism data of the bulk rates among it.
+struct generator : bulk_rate_data {
     generator(const mod_montecarlo::montecarlo_call& call, silicon_tables& tables)
         : c(call), t(tables), x(call.alloy_x) {}
     const mod_montecarlo::montecarlo_call& c;
@@ -56,11 +57,8 @@ struct generator {
     array1<double> conductivity_massv{{n_slots}};
     array2<double> lo_deformation_potentialm{{n_slots, n_slots}};
     array2<double> final_valley_numberm{{n_slots, n_slots}};
-    array2<double> acoustic_deformation_potentialm{{n_slots, n_slots}};
-    array2<double> polar_couplingm{{n_slots, n_slots}};
     array1<double> alloy_potentialv{{n_slots}};
-    array1<double> rhoimpv{{n_slots}};
-    double mass_density = 0.0, sound_velocity = 0.0, epsilon_optic = 0.0, epsilon_po = 0.0, n_po = 0.0;
+    double epsilon_optic = 0.0;
     double lo_energy = 0.0;
     int gap_slot = 1;
 
@@ -288,7 +286,7 @@ void material_constants(generator& g) {
         for (int i = 1; i <= num_bulk_bands; ++i)
             g.alloy_potentialv(i) = 0.3;
     }
-    g.rhoimpv.fill(std::abs(g.c.rhoimp));
+    g.rhoimp = g.c.rhoimp;
 
     const double emin = control_output::dos_energyminimum, emax = control_output::dos_energymaximum;
     const auto& vs = t.valley_separation;
@@ -437,6 +435,25 @@ void conversions_and_screening(generator& g) {
     }
 }
 
+// The rate columns: every column empty with final band 1, then the fixed
+// columns of polar optical phonon emission (1-3), ionized impurities (4)
+// and polar optical phonon absorption (5-7).
+void rate_columns(generator& g) {
+    auto& t = g.t;
+    out::print({"Create scattering table for all scattering mechanism."});
+    t.final_state_valley.fill(1);
+    t.impact_final_state.fill(4);
+    t.relativ_probability.fill(0.0);
+    t.total_probability.fill(0.0);
+    g.temperature = g.c.temperature;
+    out::print({"Get total scattering probability due to ..."});
+    totscattprobpolaropticphonon("PhEmission", g, t);
+    totscattprobionizedimp(g, t);
+    totscattprobpolaropticphonon("Absorption", g, t);
+    // The LO phonon columns of the bulk bands and the subbands come next.
+    not_available("tables_silicon");
+}
+
 } // namespace
 
 silicon_tables::silicon_tables()
@@ -499,8 +516,7 @@ void tables_silicon(const mod_montecarlo::montecarlo_call& c, silicon_tables& t)
         return;
     }
     conversions_and_screening(g);
-    // The rate columns start with polar optical phonon emission.
-    not_available("totscattprobpolaropticphonon");
+    rate_columns(g);
 }
 
 } // namespace sq3::montecarlotablessilicon

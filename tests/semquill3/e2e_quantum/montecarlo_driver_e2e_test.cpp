@@ -1,7 +1,7 @@
 // The Monte Carlo mobility driver on the Monte Carlo examples of the
 // GaAs/AlGaAs well: the transcript of the driver (kept beside this test as
-// golden copies) up to the rate columns of the scattering tables, which this
-// build does not have, the subband files of the k.p dispersion, and the
+// golden copies) up to the LO phonon columns of the scattering tables, which
+// this build does not have, the subband files of the k.p dispersion, and the
 // closed-form mobilities of the "simple" mode. The k.p tables are
 // checked against the k.p eigenvalues the same run prints: node (1, 1) of the
 // table is k = 0, the [100] line reads the k-parallel point (1, 0) and the
@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -51,7 +53,9 @@ std::vector<std::vector<double>> printed_eigenvalues(const std::string& out) {
 
 // Parabolic subbands: the sizes of the analytic branch (one k node, the
 // k step pi / 5.43 Angstrom), the material of the well centre, no subband
-// files, the band set-up of the tables and the stop at their rate columns.
+// files, the band set-up of the tables, their polar optical and impurity
+// table files (all zero with these mechanisms off) and the stop at the LO
+// phonon columns.
 TEST_F(MonteCarloRun, ParabolicDispersionPreparesTheGasAndStopsAtTheRateColumns) {
     const auto r = run(example("mc_parabolic_gaas_qw_1d.in"));
     EXPECT_EQ(r.status, 1) << r.out;
@@ -60,7 +64,23 @@ TEST_F(MonteCarloRun, ParabolicDispersionPreparesTheGasAndStopsAtTheRateColumns)
     EXPECT_TRUE(has_line(r.out, " deltak           =   5785621829.8154573  [m]")) << r.out;
     const fs::path mc = dir / "output" / "MonteCarlo";
     ASSERT_TRUE(fs::is_directory(mc));
-    EXPECT_TRUE(fs::is_empty(mc));
+    const std::pair<const char*, std::size_t> tables[] = {{"table_scattering_phonon_emission_cb.dat", 10},
+                                                          {"table_scattering_phonon_emission_vb.dat", 10},
+                                                          {"table_scattering_phonon_absorption_cb.dat", 10},
+                                                          {"table_scattering_phonon_absorption_vb.dat", 10},
+                                                          {"table_scattering_ionized_impurity.dat", 47}};
+    for (const auto& [name, columns] : tables) {
+        const auto lines = lines_of(read_file(mc / name));
+        ASSERT_EQ(lines.size(), 250u) << name;
+        for (const auto& line : lines) {
+            const auto v = numbers_of(line);
+            ASSERT_EQ(v.size(), columns) << name << ": " << line;
+            EXPECT_GT(v[0], 0.0) << name;
+            ASSERT_TRUE(std::all_of(v.begin() + 1, v.end(), [](double x) { return x == 0.0; }))
+                << name << ": " << line;
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(mc), fs::directory_iterator()), 5);
 }
 
 // The k.p dispersion of the electron subbands on 3 by 3 nodes of the first
