@@ -17,15 +17,18 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/band_parameters/dielectric_constant.hpp"
 #include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "interface_to_input_parser/input_block_2.hpp"
 #include "numerical_library/matrix_view.hpp"
 #include "output/field_text.hpp"
 #include "output/out_avs.hpp"
 #include "profiles/quantum_cluster_field.hpp"
 #include "profiles/sg_bands.hpp"
+#include "store_data/physical_data.hpp"
 
 #include <cmath>
 #include <complex>
@@ -209,9 +212,67 @@ void write_header(field_text::text_file& f, const pass_set& s, char kind, const 
     }
 }
 
+// Polar LO-phonon scattering between two subbands of a 1D cluster, from the
+// material at the cluster's middle point.
+struct lo_phonon {
+    double eps_polar = 0, e_lo = 0, occupation = 0;
+};
+
+lo_phonon lo_phonon_at(int qc) {
+    const auto& pts = gi::map_qr_halvardv(qc);
+    const int point = pts.halvard_grid_points(std::max(1, pts.number_of_points / 2));
+    const double eps_s = input_block_two::epsilon_material(point);
+    const double eps_inf = input_block_two::dielectric_epsilon_optic(point);
+    lo_phonon l;
+    l.e_lo = input_block_two::lo_phononenergy_at_gridpoint(point);
+    out::print({"static  dielectric constant = ", eps_s});
+    out::print({"optical dielectric constant = ", eps_inf});
+    out::print({"LO phonon energy = ", l.e_lo});
+    l.eps_polar = epsilon_polar(eps_s, eps_inf);
+    namespace pc = mod_physical_constants;
+    const double t = physical_data::temperaturev;
+    l.occupation =
+        t > 0 ? 1.0 / std::expm1(std::abs(pc::electron_charge) * l.e_lo / (pc::boltzmann_constant * t)) : 0.0;
+    return l;
+}
+
+// The scattering rate (1/s) of a pair: the Froehlich rate in SI units
+// (4 pi eps0 eps_p), emission (N + 1) when the carrier loses energy or keeps
+// it, absorption (N) when it gains. The form factor
+// sum_p sum_p' conj(a_p) a_p' exp(-q |x_p - x_p'|) w_p w_p', a = psi_i psi_j,
+// comes from a running sum from each side over the ascending nodes.
+double lo_phonon_rate(const lo_phonon& l, double gain, double mass, const std::vector<cplx>& psi_i,
+                      const std::vector<cplx>& psi_j, const std::vector<double>& w,
+                      const std::vector<double>& x, std::vector<cplx>& run) {
+    namespace pc = mod_physical_constants;
+    const double e = std::abs(pc::electron_charge), hbar = pc::reduced_planck_constant;
+    const double m = std::abs(mass) * pc::electron_mass;
+    const double q = std::sqrt(std::abs(2.0 * m * (std::abs(gain) - l.e_lo) * e) / (hbar * hbar));
+    const std::size_t n = psi_i.size();
+    cplx acc{};
+    for (std::size_t p = 0; p < n; ++p) {
+        if (p > 0) acc *= std::exp(-q * (x[p] - x[p - 1]));
+        acc += psi_i[p] * psi_j[p] * w[p];
+        run[p] = acc;
+    }
+    acc = {};
+    double form = 0.0;
+    for (std::size_t p = n; p-- > 0;) {
+        if (p + 1 < n) acc *= std::exp(-q * (x[p + 1] - x[p]));
+        form += (std::conj(psi_i[p] * psi_j[p]) * w[p] * (run[p] + acc)).real();
+        acc += psi_i[p] * psi_j[p] * w[p];
+    }
+    if (form == 0.0 || q == 0.0) return 0.0;
+    const double c = l.eps_polar * 4.0 * pc::pi * pc::vacuum_permeability * 2.0 * hbar * hbar * hbar /
+                     (e * e * e * m * l.e_lo);
+    const double rate0 = 2.0 * pc::pi * form / (c * q);
+    if (gain <= 0.0) return rate0 * (l.occupation + 1.0);
+    return l.occupation < 1e-10 ? 1e-7 : rate0 * l.occupation;
+}
+
 // One matrix-element kind along one axis for the states of a set.
 void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_req, double field,
-              const std::string& directory, const std::string& head, std::vector<cplx>& psi_i,
+              bool lifetime, const std::string& directory, const std::string& head, std::vector<cplx>& psi_i,
               std::vector<cplx>& psi_j, std::vector<cplx>& dpsi) {
     const int dim = grid_sources::dim();
     const std::string label = label_of(kind, axis, dim);
@@ -242,13 +303,20 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
         z[u(p - 1)] = coord(at1(ijk, axis)) * 1e10;
     }
     const int mid = std::max(n / 2, 1);
+    // LO-phonon times of the dipole and momentum passes of a 1D run.
+    const bool times = lifetime && dim == 1 && kind != 'o';
+    const lo_phonon lo = times && first <= last ? lo_phonon_at(s.qc) : lo_phonon{};
+    std::vector<double> x_m(u(n));
+    for (std::size_t p = 0; p < u(n); ++p)
+        x_m[p] = z[p] * 1e-10;
+    std::vector<cplx> run(u(n));
     const double h2b2m = derived_constants::h2b2m_evaa2;
     namespace pc = mod_physical_constants;
 
     for (int i = first; i <= last; ++i) {
         copy_amplitudes(s, i, psi_i);
         if (kind == 'p') derivative(s.qc, axis, psi_i, dpsi);
-        double f_sum = 0.0;
+        double f_sum = 0.0, rate_sum = 0.0;
         for (int j = first; j <= last; ++j) {
             copy_amplitudes(s, j, psi_j);
             double mass = m_ref;
@@ -275,6 +343,13 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
                 osc = 2.0 * hm * hm / (pc::electron_mass * mass * de * std::abs(pc::electron_charge));
             }
             if (kind == 'p') table(i - first + 1, j - first + 1) = m;
+            double tau = 0.0;
+            if (times) {
+                const double rate =
+                    lo_phonon_rate(lo, s.chargeC == "el" ? de : -de, mass, psi_i, psi_j, w, x_m, run);
+                tau = rate > 0.0 ? 1.0 / rate : 0.0;
+                rate_sum += rate;
+            }
             const std::string i3 = zp::int_to_char999(i), j3 = zp::int_to_char999(j);
             std::vector<std::string> rec;
             if (kind == 'o') {
@@ -286,10 +361,10 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
                 const std::string pair = "<psi" + j3 + "*|" + trimmed(label) + "|psi" + i3 + ">";
                 if (m > 1e-10 && std::abs(de) > 1e-10)
                     rec = ff::render(R"((" ",A," ",F15.9," ",F13.9," ",F13.9," ",F13.9," ",F13.9))",
-                                     {pair, m, osc, de, mass, 0.0});
+                                     {pair, m, osc, de, mass, tau * 1e12});
                 else if (m > 1e-10)
                     rec = ff::render(R"((" ",A," ",F15.9,"                             ",F13.9," ",F13.9))",
-                                     {pair, m, mass, 0.0});
+                                     {pair, m, mass, tau * 1e12});
                 else
                     rec = ff::render(R"((" ",A," ",F15.9))", {pair, m});
             }
@@ -302,7 +377,18 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
                  ff::render("(A,F13.9)",
                             {"Sum rule of oscillator strength: f_j," + zp::int_to_char999(i) + " = ", f_sum}))
                 f.line(l);
+        const double tau_i = rate_sum > 0.0 ? 1.0 / rate_sum : 0.0;
+        if (times) {
+            const std::string i3 = zp::int_to_char999(i);
+            for (const auto& l :
+                 ff::render("(A,E16.9,A)", {"Lifetime        (psi" + i3 + ") = ", tau_i * 1e12, "   [ps]"}))
+                f.line(l);
+            for (const auto& l : ff::render(
+                     "(A,E16.9,A)", {"Scattering rate (psi" + i3 + ") = ", rate_sum / 1e12, " [1/ps]"}))
+                f.line(l);
+        }
         f.line(ff::free_format({" "}));
+        if (lifetime && dim == 1) out::print({"lifetime = ", tau_i * 1e12, " [ps]"});
     }
     f.close();
     if (kind == 'p') out_avs::write2dtableavs_r(first, last, first, last, table.view(), name, directory);
@@ -326,7 +412,6 @@ void intramatrixelementsout(std::string_view chargeC, std::string_view directory
     // k.p eigenstates, which this output does not read yet.
     if (kp_mode) not_available("intramatrixelementsout");
     const int dim = grid_sources::dim();
-    if (lifetime && dim == 1 && kind != 'o') not_available("intraband LO-phonon lifetimes");
     const std::string directory = trimmed(directoryc);
     std::string head = chargeC == "el" ? "_cb" : "_vb";
     head += zp::int_to_char999(band);
@@ -362,7 +447,8 @@ void intramatrixelementsout(std::string_view chargeC, std::string_view directory
                               zp::int_to_char999(d) + "_" + directoryfileexist::file_label(trimmed(code));
                 for (char k : kinds)
                     for (int axis = 1; axis <= (k == 'o' ? 1 : dim); ++axis)
-                        one_pass(s, k, axis, first, last, field, directory, head, psi_i, psi_j, dpsi);
+                        one_pass(s, k, axis, first, last, field, lifetime, directory, head, psi_i, psi_j,
+                                 dpsi);
             }
         }
     }

@@ -16,7 +16,9 @@ namespace sq3::out_routines3d {
 // and o), 'z', 'p' or 'o'. Nothing is written when the clusters' models do
 // not match the band or the state model. A cluster of 3 nodes or fewer, or
 // one whose band no single-band equation solves, is skipped. sweep_step
-// puts "_ind" and the step into the file names.
+// puts "_ind" and the step into the file names. lifetime adds, in 1D, the
+// polar LO-phonon scattering time of every dipole and momentum pair and the
+// lifetime of every state.
 void intramatrixelementsout(std::string_view chargeC, std::string_view directoryc, int band, int first,
                             int last, std::string_view state_model, char kind, bool lifetime,
                             std::optional<int> sweep_step = std::nullopt);

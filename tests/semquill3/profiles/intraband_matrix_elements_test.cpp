@@ -209,7 +209,6 @@ TEST_F(IntrabandTest, BadRequestsAndUnbuiltServicesStop) {
     const row rows[] = {
         {"xx", 'z', false, 0, "Error IntraMatrixElementsOut: chargeC ill-defined."},
         {"el", 'q', false, 0, "Error IntraMatrixElementsOut: kindMEC ill-defined."},
-        {"el", 'z', true, 0, "Error intraband LO-phonon lifetimes: not available in this build."},
         {"el", 'z', false, 4, "Error qcl_info_initialize: not available in this build."},
     };
     for (const auto& c : rows) {
