@@ -32,6 +32,7 @@
 #include "profiles/grid_point_properties.hpp"
 #include "profiles/interband_matrix_elements.hpp"
 #include "profiles/interface_density_output.hpp"
+#include "profiles/intraband_matrix_elements.hpp"
 #include "profiles/kp_dispersion.hpp"
 #include "profiles/kp_state_output.hpp"
 #include "profiles/mobility_output.hpp"
@@ -188,7 +189,10 @@ void quantum_output(std::optional<int> index, bool resolution) {
         for (int band : *co::sg_cb_numbers_out) {
             out_routines::ev_and_ef_out_sg("el", band, co::sg_cb_min_ev_out, co::sg_cb_max_ev_out,
                                            co::sg_directory_out, co::sg_scale_out, index);
-            if (co::sg_intra_matrix_outl) not_available("intramatrixelementsout");
+            if (co::sg_intra_matrix_outl)
+                out_routines3d::intramatrixelementsout("el", co::sg_directory_out, band, co::sg_cb_min_ev_out,
+                                                       co::sg_cb_max_ev_out, "sg", co::sg_intra_matrix_outc,
+                                                       co::sg_intra_lifetimel, index);
         }
     }
     // Exciton states are written under the step + 100, or 1 without a step.
@@ -197,7 +201,10 @@ void quantum_output(std::optional<int> index, bool resolution) {
         for (int band : *co::sg_vb_numbers_out) {
             out_routines::ev_and_ef_out_sg("hl", band, co::sg_vb_min_ev_out, co::sg_vb_max_ev_out,
                                            co::sg_directory_out, co::sg_scale_out, index);
-            if (co::sg_intra_matrix_outl) not_available("intramatrixelementsout");
+            if (co::sg_intra_matrix_outl)
+                out_routines3d::intramatrixelementsout("hl", co::sg_directory_out, band, co::sg_vb_min_ev_out,
+                                                       co::sg_vb_max_ev_out, "sg", co::sg_intra_matrix_outc,
+                                                       co::sg_intra_lifetimel, index);
             if (co::sg_inter_matrix_outl && co::sg_cb_numbers_out)
                 for (int cb : *co::sg_cb_numbers_out)
                     out_routines3d::intermatrixelementsout(

@@ -105,10 +105,10 @@ TEST_F(QuantumModesRun, QuantumOutputRequestsStopUnderTheirRoutine) {
     };
     for (const row& c : {
              row{"nothing unserved", well(), "", " Writing out quantum mechanics... (k.p)"},
+             // Served: the three kinds of the band's states, then the k.p output.
              row{"intraband matrix elements",
-                 replaced(well(), sg_block_end, sg_block_end + " intraband-matrix-elements = yes\n"),
-                 " Error intramatrixelementsout: not available in this build.",
-                 " Output of el eigenvalues and wavefunctions done: band = Gamma"},
+                 replaced(well(), sg_block_end, sg_block_end + " intraband-matrix-elements = yes\n"), "",
+                 " Print out matrix element: o"},
              // Served: without bound-state sets the overlap file has no pair to write.
              row{"interband matrix elements",
                  replaced(well(), sg_block_end, sg_block_end + " interband-matrix-elements = yes\n"), "",

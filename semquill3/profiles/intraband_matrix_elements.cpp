@@ -1,0 +1,457 @@
+#include "profiles/intraband_matrix_elements.hpp"
+
+#include "common/directoryfileexist.hpp"
+#include "common/fortran_format.hpp"
+#include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "common/zero_padded_integer.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "densities/auxiliaries/sg_densities.hpp"
+#include "densities/mod_get_alloy_concentration.hpp"
+#include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/discretize_kp.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/grid_sources.hpp"
+#include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/band_parameters/dielectric_constant.hpp"
+#include "input_parser/band_parameters/masses/cb_vb_masses.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "interface_to_input_parser/input_block_2.hpp"
+#include "numerical_library/matrix_view.hpp"
+#include "output/field_text.hpp"
+#include "output/out_avs.hpp"
+#include "profiles/quantum_cluster_field.hpp"
+#include "profiles/sg_bands.hpp"
+#include "store_data/physical_data.hpp"
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+namespace sq3::out_routines3d {
+
+namespace {
+
+namespace qm = quantum_models;
+namespace qs = quantum_solutions;
+namespace ff = fortran_format;
+namespace zp = zero_padded_integer;
+namespace gi = gitter;
+
+using cplx = std::complex<double>;
+
+std::size_t u(int i) {
+    return static_cast<std::size_t>(i);
+}
+
+std::string trimmed(std::string_view s) {
+    return std::string(fortran_text::trim(s));
+}
+
+const std::string dashes(89, '-');
+
+// True when every cluster-local material of rec treats band b by `model`.
+bool all_of(const qm::quantum_reg_info& rec, const array2<std::string>& kinds, int b,
+            std::string_view model) {
+    if (!kinds.allocated() || b > kinds.extent(2)) return false;
+    for (int i = 1; i <= std::min(rec.num_mat_qc, kinds.extent(1)); ++i)
+        if (trimmed(kinds(i, b)) != model) return false;
+    return rec.num_mat_qc >= 1;
+}
+
+// The state model of the band in cluster 1: single band when an equation
+// solves it there, else the k.p model every material agrees on; empty when
+// none applies.
+std::string model_kind(std::string_view chargeC, int band) {
+    int count = 0;
+    std::optional<std::vector<int>> sgv;
+    bool ok = false;
+    out_routines::get_sg_for_band(band, chargeC, 1, count, sgv, ok);
+    if (ok) return "sg_1b";
+    if (qm::def_quantum_modelsm.empty()) return {};
+    const auto& rec = qm::def_quantum_modelsm.front();
+    const auto every = [&](const array2<std::string>& t, int bands, std::string_view m) {
+        for (int b = 1; b <= bands; ++b)
+            if (!all_of(rec, t, b, m)) return false;
+        return true;
+    };
+    if (chargeC == "el") {
+        if (every(rec.treat_elc, 1, "kp_8b")) return "kp_8b";
+        if (every(rec.treat_elc, 1, "sg_1b")) return "sg_1b";
+        return {};
+    }
+    if (every(rec.treat_hlc, 3, "kp_8b")) return "kp_8b";
+    if (every(rec.treat_hlc, 3, "kp_6b")) return "kp_6b";
+    if (every(rec.treat_hlc, 2, "kp_4b")) return "kp_4b";
+    if (every(rec.treat_hlc, 3, "sg_1b")) return "sg_1b";
+    return {};
+}
+
+std::string band_line(std::string_view chargeC, int band, bool kp) {
+    if (chargeC == "el") {
+        static const char* names[] = {" => Gamma conduction band", " => L conduction band",
+                                      " => X conduction band"};
+        return band >= 1 && band <= 3 ? names[band - 1] : "";
+    }
+    if (kp) return " => heavy, light and split-off hole";
+    static const char* names[] = {" => heavy hole", " => light hole", " => split-off hole"};
+    return band >= 1 && band <= 3 ? names[band - 1] : "";
+}
+
+// The reference mass of a three-dimensional cluster: the band's mass of the
+// material at the cluster's middle point, the geometric mean when the three
+// masses differ; negative for holes.
+double middle_point_mass(std::string_view chargeC, int band, int qc) {
+    const auto& pts = gi::map_qr_halvardv(qc);
+    const int point = pts.halvard_grid_points(std::max(1, pts.number_of_points / 2));
+    const int cluster = at1(mod_belongs_to_cluster::belongs_to_cluster, point);
+    const int mat = at1(module_cluster_to_material::cluster_to_material, cluster);
+    const int number = at1(module_type_material_info::material_info, mat).material_number;
+    const auto x = mod_get_alloy_concentration::get_alloy_concentration(point);
+    const auto m = chargeC == "el" ? cb_masses(number, band, x) : vb_masses(number, band, x);
+    double mass = m.empty() ? 0.0 : m[0];
+    if (m.size() >= 3 && !(m[0] == m[1] && m[1] == m[2])) {
+        out::write("(A,A,A)",
+                   {"*** Warning ***",
+                    " GetParallelMass: Masses not spherical for oscilator strength! charge = ", chargeC});
+        mass = std::cbrt(m[0] * m[1] * m[2]);
+    }
+    return chargeC == "hl" ? -mass : mass;
+}
+
+// One cluster, equation and degeneracy entry: its states and where they live.
+struct pass_set {
+    std::string_view chargeC;
+    int charge = 1, band = 1, qc = 1, sg = 1, deg = 1;
+    const qs::sg_solution* states = nullptr;
+    std::vector<std::string> axis_codes; // boundary code of every axis
+    std::string name_tail;               // "_qc001_sg001_deg001_dir"
+};
+
+// The amplitudes of state ev of the set at its first K vector.
+void copy_amplitudes(const pass_set& s, int ev, std::vector<cplx>& psi) {
+    const auto& st = *s.states;
+    const std::size_t n = psi.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        const int g = static_cast<int>(p + 1);
+        psi[p] = st.psi_complexm.allocated() ? st.psi_complexm(g, ev, s.deg, 1)
+                                             : cplx{st.psi_realm(g, ev, s.deg, 1), 0.0};
+    }
+}
+
+// d psi / d(axis) at every cluster node (1/Angstrom): the mean of the
+// backward and forward quotients, one of them alone at the cluster's edge.
+void derivative(int qc, int axis, const std::vector<cplx>& psi, std::vector<cplx>& d) {
+    const auto& h = axis == 1 ? gi::h_1v : axis == 2 ? gi::h_2v : gi::h_3v;
+    const int planes = axis == 1 ? gi::n_1 : axis == 2 ? gi::n_2 : gi::n_3;
+    for (std::size_t p = 0; p < psi.size(); ++p) {
+        const auto ijk = structure_functions::getphysicalgridpoint_from_iqr(qc, static_cast<int>(p + 1));
+        const auto local = [&](int k) {
+            auto q = ijk;
+            at1(q, axis) = k;
+            const int n = gi::quantumreg_numm(q[0], q[1], q[2]);
+            return n >= 1 && gi::quantum_gridm(q[0], q[1], q[2]) == qc ? n : 0;
+        };
+        const int k = at1(ijk, axis);
+        const int lo = local(std::max(k - 1, 1)), hi = local(std::min(k + 1, planes));
+        const cplx b = lo ? (psi[p] - psi[u(lo - 1)]) / (h(std::max(k - 1, 1)) * 1e10) : cplx{};
+        const cplx g =
+            hi && planes > 1 ? (psi[u(hi - 1)] - psi[p]) / (h(std::min(k, planes - 1)) * 1e10) : cplx{};
+        d[p] = lo && hi ? (b + g) * 0.5 : hi ? g : lo ? b : cplx{};
+    }
+}
+
+std::string label_of(char kind, int axis, int dim) {
+    static const char letters[] = {'x', 'y', 'z'};
+    if (kind == 'o') return "o ";
+    if (dim == 1) return kind == 'z' ? "z " : "pz";
+    const char a = letters[axis - 1];
+    return kind == 'z' ? std::string{a, ' '} : std::string{'p', a};
+}
+
+void write_header(field_text::text_file& f, const pass_set& s, char kind, const std::string& label,
+                  double field) {
+    const auto lines = [&](const std::vector<std::string>& v) {
+        for (const auto& l : v)
+            f.line(l);
+    };
+    const std::string t = trimmed(label);
+    f.line(" " + dashes);
+    f.line(ff::free_format({"Intersubband transitions"}));
+    if (const auto b = band_line(s.chargeC, s.band, false); !b.empty()) f.line(ff::free_format({b}));
+    f.line(" " + dashes);
+    lines(ff::render("(A,EN18.6)", {" Electric field in z-direction [kV/cm]: ", field * 1e-5}));
+    f.line(" " + dashes);
+    f.line("  ");
+    f.line(" " + dashes);
+    if (kind == 'z')
+        f.line(ff::free_format(
+            {"                 Intersubband dipole moment < psi_f* | ", t, " | psi_i >  [Angstrom]"}));
+    else if (kind == 'p')
+        f.line(ff::free_format(
+            {"     Intersubband dipole moment < psi_f* | ", t, " | psi_i >[- i h_bar / Angstrom]"}));
+    else
+        f.line("                    Spatial overlap integral  < psi_f* | psi_i >  []");
+    f.line(" ------------------|----------------------------------------------------------------------");
+    if (kind != 'o') {
+        f.line("                                   Oscillator strength []");
+        f.line(" ------------------|--------------|-------------------------------------------------------");
+    }
+    f.line("                                                 Transition energy [eV]");
+    f.line(" ------------------|--------------|-------------|-----------------------------------------");
+    if (kind != 'o') {
+        f.line("                                                               m* [m_0]      lifetime [ps]");
+        f.line(" ------------------|--------------|-------------|-------------|-------------|-------------");
+    }
+}
+
+// Polar LO-phonon scattering between two subbands of a 1D cluster, from the
+// material at the cluster's middle point.
+struct lo_phonon {
+    double eps_polar = 0, e_lo = 0, occupation = 0;
+};
+
+lo_phonon lo_phonon_at(int qc) {
+    const auto& pts = gi::map_qr_halvardv(qc);
+    const int point = pts.halvard_grid_points(std::max(1, pts.number_of_points / 2));
+    const double eps_s = input_block_two::epsilon_material(point);
+    const double eps_inf = input_block_two::dielectric_epsilon_optic(point);
+    lo_phonon l;
+    l.e_lo = input_block_two::lo_phononenergy_at_gridpoint(point);
+    out::print({"static  dielectric constant = ", eps_s});
+    out::print({"optical dielectric constant = ", eps_inf});
+    out::print({"LO phonon energy = ", l.e_lo});
+    l.eps_polar = epsilon_polar(eps_s, eps_inf);
+    namespace pc = mod_physical_constants;
+    const double t = physical_data::temperaturev;
+    l.occupation =
+        t > 0 ? 1.0 / std::expm1(std::abs(pc::electron_charge) * l.e_lo / (pc::boltzmann_constant * t)) : 0.0;
+    return l;
+}
+
+// The scattering rate (1/s) of a pair: the Froehlich rate in SI units
+// (4 pi eps0 eps_p), emission (N + 1) when the carrier loses energy or keeps
+// it, absorption (N) when it gains. The form factor
+// sum_p sum_p' conj(a_p) a_p' exp(-q |x_p - x_p'|) w_p w_p', a = psi_i psi_j,
+// comes from a running sum from each side over the ascending nodes.
+double lo_phonon_rate(const lo_phonon& l, double gain, double mass, const std::vector<cplx>& psi_i,
+                      const std::vector<cplx>& psi_j, const std::vector<double>& w,
+                      const std::vector<double>& x, std::vector<cplx>& run) {
+    namespace pc = mod_physical_constants;
+    const double e = std::abs(pc::electron_charge), hbar = pc::reduced_planck_constant;
+    const double m = std::abs(mass) * pc::electron_mass;
+    const double q = std::sqrt(std::abs(2.0 * m * (std::abs(gain) - l.e_lo) * e) / (hbar * hbar));
+    const std::size_t n = psi_i.size();
+    cplx acc{};
+    for (std::size_t p = 0; p < n; ++p) {
+        if (p > 0) acc *= std::exp(-q * (x[p] - x[p - 1]));
+        acc += psi_i[p] * psi_j[p] * w[p];
+        run[p] = acc;
+    }
+    acc = {};
+    double form = 0.0;
+    for (std::size_t p = n; p-- > 0;) {
+        if (p + 1 < n) acc *= std::exp(-q * (x[p + 1] - x[p]));
+        form += (std::conj(psi_i[p] * psi_j[p]) * w[p] * (run[p] + acc)).real();
+        acc += psi_i[p] * psi_j[p] * w[p];
+    }
+    if (form == 0.0 || q == 0.0) return 0.0;
+    const double c = l.eps_polar * 4.0 * pc::pi * pc::vacuum_permeability * 2.0 * hbar * hbar * hbar /
+                     (e * e * e * m * l.e_lo);
+    const double rate0 = 2.0 * pc::pi * form / (c * q);
+    if (gain <= 0.0) return rate0 * (l.occupation + 1.0);
+    return l.occupation < 1e-10 ? 1e-7 : rate0 * l.occupation;
+}
+
+// One matrix-element kind along one axis for the states of a set.
+void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_req, double field,
+              bool lifetime, const std::string& directory, const std::string& head, std::vector<cplx>& psi_i,
+              std::vector<cplx>& psi_j, std::vector<cplx>& dpsi) {
+    const int dim = grid_sources::dim();
+    const std::string label = label_of(kind, axis, dim);
+    out::print({"Print out matrix element: ", trimmed(label)});
+    const std::string name =
+        "intraband_" + trimmed(label) + std::string(grid_sources::dimensionc()) + head + s.name_tail;
+    field_text::text_file f(directoryfileexist::join_path(directory, name + ".dat"),
+                            "IntraMatrixElementsOut");
+    write_header(f, s, kind, label, field);
+
+    const int first = first_req >= 1 && first_req <= last_req ? first_req : 1;
+    const int stored = std::min(s.states->num_ev, s.states->eigenvaluesv.extent(1));
+    const int last = std::min(last_req, stored);
+    const int n = static_cast<int>(psi_i.size());
+    const double m_ref = dim == 3 ? middle_point_mass(s.chargeC, s.band, s.qc) : 0.0;
+    const int rows = std::max(last - first + 1, 0);
+    matrix<double> table(rows, rows, 0.0);
+
+    // Weights (Angstrom in 1D, box volumes in 3D) and positions (Angstrom).
+    std::vector<double> w(u(n)), z(u(n));
+    const auto& coord = axis == 1 ? gi::xgridv : axis == 2 ? gi::ygridv : gi::zgridv;
+    for (int p = 1; p <= n; ++p) {
+        const auto ijk = structure_functions::getphysicalgridpoint_from_iqr(s.qc, p);
+        if (dim == 2)
+            stop("Error IntraMatrixElementsOut: 2D not implemented yet for intraband matrix elements.");
+        const auto hs = mod_discretize_kp::get_h_i_min_and_h_i(s.qc, p, axis, s.axis_codes);
+        w[u(p - 1)] = dim == 1 ? (hs.h_minus + hs.h_plus) * 0.5 : gi::qcv(s.qc).norm_sgv(p);
+        z[u(p - 1)] = coord(at1(ijk, axis)) * 1e10;
+    }
+    const int mid = std::max(n / 2, 1);
+    // LO-phonon times of the dipole and momentum passes of a 1D run.
+    const bool times = lifetime && dim == 1 && kind != 'o';
+    const lo_phonon lo = times && first <= last ? lo_phonon_at(s.qc) : lo_phonon{};
+    std::vector<double> x_m(u(n));
+    for (std::size_t p = 0; p < u(n); ++p)
+        x_m[p] = z[p] * 1e-10;
+    std::vector<cplx> run(u(n));
+    const double h2b2m = derived_constants::h2b2m_evaa2;
+    namespace pc = mod_physical_constants;
+
+    for (int i = first; i <= last; ++i) {
+        copy_amplitudes(s, i, psi_i);
+        if (kind == 'p') derivative(s.qc, axis, psi_i, dpsi);
+        double f_sum = 0.0, rate_sum = 0.0;
+        for (int j = first; j <= last; ++j) {
+            copy_amplitudes(s, j, psi_j);
+            double mass = m_ref;
+            if (dim == 1) {
+                if (control_numeric::discontinouschargedens1bandl) {
+                    const auto g = structure_functions::getphysicalgridpoint_from_iqr(s.qc, mid);
+                    mass = qm::getparallelmass(s.chargeC, s.qc, s.sg, s.deg, g[0], g[1], g[2]);
+                } else
+                    mass = sg_densities::get_mass_par_averaged(s.qc, s.charge, s.sg, s.deg, i, 1);
+                if (s.chargeC == "hl") mass = -mass;
+            }
+            const double de = s.states->eigenvaluesv(j, s.deg, 1) - s.states->eigenvaluesv(i, s.deg, 1);
+            cplx sum{};
+            for (std::size_t p = 0; p < u(n); ++p) {
+                const cplx x = kind == 'o' ? psi_i[p] : kind == 'z' ? z[p] * psi_i[p] : dpsi[p];
+                sum += std::conj(psi_j[p]) * x * w[p];
+            }
+            const double m = std::abs(sum.real());
+            double osc = 0.0;
+            if (kind == 'z')
+                osc = m * m * de * mass / h2b2m;
+            else if (kind == 'p' && std::abs(de) > 1e-10) {
+                const double hm = 1e10 * pc::reduced_planck_constant * m;
+                osc = 2.0 * hm * hm / (pc::electron_mass * mass * de * std::abs(pc::electron_charge));
+            }
+            if (kind == 'p') table(i - first + 1, j - first + 1) = m;
+            double tau = 0.0;
+            if (times) {
+                const double rate =
+                    lo_phonon_rate(lo, s.chargeC == "el" ? de : -de, mass, psi_i, psi_j, w, x_m, run);
+                tau = rate > 0.0 ? 1.0 / rate : 0.0;
+                rate_sum += rate;
+            }
+            const std::string i3 = zp::int_to_char999(i), j3 = zp::int_to_char999(j);
+            std::vector<std::string> rec;
+            if (kind == 'o') {
+                f.line(std::abs(de) > 1e-10
+                           ? ff::free_format({"<psi" + j3 + "*|psi" + i3 + "> ", static_cast<float>(m),
+                                              std::string(15, ' '), static_cast<float>(de)})
+                           : ff::free_format({"<psi" + j3 + "*|psi" + i3 + "> ", static_cast<float>(m)}));
+            } else {
+                const std::string pair = "<psi" + j3 + "*|" + trimmed(label) + "|psi" + i3 + ">";
+                if (m > 1e-10 && std::abs(de) > 1e-10)
+                    rec = ff::render(R"((" ",A," ",F15.9," ",F13.9," ",F13.9," ",F13.9," ",F13.9))",
+                                     {pair, m, osc, de, mass, tau * 1e12});
+                else if (m > 1e-10)
+                    rec = ff::render(R"((" ",A," ",F15.9,"                             ",F13.9," ",F13.9))",
+                                     {pair, m, mass, tau * 1e12});
+                else
+                    rec = ff::render(R"((" ",A," ",F15.9))", {pair, m});
+            }
+            for (const auto& l : rec)
+                f.line(l);
+            f_sum += osc;
+        }
+        if (kind != 'o')
+            for (const auto& l :
+                 ff::render("(A,F13.9)",
+                            {"Sum rule of oscillator strength: f_j," + zp::int_to_char999(i) + " = ", f_sum}))
+                f.line(l);
+        const double tau_i = rate_sum > 0.0 ? 1.0 / rate_sum : 0.0;
+        if (times) {
+            const std::string i3 = zp::int_to_char999(i);
+            for (const auto& l :
+                 ff::render("(A,E16.9,A)", {"Lifetime        (psi" + i3 + ") = ", tau_i * 1e12, "   [ps]"}))
+                f.line(l);
+            for (const auto& l : ff::render(
+                     "(A,E16.9,A)", {"Scattering rate (psi" + i3 + ") = ", rate_sum / 1e12, " [1/ps]"}))
+                f.line(l);
+        }
+        f.line(ff::free_format({" "}));
+        if (lifetime && dim == 1) out::print({"lifetime = ", tau_i * 1e12, " [ps]"});
+    }
+    f.close();
+    if (kind == 'p') out_avs::write2dtableavs_r(first, last, first, last, table.view(), name, directory);
+}
+
+} // namespace
+
+void intramatrixelementsout(std::string_view chargeC, std::string_view directoryc, int band, int first,
+                            int last, std::string_view state_model, char kind, bool lifetime,
+                            std::optional<int> sweep_step) {
+    if (chargeC != "el" && chargeC != "hl") stop("Error IntraMatrixElementsOut: chargeC ill-defined.");
+    if (kind != 'a' && kind != 'z' && kind != 'p' && kind != 'o')
+        stop("Error IntraMatrixElementsOut: kindMEC ill-defined.");
+    const int charge = chargeC == "el" ? 1 : 2;
+    const std::string mode = model_kind(chargeC, band);
+    if (mode.empty()) return;
+    const std::string wanted(state_model.substr(0, std::min<std::size_t>(2, state_model.size())));
+    const bool kp_mode = mode != "sg_1b";
+    if ((kp_mode && band != 1) || (wanted == "kp" && !kp_mode) || (wanted == "sg" && kp_mode)) return;
+    // The intraband elements of k.p states sum the spinor components of the
+    // k.p eigenstates, which this output does not read yet.
+    if (kp_mode) not_available("intramatrixelementsout");
+    const int dim = grid_sources::dim();
+    const std::string directory = trimmed(directoryc);
+    std::string head = chargeC == "el" ? "_cb" : "_vb";
+    head += zp::int_to_char999(band);
+    if (sweep_step) head += "_ind" + zp::int_to_char999(*sweep_step);
+    const std::string kinds = kind == 'a' ? "zpo" : std::string(1, kind);
+
+    for (int qc = 1; qc <= gi::num_qr_regions; ++qc) {
+        const int n = gi::dim_qrv(qc);
+        // Too few nodes for a dipole, or no equation of the band here: this
+        // cluster only is skipped.
+        if (n <= 3) continue;
+        if (system_specific_module::debuglevel > 3 && dim == 1) not_available("qcl_info_initialize");
+        double field = 0.0;
+        getelectricfield(qc, field);
+        int count = 0;
+        std::optional<std::vector<int>> sgv;
+        bool ok = false;
+        out_routines::get_sg_for_band(band, chargeC, qc, count, sgv, ok);
+        if (!ok || !sgv) continue;
+        std::vector<cplx> psi_i(u(n)), psi_j(u(n)), dpsi(u(n));
+        const auto& solved = at1(qs::sgchargev, charge).qcv;
+        const auto& eqs = at1(qm::def_quantum_modelsm, qc).sg_chargeV[u(charge - 1)].sg;
+        for (int sg : *sgv) {
+            if (sg < 1 || u(sg) > eqs.size() || u(qc) > solved.size() || u(sg) > at1(solved, qc).sgv.size())
+                continue;
+            const auto& st = at1(at1(solved, qc).sgv, sg);
+            if (!st.eigenvaluesv.allocated()) continue;
+            for (int d = 1; d <= at1(eqs, sg).num_deg; ++d) {
+                pass_set s{chargeC, charge, band, qc, sg, d, &st, std::vector<std::string>(3, "   "), {}};
+                std::string code(9, ' ');
+                getboundarycondschroed::getboundarycondition_sg(chargeC, qc, sg, d, s.axis_codes, &code);
+                s.name_tail = "_qc" + zp::int_to_char999(qc) + "_sg" + zp::int_to_char999(sg) + "_deg" +
+                              zp::int_to_char999(d) + "_" + directoryfileexist::file_label(trimmed(code));
+                for (char k : kinds)
+                    for (int axis = 1; axis <= (k == 'o' ? 1 : dim); ++axis)
+                        one_pass(s, k, axis, first, last, field, lifetime, directory, head, psi_i, psi_j,
+                                 dpsi);
+            }
+        }
+    }
+}
+
+} // namespace sq3::out_routines3d

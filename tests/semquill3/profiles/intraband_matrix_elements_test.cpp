@@ -1,0 +1,223 @@
+// The intraband files of single-band states, on a hard-wall well of 99
+// nodes with 1 Angstrom spacing (L = (N + 1) h = 100 Angstrom) whose states
+// are the exact eigenvectors of the discrete kinetic operator for m* =
+// 0.067: psi_n(k) = sqrt(2 / L) sin(n pi k / (N + 1)) and
+// E_n = (h2b2m / m*) 2 (1 - cos(n pi / (N + 1))) / h^2.
+#include "common/system_specific_module.hpp"
+#include "control_routines/control_magnetic.hpp"
+#include "control_routines/control_numeric.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/quantumregionsetup.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "model_solid_theory/mod_new_band_struc.hpp"
+#include "profiles/intraband_matrix_elements.hpp"
+#include "store_data/potentials/potentials.hpp"
+
+#include "../grid_and_geometry/grid_fixture.hpp"
+#include "../output/field_files_fixture.hpp"
+#include "profile_text.hpp"
+#include "sg_state_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+namespace ro = sq3::out_routines3d;
+namespace qm = sq3::quantum_models;
+namespace qs = sq3::quantum_solutions;
+namespace pc = sq3::mod_physical_constants;
+using test_support::contains;
+
+namespace {
+
+constexpr int n_nodes = 99, n_states = 10;
+constexpr double length = 100.0, mass = 0.067, h2b2m = 3.80998212;
+const double pi = std::numbers::pi;
+
+double level(int n) {
+    return h2b2m / mass * 2.0 * (1.0 - std::cos(n * pi / (n_nodes + 1)));
+}
+
+const std::string z_file = "out/intraband_z1D_cb001_qc001_sg001_deg001_dir.dat";
+
+class IntrabandTest : public FieldFilesTest {
+  protected:
+    void SetUp() override {
+        FieldFilesTest::SetUp();
+        grid_test::mesh({{grid_test::even_planes(n_nodes - 1, 0.1)},
+                         std::vector<int>(n_nodes - 1, 1),
+                         std::vector<int>(n_nodes - 1, 1)});
+        const auto r = grid_test::run_stopping([] { sq3::quantumregionsetup::build_quantum_cluster_maps(); });
+        ASSERT_FALSE(r.did_stop) << r.out;
+        ASSERT_EQ(sq3::gitter::dim_qrv(1), n_nodes);
+        namespace nbs = sq3::mod_new_band_struc;
+        nbs::old_mat_band_struc = std::make_unique<nbs::old_material_band_struc>();
+        nbs::old_mat_band_struc->material = {sg_output_test::bands_of({{1}})};
+        auto& rec = qm::def_quantum_modelsm.emplace_back();
+        rec.num_mat_qc = 1;
+        rec.treat_elc.allocate({1, 1}, "sg_1b");
+        rec.treat_hlc.allocate({1, 3}, "sg_1b");
+        rec.num_condv.allocate({1}, 1);
+        rec.num_valv.allocate({1}, 3);
+        rec.sg_chargeV[0].num_sg = 1;
+        rec.sg_chargeV[0].sg = {sg_output_test::equation({1})};
+        qs::sg_solution st;
+        st.num_ev = n_states;
+        st.num_deg = 1;
+        st.eigenvaluesv.allocate({n_states, 1, 1}, 0.0);
+        st.psi_realm.allocate({n_nodes, n_states, 1, 1}, 0.0);
+        st.mass_par_averagedm.allocate({1, n_states, 1}, mass);
+        for (int n = 1; n <= n_states; ++n) {
+            st.eigenvaluesv(n, 1, 1) = level(n);
+            for (int k = 1; k <= n_nodes; ++k)
+                st.psi_realm(k, n, 1, 1) = std::sqrt(2.0 / length) * std::sin(n * pi * k / (n_nodes + 1));
+        }
+        qs::sgchargev[0].qcv = {qs::sg_diff_energy{{st}}};
+        qs::sgchargev[1].qcv = {qs::sg_diff_energy{}};
+        sq3::potentials::phiv.allocate({sq3::gitter::lengvecv}, 0.0);
+        sq3::control_electricfield::electric_field_onc = "no ";
+        pc::reduced_planck_constant = 1.054571817e-34;
+        pc::electron_mass = 9.1093837015e-31;
+        pc::electron_charge = -1.602176634e-19;
+        sq3::derived_constants::h2b2m_evaa2 = h2b2m;
+        std::filesystem::create_directories("out");
+    }
+};
+
+// The numbers after the pair label of a record.
+std::vector<double> pair_values(const std::vector<std::string>& l, const std::string& label) {
+    for (const auto& row : l)
+        if (row.starts_with(" " + label)) return profile_test::numbers_of(row.substr(label.size() + 1));
+    ADD_FAILURE() << "no record " << label;
+    return {};
+}
+
+} // namespace
+
+TEST_F(IntrabandTest, HardWallDipoleOscillatorStrengthAndSumRule) {
+    const auto r = run([] { ro::intramatrixelementsout("el", "out/", 1, 1, 20, "sg", 'z', false); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    EXPECT_TRUE(contains(r.out, " Print out matrix element: z\n")) << r.out;
+    const auto l = lines(z_file);
+    ASSERT_GE(l.size(), 16u);
+    EXPECT_EQ(l[0], " " + std::string(89, '-'));
+    EXPECT_EQ(l[1], " Intersubband transitions");
+    EXPECT_EQ(l[2], "  => Gamma conduction band");
+    EXPECT_EQ(l[6], "  ");
+    EXPECT_EQ(l[8], "                  Intersubband dipole moment < psi_f* | z | psi_i >  [Angstrom]");
+    EXPECT_EQ(l[14],
+              "                                                               m* [m_0]      lifetime [ps]");
+    // 16 L / (9 pi^2) and the continuum oscillator strength 768 / (81 pi^2)
+    // shifted by the discrete levels.
+    const auto v = pair_values(l, "<psi002*|z|psi001>");
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_NEAR(v[0], 16.0 * length / (9.0 * pi * pi), 0.002);
+    EXPECT_NEAR(v[1], 0.9603, 5e-4);
+    EXPECT_NEAR(v[2], 0.1683025, 1e-6);
+    EXPECT_NEAR(v[3], mass, 1e-12);
+    EXPECT_EQ(v[4], 0.0);
+    // Parity forbids 1 -> 3: label and M only.
+    const auto w = pair_values(l, "<psi003*|z|psi001>");
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_NEAR(w[0], 0.0, 1e-9);
+    // The diagonal pair has no transition energy: M, m* and the lifetime.
+    EXPECT_EQ(pair_values(l, "<psi001*|z|psi001>").size(), 3u);
+    // Ten states: the sum rule is nearly complete; downward pairs count
+    // negative, so the sum of state 2 is below that of state 1.
+    std::vector<double> sums;
+    for (const auto& row : l)
+        if (row.starts_with("Sum rule of oscillator strength: f_j,"))
+            sums.push_back(std::stod(row.substr(43)));
+    ASSERT_EQ(sums.size(), static_cast<std::size_t>(n_states));
+    EXPECT_EQ(l.back(), "  ");
+    EXPECT_NEAR(sums[0], 0.9987, 5e-4);
+    EXPECT_LT(sums[1], sums[0]);
+}
+
+TEST_F(IntrabandTest, AllKindsGiveOverlapMomentumAndTable) {
+    const auto r = run([] { ro::intramatrixelementsout("el", "out/", 1, 1, 3, "sg", 'a', false, 2); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    EXPECT_TRUE(contains(r.out, " Print out matrix element: z\n Print out matrix element: pz\n Print out "
+                                "matrix element: o\n"))
+        << r.out;
+    // The step index goes into every name.
+    const auto o = lines("out/intraband_o1D_cb001_ind002_qc001_sg001_deg001_dir.dat");
+    EXPECT_EQ(o[8], "                    Spatial overlap integral  < psi_f* | psi_i >  []");
+    const auto self = pair_values(o, "<psi001*|psi001>");
+    ASSERT_EQ(self.size(), 1u);
+    EXPECT_NEAR(self[0], 1.0, 1e-6);
+    const auto off = pair_values(o, "<psi002*|psi001>");
+    ASSERT_EQ(off.size(), 2u);
+    EXPECT_NEAR(off[0], 0.0, 1e-6);
+    EXPECT_NEAR(off[1], level(2) - level(1), 1e-6);
+    // <psi2|d/dz|psi1> = 8 / (3 L) in the continuum; its oscillator
+    // strength agrees with that of the dipole. The half quotients at the
+    // two end nodes take 0.2 % off.
+    const auto p = lines("out/intraband_pz1D_cb001_ind002_qc001_sg001_deg001_dir.dat");
+    EXPECT_EQ(p[8], "      Intersubband dipole moment < psi_f* | pz | psi_i >[- i h_bar / Angstrom]");
+    const auto v = pair_values(p, "<psi002*|pz|psi001>");
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_NEAR(v[0], 8.0 / (3.0 * length), 6e-5);
+    EXPECT_NEAR(v[1], 0.9603, 4e-3);
+    // The momentum element of a real state with itself vanishes.
+    EXPECT_EQ(pair_values(p, "<psi001*|pz|psi001>").size(), 1u);
+    bool table = false;
+    for (const auto& e : std::filesystem::directory_iterator("out"))
+        table = table || e.path().filename().string().starts_with(
+                             "intraband_pz1D_cb001_ind002_qc001_sg001_deg001_dir_2Dplot");
+    EXPECT_TRUE(table);
+}
+
+TEST_F(IntrabandTest, StateRangesAndRequestsThatWriteNothing) {
+    struct row {
+        int first, last;
+        const char* model;
+        std::size_t pairs; // pair records in the file; npos: no file
+    };
+    const row rows[] = {
+        {0, 2, "sg", 4},  {-3, 2, "sg", 4},  {3, 2, "sg", 4},
+        {9, 40, "sg", 4}, {11, 40, "sg", 0}, {1, 2, "kp", std::string::npos},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.last) + " " + c.model);
+        std::filesystem::remove(z_file);
+        const auto r =
+            run([&] { ro::intramatrixelementsout("el", "out/", 1, c.first, c.last, c.model, 'z', false); });
+        ASSERT_FALSE(r.stopped()) << r.message << r.out;
+        if (c.pairs == std::string::npos) {
+            EXPECT_FALSE(std::filesystem::exists(z_file));
+            continue;
+        }
+        std::size_t n = 0;
+        for (const auto& l : lines(z_file))
+            n += l.starts_with(" <psi");
+        EXPECT_EQ(n, c.pairs);
+    }
+}
+
+TEST_F(IntrabandTest, BadRequestsAndUnbuiltServicesStop) {
+    struct row {
+        const char* charge;
+        char kind;
+        bool lifetime;
+        int debug;
+        std::string message;
+    };
+    const row rows[] = {
+        {"xx", 'z', false, 0, "Error IntraMatrixElementsOut: chargeC ill-defined."},
+        {"el", 'q', false, 0, "Error IntraMatrixElementsOut: kindMEC ill-defined."},
+        {"el", 'z', false, 4, "Error qcl_info_initialize: not available in this build."},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.message);
+        sq3::system_specific_module::debuglevel = c.debug;
+        const auto r =
+            run([&] { ro::intramatrixelementsout(c.charge, "out/", 1, 1, 2, "sg", c.kind, c.lifetime); });
+        EXPECT_TRUE(r.stopped());
+        EXPECT_TRUE(contains(r.message + r.out, c.message)) << r.message << r.out;
+        EXPECT_FALSE(std::filesystem::exists(z_file));
+    }
+}
