@@ -10,7 +10,8 @@
 // 1 nm (441 points) and compared with the dense solve of that copy
 // ("lapack", the dense solver the 2D input accepts), the largest deviation
 // printed; the dense solves of the copy take minutes.
-// Usage: bench_semquill3_kp_iterative [check: 1 (default) or 0]
+// Usage: bench_semquill3_kp_iterative [check: 1 (default) or 0] [cases: all
+// (default) or 1d, the well alone, without the wire rows and their check]
 #include "sq3_scratch_dir.hpp"
 #include "sq3_whole_run.hpp"
 
@@ -171,11 +172,15 @@ void print_states(const std::vector<double>& e) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool check = argc < 2 || std::atoi(argv[1]) != 0;
+    const bool well_only = argc > 2 && std::string(argv[2]) == "1d";
+    const bool check = (argc < 2 || std::atoi(argv[1]) != 0) && !well_only;
     bench_support::enter_scratch_dir("bench_semquill3_kp_iterative",
                                      {"keywords.in", "db_keys.in", "database.in"});
-    std::printf("wire 20 x 20 nm, cells of 0.5 nm (1681 points), k = 0, one run each (set-up included)\n");
+    if (!well_only)
+        std::printf(
+            "wire 20 x 20 nm, cells of 0.5 nm (1681 points), k = 0, one run each (set-up included)\n");
     for (const auto& row : wire_rows) {
+        if (well_only) break;
         const bool electrons = std::string(row.m->section) == "electrons";
         const auto r = run_once(wire_input(0.5, *row.m, row.solver), electrons, row.m->states);
         if (!r.failure.empty()) {

@@ -24,6 +24,10 @@ void transform_sparse_to_ilu_real(std::span<const double> d, int id);
 // (Re)fills the preconditioner from the stored diagonal of matrix id. A
 // diagonal entry equal to the target gives the entry 1 (no scaling of that
 // component) instead of a division by zero.
+// The complex set-up also factors A - target (diagonal spread by up to 5 %)
+// when the band of matrix id is narrow (at most 64 off the diagonal, as on
+// 1D grids); `precon` then solves with that factor instead of scaling by
+// the diagonal.
 void setup_david_precond_jac_c(cplx target, int id);
 void setup_david_precond_jac_r(double target, int id);
 
