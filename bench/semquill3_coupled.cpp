@@ -12,10 +12,8 @@
 #include "sq3_whole_run.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -59,20 +57,11 @@ std::string diode_2d(int steps) {
 // One whole in-process run: its wall time and what it printed; empty
 // output when it stopped.
 std::pair<double, std::string> timed(const std::string& input) {
-    using clock_type = std::chrono::steady_clock;
-    std::ofstream("bench.in") << input;
-    sq3::run_state::reset_all();
-    sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bench.in"});
-    sq3::out::capture cap;
-    const auto t0 = clock_type::now();
-    try {
-        sq3::main_program::run();
-    } catch (const sq3::stop_exception&) {
-        const std::string out = cap.str();
-        std::printf("the run stopped: %s\n", out.substr(out.rfind('\n', out.size() - 2) + 1).c_str());
-        return {0.0, ""};
-    }
-    return {std::chrono::duration<double>(clock_type::now() - t0).count(), cap.str()};
+    std::string out;
+    const auto run = bench_support::best_of_three(
+        input, [&](const std::string& o) { out = o; }, 1);
+    if (!run.failure.empty()) std::printf("the run stopped: %s", run.failure.c_str());
+    return {run.seconds, out};
 }
 
 // The Newton iterations of every coupled step, and the BiCGSTAB iterations.

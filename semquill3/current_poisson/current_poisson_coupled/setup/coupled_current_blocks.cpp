@@ -16,6 +16,26 @@
 #include <new>
 #include <string>
 
+namespace sq3 {
+namespace {
+
+// The checks every fixed contact row makes before it touches a block: the
+// grid point and the block number; `routine` names the caller in the
+// second message.
+void check_fixed_row(int i, int j, int k, int whichmatrix, const char* routine) {
+    if (i < 1 || i > gitter::n_1 || j < 1 || j > gitter::n_2 || k < 1 || k > gitter::n_3) {
+        out::print({"Error DIRICHLET_coupled: (i,j,k) out of range."});
+        stop();
+    }
+    if (whichmatrix < 1 || whichmatrix > 4) {
+        out::print({"Error " + std::string(routine) + ": whichmatrix ill-defined."});
+        stop();
+    }
+}
+
+} // namespace
+} // namespace sq3
+
 namespace sq3::setup_currentmatrix1d {
 
 namespace {
@@ -196,14 +216,7 @@ void currentmatrix_for_coupled1d(int whichmatrix, std::string_view chargec, std:
 }
 
 void dirichlet_coupled1d(int i, int j, int k, double value, int whichmatrix) {
-    if (i < 1 || i > g::n_1 || j < 1 || j > g::n_2 || k < 1 || k > g::n_3) {
-        out::print({"Error DIRICHLET_coupled: (i,j,k) out of range."});
-        stop();
-    }
-    if (whichmatrix < 1 || whichmatrix > 4) {
-        out::print({"Error DIRICHLET_coupled1D: whichmatrix ill-defined."});
-        stop();
-    }
+    check_fixed_row(i, j, k, whichmatrix, "DIRICHLET_coupled1D");
     c::currentmatrixv& m = c::block(whichmatrix);
     const bool potential = whichmatrix == 1 || whichmatrix == 3;
     const int a = g::addressm(i, j, k);
@@ -258,14 +271,7 @@ namespace c = current;
 } // namespace
 
 void dirichlet_coupled(int i, int j, int k, double value, int whichmatrix) {
-    if (i < 1 || i > g::n_1 || j < 1 || j > g::n_2 || k < 1 || k > g::n_3) {
-        out::print({"Error DIRICHLET_coupled: (i,j,k) out of range."});
-        stop();
-    }
-    if (whichmatrix < 1 || whichmatrix > 4) {
-        out::print({"Error DIRICHLET_coupled: whichmatrix ill-defined."});
-        stop();
-    }
+    check_fixed_row(i, j, k, whichmatrix, "DIRICHLET_coupled");
     c::currentmatrixv& m = c::block(whichmatrix);
     const int dim = module_common_masks::domain_dimension;
     const bool potential = whichmatrix == 1 || whichmatrix == 3;
