@@ -103,12 +103,20 @@ changes changes_against(const std::vector<double>& phi_old, const std::vector<do
     return c;
 }
 
-bool converged(const std::string& carriers, double tol, const changes& c) {
+// The two drivers of this file name themselves in their messages.
+constexpr std::string_view classical_driver = "current_poisson";
+constexpr std::string_view sg2d_driver = "current_poisson_sg2D";
+
+[[noreturn]] void carriers_ill_defined(std::string_view driver) {
+    out::print({"Error " + std::string(driver) + ": ChargeCarriersC ill-defined."});
+    stop();
+}
+
+bool converged(const std::string& carriers, double tol, const changes& c, std::string_view driver) {
     if (carriers == "el - hl") return tol > c.phi && tol > c.efn && tol > c.efp;
     if (carriers == "el-only") return tol > c.phi && tol > c.efn;
     if (carriers == "hl-only") return tol > c.phi && tol > c.efp;
-    out::print({"Error current_poisson: ChargeCarriersC ill-defined."});
-    stop();
+    carriers_ill_defined(driver);
 }
 
 void save(std::vector<double>& phi_old, std::vector<double>& n_old, std::vector<double>& p_old) {
@@ -139,11 +147,12 @@ void change_lines(int i, std::string_view tag, const changes& c) {
     out::write("(A,EN22.9)", {"    Fermi level holes:       delta E_F,p = ", c.efp});
 }
 
-void warning_block(std::string_view method, int i) {
+void warning_block(std::string_view method, int i, std::string_view driver) {
     const std::string stars = " " + std::string(90, '*');
     out::line(stars);
-    out::write("(A,I7,A)", {" WARNING current_poisson ('" + std::string(method) + "'): Maximum number of ", i,
-                            " Current-Poisson iterations reached. Not converged!!!"});
+    out::write("(A,I7,A)",
+               {" WARNING " + std::string(driver) + " ('" + std::string(method) + "'): Maximum number of ", i,
+                " Current-Poisson iterations reached. Not converged!!!"});
     out::line(" Increase 'current-poisson-iterations' or 'current-poisson-residual' in '$numeric-control'.");
     out::line(stars);
 }
@@ -152,14 +161,11 @@ void note_unconverged(std::optional<int> step) {
     unconverged_steps.push_back(step.value_or(-1));
 }
 
-// One or two coupled calls, by the couple-all switch and the carriers.
-void coupling_step(const std::string& carriers) {
-    const bool all = cn::currentpoissonmethodcouplealll;
+// One or two coupled calls, by the couple-all switch (`all`) and the
+// carriers.
+void coupling_step(const std::string& carriers, bool all, std::string_view driver) {
     const bool both = carriers == "el - hl", el = carriers == "el-only", hl = carriers == "hl-only";
-    if (!both && !el && !hl) {
-        out::print({"Error current_poisson: ChargeCarriersC ill-defined."});
-        stop();
-    }
+    if (!both && !el && !hl) carriers_ill_defined(driver);
     if (all) {
         out::print({both ? "Coupling of electrostatic potential & Fermi level electrons & holes:"
                     : el ? "Coupling of electrostatic potential & Fermi level electrons:"
@@ -208,11 +214,11 @@ void quantum_poisson_step(const settings& s, double tol) {
     mod_deallocate_poisson::deallocate_poisson();
 }
 
-void allocate_potv_old() {
+void allocate_potv_old(std::string_view driver) {
     try {
         pass_over_mod::potv_old.allocate({g::lengvecv}, 0.0);
     } catch (const std::bad_alloc&) {
-        out::print({"Error in current_poisson: Allocation failed."});
+        out::print({"Error in " + std::string(driver) + ": Allocation failed."});
         stop();
     }
 }
@@ -222,7 +228,8 @@ void copy_phi_to_potv_old() {
 }
 
 void block_iterative(const settings& s, const std::string& carriers, std::vector<double>& phi_old,
-                     std::vector<double>& n_old, std::vector<double>& p_old, std::optional<int> step) {
+                     std::vector<double>& n_old, std::vector<double>& p_old, std::optional<int> step,
+                     std::string_view driver) {
     out::print({"Solving block-iterative Current-Poisson equation."});
     for (int i = 1; i <= s.iterations; ++i) {
         out::print({"No. of 'current-poisson-iterations' = ", i});
@@ -236,9 +243,9 @@ void block_iterative(const settings& s, const std::string& carriers, std::vector
         }
         const changes c = changes_against(phi_old, n_old, p_old);
         change_lines(i, " (block-iterative)", c);
-        if (converged(carriers, s.residual, c)) break;
+        if (converged(carriers, s.residual, c, driver)) break;
         if (i == s.iterations) {
-            warning_block("block-iterative", i);
+            warning_block("block-iterative", i, driver);
             note_unconverged(step);
             break;
         }
@@ -258,7 +265,7 @@ void coupled_1d(const settings& s, const std::string& carriers, double nonlin_to
         }
         for (int i = 1; i <= s.iterations; ++i) {
             save(phi_old, n_old, p_old);
-            coupling_step(carriers);
+            coupling_step(carriers, cn::currentpoissonmethodcouplealll, classical_driver);
             poisson_banner();
             if (quantum)
                 quantum_poisson_step(s, nonlin_tol);
@@ -266,7 +273,7 @@ void coupled_1d(const settings& s, const std::string& carriers, double nonlin_to
                 mod_poisson_block::poisson_block();
             const changes c = changes_against(phi_old, n_old, p_old);
             change_lines(i, " (coupled) [inner loop]", c);
-            if (converged(carriers, s.residual, c)) break;
+            if (converged(carriers, s.residual, c, classical_driver)) break;
             if (i == s.iterations) {
                 out::print({"WARNING inner Current-Poisson loop: Maximum number of ", i,
                             "iterations reached (current-poisson-iterations). Not converged!!"});
@@ -289,15 +296,33 @@ void coupled_1d(const settings& s, const std::string& carriers, double nonlin_to
     current_block::updaterecombinationrate();
 }
 
-void coupled_2d3d(const settings& s, const std::string& carriers, std::vector<double>& phi_old,
-                  std::vector<double>& n_old, std::vector<double>& p_old, std::optional<int> step) {
-    const bool quantum = !poisson_control::classl;
+// Opens the convergence log of the bias step `step` (2D and 3D coupled
+// method): <current output>current-poisson-iterations<dim>_log<step>.dat.
+void open_log(std::optional<int> step, std::vector<double>& phi_old, std::vector<double>& n_old,
+              std::vector<double>& p_old) {
     std::string name = std::string(input_parser::rtrim(control_output::current_directory_out)) +
                        "current-poisson-iterations" +
                        std::string(input_parser::rtrim(dimension::dimensionc)) + "_log" +
                        (step ? zero_padded_integer::int_to_char999(*step) : std::string()) + ".dat";
     if (name.size() > 987) name.resize(987);
     reportcurrentpoissonconvergence(0, phi_old, n_old, p_old, true, name);
+}
+
+// The change of the potential in iteration i, on the console and as a log
+// row (which then saves the present fields); returns the change.
+double report_potential_change(int i, std::vector<double>& phi_old, std::vector<double>& n_old,
+                               std::vector<double>& p_old) {
+    const double delta_phi = generalmath::getresidual(potentials::phiv.flat(), phi_old);
+    out::write("(A,I7)", {" No. of 'current-poisson-iterations'   = ", i});
+    out::write("(A,EN22.9)", {"    Electrostatic potential: delta phi = ", delta_phi});
+    reportcurrentpoissonconvergence(i, phi_old, n_old, p_old);
+    return delta_phi;
+}
+
+void coupled_2d3d(const settings& s, const std::string& carriers, std::vector<double>& phi_old,
+                  std::vector<double>& n_old, std::vector<double>& p_old, std::optional<int> step) {
+    const bool quantum = !poisson_control::classl;
+    open_log(step, phi_old, n_old, p_old);
     std::copy(potentials::builtinpotentialv.begin(), potentials::builtinpotentialv.end(),
               potentials::phiv.begin());
     out::print({"Check start value of Fermi levels. fermi_equilibrium or fermi_nV/fermi_pV?"});
@@ -306,21 +331,18 @@ void coupled_2d3d(const settings& s, const std::string& carriers, std::vector<do
     for (int i = 1; i <= s.iterations; ++i) {
         out::print({"No. of 'current-poisson-iterations' = ", i});
         save(phi_old, n_old, p_old);
-        coupling_step(carriers);
+        coupling_step(carriers, cn::currentpoissonmethodcouplealll, classical_driver);
         poisson_banner();
         if (quantum) pass_over_mod::potv_old.deallocate();
         mod_poisson_block::poisson_block();
         if (quantum) {
-            allocate_potv_old();
+            allocate_potv_old(classical_driver);
             copy_phi_to_potv_old();
         }
-        const double delta_phi = generalmath::getresidual(potentials::phiv.flat(), phi_old);
-        out::write("(A,I7)", {" No. of 'current-poisson-iterations'   = ", i});
-        out::write("(A,EN22.9)", {"    Electrostatic potential: delta phi = ", delta_phi});
-        reportcurrentpoissonconvergence(i, phi_old, n_old, p_old);
+        const double delta_phi = report_potential_change(i, phi_old, n_old, p_old);
         if (s.residual > delta_phi) break;
         if (i == s.iterations) {
-            warning_block("coupled", i);
+            warning_block("coupled", i, classical_driver);
             note_unconverged(step);
             break;
         }
@@ -357,45 +379,148 @@ void reportcurrentpoissonconvergence(int iteration, std::vector<double>& phi_old
     save(phi_oldv, fermi_n_oldv, fermi_p_oldv);
 }
 
+namespace {
+
+// The three work arrays of one call, of lengvecv values each.
+struct work_arrays {
+    std::vector<double> phi_old, n_old, p_old;
+};
+
+work_arrays allocate_work(std::string_view driver) {
+    work_arrays w;
+    try {
+        w.phi_old.assign(static_cast<std::size_t>(g::lengvecv), 0.0);
+        w.n_old.assign(static_cast<std::size_t>(g::lengvecv), 0.0);
+        w.p_old.assign(static_cast<std::size_t>(g::lengvecv), 0.0);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error " + std::string(driver) + ": Allocation failed."});
+        stop();
+    }
+    return w;
+}
+
+// The method code of the settings: "blockit", or "coupled" for both
+// coupled codes ("anisotr" differs only inside the coupled Newton step).
+std::string method_of(const settings& s, std::string_view driver) {
+    const std::string method = s.method.substr(0, 7);
+    if (method == "blockit") return method;
+    if (method == "coupled" || method == "anisotr") return "coupled";
+    out::print({"Error " + std::string(driver) + ": CurrentPoissonMethodC ill-defined."});
+    stop();
+}
+
+void copy_field(array1<double>& to, const array1<double>& from) {
+    std::copy(from.begin(), from.end(), to.begin());
+}
+
+// The coupled method of the 2D current-Poisson-Schroedinger iteration: a
+// classical warm-up from the classical built-in potential and the
+// equilibrium levels, then coupled Newton steps of potential and levels in
+// the quantum mode, each followed by new eigenstates, and closing
+// Schroedinger-Poisson and current solves.
+void coupled_sg2d(const settings& s, const std::string& carriers, work_arrays& w, std::optional<int> step) {
+    namespace fl = fermi_level;
+    namespace po = potentials;
+    out::print({"Solving coupled Current-Poisson equation."});
+    open_log(step, w.phi_old, w.n_old, w.p_old);
+
+    poisson_control::classl = true;
+    out::print({"classL set to .TRUE. => classical calculation"});
+    copy_field(po::builtinpotentialv, po::builtinpotential_clv);
+    out::print({"Warning current_poisson_sg2D: BuiltInPotentialV set to BuiltInPotential_clV."});
+    out::print({"                              Does this makes sense? Please check?"});
+    copy_field(po::phiv, po::builtinpotential_clv);
+    fl::fermi_nv.fill(fl::fermi_equilibrium);
+    fl::fermi_pv.fill(fl::fermi_equilibrium);
+    save(w.phi_old, w.n_old, w.p_old);
+    for (int k = 1; k <= 4; ++k) {
+        out::print({"Loop i = ", k});
+        current_block::solve_current_problem();
+        banner("Solve Poisson equation for fixed Fermi levels (classical calculation).");
+        mod_poisson_block::poisson_block();
+    }
+    coupling_step(carriers, cn::currentpoissonmethodcouplealll, sg2d_driver);
+
+    poisson_control::classl = false;
+    out::print({"classL set to .FALSE. => quantum mechanical calculation"});
+    // phi_old still holds the classical built-in potential of the warm-up's start.
+    std::copy(w.phi_old.begin(), w.phi_old.end(), po::builtinpotentialv.begin());
+    poisson_banner();
+    mod_poisson_block::poisson_block();
+    current_block::solve_current_problem();
+    poisson_banner();
+    mod_poisson_block::poisson_block();
+    allocate_potv_old(sg2d_driver);
+    copy_phi_to_potv_old();
+
+    // The counter as it stands after the loop: the converged iteration, or
+    // the limit plus 1 (also 1 when no iteration runs).
+    int counter = 1;
+    for (int i = 1; i <= s.iterations; ++i) {
+        out::print({"No. of 'current-poisson-iterations'   = ", i});
+        std::copy(po::phiv.begin(), po::phiv.end(), w.phi_old.begin());
+        copy_phi_to_potv_old();
+        coupling_step(carriers, true, sg2d_driver);
+        const double delta_phi = report_potential_change(i, w.phi_old, w.n_old, w.p_old);
+        if (s.residual > delta_phi) {
+            counter = i;
+            break;
+        }
+        if (i == s.iterations) {
+            warning_block("coupled", i, sg2d_driver);
+            note_unconverged(step);
+            mod_calculate_eigenstates::calculate_eigenstates(po::phiv.flat());
+            counter = s.iterations + 1;
+            break;
+        }
+        mod_calculate_eigenstates::calculate_eigenstates(po::phiv.flat());
+    }
+
+    pass_over_mod::potv_old.deallocate();
+    poisson_banner();
+    mod_poisson_block::poisson_block();
+    reportcurrentpoissonconvergence(counter, w.phi_old, w.n_old, w.p_old);
+    current_block::solve_current_problem();
+    reportcurrentpoissonconvergence(counter, w.phi_old, w.n_old, w.p_old);
+}
+
+} // namespace
+
 void current_poisson(std::optional<int> sweep_step) {
     const int dim = module_common_masks::domain_dimension;
     const settings s = settings_of(dim);
     const double nonlin_tol = getcontrols::getnonlinpoissonresidual(dim);
     const std::string carriers = mod_transport_models::getchargecarriersc();
-    std::vector<double> phi_old, n_old, p_old;
-    try {
-        phi_old.assign(static_cast<std::size_t>(g::lengvecv), 0.0);
-        n_old.assign(static_cast<std::size_t>(g::lengvecv), 0.0);
-        p_old.assign(static_cast<std::size_t>(g::lengvecv), 0.0);
-    } catch (const std::bad_alloc&) {
-        out::print({"Error current_poisson: Allocation failed."});
-        stop();
-    }
-    const std::string method = s.method.substr(0, 7);
-    if (method == "blockit") {
-        block_iterative(s, carriers, phi_old, n_old, p_old, sweep_step);
-    } else if (method == "coupled" || method == "anisotr") {
+    work_arrays w = allocate_work(classical_driver);
+    if (method_of(s, classical_driver) == "blockit") {
+        block_iterative(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, classical_driver);
+    } else {
         out::print({"Solving coupled Current-Poisson equation."});
         const bool quantum = !poisson_control::classl;
-        if (quantum) allocate_potv_old();
+        if (quantum) allocate_potv_old(classical_driver);
         if (dim == 1)
-            coupled_1d(s, carriers, nonlin_tol, phi_old, n_old, p_old, sweep_step);
+            coupled_1d(s, carriers, nonlin_tol, w.phi_old, w.n_old, w.p_old, sweep_step);
         else if (dim == 2 || dim == 3)
-            coupled_2d3d(s, carriers, phi_old, n_old, p_old, sweep_step);
+            coupled_2d3d(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step);
         if (quantum) pass_over_mod::potv_old.deallocate();
-    } else {
-        out::print({"Error current_poisson: CurrentPoissonMethodC ill-defined."});
-        stop();
     }
     mod_update_current_contacts::update_current_contacts();
 }
 
 } // namespace sq3::mod_current_poisson
 
-namespace sq3::mod_current_poisson_sg2d {
+namespace sq3::mod_current_poisson2d {
 
-void current_poisson_sg2d(std::optional<int>) {
-    not_available("current_poisson_sg2d");
+void current_poisson_sg2d(std::optional<int> sweep_step) {
+    namespace cpi = mod_current_poisson;
+    const cpi::settings s = cpi::settings_of(module_common_masks::domain_dimension);
+    const std::string carriers = mod_transport_models::getchargecarriersc();
+    cpi::work_arrays w = cpi::allocate_work(cpi::sg2d_driver);
+    if (cpi::method_of(s, cpi::sg2d_driver) == "blockit")
+        cpi::block_iterative(s, carriers, w.phi_old, w.n_old, w.p_old, sweep_step, cpi::sg2d_driver);
+    else
+        cpi::coupled_sg2d(s, carriers, w, sweep_step);
+    mod_update_current_contacts::update_current_contacts();
 }
 
-} // namespace sq3::mod_current_poisson_sg2d
+} // namespace sq3::mod_current_poisson2d

@@ -43,10 +43,20 @@ void reset();
 
 } // namespace sq3::mod_current_poisson
 
-namespace sq3::mod_current_poisson_sg2d {
+namespace sq3::mod_current_poisson2d {
 
-// The current-Poisson-Schroedinger iteration of a 2D device. Not part of
-// this build: a call ends the run.
-[[noreturn]] void current_poisson_sg2d(std::optional<int> sweep_step);
+// The current-Poisson-Schroedinger iteration of a 2D device (the driver has
+// set poisson_control::classl false and solved the step's
+// Schroedinger-Poisson problem). "blockit" is the block-iterative method of
+// current_poisson. The coupled method restarts every call from the
+// classical state (phiv = builtinpotential_clv, both levels at
+// fermi_equilibrium): four classical current and Poisson passes and one
+// coupling step, then, in the quantum mode, coupled Newton steps of
+// potential and levels, each followed by new eigenstates, until the
+// potential's change falls below "current-poisson-residual"; closing
+// Schroedinger-Poisson and current solves, each logged in the step's
+// convergence log. It leaves classl false and builtinpotentialv equal to
+// the classical built-in potential. `sweep_step` numbers the log.
+void current_poisson_sg2d(std::optional<int> sweep_step);
 
-} // namespace sq3::mod_current_poisson_sg2d
+} // namespace sq3::mod_current_poisson2d

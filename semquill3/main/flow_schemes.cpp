@@ -166,7 +166,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         if (active_current_test()) {
             say("main: Calculate current, Poisson and Schroedinger equation self-consistently.");
             if (fortran_text::trim(dimension::dimensionc) == "2D")
-                mod_current_poisson_sg2d::current_poisson_sg2d(sweep_step);
+                mod_current_poisson2d::current_poisson_sg2d(sweep_step);
             else
                 mod_current_poisson::current_poisson(sweep_step);
         }
