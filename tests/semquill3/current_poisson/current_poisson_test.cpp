@@ -1,15 +1,20 @@
 // The current-Poisson iteration of one bias step in whole in-process runs:
 // the coupled method's calls of its Newton step (a recorder stands in for
-// the step, which is not part of this build) by the couple-all switch and
-// the carriers, the 1D road and the 2D road with its convergence log, and
-// the log writer itself.
+// the step) by the couple-all switch and the carriers, the 1D road and the
+// 2D road with its convergence log, the log writer itself, and the calls
+// of the 2D current-Poisson-Schroedinger iteration.
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_numeric.hpp"
 #include "current_poisson/current_poisson.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/current_cluster/mod_transport_models.hpp"
 #include "main/main_program.hpp"
 #include "output/control_output.hpp"
+#include "poisson_block/poisson_control.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/potentials/potentials.hpp"
 
@@ -21,6 +26,7 @@
 #include "sq3_test_helpers.hpp"
 #include "text_edit.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -224,4 +230,106 @@ TEST_F(CurrentPoisson, LogRowsAreOnDiskAtOnce) {
         test_support::run_captured([&] { cp::reportcurrentpoissonconvergence(0, phi, n, p, true); });
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(has_line(missing.out, " Error ReportCurrentPoissonConvergence: filename must be present."));
+}
+
+// The quantum GaAs channel of the examples at zero bias alone, with the
+// given current-Poisson method and charge carriers.
+std::string quantum_channel(const std::string& method, const std::string& carriers) {
+    std::string s = test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" /
+                                            "quantum_channel_gaas_current_2d.in");
+    s = replaced(s, " number-of-steps = 1", " number-of-steps = 0");
+    s = replaced(s, " current-poisson-method     = couple-all-true",
+                 " current-poisson-method     = " + method);
+    return replaced(s, "charge-carriers = electrons-only", "charge-carriers = " + carriers);
+}
+
+TEST_F(CurrentPoisson, SchroedingerIterationIn2dCouplesThePotentialInEveryQuantumStep) {
+    // The classical warm-up's single coupling step follows the couple-all
+    // switch; the quantum iteration (converged at once, as the recorder
+    // changes nothing) always couples the potential.
+    const struct {
+        std::string method, carriers;
+        std::vector<coupled_call> want;
+    } cases[] = {
+        {"couple-all-true", "electrons-and-holes", {{true, true, true}, {true, true, true}}},
+        {"couple-all-true-aniso", "electrons-only", {{true, true, false}, {true, true, false}}},
+        {"couple-all-false",
+         "electrons-and-holes",
+         {{false, false, true}, {false, true, false}, {true, true, true}}},
+        {"couple-all-false-aniso", "holes-only", {{false, false, true}, {true, false, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.carriers);
+        int status = -1;
+        const std::string out = run(quantum_channel(c.method, c.carriers), status);
+        ASSERT_EQ(status, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+        EXPECT_EQ(calls, c.want);
+        EXPECT_TRUE(contains(out, "\n classL set to .FALSE. => quantum mechanical calculation\n"));
+    }
+}
+
+// What the coupled step saw in the classical warm-up of each bias step.
+struct warm_up_state {
+    double phi_sum, fermi_n;
+    bool operator==(const warm_up_state&) const = default;
+};
+std::vector<warm_up_state> warm_ups;
+
+TEST_F(CurrentPoisson, SchroedingerIterationIn2dRestartsEveryStepFromTheClassicalState) {
+    // Two bias steps at the same voltages; a stand-in that moves potential
+    // and levels in every quantum step, so that the iteration runs to its
+    // limit and leaves other fields behind: the second step's warm-up sees
+    // exactly what the first one saw.
+    std::string input = quantum_channel("couple-all-true", "electrons-only");
+    input = replaced(input, " number-of-steps = 0", " number-of-steps = 1");
+    input = replaced(input, "step-size = 0.01d0", "step-size = 0d0");
+    input = replaced(input, " schroedinger-1band-ev-solv = arpack\n",
+                     " schroedinger-1band-ev-solv = arpack\n current-poisson-iterations = 2\n");
+    sq3::run_state::reset_all();
+    fs::current_path(dir);
+    fs::remove_all(dir / "output");
+    test_support::write_file(dir / "run.in", input);
+    sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "run.in"});
+    warm_ups.clear();
+    cp::coupled_step = [](bool, bool, bool) {
+        if (sq3::poisson_control::classl) {
+            double sum = 0.0;
+            for (double v : sq3::potentials::phiv)
+                sum += v;
+            warm_ups.push_back({sum, sq3::fermi_level::fermi_nv(1)});
+            return;
+        }
+        for (double& v : sq3::potentials::phiv)
+            v += 0.05;
+        for (double& e : sq3::fermi_level::fermi_nv)
+            e -= 0.1 * 1.602176634e-19;
+    };
+    sq3::out::capture cap;
+    int status = 0;
+    try {
+        sq3::main_program::run();
+    } catch (const sq3::stop_exception& e) {
+        status = e.status();
+    }
+    fs::current_path(old_dir);
+    const std::string out = cap.str();
+    EXPECT_EQ(status, 1) << "both steps end at the iteration limit";
+    ASSERT_EQ(warm_ups.size(), 2u) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    EXPECT_EQ(warm_ups[0], warm_ups[1]);
+    const auto all = test_support::lines_of(out);
+    EXPECT_EQ(std::count(all.begin(), all.end(),
+                         " WARNING current_poisson_sg2D ('coupled'): Maximum number of       2"
+                         " Current-Poisson iterations reached. Not converged!!!"),
+              2);
+}
+
+TEST_F(CurrentPoisson, SchroedingerIterationIn2dStopsOnAnUnknownMethod) {
+    sq3::run_state::reset_all();
+    sq3::module_common_masks::domain_dimension = 2;
+    sq3::gitter::lengvecv = 4;
+    sq3::mod_transport_models::simple_drift.resize(1);
+    sq3::control_numeric::currentpoissonmethod2d = "newmeth";
+    const auto r = test_support::run_captured([] { sq3::mod_current_poisson2d::current_poisson_sg2d(0); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has_line(r.out, " Error current_poisson_sg2D: CurrentPoissonMethodC ill-defined.")) << r.out;
 }
