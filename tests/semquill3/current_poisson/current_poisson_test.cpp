@@ -53,16 +53,17 @@ class CurrentPoisson : public sq3_data_dir_fixture {
   protected:
     CurrentPoisson() : sq3_data_dir_fixture("current_poisson_iteration") {}
 
-    // Runs the whole program on `input` with the recorder as the coupled
-    // step; returns what it printed and sets `status` (0 for a normal end).
-    std::string run(const std::string& input, int& status) {
+    // Runs the whole program on `input` with `step` (the recorder unless
+    // given) as the coupled step; returns what it printed and sets `status`
+    // (0 for a normal end).
+    std::string run(const std::string& input, int& status, void (*step)(bool, bool, bool) = record) {
         sq3::run_state::reset_all();
         fs::current_path(dir);
         fs::remove_all(dir / "output");
         test_support::write_file(dir / "run.in", input);
         sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "run.in"});
         calls.clear();
-        cp::coupled_step = record;
+        cp::coupled_step = step;
         status = 0;
         sq3::out::capture cap;
         try {
@@ -285,13 +286,8 @@ TEST_F(CurrentPoisson, SchroedingerIterationIn2dRestartsEveryStepFromTheClassica
     input = replaced(input, "step-size = 0.01d0", "step-size = 0d0");
     input = replaced(input, " schroedinger-1band-ev-solv = arpack\n",
                      " schroedinger-1band-ev-solv = arpack\n current-poisson-iterations = 2\n");
-    sq3::run_state::reset_all();
-    fs::current_path(dir);
-    fs::remove_all(dir / "output");
-    test_support::write_file(dir / "run.in", input);
-    sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "run.in"});
     warm_ups.clear();
-    cp::coupled_step = [](bool, bool, bool) {
+    const auto shift_in_quantum_steps = [](bool, bool, bool) {
         if (sq3::poisson_control::classl) {
             double sum = 0.0;
             for (double v : sq3::potentials::phiv)
@@ -304,15 +300,8 @@ TEST_F(CurrentPoisson, SchroedingerIterationIn2dRestartsEveryStepFromTheClassica
         for (double& e : sq3::fermi_level::fermi_nv)
             e -= 0.1 * 1.602176634e-19;
     };
-    sq3::out::capture cap;
-    int status = 0;
-    try {
-        sq3::main_program::run();
-    } catch (const sq3::stop_exception& e) {
-        status = e.status();
-    }
-    fs::current_path(old_dir);
-    const std::string out = cap.str();
+    int status = -1;
+    const std::string out = run(input, status, shift_in_quantum_steps);
     EXPECT_EQ(status, 1) << "both steps end at the iteration limit";
     ASSERT_EQ(warm_ups.size(), 2u) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
     EXPECT_EQ(warm_ups[0], warm_ups[1]);
