@@ -1,0 +1,169 @@
+// The row-indexed current blocks of the anisotropic 3D method: on the
+// isotropic constant mobility they equal the seven-point coupled blocks
+// row by row, the further addresses of interface nodes follow their first
+// address, contact nodes and the fixed contact rows, the layout of the
+// storage, and the stops.
+#include "control_routines/control_numeric.hpp"
+#include "current_block/current_matrix.hpp"
+#include "current_block/setup_current/current_setup2d3d.hpp"
+#include "current_block/setup_current/deallocate_current.hpp"
+#include "current_block/setup_current/set_dirichlet_current.hpp"
+#include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
+#include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
+
+#include "../current_block/current_device_fixture.hpp"
+#include "sq3_test_helpers.hpp"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+using current_test::CurrentDevice;
+using sq3::at1;
+using test_support::has_line;
+using test_support::run_captured;
+namespace c = sq3::current;
+namespace c3 = sq3::current_3d;
+namespace g = sq3::gitter;
+namespace an = sq3::setup_currentmatrix3d_aniso;
+
+namespace {
+
+// A row as column -> value (the diagonal included).
+using matrix_row = std::map<int, double>;
+
+// The number of block log lines in a run's output.
+int log_lines(const std::string& out) {
+    int n = 0;
+    for (const auto& l : test_support::lines(out))
+        if (l.find("chargeC, modeC, whichmatrix = '") != std::string::npos) ++n;
+    return n;
+}
+
+class AnisoBlocks : public CurrentDevice {
+  protected:
+    void TearDown() override {
+        if (sq3::sparse_matrix_real::sparsev.allocated()) sq3::sparse_matrix_real::deallocatesparse_real();
+        c::reset_matrix();
+        c3::reset();
+        CurrentDevice::TearDown();
+    }
+    // A 3 x 3 x 3 node device with potentials that differ from node to node.
+    void graded(const std::vector<int>& materials = {}, int copies = 1) {
+        device({2, 2, 2}, 1.30, 0.10, materials, copies);
+        if (!materials.empty()) {
+            std::vector<transport_test::material_entry> entries{{"Si", "Si"}};
+            for (int m = 2; m <= *std::max_element(materials.begin(), materials.end()); ++m)
+                entries.emplace_back("Material" + std::to_string(m), "Si");
+            model("mobility-model-constant", entries);
+        }
+        current_fields();
+        const double q = std::abs(sq3::mod_physical_constants::electron_charge);
+        sq3::potentials::builtinpotentialv = sq3::array1<double>({g::lengvecv}, 0.0);
+        for (int a = 1; a <= g::lengvecv; ++a) {
+            sq3::potentials::phiv(a) = 0.002 * a * (1 + a % 4);
+            sq3::fermi_level::fermi_nv(a) = (1.30 + 0.001 * a * (2 + a % 3)) * q;
+            sq3::fermi_level::fermi_pv(a) = (0.10 - 0.0015 * a * (1 + a % 2)) * q;
+        }
+        sq3::module_common_masks::domain_dimension = 3;
+        sq3::control_numeric::currentpoissonmethod3d = "anisotr";
+        // The table whose entry 1 the build borrows, as the driver makes it.
+        if (!sq3::sparse_matrix_real::sparsev.allocated()) sq3::sparse_matrix_real::allocatesparse_real(1, 1);
+    }
+    static test_support::captured build(int k, const char* carrier, const char* mode) {
+        return run_captured([=] { an::currentmatrix_for_coupled_aniso(k, carrier, mode); });
+    }
+    // Row r of row-indexed block k.
+    static matrix_row aniso_row(int k, int r) {
+        matrix_row out{{r, c3::sa(k)(r)}};
+        for (int p = c3::ija(k)(r); p < c3::ija(k)(r + 1); ++p)
+            out[c3::ija(k)(p)] = c3::sa(k)(p);
+        return out;
+    }
+    // Row r of coordinate-list block k, a symmetric "matrix" block in both
+    // directions.
+    static matrix_row iso_row(int k, int r, bool symmetric) {
+        const c::currentmatrixv& m = c::block(k);
+        matrix_row out{{r, m.diagv(r)}};
+        for (int e = 1; e <= m.nummaelemente; ++e) {
+            const int i = m.matrixindicesm(e, 1), j = m.matrixindicesm(e, 2);
+            if (i == r) out[j] += m.matrixwertev(e);
+            if (symmetric && j == r) out[i] += m.matrixwertev(e);
+        }
+        return out;
+    }
+};
+
+// On the constant, isotropic mobility the anisotropic blocks equal the
+// seven-point coupled blocks in every row of a node outside the contact
+// (the isotropic rows of contact nodes are identity rows, and its
+// right-hand side carries the recombination); the edge neighbours of the
+// 19-point star are not stored. The storage: the diagonal first, ija(1) =
+// N + 2, ija(N + 1) one past the last element, columns ascending, bv 0; one
+// log line per build.
+TEST_F(AnisoBlocks, IsotropicTensorEqualsTheSevenPointBlocks) {
+    graded();
+    contacts({{1}}, {0.2});
+    const int n = g::lengvecv;
+    const struct {
+        int k;
+        const char *carrier, *mode;
+    } blocks[] = {{1, "el", "diffEF"}, {2, "el", "matrix"}, {3, "hl", "diffEF"}, {4, "hl", "matrix"}};
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(std::string(b.carrier) + " " + b.mode);
+        const auto r = build(b.k, b.carrier, b.mode);
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_EQ(log_lines(r.out), 1);
+        EXPECT_TRUE(has_line(r.out, std::string(" chargeC, modeC, whichmatrix = '") + b.carrier + "', '" +
+                                        b.mode + "'           " + std::to_string(b.k)))
+            << r.out;
+        EXPECT_FALSE(sq3::sparse_matrix_real::sparsev(1).allocatedl) << "the scratch entry is free again";
+        const auto& ija = c3::ija(b.k);
+        ASSERT_EQ(ija(1), n + 2);
+        EXPECT_EQ(ija(n + 1), static_cast<int>(ija.size()) + 1);
+        for (int a = 1; a <= n; ++a)
+            for (int p = ija(a) + 1; p < ija(a + 1); ++p)
+                EXPECT_LT(ija(p - 1), ija(p)) << "row " << a;
+        for (double v : c::block(b.k).bv)
+            EXPECT_EQ(v, 0.0);
+        std::vector<matrix_row> aniso;
+        for (int a = 1; a <= n; ++a)
+            aniso.push_back(aniso_row(b.k, a));
+        sq3::mod_deallocate_current::deallocate_current_coupled(b.k);
+        const auto iso = run_captured(
+            [&] { sq3::current_setup2d3d::currentmatrix_for_coupled2d3d(b.k, b.carrier, b.mode); });
+        ASSERT_FALSE(iso.stopped()) << iso.out;
+        int compared = 0;
+        for (int k = 1; k <= 3; ++k)
+            for (int j = 1; j <= 3; ++j)
+                for (int i = 1; i <= 3; ++i) {
+                    const int a = g::addressm(i, j, k);
+                    const matrix_row& got = at1(aniso, a);
+                    if (i == 1 && j == 1 && k == 1) {
+                        // Inside the contact: no equation of its own.
+                        EXPECT_EQ(got, (matrix_row{{a, b.mode[0] == 'd' ? 0.0 : 1.0}}));
+                        continue;
+                    }
+                    const matrix_row want = iso_row(b.k, a, b.mode[0] == 'm');
+                    double scale = 0.0;
+                    for (const auto& [col, v] : want)
+                        scale = std::max(scale, std::abs(v));
+                    ASSERT_GT(scale, 0.0);
+                    for (const auto& [col, v] : got)
+                        EXPECT_TRUE(want.count(col) == 1) << "row " << a << " column " << col << " " << v;
+                    for (const auto& [col, v] : want) {
+                        const double w = got.count(col) ? got.at(col) : 0.0;
+                        EXPECT_NEAR(w, v, 1e-12 * scale) << "row " << a << " column " << col;
+                    }
+                    ++compared;
+                }
+        EXPECT_EQ(compared, 26);
+    }
+}
+
+} // namespace
