@@ -9,6 +9,7 @@
 #include "current_block/setup_current/deallocate_current.hpp"
 #include "current_block/setup_current/set_dirichlet_current.hpp"
 #include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
+#include "current_poisson/current_poisson_coupled/setup/current_stencil_aniso3d.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
@@ -167,3 +168,164 @@ TEST_F(AnisoBlocks, IsotropicTensorEqualsTheSevenPointBlocks) {
 }
 
 } // namespace
+
+namespace {
+
+// Where the materials of the eight cells around the centre node meet: one
+// interface kind per device, at the centre (2, 2, 2).
+struct interface_device {
+    std::vector<int> materials;
+    int copies; // addresses beyond the nodes
+    char kind;  // the centre's kind
+};
+
+} // namespace
+
+// An interface node puts its whole star on its first address t with the
+// diagonal 2X (X its own star coefficient) and -X towards t + 1; kind "|"
+// gives t + 1 the row -X, X; kind "a" makes t + 1 the mean of the seven
+// other copies and ties t + 2 .. t + 7 to t alone. In a "diffEF" block the
+// further copies have empty rows. The rows of the following nodes come
+// after the copies' rows.
+TEST_F(AnisoBlocks, InterfaceNodesTieTheirCopies) {
+    const interface_device devices[] = {
+        {{1, 2, 1, 2, 1, 2, 1, 2}, 9, '|'},
+        {{1, 2, 3, 4, 5, 6, 7, 8}, 61, 'a'},
+    };
+    for (const auto& d : devices) {
+        SCOPED_TRACE(std::string(1, d.kind));
+        graded(d.materials, d.copies);
+        contacts({}, {});
+        const int m = g::pointinfom(2, 2, 2);
+        ASSERT_NE(m, 0);
+        ASSERT_EQ(g::punktartcv(m), d.kind);
+        const int t = g::addressm(2, 2, 2);
+        const int n = d.kind == 'a' ? 8 : 2;
+        ASSERT_FALSE(build(2, "el", "matrix").stopped());
+        // X from the octant parts of the node.
+        double x = 0.0;
+        for (int o = 1; o <= 8; ++o) {
+            an::octant_star star;
+            sq3::out::capture quiet;
+            an::set_cur_differential_aniso3d(2, 2, 2, o, "el", "matrix", star);
+            x += at1(star.starv, 4);
+        }
+        ASSERT_GT(x, 0.0);
+        const matrix_row first = aniso_row(2, t);
+        EXPECT_NEAR(first.at(t), 2.0 * x, 1e-12 * x);
+        EXPECT_NEAR(first.at(t + 1), -x, 1e-12 * x);
+        for (int c = t + 2; c < t + n; ++c)
+            EXPECT_EQ(first.count(c), 0u) << c;
+        // The six face neighbours, by their first addresses.
+        EXPECT_EQ(first.size(), 8u);
+        if (d.kind == '|') {
+            EXPECT_EQ(aniso_row(2, t + 1), (matrix_row{{t, -x}, {t + 1, x}}));
+        } else {
+            matrix_row second{{t, -x}, {t + 1, 7.0 * x}};
+            for (int c = t + 2; c <= t + 7; ++c)
+                second[c] = -x;
+            EXPECT_EQ(aniso_row(2, t + 1), second);
+            for (int r = t + 2; r <= t + 7; ++r)
+                EXPECT_EQ(aniso_row(2, r), (matrix_row{{t, -x}, {r, x}})) << r;
+        }
+        ASSERT_FALSE(build(1, "el", "diffEF").stopped());
+        EXPECT_GT(aniso_row(1, t).size(), 1u);
+        for (int r = t + 1; r < t + n; ++r)
+            EXPECT_EQ(aniso_row(1, r), (matrix_row{{r, 0.0}})) << r;
+        // The node after the centre: its row follows the copies' rows.
+        const int next = g::addressm(3, 2, 2);
+        EXPECT_EQ(next, t + n);
+        EXPECT_GT(aniso_row(1, next).size(), 1u);
+        EXPECT_GT(c3::ija(1)(next), c3::ija(1)(t));
+    }
+}
+
+// The fixed contact rows: in a "matrix" block every address of the node
+// gets diagonal 1 and the contact's level, in a "diffEF" block diagonal and value 0;
+// the stored values of those rows become 0 in place, the node's column in
+// other rows and every other row stay.
+TEST_F(AnisoBlocks, FixedContactRows) {
+    graded({1, 2, 3, 4, 5, 6, 7, 8}, 61);
+    // A contact on the upper corner cell, whose lowest corner is the centre.
+    contacts({{8}}, {0.25});
+    for (const auto& [k, mode] : {std::pair{2, "matrix"}, std::pair{1, "diffEF"}}) {
+        SCOPED_TRACE(mode);
+        ASSERT_FALSE(build(k, "el", mode).stopped());
+        std::vector<matrix_row> before;
+        for (int a = 1; a <= g::lengvecv; ++a)
+            before.push_back(aniso_row(k, a));
+        const int stored = static_cast<int>(c3::ija(k).size());
+        sq3::mod_set_dirichlet_current::set_dirichlet_current(true, k);
+        EXPECT_EQ(static_cast<int>(c3::ija(k).size()), stored) << "the columns stay";
+        const bool level = k == 2;
+        // The contact's corner nodes: (2..3, 2..3, 2..3).
+        const auto fixed = [](int a) {
+            for (int kk = 2; kk <= 3; ++kk)
+                for (int j = 2; j <= 3; ++j)
+                    for (int i = 2; i <= 3; ++i) {
+                        const int f = g::addressm(i, j, kk);
+                        const int m = g::pointinfom(i, j, kk);
+                        const int n = m == 0 ? 1 : g::punktartcv(m) == 'a' ? 8 : 2;
+                        if (a >= f && a < f + n) return true;
+                    }
+            return false;
+        };
+        int rows = 0;
+        for (int a = 1; a <= g::lengvecv; ++a) {
+            const matrix_row now = aniso_row(k, a);
+            if (!fixed(a)) {
+                EXPECT_EQ(now, at1(before, a)) << "row " << a;
+                EXPECT_EQ(c::block(k).bv(a), 0.0);
+                continue;
+            }
+            ++rows;
+            EXPECT_EQ(now.at(a), level ? 1.0 : 0.0) << a;
+            // The level of an ohmic contact at 0.25 V is -0.25 V.
+            EXPECT_EQ(c::block(k).bv(a), level ? -0.25 : 0.0) << a;
+            EXPECT_EQ(now.size(), at1(before, a).size()) << a;
+            for (const auto& [col, v] : now)
+                EXPECT_TRUE(col == a || v == 0.0) << "row " << a << " column " << col << " " << v;
+        }
+        // The centre's eight copies and at least one address of each other corner.
+        ASSERT_EQ(g::punktartcv(g::pointinfom(2, 2, 2)), 'a');
+        EXPECT_GE(rows, 15);
+        sq3::mod_deallocate_current::deallocate_current_coupled(k);
+    }
+}
+
+TEST_F(AnisoBlocks, Stops) {
+    graded();
+    contacts({}, {});
+    const struct {
+        std::function<void()> call;
+        const char* line;
+    } cases[] = {
+        {[] { an::currentmatrix_for_coupled_aniso(0, "el", "matrix"); },
+         "error currentmatrix_for_coupled_aniso: whichmatrix out of range"},
+        {[] { an::currentmatrix_for_coupled_aniso(5, "el", "matrix"); },
+         "error currentmatrix_for_coupled_aniso: whichmatrix out of range"},
+        {[] { an::currentmatrix_for_coupled_aniso(1, "EL", "matrix"); },
+         "error currentmatrix_for_coupled_aniso: chargeC ill-defined"},
+        {[] { an::currentmatrix_for_coupled_aniso(1, "el", "Matrix"); },
+         "error currentmatrix_for_coupled_aniso: modeC ill-defined"},
+        {[] {
+             sq3::sparse_matrix_rout_real::setup_sparse_matrix_real(3, 0, 1);
+             an::currentmatrix_for_coupled_aniso(1, "el", "matrix");
+         },
+         "error currentmatrix_for_coupled_aniso:           sparse_matrix_rout_real must be deallocated on "
+         "entry"},
+        {[] { an::dirichlet_coupled3d_aniso(0, 1, 1, 0.0, 1); },
+         "Error DIRICHLET_coupled: (i,j,k) out of range."},
+        {[] { an::dirichlet_coupled3d_aniso(1, 1, 4, 0.0, 1); },
+         "Error DIRICHLET_coupled: (i,j,k) out of range."},
+        {[] { an::dirichlet_coupled3d_aniso(1, 1, 1, 0.0, 5); },
+         "Error DIRICHLET_coupled: whichmatrix ill-defined."},
+    };
+    for (const auto& e : cases) {
+        const auto r = run_captured(e.call);
+        EXPECT_EQ(r.status, 1) << e.line;
+        EXPECT_TRUE(has_line(r.out, std::string(" ") + e.line)) << r.out;
+        EXPECT_EQ(log_lines(r.out), 0) << "no block was built";
+        EXPECT_FALSE(c3::ija(1).allocated());
+    }
+}
