@@ -8,6 +8,7 @@
 #include "current_block/setup_current/current_setup2d3d.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
 #include "current_block/setup_current/set_dirichlet_current.hpp"
+#include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 #include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
 #include "current_poisson/current_poisson_coupled/setup/current_stencil_aniso3d.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -328,4 +329,46 @@ TEST_F(AnisoBlocks, Stops) {
         EXPECT_EQ(log_lines(r.out), 0) << "no block was built";
         EXPECT_FALSE(c3::ija(1).allocated());
     }
+}
+
+// The one-carrier conjugate-gradient road converts a carrier's two
+// row-indexed blocks into one row-indexed matrix: their sum, element by
+// element, the diagonal first.
+TEST_F(AnisoBlocks, OneCarrierSumOfTheRowIndexedBlocks) {
+    graded({1, 2, 1, 2, 1, 2, 1, 2}, 9);
+    contacts({{1}}, {0.1});
+    namespace fn = sq3::functionals_newton_coupled;
+    const int n = g::lengvecv;
+    for (const auto& [carrier, records] :
+         {std::pair{"el", std::array<int, 2>{1, 2}}, std::pair{"hl", std::array<int, 2>{3, 4}}}) {
+        SCOPED_TRACE(carrier);
+        for (int k : records) {
+            ASSERT_FALSE(build(k, carrier, k % 2 == 1 ? "diffEF" : "matrix").stopped());
+            sq3::mod_set_dirichlet_current::set_dirichlet_current(true, k);
+        }
+        fn::fermi_nl = carrier[0] == 'e';
+        fn::fermi_pl = !fn::fermi_nl;
+        std::vector<double> sa;
+        std::vector<int> ija;
+        fn::cnv_tarn_ija(n, sa, ija);
+        ASSERT_EQ(at1(ija, 1), n + 2);
+        ASSERT_EQ(at1(ija, n + 1), static_cast<int>(sa.size()) + 1);
+        for (int a = 1; a <= n; ++a) {
+            matrix_row want = aniso_row(records[0], a);
+            for (const auto& [col, v] : aniso_row(records[1], a))
+                want[col] += v;
+            matrix_row got{{a, at1(sa, a)}};
+            for (int p = at1(ija, a); p < at1(ija, a + 1); ++p)
+                got[at1(ija, p)] = at1(sa, p);
+            ASSERT_EQ(got.size(), want.size()) << "row " << a;
+            for (const auto& [col, v] : want) {
+                // An exact zero keeps its place as 1e-20.
+                const double w = v == 0.0 && col != a ? 1e-20 : v;
+                EXPECT_DOUBLE_EQ(got.at(col), w) << "row " << a << " column " << col;
+            }
+        }
+        for (int k : records)
+            sq3::mod_deallocate_current::deallocate_current_coupled(k);
+    }
+    fn::fermi_nl = fn::fermi_pl = false;
 }
