@@ -106,9 +106,9 @@ std::string bar_40() {
     std::string s = sq3_example("resistor_si_current_3d.in");
     for (auto at = s.find("0d0 100d0"); at != std::string::npos; at = s.find("0d0 100d0", at + 10))
         s.replace(at, 9, "0d0 1000d0");
-    if (!replace(s, " x-nodes        = 1 9 9 1", " x-nodes        = 1 18 19 1") ||
-        !replace(s, " y-nodes        = 1", " y-nodes        = 39") ||
-        !replace(s, " z-nodes        = 1", " z-nodes        = 39") ||
+    if (!replace(s, " x-nodes        = 1 9 9 1", " x-nodes        = 1 16 17 1") ||
+        !replace(s, " y-nodes        = 1", " y-nodes        = 38") ||
+        !replace(s, " z-nodes        = 1", " z-nodes        = 38") ||
         !replace(s, " current-poisson-method = block-iterative\n",
                  " current-poisson-method = couple-all-true-aniso\n"))
         return "";

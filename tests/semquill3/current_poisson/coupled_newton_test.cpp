@@ -231,7 +231,7 @@ class CoupledNewton : public sq3_data_dir_fixture {
                         "contact-control = voltage   applied-voltage = 0.3d0");
     }
 
-    // The 10 um n-Si bar at 0.1 V, 21 x 3 x 3 nodes (an inner line of
+    // The 10 um n-Si bar at 0.1 V, 25 x 4 x 4 nodes (inner lines of
     // nodes), without recombination, with the given 3D method.
     static std::string bar(const std::string& method) {
         std::string s = test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" /
