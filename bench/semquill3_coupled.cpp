@@ -6,14 +6,26 @@
 // iterations of every step, the Newton iterations of every coupled step,
 // the BiCGSTAB iterations (total and largest) and the current at 0.5 V.
 // Then one bias step of the 2D extrusion on 200 x 100 nodes with the
-// default method of 2D: its time, Newton and BiCGSTAB iterations.
+// default method of 2D: its time, Newton and BiCGSTAB iterations. Last, the
+// four current blocks of the anisotropic 3D method on 40 x 40 x 40 nodes
+// (the n-Si bar of the examples): the time of each block build.
+#include "current_block/setup_current/current_contacts.hpp"
+#include "current_block/setup_current/deallocate_current.hpp"
+#include "current_poisson/current_poisson.hpp"
+#include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
+#include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
+#include "grid_and_geometry/gitter.hpp"
+
 #include "sq3_current_runs.hpp"
 #include "sq3_scratch_dir.hpp"
 #include "sq3_whole_run.hpp"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -88,6 +100,84 @@ counts count(const std::string& out) {
     return c;
 }
 
+// The 10 um n-Si bar with a 1 um x 1 um cross-section on 40 x 40 x 40
+// nodes, the anisotropic 3D method.
+std::string bar_40() {
+    std::string s = sq3_example("resistor_si_current_3d.in");
+    for (auto at = s.find("0d0 100d0"); at != std::string::npos; at = s.find("0d0 100d0", at + 10))
+        s.replace(at, 9, "0d0 1000d0");
+    if (!replace(s, " x-nodes        = 1 9 9 1", " x-nodes        = 1 16 17 1") ||
+        !replace(s, " y-nodes        = 1", " y-nodes        = 38") ||
+        !replace(s, " z-nodes        = 1", " z-nodes        = 38") ||
+        !replace(s, " current-poisson-method = block-iterative\n",
+                 " current-poisson-method = couple-all-true-aniso\n"))
+        return "";
+    return s;
+}
+
+// Seconds of each of the four block builds (and of the density cache each
+// needs), taken where the run's first coupled step would start.
+struct block_times {
+    std::array<double, 4> build{}, cache{};
+    int nodes = 0, addresses = 0;
+    bool done = false;
+};
+block_times aniso_times;
+
+void time_blocks(bool, bool, bool) {
+    using clock_type = std::chrono::steady_clock;
+    namespace an = sq3::setup_currentmatrix3d_aniso;
+    namespace sc = sq3::shortcut_current;
+    sq3::current_functions::define_current_clusters();
+    static constexpr std::array<const char*, 4> caches{"deriv_d_n", "density_n", "deriv_d_p", "density_p"};
+    for (int k = 1; k <= 4; ++k) {
+        const auto t0 = clock_type::now();
+        sc::define_shortcut(caches[static_cast<std::size_t>(k - 1)]);
+        const auto t1 = clock_type::now();
+        an::currentmatrix_for_coupled_aniso(k, k <= 2 ? "el" : "hl", k % 2 == 1 ? "diffEF" : "matrix");
+        const auto t2 = clock_type::now();
+        sc::deallocate_shortcut(k % 2 == 1 ? "deriv_d" : "density");
+        sq3::mod_deallocate_current::deallocate_current_coupled(k);
+        aniso_times.cache[static_cast<std::size_t>(k - 1)] = std::chrono::duration<double>(t1 - t0).count();
+        aniso_times.build[static_cast<std::size_t>(k - 1)] = std::chrono::duration<double>(t2 - t1).count();
+    }
+    aniso_times.nodes = sq3::gitter::n_1 * sq3::gitter::n_2 * sq3::gitter::n_3;
+    aniso_times.addresses = sq3::gitter::lengvecv;
+    aniso_times.done = true;
+    sq3::stop_normal();
+}
+
+// Runs the bar in-process up to its first coupled step, where the blocks are
+// built and timed and the run ends.
+void run_aniso_blocks() {
+    std::ofstream("bench.in") << bar_40();
+    sq3::run_state::reset_all();
+    sq3::mod_current_poisson::coupled_step = time_blocks;
+    sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bench.in"});
+    std::string out;
+    {
+        sq3::out::capture cap;
+        try {
+            sq3::main_program::run();
+        } catch (const sq3::stop_exception&) {
+        }
+        out = cap.str();
+    }
+    sq3::run_state::reset_all();
+    if (!aniso_times.done) {
+        std::printf("the 40^3 bar stopped before its blocks: %s",
+                    out.substr(out.rfind('\n', out.size() - 2) + 1).c_str());
+        return;
+    }
+    std::printf("40 x 40 x 40 bar, anisotropic 3D blocks (%d nodes, %d addresses):\n", aniso_times.nodes,
+                aniso_times.addresses);
+    static constexpr std::array<const char*, 4> names{"1 el diffEF", "2 el matrix", "3 hl diffEF",
+                                                      "4 hl matrix"};
+    for (std::size_t k = 0; k < 4; ++k)
+        std::printf("  block %s: build %.3f s, density cache %.3f s\n", names[k], aniso_times.build[k],
+                    aniso_times.cache[k]);
+}
+
 } // namespace
 
 int main() {
@@ -122,5 +212,7 @@ int main() {
         std::printf(" %d", c1.newton[i]);
     std::printf("\n  BiCGSTAB in the step: %d solves, %lld iterations, at most %d in one solve\n",
                 c1.solves - c0.solves, c1.bicgstab_total - c0.bicgstab_total, c1.bicgstab_max);
+    std::fflush(stdout);
+    run_aniso_blocks();
     return 0;
 }

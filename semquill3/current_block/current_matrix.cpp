@@ -62,11 +62,20 @@ array1<int>& ija(int k) {
     return *at1(v, k);
 }
 
+namespace {
+std::array<bool, 4> diffef_blocks{};
+}
+
+bool& built_as_diffef(int k) {
+    return at1(diffef_blocks, k);
+}
+
 void reset() {
     for (int k = 1; k <= 4; ++k) {
         sa(k).deallocate();
         ija(k).deallocate();
     }
+    diffef_blocks = {};
 }
 
 namespace {

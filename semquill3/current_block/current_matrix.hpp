@@ -70,6 +70,11 @@ extern array1<int> ija_1, ija_2, ija_3, ija_4;
 array1<double>& sa(int k);
 array1<int>& ija(int k);
 
+// Whether block k was built in mode "diffEF" (the derivative with respect
+// to the potential): its contact rows are then zero rather than fixed
+// values, as a fixed level does not depend on the potential.
+bool& built_as_diffef(int k);
+
 void reset();
 
 } // namespace sq3::current_3d

@@ -60,12 +60,16 @@ double net_rate(int i, int j, int k, int oct, std::string_view chargec, int dim)
     return rate;
 }
 
-// The densities or their derivatives at two addresses.
+// The densities (mode "matrix") or their derivatives (mode "diffEF") at two
+// addresses, from the cache of that kind while it holds the carrier.
 void end_values(int adr1, int adr2, std::string_view chargec, bool matrix, double& dens1, double& dens2) {
     namespace sc = shortcut_current;
-    if (sc::use_densityl && sc::short_density_carrier() == chargec) {
+    if (matrix && sc::use_densityl && sc::short_density_carrier() == chargec) {
         dens1 = sc::short_densityv(adr1);
         dens2 = sc::short_densityv(adr2);
+    } else if (!matrix && sc::use_deriv_densityl && sc::short_deriv_density_carrier() == chargec) {
+        dens1 = sc::short_deriv_densityv(adr1);
+        dens2 = sc::short_deriv_densityv(adr2);
     } else if (matrix) {
         dens1 = present_densities::density_at(adr1, chargec);
         dens2 = present_densities::density_at(adr2, chargec);

@@ -303,23 +303,30 @@ class assembly {
         {1 << module_common_masks::domain_dimension, module_common_masks::domain_dimension}, 0.0};
 };
 
-// Each address's density enters the faces of up to 2^dim octants of its
-// node and of its neighbours; while the matrix is assembled at a fixed
-// potential it is evaluated once per address and read from the density
-// cache, unless the caller keeps the cache filled already. The net
-// recombination of each address is cached alike.
+// Each address's density (mode "matrix") or density derivative (mode
+// "diffEF") enters the faces of up to 2^dim octants of its node and of its
+// neighbours; while the matrix is assembled at a fixed potential it is
+// evaluated once per address and read from the cache of its kind, unless
+// the caller keeps that cache filled already. The net recombination of each
+// address is cached alike.
 class density_cache {
   public:
-    explicit density_cache(std::string_view chargec) : owned_(!shortcut_current::use_densityl) {
-        if (owned_) shortcut_current::define_shortcut(chargec == "el" ? "density_n" : "density_p");
+    density_cache(std::string_view chargec, std::string_view modec)
+        : derivative_(modec == "diffEF"),
+          owned_(!(derivative_ ? shortcut_current::use_deriv_densityl : shortcut_current::use_densityl)) {
+        const bool el = chargec == "el";
+        if (owned_)
+            shortcut_current::define_shortcut(derivative_ ? (el ? "deriv_d_n" : "deriv_d_p")
+                                                          : (el ? "density_n" : "density_p"));
     }
     ~density_cache() {
-        if (owned_) shortcut_current::deallocate_shortcut("density");
+        if (owned_) shortcut_current::deallocate_shortcut(derivative_ ? "deriv_d" : "density");
     }
     density_cache(const density_cache&) = delete;
     density_cache& operator=(const density_cache&) = delete;
 
   private:
+    bool derivative_;
     bool owned_;
 };
 
@@ -348,7 +355,7 @@ void assemble(std::string_view chargec, std::string_view modec, const target& t)
     allocate_rows(t);
     t.nummaelemente = bound;
     assembly work(chargec, modec, bound, t);
-    const density_cache cache(chargec);
+    const density_cache cache(chargec, modec);
     const current_faces::net_recombination_cache rates;
     for (int k = 1; k <= (dim == 3 ? g::n_3 : 1); ++k)
         for (int j = 1; j <= g::n_2; ++j)

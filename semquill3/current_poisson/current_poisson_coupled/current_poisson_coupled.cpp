@@ -284,10 +284,27 @@ void cnv_tarn_ija(int n, std::vector<double>& sa, std::vector<int>& ija) {
         int row, column;
         double value;
     };
+    // With the anisotropic method the two records are row-indexed
+    // (module current_3d), their diagonals the first n values.
+    const bool rows = dimension() == 3 && anisotropic();
+    const std::array<int, 2> records = fermi_nl ? std::array<int, 2>{1, 2} : std::array<int, 2>{4, 3};
     std::vector<element> all;
-    for (const int k : fermi_nl ? std::array<int, 2>{1, 2} : std::array<int, 2>{4, 3}) {
+    std::vector<double> diagonal(static_cast<std::size_t>(n), 0.0);
+    for (const int k : records) {
+        if (rows) {
+            const array1<double>& v = current_3d::sa(k);
+            const array1<int>& ij = current_3d::ija(k);
+            for (int i = 1; i <= n; ++i) {
+                at1(diagonal, i) += v(i);
+                for (int p = ij(i); p < ij(i + 1); ++p)
+                    all.push_back({i, ij(p), v(p)});
+            }
+            continue;
+        }
         const c::currentmatrixv& m = c::block(k);
         const bool both_ways = (k == 2 || k == 4) && dimension() > 1;
+        for (int i = 1; i <= n; ++i)
+            at1(diagonal, i) += m.diagv(i);
         for (int e = 1; e <= m.nummaelemente; ++e) {
             const int r = m.matrixindicesm(e, 1), col = m.matrixindicesm(e, 2);
             all.push_back({r, col, m.matrixwertev(e)});
@@ -309,7 +326,7 @@ void cnv_tarn_ija(int n, std::vector<double>& sa, std::vector<int>& ija) {
     sa.assign(size, 0.0);
     ija.assign(size, 0);
     for (int i = 1; i <= n; ++i)
-        at1(sa, i) = c::block(fermi_nl ? 1 : 4).diagv(i) + c::block(fermi_nl ? 2 : 3).diagv(i);
+        at1(sa, i) = at1(diagonal, i);
     int previous = 0;
     for (int k = 1; k <= m; ++k) {
         const int q = n + 1 + k;

@@ -145,19 +145,29 @@ TEST_F(CurrentFaces, DerivativeModeTakesTheLevelDifferenceAndTheEndDerivatives) 
 TEST_F(CurrentFaces, DensityCacheStandsInForTheCarriersDensities) {
     graded(2);
     namespace sc = sq3::shortcut_current;
+    sq3::fermi_level::fermi_nv(gi::addressm(1, 2, 1)) += 0.01 * density_test::q;
     const auto plain = koeff2(2, 2, 1);
+    const double deriv_plain = koeff2(2, 2, 1, "el", "diffEF")[0];
+    ASSERT_NE(deriv_plain, 0.0);
     sc::define_shortcut("density_n");
     for (int a = 1; a <= gi::lengvecv; ++a)
         sc::short_densityv(a) *= 3.0;
     // The constant mobility does not depend on the density: three times the conductance.
     const auto cached = koeff2(2, 2, 1);
     EXPECT_NEAR(cached[0], 3.0 * plain[0], 1e-12 * std::abs(plain[0]));
-    // In derivative mode the cached densities take the derivatives' place.
-    sq3::fermi_level::fermi_nv(gi::addressm(1, 2, 1)) += 0.01 * density_test::q;
-    const double deriv_cached = koeff2(2, 2, 1, "el", "diffEF")[0];
+    // The derivative mode takes derivatives, never the cached densities:
+    // from the model while only the density cache is filled, from the
+    // derivative cache while it holds the carrier.
+    EXPECT_DOUBLE_EQ(koeff2(2, 2, 1, "el", "diffEF")[0], deriv_plain);
     sc::deallocate_shortcut("density");
-    const double deriv_plain = koeff2(2, 2, 1, "el", "diffEF")[0];
-    EXPECT_GT(std::abs(deriv_cached - deriv_plain), 1e-3 * std::abs(deriv_plain));
+    sc::define_shortcut("deriv_d_p");
+    EXPECT_DOUBLE_EQ(koeff2(2, 2, 1, "el", "diffEF")[0], deriv_plain) << "the cache holds holes";
+    sc::deallocate_shortcut("deriv_d");
+    sc::define_shortcut("deriv_d_n");
+    for (int a = 1; a <= gi::lengvecv; ++a)
+        sc::short_deriv_densityv(a) *= 3.0;
+    EXPECT_NEAR(koeff2(2, 2, 1, "el", "diffEF")[0], 3.0 * deriv_plain, 1e-12 * std::abs(deriv_plain));
+    sc::deallocate_shortcut("deriv_d");
 }
 
 // A 3D corner node has one octant; its node slot is the sum of the three

@@ -413,8 +413,6 @@ TEST_F(CurrentMatrix, UnbuiltTargetsStopUnderTheirNames) {
         {1, "coupled", [] { sq3::setup_currentmatrix1d::dirichlet_coupled1d(0, 1, 1, 0.0, 2); },
          "Error DIRICHLET_coupled: (i,j,k) out of range."},
         {2, "coupled", [] { dc::currentmatrix("xy"); }, "Error currentmatrix: chargeC ill-defined."},
-        {3, "anisotr", [] { dc::currentmatrix("hl"); },
-         "Error currentmatrix_for_coupled_aniso: not available in this build."},
         {3, "anisotr", [] { dc::currentmatrix("xy"); }, "Error CurrentMatrix: chargeC ill-defined."},
         {4, "coupled", [] { dc::currentmatrix("el"); }, "Error CurrentMatrix: domain_dimension ill-defined."},
     };

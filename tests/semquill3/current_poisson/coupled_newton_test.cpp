@@ -54,6 +54,9 @@ constexpr double q = 1.602176634e-19;
 struct findings {
     bool ran = false;
     std::vector<double> block_error; // |J v - central difference| / |J v| per equation
+    // The same with each row divided by its diagonal, so that rows of small
+    // couplings count as much as the fixed contact rows.
+    std::vector<double> scaled_error;
     double transpose_error = 1.0;
     std::vector<int> elements;
     int lengvecv = 0;
@@ -100,24 +103,37 @@ void check_jacobian() {
         x[2 * L + i] = sq3::fermi_level::fermi_pv.flat()[i] / q;
     }
     std::vector<double> fp(n), fm(n), jv(n), z = direction(n, 1.3), jtz(n);
-    const std::vector<double> v = direction(n, 0.2);
+    std::vector<double> v = direction(n, 0.2);
+    if (g::n_2 > 1) {
+        // Along x only, as the fields vary: a direction that varies across
+        // the bar would weigh the wide transverse faces a hundredfold.
+        for (std::size_t b = 0; b < 3; ++b)
+            for (int k = 1; k <= g::n_3; ++k)
+                for (int j = 1; j <= g::n_2; ++j)
+                    for (int i = 1; i <= g::n_1; ++i)
+                        v[b * L + static_cast<std::size_t>(g::addressm(i, j, k)) - 1] =
+                            std::sin(0.37 * i + 0.2 + static_cast<double>(b));
+    }
     sq3::out::capture quiet;
-    fn::calculate_functional_coupled(x, fp);
-    fc::define_jacobian_coupled(true, true, true);
-    fc::matvec_df(1.0, v, 0.0, jv);
+    // The residuals first: the anisotropic 3D residual builds its matrices
+    // in the records of the Jacobian's blocks 1 and 2. The last one
+    // installs x again.
     const double h = 1e-6;
-    std::vector<double> xs(n);
+    std::vector<double> xs(n), fx(n);
     for (const double s : {1.0, -1.0}) {
         for (std::size_t i = 0; i < n; ++i)
             xs[i] = x[i] + s * h * v[i];
         fn::calculate_functional_coupled(xs, s > 0 ? fp : fm);
     }
+    fn::calculate_functional_coupled(x, fx);
+    fc::define_jacobian_coupled(true, true, true);
+    fc::matvec_df(1.0, v, 0.0, jv);
     found.block_error.clear();
+    std::vector<double> difference(n);
     for (std::size_t b = 0; b < 3; ++b) {
-        std::vector<double> d(n);
         for (std::size_t i = b * L; i < (b + 1) * L; ++i)
-            d[i] = jv[i] - (fp[i] - fm[i]) / (2 * h);
-        found.block_error.push_back(norm(d, b * L, L) / norm(jv, b * L, L));
+            difference[i] = jv[i] - (fp[i] - fm[i]) / (2 * h);
+        found.block_error.push_back(norm(difference, b * L, L) / norm(jv, b * L, L));
     }
     fc::tmatvec_df(1.0, z, 0.0, jtz);
     const double a = std::inner_product(z.begin(), z.end(), jv.begin(), 0.0);
@@ -132,6 +148,16 @@ void check_jacobian() {
     fc::psolve_jac_current_df(inverse, ones);
     for (std::size_t i = 0; i < n; ++i)
         d[i] = 1.0 / inverse[i];
+    found.scaled_error.clear();
+    {
+        std::vector<double> sd(n), sj(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            sd[i] = difference[i] * inverse[i];
+            sj[i] = jv[i] * inverse[i];
+        }
+        for (std::size_t b = 0; b < 3; ++b)
+            found.scaled_error.push_back(norm(sd, b * L, L) / norm(sj, b * L, L));
+    }
     fc::psolve_jac_current_df(back, d);
     found.preconditioner_error = 0.0;
     for (double e : back)
@@ -204,6 +230,22 @@ class CoupledNewton : public sq3_data_dir_fixture {
         return replaced(s, "contact-control = voltage   applied-voltage = 0d0",
                         "contact-control = voltage   applied-voltage = 0.3d0");
     }
+
+    // The 10 um n-Si bar at 0.1 V, 25 x 4 x 4 nodes (inner lines of
+    // nodes), without recombination, with the given 3D method.
+    static std::string bar(const std::string& method) {
+        std::string s = test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" /
+                                                "resistor_si_current_3d.in");
+        s = replaced(s, " current-poisson-method = block-iterative\n",
+                     " current-poisson-method = " + method + "\n");
+        s = replaced(s, " y-nodes        = 1\n", " y-nodes        = 2\n");
+        s = replaced(s, " z-nodes        = 1\n", " z-nodes        = 2\n");
+        s = replaced(s, "contact-control = voltage   applied-voltage = 0d0",
+                     "contact-control = voltage   applied-voltage = 0.1d0");
+        // The 3D Jacobian holds no recombination derivative.
+        s = replaced(s, "SRH-recombination = yes", "SRH-recombination = no");
+        return test_support::without_block(s, "$voltage-sweep");
+    }
 };
 
 } // namespace
@@ -233,6 +275,29 @@ TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
         EXPECT_EQ(found.stops, stops);
         EXPECT_TRUE(has_line(out, " Solving coupled current-Poisson equation with Newton method..."));
         EXPECT_TRUE(has_line(out, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."));
+    }
+}
+
+// The 3D bar with the seven-point and the anisotropic 19-point blocks (the
+// row-indexed storage, its products and fixed contact rows): the Jacobian
+// products are the derivative of the residual, the transposed product its
+// transpose, the preconditioner the inverse diagonal.
+TEST_F(CoupledNewton, JacobianProductsOfTheThreeDimensionalBlocks) {
+    for (const char* method : {"couple-all-true", "couple-all-true-aniso"}) {
+        SCOPED_TRACE(method);
+        int status = -1;
+        const std::string out = run(bar(method), status, true);
+        ASSERT_EQ(status, 0) << test_support::tail(out, 20)[0];
+        ASSERT_TRUE(found.ran);
+        ASSERT_EQ(found.block_error.size(), 3u);
+        ASSERT_EQ(found.scaled_error.size(), 3u);
+        for (std::size_t b = 0; b < 3; ++b) {
+            EXPECT_LT(found.block_error[b], 1e-4) << "equation " << b + 1;
+            EXPECT_LT(found.scaled_error[b], 1e-4) << "equation " << b + 1;
+        }
+        EXPECT_LT(found.transpose_error, 1e-12);
+        EXPECT_LT(found.preconditioner_error, 1e-14);
+        EXPECT_EQ(found.stops.size(), 4u);
     }
 }
 

@@ -539,6 +539,33 @@ TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
     ASSERT_EQ(bar.status, 0) << tail(bar.out, 20)[0];
     EXPECT_TRUE(has_line(bar.out, " Solving coupled current-Poisson equation with Newton method..."));
     ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+
+    // The same bar with the anisotropic 19-point blocks on the isotropic
+    // constant mobility: the same currents within 1e-4, and one log line
+    // per block build, after the sizes of its scratch matrix.
+    const auto seven_point = iv_column(current_dir() / "IV_characteristics3D.dat", "CUR_TOTAL001[A]");
+    fs::remove_all(dir / "output");
+    const auto aniso =
+        run(replaced(example("resistor_si_current_3d.in"), " current-poisson-method = block-iterative\n",
+                     " current-poisson-method = couple-all-true-aniso\n"));
+    ASSERT_EQ(aniso.status, 0) << tail(aniso.out, 20)[0];
+    ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+    const auto nineteen_point = iv_column(current_dir() / "IV_characteristics3D.dat", "CUR_TOTAL001[A]");
+    ASSERT_EQ(nineteen_point.size(), seven_point.size());
+    for (std::size_t s = 1; s < seven_point.size(); ++s)
+        EXPECT_NEAR(nineteen_point[s], seven_point[s], 1e-4 * std::abs(seven_point[s])) << "step " << s;
+    int builds = 0, scratch = 0;
+    for (const auto& l : lines_of(aniso.out)) {
+        if (l.rfind(" chargeC, modeC, whichmatrix = '", 0) == 0) ++builds;
+        if (contains(l, "total size of array")) ++scratch;
+    }
+    EXPECT_GT(builds, 0);
+    EXPECT_EQ(builds, scratch);
+    for (const char* block : {" chargeC, modeC, whichmatrix = 'el', 'diffEF'           1",
+                              " chargeC, modeC, whichmatrix = 'el', 'matrix'           2",
+                              " chargeC, modeC, whichmatrix = 'hl', 'diffEF'           3",
+                              " chargeC, modeC, whichmatrix = 'hl', 'matrix'           4"})
+        EXPECT_TRUE(has_line(aniso.out, block)) << block;
 }
 
 TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {

@@ -327,10 +327,25 @@ void currentmatrix_for_coupled2d3d(int whichmatrix, std::string_view chargec, st
 } // namespace sq3::setup_currentmatrix3d
 
 namespace sq3::setup_currentmatrix3d_aniso {
-void dirichlet_coupled3d_aniso(int, int, int, double, int) {
-    not_available("dirichlet_coupled3d_aniso");
+
+void dirichlet_coupled3d_aniso(int i, int j, int k, double value, int whichmatrix) {
+    check_fixed_row(i, j, k, whichmatrix, "DIRICHLET_coupled");
+    namespace g = gitter;
+    array1<double>& sa = current_3d::sa(whichmatrix);
+    const array1<int>& ija = current_3d::ija(whichmatrix);
+    array1<double>& bv = current::block(whichmatrix).bv;
+    // A block of the level's equation gets x = value; the derivative with
+    // respect to the potential of that row is 0.
+    const bool potential = current_3d::built_as_diffef(whichmatrix);
+    const int t = g::addressm(i, j, k);
+    const int mp = g::pointinfom(i, j, k);
+    const int copies = mp == 0 ? 1 : g::punktartcv(mp) == 'a' ? 8 : 2;
+    for (int r = t; r < t + copies; ++r) {
+        sa(r) = potential ? 0.0 : 1.0;
+        bv(r) = potential ? 0.0 : value;
+        for (int p = ija(r); p < ija(r + 1); ++p)
+            sa(p) = 0.0;
+    }
 }
-void currentmatrix_for_coupled_aniso(int, std::string_view, std::string_view) {
-    not_available("currentmatrix_for_coupled_aniso");
-}
+
 } // namespace sq3::setup_currentmatrix3d_aniso

@@ -13,8 +13,8 @@
 // interface node, so that the recombination derivative enters current
 // balance rows only.
 //
-// Not part of this build yet: the anisotropic 3D blocks and their contact
-// rows; a call ends the run.
+// The anisotropic 3D blocks are row-indexed (module current_3d); their
+// contact rows are set here too.
 #pragma once
 
 #include <string_view>
@@ -44,8 +44,16 @@ void currentmatrix_for_coupled2d3d(int whichmatrix, std::string_view chargec, st
 } // namespace sq3::setup_currentmatrix3d
 
 namespace sq3::setup_currentmatrix3d_aniso {
-[[noreturn]] void dirichlet_coupled3d_aniso(int i, int j, int k, double value, int whichmatrix);
-// Builds block `block` of module current_3d in mode "matrix" or "diffEF".
-[[noreturn]] void currentmatrix_for_coupled_aniso(int block, std::string_view chargec,
-                                                  std::string_view modec);
+// Every address of node (i, j, k) becomes a fixed row of the row-indexed
+// block whichmatrix: diagonal 1 and right-hand side `value` in a block
+// built in mode "matrix", diagonal and right-hand side 0 in a "diffEF"
+// block; the stored off-diagonal values of those rows become 0 (the
+// columns stay). Entries of other rows in the node's column stay: the
+// products take the contact's level from the unknown vector.
+void dirichlet_coupled3d_aniso(int i, int j, int k, double value, int whichmatrix);
+// Builds block `whichmatrix` (1 .. 4) of module current_3d for "el" or
+// "hl" in mode "matrix" or "diffEF" (current_matrix_aniso3d); the block
+// must be released before. Writes one line "chargeC, modeC, whichmatrix =
+// '..', '..'" and the sizes of the scratch matrix.
+void currentmatrix_for_coupled_aniso(int whichmatrix, std::string_view chargec, std::string_view modec);
 } // namespace sq3::setup_currentmatrix3d_aniso

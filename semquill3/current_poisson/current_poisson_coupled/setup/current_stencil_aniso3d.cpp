@@ -75,8 +75,9 @@ double face_density(const octant_stencil& st, int d, int s, std::string_view cha
 // Half the density derivative at an address, signed by the carrier.
 double half_derivative(int a, std::string_view chargec) {
     namespace sc = shortcut_current;
-    const double q = 0.5 * std::abs(sc::use_deriv_densityl ? sc::short_deriv_densityv(a)
-                                                           : present_densities::deriv_density_at(a, chargec));
+    const bool cached = sc::use_deriv_densityl && sc::short_deriv_density_carrier() == chargec;
+    const double q = 0.5 * std::abs(cached ? sc::short_deriv_densityv(a)
+                                           : present_densities::deriv_density_at(a, chargec));
     return chargec == "el" ? q : -q;
 }
 

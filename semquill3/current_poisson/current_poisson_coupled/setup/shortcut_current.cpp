@@ -22,7 +22,8 @@ bool use_deriv_densityl = false;
 
 namespace {
 
-std::string_view density_carrier; // "el" or "hl" while the density cache is filled
+std::string_view density_carrier;       // "el" or "hl" while the density cache is filled
+std::string_view deriv_density_carrier; // the same for the derivative cache
 
 [[noreturn]] void fail(std::string_view message) {
     out::print({message});
@@ -80,7 +81,7 @@ void define_shortcut(std::string_view modeC) {
     evaluate(derivative, carrier, work);
     cache = std::move(work);
     used = true;
-    if (density) density_carrier = carrier;
+    (density ? density_carrier : deriv_density_carrier) = carrier;
 }
 
 void deallocate_shortcut(std::string_view modeC) {
@@ -104,6 +105,7 @@ void deallocate_shortcut(std::string_view modeC) {
                  "'deallocate_shortcut' is called.");
         short_deriv_densityv.deallocate();
         use_deriv_densityl = false;
+        deriv_density_carrier = {};
     } else {
         fail("Error deallocate_shortcut: 'modeC' ill-defined.");
     }
@@ -113,12 +115,17 @@ std::string_view short_density_carrier() {
     return density_carrier;
 }
 
+std::string_view short_deriv_density_carrier() {
+    return deriv_density_carrier;
+}
+
 void reset() {
     short_densityv.deallocate();
     short_deriv_densityv.deallocate();
     use_densityl = false;
     use_deriv_densityl = false;
     density_carrier = {};
+    deriv_density_carrier = {};
 }
 
 namespace {

@@ -37,6 +37,8 @@ void deallocate_shortcut(std::string_view modeC);
 
 // The carrier ("el" or "hl") the filled density cache holds; empty when it is empty.
 std::string_view short_density_carrier();
+// The same for the derivative cache.
+std::string_view short_deriv_density_carrier();
 
 void reset();
 
