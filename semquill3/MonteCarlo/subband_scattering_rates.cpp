@@ -80,10 +80,10 @@ double wave_vector(double k_final, int n) {
     return q2 > 1e-30 ? std::sqrt(q2) : 0.0;
 }
 
-// The subband's weighted density as a span, and whether it has one.
+// The weighted density of slot i over the points (column i - 6).
 std::span<const double> density_of(const hole_region& r, int i) {
-    const int s = i - num_bulk_bands;
-    return {&r.weighted_density(1, s), static_cast<std::size_t>(r.n_z)};
+    if (r.n_z == 0) return {};
+    return {&r.weighted_density(1, i - num_bulk_bands), static_cast<std::size_t>(r.n_z)};
 }
 
 void put_e14(field_text::text_file& f, double v) {
