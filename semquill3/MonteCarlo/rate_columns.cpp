@@ -74,6 +74,20 @@ void bulk_lo_phonons(double sign, const subband_rate_data& d, silicon_tables& t,
     }
 }
 
+// Calls body(i, j, column, e_sub) for every subband pair (i, j) after
+// recording j as the final slot of its column first + j - 6; e_sub is the
+// edge of subband i.
+template <class Body> void for_subband_pairs(silicon_tables& t, int first, Body body) {
+    for (int i = first_subband; i <= num_bands_max; ++i) {
+        const double e_sub = t.band_edge_energyv(first_subband) + t.valley_separation(first_subband, i);
+        for (int j = first_subband; j <= num_bands_max; ++j) {
+            const int col = first + j - num_bulk_bands;
+            t.final_state_valley(i, col) = j;
+            body(i, j, col, e_sub);
+        }
+    }
+}
+
 // LO phonon emission (sign -1) or absorption (+1) among the subbands:
 // deformation potential scattering weighted by the form factor, into the
 // k.p density of states or the band mass; columns first + 1 .. first + 40.
@@ -86,29 +100,25 @@ void subband_lo_phonons(double sign, const subband_rate_data& d, silicon_tables&
     const double p0 = sc::e0 * 1e-15 * pc::electron_mass / d.mass_density * 0.5;
     const bool on = cm::lophononscatteringl, kp = d.ifullband == 1;
     const double step = kp ? dos_step(d) : 0.0;
-    for (int i = first_subband; i <= num_bands_max; ++i) {
-        const double e_sub = t.band_edge_energyv(first_subband) + t.valley_separation(first_subband, i);
-        for (int j = first_subband; j <= num_bands_max; ++j) {
-            const int q = j - num_bulk_bands, col = first + q;
-            t.final_state_valley(i, col) = j;
-            const double hw = t.lo_phonon_energy(i, j), dlo = d.lo_deformation_potentialm(i, j);
-            const double n = occupation(hw, d.temperature) + (emission ? 1.0 : 0.0);
-            const double ff = d.form_factorm(i - num_bulk_bands, q);
-            for (int k = 1; k <= num_energy_steps; ++k) {
-                const double energy = bin_energy(t, i, k);
-                double rate = 0.0;
-                if (energy - t.valley_separation(i, j) + sign * hw > subband_energy_floor && on) {
-                    if (kp) {
-                        const int l = dos_index(energy + e_sub + sign * hw, step, d.dos_points);
-                        rate = hbar * dlo * dlo * d.dos_m(q, l) * ff * p1 * n / hw;
-                    } else {
-                        rate = t.massesv(j) * ff * p0 * n * dlo * dlo / (hbar * hw);
-                    }
+    for_subband_pairs(t, first, [&](int i, int j, int col, double e_sub) {
+        const int q = j - num_bulk_bands;
+        const double hw = t.lo_phonon_energy(i, j), dlo = d.lo_deformation_potentialm(i, j);
+        const double n = occupation(hw, d.temperature) + (emission ? 1.0 : 0.0);
+        const double ff = d.form_factorm(i - num_bulk_bands, q);
+        for (int k = 1; k <= num_energy_steps; ++k) {
+            const double energy = bin_energy(t, i, k);
+            double rate = 0.0;
+            if (energy - t.valley_separation(i, j) + sign * hw > subband_energy_floor && on) {
+                if (kp) {
+                    const int l = dos_index(energy + e_sub + sign * hw, step, d.dos_points);
+                    rate = hbar * dlo * dlo * d.dos_m(q, l) * ff * p1 * n / hw;
+                } else {
+                    rate = t.massesv(j) * ff * p0 * n * dlo * dlo / (hbar * hw);
                 }
-                t.relativ_probability(i, k, col) = t.relativ_probability(i, k, col - 1) + rate;
             }
+            t.relativ_probability(i, k, col) = t.relativ_probability(i, k, col - 1) + rate;
         }
-    }
+    });
 }
 
 // Elastic acoustic phonon scattering among the subbands in the
@@ -132,29 +142,25 @@ void subband_acoustic(const subband_rate_data& d, silicon_tables& t, int first) 
     }
     const bool on = cm::acousticphononscatteringl, kp = d.ifullband == 1;
     const double step = kp ? dos_step(d) : 0.0;
-    for (int i = first_subband; i <= num_bands_max; ++i) {
-        const double e_sub = t.band_edge_energyv(first_subband) + t.valley_separation(first_subband, i);
-        for (int j = first_subband; j <= num_bands_max; ++j) {
-            const int q = j - num_bulk_bands, col = first + q;
-            t.final_state_valley(i, col) = j;
-            const double xi = d.acoustic_deformation_potentialm(i, j);
-            const double weight = d.form_factorm(i - num_bulk_bands, q) * p * xi * xi;
-            double sum = 0.0;
-            for (int k = 1; k <= num_energy_steps; ++k) {
-                const double energy = bin_energy(t, i, k);
-                double rate = 0.0;
-                if (energy - t.valley_separation(i, j) > subband_energy_floor && on) {
-                    const double g =
-                        kp ? d.dos_m(q, dos_index(energy + e_sub, step, d.dos_points)) : t.massesv(j);
-                    rate = g * weight;
-                }
-                const double value = t.relativ_probability(i, k, col - 1) + rate;
-                t.relativ_probability(i, k, col) = value;
-                sum += value;
+    for_subband_pairs(t, first, [&](int i, int j, int col, double e_sub) {
+        const int q = j - num_bulk_bands;
+        const double xi = d.acoustic_deformation_potentialm(i, j);
+        const double weight = d.form_factorm(i - num_bulk_bands, q) * p * xi * xi;
+        double sum = 0.0;
+        for (int k = 1; k <= num_energy_steps; ++k) {
+            const double energy = bin_energy(t, i, k);
+            double rate = 0.0;
+            if (energy - t.valley_separation(i, j) > subband_energy_floor && on) {
+                const double g =
+                    kp ? d.dos_m(q, dos_index(energy + e_sub, step, d.dos_points)) : t.massesv(j);
+                rate = g * weight;
             }
-            file.line(fortran_format::free_format({i, j, sum / num_energy_steps}));
+            const double value = t.relativ_probability(i, k, col - 1) + rate;
+            t.relativ_probability(i, k, col) = value;
+            sum += value;
         }
-    }
+        file.line(fortran_format::free_format({i, j, sum / num_energy_steps}));
+    });
     file.close();
 }
 

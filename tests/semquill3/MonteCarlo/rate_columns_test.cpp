@@ -12,6 +12,8 @@
 #include "common/stop.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 
+#include "mc_table_fixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,8 +34,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double q = 1.602176634e-19, m0 = 9.1093837015e-31, hbar = 1.054571817e-34, kb = 1.380649e-23;
-constexpr double eps0 = 8.8541878128e-12, pi = std::numbers::pi;
+using mc_test::eps0;
+using mc_test::hbar;
+using mc_test::kb;
+using mc_test::m0;
+using mc_test::q;
+constexpr double pi = std::numbers::pi;
 constexpr double temperature = 300.0, hw_lo = 0.03536, rho = 5317.0, u = 5240.0, eps = 12.9;
 // The k.p density of states of the tables times this is the two-spin
 // density of states per J and m^2: m m0 / (pi hbar^2) for a mass m.
@@ -75,20 +81,12 @@ double pair_impurity(double qq, const std::vector<double>& z, const std::vector<
     return sum;
 }
 
-class RateColumns : public ::testing::Test {
+class RateColumns : public mc_test::mc_table_fixture {
   protected:
+    RateColumns() : mc_table_fixture("sq3_rate_columns_") {}
+
     void SetUp() override {
-        sq3::run_state::reset_all();
-        pc::electron_charge = -q;
-        pc::electron_mass = m0;
-        pc::reduced_planck_constant = hbar;
-        pc::boltzmann_constant = kb;
-        pc::vacuum_permeability = eps0;
-        sc::e0 = q;
-        sc::n3d0 = 1e24;
-        dir = fs::temp_directory_path() / ("sq3_rate_columns_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        cm::mcdirectoryc = dir.string() + "/";
+        mc_table_fixture::SetUp();
         for (bool* s :
              {&cm::polaropticalphononscatteringl, &cm::ionizedimpurityscatteringl,
               &cm::acousticphononscatteringl, &cm::lophononscatteringl, &cm::surfaceroughnessscatteringl})
@@ -144,10 +142,6 @@ class RateColumns : public ::testing::Test {
         d.region.n_z = 0;
         d.region.weighted_density.allocate({0, ts::num_subbands});
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        sq3::run_state::reset_all();
-    }
 
     // Sets every subband's tabulated density of states to that of mass m.
     void dos_of_mass(double m) { d.dos_m.fill(m * m0 / (pi * hbar * hbar * dos_unit)); }
@@ -193,21 +187,7 @@ class RateColumns : public ::testing::Test {
         sq3::out::capture quiet;
         ts::rate_columns(d, t);
     }
-    template <class F> static std::string stopped(F&& f) {
-        sq3::out::capture capture;
-        EXPECT_THROW(f(), sq3::stop_exception);
-        return capture.str();
-    }
-    std::vector<std::string> file_lines(const std::string& name) const {
-        std::ifstream in(dir / name);
-        std::vector<std::string> lines;
-        for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
-        return lines;
-    }
 
-    fs::path dir;
-    ts::silicon_tables t;
     ts::subband_rate_data d;
 };
 
