@@ -1,8 +1,8 @@
 #include "MonteCarlo/montecarlotablessilicon.hpp"
 
-#include "MonteCarlo/bulk_scattering_rates.hpp"
 #include "MonteCarlo/control_montecarlo.hpp"
 #include "MonteCarlo/mobilitydeltadoped2deg.hpp"
+#include "MonteCarlo/rate_columns.hpp"
 #include "common/fortran_format.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -46,8 +46,8 @@ constexpr int n_slots = num_bands_max;
 }
 
 // What the set-up prepares for the rate columns and the simple mode and
-// does not hand back; the mechanism data of the bulk rates among it.
-struct generator : bulk_rate_data {
+// does not hand back; the mechanism data of the rates among it.
+struct generator : subband_rate_data {
     generator(const mod_montecarlo::montecarlo_call& call, silicon_tables& tables)
         : c(call), t(tables), x(call.alloy_x) {}
     const mod_montecarlo::montecarlo_call& c;
@@ -55,8 +55,6 @@ struct generator : bulk_rate_data {
     double x;
     std::array<std::string, num_bulk_bands> band_namec;
     array1<double> conductivity_massv{{n_slots}};
-    array2<double> lo_deformation_potentialm{{n_slots, n_slots}};
-    array2<double> final_valley_numberm{{n_slots, n_slots}};
     array1<double> alloy_potentialv{{n_slots}};
     double epsilon_optic = 0.0;
     double lo_energy = 0.0;
@@ -435,23 +433,53 @@ void conversions_and_screening(generator& g) {
     }
 }
 
-// The rate columns: every column empty with final band 1, then the fixed
-// columns of polar optical phonon emission (1-3), ionized impurities (4)
-// and polar optical phonon absorption (5-7).
-void rate_columns(generator& g) {
-    auto& t = g.t;
-    out::print({"Create scattering table for all scattering mechanism."});
-    t.final_state_valley.fill(1);
-    t.impact_final_state.fill(4);
-    t.relativ_probability.fill(0.0);
-    t.total_probability.fill(0.0);
-    g.temperature = g.c.temperature;
-    out::print({"Get total scattering probability due to ..."});
-    totscattprobpolaropticphonon("PhEmission", g, t);
-    totscattprobionizedimp(g, t);
-    totscattprobpolaropticphonon("Absorption", g, t);
-    // The LO phonon columns of the bulk bands and the subbands come next.
-    not_available("tables_silicon");
+// The subband data of the call as the rate columns read them: the density
+// of states, the form factors, the densities and the quantum region (its
+// grid lengths are in m), each subband density normalised to 1 and the
+// impurity density |A + B| eps0 eps / |e| of the two profiles of the call.
+void subband_data(generator& g) {
+    const auto& c = g.c;
+    g.temperature = c.temperature;
+    g.ifullband = c.ifullband;
+    g.dos_points = control_output::dos_points;
+    g.dos_m = c.dos_m;
+    g.sgdos_m = c.sgdos_m;
+    g.form_factorm = c.form_factorm;
+    g.sheet_density = c.sheet_density;
+    g.depletion_density = c.dens_imp;
+
+    auto& r = g.region;
+    const int n = mod_montecarlovariables::nzpointmax;
+    r.n_z = n;
+    r.z.assign(static_cast<std::size_t>(n), 0.0);
+    r.weighted_impurity.assign(static_cast<std::size_t>(n), 0.0);
+    r.weighted_density.allocate({n, num_subbands});
+    auto profile = [](const std::vector<double>& v, int a) {
+        return a + 1 <= static_cast<int>(v.size()) ? at1(v, a + 1) : 0.0;
+    };
+    std::vector<double> w(static_cast<std::size_t>(n));
+    const double impurity_scale =
+        pc::vacuum_permeability * g.t.epsilon_static / std::abs(pc::electron_charge);
+    for (int a = 1; a <= n; ++a) {
+        at1(r.z, a) = profile(c.deltaz_sumv, a);
+        at1(w, a) = profile(c.deltazv, a);
+        at1(r.weighted_impurity, a) =
+            at1(w, a) * std::abs(profile(c.dens_ev, a) + profile(c.dens_dopv, a)) * impurity_scale;
+    }
+    const int rows = c.psi_h_spinorm.extent(1), components = std::min(6, c.psi_h_spinorm.extent(2));
+    for (int s = 1; s <= num_subbands; ++s) {
+        double norm = 0.0;
+        for (int a = 1; a <= n; ++a) {
+            const int row = (s - 1) * n + a;
+            double rho = 0.0;
+            for (int comp = 1; comp <= components && row <= rows; ++comp)
+                rho += std::norm(c.psi_h_spinorm(row, comp));
+            r.weighted_density(a, s) = at1(w, a) * rho;
+            norm += r.weighted_density(a, s);
+        }
+        for (int a = 1; a <= n; ++a)
+            r.weighted_density(a, s) = norm > 0.0 ? r.weighted_density(a, s) / norm : 0.0;
+    }
 }
 
 } // namespace
@@ -516,7 +544,8 @@ void tables_silicon(const mod_montecarlo::montecarlo_call& c, silicon_tables& t)
         return;
     }
     conversions_and_screening(g);
-    rate_columns(g);
+    subband_data(g);
+    rate_columns(g, t);
 }
 
 } // namespace sq3::montecarlotablessilicon

@@ -12,6 +12,8 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "store_data/physical_data.hpp"
 
+#include "mc_table_fixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,23 +33,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double q = 1.602176634e-19, m0 = 9.1093837015e-31, hbar = 1.054571817e-34, kb = 1.380649e-23;
-constexpr double eps0 = 8.8541878128e-12, pi = std::numbers::pi;
+using mc_test::eps0;
+using mc_test::hbar;
+using mc_test::kb;
+using mc_test::m0;
+using mc_test::q;
+constexpr double pi = std::numbers::pi;
 
-class BulkRates : public ::testing::Test {
+class BulkRates : public mc_test::mc_table_fixture {
   protected:
+    BulkRates() : mc_table_fixture("sq3_bulk_rates_") {}
+
     void SetUp() override {
-        sq3::run_state::reset_all();
-        pc::electron_charge = -q;
-        pc::electron_mass = m0;
-        pc::reduced_planck_constant = hbar;
-        pc::boltzmann_constant = kb;
-        pc::vacuum_permeability = eps0;
-        sc::e0 = q;
-        sc::n3d0 = 1e24;
-        dir = fs::temp_directory_path() / ("sq3_bulk_rates_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        cm::mcdirectoryc = dir.string() + "/";
+        mc_table_fixture::SetUp();
         cm::polaropticalphononscatteringl = true;
         cm::ionizedimpurityscatteringl = true;
         cm::acousticphononscatteringl = true;
@@ -73,26 +71,7 @@ class BulkRates : public ::testing::Test {
         d.n_po = 1.0 / (std::exp(t.en_po * q / (kb * d.temperature)) - 1.0);
         d.rhoimp = -0.1;
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        sq3::run_state::reset_all();
-    }
 
-    template <class F> static std::string stopped(F&& f) {
-        sq3::out::capture capture;
-        EXPECT_THROW(f(), sq3::stop_exception);
-        return capture.str();
-    }
-    std::vector<std::string> file_lines(const std::string& name) const {
-        std::ifstream in(dir / name);
-        std::vector<std::string> lines;
-        for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
-        return lines;
-    }
-
-    fs::path dir;
-    ts::silicon_tables t;
     ts::bulk_rate_data d;
 };
 

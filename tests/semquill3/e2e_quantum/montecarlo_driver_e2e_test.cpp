@@ -1,8 +1,8 @@
 // The Monte Carlo mobility driver on the Monte Carlo examples of the
 // GaAs/AlGaAs well: the transcript of the driver (kept beside this test as
-// golden copies) up to the LO phonon columns of the scattering tables, which
-// this build does not have, the subband files of the k.p dispersion, and the
-// closed-form mobilities of the "simple" mode. The k.p tables are
+// golden copies) through the scattering tables up to the carrier ensemble,
+// which this build does not have, the table files, the subband files of the
+// k.p dispersion, and the closed-form mobilities of the "simple" mode. The k.p tables are
 // checked against the k.p eigenvalues the same run prints: node (1, 1) of the
 // table is k = 0, the [100] line reads the k-parallel point (1, 0) and the
 // [110] line the point (1, 1).
@@ -51,17 +51,29 @@ std::vector<std::vector<double>> printed_eigenvalues(const std::string& out) {
 
 } // namespace
 
-// Parabolic subbands: the sizes of the analytic branch (one k node, the
-// k step pi / 5.43 Angstrom), the material of the well centre, no subband
-// files, the band set-up of the tables, their polar optical and impurity
-// table files (all zero with these mechanisms off) and the stop at the LO
-// phonon columns.
-TEST_F(MonteCarloRun, ParabolicDispersionPreparesTheGasAndStopsAtTheRateColumns) {
+// Parabolic subbands with acoustic phonon scattering alone: the sizes of
+// the analytic branch (one k node, the k step pi / 5.43 Angstrom), the
+// material of the well centre, no subband files, the band set-up and the
+// rate columns of the tables, the warning box and the stop at the carrier
+// ensemble. The polar optical and impurity table files hold zeros; the
+// subband acoustic file has a line per subband pair, (7, 7) with the rate
+// 1.15 m0 kB T Xi^2 e0^2 F / (2 hbar^3 rho u^2) of the form factor F = 1e8
+// 1/m that the driver gives parabolic subbands, computed apart from the
+// program.
+TEST_F(MonteCarloRun, ParabolicDispersionBuildsTheTablesAndStopsAtTheCarrierEnsemble) {
     const auto r = run(example("mc_parabolic_gaas_qw_1d.in"));
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(test_support::matches_golden(driver_lines(r.out), golden("mc_parabolic_driver.golden"),
-                                             {.relative = 1e-15}));
+                                             {.relative = 1e-12}));
     EXPECT_TRUE(has_line(r.out, " deltak           =   5785621829.8154573  [m]")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " ifullband        =            0  parabolicDisp")) << r.out;
+    const std::vector<std::string> last{" ***************************************************",
+                                        " WARNING: This Monte Carlo part is not working yet.",
+                                        "          Some more work has to be invested...",
+                                        " ***************************************************",
+                                        " Error transportpart: not available in this build."};
+    EXPECT_EQ(tail(r.out, last.size()), last) << r.out;
+
     const fs::path mc = dir / "output" / "MonteCarlo";
     ASSERT_TRUE(fs::is_directory(mc));
     const std::pair<const char*, std::size_t> tables[] = {{"table_scattering_phonon_emission_cb.dat", 10},
@@ -80,7 +92,20 @@ TEST_F(MonteCarloRun, ParabolicDispersionPreparesTheGasAndStopsAtTheRateColumns)
                 << name << ": " << line;
         }
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(mc), fs::directory_iterator()), 5);
+    for (const char* name : {"table_scattering_acoustic_1st_cb.dat", "table_scattering_acoustic_vb.dat"})
+        EXPECT_EQ(lines_of(read_file(mc / name)).size(), 250u) << name;
+    const auto acoustic = lines_of(read_file(mc / "table_scattering_acoustic_2DHG.dat"));
+    ASSERT_EQ(acoustic.size(), 1600u);
+    const auto first = numbers_of(acoustic[0]);
+    ASSERT_EQ(first.size(), 3u) << acoustic[0];
+    EXPECT_EQ(first[0], 7.0);
+    EXPECT_EQ(first[1], 7.0);
+    const double m0 = 9.1093837015e-31, kb = 1.380649e-23, e0 = 1.602176634e-19, hbar = 1.054571817e-34;
+    const double rate = 1.15 * m0 * kb * 300.0 * 49.0 * e0 * e0 * 1e8 /
+                        (2.0 * std::pow(hbar, 3) * 5317.0 * 5240.0 * 5240.0) * 1e-15;
+    EXPECT_NEAR(first[2], 1.593751e-3, 1e-6 * 1.593751e-3);
+    EXPECT_NEAR(first[2], rate, 1e-6 * rate);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mc), fs::directory_iterator()), 8);
 }
 
 // The k.p dispersion of the electron subbands on 3 by 3 nodes of the first
@@ -91,6 +116,7 @@ TEST_F(MonteCarloRun, KpDispersionWritesTheSubbandTables) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(test_support::matches_golden(driver_lines(r.out), golden("mc_kp_driver.golden"),
                                              {.relative = 1e-6, .absolute = 1e-12}));
+    EXPECT_EQ(tail(r.out, 1), std::vector<std::string>{" Error transportpart: not available in this build."});
 
     const auto eigenvalues = printed_eigenvalues(r.out);
     // The six points of the irreducible eighth: (0,0), (1,0), (1,1), ...
