@@ -1,4 +1,5 @@
 #include "optics/exciton.hpp"
+#include "optics/exciton2d.hpp"
 
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
@@ -351,7 +352,8 @@ void calculateexciton(const std::string& directory) {
         calculateexciton1d("sg", "1", directory);
         return;
     case 2:
-        not_available("calculateexciton2d");
+        exciton2d::calculateexciton2d("sg", directory);
+        return;
     case 3:
         return;
     default:
