@@ -1,6 +1,7 @@
 #include "optics/exciton2d.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
@@ -99,8 +100,15 @@ void read_states(const std::vector<std::string>& files, int nxv, int nyv, std::v
     }
 }
 
-// Energies of one carrier relative to its first state, Hartree.
-std::vector<double> relative_energies(const std::string& file, int count) {
+// Energies of one carrier relative to its first state, Hartree, from the
+// eigenvalue table of its band, with the messages of the reading.
+std::vector<double> carrier_energies(std::string_view head, std::string_view band, const std::string& bc,
+                                     int count, std::string_view label) {
+    out::print({std::string(head)});
+    out::print({" Probably the file name has to be adjusted."});
+    const std::string file =
+        in_directory("ev2D_" + std::string(band) + "001_qc001_sg001_deg001_" + bc + ".dat");
+    out::print({file});
     std::vector<double> e(static_cast<std::size_t>(count));
     get_energies(file, e);
     for (double& v : e)
@@ -108,10 +116,42 @@ std::vector<double> relative_energies(const std::string& file, int count) {
     const double first = e.empty() ? 0.0 : e.front();
     for (double& v : e)
         v -= first;
+    list_line<double>(label, e);
     return e;
 }
 
 } // namespace
+
+template <class T> void list_line(std::string_view text, std::span<const T> values) {
+    std::vector<fortran_format::item> items;
+    if (!text.empty()) items.emplace_back(std::string(text));
+    for (const T& v : values)
+        items.emplace_back(v);
+    out::line(fortran_format::free_format(items));
+}
+template void list_line<double>(std::string_view, std::span<const double>);
+template void list_line<cplx>(std::string_view, std::span<const cplx>);
+
+double mix_states(const array3<cplx>& states, std::span<const cplx> c, array2<cplx>& out) {
+    for (int j = 1; j <= out.extent(2); ++j)
+        for (int i = 1; i <= out.extent(1); ++i) {
+            cplx s{};
+            for (int k = 1; k <= static_cast<int>(c.size()); ++k)
+                s += at1(c, k) * states(i, j, k);
+            out(i, j) = s;
+        }
+    double f = 0.0;
+    normalize2(out, f);
+    return f;
+}
+
+array2<cplx> state_of(const array3<cplx>& states, int k) {
+    array2<cplx> s({states.extent(1), states.extent(2)});
+    for (int j = 1; j <= s.extent(2); ++j)
+        for (int i = 1; i <= s.extent(1); ++i)
+            s(i, j) = states(i, j, k);
+    return s;
+}
 
 double imass_average(const array2<cplx>& psi, const array2<double>& im) {
     double s = 0.0;
@@ -267,28 +307,10 @@ void initialize_problem() {
     data.vec_elm.allocate({nxv, nyv});
     data.vec_hlm.allocate({nxv, nyv});
 
-    out::print({"Get energies of excited electron states."});
-    out::print({" Probably the file name has to be adjusted."});
-    const std::string el_energies = in_directory("ev2D_cb001_qc001_sg001_deg001_" + bc_e + ".dat");
-    out::print({el_energies});
-    data.el_env = relative_energies(el_energies, data.num_el_states);
-    {
-        std::vector<fortran_format::item> items{"Excited electron energies = "};
-        for (double v : data.el_env)
-            items.emplace_back(v);
-        out::line(fortran_format::free_format(items));
-    }
-    out::print({" Get energies of excited hole states."});
-    out::print({" Probably the file name has to be adjusted."});
-    const std::string hl_energies = in_directory("ev2D_vb001_qc001_sg001_deg001_" + bc_h + ".dat");
-    out::print({hl_energies});
-    data.hole_env = relative_energies(hl_energies, data.num_hl_states);
-    {
-        std::vector<fortran_format::item> items{"Excited hole     energies = "};
-        for (double v : data.hole_env)
-            items.emplace_back(v);
-        out::line(fortran_format::free_format(items));
-    }
+    data.el_env = carrier_energies("Get energies of excited electron states.", "cb", bc_e, data.num_el_states,
+                                   "Excited electron energies = ");
+    data.hole_env = carrier_energies(" Get energies of excited hole states.", "vb", bc_h, data.num_hl_states,
+                                     "Excited hole     energies = ");
 
     out::line(" Calculation of the reduced inverse effective mass.");
     const std::string el_mass = in_directory("mass_tensor2D_cb001_qc001_sg001_deg001_im_zz");
@@ -318,16 +340,9 @@ void initialize_problem() {
     mat2sim(nxmat, nymat, im_el, nxv, nyv, data.im_el_zz_simm);
     mat2sim(nxmat, nymat, im_hl, nxv, nyv, data.im_hl_zz_simm);
 
-    array2<cplx> first({nxv, nyv});
-    const auto state = [&](const array3<cplx>& all) {
-        for (int j = 1; j <= nyv; ++j)
-            for (int i = 1; i <= nxv; ++i)
-                first(i, j) = all(i, j, 1);
-        return first;
-    };
-    const double me = imass_average(state(data.vec_el_sbm), data.im_el_zz_simm);
+    const double me = imass_average(state_of(data.vec_el_sbm, 1), data.im_el_zz_simm);
     out::print({"electron 1/m_zz ", me});
-    const double mh = imass_average(state(data.vec_hl_sbm), data.im_hl_zz_simm);
+    const double mh = imass_average(state_of(data.vec_hl_sbm, 1), data.im_hl_zz_simm);
     out::print({"hole     1/m_zz ", mh});
     data.imu = me + mh;
     out::print({"Reduced mass: 1/mu = 1/m_e + 1/m_h"});
@@ -438,25 +453,11 @@ double kinetic_energy(double alpha) {
 
 namespace {
 
-// The mixture sum_k c(k) states(:, :, k), normalised; returns f.
-double mix(const array3<cplx>& states, std::span<const cplx> c, array2<cplx>& out) {
-    for (int j = 1; j <= out.extent(2); ++j)
-        for (int i = 1; i <= out.extent(1); ++i) {
-            cplx s{};
-            for (int k = 1; k <= static_cast<int>(c.size()); ++k)
-                s += at1(c, k) * states(i, j, k);
-            out(i, j) = s;
-        }
-    double f = 0.0;
-    normalize2(out, f);
-    return f;
-}
-
 void print_coefficients(std::string_view text, std::span<const cplx> c, double f) {
-    std::vector<fortran_format::item> items{std::string(text)};
-    for (const cplx& v : c)
-        items.emplace_back(f * v);
-    out::line(fortran_format::free_format(items));
+    std::vector<cplx> scaled(c.begin(), c.end());
+    for (cplx& v : scaled)
+        v *= f;
+    list_line<cplx>(text, scaled);
 }
 
 void print_length(double a) {
@@ -483,7 +484,7 @@ double kinetic_and_coulomb(double a, double excited) {
 } // namespace
 
 double exciton_energy_hl_excited(double a, std::span<const cplx> c_el, std::span<const cplx> c_hl) {
-    const double fh = mix(data.vec_hl_sbm, c_hl, data.vec_hlm);
+    const double fh = mix_states(data.vec_hl_sbm, c_hl, data.vec_hlm);
     double es = 0.0;
     for (int k = 1; k <= static_cast<int>(c_hl.size()); ++k)
         es -= std::norm(fh * at1(c_hl, k)) * at1(data.hole_env, k);
@@ -491,7 +492,7 @@ double exciton_energy_hl_excited(double a, std::span<const cplx> c_el, std::span
     out::print({"E_holes     = ", es * pc::hartree_ev * 1000, " [meV]"});
     data.holeenergiesout = es * pc::hartree_ev;
 
-    const double fe = mix(data.vec_el_sbm, c_el, data.vec_elm);
+    const double fe = mix_states(data.vec_el_sbm, c_el, data.vec_elm);
     for (int k = 1; k <= static_cast<int>(c_el.size()); ++k)
         es += std::norm(fe * at1(c_el, k)) * at1(data.el_env, k);
     print_coefficients("Electron coefficients: ", c_el, fe);

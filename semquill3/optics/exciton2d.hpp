@@ -62,6 +62,14 @@ void mat2sim(int nxmat, int nymat, const array2<double>& m, int nx, int ny, arra
 // Reads as many energies (eV) as e has entries from an eigenvalue table.
 void get_energies(const std::string& file_name, std::span<double> e);
 
+// The mixture sum_k c(k) states(:, :, k), normalised; returns the factor
+// of the normalisation.
+double mix_states(const array3<cplx>& states, std::span<const cplx> c, array2<cplx>& out);
+// State k of a set as one envelope.
+array2<cplx> state_of(const array3<cplx>& states, int k);
+// One list-directed line: the text (when not empty), then the values.
+template <class T> void list_line(std::string_view text, std::span<const T> values);
+
 // Sums over the interior points of the module grid.
 double imass_average(const array2<cplx>& psi, const array2<double>& im);
 cplx scalar_product(const array2<cplx>& a, const array2<cplx>& b);

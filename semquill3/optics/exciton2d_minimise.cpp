@@ -44,25 +44,6 @@ void coefficients(std::span<const double> p, std::vector<cplx>& c_el, std::vecto
         at1(c_hl, k) = {at1(p, 2 * ne + 2 * k - 4), at1(p, 2 * ne + 2 * k - 3)};
 }
 
-void mixed(const array3<cplx>& states, const std::vector<cplx>& c, array2<cplx>& out) {
-    for (int j = 1; j <= out.extent(2); ++j)
-        for (int i = 1; i <= out.extent(1); ++i) {
-            cplx s{};
-            for (int k = 1; k <= static_cast<int>(c.size()); ++k)
-                s += at1(c, k) * states(i, j, k);
-            out(i, j) = s;
-        }
-    normalize1(out);
-}
-
-array2<cplx> first_state(const array3<cplx>& states) {
-    array2<cplx> s({states.extent(1), states.extent(2)});
-    for (int j = 1; j <= s.extent(2); ++j)
-        for (int i = 1; i <= s.extent(1); ++i)
-            s(i, j) = states(i, j, 1);
-    return s;
-}
-
 } // namespace
 
 void objfun(std::span<const double> p, double& f) {
@@ -84,10 +65,7 @@ void tminim(std::span<double> p, std::span<double> step, int n, double& f_min) {
     if (fault == 0) {
         out::print({"tminim: Minimum is equal to ", f_min, " [meV]"});
         out::print({"at the point"});
-        std::vector<ff::item> items;
-        for (double v : p.first(static_cast<std::size_t>(n)))
-            items.emplace_back(v);
-        out::line(ff::free_format(items));
+        list_line<double>("", p.first(static_cast<std::size_t>(n)));
     } else if (fault > 0) {
         out::print({"Warning tminim: Minimization error = ", fault});
         if (fault == 1) out::print({"Warning tminim: Maximum number of function evaluations exceeded."});
@@ -142,10 +120,10 @@ void overlap_exciton2d(const std::string& directory, const std::string& report) 
 
     std::vector<cplx> c_el, c_hl;
     coefficients(p, c_el, c_hl);
-    mixed(data.vec_hl_sbm, c_hl, data.vec_hlm);
-    mixed(data.vec_el_sbm, c_el, data.vec_elm);
+    mix_states(data.vec_hl_sbm, c_hl, data.vec_hlm);
+    mix_states(data.vec_el_sbm, c_el, data.vec_elm);
     const double old_strength =
-        std::norm(scalar_product(first_state(data.vec_el_sbm), first_state(data.vec_hl_sbm)));
+        std::norm(scalar_product(state_of(data.vec_el_sbm, 1), state_of(data.vec_hl_sbm, 1)));
     const double new_strength = std::norm(scalar_product(data.vec_hlm, data.vec_elm));
     out::print({"old oscillator strength = ", old_strength});
     out::print({"new oscillator strength = ", new_strength});
