@@ -1,4 +1,5 @@
 #include "optics/exciton.hpp"
+#include "optics/exciton2d.hpp"
 
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
@@ -225,6 +226,97 @@ double orrin_energy(const orrin_pairs& pairs, double lambda, const std::array<do
     return kinetic + (k / std::abs(e)) * (4 / (lambda * lambda)) * step * coulomb;
 }
 
+well_envelopes make_well_envelopes(std::vector<double> z, std::vector<double> h, std::vector<double> we,
+                                   std::vector<double> wh, std::vector<double> we1, std::vector<double> wh1) {
+    const std::size_t n = z.size();
+    for (const auto* v : {&h, &we, &wh, &we1, &wh1})
+        if (v->size() != n)
+            stop("Error make_well_envelopes: " + std::to_string(n) + " positions but a vector of " +
+                 std::to_string(v->size()) + " values.");
+    well_envelopes env;
+    env.pairs = group_orrin_pairs(z, h, we, wh);
+    env.z = std::move(z);
+    env.h = std::move(h);
+    env.we = std::move(we);
+    env.wh = std::move(wh);
+    env.we1 = std::move(we1);
+    env.wh1 = std::move(wh1);
+    return env;
+}
+
+void getcoulombpotential(double rho, const std::array<double, 3>& eps, const well_envelopes& env,
+                         std::array<double, 2>& positions, double& v) {
+    if (eps[0] != eps[1]) inplane_mismatch("GetCoulombPotential", "epsilon", "dielectric_constantV", eps);
+    // The sum over point pairs, taken per group of equal |z_e - z_h|; a
+    // coincident pair (distance 0 at rho 0) is left out.
+    const double rho2 = (rho * eps[0]) * (rho * eps[0]);
+    double sum = 0.0;
+    for (std::size_t g = 0; g < env.pairs.distance.size(); ++g) {
+        const double d = env.pairs.distance[g];
+        if (d == 0.0 && rho == 0.0) continue;
+        sum += env.pairs.weight[g] / std::sqrt(rho2 + (d * eps[2]) * (d * eps[2]));
+    }
+    const double e = pc::electron_charge;
+    v = sum * (-e * e / (four_pi * pc::vacuum_permeability)) / std::abs(e);
+    const double last = env.z.empty() ? 0.0 : env.z.back();
+    positions = {last, last};
+}
+
+void calculateexcitonenergypessel(double lambda, const std::array<double, 3>& mu,
+                                  const std::array<double, 3>& eps, double bulk_radius,
+                                  std::string_view trial_function, const well_envelopes& env, double& e) {
+    if (mu[0] != mu[1]) inplane_mismatch("CalculateExcitonEnergy", "reduced_massV", "reduced_massV", mu);
+    constexpr int points = 41;
+    const double d = 3 * bulk_radius / 20;
+    std::array<double, points> grid{};
+    for (int i = 1; i <= points; ++i)
+        at1(grid, i) = -3 * bulk_radius + (i - 1) * d;
+    at1(grid, 21) = 0.0;
+    const double kinetic_unit = pc::reduced_planck_constant * pc::reduced_planck_constant /
+                                (2 * mu[0] * pc::electron_mass) / std::abs(pc::electron_charge);
+    double numerator = 0.0, norm = 0.0;
+    std::array<double, 2> positions{};
+    for (int i = 1; i <= points; ++i)
+        for (int j = 1; j <= points; ++j) {
+            const double x = at1(grid, i), y = at1(grid, j);
+            const double rho = std::sqrt(x * x + y * y);
+            double v = 0.0;
+            getcoulombpotential(rho, eps, env, positions, v);
+            if (v > 0) stop("Error CalculateExciton1D: Coulomb potential must be negative.");
+            if (lambda == 0) stop("Error CalculateExciton1D: Division by zero (lambda = 0).");
+            if (trial_function != "1" && trial_function != "2")
+                stop("Error CalculateExciton1D: TrialFunctionC ill-defined.");
+            const double dp = positions[0] - positions[1];
+            const double a = trial_function == "1" ? rho : std::sqrt(rho * rho + dp * dp);
+            const double amplitude = 0.7978845608028654 / lambda * std::exp(-a / lambda);
+            const double c = amplitude * amplitude;
+            const double t =
+                rho != 0.0 ? c * kinetic_unit * (1 / (lambda * lambda) - 1 / (lambda * rho)) : 0.0;
+            numerator += (t + c * v) * d * d;
+            norm += c * d * d;
+        }
+    out::print({"normalization_factor = ", norm});
+
+    // The envelope moment D = sum_j (z_j - z_1) t_j of the correlation t_j
+    // of the state-1 weights at point offset j - 1.
+    const int n = static_cast<int>(env.z.size());
+    double moment = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        double t = 0.0;
+        for (int k = 1; k <= n - j + 1; ++k)
+            t += (at1(env.we1, j + k - 1) * at1(env.wh1, k) + at1(env.we1, k) * at1(env.wh1, j + k - 1)) *
+                 at1(env.h, k);
+        moment += (at1(env.z, j) - at1(env.z, 1)) * t;
+    }
+    out::print({"D = ", moment});
+    out::print({"normalization_factor*GetNormalization = ", norm * moment});
+    out::line("");
+    if (norm * moment == 0.0)
+        stop("Error CalculateExciton1D: the normalisation normalization_factor*GetNormalization is 0 "
+             "(D = 0: the envelopes have no extent along z).");
+    e = numerator / (norm * moment);
+}
+
 void calculateexciton1d(std::string_view kp_or_single_band, std::string_view trial_function,
                         const std::string& directory) {
     (void)trial_function;
@@ -351,7 +443,8 @@ void calculateexciton(const std::string& directory) {
         calculateexciton1d("sg", "1", directory);
         return;
     case 2:
-        not_available("calculateexciton2d");
+        exciton2d::calculateexciton2d("sg", directory);
+        return;
     case 3:
         return;
     default:

@@ -52,6 +52,33 @@ orrin_pairs group_orrin_pairs(std::span<const double> z, std::span<const double>
 double orrin_energy(const orrin_pairs& pairs, double lambda, const std::array<double, 3>& mu,
                     const std::array<double, 3>& eps, double r);
 
+// The envelopes of a well for the second variational method: positions z
+// and box widths h (m) of the quantum points, the weights (1/m) of the
+// chosen electron and hole states and of state 1 of each carrier, and the
+// chosen pairs grouped by distance.
+struct well_envelopes {
+    std::vector<double> z, h, we, wh, we1, wh1;
+    orrin_pairs pairs;
+};
+well_envelopes make_well_envelopes(std::vector<double> z, std::vector<double> h, std::vector<double> we,
+                                   std::vector<double> wh, std::vector<double> we1, std::vector<double> wh1);
+
+// The envelope-averaged electron-hole Coulomb potential (eV) at in-plane
+// distance rho (m); positions: those of the last electron and hole points
+// of the sum (both the last quantum point).
+void getcoulombpotential(double rho, const std::array<double, 3>& eps, const well_envelopes& env,
+                         std::array<double, 2>& positions, double& v);
+
+// The energy (eV) of the trial function of length lambda (m) by the second
+// method: the in-plane integral on a fixed 41 x 41 grid of spacing
+// 3 a(1)/20 (a(1) the bulk Bohr radius) with the averaged potential,
+// divided by the grid norm and the envelope moment D. trial_function "1"
+// takes the in-plane distance, "2" adds the distance of the returned
+// positions.
+void calculateexcitonenergypessel(double lambda, const std::array<double, 3>& mu,
+                                  const std::array<double, 3>& eps, double bulk_radius,
+                                  std::string_view trial_function, const well_envelopes& env, double& e);
+
 // The one-dimensional (quantum well) exciton: "sg" single-band states only;
 // writes "exciton_energy1D_sg.dat" into the directory.
 void calculateexciton1d(std::string_view kp_or_single_band, std::string_view trial_function,

@@ -245,10 +245,15 @@ void writematerialgridvectoravs(std::span<const double> vecv, std::string_view l
     const auto axis = [&](int a, int ncells, const array1<double>& grid, const array1<double>& grid_nm,
                           double start0, std::optional<double> lower, std::optional<double> upper) {
         int f = 1, l = ncells;
+        // Grid lines that meet a limit to within rounding count as on it. A
+        // cell that starts on the upper limit lies wholly outside the range
+        // and is not shown, so a range from grid line to grid line shows the
+        // cells between them: one output point more than it has grid lines.
+        const double tolerance = 1e-9 * std::abs(grid(ncells + 1) - grid(1));
         if (lower) {
             f = ncells;
             for (int c = 1; c <= ncells; ++c)
-                if (grid(c) >= *lower) {
+                if (grid(c) >= *lower - tolerance) {
                     f = c;
                     break;
                 }
@@ -256,7 +261,7 @@ void writematerialgridvectoravs(std::span<const double> vecv, std::string_view l
         if (upper) {
             l = 1;
             for (int c = ncells; c >= 1; --c)
-                if (grid(c) <= *upper) {
+                if (grid(c) < *upper - tolerance) {
                     l = c;
                     break;
                 }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace sq3::out_avs {
 
@@ -83,6 +84,34 @@ int size_from_header(const std::string& name, std::string_view key) {
         if (digits.empty() || end != digits.c_str() + digits.size()) src.bad("no integer size");
         return static_cast<int>(n);
     }
+}
+
+// The numbers per point from a field header's "veclen =" line; nothing when
+// the header cannot be read or has no such line.
+std::optional<int> header_veclen(const std::string& name) {
+    std::ifstream f(directoryfileexist::native_path(name));
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.find("veclen") == std::string::npos) continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) return std::nullopt;
+        char* end = nullptr;
+        const long n = std::strtol(line.c_str() + eq + 1, &end, 10);
+        if (end == line.c_str() + eq + 1 || n < 1) return std::nullopt;
+        return static_cast<int>(n);
+    }
+    return std::nullopt;
+}
+
+int count_numbers(const std::string& line) {
+    int n = 0;
+    bool in_word = false;
+    for (char c : line) {
+        const bool blank = c == ' ' || c == '\t';
+        if (!blank && !in_word) ++n;
+        in_word = !blank;
+    }
+    return n;
 }
 
 } // namespace
@@ -157,6 +186,11 @@ void read_avs_complex(std::string_view path, int dim, matrix_view<complex8> matr
     if (dim != 2) stop("Error read_AVS_complex: dim /= 2 not implemented yet.");
     out::write("(A,A)", {" Reading AVS data: ", ft::trim(path)});
     out::stream() << " reading  ... ";
+    // A point holds as many numbers as the header's veclen says (real and
+    // imaginary part first). The complex field writer puts its four numbers
+    // on two lines, the grid-vector writer on one; the lines of a point are
+    // read until it has them all, so both layouts read point by point.
+    const int per_point = header_veclen(std::string(ft::trim(path)) + ".fld").value_or(2);
     line_source src(std::string(ft::trim(path)) + ".dat", "read_AVS_complex");
     for (int j = 1; j <= matrixm.cols(); ++j)
         for (int i = 1; i <= matrixm.rows(); ++i) {
@@ -165,6 +199,11 @@ void read_avs_complex(std::string_view path, int dim, matrix_view<complex8> matr
             if (!field_real(columns(line, 1, 13), re) || !field_real(columns(line, 15, 13), im))
                 src.bad("no real and imaginary part in characters 2 to 28");
             matrixm(i, j) = {re, im};
+            for (int have = count_numbers(line); have < per_point;) {
+                const int more = count_numbers(src.next());
+                if (more == 0) src.bad("no number");
+                have += more;
+            }
         }
     out::line("read_AVS_complex: Done.");
 }

@@ -144,4 +144,113 @@ TEST_F(Exciton, GroupedPairSumEqualsThePlainDoubleSum) {
     EXPECT_NEAR(got / (kinetic + coulomb), 1.0, 1e-10);
 }
 
+// The averaged potential of one electron and one hole point in one plane is
+// the screened Coulomb law -e/(4 pi eps0 eps rho); on unequal envelopes the
+// grouped sum equals the plain sum over point pairs; a coincident pair at
+// rho = 0 is left out.
+TEST_F(Exciton, AveragedCoulombPotential) {
+    const std::array<double, 3> eps{12.9, 12.9, 11.0};
+    const auto point = ex::make_well_envelopes({2e-9}, {1e-9}, {1e9}, {1e9}, {1e9}, {1e9});
+    std::array<double, 2> positions{};
+    double v = 0;
+    for (double rho : {0.5e-9, 3e-9, 40e-9}) {
+        ex::getcoulombpotential(rho, eps, point, positions, v);
+        EXPECT_NEAR(v / (-e_charge / (12.566370614359172 * eps0 * 12.9 * rho)), 1.0, 1e-12) << rho;
+    }
+    EXPECT_EQ(positions, (std::array<double, 2>{2e-9, 2e-9}));
+    ex::getcoulombpotential(0.0, eps, point, positions, v);
+    EXPECT_EQ(v, 0.0);
+
+    const int n = 41;
+    std::vector<double> z(n), h(n), we(n), wh(n);
+    for (int i = 0; i < n; ++i) {
+        z[i] = 0.5e-9 * i;
+        h[i] = i == 0 || i == n - 1 ? 0.25e-9 : 0.5e-9;
+        we[i] = std::exp(-std::pow((i - 20) / 8.0, 2)) * 1e8;
+        wh[i] = std::exp(-std::pow((i - 18) / 5.0, 2)) * (1 + 0.1 * std::sin(i)) * 1e8;
+    }
+    const auto well = ex::make_well_envelopes(z, h, we, wh, we, wh);
+    for (double rho : {0.0, 1e-9, 7e-9}) {
+        ex::getcoulombpotential(rho, eps, well, positions, v);
+        double plain = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const double dz = std::abs(z[i] - z[j]);
+                if (dz == 0 && rho == 0) continue;
+                plain += h[i] * h[j] * we[i] * wh[j] / std::hypot(rho * eps[0], dz * eps[2]);
+            }
+        plain *= -e_charge / (12.566370614359172 * eps0);
+        EXPECT_NEAR(v / plain, 1.0, 1e-12) << rho;
+    }
+    sq3::out::capture log;
+    EXPECT_THROW(ex::getcoulombpotential(1e-9, {12.9, 13.0, 12.9}, well, positions, v), sq3::stop_exception);
+    EXPECT_NE(log.str().find("Error GetCoulombPotential: epsilon(1) /= epsilon(2)"), std::string::npos);
+}
+
+// The second method on two points 1 nm apart, against the same sums written
+// out: the 41 x 41 grid of spacing 3 a/20 with the 21st coordinate 0, the
+// kinetic density with its 1/(lambda rho) term, the plain Coulomb law per
+// pair, and the moment D = dz (w_e(2) w_h(1) + w_e(1) w_h(2)) h(1).
+TEST_F(Exciton, SecondMethodOnTwoPoints) {
+    const std::array<double, 3> eps{12.9, 12.9, 12.9}, mu{0.056, 0.056, 0.056};
+    const std::vector<double> z{0.0, 1e-9}, h{0.5e-9, 0.5e-9}, we{1.2e9, 0.8e9}, wh{0.7e9, 1.3e9};
+    const auto env = ex::make_well_envelopes(z, h, we, wh, we, wh);
+    const double a = 12e-9, lambda = 6e-9;
+    double e = 0;
+    {
+        sq3::out::capture log;
+        ex::calculateexcitonenergypessel(lambda, mu, eps, a, "1", env, e);
+        EXPECT_NE(log.str().find(" D = "), std::string::npos);
+    }
+    const double d = 3 * a / 20, kin = hbar * hbar / (2 * mu[0] * m0) / e_charge;
+    double num = 0, norm = 0;
+    for (int i = 0; i < 41; ++i)
+        for (int j = 0; j < 41; ++j) {
+            const double x = i == 20 ? 0.0 : -3 * a + i * d, y = j == 20 ? 0.0 : -3 * a + j * d;
+            const double rho = std::sqrt(x * x + y * y);
+            double v = 0;
+            for (int p = 0; p < 2; ++p)
+                for (int q = 0; q < 2; ++q) {
+                    const double r = std::hypot(rho, z[p] - z[q]);
+                    if (r > 0) v += h[p] * h[q] * we[p] * wh[q] / (eps[0] * r);
+                }
+            v *= -e_charge / (12.566370614359172 * eps0);
+            const double c = 2 / (3.141592653589793 * lambda * lambda) * std::exp(-2 * rho / lambda);
+            const double t = rho > 0 ? c * kin * (1 / (lambda * lambda) - 1 / (lambda * rho)) : 0;
+            num += (t + c * v) * d * d;
+            norm += c * d * d;
+        }
+    const double moment = 1e-9 * (we[1] * wh[0] + we[0] * wh[1]) * h[0];
+    EXPECT_NEAR(e / (num / (norm * moment)), 1.0, 1e-11);
+    double e2 = 0;
+    {
+        sq3::out::capture log;
+        ex::calculateexcitonenergypessel(lambda, mu, eps, a, "2", env, e2);
+    }
+    EXPECT_EQ(e2, e); // both returned positions are the last point
+
+    struct bad {
+        double lambda;
+        std::array<double, 3> mu;
+        const char* trial;
+        std::vector<double> z;
+        const char* message;
+    };
+    for (const bad& c : {bad{0.0, mu, "1", z, "Error CalculateExciton1D: Division by zero (lambda = 0)."},
+                         bad{lambda, mu, "3", z, "Error CalculateExciton1D: TrialFunctionC ill-defined."},
+                         bad{lambda, {0.05, 0.06, 0.05}, "1", z, "reduced_massV(1) /= reduced_massV(2)"},
+                         bad{lambda, mu, "1", {0.0}, "(D = 0: the envelopes have no extent along z)."}}) {
+        const auto one =
+            c.z.size() == 1 ? ex::make_well_envelopes({0.0}, {1e-9}, {1e9}, {1e9}, {1e9}, {1e9}) : env;
+        sq3::out::capture log;
+        try {
+            ex::calculateexcitonenergypessel(c.lambda, c.mu, eps, a, c.trial, one, e);
+            ADD_FAILURE() << c.message;
+        } catch (const sq3::stop_exception& s) {
+            EXPECT_NE((log.str() + s.message()).find(c.message), std::string::npos)
+                << log.str() << s.message();
+        }
+    }
+}
+
 } // namespace

@@ -202,6 +202,18 @@ TEST_F(GridFieldsTest, MaterialGridField) {
     const auto y = lines("y.coord");
     EXPECT_EQ(y[4], "0.270000E+002");
     EXPECT_EQ(y[5], "0.000000E+000");
+    // Limits on grid lines (to within rounding) show the cells between
+    // them: a cell starting on the upper limit lies outside the range, so
+    // the coordinates rise to the limit and no outside value is shown.
+    oa::limits lines_10_30;
+    lines_10_30.x_min = 10e-9 * (1 + 1e-13);
+    lines_10_30.x_max = 30e-9;
+    oa::writematerialgridvectoravs(cells, "m", "z", "", lines_10_30);
+    const auto z = lines("z.coord");
+    EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 4),
+              (std::vector<std::string>{"0.100000E+002", "0.150000E+002", "0.250000E+002", "0.300000E+002"}));
+    EXPECT_EQ(lines("z.fld")[3], "dim1   =        4");
+    EXPECT_EQ(values("z.dat")[3], 3.0); // (30, 0): cell (3, 1)
     const auto r = run([&] { oa::writematerialgridvectoravs(std::vector<double>(7), "m", "bad"); });
     EXPECT_EQ(r.message, "Error WriteMaterialGridVectorAVS: vecV has wrong size.");
 }

@@ -141,6 +141,13 @@ TEST_F(FieldFilesTest, ReadBackTextAndBinaryFields) {
         EXPECT_EQ(cb.data()[k].imag(), std::stod(sq3::field_text::number(-vals[5 - k])));
     }
 
+    // The complex field writer's own layout, two lines a point, reads back
+    // point by point (the second line of a point is not the next point).
+    sq3::matrix<std::complex<double>> cw(3, 2);
+    oa::read_avs_complex("c", 2, cw.view());
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(cw.data()[k], cb.data()[k]) << k;
+
     formats("AVS_binary_double");
     oa::writematrixavs_r(x, y, std::vector<double>{0}, m, "f", "bin");
     sq3::raw_records::record_reader rd("bin.dat", "test");
