@@ -61,7 +61,8 @@ void install(int states, int energies) {
     std::vector<level> levels;
     for (int n = 0; n < nx; ++n)
         for (int m = 1; m <= ny; ++m)
-            levels.push_back({2 * t * (1 - std::cos(n * pi / nx)) + 2 * t * (1 - std::cos(m * pi / (ny + 1))), n, m});
+            levels.push_back(
+                {2 * t * (1 - std::cos(n * pi / nx)) + 2 * t * (1 - std::cos(m * pi / (ny + 1))), n, m});
     std::partial_sort(levels.begin(), levels.begin() + states, levels.end(),
                       [](const level& a, const level& b) { return a.e < b.e; });
     cm::main_eigenvaluesm.allocate({states, 1});

@@ -42,8 +42,8 @@ template <class T, int R> void shape(farray<T, R>& a, const std::array<int, R>& 
 }
 
 // C = alpha A B + beta C for column-major complex matrices (m x k times k x n).
-void zgemm(int m, int n, int k, cplx alpha, const cplx* a, int lda, const cplx* b, int ldb, cplx beta, cplx* c,
-           int ldc) {
+void zgemm(int m, int n, int k, cplx alpha, const cplx* a, int lda, const cplx* b, int ldb, cplx beta,
+           cplx* c, int ldc) {
     if (m == 0 || n == 0) return;
     cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, &alpha, a, lda, b, ldb, &beta, c, ldc);
 }
@@ -329,7 +329,8 @@ void cbr_core(int isg, double energy, bool firstl, array2<double>& transmission,
     const auto eigenvalues = eigenvalues_of(isg);
     get_g0_reducedm(isg, energy, n, eigenvalues, w.g0);
     cbr_core_transmission(isg, n, w.g0, w.sigma, w.gamma, 0, transmission, w);
-    if (localdosm && cc::calculatecbr_dos_l) cbr_core_ldos(isg, n, energy, w.g0, w.sigma, w.gamma, *localdosm, dosv, w);
+    if (localdosm && cc::calculatecbr_dos_l)
+        cbr_core_ldos(isg, n, energy, w.g0, w.sigma, w.gamma, *localdosm, dosv, w);
 }
 
 } // namespace sq3::mod_cbr_core

@@ -34,12 +34,12 @@ using cplx = std::complex<double>;
 // The arrays of one energy point, kept over the points of a loop so that no
 // point allocates: an array is reshaped only when its extents change.
 struct core_work {
-    array2<double> g0, beta, h;                   // n x n, Nev x n, ng x n
-    array2<cplx> g0c, sigma, a_c, inverse, gr;    // n x n
-    array2<cplx> hc, gfull;                       // ng x n
-    array1<double> gamma;                         // n
-    array2<cplx> k_vecm;                          // lead x mode
-    std::vector<int> pivots;                      // n
+    array2<double> g0, beta, h;                // n x n, Nev x n, ng x n
+    array2<cplx> g0c, sigma, a_c, inverse, gr; // n x n
+    array2<cplx> hc, gfull;                    // ng x n
+    array1<double> gamma;                      // n
+    array2<cplx> k_vecm;                       // lead x mode
+    std::vector<int> pivots;                   // n
 };
 
 // The self-energy of one lead mode: "dir" -t exp(i k dx), "neu" t (1 - exp(i k dx)).

@@ -34,7 +34,8 @@ bool one_dimensional() {
 }
 
 void note_2d_3d() {
-    if (!one_dimensional()) out::print({"CBR_routine: Modify this part here for 2D and 3D (adaptive energy grid)."});
+    if (!one_dimensional())
+        out::print({"CBR_routine: Modify this part here for 2D and 3D (adaptive energy grid)."});
 }
 
 // A list-directed line: the text, then the values.
@@ -71,8 +72,8 @@ std::pair<double, double> lead_band_edges(int isg) {
 }
 
 // The adaptive energy grid of the equation from the peaks found.
-void adaptive_grid(int count, bool band_edge_peaks, std::span<const int> positions, std::vector<double>& peaks,
-                   int isg) {
+void adaptive_grid(int count, bool band_edge_peaks, std::span<const int> positions,
+                   std::vector<double>& peaks, int isg) {
     if (cm::total_num_sg > 1) {
         out::print({"CHECK: If several Schroedinger equations are solved,"});
         out::print({"       the energy grid must take this into account."});
@@ -153,8 +154,9 @@ void equation_pass(int isg, std::vector<double>& dos, std::vector<int>& position
                 at1(dos, k) = cm::lead(l).dosm()(isg, k);
             subroutines::find_hot_spots(dos, n_energy, count, positions, cc::cbr_directoryc, false, 1e-14);
             out::print({" Lead = ", l});
-            print_peaks(count, positions, " number of peaks in DOS                = ",
-                        "  peak positions in DOS on energy grid = ", "  peak positions in DOS in [eV]        = ");
+            print_peaks(
+                count, positions, " number of peaks in DOS                = ",
+                "  peak positions in DOS on energy grid = ", "  peak positions in DOS in [eV]        = ");
         }
     allocate_cbr_mod::deallocatepsih0_v(nev);
 }
@@ -240,12 +242,14 @@ void output_transmission(std::string_view directory, int isg, int num_leads, int
     }
     if (!sweep_iv_out) return;
     if (!one_dimensional()) {
-        out::print({"Warning output_Transmission: CBR current output not implemented yet for 2D/3D (only 1D so "
-                    "far.)"});
+        out::print(
+            {"Warning output_Transmission: CBR current output not implemented yet for 2D/3D (only 1D so "
+             "far.)"});
         return;
     }
     const double e1 = band_edge_of(1, isg), e2 = band_edge_of(2, isg);
-    const double band_edge = fortran_text::trim(cc::cbr_chargec) == "hl" ? std::min(e1, e2) : std::max(e1, e2);
+    const double band_edge =
+        fortran_text::trim(cc::cbr_chargec) == "hl" ? std::min(e1, e2) : std::max(e1, e2);
     double current = 0.0;
     integratetransmission(isg, cm::energygridv.flat(), t12, cm::lead(1).chemical_potential,
                           cm::lead(2).chemical_potential, band_edge, current);
@@ -270,7 +274,8 @@ void integratetransmission(int isg, std::span<const double> energyv, std::span<c
         const double e = q * energyv[i];
         const double s1 = sg_densities::dens_subband1d(carrier, m1, 1.0, e, beta, q * mu1, 2.0, 0);
         const double s2 = sg_densities::dens_subband1d(carrier, m2, 1.0, e, beta, q * mu2, 2.0, 0);
-        current += (std::abs(s1) - std::abs(s2)) * transmissionv[i] * cm::energygrid_de_v(static_cast<int>(i) + 1);
+        current +=
+            (std::abs(s1) - std::abs(s2)) * transmissionv[i] * cm::energygrid_de_v(static_cast<int>(i) + 1);
     }
     current = current * q * (q / mod_physical_constants::planck_constant);
     out::write("(A,en18.8,A)", {" Applied voltage: ", mu1 - mu2, " [V]"});
@@ -292,8 +297,8 @@ void check_cutoffenergies(int isg) {
                              "      # of states used  <=  max # of states   ==>     cutoff energy"})
         out::write("(A)", {text});
     out::write("(A)", {" " + std::string(75, '-')});
-    out::write("(A     ,I5,A,I8,A,EN22.12,A)",
-               {" Device:    ", nev, "       <=   ", cm::devicegridpoints, "         ==> ", cutoff[0], " [eV]"});
+    out::write("(A     ,I5,A,I8,A,EN22.12,A)", {" Device:    ", nev, "       <=   ", cm::devicegridpoints,
+                                                "         ==> ", cutoff[0], " [eV]"});
     for (int l = 1; l <= leads; ++l) {
         const auto& lead = cm::lead(l);
         if (line)
@@ -311,12 +316,14 @@ void check_cutoffenergies(int isg) {
         if (carrier == "el") {
             if (cc::e_max > c) {
                 out::write("(A,I2,A)", {" CutoffEnergyV(", i, " ):"});
-                out::write("(A,EN16.6,A,EN16.6,A)", {" E-max > cutoff energy: ", cc::e_max, " > ", c, " [eV]"});
+                out::write("(A,EN16.6,A,EN16.6,A)",
+                           {" E-max > cutoff energy: ", cc::e_max, " > ", c, " [eV]"});
             }
         } else if (carrier == "hl") {
             if (c > cc::e_min) {
                 out::write("(A,I2,A)", {" CutoffEnergyV(", i, " ):"});
-                out::write("(A,EN16.6,A,EN16.6,A)", {" E-min < cutoff energy: ", cc::e_min, " < ", c, " [eV]"});
+                out::write("(A,EN16.6,A,EN16.6,A)",
+                           {" E-min < cutoff energy: ", cc::e_min, " < ", c, " [eV]"});
             }
         } else {
             stop("Error Check_CutoffEnergies: CBR_chargeC ill-defined.");
@@ -332,8 +339,8 @@ void outputcbr(int flag, std::optional<int> step) {
     subroutines::writeenergygrid(cc::num_energy_gridpoints, cm::energygridv.flat(), "EnergyGrid",
                                  cc::cbr_directoryc, step);
     for (int isg = 1; isg <= cm::total_num_sg; ++isg) {
-        output_transmission(cc::cbr_directoryc, isg, cc::num_leads, cc::num_energy_gridpoints, cm::transmissionm,
-                            control_output::sweep_iv_out, step);
+        output_transmission(cc::cbr_directoryc, isg, cc::num_leads, cc::num_energy_gridpoints,
+                            cm::transmissionm, control_output::sweep_iv_out, step);
         if (cc::calculatecbr_dos_l) {
             (void)flag;
             not_available("outputldos");
@@ -384,7 +391,8 @@ void parallelcbr(int isg) {
         if (k == 1 && id == 0)
             out::write("(A,I5)", {" OMP_GET_NUM_THREADS = ", mod_parallel::getnumberthreads()});
         if (control_numeric::debugl)
-            out::write("(A,I5,A,F12.3,A,I4,A)", {" k = ", k, ": energy(k) = ", energy, " eV (thread ", id, ")"});
+            out::write("(A,I5,A,F12.3,A,I4,A)",
+                       {" k = ", k, ": energy(k) = ", energy, " eV (thread ", id, ")"});
         mod_cbr_core::cbr_core(isg, energy, k == 1, transmission_ijm, &localdosm, dosv, work);
         for (int j = 1; j <= leads; ++j)
             for (int i = 1; i <= leads; ++i)

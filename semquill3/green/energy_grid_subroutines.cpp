@@ -25,8 +25,9 @@ void write_vector(std::string_view directory, std::string_view name, std::span<c
 
 } // namespace
 
-void find_hot_spots(std::span<double> arrayv, int array_length, int& number_of_spots, std::span<int> spot_indexv,
-                    std::string_view debug_directoryc, bool write_filesl, std::optional<double> grid_critical) {
+void find_hot_spots(std::span<double> arrayv, int array_length, int& number_of_spots,
+                    std::span<int> spot_indexv, std::string_view debug_directoryc, bool write_filesl,
+                    std::optional<double> grid_critical) {
     const int size = static_cast<int>(arrayv.size());
     if (array_length != size) {
         out::print({"Error find_hot_spots: array_length /= SIZE(arrayV)"});
@@ -75,8 +76,9 @@ void find_hot_spots(std::span<double> arrayv, int array_length, int& number_of_s
     if (grid_critical) {
         if (write_filesl) out::print({"got for the critical value: grid_critical = ", critical});
         if (critical < 1e-14) {
-            out::print({"Warning find_hot_spots: critical is smaller than zero. Should be slightly larger than "
-                        "zero, e.g. 1d-14."});
+            out::print(
+                {"Warning find_hot_spots: critical is smaller than zero. Should be slightly larger than "
+                 "zero, e.g. 1d-14."});
             out::print({"grid_critical = ", critical});
         }
     }
@@ -87,17 +89,19 @@ void find_hot_spots(std::span<double> arrayv, int array_length, int& number_of_s
 
     for (int i = 1; i <= n - 1; ++i) {
         const double a = at1(d, i), b = at1(d, i + 1);
-        const bool spot = a * b < -1e-20 * std::abs(a * b) && a - b > 1e-14 &&
-                          std::abs(at1(d2, i)) - critical > 1e-14;
+        const bool spot =
+            a * b < -1e-20 * std::abs(a * b) && a - b > 1e-14 && std::abs(at1(d2, i)) - critical > 1e-14;
         if (spot) {
             ++number_of_spots;
-            if (number_of_spots <= static_cast<int>(spot_indexv.size())) at1(spot_indexv, number_of_spots) = i + 1;
+            if (number_of_spots <= static_cast<int>(spot_indexv.size()))
+                at1(spot_indexv, number_of_spots) = i + 1;
         } else {
             at1(arrayv, i) = 0.0;
         }
     }
     at1(arrayv, n) = 0.0;
-    if (write_filesl) write_vector(debug_directoryc, "hot_spot.dat", arrayv.first(static_cast<std::size_t>(n)));
+    if (write_filesl)
+        write_vector(debug_directoryc, "hot_spot.dat", arrayv.first(static_cast<std::size_t>(n)));
 }
 
 void writeenergygrid(int number_of_points, std::span<const double> gridv, std::string_view namec,

@@ -22,8 +22,8 @@ namespace sq3::subroutines {
 // "deriv_vector.dat", "deriv2_vector.dat" and "hot_spot.dat" in
 // debug_directoryc. An array_length that differs from the size of arrayv is
 // reported and the shorter of the two is used.
-void find_hot_spots(std::span<double> arrayv, int array_length, int& number_of_spots, std::span<int> spot_indexv,
-                    std::string_view debug_directoryc, bool write_filesl,
+void find_hot_spots(std::span<double> arrayv, int array_length, int& number_of_spots,
+                    std::span<int> spot_indexv, std::string_view debug_directoryc, bool write_filesl,
                     std::optional<double> grid_critical = std::nullopt);
 
 // Writes gridv(1 .. number_of_points) (eV) to directoryc + namec (+ "_ind" and

@@ -41,8 +41,8 @@ std::pair<std::array<int, 3>, std::array<int, 3>> boundary_kinds(int num_qc, int
     std::array<std::string, 3> words;
     for (std::size_t d = 0; d < static_cast<std::size_t>(dim); ++d)
         words[d] = periodic[d] == 1 ? "per" : neumann[d] == 1 ? "neu" : "dir";
-    allocate_cbr_mod::specialboundaryconditionscbr(num_qc, i_qc,
-                                                   std::span<std::string>(words.data(), static_cast<std::size_t>(dim)));
+    allocate_cbr_mod::specialboundaryconditionscbr(
+        num_qc, i_qc, std::span<std::string>(words.data(), static_cast<std::size_t>(dim)));
     for (std::size_t d = 0; d < static_cast<std::size_t>(dim); ++d) {
         periodic[d] = words[d] == "per" ? 1 : 0;
         neumann[d] = words[d] == "neu" ? 1 : 0;
@@ -78,8 +78,7 @@ box_row get_differential_sg_box(int i_qc, int num_qc, std::string_view chargeC, 
         edge_sb = extreme;
     else
         edge_sb = chargeC == "el" ? std::min(edge_sb, extreme) : std::max(edge_sb, extreme);
-    const auto hv =
-        bi::get_hv_periodic(i, j, kk, periodic, neumann, br::min_pointv, br::max_pointv);
+    const auto hv = bi::get_hv_periodic(i, j, kk, periodic, neumann, br::min_pointv, br::max_pointv);
     bi::octant_tensors<cplx> a2{};
     bi::octant_vectors<cplx> a1{};
     bi::octant_scalars<cplx> a0{};

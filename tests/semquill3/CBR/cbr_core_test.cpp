@@ -59,7 +59,8 @@ class Chain : public ::testing::Test {
         n = static_cast<int>(v.size());
         std::vector<double> d(v.size()), e(v.size() - 1, -t), z(v.size() * v.size());
         for (int i = 0; i < n; ++i)
-            d[static_cast<std::size_t>(i)] = (i == 0 || i == n - 1 ? t : 2 * t) + v[static_cast<std::size_t>(i)];
+            d[static_cast<std::size_t>(i)] =
+                (i == 0 || i == n - 1 ? t : 2 * t) + v[static_cast<std::size_t>(i)];
         ASSERT_EQ(LAPACKE_dstev(LAPACK_COL_MAJOR, 'V', n, d.data(), e.data(), z.data(), n), 0);
 
         cc::num_leads = 2;
@@ -103,7 +104,8 @@ class Chain : public ::testing::Test {
         for (int i = 0; i < n; ++i) {
             const double diag = (i == 0 || i == n - 1 ? t : 2 * t) + v[static_cast<std::size_t>(i)];
             a[static_cast<std::size_t>(i * n + i)] = energy - diag;
-            if (i + 1 < n) a[static_cast<std::size_t>(i * n + i + 1)] = a[static_cast<std::size_t>((i + 1) * n + i)] = t;
+            if (i + 1 < n)
+                a[static_cast<std::size_t>(i * n + i + 1)] = a[static_cast<std::size_t>((i + 1) * n + i)] = t;
         }
         a[0] -= sigma;
         a[static_cast<std::size_t>(n * n - 1)] -= sigma;

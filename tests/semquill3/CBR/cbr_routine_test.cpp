@@ -80,7 +80,8 @@ TEST_F(CbrStep, BallisticCurrentOfAnOpenChannel) {
     sq3::allocate_cbr_mod::allocateenergygridcbr(n, 0.0, 0.5);
     const std::vector<double> t(static_cast<std::size_t>(n), 1.0);
     double current = 0;
-    const auto r = run_captured([&] { cr::integratetransmission(1, cm::energygridv.flat(), t, 0.0, -0.1, 0.0, current); });
+    const auto r = run_captured(
+        [&] { cr::integratetransmission(1, cm::energygridv.flat(), t, 0.0, -0.1, 0.0, current); });
     ASSERT_FALSE(r.stopped()) << r.out;
     // (q/h) (m m0 / (pi hbar^2)) (kT)^2 [F_1(0) - F_1(-0.1 eV / kT)], F_1(eta) = -Li_2(-e^eta).
     const double hbar = h / (2 * std::numbers::pi), kt = kb * 300.0;
@@ -90,16 +91,42 @@ TEST_F(CbrStep, BallisticCurrentOfAnOpenChannel) {
     EXPECT_NEAR(current, closed, 3e-3 * closed);
     EXPECT_NEAR(current, 5.8188e9, 0.0001e9);
     EXPECT_TRUE(has_line(r.out, " Applied voltage:   100.00000000E-03 [V]")) << r.out;
-    EXPECT_TRUE(has_line(r.out, "                               band edge =     0.00000000E+00 [eV]")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "                               band edge =     0.00000000E+00 [eV]"))
+        << r.out;
 
     // Every energy below the band edge: no current.
     run_captured([&] { cr::integratetransmission(1, cm::energygridv.flat(), t, 0.0, -0.1, 1.0, current); });
     EXPECT_EQ(current, 0.0);
 
     const std::vector<double> shorter(static_cast<std::size_t>(n - 1), 1.0);
-    const auto bad = run_captured([&] { cr::integratetransmission(1, cm::energygridv.flat(), shorter, 0, 0, 0, current); });
+    const auto bad = run_captured(
+        [&] { cr::integratetransmission(1, cm::energygridv.flat(), shorter, 0, 0, 0, current); });
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.message, "Error IntegrateTransmission: EnergyV and TransmissionV must have the same size.");
+}
+
+TEST_F(CbrStep, OneDimensionalFileCarriesTheCurrent) {
+    leads(2);
+    sq3::dimension::dimensionc = "1D";
+    sq3::module_common_masks::domain_dimension = 1;
+    cm::lead(1).chemical_potential = 0.0;
+    cm::lead(2).chemical_potential = -0.1;
+    cm::lead(2).mode_energiesm(1, 1) = -0.05; // electrons start at the higher edge, 0
+    const int n = 501;
+    sq3::allocate_cbr_mod::allocateenergygridcbr(n, -0.1, 0.4);
+    sq3::array4<double> t;
+    t.allocate({1, 2, 2, n}, 1.0);
+    cm::ballisticcurrentv.allocate({2}, 0.0);
+    const auto r = run_captured([&] { cr::output_transmission("CBR/", 1, 2, n, t, true, 0); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+    double expected = 0;
+    run_captured(
+        [&] { cr::integratetransmission(1, cm::energygridv.flat(), ones, 0.0, -0.1, 0.0, expected); });
+    EXPECT_GT(expected, 0.0);
+    EXPECT_EQ(cm::ballisticcurrentv(1), expected);
+    EXPECT_TRUE(contains(r.out, " CBR ballistic current = ")) << r.out;
+    EXPECT_TRUE(std::filesystem::exists("CBR/transmission1D_cb_sg001_ind000_CBR.dat"));
 }
 
 TEST_F(CbrStep, TransmissionFileOfThreeLeads) {
@@ -120,8 +147,9 @@ TEST_F(CbrStep, TransmissionFileOfThreeLeads) {
     cm::ballisticcurrentv.allocate({2}, 7.0);
     const auto r = run_captured([&] { cr::output_transmission("CBR/", 1, 3, 2, t, true); });
     ASSERT_FALSE(r.stopped()) << r.out;
-    EXPECT_TRUE(has_line(r.out, " Warning output_Transmission: CBR current output not implemented yet for 2D/3D "
-                                "(only 1D so far.)"))
+    EXPECT_TRUE(has_line(r.out,
+                         " Warning output_Transmission: CBR current output not implemented yet for 2D/3D "
+                         "(only 1D so far.)"))
         << r.out;
     EXPECT_EQ(cm::ballisticcurrentv(1), 7.0);
     const auto lines = test_support::lines(test_support::read_file("CBR/transmission2D_cb_sg001_CBR.dat"));
@@ -157,12 +185,14 @@ TEST_F(CbrStep, CutoffTableWarnsOnlyPastTheCutoff) {
         const auto r = run_captured([] { cr::check_cutoffenergies(1); });
         EXPECT_FALSE(r.stopped());
         EXPECT_EQ(has_line(r.out, " CutoffEnergyV( 0 ):"), c.warns) << r.out;
-        EXPECT_EQ(contains(r.out, c.carrier == "el" ? " E-max > cutoff energy: " : " E-min < cutoff energy: "),
-                  c.warns);
+        EXPECT_EQ(
+            contains(r.out, c.carrier == "el" ? " E-max > cutoff energy: " : " E-min < cutoff energy: "),
+            c.warns);
         // In 1D the leads carry no cut-off and are never compared.
         EXPECT_FALSE(contains(r.out, "CutoffEnergyV( 1 )"));
         EXPECT_TRUE(has_line(r.out, " Lead 1:        1       <=          1")) << r.out;
-        EXPECT_TRUE(has_line(r.out, " dimension of CBR contact matrix (i.e. reduced matrix): DIM_MAT =      2"));
+        EXPECT_TRUE(
+            has_line(r.out, " dimension of CBR contact matrix (i.e. reduced matrix): DIM_MAT =      2"));
     }
     cc::cbr_chargec = "xx";
     const auto bad = run_captured([] { cr::check_cutoffenergies(1); });
@@ -213,8 +243,10 @@ TEST_F(OneLead, PassWritesTheEnergiesAlone) {
     for (const char* line : {"Searching for peaks in the DOS...", "sum of second derivative vanishes!",
                              "CBR_routine: Modify this part here for 2D and 3D (adaptive energy grid).",
                              " CBR: Calculation of transmission coefficient T(E) and LDOS(E) finished."})
-        EXPECT_TRUE(has_line(r.out, std::string(" ") + line) || has_line(r.out, line)) << line << "\n" << r.out;
-    const auto lines = test_support::lines(test_support::read_file("CBR/transmission2D_cb_sg001_ind003_CBR.dat"));
+        EXPECT_TRUE(has_line(r.out, std::string(" ") + line) || has_line(r.out, line)) << line << "\n"
+                                                                                       << r.out;
+    const auto lines =
+        test_support::lines(test_support::read_file("CBR/transmission2D_cb_sg001_ind003_CBR.dat"));
     ASSERT_EQ(lines.size(), 5u);
     // The blank of the next column group ends each line, as the format writes it.
     EXPECT_EQ(lines[0], "energy[eV]     ");
@@ -233,7 +265,8 @@ TEST_F(OneLead, NoPeakFallbackReadsTheOnlyLead) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "Error CBR_routine:    min_pot > E_MAX")) << r.out;
     EXPECT_TRUE(has_line(r.out, "                       min_pot =   5.0000000000000003E-002  [eV]")) << r.out;
-    EXPECT_EQ(test_support::tail(r.out, 1).front(), " Error fillinhomogeneousgrid2: not available in this build.");
+    EXPECT_EQ(test_support::tail(r.out, 1).front(),
+              " Error fillinhomogeneousgrid2: not available in this build.");
 
     cc::adaptiveenergygridc = "Adaptive";
     sq3::allocate_cbr_mod::deallocatepsih0_v(static_cast<int>(cm::psih0_v.size()));

@@ -45,7 +45,8 @@ class CbrRun : public sq3_run_fixture {
         EXPECT_TRUE(has_line(r.out, " Warning Set_ChemicalPotential_Leads: No contacts are defined."))
             << r.out;
         EXPECT_EQ(has_line(r.out, "Project eigenfunctions onto lead modes."), prepared) << r.out;
-        EXPECT_TRUE(has_line(r.out, " CBR: Calculation of transmission coefficient T(E) and LDOS(E) finished."))
+        EXPECT_TRUE(
+            has_line(r.out, " CBR: Calculation of transmission coefficient T(E) and LDOS(E) finished."))
             << r.out;
     }
     // Energy and T_01_02 of every line of the transmission file of the step.
@@ -98,8 +99,7 @@ TEST_F(CbrRun, BarrierExampleReadsAndAllocates) {
         has_line(r.out, " number of (quantum) grid points in (main) quantum cluster no.  1:      451"));
     EXPECT_TRUE(has_line(r.out, " ==>   Using num-modes-per-lead =     1 for lead #  2.")) << r.out;
     EXPECT_TRUE(fs::is_directory(dir / "output" / "CBR"));
-    EXPECT_TRUE(
-        has_line(r.out, " dimension of CBR contact matrix (i.e. reduced matrix): DIM_MAT =      2"));
+    EXPECT_TRUE(has_line(r.out, " dimension of CBR contact matrix (i.e. reduced matrix): DIM_MAT =      2"));
     EXPECT_TRUE(has_line(r.out, " main: ************ DONE CBR *************")) << r.out;
 
     // The BenDaniel-Duke barrier: V0 and the masses of the run, a = 5 nm.
@@ -170,7 +170,8 @@ $end_alloy-function
     ran_the_transport(r);
     const auto t = transmission("1D");
     ASSERT_EQ(t.size(), 301u);
-    const auto peak = std::max_element(t.begin(), t.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    const auto peak =
+        std::max_element(t.begin(), t.end(), [](auto& a, auto& b) { return a.second < b.second; });
     EXPECT_NEAR(peak->first - 0.62248214286, 76.568e-3, 0.5e-3);
     EXPECT_GT(peak->second, 0.99);
 }
@@ -341,4 +342,15 @@ TEST_F(CbrRun, WithoutTheSectionTheTransportStaysOff) {
     EXPECT_TRUE(has_line(r.out, " main: Transmission via CBR")) << r.out;
     EXPECT_FALSE(contains(r.out, "main: Calculate CBR")) << r.out;
     EXPECT_FALSE(fs::exists(dir / "output" / "CBR"));
+}
+
+TEST_F(CbrRun, DosRunStopsAtTheLdosOutput) {
+    const auto r = run(replaced(example("cbr_barrier_1d.in"), " calculate-CBR         = yes",
+                                " calculate-CBR         = yes\n calculate-CBR-DOS     = yes"));
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    // The loop ran with the LDOS and the lead DOS has its peaks.
+    EXPECT_TRUE(has_line(r.out, " CBR: Calculation of transmission coefficient T(E) and LDOS(E) finished."));
+    EXPECT_TRUE(contains(r.out, " number of peaks in DOS                = ")) << r.out;
+    EXPECT_TRUE(fs::exists(dir / "output" / "CBR" / "transmission1D_cb_sg001_ind000_CBR.dat"));
+    EXPECT_EQ(tail(r.out, 1).front(), " Error outputldos: not available in this build.") << r.out;
 }

@@ -54,8 +54,9 @@ TEST(FindHotSpots, ShortLengthIsReportedAndDebugFilesWritten) {
     std::vector<int> idx(6);
     int count = 0;
     // A length past the end of the curve is reported and the curve's own serves.
-    const auto r = run_captured(
-        [&] { sg::find_hot_spots(std::span<double>(v).first(5), 6, count, idx, (dir / "").string(), true, 1e-14); });
+    const auto r = run_captured([&] {
+        sg::find_hot_spots(std::span<double>(v).first(5), 6, count, idx, (dir / "").string(), true, 1e-14);
+    });
     EXPECT_TRUE(contains(r.out, "Error find_hot_spots: array_length /= SIZE(arrayV)")) << r.out;
     EXPECT_EQ(count, 1);
     EXPECT_EQ(idx[0], 4);
@@ -76,7 +77,8 @@ TEST(WriteEnergyGrid, NamesAndLines) {
     const std::vector<double> grid{0.0123, -0.5};
     const auto r = run_captured([&] { sg::writeenergygrid(2, grid, "EnergyGrid", d); });
     const auto plain = dir / "EnergyGrid.dat";
-    EXPECT_TRUE(test_support::has_line(r.out, " New energy grid written to file: " + plain.string())) << r.out;
+    EXPECT_TRUE(test_support::has_line(r.out, " New energy grid written to file: " + plain.string()))
+        << r.out;
     EXPECT_EQ(test_support::read_file(plain), " EnergyGridPoint  energy[eV]\n"
                                               "       1   12.300000000000E-03\n"
                                               "       2 -500.000000000000E-03\n");
