@@ -335,7 +335,9 @@ void check_cutoffenergies(int isg) {
 }
 
 void outputcbr(int flag, std::optional<int> step) {
-    if (!cc::calculatecbr_l) return;
+    // Without an energy grid no CBR calculation ran in this step (a flow
+    // scheme without the CBR step): there is nothing to write.
+    if (!cc::calculatecbr_l || !cm::energygridv.allocated()) return;
     subroutines::writeenergygrid(cc::num_energy_gridpoints, cm::energygridv.flat(), "EnergyGrid",
                                  cc::cbr_directoryc, step);
     for (int isg = 1; isg <= cm::total_num_sg; ++isg) {

@@ -199,7 +199,7 @@ TEST_F(Chain, AssemblyPlacesEveryLeadModeAndReportsOnTheFirstPoint) {
 
 TEST_F(Chain, BarrierTransmissionMatchesTheOpenChainAndTheClosedForm) {
     device(barrier_chain(), 251);
-    double worst_form = 0;
+    double worst_form = 0, worst_chain = 0;
     for (double e : {0.02, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6}) {
         SCOPED_TRACE(e);
         cplx sigma;
@@ -208,8 +208,11 @@ TEST_F(Chain, BarrierTransmissionMatchesTheOpenChainAndTheClosedForm) {
         const double reference = gamma * gamma * std::norm(col.back());
         const double cbr = cbr_transmission(e);
         EXPECT_NEAR(cbr, reference, 1e-8);
+        worst_chain = std::max(worst_chain, std::abs(cbr - reference));
         worst_form = std::max(worst_form, std::abs(cbr - barrier(e, 0.3, 50.0, 0.067)));
     }
+    RecordProperty("largest_deviation_from_closed_form", testing::PrintToString(worst_form));
+    RecordProperty("largest_deviation_from_open_chain", testing::PrintToString(worst_chain));
     EXPECT_LT(worst_form, 5.1e-4);
     EXPECT_NEAR(barrier(0.3, 0.3, 50.0, 0.067), 0.2327, 1e-4);
 }
