@@ -67,6 +67,13 @@ extern double grid_factor;
 extern double eps_e, weight_e, weight_t;
 extern bool log_res_l;
 
+// Eigenvectors used for CBR equation c (0 before they are read). The table
+// has three equal entries, so later equations read the first.
+inline int eigenvectors_used(int c) {
+    const int entries = num_eigenvectors_used.allocated() ? num_eigenvectors_used.extent(1) : 0;
+    return entries == 0 ? 0 : num_eigenvectors_used(c <= entries ? c : 1);
+}
+
 void reset();
 
 } // namespace sq3::control_cbr
@@ -96,6 +103,12 @@ struct cbr_lead {
     array2<double> lead_integrated_ldosm;  // (CBR equation, energy point)
     double chemical_potential = 0.0;       // eV
 
+    // Modes used for CBR equation c (0 when unset). The table has three
+    // equal entries, so later equations read the first.
+    int modes(int c) const {
+        const int entries = num_modes_used.allocated() ? num_modes_used.extent(1) : 0;
+        return entries == 0 ? 0 : num_modes_used(c <= entries ? c : 1);
+    }
     // The names the transport code gives these fields.
     double& grid_spacing() { return contact_spacing; }
     double grid_spacing() const { return contact_spacing; }

@@ -19,13 +19,6 @@ namespace {
 using cplx = std::complex<double>;
 namespace cm = cbr_mod;
 
-// The mode count of the lead: equal for every equation; its table has three
-// entries, so later equations read the first.
-int modes_of(const cm::cbr_lead& l, int c) {
-    const int entries = l.num_modes_used.allocated() ? l.num_modes_used.extent(1) : 0;
-    return entries == 0 ? 0 : l.num_modes_used(c <= entries ? c : 1);
-}
-
 // k of modes 1 .. n of the lead handed to set(m, k). The double-gate device
 // of the self-consistent CBR has leads of a fixed 2.5 Angstrom spacing and a
 // hopping energy per mode.
@@ -80,7 +73,7 @@ cplx get_k_vec(double dx, double t0, double e) {
 
 void lead_dispersion(int lead, int c, double e, std::span<cplx> k) {
     std::fill(k.begin(), k.end(), cplx(0.0, 0.0));
-    const int n = modes_of(cm::lead(lead), c);
+    const int n = cm::lead(lead).modes(c);
     if (static_cast<int>(k.size()) < n) too_short(lead, n, k.size());
     modes(lead, c, n, e, [&](int m, cplx v) { at1(k, m) = v; });
 }
@@ -88,7 +81,7 @@ void lead_dispersion(int lead, int c, double e, std::span<cplx> k) {
 void setup_k_vectors(int c, double e, array2<cplx>& kv) {
     std::fill(kv.begin(), kv.end(), cplx(0.0, 0.0));
     for (int i = 1; i <= control_cbr::num_leads; ++i) {
-        const int n = modes_of(cm::lead(i), c);
+        const int n = cm::lead(i).modes(c);
         if (kv.extent(2) < n) too_short(i, n, static_cast<std::size_t>(kv.extent(2)));
         modes(i, c, n, e, [&](int m, cplx v) { kv(i, m) = v; });
     }

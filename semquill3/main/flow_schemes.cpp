@@ -84,11 +84,28 @@ void read_back_potentials(int sweep_step) {
 }
 
 // The allocation, the states and the transport of the contact-block reduction.
-void cbr_step(int sweep_step) {
+// With cbr_density the density calculations that follow take the CBR density.
+void cbr_step(int sweep_step, bool cbr_density = false) {
     say("main: Calculate CBR");
     allocate_cbr_mod::allocate_cbr();
     calc_cbr_states_mod::calc_cbr_states(potentials::phiv.flat(), sweep_step);
+    if (cbr_density) control_cbr::returncbrdensityl = true;
     cbr_routine(sweep_step);
+}
+
+// Flow scheme 10 with "self-consistent-CBR": the Poisson equation with the
+// CBR density and zero-field boundaries.
+void self_consistent_cbr(int sweep_step) {
+    say("main: Self-consistent CBR calculation.");
+    if (sweep_step != 0)
+        say("main: Using built-in potential, i.e. nonequilibrium calculation.");
+    else
+        mod_poisson_block::calcbuiltinpotential("qm");
+    pc::built_inl = true;
+    say("built_inL = .TRUE.");
+    say("Zero-field boundary condition for Poisson equation (self-consistent CBR).");
+    say("Built-in potential, i.e. nonequilibrium calculation, is ignored.");
+    mod_poisson_block::poisson_block();
 }
 
 } // namespace
@@ -175,7 +192,9 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         say("main: Transmission via CBR");
         if (control_cbr::calculatecbr_l) {
             pc::classl = false;
-            cbr_step(sweep_step);
+            cbr_step(sweep_step, true);
+            if (control_cbr::selfconsistentcbr_l) self_consistent_cbr(sweep_step);
+            say("main: ************ DONE CBR *************");
         }
         break;
     case 11:

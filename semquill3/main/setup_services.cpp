@@ -1,5 +1,6 @@
 #include "main/setup_services.hpp"
 
+#include "CBR/cbr_routine.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/control_optics.hpp"
@@ -38,8 +39,8 @@ void output_iv_characteristics(const std::string& filename, bool first_call) {
 void calculateexciton(const std::string& directory) {
     exciton::calculateexciton(directory);
 }
-void cbr_routine(int) {
-    not_available("cbr_routine");
+void cbr_routine(int step) {
+    mod_cbr_routine::cbr_routine(step);
 }
 void cbr_routine_qv(int) {
     not_available("cbr_routine_qv");

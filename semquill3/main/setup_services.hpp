@@ -31,7 +31,7 @@ void calculateexciton(const std::string& directory);
 // The contact-block reduction of one step: the transport (the _qv variant
 // for an external voltage list) and the bias potential of a linear drop of
 // `voltage` between x1 and x2 along the direction at `angle`.
-[[noreturn]] void cbr_routine(int step);
+void cbr_routine(int step);
 [[noreturn]] void cbr_routine_qv(int step);
 [[noreturn]] void calc_cbr_phi_bias(std::span<double> potential, double x1, double x2, double position,
                                     double voltage, double angle);

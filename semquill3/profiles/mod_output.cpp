@@ -2,6 +2,7 @@
 #include "profiles/mod_output.hpp"
 
 #include "CBR/cbr_data.hpp"
+#include "CBR/cbr_routine.hpp"
 #include "DFT/xc_functionals.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
@@ -243,7 +244,7 @@ void quantum_output(std::optional<int> index, bool resolution) {
                                                    co::dipoletransitiontypec);
     if (cn::coulombmatrixelementl && cn::calculateexcitonl && three_d)
         kp_states_out("hl", resolution, index ? *index + 100 : 1, true);
-    if (control_cbr::calculatecbr_l) not_available("outputcbr");
+    mod_cbr_routine::outputcbr(1, index);
     if (co::outputgridpositionl && co::outputgridpositionv)
         out_routines3d::output_properties_at_position(*co::outputgridpositionv, co::outputgridpositionoctant,
                                                       directoryfileexist::getglobaldirectoryname(""), index);

@@ -1,5 +1,7 @@
 #include "electronic_structure/schroedinger_equation/discretize_sg_box.hpp"
 
+#include "CBR/allocate_cbr.hpp"
+#include "CBR/cbr_data.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "discretization/box_int_routines.hpp"
@@ -11,6 +13,8 @@
 #include "input_parser/constants_and_scaling.hpp"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace sq3::discretize_sg_box {
 
@@ -22,7 +26,30 @@ void reset() {
 
 namespace {
 const run_state::registrar registered{reset};
+
+// The periodic and Neumann flags per axis at point i_qc: those of its
+// cluster, except in the main region of a CBR device once its contacts are
+// known, where the contact points are Neumann along their lead's direction
+// and every other boundary Dirichlet.
+std::pair<std::array<int, 3>, std::array<int, 3>> boundary_kinds(int num_qc, int i_qc, int dim) {
+    namespace br = mod_box_int_routines;
+    auto periodic = br::periodiclv;
+    auto neumann = br::neumannlv;
+    if (!control_cbr::calculatecbr_l || num_qc != control_cbr::main_qr_num ||
+        !allocate_cbr_mod::cbr_arrays_held())
+        return {periodic, neumann};
+    std::array<std::string, 3> words;
+    for (std::size_t d = 0; d < static_cast<std::size_t>(dim); ++d)
+        words[d] = periodic[d] == 1 ? "per" : neumann[d] == 1 ? "neu" : "dir";
+    allocate_cbr_mod::specialboundaryconditionscbr(
+        num_qc, i_qc, std::span<std::string>(words.data(), static_cast<std::size_t>(dim)));
+    for (std::size_t d = 0; d < static_cast<std::size_t>(dim); ++d) {
+        periodic[d] = words[d] == "per" ? 1 : 0;
+        neumann[d] = words[d] == "neu" ? 1 : 0;
+    }
+    return {periodic, neumann};
 }
+} // namespace
 
 box_row get_differential_sg_box(int i_qc, int num_qc, std::string_view chargeC, int num_sg, int num_deg,
                                 const std::array<double, 3>& k, std::span<const double> phi) {
@@ -35,8 +62,9 @@ box_row get_differential_sg_box(int i_qc, int num_qc, std::string_view chargeC, 
     const int dim = module_common_masks::domain_dimension;
     const auto no = static_cast<std::size_t>(1 << dim);
     const auto [i, j, kk] = structure_functions::getphysicalgridpoint_from_iqr(num_qc, i_qc);
+    const auto [periodic, neumann] = boundary_kinds(num_qc, i_qc, dim);
     std::array<int, 8> cells{};
-    bi::adjoining_mat_points(i, j, kk, br::periodiclv, br::neumannlv, br::min_pointv, br::max_pointv, false,
+    bi::adjoining_mat_points(i, j, kk, periodic, neumann, br::min_pointv, br::max_pointv, false,
                              std::span<int>(cells.data(), no));
     std::array<double, 8> edges{};
     std::array<extract_sg_parameters::matrix3, 8> tensors{};
@@ -50,8 +78,7 @@ box_row get_differential_sg_box(int i_qc, int num_qc, std::string_view chargeC, 
         edge_sb = extreme;
     else
         edge_sb = chargeC == "el" ? std::min(edge_sb, extreme) : std::max(edge_sb, extreme);
-    const auto hv =
-        bi::get_hv_periodic(i, j, kk, br::periodiclv, br::neumannlv, br::min_pointv, br::max_pointv);
+    const auto hv = bi::get_hv_periodic(i, j, kk, periodic, neumann, br::min_pointv, br::max_pointv);
     bi::octant_tensors<cplx> a2{};
     bi::octant_vectors<cplx> a1{};
     bi::octant_scalars<cplx> a0{};

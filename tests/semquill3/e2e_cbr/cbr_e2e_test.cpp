@@ -1,15 +1,16 @@
 // Runs the built program on the two CBR examples: the section is read and
 // checked at the set-up, the CBR flow schemes allocate the arrays of the
 // step, prepare the states (closed device, lead modes, projections, the CBR
-// data file, or its restore) and then stop at the transport, which this
-// build does not hold; the same input without the section runs through with
-// CBR off.
+// data file, or its restore) and compute the transmission, checked against
+// the closed forms of a barrier, a double barrier and a hard-wall channel;
+// the same input without the section runs through with CBR off.
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include "text_edit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -37,27 +38,142 @@ class CbrRun : public sq3_run_fixture {
         return replaced(input, "flow-scheme        = 10",
                         "flow-scheme        = " + std::to_string(flow_scheme));
     }
-    // The run prepared the CBR states of the step and stopped at the transport.
-    static void stopped_at_the_transport(const test_support::run_result& r) {
-        EXPECT_EQ(r.status, 1) << r.out << r.err;
+    // The run prepared the CBR states of the step and computed the transmission.
+    static void ran_the_transport(const test_support::run_result& r, bool prepared = true) {
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_TRUE(has_line(r.out, " main: Calculate CBR")) << r.out;
         EXPECT_TRUE(has_line(r.out, " Warning Set_ChemicalPotential_Leads: No contacts are defined."))
             << r.out;
-        EXPECT_TRUE(has_line(r.out, "Project eigenfunctions onto lead modes.")) << r.out;
-        EXPECT_EQ(tail(r.out, 1).front(), " Error cbr_routine: not available in this build.") << r.out;
+        EXPECT_EQ(has_line(r.out, "Project eigenfunctions onto lead modes."), prepared) << r.out;
+        EXPECT_TRUE(
+            has_line(r.out, " CBR: Calculation of transmission coefficient T(E) and LDOS(E) finished."))
+            << r.out;
+    }
+    // Energy and T_01_02 of every line of the transmission file of the step.
+    void channel_plateaus() const;
+    std::vector<std::pair<double, double>> transmission(const std::string& dim) const {
+        const auto l = test_support::lines(
+            read_file(dir / "output" / "CBR" / ("transmission" + dim + "_cb_sg001_ind000_CBR.dat")));
+        EXPECT_EQ(l.front().substr(0, 24), "energy[eV]       T_01_02");
+        std::vector<std::pair<double, double>> t;
+        for (std::size_t i = 1; i < l.size(); ++i) {
+            const auto v = test_support::numbers_of(l[i]);
+            t.emplace_back(v.at(0), v.at(1));
+        }
+        return t;
     }
 };
 
 } // namespace
 
+// The hard-wall channel conducts one more mode above each lead-mode energy:
+// on the inner half of each plateau T is 1, 2, 3, below the first mode 0.
+// The closed device carries the box-integration boundary at its contacts,
+// which the tight-binding lead self-energy matches to within 3% here.
+void CbrRun::channel_plateaus() const {
+    const double ec = 0.62248214286;
+    const std::vector<double> modes{12.721e-3, 50.811e-3, 114.059e-3, 202.11e-3};
+    const auto t = transmission("2D");
+    ASSERT_EQ(t.size(), 251u);
+    for (std::size_t p = 0; p + 1 < modes.size(); ++p) {
+        const double w = modes[p + 1] - modes[p];
+        int points = 0;
+        for (const auto& [e, tr] : t)
+            if (e - ec >= modes[p] + w / 4 && e - ec <= modes[p + 1] - w / 4) {
+                EXPECT_NEAR(tr, p + 1.0, 0.03 * (p + 1.0)) << e - ec;
+                ++points;
+            }
+        EXPECT_GT(points, 10);
+    }
+    for (const auto& [e, tr] : t)
+        if (e - ec < modes[0]) {
+            EXPECT_EQ(tr, 0.0) << e - ec;
+        }
+}
+
 TEST_F(CbrRun, BarrierExampleReadsAndAllocates) {
     const auto r = run(example("cbr_barrier_1d.in"));
-    stopped_at_the_transport(r);
+    ran_the_transport(r);
     EXPECT_TRUE(has_line(r.out, " Number of energy steps for CBR: num-energy-steps =    600")) << r.out;
     EXPECT_TRUE(
         has_line(r.out, " number of (quantum) grid points in (main) quantum cluster no.  1:      451"));
     EXPECT_TRUE(has_line(r.out, " ==>   Using num-modes-per-lead =     1 for lead #  2.")) << r.out;
     EXPECT_TRUE(fs::is_directory(dir / "output" / "CBR"));
+    EXPECT_TRUE(has_line(r.out, " dimension of CBR contact matrix (i.e. reduced matrix): DIM_MAT =      2"));
+    EXPECT_TRUE(has_line(r.out, " main: ************ DONE CBR *************")) << r.out;
+
+    // The BenDaniel-Duke barrier: V0 and the masses of the run, a = 5 nm.
+    const double v0 = 0.259306, mw = 0.067, mb = 0.0919, a = 50.0, h2b2m = 3.80998212, ec = 0.62248214286;
+    const auto closed = [&](double e) {
+        const double k = std::sqrt(e * mw / h2b2m), q = std::sqrt(std::abs(v0 - e) * mb / h2b2m);
+        const double eta = (q / mb) / (k / mw);
+        if (e < v0) return 1 / (1 + std::pow((eta + 1 / eta) / 2, 2) * std::pow(std::sinh(q * a), 2));
+        return 1 / (1 + std::pow((eta - 1 / eta) / 2, 2) * std::pow(std::sin(q * a), 2));
+    };
+    EXPECT_NEAR(closed(0.1), 8.049e-3, 1e-6);
+    EXPECT_NEAR(closed(0.2), 5.282e-2, 1e-5);
+    EXPECT_NEAR(closed(0.3), 0.3276, 1e-4);
+    const auto t = transmission("1D");
+    ASSERT_EQ(t.size(), 601u);
+    int compared = 0;
+    for (const auto& [e, tr] : t) {
+        const double de = e - ec;
+        if (de <= 0 || de > 0.6 + 1e-9 || std::abs(de - v0) < 1e-9) continue;
+        EXPECT_NEAR(tr, closed(de), 1e-3) << de;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 600);
+}
+
+// The resonance of a double barrier (3 nm Al(0.3)Ga(0.7)As, 5 nm GaAs, 3 nm
+// Al(0.3)Ga(0.7)As) lies at 76.568 meV above the band edge by the transfer
+// matrix of the same band offset and masses.
+TEST_F(CbrRun, DoubleBarrierResonance) {
+    std::string in = example("cbr_barrier_1d.in");
+    const auto from = in.find("$domain-coordinates"), to = in.find("$global-parameters");
+    in.replace(from, to - from, R"($domain-coordinates
+ x-coordinates    = 0d0 51d0
+ pseudomorphic-on = GaAs
+$end_domain-coordinates
+$regions
+ region-number = 1  base-geometry = line  region-priority = 1  x-coordinates =  0d0 20d0
+ region-number = 2  base-geometry = line  region-priority = 1  x-coordinates = 20d0 23d0
+ region-number = 3  base-geometry = line  region-priority = 1  x-coordinates = 23d0 28d0
+ region-number = 4  base-geometry = line  region-priority = 1  x-coordinates = 28d0 31d0
+ region-number = 5  base-geometry = line  region-priority = 1  x-coordinates = 31d0 51d0
+$end_regions
+$grid-specification
+ x-grid-lines   = 0d0 20d0 23d0 28d0 31d0 51d0
+ x-nodes        = 199  29  49  29  199
+ x-grid-factors = 1d0  1d0  1d0  1d0  1d0
+$end_grid-specification
+$region-cluster
+ cluster-number = 1  region-numbers = 1 3 5 6
+ cluster-number = 2  region-numbers = 2 4
+$end_region-cluster
+$material
+ material-number = 1  material-name = GaAs            cluster-numbers = 1
+ material-number = 2  material-name = Al(x)Ga(1-x)As  alloy-function = constant  cluster-numbers = 2
+$end_material
+$alloy-function
+ material-number = 2  function-name = constant  xalloy = 0.3d0
+$end_alloy-function
+)");
+    in = replaced(in, "x-coordinates = 0d0 45d0", "x-coordinates = 0d0 51d0");
+    in = replaced(in, "number-of-eigenvalues-per-band = 451", "number-of-eigenvalues-per-band = 511");
+    in = replaced(in, "num-eigenvectors-used = 451", "num-eigenvectors-used = 511");
+    // 0.1 meV steps from 60 to 90 meV above the band edge.
+    in = replaced(in, "E-min                 = 0.622482d0", "E-min                 = 0.682482d0");
+    in = replaced(in, "E-max                 = 1.222482d0", "E-max                 = 0.712482d0");
+    in = replaced(in, "num-energy-steps      = 600", "num-energy-steps      = 300");
+    const auto r = run(in);
+    ran_the_transport(r);
+    const auto t = transmission("1D");
+    ASSERT_EQ(t.size(), 301u);
+    const auto peak =
+        std::max_element(t.begin(), t.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_NEAR(peak->first - 0.62248214286, 76.568e-3, 0.5e-3);
+    EXPECT_GT(peak->second, 0.99);
 }
 
 // The lengths of the records of a file of length-framed records.
@@ -81,7 +197,7 @@ int count_lines(const std::string& text, const std::string& line) {
 TEST_F(CbrRun, BarrierStatesAreSavedAndRestored) {
     const std::string in = example("cbr_barrier_1d.in");
     const auto r = run(in);
-    stopped_at_the_transport(r);
+    ran_the_transport(r);
     for (const char* line :
          {" CBR: effective masses for Schroedinger equation no.  1 (CBR numbering)",
           " Lead  1: effective mass =    67.00000000E-03 [m0]",
@@ -102,8 +218,7 @@ TEST_F(CbrRun, BarrierStatesAreSavedAndRestored) {
 
     const auto again = run(replaced(in, " num-energy-steps      = 600",
                                     " num-energy-steps      = 600\n read-in-CBR-states    = yes"));
-    EXPECT_EQ(again.status, 1) << again.out << again.err;
-    EXPECT_EQ(tail(again.out, 1).front(), " Error cbr_routine: not available in this build.") << again.out;
+    ran_the_transport(again, false);
     EXPECT_FALSE(contains(again.out, "CBR method: Calculating eigenstates...")) << again.out;
     EXPECT_FALSE(contains(again.out, "effective mass =")) << again.out;
     EXPECT_FALSE(contains(again.out, "Project eigenfunctions")) << again.out;
@@ -114,7 +229,8 @@ TEST_F(CbrRun, BarrierStatesAreSavedAndRestored) {
 TEST_F(CbrRun, ChannelLeadModesFollowTheChain) {
     const std::string in = example("cbr_channel_2d.in");
     const auto r = run(in);
-    stopped_at_the_transport(r);
+    ran_the_transport(r);
+    channel_plateaus();
     const fs::path cbr = dir / "output" / "CBR";
     const auto energies = [&] {
         const auto l = test_support::lines(read_file(cbr / "ev_1Dmodes_lead001_sg001.dat"));
@@ -160,7 +276,7 @@ TEST_F(CbrRun, ChannelLeadModesFollowTheChain) {
     const auto own =
         run(replaced(in, " num-energy-steps      = 250",
                      " num-energy-steps      = 250\n lead-modes-calculation = semquill3-quantum-cluster"));
-    stopped_at_the_transport(own);
+    ran_the_transport(own);
     const auto e_own = energies();
     ASSERT_EQ(e_own.size(), 41u);
     for (std::size_t i = 0; i < 41; ++i)
@@ -178,7 +294,7 @@ TEST_F(CbrRun, EveryCbrFlowSchemeOfTheLinePreparesTheStates) {
     for (int fs : {12, 20, 21, 700}) {
         SCOPED_TRACE(fs);
         const auto r = run(scheme(in, fs) + (fs == 20 || fs == 21 ? field : ""));
-        stopped_at_the_transport(r);
+        ran_the_transport(r);
         if (fs >= 20 && fs <= 21) {
             EXPECT_TRUE(has_line(r.out, " Special boundary conditions for CBR (Schroedinger equation):"))
                 << r.out;
@@ -192,7 +308,7 @@ TEST_F(CbrRun, EveryCbrFlowSchemeOfTheLinePreparesTheStates) {
 
 TEST_F(CbrRun, ChannelExampleChecksItsLeads) {
     const auto r = run(example("cbr_channel_2d.in"));
-    stopped_at_the_transport(r);
+    ran_the_transport(r);
     for (const char* line :
          {" lead no.   1: minimum and maximum grid points along x direction:      2,      3",
           "       device: minimum and maximum grid points along x direction:      4,     13",
@@ -205,7 +321,7 @@ TEST_F(CbrRun, TwoDimensionalFieldSchemePreparesTheStates) {
     // The banded box-integration solver of the channel needs no contact map
     // before the CBR arrays exist, so flow-scheme 21 reaches the transport.
     const auto r = run(scheme(example("cbr_channel_2d.in"), 21) + field);
-    stopped_at_the_transport(r);
+    ran_the_transport(r);
 }
 
 TEST_F(CbrRun, WrongFlagStopsTheSetUp) {
@@ -226,4 +342,15 @@ TEST_F(CbrRun, WithoutTheSectionTheTransportStaysOff) {
     EXPECT_TRUE(has_line(r.out, " main: Transmission via CBR")) << r.out;
     EXPECT_FALSE(contains(r.out, "main: Calculate CBR")) << r.out;
     EXPECT_FALSE(fs::exists(dir / "output" / "CBR"));
+}
+
+TEST_F(CbrRun, DosRunStopsAtTheLdosOutput) {
+    const auto r = run(replaced(example("cbr_barrier_1d.in"), " calculate-CBR         = yes",
+                                " calculate-CBR         = yes\n calculate-CBR-DOS     = yes"));
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    // The loop ran with the LDOS and the lead DOS has its peaks.
+    EXPECT_TRUE(has_line(r.out, " CBR: Calculation of transmission coefficient T(E) and LDOS(E) finished."));
+    EXPECT_TRUE(contains(r.out, " number of peaks in DOS                = ")) << r.out;
+    EXPECT_TRUE(fs::exists(dir / "output" / "CBR" / "transmission1D_cb_sg001_ind000_CBR.dat"));
+    EXPECT_EQ(tail(r.out, 1).front(), " Error outputldos: not available in this build.") << r.out;
 }

@@ -651,7 +651,8 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
              co::dipoletransitiontypec = "hl-hl";
          },
          std::nullopt, ""},
-        {"transport states", [] { sq3::control_cbr::calculatecbr_l = true; }, 4, "outputcbr"},
+        // No CBR step ran, so there is no energy grid and no transmission to write.
+        {"transport states without a CBR step", [] { sq3::control_cbr::calculatecbr_l = true; }, 4, ""},
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.what);
