@@ -110,11 +110,14 @@ constexpr std::string_view dimension_three =
 
 // A text of the entry, or nothing; one longer than its field stops the run
 // rather than being cut into another name.
+// An absent one leaves `value` as it is.
 bool text_value(entries& e, std::string_view specifier, std::string& value) {
-    if (!e.get(specifier, value)) return false;
-    if (value.size() > ct::text_width)
+    std::string v;
+    if (!e.get(specifier, v)) return false;
+    if (v.size() > ct::text_width)
         input_parser::too_long_input("value", block_entries::input_file(), e.line(), e.keyword(), specifier,
-                                     ct::text_width, value.size());
+                                     ct::text_width, v.size());
+    value = std::move(v);
     return true;
 }
 
@@ -321,10 +324,12 @@ template <class T> void required(entries& e, std::string_view specifier, T& valu
 
 // An ion or pair name: at most 40 characters, as the records hold them.
 bool name(entries& e, std::string_view specifier, std::string& value) {
-    if (!e.get(specifier, value)) return false;
-    if (value.size() > name_width)
+    std::string v;
+    if (!e.get(specifier, v)) return false;
+    if (v.size() > name_width)
         input_parser::too_long_input("value", d_parameters::input_filenamec, e.line(), e.keyword(), specifier,
-                                     name_width, value.size());
+                                     name_width, v.size());
+    value = std::move(v);
     return true;
 }
 

@@ -78,11 +78,14 @@ using block_entries::entries;
 
 // A text of the entry, or nothing; a value longer than its field stops the
 // run, since a cut name or path would silently mean another one.
+// An absent one leaves `value` as it is.
 bool text(entries& e, std::string_view specifier, std::string& value, std::size_t width) {
-    if (!e.get(specifier, value)) return false;
-    if (value.size() > width)
+    std::string v;
+    if (!e.get(specifier, v)) return false;
+    if (v.size() > width)
         input_parser::too_long_input("value", block_entries::input_file(), e.line(), e.keyword(), specifier,
-                                     width, value.size());
+                                     width, v.size());
+    value = std::move(v);
     return true;
 }
 
@@ -118,7 +121,9 @@ void method(entries& e) {
     } else {
         out::print({"Input for this flag ill-defined."});
         block_entries::place_lines(e, block_entries::labels::compact);
-        out::write("(A,A30)", {"CinchelMethodC = ", value});
+        // The stored value in its 30-character field.
+        value.resize(cc::short_text_width, ' ');
+        out::write("(A,A)", {"CinchelMethodC = ", value});
         stop();
     }
 }
@@ -171,13 +176,14 @@ void k_vector(entries& e) {
 void real_setting(entries& e, std::string_view specifier, std::string_view label, std::string_view unit,
                   double fallback, double& value) {
     double v = 0.0;
-    if (e.get(specifier, v)) {
-        value = v;
-        out::print({label, v, unit});
-    } else if (cc::cinchell) {
-        value = fallback;
-        out::print({label, fallback, std::string(unit) + " (default)"});
-    }
+    const bool given = e.get(specifier, v);
+    if (!given && !cc::cinchell) return;
+    value = given ? v : fallback;
+    const std::string note = std::string(unit) + (given ? "" : " (default)");
+    if (note.empty())
+        out::print({label, value});
+    else
+        out::print({label, value, note});
 }
 
 void output_hamiltonian(entries& e) {
