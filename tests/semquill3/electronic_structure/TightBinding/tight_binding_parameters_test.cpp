@@ -14,8 +14,9 @@ namespace {
 namespace tbs = sq3::tbstruc;
 namespace ct = sq3::control_tight_binding;
 
-const char* couplings[] = {"sss", "sps", "ss*s", "sds", "pss", "pps", "ps*s", "pds", "s*ss", "s*ps", "s*s*s",
-                           "s*ds", "dss", "dps", "ds*s", "dds", "ppp", "pdp", "dpp", "ddp", "ddd"};
+const char* couplings[] = {"sss",  "sps",  "ss*s", "sds",   "pss",  "pps", "ps*s",
+                           "pds",  "s*ss", "s*ps", "s*s*s", "s*ds", "dss", "dps",
+                           "ds*s", "dds",  "ppp",  "pdp",   "dpp",  "ddp", "ddd"};
 
 // An entry of `ions` ions whose coupling k is (k, -k, 99).
 std::string entry(const std::string& name, int ions) {
@@ -32,8 +33,8 @@ std::string entry(const std::string& name, int ions) {
     int k = 0;
     for (const char* c : couplings) {
         ++k;
-        s += std::string(" ion-ion-coupling-1-") + c + " = " + std::to_string(k) + "d0 -" + std::to_string(k) +
-             "d0 99d0\n";
+        s += std::string(" ion-ion-coupling-1-") + c + " = " + std::to_string(k) + "d0 -" +
+             std::to_string(k) + "d0 99d0\n";
     }
     return s + " ion-ion-pair-1-reference-distance-nn = 2.45d0\n";
 }
@@ -47,9 +48,8 @@ class TightBindingParameters : public sq3_reader_fixture {
     }
     void database(const std::string& entries) {
         write("db_keys.in", shipped_data_file("db_keys.in"));
-        write("test.db",
-              shipped_data_file("database.in") + "\n$tight-binding-parameters\n" + entries +
-                  "$end_tight-binding-parameters\n");
+        write("test.db", shipped_data_file("database.in") + "\n$tight-binding-parameters\n" + entries +
+                             "$end_tight-binding-parameters\n");
         sq3::out::capture cap;
         sq3::d_read_and_analyze_input("test.db", true);
     }
@@ -70,7 +70,8 @@ TEST_F(TightBindingParameters, MaterialsAndParentsAreFilledAndListed) {
         const char* type;
         std::vector<std::string> models;
     };
-    const row expected[] = {{"binary", {"binary"}}, {"simple", {"simple"}}, {"ternary", {"simple", "simple"}}};
+    const row expected[] = {
+        {"binary", {"binary"}}, {"simple", {"simple"}}, {"ternary", {"simple", "simple"}}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(m[i].mat_type, expected[i].type) << i;
         ASSERT_EQ(m[i].parent_list.size(), expected[i].models.size()) << i;
@@ -116,7 +117,8 @@ TEST_F(TightBindingParameters, NamesMatchWholeAndCaseSensitiveTheLastEntryStands
 TEST_F(TightBindingParameters, PairCountsOtherThanOneKeepPairOneAtMost) {
     for (const auto& [count, pairs] : {std::pair{0, 0u}, std::pair{2, 1u}}) {
         reset_state();
-        database(replaced(entry("GaAs", 2), "number-of-pairs = 1", "number-of-pairs = " + std::to_string(count)));
+        database(
+            replaced(entry("GaAs", 2), "number-of-pairs = 1", "number-of-pairs = " + std::to_string(count)));
         const auto r = read({"GaAs"}, {{"GaAs", "---"}});
         ASSERT_FALSE(r.stopped()) << r.out;
         const auto& parent = tbs::tb.at(0).mat_list.at(0).parent_list.at(0);
@@ -156,7 +158,8 @@ TEST_F(TightBindingParameters, CouplingValuesTheRecordCannotHoldStopNamingTheSpe
         std::string from, to, specifier;
     };
     const row rows[] = {
-        {"pair-1-number-of-parameters = 3", "pair-1-number-of-parameters = 22", "pair-1-number-of-parameters"},
+        {"pair-1-number-of-parameters = 3", "pair-1-number-of-parameters = 22",
+         "pair-1-number-of-parameters"},
         {"ion-ion-coupling-1-pds = 8d0 -8d0 99d0", "ion-ion-coupling-1-pds = 8d0", "ion-ion-coupling-1-pds"},
     };
     for (const row& c : rows) {
@@ -181,7 +184,9 @@ TEST_F(TightBindingParameters, EngineOffOrASecondClusterReadNothing) {
     tbs::tb.assign(2, {});
     r = read({"GaAs"}, {{"GaAs", "---"}}, 2);
     ASSERT_TRUE(r.stopped());
-    EXPECT_EQ(r.out, " Error read_tight_binding_params: In tight binding only one quantum cluster possible so far.\n");
+    EXPECT_EQ(
+        r.out,
+        " Error read_tight_binding_params: In tight binding only one quantum cluster possible so far.\n");
 }
 
 } // namespace
