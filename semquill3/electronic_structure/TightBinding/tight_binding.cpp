@@ -1,4 +1,5 @@
 #include "electronic_structure/TightBinding/tight_binding.hpp"
+#include "electronic_structure/TightBinding/tight_binding_files.hpp"
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
@@ -27,24 +28,10 @@ complex& at(hamiltonian20& m, int r, int c) {
 }
 
 std::ofstream open_output(std::string_view folder, std::string_view name) {
-    const std::string path = directoryfileexist::join_path(folder, name);
-    std::ofstream f(directoryfileexist::native_path(path), std::ios::out | std::ios::trunc);
-    if (!f) {
-        out::print({"Error BulkTightBinding: cannot open the file " + path});
-        stop();
-    }
-    return f;
+    return files::open_output("BulkTightBinding", folder, name);
 }
-
-// "(6X,I7)" then one "(1X,E14.6)" field per value.
-void index_field(std::string& line, int n) {
-    line.assign(6, ' ');
-    line += fortran_format::format_i(n, 7);
-}
-void value_field(std::string& line, double v) {
-    line += ' ';
-    line += fortran_format::format_e(v, 14, 6);
-}
+using files::index_field;
+using files::value_field;
 
 } // namespace
 

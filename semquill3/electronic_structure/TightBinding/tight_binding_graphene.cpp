@@ -3,6 +3,7 @@
 // couplings (a generalized 2 x 2 eigenproblem), their Dirac-cone
 // approximation at K, and optionally both bands on a square (kx, ky) grid.
 #include "electronic_structure/TightBinding/tight_binding.hpp"
+#include "electronic_structure/TightBinding/tight_binding_files.hpp"
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
@@ -160,23 +161,10 @@ parameters7 parameters_of(const std::array<double, 7>& v) {
 }
 
 std::ofstream open_output(std::string_view folder, std::string_view name) {
-    const std::string path = directoryfileexist::join_path(folder, name);
-    std::ofstream f(directoryfileexist::native_path(path), std::ios::out | std::ios::trunc);
-    if (!f) {
-        out::print({"Error BulkTightBindingGraphene: cannot open the file " + path});
-        stop();
-    }
-    return f;
+    return files::open_output("BulkTightBindingGraphene", folder, name);
 }
-
-void index_field(std::string& line, int n) {
-    line.assign(6, ' ');
-    line += fortran_format::format_i(n, 7);
-}
-void value_field(std::string& line, double v) {
-    line += ' ';
-    line += fortran_format::format_e(v, 14, 6);
-}
+using files::index_field;
+using files::value_field;
 
 // A line of values in "(F8.4,1X)" after one blank.
 void write_terms(std::ofstream& f, double kx, double ky, std::initializer_list<complex> values) {

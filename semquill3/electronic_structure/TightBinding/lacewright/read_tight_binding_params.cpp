@@ -108,17 +108,8 @@ constexpr std::string_view positive_real = "Input for this flag should be a posi
 constexpr std::string_view dimension_three =
     "Input for this flag should be a real number array (dimension=3).";
 
-// A text of the entry, or nothing; one longer than its field stops the run
-// rather than being cut into another name.
-// An absent one leaves `value` as it is.
 bool text_value(entries& e, std::string_view specifier, std::string& value) {
-    std::string v;
-    if (!e.get(specifier, v)) return false;
-    if (v.size() > ct::text_width)
-        input_parser::too_long_input("value", block_entries::input_file(), e.line(), e.keyword(), specifier,
-                                     ct::text_width, v.size());
-    value = std::move(v);
-    return true;
+    return block_entries::get_text(e, specifier, value, ct::text_width);
 }
 
 void required_text(entries& e, std::string_view specifier, std::string& value) {
@@ -324,13 +315,7 @@ template <class T> void required(entries& e, std::string_view specifier, T& valu
 
 // An ion or pair name: at most 40 characters, as the records hold them.
 bool name(entries& e, std::string_view specifier, std::string& value) {
-    std::string v;
-    if (!e.get(specifier, v)) return false;
-    if (v.size() > name_width)
-        input_parser::too_long_input("value", d_parameters::input_filenamec, e.line(), e.keyword(), specifier,
-                                     name_width, v.size());
-    value = std::move(v);
-    return true;
+    return block_entries::get_text(e, specifier, value, name_width);
 }
 
 void required_name(entries& e, std::string_view specifier, std::string& value) {

@@ -5,7 +5,6 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "input_parser/block_entries.hpp"
-#include "input_parser/text_util.hpp"
 
 #include <initializer_list>
 #include <vector>
@@ -76,17 +75,8 @@ using block_entries::entries;
     stop();
 }
 
-// A text of the entry, or nothing; a value longer than its field stops the
-// run, since a cut name or path would silently mean another one.
-// An absent one leaves `value` as it is.
 bool text(entries& e, std::string_view specifier, std::string& value, std::size_t width) {
-    std::string v;
-    if (!e.get(specifier, v)) return false;
-    if (v.size() > width)
-        input_parser::too_long_input("value", block_entries::input_file(), e.line(), e.keyword(), specifier,
-                                     width, v.size());
-    value = std::move(v);
-    return true;
+    return block_entries::get_text(e, specifier, value, width);
 }
 
 // A yes/no flag; `absent` when the entry does not give it.
@@ -186,42 +176,44 @@ void real_setting(entries& e, std::string_view specifier, std::string_view label
         out::print({label, value, note});
 }
 
+// One accepted value of a choice, the form it is stored in and its note.
+struct choice {
+    std::string_view value, stored, note;
+};
+
+// A choice between fixed values: the stored value (or the one the entry
+// gives) decides; its note line is printed and its stored form kept.
+void choose(entries& e, std::string_view specifier, std::string_view label, std::string& stored,
+            std::initializer_list<choice> choices, std::initializer_list<std::string_view> error) {
+    text(e, specifier, stored, cc::short_text_width);
+    for (const choice& c : choices)
+        if (stored == c.value) {
+            out::write("(A,A,A)", {label, stored, c.note});
+            stored = std::string(c.stored);
+            return;
+        }
+    located_stop(e, error);
+}
+
 void output_hamiltonian(entries& e) {
-    text(e, "output-Hamiltonian", cc::outputhamiltonianc, cc::short_text_width);
-    const std::string value = cc::outputhamiltonianc;
-    const char* note = nullptr;
-    if (value == "yes" || value == "full") {
-        note = ": Whole Hamilton matrix is written columnwise.";
-        cc::outputhamiltonianc = "full";
-    } else if (value == "lower") {
-        note = ": Lower triangle of Hamiltonian matrix is written rowwise.";
-    } else if (value == "no" || value == "none") {
-        note = ": Hamiltonian matrix is not written to file.";
-        cc::outputhamiltonianc = "none";
-    } else {
-        located_stop(e, {"Input for this flag should be either 'full', 'lower' or 'none'."});
-    }
-    out::write("(A,A,A)", {" output-Hamiltonian = ", value, note});
+    choose(e, "output-Hamiltonian", " output-Hamiltonian = ", cc::outputhamiltonianc,
+           {{"yes", "full", ": Whole Hamilton matrix is written columnwise."},
+            {"full", "full", ": Whole Hamilton matrix is written columnwise."},
+            {"lower", "lower", ": Lower triangle of Hamiltonian matrix is written rowwise."},
+            {"no", "none", ": Hamiltonian matrix is not written to file."},
+            {"none", "none", ": Hamiltonian matrix is not written to file."}},
+           {"Input for this flag should be either 'full', 'lower' or 'none'."});
 }
 
 void k_derivatives(entries& e) {
-    text(e, "calculate-k-derivatives", cc::calculate_k_derivativesc, cc::short_text_width);
-    const std::string value = cc::calculate_k_derivativesc;
-    const char* note = nullptr;
-    if (value == "yes" || value == "all") {
-        note = ": Calculate first and second derivatives with respect to k of H(k).";
-        cc::calculate_k_derivativesc = "all";
-    } else if (value == "first") {
-        note = ": Calculate (d/dk) H(k).";
-    } else if (value == "second") {
-        note = ": Calculate (d2/dk_ik_j) H(k).";
-    } else if (value == "no" || value == "none") {
-        note = ": Do not calculate k-derivatives of H(k).";
-        cc::calculate_k_derivativesc = "none";
-    } else {
-        located_stop(e, {});
-    }
-    out::write("(A,A,A)", {" calculate-k-derivatives = ", value, note});
+    choose(e, "calculate-k-derivatives", " calculate-k-derivatives = ", cc::calculate_k_derivativesc,
+           {{"yes", "all", ": Calculate first and second derivatives with respect to k of H(k)."},
+            {"all", "all", ": Calculate first and second derivatives with respect to k of H(k)."},
+            {"first", "first", ": Calculate (d/dk) H(k)."},
+            {"second", "second", ": Calculate (d2/dk_ik_j) H(k)."},
+            {"no", "none", ": Do not calculate k-derivatives of H(k)."},
+            {"none", "none", ": Do not calculate k-derivatives of H(k)."}},
+           {});
 }
 
 void option(entries& e, std::string& option_text) {
