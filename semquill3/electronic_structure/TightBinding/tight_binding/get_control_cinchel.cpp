@@ -248,7 +248,9 @@ void read_entry(entries& e, std::string& option_text) {
     text(e, "filename-cinchel", cc::filenamecinchelc, cc::path_width);
     text(e, "filename-k-vectors", cc::filename_k_vectorsc, cc::path_width);
     cc::filenamestatesc = file_name(e, "filename-states");
-    cc::calculateeigenvectorsc = flag(e, "calculate-eigenvectors", false) ? "yes" : "no";
+    // The two flags keep an earlier occurrence's value when absent.
+    const bool eigenvectors = flag(e, "calculate-eigenvectors", cc::calculateeigenvectorsc == "yes");
+    cc::calculateeigenvectorsc = eigenvectors ? "yes" : "no";
     cc::tightbinding_scale_out = 1.0;
     e.get("scale", cc::tightbinding_scale_out);
     if (!text(e, "k-vectors-sample-type", cc::k_vectors_sampletypec, cc::sample_type_width))
@@ -261,7 +263,7 @@ void read_entry(entries& e, std::string& option_text) {
                  cc::potentialenergyleft);
     real_setting(e, "potential-energy-right", "cinchel: potential-energy-right        = ", " [eV]", 0.0,
                  cc::potentialenergyright);
-    cc::calculateonlylatticel = flag(e, "calculate-only-lattice-geometry", false);
+    cc::calculateonlylatticel = flag(e, "calculate-only-lattice-geometry", cc::calculateonlylatticel);
     output_hamiltonian(e);
     k_derivatives(e);
     option(e, option_text);

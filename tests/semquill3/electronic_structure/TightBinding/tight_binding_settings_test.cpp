@@ -130,8 +130,8 @@ TEST_F(CinchelSettings, SwitchedOffTheRunNeedsOnlyTheSampleType) {
 }
 
 TEST_F(CinchelSettings, ALaterOccurrenceOverwritesWithItsOwnDefaults) {
-    run(on(" tight-binding-model = Sarma\n number-of-band-for-psi = 7\n power-of-distance-dependence = "
-           "3d0\n") +
+    run(on(" tight-binding-model = Sarma\n number-of-band-for-psi = 7\n power-of-distance-dependence = 3d0\n"
+           " calculate-only-lattice-geometry = yes\n output-Hamiltonian = yes\n") +
             "$cinchel calculate-tight-binding-cinchel = no k-vectors-sample-type = bulk $end_cinchel\n",
         reader);
     EXPECT_EQ(cc::tightbindingmodelc, "Scholz"); // the second occurrence's default
@@ -140,6 +140,8 @@ TEST_F(CinchelSettings, ALaterOccurrenceOverwritesWithItsOwnDefaults) {
     EXPECT_EQ(cc::numberofbandforpsi, 7);          // not set by the second
     EXPECT_EQ(cc::powerofdistancedependence, 3.0); // switched off: kept
     EXPECT_FALSE(cc::cinchell);
+    EXPECT_TRUE(cc::calculateonlylatticel);
+    EXPECT_EQ(cc::outputhamiltonianc, "full"); // decided again from its stored form
 }
 
 TEST_F(CinchelSettings, BadInputStopsLocated) {
