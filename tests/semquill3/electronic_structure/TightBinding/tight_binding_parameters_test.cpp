@@ -173,6 +173,14 @@ TEST_F(TightBindingParameters, CouplingValuesTheRecordCannotHoldStopNamingTheSpe
     }
 }
 
+TEST_F(TightBindingParameters, AnIonNameLongerThanItsFieldStopsNamingTheDatabase) {
+    database(replaced(entry("GaAs", 2), "name-ion-2 = Ga", "name-ion-2 = " + std::string(41, 'G')));
+    const auto r = read({"GaAs"}, {{"GaAs", "---"}});
+    ASSERT_TRUE(r.stopped());
+    EXPECT_TRUE(contains(r.out, "Input too long: value in file test.db")) << r.out;
+    EXPECT_TRUE(contains(r.out, "specifier   = name-ion-2")) << r.out;
+}
+
 TEST_F(TightBindingParameters, EngineOffOrASecondClusterReadNothing) {
     database(entry("GaAs", 2));
     ct::tight_binding_onl = false;
