@@ -7,10 +7,10 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "numerical_library/lapack_interface.hpp"
 
 #include <cmath>
 #include <fstream>
-#include <lapacke.h>
 #include <numbers>
 #include <string>
 
@@ -103,8 +103,10 @@ void setup_sp3s_hamiltonian(const sp3s_parameters& p, double kx, double ky, doub
     h = h0;
     // On-site spin-orbit coupling of the p states: anion (3..5, 13..15),
     // cation shifted by 3 (6..8, 16..18).
-    for (const auto& [shift, lambda] : {std::pair{0, la}, std::pair{3, lc}}) {
-        auto H = [&](int r, int c) -> complex& { return at(h, r + shift, c + shift); };
+    for (const auto& site : {std::pair{0, la}, std::pair{3, lc}}) {
+        const int shift = site.first;
+        const double lambda = site.second;
+        auto H = [&h, shift](int r, int c) -> complex& { return at(h, r + shift, c + shift); };
         H(3, 4) += -i_unit * lambda;
         H(13, 14) += i_unit * lambda;
         H(3, 15) += lambda;
@@ -123,10 +125,9 @@ class eigen_solver {
     // ascending order; `m` is left untouched.
     const std::array<double, dim>& solve(const hamiltonian20& m, std::string_view info_label) {
         a_ = m;
-        const lapack_int info = LAPACKE_zheev_work(
-            LAPACK_COL_MAJOR, 'N', 'U', dim, reinterpret_cast<lapack_complex_double*>(a_.data()), dim,
-            w_.data(), reinterpret_cast<lapack_complex_double*>(work_.data()),
-            static_cast<lapack_int>(work_.size()), rwork_.data());
+        const lapack_int info =
+            LAPACKE_zheev_work(LAPACK_COL_MAJOR, 'N', 'U', dim, a_.data(), dim, w_.data(), work_.data(),
+                               static_cast<lapack_int>(work_.size()), rwork_.data());
         if (info != 0) {
             out::print({"Error CalculateEigenvalues: Error in ZHEEV."});
             out::print({info_label, static_cast<int>(info)});

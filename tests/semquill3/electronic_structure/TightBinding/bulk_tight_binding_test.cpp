@@ -6,12 +6,12 @@
 #include "control_routines/control_numeric.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/kvect_bandstructure.hpp"
 #include "electronic_structure/TightBinding/tight_binding.hpp"
+#include "numerical_library/lapack_interface.hpp"
 
 #include "sq3_reader_fixture.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <lapacke.h>
 #include <numbers>
 #include <random>
 
@@ -22,8 +22,7 @@ using complex = std::complex<double>;
 
 std::vector<double> eigenvalues(tb::hamiltonian20 h) {
     std::vector<double> w(20);
-    const lapack_int info = LAPACKE_zheev(LAPACK_COL_MAJOR, 'N', 'U', 20,
-                                          reinterpret_cast<lapack_complex_double*>(h.data()), 20, w.data());
+    const lapack_int info = LAPACKE_zheev(LAPACK_COL_MAJOR, 'N', 'U', 20, h.data(), 20, w.data());
     EXPECT_EQ(info, 0);
     return w;
 }
