@@ -4,8 +4,10 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "input_parser/d_get_spec_datab.hpp"
+#include "input_parser/d_read_and_analyze_input.hpp"
 #include "input_parser/get_spec_data.hpp"
 #include "input_parser/parameters.hpp"
+#include "input_parser/text_util.hpp"
 
 namespace sq3::block_entries {
 
@@ -129,6 +131,18 @@ void missing_keyword(std::string_view keyword) {
 
 std::string_view input_file() {
     return parameters::input_filenamec;
+}
+
+bool get_text(entries& e, std::string_view specifier, std::string& value, std::size_t width) {
+    std::string v;
+    if (!e.get(specifier, v)) return false;
+    if (v.size() > width)
+        input_parser::too_long_input(
+            "value",
+            e.from() == source::input_file ? input_file() : std::string_view(d_parameters::input_filenamec),
+            e.line(), e.keyword(), specifier, width, v.size());
+    value = std::move(v);
+    return true;
 }
 
 std::optional<bool> yes_no(std::string_view value) {

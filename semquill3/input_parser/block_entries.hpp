@@ -52,6 +52,7 @@ class entries {
     bool get(std::string_view specifier, const std::vector<double>*& value);
 
     const std::string& keyword() const { return keyword_; }
+    source from() const { return from_; }
     // The specifier of the last fetch, and the line of the last value the
     // walk found: 0 before any, -1 when the file has no such block.
     const std::string& specifier() const { return specifier_; }
@@ -106,6 +107,12 @@ template <class T> void require_keyword(std::string_view keyword, std::string_vi
 
 // The input file's name, for located messages.
 std::string_view input_file();
+
+// A text of the current entry that must fit its fixed width: a longer one
+// stops the run with a located report (file, line, keyword, specifier), as a
+// cut name or path would silently mean another. An absent one leaves
+// `value` as it is.
+bool get_text(entries& e, std::string_view specifier, std::string& value, std::size_t width);
 
 // "yes", "Yes", "YES" give true, "no", "No", "NO" false, anything else nothing.
 std::optional<bool> yes_no(std::string_view value);

@@ -10,7 +10,9 @@
 #include "control_routines/control_optics.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/get_control_numeric.hpp"
+#include "electronic_structure/TightBinding/lacewright/read_tight_binding_params.hpp"
 #include "electronic_structure/TightBinding/read_layer_info.hpp"
+#include "electronic_structure/TightBinding/tight_binding/get_control_cinchel.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/get_domain_info.hpp"
 #include "input_parser/constants_and_scaling.hpp"
@@ -190,6 +192,10 @@ void input_driver(const std::string& inputfilenamec, bool inputfilenamegivenl,
     // tight-binding controls come between the output and the optics controls.
     get_control_output::get_control_out();
     done("get_control_out");
+    mod_get_control_cinchel::get_control_cinchel();
+    done("get_control_cinchel");
+    mod_control_tight_binding::get_control_tight_binding();
+    done("get_control_tight_binding");
     get_control_optics::get_control_optics();
 
     out::line(" Processing of input file finished.");

@@ -5,6 +5,7 @@
 #include "CBR/cbr_data.hpp"
 #include "MonteCarlo/montecarlo.hpp"
 #include "bio/mod_gassensor.hpp"
+#include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -14,7 +15,9 @@
 #include "current_block/current_block.hpp"
 #include "current_poisson/current_poisson.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
+#include "electronic_structure/TightBinding/tight_binding.hpp"
 #include "electronic_structure/TightBinding/tight_binding/frenkel.hpp"
+#include "electronic_structure/TightBinding/tight_binding/get_control_cinchel.hpp"
 #include "electronic_structure/TightBinding/tight_binding/mbeflux.hpp"
 #include "electronic_structure/TightBinding/tight_binding/raman.hpp"
 #include "electronic_structure/TightBinding/tight_binding/reflectivity.hpp"
@@ -26,6 +29,7 @@
 #include "input_parser/parameters.hpp"
 #include "main/driver_modes.hpp"
 #include "main/setup_services.hpp"
+#include "output/control_output.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "profiles/atomic_positions.hpp"
@@ -58,6 +62,40 @@ void poisson_step(bool classical, const char* message) {
     pc::classl = classical;
     say(message);
     mod_poisson_block::poisson_block();
+}
+
+// Modes 200 (superlattice) and 222 (bulk): the integrated tight-binding
+// program, when switched on, first writes its input files with the
+// converter, then runs on them; each file it needs must exist.
+void integrated_tight_binding(bool superlattice) {
+    namespace cc = mod_cinchel_control;
+    if (!cc::cinchell) return;
+    if (cc::call_rashba2cinchell) {
+        if (superlattice) {
+            say("main: Special feature: Rashba ==> Cinchel (superlattice)");
+            not_available("rashba2cinchel");
+        }
+        say("main: Special feature: Rashba ==> Cinchel (bulk)");
+        not_available("rashbabulk2cinchel");
+    }
+    if (!cc::call_cinchell) return;
+    say(superlattice ? "main: Special feature:            Cinchel (superlattice)"
+                     : "main: Special feature:            Cinchel (bulk)");
+    const std::string& directory =
+        cc::call_rashba2cinchell ? cc::tightbindingdirectoryc : cc::tightbindinginputdirectoryc;
+    const std::string files[] = {
+        directoryfileexist::join_path(cc::tightbindinginputdirectoryc, cc::filenamestatesc),
+        directoryfileexist::join_path(directory, cc::filenamecinchelc),
+        directoryfileexist::join_path(directory, cc::filename_k_vectorsc)};
+    for (const std::string& f : files) {
+        // A cut name would open another file.
+        if (f.size() > cc::path_width) {
+            out::print({"Error main: the file name is longer than 987 characters: " + f});
+            stop();
+        }
+        directoryfileexist::fileexistread(f);
+    }
+    not_available(superlattice ? "cinchel" : "cinchel_bulk");
 }
 
 // The eigenstates at the present potential, unless they were read back.
@@ -275,7 +313,8 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         mod_gassensor::gassensor(surface_charge);
         break;
     case 60:
-        not_available("bulktightbinding");
+        tightbinding::bulktightbinding(control_output::kp_directory_out);
+        break;
     case 91:
     case 92:
     case 93:
@@ -290,8 +329,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         stop_normal();
     case 200:
     case 222:
-        // The integrated tight-binding program has no input reader in this
-        // build, so it is never switched on.
+        integrated_tight_binding(scheme == 200);
         break;
     case 230:
         say("flow-scheme = 230: NOT TESTED YET!!!!!!!!!!!");

@@ -21,23 +21,8 @@
 
 #include <fstream>
 
-namespace sq3::control_tight_binding {
-
-bool tight_binding_onl = false;
-
-void reset() {
-    tight_binding_onl = false;
-}
-
-namespace {
-const run_state::registrar registered{reset};
-} // namespace
-
-} // namespace sq3::control_tight_binding
-
 namespace sq3::tbstruc {
 
-std::vector<tb_record> tb;
 std::function<tb_record&(int, const std::vector<std::string>&,
                          const std::vector<std::array<std::string, 2>>&)>
     read_tight_binding_params;
@@ -47,11 +32,7 @@ std::function<void(tb_record&, const std::array<double, 3>&, const std::string&,
     lacewright;
 
 void reset() {
-    tb.clear();
-    read_tight_binding_params = [](int, const std::vector<std::string>&,
-                                   const std::vector<std::array<std::string, 2>>&) -> tb_record& {
-        not_available("read_tight_binding_params");
-    };
+    read_tight_binding_params = mod_read_tight_binding_params::read_tight_binding_params;
     lacewright = [](auto&&...) { not_available("lacewright"); };
 }
 

@@ -5,6 +5,7 @@
 // strain output directory.
 #pragma once
 
+#include "electronic_structure/TightBinding/lacewright/read_tight_binding_params.hpp"
 #include "numerical_library/matrix_view.hpp"
 
 #include <array>
@@ -13,22 +14,10 @@
 #include <string>
 #include <vector>
 
-// Switch of the atomistic run. Its input section has no reader in this
-// build, so it stays off.
-namespace sq3::control_tight_binding {
-extern bool tight_binding_onl;
-void reset();
-} // namespace sq3::control_tight_binding
-
-// The atomistic structure records, one per quantum cluster, and the entries
-// of the engine. The engine is not part of this build: the entries stop the
+// The entries of the atomistic run: the reader of the database parameters
+// and the engine. The engine is not part of this build: its entry stops the
 // run as not available; tests put stand-ins in. reset() restores them.
 namespace sq3::tbstruc {
-
-struct tb_record {
-    int num_qc = 0;
-};
-extern std::vector<tb_record> tb;
 
 // Fills the record of cluster num_qc from the materials (one name per
 // position) and their parents (position x 2, "---" when unused).

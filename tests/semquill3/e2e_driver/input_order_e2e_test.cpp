@@ -61,7 +61,9 @@ TEST_F(DriverRun, ProgressLinesFollowTheInputOrderAboveDebugLevelTwo) {
                                                "read_ion_info",
                                                "read_layer_info",
                                                "get_voltage_sweep",
-                                               "get_control_out"};
+                                               "get_control_out",
+                                               "get_control_cinchel",
+                                               "get_control_tight_binding"};
     EXPECT_EQ(progress_lines(r.out), expected) << r.out;
     EXPECT_FALSE(contains(r.out, "done match_geo_to_fid"));
     EXPECT_FALSE(contains(r.out, "done get_control_optics"));
