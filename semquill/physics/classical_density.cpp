@@ -41,13 +41,13 @@ double ionizedFractionSlope(double u, double g) {
 // The values of a function of one or two arguments at the last few arguments it was given. The cells
 // around a point mostly hold one material, so their terms ask for the same value again, bit for bit: it
 // is computed once per point instead of once per cell.
-class RecentValues {
+template <class Value = double> class RecentValues {
   public:
-    template <class F> double operator()(double a, double b, F&& f) {
+    template <class F> Value operator()(double a, double b, F&& f) {
         const std::uint64_t ka = std::bit_cast<std::uint64_t>(a), kb = std::bit_cast<std::uint64_t>(b);
         for (int i = 0; i < used_; ++i)
             if (keys_[i][0] == ka && keys_[i][1] == kb) return values_[i];
-        const double v = f();
+        const Value v = f();
         keys_[next_][0] = ka;
         keys_[next_][1] = kb;
         values_[next_] = v;
@@ -60,7 +60,7 @@ class RecentValues {
   private:
     static constexpr int size = 8;
     std::uint64_t keys_[size][2];
-    double values_[size];
+    Value values_[size];
     int used_ = 0, next_ = 0;
 };
 
@@ -183,31 +183,49 @@ void ClassicalDensity::forCellTerms(int x, int y, int z, double U, int claimed, 
 }
 
 void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<double>& EFn,
-                                     const Array<double>& EFp, Array<double>& R, bool quantum, bool valleys) {
+                                     const Array<double>& EFp, Array<double>& R, bool quantum, bool valleys,
+                                     Array<double>* derivative) {
     const Global& g = *global;
     const double kT = Units::kB * g.temperature;
+    const double factor = Units::e * Units::e / (kT * Units::eps0);
     const bool rhs = R.hasData();
     const bool polarization = rhs && polarizationCharge.hasData();
     const bool gathered = frozenFor(quantum, valleys);
-    RecentValues fermi, ionized;
+    const bool slopes = derivative != nullptr;
+    RecentValues<> fermi, ionized, ionizedSlope;
+    RecentValues<FermiDiracPair> fermiPair;
     int k = 0;
     forPoints(g, [&](int x, int y, int z) {
         fermi.clear();
         ionized.clear();
+        ionizedSlope.clear();
+        fermiPair.clear();
         const double U = -Units::e * phi(x, y, z);
         const double efn = EFn(x, y, z), efp = EFp(x, y, z);
         double n = 0, p = 0, ND = 0, NA = 0;
+        // The derivative's sum, in the order and with the operations of computeChargeDerivative.
+        double sum = 0;
         const auto donor = [&](int t, double N, double V, double ec) {
             const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
             ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
+            if (slopes) sum += N * V * ionizedSlope(u, gd, [&] { return ionizedFractionSlope(u, gd); });
         };
         const auto acceptor = [&](int t, double N, double V, double ev) {
             const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
             NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
+            if (slopes) sum += N * V * ionizedSlope(u, ga, [&] { return ionizedFractionSlope(u, ga); });
         };
         const auto band = [&](int carrier, double weight, double E) {
             const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
-            const double f = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
+            double f = 0;
+            if (slopes) {
+                const FermiDiracPair both =
+                    fermiPair(eta, 0.0, [&] { return fermiDiracHalfAndMinusHalf(eta); });
+                f = both.half;
+                sum += weight * both.minusHalf;
+            } else {
+                f = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
+            }
             if (carrier == 0)
                 n += weight * f;
             else
@@ -226,6 +244,7 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
                          [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
         }
         ++k;
+        if (slopes) (*derivative)(x, y, z) = -factor * sum;
         if (rhs) {
             R(x, y, z) = (p - n + ND - NA + fixed) * Units::e_eps0;
         } else {
@@ -250,7 +269,7 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     const double kT = Units::kB * g.temperature;
     const double factor = Units::e * Units::e / (kT * Units::eps0);
     const bool gathered = frozenFor(quantum, valleys);
-    RecentValues fermi, ionized;
+    RecentValues<> fermi, ionized;
     int k = 0;
     forPoints(g, [&](int x, int y, int z) {
         fermi.clear();

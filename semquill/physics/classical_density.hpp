@@ -53,8 +53,11 @@ class ClassicalDensity : public BisectionFunction {
     // every point's box times e/eps0. With an empty one: the four density arrays instead. The quantum switch
     // leaves out the bands that quantum regions supply at a point; the valley switch gives every valley its
     // own edge (clear: the first valley's edge with the valley count as weight).
+    // With `derivative` given, computeChargeDerivative's result at the same arguments goes there too, bit
+    // for bit, from the same walk.
     void computeCharge(const Array<double>& phi, const Array<double>& electronFermi,
-                       const Array<double>& holeFermi, Array<double>& result, bool quantum, bool valleys);
+                       const Array<double>& holeFermi, Array<double>& result, bool quantum, bool valleys,
+                       Array<double>* derivative = nullptr);
     // computeCharge into the four density arrays.
     void computeDensities(const Array<double>& phi, const Array<double>& electronFermi,
                           const Array<double>& holeFermi, bool quantum, bool valleys);
