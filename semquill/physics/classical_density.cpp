@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 #include "driver/fatal.hpp"
@@ -68,6 +69,15 @@ void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
 }
 
+bool sameBits(const Array<double>& a, const Array<double>& b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), sizeof(double) * std::size_t(a.size())) == 0;
+}
+
+void copyInto(const Array<double>& from, Array<double>& to) {
+    std::copy(from.data(), from.data() + from.size(), to.data());
+}
+
 } // namespace
 
 ClassicalDensity::ClassicalDensity(Global* g, Contacts* contacts, BandEdges* edges,
@@ -79,6 +89,8 @@ ClassicalDensity::~ClassicalDensity() noexcept(false) {
          {&donorDensity, &acceptorDensity, &donorDegeneracy, &acceptorDegeneracy, &donorEnergy,
           &acceptorEnergy, &fixedCharge, &polarizationCharge, &deviceVolume, &electronDensity, &holeDensity,
           &ionizedDonors, &ionizedAcceptors, &intrinsicDensity})
+        if (a->hasData()) a->undefine();
+    for (Array<double>* a : {&kept.n, &kept.p, &kept.ND, &kept.NA, &kept.phi, &kept.EFn, &kept.EFp})
         if (a->hasData()) a->undefine();
     if (quantumBands.hasData()) quantumBands.undefine();
 }
@@ -192,6 +204,13 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
     const bool polarization = rhs && polarizationCharge.hasData();
     const bool gathered = frozenFor(quantum, valleys);
     const bool slopes = derivative != nullptr;
+    // The densities of a residual on gathered terms are kept for computeDensities at the same arguments.
+    KeptDensities& kd = kept;
+    const bool keep = slopes && rhs && gathered;
+    kd.valid = false;
+    if (keep)
+        for (Array<double>* a : {&kd.n, &kd.p, &kd.ND, &kd.NA, &kd.phi, &kd.EFn, &kd.EFp})
+            if (!a->hasData()) a->allocate(g.pointRange);
     RecentValues<> fermi, ionized, ionizedSlope;
     RecentValues<FermiDiracPair> fermiPair;
     int k = 0;
@@ -245,6 +264,12 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
         }
         ++k;
         if (slopes) (*derivative)(x, y, z) = -factor * sum;
+        if (keep) {
+            kd.n(x, y, z) = n;
+            kd.p(x, y, z) = p;
+            kd.ND(x, y, z) = ND;
+            kd.NA(x, y, z) = NA;
+        }
         if (rhs) {
             R(x, y, z) = (p - n + ND - NA + fixed) * Units::e_eps0;
         } else {
@@ -254,10 +279,27 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
             ionizedAcceptors(x, y, z) = NA;
         }
     });
+    if (keep) {
+        copyInto(phi, kd.phi);
+        copyInto(EFn, kd.EFn);
+        copyInto(EFp, kd.EFp);
+        kd.quantum = quantum;
+        kd.valleys = valleys;
+        kd.valid = true;
+    }
 }
 
 void ClassicalDensity::computeDensities(const Array<double>& phi, const Array<double>& EFn,
                                         const Array<double>& EFp, bool quantum, bool valleys) {
+    const KeptDensities& kd = kept;
+    if (kd.valid && frozenFor(quantum, valleys) && kd.quantum == quantum && kd.valleys == valleys &&
+        sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) && sameBits(EFp, kd.EFp)) {
+        copyInto(kd.n, electronDensity);
+        copyInto(kd.p, holeDensity);
+        copyInto(kd.ND, ionizedDonors);
+        copyInto(kd.NA, ionizedAcceptors);
+        return;
+    }
     Array<double> none;
     computeCharge(phi, EFn, EFp, none, quantum, valleys);
 }
@@ -317,6 +359,7 @@ void ClassicalDensity::forGatheredTerms(int k, double U, Donor&& donor, Acceptor
 
 void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     const Global& g = *global;
+    kept.valid = false;
     // The lists keep their storage from one solve to the next: the bias steps of a sweep allocate nothing.
     FrozenTerms& f = frozen;
     f.ready = false;
@@ -356,6 +399,7 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
 
 void ClassicalDensity::releaseTerms() {
     frozen.ready = false;
+    kept.valid = false;
 }
 
 void ClassicalDensity::calcQuantumDensities(const Array<double>& EFn, const Array<double>& EFp,

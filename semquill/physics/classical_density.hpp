@@ -54,7 +54,9 @@ class ClassicalDensity : public BisectionFunction {
     // leaves out the bands that quantum regions supply at a point; the valley switch gives every valley its
     // own edge (clear: the first valley's edge with the valley count as weight).
     // With `derivative` given, computeChargeDerivative's result at the same arguments goes there too, bit
-    // for bit, from the same walk.
+    // for bit, from the same walk; on gathered terms the walk's densities are kept, and computeDensities
+    // at bit-identical arguments and switches takes them instead of walking again until the terms are
+    // gathered again or released.
     void computeCharge(const Array<double>& phi, const Array<double>& electronFermi,
                        const Array<double>& holeFermi, Array<double>& result, bool quantum, bool valleys,
                        Array<double>* derivative = nullptr);
@@ -147,6 +149,12 @@ class ClassicalDensity : public BisectionFunction {
         std::vector<double> fixed; // per point: the polarization part and every cell's fixed charge
     };
     FrozenTerms frozen;
+    // The densities of the last residual walk with a derivative, and its potential and Fermi levels.
+    struct KeptDensities {
+        bool valid = false, quantum = false, valleys = false;
+        Array<double> n, p, ND, NA, phi, EFn, EFp;
+    };
+    KeptDensities kept;
     bool frozenFor(bool quantum, bool valleys) const {
         return frozen.ready && frozen.quantum == quantum && frozen.valleys == valleys;
     }
