@@ -39,17 +39,6 @@ double series(double x, const SeriesWeights& weights) {
     return sum;
 }
 
-// series(x, a) and series(x, b) side by side: the two recurrences are independent, so they overlap.
-void seriesPair(double x, const SeriesWeights& a, const SeriesWeights& b, double& sa, double& sb) {
-    double s = 0, t = 0;
-    for (int k = seriesTerms - 1; k >= 0; --k) {
-        s = (s + a.w[k]) * x;
-        t = (t + b.w[k]) * x;
-    }
-    sa = s;
-    sb = t;
-}
-
 // The integral int_0^inf t^j / (1 + exp(t - eta)) dt with t = u^2 becomes an even, analytic integrand in
 // u that falls off like exp(-u^2). The trapezoid rule converges exponentially for it: the error is about
 // exp(-2 pi d / h), d the distance of the nearest pole u = sqrt(eta + i pi) from the real axis, so the step
@@ -138,63 +127,24 @@ double sommerfeld(double eta, double j, double inverseGamma) {
     return inverseGamma * std::pow(eta, j + 1) * sum;
 }
 
-const SeriesWeights& halfWeights() {
-    static const SeriesWeights weights(1.5);
-    return weights;
-}
-
-const SeriesWeights& minusHalfWeights() {
-    static const SeriesWeights weights(0.5);
-    return weights;
-}
-
-const ChebyshevTable& halfTable() {
-    static const ChebyshevTable table(halfByQuadrature);
-    return table;
-}
-
-const ChebyshevTable& minusHalfTable() {
-    static const ChebyshevTable table(minusHalfByQuadrature);
-    return table;
-}
-
-double halfSommerfeld(double eta) {
-    return sommerfeld(eta, 0.5, inverseGammaThreeHalves / 1.5);
-}
-
-double minusHalfSommerfeld(double eta) {
-    return sommerfeld(eta, -0.5, inverseGammaHalf / 0.5);
-}
-
 } // namespace
 
 double fermiDiracHalf(double eta) {
     if (eta < boltzmannLimit) return std::exp(std::max(eta, -650.0));
-    if (eta < seriesLimit) return series(std::exp(eta), halfWeights());
-    if (eta < degenerateLimit) return halfTable()(eta);
-    return halfSommerfeld(eta);
+    static const SeriesWeights weights(1.5);
+    if (eta < seriesLimit) return series(std::exp(eta), weights);
+    static const ChebyshevTable table(halfByQuadrature);
+    if (eta < degenerateLimit) return table(eta);
+    return sommerfeld(eta, 0.5, inverseGammaThreeHalves / 1.5);
 }
 
 double fermiDiracMinusHalf(double eta) {
     if (eta < boltzmannLimit) return std::exp(std::max(eta, -650.0));
-    if (eta < seriesLimit) return series(std::exp(eta), minusHalfWeights());
-    if (eta < degenerateLimit) return minusHalfTable()(eta);
-    return minusHalfSommerfeld(eta);
-}
-
-FermiDiracPair fermiDiracHalfAndMinusHalf(double eta) {
-    // The branches of the two functions above; the exponential they share is taken once.
-    if (eta < boltzmannLimit) {
-        const double e = std::exp(std::max(eta, -650.0));
-        return {e, e};
-    }
-    if (eta < seriesLimit) {
-        FermiDiracPair r{};
-        seriesPair(std::exp(eta), halfWeights(), minusHalfWeights(), r.half, r.minusHalf);
-        return r;
-    }
-    if (eta < degenerateLimit) return {halfTable()(eta), minusHalfTable()(eta)};
-    return {halfSommerfeld(eta), minusHalfSommerfeld(eta)};
+    static const SeriesWeights weights(0.5);
+    if (eta < seriesLimit) return series(std::exp(eta), weights);
+    static const ChebyshevTable table(minusHalfByQuadrature);
+    if (eta < degenerateLimit) return table(eta);
+    return sommerfeld(eta, -0.5, inverseGammaHalf / 0.5);
 }
 
 } // namespace semquill

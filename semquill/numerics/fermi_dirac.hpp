@@ -7,10 +7,4 @@ namespace semquill {
 double fermiDiracHalf(double eta);
 double fermiDiracMinusHalf(double eta);
 
-// Both integrals at one eta, each bit for bit the value of its function above.
-struct FermiDiracPair {
-    double half, minusHalf;
-};
-FermiDiracPair fermiDiracHalfAndMinusHalf(double eta);
-
 } // namespace semquill

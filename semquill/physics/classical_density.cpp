@@ -42,13 +42,13 @@ double ionizedFractionSlope(double u, double g) {
 // The values of a function of one or two arguments at the last few arguments it was given. The cells
 // around a point mostly hold one material, so their terms ask for the same value again, bit for bit: it
 // is computed once per point instead of once per cell.
-template <class Value = double> class RecentValues {
+class RecentValues {
   public:
-    template <class F> Value operator()(double a, double b, F&& f) {
+    template <class F> double operator()(double a, double b, F&& f) {
         const std::uint64_t ka = std::bit_cast<std::uint64_t>(a), kb = std::bit_cast<std::uint64_t>(b);
         for (int i = 0; i < used_; ++i)
             if (keys_[i][0] == ka && keys_[i][1] == kb) return values_[i];
-        const Value v = f();
+        const double v = f();
         keys_[next_][0] = ka;
         keys_[next_][1] = kb;
         values_[next_] = v;
@@ -61,7 +61,7 @@ template <class Value = double> class RecentValues {
   private:
     static constexpr int size = 8;
     std::uint64_t keys_[size][2];
-    Value values_[size];
+    double values_[size];
     int used_ = 0, next_ = 0;
 };
 
@@ -196,55 +196,39 @@ void ClassicalDensity::forCellTerms(int x, int y, int z, double U, int claimed, 
 
 void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<double>& EFn,
                                      const Array<double>& EFp, Array<double>& R, bool quantum, bool valleys,
-                                     Array<double>* derivative) {
+                                     bool keepDensities) {
     const Global& g = *global;
     const double kT = Units::kB * g.temperature;
-    const double factor = Units::e * Units::e / (kT * Units::eps0);
     const bool rhs = R.hasData();
     const bool polarization = rhs && polarizationCharge.hasData();
     const bool gathered = frozenFor(quantum, valleys);
-    const bool slopes = derivative != nullptr;
-    // The densities of a residual on gathered terms are kept for computeDensities at the same arguments.
+    // The densities of a right-hand side on gathered terms are kept for computeDensities at the same
+    // arguments.
     KeptDensities& kd = kept;
-    const bool keep = slopes && rhs && gathered;
+    const bool keep = keepDensities && rhs && gathered;
     kd.valid = false;
     if (keep)
         for (Array<double>* a : {&kd.n, &kd.p, &kd.ND, &kd.NA, &kd.phi, &kd.EFn, &kd.EFp})
             if (!a->hasData()) a->allocate(g.pointRange);
-    RecentValues<> fermi, ionized, ionizedSlope;
-    RecentValues<FermiDiracPair> fermiPair;
+    RecentValues fermi, ionized;
     int k = 0;
     forPoints(g, [&](int x, int y, int z) {
         fermi.clear();
         ionized.clear();
-        ionizedSlope.clear();
-        fermiPair.clear();
         const double U = -Units::e * phi(x, y, z);
         const double efn = EFn(x, y, z), efp = EFp(x, y, z);
         double n = 0, p = 0, ND = 0, NA = 0;
-        // The derivative's sum, in the order and with the operations of computeChargeDerivative.
-        double sum = 0;
         const auto donor = [&](int t, double N, double V, double ec) {
             const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
             ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
-            if (slopes) sum += N * V * ionizedSlope(u, gd, [&] { return ionizedFractionSlope(u, gd); });
         };
         const auto acceptor = [&](int t, double N, double V, double ev) {
             const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
             NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
-            if (slopes) sum += N * V * ionizedSlope(u, ga, [&] { return ionizedFractionSlope(u, ga); });
         };
         const auto band = [&](int carrier, double weight, double E) {
             const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
-            double f = 0;
-            if (slopes) {
-                const FermiDiracPair both =
-                    fermiPair(eta, 0.0, [&] { return fermiDiracHalfAndMinusHalf(eta); });
-                f = both.half;
-                sum += weight * both.minusHalf;
-            } else {
-                f = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
-            }
+            const double f = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
             if (carrier == 0)
                 n += weight * f;
             else
@@ -263,7 +247,6 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
                          [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
         }
         ++k;
-        if (slopes) (*derivative)(x, y, z) = -factor * sum;
         if (keep) {
             kd.n(x, y, z) = n;
             kd.p(x, y, z) = p;
@@ -285,6 +268,7 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
         copyInto(EFp, kd.EFp);
         kd.quantum = quantum;
         kd.valleys = valleys;
+        kd.temperature = g.temperature;
         kd.valid = true;
     }
 }
@@ -293,7 +277,8 @@ void ClassicalDensity::computeDensities(const Array<double>& phi, const Array<do
                                         const Array<double>& EFp, bool quantum, bool valleys) {
     const KeptDensities& kd = kept;
     if (kd.valid && frozenFor(quantum, valleys) && kd.quantum == quantum && kd.valleys == valleys &&
-        sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) && sameBits(EFp, kd.EFp)) {
+        kd.temperature == global->temperature && sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) &&
+        sameBits(EFp, kd.EFp)) {
         copyInto(kd.n, electronDensity);
         copyInto(kd.p, holeDensity);
         copyInto(kd.ND, ionizedDonors);
@@ -311,7 +296,7 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     const double kT = Units::kB * g.temperature;
     const double factor = Units::e * Units::e / (kT * Units::eps0);
     const bool gathered = frozenFor(quantum, valleys);
-    RecentValues<> fermi, ionized;
+    RecentValues fermi, ionized;
     int k = 0;
     forPoints(g, [&](int x, int y, int z) {
         fermi.clear();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "database/database.hpp"
 #include "driver/fatal.hpp"
@@ -51,9 +50,8 @@ PoissonSolver::~PoissonSolver() noexcept(false) {
     release(dirichletRhs);
     operator_.reset();
     newton.reset();
-    for (Array<double>* a :
-         {&referencePotential, &savedDiagonal, &charge, &chargeDerivative, &materialGrid, &dirichletPotential,
-          &shiftedElectronFermi, &shiftedHoleFermi, &potential, &residualDerivative, &residualPotential})
+    for (Array<double>* a : {&referencePotential, &savedDiagonal, &charge, &chargeDerivative, &materialGrid,
+                             &dirichletPotential, &shiftedElectronFermi, &shiftedHoleFermi, &potential})
         release(*a);
     if (poissonFree.hasData()) poissonFree.undefine();
     if (unwindingAfterStop()) return;
@@ -228,7 +226,6 @@ int PoissonSolver::solve(bool quantum, bool valleys, bool keepTerms) {
     // The cells' terms of the charge stay as they are for the whole solve: they are gathered once. With
     // keepTerms the caller uses them once more and releases them.
     density->freezeTerms(quantum, valleys);
-    derivativeKept = false; // the Fermi levels and switches of this solve hold from here on
     const int status = newton->solve(newtonIterations, searchSteps, newtonResidual, true, debugLevel, false);
     if (!keepTerms) density->releaseTerms();
     A.clearFactorization();
@@ -237,7 +234,6 @@ int PoissonSolver::solve(bool quantum, bool valleys, bool keepTerms) {
     for (Array<double>* a : {&referencePotential, &savedDiagonal, &charge, &chargeDerivative})
         a->undefine();
     newton->releaseArrays();
-    derivativeKept = false;
     totalTimer.stop();
     return status;
 }
@@ -253,14 +249,8 @@ void PoissonSolver::shiftFermiLevels(const Array<double>& x) {
 }
 
 void PoissonSolver::residual(const Array<double>& x, Array<double>& F) {
-    // The Newton direction mostly follows at the potential of the last residual: the charge's derivative
-    // is taken from the same walk and kept with that potential.
-    allocateOnPoints(residualDerivative, *global);
-    allocateOnPoints(residualPotential, *global);
-    density->computeCharge(x, *electronFermi_, *holeFermi_, charge, quantumSwitch, valleySwitch,
-                           &residualDerivative);
-    std::copy(x.data(), x.data() + x.size(), residualPotential.data());
-    derivativeKept = true;
+    // The densities after a solve are asked at the potential of its last residual: they are kept.
+    density->computeCharge(x, *electronFermi_, *holeFermi_, charge, quantumSwitch, valleySwitch, true);
     if (quantumSwitch) {
         shiftFermiLevels(x);
         density->calcQuantumDensities(shiftedElectronFermi, shiftedHoleFermi, charge, charge, true,
@@ -272,12 +262,8 @@ void PoissonSolver::residual(const Array<double>& x, Array<double>& F) {
 }
 
 void PoissonSolver::newtonDirection(const Array<double>& x, const Array<double>& F, Array<double>& dx) {
-    if (derivativeKept && x.size() == residualPotential.size() &&
-        std::memcmp(x.data(), residualPotential.data(), sizeof(double) * std::size_t(x.size())) == 0)
-        std::copy(residualDerivative.data(), residualDerivative.data() + x.size(), chargeDerivative.data());
-    else
-        density->computeChargeDerivative(x, *electronFermi_, *holeFermi_, chargeDerivative, quantumSwitch,
-                                         valleySwitch);
+    density->computeChargeDerivative(x, *electronFermi_, *holeFermi_, chargeDerivative, quantumSwitch,
+                                     valleySwitch);
     if (quantumSwitch) {
         shiftFermiLevels(x);
         density->addQuantumDerivatives(x, shiftedElectronFermi, shiftedHoleFermi, chargeDerivative);

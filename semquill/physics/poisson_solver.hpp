@@ -121,11 +121,6 @@ class PoissonSolver : public NewtonFunction, public BisectionFunction {
 
     Array<double>* electronFermi_ = nullptr;
     Array<double>* holeFermi_ = nullptr;
-    // The charge's derivative at the potential of the last residual of the running solve; kept across
-    // solves so that no solve allocates them again.
-    Array<double> residualDerivative;
-    Array<double> residualPotential;
-    bool derivativeKept = false;
 };
 
 } // namespace semquill

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -88,18 +86,5 @@ TEST(FermiDirac, DegenerateRangeOnBothSidesOfTheSwitch) {
         const double h = 1e-4;
         const double slope = (fermiDiracHalf(eta + h) - fermiDiracHalf(eta - h)) / (2 * h);
         EXPECT_NEAR(slope / fermiDiracMinusHalf(eta), 1, 1e-8) << "eta " << eta;
-    }
-}
-
-TEST(FermiDirac, PairGivesEachIntegralBitForBit) {
-    // Every branch, both sides of each switch, and the clamp of the exponential.
-    for (const double eta : {-700.0, -650.0, -40.0, -37.0000001, -37.0, -36.9, -10.0, -2.0000001, -2.0, -1.9,
-                             0.0, 0.3, 17.5, 39.9999, 40.0, 40.1, 250.0}) {
-        const auto both = fermiDiracHalfAndMinusHalf(eta);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(both.half), std::bit_cast<std::uint64_t>(fermiDiracHalf(eta)))
-            << eta;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(both.minusHalf),
-                  std::bit_cast<std::uint64_t>(fermiDiracMinusHalf(eta)))
-            << eta;
     }
 }
