@@ -215,25 +215,11 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
                 if (a->hasData()) a->undefine();
         }
     };
-    const auto evaluate = [&](bool valleys, Fields& f) {
+    // With keep the right-hand side keeps its densities for the densities asked next.
+    const auto evaluate = [&](bool valleys, Fields& f, bool keep = false) {
         for (Array<double>* a : {&f.R, &f.D})
             fill(*a, g, 7);
-        density.computeCharge(phi, m->electronFermi, m->holeFermi, f.R, false, valleys);
-        density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, f.D, false, valleys);
-        density.computeDensities(phi, m->electronFermi, m->holeFermi, false, valleys);
-        for (auto [to, from] : {std::pair{&f.n, &density.electronDensity},
-                                {&f.p, &density.holeDensity},
-                                {&f.nd, &density.ionizedDonors},
-                                {&f.na, &density.ionizedAcceptors}}) {
-            fill(*to, g, 0);
-            *to = *from;
-        }
-    };
-    // The right-hand side that keeps its densities, then the densities.
-    const auto evaluateTogether = [&](bool valleys, Fields& f) {
-        for (Array<double>* a : {&f.R, &f.D})
-            fill(*a, g, 7);
-        density.computeCharge(phi, m->electronFermi, m->holeFermi, f.R, false, valleys, true);
+        density.computeCharge(phi, m->electronFermi, m->holeFermi, f.R, false, valleys, keep);
         density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, f.D, false, valleys);
         density.computeDensities(phi, m->electronFermi, m->holeFermi, false, valleys);
         for (auto [to, from] : {std::pair{&f.n, &density.electronDensity},
@@ -260,7 +246,7 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
         density.freezeTerms(false, valleys);
         evaluate(valleys, gathered);
         evaluate(!valleys, other);
-        evaluateTogether(valleys, together);
+        evaluate(valleys, together, true);
         density.releaseTerms();
         same(walked, gathered, valleys ? "valleys" : "no valleys");
         same(walked, together, valleys ? "together, valleys" : "together, no valleys");
@@ -272,7 +258,7 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
     for (const bool moveFermi : {false, true}) {
         Fields kept, fresh;
         density.freezeTerms(false, false);
-        evaluateTogether(false, kept);
+        evaluate(false, kept, true);
         Array<double>& moved = moveFermi ? m->electronFermi : phi;
         const double old = moved(35, 1, 1);
         moved(35, 1, 1) += moveFermi ? 0.05 * Units::e : 0.05;
