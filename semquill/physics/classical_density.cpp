@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 #include "driver/fatal.hpp"
@@ -68,6 +69,15 @@ void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
 }
 
+bool sameBits(const Array<double>& a, const Array<double>& b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), sizeof(double) * std::size_t(a.size())) == 0;
+}
+
+void copyInto(const Array<double>& from, Array<double>& to) {
+    std::copy(from.data(), from.data() + from.size(), to.data());
+}
+
 } // namespace
 
 ClassicalDensity::ClassicalDensity(Global* g, Contacts* contacts, BandEdges* edges,
@@ -79,6 +89,8 @@ ClassicalDensity::~ClassicalDensity() noexcept(false) {
          {&donorDensity, &acceptorDensity, &donorDegeneracy, &acceptorDegeneracy, &donorEnergy,
           &acceptorEnergy, &fixedCharge, &polarizationCharge, &deviceVolume, &electronDensity, &holeDensity,
           &ionizedDonors, &ionizedAcceptors, &intrinsicDensity})
+        if (a->hasData()) a->undefine();
+    for (Array<double>* a : {&kept.n, &kept.p, &kept.ND, &kept.NA, &kept.phi, &kept.EFn, &kept.EFp})
         if (a->hasData()) a->undefine();
     if (quantumBands.hasData()) quantumBands.undefine();
 }
@@ -183,12 +195,21 @@ void ClassicalDensity::forCellTerms(int x, int y, int z, double U, int claimed, 
 }
 
 void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<double>& EFn,
-                                     const Array<double>& EFp, Array<double>& R, bool quantum, bool valleys) {
+                                     const Array<double>& EFp, Array<double>& R, bool quantum, bool valleys,
+                                     bool keepDensities) {
     const Global& g = *global;
     const double kT = Units::kB * g.temperature;
     const bool rhs = R.hasData();
     const bool polarization = rhs && polarizationCharge.hasData();
     const bool gathered = frozenFor(quantum, valleys);
+    // The densities of a right-hand side on gathered terms are kept for computeDensities at the same
+    // arguments.
+    KeptDensities& kd = kept;
+    const bool keep = keepDensities && rhs && gathered;
+    kd.valid = false;
+    if (keep)
+        for (Array<double>* a : {&kd.n, &kd.p, &kd.ND, &kd.NA, &kd.phi, &kd.EFn, &kd.EFp})
+            if (!a->hasData()) a->allocate(g.pointRange);
     RecentValues fermi, ionized;
     int k = 0;
     forPoints(g, [&](int x, int y, int z) {
@@ -226,6 +247,12 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
                          [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
         }
         ++k;
+        if (keep) {
+            kd.n(x, y, z) = n;
+            kd.p(x, y, z) = p;
+            kd.ND(x, y, z) = ND;
+            kd.NA(x, y, z) = NA;
+        }
         if (rhs) {
             R(x, y, z) = (p - n + ND - NA + fixed) * Units::e_eps0;
         } else {
@@ -235,10 +262,29 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
             ionizedAcceptors(x, y, z) = NA;
         }
     });
+    if (keep) {
+        copyInto(phi, kd.phi);
+        copyInto(EFn, kd.EFn);
+        copyInto(EFp, kd.EFp);
+        kd.quantum = quantum;
+        kd.valleys = valleys;
+        kd.temperature = g.temperature;
+        kd.valid = true;
+    }
 }
 
 void ClassicalDensity::computeDensities(const Array<double>& phi, const Array<double>& EFn,
                                         const Array<double>& EFp, bool quantum, bool valleys) {
+    const KeptDensities& kd = kept;
+    if (kd.valid && frozenFor(quantum, valleys) && kd.quantum == quantum && kd.valleys == valleys &&
+        kd.temperature == global->temperature && sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) &&
+        sameBits(EFp, kd.EFp)) {
+        copyInto(kd.n, electronDensity);
+        copyInto(kd.p, holeDensity);
+        copyInto(kd.ND, ionizedDonors);
+        copyInto(kd.NA, ionizedAcceptors);
+        return;
+    }
     Array<double> none;
     computeCharge(phi, EFn, EFp, none, quantum, valleys);
 }
@@ -298,6 +344,7 @@ void ClassicalDensity::forGatheredTerms(int k, double U, Donor&& donor, Acceptor
 
 void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     const Global& g = *global;
+    kept.valid = false;
     // The lists keep their storage from one solve to the next: the bias steps of a sweep allocate nothing.
     FrozenTerms& f = frozen;
     f.ready = false;
@@ -337,6 +384,7 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
 
 void ClassicalDensity::releaseTerms() {
     frozen.ready = false;
+    kept.valid = false;
 }
 
 void ClassicalDensity::calcQuantumDensities(const Array<double>& EFn, const Array<double>& EFp,

@@ -53,8 +53,12 @@ class ClassicalDensity : public BisectionFunction {
     // every point's box times e/eps0. With an empty one: the four density arrays instead. The quantum switch
     // leaves out the bands that quantum regions supply at a point; the valley switch gives every valley its
     // own edge (clear: the first valley's edge with the valley count as weight).
+    // With keepDensities, a right-hand side on gathered terms keeps the walk's densities: computeDensities
+    // at bit-identical arguments, switches and temperature takes them instead of walking again, until the
+    // terms are gathered again or released or another charge is computed.
     void computeCharge(const Array<double>& phi, const Array<double>& electronFermi,
-                       const Array<double>& holeFermi, Array<double>& result, bool quantum, bool valleys);
+                       const Array<double>& holeFermi, Array<double>& result, bool quantum, bool valleys,
+                       bool keepDensities = false);
     // computeCharge into the four density arrays.
     void computeDensities(const Array<double>& phi, const Array<double>& electronFermi,
                           const Array<double>& holeFermi, bool quantum, bool valleys);
@@ -144,6 +148,13 @@ class ClassicalDensity : public BisectionFunction {
         std::vector<double> fixed; // per point: the polarization part and every cell's fixed charge
     };
     FrozenTerms frozen;
+    // The densities of the last residual walk with a derivative, and its potential and Fermi levels.
+    struct KeptDensities {
+        bool valid = false, quantum = false, valleys = false;
+        double temperature = 0;
+        Array<double> n, p, ND, NA, phi, EFn, EFp;
+    };
+    KeptDensities kept;
     bool frozenFor(bool quantum, bool valleys) const {
         return frozen.ready && frozen.quantum == quantum && frozen.valleys == valleys;
     }

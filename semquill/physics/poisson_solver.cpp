@@ -249,7 +249,8 @@ void PoissonSolver::shiftFermiLevels(const Array<double>& x) {
 }
 
 void PoissonSolver::residual(const Array<double>& x, Array<double>& F) {
-    density->computeCharge(x, *electronFermi_, *holeFermi_, charge, quantumSwitch, valleySwitch);
+    // The densities after a solve are asked at the potential of its last residual: they are kept.
+    density->computeCharge(x, *electronFermi_, *holeFermi_, charge, quantumSwitch, valleySwitch, true);
     if (quantumSwitch) {
         shiftFermiLevels(x);
         density->calcQuantumDensities(shiftedElectronFermi, shiftedHoleFermi, charge, charge, true,

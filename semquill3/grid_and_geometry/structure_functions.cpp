@@ -8,6 +8,7 @@
 #include "grid_and_geometry/grid_sources.hpp"
 #include "interface_to_input_parser/input_block_one.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -186,8 +187,16 @@ std::array<std::array<int, 2>, 3> getadjacentoctantcoordinates(int i, int j, int
 }
 
 void getmaterialgridnumofoctants(int i, int j, int k, std::span<int> list) {
-    for (std::size_t o = 0; o < list.size(); ++o)
-        list[o] = adjoining_coordm(static_cast<int>(o) + 1, i, j, k);
+    if (list.empty()) return;
+    if (static_cast<int>(list.size()) > adjoining_coordm.extent(1)) {
+        // More octants than the table holds: the element access reports it.
+        for (std::size_t o = 0; o < list.size(); ++o)
+            list[o] = adjoining_coordm(static_cast<int>(o) + 1, i, j, k);
+        return;
+    }
+    // The octants of one node are adjacent in the table (its first index runs fastest).
+    const int* first = &adjoining_coordm(1, i, j, k);
+    std::copy(first, first + list.size(), list.begin());
 }
 
 void getmaterialnumberofoctants(int i, int j, int k, std::span<int> list) {

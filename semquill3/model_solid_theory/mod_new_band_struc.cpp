@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <span>
 
@@ -137,14 +138,14 @@ struct grouping_work {
     std::vector<int> members; // members[c * N + q]
 };
 
-// Groups the valleys of material m at point i; fills the per-valley new band
-// and new minimum numbers and returns the number of new bands.
-int group_point(int i, int m, grouping_work& w) {
+// Groups the valleys of material m at alloy content x and strain eps; fills
+// the per-valley new band and new minimum numbers and returns the number of
+// new bands.
+int group_point(int m, double x, const strain_access::tensor& eps, grouping_work& w) {
     const int kind =
         module_type_material_info::material_info[static_cast<std::size_t>(m - 1)].material_model_number;
     if (kind < 1 || kind > 4) stop("Error cb_new_bands: Internal error.");
-    const auto& mv = valleys_of(m, alloy_at_point(i, m), "cb_new_bands");
-    const auto eps = getstraintensor_cxyz(i);
+    const auto& mv = valleys_of(m, x, "cb_new_bands");
     check_wurtzite_valleys(mv, "cb_new_bands");
     const int n_total = static_cast<int>(mv.direction.size());
     const auto nn = static_cast<std::size_t>(n_total);
@@ -331,8 +332,9 @@ void print_new() {
 void cb_new_bands(int i, new_band_struc& new_struc, old_band_struc& old_struc) {
     const int m = material_point::material_of_point("cb_new_bands", i);
     grouping_work w;
-    const int count = group_point(i, m, w);
-    const auto& mv = valleys_of(m, alloy_at_point(i, m), "cb_new_bands");
+    const double x = alloy_at_point(i, m);
+    const int count = group_point(m, x, getstraintensor_cxyz(i), w);
+    const auto& mv = valleys_of(m, x, "cb_new_bands");
     fill_old(mv, w, old_struc);
     new_struc.num_new_bands = count;
     new_struc.new_band.assign(static_cast<std::size_t>(count), {});
@@ -366,6 +368,13 @@ void gen_new_band_struc() {
     grouping_work gw;
     merge_work mw;
     old_band_struc point, merged;
+    // A point of the material, alloy content and strain (bit for bit) of the
+    // point before it groups its valleys as that point did, and merging a
+    // grouping into a structure that already holds it changes nothing: such a
+    // point is passed over.
+    int last_m = 0;
+    double last_x = 0;
+    strain_access::tensor last_eps{};
     for (int i = 1; i <= define_geometry::n_material_points; ++i) {
         const int m = material_point::material_of_point("gen_new_band_struc", i);
         if (m > n_mat) {
@@ -373,8 +382,16 @@ void gen_new_band_struc() {
                         n_mat, "materials."});
             stop();
         }
-        group_point(i, m, gw);
-        fill_old(valleys_of(m, alloy_at_point(i, m), "cb_new_bands"), gw, point);
+        const double x = alloy_at_point(i, m);
+        const auto eps = getstraintensor_cxyz(i);
+        if (m == last_m && std::memcmp(&x, &last_x, sizeof x) == 0 &&
+            std::memcmp(&eps, &last_eps, sizeof eps) == 0)
+            continue;
+        last_m = m;
+        last_x = x;
+        last_eps = eps;
+        group_point(m, x, eps, gw);
+        fill_old(valleys_of(m, x, "cb_new_bands"), gw, point);
         auto& stored = old_mat_band_struc->material[static_cast<std::size_t>(m - 1)];
         merge(point, first_point[static_cast<std::size_t>(m - 1)] ? point : stored, merged, mw);
         first_point[static_cast<std::size_t>(m - 1)] = 0;

@@ -96,7 +96,7 @@ struct alike_points {
         first.assign(static_cast<std::size_t>(points), 0);
         reused.assign(static_cast<std::size_t>(points), 0);
         std::unordered_map<std::string, int> seen;
-        std::string key;
+        std::string key, last_key;
         const auto put = [&key](auto v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
         for (int m = 1; m <= points; ++m) {
             const auto c = material_point::locate_content("band_edge_setup", m);
@@ -107,8 +107,26 @@ struct alike_points {
             for (const auto& row : getstraintensor_cxyz(m))
                 for (const double v : row)
                     put(v);
-            first[static_cast<std::size_t>(m - 1)] = seen.try_emplace(key, m).first->second;
+            // Runs of points alike are common: a point alike to the one
+            // before it takes that point's first without a look-up.
+            first[static_cast<std::size_t>(m - 1)] = m > 1 && key == last_key
+                                                         ? first[static_cast<std::size_t>(m - 2)]
+                                                         : seen.try_emplace(key, m).first->second;
+            std::swap(key, last_key);
         }
+    }
+    // The point whose row the row of m equals by construction: the first
+    // point alike to m when the row of m is a copy of its row, else m.
+    int row_class(int m) const {
+        const int f = first[static_cast<std::size_t>(m - 1)];
+        return f != m && reused[static_cast<std::size_t>(f - 1)] ? f : m;
+    }
+    // The row class shared by the first `octants` cells, 0 when they differ.
+    int common_class(const std::array<int, 8>& cells, int octants) const {
+        const int c = row_class(cells[0]);
+        for (int o = 1; o < octants; ++o)
+            if (row_class(cells[static_cast<std::size_t>(o)]) != c) return 0;
+        return c;
     }
     // Fills row m of `table` by compute(m) or by a copy of the row of its
     // first alike point.
@@ -139,6 +157,26 @@ struct octant_table {
     double& at(int o, int b) {
         return values[static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(nb) +
                       static_cast<std::size_t>(b - 1)];
+    }
+};
+
+// An ordinary node (no multiple point) whose octants all hold rows of one
+// class gathers the column that every such node of the class gathers: the
+// first of them computes it, the others copy it.
+struct uniform_nodes {
+    std::vector<int> source; // element c - 1: the unknown of the first node of class c, 0 none yet
+    void reset(int points) { source.assign(static_cast<std::size_t>(points), 0); }
+    // The class of node (i, j, k) when it is ordinary and uniform, else 0.
+    static int class_of(int i, int j, int k, const std::array<int, 8>& cells, const alike_points& alike) {
+        if (g::pointinfom(i, j, k) != 0) return 0;
+        return alike.common_class(cells, 1 << dimension());
+    }
+    int& of(int c) { return source[static_cast<std::size_t>(c - 1)]; }
+    // Copies the column of unknown `from` to unknown `to` in the (band, unknown) table.
+    static void copy(std::span<double> work, int nb, int from, int to) {
+        const auto n = static_cast<std::size_t>(nb);
+        const auto f = work.subspan(static_cast<std::size_t>(from - 1) * n, n);
+        std::copy(f.begin(), f.end(), work.subspan(static_cast<std::size_t>(to - 1) * n, n).begin());
     }
 };
 
@@ -276,7 +314,16 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
     std::array<std::pair<int, int>, 8> written{};
     int n_written = 0;
     const std::span<double> work_span(work);
+    uniform_nodes uniform;
+    uniform.reset(points);
     for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
+        const int c = uniform_nodes::class_of(i, j, k, cells, alike);
+        if (c != 0 && uniform.of(c) != 0) {
+            const int adr = g::addressm(i, j, k);
+            uniform_nodes::copy(work_span, nb, uniform.of(c), adr);
+            count_work(adr) = count_work(uniform.of(c));
+            return;
+        }
         for (int o = 1; o <= octants; ++o) {
             const int m = cells[static_cast<std::size_t>(o - 1)];
             const int n = table.count(m);
@@ -310,6 +357,7 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
             for (int b = n + 1; b <= nb; ++b)
                 col[static_cast<std::size_t>(b - 1)] = fill;
         }
+        if (c != 0) uniform.of(c) = g::addressm(i, j, k);
     });
 
     auto& edges = electrons ? pd::e_cm : pd::e_vm;
@@ -482,17 +530,28 @@ void setup_density_of_states(std::string_view mode) {
         oct.allocate(nb);
         std::array<std::pair<int, int>, 8> written{};
         int n_written = 0;
+        const auto check_count = [&](int n, int u) {
+            if (n != stored_counts(u)) {
+                // The valence densities of states take the stored count,
+                // which the material must have.
+                if (!electrons && dos) stop("Error density_of_state_val: Internal error.");
+                stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
+            }
+        };
+        uniform_nodes uniform;
+        uniform.reset(points);
         for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
+            const int c = uniform_nodes::class_of(i, j, k, cells, alike);
+            if (c != 0 && uniform.of(c) != 0) {
+                const int adr = g::addressm(i, j, k);
+                check_count(table.count(c), adr);
+                uniform_nodes::copy(work, nb, uniform.of(c), adr);
+                return;
+            }
             for (int o = 1; o <= octants; ++o) {
                 const int m = cells[static_cast<std::size_t>(o - 1)];
                 const int n = table.count(m);
-                const int u = sf::get_address(i, j, k, o);
-                if (n != stored_counts(u)) {
-                    // The valence densities of states take the stored count,
-                    // which the material must have.
-                    if (!electrons && dos) stop("Error density_of_state_val: Internal error.");
-                    stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
-                }
+                check_count(n, sf::get_address(i, j, k, o));
                 oct.counts[static_cast<std::size_t>(o - 1)] = n;
             }
             for (int o = 1; o <= octants; ++o) {
@@ -504,6 +563,7 @@ void setup_density_of_states(std::string_view mode) {
             }
             gather_node(
                 i, j, k, oct, work, nb, msg, [](int, int) {}, written, n_written);
+            if (c != 0) uniform.of(c) = g::addressm(i, j, k);
         });
         auto& target =
             dos ? (electrons ? pd::n_cm : pd::n_vm) : (electrons ? pd::alpha_condm : pd::alpha_valm);

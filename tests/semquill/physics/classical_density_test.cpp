@@ -196,7 +196,8 @@ TEST(ClassicalDensity, ChargeDerivativeMatchesFiniteDifferences) {
 
 // The terms gathered once for a Poisson solve give the same right-hand side, derivative and densities as
 // the walk over the cells, bit for bit, over a ramp from holes to degenerate electrons with two dopants
-// and a contact; switches other than the gathered ones, and every call after the release, walk the cells.
+// and a contact; so do the densities a right-hand side keeps. Switches other than the gathered ones,
+// densities at other arguments, and every call after the release, walk the cells.
 TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
     auto m = setupModels(gaasDevice(40, doped(40, "1e18", "3e17"), twoContacts, dopants));
     ASSERT_FALSE(m->result.stopped) << m->result.out;
@@ -214,10 +215,11 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
                 if (a->hasData()) a->undefine();
         }
     };
-    const auto evaluate = [&](bool valleys, Fields& f) {
+    // With keep the right-hand side keeps its densities for the densities asked next.
+    const auto evaluate = [&](bool valleys, Fields& f, bool keep = false) {
         for (Array<double>* a : {&f.R, &f.D})
             fill(*a, g, 7);
-        density.computeCharge(phi, m->electronFermi, m->holeFermi, f.R, false, valleys);
+        density.computeCharge(phi, m->electronFermi, m->holeFermi, f.R, false, valleys, keep);
         density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, f.D, false, valleys);
         density.computeDensities(phi, m->electronFermi, m->holeFermi, false, valleys);
         for (auto [to, from] : {std::pair{&f.n, &density.electronDensity},
@@ -239,16 +241,34 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
         }
     };
     for (bool valleys : {false, true}) {
-        Fields walked, gathered, other;
+        Fields walked, gathered, other, together;
         evaluate(valleys, walked);
         density.freezeTerms(false, valleys);
         evaluate(valleys, gathered);
         evaluate(!valleys, other);
+        evaluate(valleys, together, true);
         density.releaseTerms();
         same(walked, gathered, valleys ? "valleys" : "no valleys");
+        same(walked, together, valleys ? "together, valleys" : "together, no valleys");
         Fields walkedOther;
         evaluate(!valleys, walkedOther);
         same(walkedOther, other, "other switch");
+    }
+    // Densities asked at another potential or Fermi level than the residual's are computed afresh.
+    for (const bool moveFermi : {false, true}) {
+        Fields kept, fresh;
+        density.freezeTerms(false, false);
+        evaluate(false, kept, true);
+        Array<double>& moved = moveFermi ? m->electronFermi : phi;
+        const double old = moved(35, 1, 1);
+        moved(35, 1, 1) += moveFermi ? 0.05 * Units::e : 0.05;
+        density.computeDensities(phi, m->electronFermi, m->holeFermi, false, false);
+        const double n = density.electronDensity(35, 1, 1);
+        density.releaseTerms();
+        evaluate(false, fresh);
+        EXPECT_NE(n, kept.n(35, 1, 1)) << moveFermi;
+        EXPECT_EQ(n, fresh.n(35, 1, 1)) << moveFermi;
+        moved(35, 1, 1) = old;
     }
     // After the release a changed edge is seen again (point 35 holds electrons).
     Fields before, after;

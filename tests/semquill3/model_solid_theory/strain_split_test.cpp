@@ -122,6 +122,26 @@ TEST_F(StrainSplit, BiaxialStrainSplitsTheXValleys) {
     EXPECT_EQ(nbs::new_mat_band_struc->material[0].num_new_bands, 3);
 }
 
+TEST_F(StrainSplit, RunsOfAlikePointsSplitAsEveryPointDoes) {
+    // Four Si points and GaAs between them; wherever the strained points
+    // stand (alone at the end, in a run, first), Si splits its X valleys.
+    const double xi = 9.16, par = -0.01, perp = 0.0077;
+    const std::vector<std::vector<int>> strained{{5}, {2, 4, 5}, {1}, {4}};
+    make_points({{1, "Si"}, {1, "GaAs"}}, {1, 1, 2, 1, 1});
+    set_xi(1, {0, 0, xi});
+    for (const auto& set : strained) {
+        strain([&](int i) {
+            return std::find(set.begin(), set.end(), i) != set.end() ? biaxial(par, perp) : tensor{};
+        });
+        generate();
+        const auto& s = nbs::new_mat_band_struc->material[0];
+        ASSERT_EQ(s.num_new_bands, 4) << set.front();
+        EXPECT_EQ(members(1, 3), (std::vector<std::pair<int, int>>{{3, 1}, {3, 2}, {3, 3}, {3, 4}}));
+        EXPECT_EQ(members(1, 4), (std::vector<std::pair<int, int>>{{3, 5}, {3, 6}}));
+        EXPECT_EQ(nbs::new_mat_band_struc->material[1].num_new_bands, 3);
+    }
+}
+
 TEST_F(StrainSplit, GammaValleyUnderHydrostaticStrainAndWurtzite) {
     make_points({{1, "GaAs"}, {3, "GaN"}}, {1, 2});
     const double e = 0.003, xi = 1.5;

@@ -143,7 +143,8 @@ TEST_F(MaterialDataSetup, BulkGaAsCarriesTheMaterialValuesOnEveryUnknown) {
 
 // Material grid points of one material, content and strain share one computation of their values; a point
 // with another strain gets its own. Cells 1-2 and 5-6 are unstrained, cells 3-4 strained: the nodes
-// between two cells alike carry the values of their cells, computed afresh here for comparison.
+// between two cells alike carry the values of their cells, computed afresh here for comparison, and the
+// nodes between an unstrained and a strained cell their mean.
 TEST_F(MaterialDataSetup, PointsAlikeShareTheirValuesAndAStrainedPointHasItsOwn) {
     device({{1, "GaAs"}}, {{grid_test::even_planes(7)}}, false);
     test_support::import_strain(sq3::define_geometry::n_material_points, [](int p) {
@@ -158,6 +159,12 @@ TEST_F(MaterialDataSetup, PointsAlikeShareTheirValuesAndAStrainedPointHasItsOwn)
     expect_unknown(addressm(2, 1, 1), plain, "between cells 1 and 2");
     expect_unknown(addressm(4, 1, 1), strained, "between cells 3 and 4");
     expect_unknown(addressm(6, 1, 1), plain, "between cells 5 and 6");
+    for (const int node : {3, 5}) {
+        const int u = addressm(node, 1, 1);
+        EXPECT_NEAR(pd::e_vm(1, u) / q, 0.5 * (plain.ev[0] + strained.ev[0]), 1e-12) << node;
+        EXPECT_NEAR(pd::n_vm(1, u), 0.5 * q * (plain.nv[0] + strained.nv[0]), 1e-12 * q * plain.nv[0])
+            << node;
+    }
 }
 
 TEST_F(MaterialDataSetup, OneDimensionalInterfaceCopiesCarryTheirSidesUnaveraged) {
