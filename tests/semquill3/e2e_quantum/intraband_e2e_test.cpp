@@ -52,10 +52,11 @@ TEST_F(IntrabandRun, HardWallDipoleOverlapAndSumRule) {
     ASSERT_EQ(sum.size(), 1u);
     EXPECT_NEAR(sum[0], 0.9987, 3e-4);
     // The solver normalises with half cells at the two end nodes, the
-    // overlap weighs every node with a whole cell: psi_1(1)^2 h = 2e-5 more.
+    // overlap weighs every node with a whole cell; the elements are taken
+    // between the states normalised under that weight.
     const auto o = after(lines_of(read_file(sg_dir / ("intraband_o" + tail))), " <psi001*|psi001>");
     ASSERT_EQ(o.size(), 1u);
-    EXPECT_NEAR(o[0], 1.0, 3e-5);
+    EXPECT_NEAR(o[0], 1.0, 1e-6);
     EXPECT_TRUE(fs::exists(sg_dir / "intraband_pz1D_cb001_qc001_sg001_deg001_dir_2Dplot.dat"));
 }
 
@@ -88,4 +89,63 @@ TEST_F(IntrabandRun, LoPhononEmissionAndAbsorptionTimes) {
     ASSERT_EQ(rate.size(), 1u);
     EXPECT_NEAR(life[0] * rate[0], 1.0, 1e-6);
     EXPECT_LT(life[0], down[4]);
+}
+
+// The 8-band k.p example, coarsened to cells of 0.5 nm and the zone centre
+// alone. Every element sums the products of the eight spinor components:
+// each state's overlap with itself is 1, its dipole is the well's centre
+// (250 Angstrom) by symmetry (up to the one-sided first-order terms of the
+// discretised k.p matrix), and the dipole from electron state 1 to the
+// Kramers pair 3, 4 (the second subband) carries, summed in squares, the
+// single-band 1 -> 2 dipole of the finite well (24.69 Angstrom) up to the
+// 8-band mixing.
+TEST_F(IntrabandRun, KpSpinorElementsOfBothCarriers) {
+    const fs::path example = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in";
+    std::string input = read_file(example);
+    const auto swap = [&](const std::string& from, const std::string& to) {
+        const auto at = input.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        input.replace(at, from.size(), to);
+    };
+    swap("x-nodes        = 79  39  79", "x-nodes        = 39  19  39");
+    for (int k = 0; k < 2; ++k)
+        swap("num-kp-parallel                      = 25", "num-kp-parallel                      = 1");
+    swap(" k-par-dispersion  = 01-00-10\n", "");
+    const auto r = run(input);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const fs::path kp = dir / "output" / "kp";
+    const auto z_el = lines_of(read_file(kp / "intraband_z1D_cb001_qc001_8x8kp_dir.dat"));
+    EXPECT_EQ(z_el[2], "  => Gamma conduction band");
+    const auto z_hl = lines_of(read_file(kp / "intraband_z1D_vb001_qc001_8x8kp_dir.dat"));
+    EXPECT_EQ(z_hl[2], "  => heavy, light and split-off hole");
+    for (const char* carrier : {"cb", "vb"}) {
+        SCOPED_TRACE(carrier);
+        const auto o =
+            lines_of(read_file(kp / ("intraband_o1D_" + std::string(carrier) + "001_qc001_8x8kp_dir.dat")));
+        for (const char* self : {" <psi001*|psi001>", " <psi002*|psi002>", " <psi004*|psi004>"}) {
+            const auto v = after(o, self);
+            ASSERT_FALSE(v.empty());
+            EXPECT_NEAR(v[0], 1.0, 1e-6) << self;
+        }
+        const auto z = carrier[0] == 'c' ? z_el : z_hl;
+        const auto centre = after(z, " <psi001*|z|psi001>");
+        ASSERT_GE(centre.size(), 1u);
+        EXPECT_NEAR(centre[0], 250.0, 0.5);
+        EXPECT_TRUE(
+            fs::exists(kp / ("intraband_pz1D_" + std::string(carrier) + "001_qc001_8x8kp_dir_2Dplot.dat")));
+    }
+    const auto to3 = after(z_el, " <psi003*|z|psi001>"), to4 = after(z_el, " <psi004*|z|psi001>");
+    ASSERT_FALSE(to3.empty());
+    ASSERT_FALSE(to4.empty());
+    EXPECT_NEAR(std::hypot(to3[0], to4[0]), 24.69, 0.05 * 24.69);
+    // The oscillator strengths of a k.p level sum over its spin partner,
+    // which the state sum halves.
+    // (A forbidden pair's lifetime may overflow its field; f comes before it.)
+    ASSERT_GE(to3.size(), 4u);
+    ASSERT_GE(to4.size(), 4u);
+    const double f = to3[1] + to4[1];
+    const auto sum = after(z_el, "Sum rule of oscillator strength: f_j,001 = ");
+    ASSERT_EQ(sum.size(), 1u);
+    EXPECT_NEAR(sum[0], f / 2.0, 1e-8);
+    EXPECT_TRUE(contains(r.out, " lifetime = ")) << r.out;
 }

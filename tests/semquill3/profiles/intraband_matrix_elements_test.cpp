@@ -198,7 +198,7 @@ TEST_F(IntrabandTest, StateRangesAndRequestsThatWriteNothing) {
     }
 }
 
-TEST_F(IntrabandTest, BadRequestsAndUnbuiltServicesStop) {
+TEST_F(IntrabandTest, BadRequestsStop) {
     struct row {
         const char* charge;
         char kind;
@@ -209,7 +209,6 @@ TEST_F(IntrabandTest, BadRequestsAndUnbuiltServicesStop) {
     const row rows[] = {
         {"xx", 'z', false, 0, "Error IntraMatrixElementsOut: chargeC ill-defined."},
         {"el", 'q', false, 0, "Error IntraMatrixElementsOut: kindMEC ill-defined."},
-        {"el", 'z', false, 4, "Error qcl_info_initialize: not available in this build."},
     };
     for (const auto& c : rows) {
         SCOPED_TRACE(c.message);
@@ -220,4 +219,27 @@ TEST_F(IntrabandTest, BadRequestsAndUnbuiltServicesStop) {
         EXPECT_TRUE(contains(r.message + r.out, c.message)) << r.message << r.out;
         EXPECT_FALSE(std::filesystem::exists(z_file));
     }
+}
+
+// Above debug level 3 every dipole record with an energy feeds the cascade
+// histograms of the cluster, written into the single-band directory.
+TEST_F(IntrabandTest, DebugLevelFourFillsTheCascadeTables) {
+    sq3::system_specific_module::debuglevel = 4;
+    sq3::control_output::sg_directory_out = "out/";
+    const auto r = run([] { ro::intramatrixelementsout("el", "out/", 1, 1, 4, "sg", 'z', false); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         " Preliminary test feature: CALL QCL_Info_Initialize. (only if 'debug-level > "
+                         "3')\n Output QCL information - initialization (preliminary)...\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, " Write QCL information (preliminary)...\n")) << r.out;
+    std::size_t records = 0;
+    for (const auto& l : lines(z_file))
+        records += l.starts_with(" <psi") && profile_test::numbers_of(l.substr(19)).size() == 5;
+    double counted = 0.0;
+    const auto l1 = lines("out/QCL_info1.dat");
+    for (std::size_t k = 1; k < l1.size(); ++k)
+        counted += profile_test::numbers_of(l1[k]).at(1);
+    EXPECT_EQ(records, 8u); // the pairs of opposite parity, both ways
+    EXPECT_EQ(counted, static_cast<double>(records));
 }
