@@ -278,36 +278,14 @@ lo_phonon lo_phonon_at(int qc) {
 
 // The scattering rate (1/s) of a pair: the Froehlich rate in SI units
 // (4 pi eps0 eps_p), emission (N + 1) when the carrier loses energy or keeps
-// it, absorption (N) when it gains. The form factor
-// sum_p sum_p' conj(a_p) a_p' exp(-q |x_p - x_p'|) w_p w_p' of the
-// transition density a comes from a running sum from each side over the
-// ascending nodes, O(n).
-double form_factor(double q, const std::vector<cplx>& a, const std::vector<double>& w,
-                   const std::vector<double>& x, std::vector<cplx>& run) {
-    const std::size_t n = a.size();
-    cplx acc{};
-    for (std::size_t p = 0; p < n; ++p) {
-        if (p > 0) acc *= std::exp(-q * (x[p] - x[p - 1]));
-        acc += a[p] * w[p];
-        run[p] = acc;
-    }
-    acc = {};
-    double form = 0.0;
-    for (std::size_t p = n; p-- > 0;) {
-        if (p + 1 < n) acc *= std::exp(-q * (x[p + 1] - x[p]));
-        form += (std::conj(a[p]) * w[p] * (run[p] + acc)).real();
-        acc += a[p] * w[p];
-    }
-    return form;
-}
-
+// it, absorption (N) when it gains; 0 for a vanishing form factor.
 double lo_phonon_rate(const lo_phonon& l, double gain, double mass, const std::vector<cplx>& a,
                       const std::vector<double>& w, const std::vector<double>& x, std::vector<cplx>& run) {
     namespace pc = mod_physical_constants;
     const double e = std::abs(pc::electron_charge), hbar = pc::reduced_planck_constant;
     const double m = std::abs(mass) * pc::electron_mass;
     const double q = std::sqrt(std::abs(2.0 * m * (std::abs(gain) - l.e_lo) * e) / (hbar * hbar));
-    const double form = form_factor(q, a, w, x, run);
+    const double form = lo_phonon_form_factor(q, a, w, x, run);
     if (form == 0.0 || q == 0.0) return 0.0;
     const double c = l.eps_polar * 4.0 * pc::pi * pc::vacuum_permeability * 2.0 * hbar * hbar * hbar /
                      (e * e * e * m * l.e_lo);
@@ -462,6 +440,28 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
 }
 
 } // namespace
+
+// Running sums from each side: the sum over p' < p and p' > p of
+// a_p' w_p' exp(-q |x_p - x_p'|) grows by one term and shrinks by one
+// exponential factor per node.
+double lo_phonon_form_factor(double q, std::span<const std::complex<double>> a, std::span<const double> w,
+                             std::span<const double> x, std::span<std::complex<double>> run) {
+    const std::size_t n = a.size();
+    cplx acc{};
+    for (std::size_t p = 0; p < n; ++p) {
+        if (p > 0) acc *= std::exp(-q * (x[p] - x[p - 1]));
+        acc += a[p] * w[p];
+        run[p] = acc;
+    }
+    acc = {};
+    double form = 0.0;
+    for (std::size_t p = n; p-- > 0;) {
+        if (p + 1 < n) acc *= std::exp(-q * (x[p + 1] - x[p]));
+        form += (std::conj(a[p]) * w[p] * (run[p] + acc)).real();
+        acc += a[p] * w[p];
+    }
+    return form;
+}
 
 void intramatrixelementsout(std::string_view chargeC, std::string_view directoryc, int band, int first,
                             int last, std::string_view state_model, char kind, bool lifetime,
