@@ -149,3 +149,120 @@ TEST_F(IntrabandRun, KpSpinorElementsOfBothCarriers) {
     EXPECT_NEAR(sum[0], f / 2.0, 1e-8);
     EXPECT_TRUE(contains(r.out, " lifetime = ")) << r.out;
 }
+
+// A GaAs box in 3D: 11 x 11 x 11 nodes of 1 nm, Dirichlet on all sides
+// (L = 12 nm per axis). The three states of the second level are mixed
+// at will by the solver, but along each axis the squares of their dipoles
+// with the ground state add up to the one-axis dipole of the discrete sine
+// states under the box weights (half cells at the cluster's faces):
+// 21.092552 Angstrom. Seven passes (three axes of z and p, one of o); the
+// box centre is the ground state's dipole; no lifetimes in 3D.
+TEST_F(IntrabandRun, BoxInThreeDimensionsEveryAxis) {
+    const auto r = run(R"($global-settings
+ output-directory           = output/
+ debug-level                = 0
+ number-of-parallel-threads = 1
+$end_global-settings
+
+$simulation-dimension
+ dimension   = 3
+ orientation = 1 1 1
+$end_simulation-dimension
+
+$domain-coordinates
+ x-coordinates = 0d0 10d0
+ y-coordinates = 0d0 10d0
+ z-coordinates = 0d0 10d0
+ pseudomorphic-on = GaAs
+$end_domain-coordinates
+
+$regions
+ region-number = 1  base-geometry = cuboid  region-priority = 1  x-coordinates = 0d0 10d0  y-coordinates = 0d0 10d0  z-coordinates = 0d0 10d0
+$end_regions
+
+$grid-specification
+ x-grid-lines   = 0d0 10d0
+ x-nodes        = 9
+ x-grid-factors = 1d0
+ y-grid-lines   = 0d0 10d0
+ y-nodes        = 9
+ y-grid-factors = 1d0
+ z-grid-lines   = 0d0 10d0
+ z-nodes        = 9
+ z-grid-factors = 1d0
+$end_grid-specification
+
+$region-cluster
+ cluster-number = 1  region-numbers = 1 2
+$end_region-cluster
+
+$material
+ material-number = 1  material-name = GaAs  cluster-numbers = 1
+$end_material
+
+$global-parameters
+ lattice-temperature = 300.0d0
+$end_global-parameters
+
+$simulation-flow-control
+ flow-scheme        = 3
+ strain-calculation = zero-strain-amorphous
+$end_simulation-flow-control
+
+$numeric-control
+ simulation-dimension = 3
+ zero-potential       = yes
+$end_numeric-control
+
+$quantum-regions
+ region-number = 1  region-priority = 1  base-geometry = cuboid  x-coordinates = 0.5d0 9.5d0  y-coordinates = 0.5d0 9.5d0  z-coordinates = 0.5d0 9.5d0
+$end_quantum-regions
+
+$quantum-cluster
+ cluster-number = 1  region-numbers = 1
+$end_quantum-cluster
+
+$quantum-model-electrons
+ model-number = 1  cluster-numbers = 1  model-name = effective-mass
+ conduction-band-numbers        = 1
+ number-of-eigenvalues-per-band = 4
+ separation-model               = eigenvalue
+ boundary-condition-100         = Dirichlet
+ boundary-condition-010         = Dirichlet
+ boundary-condition-001         = Dirichlet
+$end_quantum-model-electrons
+
+$output-1-band-schroedinger
+ destination-directory   = Schroedinger_1band/
+ conduction-band-numbers = 1
+ cb-min-ev               = 1
+ cb-max-ev               = 4
+ intraband-matrix-elements = yes
+ intraband-lifetime        = yes
+$end_output-1-band-schroedinger
+)");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const fs::path sg_dir = dir / "output" / "Schroedinger_1band";
+    const std::string tail = "3D_cb001_qc001_sg001_deg001_dir.dat";
+    for (const char* axis : {"x", "y", "z"}) {
+        SCOPED_TRACE(axis);
+        const auto z = lines_of(read_file(sg_dir / ("intraband_" + std::string(axis) + tail)));
+        EXPECT_TRUE(contains(z[8], std::string("< psi_f* | ") + axis + " | psi_i >")) << z[8];
+        double sum = 0.0;
+        for (const char* j : {"002", "003", "004"}) {
+            const auto v = after(z, std::string(" <psi") + j + "*|" + axis + "|psi001>");
+            ASSERT_FALSE(v.empty());
+            sum += v[0] * v[0];
+        }
+        EXPECT_NEAR(std::sqrt(sum), 21.092552, 1e-5);
+        const auto centre = after(z, std::string(" <psi001*|") + axis + "|psi001>");
+        ASSERT_EQ(centre.size(), 3u);
+        EXPECT_NEAR(centre[0], 50.0, 1e-6);
+        EXPECT_EQ(centre[2], 0.0);
+        EXPECT_TRUE(fs::exists(sg_dir / ("intraband_p" + std::string(axis) + tail)));
+    }
+    const auto o = after(lines_of(read_file(sg_dir / ("intraband_o" + tail))), " <psi003*|psi003>");
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_NEAR(o[0], 1.0, 1e-6);
+    EXPECT_FALSE(contains(r.out, " lifetime = ")) << r.out;
+}
