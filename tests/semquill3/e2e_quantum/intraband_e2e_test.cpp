@@ -266,3 +266,47 @@ $end_output-1-band-schroedinger
     EXPECT_NEAR(o[0], 1.0, 1e-6);
     EXPECT_FALSE(contains(r.out, " lifetime = ")) << r.out;
 }
+
+// The 6-band hole example, coarsened to cells of 0.5 nm and the zone
+// centre: the interband rows of single-band electrons and k.p holes carry
+// the squared momentum elements per axis (their sum is the overlap S), the
+// same weighted with the cluster's Kane energy, and I / E. Over both spins
+// the heavy-hole-electron ground pair keeps the overlap of the finite well
+// (0.984 on the fine grid); a pair of opposite parity has no energy column.
+TEST_F(IntrabandRun, SixBandHoleInterbandRows) {
+    const fs::path example = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in";
+    std::string input = read_file(example);
+    const auto swap = [&](const std::string& from, const std::string& to) {
+        const auto at = input.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        input.replace(at, from.size(), to);
+    };
+    swap("x-nodes        = 79  39  79", "x-nodes        = 39  19  39");
+    swap("num-kp-parallel                      = 25", "num-kp-parallel                      = 1");
+    swap(" k-par-dispersion  = 01-00-10\n", "");
+    swap(" intraband-matrix-elements = yes\n",
+         " intraband-matrix-elements = yes\n interband-matrix-elements = yes\n");
+    const auto r = run(input);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const fs::path kp = dir / "output" / "kp";
+    double s_both = 0.0, ep = 0.0;
+    for (const char* spin : {"up", "down"}) {
+        SCOPED_TRACE(spin);
+        const auto l = lines_of(
+            read_file(kp / ("interband1D_qc001_vb_cb001_sg001_deg001_dir_" + std::string(spin) + ".dat")));
+        ASSERT_GE(l.size(), 5u);
+        EXPECT_EQ(l[2], "    6x6 k.p holes  <-> Gamma conduction band");
+        const std::string tag = spin[0] == 'u' ? "up" : "dn";
+        const auto v = after(l, " |<psi_vb001|psi_cb001_" + tag + ">|^2");
+        ASSERT_EQ(v.size(), 11u);
+        s_both += v[1];
+        EXPECT_NEAR(v[1], v[2] + v[3] + v[4], 3e-9);
+        const double axis_ep = v[2] > v[3] ? v[5] / v[2] : v[6] / v[3];
+        if (ep == 0.0) ep = axis_ep;
+        EXPECT_NEAR(axis_ep, ep, 1e-6 * ep);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(v[static_cast<std::size_t>(8 + a)], v[static_cast<std::size_t>(5 + a)] / v[0], 1e-8);
+        EXPECT_EQ(after(l, " |<psi_vb001|psi_cb002_" + tag + ">|^2").size(), 10u);
+    }
+    EXPECT_NEAR(s_both, 0.984, 0.005);
+}
