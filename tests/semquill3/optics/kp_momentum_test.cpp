@@ -7,6 +7,7 @@
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "current_block/recombination_models/rec_direct_qw_fast.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -327,6 +328,13 @@ void six_band_checks() {
     el.psi_realm.allocate({n, 1, 1, 1}, 1.0 / std::sqrt(volume));
     qs::sgchargev[0].qcv.resize(1);
     qs::sgchargev[0].qcv[0].sgv = {el};
+    // The quantum-well emission model takes 6-band holes only.
+    {
+        double rate = 0.0;
+        const auto [out, message] =
+            stopping([&] { sq3::mod_rec_direct_qw_fast::rec_direct_qw_fast(1, n, rate, 0.1, 11, 1.0, 1); });
+        EXPECT_EQ(message, "stop: error rec_direct_qw: no 6x6-kp done in this quantumregion") << out;
+    }
     array2<double> f({1, 4}), e({1, 4});
     array3<cplx> m({1, 4, 2});
     sq3::optics::oscillator_strength_sb_kp(1, 1, 1, 1, 4, {1.0, 0.0, 0.0}, 1, f, e, m);
