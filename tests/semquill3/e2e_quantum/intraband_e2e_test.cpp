@@ -310,3 +310,47 @@ TEST_F(IntrabandRun, SixBandHoleInterbandRows) {
     }
     EXPECT_NEAR(s_both, 0.984, 0.005);
 }
+
+// The finite-well example: the states penetrate the Al(0.3)Ga(0.7)As
+// barriers, which widens the 1 -> 2 dipole to 24.687 Angstrom (a
+// BenDaniel-Duke solve with the run's potential and masses) with f = 0.981.
+// The 2 -> 1 emission at 300 K (N + 1 = 1.342, E_LO 35.36 meV, eps 12.9 /
+// 10.89, m* 0.0704) takes 0.458 ps. The e1-hh1 pair: E = E_g + 30.852 +
+// 7.791 meV and the overlap 0.98401 of the finite well. The grid-point
+// table at the well's centre holds the band edges there.
+TEST_F(IntrabandRun, FiniteWellDipoleLifetimeOverlapAndCentre) {
+    const fs::path example = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_intersubband_1d.in";
+    const auto r = run(read_file(example));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, " static  dielectric constant = ")) << r.out;
+    EXPECT_TRUE(contains(r.out, " LO phonon energy = ")) << r.out;
+    const fs::path sg_dir = dir / "output" / "Schroedinger_1band";
+    const auto z = lines_of(read_file(sg_dir / "intraband_z1D_cb001_qc001_sg001_deg001_dir.dat"));
+    const auto up = after(z, " <psi002*|z|psi001>");
+    ASSERT_EQ(up.size(), 5u);
+    EXPECT_NEAR(up[0], 24.687, 0.005);
+    EXPECT_NEAR(up[1], 0.981, 0.001);
+    const auto down = after(z, " <psi001*|z|psi002>");
+    ASSERT_EQ(down.size(), 5u);
+    EXPECT_NEAR(down[3], 0.0704, 1e-4);
+    EXPECT_NEAR(down[4], 0.458, 0.002);
+    const auto o = after(lines_of(read_file(sg_dir / "intraband_o1D_cb001_qc001_sg001_deg001_dir.dat")),
+                         " <psi001*|psi001>");
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_NEAR(o[0], 1.0, 1e-6);
+    const auto inter =
+        lines_of(read_file(sg_dir / "interband1D_qc001_vb001_sg001_cb001_sg001_deg001_dir.dat"));
+    ASSERT_GE(inter.size(), 5u);
+    EXPECT_EQ(inter[1], " TransitionEnergy[eV]   SpatialOverlapMatrixElement|<psi_hl_i|psi_el_j>|^2");
+    const auto pair = after(inter, " |<psi_vb001|psi_cb001_>|^2");
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_NEAR(pair[0], 1.422482 + 0.030852 + 0.007791, 2e-6);
+    EXPECT_NEAR(pair[1], 0.98401, 2e-4);
+    const auto grid = lines_of(read_file(dir / "output" / "GridPointProperties.dat"));
+    ASSERT_EQ(grid.size(), 2u);
+    const auto values = numbers_of(grid[1]);
+    ASSERT_EQ(values.size(), 14u);
+    EXPECT_NEAR(values[1], 0.622482, 1e-6);
+    EXPECT_NEAR(values[4], -0.800000, 1e-6);
+    EXPECT_NEAR(values[12], 25.0, 1e-9);
+}
