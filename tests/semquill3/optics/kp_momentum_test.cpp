@@ -11,6 +11,7 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "main/main_program.hpp"
 #include "optics/opticalmatrixelements.hpp"
@@ -191,6 +192,28 @@ void eight_band_checks() {
     EXPECT_NEAR(hh_lh, 4.0 * ep / 3.0, 1e-6 * ep);
     EXPECT_NEAR(rest, 0.0, 1e-9); // states 5 and 6 are heavy holes of the next k of the period
     EXPECT_NEAR(e(1, 1), 0.62248214285714287 + 0.8, 1e-6);
+
+    // One element between two spinors the caller supplies, without the
+    // tables' scaling by sqrt(2 E_H); the spinors come back divided by
+    // sqrt(s) (1D), s = 1 Angstrom / Bohr radius.
+    {
+        const auto& el_kp = qs::kpchargev[0].qcv[0];
+        const auto& hl_kp = qs::kpchargev[1].qcv[0];
+        const int nodes = el_kp.spinorm.extent(2);
+        array2<cplx> bra({8, nodes}), ket({8, nodes});
+        for (int p = 1; p <= nodes; ++p)
+            for (int b = 1; b <= 8; ++b) {
+                bra(b, p) = el_kp.spinorm(b, p, 1, 1, 1, 1);
+                ket(b, p) = hl_kp.spinorm(b, p, 1, 1, 1, 1);
+            }
+        const cplx first = bra(1, 1);
+        cplx element{};
+        sq3::optics::optical_matrix_element(1, {1.0, 0.0, 0.0}, element, {0.0, 0.0, 0.0}, el_kp.boundarycv,
+                                            bra, ket);
+        namespace pc = sq3::mod_physical_constants;
+        EXPECT_NEAR(std::abs(element) * std::sqrt(2.0 * pc::hartree_ev), std::abs(m(1, 1)), 1e-12 * ep);
+        EXPECT_NEAR(std::abs(bra(1, 1) - first / std::sqrt(1e-10 / pc::bohr_radius)), 0.0, 1e-15);
+    }
 
     // A polarisation of any length acts as its direction.
     array2<double> f2({2, 6}), e2({2, 6});
