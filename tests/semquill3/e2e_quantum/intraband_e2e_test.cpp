@@ -28,6 +28,28 @@ std::vector<double> after(const std::vector<std::string>& lines, const std::stri
     return {};
 }
 
+// Replaces the first `from` in text by `to`; a missing one fails the test.
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no text " << from;
+        return;
+    }
+    text.replace(at, from.size(), to);
+}
+
+// A k.p well example on cells of 0.5 nm at the zone centre alone, without
+// its dispersion output; `models` is the number of its quantum models.
+std::string coarse_kp_example(const std::string& name, int models) {
+    std::string input = test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name);
+    replace_once(input, "x-nodes        = 79  39  79", "x-nodes        = 39  19  39");
+    for (int k = 0; k < models; ++k)
+        replace_once(input, "num-kp-parallel                      = 25",
+                     "num-kp-parallel                      = 1");
+    replace_once(input, " k-par-dispersion  = 01-00-10\n", "");
+    return input;
+}
+
 } // namespace
 
 TEST_F(IntrabandRun, HardWallDipoleOverlapAndSumRule) {
@@ -100,17 +122,7 @@ TEST_F(IntrabandRun, LoPhononEmissionAndAbsorptionTimes) {
 // single-band 1 -> 2 dipole of the finite well (24.69 Angstrom) up to the
 // 8-band mixing.
 TEST_F(IntrabandRun, KpSpinorElementsOfBothCarriers) {
-    const fs::path example = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in";
-    std::string input = read_file(example);
-    const auto swap = [&](const std::string& from, const std::string& to) {
-        const auto at = input.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        input.replace(at, from.size(), to);
-    };
-    swap("x-nodes        = 79  39  79", "x-nodes        = 39  19  39");
-    for (int k = 0; k < 2; ++k)
-        swap("num-kp-parallel                      = 25", "num-kp-parallel                      = 1");
-    swap(" k-par-dispersion  = 01-00-10\n", "");
+    const std::string input = coarse_kp_example("qw_gaas_algaas_kp_1d.in", 2);
     const auto r = run(input);
     ASSERT_EQ(r.status, 0) << r.out;
     const fs::path kp = dir / "output" / "kp";
@@ -274,18 +286,9 @@ $end_output-1-band-schroedinger
 // the heavy-hole-electron ground pair keeps the overlap of the finite well
 // (0.984 on the fine grid); a pair of opposite parity has no energy column.
 TEST_F(IntrabandRun, SixBandHoleInterbandRows) {
-    const fs::path example = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in";
-    std::string input = read_file(example);
-    const auto swap = [&](const std::string& from, const std::string& to) {
-        const auto at = input.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        input.replace(at, from.size(), to);
-    };
-    swap("x-nodes        = 79  39  79", "x-nodes        = 39  19  39");
-    swap("num-kp-parallel                      = 25", "num-kp-parallel                      = 1");
-    swap(" k-par-dispersion  = 01-00-10\n", "");
-    swap(" intraband-matrix-elements = yes\n",
-         " intraband-matrix-elements = yes\n interband-matrix-elements = yes\n");
+    std::string input = coarse_kp_example("qw_gaas_algaas_kp6_1d.in", 1);
+    replace_once(input, " intraband-matrix-elements = yes\n",
+                 " intraband-matrix-elements = yes\n interband-matrix-elements = yes\n");
     const auto r = run(input);
     ASSERT_EQ(r.status, 0) << r.out;
     const fs::path kp = dir / "output" / "kp";
