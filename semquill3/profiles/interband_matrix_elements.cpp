@@ -13,6 +13,7 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/grid_sources.hpp"
 #include "numerical_library/matrix_view.hpp"
+#include "optics/opticalmatrixelements.hpp"
 #include "output/field_text.hpp"
 #include "output/out_avs.hpp"
 #include "profiles/quantum_cluster_field.hpp"
@@ -208,11 +209,10 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
             continue;
         if ((mode == "kp_6b" && (num_vb != 1 || !ok_el)) || (mode == "kp_8b" && num_vb != 1 && num_cb != 1))
             return;
-        // The momentum elements of 6-band holes come from the k.p matrix
-        // element service.
-        if (mode == "kp_6b") not_available("calculate6x6kpmatrixelement");
-        // 8-band pairs need the k.p states of both carriers.
+        // 8-band pairs need the k.p states of both carriers, 6-band pairs
+        // those of the holes.
         if (mode == "kp_8b" && (!kp_states(1, qc) || !kp_states(2, qc))) continue;
+        if (mode == "kp_6b" && !kp_states(2, qc)) continue;
 
         out::write("(A,I1,A,I1,A)", {" Writing out interband matrix elements for conduction band = ", num_cb,
                                      " and valence band = ", num_vb, "."});
@@ -306,8 +306,9 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
                             write_lines(f, ff::render("(A,A,A,A,A)", {"    ", band_hl, " <-> ", band_el,
                                                                       " conduction band"}));
                         else
-                            write_lines(f, ff::render("(A,A,A,A)", {"    8x8 k.p holes ", " <-> ", band_el,
-                                                                    " conduction band"}));
+                            write_lines(f, ff::render("(A,A,A,A)", {mode == "kp_6b" ? "    6x6 k.p holes "
+                                                                                    : "    8x8 k.p holes ",
+                                                                    " <-> ", band_el, " conduction band"}));
                         f.line(" " + std::string(95, '-'));
                     }
 
@@ -327,6 +328,9 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
                                                                     : holes_kp->eigenvaluesv(i, 1, 1, 1);
                                 const double e = e_el - e_hl;
                                 double overlap_s = 0.0;
+                                // Squared momentum elements, their Kane-energy
+                                // weights and oscillator strengths per axis.
+                                std::array<double, 3> m2{}, i2{}, o2{};
                                 if (kind == "p")
                                     out::print({"P momentum matrix element not yet done."});
                                 else if (kind == "V")
@@ -335,29 +339,44 @@ void intermatrixelementsout(std::string_view directoryc, int num_cb, int num_vb,
                                     copy_state(*holes_sg, i, 1, psi_hl);
                                     copy_state(*els_sg, j, de, psi_el);
                                     overlap_s = overlap(psi_hl, psi_el, weights);
+                                } else if (mode == "kp_6b") {
+                                    copy_state(*els_sg, j, de, psi_el);
+                                    opticalmatrixelements::calculate6x6kpmatrixelement(
+                                        qc, i, 1, psi_el, s == 1 ? "up  " : "down", overlap_s, m2, i2);
+                                    for (std::size_t a = 0; a < 3; ++a)
+                                        o2[a] = e != 0.0 ? i2[a] / e : 0.0;
                                 }
                                 const std::string label = " |<psi_vb" + zp::int_to_char999(i) + "|psi_cb" +
                                                           zp::int_to_char999(j) + "_" + tag(s) + ">|^2";
                                 const bool allowed = std::abs(overlap_s) > 1e-20;
                                 auto& f = *files[u(s - 1)];
+                                // No momentum element is computed for 8-band
+                                // states: their triples stay 0.
+                                std::vector<ff::item> triples;
+                                for (const auto* t : {&m2, &i2, &o2})
+                                    for (double x : *t)
+                                        triples.emplace_back(x);
                                 if (mode == "sg_1b")
                                     write_lines(f, allowed
                                                        ? ff::render("(A,F18.9,F18.9)", {label, e, overlap_s})
                                                        : ff::render("(A,A18,F18.9)", {label, "", overlap_s}));
                                 else {
-                                    // No momentum element is computed for 8-band states.
-                                    std::vector<ff::item> v{label, e, overlap_s};
-                                    for (int z = 1; z <= 9; ++z)
-                                        v.emplace_back(0.0);
-                                    write_lines(f, ff::render("(A,11F18.9)", v));
+                                    std::vector<ff::item> v{label};
+                                    if (mode == "kp_8b" || allowed)
+                                        v.emplace_back(e);
+                                    else
+                                        v.emplace_back("");
+                                    v.emplace_back(overlap_s);
+                                    v.insert(v.end(), triples.begin(), triples.end());
+                                    write_lines(f, ff::render(mode == "kp_8b" || allowed ? "(A,11F18.9)"
+                                                                                         : "(A,A18,10F18.9)",
+                                                              v));
                                 }
                                 if (sweep_step && i == 1 && j == 1) {
                                     double value = 0.0;
                                     sweeps::getsweepvariable(value);
                                     std::vector<ff::item> v{value, label, e, e_el, e_hl, overlap_s};
-                                    if (mode != "sg_1b")
-                                        for (int z = 1; z <= 9; ++z)
-                                            v.emplace_back(0.0);
+                                    if (mode != "sg_1b") v.insert(v.end(), triples.begin(), triples.end());
                                     append_line(sweep_files[u(s - 1)],
                                                 ff::render(mode == "sg_1b" ? "(F12.6,1X,A29,4F18.9)"
                                                                            : "(F12.6,1X,A29,13F18.9)",

@@ -26,6 +26,7 @@
 #include "numerical_library/matrix_view.hpp"
 #include "output/field_text.hpp"
 #include "output/out_avs.hpp"
+#include "profiles/qcl_info.hpp"
 #include "profiles/quantum_cluster_field.hpp"
 #include "profiles/sg_bands.hpp"
 #include "store_data/physical_data.hpp"
@@ -126,19 +127,38 @@ double middle_point_mass(std::string_view chargeC, int band, int qc) {
     return chargeC == "hl" ? -mass : mass;
 }
 
-// One cluster, equation and degeneracy entry: its states and where they live.
+// One cluster, equation and degeneracy entry (single band) or the k.p
+// states of a cluster: the states and where they live. Amplitudes are held
+// as n_comp components per node, index n_comp (p - 1) + c.
 struct pass_set {
     std::string_view chargeC;
     int charge = 1, band = 1, qc = 1, sg = 1, deg = 1;
     const qs::sg_solution* states = nullptr;
+    const qs::kp_solution* kp = nullptr;
+    int n_comp = 1;
     std::vector<std::string> axis_codes; // boundary code of every axis
-    std::string name_tail;               // "_qc001_sg001_deg001_dir"
+    std::string name_tail;               // "_qc001_sg001_deg001_dir" or "_qc001_8x8kp_dir"
+
+    int stored() const {
+        if (kp) return std::min(kp->num_max_ev, kp->eigenvaluesv.extent(1));
+        return std::min(states->num_ev, states->eigenvaluesv.extent(1));
+    }
+    // Eigenvalue of state ev at the first K vector (and k-parallel point).
+    double energy(int ev) const {
+        return kp ? kp->eigenvaluesv(ev, 1, 1, 1) : states->eigenvaluesv(ev, deg, 1);
+    }
 };
 
 // The amplitudes of state ev of the set at its first K vector.
 void copy_amplitudes(const pass_set& s, int ev, std::vector<cplx>& psi) {
+    const std::size_t n = psi.size() / u(s.n_comp);
+    if (s.kp) {
+        for (std::size_t p = 0; p < n; ++p)
+            for (int c = 1; c <= s.n_comp; ++c)
+                psi[u(s.n_comp) * p + u(c - 1)] = s.kp->spinorm(c, static_cast<int>(p + 1), ev, 1, 1, 1);
+        return;
+    }
     const auto& st = *s.states;
-    const std::size_t n = psi.size();
     for (std::size_t p = 0; p < n; ++p) {
         const int g = static_cast<int>(p + 1);
         psi[p] = st.psi_complexm.allocated() ? st.psi_complexm(g, ev, s.deg, 1)
@@ -146,12 +166,27 @@ void copy_amplitudes(const pass_set& s, int ev, std::vector<cplx>& psi) {
     }
 }
 
-// d psi / d(axis) at every cluster node (1/Angstrom): the mean of the
-// backward and forward quotients, one of them alone at the cluster's edge.
-void derivative(int qc, int axis, const std::vector<cplx>& psi, std::vector<cplx>& d) {
+// sum_p sum_c conj(a(p, c)) b(p, c) w_p.
+cplx weighted_product(const std::vector<cplx>& a, const std::vector<cplx>& b, const std::vector<double>& w,
+                      int n_comp) {
+    cplx sum{};
+    for (std::size_t p = 0; p < w.size(); ++p) {
+        cplx node{};
+        for (std::size_t c = 0; c < u(n_comp); ++c)
+            node += std::conj(a[u(n_comp) * p + c]) * b[u(n_comp) * p + c];
+        sum += node * w[p];
+    }
+    return sum;
+}
+
+// d psi / d(axis) of every component at every cluster node (1/Angstrom):
+// the mean of the backward and forward quotients, one of them alone at the
+// cluster's edge.
+void derivative(int qc, int axis, int n_comp, const std::vector<cplx>& psi, std::vector<cplx>& d) {
     const auto& h = axis == 1 ? gi::h_1v : axis == 2 ? gi::h_2v : gi::h_3v;
     const int planes = axis == 1 ? gi::n_1 : axis == 2 ? gi::n_2 : gi::n_3;
-    for (std::size_t p = 0; p < psi.size(); ++p) {
+    const std::size_t nc = u(n_comp);
+    for (std::size_t p = 0; p < psi.size() / nc; ++p) {
         const auto ijk = structure_functions::getphysicalgridpoint_from_iqr(qc, static_cast<int>(p + 1));
         const auto local = [&](int k) {
             auto q = ijk;
@@ -161,10 +196,14 @@ void derivative(int qc, int axis, const std::vector<cplx>& psi, std::vector<cplx
         };
         const int k = at1(ijk, axis);
         const int lo = local(std::max(k - 1, 1)), hi = local(std::min(k + 1, planes));
-        const cplx b = lo ? (psi[p] - psi[u(lo - 1)]) / (h(std::max(k - 1, 1)) * 1e10) : cplx{};
-        const cplx g =
-            hi && planes > 1 ? (psi[u(hi - 1)] - psi[p]) / (h(std::min(k, planes - 1)) * 1e10) : cplx{};
-        d[p] = lo && hi ? (b + g) * 0.5 : hi ? g : lo ? b : cplx{};
+        const double h_lo = h(std::max(k - 1, 1)) * 1e10;
+        const double h_hi = planes > 1 ? h(std::min(k, planes - 1)) * 1e10 : 0.0;
+        for (std::size_t c = 0; c < nc; ++c) {
+            const cplx here = psi[nc * p + c];
+            const cplx b = lo ? (here - psi[nc * u(lo - 1) + c]) / h_lo : cplx{};
+            const cplx g = hi && planes > 1 ? (psi[nc * u(hi - 1) + c] - here) / h_hi : cplx{};
+            d[nc * p + c] = lo && hi ? (b + g) * 0.5 : hi ? g : lo ? b : cplx{};
+        }
     }
 }
 
@@ -185,7 +224,8 @@ void write_header(field_text::text_file& f, const pass_set& s, char kind, const 
     const std::string t = trimmed(label);
     f.line(" " + dashes);
     f.line(ff::free_format({"Intersubband transitions"}));
-    if (const auto b = band_line(s.chargeC, s.band, false); !b.empty()) f.line(ff::free_format({b}));
+    if (const auto b = band_line(s.chargeC, s.band, s.kp != nullptr); !b.empty())
+        f.line(ff::free_format({b}));
     f.line(" " + dashes);
     lines(ff::render("(A,EN18.6)", {" Electric field in z-direction [kV/cm]: ", field * 1e-5}));
     f.line(" " + dashes);
@@ -238,30 +278,14 @@ lo_phonon lo_phonon_at(int qc) {
 
 // The scattering rate (1/s) of a pair: the Froehlich rate in SI units
 // (4 pi eps0 eps_p), emission (N + 1) when the carrier loses energy or keeps
-// it, absorption (N) when it gains. The form factor
-// sum_p sum_p' conj(a_p) a_p' exp(-q |x_p - x_p'|) w_p w_p', a = psi_i psi_j,
-// comes from a running sum from each side over the ascending nodes.
-double lo_phonon_rate(const lo_phonon& l, double gain, double mass, const std::vector<cplx>& psi_i,
-                      const std::vector<cplx>& psi_j, const std::vector<double>& w,
-                      const std::vector<double>& x, std::vector<cplx>& run) {
+// it, absorption (N) when it gains; 0 for a vanishing form factor.
+double lo_phonon_rate(const lo_phonon& l, double gain, double mass, const std::vector<cplx>& a,
+                      const std::vector<double>& w, const std::vector<double>& x, std::vector<cplx>& run) {
     namespace pc = mod_physical_constants;
     const double e = std::abs(pc::electron_charge), hbar = pc::reduced_planck_constant;
     const double m = std::abs(mass) * pc::electron_mass;
     const double q = std::sqrt(std::abs(2.0 * m * (std::abs(gain) - l.e_lo) * e) / (hbar * hbar));
-    const std::size_t n = psi_i.size();
-    cplx acc{};
-    for (std::size_t p = 0; p < n; ++p) {
-        if (p > 0) acc *= std::exp(-q * (x[p] - x[p - 1]));
-        acc += psi_i[p] * psi_j[p] * w[p];
-        run[p] = acc;
-    }
-    acc = {};
-    double form = 0.0;
-    for (std::size_t p = n; p-- > 0;) {
-        if (p + 1 < n) acc *= std::exp(-q * (x[p + 1] - x[p]));
-        form += (std::conj(psi_i[p] * psi_j[p]) * w[p] * (run[p] + acc)).real();
-        acc += psi_i[p] * psi_j[p] * w[p];
-    }
+    const double form = lo_phonon_form_factor(q, a, w, x, run);
     if (form == 0.0 || q == 0.0) return 0.0;
     const double c = l.eps_polar * 4.0 * pc::pi * pc::vacuum_permeability * 2.0 * hbar * hbar * hbar /
                      (e * e * e * m * l.e_lo);
@@ -284,10 +308,11 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
     write_header(f, s, kind, label, field);
 
     const int first = first_req >= 1 && first_req <= last_req ? first_req : 1;
-    const int stored = std::min(s.states->num_ev, s.states->eigenvaluesv.extent(1));
-    const int last = std::min(last_req, stored);
-    const int n = static_cast<int>(psi_i.size());
-    const double m_ref = dim == 3 ? middle_point_mass(s.chargeC, s.band, s.qc) : 0.0;
+    const int last = std::min(last_req, s.stored());
+    const int nc = s.n_comp;
+    const int n = static_cast<int>(psi_i.size()) / nc;
+    // The reference mass of 3D clusters and of k.p states.
+    const double m_ref = dim == 3 || s.kp ? middle_point_mass(s.chargeC, s.band, s.qc) : 0.0;
     const int rows = std::max(last - first + 1, 0);
     matrix<double> table(rows, rows, 0.0);
 
@@ -302,6 +327,16 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
         w[u(p - 1)] = dim == 1 ? (hs.h_minus + hs.h_plus) * 0.5 : gi::qcv(s.qc).norm_sgv(p);
         z[u(p - 1)] = coord(at1(ijk, axis)) * 1e10;
     }
+    // The stored states are normalised over the cluster's boxes, which end
+    // at its outer nodes, while the 1D weight counts whole cells there:
+    // every element is taken between the states normalised under w, so a
+    // state's overlap with itself is 1.
+    std::vector<double> norm(u(rows), 1.0);
+    for (int i = first; i <= last; ++i) {
+        copy_amplitudes(s, i, psi_i);
+        const double sq = weighted_product(psi_i, psi_i, w, nc).real();
+        norm[u(i - first)] = sq > 0.0 ? std::sqrt(sq) : 1.0;
+    }
     const int mid = std::max(n / 2, 1);
     // LO-phonon times of the dipole and momentum passes of a 1D run.
     const bool times = lifetime && dim == 1 && kind != 'o';
@@ -309,18 +344,18 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
     std::vector<double> x_m(u(n));
     for (std::size_t p = 0; p < u(n); ++p)
         x_m[p] = z[p] * 1e-10;
-    std::vector<cplx> run(u(n));
+    std::vector<cplx> run(u(n)), density(u(n)), moment(psi_i.size());
     const double h2b2m = derived_constants::h2b2m_evaa2;
     namespace pc = mod_physical_constants;
 
     for (int i = first; i <= last; ++i) {
         copy_amplitudes(s, i, psi_i);
-        if (kind == 'p') derivative(s.qc, axis, psi_i, dpsi);
+        if (kind == 'p') derivative(s.qc, axis, nc, psi_i, dpsi);
         double f_sum = 0.0, rate_sum = 0.0;
         for (int j = first; j <= last; ++j) {
             copy_amplitudes(s, j, psi_j);
             double mass = m_ref;
-            if (dim == 1) {
+            if (dim == 1 && !s.kp) {
                 if (control_numeric::discontinouschargedens1bandl) {
                     const auto g = structure_functions::getphysicalgridpoint_from_iqr(s.qc, mid);
                     mass = qm::getparallelmass(s.chargeC, s.qc, s.sg, s.deg, g[0], g[1], g[2]);
@@ -328,12 +363,14 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
                     mass = sg_densities::get_mass_par_averaged(s.qc, s.charge, s.sg, s.deg, i, 1);
                 if (s.chargeC == "hl") mass = -mass;
             }
-            const double de = s.states->eigenvaluesv(j, s.deg, 1) - s.states->eigenvaluesv(i, s.deg, 1);
-            cplx sum{};
-            for (std::size_t p = 0; p < u(n); ++p) {
-                const cplx x = kind == 'o' ? psi_i[p] : kind == 'z' ? z[p] * psi_i[p] : dpsi[p];
-                sum += std::conj(psi_j[p]) * x * w[p];
-            }
+            const double de = s.energy(j) - s.energy(i);
+            const double scale = 1.0 / (norm[u(i - first)] * norm[u(j - first)]);
+            for (std::size_t p = 0; p < u(n); ++p)
+                for (std::size_t c = 0; c < u(nc); ++c) {
+                    const std::size_t k = u(nc) * p + c;
+                    moment[k] = kind == 'o' ? psi_i[k] : kind == 'z' ? z[p] * psi_i[k] : dpsi[k];
+                }
+            const cplx sum = weighted_product(psi_j, moment, w, nc) * scale;
             const double m = std::abs(sum.real());
             double osc = 0.0;
             if (kind == 'z')
@@ -345,8 +382,14 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
             if (kind == 'p') table(i - first + 1, j - first + 1) = m;
             double tau = 0.0;
             if (times) {
+                for (std::size_t p = 0; p < u(n); ++p) {
+                    cplx a{};
+                    for (std::size_t c = 0; c < u(nc); ++c)
+                        a += std::conj(psi_i[u(nc) * p + c]) * psi_j[u(nc) * p + c];
+                    density[p] = a * scale;
+                }
                 const double rate =
-                    lo_phonon_rate(lo, s.chargeC == "el" ? de : -de, mass, psi_i, psi_j, w, x_m, run);
+                    lo_phonon_rate(lo, s.chargeC == "el" ? de : -de, mass, density, w, x_m, run);
                 tau = rate > 0.0 ? 1.0 / rate : 0.0;
                 rate_sum += rate;
             }
@@ -359,10 +402,11 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
                            : ff::free_format({"<psi" + j3 + "*|psi" + i3 + "> ", static_cast<float>(m)}));
             } else {
                 const std::string pair = "<psi" + j3 + "*|" + trimmed(label) + "|psi" + i3 + ">";
-                if (m > 1e-10 && std::abs(de) > 1e-10)
+                if (m > 1e-10 && std::abs(de) > 1e-10) {
                     rec = ff::render(R"((" ",A," ",F15.9," ",F13.9," ",F13.9," ",F13.9," ",F13.9))",
                                      {pair, m, osc, de, mass, tau * 1e12});
-                else if (m > 1e-10)
+                    if (system_specific_module::debuglevel >= 4) qcl_info_mod::qcl_info(m, std::abs(de));
+                } else if (m > 1e-10)
                     rec = ff::render(R"((" ",A," ",F15.9,"                             ",F13.9," ",F13.9))",
                                      {pair, m, mass, tau * 1e12});
                 else
@@ -372,6 +416,7 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
                 f.line(l);
             f_sum += osc;
         }
+        if (s.kp) f_sum *= 0.5; // every k.p level comes with its spin partner
         if (kind != 'o')
             for (const auto& l :
                  ff::render("(A,F13.9)",
@@ -396,6 +441,28 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
 
 } // namespace
 
+// Running sums from each side: the sum over p' < p and p' > p of
+// a_p' w_p' exp(-q |x_p - x_p'|) grows by one term and shrinks by one
+// exponential factor per node.
+double lo_phonon_form_factor(double q, std::span<const std::complex<double>> a, std::span<const double> w,
+                             std::span<const double> x, std::span<std::complex<double>> run) {
+    const std::size_t n = a.size();
+    cplx acc{};
+    for (std::size_t p = 0; p < n; ++p) {
+        if (p > 0) acc *= std::exp(-q * (x[p] - x[p - 1]));
+        acc += a[p] * w[p];
+        run[p] = acc;
+    }
+    acc = {};
+    double form = 0.0;
+    for (std::size_t p = n; p-- > 0;) {
+        if (p + 1 < n) acc *= std::exp(-q * (x[p + 1] - x[p]));
+        form += (std::conj(a[p]) * w[p] * (run[p] + acc)).real();
+        acc += a[p] * w[p];
+    }
+    return form;
+}
+
 void intramatrixelementsout(std::string_view chargeC, std::string_view directoryc, int band, int first,
                             int last, std::string_view state_model, char kind, bool lifetime,
                             std::optional<int> sweep_step) {
@@ -408,48 +475,83 @@ void intramatrixelementsout(std::string_view chargeC, std::string_view directory
     const std::string wanted(state_model.substr(0, std::min<std::size_t>(2, state_model.size())));
     const bool kp_mode = mode != "sg_1b";
     if ((kp_mode && band != 1) || (wanted == "kp" && !kp_mode) || (wanted == "sg" && kp_mode)) return;
-    // The intraband elements of k.p states sum the spinor components of the
-    // k.p eigenstates, which this output does not read yet.
-    if (kp_mode) not_available("intramatrixelementsout");
     const int dim = grid_sources::dim();
     const std::string directory = trimmed(directoryc);
     std::string head = chargeC == "el" ? "_cb" : "_vb";
     head += zp::int_to_char999(band);
     if (sweep_step) head += "_ind" + zp::int_to_char999(*sweep_step);
     const std::string kinds = kind == 'a' ? "zpo" : std::string(1, kind);
+    const bool cascade = system_specific_module::debuglevel > 3;
 
     for (int qc = 1; qc <= gi::num_qr_regions; ++qc) {
         const int n = gi::dim_qrv(qc);
-        // Too few nodes for a dipole, or no equation of the band here: this
+        // Too few nodes for a dipole, or no states of the band here: this
         // cluster only is skipped.
         if (n <= 3) continue;
-        if (system_specific_module::debuglevel > 3 && dim == 1) not_available("qcl_info_initialize");
+        // A cluster skipped below leaves its histograms; the next cluster's
+        // initialisation replaces them.
+        if (cascade) {
+            out::print({"Preliminary test feature: CALL QCL_Info_Initialize. (only if 'debug-level > 3')"});
+            qcl_info_mod::qcl_info_initialize();
+        }
+        std::vector<pass_set> sets;
+        if (kp_mode) {
+            const auto& solved = at1(qs::kpchargev, charge).qcv;
+            if (u(qc) > solved.size() || !at1(solved, qc).eigenvaluesv.allocated() ||
+                !at1(solved, qc).spinorm.allocated())
+                continue;
+            const auto& st = at1(solved, qc);
+            pass_set s{chargeC,
+                       charge,
+                       band,
+                       qc,
+                       1,
+                       1,
+                       nullptr,
+                       &st,
+                       st.spinorm.extent(1),
+                       std::vector<std::string>(3, "dir"),
+                       {}};
+            s.name_tail =
+                "_qc" + zp::int_to_char999(qc) + "_" + mode.substr(3, 1) + "x" + mode.substr(3, 1) + "kp_dir";
+            sets.push_back(std::move(s));
+        } else {
+            int count = 0;
+            std::optional<std::vector<int>> sgv;
+            bool ok = false;
+            out_routines::get_sg_for_band(band, chargeC, qc, count, sgv, ok);
+            if (!ok || !sgv) continue;
+            const auto& solved = at1(qs::sgchargev, charge).qcv;
+            const auto& eqs = at1(qm::def_quantum_modelsm, qc).sg_chargeV[u(charge - 1)].sg;
+            for (int sg : *sgv) {
+                if (sg < 1 || u(sg) > eqs.size() || u(qc) > solved.size() ||
+                    u(sg) > at1(solved, qc).sgv.size())
+                    continue;
+                const auto& st = at1(at1(solved, qc).sgv, sg);
+                if (!st.eigenvaluesv.allocated()) continue;
+                for (int d = 1; d <= at1(eqs, sg).num_deg; ++d) {
+                    pass_set s{chargeC, charge, band,    qc, sg,
+                               d,       &st,    nullptr, 1,  std::vector<std::string>(3, "   "),
+                               {}};
+                    std::string code(9, ' ');
+                    getboundarycondschroed::getboundarycondition_sg(chargeC, qc, sg, d, s.axis_codes, &code);
+                    s.name_tail = "_qc" + zp::int_to_char999(qc) + "_sg" + zp::int_to_char999(sg) + "_deg" +
+                                  zp::int_to_char999(d) + "_" + directoryfileexist::file_label(trimmed(code));
+                    sets.push_back(std::move(s));
+                }
+            }
+        }
+        if (sets.empty()) continue;
         double field = 0.0;
         getelectricfield(qc, field);
-        int count = 0;
-        std::optional<std::vector<int>> sgv;
-        bool ok = false;
-        out_routines::get_sg_for_band(band, chargeC, qc, count, sgv, ok);
-        if (!ok || !sgv) continue;
-        std::vector<cplx> psi_i(u(n)), psi_j(u(n)), dpsi(u(n));
-        const auto& solved = at1(qs::sgchargev, charge).qcv;
-        const auto& eqs = at1(qm::def_quantum_modelsm, qc).sg_chargeV[u(charge - 1)].sg;
-        for (int sg : *sgv) {
-            if (sg < 1 || u(sg) > eqs.size() || u(qc) > solved.size() || u(sg) > at1(solved, qc).sgv.size())
-                continue;
-            const auto& st = at1(at1(solved, qc).sgv, sg);
-            if (!st.eigenvaluesv.allocated()) continue;
-            for (int d = 1; d <= at1(eqs, sg).num_deg; ++d) {
-                pass_set s{chargeC, charge, band, qc, sg, d, &st, std::vector<std::string>(3, "   "), {}};
-                std::string code(9, ' ');
-                getboundarycondschroed::getboundarycondition_sg(chargeC, qc, sg, d, s.axis_codes, &code);
-                s.name_tail = "_qc" + zp::int_to_char999(qc) + "_sg" + zp::int_to_char999(sg) + "_deg" +
-                              zp::int_to_char999(d) + "_" + directoryfileexist::file_label(trimmed(code));
-                for (char k : kinds)
-                    for (int axis = 1; axis <= (k == 'o' ? 1 : dim); ++axis)
-                        one_pass(s, k, axis, first, last, field, lifetime, directory, head, psi_i, psi_j,
-                                 dpsi);
-            }
+        std::vector<cplx> psi_i(u(n * sets.front().n_comp)), psi_j(psi_i.size()), dpsi(psi_i.size());
+        for (const auto& s : sets)
+            for (char k : kinds)
+                for (int axis = 1; axis <= (k == 'o' ? 1 : dim); ++axis)
+                    one_pass(s, k, axis, first, last, field, lifetime, directory, head, psi_i, psi_j, dpsi);
+        if (cascade) {
+            out::print({"Preliminary test feature: CALL QCL_Info_Write. (only if 'debug-level > 3')"});
+            qcl_info_mod::qcl_info_write();
         }
     }
 }

@@ -5,7 +5,9 @@
 // file per kind and axis, and the oscillator-strength sum of every state.
 #pragma once
 
+#include <complex>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace sq3::out_routines3d {
@@ -22,5 +24,12 @@ namespace sq3::out_routines3d {
 void intramatrixelementsout(std::string_view chargeC, std::string_view directoryc, int band, int first,
                             int last, std::string_view state_model, char kind, bool lifetime,
                             std::optional<int> sweep_step = std::nullopt);
+
+// The form factor of the polar LO-phonon rate of a transition density a on
+// nodes at ascending x (m) with weights w:
+// sum_p sum_p' Re[conj(a_p) a_p' exp(-q |x_p - x_p'|)] w_p w_p', in O(n);
+// run is scratch of n entries.
+double lo_phonon_form_factor(double q, std::span<const std::complex<double>> a, std::span<const double> w,
+                             std::span<const double> x, std::span<std::complex<double>> run);
 
 } // namespace sq3::out_routines3d

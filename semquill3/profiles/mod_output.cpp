@@ -230,14 +230,20 @@ void quantum_output(std::optional<int> index, bool resolution) {
                                     co::kp_par_disp_range, co::kp_par_disp_num_k, index);
     if (co::kp_dos_outl) out_routines::outputdos(co::kp_directory_out, index);
     kp_states_out("el", resolution, index);
-    if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
+    if (co::kp_intra_matrix_outl)
+        out_routines3d::intramatrixelementsout("el", co::kp_directory_out, 1, co::kp_cb_min_ev_out,
+                                               co::kp_cb_max_ev_out, "kp", co::kp_intra_matrix_outc,
+                                               co::kp_intra_lifetimel, index);
     kp_states_out("hl", resolution, index);
     if (co::kp_inter_matrix_outl)
         out_routines3d::intermatrixelementsout(co::kp_directory_out, 1, 1,
                                                std::min(co::sg_cb_min_ev_out, co::kp_cb_min_ev_out),
                                                std::max(co::sg_cb_max_ev_out, co::kp_cb_max_ev_out),
                                                co::kp_vb_min_ev_out, co::kp_vb_max_ev_out, index, "o");
-    if (co::kp_intra_matrix_outl) not_available("intramatrixelementsout");
+    if (co::kp_intra_matrix_outl)
+        out_routines3d::intramatrixelementsout("hl", co::kp_directory_out, 1, co::kp_vb_min_ev_out,
+                                               co::kp_vb_max_ev_out, "kp", co::kp_intra_matrix_outc,
+                                               co::kp_intra_lifetimel, index);
     if (!index)
         out_routines::output_opticalmatrixelements(co::kp_directory_out, co::initialbandmin,
                                                    co::initialbandmax, co::finalbandmin, co::finalbandmax,

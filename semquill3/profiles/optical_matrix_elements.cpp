@@ -15,6 +15,7 @@
 #include "grid_and_geometry/rotations.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "numerical_library/matrix_view.hpp"
+#include "optics/optics.hpp"
 #include "output/control_output.hpp"
 #include "output/field_text.hpp"
 #include "output/out_avs.hpp"
@@ -34,13 +35,8 @@ std::function<void(int, int, int, int, int, const std::array<double, 3>&, int, a
     oscillator_strength_sb_kp;
 
 void reset() {
-    oscillator_strength_kp = [](int, std::string_view, int, int, std::string_view, int, int,
-                                const std::array<double, 3>&, int, array2<double>&, array2<double>&,
-                                array2<std::complex<double>>&) { not_available("oscillator_strength_kp"); };
-    oscillator_strength_sb_kp = [](int, int, int, int, int, const std::array<double, 3>&, int,
-                                   array2<double>&, array2<double>&, array3<std::complex<double>>&) {
-        not_available("oscillator_strength_sb_kp");
-    };
+    oscillator_strength_kp = optics::oscillator_strength_kp;
+    oscillator_strength_sb_kp = optics::oscillator_strength_sb_kp;
 }
 
 namespace {

@@ -373,9 +373,9 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 
 TEST_F(KpWell, OpticalMatrixElementsOfSingleBandElectronsAndSixBandHoles) {
     // The output step reaches the optical matrix elements of the well's
-    // single-band electrons and k.p holes; their computation belongs to the
-    // optics code, so the run stops under its name after the first line of
-    // the first k point.
+    // single-band electrons and k.p holes; the velocity operator needs the
+    // box-integration scheme, which this example does not use: the run
+    // stops with the two lines of that check at the first k point.
     std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp6_1d.in");
     replace_once(input, " k-par-disp-ev-max = 4\n",
                  " k-par-disp-ev-max = 4\n"
@@ -384,9 +384,9 @@ TEST_F(KpWell, OpticalMatrixElementsOfSingleBandElectronsAndSixBandHoles) {
     const auto r = run(input);
     EXPECT_EQ(r.status, 1);
     const auto l = tail(r.out, 4);
-    EXPECT_EQ(l, (std::vector<std::string>{"  Quantum cluster #            1", "  Calculation....",
-                                           " k_parallel =            1",
-                                           " Error oscillator_strength_sb_kp: not available in this build."}))
+    EXPECT_EQ(l, (std::vector<std::string>{"  Calculation....", " k_parallel =            1",
+                                           " Error oscillator_strength_kp: This method of optical",
+                                           " properties calculations requires box-integration method."}))
         << r.out;
 }
 

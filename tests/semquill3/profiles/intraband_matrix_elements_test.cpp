@@ -198,7 +198,7 @@ TEST_F(IntrabandTest, StateRangesAndRequestsThatWriteNothing) {
     }
 }
 
-TEST_F(IntrabandTest, BadRequestsAndUnbuiltServicesStop) {
+TEST_F(IntrabandTest, BadRequestsStop) {
     struct row {
         const char* charge;
         char kind;
@@ -209,7 +209,6 @@ TEST_F(IntrabandTest, BadRequestsAndUnbuiltServicesStop) {
     const row rows[] = {
         {"xx", 'z', false, 0, "Error IntraMatrixElementsOut: chargeC ill-defined."},
         {"el", 'q', false, 0, "Error IntraMatrixElementsOut: kindMEC ill-defined."},
-        {"el", 'z', false, 4, "Error qcl_info_initialize: not available in this build."},
     };
     for (const auto& c : rows) {
         SCOPED_TRACE(c.message);
@@ -219,5 +218,58 @@ TEST_F(IntrabandTest, BadRequestsAndUnbuiltServicesStop) {
         EXPECT_TRUE(r.stopped());
         EXPECT_TRUE(contains(r.message + r.out, c.message)) << r.message << r.out;
         EXPECT_FALSE(std::filesystem::exists(z_file));
+    }
+}
+
+// Above debug level 3 every dipole record with an energy feeds the cascade
+// histograms of the cluster, written into the single-band directory.
+TEST_F(IntrabandTest, DebugLevelFourFillsTheCascadeTables) {
+    sq3::system_specific_module::debuglevel = 4;
+    sq3::control_output::sg_directory_out = "out/";
+    sq3::control_output::dos_points = 101; // energy bins of 0.025 eV up to 2.5 eV
+    const auto r = run([] { ro::intramatrixelementsout("el", "out/", 1, 1, 4, "sg", 'z', false); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         " Preliminary test feature: CALL QCL_Info_Initialize. (only if 'debug-level > "
+                         "3')\n Output QCL information - initialization (preliminary)...\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, " Write QCL information (preliminary)...\n")) << r.out;
+    std::size_t records = 0;
+    for (const auto& l : lines(z_file))
+        records += l.starts_with(" <psi") && profile_test::numbers_of(l.substr(19)).size() == 5;
+    double counted = 0.0;
+    const auto l1 = lines("out/QCL_info1.dat");
+    for (std::size_t k = 1; k < l1.size(); ++k)
+        counted += profile_test::numbers_of(l1[k]).at(1);
+    EXPECT_EQ(records, 8u); // the pairs of opposite parity, both ways
+    EXPECT_EQ(counted, static_cast<double>(records));
+}
+
+// The running sums give the double sum of the form factor, on uneven nodes
+// with a complex transition density, for a phonon wave number short and
+// long against the spread of the nodes.
+TEST(LoPhononFormFactor, RunningSumsEqualTheDoubleSum) {
+    const int n = 301;
+    std::vector<double> x(n), w(n);
+    std::vector<std::complex<double>> a(n), run(n);
+    double pos = 0.0;
+    for (int p = 0; p < n; ++p) {
+        const double h = 1e-10 * (1.0 + 0.5 * std::sin(0.7 * p));
+        pos += h;
+        x[static_cast<std::size_t>(p)] = pos;
+        w[static_cast<std::size_t>(p)] = h * 1e10;
+        a[static_cast<std::size_t>(p)] = {std::sin(0.05 * p) * std::exp(-0.01 * p), std::cos(0.11 * p) * 0.3};
+    }
+    for (double q : {1e7, 3e8, 2e9, 0.0}) {
+        SCOPED_TRACE(q);
+        double direct = 0.0;
+        for (int p = 0; p < n; ++p)
+            for (int r = 0; r < n; ++r) {
+                const auto i = static_cast<std::size_t>(p), j = static_cast<std::size_t>(r);
+                direct +=
+                    (std::conj(a[i]) * a[j]).real() * std::exp(-q * std::abs(x[i] - x[j])) * w[i] * w[j];
+            }
+        const double fast = ro::lo_phonon_form_factor(q, a, w, x, run);
+        EXPECT_NEAR(fast, direct, 1e-12 * std::abs(direct));
     }
 }

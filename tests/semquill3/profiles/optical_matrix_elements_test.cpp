@@ -287,10 +287,15 @@ TEST_F(OpticalMatrixElements, NothingAskedOrSkippedAndTheStops) {
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(std::filesystem::is_empty(dir / "kp"));
 
-    // Without stand-ins the request stops under the optics routine's name.
+    // Without stand-ins the optics routine serves the request: the
+    // velocity operator needs the box-integration scheme, which this
+    // cluster does not use.
     os::reset();
     const auto real = write(1, 2, 1, 2, "hl-hl");
     EXPECT_TRUE(real.stopped());
-    EXPECT_EQ(test_support::lines(real.out).back(),
-              " Error oscillator_strength_kp: not available in this build.");
+    const auto l = test_support::lines(real.out);
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(l.end() - 2, l.end()),
+              (std::vector<std::string>{" Error oscillator_strength_kp: This method of optical",
+                                        " properties calculations requires box-integration method."}));
 }

@@ -635,12 +635,12 @@ TEST_F(SgStateOutputTest, OutputStepStopsAtEachRequestItCannotServe) {
              sq3::mod_belongs_to_cluster::belongs_to_cluster = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
          },
          4, ""},
-        {"k.p interband matrix elements of 6-band holes",
+        {"k.p interband matrix elements of 6-band holes, none stored",
          [] {
              model().treat_hlc.allocate({2, 3}, "kp_6b");
              co::kp_inter_matrix_outl = true;
          },
-         4, "calculate6x6kpmatrixelement"},
+         4, ""},
         {"optical matrix elements in a sweep", [] { co::opticalmatrixelementoutputc = "yes"; }, 4, ""},
         {"optical matrix elements without k.p cluster", [] { co::opticalmatrixelementoutputc = "complex"; },
          std::nullopt, ""},

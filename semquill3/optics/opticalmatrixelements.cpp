@@ -1,0 +1,124 @@
+#include "optics/opticalmatrixelements.hpp"
+
+#include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/rotations.hpp"
+#include "input_parser/grid/define_geometry.hpp"
+#include "interface_to_input_parser/input_kp_grid_points.hpp"
+#include "numerical_library/integration/generalmath.hpp"
+
+#include <vector>
+
+namespace sq3::opticalmatrixelements {
+
+namespace {
+using cplx = std::complex<double>;
+}
+
+void getaveragekanematrixelemente_p(int num_qc, double& ep_1, double& ep_2, std::string& lattice_type) {
+    double s1 = 0.0, s2 = 0.0;
+    int n = 0;
+    const auto* member = define_geometry::quantum_halvardv;
+    for (int i = 1; member && i <= define_geometry::n_material_points; ++i) {
+        const int q = at1(*member, i);
+        if (q == 0 || q != num_qc) continue;
+        const auto e = input_kp_parameters::getkanematrixelemente_p(i);
+        s1 += e.e_p1;
+        s2 += e.e_p2;
+        lattice_type = e.lattice_typec;
+        ++n;
+    }
+    if (n == 0) {
+        out::print({"Error GetAverageKaneMatrixElementE_P: quantum cluster without material grid points. "
+                    "num_qc = ",
+                    num_qc});
+        stop();
+    }
+    ep_1 = s1 / n;
+    ep_2 = s2 / n;
+}
+
+void calculate6x6kpmatrixelement(int num_qc, int ev, int ik, std::span<const cplx> psi_e,
+                                 std::string_view spinC, double& m2_total, std::array<double, 3>& m2_xyz,
+                                 std::array<double, 3>& ep_m2_xyz) {
+    const std::string spin(fortran_text::trim(spinC));
+    if (spin != "up" && spin != "down") {
+        out::print({"Error Calculate6x6kpMatrixElement: spinC ill-defined. spinC = " + std::string(spinC)});
+        stop();
+    }
+    double ep_1 = 0.0, ep_2 = 0.0;
+    std::string lattice;
+    getaveragekanematrixelemente_p(num_qc, ep_1, ep_2, lattice);
+    const double ep_avg = (ep_1 + 2.0 * ep_2) / 3.0;
+
+    const auto& solved = at1(quantum_solutions::kpchargev, 2).qcv;
+    const bool stored = num_qc >= 1 && static_cast<std::size_t>(num_qc) <= solved.size() &&
+                        at1(solved, num_qc).spinorm.allocated();
+    const auto* holes = stored ? &at1(solved, num_qc) : nullptr;
+    if (!holes || holes->spinorm.extent(1) != 6) {
+        out::print({"Error Calculate6x6kpMatrixElement: no 6-band hole states in quantum cluster ", num_qc});
+        stop();
+    }
+    const auto& sp = holes->spinorm;
+    const int n = sp.extent(2);
+    if (static_cast<int>(psi_e.size()) > n || n == 0) {
+        out::print({"Error Calculate6x6kpMatrixElement: electron envelope of ",
+                    static_cast<int>(psi_e.size()), " points, hole spinors of ", n, " points."});
+        stop();
+    }
+    if (ev < 1 || ev > sp.extent(3) || ik < 1 || ik > sp.extent(6)) {
+        out::print({"Error Calculate6x6kpMatrixElement: eigenvalue ", ev, " or k-parallel point ", ik,
+                    " outside the stored ", sp.extent(3), " and ", sp.extent(6), "."});
+        stop();
+    }
+    const auto& w = gitter::qcv(num_qc).norm_sgv;
+    const int offset = spin == "up" ? 0 : 3;
+    std::array<cplx, 3> m{};
+    std::array<cplx, 6> spinor{};
+    for (int j = 1; j <= static_cast<int>(psi_e.size()); ++j) {
+        for (int c = 1; c <= 6; ++c)
+            at1(spinor, c) = sp(c, j, ev, 1, 1, ik);
+        rotations::rotate_spinor_calculation2sim(spinor);
+        const cplx e = std::conj(at1(psi_e, j)) * w(j);
+        for (int a = 1; a <= 3; ++a)
+            at1(m, a) += e * at1(spinor, offset + a);
+    }
+    m2_total = 0.0;
+    for (int a = 1; a <= 3; ++a) {
+        at1(m2_xyz, a) = std::norm(at1(m, a));
+        at1(ep_m2_xyz, a) = at1(m2_xyz, a) * ep_avg;
+        m2_total += at1(m2_xyz, a);
+    }
+}
+
+cplx optical_matrix_element_kp(int num_qc, const array2<cplx>& psi_1, const array2<cplx>& psi_2,
+                               const std::array<cplx, 3>& pol, cplx c) {
+    std::array<cplx, 3> e = pol;
+    generalmath::normalizevector_c(e);
+    const auto& w = gitter::qcv(num_qc).norm_sgv;
+    const int n = psi_1.extent(2);
+    if (psi_1.extent(1) < 8 || psi_2.extent(1) < 8 || psi_2.extent(2) < n || w.extent(1) < n) {
+        out::print({"Error optical_matrix_element_kp: spinors of ", psi_1.extent(1), " and ", psi_2.extent(1),
+                    " components on ", n, " and ", psi_2.extent(2), " points, cluster of ", w.extent(1),
+                    " points."});
+        stop();
+    }
+    const auto overlap = [&](int a, int b) {
+        cplx sum{};
+        for (int j = 1; j <= n; ++j)
+            sum += std::conj(psi_1(a, j)) * psi_2(b, j) * w(j);
+        return sum;
+    };
+    cplx total{};
+    for (int a = 1; a <= 3; ++a)
+        total += c * at1(e, a) * (overlap(1, 2 + a) + overlap(2, 5 + a));
+    for (int a = 1; a <= 3; ++a)
+        total += std::conj(c) * at1(e, a) * (overlap(2 + a, 1) + overlap(5 + a, 2));
+    return total;
+}
+
+} // namespace sq3::opticalmatrixelements

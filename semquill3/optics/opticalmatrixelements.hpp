@@ -1,0 +1,44 @@
+// Interband momentum matrix elements of k.p states of a quantum cluster:
+// the cluster's mean Kane energy, the element between a single-band
+// electron envelope and a 6-band hole spinor per Cartesian direction, and
+// the polarisation-weighted element between two 8-band spinors. Spinor
+// slots of the 8-band basis: 1, 2 s-like up and down, 3-5 x, y, z up, 6-8
+// x, y, z down; a 6-band hole spinor holds x, y, z up in 1-3 and down in
+// 4-6. Weights are the box volumes norm_sgv of the cluster's nodes.
+#pragma once
+
+#include "numerical_library/farray.hpp"
+
+#include <array>
+#include <complex>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sq3::opticalmatrixelements {
+
+// The means of E_P1 and E_P2 (eV) over the material grid points of cluster
+// num_qc; lattice_type the crystal code of the last of them. A cluster
+// without material grid points stops naming it.
+void getaveragekanematrixelemente_p(int num_qc, double& ep_1, double& ep_2, std::string& lattice_type);
+
+// |M_alpha|^2 = |sum_j conj(psi_e(j)) psi_h(alpha, j) w_j|^2 for alpha = x,
+// y, z (simulation axes) with the hole spinor of eigenvalue ev at k-parallel
+// point ik, spin spinC ("up" or "down", trailing blanks ignored; anything
+// else stops); m2_total their sum, ep_m2_xyz each times the cluster's mean
+// (E_P1 + 2 E_P2) / 3. An envelope longer than the hole spinor, a cluster
+// without 6-band hole states and an eigenvalue or k point outside them stop
+// naming the sizes.
+void calculate6x6kpmatrixelement(int num_qc, int ev, int ik, std::span<const std::complex<double>> psi_e,
+                                 std::string_view spinC, double& m2_total, std::array<double, 3>& m2_xyz,
+                                 std::array<double, 3>& ep_m2_xyz);
+
+// c sum_alpha e_alpha (<1|S, X_alpha>) + conj(c) sum_alpha e_alpha (<X_alpha|S>)
+// in both spins, psi(component, node) with 8 components, e the polarisation
+// normalised (a zero one gives 0).
+std::complex<double> optical_matrix_element_kp(int num_qc, const array2<std::complex<double>>& psi_1,
+                                               const array2<std::complex<double>>& psi_2,
+                                               const std::array<std::complex<double>, 3>& pol,
+                                               std::complex<double> c);
+
+} // namespace sq3::opticalmatrixelements
