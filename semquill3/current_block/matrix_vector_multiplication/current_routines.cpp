@@ -28,19 +28,41 @@ void coordinate_product(int elements, const array2<int>& ij, const array1<double
         out::print({"Error " + name + ": Wrong dimension."});
         stop();
     }
-    std::vector<double> w(y.size());
+    // Work storage kept by the thread: the Krylov solvers call the products
+    // once or twice per iteration.
+    thread_local std::vector<double> w;
+    w.resize(y.size());
     for (int i = 1; i <= static_cast<int>(w.size()); ++i)
         at1(w, i) = diag(i) * at1(x, i);
+    if (w_ == way::backward) {
+        for (int e = 1; e <= elements; ++e)
+            at1(w, ij(e, 2)) += values(e) * at1(x, ij(e, 1));
+        combine(alpha, w, beta, y);
+        return;
+    }
+    // The entries come row after row: the sum of the open row is kept in a
+    // register and stored when the row changes, in the order of the
+    // element-by-element update (the same sums, bit for bit), so that the
+    // updates of one row do not wait on each other through memory.
+    int open = 0;
+    double sum = 0.0;
     for (int e = 1; e <= elements; ++e) {
         const int r = ij(e, 1), c = ij(e, 2);
         const double v = values(e);
-        if (w_ == way::backward) {
-            at1(w, c) += v * at1(x, r);
-        } else {
-            at1(w, r) += v * at1(x, c);
-            if (w_ == way::both) at1(w, c) += v * at1(x, r);
+        if (r != open) {
+            if (open != 0) at1(w, open) = sum;
+            open = r;
+            sum = at1(w, r);
+        }
+        sum += v * at1(x, c);
+        if (w_ == way::both) {
+            if (c == open)
+                sum += v * at1(x, r);
+            else
+                at1(w, c) += v * at1(x, r);
         }
     }
+    if (open != 0) at1(w, open) = sum;
     combine(alpha, w, beta, y);
 }
 
