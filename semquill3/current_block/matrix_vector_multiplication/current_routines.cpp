@@ -7,6 +7,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sq3::current_routines {
@@ -23,9 +24,11 @@ void combine(double alpha, const std::vector<double>& w, double beta, std::span<
 
 void coordinate_product(int elements, const array2<int>& ij, const array1<double>& values,
                         const array1<double>& diag, way w_, double alpha, std::span<const double> x,
-                        double beta, std::span<double> y, const std::string& name) {
+                        double beta, std::span<double> y, std::string_view name, int block = 0) {
     if (static_cast<int>(y.size()) != gitter::lengvecv) {
-        out::print({"Error " + name + ": Wrong dimension."});
+        // The routine's name, with its block number when it has one.
+        out::print(
+            {"Error " + std::string(name) + (block > 0 ? std::to_string(block) : "") + ": Wrong dimension."});
         stop();
     }
     // Work storage kept by the thread: the Krylov solvers call the products
@@ -72,8 +75,7 @@ void block_product(int k, bool transposed, double alpha, std::span<const double>
     const bool symmetric = (k == 2 || k == 4) && module_common_masks::domain_dimension > 1;
     const way w_ = symmetric ? way::both : transposed ? way::backward : way::forward;
     coordinate_product(b.nummaelemente, b.matrixindicesm, b.matrixwertev, b.diagv, w_, alpha, x, beta, y,
-                       (transposed ? "Tcurrent_matvec_coupled_" : "current_matvec_coupled_") +
-                           std::to_string(k));
+                       transposed ? "Tcurrent_matvec_coupled_" : "current_matvec_coupled_", k);
 }
 
 } // namespace
@@ -133,7 +135,8 @@ void row_indexed_product(int k, bool transposed, double alpha, std::span<const d
         stop();
     }
     const int n = ija(1) - 2;
-    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+    thread_local std::vector<double> w;
+    w.assign(static_cast<std::size_t>(n), 0.0);
     for (int i = 1; i <= n; ++i) {
         at1(w, i) += sa(i) * at1(x, i);
         for (int p = ija(i); p < ija(i + 1); ++p) {

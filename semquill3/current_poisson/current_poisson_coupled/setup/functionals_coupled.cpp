@@ -71,7 +71,7 @@ int dimension() {
 }
 
 bool anisotropic() {
-    return control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+    return std::string_view(control_numeric::currentpoissonmethod3d).substr(0, 7) == "anisotr";
 }
 
 // Whether some block of the compressed tables lists the kind.
@@ -170,7 +170,7 @@ void recombination_block(int kind) {
     }
 }
 
-// w := term `kind` applied to v (transposed when asked).
+// w += term `kind` applied to v (transposed when asked).
 void apply_term(int kind, bool transposed, std::span<const double> v, std::span<double> w,
                 const char* routine) {
     namespace cr = current_routines;
@@ -180,12 +180,12 @@ void apply_term(int kind, bool transposed, std::span<const double> v, std::span<
         stop();
     }
     if (kind == 1) {
-        routines_poisson_class::poisson_matvec(1.0, v, 0.0, w);
+        routines_poisson_class::poisson_matvec(1.0, v, 1.0, w);
         return;
     }
     if (const array1<double>* d = diagonal_of(kind)) {
         for (int m = 1; m <= g::lengvecv; ++m)
-            at1(w, m) = (*d)(m)*at1(v, m);
+            at1(w, m) += (*d)(m)*at1(v, m);
         return;
     }
     using product = void (*)(double, std::span<const double>, double, std::span<double>);
@@ -201,7 +201,7 @@ void apply_term(int kind, bool transposed, std::span<const double> v, std::span<
         cr3::tcurrent_matvec_coupled_1_3d, cr3::tcurrent_matvec_coupled_2_3d,
         cr3::tcurrent_matvec_coupled_3_3d, cr3::tcurrent_matvec_coupled_4_3d};
     const auto& table = anisotropic() ? (transposed ? rows_t : rows) : (transposed ? plain_t : plain);
-    at1(table, kind - 3)(1.0, v, 0.0, w);
+    at1(table, kind - 3)(1.0, v, 1.0, w);
 }
 
 void product(bool transposed, double alpha, std::span<const double> x, double beta, std::span<double> y) {
@@ -213,9 +213,8 @@ void product(bool transposed, double alpha, std::span<const double> x, double be
     }
     // Work storage of the products, kept by the thread: the solvers call
     // them once or twice per iteration.
-    thread_local std::vector<double> w, r;
+    thread_local std::vector<double> r;
     try {
-        w.resize(L);
         r.assign(y.size(), 0.0);
     } catch (const std::bad_alloc&) {
         out::print({std::string("Error ") + routine + ": Allocation failed."});
@@ -226,9 +225,8 @@ void product(bool transposed, double alpha, std::span<const double> x, double be
             for (int k = 1; k <= mask_numelementsm(i, j); ++k) {
                 const std::size_t from = (static_cast<std::size_t>(transposed ? i : j) - 1) * L;
                 const std::size_t to = (static_cast<std::size_t>(transposed ? j : i) - 1) * L;
-                apply_term(mask_elementsm(k, i, j), transposed, x.subspan(from, L), w, routine);
-                for (std::size_t m = 0; m < L; ++m)
-                    r[to + m] += w[m];
+                apply_term(mask_elementsm(k, i, j), transposed, x.subspan(from, L),
+                           std::span<double>(r).subspan(to, L), routine);
             }
     for (std::size_t m = 0; m < y.size(); ++m)
         y[m] = beta == 0.0 ? alpha * r[m] : alpha * r[m] + beta * y[m];
