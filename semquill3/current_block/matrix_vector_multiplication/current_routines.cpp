@@ -7,6 +7,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sq3::current_routines {
@@ -23,24 +24,48 @@ void combine(double alpha, const std::vector<double>& w, double beta, std::span<
 
 void coordinate_product(int elements, const array2<int>& ij, const array1<double>& values,
                         const array1<double>& diag, way w_, double alpha, std::span<const double> x,
-                        double beta, std::span<double> y, const std::string& name) {
+                        double beta, std::span<double> y, std::string_view name, int block = 0) {
     if (static_cast<int>(y.size()) != gitter::lengvecv) {
-        out::print({"Error " + name + ": Wrong dimension."});
+        // The routine's name, with its block number when it has one.
+        out::print(
+            {"Error " + std::string(name) + (block > 0 ? std::to_string(block) : "") + ": Wrong dimension."});
         stop();
     }
-    std::vector<double> w(y.size());
+    // Work storage kept by the thread: the Krylov solvers call the products
+    // once or twice per iteration.
+    thread_local std::vector<double> w;
+    w.resize(y.size());
     for (int i = 1; i <= static_cast<int>(w.size()); ++i)
         at1(w, i) = diag(i) * at1(x, i);
+    if (w_ == way::backward) {
+        for (int e = 1; e <= elements; ++e)
+            at1(w, ij(e, 2)) += values(e) * at1(x, ij(e, 1));
+        combine(alpha, w, beta, y);
+        return;
+    }
+    // The entries come row after row: the sum of the open row is kept in a
+    // register and stored when the row changes, in the order of the
+    // element-by-element update (the same sums, bit for bit), so that the
+    // updates of one row do not wait on each other through memory.
+    int open = 0;
+    double sum = 0.0;
     for (int e = 1; e <= elements; ++e) {
         const int r = ij(e, 1), c = ij(e, 2);
         const double v = values(e);
-        if (w_ == way::backward) {
-            at1(w, c) += v * at1(x, r);
-        } else {
-            at1(w, r) += v * at1(x, c);
-            if (w_ == way::both) at1(w, c) += v * at1(x, r);
+        if (r != open) {
+            if (open != 0) at1(w, open) = sum;
+            open = r;
+            sum = at1(w, r);
+        }
+        sum += v * at1(x, c);
+        if (w_ == way::both) {
+            if (c == open)
+                sum += v * at1(x, r);
+            else
+                at1(w, c) += v * at1(x, r);
         }
     }
+    if (open != 0) at1(w, open) = sum;
     combine(alpha, w, beta, y);
 }
 
@@ -50,8 +75,7 @@ void block_product(int k, bool transposed, double alpha, std::span<const double>
     const bool symmetric = (k == 2 || k == 4) && module_common_masks::domain_dimension > 1;
     const way w_ = symmetric ? way::both : transposed ? way::backward : way::forward;
     coordinate_product(b.nummaelemente, b.matrixindicesm, b.matrixwertev, b.diagv, w_, alpha, x, beta, y,
-                       (transposed ? "Tcurrent_matvec_coupled_" : "current_matvec_coupled_") +
-                           std::to_string(k));
+                       transposed ? "Tcurrent_matvec_coupled_" : "current_matvec_coupled_", k);
 }
 
 } // namespace
@@ -111,7 +135,8 @@ void row_indexed_product(int k, bool transposed, double alpha, std::span<const d
         stop();
     }
     const int n = ija(1) - 2;
-    std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+    thread_local std::vector<double> w;
+    w.assign(static_cast<std::size_t>(n), 0.0);
     for (int i = 1; i <= n; ++i) {
         at1(w, i) += sa(i) * at1(x, i);
         for (int p = ija(i); p < ija(i + 1); ++p) {

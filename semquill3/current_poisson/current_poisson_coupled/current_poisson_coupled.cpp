@@ -3,6 +3,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "current_block/current.hpp"
 #include "current_block/current_matrix.hpp"
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -48,10 +50,12 @@ namespace sq3::functionals_newton_coupled {
 
 int total_length = 0;
 bool poissonl = false, fermi_nl = false, fermi_pl = false;
+std::vector<double> row_floorv;
 
 void reset() {
     total_length = 0;
     poissonl = fermi_nl = fermi_pl = false;
+    row_floorv.clear();
 }
 
 namespace {
@@ -90,10 +94,31 @@ void printcurrent2screen(int dim, std::string_view carrier) {
                     current_functions::current_through_contact(i, carrier) * factor, unit});
 }
 
+// Below this many units of rounding of a row's largest term its residual is
+// noise: the terms cancel to a sum far smaller than each of them.
+constexpr double rounding_units = 4.0;
+
+// floorv := the rounding floor of each row of A x - b in the stored
+// coordinate form (symmetric, main diagonal apart): the units times machine
+// epsilon times the largest |term| of the row.
+void rounding_floor(std::span<const double> x, std::span<double> floorv) {
+    for (int i = 1; i <= g::lengvecv; ++i)
+        at1(floorv, i) = std::max(std::abs(c::diagv(i) * at1(x, i)), std::abs(c::bv(i)));
+    for (int e = 1; e <= c::nummaelemente; ++e) {
+        const int r = c::matrixindicesm(e, 1), col = c::matrixindicesm(e, 2);
+        const double v = c::matrixwertev(e);
+        at1(floorv, r) = std::max(at1(floorv, r), std::abs(v * at1(x, col)));
+        at1(floorv, col) = std::max(at1(floorv, col), std::abs(v * at1(x, r)));
+    }
+    for (double& f : floorv)
+        f *= rounding_units * std::numeric_limits<double>::epsilon();
+}
+
 // Block k of F for one carrier: A(x) Ef - b with the current equation
-// assembled at the installed fields.
+// assembled at the installed fields; floorv its rounding floor (left 0 on
+// the anisotropic road).
 void carrier_residual(std::string_view carrier, int record, std::span<const double> valv,
-                      std::span<double> hv) {
+                      std::span<double> hv, std::span<double> floorv) {
     const int d = dimension();
     const bool m = d == 3 && anisotropic();
     if (d > 1) shortcut_current::define_shortcut(carrier == "el" ? "density_n" : "density_p");
@@ -112,6 +137,7 @@ void carrier_residual(std::string_view carrier, int record, std::span<const doub
         current_routines::current_matvec(1.0, valv, 0.0, hv);
         for (int i = 1; i <= g::lengvecv; ++i)
             at1(hv, i) -= c::bv(i);
+        rounding_floor(valv, floorv);
     }
     printcurrent2screen(d, carrier);
     if (m)
@@ -138,6 +164,8 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
     }
     fc::set_potentials(xv, poissonl, fermi_nl, fermi_pl);
     std::fill(fv.begin(), fv.end(), 0.0);
+    row_floorv.resize(fv.size());
+    std::fill(row_floorv.begin(), row_floorv.end(), 0.0);
     std::size_t offset = 0;
     const auto block = [&](std::span<double> v) { return v.subspan(offset, L); };
     const auto cblock = [&]() { return xv.subspan(offset, L); };
@@ -149,10 +177,10 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
         offset += L;
     }
     if (fermi_nl) {
-        carrier_residual("el", 1, cblock(), block(fv));
+        carrier_residual("el", 1, cblock(), block(fv), block(row_floorv));
         offset += L;
     }
-    if (fermi_pl) carrier_residual("hl", 2, cblock(), block(fv));
+    if (fermi_pl) carrier_residual("hl", 2, cblock(), block(fv), block(row_floorv));
 }
 
 int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance) {
@@ -432,7 +460,8 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     const std::string& method = cn::newtonmethodc;
     if (method == "Newton-1")
         mod_newton::newton(x, check, iterations, tolerance, 0.01 * tolerance, stepmax, 1.0e-4,
-                           fn::calculate_functional_coupled, fn::newton_corr_coupled, fn::calc_grad_coupled);
+                           fn::calculate_functional_coupled, fn::newton_corr_coupled, fn::calc_grad_coupled,
+                           system_specific_module::debuglevel > 0, fn::row_floorv);
     else if (method == "Newton-2")
         mod_newton2::newton2(x, check, iterations, cn::newtonmaxlinesearchsteps, stepmax, tolerance,
                              fn::calculate_functional_coupled, fn::newton_corr_coupled);

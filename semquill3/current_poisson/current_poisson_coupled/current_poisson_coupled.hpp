@@ -28,6 +28,8 @@ namespace sq3::functionals_newton_coupled {
 
 extern int total_length;
 extern bool poissonl, fermi_nl, fermi_pl;
+// The rounding floor of each element of the last F (0 on the potential rows).
+extern std::vector<double> row_floorv;
 
 void calculate_functional_coupled(std::span<const double> xv, std::span<double> fv);
 void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::span<const double> fv);

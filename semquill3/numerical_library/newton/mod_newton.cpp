@@ -79,11 +79,22 @@ void linesearch(std::span<const double> xold, double fold, std::span<const doubl
     }
 }
 
+// Whether every |F_i| is below the larger of tolf and its rounding floor
+// (false without floors, and for a NaN). The caller asks only once max |F|
+// no longer halves per step, so that a solve still converging goes on to
+// tolf as before.
+bool at_rounding_floor(std::span<const double> fv, double tolf, std::span<const double> floorv) {
+    if (floorv.size() != fv.size()) return false;
+    for (std::size_t i = 0; i < fv.size(); ++i)
+        if (!(std::abs(fv[i]) < std::max(tolf, floorv[i]))) return false;
+    return true;
+}
+
 } // namespace
 
 status newton(std::span<double> x, bool& check, int& iter, double tolf, double tolmin, double stpmx,
               double alf, const newton_common::residual& funcV, const newton_common::correction& newton_corr,
-              const newton_common::gradient& calc_grad, bool debug) {
+              const newton_common::gradient& calc_grad, bool debug, std::span<const double> floorv) {
     if (iter < 1) {
         out::print({"Error newton: iter must be > 0."});
         stop();
@@ -113,6 +124,7 @@ status newton(std::span<double> x, bool& check, int& iter, double tolf, double t
     const double norm = std::sqrt(sum_squares(x));
     const double nd = static_cast<double>(n);
     const double steplimit = stpmx * (std::isnan(norm) ? nd : std::max(norm, nd));
+    double largest_before = max_abs(fv);
     for (int k = 1; k <= maxits; ++k) {
         out::print({"Newton-1 iteration ", k, " of ", maxits});
         newton_corr(dxv, x, fv);
@@ -126,6 +138,15 @@ status newton(std::span<double> x, bool& check, int& iter, double tolf, double t
             check = false;
             iter = k;
             out::print({"Message newton: residual < specified residual."});
+            return status::converged;
+        }
+        const double largest = max_abs(fv);
+        const bool stagnating = !(largest < 0.5 * largest_before);
+        largest_before = largest;
+        if (stagnating && at_rounding_floor(fv, tolf, floorv)) {
+            check = false;
+            iter = k;
+            out::print({"Message newton: residual at the rounding floor of its equations."});
             return status::converged;
         }
         if (check) {

@@ -17,9 +17,14 @@ using newton_common::status;
 // iterations made (0 when the start point passed the test; unchanged when the
 // limit was reached). tolf: tolerance on max |F_i|. stpmx: step-bound factor.
 // alf: sufficient-decrease constant. debug: also print f after each iteration;
-// by default when the run's debug level is above 0.
+// by default when the run's debug level is above 0. floorv: empty, or per
+// element of F the rounding floor of its last evaluation (funcV keeps it up
+// to date); an iterate also passes when max |F| no longer halves per step
+// and every |F_i| is below the larger of tolf and floorv_i, since no step
+// can bring F below its rounding noise.
 status newton(std::span<double> x, bool& check, int& iter, double tolf, double tolmin, double stpmx,
               double alf, const newton_common::residual& funcV, const newton_common::correction& newton_corr,
-              const newton_common::gradient& calc_grad, bool debug = system_specific_module::debuglevel > 0);
+              const newton_common::gradient& calc_grad, bool debug = system_specific_module::debuglevel > 0,
+              std::span<const double> floorv = {});
 
 } // namespace sq3::mod_newton

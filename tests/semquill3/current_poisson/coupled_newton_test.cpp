@@ -170,8 +170,10 @@ void check_jacobian() {
         // A zero on the gathered diagonal: the first potential row's terms cancel.
         const double keep = fc::deriv_dens_efnv(1);
         fc::deriv_dens_efnv(1) = -(sq3::poisson::diagv(1) + fc::deriv_dens_efpv(1));
+        fc::gather_jacobian_diagonal();
         found.stops.push_back(stop_line([&] { fc::psolve_jac_current_df(back, ones); }));
         fc::deriv_dens_efnv(1) = keep;
+        fc::gather_jacobian_diagonal();
     }
     {
         std::vector<double> sa;

@@ -501,6 +501,34 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
     }
 }
 
+TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
+    // The 2 um diode in 20 steps of 0.025 V with the default method: in some
+    // steps the largest residual stays at a few rounding units of row terms
+    // near 4e9 A/m^2, above the bound of 1e-6 A/m^2. Those steps end
+    // converged at that floor, not at the iteration limit, and the currents
+    // agree with the block iteration.
+    const auto total = [&] {
+        return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    };
+    const auto blocks = run(diode_2um());
+    ASSERT_EQ(blocks.status, 0) << tail(blocks.out, 20)[0];
+    const auto reference = total();
+    ASSERT_EQ(reference.size(), 21u);
+    fs::remove_all(dir / "output");
+    const auto r = run(replaced(diode_2um(), " current-poisson-method = block-iterative\n", ""));
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    EXPECT_TRUE(has_line(r.out, " Message newton: residual at the rounding floor of its equations."));
+    EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
+    EXPECT_FALSE(has_line(r.out, " Warning main: The results of those steps are not converged."));
+    const auto j = total();
+    ASSERT_EQ(j.size(), 21u);
+    for (std::size_t s = 8; s <= 20; ++s)
+        EXPECT_NEAR(j[s], reference[s], 0.01 * std::abs(reference[s]))
+            << 0.025 * static_cast<double>(s) << " V";
+}
+
 TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";

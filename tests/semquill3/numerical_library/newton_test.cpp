@@ -102,6 +102,57 @@ TEST(Newton1, IterationLimitIsReportedByStatus) {
               std::string::npos);
 }
 
+// F(x) = a (x - c) + r_k, rows of terms near 4e9 whose last digits never
+// settle: r_k alternates in sign from one evaluation to the next, so no
+// Newton step brings |F| below 2 |r|. With a rounding floor above that noise
+// the solve ends converged at its second step, the first where |F| stops
+// falling; below it (a state that is not converged) or without floors it
+// runs to its limit or stalls, never reported converged.
+TEST(Newton1, ResidualAtItsRoundingFloorConvergesButNotAboveIt) {
+    struct row {
+        double noise, floor;
+        bool with_floors, converged;
+    };
+    for (const row r : {row{2e-6, 1e-5, true, true}, row{1e-4, 1e-5, true, false},
+                        row{2e-6, 1e-5, false, false}, row{2e-6, 1e-7, true, false}}) {
+        const double a = 4e9, c = 1.0 / 3.0;
+        int calls = 0;
+        std::vector<double> floorv(2, r.floor);
+        std::vector<double> x{0.0, 0.0};
+        int iter = 8;
+        bool check = true;
+        out::capture cap;
+        const status st = mod_newton::newton(
+            x, check, iter, 1e-6, 1e-8, 100.0, 1e-4,
+            [&](std::span<const double> v, std::span<double> f) {
+                const double noise = (++calls % 2 == 0 ? 1.0 : -1.0) * r.noise;
+                for (std::size_t i = 0; i < 2; ++i)
+                    f[i] = a * (v[i] - c) + noise;
+            },
+            [&](std::span<double> d, std::span<const double>, std::span<const double> f) {
+                for (std::size_t i = 0; i < 2; ++i)
+                    d[i] = -f[i] / a;
+            },
+            [&](std::span<const double>, std::span<const double> f, std::span<double> g) {
+                for (std::size_t i = 0; i < 2; ++i)
+                    g[i] = a * f[i];
+            },
+            false, r.with_floors ? std::span<const double>(floorv) : std::span<const double>());
+        const std::string printed = cap.str();
+        EXPECT_EQ(newton_common::converged(st), r.converged) << r.noise << " " << r.floor << " " << printed;
+        const bool floor_message =
+            printed.find(" Message newton: residual at the rounding floor of its equations.\n") !=
+            std::string::npos;
+        EXPECT_EQ(floor_message, r.converged);
+        if (r.converged) {
+            EXPECT_EQ(st, status::converged);
+            EXPECT_EQ(iter, 2);
+            EXPECT_FALSE(check);
+            EXPECT_NEAR(x[0], c, 1e-14);
+        }
+    }
+}
+
 TEST(Newton1, ZeroCorrectionEndsInTheSpuriousConvergenceWarning) {
     circle_hyperbola p;
     std::vector<double> x{3.0, 1.5};

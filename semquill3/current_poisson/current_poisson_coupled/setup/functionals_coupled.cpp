@@ -39,6 +39,14 @@ int ipoisson = 0, fpoisson = 0, ifermi_n = 0, ffermi_n = 0, ifermi_p = 0, ffermi
 array1<double> deriv_dens_efnv, deriv_dens_efpv;
 array1<double> drec_defn8v, drec_defp9v, drec_dphi10v, drec_defp11v, drec_defn12v, drec_dphi13v;
 
+namespace {
+
+// The preconditioner's diagonal of the last build and whether it holds a zero.
+std::vector<double> jacobian_diagonal;
+bool diagonal_has_zero = false;
+
+} // namespace
+
 void reset() {
     dim_problem = 0;
     mask_problemm = {};
@@ -48,6 +56,8 @@ void reset() {
     for (array1<double>* a : {&deriv_dens_efnv, &deriv_dens_efpv, &drec_defn8v, &drec_defp9v, &drec_dphi10v,
                               &drec_defp11v, &drec_defn12v, &drec_dphi13v})
         a->deallocate();
+    jacobian_diagonal.clear();
+    diagonal_has_zero = false;
 }
 
 namespace {
@@ -61,7 +71,7 @@ int dimension() {
 }
 
 bool anisotropic() {
-    return control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
+    return std::string_view(control_numeric::currentpoissonmethod3d).substr(0, 7) == "anisotr";
 }
 
 // Whether some block of the compressed tables lists the kind.
@@ -160,7 +170,7 @@ void recombination_block(int kind) {
     }
 }
 
-// w := term `kind` applied to v (transposed when asked).
+// w += term `kind` applied to v (transposed when asked).
 void apply_term(int kind, bool transposed, std::span<const double> v, std::span<double> w,
                 const char* routine) {
     namespace cr = current_routines;
@@ -170,12 +180,12 @@ void apply_term(int kind, bool transposed, std::span<const double> v, std::span<
         stop();
     }
     if (kind == 1) {
-        routines_poisson_class::poisson_matvec(1.0, v, 0.0, w);
+        routines_poisson_class::poisson_matvec(1.0, v, 1.0, w);
         return;
     }
     if (const array1<double>* d = diagonal_of(kind)) {
         for (int m = 1; m <= g::lengvecv; ++m)
-            at1(w, m) = (*d)(m)*at1(v, m);
+            at1(w, m) += (*d)(m)*at1(v, m);
         return;
     }
     using product = void (*)(double, std::span<const double>, double, std::span<double>);
@@ -191,7 +201,7 @@ void apply_term(int kind, bool transposed, std::span<const double> v, std::span<
         cr3::tcurrent_matvec_coupled_1_3d, cr3::tcurrent_matvec_coupled_2_3d,
         cr3::tcurrent_matvec_coupled_3_3d, cr3::tcurrent_matvec_coupled_4_3d};
     const auto& table = anisotropic() ? (transposed ? rows_t : rows) : (transposed ? plain_t : plain);
-    at1(table, kind - 3)(1.0, v, 0.0, w);
+    at1(table, kind - 3)(1.0, v, 1.0, w);
 }
 
 void product(bool transposed, double alpha, std::span<const double> x, double beta, std::span<double> y) {
@@ -203,10 +213,8 @@ void product(bool transposed, double alpha, std::span<const double> x, double be
     }
     // Work storage of the products, kept by the thread: the solvers call
     // them once or twice per iteration.
-    thread_local std::vector<double> v, w, r;
+    thread_local std::vector<double> r;
     try {
-        v.resize(L);
-        w.resize(L);
         r.assign(y.size(), 0.0);
     } catch (const std::bad_alloc&) {
         out::print({std::string("Error ") + routine + ": Allocation failed."});
@@ -217,11 +225,8 @@ void product(bool transposed, double alpha, std::span<const double> x, double be
             for (int k = 1; k <= mask_numelementsm(i, j); ++k) {
                 const std::size_t from = (static_cast<std::size_t>(transposed ? i : j) - 1) * L;
                 const std::size_t to = (static_cast<std::size_t>(transposed ? j : i) - 1) * L;
-                std::copy(x.begin() + static_cast<std::ptrdiff_t>(from),
-                          x.begin() + static_cast<std::ptrdiff_t>(from + L), v.begin());
-                apply_term(mask_elementsm(k, i, j), transposed, v, w, routine);
-                for (std::size_t m = 0; m < L; ++m)
-                    r[to + m] += w[m];
+                apply_term(mask_elementsm(k, i, j), transposed, x.subspan(from, L),
+                           std::span<double>(r).subspan(to, L), routine);
             }
     for (std::size_t m = 0; m < y.size(); ++m)
         y[m] = beta == 0.0 ? alpha * r[m] : alpha * r[m] + beta * y[m];
@@ -292,9 +297,11 @@ void define_jacobian_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
         *ranges[2 * kind - 2] = (p - 1) * g::lengvecv + 1;
         *ranges[2 * kind - 1] = p * g::lengvecv;
     }
+    gather_jacobian_diagonal();
 }
 
 void deallocate_jacobian_coupled() {
+    jacobian_diagonal.clear();
     const auto release = [](array1<double>& a, const char* message) {
         if (!a.allocated()) {
             out::print({message});
@@ -330,14 +337,10 @@ void tmatvec_df(double alpha, std::span<const double> x, double beta, std::span<
     product(true, alpha, x, beta, y);
 }
 
-void psolve_jac_current_df(std::span<double> x, std::span<const double> b) {
+void gather_jacobian_diagonal() {
     const auto L = static_cast<std::size_t>(g::lengvecv);
     const std::size_t n = static_cast<std::size_t>(dim_problem) * L;
-    if (x.size() != n) {
-        out::print({"Error precond-jac"});
-        stop();
-    }
-    thread_local std::vector<double> d;
+    std::vector<double>& d = jacobian_diagonal;
     try {
         d.assign(n, 0.0);
     } catch (const std::bad_alloc&) {
@@ -370,12 +373,21 @@ void psolve_jac_current_df(std::span<double> x, std::span<const double> b) {
             }
         }
     }
-    if (std::find(d.begin(), d.end(), 0.0) != d.end()) {
+    diagonal_has_zero = std::find(d.begin(), d.end(), 0.0) != d.end();
+}
+
+void psolve_jac_current_df(std::span<double> x, std::span<const double> b) {
+    const std::size_t n = static_cast<std::size_t>(dim_problem) * static_cast<std::size_t>(g::lengvecv);
+    if (x.size() != n || jacobian_diagonal.size() != n) {
+        out::print({"Error precond-jac"});
+        stop();
+    }
+    if (diagonal_has_zero) {
         out::print({"Error  psolve_jac_current_DF: Diagonal element zero"});
         stop();
     }
     for (std::size_t j = 0; j < n; ++j)
-        x[j] = b[j] / d[j];
+        x[j] = b[j] / jacobian_diagonal[j];
 }
 
 void set_potentials(std::span<const double> vecv, bool poisson, bool electrons, bool holes) {

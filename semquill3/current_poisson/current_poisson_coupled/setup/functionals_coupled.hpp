@@ -50,8 +50,12 @@ void deallocate_jacobian_coupled();
 // beta is exactly 0).
 void matvec_df(double alpha, std::span<const double> x, double beta, std::span<double> y);
 void tmatvec_df(double alpha, std::span<const double> x, double beta, std::span<double> y);
-// x := b / d, d the main diagonal of the diagonal blocks of J.
+// x := b / d, d the main diagonal of the diagonal blocks of J, gathered
+// once per build of J.
 void psolve_jac_current_df(std::span<double> x, std::span<const double> b);
+// Gathers d again from the current terms; define_jacobian_coupled calls it,
+// a caller that changes a term by hand calls it after.
+void gather_jacobian_diagonal();
 
 // Installs an unknown vector laid out for the three flags: the potential
 // into phiv, the levels (times |electron_charge|) through setnewfermilevel.
