@@ -244,7 +244,9 @@ std::string int_format(int n) {
     int digits = 1;
     for (std::int64_t limit = 10; n >= limit && digits < 8; limit *= 10)
         ++digits;
-    return "i" + std::to_string(digits);
+    std::string descriptor = "i";
+    descriptor.push_back(static_cast<char>('0' + digits));
+    return descriptor;
 }
 
 std::string write_int(std::string_view text, int n) {
