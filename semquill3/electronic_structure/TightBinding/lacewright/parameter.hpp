@@ -149,7 +149,9 @@ struct matrix {
 
 struct parameter_state {
     // A. Lattice and atom basis
-    std::array<std::array<double, 3>, 3> prim{}; // supercell vectors (columns), Angstrom
+    // The supercell vectors [Angstrom]: at1(prim, k) is vector k (column k of
+    // the cell matrix); an atom at fractional c lies at the sum of c_k times vector k.
+    std::array<std::array<double, 3>, 3> prim{};
     ion_basis basis;
     int n_basis = 0;
     std::array<std::array<int, 3>, n_latt_vector> latt_vector{};
