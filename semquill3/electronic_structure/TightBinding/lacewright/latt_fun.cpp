@@ -12,7 +12,7 @@ namespace sq3::lacewright {
 vec3<double> cosine(const vec3<double>& v) {
     const double length = norm(v);
     if (length <= parameter.emach) return {0.0, 0.0, 0.0};
-    return {v[0] / length, v[1] / length, v[2] / length};
+    return {at1(v, 1) / length, at1(v, 2) / length, at1(v, 3) / length};
 }
 
 vec3<double> d_basis(int i, int j) {
@@ -39,8 +39,9 @@ void write_pair_line(int i, int k) {
     format += ",1X,2A,3(F8.4,1X),A,";
     format += int_format(k);
     format += ",1X,2A,3(F8.4,1X),A)";
-    out::write(format, {i, at1(parameter.basis.name, i).str(), " ( ", ci[0], ci[1], ci[2], ") <-> ", k,
-                        at1(parameter.basis.name, k).str(), " ( ", ck[0], ck[1], ck[2], ")"});
+    out::write(format,
+               {i, at1(parameter.basis.name, i).str(), " ( ", at1(ci, 1), at1(ci, 2), at1(ci, 3), ") <-> ", k,
+                at1(parameter.basis.name, k).str(), " ( ", at1(ck, 1), at1(ck, 2), at1(ck, 3), ")"});
 }
 
 } // namespace
@@ -77,7 +78,7 @@ void lattice_output() {
                     write_pair_line(i, k);
                 }
                 const auto& t = at1(*node.vec, e);
-                out::write("(8X,A,3I3,A,1X,F12.4)", {"(", t[0], t[1], t[2], " )", dist});
+                out::write("(8X,A,3I3,A,1X,F12.4)", {"(", at1(t, 1), at1(t, 2), at1(t, 3), " )", dist});
             } else {
                 out::write("(1X,I3,1X,A5,3X,I3,1X,A5,3X,I4,1X,F10.5)",
                            {i, at1(parameter.basis.name, i).str(), k, at1(parameter.basis.name, k).str(),

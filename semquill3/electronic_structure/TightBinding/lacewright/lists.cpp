@@ -34,7 +34,8 @@ table_position check_pair(int i, int j) {
         const int n = static_cast<int>(pairs.size());
         for (int p = 1; p <= n; ++p) {
             const auto& ions = at1(pairs, p).ions;
-            if ((ions[0] == name_i && ions[1] == name_j) || (ions[0] == name_j && ions[1] == name_i))
+            if ((at1(ions, 1) == name_i && at1(ions, 2) == name_j) ||
+                (at1(ions, 1) == name_j && at1(ions, 2) == name_i))
                 return {object, p};
         }
     }
@@ -62,7 +63,7 @@ void write_list_pair_coupling(const mat_pair_coupling& table) {
         record_separator();
         out::line("");
         out::write("(A," + int_format(p) + ",A,A,1X,A)",
-                   {"pair ", p, " = ", r.ions[0].str(), r.ions[1].str()});
+                   {"pair ", p, " = ", at1(r.ions, 1).str(), at1(r.ions, 2).str()});
         out::line("");
         out::line("");
         std::string order_format = "(";

@@ -27,12 +27,13 @@ template <class T> using vec3 = std::array<T, 3>;
 template <class T> using norm_type = std::conditional_t<std::is_same_v<T, float>, float, double>;
 
 template <class T> vec3<T> cross_product(const vec3<T>& a, const vec3<T>& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    return {at1(a, 2) * at1(b, 3) - at1(a, 3) * at1(b, 2), at1(a, 3) * at1(b, 1) - at1(a, 1) * at1(b, 3),
+            at1(a, 1) * at1(b, 2) - at1(a, 2) * at1(b, 1)};
 }
 
 template <class T> T triple_product(const vec3<T>& a, const vec3<T>& b, const vec3<T>& c) {
     const vec3<T> d = cross_product(b, c);
-    return a[0] * d[0] + a[1] * d[1] + a[2] * d[2];
+    return at1(a, 1) * at1(d, 1) + at1(a, 2) * at1(d, 2) + at1(a, 3) * at1(d, 3);
 }
 
 // Euclidean length; 0 for an empty v. Integers square and sum exactly first.

@@ -2,6 +2,7 @@
 // a small two-object fixture, and the parameter print-outs line by line.
 #include "electronic_structure/TightBinding/lacewright/lists.hpp"
 
+#include "common/one_based.hpp"
 #include "common/run_state.hpp"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,11 @@ class LacewrightLists : public ::testing::Test {
         }
         lw::parameter.n_basis = 4;
         lw::parameter.pair_data.resize(2);
-        lw::parameter.pair_data[0].pair = {pair("Ga", "Ga"), pair("As", "Ga")};
-        lw::parameter.pair_data[1].pair = {pair("As", "Ga")};
+        sq3::at1(lw::parameter.pair_data, 1).pair = {pair("Ga", "Ga"), pair("As", "Ga")};
+        sq3::at1(lw::parameter.pair_data, 2).pair = {pair("As", "Ga")};
         lw::parameter.ion_data.resize(2);
-        lw::parameter.ion_data[0].ion = {ion("Ga"), ion("As")};
-        lw::parameter.ion_data[1].ion = {ion("Ga")};
+        sq3::at1(lw::parameter.ion_data, 1).ion = {ion("Ga"), ion("As")};
+        sq3::at1(lw::parameter.ion_data, 2).ion = {ion("Ga")};
     }
     void TearDown() override { sq3::run_state::reset_all(); }
 };
@@ -80,8 +81,8 @@ TEST_F(LacewrightLists, CheckIonSearchesOnlyTheAtomsObject) {
     const lw::table_position p = lw::check_ion(2);
     EXPECT_EQ(p.object, 1);
     EXPECT_EQ(p.position, 2);
-    lw::parameter.basis.name[0] = "H";
-    lw::parameter.ion_data[0].ion[0].name = "H ";
+    sq3::at1(lw::parameter.basis.name, 1) = "H";
+    sq3::at1(sq3::at1(lw::parameter.ion_data, 1).ion, 1).name = "H ";
     EXPECT_EQ(lw::check_ion(1).position, 1);
     // As exists in object 1's list, but atom 3 belongs to object 2.
     auto r = run_captured([] { lw::check_ion(3); });

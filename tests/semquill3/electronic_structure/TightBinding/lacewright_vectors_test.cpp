@@ -5,6 +5,7 @@
 #include "electronic_structure/TightBinding/lacewright/matrix_functions.hpp"
 #include "electronic_structure/TightBinding/lacewright/vectors.hpp"
 
+#include "common/one_based.hpp"
 #include "common/run_state.hpp"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,10 @@ TEST_F(LacewrightVectors, SortsKeepEqualItemsInInputOrder) {
     const std::vector<lw::vec3<int>> unit = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1},
                                              {0, 0, 1},  {0, 1, 0},  {1, 0, 0}};
     EXPECT_EQ(std::vector<lw::vec3<int>>(sorted.begin() + 1, sorted.begin() + 7), unit);
-    auto squared = [](const lw::vec3<int>& x) { return x[0] * x[0] + x[1] * x[1] + x[2] * x[2]; };
+    auto squared = [](const lw::vec3<int>& x) {
+        return sq3::at1(x, 1) * sq3::at1(x, 1) + sq3::at1(x, 2) * sq3::at1(x, 2) +
+               sq3::at1(x, 3) * sq3::at1(x, 3);
+    };
     for (int k = 1; k <= 27; ++k) {
         const int expected = k == 1 ? 0 : k <= 7 ? 1 : k <= 19 ? 2 : 3;
         EXPECT_EQ(squared(sq3::at1(sorted, k)), expected) << k;
