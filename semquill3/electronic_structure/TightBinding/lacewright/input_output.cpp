@@ -25,6 +25,7 @@ namespace {
 struct open_unit {
     std::string name; // trimmed, as opened
     std::fstream stream;
+    int label_line = 0; // line of the last label found, from 1
 };
 
 // The open units by number; closed and emptied between runs.
@@ -61,17 +62,27 @@ void syntax_error_lines(std::string_view file, std::string_view first, std::stri
     out::line("");
 }
 
+// Where the rejected value stands, after the syntax-error lines.
+void value_line(int line, std::string_view value) {
+    if (value.empty())
+        out::write("(A,I0,A)", {"Line ", line, " : no value."});
+    else
+        out::write("(A,I0,3A)", {"Line ", line, " : value '", value, "'."});
+    out::line("");
+}
+
 void skip_rest_of_line(std::istream& in) {
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 }
 
 // One free-format integer from the current position: blanks, commas and line
 // ends before it are skipped; it ends at a blank, comma, slash or line end.
-bool read_free_integer(std::istream& in, int& value) {
+bool read_free_integer(std::istream& in, int& value, std::string& token, int& line) {
     int c = in.get();
-    while (c == ' ' || c == ',' || c == '\n')
+    while (c == ' ' || c == ',' || c == '\n') {
+        if (c == '\n') ++line;
         c = in.get();
-    std::string token;
+    }
     while (c != std::char_traits<char>::eof() && c != ' ' && c != ',' && c != '/' && c != '\n') {
         token.push_back(static_cast<char>(c));
         c = in.get();
@@ -87,8 +98,7 @@ bool read_free_integer(std::istream& in, int& value) {
 
 // The logical in the next 10 characters of the line: optional blanks, an
 // optional ".", then T/t or F/f. The rest of the line is skipped.
-bool read_logical_field(std::istream& in, bool& value) {
-    std::string field;
+bool read_logical_field(std::istream& in, bool& value, std::string& field) {
     int c = 0;
     while (field.size() < 10) {
         c = in.get();
@@ -157,9 +167,11 @@ void close_file(int unit) {
 }
 
 bool label_in_file(int unit, std::string_view label, std::string_view stay) {
-    std::istream& in = unit_stream(unit);
+    open_unit& u = *units.at(unit);
+    std::istream& in = u.stream;
     in.clear();
     in.seekg(0);
+    int line = 1;
     const bool same_line = stay == "no";
     const int length = len_trim(label);
     const std::size_t width = label.size();
@@ -189,12 +201,17 @@ bool label_in_file(int unit, std::string_view label, std::string_view stay) {
             if (copy.size() < width) copy.push_back(static_cast<char>(c));
         }
         if (file_ended) break;
-        if (line_ended) continue;
+        if (line_ended) {
+            ++line;
+            continue;
+        }
         if (trim(copy) == trim(label)) {
+            u.label_line = line;
             if (!same_line) skip_rest_of_line(in);
             break;
         }
         skip_rest_of_line(in);
+        ++line;
         if (in.peek() == eof) break;
     }
     return trim(copy) != trim(label);
@@ -202,10 +219,15 @@ bool label_in_file(int unit, std::string_view label, std::string_view stay) {
 
 int int_in_file(std::string_view file, int unit, std::string_view label) {
     const std::string key = std::string(trim(label)) + " =";
-    if (label_in_file(unit, key, "no")) syntax_error_lines(file, "Data list '", label, "' missing.");
+    const bool missing = label_in_file(unit, key, "no");
+    if (missing) syntax_error_lines(file, "Data list '", label, "' missing.");
+    open_unit& u = *units.at(unit);
     int value = 0;
-    if (!read_free_integer(unit_stream(unit), value)) {
+    std::string token;
+    int line = u.label_line;
+    if (!read_free_integer(u.stream, value, token, line)) {
         syntax_error_lines(file, "An integer value is required for data '", label, "' .");
+        if (!missing) value_line(token.empty() ? u.label_line : line, token);
         stop();
     }
     return value;
@@ -213,10 +235,14 @@ int int_in_file(std::string_view file, int unit, std::string_view label) {
 
 bool flag_in_file(std::string_view file, int unit, std::string_view label) {
     const std::string key = std::string(trim(label)) + " =";
-    if (label_in_file(unit, key, "no")) syntax_error_lines(file, "Data list '", label, "' missing.");
+    const bool missing = label_in_file(unit, key, "no");
+    if (missing) syntax_error_lines(file, "Data list '", label, "' missing.");
+    open_unit& u = *units.at(unit);
     bool value = false;
-    if (!read_logical_field(unit_stream(unit), value)) {
+    std::string field;
+    if (!read_logical_field(u.stream, value, field)) {
         syntax_error_lines(file, "A logical flag value is required for data '", label, "' .");
+        if (!missing) value_line(u.label_line, fortran_text::trim_both(field));
         stop();
     }
     return value;

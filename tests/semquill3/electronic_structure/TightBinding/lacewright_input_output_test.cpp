@@ -108,7 +108,7 @@ TEST_F(LacewrightFiles, IntAndFlagReaders) {
     lw::close_file(unit);
 }
 
-TEST_F(LacewrightFiles, BadValuesStopNamingFileAndLabel) {
+TEST_F(LacewrightFiles, BadValuesStopNamingFileLabelLineAndValue) {
     const std::vector<std::string> integer_stop = {
         "", "SYNTAX ERROR in file 'pf.in' :", "An integer value is required for data 'n' .", ""};
     const std::vector<std::string> logical_stop = {
@@ -119,14 +119,19 @@ TEST_F(LacewrightFiles, BadValuesStopNamingFileAndLabel) {
         std::string text;
         bool flag;
         std::vector<std::string> expected;
+        std::string where; // the line naming the place and the value; empty for none
     };
     std::vector<std::string> missing_then_integer = missing;
     missing_then_integer.insert(missing_then_integer.end(), integer_stop.begin(), integer_stop.end());
     const std::vector<stop_case> cases = {
-        {"n = 3.5\n", false, integer_stop},       {"n = three\n", false, integer_stop},
-        {"n =\n", false, integer_stop},           {"x = 1\n", false, missing_then_integer},
-        {"f =          t\n", true, logical_stop}, // ten blanks: the field is blank
-        {"f = yes\n", true, logical_stop},        {"f =\n", true, logical_stop},
+        {"x = 1\nn = 3.5\n", false, integer_stop, "Line 2 : value '3.5'."},
+        {"n = three\n", false, integer_stop, "Line 1 : value 'three'."},
+        {"n =\n\n   4x\n", false, integer_stop, "Line 3 : value '4x'."},
+        {"n =\n", false, integer_stop, "Line 1 : no value."},
+        {"x = 1\n", false, missing_then_integer, ""},
+        {"f =          t\n", true, logical_stop, "Line 1 : no value."}, // ten blanks: the field is blank
+        {"a\nf = yes\n", true, logical_stop, "Line 2 : value 'yes'."},
+        {"f =\n", true, logical_stop, "Line 1 : no value."},
     };
     for (const stop_case& c : cases) {
         const int unit = open_text(c.text);
@@ -137,7 +142,12 @@ TEST_F(LacewrightFiles, BadValuesStopNamingFileAndLabel) {
                 lw::int_in_file("pf.in", unit, "n");
         });
         EXPECT_EQ(r.status, 1) << c.text;
-        EXPECT_EQ(lines(r.out), c.expected) << c.text;
+        std::vector<std::string> expected = c.expected;
+        if (!c.where.empty()) {
+            expected.push_back(c.where);
+            expected.emplace_back("");
+        }
+        EXPECT_EQ(lines(r.out), expected) << c.text;
         lw::close_file(unit);
     }
 }
