@@ -1,0 +1,282 @@
+// Units, label search and single-value readers of the engine's data files.
+#include "electronic_structure/TightBinding/lacewright/input_output.hpp"
+
+#include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+#include "common/stop.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace sq3::lacewright {
+
+using fortran_text::len_trim;
+using fortran_text::trim;
+
+namespace {
+
+struct open_unit {
+    std::string name; // trimmed, as opened
+    std::fstream stream;
+    int label_line = 0; // line of the last label found, from 1
+};
+
+// The open units by number; closed and emptied between runs.
+std::map<int, std::unique_ptr<open_unit>> units;
+
+void reset() {
+    units.clear();
+}
+const run_state::registrar registered{reset};
+
+// Units 5 and 6 stand for standard input and output and are never handed out.
+bool reserved_unit(int unit) {
+    return unit == 5 || unit == 6;
+}
+
+int lowest_free_unit() {
+    int unit = 1;
+    while (reserved_unit(unit) || units.contains(unit))
+        ++unit;
+    return unit;
+}
+
+bool name_is_open(std::string_view name) {
+    for (const auto& [unit, u] : units)
+        if (u->name == name) return true;
+    return false;
+}
+
+void syntax_error_lines(std::string_view file, std::string_view first, std::string_view label,
+                        std::string_view last) {
+    out::line("");
+    out::write("(3A)", {"SYNTAX ERROR in file '", trim(file), "' :"});
+    out::write("(3A)", {first, trim(label), last});
+    out::line("");
+}
+
+// Where the rejected value stands, after the syntax-error lines.
+void value_line(int line, std::string_view value) {
+    if (value.empty())
+        out::write("(A,I0,A)", {"Line ", line, " : no value."});
+    else
+        out::write("(A,I0,3A)", {"Line ", line, " : value '", value, "'."});
+    out::line("");
+}
+
+void skip_rest_of_line(std::istream& in) {
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
+
+// One free-format integer from the current position: blanks, commas and line
+// ends before it are skipped; it ends at a blank, comma, slash or line end.
+bool read_free_integer(std::istream& in, int& value, std::string& token, int& line) {
+    int c = in.get();
+    while (c == ' ' || c == ',' || c == '\n') {
+        if (c == '\n') ++line;
+        c = in.get();
+    }
+    while (c != std::char_traits<char>::eof() && c != ' ' && c != ',' && c != '/' && c != '\n') {
+        token.push_back(static_cast<char>(c));
+        c = in.get();
+    }
+    if (c != std::char_traits<char>::eof()) in.unget();
+    std::string_view digits = token;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty()) return false;
+    const char* end = digits.data() + digits.size();
+    auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+// The logical in the next 10 characters of the line: optional blanks, an
+// optional ".", then T/t or F/f. The rest of the line is skipped.
+bool read_logical_field(std::istream& in, bool& value, std::string& field) {
+    int c = 0;
+    while (field.size() < 10) {
+        c = in.get();
+        if (c == std::char_traits<char>::eof() || c == '\n') break;
+        field.push_back(static_cast<char>(c));
+    }
+    if (c != '\n' && c != std::char_traits<char>::eof()) skip_rest_of_line(in);
+    std::size_t p = field.find_first_not_of(' ');
+    if (p != std::string::npos && field[p] == '.') ++p;
+    if (p >= field.size()) return false;
+    const char letter = field[p];
+    if (letter == 'T' || letter == 't')
+        value = true;
+    else if (letter == 'F' || letter == 'f')
+        value = false;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+int open_file(std::string_view name, std::string_view mode, bool formatted, bool announce, bool replace) {
+    const std::string file(trim(name));
+    if (announce) {
+        out::line("");
+        out::write("(3A)", {"Open file : ", file, " ..."});
+    }
+    const bool already_open = name_is_open(file);
+    if (already_open) {
+        out::line("");
+        out::write("(3A)", {"ERROR : file '", file, "' is already opened."});
+    }
+    const int unit = lowest_free_unit();
+    const std::string_view m = trim(mode);
+    std::ios::openmode how;
+    if (m == "read")
+        how = std::ios::in;
+    else if (m == "write")
+        how = replace ? (std::ios::out | std::ios::trunc) : (std::ios::out | std::ios::app);
+    else
+        return unit;
+    if (!formatted) how |= std::ios::binary;
+    auto u = std::make_unique<open_unit>();
+    u->name = file;
+    if (!already_open) u->stream.open(file, how);
+    if (already_open || !u->stream.is_open()) {
+        out::line("");
+        out::write("(3A)", {"Opening of file '", file, "' failed."});
+        out::line("Check file name / path.");
+        stop();
+    }
+    units.emplace(unit, std::move(u));
+    return unit;
+}
+
+std::fstream& unit_stream(int unit) {
+    auto it = units.find(unit);
+    if (it == units.end())
+        throw std::invalid_argument("unit_stream: unit " + std::to_string(unit) + " is not open");
+    return it->second->stream;
+}
+
+void close_file(int unit) {
+    units.erase(unit);
+}
+
+bool label_in_file(int unit, std::string_view label, std::string_view stay) {
+    open_unit& u = *units.at(unit);
+    std::istream& in = u.stream;
+    in.clear();
+    in.seekg(0);
+    int line = 1;
+    const bool same_line = stay == "no";
+    const int length = len_trim(label);
+    const std::size_t width = label.size();
+    const auto eof = std::char_traits<char>::eof();
+    std::string copy;
+    for (;;) {
+        copy.clear();
+        bool skipped = false;
+        bool line_ended = false;
+        bool file_ended = false;
+        while (len_trim(copy) < length) {
+            const int c = in.get();
+            if (c == eof) {
+                file_ended = true;
+                break;
+            }
+            if (c == '\n') {
+                line_ended = true;
+                break;
+            }
+            if (c == ' ') {
+                skipped = true;
+                continue;
+            }
+            if (skipped && copy.size() < width) copy.push_back(' ');
+            skipped = false;
+            if (copy.size() < width) copy.push_back(static_cast<char>(c));
+        }
+        if (file_ended) break;
+        if (line_ended) {
+            ++line;
+            continue;
+        }
+        if (trim(copy) == trim(label)) {
+            u.label_line = line;
+            if (!same_line) skip_rest_of_line(in);
+            break;
+        }
+        skip_rest_of_line(in);
+        ++line;
+        if (in.peek() == eof) break;
+    }
+    return trim(copy) != trim(label);
+}
+
+int int_in_file(std::string_view file, int unit, std::string_view label) {
+    const std::string key = std::string(trim(label)) + " =";
+    const bool missing = label_in_file(unit, key, "no");
+    if (missing) syntax_error_lines(file, "Data list '", label, "' missing.");
+    open_unit& u = *units.at(unit);
+    int value = 0;
+    std::string token;
+    int line = u.label_line;
+    if (!read_free_integer(u.stream, value, token, line)) {
+        syntax_error_lines(file, "An integer value is required for data '", label, "' .");
+        if (!missing) value_line(token.empty() ? u.label_line : line, token);
+        stop();
+    }
+    return value;
+}
+
+bool flag_in_file(std::string_view file, int unit, std::string_view label) {
+    const std::string key = std::string(trim(label)) + " =";
+    const bool missing = label_in_file(unit, key, "no");
+    if (missing) syntax_error_lines(file, "Data list '", label, "' missing.");
+    open_unit& u = *units.at(unit);
+    bool value = false;
+    std::string field;
+    if (!read_logical_field(u.stream, value, field)) {
+        syntax_error_lines(file, "A logical flag value is required for data '", label, "' .");
+        if (!missing) value_line(u.label_line, fortran_text::trim_both(field));
+        stop();
+    }
+    return value;
+}
+
+std::string int_to_char(int n) {
+    std::string result(10, ' ');
+    if (n <= 0) return result;
+    std::int64_t rest = n;
+    std::int64_t p = 10;
+    while (rest >= p)
+        p *= 10;
+    int filled = 0;
+    do {
+        p /= 10;
+        ++filled;
+        at1(result, filled) = static_cast<char>('0' + rest / p);
+        rest %= p;
+    } while (p != 1);
+    return result;
+}
+
+std::string int_format(int n) {
+    if (n < 0) return "i8";
+    int digits = 1;
+    for (std::int64_t limit = 10; n >= limit && digits < 8; limit *= 10)
+        ++digits;
+    std::string descriptor = "i";
+    descriptor.push_back(static_cast<char>('0' + digits));
+    return descriptor;
+}
+
+std::string write_int(std::string_view text, int n) {
+    return "(\"" + std::string(trim(text)) + " \"," + int_format(n) + ")";
+}
+
+} // namespace sq3::lacewright
