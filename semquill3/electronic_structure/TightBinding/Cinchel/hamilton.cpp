@@ -4,6 +4,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -137,17 +138,20 @@ tb_hamiltonian::tb_hamiltonian(const cinchel_model& m, const std::vector<pair_st
 void tb_hamiltonian::build(const vec3& k, bool relativistic, farray<complex, 2>& zham,
                            farray<complex, 3>* zderiv1, farray<complex, 3>* zderiv2) const {
     const int N = dimension(relativistic);
-    if (!zham.allocated() || zham.extent(1) != N || zham.extent(2) != N)
-        zham.allocate({N, N});
-    else
-        zham.fill(0.0);
-    for (auto [z, q] : {std::pair{zderiv1, 3}, std::pair{zderiv2, 6}})
-        if (z) {
-            if (!z->allocated() || z->extent(1) != n_ || z->extent(2) != n_ || z->extent(3) != q)
-                z->allocate({n_, n_, q});
-            else
-                z->fill(0.0);
-        }
+    // Only the lower triangle of H, and the atom blocks on and below the
+    // diagonal of the derivatives, are results: only those are cleared.
+    if (!zham.allocated() || zham.extent(1) != N || zham.extent(2) != N) zham.allocate({N, N});
+    for (int c = 1; c <= N; ++c)
+        std::fill(&zham(c, c), &zham(N, c) + 1, complex(0.0));
+    for (auto [z, nq] : {std::pair{zderiv1, 3}, std::pair{zderiv2, 6}}) {
+        if (!z) continue;
+        if (!z->allocated() || z->extent(1) != n_ || z->extent(2) != n_ || z->extent(3) != nq)
+            z->allocate({n_, n_, nq});
+        for (int q = 1; q <= nq; ++q)
+            for (int c = 1; c <= n_; ++c)
+                std::fill(&(*z)(nstates_ * ((c - 1) / nstates_) + 1, c, q), &(*z)(n_, c, q) + 1,
+                          complex(0.0));
+    }
     for (int r = 1; r <= n_; ++r)
         zham(r, r) = at1(onsite_, r);
     const double two_pi = 2.0 * std::numbers::pi;
@@ -186,6 +190,11 @@ void tb_hamiltonian::build(const vec3& k, bool relativistic, farray<complex, 2>&
                 zham(d, uc) += at1(at1(at1(so_f_, t), a), c);
             }
     }
+}
+
+void hamilton(const cinchel_model& m, const search_range& range, const vec3& k, bool relativistic,
+              farray<complex, 2>& zham, farray<complex, 3>* zderiv1, farray<complex, 3>* zderiv2) {
+    tb_hamiltonian(m, all_stars(m, range)).build(k, relativistic, zham, zderiv1, zderiv2);
 }
 
 } // namespace sq3::cinchel

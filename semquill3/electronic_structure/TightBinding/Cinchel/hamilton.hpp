@@ -68,4 +68,9 @@ class tb_hamiltonian {
     std::vector<char> has_so_;
 };
 
+// H(k) in one call: the stars of every pair are searched, the bonds formed
+// and H(k) built (what tb_hamiltonian does once per run and per k).
+void hamilton(const cinchel_model& m, const search_range& range, const vec3& k, bool relativistic,
+              farray<complex, 2>& zham, farray<complex, 3>* zderiv1, farray<complex, 3>* zderiv2);
+
 } // namespace sq3::cinchel

@@ -2,6 +2,7 @@
 // against the built-in 20 x 20 sp3s* Hamiltonian of the same model, against
 // central differences for the k-derivatives, and the spin blocks.
 #include "electronic_structure/TightBinding/Cinchel/hamilton.hpp"
+#include "electronic_structure/TightBinding/Cinchel/hamilton_output.hpp"
 #include "electronic_structure/TightBinding/Cinchel/inputparser.hpp"
 #include "electronic_structure/TightBinding/Cinchel/lattice.hpp"
 #include "electronic_structure/TightBinding/tight_binding.hpp"
@@ -65,6 +66,13 @@ TEST_F(CinchelHamiltonian, ZincblendeStars) {
     EXPECT_EQ(s.s[0].members, 4);
     EXPECT_NEAR(s.s[0].length, a_gap * std::sqrt(3.0) / 4, 1e-12);
     EXPECT_NEAR(s.s[0].length, 2.359919, 1e-6);
+    std::string printed;
+    {
+        sq3::out::capture cap;
+        lattice_output(m, all_stars(m, r), 1);
+        printed = cap.str();
+    }
+    EXPECT_TRUE(test_support::has_line(printed, "   2 P         1 Ga         1    2.35992")) << printed;
     // The self pair's nearest shell has 12 members.
     cinchel_model self = m;
     self.stars = {1, 1, 0};
@@ -280,6 +288,96 @@ TEST(CinchelDerivativeMode, TextsAndIllDefined) {
     EXPECT_TRUE(test_support::has_line(out, " Error derivative_hamiltonian: derivativeC ill-defined."))
         << out;
     EXPECT_TRUE(test_support::has_line(out, " derivativeC = 3rd derivative")) << out;
+}
+
+} // namespace
+
+namespace {
+
+class CinchelDistanceModel : public CinchelHamiltonian {
+  protected:
+    // The GaP cell with the fuzzy distance model; the P atom raised by dz.
+    cinchel_model fuzzy(const std::string& distance_rows, double dz, bool fuzzyequal = true) {
+        std::string g = cinchel_test::zincblende_groups;
+        g = test_support::replaced(g, "1.3625 1.3625 1.3625", "1.3625 1.3625 " + std::to_string(1.3625 + dz));
+        g = test_support::replaced(g, "$lattice\n",
+                                   std::string("$lattice\n fuzzyequal = ") + (fuzzyequal ? "T" : "F") +
+                                       ", accuracy = 1.0\n");
+        const std::string t =
+            cinchel_test::zincblende_tables +
+            " $tb_model_distance default_distance_power = 2.0 $end\n $distance_dependence\n" + distance_rows +
+            " $end\n";
+        cinchel_model m = read(g, t);
+        if (m.lattice.fuzzyequal) get_distance_dependence(write("gap.in", g + t), 0, m);
+        return m;
+    }
+};
+
+TEST_F(CinchelDistanceModel, ScalingOfTheCouplings) {
+    const cinchel_model plain = gap();
+    const std::vector<pair_stars> stars = all_stars(plain, maxstar_lattice(plain));
+    sq3::farray<complex, 2> h0, h;
+    tb_hamiltonian(plain, stars).build({0.1, 0.2, 0.3}, false, h0, nullptr, nullptr);
+    const double d = 5.45 * std::sqrt(3.0) / 4;
+    struct row {
+        double d0, power, factor;
+    };
+    // At the reference distance any exponent leaves the couplings; exponent 0
+    // leaves them at any distance; d0 = 2 d with exponent 1 doubles them.
+    for (const row c : {row{d, 3.0, 1.0}, row{7.0, 0.0, 1.0}, row{2 * d, 1.0, 2.0}}) {
+        cinchel_model m = plain;
+        m.lattice.fuzzyequal = true;
+        m.distance_0.allocate({3, 3}, c.d0);
+        m.distance_pow.allocate({3, 3, 7}, c.power);
+        tb_hamiltonian(m, stars).build({0.1, 0.2, 0.3}, false, h, nullptr, nullptr);
+        for (int r = 6; r <= 10; ++r)
+            for (int col = 1; col <= 5; ++col)
+                EXPECT_NEAR(std::abs(h(r, col) - c.factor * h0(r, col)), 0.0, 1e-13)
+                    << c.d0 << " " << r << col;
+        EXPECT_EQ(h(1, 1), h0(1, 1));
+    }
+}
+
+TEST_F(CinchelDistanceModel, MembersJoinWithinAccuracyAndScaleApart) {
+    // The swapped distance row turns round like a coupling row (d0 stays).
+    std::string printed;
+    cinchel_model m;
+    {
+        sq3::out::capture cap;
+        m = fuzzy(" Ga 1 P 2 1 2.359919 2 2 2 2 2 2 2\n", 0.001);
+        printed = cap.str();
+    }
+    EXPECT_TRUE(
+        test_support::contains(printed, "warning in distance_dependence, swapped coupls for atoms..."))
+        << printed;
+    EXPECT_EQ(m.distance_0(2, 1), 2.359919);
+    const std::vector<pair_stars> stars = all_stars(m, maxstar_lattice(m));
+    EXPECT_EQ(stars[1].s[0].members, 4);
+    std::string table;
+    {
+        sq3::out::capture cap;
+        fuzzytb_output(m, stars);
+        table = cap.str();
+    }
+    // Four member records; the two raised bonds and the two lowered ones differ.
+    std::vector<double> sss;
+    for (const std::string& l : test_support::lines(table))
+        if (l.starts_with("   2 P       1 Ga     1"))
+            sss.push_back(std::stod(test_support::words_of(l).at(7)));
+    ASSERT_EQ(sss.size(), 4u) << table;
+    std::sort(sss.begin(), sss.end());
+    EXPECT_NEAR(sss[0], sss[1], 1e-12);
+    EXPECT_GT(sss[2] - sss[1], 1e-4);
+    // Without the fuzzy model the nearest two members form the star alone.
+    cinchel_model exact;
+    {
+        sq3::out::capture cap;
+        exact = fuzzy("", 0.001, false);
+    }
+    EXPECT_EQ(all_stars(exact, maxstar_lattice(exact))[1].s[0].members, 2);
+    // A distance row beyond the pair's stars stops.
+    const std::string out = cinchel_test::stops([&] { fuzzy(" P 2 Ga 1 2 2.36 2 2 2 2 2 2 2\n", 0.0); });
+    EXPECT_TRUE(test_support::has_line(out, " ERROR distance_dependence, invalid star requested")) << out;
 }
 
 } // namespace
