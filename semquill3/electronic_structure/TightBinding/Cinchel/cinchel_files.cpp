@@ -66,6 +66,25 @@ std::size_t group_end_length(std::string_view text, std::size_t at) {
     return 0;
 }
 
+// Reads the quoted text that opens at `at` (a doubled quote stands for one)
+// into `out`; the position after the closing quote, or npos when the text is
+// not closed.
+std::size_t read_quoted(std::string_view t, std::size_t at, std::string& out) {
+    const char q = t[at++];
+    while (at < t.size()) {
+        if (t[at] == q) {
+            if (at + 1 < t.size() && t[at + 1] == q) {
+                out += q;
+                at += 2;
+                continue;
+            }
+            return at + 1;
+        }
+        out += t[at++];
+    }
+    return std::string_view::npos;
+}
+
 struct nl_value {
     bool empty = false;
     std::string text;
@@ -158,23 +177,6 @@ class group_scanner {
         return p < t_.size() && t_[p] == '=';
     }
 
-    std::optional<std::string> quoted(std::string& out) {
-        const char q = t_[at_++];
-        for (;;) {
-            if (at_ >= t_.size()) return "a quoted text is not closed";
-            if (t_[at_] == q) {
-                if (at_ + 1 < t_.size() && t_[at_ + 1] == q) {
-                    out += q;
-                    at_ += 2;
-                    continue;
-                }
-                ++at_;
-                return std::nullopt;
-            }
-            out += t_[at_++];
-        }
-    }
-
     std::optional<std::string> values(nl_assignment& a) {
         enum { start, after_value, after_comma } state = start;
         for (;;) {
@@ -200,8 +202,10 @@ class group_scanner {
             nl_value v;
             if (at_ < t_.size() && (t_[at_] == '\'' || t_[at_] == '"')) {
                 v.text = "'";
-                if (auto e = quoted(v.text))
-                    return "line " + std::to_string(a.line) + ", variable " + a.name + ": " + *e;
+                at_ = read_quoted(t_, at_, v.text);
+                if (at_ == std::string_view::npos)
+                    return "line " + std::to_string(a.line) + ", variable " + a.name +
+                           ": a quoted text is not closed";
             } else {
                 const std::size_t s = at_;
                 while (at_ < t_.size() && !is_blank(t_[at_]) && t_[at_] != ',' && t_[at_] != '/' &&
@@ -436,19 +440,8 @@ list_items split_list(std::string_view line) {
         }
         std::string item;
         if (line[at] == '\'' || line[at] == '"') {
-            const char q = line[at++];
-            while (at < line.size()) {
-                if (line[at] == q) {
-                    if (at + 1 < line.size() && line[at + 1] == q) {
-                        item += q;
-                        at += 2;
-                        continue;
-                    }
-                    ++at;
-                    break;
-                }
-                item += line[at++];
-            }
+            at = read_quoted(line, at, item);
+            if (at == std::string_view::npos) at = line.size();
         } else {
             while (at < line.size() && !is_blank(line[at]) && line[at] != ',' && line[at] != '/')
                 item += line[at++];

@@ -96,6 +96,16 @@ bool read_pair_row(const list_items& li, int nvalues, pair_row& r) {
            parse_int(li.items[4], r.star) && reals(li, 5, nvalues, r.values);
 }
 
+// Length of a state or coupling list, 1..most.
+int counted(std::span<const std::string> names, int most, std::string_view too_many, std::string_view none) {
+    const int n = char_array_nonblank(names);
+    if (n > most || n <= 0) {
+        out::text(n > most ? too_many : none);
+        stop();
+    }
+    return n;
+}
+
 } // namespace
 
 void get_subject(const std::string& parsefile, int debug) {
@@ -200,33 +210,19 @@ void get_states_and_couplings(const std::string& statefile, const std::string& p
         group_failed({"ERROR get_states_and.., namelist states_and_couplings missing"}, parsefile, r);
     m.relativistic = relativistic != 0;
 
-    const int nstates = char_array_nonblank(states);
-    if (nstates > maxstates_D) {
-        out::text(
-            "ERROR get_states_and_couplings too many states, max. set by maxstates_D in parameter.h and "
-            "statefile");
-        stop();
-    }
-    if (nstates <= 0) {
-        out::text("ERROR get_states_and_couplings, number_state must be > 0");
-        stop();
-    }
+    const int nstates = counted(states, maxstates_D,
+                                "ERROR get_states_and_couplings too many states, max. set by maxstates_D in "
+                                "parameter.h and statefile",
+                                "ERROR get_states_and_couplings, number_state must be > 0");
     m.nstates = nstates;
     m.state_names.assign(states.begin(), states.begin() + nstates);
     m.state_index = lacewright::check_names(m.state_names, state_ref);
     m.no_d = std::all_of(m.state_index.begin(), m.state_index.end(), [](int i) { return i <= 5; }) ? 1 : 0;
 
-    const int ncoup = char_array_nonblank(coups);
-    if (ncoup > maxcouplings_D) {
-        out::text(
-            "ERROR get_states_and_couplings too many coupls, max. set by maxcouplings_D in parameter.h and "
-            "statefile");
-        stop();
-    }
-    if (ncoup <= 0) {
-        out::text("ERROR get_states_and_couplings, number_coup must be > 0");
-        stop();
-    }
+    const int ncoup = counted(coups, maxcouplings_D,
+                              "ERROR get_states_and_couplings too many coupls, max. set by maxcouplings_D in "
+                              "parameter.h and statefile",
+                              "ERROR get_states_and_couplings, number_coup must be > 0");
     m.ncoup = ncoup;
     m.coup_names.assign(coups.begin(), coups.begin() + ncoup);
     m.coup_index = lacewright::check_names(m.coup_names, coup_ref);
