@@ -1,0 +1,85 @@
+#include "MonteCarlo/carrier_ensemble.hpp"
+
+#include "MonteCarlo/mod_random.hpp"
+#include "common/one_based.hpp"
+
+#include <algorithm>
+
+namespace sq3::mod_carrier_ensemble {
+
+void state_set::resize(int n) {
+    const auto m = static_cast<std::size_t>(n);
+    for (auto* v : {&kx, &ky, &kz, &x, &y, &energy, &weight})
+        v->assign(m, 0.0);
+    valley.assign(m, 0);
+}
+
+ensemble::ensemble(int n) : melectron(n) {
+    const auto m = static_cast<std::size_t>(n);
+    main.resize(n);
+    trial.resize(n);
+    for (auto* v : {&actual_timev, &time_leftv, &flight_timev, &variable_gammav, &xrand1v, &xrand2v, &xrand3v,
+                    &thresholdv})
+        v->assign(m, 0.0);
+    for (auto* v : {&particle_numberv, &numscatterv, &moving_particlesv})
+        v->assign(m, 0);
+}
+
+void ensemble::reset() {
+    for (auto* set : {&main, &trial}) {
+        for (auto* v : {&set->kx, &set->ky, &set->kz, &set->x, &set->y})
+            std::fill(v->begin(), v->end(), 0.0);
+    }
+    std::fill(main.valley.begin(), main.valley.end(), 7);
+    std::fill(main.energy.begin(), main.energy.end(), 0.0);
+    std::fill(main.weight.begin(), main.weight.end(), 1.0);
+}
+
+int fine_index(const band_data& b, int v, double e) {
+    const int n = static_cast<int>(e / b.t.energy_minstep(v)) + 1;
+    return std::max(std::min(n, b.t.numminstep), 1);
+}
+
+int table_row(const band_data& b, int fine) {
+    return std::max(std::min(b.c.energy_maskv(fine), mod_montecarlo::num_energy_rows), 1);
+}
+
+void select_scatter(ensemble& s, const band_data& b, const std::vector<int>& list, int count) {
+    s.num_scatter_events = 0;
+    if (count < 1) return;
+    const auto row_of = [&](int i) {
+        const int v = at1(s.trial.valley, i);
+        return table_row(b, fine_index(b, v, at1(s.trial.energy, i)));
+    };
+    for (int j = 1; j <= count; ++j) {
+        const int i = at1(list, j);
+        at1(s.thresholdv, j) =
+            mod_random::drandom() * b.c.supremum_probabilitym(1, row_of(i), at1(s.trial.valley, i));
+    }
+    for (int j = 1; j <= count; ++j) {
+        const int i = at1(list, j);
+        if (b.c.total_probabilitym(1, row_of(i), at1(s.trial.valley, i)) > at1(s.thresholdv, j))
+            at1(s.numscatterv, ++s.num_scatter_events) = i;
+    }
+    for (int j = 1; j <= s.num_scatter_events; ++j) {
+        const int i = at1(s.numscatterv, j);
+        at1(s.main.kx, i) = at1(s.trial.kx, i);
+        at1(s.main.ky, i) = at1(s.trial.ky, i);
+        at1(s.main.kz, i) = at1(s.trial.kz, i);
+        at1(s.main.energy, i) = at1(s.trial.energy, i);
+        at1(s.main.valley, i) = at1(s.trial.valley, i);
+    }
+}
+
+void densitymc(ensemble& s) {
+    s.trial.weight = s.main.weight;
+    s.main.kx = s.trial.kx;
+    s.main.ky = s.trial.ky;
+    s.main.kz = s.trial.kz;
+    s.main.x = s.trial.x;
+    s.main.y = s.trial.y;
+    s.main.valley = s.trial.valley;
+    s.main.energy = s.trial.energy;
+}
+
+} // namespace sq3::mod_carrier_ensemble
