@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
 
     sq3::mod_random::inirand(161803398);
     ce::ensemble s(carriers);
-    s.reset();
+    s.reset(s.melectron);
     double velocity = 0.0;
     int samples = 0;
     const auto start = clock::now();

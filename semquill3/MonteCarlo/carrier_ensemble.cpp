@@ -10,22 +10,28 @@ namespace sq3::mod_carrier_ensemble {
 void state_set::resize(int n) {
     const auto m = static_cast<std::size_t>(n);
     for (auto* v : {&kx, &ky, &kz, &x, &y, &energy, &weight})
-        v->assign(m, 0.0);
-    valley.assign(m, 0);
+        v->resize(m, 0.0);
+    valley.resize(m, 0);
 }
 
 ensemble::ensemble(int n) : melectron(n) {
+    grow(n);
+}
+
+void ensemble::grow(int n) {
     const auto m = static_cast<std::size_t>(n);
     main.resize(n);
     trial.resize(n);
     for (auto* v : {&actual_timev, &time_leftv, &flight_timev, &variable_gammav, &xrand1v, &xrand2v, &xrand3v,
                     &thresholdv})
-        v->assign(m, 0.0);
+        v->resize(m, 0.0);
     for (auto* v : {&particle_numberv, &numscatterv, &moving_particlesv})
-        v->assign(m, 0);
+        v->resize(m, 0);
 }
 
-void ensemble::reset() {
+void ensemble::reset(int n) {
+    melectron = n;
+    grow(n);
     for (auto* set : {&main, &trial}) {
         for (auto* v : {&set->kx, &set->ky, &set->kz, &set->x, &set->y})
             std::fill(v->begin(), v->end(), 0.0);
@@ -33,6 +39,8 @@ void ensemble::reset() {
     std::fill(main.valley.begin(), main.valley.end(), 7);
     std::fill(main.energy.begin(), main.energy.end(), 0.0);
     std::fill(main.weight.begin(), main.weight.end(), 1.0);
+    impact_weight_sum = 0.0;
+    ionization_counters.fill(0.0);
 }
 
 int fine_index(const band_data& b, int v, double e) {

@@ -13,6 +13,7 @@
 #include "MonteCarlo/montecarlo.hpp"
 #include "MonteCarlo/montecarlotablessilicon.hpp"
 
+#include <array>
 #include <vector>
 
 namespace sq3::mod_carrier_ensemble {
@@ -32,10 +33,22 @@ struct ensemble {
     std::vector<double> xrand1v, xrand2v, xrand3v;
     std::vector<double> thresholdv; // scratch of the self-scattering selection
     int numne = 0, num_moving_particles = 0, num_scatter_events = 0;
+    // Impact ionisation: carriers created by the last scattering call, the
+    // weight of the events that created them, and per band of the ionising
+    // carrier the weight of its events from the first averaged step on.
+    int created = 0;
+    // The current time step and the first averaged one (the ionisation
+    // counters count from there).
+    int iter = 0, first_averaged_step = 1;
+    double impact_weight_sum = 0.0;
+    std::array<double, mod_montecarlo::num_bands> ionization_counters{};
 
     explicit ensemble(int n);
-    // Every carrier in subband 1 (band 7), at rest at the origin, weight 1.
-    void reset();
+    // Room for n carriers (arrays and lists), keeping the first ones.
+    void grow(int n);
+    // n carriers, every one in subband 1 (band 7), at rest at the origin,
+    // weight 1; the ionisation counters back to zero.
+    void reset(int n);
 };
 
 // What the flights and the events read of the driver's call and of the

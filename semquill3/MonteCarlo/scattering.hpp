@@ -3,7 +3,11 @@
 // carrier's energy, then the final band, energy and wave vector of that
 // mechanism. Subband carriers keep kz and leave in a random in-plane
 // direction; surface roughness is screened by the dielectric function of
-// the subband envelopes. Units as in carrier_ensemble.hpp.
+// the subband envelopes. Carriers of the bulk bands scatter in three
+// dimensions with the angle rule of their mechanism and an overlap test;
+// impact ionisation creates two carriers, which join the ensemble at once.
+// The occupation of final states is not tabulated, so no event is blocked
+// by it. Units as in carrier_ensemble.hpp.
 #pragma once
 
 #include "MonteCarlo/carrier_ensemble.hpp"
@@ -16,8 +20,9 @@ using mod_carrier_ensemble::ensemble;
 // The events of the first num_scatter_events carriers of numscatterv: three
 // draws per listed carrier first (xrand1v-xrand3v, in list order), then the
 // events in list order, from the current set into the trial set; a carrier
-// that does not scatter keeps its state. Carriers of bulk bands stop the run:
-// this build has the subband events only.
+// that does not scatter keeps its state. Created carriers take the numbers
+// behind melectron and the places behind the moving list; melectron and
+// num_moving_particles grow by their number (created).
 void scattering(ensemble& s, const band_data& b);
 
 // The subband mechanism (2 .. 123) picked by r Gamma in band v at table row

@@ -86,7 +86,8 @@ void transportpart(montecarlo_call& c) {
     for (int iterfield = 1; iterfield <= niterfield; ++iterfield) {
         out::print({"iterfield = ", iterfield});
         mod_outputmc::initialize_average(a);
-        s.reset();
+        s.reset(melectron);
+        s.first_averaged_step = naverstart;
         for (int iter = 1; iter <= niter; ++iter) {
             if (iter % 50 == 0) {
                 // The progress line shows the simulated time [fs].
@@ -97,6 +98,7 @@ void transportpart(montecarlo_call& c) {
                                   {"iteration no. = ", iter, "     particle no. = ", s.melectron,
                                    "     total time   = ", iter * timestep}));
             }
+            s.iter = iter;
             time_step(s, b, timestep, field);
             if (iter >= naverstart && iter % naverstep == 0)
                 mod_outputmc::outputmc(s, b, a, iter, timestep, c.temperature);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -88,7 +89,7 @@ TEST_F(CarrierEnsemble, SelectionKeepsCarriersByTheRatioOfTotalToBound) {
     } cases[] = {{0.0, 0.0, 0}, {2e-3, 2e-3, 5}, {0.0, 1e-3, 0}};
     for (const auto& k : cases) {
         ce::ensemble s(5);
-        s.reset();
+        s.reset(s.melectron);
         for (int i = 1; i <= 5; ++i) {
             at1(s.trial.valley, i) = 7;
             at1(s.trial.energy, i) = 0.01 * i;
@@ -142,7 +143,7 @@ TEST_F(CarrierEnsemble, FlightLengthsAndTheCutAtTheStepEnd) {
     // every carrier flies the whole step.
     constant_subband_rate(1e-12);
     ce::ensemble s(4);
-    s.reset();
+    s.reset(s.melectron);
     mr::inirand(seed);
     ff::free_flight(s, b, 4, false, 2.0, {0.0, 0.0});
     EXPECT_EQ(draws_taken(mr::drandom()), 4);
@@ -177,7 +178,7 @@ TEST_F(CarrierEnsemble, FlightMovesWaveVectorAndPositionExactlyForAParabolicBand
     } cases[] = {{0.0, 3.0}, {1e6, 3.0}, {-2e6, -1.0}};
     for (const auto& k : cases) {
         ce::ensemble s(1);
-        s.reset();
+        s.reset(s.melectron);
         at1(s.main.kx, 1) = k.kx0;
         at1(s.main.kz, 1) = 0.7;
         const double dt = 2.0;
@@ -218,7 +219,7 @@ TEST_F(CarrierEnsemble, WaveVectorsBeyondTheZoneFoldBackReversed) {
 
 TEST_F(CarrierEnsemble, ZeroRateBoundStopsTheRun) {
     ce::ensemble s(1);
-    s.reset();
+    s.reset(s.melectron);
     const auto out = stopped([&] { ff::free_flight(s, b, 1, false, 2.0, {0.0, 0.0}); });
     EXPECT_NE(out.find("gamma_max = 0!"), std::string::npos) << out;
 }
@@ -226,7 +227,7 @@ TEST_F(CarrierEnsemble, ZeroRateBoundStopsTheRun) {
 TEST_F(CarrierEnsemble, SubbandAcousticEventKeepsKzAndTheEnergyShell) {
     constant_subband_rate(1e-3);
     ce::ensemble s(3);
-    s.reset();
+    s.reset(s.melectron);
     for (int i = 1; i <= 3; ++i) {
         at1(s.main.kx, i) = 2.0 * i;
         at1(s.main.kz, i) = 0.25 * i;
@@ -263,7 +264,7 @@ TEST_F(CarrierEnsemble, SubbandMechanismsAndFinalEnergies) {
     t.valley_separation(7, 8) = 0.02;
     c.lo_phonon_energy(1, 7, 8) = 0.036;
     ce::ensemble s(1);
-    s.reset();
+    s.reset(s.melectron);
     at1(s.main.energy, 1) = 0.0005;
     at1(s.main.kz, 1) = 0.3;
     at1(s.numscatterv, 1) = 1;
@@ -299,7 +300,7 @@ TEST_F(CarrierEnsemble, SurfaceRoughnessScreeningOfTwoPointEnvelopes) {
 
 TEST_F(CarrierEnsemble, AveragesSortCarriersIntoTheirGroups) {
     ce::ensemble s(2);
-    s.reset();
+    s.reset(s.melectron);
     at1(s.main.valley, 1) = 1;
     at1(s.main.kx, 1) = 1.0;
     at1(s.main.x, 1) = 5.0;
@@ -354,4 +355,153 @@ TEST_F(CarrierEnsemble, ResultFilesGetOneLinePerFieldValue) {
     EXPECT_EQ(file_lines("subband_energy.dat")[1], "    0.200000E+01    0.100000E+00    0.000000E+00");
     EXPECT_EQ(file_lines("mobility11.dat").size(), 2u);
     EXPECT_EQ(file_lines("subband_velocity_x.dat")[1], "    0.200000E+01    0.200000E+07    0.000000E+00");
+}
+
+namespace {
+
+// A bulk band v whose whole rate g in every row belongs to mechanism m.
+void only_mechanism(sq3::mod_montecarlo::montecarlo_call& c, int v, int m, double g) {
+    for (int r = 1; r <= 250; ++r) {
+        c.total_probabilitym(1, r, v) = g;
+        for (int n = m; n <= 123; ++n)
+            c.relativ_probabilitym(1, v, r, n) = g;
+    }
+}
+
+ce::ensemble one_listed_carrier(int band, double energy, double kx, double ky, double kz) {
+    ce::ensemble s(2);
+    s.reset(2);
+    at1(s.main.valley, 1) = band;
+    at1(s.main.energy, 1) = energy;
+    at1(s.main.kx, 1) = kx;
+    at1(s.main.ky, 1) = ky;
+    at1(s.main.kz, 1) = kz;
+    at1(s.numscatterv, 1) = 1;
+    s.num_scatter_events = 1;
+    return s;
+}
+
+double angle_between(double ax, double ay, double az, double bx, double by, double bz) {
+    const double dot = ax * bx + ay * by + az * bz;
+    return std::acos(std::clamp(
+        dot / std::sqrt((ax * ax + ay * ay + az * az) * (bx * bx + by * by + bz * bz)), -1.0, 1.0));
+}
+
+} // namespace
+
+TEST_F(CarrierEnsemble, BulkIsotropicEventsAndTheEndOfTheTable) {
+    // Acoustic phonons (32): elastic, |k'| on the energy shell, cos theta =
+    // 1 - 1.999999 r2 against the crystal z axis.
+    only_mechanism(c, 2, 32, 1e-3);
+    t.final_state_valley(2, 32) = 3;
+    t.valley_separation(2, 3) = 0.01;
+    auto s = one_listed_carrier(2, 0.05, 0.5, 0.0, 0.0);
+    mr::inirand(seed);
+    sq3::mod_scattering::scattering(s, b);
+    EXPECT_EQ(draws_taken(mr::drandom()), 3);
+    mr::inirand(seed);
+    mr::drandom();
+    const double r2 = mr::drandom();
+    const double kp = std::sqrt(0.04 / 0.0331);
+    EXPECT_EQ(at1(s.trial.valley, 1), 3);
+    EXPECT_DOUBLE_EQ(at1(s.trial.energy, 1), 0.04);
+    EXPECT_NEAR(std::hypot(at1(s.trial.kx, 1), at1(s.trial.ky, 1), at1(s.trial.kz, 1)), kp, 1e-12);
+    EXPECT_NEAR(at1(s.trial.kz, 1), kp * (1.0 - 1.9999990463256836 * r2), 1e-12);
+
+    // r Gamma at the total of mechanism 43: nothing happens.
+    for (int r = 1; r <= 250; ++r)
+        for (int n = 1; n <= 123; ++n)
+            c.relativ_probabilitym(1, 2, r, n) = 0.0;
+    auto u = one_listed_carrier(2, 0.05, 0.5, 0.0, 0.0);
+    sq3::mod_scattering::scattering(u, b);
+    EXPECT_EQ(at1(u.trial.valley, 1), 2);
+    EXPECT_EQ(at1(u.trial.energy, 1), 0.05);
+    EXPECT_EQ(at1(u.trial.kx, 1), 0.5);
+
+    // Electron-hole scattering (41): the wave vector stays, the energy is
+    // that of the final band there (parabolic limit), two draws of its own.
+    only_mechanism(c, 2, 41, 1e-3);
+    t.final_state_valley(2, 41) = 5;
+    t.momentum_to_energy(5) = 0.01;
+    auto w = one_listed_carrier(2, 0.05, 0.5, 1.0, 2.0);
+    mr::inirand(seed);
+    sq3::mod_scattering::scattering(w, b);
+    EXPECT_EQ(draws_taken(mr::drandom()), 5);
+    EXPECT_EQ(at1(w.trial.valley, 1), 5);
+    EXPECT_DOUBLE_EQ(at1(w.trial.energy, 1), 0.01 * 5.25);
+    EXPECT_EQ(at1(w.trial.kz, 1), 2.0);
+}
+
+TEST_F(CarrierEnsemble, PolarEmissionOfHolesFloorsTheEnergyOrTurnsBySmallAngle) {
+    only_mechanism(c, 4, 1, 1e-3);
+    t.final_state_valley(4, 1) = 5;
+    t.valley_separation(4, 5) = 0.01;
+    t.en_po = 0.036;
+    // Below the phonon energy the final energy is 1e-5 eV, unless the angle
+    // fails the hole overlap test: then |k| and E stay, the band is the
+    // mapped one, and the direction turns by acos(0.999999).
+    int turned = 0, emitted = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        mr::inirand(seed);
+        for (int skip = 0; skip < trial; ++skip)
+            mr::drandom();
+        auto s = one_listed_carrier(4, 0.03, 1.0, 2.0, 2.0);
+        sq3::mod_scattering::scattering(s, b);
+        const double kx = at1(s.trial.kx, 1), ky = at1(s.trial.ky, 1), kz = at1(s.trial.kz, 1);
+        EXPECT_EQ(at1(s.trial.valley, 1), 5);
+        if (at1(s.trial.energy, 1) == 0.03) {
+            ++turned;
+            EXPECT_NEAR(std::hypot(kx, ky, kz), 3.0, 1e-12);
+            EXPECT_NEAR(angle_between(1.0, 2.0, 2.0, kx, ky, kz), std::acos(0.999999), 1e-6);
+        } else {
+            ++emitted;
+            EXPECT_EQ(at1(s.trial.energy, 1), 1e-5);
+            EXPECT_NEAR(std::hypot(kx, ky, kz), std::sqrt(1e-5 / 0.0331), 1e-12);
+        }
+    }
+    EXPECT_GT(turned, 0);
+    EXPECT_GT(emitted, 0);
+}
+
+TEST_F(CarrierEnsemble, ImpactIonisationCreatesTwoCarriersThatJoinTheEnsemble) {
+    only_mechanism(c, 1, 35, 1e-3);
+    t.final_state_valley(1, 35) = 1;
+    t.impact_final_state(1, 35) = 2;
+    t.egap = 1.5;
+    for (int r = 1; r <= 250; ++r)
+        for (int v : {2, 4})
+            c.supremum_probabilitym(1, r, v) = 5e-3;
+    auto s = one_listed_carrier(1, 3.0, 1.0, 0.0, 0.0);
+    at1(s.main.weight, 1) = 0.5;
+    at1(s.trial.x, 1) = 7.0;
+    at1(s.time_leftv, 1) = 1.25;
+    s.num_moving_particles = 1;
+    at1(s.moving_particlesv, 1) = 2;
+    s.iter = 3;
+    s.first_averaged_step = 2;
+    sq3::out::capture capture;
+    mr::inirand(seed);
+    sq3::mod_scattering::scattering(s, b);
+    EXPECT_EQ(draws_taken(mr::drandom()), 3 + 4 + 2 + 2);
+    EXPECT_NE(capture.str().find("impact"), std::string::npos);
+    ASSERT_EQ(s.created, 2);
+    EXPECT_EQ(s.melectron, 4);
+    EXPECT_EQ(s.num_moving_particles, 3);
+    EXPECT_EQ(at1(s.moving_particlesv, 2), 3);
+    EXPECT_EQ(at1(s.moving_particlesv, 3), 4);
+    EXPECT_EQ(at1(s.trial.valley, 3), 2);
+    EXPECT_EQ(at1(s.trial.valley, 4), 4);
+    // The energy above the threshold is shared among the three carriers.
+    EXPECT_NEAR(at1(s.trial.energy, 1) + at1(s.trial.energy, 3) + at1(s.trial.energy, 4), 1.5, 1e-12);
+    for (int i : {3, 4}) {
+        EXPECT_EQ(at1(s.trial.x, i), 7.0);
+        EXPECT_EQ(at1(s.main.weight, i), 0.5);
+        EXPECT_EQ(at1(s.time_leftv, i), 1.25);
+        EXPECT_EQ(at1(s.variable_gammav, i), 5e-3);
+    }
+    EXPECT_EQ(s.impact_weight_sum, 0.5);
+    EXPECT_EQ(at1(s.ionization_counters, 1), 0.5);
+    // The grown ensemble carries the new carriers through the end of the step.
+    ce::densitymc(s);
+    EXPECT_EQ(at1(s.main.valley, 4), 4);
 }
