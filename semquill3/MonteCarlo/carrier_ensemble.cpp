@@ -43,15 +43,6 @@ void ensemble::reset(int n) {
     ionization_counters.fill(0.0);
 }
 
-int fine_index(const band_data& b, int v, double e) {
-    const int n = static_cast<int>(e / b.t.energy_minstep(v)) + 1;
-    return std::max(std::min(n, b.t.numminstep), 1);
-}
-
-int table_row(const band_data& b, int fine) {
-    return std::max(std::min(b.c.energy_maskv(fine), mod_montecarlo::num_energy_rows), 1);
-}
-
 void select_scatter(ensemble& s, const band_data& b, const std::vector<int>& list, int count) {
     s.num_scatter_events = 0;
     if (count < 1) return;
@@ -81,13 +72,16 @@ void select_scatter(ensemble& s, const band_data& b, const std::vector<int>& lis
 
 void densitymc(ensemble& s) {
     s.trial.weight = s.main.weight;
-    s.main.kx = s.trial.kx;
-    s.main.ky = s.trial.ky;
-    s.main.kz = s.trial.kz;
-    s.main.x = s.trial.x;
-    s.main.y = s.trial.y;
-    s.main.valley = s.trial.valley;
-    s.main.energy = s.trial.energy;
+    // The next step's first flight rewrites the whole trial state of every
+    // carrier before anything reads it, so exchanging the sets makes the
+    // trial state current without copying it.
+    s.main.kx.swap(s.trial.kx);
+    s.main.ky.swap(s.trial.ky);
+    s.main.kz.swap(s.trial.kz);
+    s.main.x.swap(s.trial.x);
+    s.main.y.swap(s.trial.y);
+    s.main.valley.swap(s.trial.valley);
+    s.main.energy.swap(s.trial.energy);
 }
 
 } // namespace sq3::mod_carrier_ensemble

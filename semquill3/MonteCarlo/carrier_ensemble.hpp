@@ -13,6 +13,7 @@
 #include "MonteCarlo/montecarlo.hpp"
 #include "MonteCarlo/montecarlotablessilicon.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -61,8 +62,14 @@ struct band_data {
 // The fine energy index of energy e in band v (truncated e / step + 1, held
 // within 1 .. numminstep) and the table row it maps to (held at 250 at most
 // and 1 at least).
-int fine_index(const band_data& b, int v, double e);
-int table_row(const band_data& b, int fine);
+// Inline: every flight and every selection looks them up.
+inline int fine_index(const band_data& b, int v, double e) {
+    const int n = static_cast<int>(e / b.t.energy_minstep(v)) + 1;
+    return std::max(std::min(n, b.t.numminstep), 1);
+}
+inline int table_row(const band_data& b, int fine) {
+    return std::max(std::min(b.c.energy_maskv(fine), mod_montecarlo::num_energy_rows), 1);
+}
 
 // Decides, for the first count carriers of list, real scattering against
 // self-scattering: one draw per listed carrier first, in list order; a
@@ -73,7 +80,8 @@ int table_row(const band_data& b, int fine);
 void select_scatter(ensemble& s, const band_data& b, const std::vector<int>& list, int count);
 
 // The end of a time step: the trial set becomes the current set, and the
-// trial weights take the current weights.
+// trial weights take the current weights. The trial set is left undefined
+// (apart from the weights): the next step's first flight writes it whole.
 void densitymc(ensemble& s);
 
 } // namespace sq3::mod_carrier_ensemble

@@ -19,6 +19,12 @@ bool kp_subband(const band_data& b, int v) {
     return v > 6 && b.c.ifullband == 1;
 }
 
+// The zone limit of band v in 1e8 1/m: numkx deltak (given in 1/m) for
+// subbands, the zone radius for bulk bands.
+double zone_limit(const band_data& b, int v) {
+    return v > 6 ? b.c.numkx * b.c.deltak / 1e8 : b.t.reciprocal_lattice(v);
+}
+
 // The upper bound of the rate at the carrier's state; a zero bound stops.
 double gamma_max(const band_data& b, const state_set& from, int i) {
     const int v = at1(from.valley, i);
@@ -85,7 +91,10 @@ void fly(const band_data& b, const state_set& from, state_set& to, int i, double
     const double p = t * b.t.velocity_to_position / 6.0;
     double xe = at1(from.x, i) + sx * p;
     double ye = at1(from.y, i) + sy * p;
-    if (kp || fold(b, v, ke[0], ke[1], ke[2])) energy = band_energy(b, v, ke[0], ke[1], ke[2]);
+    // The fold's own test, made here first so that most flights skip the call.
+    const double kmax = zone_limit(b, v);
+    const bool outside = ke[0] * ke[0] + ke[1] * ke[1] + ke[2] * ke[2] > kmax * kmax;
+    if ((outside && fold(b, v, ke[0], ke[1], ke[2])) || kp) energy = band_energy(b, v, ke[0], ke[1], ke[2]);
     if (xe >= 1e50) {
         out::print({"xfin > 1d50 in free_flight. FreeFlightRestL = ", rest});
         xe = 0.0;
@@ -133,8 +142,7 @@ double band_energy(const band_data& b, int v, double kx, double ky, double kz) {
 }
 
 bool fold(const band_data& b, int v, double& kx, double& ky, double& kz) {
-    // Subband limits come in 1/m, wave vectors in 1e8 1/m.
-    const double kmax = v > 6 ? b.c.numkx * b.c.deltak / 1e8 : b.t.reciprocal_lattice(v);
+    const double kmax = zone_limit(b, v);
     const double k2 = kx * kx + ky * ky + kz * kz;
     if (!(k2 > kmax * kmax)) return false;
     out::print({"reciprocal lattice !"});

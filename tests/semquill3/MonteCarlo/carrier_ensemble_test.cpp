@@ -505,3 +505,25 @@ TEST_F(CarrierEnsemble, ImpactIonisationCreatesTwoCarriersThatJoinTheEnsemble) {
     ce::densitymc(s);
     EXPECT_EQ(at1(s.main.valley, 4), 4);
 }
+
+TEST_F(CarrierEnsemble, FlightWarningsClampTheRowAndResetRunawayPositions) {
+    // Only row 250 has a rate: a carrier mapped beyond it flies at that row.
+    c.supremum_probabilitym(1, 250, 7) = 1e-12;
+    for (int n = 1; n <= 20000; ++n)
+        c.energy_maskv(n) = 300;
+    ce::ensemble s(2);
+    s.reset(2);
+    at1(s.main.x, 1) = 2e50;
+    at1(s.main.x, 2) = -2e50;
+    at1(s.main.y, 2) = 3e50;
+    sq3::out::capture capture;
+    ff::free_flight(s, b, 2, false, 2.0, {0.0, 0.0});
+    const std::string out = capture.str();
+    EXPECT_EQ(at1(s.variable_gammav, 1), 1e-12);
+    for (const char* line : {"particle_energyV > DOS_EnergyMaximum !!!!", "increase DOS_EnergyMaximum !!!",
+                             "xfin > 1d50 in free_flight. FreeFlightRestL =", "yfin > 1d50 in free_flight."})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(at1(s.trial.x, 1), 0.0);
+    EXPECT_EQ(at1(s.trial.x, 2), -2e50);
+    EXPECT_EQ(at1(s.trial.y, 2), 0.0);
+}
