@@ -8,6 +8,7 @@
 #include "MonteCarlo/mod_random.hpp"
 #include "MonteCarlo/transportpart.hpp"
 #include "common/one_based.hpp"
+#include "mc_ensemble_tables.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -26,23 +27,8 @@ int main(int argc, char** argv) {
 
     sq3::mod_montecarlo::montecarlo_call c;
     sq3::montecarlotablessilicon::silicon_tables t;
-    c.ifullband = 0;
-    c.numkx = 1;
-    c.deltak = 5.785621829815457e9;
-    c.energy_maskv.allocate({20000});
-    for (int n = 1; n <= 20000; ++n)
-        c.energy_maskv(n) = std::min(n, 250);
-    c.total_probabilitym.allocate({1, 250, 46});
-    c.supremum_probabilitym.allocate({1, 250, 46});
-    c.relativ_probabilitym.allocate({1, 46, 250, 123});
-    c.lo_phonon_energy.allocate({1, 46, 46});
-    for (int r = 1; r <= 250; ++r) {
-        c.total_probabilitym(1, r, 7) = gamma;
-        c.supremum_probabilitym(1, r, 7) = gamma;
-        for (int m = 82; m <= 123; ++m)
-            c.relativ_probabilitym(1, 7, r, m) = gamma;
-    }
-    t.final_state_valley(7, 82) = 7;
+    mc_test::allocate_ensemble_tables(c);
+    mc_test::constant_subband_rate(c, t, gamma);
     t.numminstep = 5000;
     t.energy_minstep(7) = 0.0001;
     t.alpha(7) = 0.0;

@@ -14,6 +14,17 @@ void state_set::resize(int n) {
     valley.resize(m, 0);
 }
 
+void state_set::take(const state_set& from, int i, bool position) {
+    at1(kx, i) = at1(from.kx, i);
+    at1(ky, i) = at1(from.ky, i);
+    at1(kz, i) = at1(from.kz, i);
+    at1(valley, i) = at1(from.valley, i);
+    at1(energy, i) = at1(from.energy, i);
+    if (!position) return;
+    at1(x, i) = at1(from.x, i);
+    at1(y, i) = at1(from.y, i);
+}
+
 ensemble::ensemble(int n) : melectron(n) {
     grow(n);
 }
@@ -61,12 +72,7 @@ void select_scatter(ensemble& s, const band_data& b, const std::vector<int>& lis
             at1(s.numscatterv, ++s.num_scatter_events) = i;
     }
     for (int j = 1; j <= s.num_scatter_events; ++j) {
-        const int i = at1(s.numscatterv, j);
-        at1(s.main.kx, i) = at1(s.trial.kx, i);
-        at1(s.main.ky, i) = at1(s.trial.ky, i);
-        at1(s.main.kz, i) = at1(s.trial.kz, i);
-        at1(s.main.energy, i) = at1(s.trial.energy, i);
-        at1(s.main.valley, i) = at1(s.trial.valley, i);
+        s.main.take(s.trial, at1(s.numscatterv, j), false);
     }
 }
 

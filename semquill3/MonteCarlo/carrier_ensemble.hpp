@@ -24,6 +24,9 @@ struct state_set {
     std::vector<double> kx, ky, kz, x, y, energy, weight;
     std::vector<int> valley;
     void resize(int n);
+    // Carrier i takes wave vector, band and energy of carrier i of `from`,
+    // and with `position` also its place.
+    void take(const state_set& from, int i, bool position);
 };
 
 struct ensemble {

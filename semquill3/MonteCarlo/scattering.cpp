@@ -380,11 +380,7 @@ void scattering(ensemble& s, const band_data& b) {
         const int i = at1(s.numscatterv, j);
         const int v = at1(s.main.valley, i);
         // The unchanged state, which an event then overwrites.
-        at1(s.trial.valley, i) = v;
-        at1(s.trial.energy, i) = at1(s.main.energy, i);
-        at1(s.trial.kx, i) = at1(s.main.kx, i);
-        at1(s.trial.ky, i) = at1(s.main.ky, i);
-        at1(s.trial.kz, i) = at1(s.main.kz, i);
+        s.trial.take(s.main, i, false);
         const int row = mod_carrier_ensemble::table_row(
             b, mod_carrier_ensemble::fine_index(b, v, at1(s.main.energy, i) - 1e-6));
         at1(s.xrand1v, j) *= b.c.total_probabilitym(1, row, v);

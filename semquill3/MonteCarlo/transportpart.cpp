@@ -35,16 +35,8 @@ void time_step(ensemble& s, const mod_carrier_ensemble::band_data& b, double dt,
     // Rest flights until no carrier has time left in the step.
     for (;;) {
         mod_free_flight::free_flight(s, b, s.num_scatter_events, true, dt, field);
-        for (int j = 1; j <= s.numne; ++j) {
-            const int i = at1(s.particle_numberv, j);
-            at1(s.trial.kx, i) = at1(s.main.kx, i);
-            at1(s.trial.ky, i) = at1(s.main.ky, i);
-            at1(s.trial.kz, i) = at1(s.main.kz, i);
-            at1(s.trial.x, i) = at1(s.main.x, i);
-            at1(s.trial.y, i) = at1(s.main.y, i);
-            at1(s.trial.valley, i) = at1(s.main.valley, i);
-            at1(s.trial.energy, i) = at1(s.main.energy, i);
-        }
+        for (int j = 1; j <= s.numne; ++j)
+            s.trial.take(s.main, at1(s.particle_numberv, j), true);
         mod_carrier_ensemble::select_scatter(s, b, s.moving_particlesv, s.num_moving_particles);
         mod_scattering::scattering(s, b);
         s.numne = s.num_moving_particles;

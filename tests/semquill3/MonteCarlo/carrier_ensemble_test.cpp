@@ -9,6 +9,7 @@
 #include "MonteCarlo/mod_random.hpp"
 #include "MonteCarlo/scattering.hpp"
 #include "common/one_based.hpp"
+#include "mc_ensemble_tables.hpp"
 #include "mc_table_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -42,16 +43,7 @@ class CarrierEnsemble : public mc_test::mc_table_fixture {
 
     void SetUp() override {
         mc_table_fixture::SetUp();
-        c.ifullband = 0;
-        c.numkx = 1;
-        c.deltak = 5.785621829815457e9;
-        c.energy_maskv.allocate({20000});
-        for (int n = 1; n <= 20000; ++n)
-            c.energy_maskv(n) = std::min(n, 250);
-        c.total_probabilitym.allocate({1, 250, 46});
-        c.supremum_probabilitym.allocate({1, 250, 46});
-        c.relativ_probabilitym.allocate({1, 46, 250, 123});
-        c.lo_phonon_energy.allocate({1, 46, 46});
+        mc_test::allocate_ensemble_tables(c);
         t.numminstep = 400;
         for (int v = 1; v <= 46; ++v) {
             t.energy_minstep(v) = 0.001;
@@ -66,15 +58,7 @@ class CarrierEnsemble : public mc_test::mc_table_fixture {
     }
     // A band-7 rate of g [1/fs] in every row, all of it acoustic
     // (mechanism 82) back into band 7.
-    void constant_subband_rate(double g) {
-        for (int r = 1; r <= 250; ++r) {
-            c.total_probabilitym(1, r, 7) = g;
-            c.supremum_probabilitym(1, r, 7) = g;
-            for (int m = 82; m <= 123; ++m)
-                c.relativ_probabilitym(1, 7, r, m) = g;
-        }
-        t.final_state_valley(7, 82) = 7;
-    }
+    void constant_subband_rate(double g) { mc_test::constant_subband_rate(c, t, g); }
 
     sq3::mod_montecarlo::montecarlo_call c;
     ce::band_data b{c, t};
