@@ -1,7 +1,7 @@
 // The Monte Carlo mobility driver on the Monte Carlo examples of the
 // GaAs/AlGaAs well: the transcript of the driver (kept beside this test as
 // golden copies) through the scattering tables up to the carrier ensemble,
-// which this build does not have, the table files, the subband files of the
+// the table files, the files of the ensemble, the subband files of the
 // k.p dispersion, and the closed-form mobilities of the "simple" mode. The k.p tables are
 // checked against the k.p eigenvalues the same run prints: node (1, 1) of the
 // table is k = 0, the [100] line reads the k-parallel point (1, 0) and the
@@ -35,8 +35,11 @@ class MonteCarloRun : public sq3_run_fixture {
     static fs::path golden(const std::string& name) {
         return fs::path(SEMQUILL_TEST_DATA_DIR) / "semquill3" / "e2e_quantum" / name;
     }
+    // From the driver's first line to the warning box before the ensemble.
     static std::string driver_lines(const std::string& out) {
-        return test_support::section(out, " Monte Carlo transport calculation of low field mobility...", "");
+        const auto block =
+            test_support::section(out, " Monte Carlo transport calculation of low field mobility...", "");
+        return block.substr(0, block.find("\n melectron        = ") + 1);
     }
 };
 
@@ -60,19 +63,17 @@ std::vector<std::vector<double>> printed_eigenvalues(const std::string& out) {
 // 1.15 m0 kB T Xi^2 e0^2 F / (2 hbar^3 rho u^2) of the form factor F = 1e8
 // 1/m that the driver gives parabolic subbands, computed apart from the
 // program.
-TEST_F(MonteCarloRun, ParabolicDispersionBuildsTheTablesAndStopsAtTheCarrierEnsemble) {
+TEST_F(MonteCarloRun, ParabolicDispersionBuildsTheTablesAndRunsTheEnsemble) {
     const auto r = run(example("mc_parabolic_gaas_qw_1d.in"));
-    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(test_support::matches_golden(driver_lines(r.out), golden("mc_parabolic_driver.golden"),
                                              {.relative = 1e-12}));
     EXPECT_TRUE(has_line(r.out, " deltak           =   5785621829.8154573  [m]")) << r.out;
     EXPECT_TRUE(has_line(r.out, " ifullband        =            0  parabolicDisp")) << r.out;
-    const std::vector<std::string> last{" ***************************************************",
-                                        " WARNING: This Monte Carlo part is not working yet.",
-                                        "          Some more work has to be invested...",
-                                        " ***************************************************",
-                                        " Error transportpart: not available in this build."};
-    EXPECT_EQ(tail(r.out, last.size()), last) << r.out;
+    for (const char* line : {" melectron        =         1000", " niter            =         1000",
+                             " naverstart       =          500", " naverstep        =           10",
+                             " iterfield =            1"})
+        EXPECT_TRUE(has_line(r.out, line)) << line;
 
     const fs::path mc = dir / "output" / "MonteCarlo";
     ASSERT_TRUE(fs::is_directory(mc));
@@ -105,7 +106,29 @@ TEST_F(MonteCarloRun, ParabolicDispersionBuildsTheTablesAndStopsAtTheCarrierEnse
                         (2.0 * std::pow(hbar, 3) * 5317.0 * 5240.0 * 5240.0) * 1e-15;
     EXPECT_NEAR(first[2], 1.593751e-3, 1e-6 * 1.593751e-3);
     EXPECT_NEAR(first[2], rate, 1e-6 * rate);
-    EXPECT_EQ(std::distance(fs::directory_iterator(mc), fs::directory_iterator()), 8);
+    // 20 progress blocks of three lines; the time is the simulated one [fs].
+    const auto log = lines_of(read_file(mc / "statusMC.log"));
+    ASSERT_EQ(log.size(), 60u);
+    EXPECT_EQ(log[0], " Calculating mobility ...");
+    EXPECT_EQ(log[1], " electric field iteration no. = 1 of 1");
+    EXPECT_EQ(log[59],
+              "iteration no. =     1000     particle no. =   1000     total time   =   0.200000E+04");
+    const std::pair<const char*, std::size_t> results[] = {{"mobility10.dat", 5},
+                                                           {"mobility11.dat", 4},
+                                                           {"subband_energy.dat", 4},
+                                                           {"subband_velocity_x.dat", 4},
+                                                           {"subband_density.dat", 4}};
+    for (const auto& [name, columns] : results) {
+        const auto lines = lines_of(read_file(mc / name));
+        ASSERT_EQ(lines.size(), 1u) << name;
+        const auto v = numbers_of(lines[0]);
+        ASSERT_EQ(v.size(), columns) << name << ": " << lines[0];
+        EXPECT_EQ(v[0], 1.0) << name;
+    }
+    // Every carrier is in one of the three subbands: the densities sum to 1000.
+    const auto density = numbers_of(lines_of(read_file(mc / "subband_density.dat"))[0]);
+    EXPECT_NEAR(density[1] + density[2] + density[3], 1000.0, 1e-3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mc), fs::directory_iterator()), 14);
 }
 
 // The k.p dispersion of the electron subbands on 3 by 3 nodes of the first
@@ -113,10 +136,10 @@ TEST_F(MonteCarloRun, ParabolicDispersionBuildsTheTablesAndStopsAtTheCarrierEnse
 // states and the sheet density file.
 TEST_F(MonteCarloRun, KpDispersionWritesTheSubbandTables) {
     const auto r = run(example("mc_kp_gaas_qw_1d.in"));
-    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(test_support::matches_golden(driver_lines(r.out), golden("mc_kp_driver.golden"),
                                              {.relative = 1e-6, .absolute = 1e-12}));
-    EXPECT_EQ(tail(r.out, 1), std::vector<std::string>{" Error transportpart: not available in this build."});
+    EXPECT_EQ(lines_of(read_file(dir / "output" / "MonteCarlo" / "mobility10.dat")).size(), 1u);
 
     const auto eigenvalues = printed_eigenvalues(r.out);
     // The six points of the irreducible eighth: (0,0), (1,0), (1,1), ...
