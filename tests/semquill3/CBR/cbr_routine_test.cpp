@@ -221,7 +221,7 @@ class OneLead : public CbrStep {
         l.projectionsm.allocate({1, 2, 1});
         l.projectionsm(1, 1, 1) = 0.6;
         l.projectionsm(1, 2, 1) = -0.8;
-        l.lead_ldosm.allocate({3, 4});
+        l.lead_ldosm.allocate({3, 4, 1});
         l.lead_integrated_ldosm.allocate({1, 4});
         cm::main_eigenvaluesm.allocate({2, 1});
         cm::main_eigenvaluesm(1, 1) = 0.125;

@@ -344,13 +344,67 @@ TEST_F(CbrRun, WithoutTheSectionTheTransportStaysOff) {
     EXPECT_FALSE(fs::exists(dir / "output" / "CBR"));
 }
 
-TEST_F(CbrRun, DosRunStopsAtTheLdosOutput) {
-    const auto r = run(replaced(example("cbr_barrier_1d.in"), " calculate-CBR         = yes",
-                                " calculate-CBR         = yes\n calculate-CBR-DOS     = yes"));
-    EXPECT_EQ(r.status, 1) << r.out << r.err;
-    // The loop ran with the LDOS and the lead DOS has its peaks.
-    EXPECT_TRUE(has_line(r.out, " CBR: Calculation of transmission coefficient T(E) and LDOS(E) finished."));
-    EXPECT_TRUE(contains(r.out, " number of peaks in DOS                = ")) << r.out;
-    EXPECT_TRUE(fs::exists(dir / "output" / "CBR" / "transmission1D_cb_sg001_ind000_CBR.dat"));
-    EXPECT_EQ(tail(r.out, 1).front(), " Error outputldos: not available in this build.") << r.out;
+// The flat GaAs layer with both leads at 0 eV: inside, the density is the
+// nondegenerate bulk value N_c exp(-E_c / kT), N_c = 2 (m kT / (2 pi
+// hbar^2))^(3/2), within 3% (the adaptive grid's sum over the band-edge
+// singularity gives -1.8%); the two end points, half boxes, hold twice that,
+// each lead half of it; the quasi-Fermi level is 0 eV at every point. The
+// CBR step writes the DOS and densities only; the output step adds the LDOS
+// of each lead, of all leads and at the boundaries.
+TEST_F(CbrRun, DensityOfAFlatLayer) {
+    const auto r = run(example("cbr_density_1d.in"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, " Adaptive energy grid: Emin =   622.48214286E-03 [eV]")) << r.out;
+    EXPECT_TRUE(contains(r.out, "                       Emax =   937.906")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Setting new (electron and hole) quasi-Fermi levels...")) << r.out;
+
+    constexpr double kb = 1.380649e-23, q = 1.602176634e-19, m0 = 9.1093837015e-31, hbar = 1.054571817e-34,
+                     t = 300.0, ec = 0.62248214286;
+    const double nc = 2 * std::pow(0.067 * m0 * kb * t / (2 * std::numbers::pi * hbar * hbar), 1.5);
+    EXPECT_NEAR(nc * 1e-6, 4.352e17, 0.001e17);
+    const double bulk = nc * std::exp(-ec * q / (kb * t)) * 1e-6 / 1e18; // 1e18 cm^-3
+    EXPECT_NEAR(bulk, 1.519e-11, 0.001e-11);
+
+    const fs::path cbr = dir / "output" / "CBR";
+    const auto column = [&](const std::string& name) {
+        const auto l = test_support::lines(read_file(cbr / name));
+        EXPECT_EQ(l.front(), " position[nm]   density[1e18/cm3]") << name;
+        std::vector<double> v;
+        for (std::size_t i = 1; i < l.size(); ++i)
+            v.push_back(test_support::numbers_of(l[i]).at(1));
+        return v;
+    };
+    const auto total = column("density1D_sg001_ind000.dat");
+    const auto lead1 = column("density1D_sg001_Lead01_ind000.dat");
+    const auto lead2 = column("density1D_sg001_Lead02_ind000.dat");
+    ASSERT_EQ(total.size(), 301u);
+    for (std::size_t i = 1; i + 1 < total.size(); ++i)
+        EXPECT_NEAR(total[i], bulk, 0.03 * bulk) << i;
+    EXPECT_NEAR(total.front(), 2 * total[1], 1e-3 * total[1]);
+    EXPECT_NEAR(total.back(), 2 * total[1], 1e-3 * total[1]);
+    for (std::size_t i = 0; i < total.size(); ++i) {
+        EXPECT_NEAR(lead1[i], total[i] / 2, 1e-3 * total[i]) << i;
+        EXPECT_NEAR(lead2[i], total[i] / 2, 1e-3 * total[i]) << i;
+    }
+    const auto fermi = test_support::lines(read_file(cbr / "_FermiLevel_el_CBR_ind000.dat"));
+    ASSERT_EQ(fermi.size(), 301u);
+    for (const auto& l : fermi)
+        EXPECT_EQ(test_support::numbers_of(l).at(1), 0.0) << l;
+
+    for (const char* name :
+         {"LocalDOS1D_sg001_Lead01.dat", "LocalDOS1D_sg001_Lead02.dat", "LocalDOS1D_sg001.dat",
+          "LocalDOS_at_boundaries1D_sg001.dat", "DOS1D_sg001.dat", "DOS1D_sg001_ind000.dat",
+          "EnergyResolvedDensity1D_sg001.dat", "_FermiLevel_el_CBR.dat"})
+        EXPECT_TRUE(fs::exists(cbr / name)) << name;
+    for (const char* name :
+         {"LocalDOS1D_sg001_ind000.dat", "LocalDOS1D_sg001_Lead01_ind000.dat",
+          "LocalDOS_at_boundaries1D_sg001_ind000.dat", "EnergyResolvedDensity1D_sg001_ind000.dat"})
+        EXPECT_FALSE(fs::exists(cbr / name)) << name;
+    const auto dos = test_support::lines(read_file(cbr / "DOS1D_sg001.dat"));
+    ASSERT_EQ(dos.size(), 501u);
+    EXPECT_EQ(dos.front(), "  energy[eV]  Lead001  Lead002  SumOfAllLeads");
+    // Per point an empty line and the integrals of lead 1, lead 2 and all leads.
+    EXPECT_TRUE(
+        has_line(r.out, " All leads:     Integral LDOS(   301,E) dE =      0.944 [nm^-1] (including spin)"))
+        << r.out;
 }
