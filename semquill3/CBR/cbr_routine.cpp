@@ -15,6 +15,7 @@
 #include "green/energy_grid_subroutines.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/timetest.hpp"
 #include "output/control_output.hpp"
@@ -106,7 +107,13 @@ void adaptive_grid(int count, bool band_edge_peaks, std::span<const int> positio
             out::print({"                      min_pot = ", min_pot, " [eV]"});
             out::print({"                      E_MAX   = ", cc::e_max, " [eV]"});
         }
-        not_available("fillinhomogeneousgrid2");
+        std::vector<int> channels(static_cast<std::size_t>(count), 0);
+        subroutines::fillinhomogeneousgrid2(
+            cm::energygridv.flat(), min_pot, cc::e_max, 0.01,
+            std::span<const double>(peaks).first(static_cast<std::size_t>(count)), channels, count);
+        subroutines::ensuremonotonousgrid(cm::energygridv.flat());
+        generalmath::determinegridvolumes(cm::energygridv.flat(), cm::energygrid_de_v.flat());
+        return;
     }
     stop("Error CBR_routine: AdaptiveEnergyGridC ill-defined.");
 }

@@ -408,3 +408,21 @@ TEST_F(CbrRun, DensityOfAFlatLayer) {
         has_line(r.out, " All leads:     Integral LDOS(   301,E) dE =      0.944 [nm^-1] (including spin)"))
         << r.out;
 }
+
+// The NEGF kind of adaptive grid: blocks around the two band-edge peaks
+// (equal here), sorted ascending, then the density as before.
+TEST_F(CbrRun, NegfAdaptiveGridRunsThrough) {
+    const auto r = run(replaced(example("cbr_density_1d.in"), "adaptive-exponential", "adaptive-NEGF"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, " Setup adaptive energy grid (subroutine of NEGF algorithm).")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "                       Emax =     1.22248200E+00 [eV]")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Message EnsureMonotonousGrid: Regrouping has been required.")) << r.out;
+    const auto l = test_support::lines(read_file(dir / "output" / "CBR" / "EnergyGrid.dat"));
+    ASSERT_EQ(l.size(), 501u);
+    std::vector<double> e;
+    for (std::size_t i = 1; i < l.size(); ++i)
+        e.push_back(test_support::numbers_of(l[i]).at(1));
+    EXPECT_TRUE(std::is_sorted(e.begin(), e.end()));
+    EXPECT_GT(e.front(), 0.62248214286);
+    EXPECT_NEAR(e.back(), 1.222482 - 1e-5, 1e-9);
+}
