@@ -426,3 +426,40 @@ TEST_F(CbrRun, NegfAdaptiveGridRunsThrough) {
     EXPECT_GT(e.front(), 0.62248214286);
     EXPECT_NEAR(e.back(), 1.222482 - 1e-5, 1e-9);
 }
+
+// Self-consistent CBR of the flat layer with 1e15 cm^-3 donors in its middle
+// third: every predictor-corrector iteration takes the CBR states and the
+// CBR density as its quantum step, reports the change of the Fermi level
+// with the potential's, and the loop ends converged.
+TEST_F(CbrRun, SelfConsistentCbrIteratesWithTheCbrDensity) {
+    std::string in = replaced(example("cbr_density_1d.in"), " adaptive-energy-grid  = adaptive-exponential",
+                              " adaptive-energy-grid  = adaptive-exponential\n self-consistent-CBR   = yes");
+    in = replaced(in, " zero-potential       = yes\n", "");
+    in += R"(
+$doping-function
+ doping-function-number = 1  impurity-number = 1  doping-concentration = 1d-3  only-region = 10d0 20d0
+$end_doping-function
+
+$impurity-parameters
+ impurity-number = 1  impurity-name = donor  impurity-type = n-type
+ number-of-energy-levels = 1  energy-levels-relative = -1d0  degeneracy-of-energy-levels = 2
+$end_impurity-parameters
+)";
+    const auto r = run(in);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, " main: Self-consistent CBR calculation.")) << r.out;
+    const auto l = test_support::lines(r.out);
+    const auto count = [&](const std::string& text) {
+        return std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.starts_with(text); });
+    };
+    const auto iterations = count(" Schroedinger-Poisson iteration ");
+    EXPECT_GE(iterations, 2) << r.out;
+    EXPECT_EQ(count(" achieved precision for Fermi level = "), iterations) << r.out;
+    // The CBR step of the flow scheme and one per iteration.
+    EXPECT_GE(count(" CBR: Calculation of transmission coefficient T(E) and LDOS(E) finished."),
+              iterations + 1);
+    EXPECT_TRUE(contains(r.out, " max. deviation of Fermi level             in last iteration: ")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Maximum number of iterations exceeded.")) << r.out;
+    // The first iteration moves the potential away from the flat start.
+    EXPECT_TRUE(contains(r.out, " achieved precision =     1.")) << r.out;
+}
