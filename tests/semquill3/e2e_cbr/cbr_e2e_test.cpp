@@ -427,17 +427,19 @@ TEST_F(CbrRun, NegfAdaptiveGridRunsThrough) {
     EXPECT_NEAR(e.back(), 1.222482 - 1e-5, 1e-9);
 }
 
-// Self-consistent CBR of the flat layer with 1e15 cm^-3 donors in its middle
-// third: every predictor-corrector iteration takes the CBR states and the
-// CBR density as its quantum step, reports the change of the Fermi level
-// with the potential's, and the loop ends converged.
+// Self-consistent CBR of the flat layer with 1e18 cm^-3 donors in its middle
+// third (1e12 cm^-2, fully ionised) and zero-field ends: every
+// predictor-corrector iteration takes the CBR states and the CBR density as
+// its quantum step and reports the change of the Fermi level with the
+// potential's; the loop converges to a neutral layer, the integrated CBR
+// electron density equal to the donors' within 1%.
 TEST_F(CbrRun, SelfConsistentCbrIteratesWithTheCbrDensity) {
     std::string in = replaced(example("cbr_density_1d.in"), " adaptive-energy-grid  = adaptive-exponential",
                               " adaptive-energy-grid  = adaptive-exponential\n self-consistent-CBR   = yes");
     in = replaced(in, " zero-potential       = yes\n", "");
     in += R"(
 $doping-function
- doping-function-number = 1  impurity-number = 1  doping-concentration = 1d-3  only-region = 10d0 20d0
+ doping-function-number = 1  impurity-number = 1  doping-concentration = 1d0  only-region = 10d0 20d0
 $end_doping-function
 
 $impurity-parameters
@@ -460,6 +462,8 @@ $end_impurity-parameters
               iterations + 1);
     EXPECT_TRUE(contains(r.out, " max. deviation of Fermi level             in last iteration: ")) << r.out;
     EXPECT_FALSE(contains(r.out, "Maximum number of iterations exceeded.")) << r.out;
-    // The first iteration moves the potential away from the flat start.
-    EXPECT_TRUE(contains(r.out, " achieved precision =     1.")) << r.out;
+    double last = 0.0;
+    for (const auto& line : l)
+        if (line.starts_with(" IntegratedDensity = ")) last = std::stod(line.substr(21));
+    EXPECT_NEAR(last, 1.0, 0.01) << r.out;
 }
