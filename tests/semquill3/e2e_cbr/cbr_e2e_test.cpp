@@ -467,3 +467,50 @@ $end_impurity-parameters
         if (line.starts_with(" IntegratedDensity = ")) last = std::stod(line.substr(21));
     EXPECT_NEAR(last, 1.0, 0.01) << r.out;
 }
+
+// The external voltage sweep of a 3D wire over two steps of "indexmap.dat":
+// each step builds its bias potential, the CBR states, and a transmission
+// file that follows the closed-device eigenvalues (its own file per step,
+// named with the step index), and leaves its marker. The bias of 0.1 V
+// lowers the first level.
+TEST_F(CbrRun, ExternalVoltageSweepOfAWire) {
+    fs::create_directories(dir / "output" / "sweep_ctrl");
+    test_support::write_file(dir / "output" / "parameters.dat", "F 0d0\nalpha 0d0\nzi 1d0\nzoff 1d0\n");
+    test_support::write_file(dir / "output" / "indexmap.dat", "0 0d0\n1 0.1d0\n");
+    const auto r = run(example("cbr_wire_sweep_3d.in"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto l = test_support::lines(r.out);
+    EXPECT_EQ(std::count(l.begin(), l.end(), " CBR_routine_NEW"), 2) << r.out;
+    EXPECT_EQ(std::count(l.begin(), l.end(), " main: Voltage step end"), 2) << r.out;
+    // zf: the 7 nm of the device along z less z_off.
+    EXPECT_TRUE(contains(r.out, " QV: zi=  1.0000000000000000 zf=  6.00000000000000")) << r.out;
+    std::vector<double> first_level;
+    for (const auto& s : l)
+        if (s.starts_with(" E_n = ")) first_level.push_back(test_support::numbers_of(s.substr(7)).at(0));
+    ASSERT_GE(first_level.size(), 2u);
+    for (int step : {0, 1}) {
+        const std::string index = "00" + std::to_string(step);
+        EXPECT_TRUE(fs::exists(dir / "output" / "sweep_ctrl" / ("idx" + index + ".dat")));
+        const auto t = test_support::lines(
+            read_file(dir / "output" / "CBR" / ("transmission3D_cb_sg001_ind" + index + "_CBR.dat")));
+        ASSERT_GT(t.size(), 3u);
+        EXPECT_EQ(t.front().substr(0, 24), "energy[eV]       T_01_02");
+        EXPECT_NEAR(test_support::numbers_of(t[1]).at(0), 0.622482, 1e-9);
+        double last = 0.0;
+        for (std::size_t i = 1; i < t.size(); ++i) {
+            const auto v = test_support::numbers_of(t[i]);
+            EXPECT_GT(v.at(0), last) << t[i]; // ascending: the window starts below the first level
+            last = v.at(0);
+            EXPECT_GE(v.at(1), 0.0);
+            EXPECT_LE(v.at(1), 1.0 + 1e-6);
+        }
+    }
+    const auto second_run_level = [&] {
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i] == " main: Voltage step end")
+                for (std::size_t j = i; j < l.size(); ++j)
+                    if (l[j].starts_with(" E_n = ")) return test_support::numbers_of(l[j].substr(7)).at(0);
+        return 0.0;
+    }();
+    EXPECT_LT(second_run_level, first_level.front() - 0.01);
+}
