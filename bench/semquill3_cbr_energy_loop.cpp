@@ -93,7 +93,7 @@ void install(int states, int energies) {
                 l.projectionsm(k, s, 1) = sum;
             }
         }
-        l.lead_ldosm.allocate({nx * ny, energies});
+        l.lead_ldosm.allocate({nx * ny, energies, 1});
         l.lead_integrated_ldosm.allocate({1, energies});
     }
     cm::transmissionm.allocate({1, 2, 2, energies});

@@ -87,7 +87,7 @@ void allocate_cbr() {
         cm::hold(l.effective_massv, {t}, allocating, "effective_massV");
         cm::hold(l.mode_energiesm, {m, t}, allocating, "mode_energiesM");
         cm::hold(l.projectionsm, {m, e, t}, allocating, "projectionsM");
-        cm::hold(l.lead_ldosm, {g, ne}, allocating, "lead_ldosM");
+        cm::hold(l.lead_ldosm, {g, ne, t}, allocating, "lead_ldosM");
         cm::hold(l.lead_integrated_ldosm, {t, ne}, allocating, "lead_integrated_ldosM");
     }
     cm::hold(cm::main_eigenvaluesm, {e, t}, allocating, "main_eigenvaluesM");

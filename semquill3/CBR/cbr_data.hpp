@@ -99,9 +99,11 @@ struct cbr_lead {
     array3<double> projectionsm;           // (mode, eigenvector, CBR equation)
     array2<double> lead_modesm;            // (mode, contact point)
     array2<double> lead_potentialm;        // (contact point, CBR equation), eV
-    array2<double> lead_ldosm;             // (device point, energy point)
-    array2<double> lead_integrated_ldosm;  // (CBR equation, energy point)
-    double chemical_potential = 0.0;       // eV
+    // (device point, energy point, CBR equation): each equation keeps its own
+    // LDOS, so its density and LDOS files are formed from that equation's.
+    array3<double> lead_ldosm;
+    array2<double> lead_integrated_ldosm; // (CBR equation, energy point)
+    double chemical_potential = 0.0;      // eV
 
     // Modes used for CBR equation c (0 when unset). The table has three
     // equal entries, so later equations read the first.
@@ -122,8 +124,8 @@ struct cbr_lead {
     const array2<double>& mode_vectorm() const { return lead_modesm; }
     array3<double>& mode_projectionm() { return projectionsm; }
     const array3<double>& mode_projectionm() const { return projectionsm; }
-    array2<double>& ldosm() { return lead_ldosm; }
-    const array2<double>& ldosm() const { return lead_ldosm; }
+    array3<double>& ldosm() { return lead_ldosm; }
+    const array3<double>& ldosm() const { return lead_ldosm; }
     array2<double>& dosm() { return lead_integrated_ldosm; }
     const array2<double>& dosm() const { return lead_integrated_ldosm; }
 };

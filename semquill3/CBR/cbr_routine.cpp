@@ -1,7 +1,9 @@
 #include "CBR/cbr_routine.hpp"
 
+#include "CBR/adaptive_energy_grid.hpp"
 #include "CBR/allocate_cbr.hpp"
 #include "CBR/cbr_core.hpp"
+#include "CBR/cbr_density_output.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -13,6 +15,7 @@
 #include "green/energy_grid_subroutines.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/timetest.hpp"
 #include "output/control_output.hpp"
@@ -82,9 +85,12 @@ void adaptive_grid(int count, bool band_edge_peaks, std::span<const int> positio
     const std::string_view kind = fortran_text::trim(cc::adaptiveenergygridc);
     if (kind == "AdaptiveExponentialGrid" || kind == "AdaptiveLinearGrid") {
         note_2d_3d();
-        out::print({kind == "AdaptiveExponentialGrid" ? "Setup adaptive energy grid (exponential grid)."
-                                                      : "Setup adaptive energy grid (linear grid)."});
-        not_available("setupadaptiveenergygrid");
+        const bool exponential = kind == "AdaptiveExponentialGrid";
+        out::print({exponential ? "Setup adaptive energy grid (exponential grid)."
+                                : "Setup adaptive energy grid (linear grid)."});
+        setupadaptiveenergygrid(exponential ? 1 : 0, cc::num_energy_gridpoints, cm::energygridv.flat(),
+                                cm::energygrid_de_v.flat());
+        return;
     }
     if (kind == "AdaptiveGridNEGF") {
         note_2d_3d();
@@ -101,7 +107,13 @@ void adaptive_grid(int count, bool band_edge_peaks, std::span<const int> positio
             out::print({"                      min_pot = ", min_pot, " [eV]"});
             out::print({"                      E_MAX   = ", cc::e_max, " [eV]"});
         }
-        not_available("fillinhomogeneousgrid2");
+        std::vector<int> channels(static_cast<std::size_t>(count), 0);
+        subroutines::fillinhomogeneousgrid2(
+            cm::energygridv.flat(), min_pot, cc::e_max, 0.01,
+            std::span<const double>(peaks).first(static_cast<std::size_t>(count)), channels, count);
+        subroutines::ensuremonotonousgrid(cm::energygridv.flat());
+        generalmath::determinegridvolumes(cm::energygridv.flat(), cm::energygrid_de_v.flat());
+        return;
     }
     stop("Error CBR_routine: AdaptiveEnergyGridC ill-defined.");
 }
@@ -344,8 +356,8 @@ void outputcbr(int flag, std::optional<int> step) {
         output_transmission(cc::cbr_directoryc, isg, cc::num_leads, cc::num_energy_gridpoints,
                             cm::transmissionm, control_output::sweep_iv_out, step);
         if (cc::calculatecbr_dos_l) {
-            (void)flag;
-            not_available("outputldos");
+            outputldos(isg, flag != 0, step);
+            outputcbrdensity(isg, flag != 0, step);
         }
     }
 }
@@ -403,7 +415,7 @@ void parallelcbr(int isg) {
             auto& lead = cm::lead(l);
             auto& ldos = lead.ldosm();
             for (int g = 1; g <= cm::devicegridpoints; ++g)
-                ldos(g, k) = localdosm(g, l);
+                ldos(g, k, isg) = localdosm(g, l);
             lead.dosm()(isg, k) = at1(dosv, l);
         }
     }

@@ -3,6 +3,7 @@
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "output/field_text.hpp"
 
@@ -116,6 +117,118 @@ void writeenergygrid(int number_of_points, std::span<const double> gridv, std::s
         f.line(out::sformat("(I8,EN22.12)", {i, at1(gridv, i)}));
     f.close();
     out::write("(A,A)", {" New energy grid written to file: ", fortran_text::trim(name)});
+}
+
+void fillinhomogeneousgrid2(std::span<double> gridv, double e_min, double e_max, double spacing_exponent,
+                            std::span<const double> spot_energyv, std::span<int> spot_channelsv,
+                            int number_of_spots) {
+    constexpr double edge = 1e-5;
+    const int n = static_cast<int>(gridv.size());
+    const int spots = number_of_spots;
+    const double g = spacing_exponent;
+    out::write("(A,en18.8,A)", {" Adaptive energy grid: Emin = ", e_min, " [eV]"});
+    out::write("(A,en18.8,A)", {"                       Emax = ", e_max, " [eV]"});
+    if (spots <= 0) {
+        for (int i = 1; i <= n; ++i) {
+            const double r = n > 1 ? static_cast<double>(i - 1) / (n - 1) : 0.0;
+            at1(gridv, i) = e_min + edge + r * r * r * (e_max - 2 * edge - e_min);
+        }
+        return;
+    }
+    out::print({"FillInhomogeneousGrid2:"});
+    {
+        std::vector<out::item> items{"I have got ", spots, " peaks (local extremum/a) at: "};
+        for (int j = 1; j <= spots; ++j)
+            items.emplace_back(at1(spot_energyv, j));
+        out::line(fortran_format::free_format(items));
+    }
+    long long sum = 0;
+    int smallest = at1(spot_channelsv, 1);
+    for (int j = 1; j <= spots; ++j) {
+        sum += at1(spot_channelsv, j);
+        smallest = std::min(smallest, at1(spot_channelsv, j));
+    }
+    if (sum != n || smallest < 4) {
+        out::print({" "});
+        out::print({"error in the weighting of spot channels!"});
+        out::print({"using the default weighting of the spots"});
+        out::print({" "});
+        std::fill(spot_channelsv.begin(), spot_channelsv.end(), 0);
+        for (int j = 1; j <= spots; ++j)
+            at1(spot_channelsv, j) = n / spots;
+        at1(spot_channelsv, spots) += n - (n / spots) * spots;
+        // Each side of a block needs two points for its exponential law.
+        if (n / spots < 4) {
+            out::print({"Error FillInhomogeneousGrid2: Not enough energy grid points for the peaks."});
+            out::print({"  grid points = ", n});
+            out::print({"  peaks       = ", spots});
+            out::print({"  Every peak needs at least 4 grid points."});
+            stop();
+        }
+    }
+    const auto spot = [&](int j) { return e_min + at1(spot_energyv, j); };
+    int c = 0;
+    double previous_end = 0.0;
+    for (int j = 1; j <= spots; ++j) {
+        const int w = at1(spot_channelsv, j);
+        const int h = w / 2;
+        const double start = j == 1 ? std::min(e_min + edge, spot(1)) : 2 * previous_end - at1(gridv, c - 1);
+        double peak = spot(j);
+        if (j == 1)
+            peak = std::max(e_min + edge, spot(1));
+        else if (j == spots)
+            peak = std::min(spot(j), e_max - edge);
+        double end = 0.0;
+        if (j < spots)
+            end = e_min + 0.5 * (at1(spot_energyv, j) + at1(spot_energyv, j + 1));
+        else if (spots == 1)
+            end = e_max - edge;
+        else
+            end = std::max(spot(j), e_max - edge);
+        const double a = (start - peak) / (1 - std::exp(g * (h - 1)));
+        for (int k = 0; k < h; ++k)
+            at1(gridv, c + 1 + k) = a * std::exp(g * k) + (start - a);
+        const double b = (peak + edge - end) / (1 - std::exp(-g * (w - h - 1)));
+        for (int k = 0; k < w - h; ++k)
+            at1(gridv, c + h + 1 + k) = b * std::exp(-g * k) + (peak + edge - b);
+        c += w;
+        previous_end = end;
+    }
+}
+
+namespace {
+
+// Stable merge sort of v[lo, hi) counting the neighbour exchanges an
+// exchange sort would make (the inversions).
+long long sort_counting(std::span<double> v, std::vector<double>& work, std::size_t lo, std::size_t hi) {
+    if (hi - lo < 2) return 0;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    long long swaps = sort_counting(v, work, lo, mid) + sort_counting(v, work, mid, hi);
+    std::size_t i = lo, j = mid, k = lo;
+    while (i < mid && j < hi) {
+        if (v[j] < v[i]) {
+            swaps += static_cast<long long>(mid - i);
+            work[k++] = v[j++];
+        } else {
+            work[k++] = v[i++];
+        }
+    }
+    while (i < mid)
+        work[k++] = v[i++];
+    while (j < hi)
+        work[k++] = v[j++];
+    std::copy(work.begin() + static_cast<std::ptrdiff_t>(lo), work.begin() + static_cast<std::ptrdiff_t>(hi),
+              v.begin() + static_cast<std::ptrdiff_t>(lo));
+    return swaps;
+}
+
+} // namespace
+
+void ensuremonotonousgrid(std::span<double> gridv) {
+    std::vector<double> work(gridv.size());
+    const long long swaps = sort_counting(gridv, work, 0, gridv.size());
+    for (long long s = 0; s < swaps; ++s)
+        out::print({"Message EnsureMonotonousGrid: Regrouping has been required."});
 }
 
 } // namespace sq3::subroutines

@@ -32,4 +32,21 @@ void find_hot_spots(std::span<double> arrayv, int array_length, int& number_of_s
 void writeenergygrid(int number_of_points, std::span<const double> gridv, std::string_view namec,
                      std::string_view directoryc, std::optional<int> file_index = std::nullopt);
 
+// A grid of blocks between e_min and e_max (eV), one block around each spot
+// j = 1 .. number_of_spots at e_min + spot_energyv(j) (ascending), block j
+// holding spot_channelsv(j) points, half rising exponentially towards the
+// spot and the rest falling away from it (spacing_exponent < 0: densest at
+// the spot). Without spots a cubic grid from e_min + 1e-5 to e_max - 1e-5.
+// Counts that do not add up to the grid size, or one below 4, are reported
+// and replaced by equal shares. Fewer than 4 points per spot even then stop
+// the run (a side of a block needs two points).
+void fillinhomogeneousgrid2(std::span<double> gridv, double e_min, double e_max, double spacing_exponent,
+                            std::span<const double> spot_energyv, std::span<int> spot_channelsv,
+                            int number_of_spots);
+
+// Sorts the grid ascending in place, equal points kept in order, with one
+// line "Message EnsureMonotonousGrid: Regrouping has been required." per
+// exchange of two neighbours that the ordering needs.
+void ensuremonotonousgrid(std::span<double> gridv);
+
 } // namespace sq3::subroutines

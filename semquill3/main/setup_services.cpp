@@ -1,6 +1,8 @@
 #include "main/setup_services.hpp"
 
+#include "CBR/cbr_bias_potential.hpp"
 #include "CBR/cbr_routine.hpp"
+#include "CBR/cbr_routine_qv.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/control_optics.hpp"
@@ -42,10 +44,11 @@ void calculateexciton(const std::string& directory) {
 void cbr_routine(int step) {
     mod_cbr_routine::cbr_routine(step);
 }
-void cbr_routine_qv(int) {
-    not_available("cbr_routine_qv");
+void cbr_routine_qv(int step) {
+    mod_cbr_routine::cbr_routine_qv(step);
 }
-void calc_cbr_phi_bias(std::span<double>, double, double, double, double, double) {
-    not_available("calc_cbr_phi_bias");
+void calc_cbr_phi_bias(std::span<double> potential, double zi, double z_off, double field, double voltage,
+                       double angle) {
+    calc_cbr_states_mod::calc_cbr_phi_bias(potential, zi, z_off, field, voltage, angle);
 }
 } // namespace sq3::main_program

@@ -30,9 +30,10 @@ void output_iv_characteristics(const std::string& filename, bool first_call);
 void calculateexciton(const std::string& directory);
 // The contact-block reduction of one step: the transport (the _qv variant
 // for an external voltage list) and the bias potential of a linear drop of
-// `voltage` between x1 and x2 along the direction at `angle`.
+// `voltage` from z = zi to z_off before the end along z, with a lateral
+// field (kV/cm) along the direction at `angle`.
 void cbr_routine(int step);
-[[noreturn]] void cbr_routine_qv(int step);
-[[noreturn]] void calc_cbr_phi_bias(std::span<double> potential, double x1, double x2, double position,
-                                    double voltage, double angle);
+void cbr_routine_qv(int step);
+void calc_cbr_phi_bias(std::span<double> potential, double zi, double z_off, double field, double voltage,
+                       double angle);
 } // namespace sq3::main_program

@@ -239,9 +239,10 @@ double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int
     double sum = 0.0;
     for (int d = 1; d <= s.num_deg; ++d) {
         const double g = eq.degeneracy(d, num_mat);
-        // The energy-resolved densities of the transport leads are not part
-        // of this build.
-        if (cbr) not_available("sg_dens_cbr");
+        if (cbr) {
+            sum += sg_dens_cbr(iqr, num_sg, d, g, delta, deriv);
+            continue;
+        }
         double m = 0.0;
         if (local_mass)
             m = quantum_models::getparallelmass(chargec, num_qc, num_sg, d, node[0], node[1], node[2]);
@@ -284,6 +285,74 @@ double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int
         }
     }
     return q * sum / scale;
+}
+
+int cbr_equation_of(int num_sg, int d) {
+    for (int t = 1; t <= cbr_mod::total_num_sg; ++t)
+        if (cbr_mod::total_to_sgv(t) == num_sg && cbr_mod::total_to_degv(t) == d) return t;
+    out::print(
+        {"Error sg_dens_cbr: No CBR equation for Schroedinger equation ", num_sg, " and degeneracy ", d});
+    stop();
+}
+
+double cbr_parallel_mass(int iqr, int num_sg, int d) {
+    if (module_common_masks::domain_dimension == 3) return 0.0;
+    const int qc = control_cbr::main_qr_num;
+    const auto node = structure_functions::getphysicalgridpoint_from_iqr(qc, iqr);
+    return quantum_models::getparallelmass(control_cbr::cbr_chargec, qc, num_sg, d, node[0], node[1],
+                                           node[2]);
+}
+
+double cbr_transverse_factor(int ie, int lead, double m, double g, double delta, int deriv) {
+    namespace pd = physical_data;
+    const double q = abs_q();
+    const double de = q * (cbr_mod::energygridv(ie) - delta);
+    const double mu =
+        q * (cbr_mod::quasifermilevell ? cbr_mod::quasifermilevel : cbr_mod::lead(lead).chemical_potential);
+    const std::string_view carrier = control_cbr::cbr_chargec;
+    switch (module_common_masks::domain_dimension) {
+    case 1:
+        return std::abs(dens_subband1d(carrier, m, 1.0, de, pd::betav, mu, g, deriv));
+    case 2:
+        // A cut far above every state: the whole 1D subband counts.
+        return std::abs(dens_subband2d(carrier, m, 1.0, de, pd::betav, pd::beta_ev_v, mu, g, deriv,
+                                       1e10 * (mu + 10.0 * q)));
+    default:
+        return std::abs(dens_subband3d(carrier, 1.0, de, pd::betav, pd::beta_ev_v, mu, g, deriv));
+    }
+}
+
+double sg_dens_cbr_forenergylead(int iqr, int ie, int lead, int num_sg, int d, double g, double delta,
+                                 int deriv) {
+    if (control_numeric::debugl && iqr == 1 && ie == 1)
+        out::write("(A,en18.8,A)", {" ChemicalPotential = ",
+                                    cbr_mod::quasifermilevell ? cbr_mod::quasifermilevel
+                                                              : cbr_mod::lead(lead).chemical_potential,
+                                    " [eV]"});
+    const double t = cbr_transverse_factor(ie, lead, cbr_parallel_mass(iqr, num_sg, d), g, delta, deriv);
+    return t * cbr_mod::lead(lead).ldosm()(iqr, ie, cbr_equation_of(num_sg, d)) *
+           cbr_mod::energygrid_de_v(ie);
+}
+
+double sg_dens_cbr_forenergy(int iqr, int ie, int num_sg, int d, double g, double delta, int deriv) {
+    double n = 0.0;
+    for (int l = 1; l <= control_cbr::num_leads; ++l)
+        n += sg_dens_cbr_forenergylead(iqr, ie, l, num_sg, d, g, delta, deriv);
+    return n;
+}
+
+double sg_dens_cbr(int iqr, int num_sg, int d, double g, double delta, int deriv) {
+    // The same sum as over sg_dens_cbr_forenergy, with the mass and the
+    // equation looked up once for the point.
+    const double m = cbr_parallel_mass(iqr, num_sg, d);
+    const int t = cbr_equation_of(num_sg, d);
+    double n = 0.0;
+    for (int ie = 1; ie <= control_cbr::num_energy_gridpoints; ++ie) {
+        const double de = cbr_mod::energygrid_de_v(ie);
+        for (int l = 1; l <= control_cbr::num_leads; ++l)
+            n += cbr_transverse_factor(ie, l, m, g, delta, deriv) * cbr_mod::lead(l).ldosm()(iqr, ie, t) * de;
+    }
+    return n;
 }
 
 char getfermifunctionmode(int dim) {

@@ -31,6 +31,31 @@ int carrier_index(std::string_view routine, std::string_view chargec);
 double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr, int num_mat,
                double delta, int deriv);
 
+// The density that the contact-block-reduction (CBR) transport injects at
+// local point iqr of its main cluster, for single-band equation num_sg and
+// degeneracy entry d of the CBR carrier: the transverse occupation of each
+// energy point (the subband law of the domain dimension with |psi|^2 = 1,
+// at the chemical potential of the lead, or at the trial quasi-Fermi level
+// when cbr_mod::quasifermilevell is set) times the LDOS of the lead and the
+// width of the energy cell. m^-3 (deriv 0).
+//   sg_dens_cbr_forenergylead: one energy point ie and lead;
+//   sg_dens_cbr_forenergy: summed over the leads;
+//   sg_dens_cbr: summed over the energy points.
+double sg_dens_cbr(int iqr, int num_sg, int d, double g, double delta, int deriv);
+double sg_dens_cbr_forenergy(int iqr, int ie, int num_sg, int d, double g, double delta, int deriv);
+double sg_dens_cbr_forenergylead(int iqr, int ie, int lead, int num_sg, int d, double g, double delta,
+                                 int deriv);
+// The transverse occupation alone (m^-2 in 1D, m^-1 in 2D, 1 in 3D), which
+// depends on the energy point, the lead and the mass m only; callers that
+// sweep many points with one mass compute it once per energy and lead.
+double cbr_transverse_factor(int ie, int lead, double m, double g, double delta, int deriv);
+// The in-plane mass of the CBR carrier at local point iqr of the main cluster
+// (0 in 3D, where the law needs none).
+double cbr_parallel_mass(int iqr, int num_sg, int d);
+// The CBR equation (1 .. cbr_mod::total_num_sg) of single-band equation
+// num_sg and degeneracy entry d; a pair outside the table stops.
+int cbr_equation_of(int num_sg, int d);
+
 // One state of energy de: the density of its 2D subband (1D domains) up to
 // the optional cut-off energy e_cut.
 double dens_subband1d(std::string_view chargec, double m, double psi2, double de, double beta, double e_f,

@@ -1,5 +1,8 @@
 #include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
 
+#include "CBR/calc_cbr_states.hpp"
+#include "CBR/cbr_data.hpp"
+#include "CBR/cbr_routine.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -13,6 +16,7 @@
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/newton/mod_newton.hpp"
 #include "numerical_library/newton/mod_newton2.hpp"
@@ -22,12 +26,14 @@
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 #include "poisson_block/nonlinear_poisson/routines_sg_pois_pece.hpp"
+#include "store_data/fermi_level.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace sq3::mod_non_linear_poisson {
 
@@ -133,6 +139,11 @@ outcome predictor_corrector(const settings& s, double tolerance) {
         out::line("Error in non_linear_poisson: Allocation failed.");
         stop();
     }
+    // The self-consistent CBR compares the quasi-Fermi level its density
+    // gives with the one before the first iteration.
+    const bool cbr = control_cbr::selfconsistentcbr_l;
+    std::vector<double> fermi_nv_old;
+    if (cbr) fermi_nv_old.assign(fermi_level::fermi_nv.begin(), fermi_level::fermi_nv.end());
     out::line(" Solving Schroedinger-Poisson equation with predictor-corrector method.");
     numeric_control::init_itjam = 0;
     out::write("(A,I8)", {" Max. iterations    (SchroedingerPoissonPreCorIter) = ", s.precor_iterations});
@@ -144,7 +155,12 @@ outcome predictor_corrector(const settings& s, double tolerance) {
         iterations = i;
         if (system_specific_module::debuglevel > 2) write_iteration_potential(i);
         std::copy(phi.begin(), phi.end(), old.begin());
-        mod_calculate_eigenstates::calculate_eigenstates(phi.flat());
+        if (cbr) {
+            calc_cbr_states_mod::calc_cbr_states(phi.flat());
+            mod_cbr_routine::cbr_routine();
+        } else {
+            mod_calculate_eigenstates::calculate_eigenstates(phi.flat());
+        }
         test_time::initialize_cpu_time();
         if (module_common_masks::domain_dimension == 1) {
             get_bound_states_1d::get_em_all();
@@ -159,6 +175,9 @@ outcome predictor_corrector(const settings& s, double tolerance) {
         out::write("(A,I8,A,I8)", {" Schroedinger-Poisson iteration ", i, " of ", s.precor_iterations});
         out::write("(A,ES15.5,A,ES15.5)",
                    {" achieved precision = ", precision, ", required = ", s.precor_residual});
+        if (cbr)
+            out::write("(A,ES15.5)", {" achieved precision for Fermi level = ",
+                                      generalmath::getresidual(fermi_level::fermi_nv.flat(), fermi_nv_old)});
         test_time::get_cpu_time("Time for Newton solver:");
         if (s.precor_residual > precision) {
             converged = true;
@@ -172,6 +191,16 @@ outcome predictor_corrector(const settings& s, double tolerance) {
             deviation = std::max(deviation, std::abs(phi.flat()[k] - old.flat()[k]));
         out::write("(A,ES15.5,A)", {" max. deviation of electrostatic potential in last iteration: ",
                                     deviation * 1000.0, " [mV]"});
+        if (cbr) {
+            double fermi_deviation = 0.0;
+            for (std::size_t k = 0; k < fermi_nv_old.size(); ++k)
+                fermi_deviation =
+                    std::max(fermi_deviation, std::abs(fermi_level::fermi_nv.flat()[k] - fermi_nv_old[k]));
+            out::write("(A,ES15.5,A)",
+                       {" max. deviation of Fermi level             in last iteration: ",
+                        fermi_deviation / std::abs(mod_physical_constants::electron_charge) * 1000.0,
+                        " [meV]"});
+        }
     } else {
         // No iteration ran, so no potential of a quantum solve exists to compare with.
         out::line(" max. deviation of electrostatic potential in last iteration: none (no iteration ran)");

@@ -100,7 +100,7 @@ TEST_F(CbrArrays, ExtentsAndZerosOfTheStep) {
         EXPECT_EQ(lead.effective_massv.size(), 2u);
         EXPECT_EQ(lead.mode_energiesm.size(), modes * 2);
         EXPECT_EQ(lead.projectionsm.size(), modes * 6 * 2);
-        EXPECT_EQ(lead.ldosm().size(), 9u * 11);
+        EXPECT_EQ(lead.ldosm().size(), 9u * 11 * 2);
         EXPECT_EQ(lead.dosm().size(), 2u * 11);
         for (double v : lead.projectionsm)
             EXPECT_EQ(v, 0.0);

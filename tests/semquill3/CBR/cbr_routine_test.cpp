@@ -5,15 +5,18 @@
 #include "CBR/allocate_cbr.hpp"
 #include "CBR/cbr_data.hpp"
 #include "CBR/cbr_routine.hpp"
+#include "CBR/cbr_routine_qv.hpp"
 #include "control_routines/flow_control.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "output/field_text.hpp"
 #include "store_data/physical_data.hpp"
 
 #include "cbr_scratch.hpp"
 #include "sq3_test_helpers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -221,7 +224,7 @@ class OneLead : public CbrStep {
         l.projectionsm.allocate({1, 2, 1});
         l.projectionsm(1, 1, 1) = 0.6;
         l.projectionsm(1, 2, 1) = -0.8;
-        l.lead_ldosm.allocate({3, 4});
+        l.lead_ldosm.allocate({3, 4, 1});
         l.lead_integrated_ldosm.allocate({1, 4});
         cm::main_eigenvaluesm.allocate({2, 1});
         cm::main_eigenvaluesm(1, 1) = 0.125;
@@ -265,12 +268,60 @@ TEST_F(OneLead, NoPeakFallbackReadsTheOnlyLead) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "Error CBR_routine:    min_pot > E_MAX")) << r.out;
     EXPECT_TRUE(has_line(r.out, "                       min_pot =   5.0000000000000003E-002  [eV]")) << r.out;
-    EXPECT_EQ(test_support::tail(r.out, 1).front(),
-              " Error fillinhomogeneousgrid2: not available in this build.");
+    // Four energies leave two per peak, too few for a block of the grid.
+    EXPECT_TRUE(
+        has_line(r.out, " Error FillInhomogeneousGrid2: Not enough energy grid points for the peaks."))
+        << r.out;
 
     cc::adaptiveenergygridc = "Adaptive";
     sq3::allocate_cbr_mod::deallocatepsih0_v(static_cast<int>(cm::psih0_v.size()));
     const auto bad = run_captured([] { cr::cbr_routine(0); });
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.message, "Error CBR_routine: AdaptiveEnergyGridC ill-defined.");
+}
+
+// The voltage-sweep scan follows the eigenvalues 0.125 and 0.375 eV: all
+// above E-max gives a file without data lines; with E-max = 0.2 eV between
+// them it writes E-min, refined points, 0.125 - 1e-8 eV and refined points
+// up to (but not at) the midpoint 0.25 eV, ascending.
+TEST_F(OneLead, VoltageSweepScanFollowsTheEigenvalues) {
+    const auto energies = [] {
+        const auto l =
+            test_support::lines(test_support::read_file("CBR/transmission2D_cb_sg001_ind004_CBR.dat"));
+        std::vector<double> e;
+        for (std::size_t i = 1; i < l.size(); ++i)
+            e.push_back(test_support::numbers_of(l[i]).at(0));
+        return e;
+    };
+    cc::e_max = 0.1;
+    auto r = run_captured([] { sq3::mod_cbr_routine::cbr_routine_qv(4); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_TRUE(has_line(r.out, " CBR_routine_NEW")) << r.out;
+    EXPECT_TRUE(energies().empty());
+
+    cc::e_max = 0.2;
+    r = run_captured([] { sq3::mod_cbr_routine::cbr_routine_qv(4); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    const auto e = energies();
+    ASSERT_GE(e.size(), 2u);
+    EXPECT_NEAR(e.front(), 0.1, 1e-12);
+    EXPECT_NE(std::find_if(e.begin(), e.end(), [](double v) { return std::abs(v - (0.125 - 1e-8)) < 1e-13; }),
+              e.end());
+    EXPECT_TRUE(std::is_sorted(e.begin(), e.end()));
+    EXPECT_LT(e.back(), 0.25);
+    EXPECT_EQ(cc::eps_e, 1e-8);
+    EXPECT_TRUE(cc::log_res_l);
+}
+
+// An interval not wider than eps_e is not split: nothing is computed or written.
+TEST_F(OneLead, NarrowIntervalIsNotSplit) {
+    cc::eps_e = 1e-8;
+    {
+        auto f = cr::output_transmission_open(cc::cbr_directoryc, 1, 5);
+        sq3::mod_cbr_routine::cbr_subdivide(*f, 1, 0.2, 0.0, 0.2 + 1e-8, 1.0);
+        f->close();
+    }
+    EXPECT_EQ(
+        test_support::lines(test_support::read_file("CBR/transmission2D_cb_sg001_ind005_CBR.dat")).size(),
+        1u);
 }

@@ -344,13 +344,173 @@ TEST_F(CbrRun, WithoutTheSectionTheTransportStaysOff) {
     EXPECT_FALSE(fs::exists(dir / "output" / "CBR"));
 }
 
-TEST_F(CbrRun, DosRunStopsAtTheLdosOutput) {
-    const auto r = run(replaced(example("cbr_barrier_1d.in"), " calculate-CBR         = yes",
-                                " calculate-CBR         = yes\n calculate-CBR-DOS     = yes"));
-    EXPECT_EQ(r.status, 1) << r.out << r.err;
-    // The loop ran with the LDOS and the lead DOS has its peaks.
-    EXPECT_TRUE(has_line(r.out, " CBR: Calculation of transmission coefficient T(E) and LDOS(E) finished."));
-    EXPECT_TRUE(contains(r.out, " number of peaks in DOS                = ")) << r.out;
-    EXPECT_TRUE(fs::exists(dir / "output" / "CBR" / "transmission1D_cb_sg001_ind000_CBR.dat"));
-    EXPECT_EQ(tail(r.out, 1).front(), " Error outputldos: not available in this build.") << r.out;
+// The flat GaAs layer with both leads at 0 eV: inside, the density is the
+// nondegenerate bulk value N_c exp(-E_c / kT), N_c = 2 (m kT / (2 pi
+// hbar^2))^(3/2), within 3% (the adaptive grid's sum over the band-edge
+// singularity gives -1.8%); the two end points, half boxes, hold twice that,
+// each lead half of it; the quasi-Fermi level is 0 eV at every point. The
+// CBR step writes the DOS and densities only; the output step adds the LDOS
+// of each lead, of all leads and at the boundaries.
+TEST_F(CbrRun, DensityOfAFlatLayer) {
+    const auto r = run(example("cbr_density_1d.in"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, " Adaptive energy grid: Emin =   622.48214286E-03 [eV]")) << r.out;
+    EXPECT_TRUE(contains(r.out, "                       Emax =   937.906")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Setting new (electron and hole) quasi-Fermi levels...")) << r.out;
+
+    constexpr double kb = 1.380649e-23, q = 1.602176634e-19, m0 = 9.1093837015e-31, hbar = 1.054571817e-34,
+                     t = 300.0, ec = 0.62248214286;
+    const double nc = 2 * std::pow(0.067 * m0 * kb * t / (2 * std::numbers::pi * hbar * hbar), 1.5);
+    EXPECT_NEAR(nc * 1e-6, 4.352e17, 0.001e17);
+    const double bulk = nc * std::exp(-ec * q / (kb * t)) * 1e-6 / 1e18; // 1e18 cm^-3
+    EXPECT_NEAR(bulk, 1.519e-11, 0.001e-11);
+
+    const fs::path cbr = dir / "output" / "CBR";
+    const auto column = [&](const std::string& name) {
+        const auto l = test_support::lines(read_file(cbr / name));
+        EXPECT_EQ(l.front(), " position[nm]   density[1e18/cm3]") << name;
+        std::vector<double> v;
+        for (std::size_t i = 1; i < l.size(); ++i)
+            v.push_back(test_support::numbers_of(l[i]).at(1));
+        return v;
+    };
+    const auto total = column("density1D_sg001_ind000.dat");
+    const auto lead1 = column("density1D_sg001_Lead01_ind000.dat");
+    const auto lead2 = column("density1D_sg001_Lead02_ind000.dat");
+    ASSERT_EQ(total.size(), 301u);
+    for (std::size_t i = 1; i + 1 < total.size(); ++i)
+        EXPECT_NEAR(total[i], bulk, 0.03 * bulk) << i;
+    EXPECT_NEAR(total.front(), 2 * total[1], 1e-3 * total[1]);
+    EXPECT_NEAR(total.back(), 2 * total[1], 1e-3 * total[1]);
+    for (std::size_t i = 0; i < total.size(); ++i) {
+        EXPECT_NEAR(lead1[i], total[i] / 2, 1e-3 * total[i]) << i;
+        EXPECT_NEAR(lead2[i], total[i] / 2, 1e-3 * total[i]) << i;
+    }
+    const auto fermi = test_support::lines(read_file(cbr / "_FermiLevel_el_CBR_ind000.dat"));
+    ASSERT_EQ(fermi.size(), 301u);
+    for (const auto& l : fermi)
+        EXPECT_EQ(test_support::numbers_of(l).at(1), 0.0) << l;
+
+    for (const char* name :
+         {"LocalDOS1D_sg001_Lead01.dat", "LocalDOS1D_sg001_Lead02.dat", "LocalDOS1D_sg001.dat",
+          "LocalDOS_at_boundaries1D_sg001.dat", "DOS1D_sg001.dat", "DOS1D_sg001_ind000.dat",
+          "EnergyResolvedDensity1D_sg001.dat", "_FermiLevel_el_CBR.dat"})
+        EXPECT_TRUE(fs::exists(cbr / name)) << name;
+    for (const char* name :
+         {"LocalDOS1D_sg001_ind000.dat", "LocalDOS1D_sg001_Lead01_ind000.dat",
+          "LocalDOS_at_boundaries1D_sg001_ind000.dat", "EnergyResolvedDensity1D_sg001_ind000.dat"})
+        EXPECT_FALSE(fs::exists(cbr / name)) << name;
+    const auto dos = test_support::lines(read_file(cbr / "DOS1D_sg001.dat"));
+    ASSERT_EQ(dos.size(), 501u);
+    EXPECT_EQ(dos.front(), "  energy[eV]  Lead001  Lead002  SumOfAllLeads");
+    // Per point an empty line and the integrals of lead 1, lead 2 and all leads.
+    EXPECT_TRUE(
+        has_line(r.out, " All leads:     Integral LDOS(   301,E) dE =      0.944 [nm^-1] (including spin)"))
+        << r.out;
+}
+
+// The NEGF kind of adaptive grid: blocks around the two band-edge peaks
+// (equal here), sorted ascending, then the density as before.
+TEST_F(CbrRun, NegfAdaptiveGridRunsThrough) {
+    const auto r = run(replaced(example("cbr_density_1d.in"), "adaptive-exponential", "adaptive-NEGF"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, " Setup adaptive energy grid (subroutine of NEGF algorithm).")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "                       Emax =     1.22248200E+00 [eV]")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Message EnsureMonotonousGrid: Regrouping has been required.")) << r.out;
+    const auto l = test_support::lines(read_file(dir / "output" / "CBR" / "EnergyGrid.dat"));
+    ASSERT_EQ(l.size(), 501u);
+    std::vector<double> e;
+    for (std::size_t i = 1; i < l.size(); ++i)
+        e.push_back(test_support::numbers_of(l[i]).at(1));
+    EXPECT_TRUE(std::is_sorted(e.begin(), e.end()));
+    EXPECT_GT(e.front(), 0.62248214286);
+    EXPECT_NEAR(e.back(), 1.222482 - 1e-5, 1e-9);
+}
+
+// Self-consistent CBR of the flat layer with 1e18 cm^-3 donors in its middle
+// third (1e12 cm^-2, fully ionised) and zero-field ends: every
+// predictor-corrector iteration takes the CBR states and the CBR density as
+// its quantum step and reports the change of the Fermi level with the
+// potential's; the loop converges to a neutral layer, the integrated CBR
+// electron density equal to the donors' within 1%.
+TEST_F(CbrRun, SelfConsistentCbrIteratesWithTheCbrDensity) {
+    std::string in = replaced(example("cbr_density_1d.in"), " adaptive-energy-grid  = adaptive-exponential",
+                              " adaptive-energy-grid  = adaptive-exponential\n self-consistent-CBR   = yes");
+    in = replaced(in, " zero-potential       = yes\n", "");
+    in += R"(
+$doping-function
+ doping-function-number = 1  impurity-number = 1  doping-concentration = 1d0  only-region = 10d0 20d0
+$end_doping-function
+
+$impurity-parameters
+ impurity-number = 1  impurity-name = donor  impurity-type = n-type
+ number-of-energy-levels = 1  energy-levels-relative = -1d0  degeneracy-of-energy-levels = 2
+$end_impurity-parameters
+)";
+    const auto r = run(in);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, " main: Self-consistent CBR calculation.")) << r.out;
+    const auto l = test_support::lines(r.out);
+    const auto count = [&](const std::string& text) {
+        return std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.starts_with(text); });
+    };
+    const auto iterations = count(" Schroedinger-Poisson iteration ");
+    EXPECT_GE(iterations, 2) << r.out;
+    EXPECT_EQ(count(" achieved precision for Fermi level = "), iterations) << r.out;
+    // The CBR step of the flow scheme and one per iteration.
+    EXPECT_GE(count(" CBR: Calculation of transmission coefficient T(E) and LDOS(E) finished."),
+              iterations + 1);
+    EXPECT_TRUE(contains(r.out, " max. deviation of Fermi level             in last iteration: ")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Maximum number of iterations exceeded.")) << r.out;
+    double last = 0.0;
+    for (const auto& line : l)
+        if (line.starts_with(" IntegratedDensity = ")) last = std::stod(line.substr(21));
+    EXPECT_NEAR(last, 1.0, 0.01) << r.out;
+}
+
+// The external voltage sweep of a 3D wire over two steps of "indexmap.dat":
+// each step builds its bias potential, the CBR states, and a transmission
+// file that follows the closed-device eigenvalues (its own file per step,
+// named with the step index), and leaves its marker. The bias of 0.1 V
+// lowers the first level.
+TEST_F(CbrRun, ExternalVoltageSweepOfAWire) {
+    fs::create_directories(dir / "output" / "sweep_ctrl");
+    test_support::write_file(dir / "output" / "parameters.dat", "F 0d0\nalpha 0d0\nzi 1d0\nzoff 1d0\n");
+    test_support::write_file(dir / "output" / "indexmap.dat", "0 0d0\n1 0.1d0\n");
+    const auto r = run(example("cbr_wire_sweep_3d.in"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto l = test_support::lines(r.out);
+    EXPECT_EQ(std::count(l.begin(), l.end(), " CBR_routine_NEW"), 2) << r.out;
+    EXPECT_EQ(std::count(l.begin(), l.end(), " main: Voltage step end"), 2) << r.out;
+    // zf: the 7 nm of the device along z less z_off.
+    EXPECT_TRUE(contains(r.out, " QV: zi=  1.0000000000000000 zf=  6.00000000000000")) << r.out;
+    std::vector<double> first_level;
+    for (const auto& s : l)
+        if (s.starts_with(" E_n = ")) first_level.push_back(test_support::numbers_of(s.substr(7)).at(0));
+    ASSERT_GE(first_level.size(), 2u);
+    for (int step : {0, 1}) {
+        const std::string index = "00" + std::to_string(step);
+        EXPECT_TRUE(fs::exists(dir / "output" / "sweep_ctrl" / ("idx" + index + ".dat")));
+        const auto t = test_support::lines(
+            read_file(dir / "output" / "CBR" / ("transmission3D_cb_sg001_ind" + index + "_CBR.dat")));
+        ASSERT_GT(t.size(), 3u);
+        EXPECT_EQ(t.front().substr(0, 24), "energy[eV]       T_01_02");
+        EXPECT_NEAR(test_support::numbers_of(t[1]).at(0), 0.622482, 1e-9);
+        double last = 0.0;
+        for (std::size_t i = 1; i < t.size(); ++i) {
+            const auto v = test_support::numbers_of(t[i]);
+            EXPECT_GT(v.at(0), last) << t[i]; // ascending: the window starts below the first level
+            last = v.at(0);
+            EXPECT_GE(v.at(1), 0.0);
+            EXPECT_LE(v.at(1), 1.0 + 1e-6);
+        }
+    }
+    const auto second_run_level = [&] {
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i] == " main: Voltage step end")
+                for (std::size_t j = i; j < l.size(); ++j)
+                    if (l[j].starts_with(" E_n = ")) return test_support::numbers_of(l[j].substr(7)).at(0);
+        return 0.0;
+    }();
+    EXPECT_LT(second_run_level, first_level.front() - 0.01);
 }

@@ -7,6 +7,7 @@
 #include "run_program.hpp"
 #include "sq3_test_helpers.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,4 +86,104 @@ TEST(WriteEnergyGrid, NamesAndLines) {
     run_captured([&] { sg::writeenergygrid(0, grid, "EnergyGrid", d, 12); });
     EXPECT_EQ(test_support::read_file(dir / "EnergyGrid_ind012.dat"), " EnergyGridPoint  energy[eV]\n");
     std::filesystem::remove_all(dir);
+}
+
+// One spot at s = 0.1 eV above e_min with all n points: the grid rises from
+// e_min + 1e-5 to the spot in n / 2 points and falls from the spot + 1e-5 to
+// e_max - 1e-5, densest at the spot for a negative exponent; a first spot
+// closer than 1e-5 to e_min swaps start and peak; without spots a cubic grid.
+TEST(FillInhomogeneousGrid2, BlocksAroundTheSpots) {
+    const double e_min = 1.0, e_max = 2.0;
+    {
+        std::vector<double> grid(10);
+        const std::vector<double> spots{0.1};
+        std::vector<int> channels{10};
+        const auto r =
+            run_captured([&] { sg::fillinhomogeneousgrid2(grid, e_min, e_max, -0.3, spots, channels, 1); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_TRUE(contains(r.out, " Adaptive energy grid: Emin =     1.00000000E+00 [eV]")) << r.out;
+        EXPECT_FALSE(contains(r.out, "error in the weighting")) << r.out;
+        EXPECT_NEAR(grid[0], e_min + 1e-5, 1e-14);
+        EXPECT_NEAR(grid[4], e_min + 0.1, 1e-14);
+        EXPECT_NEAR(grid[5], e_min + 0.1 + 1e-5, 1e-14);
+        EXPECT_NEAR(grid[9], e_max - 1e-5, 1e-14);
+        EXPECT_TRUE(std::is_sorted(grid.begin(), grid.end()));
+        EXPECT_LT(grid[4] - grid[3], grid[1] - grid[0]); // crowded at the spot
+        EXPECT_LT(grid[6] - grid[5], grid[9] - grid[8]);
+    }
+    {
+        std::vector<double> grid(8);
+        const std::vector<double> spots{2e-6};
+        std::vector<int> channels{8};
+        (void)run_captured([&] { sg::fillinhomogeneousgrid2(grid, e_min, e_max, -0.3, spots, channels, 1); });
+        EXPECT_NEAR(grid[0], e_min + 2e-6, 1e-14);
+        EXPECT_NEAR(grid[3], e_min + 1e-5, 1e-14);
+    }
+    {
+        std::vector<double> grid(3);
+        std::vector<int> channels;
+        (void)run_captured([&] { sg::fillinhomogeneousgrid2(grid, e_min, e_max, -0.3, {}, channels, 0); });
+        EXPECT_NEAR(grid[0], e_min + 1e-5, 1e-14);
+        EXPECT_NEAR(grid[1], e_min + 1e-5 + 0.125 * (1 - 2e-5), 1e-14);
+        EXPECT_NEAR(grid[2], e_max - 1e-5, 1e-14);
+    }
+}
+
+// Counts that do not fit are replaced by equal shares, the last taking the
+// rest, with the two messages; too few points per spot stop the run.
+TEST(FillInhomogeneousGrid2, SpotCountsAreChecked) {
+    struct count_case {
+        int n;
+        std::vector<int> given, used;
+        bool replaced;
+    };
+    for (const auto& c : std::vector<count_case>{{10, {5, 5}, {5, 5}, false},
+                                                 {10, {3, 7}, {5, 5}, true},
+                                                 {10, {6, 6}, {5, 5}, true},
+                                                 {11, {0, 0}, {5, 6}, true}}) {
+        std::vector<double> grid(static_cast<std::size_t>(c.n));
+        const std::vector<double> spots{0.2, 0.6};
+        std::vector<int> channels = c.given;
+        const auto r =
+            run_captured([&] { sg::fillinhomogeneousgrid2(grid, 0.0, 1.0, -0.3, spots, channels, 2); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_EQ(channels, c.used);
+        EXPECT_EQ(contains(r.out, " error in the weighting of spot channels!"), c.replaced) << r.out;
+        EXPECT_NEAR(grid.back(), 1.0 - 1e-5, 1e-14);
+        // The second block starts where the first one's spacing runs on.
+        EXPECT_NEAR(grid[static_cast<std::size_t>(c.used[0])] - grid[static_cast<std::size_t>(c.used[0]) - 1],
+                    grid[static_cast<std::size_t>(c.used[0]) - 1] -
+                        grid[static_cast<std::size_t>(c.used[0]) - 2],
+                    1e-12);
+    }
+    std::vector<double> grid(7);
+    const std::vector<double> spots{0.2, 0.6};
+    std::vector<int> channels{0, 0};
+    const auto r =
+        run_captured([&] { sg::fillinhomogeneousgrid2(grid, 0.0, 1.0, -0.3, spots, channels, 2); });
+    ASSERT_TRUE(r.stopped());
+    EXPECT_TRUE(
+        contains(r.out, "Error FillInhomogeneousGrid2: Not enough energy grid points for the peaks."));
+}
+
+// One message per exchange of neighbours; equal points stay; an ascending
+// grid gives no message.
+TEST(EnsureMonotonousGrid, SortsWithOneMessagePerExchange) {
+    const std::string message = " Message EnsureMonotonousGrid: Regrouping has been required.";
+    struct sort_case {
+        std::vector<double> in, out;
+        int messages;
+    };
+    for (const auto& c : std::vector<sort_case>{{{3, 1, 2}, {1, 2, 3}, 2},
+                                                {{1, 2, 2, 3}, {1, 2, 2, 3}, 0},
+                                                {{4, 3, 2, 1}, {1, 2, 3, 4}, 6},
+                                                {{}, {}, 0}}) {
+        std::vector<double> g = c.in;
+        const auto r = run_captured([&] { sg::ensuremonotonousgrid(g); });
+        EXPECT_EQ(g, c.out);
+        EXPECT_EQ(static_cast<int>(test_support::lines(r.out).size()), c.messages) << r.out;
+        if (c.messages > 0) {
+            EXPECT_EQ(test_support::lines(r.out).front(), message);
+        }
+    }
 }
