@@ -325,9 +325,11 @@ void initialize_problem() {
         for (double& c : *v)
             c /= nm_to_bohr;
     out::line(" Material grid");
-    for (auto [name, v] : {std::pair{"x", &xmat}, std::pair{"y", &ymat}}) {
-        const int n = static_cast<int>(v->size());
-        const auto value = [&](int i) { return i >= 1 && i <= n ? at1(*v, i) : 0.0; };
+    for (const auto& entry : {std::pair{"x", &xmat}, std::pair{"y", &ymat}}) {
+        const char* name = entry.first;
+        const std::vector<double>& coords = *entry.second;
+        const int n = static_cast<int>(coords.size());
+        const auto value = [&](int i) { return i >= 1 && i <= n ? at1(coords, i) : 0.0; };
         out::print({std::string(name) + "matV(1:3) = ", value(1), value(2), value(3)});
         out::print({std::string(name) + "matV(max) = ", value(n - 1), value(n)});
         out::print({"      max  = ", n - 1, n});
