@@ -81,8 +81,11 @@ TEST_F(OpticsCheckRun, ModelAndDimensionChecks) {
         const auto r = run(with_optics(c.example, c.kind));
         EXPECT_EQ(r.status, 1) << r.out;
         if (c.lines.empty()) {
-            // Past the check the run reaches the absorption calculation.
-            EXPECT_TRUE(contains(r.out, "Error calculateoptics: not available in this build.")) << r.out;
+            // Past the check the run sets the optics up and reaches the k.p
+            // states of the k-parallel grid.
+            EXPECT_TRUE(contains(r.out, " CalculateOptics: Calculate k.p states for optical absorption.\n"
+                                        " Error optics_update_kp1d: not available in this build.\n"))
+                << r.out;
             EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
             continue;
         }
@@ -92,6 +95,29 @@ TEST_F(OpticsCheckRun, ModelAndDimensionChecks) {
         EXPECT_TRUE(contains(r.out, block)) << r.out;
         EXPECT_FALSE(contains(r.out, "Solve Schroedinger")) << r.out;
     }
+}
+
+// The set-up of the optics of the 10 nm GaAs well in 50 nm of
+// Al(0.3)Ga(0.7)As: the sampling of the hole states (two steps per half
+// axis), the plain means over the cluster of E_P (GaAs 28.8 eV, AlAs 21.1 eV,
+// linear in x: 0.8 x 26.49 + 0.2 x 28.8 = 26.952 eV) and of the static
+// dielectric constant (12.9, 10.06: 0.8 x 12.048 + 0.2 x 12.9 = 12.218 up to
+// the two interface nodes), and the device length.
+TEST_F(OpticsCheckRun, SetUpOfTheWell) {
+    const auto r = run(with_optics("qw_gaas_algaas_kp6_1d.in", "intra-vb-only"));
+    EXPECT_TRUE(contains(r.out, " number of k points in x and directions =            5  x            5\n"
+                                " ==> number of k parallel points to be calculated =            3\n"
+                                " ==> number of k parallel points (total)          =           25\n"))
+        << r.out;
+    const auto value = [&](const std::string& label) {
+        const auto at = r.out.find(label);
+        EXPECT_NE(at, std::string::npos) << label;
+        return at == std::string::npos ? 0.0 : std::stod(r.out.substr(at + label.size()));
+    };
+    EXPECT_NEAR(value(" Kane's matrix element      (average): E_p =       "), 26.952, 1e-3);
+    EXPECT_NEAR(value(" static dielectric constant (average): eps = n^2 = "), 12.218, 0.01);
+    EXPECT_NEAR(value(" thickness of device = "), 50.0, 1e-9);
+    EXPECT_TRUE(contains(r.out, " Thickness of device calculated internally.\n")) << r.out;
 }
 
 // Switched off, the optics input is not checked, even in two dimensions.
@@ -135,7 +161,11 @@ TEST_F(OpticsCheckRun, ReadBackNeedsItsFiles) {
     touch("optics_out_spinor_hl1D_thread_id001.raw");
     r = run(input);
     EXPECT_FALSE(contains(r.out, "DirectoryFileExistREAD")) << r.out;
-    EXPECT_TRUE(contains(r.out, "Error calculateoptics: not available in this build.")) << r.out;
+    // The store is sized for the states to be read: 6 per point of 9.
+    EXPECT_TRUE(
+        contains(r.out, " Allocate k.p states.\n max_num_el =            4\n max_num_hl =            6\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "Error optics_update_kp1d: not available in this build.")) << r.out;
 }
 
 // A record that is not what it should be stops naming the file, its line
