@@ -18,13 +18,12 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "optics/opticalmatrixelements.hpp"
+#include "optics/state_file_reader.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 namespace sq3::optics1d {
@@ -84,67 +83,8 @@ namespace o1 = optics1d;
 
 namespace {
 
-// One record after another of a specification file; each value is the first
-// item of its record, as a list-directed read takes it.
-class spec_reader {
-  public:
-    explicit spec_reader(std::string filename) : filename_(std::move(filename)), in_(filename_) {
-        if (!in_) fail("the file cannot be opened", "");
-    }
-
-    int integer(std::string_view what) {
-        const std::string v = next(what);
-        int x = 0;
-        const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
-        if (r.ec != std::errc() || r.ptr != v.data() + v.size()) fail(what, v);
-        return x;
-    }
-
-    double real(std::string_view what) {
-        std::string v = next(what);
-        for (char& c : v)
-            if (c == 'd' || c == 'D') c = 'E'; // Fortran double exponent
-        double x = 0.0;
-        const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
-        if (r.ec != std::errc() || r.ptr != v.data() + v.size()) fail(what, v);
-        return x;
-    }
-
-    std::string text(std::string_view what) {
-        std::string v = next(what);
-        if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front())
-            v = v.substr(1, v.size() - 2);
-        return v;
-    }
-
-    // Stops naming the file, the current record, what it holds and its value.
-    [[noreturn]] void fail(std::string_view what, std::string_view value) {
-        out::print({"Error read_specifications1D: cannot read the optics state specification."});
-        out::print({"file  = ", filename_});
-        out::print({"line  = ", line_});
-        out::print({"entry = ", std::string(what)});
-        out::print({"value = ", std::string(value)});
-        stop();
-    }
-
-  private:
-    std::string filename_;
-    std::ifstream in_;
-    int line_ = 0;
-
-    // The first blank- or comma-separated item of the next record.
-    std::string next(std::string_view what) {
-        std::string record;
-        ++line_;
-        if (!std::getline(in_, record)) fail(what, "(end of file)");
-        const std::string_view s = fortran_text::trim_both(record);
-        const auto end = s.find_first_of(" ,\t\r");
-        return std::string(s.substr(0, end));
-    }
-};
-
 // The cluster number of a file must name a cluster of the state store.
-void check_cluster(spec_reader& r, int num_qc) {
+void check_cluster(optics_state_file::record_reader& r, int num_qc) {
     const auto& el = quantum_solutions::kpchargev[0].qcv;
     const auto& hl = quantum_solutions::kpchargev[1].qcv;
     const int n = static_cast<int>(std::max(el.size(), hl.size()));
@@ -162,7 +102,7 @@ void set_number_of_eigenvalues(std::string_view carrier, int num_ev) {
 }
 
 // Records 1 to 7 of an open specification file.
-void readindata(spec_reader& r) {
+void readindata(optics_state_file::record_reader& r) {
     o1::numberofthreadsforoutput = r.integer("number of spinor files");
     co::num_quantum_cluster = r.integer("quantum cluster number");
     check_cluster(r, co::num_quantum_cluster);
@@ -394,13 +334,13 @@ void read_specifications1d(std::string_view directory) {
     const std::string el_name = in_directory(directory, eigenvalues_el_file);
     const std::string hl_name = in_directory(directory, eigenvalues_hl_file);
     {
-        spec_reader r(el_name);
+        optics_state_file::record_reader r(el_name, "read_specifications1D");
         readindata(r);
         o1::max_num_el1d = r.integer("number of electron eigenvalues per k point");
         set_number_of_eigenvalues("el", o1::max_num_el1d);
     }
     {
-        spec_reader r(hl_name);
+        optics_state_file::record_reader r(hl_name, "read_specifications1D");
         readindata(r);
         o1::max_num_hl1d = r.integer("number of hole eigenvalues per k point");
         set_number_of_eigenvalues("hl", o1::max_num_hl1d);

@@ -9,6 +9,7 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 #include "optics/mod_generate_optics1d.hpp"
+#include "optics/state_file_reader.hpp"
 #include "output/field_text.hpp"
 
 #include <bit>
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <vector>
 
@@ -120,62 +120,6 @@ std::string int_line(int v) {
 std::string real_line(double v) {
     return out::sformat("(1x,ES25.16E3)", {v});
 }
-
-// The next line of an eigenvalue file, parsed; a bad value stops naming
-// file, line and value.
-class eigenvalue_reader {
-  public:
-    explicit eigenvalue_reader(std::string path) : path_(std::move(path)), in_(path_) {
-        if (!in_) fail("the file cannot be opened", "");
-    }
-    std::string item(std::string_view what) {
-        std::string s;
-        ++line_;
-        if (!std::getline(in_, s)) fail(what, "(end of file)");
-        const auto v = fortran_text::trim_both(s);
-        return std::string(v.substr(0, v.find_first_of(" ,\t\r")));
-    }
-    int integer(std::string_view what) {
-        const std::string v = item(what);
-        std::size_t used = 0;
-        int x = 0;
-        try {
-            x = std::stoi(v, &used);
-        } catch (...) {
-            used = std::string::npos;
-        }
-        if (used != v.size()) fail(what, v);
-        return x;
-    }
-    double real(std::string_view what) {
-        std::string v = item(what);
-        for (char& c : v)
-            if (c == 'd' || c == 'D') c = 'E';
-        std::size_t used = 0;
-        double x = 0;
-        try {
-            x = std::stod(v, &used);
-        } catch (...) {
-            used = std::string::npos;
-        }
-        if (used != v.size()) fail(what, v);
-        return x;
-    }
-    [[noreturn]] void fail(std::string_view what, std::string_view value) {
-        out::print({"Error read_eigenvalues1D: cannot read the optics eigenvalue file."});
-        out::print({"file  = ", path_});
-        out::print({"line  = ", line_});
-        out::print({"entry = ", std::string(what)});
-        out::print({"value = ", std::string(value)});
-        stop();
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-    std::ifstream in_;
-    int line_ = 0;
-};
 
 } // namespace
 
@@ -307,10 +251,10 @@ void read_eigenvalues1d(std::string_view directory, int& num_threads) {
         const std::string path = in_directory(directory, c == 1 ? mod_generate_optics1d::eigenvalues_el_file
                                                                 : mod_generate_optics1d::eigenvalues_hl_file);
         out::print({"Reading in file: ", path});
-        eigenvalue_reader r(path);
+        optics_state_file::record_reader r(path, "read_eigenvalues1D");
         num_threads = r.integer("number of spinor files");
         o1::num_quantumregion1d = r.integer("quantum cluster number");
-        o1::kind_kp_opticsc = r.item("k.p model");
+        o1::kind_kp_opticsc = r.text("k.p model");
         o1::num_k_points1d = r.integer("number of k-parallel points");
         o1::k_max_optics = r.real("largest k-parallel");
         o1::e_min_states1d = r.real("lower end of the state energy window");
