@@ -10,7 +10,6 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
-#include "control_routines/control_optics.hpp"
 #include "control_routines/flow_control.hpp"
 #include "current_block/current_block.hpp"
 #include "current_poisson/current_poisson.hpp"
@@ -29,6 +28,7 @@
 #include "input_parser/parameters.hpp"
 #include "main/driver_modes.hpp"
 #include "main/setup_services.hpp"
+#include "optics/optical_absorption1d.hpp"
 #include "output/control_output.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
 #include "poisson_block/poisson_control.hpp"
@@ -112,7 +112,7 @@ void classical_current(int sweep_step) {
 }
 
 void optics_and_montecarlo() {
-    if (control_optics::calculateopticsl) not_available("calculateoptics");
+    mod_optical_absorption1d::calculateoptics();
     mod_montecarlo::montecarlo();
 }
 

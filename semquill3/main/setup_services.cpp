@@ -5,20 +5,19 @@
 #include "CBR/cbr_routine_qv.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
-#include "control_routines/control_optics.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "electronic_structure/TightBinding/tight_binding/solar.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "optics/exciton.hpp"
+#include "optics/mod_generate_optics1d.hpp"
 #include "output/control_output.hpp"
 #include "output/mod_solar.hpp"
 #include "profiles/iv_characteristics.hpp"
 
 namespace sq3::mod_check_optics {
 void checkoptics() {
-    if (!control_optics::calculateopticsl) return;
-    not_available("checkoptics");
+    mod_generate_optics1d::checkoptics();
 }
 } // namespace sq3::mod_check_optics
 

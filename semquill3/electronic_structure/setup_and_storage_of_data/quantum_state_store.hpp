@@ -75,6 +75,8 @@ struct kp_solution {
     int num_k_sl_points = 1;
     array1<double> k_sl_weightv;
     array3<int> k_sl_iM; // (num_K_x, num_K_y, num_K_z): K-grid point -> kept vector, -1 when not computed
+    // Optics of a 1D device: the number of states kept at each k-parallel point of the optics grid.
+    array1<int> num_ev_kparv;
 };
 
 struct kp_solution_charge {

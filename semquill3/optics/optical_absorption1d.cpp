@@ -1,0 +1,181 @@
+#include "optics/optical_absorption1d.hpp"
+
+#include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
+#include "common/output.hpp"
+#include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
+#include "control_routines/control_optics.hpp"
+#include "control_routines/flow_control.hpp"
+#include "grid_and_geometry/rotations.hpp"
+#include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/integration/generalmath.hpp"
+#include "optics/Kramers_Kronig.hpp"
+#include "optics/mod_generate_optics1d.hpp"
+#include "output/field_text.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sq3::mod_optical_absorption1d {
+
+namespace co = control_optics;
+namespace o1 = optics1d;
+using cplx = std::complex<double>;
+
+namespace {
+
+constexpr double four_pi = 12.566370614359172;
+constexpr double one_over_pi = 0.3183098861837907;
+
+std::string in_directory(std::string_view directory, std::string_view name) {
+    return std::string(fortran_text::trim(directory)) + std::string(name);
+}
+
+// The three lines of a polarisation vector, the parentheses lined up.
+void print_polarization(const std::array<cplx, 3>& e) {
+    for (std::size_t j = 0; j < 3; ++j) {
+        const std::string lead =
+            j == 0 ? " (complex) polarization vector of incident light: (" : std::string(50, ' ') + "(";
+        out::write("(A,F9.3,A,F9.3,A)", {lead, e[j].real(), " + ", e[j].imag(), " i )"});
+    }
+}
+
+// The k.p states of the whole k-parallel grid of the optics cluster.
+void optics_update_kp1d(int /*num_qc*/) {
+    not_available("optics_update_kp1d");
+}
+
+// The susceptibility tensor integrated over k-parallel, quadrant by quadrant.
+void gendos_integrate_chi_1d(std::string_view /*kind*/, farray<cplx, 3>& /*chi*/) {
+    not_available("gendos_integrate_chi_1d");
+}
+
+} // namespace
+
+absorption_spectrum absorption_from_susceptibility(const farray<cplx, 3>& chi, const std::array<cplx, 3>& e,
+                                                   std::string_view directory) {
+    const int n = o1::num_e_gridpoints;
+    const matrix3 r = rotations::rotate_calculation2sim_new();
+    std::array<cplx, 3> e_sim{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            e_sim[i] += r[i][j] * e[j];
+    print_polarization(e_sim);
+    if (system_specific_module::debuglevel > 5) {
+        out::print({" Now with respect to calculation coordinate system:"});
+        print_polarization(e);
+    }
+
+    absorption_spectrum s;
+    s.alphav.allocate({n}, 0.0);
+    s.alpha_nosmoothingv.allocate({n}, 0.0);
+    out::print(
+        {" Project susceptibility tensor chi_ij onto polarization vector e and calculate absorption."});
+    const double q = std::abs(mod_physical_constants::electron_charge);
+    const double hbar = mod_physical_constants::reduced_planck_constant;
+    const double c = mod_physical_constants::speed_of_light;
+    for (int i = 1; i <= n; ++i) {
+        cplx chi_e = 0.0;
+        for (int j = 1; j <= 3; ++j) {
+            cplx v = 0.0;
+            for (int k = 1; k <= 3; ++k)
+                v += chi(i, j, k) * e[static_cast<std::size_t>(k - 1)];
+            chi_e += std::conj(e[static_cast<std::size_t>(j - 1)]) * v;
+        }
+        const double eps_imag = four_pi * chi_e.imag();
+        const double omega = q * o1::e_gridv(i) / hbar;
+        s.alphav(i) = eps_imag * omega / (o1::refractive_index * c);
+    }
+    s.alpha_nosmoothingv = s.alphav;
+
+    out::print({" Smoothing of absorption curve (Lorentzian)."});
+    // A damping of zero is the limit of no broadening: the Lorentzian times
+    // the step becomes 1 at its own grid point and 0 elsewhere (evaluating
+    // it would give 0/0 there), so the curve stays as it is.
+    if (co::smoothing_of_curvel && co::gamma_damping > 0.0) {
+        const double gamma = co::gamma_damping;
+        for (int i = 1; i <= n; ++i) {
+            const double x = o1::e_gridv(i);
+            double sum = 0.0;
+            for (int j = 1; j <= n; ++j) {
+                const double x0 = o1::e_gridv(j);
+                sum += (generalmath::lorentzian(x, x0, gamma) - generalmath::lorentzian(-x, x0, gamma)) *
+                       o1::e_step1d * s.alpha_nosmoothingv(j);
+            }
+            s.alphav(i) = sum;
+        }
+    }
+
+    const std::string absorption_file = in_directory(directory, "absorption.dat");
+    out::write("(A,A)", {" Write optical absorption to file:            ", absorption_file});
+    {
+        field_text::text_file f(absorption_file, "calculate_optical_properties");
+        f.line(" energy[eV]  absorption[1/m] absorptionNoSmoothing[1/m]");
+        for (int i = 1; i <= n; ++i)
+            f.line(out::sformat("(3(1x,E14.6E3))", {o1::e_gridv(i), s.alphav(i), s.alpha_nosmoothingv(i)}));
+    }
+    const std::string chi_file = in_directory(directory, "susceptibility_tensor.dat");
+    out::write("(A,A)", {" Write complex susceptibility tensor to file: ", chi_file});
+    out::line(" (The relevant part for the absorption is only the imaginary part.)");
+    {
+        field_text::text_file f(chi_file, "calculate_optical_properties");
+        f.line("energy[eV]     chi11re        chi11im        chi22re        chi22im        chi33re        "
+               "chi33im"
+               "        chi12re        chi12im        chi13re        chi13im        chi23re        chi23im");
+        static constexpr std::array<std::array<int, 2>, 6> pairs{
+            {{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}}};
+        for (int i = 1; i <= n; ++i) {
+            std::string row = out::sformat("(1x,E14.6E3)", {o1::e_gridv(i)});
+            for (const auto& p : pairs) {
+                const cplx x = chi(i, p[0], p[1]);
+                row += out::sformat("(2(1x,E14.6E3))", {x.real(), x.imag()});
+            }
+            f.line(row);
+        }
+    }
+    return s;
+}
+
+void calculate_optical_properties() {
+    farray<cplx, 3> chi({o1::num_e_gridpoints, 3, 3}, cplx{});
+    out::print({"Calculating susceptibility tensor."});
+    gendos_integrate_chi_1d(co::kindabsorptionc, chi);
+    absorption_from_susceptibility(chi, o1::polarization_cmplxv, co::opticsdirectoryc);
+    mod_generate_optics1d::deallocate_kp_optics_1d();
+}
+
+void calculateoptics() {
+    if (!co::calculateopticsl) return;
+    if (dimension::dimensionc != "1D") {
+        out::print({"No optics for 2D and 3D implemented so far."});
+        stop();
+    }
+    out::print({"CalculateOptics: Initialize variables for optical absorption."});
+    mod_generate_optics1d::generate_optics1d();
+    out::print({"CalculateOptics: Calculate k.p states for optical absorption."});
+    optics_update_kp1d(o1::num_quantumregion1d);
+    out::print({"CalculateOptics: Calculate optical absorption."});
+    calculate_optical_properties();
+    out::print({"CalculateOptics: Done optics."});
+}
+
+void kramers_kronig(array2<double>& result, const array2<double>& source) {
+    const int n = o1::num_e_gridpoints;
+    if (n <= 4) return;
+    std::vector<double> f(static_cast<std::size_t>(n));
+    const std::span<const double> x(o1::e_gridv.data(), static_cast<std::size_t>(n));
+    for (int col = 1; col <= 3; ++col) {
+        for (int k = 1; k <= n; ++k)
+            at1(f, k) = source(k, col);
+        for (int i = 3; i <= n - 2; ++i) {
+            double p = 0.0, q = 0.0;
+            kramers_kronig::green(p, f, x, o1::e_step1d, n, i);
+            kramers_kronig::green_reg(q, f, x, o1::e_step1d, n, -x[static_cast<std::size_t>(i - 1)]);
+            result(i, col) = (p + q) * one_over_pi;
+        }
+    }
+}
+
+} // namespace sq3::mod_optical_absorption1d
