@@ -173,10 +173,12 @@ void getselfenergygetbroadening(int isg, const array2<cplx>& k_vecm, bool firstl
     });
 }
 
-void getselfenergygetbroadening2(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma, array1<double>& gamma) {
+void getselfenergygetbroadening2(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma,
+                                 array1<double>& gamma) {
     namespace dc = device_constants_cbr_example;
-    assemble_self_energies(isg, k_vecm, sigma, gamma,
-                           [](int) { return lead_constants{dc::dx, 1.0, dc::cbr_boundaryconditionc}; });
+    assemble_self_energies(isg, k_vecm, sigma, gamma, [](int) {
+        return lead_constants{dc::dx, 1.0, dc::cbr_boundaryconditionc};
+    });
 }
 
 void get_g0_reducedm_for_num_ev(int n, double factor, std::span<const double> psi, array2<double>& g0) {

@@ -52,7 +52,8 @@ void getselfenergygetbroadening(int isg, const array2<cplx>& k_vecm, bool firstl
                                 array1<double>& gamma);
 // The same for the built-in example device: every lead with the device's
 // spacing and boundary kind, in units of the hopping energy (t = 1).
-void getselfenergygetbroadening2(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma, array1<double>& gamma);
+void getselfenergygetbroadening2(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma,
+                                 array1<double>& gamma);
 
 // G0 (n x n) of CBR equation isg at the energy from its eigenvalues; an energy
 // equal to a used eigenvalue stops the run.

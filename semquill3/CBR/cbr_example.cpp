@@ -55,9 +55,9 @@ void lead_modes_of_example(std::string_view routine) {
         cm::hold(lead.mode_energym(), {lead.num_contact_points, 1}, routine, "mode_energyM");
         mod_lead_modes::setpotentialforlead(l, dc::pot_xy);
         const int m = lead.modes(1);
-        mod_lead_modes::calc_lead_modes(1, l, 1, m,
-                                        {lead.mode_energym().data(), static_cast<std::size_t>(std::max(m, 0))},
-                                        lead.mode_vectorm());
+        mod_lead_modes::calc_lead_modes(
+            1, l, 1, m, {lead.mode_energym().data(), static_cast<std::size_t>(std::max(m, 0))},
+            lead.mode_vectorm());
     }
 }
 
@@ -122,7 +122,8 @@ void projectstates_ontoleadmodes(int isg, const array2<double>& psi) {
         auto& lead = cm::lead(i);
         const int kind = edge(i, 1);
         if (kind != 0 && kind != 1)
-            stop("Error ProjectStates_ontoLeadModes: Wrong number in low_contact_edge(lead,1): Must be either 0 "
+            stop("Error ProjectStates_ontoLeadModes: Wrong number in low_contact_edge(lead,1): Must be "
+                 "either 0 "
                  "or 1.");
         auto& proj = lead.mode_projectionm();
         const auto& modes = lead.mode_vectorm();
@@ -164,8 +165,8 @@ void band_h0(int n, array2<double>& band) {
 
 // T(1,2), T(2,1) with two leads; T(1,2), T(2,1), T(1,3), T(2,3) with three.
 void write_transmission_file() {
-    const std::string name = cc::cbr_directoryc + "transmission" + std::string(grid_sources::dimensionc()) +
-                             "_CBR.dat";
+    const std::string name =
+        cc::cbr_directoryc + "transmission" + std::string(grid_sources::dimensionc()) + "_CBR.dat";
     field_text::text_file f(name, routine2);
     const bool three = cc::num_leads >= 3;
     f.line(three ? " energy[eV] lead12 lead21 lead13 lead23" : " energy[eV] lead12 lead21");
@@ -190,7 +191,8 @@ void cbr_routine2(std::optional<int> index) {
     lead_modes_of_example(routine2);
     for (int l = 1; l <= nl; ++l) {
         auto& lead = cm::lead(l);
-        cm::hold(lead.mode_projectionm(), {std::max(lead.modes(1), 0), n_ev, 1}, routine2, "mode_projectionM");
+        cm::hold(lead.mode_projectionm(), {std::max(lead.modes(1), 0), n_ev, 1}, routine2,
+                 "mode_projectionM");
     }
     array2<double> psi_mainm;
     try {
@@ -205,7 +207,8 @@ void cbr_routine2(std::optional<int> index) {
     out::line("");
     out::line("**** Start diagonalization of H0 ****");
     out::line("");
-    out::line(dc::cbr_boundaryconditionc == "neu" ? " -- Neumann BC employed --" : " -- Dirichlet BC employed --");
+    out::line(dc::cbr_boundaryconditionc == "neu" ? " -- Neumann BC employed --"
+                                                  : " -- Dirichlet BC employed --");
     out::line("");
     band_h0(n, band);
     const auto start = clock_type::now();
@@ -224,7 +227,8 @@ void cbr_routine2(std::optional<int> index) {
         field_text::text_file f(cc::cbr_directoryc + "eigenenergies.dat", routine2);
         f.line("num_ev   eigenvalue[eV]");
         for (int i = 1; i <= n_ev; ++i)
-            for (const auto& r : fortran_format::render("(I5,A,E14.6)", {i, "    ", cm::main_eigenvaluesm(i, 1)}))
+            for (const auto& r :
+                 fortran_format::render("(I5,A,E14.6)", {i, "    ", cm::main_eigenvaluesm(i, 1)}))
                 f.line(r);
         f.close();
     }
