@@ -4,6 +4,7 @@
 #include "CBR/cbr_core.hpp"
 #include "CBR/cbr_data.hpp"
 #include "CBR/cbr_routine.hpp"
+#include "CBR/device_setup_routines3d.hpp"
 #include "CBR/device_setup_routines_cbr.hpp"
 #include "CBR/lead_dispersion.hpp"
 #include "CBR/lead_modes.hpp"
@@ -504,6 +505,17 @@ void cbr_example() {
     allocate_cbr_mod::set_identitymatrixm(n);
     out::line("CBR_example: **** NOW STARTING FULL INVERSION. ****");
     standard_inversion::full_inversion_algorithm();
+}
+
+void cbr_example3d(int sweep_step) {
+    device_setup_routines3d::setup_leads3d();
+    device_setup_routines3d::setup_potential3d(sweep_step);
+    out::line("**** NOW STARTING CBR ALGORITHM ****");
+    const auto& model = leads3d::contact_model;
+    if (model[0].substr(0, 4) == "wire" && model[1].substr(0, 4) == "wire") {
+        not_available("cbr_routine3d_projected");
+    }
+    not_available("cbr_routine3d_woodbury");
 }
 
 } // namespace mod_cbr_example

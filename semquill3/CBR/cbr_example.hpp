@@ -49,5 +49,9 @@ namespace sq3::mod_cbr_example {
 // Builds the two-dimensional device on the main CBR region of the input and
 // runs the CBR (calculate-CBR = yes) or the reference inversion; ends the run.
 [[noreturn]] void cbr_example();
+// Sets up the built-in 3D device (leads and potential of the sweep step) and
+// runs its CBR: in mode space when both leads are "wire", else by the
+// Woodbury formula in contact space.
+void cbr_example3d(int sweep_step);
 
 } // namespace sq3::mod_cbr_example

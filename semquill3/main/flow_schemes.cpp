@@ -269,7 +269,8 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
     case 18:
         not_available("cbr_dgfet");
     case 19:
-        not_available("cbr_example3d");
+        mod_cbr_example::cbr_example3d(sweep_step);
+        break;
     case 20:
     case 21:
         potential_with_field(scheme, sweep_step);

@@ -144,4 +144,21 @@ TEST_F(CbrExampleRun, UnsuitableGridsStop) {
     }
 }
 
+// Flow scheme 19 sets up the built-in 3D device (its contact planes and its
+// potential) and hands over to the CBR in mode space, which stops under its
+// own name in this build.
+TEST_F(CbrExampleRun, ThreeDimensionalExampleSetsUpItsDevice) {
+    const auto r =
+        run(replaced(example("cbr_example_2d.in"), "flow-scheme        = 17", "flow-scheme        = 19"));
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has_line(r.out, "**** NOW STARTING CBR ALGORITHM ****")) << r.out;
+    EXPECT_TRUE(test_support::contains(r.out + r.err, "cbr_routine3d_projected")) << r.out << r.err;
+    const auto contacts = test_support::lines(read_file(dir / "output" / "CBR" / "contacts.dat"));
+    ASSERT_EQ(contacts.size(), 9261u);
+    EXPECT_EQ(test_support::numbers_of(contacts.front()).at(0), -1.0);
+    EXPECT_EQ(test_support::numbers_of(contacts[4410]).at(0), 0.0);
+    EXPECT_EQ(test_support::numbers_of(contacts.back()).at(0), -1.0);
+    EXPECT_EQ(test_support::lines(read_file(dir / "output" / "CBR" / "Potential000.dat")).size(), 9261u);
+}
+
 } // namespace
