@@ -54,15 +54,6 @@ void to_complex(const array2<double>& r, array2<cplx>& c) {
     std::transform(r.begin(), r.end(), c.begin(), [](double x) { return cplx(x, 0.0); });
 }
 
-[[noreturn]] void division_by_zero(std::string_view routine, int m, double eps, double energy) {
-    out::print({"Error " + std::string(routine) + ":"});
-    out::print({"                  num_ev  = ", m});
-    out::print({"main_eigenvaluesV(num_ev) = ", eps});
-    out::print({"energy                    = ", energy});
-    out::print({"Division by zero. Change energy grid."});
-    stop();
-}
-
 // a = the identity of the contact space, which must be n x n.
 void identity_into(int n, array2<cplx>& a) {
     const auto& id = cm::identitymatrixm;
@@ -114,6 +105,15 @@ cplx get_sigma_from_kvec(cplx k, double dx, double t, std::string_view boundary)
 
 double get_gamma_from_selfenergy(cplx sigma) {
     return -2.0 * sigma.imag();
+}
+
+[[noreturn]] void division_by_zero(std::string_view routine, int m, double eps, double energy) {
+    out::print({"Error " + std::string(routine) + ":"});
+    out::print({"                  num_ev  = ", m});
+    out::print({"main_eigenvaluesV(num_ev) = ", eps});
+    out::print({"energy                    = ", energy});
+    out::print({"Division by zero. Change energy grid."});
+    stop();
 }
 
 namespace {

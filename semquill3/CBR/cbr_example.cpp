@@ -4,6 +4,7 @@
 #include "CBR/cbr_core.hpp"
 #include "CBR/cbr_data.hpp"
 #include "CBR/cbr_routine.hpp"
+#include "CBR/cbr_routine3d.hpp"
 #include "CBR/device_setup_routines3d.hpp"
 #include "CBR/device_setup_routines_cbr.hpp"
 #include "CBR/lead_dispersion.hpp"
@@ -91,14 +92,7 @@ void get_g0_reducedm(int isg, double energy, int dim, std::span<const double> ei
     const int n_ev = cc::eigenvectors_used(isg);
     for (int n = 1; n <= n_ev; ++n) {
         const double e_n = at1(eigenvalues, n);
-        if (energy - e_n == 0.0) {
-            out::print({"Error Get_G0_reducedM:"});
-            out::print({"                  num_ev  = ", n});
-            out::print({"main_eigenvaluesV(num_ev) = ", e_n});
-            out::print({"energy                    = ", energy});
-            out::print({"Division by zero. Change energy grid."});
-            stop();
-        }
+        if (energy - e_n == 0.0) mod_cbr_core::division_by_zero("Get_G0_reducedM", n, e_n, energy);
         const double w = factor / (energy - e_n);
         int a = 0;
         for (int j = 1; j <= cc::num_leads; ++j) {
@@ -513,7 +507,9 @@ void cbr_example3d(int sweep_step) {
     out::line("**** NOW STARTING CBR ALGORITHM ****");
     const auto& model = leads3d::contact_model;
     if (model[0].substr(0, 4) == "wire" && model[1].substr(0, 4) == "wire") {
-        not_available("cbr_routine3d_projected");
+        mod_cbr_routine3d::cbr_routine3d_projected(1, sweep_step);
+        out::line("Done CBR_routine3D_projected");
+        return;
     }
     not_available("cbr_routine3d_woodbury");
 }

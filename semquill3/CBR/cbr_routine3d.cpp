@@ -1,20 +1,27 @@
 #include "CBR/cbr_routine3d.hpp"
 
+#include "CBR/cbr_core.hpp"
+#include "CBR/cbr_data.hpp"
 #include "CBR/device_setup_routines3d.hpp"
 #include "CBR/lead_modes3d.hpp"
+#include "common/fortran_format.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
+#include "numerical_library/lapack_interface.hpp"
 #include "output/field_text.hpp"
 
 #include <algorithm>
+#include <cblas.h>
+#include <complex>
 #include <ctime>
 #include <string>
+#include <vector>
 
-namespace sq3::matrix {
+namespace sq3::matrix_cbr3d {
 
 array1<double> diag, l1_diag, r1_diag, l2_diag, r2_diag, l3_diag, r3_diag;
 int sd1 = 0, sd2 = 0;
@@ -29,7 +36,7 @@ namespace {
 const run_state::registrar registered{reset};
 } // namespace
 
-} // namespace sq3::matrix
+} // namespace sq3::matrix_cbr3d
 
 namespace sq3::device_constants3d {
 
@@ -50,7 +57,7 @@ namespace sq3::mod_cbr_routine3d {
 namespace {
 
 namespace l3 = leads3d;
-namespace mx = matrix;
+namespace mx = matrix_cbr3d;
 
 std::string file_name(std::string_view directory, std::optional<int> ind) {
     std::string name(field_text::trim(directory));
@@ -164,6 +171,154 @@ void read_eigenstates(array2<double>& evecs, std::span<double> evals, std::strin
     if (points != l3::points) stop("ERROR in 'read_eigenstates': number of grid points not the same!");
     r.reals_record("eigenvectors", evecs.flat());
     r.reals_record("eigenvalues", evals.first(static_cast<std::size_t>(num_states)));
+}
+
+void cbr_routine3d_projected(int ind, int sweep_step) {
+    using cplx = std::complex<double>;
+    namespace ca = common_arrays3d;
+    const int d = l3::dim_modes, mm = l3::max_num_modes, nc = l3::max_contact_size,
+              ne = lead_modes3d::num_energies;
+    const double t0 = lead_modes3d::t0, ev = l3::ev_to_erg, a = l3::spacing_cm;
+    std::vector<array2<cplx>> modes(2), kvec(2);
+    std::vector<std::vector<double>> eps(2, std::vector<double>(static_cast<std::size_t>(mm)));
+    for (int l = 1; l <= 2; ++l) {
+        const std::string& model = at1(l3::contact_model, l);
+        if (model == "bulk") stop("ERROR for use of projected CBR contact_model must 'wire' for all leads");
+        if (model != "wire") stop("ERROR contact_model must be either 'bulk' or 'wire'");
+        at1(modes, l).allocate({mm, nc}, cplx{});
+        at1(kvec, l).allocate({mm, ne}, cplx{});
+        lead_modes3d::calc_lead_modes3d(l, at1(modes, l), at1(kvec, l), at1(eps, l), sweep_step);
+    }
+    array2<double> evecs;
+    std::vector<double> evals;
+    try {
+        evecs.allocate({l3::points, num_states}, 0.0);
+        evals.assign(num_states, 0.0);
+    } catch (const std::bad_alloc&) {
+        out::line("ERROR in 'CBR_routine'");
+        stop("Allocation failed: Not enough memory!");
+    }
+    calc_eigenvalues3d(evecs, evals);
+    save_eigenstates(evecs, evals, control_cbr::cbr_directoryc, sweep_step);
+    out::line(" Done calculation and saving of eigenstates!");
+    {
+        std::vector<fortran_format::item> items;
+        for (double e : evals)
+            items.emplace_back(e / ev);
+        out::line(fortran_format::free_format(items));
+    }
+    const std::clock_t start = std::clock();
+    const int nev = device_constants3d::max_num_ev_cbr;
+    if (nev > num_states)
+        stop("Error in CBR routine: number of calculated eigenvalues  lower than number of eigenvalues "
+             "specified "
+             "in max_num_ev_CBR ");
+    out::line("");
+    out::line("");
+    out::line(" ***** Start calculation of transmission *****");
+    out::line("");
+    out::line(" -------- energy cutoffs employed for device and lead eigenstates ------");
+    out::line("");
+    out::line("           states_used:      cutoff_energy [eV]:");
+    out::line("");
+    out::print({"Device:", nev, "     ", at1(evals, nev) / ev});
+    out::print({"LEAD:"});
+    for (int l = 1; l <= 2; ++l)
+        out::print({l, at1(l3::num_modes, l), "     ", at1(at1(eps, l), at1(l3::num_modes, l)) / ev});
+    out::line("");
+    out::print({"--- Dimension of reduced matrix :", d});
+    out::line("");
+    out::print({"-- Projecting onto lead modes..."});
+    // P(n, mu): state n on mode mu, the modes of lead 1 first.
+    array2<cplx> p({nev, d}, cplx{});
+    std::vector<double> gamma(static_cast<std::size_t>(d));
+    int offset = 0;
+    for (int l = 1; l <= 2; ++l) {
+        const int s1 = l3::contact_size(l, 1);
+        for (int j = 1; j <= l3::contact_size(l, 2); ++j)
+            for (int i = 1; i <= s1; ++i) {
+                const int g = l3::contact_to_grid(l, i, j), pt = i + s1 * (j - 1);
+                for (int m = 1; m <= at1(l3::num_modes, l); ++m)
+                    for (int n = 1; n <= nev; ++n)
+                        p(n, offset + m) += evecs(g, n) * at1(modes, l)(m, pt);
+            }
+        offset += at1(l3::num_modes, l);
+    }
+    out::print({"-- Start energy loop:"});
+    std::fill(ca::transmission.begin(), ca::transmission.end(), 0.0);
+    if (!ca::transmission.allocated()) ca::transmission.allocate({ne, 2, 2}, 0.0);
+    array2<cplx> sigma({d, d}), g0({d, d}), amat({d, d}), x({d, d}), g({d, d});
+    std::vector<lapack_int> pivots(static_cast<std::size_t>(d));
+    const cplx one(1.0, 0.0), zero(0.0, 0.0), minus_one(-1.0, 0.0);
+    for (int e = 1; e <= ne; ++e) {
+        if ((10 * e) % 100 == 0)
+            for (const auto& r : fortran_format::render("(I4,A)", {e, "%"}))
+                out::line(r);
+        std::fill(sigma.begin(), sigma.end(), zero);
+        int mu = 0;
+        for (int l = 1; l <= 2; ++l)
+            for (int m = 1; m <= at1(l3::num_modes, l); ++m) {
+                ++mu;
+                const cplx z = 1.0 - std::exp(cplx(0.0, 1.0) * at1(kvec, l)(m, e) * a);
+                sigma(mu, mu) = z;
+                at1(gamma, mu) = -2.0 * z.imag();
+            }
+        // G0 in units of 1/t0; an energy on a used state stops.
+        std::fill(g0.begin(), g0.end(), zero);
+        const double energy = ca::energy(e).real();
+        for (int n = 1; n <= nev; ++n) {
+            if (energy - at1(evals, n) == 0.0)
+                mod_cbr_core::division_by_zero("Get_G0_reducedM", n, at1(evals, n) / ev, energy / ev);
+            const double gn = (t0 / (ca::energy(e) - at1(evals, n))).real();
+            for (int nu = 1; nu <= d; ++nu) {
+                const cplx pn = gn * p(n, nu);
+                for (int m = 1; m <= d; ++m)
+                    g0(m, nu) += std::conj(p(n, m)) * pn;
+            }
+        }
+        // A = I - G0 Sigma, X = A^-1, G = X G0.
+        std::fill(amat.begin(), amat.end(), zero);
+        std::fill(x.begin(), x.end(), zero);
+        for (int i = 1; i <= d; ++i) {
+            amat(i, i) = one;
+            x(i, i) = one;
+        }
+        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, d, d, d, &minus_one, g0.data(), d,
+                    sigma.data(), d, &one, amat.data(), d);
+        const lapack_int info =
+            LAPACKE_zgesv(LAPACK_COL_MAJOR, d, d, amat.data(), d, pivots.data(), x.data(), d);
+        if (info != 0) {
+            out::print({"ERROR IN ZGESV, ERROR:", static_cast<int>(info)});
+            stop();
+        }
+        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, d, d, d, &one, x.data(), d, g0.data(), d,
+                    &zero, g.data(), d);
+        int oi = 0;
+        for (int i = 1; i <= 2; ++i) {
+            int oj = 0;
+            for (int j = 1; j <= 2; ++j) {
+                double t = 0.0;
+                for (int m = oi + 1; m <= oi + at1(l3::num_modes, i); ++m)
+                    for (int nu = oj + 1; nu <= oj + at1(l3::num_modes, j); ++nu)
+                        t += (at1(gamma, m) * g(m, nu) * at1(gamma, nu) * std::conj(g(nu, m))).real();
+                ca::transmission(e, i, j) += t;
+                oj += at1(l3::num_modes, j);
+            }
+            oi += at1(l3::num_modes, i);
+        }
+    }
+    out::print({"Calculation of transmission finished after ",
+                static_cast<float>(std::clock() - start) / static_cast<float>(CLOCKS_PER_SEC), " seconds"});
+    field_text::text_file f(std::string(field_text::trim(control_cbr::cbr_directoryc)) + "Transmission_CBR" +
+                                zero_padded_integer::int_to_char999(ind) + ".dat",
+                            "CBR_routine3D_projected");
+    f.line(" E[eV] lead12 lead21");
+    for (int e = 1; e <= ne; ++e)
+        for (const auto& r : fortran_format::render(
+                 "(1000(\" \",E16.10))",
+                 {ca::energy(e).real() / ev, ca::transmission(e, 1, 2), ca::transmission(e, 2, 1)}))
+            f.line(r);
+    f.close();
 }
 
 } // namespace sq3::mod_cbr_routine3d

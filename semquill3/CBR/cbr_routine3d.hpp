@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-namespace sq3::matrix {
+namespace sq3::matrix_cbr3d {
 
 // Row i couples to column i -/+ 1 (x), i -/+ sd1 (y), i -/+ sd2 (z).
 extern array1<double> diag, l1_diag, r1_diag, l2_diag, r2_diag, l3_diag, r3_diag;
@@ -18,7 +18,7 @@ extern int sd1, sd2;
 
 void reset();
 
-} // namespace sq3::matrix
+} // namespace sq3::matrix_cbr3d
 
 namespace sq3::device_constants3d {
 
@@ -52,5 +52,11 @@ void save_eigenstates(const array2<double>& evecs, std::span<const double> evals
 // Reads such a file; another state or point count stops.
 void read_eigenstates(array2<double>& evecs, std::span<double> evals, std::string_view directory,
                       std::optional<int> ind = std::nullopt);
+
+// The transmission between the two "wire" leads at the 100 energies of the
+// example by the CBR in the space of all lead modes; writes
+// "Transmission_CBR" + ind (3 digits) + ".dat". The lead modes, the
+// closed-device states and their file come first (sweep_step numbers them).
+void cbr_routine3d_projected(int ind, int sweep_step);
 
 } // namespace sq3::mod_cbr_routine3d

@@ -60,7 +60,7 @@ TEST_F(ClosedDevice3d, LowestStatesMatchTheCube) {
     int nconv = 0;
     const auto f8 = run_captured([&] {
         sq3::mod_eigensolver_real_arpack2::eigensolver_real_arpack2(
-            0, l3::points, true, "LM", 10, 1e-14, 3000, 0.0, 1, nconv, low, z, sq3::matrix::diag.flat(),
+            0, l3::points, true, "LM", 10, 1e-14, 3000, 0.0, 1, nconv, low, z, sq3::matrix_cbr3d::diag.flat(),
             r3::matvec_3d, 8, 0.3 * ev, 12 * t0);
     });
     ASSERT_FALSE(f8.stopped()) << f8.out << f8.message;
@@ -99,12 +99,12 @@ TEST_F(ClosedDevice3d, ProductOfACornerPointAndFileAndConvergenceStops) {
     r3::build_hamiltonian3d();
     std::vector<double> x(l3::points, 0.0), y(l3::points, 5.0);
     x[0] = 1.0;
-    r3::matvec_3d(l3::points, sq3::matrix::diag.flat(), x, 0, y);
+    r3::matvec_3d(l3::points, sq3::matrix_cbr3d::diag.flat(), x, 0, y);
     for (int i = 1; i <= l3::points; ++i) {
-        const double want = i == 1 ? sq3::matrix::diag(1) : (i == 2 || i == 22 || i == 442 ? -t0 : 0.0);
+        const double want = i == 1 ? sq3::matrix_cbr3d::diag(1) : (i == 2 || i == 22 || i == 442 ? -t0 : 0.0);
         EXPECT_EQ(y[static_cast<std::size_t>(i - 1)], want) << i;
     }
-    EXPECT_EQ(sq3::matrix::diag(1), 5 * t0);
+    EXPECT_EQ(sq3::matrix_cbr3d::diag(1), 5 * t0);
 
     {
         sq3::raw_records::record_writer w((work.dir / "save_eigenstates.raw").string(), "test");
@@ -118,6 +118,22 @@ TEST_F(ClosedDevice3d, ProductOfACornerPointAndFileAndConvergenceStops) {
     EXPECT_EQ(few.status, 1);
     EXPECT_EQ(few.message, "Error calc_eigenvalues3D: only 98 of 100 closed-device eigenvalues converged.");
     EXPECT_FALSE(run_captured([] { r3::check_converged(100, 100); }).stopped());
+}
+
+// The projected routine refuses a plane-wave lead before any state is
+// computed, and more states than were computed after their file is written.
+TEST_F(ClosedDevice3d, ProjectedRoutineStopsOnBulkLeadsAndTooManyStates) {
+    l3::contact_model[1] = "bulk";
+    const auto bulk = run_captured([] { r3::cbr_routine3d_projected(1, 0); });
+    EXPECT_EQ(bulk.message, "ERROR for use of projected CBR contact_model must 'wire' for all leads");
+    EXPECT_FALSE(test_support::contains(bulk.out, "Start diagonalization")) << bulk.out;
+    l3::contact_model[1] = "wire";
+    sq3::device_constants3d::max_num_ev_cbr = 101;
+    const auto many = run_captured([] { r3::cbr_routine3d_projected(1, 0); });
+    EXPECT_TRUE(many.stopped());
+    EXPECT_TRUE(test_support::contains(many.message, "max_num_ev_CBR")) << many.message;
+    EXPECT_TRUE(std::filesystem::exists(work.dir / "save_eigenstates000.raw"));
+    EXPECT_FALSE(std::filesystem::exists(work.dir / "Transmission_CBR001.dat"));
 }
 
 } // namespace

@@ -144,21 +144,58 @@ TEST_F(CbrExampleRun, UnsuitableGridsStop) {
     }
 }
 
-// Flow scheme 19 sets up the built-in 3D device (its contact planes and its
-// potential) and hands over to the CBR in mode space, which stops under its
-// own name in this build.
-TEST_F(CbrExampleRun, ThreeDimensionalExampleSetsUpItsDevice) {
-    const auto r =
-        run(replaced(example("cbr_example_2d.in"), "flow-scheme        = 17", "flow-scheme        = 19"));
-    EXPECT_NE(r.status, 0);
+// Flow scheme 19 runs the built-in 3D device: 100 closed-device states, 44
+// wire modes per lead. Below the lowest cross-section energy (23.15 meV) all
+// modes are evanescent; above each threshold of the hard-wall 21 x 21 wire
+// one more (or a degenerate set of) mode(s) opens: 1, 3, 4, 6, 8 modes above
+// 23.15, 57.65, 92.14, 114.35 and 148.85 meV. Up to 0.15 eV T stays within
+// 2% of the open-mode count, away from the thresholds.
+TEST_F(CbrExampleRun, ThreeDimensionalExampleConductsByOpenModes) {
+    const auto r = run(example("cbr_example_3d.in"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has_line(r.out, "**** NOW STARTING CBR ALGORITHM ****")) << r.out;
-    EXPECT_TRUE(test_support::contains(r.out + r.err, "cbr_routine3d_projected")) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, " Number of asked eigenvalues    :          100")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Number of converged eigenvalues:          100")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "Done CBR_routine3D_projected")) << r.out;
+    int progress = 0;
+    for (const auto& line : test_support::lines(r.out))
+        if (line.size() == 5 && line.back() == '%') ++progress;
+    EXPECT_EQ(progress, 10);
+    EXPECT_TRUE(has_line(r.out, "  10%"));
+    EXPECT_TRUE(has_line(r.out, " 100%"));
     const auto contacts = test_support::lines(read_file(dir / "output" / "CBR" / "contacts.dat"));
     ASSERT_EQ(contacts.size(), 9261u);
     EXPECT_EQ(test_support::numbers_of(contacts.front()).at(0), -1.0);
     EXPECT_EQ(test_support::numbers_of(contacts[4410]).at(0), 0.0);
     EXPECT_EQ(test_support::numbers_of(contacts.back()).at(0), -1.0);
     EXPECT_EQ(test_support::lines(read_file(dir / "output" / "CBR" / "Potential000.dat")).size(), 9261u);
+    EXPECT_TRUE(fs::exists(dir / "output" / "CBR" / "save_eigenstates000.raw"));
+    EXPECT_TRUE(fs::exists(dir / "output" / "CBR" / "save_lead_modes_l001_ind000.raw"));
+
+    const auto t = test_support::lines(read_file(dir / "output" / "CBR" / "Transmission_CBR001.dat"));
+    ASSERT_EQ(t.size(), 101u);
+    EXPECT_EQ(t.front(), " E[eV] lead12 lead21");
+    const std::vector<std::pair<double, int>> thresholds{
+        {23.15e-3, 1}, {57.65e-3, 3}, {92.14e-3, 4}, {114.35e-3, 6}, {148.85e-3, 8}};
+    int compared = 0;
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        const auto v = test_support::numbers_of(t[i]);
+        ASSERT_EQ(v.size(), 3u);
+        const double e = v[0];
+        EXPECT_NEAR(e, 0.005 * static_cast<double>(i - 1), 1e-12);
+        EXPECT_EQ(v[1], v[2]) << e;
+        if (e <= 0.020 + 1e-12) {
+            EXPECT_EQ(v[1], 0.0) << e;
+        }
+        if (e > 0.150 + 1e-12) continue;
+        int open = 0;
+        for (const auto& [edge, count] : thresholds)
+            if (e > edge) open = count;
+        if (open == 0) continue;
+        EXPECT_NEAR(v[1], open, 0.02 * open) << e;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 26);
 }
 
 } // namespace
