@@ -511,7 +511,8 @@ void cbr_example3d(int sweep_step) {
         out::line("Done CBR_routine3D_projected");
         return;
     }
-    not_available("cbr_routine3d_woodbury");
+    mod_cbr_routine3d::cbr_routine3d_woodbury(1, sweep_step);
+    out::line("Done CBR_routine3D_Woodbury");
 }
 
 } // namespace mod_cbr_example

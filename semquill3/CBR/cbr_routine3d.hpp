@@ -58,5 +58,9 @@ void read_eigenstates(array2<double>& evecs, std::span<double> evals, std::strin
 // "Transmission_CBR" + ind (3 digits) + ".dat". The lead modes, the
 // closed-device states and their file come first (sweep_step numbers them).
 void cbr_routine3d_projected(int ind, int sweep_step);
+// T12 between leads of either model at the same energies by the Woodbury
+// form of the contact-space Green's function (only an inverse of the order
+// of the lead modes); writes "Transmission_CBR" + ind (3 digits) + ".dat".
+void cbr_routine3d_woodbury(int ind, int sweep_step);
 
 } // namespace sq3::mod_cbr_routine3d

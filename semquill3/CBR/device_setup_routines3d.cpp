@@ -2,6 +2,7 @@
 
 #include "CBR/cbr_data.hpp"
 #include "common/fortran_format.hpp"
+#include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
@@ -160,6 +161,12 @@ void get_k_space(int lead, double& dk1, double& dk2, double& k1min, double& k2mi
     dk1 = two_pi_over_a / nk1;
     dk2 = two_pi_over_a / nk2;
     k1min = k2min = -std::numbers::pi / l3::spacing_cm;
+}
+
+void unable_to_open(const std::string& name) {
+    out::line(" Unable to open file: " + name);
+    out::line(" See if directory exists.");
+    stop();
 }
 
 void write_avs3d(std::span<const double> values, std::string_view label, std::string_view filename,

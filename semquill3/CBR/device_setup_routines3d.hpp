@@ -68,6 +68,8 @@ void setpotentialforlead(int lead, int s1, int s2, std::span<double> v);
 // The k grid of a plane-wave lead: nk = 2 contact points per axis, dk = 2 pi
 // / (nk a), kmin = -pi / a (1/cm).
 void get_k_space(int lead, double& dk1, double& dk2, double& k1min, double& k2min, int& nk1, int& nk2);
+// The two lines of a state or mode file that cannot be opened, then the stop.
+[[noreturn]] void unable_to_open(const std::string& name);
 // One field of the cube as directory + filename + ".fld", ".dat", ".coord".
 void write_avs3d(std::span<const double> values, std::string_view label, std::string_view filename,
                  std::string_view directory);

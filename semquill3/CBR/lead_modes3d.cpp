@@ -40,12 +40,6 @@ std::string file_name(std::string_view directory, int lead, std::optional<int> i
     return name + ".raw";
 }
 
-void cannot_open(const std::string& name) {
-    out::line(" Unable to open file: " + name);
-    out::line(" See if directory exists.");
-    stop();
-}
-
 } // namespace
 
 double energy_of_k(double a_, double t, double k1, double k2) {
@@ -130,7 +124,8 @@ void save_lead_modes(const array2<double>& evecs, std::span<const double> evals,
                      int lead, std::optional<int> ind) {
     const std::string name = file_name(directory, lead, ind);
     const int n = l3::max_contact_size;
-    raw_records::record_writer w(name, "save_lead_modes", [&] { cannot_open(name); });
+    raw_records::record_writer w(name, "save_lead_modes",
+                                 [&] { device_setup_routines3d::unable_to_open(name); });
     w.int_record(2);
     w.int_record(n);
     w.reals_record(evals.first(static_cast<std::size_t>(n)));
@@ -141,7 +136,8 @@ void save_lead_modes(const array2<double>& evecs, std::span<const double> evals,
 void read_lead_modes(array2<double>& evecs, std::span<double> evals, std::string_view directory, int lead,
                      std::optional<int> ind) {
     const std::string name = file_name(directory, lead, ind);
-    raw_records::record_reader r(name, "read_lead_modes", [&] { cannot_open(name); });
+    raw_records::record_reader r(name, "read_lead_modes",
+                                 [&] { device_setup_routines3d::unable_to_open(name); });
     const int contacts = r.int_record("num_contacts");
     const int size = r.int_record("max_contact_size");
     out::print({"num_contacts_in     ", contacts});

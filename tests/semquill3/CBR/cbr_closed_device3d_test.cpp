@@ -70,16 +70,8 @@ TEST_F(ClosedDevice3d, LowestStatesMatchTheCube) {
         EXPECT_NEAR(low[k] / ev, evals[k] / ev, 1e-10) << k;
 
     r3::save_eigenstates(evecs, evals, "", 0);
-    std::ifstream f(work.dir / "save_eigenstates000.raw", std::ios::binary);
-    std::vector<std::uint32_t> lengths;
-    std::uint32_t head = 0, tail = 0;
-    while (f.read(reinterpret_cast<char*>(&head), 4)) {
-        f.seekg(head, std::ios::cur);
-        f.read(reinterpret_cast<char*>(&tail), 4);
-        EXPECT_EQ(head, tail);
-        lengths.push_back(head);
-    }
-    EXPECT_EQ(lengths, (std::vector<std::uint32_t>{4, 4, 7408800, 800}));
+    EXPECT_EQ(cbr_test::record_lengths(work.dir / "save_eigenstates000.raw"),
+              (std::vector<std::uint32_t>{4, 4, 7408800, 800}));
     sq3::array2<double> back({l3::points, r3::num_states});
     std::vector<double> back_evals(r3::num_states);
     r3::read_eigenstates(back, back_evals, "", 0);
@@ -118,6 +110,27 @@ TEST_F(ClosedDevice3d, ProductOfACornerPointAndFileAndConvergenceStops) {
     EXPECT_EQ(few.status, 1);
     EXPECT_EQ(few.message, "Error calc_eigenvalues3D: only 98 of 100 closed-device eigenvalues converged.");
     EXPECT_FALSE(run_captured([] { r3::check_converged(100, 100); }).stopped());
+}
+
+// With both leads "wire" the Woodbury form in contact space and the
+// projected form in mode space are the same operator: equal T12.
+TEST_F(ClosedDevice3d, WoodburyAndProjectedAgreeForWireLeads) {
+    const auto p = run_captured([] { r3::cbr_routine3d_projected(1, 0); });
+    ASSERT_FALSE(p.stopped()) << p.message;
+    const auto w = run_captured([] { r3::cbr_routine3d_woodbury(2, 0); });
+    ASSERT_FALSE(w.stopped()) << w.message;
+    const auto lines = test_support::lines(test_support::read_file(work.dir / "Transmission_CBR002.dat"));
+    ASSERT_EQ(lines.size(), 101u);
+    EXPECT_EQ(lines.front(), " E[eV] lead12 ");
+    double largest = 0.0;
+    for (int e = 1; e <= 100; ++e) {
+        const auto v = test_support::numbers_of(lines[static_cast<std::size_t>(e)]);
+        ASSERT_EQ(v.size(), 2u);
+        const double tp = sq3::common_arrays3d::transmission(e, 1, 2);
+        EXPECT_NEAR(v[1], tp, 1e-8 * std::max(1.0, tp)) << e;
+        largest = std::max(largest, tp);
+    }
+    EXPECT_GT(largest, 10.0);
 }
 
 // The projected routine refuses a plane-wave lead before any state is

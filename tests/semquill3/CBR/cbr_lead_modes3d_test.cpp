@@ -78,19 +78,8 @@ TEST_F(LeadModes3d, WireModesFollowTheSquareLatticeAndTheChain) {
 
 TEST_F(LeadModes3d, LeadModeFileHasItsFourRecordsAndRefusesAForeignSize) {
     lm::calc_lead_modes3d(1, modes, kvec, eps, 0);
-    const auto path = work.dir / "save_lead_modes_l001_ind000.raw";
-    {
-        std::ifstream f(path, std::ios::binary);
-        std::vector<std::uint32_t> lengths;
-        std::uint32_t head = 0, tail = 0;
-        while (f.read(reinterpret_cast<char*>(&head), 4)) {
-            f.seekg(head, std::ios::cur);
-            f.read(reinterpret_cast<char*>(&tail), 4);
-            EXPECT_EQ(head, tail);
-            lengths.push_back(head);
-        }
-        EXPECT_EQ(lengths, (std::vector<std::uint32_t>{4, 4, 3528, 1555848}));
-    }
+    EXPECT_EQ(cbr_test::record_lengths(work.dir / "save_lead_modes_l001_ind000.raw"),
+              (std::vector<std::uint32_t>{4, 4, 3528, 1555848}));
     array2<double> evecs({441, 441});
     std::vector<double> evals(441);
     lm::read_lead_modes(evecs, evals, "", 1, 0);
