@@ -1,6 +1,7 @@
 #include "CBR/cbr_core.hpp"
 
 #include "CBR/cbr_data.hpp"
+#include "CBR/device_setup_routines_cbr.hpp"
 #include "CBR/lead_dispersion.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -51,15 +52,6 @@ void zgemm(int m, int n, int k, cplx alpha, const cplx* a, int lda, const cplx* 
 void to_complex(const array2<double>& r, array2<cplx>& c) {
     shape(c, {r.extent(1), r.extent(2)});
     std::transform(r.begin(), r.end(), c.begin(), [](double x) { return cplx(x, 0.0); });
-}
-
-[[noreturn]] void division_by_zero(std::string_view routine, int m, double eps, double energy) {
-    out::print({"Error " + std::string(routine) + ":"});
-    out::print({"                  num_ev  = ", m});
-    out::print({"main_eigenvaluesV(num_ev) = ", eps});
-    out::print({"energy                    = ", energy});
-    out::print({"Division by zero. Change energy grid."});
-    stop();
 }
 
 // a = the identity of the contact space, which must be n x n.
@@ -115,11 +107,45 @@ double get_gamma_from_selfenergy(cplx sigma) {
     return -2.0 * sigma.imag();
 }
 
-void getselfenergygetbroadening(int isg, const array2<cplx>& k_vecm, bool firstl, array2<cplx>& sigma,
-                                array1<double>& gamma) {
+[[noreturn]] void division_by_zero(std::string_view routine, int m, double eps, double energy) {
+    out::print({"Error " + std::string(routine) + ":"});
+    out::print({"                  num_ev  = ", m});
+    out::print({"main_eigenvaluesV(num_ev) = ", eps});
+    out::print({"energy                    = ", energy});
+    out::print({"Division by zero. Change energy grid."});
+    stop();
+}
+
+namespace {
+
+// Sigma = 0, gamma = 0, then the diagonal entry of every mode of every lead
+// from its wave number; constants_of(l) gives the lead's spacing, hopping
+// energy and boundary kind.
+template <class F>
+void assemble_self_energies(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma, array1<double>& gamma,
+                            F constants_of) {
     std::fill(sigma.begin(), sigma.end(), cplx(0.0, 0.0));
     std::fill(gamma.begin(), gamma.end(), 0.0);
     for_each_lead(isg, [&](int l, int offset, int modes) {
+        const auto [dx, t, boundary] = constants_of(l);
+        for (int k = 1; k <= modes; ++k) {
+            const int c = offset + k;
+            sigma(c, c) = get_sigma_from_kvec(k_vecm(l, k), dx, t, boundary);
+            gamma(c) = get_gamma_from_selfenergy(sigma(c, c));
+        }
+    });
+}
+
+struct lead_constants {
+    double dx, t;
+    std::string_view boundary;
+};
+
+} // namespace
+
+void getselfenergygetbroadening(int isg, const array2<cplx>& k_vecm, bool firstl, array2<cplx>& sigma,
+                                array1<double>& gamma) {
+    assemble_self_energies(isg, k_vecm, sigma, gamma, [&](int l) {
         const auto& lead = cm::lead(l);
         const double dx = lead.grid_spacing() * 1e10;
         const double mass = lead.effective_massv(isg);
@@ -143,11 +169,15 @@ void getselfenergygetbroadening(int isg, const array2<cplx>& k_vecm, bool firstl
                 break;
             }
         }
-        for (int k = 1; k <= modes; ++k) {
-            const int c = offset + k;
-            sigma(c, c) = get_sigma_from_kvec(k_vecm(l, k), dx, t, "neu");
-            gamma(c) = get_gamma_from_selfenergy(sigma(c, c));
-        }
+        return lead_constants{dx, t, "neu"};
+    });
+}
+
+void getselfenergygetbroadening2(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma,
+                                 array1<double>& gamma) {
+    namespace dc = device_constants_cbr_example;
+    assemble_self_energies(isg, k_vecm, sigma, gamma, [](int) {
+        return lead_constants{dc::dx, 1.0, dc::cbr_boundaryconditionc};
     });
 }
 

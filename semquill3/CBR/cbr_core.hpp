@@ -45,11 +45,17 @@ struct core_work {
 // The self-energy of one lead mode: "dir" -t exp(i k dx), "neu" t (1 - exp(i k dx)).
 cplx get_sigma_from_kvec(cplx k, double dx, double t, std::string_view boundary);
 double get_gamma_from_selfenergy(cplx sigma);
+// The five lines of an energy equal to used eigenvalue m (eps), then the stop.
+[[noreturn]] void division_by_zero(std::string_view routine, int m, double eps, double energy);
 // Sigma (n x n, diagonal) and gamma (n) of CBR equation isg from the wave
 // numbers k_vecm (lead, mode): every lead with its own spacing, its hopping
 // energy from its mass and "neu". firstl prints each lead's parameters.
 void getselfenergygetbroadening(int isg, const array2<cplx>& k_vecm, bool firstl, array2<cplx>& sigma,
                                 array1<double>& gamma);
+// The same for the built-in example device: every lead with the device's
+// spacing and boundary kind, in units of the hopping energy (t = 1).
+void getselfenergygetbroadening2(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma,
+                                 array1<double>& gamma);
 
 // G0 (n x n) of CBR equation isg at the energy from its eigenvalues; an energy
 // equal to a used eigenvalue stops the run.

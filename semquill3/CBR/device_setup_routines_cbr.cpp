@@ -22,9 +22,13 @@ int n_x = 0, n_y = 0;
 bool cbr_dgfet_l = false;
 array1<double> pot;
 array2<double> pot_xy;
+double dx = 0.0, ev_erg = 0.0, t_evunits = 0.0, t_erg = 0.0;
+std::string cbr_boundaryconditionc;
 
 void reset() {
     n_x = n_y = 0;
+    dx = ev_erg = t_evunits = t_erg = 0.0;
+    cbr_boundaryconditionc.clear();
     cbr_dgfet_l = false;
     pot = {};
     pot_xy = {};

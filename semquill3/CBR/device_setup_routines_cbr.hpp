@@ -7,6 +7,7 @@
 #include "numerical_library/farray.hpp"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace sq3::device_constants_cbr_example {
@@ -18,6 +19,11 @@ extern bool cbr_dgfet_l;
 // Potential energy (eV): pot in linear order, pot_xy by point (n_x, n_y).
 extern array1<double> pot;
 extern array2<double> pot_xy;
+// The example device in CGS: grid spacing (m, equal along x and y), erg per
+// eV, the hopping energy in eV and in erg, and the boundary kind of the
+// closed device at the lead contacts ("neu" or "dir").
+extern double dx, ev_erg, t_evunits, t_erg;
+extern std::string cbr_boundaryconditionc;
 
 void reset();
 

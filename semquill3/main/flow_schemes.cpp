@@ -3,6 +3,7 @@
 #include "CBR/allocate_cbr.hpp"
 #include "CBR/calc_cbr_states.hpp"
 #include "CBR/cbr_data.hpp"
+#include "CBR/cbr_example.hpp"
 #include "MonteCarlo/montecarlo.hpp"
 #include "bio/mod_gassensor.hpp"
 #include "common/directoryfileexist.hpp"
@@ -264,11 +265,12 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         }
         break;
     case 17:
-        not_available("cbr_example");
+        mod_cbr_example::cbr_example();
     case 18:
         not_available("cbr_dgfet");
     case 19:
-        not_available("cbr_example3d");
+        mod_cbr_example::cbr_example3d(sweep_step);
+        break;
     case 20:
     case 21:
         potential_with_field(scheme, sweep_step);

@@ -9,8 +9,11 @@
 
 #include "run_program.hpp"
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace cbr_test {
 
@@ -35,5 +38,20 @@ class scratch {
   private:
     std::filesystem::path old_;
 };
+
+// The payload lengths of the records of a sequential record file, each
+// checked against its trailer.
+inline std::vector<std::uint32_t> record_lengths(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::vector<std::uint32_t> lengths;
+    std::uint32_t head = 0, tail = 0;
+    while (f.read(reinterpret_cast<char*>(&head), 4)) {
+        f.seekg(head, std::ios::cur);
+        f.read(reinterpret_cast<char*>(&tail), 4);
+        EXPECT_EQ(head, tail);
+        lengths.push_back(head);
+    }
+    return lengths;
+}
 
 } // namespace cbr_test
