@@ -53,15 +53,6 @@ void to_complex(const array2<double>& r, array2<cplx>& c) {
     std::transform(r.begin(), r.end(), c.begin(), [](double x) { return cplx(x, 0.0); });
 }
 
-[[noreturn]] void division_by_zero(std::string_view routine, int m, double eps, double energy) {
-    out::print({"Error " + std::string(routine) + ":"});
-    out::print({"                  num_ev  = ", m});
-    out::print({"main_eigenvaluesV(num_ev) = ", eps});
-    out::print({"energy                    = ", energy});
-    out::print({"Division by zero. Change energy grid."});
-    stop();
-}
-
 // a = the identity of the contact space, which must be n x n.
 void identity_into(int n, array2<cplx>& a) {
     const auto& id = cm::identitymatrixm;
@@ -103,6 +94,15 @@ void reduced_inverse(char aorb_c, int n, const array2<cplx>& x, const array2<cpl
 }
 
 } // namespace
+
+[[noreturn]] void division_by_zero(std::string_view routine, int m, double eps, double energy) {
+    out::print({"Error " + std::string(routine) + ":"});
+    out::print({"                  num_ev  = ", m});
+    out::print({"main_eigenvaluesV(num_ev) = ", eps});
+    out::print({"energy                    = ", energy});
+    out::print({"Division by zero. Change energy grid."});
+    stop();
+}
 
 cplx get_sigma_from_kvec(cplx k, double dx, double t, std::string_view boundary) {
     const cplx phase = std::exp(cplx(0.0, 1.0) * k * dx);

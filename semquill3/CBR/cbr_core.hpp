@@ -51,6 +51,9 @@ double get_gamma_from_selfenergy(cplx sigma);
 void getselfenergygetbroadening(int isg, const array2<cplx>& k_vecm, bool firstl, array2<cplx>& sigma,
                                 array1<double>& gamma);
 
+// The stop of an energy equal to eigenvalue m (eps) of the closed device.
+[[noreturn]] void division_by_zero(std::string_view routine, int m, double eps, double energy);
+
 // G0 (n x n) of CBR equation isg at the energy from its eigenvalues; an energy
 // equal to a used eigenvalue stops the run.
 void get_g0_reducedm(int isg, double energy, int n, std::span<const double> eigenvalues, array2<double>& g0);
