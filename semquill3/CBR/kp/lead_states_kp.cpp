@@ -13,9 +13,14 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
+#include "common/zero_padded_integer.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 
+#include "common/directoryfileexist.hpp"
+
 #include <cblas.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -253,6 +258,28 @@ void outputgroupvelocity(int lead, int t, const std::array<int, 4>& num_statesv,
     common_routines::append_line(
         common_routines::getfilename(lead, control_cbr::cbr_directoryc, constants::labelgroupvelocityc),
         e14_line(values));
+}
+
+void watch_eigenmodes(int n, int number, const array2<cplx>& modes, int count) {
+    const std::string dir(fortran_text::trim(control_cbr::cbr_directoryc));
+    for (int half = 0; half < 2; ++half) {
+        const std::string name =
+            dir + (half == 0 ? "fwd_" : "bwd_") + zero_padded_integer::int_to_char999(number);
+        std::vector<double> values(static_cast<std::size_t>(count));
+        std::string text;
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= count; ++j) {
+                double w = 0.0;
+                for (int b = 1; b <= 4; ++b)
+                    w += std::norm(modes(4 * (i - 1) + b, half * count + j));
+                at1(values, j) = w;
+            }
+            text += e14_line(values);
+            if (i < n) text += '\n';
+        }
+        std::remove(directoryfileexist::native_path(name).c_str());
+        common_routines::append_line(name, text);
+    }
 }
 
 void get_complex_bandstructure2d(double energy, double energy_width, int output_flag, int& failure_flag) {

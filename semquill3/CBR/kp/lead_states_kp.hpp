@@ -56,4 +56,10 @@ void output_k_dispersion(int lead, int t, const std::array<int, 4>& num_statesv,
 void outputgroupvelocity(int lead, int t, const std::array<int, 4>& num_statesv,
                          const array2<double>& group_velocitym, double energy);
 
+// Diagnostic writer (no step of the mode calls it): modes is (4 n, 2 count),
+// the first count columns forward, the others backward states; the files
+// "fwd_" and "bwd_" + three digits of number get n lines of count values,
+// each the weight sum over the four bands of point i of one state.
+void watch_eigenmodes(int n, int number, const array2<cplx>& modes, int count);
+
 } // namespace sq3::cbr_kp::complex_bandstructure

@@ -246,3 +246,12 @@ TEST_F(KpLeadStates, DispersionLineKeepsItsTwentyPlaces) {
     for (std::size_t i = 1; i < 21; ++i)
         EXPECT_EQ(none[i], 0.0);
 }
+
+TEST_F(KpLeadStates, WatchedModesGiveTheBandWeightOfEachPoint) {
+    array2<cplx> modes({8, 2}); // two points, one forward and one backward state
+    for (int r = 1; r <= 8; ++r)
+        modes(r, 1) = cplx(r <= 4 ? 1.0 : 0.0, 0.0), modes(r, 2) = cplx(0.0, 0.5);
+    cb::watch_eigenmodes(2, 7, modes, 1);
+    EXPECT_EQ(lines_of("fwd_007"), (std::vector<std::string>{"   0.400000E+01", "   0.000000E+00"}));
+    EXPECT_EQ(lines_of("bwd_007"), (std::vector<std::string>{"   0.100000E+01", "   0.100000E+01"}));
+}
