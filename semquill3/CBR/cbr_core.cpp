@@ -96,6 +96,15 @@ void reduced_inverse(char aorb_c, int n, const array2<cplx>& x, const array2<cpl
 
 } // namespace
 
+[[noreturn]] void division_by_zero(std::string_view routine, int m, double eps, double energy) {
+    out::print({"Error " + std::string(routine) + ":"});
+    out::print({"                  num_ev  = ", m});
+    out::print({"main_eigenvaluesV(num_ev) = ", eps});
+    out::print({"energy                    = ", energy});
+    out::print({"Division by zero. Change energy grid."});
+    stop();
+}
+
 cplx get_sigma_from_kvec(cplx k, double dx, double t, std::string_view boundary) {
     const cplx phase = std::exp(cplx(0.0, 1.0) * k * dx);
     if (boundary == "dir") return -t * phase;
@@ -105,15 +114,6 @@ cplx get_sigma_from_kvec(cplx k, double dx, double t, std::string_view boundary)
 
 double get_gamma_from_selfenergy(cplx sigma) {
     return -2.0 * sigma.imag();
-}
-
-[[noreturn]] void division_by_zero(std::string_view routine, int m, double eps, double energy) {
-    out::print({"Error " + std::string(routine) + ":"});
-    out::print({"                  num_ev  = ", m});
-    out::print({"main_eigenvaluesV(num_ev) = ", eps});
-    out::print({"energy                    = ", energy});
-    out::print({"Division by zero. Change energy grid."});
-    stop();
 }
 
 namespace {

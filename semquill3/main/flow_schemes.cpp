@@ -4,6 +4,7 @@
 #include "CBR/calc_cbr_states.hpp"
 #include "CBR/cbr_data.hpp"
 #include "CBR/cbr_example.hpp"
+#include "CBR/kp/cbr_multi_band.hpp"
 #include "MonteCarlo/montecarlo.hpp"
 #include "bio/mod_gassensor.hpp"
 #include "common/directoryfileexist.hpp"
@@ -318,9 +319,14 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         tightbinding::bulktightbinding(control_output::kp_directory_out);
         break;
     case 91:
+        mod_cbr_multi_band::cbr_multi_band("ZeroPotential");
+        break;
     case 92:
+        mod_cbr_multi_band::cbr_multi_band("Tshaped21");
+        break;
     case 93:
-        not_available("cbr_multi_band");
+        mod_cbr_multi_band::cbr_multi_band("Tshaped41");
+        break;
     case 100:
         outputmaterialparameters();
         break;
