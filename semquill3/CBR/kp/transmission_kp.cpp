@@ -121,7 +121,8 @@ void cbr_transmission2d(double energy, double de, int ntot, std::span<double> t,
     if (!t.empty()) {
         for (double v : t)
             out::print({"transmission T_ij(E) = ", v});
-        std::string line = " " + fortran_format::format_e(energy, 14, 6);
+        std::string line(" ");
+        line.append(fortran_format::format_e(energy, 14, 6));
         for (double v : t)
             line.append(" ").append(fortran_format::format_e(v, 14, 6));
         common_routines::append_line(
