@@ -169,6 +169,25 @@ void read_eigenstates(array2<double>& evecs, std::span<double> evals, std::strin
     r.reals_record("eigenvalues", evals.first(static_cast<std::size_t>(num_states)));
 }
 
+// The closed device's count lowest states: solved, saved for the sweep
+// step and their energies printed, as both transmission routines start.
+void closed_device_states(int count, int sweep_step, array2<double>& evecs, std::vector<double>& evals) {
+    try {
+        evecs.allocate({l3::points, count}, 0.0);
+        evals.assign(count, 0.0);
+    } catch (const std::bad_alloc&) {
+        out::line("ERROR in 'CBR_routine'");
+        stop("Allocation failed: Not enough memory!");
+    }
+    calc_eigenvalues3d(evecs, evals);
+    save_eigenstates(evecs, evals, control_cbr::cbr_directoryc, sweep_step);
+    out::line(" Done calculation and saving of eigenstates!");
+    std::vector<fortran_format::item> items;
+    for (double e : evals)
+        items.emplace_back(e / l3::ev_to_erg);
+    out::line(fortran_format::free_format(items));
+}
+
 void cbr_routine3d_projected(int ind, int sweep_step) {
     using cplx = std::complex<double>;
     namespace ca = common_arrays3d;
@@ -187,22 +206,7 @@ void cbr_routine3d_projected(int ind, int sweep_step) {
     }
     array2<double> evecs;
     std::vector<double> evals;
-    try {
-        evecs.allocate({l3::points, num_states}, 0.0);
-        evals.assign(num_states, 0.0);
-    } catch (const std::bad_alloc&) {
-        out::line("ERROR in 'CBR_routine'");
-        stop("Allocation failed: Not enough memory!");
-    }
-    calc_eigenvalues3d(evecs, evals);
-    save_eigenstates(evecs, evals, control_cbr::cbr_directoryc, sweep_step);
-    out::line(" Done calculation and saving of eigenstates!");
-    {
-        std::vector<fortran_format::item> items;
-        for (double e : evals)
-            items.emplace_back(e / ev);
-        out::line(fortran_format::free_format(items));
-    }
+    closed_device_states(num_states, sweep_step, evecs, evals);
     const std::clock_t start = std::clock();
     const int nev = device_constants3d::max_num_ev_cbr;
     if (nev > num_states)
@@ -337,22 +341,7 @@ void cbr_routine3d_woodbury(int ind, int sweep_step) {
     }
     array2<double> evecs;
     std::vector<double> evals;
-    try {
-        evecs.allocate({l3::points, num_states}, 0.0);
-        evals.assign(num_states, 0.0);
-    } catch (const std::bad_alloc&) {
-        out::line("ERROR in 'CBR_routine'");
-        stop("Allocation failed: Not enough memory!");
-    }
-    calc_eigenvalues3d(evecs, evals);
-    save_eigenstates(evecs, evals, control_cbr::cbr_directoryc, sweep_step);
-    out::line(" Done calculation and saving of eigenstates!");
-    {
-        std::vector<fortran_format::item> items;
-        for (double e : evals)
-            items.emplace_back(e / ev);
-        out::line(fortran_format::free_format(items));
-    }
+    closed_device_states(num_states, sweep_step, evecs, evals);
     const std::clock_t start = std::clock();
     const int nev = device_constants3d::max_num_ev_cbr;
     if (nev > num_states) {
