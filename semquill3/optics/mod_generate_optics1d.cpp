@@ -101,7 +101,7 @@ void set_number_of_eigenvalues(std::string_view carrier, int num_ev) {
         updatequantumsolutions::updatenumberofmaxeigenvalue(carrier, co::num_quantum_cluster, num_ev);
 }
 
-// Records 1 to 7 of an open specification file.
+// Records 1 to 7 of an open header file.
 void readindata(optics_state_file::record_reader& r) {
     o1::numberofthreadsforoutput = r.integer("number of spinor files");
     co::num_quantum_cluster = r.integer("quantum cluster number");

@@ -1,7 +1,7 @@
 // The optical absorption of one quantum cluster of a one-dimensional device:
 // the run-wide values the absorption calculation shares (optics1d), the check
 // of the optics input at every device set-up and the reading of the
-// specification records of the state files an earlier run wrote.
+// header records of the state files an earlier run wrote.
 #pragma once
 
 #include "numerical_library/farray.hpp"
@@ -71,7 +71,7 @@ void deallocate_kp_optics_1d();
 std::array<std::complex<double>, 3> complex_polarization(std::array<double, 3> a, std::array<double, 3> b,
                                                          double mag, double phase);
 
-// Names of the two specification files in the optics directory.
+// Names of the two header files in the optics directory.
 inline constexpr std::string_view eigenvalues_el_file = "optics_out_eigenvalues_el1D.txt";
 inline constexpr std::string_view eigenvalues_hl_file = "optics_out_eigenvalues_hl1D.txt";
 
@@ -80,11 +80,11 @@ std::string spinor_file_name(std::string_view carrier, int thread);
 
 // With optics switched on: the device must be one-dimensional and the optics
 // cluster must use a k.p model the absorption can use; with states read
-// back, the specification and spinor files must exist. Every failure stops
+// back, the header and spinor files must exist. Every failure stops
 // the run after its message lines.
 void checkoptics();
 
-// Reads the specification records of both eigenvalue files in `directory`
+// Reads the header records of both eigenvalue files in `directory`
 // into optics1d and control_optics (the hole file's records 1 to 7 remain in
 // effect), tells the state store the numbers of eigenvalues, and prints what
 // it read. A record that cannot be read stops the run naming file, line and

@@ -269,7 +269,7 @@ void read_eigenvalues1d(std::string_view directory, int& num_threads) {
         out::print({"E_max_states1D           = ", o1::e_max_states1d});
         out::print({"max_num                  = ", m});
         auto& s = states(c);
-        // The store was sized from the specification records; a file that
+        // The store was sized from the header records; a file that
         // holds more is refused rather than read past the store.
         const bool sized = s.eigenvaluesv.allocated() && s.num_ev_kparv.allocated();
         const int m_store = sized ? s.eigenvaluesv.extent(1) : 0;

@@ -1,6 +1,6 @@
 // The optics input check at the device set-up: the device dimension, the
 // quantum model of the optics cluster, and with states read back the
-// specification and spinor files of the earlier run.
+// header and spinor files of the earlier run.
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -38,7 +38,7 @@ class OpticsCheckRun : public sq3_run_fixture {
                "$end_optical-absorption\n";
     }
 
-    // The specification file of a read-back run with its eight records.
+    // The header file of a read-back run with its eight records.
     void write_spec(const std::string& name, int threads, int cluster, const std::string& kp, int points,
                     const std::string& k_max, int states) {
         fs::create_directories(dir / "output" / "optics");
@@ -128,7 +128,7 @@ TEST_F(OpticsCheckRun, OffChecksNothing) {
 }
 
 // Reading states back: the dimension comes before any file, then both
-// specification files, then the spinor files of every thread. The hole
+// header files, then the spinor files of every thread. The hole
 // file's records stay in effect, and the cluster's own model replaces the
 // one the files name.
 TEST_F(OpticsCheckRun, ReadBackNeedsItsFiles) {
@@ -170,7 +170,7 @@ TEST_F(OpticsCheckRun, ReadBackNeedsItsFiles) {
 
 // A record that is not what it should be stops naming the file, its line
 // and the value; so does a cluster number the run does not have.
-TEST_F(OpticsCheckRun, BadSpecificationRecordsStopLocated) {
+TEST_F(OpticsCheckRun, BadHeaderRecordsStopLocated) {
     const std::string input =
         with_optics("qw_gaas_algaas_kp6_1d.in", "intra-vb-only", " read-in-k-points = yes\n");
     write_spec("optics_out_eigenvalues_hl1D.txt", 0, 1, "6x6", 9, "0.1", 6);
