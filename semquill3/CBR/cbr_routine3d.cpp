@@ -188,6 +188,27 @@ void closed_device_states(int count, int sweep_step, array2<double>& evecs, std:
     out::line(fortran_format::free_format(items));
 }
 
+// The banner of the transmission step: the states and lead modes used with
+// their cut-off energies, and the size of the reduced matrix.
+void print_cutoffs(int nev, const std::vector<double>& evals, const std::vector<std::vector<double>>& eps,
+                   int dimension) {
+    const double ev = l3::ev_to_erg;
+    out::line("");
+    out::line("");
+    out::line(" ***** Start calculation of transmission *****");
+    out::line("");
+    out::line(" -------- energy cutoffs employed for device and lead eigenstates ------");
+    out::line("");
+    out::line("           states_used:      cutoff_energy [eV]:");
+    out::line("");
+    out::print({"Device:", nev, "     ", at1(evals, nev) / ev});
+    out::print({"LEAD:"});
+    for (int l = 1; l <= 2; ++l)
+        out::print({l, at1(l3::num_modes, l), "     ", at1(at1(eps, l), at1(l3::num_modes, l)) / ev});
+    out::line("");
+    out::print({"--- Dimension of reduced matrix :", dimension});
+}
+
 void cbr_routine3d_projected(int ind, int sweep_step) {
     using cplx = std::complex<double>;
     namespace ca = common_arrays3d;
@@ -213,20 +234,7 @@ void cbr_routine3d_projected(int ind, int sweep_step) {
         stop("Error in CBR routine: number of calculated eigenvalues  lower than number of eigenvalues "
              "specified "
              "in max_num_ev_CBR ");
-    out::line("");
-    out::line("");
-    out::line(" ***** Start calculation of transmission *****");
-    out::line("");
-    out::line(" -------- energy cutoffs employed for device and lead eigenstates ------");
-    out::line("");
-    out::line("           states_used:      cutoff_energy [eV]:");
-    out::line("");
-    out::print({"Device:", nev, "     ", at1(evals, nev) / ev});
-    out::print({"LEAD:"});
-    for (int l = 1; l <= 2; ++l)
-        out::print({l, at1(l3::num_modes, l), "     ", at1(at1(eps, l), at1(l3::num_modes, l)) / ev});
-    out::line("");
-    out::print({"--- Dimension of reduced matrix :", d});
+    print_cutoffs(nev, evals, eps, d);
     out::line("");
     out::print({"-- Projecting onto lead modes..."});
     // P(n, mu): state n on mode mu, the modes of lead 1 first.
@@ -348,20 +356,7 @@ void cbr_routine3d_woodbury(int ind, int sweep_step) {
         out::line(" Error in CBR routine: number of calculated eigenvalues ");
         stop("lower than number of eigenvalues specified in max_num_ev_CBR ");
     }
-    out::line("");
-    out::line("");
-    out::line(" ***** Start calculation of transmission *****");
-    out::line("");
-    out::line(" -------- energy cutoffs employed for device and lead eigenstates ------");
-    out::line("");
-    out::line("           states_used:      cutoff_energy [eV]:");
-    out::line("");
-    out::print({"Device:", nev, "     ", at1(evals, nev) / ev});
-    out::print({"LEAD:"});
-    for (int l = 1; l <= 2; ++l)
-        out::print({l, at1(l3::num_modes, l), "     ", at1(at1(eps, l), at1(l3::num_modes, l)) / ev});
-    out::line("");
-    out::print({"--- Dimension of reduced matrix :", dm});
+    print_cutoffs(nev, evals, eps, dm);
     out::line("");
     out::print({"-- Projecting onto lead modes..."});
     out::print({"-- Start energy loop:"});
