@@ -16,6 +16,7 @@
 #include "current_block/current_block.hpp"
 #include "current_poisson/current_poisson.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
+#include "electronic_structure/TightBinding/Cinchel/main_cinchel.hpp"
 #include "electronic_structure/TightBinding/tight_binding.hpp"
 #include "electronic_structure/TightBinding/tight_binding/frenkel.hpp"
 #include "electronic_structure/TightBinding/tight_binding/get_control_cinchel.hpp"
@@ -97,7 +98,11 @@ void integrated_tight_binding(bool superlattice) {
         }
         directoryfileexist::fileexistread(f);
     }
-    not_available(superlattice ? "cinchel" : "cinchel_bulk");
+    if (!superlattice) not_available("cinchel_bulk");
+    cinchel::cinchel({cc::tightbindingdirectoryc, cc::tightbindingmodelc, files[0], files[1], files[2],
+                      cc::tbdebuglevel, cc::calculateonlylatticel ? 1 : 0, cc::outputhamiltonianc,
+                      cc::calculate_k_derivativesc, cc::cincheloption, cc::numberofbandforpsi,
+                      cc::numberofbandstoplot});
 }
 
 // The eigenstates at the present potential, unless they were read back.

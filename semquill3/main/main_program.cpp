@@ -10,6 +10,7 @@
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "current_poisson/current_poisson.hpp"
+#include "electronic_structure/TightBinding/Cinchel/main_cinchel.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
 #include "grid_and_geometry/generate_mesh.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
@@ -316,7 +317,9 @@ void report_unconverged_solves() {
     const int s = strain_services::unconverged_solves;
     const int e = mod_calculate_sg_eigenvalues::unconverged_solves;
     const int r = mod_calc_resonance_1d::unconverged_searches;
-    if (n == 0 && s == 0 && e == 0 && r == 0 && steps.empty()) return;
+    const int t = cinchel::unconverged_eigenvectors();
+    if (n == 0 && s == 0 && e == 0 && r == 0 && t == 0 && steps.empty()) return;
+    if (t > 0) out::print({"Warning main: Number of tight-binding eigenvectors that did NOT converge = ", t});
     if (e > 0) out::print({"Warning main: Number of eigenvalue solves that did NOT converge = ", e});
     if (r > 0) out::print({"Warning main: Number of resonance searches that did NOT converge = ", r});
     if (n > 0) out::print({"Warning main: Number of nonlinear Poisson solves that did NOT converge = ", n});

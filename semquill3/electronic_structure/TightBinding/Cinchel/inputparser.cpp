@@ -446,6 +446,7 @@ void get_derivative(const std::string& word, cinchel_model& m) {
 
 void get_kvectors(const std::string& kfile, int debug, cinchel_model& m) {
     m.k_vectors.clear();
+    m.k_path.clear();
     std::ifstream in(kfile);
     if (!in) {
         m.k_vectors.push_back({0, 0, 0});
@@ -468,6 +469,7 @@ void get_kvectors(const std::string& kfile, int debug, cinchel_model& m) {
     }
     if (nk <= 0) return;
     m.k_vectors.reserve(static_cast<std::size_t>(nk));
+    m.k_path.reserve(static_cast<std::size_t>(nk));
     // Records in list form: the abscissa, then k1, k2, k3; a record may run
     // over several lines.
     int line_no = 1;
@@ -494,6 +496,7 @@ void get_kvectors(const std::string& kfile, int debug, cinchel_model& m) {
             stop();
         }
         m.k_vectors.push_back(v);
+        m.k_path.push_back(x);
     }
 }
 

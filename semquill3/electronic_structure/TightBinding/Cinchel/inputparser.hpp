@@ -64,6 +64,7 @@ struct cinchel_model {
     int first_derivative = 0;
     int second_derivative = 0;
     std::vector<vec3> k_vectors; // coefficients of b1, b2, b3
+    std::vector<double> k_path;  // leading value of each record (path coordinate); empty without a file
 };
 
 void get_subject(const std::string& parsefile, int debug);
