@@ -13,7 +13,6 @@
 #include "common/stop.hpp"
 #include "control_routines/getcontrols.hpp"
 #include "numerical_library/dos/gendos_2d.hpp"
-#include "numerical_library/lapack_interface.hpp"
 
 #include <algorithm>
 #include <array>
@@ -270,83 +269,6 @@ void write_matrices(superlattice_run& r, std::ofstream& unit, farray<complex, 3>
         views.emplace_back(d.data() + static_cast<std::size_t>(q - 1) * block, nsu, nsu);
     matrix_file_output(r.ham_mode, unit, views, nsu, r.m.lattice.eps, kc[0], kc[1], kc[2]);
 }
-
-[[noreturn]] void lapack_failed(int info) {
-    out::print({"WARNING, lapack failed with ...", info});
-    stop();
-}
-
-class eigen_solver {
-  public:
-    explicit eigen_solver(int n) : n_(n), rwork_(static_cast<std::size_t>(std::max(1, 3 * n - 2))) {
-        // The work length LAPACK asks for, once for this dimension.
-        complex query;
-        farray<complex, 2> a({std::max(n, 1), 1});
-        double w = 0.0;
-        const int info = LAPACKE_zheev_work(LAPACK_COL_MAJOR, 'V', 'L', n, a.data(), std::max(n, 1), &w,
-                                            &query, -1, rwork_.data());
-        if (info != 0) lapack_failed(info);
-        work_.resize(static_cast<std::size_t>(std::max<double>(query.real(), std::max(1, 2 * n))));
-    }
-
-    void zheev(char jobz, farray<complex, 2>& h, std::vector<double>& e) {
-        const int info = LAPACKE_zheev_work(LAPACK_COL_MAJOR, jobz, 'L', n_, h.data(), n_, e.data(),
-                                            work_.data(), static_cast<int>(work_.size()), rwork_.data());
-        if (info != 0) lapack_failed(info);
-    }
-
-    // Bands lower..upper; eigenvalues and (with jobz 'V') eigenvectors go
-    // to their own positions. Returns the number of unconverged vectors.
-    int zheevx(char jobz, int lower, int upper, farray<complex, 2>& h, std::vector<double>& e) {
-        const int count = upper - lower + 1;
-        out::write("(A,I8,A,I8,A)", {" Calculate eigenvalues in interval [", lower, ",", upper, "]."});
-        farray<complex, 2> z;
-        try {
-            z.allocate({n_, count});
-        } catch (const std::bad_alloc&) {
-            out::print({"Error cinchel: Allocation failed. (zham_temp)"});
-            stop();
-        }
-        std::vector<int> ifail(static_cast<std::size_t>(n_), 0), iwork(static_cast<std::size_t>(5 * n_), 0);
-        std::vector<double> rwork(static_cast<std::size_t>(7 * n_)), w(static_cast<std::size_t>(n_), 0.0);
-        complex query;
-        int found = 0;
-        int info = LAPACKE_zheevx_work(LAPACK_COL_MAJOR, jobz, 'I', 'L', n_, h.data(), n_, 0.0, 0.0, lower,
-                                       upper, 2.0 * LAPACKE_dlamch('S'), &found, w.data(), z.data(), n_,
-                                       &query, -1, rwork.data(), iwork.data(), ifail.data());
-        if (info != 0) lapack_failed(info);
-        std::vector<complex> work(static_cast<std::size_t>(std::max<double>(query.real(), 2 * n_)));
-        info = LAPACKE_zheevx_work(LAPACK_COL_MAJOR, jobz, 'I', 'L', n_, h.data(), n_, 0.0, 0.0, lower, upper,
-                                   2.0 * LAPACKE_dlamch('S'), &found, w.data(), z.data(), n_, work.data(),
-                                   static_cast<int>(work.size()), rwork.data(), iwork.data(), ifail.data());
-        // INFO > 0 counts eigenvectors that failed to converge; they are
-        // listed in IFAIL and reported below, the run goes on.
-        if (info < 0) lapack_failed(info);
-        out::print({"number of eigenvalues found:     ", found});
-        if (found < count) {
-            out::print({"number of eigenvalues requested: ", count});
-            out::print({"Suggestion: Use ZHEEV eigenvalue solver instead."});
-            stop();
-        }
-        int bad = 0;
-        for (int j = 1; j <= found; ++j) {
-            if (jobz == 'V' && at1(ifail, j) != 0) {
-                out::print({"Eigenvector ", lower + j - 1, " is not converged."});
-                ++bad;
-            }
-            at1(e, lower + j - 1) = at1(w, j);
-        }
-        if (jobz == 'V')
-            for (int j = 1; j <= found; ++j)
-                std::copy(&z(1, j), &z(n_, j) + 1, &h(1, lower + j - 1));
-        return bad;
-    }
-
-  private:
-    int n_;
-    std::vector<double> rwork_;
-    std::vector<complex> work_;
-};
 
 void k_loop(superlattice_run& r) {
     const cinchel_model& m = r.m;

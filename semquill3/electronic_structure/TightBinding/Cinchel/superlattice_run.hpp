@@ -15,6 +15,26 @@
 
 namespace sq3::cinchel {
 
+// ZHEEV (all bands) or ZHEEVX (bands lower..upper) on the lower triangle
+// of an n x n H, eigenvectors with jobz 'V'. The work arrays are sized from
+// n once and kept. A LAPACK failure (INFO /= 0) prints its warning and
+// stops the run; ZHEEVX eigenvectors that did not converge are listed and
+// counted.
+class eigen_solver {
+  public:
+    explicit eigen_solver(int n);
+    // All n eigenvalues into e(1..n), ascending.
+    void zheev(char jobz, farray<complex, 2>& h, std::vector<double>& e);
+    // Eigenvalues and vectors of bands lower..upper into their own
+    // positions of e and h; returns the number of unconverged vectors.
+    int zheevx(char jobz, int lower, int upper, farray<complex, 2>& h, std::vector<double>& e);
+
+  private:
+    int n_;
+    std::vector<double> rwork_;
+    std::vector<complex> work_;
+};
+
 struct superlattice_run {
     cinchel_arguments args;
     std::string ham_mode;   // first 6 characters of the Hamiltonian mode, trimmed
