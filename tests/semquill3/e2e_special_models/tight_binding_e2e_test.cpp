@@ -173,9 +173,10 @@ TEST_F(TightBindingRuns, GrapheneBandsAlongThePathAndOnTheGrid) {
     EXPECT_TRUE(contains(r.out, "no. of grid points between M     <==> K:     ")) << r.out;
 }
 
-// Modes 200 and 222 with a "$cinchel" section: the converters and programs
-// are not part of this build and stop under their names; the files a
-// program run needs are checked first.
+// Modes 200 and 222 with a "$cinchel" section: the converters and the bulk
+// program are not part of this build and stop under their names; the files
+// a program run needs are checked first, and the superlattice program reads
+// them (empty here).
 TEST_F(TightBindingRuns, IntegratedProgramModesStopUnderTheirRoutines) {
     const std::string base = edited(example(), "flow-scheme        = 60", "flow-scheme        = 200");
     auto with = [&](const std::string& scheme, const std::string& method) {
@@ -203,7 +204,7 @@ TEST_F(TightBindingRuns, IntegratedProgramModesStopUnderTheirRoutines) {
          "Error rashbabulk2cinchel: not available in this build."},
         {"200", "cinchel", false, " Error FileExistREAD: File tbin/states.in does not exist.", ""},
         {"200", "cinchel", true, " main: Special feature:            Cinchel (superlattice)",
-         "Error cinchel: not available in this build."},
+         "ERROR get_subject, namelist subject missing"},
         {"222", "cinchel", true, " main: Special feature:            Cinchel (bulk)",
          "Error cinchel_bulk: not available in this build."},
     };

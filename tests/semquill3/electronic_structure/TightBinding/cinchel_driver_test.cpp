@@ -3,6 +3,7 @@
 // Hellmann-Feynman slope of the bands, the g-tensor of the lowest
 // conduction doublet through its basis-independent invariants, the closed
 // form of a pure spin doublet, and the solver's failure stop.
+#include "electronic_structure/TightBinding/Cinchel/main_cinchel.hpp"
 #include "electronic_structure/TightBinding/Cinchel/momentum_matrix.hpp"
 #include "electronic_structure/TightBinding/Cinchel/superlattice_run.hpp"
 
@@ -208,6 +209,31 @@ TEST(CinchelSolver, LapackFailureStops) {
     std::vector<double> e(3);
     const std::string out = stops([&] { eigen_solver(3).zheev('N', h, e); });
     EXPECT_TRUE(test_support::contains(out, "WARNING, lapack failed with ...")) << out;
+}
+
+} // namespace
+
+namespace {
+
+// The model name fixes the valence-band count only for spin-resolved
+// input: there an unknown name stops (the settings reader lets only
+// "Scholz" and "Sarma" through, a direct caller may pass others).
+TEST_F(CinchelDriver, ModelNameOfSpinResolvedInput) {
+    const std::string groups = cinchel_test::zincblende_groups;
+    const std::string rel = write("rel.in", groups + cinchel_test::zincblende_tables);
+    std::string plain = groups;
+    plain.replace(plain.find(".true."), 6, ".false.");
+    const std::string nonrel = write("nonrel.in", plain + cinchel_test::zincblende_tables);
+    const std::string k = write("k.in", "    0   0.0 0.0 0.0\n");
+    cinchel_arguments a{dir_.string() + "/", "Slater", statefile, rel, k, 0, 0, "none", "none", 1, 1, 4};
+    const std::string out = stops([&] { cinchel(a); });
+    EXPECT_TRUE(test_support::has_line(out, " Error cinchel: TightBindingModelC ill-defined.")) << out;
+    EXPECT_TRUE(test_support::has_line(out, "                TightBindingModelC = Slater")) << out;
+    a.inputfile = nonrel;
+    sq3::out::capture cap;
+    cinchel(a);
+    EXPECT_TRUE(test_support::has_words(cap.str(), "dimension of Hamiltonian: N = 10")) << cap.str();
+    EXPECT_TRUE(test_support::has_words(cap.str(), "This corresponds to eigenvalue no. 4 .")) << cap.str();
 }
 
 } // namespace
