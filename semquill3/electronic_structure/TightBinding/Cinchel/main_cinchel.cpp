@@ -285,6 +285,11 @@ void k_loop(superlattice_run& r) {
                 "(/1x,'k-vector in units prim. latt. vector...',3f12.6/1x,       'real part of Hamiltonian "
                 "matrix..')",
                 {k[0], k[1], k[2]});
+            // Only the lower triangle is H; the upper one still holds what
+            // the last solve left there.
+            for (int c = 1; c <= r.n; ++c)
+                for (int i = 1; i < c; ++i)
+                    r.zham(i, c) = std::conj(r.zham(c, i));
             hamilton_std_output(r.n, matrix_view<const complex>(r.zham.data(), r.n, r.n));
         }
         vec3 kc{};
