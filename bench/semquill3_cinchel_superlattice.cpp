@@ -9,6 +9,8 @@
 #include "electronic_structure/TightBinding/Cinchel/superlattice_run.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 
+#include "cinchel_layered_cell.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,45 +25,16 @@ int main(int argc, char** argv) {
     const int nk = argc > 1 ? std::atoi(argv[1]) : 10;
     const int layers = 52;
     const double a = 5.65;
-    cinchel_model m;
-    m.lattice.eps = std::numeric_limits<double>::epsilon();
-    m.lattice.prim1 = {a / 2, a / 2, 0};
-    m.lattice.prim2 = {a / 2, -a / 2, 0};
-    m.lattice.prim3 = {0, 0, layers * a / 4};
-    m.nbasis = layers;
-    m.nstates = 10;
-    m.ncoup = 21;
-    m.relativistic = true;
-    m.no_d = 0;
-    for (int t = 1; t <= layers; ++t) {
-        const int l = t - 1;
-        const double shift = (l % 4 >= 2) ? a / 2 : 0.0;
-        const double x = shift + (l % 2 ? a / 4 : 0.0);
-        m.lattice.basis.push_back({x, l % 2 ? a / 4 : 0.0, l * a / 4});
-        m.basis_names.push_back(l % 2 ? "As   " : (l < layers / 2 ? "Ga   " : "Al   "));
-    }
-    for (int s = 1; s <= 10; ++s)
-        m.state_index.push_back(s);
-    for (int k = 1; k <= 21; ++k)
-        m.coup_index.push_back(k);
-    m.onsite.allocate({layers, 10}, 1.0);
+    cinchel_model m = layered_cell(layers, a, "Ga   ", "As   ");
+    // Cations of the second half: Al.
+    for (int t = layers / 2 + 1; t <= layers; t += 2)
+        at1(m.basis_names, t) = "Al   ";
     for (int t = 1; t <= layers; ++t)
         for (int s = 1; s <= 10; ++s)
             m.onsite(t, s) =
                 (s == 1 ? -5.0 : (s <= 4 ? 1.0 : 10.0)) + (t % 2 ? 0.0 : 2.0) + (t > layers / 2) * 0.3;
     m.lambda_p.assign(layers, 0.1);
     m.lambda_d.assign(layers, 0.0);
-    const int npairs = pair_index(layers, layers);
-    m.stars.assign(static_cast<std::size_t>(npairs), 0);
-    m.tb_coup.allocate({npairs, 3, 21}, 0.0);
-    for (int i = 1; i <= layers; ++i) {
-        const int j = i == 1 ? layers : i - 1;
-        const int p = pair_index(std::max(i, j), std::min(i, j));
-        at1(m.stars, p) = 1;
-        for (int k = 1; k <= 21; ++k)
-            m.tb_coup(p, 1, k) = 0.1 * k - 1.0;
-    }
-    comp_prim_rec_lat(m.lattice, 0);
     std::ostringstream quiet;
     out::set_stream(&quiet);
     const tb_hamiltonian ham(m, all_stars(m, maxstar_lattice(m)));

@@ -197,11 +197,24 @@ TEST_F(CinchelRuns, NoVectorsAndTheRashbaTable) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(count_lines(r.out, " k vector = "), 1);
     EXPECT_TRUE(contains(r.out, "reference energy at Gamma point: E_ref =")) << r.out;
-    for (const char* f : {"hamcinchelout.dat", "derivative1.dat", "derivative2.dat"})
-        EXPECT_EQ(lines(f).size(), 2u) << f;
+    for (const char* f : {"hamcinchelout.dat", "derivative1.dat", "derivative2.dat"}) {
+        ASSERT_EQ(lines(f).size(), 2u) << f;
+        EXPECT_EQ(lines(f)[1], "        0") << f;
+    }
+    EXPECT_EQ(lines("hamcinchelout.dat")[0],
+              " nr k-vectors//cart. k-vec,actual dim/full matrix column-wise - only "
+              "nonzero elmts.. row col Re H Im H");
+    EXPECT_EQ(lines("derivative1.dat")[0],
+              " nr k-vectors//cart. k-vec,actual dim/full spin-up matrices Re "
+              "(d/dk_i)H(k), Im (d/dk_i)H(k), i=x,y,z/ column-wise - only nonzero elmts");
     EXPECT_EQ(lines("out_ek_cinchel.dat").size(), 1u);
 
     k_vectors("    3   0.0 0.0 0.0\n 1.0 0.01 0.0 0.0\n 2.0 0.0 0.05 0.05\n 3.0 0.05 0.0 0.05\n");
+    // One record per k vector after Gamma in each matrix file.
+    r = run(matrices);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* f : {"hamcinchelout.dat", "derivative1.dat", "derivative2.dat"})
+        EXPECT_EQ(count_lines(read_file(dir / "output" / "tb" / f), "  k-vector, matrix dim/matrix"), 3) << f;
     struct row {
         bool zheevx;
         int lines;

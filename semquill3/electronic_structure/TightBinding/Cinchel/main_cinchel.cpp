@@ -202,36 +202,39 @@ std::ofstream open_file(const superlattice_run& r, const std::string& name) {
 }
 
 void open_matrix_files(superlattice_run& r, int nk) {
-    const bool full = r.ham_mode == "full";
-    auto header = [&](std::ofstream& f, std::string_view format) {
-        for (const std::string& rec : fortran_format::render(format, {nk}))
-            f << rec << '\n';
+    // The derivative files take their full or lower form from the
+    // Hamiltonian mode too.
+    struct matrix_file {
+        bool on;
+        std::ofstream* unit;
+        const char* name;
+        const char* full;
+        const char* lower;
     };
-    if (r.ham_mode != "none") {
-        r.u12 = open_file(r, "hamcinchelout.dat");
-        header(r.u12,
-               full ? "(1x,'nr k-vectors//cart. k-vec,actual dim/full matrix ',      'column-wise - only "
-                      "nonzero elmts.. row col Re H Im H'/1x,i8)"
-                    : "(1x,'nr k-vectors//cart. k-vec,actual dim/lower triangle ',  'row-wise - only "
-                      "nonzero elmts.. row col Re H Im H'/1x,i8)");
-    }
-    if (r.m.first_derivative == 1) {
-        r.u14 = open_file(r, "derivative1.dat");
-        header(r.u14, full ? "(1x,'nr k-vectors//cart. k-vec,actual dim/full spin-up ',   'matrices Re "
-                             "(d/dk_i)H(k), Im (d/dk_i)H(k), i=x,y,z/ column-wise', ' - only nonzero "
-                             "elmts'/1x,i8)"
-                           : "(1x,'nr k-vectors//cart. k-vec,actual dim/lower spin-up',    ' triangles Re "
-                             "(d/dk_i)H(k), Im (d/dk_i)H(k), i=x,y,z/ ',         'row-wise - only nonzero "
-                             "elmts'/1x,i8)");
-    }
-    if (r.m.second_derivative == 1) {
-        r.u16 = open_file(r, "derivative2.dat");
-        header(r.u16, full ? "(1x,'nr k-vectors//cart. k-vec,actual dim/full spin-up ',   'matrices Re "
-                             "(d2/dkikj)H(k), Im (d2/dkikj)H(k), ',                'i=xx,yx,yy,zx,zy,zz/ "
-                             "column-wise -  only nonzero elmts'/1x,i8)"
-                           : "(1x,'nr k-vectors//cart. k-vec,actual dim/lower spin-up '   ,'triangles Re "
-                             "(d2/dkikj)H(k), Im (d2/dkikj)H(k), ',               'i=xx,yx,yy,zx,zy,zz/ "
-                             "row-wise - only nonzero elmts'/1x,i8)");
+    const matrix_file files[] = {
+        {r.ham_mode != "none", &r.u12, "hamcinchelout.dat",
+         "(1x,'nr k-vectors//cart. k-vec,actual dim/full matrix ',      'column-wise - only nonzero elmts.. "
+         "row "
+         "col Re H Im H'/1x,i8)",
+         "(1x,'nr k-vectors//cart. k-vec,actual dim/lower triangle ',  'row-wise - only nonzero elmts.. row "
+         "col "
+         "Re H Im H'/1x,i8)"},
+        {r.m.first_derivative == 1, &r.u14, "derivative1.dat",
+         "(1x,'nr k-vectors//cart. k-vec,actual dim/full spin-up ',   'matrices Re (d/dk_i)H(k), Im "
+         "(d/dk_i)H(k), i=x,y,z/ column-wise', ' - only nonzero elmts'/1x,i8)",
+         "(1x,'nr k-vectors//cart. k-vec,actual dim/lower spin-up',    ' triangles Re (d/dk_i)H(k), Im "
+         "(d/dk_i)H(k), i=x,y,z/ ',         'row-wise - only nonzero elmts'/1x,i8)"},
+        {r.m.second_derivative == 1, &r.u16, "derivative2.dat",
+         "(1x,'nr k-vectors//cart. k-vec,actual dim/full spin-up ',   'matrices Re (d2/dkikj)H(k), Im "
+         "(d2/dkikj)H(k), ',                'i=xx,yx,yy,zx,zy,zz/ column-wise -  only nonzero elmts'/1x,i8)",
+         "(1x,'nr k-vectors//cart. k-vec,actual dim/lower spin-up '   ,'triangles Re (d2/dkikj)H(k), Im "
+         "(d2/dkikj)H(k), ',               'i=xx,yx,yy,zx,zy,zz/ row-wise - only nonzero elmts'/1x,i8)"},
+    };
+    for (const matrix_file& f : files) {
+        if (!f.on) continue;
+        *f.unit = open_file(r, f.name);
+        for (const std::string& rec : fortran_format::render(r.ham_mode == "full" ? f.full : f.lower, {nk}))
+            *f.unit << rec << '\n';
     }
 }
 

@@ -7,6 +7,8 @@
 #include "electronic_structure/TightBinding/Cinchel/momentum_matrix.hpp"
 #include "electronic_structure/TightBinding/Cinchel/superlattice_run.hpp"
 
+#include "numerical_library/integration/generalmath.hpp"
+
 #include "cinchel_fixture.hpp"
 
 #include <cmath>
@@ -18,39 +20,22 @@ using cinchel_test::stops;
 
 namespace {
 
-using real33 = std::array<std::array<double, 3>, 3>;
+using sq3::generalmath::getdeterminant;
 
+// a a^T.
 real33 times_transpose(const real33& a) {
-    real33 p{};
+    real33 t{};
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)
-            for (std::size_t k = 0; k < 3; ++k)
-                p[i][j] += a[i][k] * a[j][k];
-    return p;
-}
-
-double det(const real33& a) {
-    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+            t[i][j] = a[j][i];
+    return sq3::generalmath::matmul3(a, t);
 }
 
 class CinchelDriver : public cinchel_test::cinchel_dir {
   protected:
     void SetUp() override {
         cinchel_dir::SetUp();
-        const std::string f =
-            write("gap.in", cinchel_test::zincblende_groups + cinchel_test::zincblende_tables);
-        m.lattice.eps = std::numeric_limits<double>::epsilon();
-        sq3::out::capture cap;
-        get_subject(f, 0);
-        get_lattice(f, 0, m);
-        comp_prim_rec_lat(m.lattice, 0);
-        get_states_and_couplings(statefile, f, 0, m);
-        get_tb_onsite_elements(f, 0, m);
-        get_spin_orbit(f, 0, m);
-        swap_basis_pair_couplings(m);
-        get_tb_coupling(f, 0, m);
+        m = read_model(write("gap.in", cinchel_test::zincblende_groups + cinchel_test::zincblende_tables));
         stars = all_stars(m, maxstar_lattice(m));
     }
     // H(k) and dH/dk at the Cartesian k (1/Angstrom), H diagonalised with
@@ -160,8 +145,8 @@ TEST_F(CinchelDriver, GTensorOfTheConductionDoubletAtGamma) {
         printed = cap.str();
     }
     const real33 ff = times_transpose(t.free), gg = times_transpose(t.total);
-    const double g = std::cbrt(det(t.total));
-    EXPECT_NEAR(det(t.free), 8.0, 1e-10);
+    const double g = std::cbrt(getdeterminant(t.total));
+    EXPECT_NEAR(getdeterminant(t.free), 8.0, 1e-10);
     EXPECT_NEAR(g, 1.904804, 1e-6);
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j) {

@@ -6,6 +6,8 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "electronic_structure/TightBinding/Cinchel/inputparser.hpp"
+#include "electronic_structure/TightBinding/Cinchel/lattice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace cinchel_test {
@@ -74,6 +77,24 @@ class cinchel_dir : public ::testing::Test {
         const std::string path = (dir_ / name).string();
         std::ofstream(path) << text;
         return path;
+    }
+
+    // The model of an input file with the shipped state file, read as the
+    // drivers read it (no distance model), quietly.
+    sq3::cinchel::cinchel_model read_model(const std::string& f) const {
+        using namespace sq3::cinchel;
+        cinchel_model m;
+        m.lattice.eps = std::numeric_limits<double>::epsilon();
+        sq3::out::capture cap;
+        get_subject(f, 0);
+        get_lattice(f, 0, m);
+        comp_prim_rec_lat(m.lattice, 0);
+        get_states_and_couplings(statefile, f, 0, m);
+        get_tb_onsite_elements(f, 0, m);
+        if (m.relativistic) get_spin_orbit(f, 0, m);
+        swap_basis_pair_couplings(m);
+        get_tb_coupling(f, 0, m);
+        return m;
     }
 
     std::filesystem::path dir_;

@@ -38,19 +38,7 @@ std::vector<double> eigenvalues(const sq3::farray<complex, 2>& h) {
 class CinchelHamiltonian : public cinchel_test::cinchel_dir {
   protected:
     cinchel_model read(const std::string& groups, const std::string& tables) {
-        const std::string f = write("gap.in", groups + tables);
-        cinchel_model m;
-        m.lattice.eps = std::numeric_limits<double>::epsilon();
-        sq3::out::capture cap;
-        get_subject(f, 0);
-        get_lattice(f, 0, m);
-        comp_prim_rec_lat(m.lattice, 0);
-        get_states_and_couplings(statefile, f, 0, m);
-        get_tb_onsite_elements(f, 0, m);
-        if (m.relativistic) get_spin_orbit(f, 0, m);
-        swap_basis_pair_couplings(m);
-        get_tb_coupling(f, 0, m);
-        return m;
+        return read_model(write("gap.in", groups + tables));
     }
     cinchel_model gap() { return read(cinchel_test::zincblende_groups, cinchel_test::zincblende_tables); }
 };
