@@ -351,7 +351,6 @@ void cinchel(const cinchel_arguments& a) {
     superlattice_run r;
     r.args = a;
     r.ham_mode = first6(a.hamiltonian);
-    r.deriv_mode = first6(a.derivatives);
     const std::string dir(fortran_text::trim(a.directory));
     const std::string files[6] = {a.statefile,
                                   a.inputfile,

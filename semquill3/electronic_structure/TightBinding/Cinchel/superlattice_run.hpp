@@ -37,8 +37,7 @@ class eigen_solver {
 
 struct superlattice_run {
     cinchel_arguments args;
-    std::string ham_mode;   // first 6 characters of the Hamiltonian mode, trimmed
-    std::string deriv_mode; // first 6 characters of the derivative mode
+    std::string ham_mode; // first 6 characters of the Hamiltonian mode, trimmed
     cinchel_model m;
     search_range range;
     std::vector<pair_stars> stars;
