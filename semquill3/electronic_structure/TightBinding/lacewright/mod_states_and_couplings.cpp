@@ -59,7 +59,7 @@ void reference_error(std::string_view file, std::string_view label, std::string_
                      int n) {
     out::line("");
     out::write("(3A)", {"DATA ERROR in file '", fortran_text::trim(file), "' :"});
-    out::write("(3A,I0,2A,I0,A)", {"list '", label, "' : position ", position, " ", what, " 1 .. ", n, "."});
+    out::write("(3A,I0,3A,I0,A)", {"list '", label, "' : position ", position, " ", what, " 1 .. ", n, "."});
     out::line("");
     stop();
 }
