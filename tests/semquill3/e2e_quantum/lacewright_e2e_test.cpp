@@ -34,9 +34,9 @@ class LacewrightRun : public sq3_run_fixture {
 TEST_F(LacewrightRun, GaAsSupercellWithOpenFacesWritesTheBasisAndEndsNormally) {
     const auto r = run_example();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* line : {" number of materials =            1", "  MATRIX : GaAs", "  INCLUDING 0 OBJECTS",
-                             " Number of atoms in the supercell = 64", "          order  1 :   2.447929 ->  4.",
-                             " Number of dangling bonds -> 32"})
+    for (const char* line : {" number of materials =            1", "  MATRIX : GaAs",
+                             "  INCLUDING 0 OBJECTS", " Number of atoms in the supercell = 64",
+                             "          order  1 :   2.447929 ->  4.", " Number of dangling bonds -> 32"})
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
     const auto xyz = lines_of(read_file(dir / "output" / "xmol.xyz"));
     ASSERT_EQ(xyz.size(), 2u + 64u + 32u);
@@ -52,14 +52,16 @@ TEST_F(LacewrightRun, GaAsSupercellWithOpenFacesWritesTheBasisAndEndsNormally) {
 }
 
 TEST_F(LacewrightRun, PeriodicInAllDirectionsLeavesNoDanglingBond) {
-    const auto r = run_example(" periodic-boundaries           = xy\n", " periodic-boundaries           = xyz\n");
+    const auto r =
+        run_example(" periodic-boundaries           = xy\n", " periodic-boundaries           = xyz\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has_line(r.out, " Number of dangling bonds -> 0")) << r.out;
     EXPECT_EQ(lines_of(read_file(dir / "output" / "xmol.xyz")).size(), 2u + 64u);
 }
 
 TEST_F(LacewrightRun, DiagonalisationStopsAtTheHamiltonianNotYetBuilt) {
-    const auto r = run_example(" diagonalization               = no\n", " diagonalization               = yes\n");
+    const auto r =
+        run_example(" diagonalization               = no\n", " diagonalization               = yes\n");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(contains(r.out + r.err, "Error sparse_ham: not available in this build.")) << r.out << r.err;
 }

@@ -37,27 +37,30 @@ bool nearest_test(int d, int a, int b) {
     return distance <= at1(window, d) || at1(parameter.max_planes, d) - distance <= at1(window, d);
 }
 
-// The atoms by their planes along directions 3 and 2: bucket (p3, p2) holds
-// its atoms in increasing order, so a search visits only the atoms of the
-// planes inside the window.
+// The atoms by their atomic planes: bucket (p1, p2, p3) holds its atoms in
+// increasing order, so a search visits only the atoms of the planes inside
+// the window.
 struct plane_index {
-    int planes2 = 0;
-    int planes3 = 0;
+    std::array<int, 3> planes{};
     std::vector<int> start; // bucket b holds atoms(start(b) .. start(b + 1) - 1)
     std::vector<int> atoms;
 
-    int bucket(int p3, int p2) const { return (p3 - 1) * planes2 + p2; }
+    int bucket(int p1, int p2, int p3) const {
+        return ((p3 - 1) * at1(planes, 2) + (p2 - 1)) * at1(planes, 1) + p1;
+    }
+    int bucket_of(int atom) const {
+        const auto& p = at1(parameter.basis.planes, atom);
+        return bucket(at1(p, 1), at1(p, 2), at1(p, 3));
+    }
 
     void build() {
-        planes2 = std::max(at1(parameter.max_planes, 2), 1);
-        planes3 = std::max(at1(parameter.max_planes, 3), 1);
+        for (int d = 1; d <= 3; ++d)
+            at1(planes, d) = std::max(at1(parameter.max_planes, d), 1);
         const int n = parameter.n_basis;
-        const int buckets = planes2 * planes3;
+        const int buckets = at1(planes, 1) * at1(planes, 2) * at1(planes, 3);
         start.assign(u(buckets + 1), 0);
-        for (int i = 1; i <= n; ++i) {
-            const auto& p = at1(parameter.basis.planes, i);
-            ++at1(start, bucket(at1(p, 3), at1(p, 2)) + 1);
-        }
+        for (int i = 1; i <= n; ++i)
+            ++at1(start, bucket_of(i) + 1);
         // Running sums turn counts into the first slot of each bucket.
         at1(start, 1) = 1;
         for (int b = 2; b <= buckets + 1; ++b)
@@ -65,8 +68,7 @@ struct plane_index {
         std::vector<int> fill(start.begin(), start.end() - 1);
         atoms.assign(u(n), 0);
         for (int i = 1; i <= n; ++i) {
-            const auto& p = at1(parameter.basis.planes, i);
-            int& slot = at1(fill, bucket(at1(p, 3), at1(p, 2)));
+            int& slot = at1(fill, bucket_of(i));
             at1(atoms, slot) = i;
             ++slot;
         }
@@ -76,6 +78,7 @@ struct plane_index {
 // Reused between atoms, so the search allocates nothing per atom but the node.
 struct search_work {
     plane_index index;
+    std::vector<int> planes1;
     std::vector<int> planes2;
     std::vector<int> planes3;
     std::vector<int> candidates;
@@ -103,16 +106,16 @@ void window_planes(int d, int p, std::vector<int>& planes) {
 void select_neighbours(int i, search_work& w) {
     w.candidates.clear();
     const auto& p = at1(parameter.basis.planes, i);
-    window_planes(3, at1(p, 3), w.planes3);
+    window_planes(1, at1(p, 1), w.planes1);
     window_planes(2, at1(p, 2), w.planes2);
+    window_planes(3, at1(p, 3), w.planes3);
     for (const int p3 : w.planes3)
-        for (const int p2 : w.planes2) {
-            const int b = w.index.bucket(p3, p2);
-            for (int s = at1(w.index.start, b); s < at1(w.index.start, b + 1); ++s) {
-                const int j = at1(w.index.atoms, s);
-                if (nearest_test(1, i, j)) w.candidates.push_back(j);
+        for (const int p2 : w.planes2)
+            for (const int p1 : w.planes1) {
+                const int b = w.index.bucket(p1, p2, p3);
+                for (int s = at1(w.index.start, b); s < at1(w.index.start, b + 1); ++s)
+                    w.candidates.push_back(at1(w.index.atoms, s));
             }
-        }
     std::sort(w.candidates.begin(), w.candidates.end());
 }
 
@@ -232,6 +235,20 @@ void print_shells(const nearest_neighbour& first) {
 
 const std::array<int, 3>& n_planes_max() {
     return window;
+}
+
+std::vector<int> select_neighbours(int i) {
+    search_work w;
+    w.index.build();
+    select_neighbours(i, w);
+    return w.candidates;
+}
+
+std::vector<int> select_neighbours_by_test(int i) {
+    std::vector<int> candidates;
+    for (int j = 1; j <= parameter.n_basis; ++j)
+        if (nearest_test(1, i, j) && nearest_test(2, i, j) && nearest_test(3, i, j)) candidates.push_back(j);
+    return candidates;
 }
 
 bool is_dg_bond(int j) {

@@ -10,6 +10,7 @@
 #include "electronic_structure/TightBinding/lacewright/parameter.hpp"
 
 #include <array>
+#include <vector>
 
 namespace sq3::lacewright {
 
@@ -23,5 +24,12 @@ bool is_dg_bond(int j);
 // The half-width of the search window in atomic planes per direction, as
 // the last search left it.
 const std::array<int, 3>& n_planes_max();
+// The candidate neighbours of atom i in the current window, in increasing
+// order: the atoms of the planes inside the window along all three
+// directions (across the periodic wrap included), found through an index of
+// the atoms by plane.
+std::vector<int> select_neighbours(int i);
+// The same candidates by testing every atom against atom i (for checks).
+std::vector<int> select_neighbours_by_test(int i);
 
 } // namespace sq3::lacewright

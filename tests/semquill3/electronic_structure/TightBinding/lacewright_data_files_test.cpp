@@ -122,7 +122,8 @@ TEST_F(LacewrightDataFiles, ReferencePositionsOutsideTheListOrUnfilledStop) {
     for (const case_t& c : cases) {
         open_data("ref.in", c.text);
         std::vector<std::string> list;
-        const auto r = run_captured([&] { list = lw::read_reference_list(lw::parameter.file_num, "ref.in", "states number"); });
+        const auto r = run_captured(
+            [&] { list = lw::read_reference_list(lw::parameter.file_num, "ref.in", "states number"); });
         lw::close_file(lw::parameter.file_num);
         if (c.message.empty()) {
             EXPECT_FALSE(r.stopped()) << r.out;
@@ -158,13 +159,16 @@ TEST_F(LacewrightDataFiles, OrbitalsThatDoNotMatchTheirDegeneracyStop) {
         std::string message;
     };
     const std::vector<case_t> cases = {
-        {"Ga onsite s 1.0 1 p 2.0 2\n", "ion 'Ga', orbital 'p' : degeneracy 2 differs from the 3 states of the orbital."},
-        {"Ga onsite s 1.0 1 f 2.0 7\n", "ion 'Ga', orbital 'f' : unknown orbital name (s, s*, p, d, d12 or d15)."},
+        {"Ga onsite s 1.0 1 p 2.0 2\n",
+         "ion 'Ga', orbital 'p' : degeneracy 2 differs from the 3 states of the orbital."},
+        {"Ga onsite s 1.0 1 f 2.0 7\n",
+         "ion 'Ga', orbital 'f' : unknown orbital name (s, s*, p, d, d12 or d15)."},
         {"Ga onsite s 1.0 1 p x 3\n", "Data 'Ga onsite' : a real value is required, line 5 : value 'x'."},
         {"", "Data list 'Ga onsite' missing."},
     };
     for (const case_t& c : cases) {
-        open_data("m.dat", "number of ions = 1\nnumber of orbitals per ion = 2\nions = Ga\nGa offset = 0\n" + c.onsite);
+        open_data("m.dat", "number of ions = 1\nnumber of orbitals per ion = 2\nions = Ga\nGa offset = 0\n" +
+                               c.onsite);
         lw::mat_ion_orbit table;
         const auto r = run_captured([&] { lw::read_states(table); });
         lw::close_file(lw::parameter.file_num);
@@ -235,8 +239,9 @@ const std::string matrix = "supercell = GaAs\nis an alloy = F\nnumber of parent 
 
 std::string object(int k, const std::string& name, const std::string& well_start = "1.0") {
     const std::string ks = std::to_string(k);
-    return "object " + ks + " = " + name + "\nobject " + ks + " is an alloy = F\nnumber of parent materials in object " +
-           ks + " = 1\nparent material file 1 in object " + ks + " = " + name + ".dat\nwell flag " + ks +
+    return "object " + ks + " = " + name + "\nobject " + ks +
+           " is an alloy = F\nnumber of parent materials in object " + ks +
+           " = 1\nparent material file 1 in object " + ks + " = " + name + ".dat\nwell flag " + ks +
            " = T\nwell start " + ks + " = " + well_start + "\nwell end " + ks + " = 2.0\nshape file " + ks +
            " = none\n";
 }
@@ -256,9 +261,10 @@ TEST_F(LacewrightParseFile, ObjectLabelsMatchWholeNumbers) {
 }
 
 TEST_F(LacewrightParseFile, AlloysWithoutRandomPlacementAreVirtualCrystals) {
-    const std::string alloy = "supercell = AlGaAs\nis an alloy = T\nalloy concentration = 0.3\n"
-                              "disorder parameter = 0.1\nnumber of parent materials = 2\n"
-                              "parent material file 1 = GaAs.dat\nparent material file 2 = AlAs.dat\nshape file = none\n";
+    const std::string alloy =
+        "supercell = AlGaAs\nis an alloy = T\nalloy concentration = 0.3\n"
+        "disorder parameter = 0.1\nnumber of parent materials = 2\n"
+        "parent material file 1 = GaAs.dat\nparent material file 2 = AlAs.dat\nshape file = none\n";
     const auto r = parse(alloy, 1);
     ASSERT_FALSE(r.stopped()) << r.out;
     EXPECT_TRUE(contains(r.out, "\n  => alloys treated in the VCA approximation.\n")) << r.out;
@@ -275,8 +281,10 @@ TEST_F(LacewrightParseFile, BadEntriesStop) {
     const std::string one_parent_alloy = "supercell = AlGaAs\nis an alloy = T\nalloy concentration = 0.3\n"
                                          "disorder parameter = 0.1\nnumber of parent materials = 1\n";
     const std::vector<case_t> cases = {
-        {matrix + object(1, "AlAs", "start"), 2, "Data list should have the form :   'well start 1 = coordinates of point'."},
-        {one_parent_alloy, 1, "data 'number of parent materials' : an alloy needs exactly 2 parent material files, not 1."},
+        {matrix + object(1, "AlAs", "start"), 2,
+         "Data list should have the form :   'well start 1 = coordinates of point'."},
+        {one_parent_alloy, 1,
+         "data 'number of parent materials' : an alloy needs exactly 2 parent material files, not 1."},
         {"is an alloy = F\n", 1, "Data list 'supercell =' missing."},
         {matrix, 2, "Data list 'object 1 =' missing."},
     };
@@ -353,8 +361,9 @@ TEST_F(LacewrightDataFiles, AlloyAveragingOfTwoParents) {
     // plus the disorder term.
     const double d = 2.25;
     const double eta = 2.5;
-    const double expected = (0.5 * -2.0 * std::pow(2.5, 3.0) + 0.5 * -1.0 * std::pow(2.0, 2.0)) / std::pow(d, eta) +
-                            0.25 * 2.0 * (-2.0 + 1.0);
+    const double expected =
+        (0.5 * -2.0 * std::pow(2.5, 3.0) + 0.5 * -1.0 * std::pow(2.0, 2.0)) / std::pow(d, eta) +
+        0.25 * 2.0 * (-2.0 + 1.0);
     EXPECT_NEAR(at1(*at1(r.pairs.pair, 1).energy, 1), expected, 1e-13);
     EXPECT_TRUE(at1(at1(r.pairs.pair, 2).ions, 1) == "Al");
 
@@ -375,10 +384,12 @@ TEST_F(LacewrightDataFiles, AlloyParentsThatDoNotLineUpStop) {
         std::string message;
     };
     const std::vector<case_t> cases = {
-        {{ion("Ga", {1.0}), ion("As", {2.0})}, {ion("As", {2.0}), ion("Al", {1.0})},
+        {{ion("Ga", {1.0}), ion("As", {2.0})},
+         {ion("As", {2.0}), ion("Al", {1.0})},
          "the ion 'As' stands at position 2 in the first parent and 1 in the second"},
         {{ion("Ga", {1.0}), ion("As", {2.0})}, {ion("Al", {1.0})}, "the parents list 2 and 1 ions"},
-        {{ion("Ga", {1.0}), ion("As", {2.0})}, {ion("Al", {1.0, 2.0}), ion("As", {2.0})},
+        {{ion("Ga", {1.0}), ion("As", {2.0})},
+         {ion("Al", {1.0, 2.0}), ion("As", {2.0})},
          "the ions at position 1 have different numbers of states"},
     };
     for (const case_t& c : cases) {
@@ -455,7 +466,8 @@ TEST_F(LacewrightObjects, AnObjectWithFewerIonsThanTheMatrixStops) {
     at1(lw::parameter.ion_data, 2).ion = {ion("C", {})};
     const auto r = run_captured([] { lw::assign_objects(2); });
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "ERROR in the material data of object 1 : it has 1 ions, the matrix 2.")) << r.out;
+    EXPECT_TRUE(contains(r.out, "ERROR in the material data of object 1 : it has 1 ions, the matrix 2."))
+        << r.out;
 }
 
 TEST_F(LacewrightDataFiles, SecondEngineRunStartsFromTheResetState) {

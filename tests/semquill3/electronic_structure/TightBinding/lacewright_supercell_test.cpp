@@ -52,7 +52,8 @@ class LacewrightSupercell : public ::testing::Test {
         const std::vector<double> grid{0.0, 100.0};
         const std::vector<double> field(6, 0.0);
         return run_captured([&] {
-            lw::super_cell({a, a, a}, "cub", identity, sq3::matrix_view<const double>(field.data(), 3, 2), grid);
+            lw::super_cell({a, a, a}, "cub", identity, sq3::matrix_view<const double>(field.data(), 3, 2),
+                           grid);
         });
     }
 };
@@ -77,19 +78,21 @@ TEST_F(LacewrightSupercell, ZincblendeConventionalCell) {
         atoms.emplace_back(std::string(at1(conv.name, l).trimmed()), at1(conv.coord, l));
     const std::vector<lw::vec3<double>> fcc{{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
     for (const auto& site : fcc)
-        for (const auto& [name, shift] : std::vector<std::pair<std::string, double>>{{"Ga", 0.0}, {"As", 0.25}}) {
-            const bool found = std::any_of(atoms.begin(), atoms.end(), [&, name = name, shift = shift](const auto& x) {
-                return x.first == name && std::fabs(x.second[0] - site[0] - shift) < 1e-12 &&
-                       std::fabs(x.second[1] - site[1] - shift) < 1e-12 &&
-                       std::fabs(x.second[2] - site[2] - shift) < 1e-12;
-            });
+        for (const auto& [name, shift] :
+             std::vector<std::pair<std::string, double>>{{"Ga", 0.0}, {"As", 0.25}}) {
+            const bool found =
+                std::any_of(atoms.begin(), atoms.end(), [&, name = name, shift = shift](const auto& x) {
+                    return x.first == name && std::fabs(x.second[0] - site[0] - shift) < 1e-12 &&
+                           std::fabs(x.second[1] - site[1] - shift) < 1e-12 &&
+                           std::fabs(x.second[2] - site[2] - shift) < 1e-12;
+                });
             EXPECT_TRUE(found) << name << " at " << site[0] << " " << site[1] << " " << site[2];
         }
 }
 
 TEST_F(LacewrightSupercell, LatticeTranslationsByLength) {
-    const std::vector<lw::vec3<int>> first{{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0},
-                                           {1, 0, 0}, {-1, -1, 0}};
+    const std::vector<lw::vec3<int>> first{{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1},
+                                           {0, 0, 1}, {0, 1, 0},  {1, 0, 0},  {-1, -1, 0}};
     for (int s = 1; s <= static_cast<int>(first.size()); ++s)
         EXPECT_EQ(at1(lw::parameter.latt_vector, s), at1(first, s)) << s;
     EXPECT_EQ(at1(lw::parameter.latt_vector, 27), (lw::vec3<int>{1, 1, 1}));
@@ -128,7 +131,11 @@ TEST_F(LacewrightSupercell, BoundsWithoutAtomsAndUnusableIonListsStop) {
         std::string message;
     };
     const std::vector<stop_case> cases = {
-        {"end below start", {2 * a, -1.0, 2 * a}, 2, "cub", "the supercell ends below its start along axis 2"},
+        {"end below start",
+         {2 * a, -1.0, 2 * a},
+         2,
+         "cub",
+         "the supercell ends below its start along axis 2"},
         {"under one cell", {2 * a, 2 * a, 0.5 * a}, 2, "cub", "the supercell holds no atom"},
         {"cub with three ions", {2 * a, 2 * a, 2 * a}, 3, "cub", "needs 1 or 2 ion records"},
         {"hex with one ion", {2 * a, 2 * a, 2 * a}, 1, "hex", "needs 2 ion records"},
@@ -141,7 +148,8 @@ TEST_F(LacewrightSupercell, BoundsWithoutAtomsAndUnusableIonListsStop) {
         const std::vector<double> grid{0.0};
         const std::vector<double> field(3, 0.0);
         const auto r = run_captured([&] {
-            lw::super_cell({a, a, a}, c.type, identity, sq3::matrix_view<const double>(field.data(), 3, 1), grid);
+            lw::super_cell({a, a, a}, c.type, identity, sq3::matrix_view<const double>(field.data(), 3, 1),
+                           grid);
         });
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_TRUE(contains(r.out, c.message)) << c.what << "\n" << r.out;
@@ -208,6 +216,21 @@ TEST_F(LacewrightSupercell, NeighbourShellsAndDanglingBondsByPeriodicSetting) {
         EXPECT_EQ(static_cast<int>(e.size()), 1 + 4 + 12);
     }
     EXPECT_GE(lw::n_planes_max()[0], 1);
+}
+
+TEST_F(LacewrightSupercell, PlaneIndexGivesTheCandidatesOfTheWindowTest) {
+    // A window of one plane (first neighbours) and one of two (second
+    // neighbours), on a supercell of unequal sides so that the wrap matters.
+    for (const int order : {1, 2}) {
+        SetUp();
+        lw::parameter.max_near = order;
+        ASSERT_FALSE(build({2, 3, 4}).stopped());
+        for (int i = 1; i <= lw::parameter.n_basis; i += 7) {
+            const std::vector<int> indexed = lw::select_neighbours(i);
+            EXPECT_EQ(indexed, lw::select_neighbours_by_test(i)) << "atom " << i;
+            EXPECT_LT(indexed.size(), 192u);
+        }
+    }
 }
 
 TEST_F(LacewrightSupercell, SearchWindowAndDistanceUpdate) {
