@@ -3,16 +3,12 @@
 // atoms, unstrained. Prints the atoms, the dangling bonds, the time of each
 // size and their ratio.
 // Usage: bench_semquill3_lacewright_supercell
-#include "common/one_based.hpp"
 #include "common/output.hpp"
-#include "common/run_state.hpp"
-#include "electronic_structure/TightBinding/lacewright/supercell.hpp"
+#include "lacewright_gaas_cells.hpp"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <sstream>
-#include <vector>
 
 namespace {
 
@@ -20,28 +16,11 @@ using namespace sq3;
 namespace lw = sq3::lacewright;
 
 double build(const lw::vec3<int>& cells, int& atoms, int& dangling) {
-    run_state::reset_all();
-    const double a = 5.65325;
-    lw::parameter.emach = std::ldexp(1.0, -52);
-    lw::parameter.ion_data.resize(1);
-    lw::ion_orbit ga;
-    ga.name = "Ga";
-    lw::ion_orbit as;
-    as.name = "As";
-    at1(lw::parameter.ion_data, 1).ion = {ga, as};
-    lw::parameter.u_par = {0.0};
-    lw::parameter.max_near = 1;
-    lw::parameter.periodic_bc = "xy";
-    for (int d = 1; d <= 3; ++d)
-        at1(lw::parameter.matrix_end, d) = (at1(cells, d) + 0.5) * a;
-    lw::lattice_vectors();
-    const std::vector<double> grid{0.0, 1000.0};
-    const std::vector<double> field(6, 0.0);
-    const lw::orientation identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    lacewright_gaas::matrix("xy");
     std::ostringstream quiet;
     out::set_stream(&quiet);
     const auto t0 = std::chrono::steady_clock::now();
-    lw::super_cell({a, a, a}, "cub", identity, matrix_view<const double>(field.data(), 3, 2), grid);
+    lacewright_gaas::cells(cells);
     const auto t1 = std::chrono::steady_clock::now();
     out::set_stream(nullptr);
     atoms = lw::parameter.n_basis;

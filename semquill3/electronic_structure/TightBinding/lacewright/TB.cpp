@@ -19,16 +19,9 @@ namespace {
 
 namespace ctb = control_tight_binding;
 
-void stage_banner(std::string_view title) {
-    out::line("");
-    out::line("***");
-    out::line("");
-    out::line(title);
-}
-
 int open_result_file(const file_name_text& name, std::string_view title) {
     parameter.file_name = std::string(parameter.path.trimmed()) + std::string(name.trimmed());
-    stage_banner(title);
+    stage_title(title);
     return open_file(parameter.file_name.str(), "write", true);
 }
 

@@ -60,6 +60,25 @@ const std::vector<double>& values(const std::optional<std::vector<double>>& v) {
     return v ? *v : none;
 }
 
+// Calls f(ion of parent 1, ion of parent 2) for every position of parent
+// 1's list whose two names are equal (common) or differ (not common).
+template <class F> void each_position(const std::vector<mat_ion_orbit>& parents, bool common, F f) {
+    const auto& p1 = at1(parents, 1).ion;
+    const auto& p2 = at1(parents, 2).ion;
+    const int n = static_cast<int>(p1.size());
+    for (int c = 1; c <= n; ++c)
+        if ((at1(p1, c).name.str() == at1(p2, c).name.str()) == common) f(at1(p1, c), at1(p2, c));
+}
+
+// The on-site and (with spin-orbit coupling) spin-orbit energies of an
+// entry, averaged from the two ions of its position.
+void average_ion(ion_orbit& entry, const ion_orbit& a, const ion_orbit& z, double x, double b,
+                 bool with_disorder) {
+    average(*entry.energy, values(a.energy), values(z.energy), x, b, with_disorder);
+    if (parameter.relat)
+        average(*entry.so_energy, values(a.so_energy), values(z.so_energy), x, b, with_disorder);
+}
+
 [[noreturn]] void parents_error(const strings& files, const std::string& what) {
     out::line("");
     out::write("(5A)", {"DATA ERROR in the alloy parent files '", at1(files.files, 1).trimmed(), "' and '",
@@ -125,34 +144,19 @@ void check_alloy_parents(const std::vector<mat_ion_orbit>& ions, const std::vect
 
 void alloy_states_common(mat_ion_orbit& alloy, const std::vector<mat_ion_orbit>& parents, int& counter,
                          double x, double b) {
-    const auto& p1 = at1(parents, 1).ion;
-    const auto& p2 = at1(parents, 2).ion;
-    const int n = static_cast<int>(p1.size());
-    for (int c = 1; c <= n; ++c) {
-        const ion_orbit& a = at1(p1, c);
-        const ion_orbit& z = at1(p2, c);
-        if (!(a.name.str() == z.name.str())) continue;
+    each_position(parents, true, [&](const ion_orbit& a, const ion_orbit& z) {
         if (size_of(a.energy) != size_of(z.energy) || size_of(a.so_energy) != size_of(z.so_energy))
             stop("ERROR - wrong TB onsite parameters");
         ++counter;
         ion_orbit& entry = at1(alloy.ion, counter);
         start_entry(entry, a);
-        const bool with_disorder = !parameter.alloy_random;
-        average(*entry.energy, values(a.energy), values(z.energy), x, b, with_disorder);
-        if (parameter.relat)
-            average(*entry.so_energy, values(a.so_energy), values(z.so_energy), x, b, with_disorder);
-    }
+        average_ion(entry, a, z, x, b, !parameter.alloy_random);
+    });
 }
 
 void alloy_states_uncommon(mat_ion_orbit& alloy, const std::vector<mat_ion_orbit>& parents, int& counter,
                            double x, double b) {
-    const auto& p1 = at1(parents, 1).ion;
-    const auto& p2 = at1(parents, 2).ion;
-    const int n = static_cast<int>(p1.size());
-    for (int c = 1; c <= n; ++c) {
-        const ion_orbit& a = at1(p1, c);
-        const ion_orbit& z = at1(p2, c);
-        if (a.name.str() == z.name.str()) continue;
+    each_position(parents, false, [&](const ion_orbit& a, const ion_orbit& z) {
         for (const ion_orbit* source : {&a, &z}) {
             ++counter;
             ion_orbit& entry = at1(alloy.ion, counter);
@@ -161,12 +165,10 @@ void alloy_states_uncommon(mat_ion_orbit& alloy, const std::vector<mat_ion_orbit
                 *entry.energy = values(source->energy);
                 if (parameter.relat) *entry.so_energy = values(source->so_energy);
             } else {
-                average(*entry.energy, values(a.energy), values(z.energy), x, b, true);
-                if (parameter.relat)
-                    average(*entry.so_energy, values(a.so_energy), values(z.so_energy), x, b, true);
+                average_ion(entry, a, z, x, b, true);
             }
         }
-    }
+    });
 }
 
 void alloy_pairs(mat_pair_coupling& alloy, const std::vector<mat_pair_coupling>& parents, double x,

@@ -17,15 +17,19 @@ std::size_t u(int i) {
     return static_cast<std::size_t>(i);
 }
 
-void stage_banner(std::string_view title) {
-    out::line("");
-    out::line("***");
-    out::line("");
-    out::line(title);
-}
-
 std::string joined(const file_name_text& directory, const file_name_text& name) {
     return std::string(directory.trimmed()) + std::string(name.trimmed());
+}
+
+// Opens an input file of the driver with its stage title and the
+// "Reading data from the <what> file ..." line.
+void open_stage_file(const file_name_text& name, std::string_view title, std::string_view what) {
+    parameter.file_name = joined(parameter.path, name);
+    stage_title(title);
+    parameter.file_num = open_file(parameter.file_name.str(), "read", true);
+    out::line("");
+    out::write("(3A)", {"Reading data from the ", what, " file ..."});
+    out::line("");
 }
 
 template <std::size_t N>
@@ -40,12 +44,7 @@ std::vector<std::string> as_strings(const std::optional<std::vector<fixed_text<N
 } // namespace
 
 std::vector<vec3<double>> read_k_vectors() {
-    parameter.file_name = joined(parameter.path, parameter.k_file);
-    stage_banner("READ THE k VECTORS");
-    parameter.file_num = open_file(parameter.file_name.str(), "read", true);
-    out::line("");
-    out::line("Reading data from the k-vector file ...");
-    out::line("");
+    open_stage_file(parameter.k_file, "READ THE k VECTORS", "k-vector");
     const std::string_view file = parameter.file_name.trimmed();
     free_read count(parameter.file_num, file, "number of k vectors", 1);
     const int nk = count.integer();
@@ -72,12 +71,7 @@ std::vector<vec3<double>> read_k_vectors() {
 }
 
 void read_reference_names(int n_obj) {
-    parameter.file_name = joined(parameter.path, parameter.state_file);
-    stage_banner("READ THE REFERENCE STATE AND COUPLING");
-    parameter.file_num = open_file(parameter.file_name.str(), "read", true);
-    out::line("");
-    out::line("Reading data from the states file ...");
-    out::line("");
+    open_stage_file(parameter.state_file, "READ THE REFERENCE STATE AND COUPLING", "states");
     const std::string_view file = parameter.file_name.trimmed();
     const std::vector<std::string> ref_states =
         read_reference_list(parameter.file_num, file, "states number");

@@ -35,13 +35,6 @@ std::string number(int n) {
     return std::string(fortran_text::trim(int_to_char(n)));
 }
 
-void stage_title(std::string_view title) {
-    out::line("");
-    out::line("***");
-    out::line("");
-    out::line(title);
-}
-
 // The file that messages name: the parse file or the current data file.
 std::string_view current_file() {
     return parameter.file_name.trimmed();

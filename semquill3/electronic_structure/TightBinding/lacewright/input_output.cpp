@@ -250,6 +250,13 @@ bool flag_in_file(std::string_view file, int unit, std::string_view label) {
     return value;
 }
 
+void stage_title(std::string_view title) {
+    out::line("");
+    out::line("***");
+    out::line("");
+    out::line(title);
+}
+
 int label_line(int unit) {
     return units.at(unit)->label_line;
 }

@@ -76,6 +76,9 @@ class free_read {
     std::string last_item_; // the item read last, named by a read error
 };
 
+// A stage's title: an empty line, "***", an empty line and the title.
+void stage_title(std::string_view title);
+
 // Decimal digits of n, left-justified in 10 characters; all blank for n <= 0.
 std::string int_to_char(int n);
 // The edit descriptor "i1" .. "i8" wide enough for n ("i8" below 0).

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lacewright_gaas_cells.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <algorithm>
@@ -24,37 +25,17 @@ using sq3::at1;
 using test_support::contains;
 using test_support::run_captured;
 
-constexpr double a = 5.65325; // GaAs lattice constant [Angstrom]
-const lw::orientation identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+using lacewright_gaas::a;
+using lacewright_gaas::identity;
 
 class LacewrightSupercell : public ::testing::Test {
   protected:
-    void SetUp() override {
-        sq3::run_state::reset_all();
-        lw::parameter.emach = std::ldexp(1.0, -52);
-        lw::parameter.ion_data.resize(1);
-        lw::ion_orbit ga;
-        ga.name = "Ga";
-        lw::ion_orbit as;
-        as.name = "As";
-        at1(lw::parameter.ion_data, 1).ion = {ga, as};
-        lw::parameter.u_par = {0.0};
-        lw::parameter.max_near = 1;
-        lw::parameter.periodic_bc = "xyz";
-        lw::lattice_vectors();
-    }
+    void SetUp() override { lacewright_gaas::matrix("xyz"); }
     void TearDown() override { sq3::run_state::reset_all(); }
 
     // The supercell of `cells` conventional cells, unstrained.
     test_support::captured build(const lw::vec3<int>& cells) {
-        for (int d = 1; d <= 3; ++d)
-            at1(lw::parameter.matrix_end, d) = (at1(cells, d) + 0.5) * a;
-        const std::vector<double> grid{0.0, 100.0};
-        const std::vector<double> field(6, 0.0);
-        return run_captured([&] {
-            lw::super_cell({a, a, a}, "cub", identity, sq3::matrix_view<const double>(field.data(), 3, 2),
-                           grid);
-        });
+        return run_captured([&] { lacewright_gaas::cells(cells); });
     }
 };
 
@@ -210,7 +191,9 @@ TEST_F(LacewrightSupercell, NeighbourShellsAndDanglingBondsByPeriodicSetting) {
                 EXPECT_EQ(x.ind, atom);
                 EXPECT_FALSE(moved);
             }
-            if (j > 1) EXPECT_LE(at1(e, j - 1).ind, x.ind);
+            if (j > 1) {
+                EXPECT_LE(at1(e, j - 1).ind, x.ind);
+            }
         }
         EXPECT_EQ(self, 1);
         EXPECT_EQ(static_cast<int>(e.size()), 1 + 4 + 12);
