@@ -6,6 +6,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "electronic_structure/TightBinding/lacewright/TB.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -33,7 +34,7 @@ std::function<void(tb_record&, const std::array<double, 3>&, const std::string&,
 
 void reset() {
     read_tight_binding_params = mod_read_tight_binding_params::read_tight_binding_params;
-    lacewright = [](auto&&...) { not_available("lacewright"); };
+    lacewright = sq3::lacewright::lacewright;
 }
 
 namespace {

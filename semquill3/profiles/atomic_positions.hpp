@@ -15,8 +15,7 @@
 #include <vector>
 
 // The entries of the atomistic run: the reader of the database parameters
-// and the engine. The engine is not part of this build: its entry stops the
-// run as not available; tests put stand-ins in. reset() restores them.
+// and the engine; tests put stand-ins in. reset() restores them.
 namespace sq3::tbstruc {
 
 // Fills the record of cluster num_qc from the materials (one name per

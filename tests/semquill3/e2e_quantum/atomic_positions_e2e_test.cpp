@@ -1,6 +1,6 @@
 // Flow-scheme 230 on the GaAs/AlGaAs quantum-well example with the strain
 // output directory: the structure is handed over to the atomistic engine
-// (switched off in this build), "atoms1D.dat" is written and the run ends
+// (not switched on by this input), "atoms1D.dat" is written and the run ends
 // normally.
 #include "sq3_run_fixture.hpp"
 

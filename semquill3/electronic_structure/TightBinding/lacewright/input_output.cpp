@@ -9,7 +9,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
@@ -246,6 +248,138 @@ bool flag_in_file(std::string_view file, int unit, std::string_view label) {
         stop();
     }
     return value;
+}
+
+void stage_title(std::string_view title) {
+    out::line("");
+    out::line("***");
+    out::line("");
+    out::line(title);
+}
+
+int label_line(int unit) {
+    return units.at(unit)->label_line;
+}
+
+free_read::free_read(int unit, std::string_view file, std::string_view label, int line)
+    : in_(units.at(unit)->stream), file_(trim(file)), label_(trim(label)), line_(line) {}
+
+bool free_read::next_item(std::string& item) {
+    item.clear();
+    if (ended_ || at_end_) return false;
+    const auto eof = std::char_traits<char>::eof();
+    int c = in_.get();
+    // One comma between items is a separator like a blank.
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',') {
+        if (c == '\n') ++line_;
+        c = in_.get();
+    }
+    if (c == eof) {
+        at_end_ = true;
+        in_.clear();
+        return false;
+    }
+    if (c == '/') {
+        ended_ = true;
+        return false;
+    }
+    if (c == '\'' || c == '"') {
+        const int quote = c;
+        for (;;) {
+            c = in_.get();
+            if (c == eof || c == '\n') break;
+            if (c == quote) {
+                if (in_.peek() != quote) break;
+                in_.get();
+            }
+            item.push_back(static_cast<char>(c));
+        }
+        if (c == '\n') in_.unget();
+        if (c == eof) in_.clear();
+        return true;
+    }
+    while (c != eof && c != ' ' && c != '\t' && c != '\r' && c != ',' && c != '/' && c != '\n') {
+        item.push_back(static_cast<char>(c));
+        c = in_.get();
+    }
+    if (c == eof)
+        in_.clear();
+    else
+        in_.unget();
+    return true;
+}
+
+void free_read::fail(std::string_view kind) const {
+    out::line("");
+    out::write("(3A)", {"READ ERROR in file '", file_, "' :"});
+    if (at_end_)
+        out::write("(3A,I0,A)",
+                   {"Data '", label_, "' : the file ends in line ", line_, " before all values are read."});
+    else
+        out::write("(5A,I0,3A)", {"Data '", label_, "' : ", kind, " is required, line ", line_, " : value '",
+                                  last_item_, "'."});
+    out::line("");
+    stop();
+}
+
+bool free_read::try_real(double& value) {
+    if (!next_item(last_item_)) return ended_;
+    std::string item = last_item_;
+    // Fortran's D exponent reads like E.
+    for (char& ch : item)
+        if (ch == 'd' || ch == 'D') ch = 'e';
+    const char* begin = item.c_str();
+    char* end = nullptr;
+    const double v = std::strtod(begin, &end);
+    if (item.empty() || end != begin + item.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool free_read::try_integer(int& value) {
+    if (!next_item(last_item_)) return ended_;
+    std::string_view digits = last_item_;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    const char* end = digits.data() + digits.size();
+    int v = 0;
+    auto [ptr, ec] = std::from_chars(digits.data(), end, v);
+    if (digits.empty() || ec != std::errc() || ptr != end) return false;
+    value = v;
+    return true;
+}
+
+bool free_read::try_text(std::string& value, std::size_t width) {
+    if (!next_item(last_item_)) return ended_;
+    value = last_item_.substr(0, width);
+    return true;
+}
+
+double free_read::real() {
+    double v = 0.0;
+    if (!try_real(v)) fail("a real value");
+    return v;
+}
+
+int free_read::integer() {
+    int v = 0;
+    if (!try_integer(v)) fail("an integer value");
+    return v;
+}
+
+std::string free_read::text(std::size_t width) {
+    std::string v;
+    if (!try_text(v, width)) fail("a text value");
+    return v;
+}
+
+void free_read::finish() {
+    if (at_end_) return;
+    if (in_.peek() == std::char_traits<char>::eof()) {
+        in_.clear();
+        return;
+    }
+    skip_rest_of_line(in_);
+    ++line_;
 }
 
 std::string int_to_char(int n) {

@@ -12,13 +12,6 @@ namespace sq3::lacewright {
 
 namespace {
 
-void stage_title(std::string_view title) {
-    out::line("");
-    out::line("***");
-    out::line("");
-    out::line(title);
-}
-
 void record_separator() {
     out::line("");
     out::line("---");
