@@ -33,6 +33,15 @@ std::ofstream append_file(const std::string& name, std::string_view routine) {
     return f;
 }
 
+std::ofstream append_or_create(const std::string& name, std::string_view routine) {
+    std::ofstream f(directoryfileexist::native_path(name), std::ios::app);
+    if (!f) {
+        out::print({"Error ", routine, ": Unable to open file: ", name});
+        stop();
+    }
+    return f;
+}
+
 void write_row(std::ofstream& f, std::span<const fortran_format::item> values, std::string_view format) {
     for (const std::string& record : fortran_format::render(format, values))
         f << record << '\n';
