@@ -372,3 +372,119 @@ TEST_F(SetupPass, NonparabolicMass) {
     EXPECT_TRUE(has_line(later.out, " Error get_spectrum: not available in this build.")) << later.out;
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// The two grids of a pass on 16 points, with previous grids 0.2 .. 0.95 eV.
+class PassGrids : public SetupPass {
+  protected:
+    void SetUp() override {
+        SetupPass::SetUp();
+        dir_ = test_support::fresh_dir("pass_grids");
+        gv::greendirectoryc = (dir_ / "").string();
+        gv::greendirectorytestdebugc = (dir_ / "").string();
+        nc::nz = 2;
+        nc::ne = nc::nez = 16;
+        nc::grid_limit = 1.0;
+        nc::grid_exponent = -0.3;
+        for (auto* p :
+             {&gv::e_mappingv, &gv::ez_mappingv, &gv::average_spectrum_e_v, &gv::average_spectrum_ez_v})
+            ASSERT_TRUE(p->allocate({16}));
+        for (auto* p : {&gv::ex_potentialv, &gv::potentialv})
+            ASSERT_TRUE(p->allocate({2}));
+        ASSERT_TRUE(gv::greenlt4.allocate({2, 2, 16, 16}));
+        for (int i = 1; i <= 16; ++i)
+            old_.push_back(0.2 + 0.05 * (i - 1));
+        pass_.bias_step_index = 7;
+        pass_.min_pot = 0.1;
+        pass_.max_energy = 1.1;
+        pass_.old_e_mappingv = old_;
+        pass_.old_ez_mappingv = old_;
+    }
+    void TearDown() override {
+        SetupPass::TearDown();
+        std::filesystem::remove_all(dir_);
+    }
+    std::vector<double> grid(const sq3::negf_array<double, 1>& g) const { return {g.begin(), g.end()}; }
+    std::vector<double> old_;
+    sg::grid_pass pass_;
+    std::filesystem::path dir_;
+};
+
+} // namespace
+
+TEST_F(PassGrids, NewShiftedOrKeptByTheConvergence) {
+    struct stage_case {
+        int poisson_counter;
+        double convergence;
+        const char* e_line;
+        const char* ez_line;
+        double shift; // NaN: a new grid
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<stage_case> cases{
+        // Pass 4 builds anew whatever the convergence.
+        {4, 0.0, "    density_convergence > grid_limit    (or poisson_counter < 5)",
+         "    density_convergence > grid_limit    (or poisson_counter < 5)", nan},
+        // At grid_limit exactly: shifted so that the first point is min_pot + 1e-5.
+        {5, 1.0, " Calculation is approaching convergency: Shifting previous energy grid (E grid) by ",
+         " using old Ez!!!", 0.1 + 1e-5 - 0.2},
+        // At 0.1 grid_limit exactly: kept.
+        {5, 0.1, " Calculation has almost converged: Now keeping the total energy grid (E grid) fixed.",
+         " STATIC Ez!!! (energy grid Ez does not change any more)", 0.0},
+    };
+    gv::e_grid_power = 2.0;
+    gv::grid_power = 2.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.poisson_counter + c.convergence);
+        gv::poisson_counter = c.poisson_counter;
+        gv::density_convergence = c.convergence;
+        const auto r = run_captured([&] {
+            sg::total_energy_grid(pass_);
+            sg::inplane_energy_grid(pass_);
+        });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_TRUE(contains(r.out, c.e_line)) << r.out;
+        EXPECT_TRUE(contains(r.out, c.ez_line)) << r.out;
+        const auto e = grid(gv::e_mappingv), ez = grid(gv::ez_mappingv);
+        for (int i = 1; i <= 16; ++i) {
+            const double expected = std::isnan(c.shift)
+                                        ? 0.1 + 1e-5 + std::pow((i - 1) / 15.0, 2) * (1.0 - 1e-5)
+                                        : at(old_, i) + c.shift;
+            EXPECT_NEAR(at(e, i), expected, 1e-14) << i;
+            EXPECT_NEAR(at(ez, i), expected, 1e-14) << i;
+        }
+        EXPECT_TRUE(std::filesystem::exists(dir_ / "mapping_E_ind007.dat"));
+        EXPECT_TRUE(std::filesystem::exists(dir_ / "mapping_Ez_ind007.dat"));
+    }
+}
+
+TEST_F(PassGrids, InPlaneGridAroundTheBandEdgesOfTheEnds) {
+    // Equal band edges at both ends (0.3 eV) still give two spots 0.01 apart.
+    gv::grid_power = 0.0;
+    gv::ex_potentialv.fill(0.3);
+    const auto r = run_captured([&] { sg::inplane_energy_grid(pass_); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    // The spots 0.295 and 0.305 lie in the previous grid's intervals 2 and 3.
+    const auto numbers = [&](const std::string& label) {
+        for (const auto& l : test_support::lines(r.out))
+            if (l.find(label) != std::string::npos)
+                return test_support::numbers_of(l.substr(l.find(label) + label.size()));
+        return std::vector<double>{};
+    };
+    EXPECT_EQ(numbers("We have found "), (std::vector<double>{2})) << r.out;
+    EXPECT_EQ(numbers("peaks (local extremum/a) at"), (std::vector<double>{2, 3})) << r.out;
+    // No density yet: equal weights, 8 points per spot.
+    EXPECT_EQ(numbers("Ez-spot_weighting:"), (std::vector<double>{8, 8})) << r.out;
+    EXPECT_TRUE(has_line(r.out, " The energy grid Ez (for in-plane momentum k_parallel) has been modified."))
+        << r.out;
+    const auto ez = grid(gv::ez_mappingv);
+    for (int i = 1; i <= 16; ++i) {
+        EXPECT_TRUE(std::isfinite(at(ez, i))) << i;
+        if (i > 1) {
+            EXPECT_GE(at(ez, i), at(ez, i - 1)) << i;
+        }
+    }
+    EXPECT_NEAR(at(ez, 1), 0.1 + 1e-5, 1e-14);
+    EXPECT_NEAR(at(ez, 16), 1.1 - 1e-5, 1e-14);
+}
