@@ -338,6 +338,7 @@ TEST_F(SetupPass, NonparabolicMass) {
     for (auto* p : {&gv::potentialv, &gv::ex_potentialv, &gv::massv, &gv::non_parabolv})
         ASSERT_TRUE(p->allocate({3}));
     ASSERT_TRUE(gv::e_mappingv.allocate({2}));
+    ASSERT_TRUE(gv::ez_mappingv.allocate({2}));
     ASSERT_TRUE(nc::x_coordv.allocate({3}));
     ASSERT_TRUE(gv::non_par_massm.allocate({3, 2}));
     ASSERT_TRUE(gv::int_massm.allocate({2, 2}));
