@@ -128,11 +128,14 @@ void fillinhomogeneousgrid2(std::span<double> gridv, double e_min, double e_max,
     const double g = spacing_exponent;
     out::write("(A,en18.8,A)", {" Adaptive energy grid: Emin = ", e_min, " [eV]"});
     out::write("(A,en18.8,A)", {"                       Emax = ", e_max, " [eV]"});
-    if (spots <= 0) {
+    const auto cubic = [&] {
         for (int i = 1; i <= n; ++i) {
             const double r = n > 1 ? static_cast<double>(i - 1) / (n - 1) : 0.0;
             at1(gridv, i) = e_min + edge + r * r * r * (e_max - 2 * edge - e_min);
         }
+    };
+    if (spots <= 0) {
+        cubic();
         return;
     }
     out::print({"FillInhomogeneousGrid2:"});
@@ -157,13 +160,15 @@ void fillinhomogeneousgrid2(std::span<double> gridv, double e_min, double e_max,
         for (int j = 1; j <= spots; ++j)
             at1(spot_channelsv, j) = n / spots;
         at1(spot_channelsv, spots) += n - (n / spots) * spots;
-        // Each side of a block needs two points for its exponential law.
+        // Each side of a block needs two points for its exponential law:
+        // with fewer than 4 points per spot the grid is the cubic one.
         if (n / spots < 4) {
-            out::print({"Error FillInhomogeneousGrid2: Not enough energy grid points for the peaks."});
+            out::print({"Warning FillInhomogeneousGrid2: Not enough energy grid points for the peaks."});
             out::print({"  grid points = ", n});
             out::print({"  peaks       = ", spots});
-            out::print({"  Every peak needs at least 4 grid points."});
-            stop();
+            out::print({"  Every peak needs at least 4 grid points: using the cubic grid."});
+            cubic();
+            return;
         }
     }
     const auto spot = [&](int j) { return e_min + at1(spot_energyv, j); };

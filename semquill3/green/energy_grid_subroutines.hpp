@@ -38,8 +38,8 @@ void writeenergygrid(int number_of_points, std::span<const double> gridv, std::s
 // spot and the rest falling away from it (spacing_exponent < 0: densest at
 // the spot). Without spots a cubic grid from e_min + 1e-5 to e_max - 1e-5.
 // Counts that do not add up to the grid size, or one below 4, are reported
-// and replaced by equal shares. Fewer than 4 points per spot even then stop
-// the run (a side of a block needs two points).
+// and replaced by equal shares. Fewer than 4 points per spot even then (a
+// side of a block needs two points) are reported and give the cubic grid.
 void fillinhomogeneousgrid2(std::span<double> gridv, double e_min, double e_max, double spacing_exponent,
                             std::span<const double> spot_energyv, std::span<int> spot_channelsv,
                             int number_of_spots);

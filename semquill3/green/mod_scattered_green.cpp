@@ -199,10 +199,6 @@ void setup(const std::string& input_filename, bool filename_given, double& volta
     gv::ez_spectrumm.fill(0.0);
 }
 
-void negf_voltage_loop(const std::string& /*input_filename*/, bool /*filename_given*/, double& /*voltage*/) {
-    not_available("negf_voltage_loop");
-}
-
 void scattering_prefactors() {
     const double kb = mod_physical_constants::boltzmann_constant;
     gv::kappa = pc::acoustic_deformation_potential * pc::acoustic_deformation_potential * kb *

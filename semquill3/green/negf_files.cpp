@@ -8,13 +8,23 @@
 
 namespace sq3::negf_files {
 
-std::ofstream replace_file(const std::string& name, std::string_view routine) {
-    std::ofstream f(directoryfileexist::native_path(name), std::ios::trunc);
+namespace {
+
+// The file opened in `mode`, or a stop naming the routine, what failed and the file.
+std::ofstream open_or_stop(const std::string& name, std::ios::openmode mode, std::string_view failed,
+                           std::string_view routine) {
+    std::ofstream f(directoryfileexist::native_path(name), mode);
     if (!f) {
-        out::print({"Error ", routine, ": Unable to create file: ", name});
+        out::print({"Error ", routine, failed, name});
         stop();
     }
     return f;
+}
+
+} // namespace
+
+std::ofstream replace_file(const std::string& name, std::string_view routine) {
+    return open_or_stop(name, std::ios::trunc, ": Unable to create file: ", routine);
 }
 
 void create_empty(const std::string& name, std::string_view routine) {
@@ -31,6 +41,10 @@ std::ofstream append_file(const std::string& name, std::string_view routine) {
         stop();
     }
     return f;
+}
+
+std::ofstream append_or_create(const std::string& name, std::string_view routine) {
+    return open_or_stop(name, std::ios::app, ": Unable to open file: ", routine);
 }
 
 void write_row(std::ofstream& f, std::span<const fortran_format::item> values, std::string_view format) {

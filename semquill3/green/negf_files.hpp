@@ -24,6 +24,9 @@ void create_empty(const std::string& name, std::string_view routine = "scattered
 // Opens an existing file positioned at its end; a missing file is not
 // created but stops the run naming the routine and the file.
 std::ofstream append_file(const std::string& name, std::string_view routine);
+// Opens the file at its end, creating it when missing; a file that cannot be
+// opened stops the run naming the routine and the file.
+std::ofstream append_or_create(const std::string& name, std::string_view routine);
 // One table row: every value in E12.6 after a blank (or in `format`).
 void write_row(std::ofstream& f, std::span<const fortran_format::item> values,
                std::string_view format = row_format);

@@ -167,7 +167,7 @@ bool active_current_test() {
 }
 
 mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps,
-                             std::span<double> dens_outv) {
+                             int first_loop_index, std::span<double> dens_outv) {
     const int scheme = fc::control_scheme;
     switch (scheme) {
     case 0:
@@ -288,6 +288,14 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         break;
     case 40:
     case 41:
+        // The NEGF mode runs the steps of the first voltage sweep itself, from
+        // the contact voltages of its first pass: later passes of that loop
+        // would repeat the whole sweep from shifted voltages, so they skip the
+        // mode and the step output.
+        if (first_loop_steps > 0 && first_loop_index > 0) {
+            say("main: NEGF: this step of the first voltage sweep was solved by the NEGF voltage sweep.");
+            return mode_outcome::skip_step;
+        }
         pc::classl = false;
         if (scheme == 40)
             eigenstate_step("main: Calculate eigenstates (Schroedinger equation).");
@@ -304,7 +312,8 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
             const std::string input_file = parameters::input_filename_newc;
             mod_scattered_green::scattered_green(input_file, parameters::input_filename_presentl);
         }
-        (void)first_loop_steps;
+        // With a first loop of several steps the rest of the step is skipped.
+        if (first_loop_steps > 0) return mode_outcome::skip_step;
         break;
     case 45:
         if (global_variables_spin::negf_spintronicsl) not_available("green_2d_spin");

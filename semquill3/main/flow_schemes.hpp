@@ -13,10 +13,11 @@ enum class mode_outcome {
 };
 
 // Runs the mode of flow_control::control_scheme. Modes that end the run
-// stop it here; `first_loop_steps` is the last index of the outermost loop;
-// `dens_outv` is the integrated-density store of the outer step.
+// stop it here; `first_loop_steps` is the last index of the outermost loop
+// and `first_loop_index` the present one; `dens_outv` is the
+// integrated-density store of the outer step.
 mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps,
-                             std::span<double> dens_outv = {});
+                             int first_loop_index, std::span<double> dens_outv = {});
 
 // At the first step of the run and at every step of a doping sweep the
 // built-in potential becomes the present potential, and the intrinsic

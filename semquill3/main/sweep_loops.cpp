@@ -209,7 +209,7 @@ bool one_step(outer_sweep_state& s, loop_state& l, int outer_step) {
     out::print({"main: flow-scheme = ", flow_control::control_scheme});
     const auto outcome =
         run_flow_scheme(sweep_step, s.outer_sweep_l ? std::optional<int>(outer_step) : std::nullopt,
-                        l.number_of_steps_v[0], s.dens_outv);
+                        l.number_of_steps_v[0], l.sweep_index_v[0], s.dens_outv);
     if (outcome == mode_outcome::skip_step) return false;
     step_output(s, l);
     return true;

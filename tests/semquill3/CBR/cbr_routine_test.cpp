@@ -265,12 +265,13 @@ TEST_F(OneLead, NoPeakFallbackReadsTheOnlyLead) {
     cc::adaptiveenergygridc = "AdaptiveGridNEGF";
     cc::e_max = 0.04;
     const auto r = run_captured([] { cr::cbr_routine(0); });
-    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.stopped()) << r.out;
     EXPECT_TRUE(contains(r.out, "Error CBR_routine:    min_pot > E_MAX")) << r.out;
     EXPECT_TRUE(has_line(r.out, "                       min_pot =   5.0000000000000003E-002  [eV]")) << r.out;
-    // Four energies leave two per peak, too few for a block of the grid.
+    // Four energies leave two per peak, too few for a block of the grid: the
+    // grid is the cubic one.
     EXPECT_TRUE(
-        has_line(r.out, " Error FillInhomogeneousGrid2: Not enough energy grid points for the peaks."))
+        has_line(r.out, " Warning FillInhomogeneousGrid2: Not enough energy grid points for the peaks."))
         << r.out;
 
     cc::adaptiveenergygridc = "Adaptive";

@@ -130,7 +130,8 @@ TEST(FillInhomogeneousGrid2, BlocksAroundTheSpots) {
 }
 
 // Counts that do not fit are replaced by equal shares, the last taking the
-// rest, with the two messages; too few points per spot stop the run.
+// rest, with the two messages; too few points per spot give the cubic grid
+// (the block's exponential law would divide by zero).
 TEST(FillInhomogeneousGrid2, SpotCountsAreChecked) {
     struct count_case {
         int n;
@@ -161,9 +162,13 @@ TEST(FillInhomogeneousGrid2, SpotCountsAreChecked) {
     std::vector<int> channels{0, 0};
     const auto r =
         run_captured([&] { sg::fillinhomogeneousgrid2(grid, 0.0, 1.0, -0.3, spots, channels, 2); });
-    ASSERT_TRUE(r.stopped());
+    ASSERT_FALSE(r.stopped()) << r.out;
     EXPECT_TRUE(
-        contains(r.out, "Error FillInhomogeneousGrid2: Not enough energy grid points for the peaks."));
+        contains(r.out, "Warning FillInhomogeneousGrid2: Not enough energy grid points for the peaks."));
+    for (int i = 1; i <= 7; ++i) {
+        const double x = (i - 1) / 6.0;
+        EXPECT_NEAR(grid[static_cast<std::size_t>(i - 1)], 1e-5 + x * x * x * (1.0 - 2e-5), 1e-15) << i;
+    }
 }
 
 // One message per exchange of neighbours; equal points stay; an ascending

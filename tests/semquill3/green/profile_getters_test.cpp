@@ -157,9 +157,11 @@ class ProfileGetters : public ::testing::Test {
 
 } // namespace
 
-TEST_F(ProfileGetters, TheNegfRunTakesEveryProfileAndReachesTheVoltageLoop) {
+TEST_F(ProfileGetters, TheNegfRunTakesEveryProfileAndReachesTheLoPairTable) {
     EXPECT_EQ(stopped_at, "stop 1");
-    EXPECT_EQ(test_support::tail(printed, 1).at(0), " Error negf_voltage_loop: not available in this build.");
+    // Optical-phonon scattering is on: the set-up pass stops at its pair table.
+    EXPECT_EQ(test_support::tail(printed, 1).at(0),
+              " Error initialisation (LO-phonon pair table): not available in this build.");
     EXPECT_TRUE(has_line(printed, " map_qr_halvardV(num_qr)%number_of_points =          38")) << printed;
 }
 

@@ -1,0 +1,80 @@
+// Runs the built program on the ballistic NEGF example (4 nm of flat GaAs,
+// 0 V, 300 K): the voltage sweep's first bias point, the set-up pass with
+// its cubic energy grids up to 12 kT and the coherent Hamiltonian, up to the
+// Green's-function solve, which this build does not contain yet.
+#include "sq3_run_fixture.hpp"
+#include "text_edit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NegfBallistic : public sq3_run_fixture {
+  protected:
+    NegfBallistic() : sq3_run_fixture("e2e_negf_ballistic_") {}
+    static std::string example() {
+        return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "negf_ballistic_flat_4nm.in");
+    }
+};
+
+} // namespace
+
+TEST_F(NegfBallistic, FirstPassReachesTheGreensFunctions) {
+    const auto r = run(example());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has_line(r.out, "  voltage sweep step no. =            0")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Get the coherent Hamiltonian...")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " ... coherent Hamiltonian finished.")) << r.out;
+    EXPECT_EQ(tail(r.out, 1)[0], " Error get_green: not available in this build.");
+
+    const fs::path negf = dir / "output" / "NEGF_data";
+    EXPECT_EQ(
+        lines_of(read_file(negf / "convergence" / "minimum_conduction_band_edge_ind000.dat")),
+        (std::vector<std::string>{" ConvergencyCounter  MIN(E_c)[eV]", "           1  0.000000000E+00"}));
+    EXPECT_EQ(lines_of(read_file(negf / "contact" / "drift.dat")),
+              (std::vector<std::string>{" 0.000000E+00"}));
+
+    // The cubic total-energy grid from 1e-5 eV to 12 kT at 300 K.
+    const auto grid = lines_of(read_file(negf / "mapping_E_ind000.dat"));
+    ASSERT_EQ(grid.size(), 9u);
+    EXPECT_EQ(grid[0], " EnergyGridPoint  energy[eV]");
+    EXPECT_EQ(grid[1], "       1   10.000000000000E-06");
+    const double kt = 1.380649e-23 * 300.0 / 1.602176634e-19;
+    const double top = std::stod(grid[8].substr(8));
+    EXPECT_NEAR(top, 12.0 * kt, 1e-6);
+    EXPECT_NEAR(top, 0.310224, 1e-6);
+    for (int i = 1; i <= 8; ++i) {
+        const double x = (i - 1) / 7.0;
+        EXPECT_NEAR(std::stod(grid[static_cast<std::size_t>(i)].substr(8)), 1e-5 + x * x * x * (top - 1e-5),
+                    1e-12)
+            << i;
+    }
+    // The in-plane grid of the same power law.
+    EXPECT_EQ(lines_of(read_file(negf / "mapping_Ez_ind000.dat")), grid);
+}
+
+// An upper energy beyond 12 times the smallest hopping energy cannot be
+// resolved by the grid spacing: the pass stops before it builds a grid.
+TEST_F(NegfBallistic, UpperEnergyBeyondTheSpatialResolutionStops) {
+    const auto r = run(test_support::replaced(example(), " max_energy_factor      = 12d0\n",
+                                              " max_energy_factor      = 1d4\n"));
+    EXPECT_EQ(r.status, 1);
+    const auto last = tail(r.out, 5);
+    EXPECT_EQ(last[0], std::string(72, '+'));
+    EXPECT_EQ(last[1], "Error initialisation: The spatial accuracy is too poor!");
+    EXPECT_EQ(last[2], "Reduce the maximum considered energy or increase the spatial resolution.");
+    // List-directed: a blank before each text, the label filled to 45 characters.
+    EXPECT_EQ(last[3].rfind("  max_energy  =                               ", 0), 0u) << last[3];
+    EXPECT_EQ(last[4].rfind("  upper_limit = 12 * minval(kineticV,dim=1) = ", 0), 0u) << last[4];
+    EXPECT_NEAR(test_support::numbers_of(last[3].substr(46))[0], 1e4 * 1.380649e-23 * 300.0 / 1.602176634e-19,
+                1e-3);
+    // 12 hbar^2 / (2 m0 0.067 delta^2) with delta = 2 Angstrom.
+    EXPECT_NEAR(test_support::numbers_of(last[4].substr(46))[0], 12.0 * 3.80998 / (0.067 * 4.0), 1e-3);
+    EXPECT_FALSE(fs::exists(dir / "output" / "NEGF_data" / "mapping_E_ind000.dat"));
+}
