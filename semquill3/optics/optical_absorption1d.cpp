@@ -111,23 +111,13 @@ void gendos_integrate_chi_1d(std::string_view kind, farray<cplx, 3>& chi) {
     }
     out::print({"gendos_integrate_chi_1D: Done gen2DDOS."});
 
-    namespace pc = mod_physical_constants;
-    const double hbar = pc::reduced_planck_constant, m0 = pc::electron_mass,
-                 q = std::abs(pc::electron_charge);
-    const double k_max = 1e10 * o1::k_max_optics;
-    const double K = kind == "inter" ? m0 * q * o1::e_p / (2.0 * hbar * hbar) : 1.0;
-    const double scale =
-        K * std::pow(hbar, 4) * k_max * k_max /
-        (8.0 * std::pow(pc::pi, 3) * m0 * m0 * o1::device_thickness * pc::vacuum_permeability * q);
+    const double scale = susceptibility_prefactor(kind);
+    scale_susceptibility(kind, chi);
+    // The spin spectra are scaled as the tensor (by the prefactor's modulus).
     for (int i = 1; i <= n; ++i) {
         const double E = o1::e_gridv(i);
-        const double by_energy = E != 0.0 ? 1.0 / (E * E) : 1.0;
-        for (int x = 1; x <= 3; ++x)
-            for (int y = 1; y <= 3; ++y)
-                chi(i, x, y) *= cplx(0, scale * by_energy);
-        // The spin spectra are scaled as the tensor (their real magnitude).
         for (auto& v : spin)
-            at1(v, i) *= scale * by_energy;
+            at1(v, i) *= E != 0.0 ? scale / (E * E) : scale;
     }
 
     const std::string file = in_directory(co::opticsdirectoryc, "polarization.dat");
@@ -145,6 +135,27 @@ void gendos_integrate_chi_1d(std::string_view kind, farray<cplx, 3>& chi) {
 }
 
 } // namespace
+
+double susceptibility_prefactor(std::string_view kind) {
+    namespace pc = mod_physical_constants;
+    const double hbar = pc::reduced_planck_constant, m0 = pc::electron_mass,
+                 q = std::abs(pc::electron_charge);
+    const double k_max = 1e10 * o1::k_max_optics;
+    const double K = kind == "inter" ? m0 * q * o1::e_p / (2.0 * hbar * hbar) : 1.0;
+    return K * std::pow(hbar, 4) * k_max * k_max /
+           (8.0 * std::pow(pc::pi, 3) * m0 * m0 * o1::device_thickness * pc::vacuum_permeability * q);
+}
+
+void scale_susceptibility(std::string_view kind, farray<cplx, 3>& chi) {
+    const cplx p(0.0, susceptibility_prefactor(kind));
+    for (int i = 1; i <= chi.extent(1); ++i) {
+        const double E = o1::e_gridv(i);
+        const cplx f = E != 0.0 ? p / (E * E) : p;
+        for (int x = 1; x <= 3; ++x)
+            for (int y = 1; y <= 3; ++y)
+                chi(i, x, y) *= f;
+    }
+}
 
 absorption_spectrum absorption_from_susceptibility(const farray<cplx, 3>& chi, const std::array<cplx, 3>& e,
                                                    std::string_view directory) {

@@ -200,8 +200,9 @@ cplx optical_matrix_1d(std::string_view operatorC, int num_qc, int kp_par, std::
         out::print({"kp_par (max) = ", optics1d::num_k_points1d});
         stop();
     }
-    const std::vector<double> hv = optics_box_lengths(num_qc);
     const char op = operatorC.empty() ? ' ' : operatorC.front();
+    if (op != '1' && op != 'z' && op != 'p') stop("Error optical_matrix_1D: operatorC ill-defined.");
+    const std::vector<double> hv = optics_box_lengths(num_qc);
     return optical_matrix_1d_on(op, num_qc, hv, carrier_number(carrier_i), n_i, comp_i,
                                 carrier_number(carrier_f), n_f, comp_f);
 }

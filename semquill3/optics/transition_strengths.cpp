@@ -508,7 +508,6 @@ void quadrant_arrays::allocate(int num_kx, int num_ky, int n1, int n2) {
 
 void get_function_k(std::string_view kind_transitionC, int quadrant, quadrant_arrays& a) {
     quadrant_state q;
-    q.n_qr = gitter::dim_qrv(o1::num_quantumregion1d);
     switch (quadrant) {
     case 1:
         q.ikx_end = o1::num_kx1d, q.ikx_step = 1, q.iky_end = o1::num_ky1d, q.iky_step = 1;
@@ -525,6 +524,7 @@ void get_function_k(std::string_view kind_transitionC, int quadrant, quadrant_ar
     default:
         stop("Error get_function_k: Wrong quadrant number.");
     }
+    q.n_qr = gitter::dim_qrv(o1::num_quantumregion1d);
     q.quadrant = quadrant;
     q.kind = std::string(fortran_text::trim(kind_transitionC));
     q.max_el = o1::max_num_el1d;
