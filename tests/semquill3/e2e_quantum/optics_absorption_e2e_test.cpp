@@ -148,6 +148,42 @@ TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
     EXPECT_EQ(optics("absorption.dat"), absorption);
 }
 
+// Absorption inside the conduction band up to 0.80 eV on the smallest
+// grid: the zone-centre dipole table includes the diagonal pairs, and the
+// e1 pair's dipole with the e2 pair, |<1|z|3>|^2 + |<1|z|4>|^2, is the
+// single-band z12^2 = 609.5 A^2 of the well within 7 % (the 8-band states
+// of the cluster, closed 5 nm into the barriers, are a little tighter).
+TEST_F(OpticsAbsorptionRun, IntraConductionBandDipoles) {
+    std::string input = example();
+    input = test_support::replaced(input, "interband-only", "intra-cb-only");
+    input = test_support::replaced(input, "e-max-state = 0.70d0", "e-max-state = 0.80d0");
+    input = test_support::replaced(input, "e-min-photon = 1.40d0  e-max-photon = 1.60d0",
+                                   "e-min-photon = 0.01d0  e-max-photon = 0.21d0");
+    for (int i = 0; i < 2; ++i)
+        input = test_support::replaced(input, " num-kp-parallel                      = 729",
+                                       " num-kp-parallel                      = 9");
+    const auto r = run(input);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string z = optics("matrix_elements_el_z.dat");
+    EXPECT_EQ(z.substr(0, z.find('\n')), " n      m      <n|z|m>^2      energy[eV]");
+    EXPECT_EQ(optics("matrix_elements_el_p.dat").substr(0, 40), " n      m      <n|p|m>^2      energy[eV]");
+    double dipole = 0.0;
+    bool diagonal = false;
+    for (const auto& v : rows(z)) {
+        ASSERT_EQ(v.size(), 4u);
+        if (v[0] == v[1]) {
+            diagonal = true;
+            EXPECT_EQ(v[3], 0.0);
+        }
+        if (v[1] == 1 && (v[0] == 3 || v[0] == 4)) dipole += v[2];
+    }
+    EXPECT_TRUE(diagonal);
+    EXPECT_NEAR(dipole, 609.5, 0.07 * 609.5);
+    EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "matrix_elements_interband.dat"));
+    EXPECT_TRUE(fs::exists(dir / "output" / "optics" / "k0_el_wavefunctions_squared_shift.dat"));
+    EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "k0_hl_wavefunctions_squared_shift.dat"));
+}
+
 // A periodic direction is refused before any optics state is solved.
 TEST_F(OpticsAbsorptionRun, PeriodicBoundaryStops) {
     std::string input = example();
