@@ -292,14 +292,9 @@ void optics_calculate_kp_eigenvalues(int thread, int n_points, int num_qc, doubl
 }
 
 void optics_update_kp1d(int num_qc, std::span<const double> phiv) {
-    if (num_qc < 1 || num_qc > gitter::num_qr_regions) stop("Error update_kp: num_qc out of range.");
-    if (static_cast<int>(phiv.size()) != gitter::lengvecv) stop("Error update_kp: phiV has wrong size.");
+    const auto entry = mod_update_kp::kp_update_entry(num_qc, phiv);
+    if (!entry.kp) return;
     const int dim = module_common_masks::domain_dimension;
-    const std::string solver(fortran_text::trim(getcontrols::getkpeigenvaluesolver(dim)));
-    int kp_flag = 0;
-    std::string kind, kp_carrier;
-    mod_setup_kp_parameters::get_which_kp(num_qc, kp_flag, kind, kp_carrier);
-    if (kp_flag != 1) return;
     out::print({"update_kp - in (optics)"});
 
     const std::string& absorption = co::kindabsorptionc;
@@ -331,10 +326,10 @@ void optics_update_kp1d(int num_qc, std::span<const double> phiv) {
 
     update u;
     u.num_qc = num_qc;
-    u.kind_kp = kind.substr(0, 3);
+    u.kind_kp = entry.kind.substr(0, 3);
     u.n_points = gitter::dim_qrv(num_qc);
     u.N = mod_setup_kp_mat::get_dim_kp_matrix(num_qc);
-    u.form = mod_update_kp::matrix_form(solver);
+    u.form = mod_update_kp::matrix_form(entry.solver);
 
     if (rec.num_bc_sets != 1) {
         out::print({"Mixed boundary conditions not implemented for optics."});

@@ -181,6 +181,19 @@ void fill_k_parallel1d(quantum_solutions::kp_solution& rec, double range_k) {
             rec.k_xy_im(i + map.nx() + 1, j + map.ny() + 1) = map(i, j);
 }
 
+kp_entry kp_update_entry(int num_qc, std::span<const double> phiv) {
+    if (num_qc < 1 || num_qc > gitter::num_qr_regions) stop("Error update_kp: num_qc out of range.");
+    if (static_cast<int>(phiv.size()) != gitter::lengvecv) stop("Error update_kp: phiV has wrong size.");
+    kp_entry e;
+    e.solver = std::string(
+        fortran_text::trim(getcontrols::getkpeigenvaluesolver(module_common_masks::domain_dimension)));
+    int kp_flag = 0;
+    std::string kp_carrier;
+    mod_setup_kp_parameters::get_which_kp(num_qc, kp_flag, e.kind, kp_carrier);
+    e.kp = kp_flag == 1;
+    return e;
+}
+
 std::string matrix_form(std::string_view solver) {
     if (solver == "FEASTd" || solver == "LAPACK-ZHEEVX" || solver == "lapack") return "lapack";
     if (solver == "Jacobi-Davidson" || solver == "arpack" || solver == "chearn" || solver == "it_jam")
@@ -241,14 +254,11 @@ void convertmixedboundarycondition(int dim_boundary, std::span<std::string> boun
 
 void update_kp(int num_qc, std::span<const double> phiv, std::string_view chargec) {
     // 1. Entry.
-    if (num_qc < 1 || num_qc > gitter::num_qr_regions) stop("Error update_kp: num_qc out of range.");
-    if (static_cast<int>(phiv.size()) != gitter::lengvecv) stop("Error update_kp: phiV has wrong size.");
+    const kp_entry entry = kp_update_entry(num_qc, phiv);
+    if (!entry.kp) return;
     const int dim = module_common_masks::domain_dimension;
-    const std::string solver(fortran_text::trim(getcontrols::getkpeigenvaluesolver(dim)));
-    int kp_flag = 0;
-    std::string kind, kp_carrier;
-    mod_setup_kp_parameters::get_which_kp(num_qc, kp_flag, kind, kp_carrier);
-    if (kp_flag != 1) return;
+    const std::string& solver = entry.solver;
+    const std::string& kind = entry.kind;
     out::print({"update_kp - in"});
     update_state u;
     u.num_qc = num_qc;

@@ -51,6 +51,16 @@ class potential_copy {
 // (1/Angstrom): the points, weights, grid map and spacing.
 void fill_k_parallel1d(quantum_solutions::kp_solution& rec, double range_k);
 
+// The entry of a k.p update of cluster num_qc at potential phiv: the
+// cluster number and the potential's size are checked (each stops); kp is
+// false for a cluster without a k.p model, else solver and kind hold the
+// k.p eigensolver of the simulation dimension and the cluster's model.
+struct kp_entry {
+    bool kp = false;
+    std::string solver, kind;
+};
+kp_entry kp_update_entry(int num_qc, std::span<const double> phiv);
+
 // The matrix form a k.p eigensolver needs: "lapack" (dense), "iterat"
 // (sparse) or "laband" (banded); an unknown solver stops the run.
 std::string matrix_form(std::string_view solver);

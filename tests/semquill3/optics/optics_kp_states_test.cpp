@@ -6,6 +6,7 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "control_routines/control_optics.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -244,6 +245,39 @@ TEST_F(OpticsMatrixElements, TableOfElectronHoleOverlaps) {
     EXPECT_NEAR(std::abs(m[2][2] - L), 0.0, 1e-12);             // <S down|Z down>: conj(i) i
     EXPECT_EQ(m[0][0], cplx{});
     EXPECT_EQ(m[0][3], cplx{});
+}
+
+// A state that is heavy-hole vector 1 times an envelope F adds
+// sum_j hv(j) |F(j)|^2 to column 1 of the composition and nothing to the
+// others; the component weights are half of that for X up and Y up. A cell
+// without states changes nothing.
+TEST_F(OpticsMatrixElements, HoleComposition) {
+    sq3::module_common_masks::domain_dimension = 1;
+    sq3::control_optics::kindabsorptionc = "in_vb";
+    auto& holes = qs::kpchargev[1].qcv[0];
+    holes.boundarycv = {"dir", "---", "---"};
+    holes.k_xy_im.allocate({1, 1}, 1);
+    holes.num_ev_kparv.allocate({1}, 1);
+    o1::num_kx1d = o1::num_ky1d = 0;
+    double weight = 0.0;
+    for (int p = 1; p <= n; ++p) {
+        const double F = 0.1 * p;
+        psi(2, 3, p, 1) = cplx(-0.5, -0.5) * F;
+        psi(2, 4, p, 1) = cplx(0.5, -0.5) * F;
+        weight += 5.0 * F * F; // box lengths of 5 Angstrom, the ends mirrored
+    }
+    sq3::farray<double, 4> composition({1, 1, 1, 6}, 0.25), weights({1, 1, 1, 6}, 0.0);
+    sq3::mod_optical_absorption1d::get_hole_composition(0, 0, composition, weights);
+    EXPECT_NEAR(composition(1, 1, 1, 1), 0.25 + weight, 1e-12);
+    for (int r = 2; r <= 6; ++r)
+        EXPECT_NEAR(composition(1, 1, 1, r), 0.25, 1e-12) << r;
+    EXPECT_NEAR(weights(1, 1, 1, 1), 0.5 * weight, 1e-12);
+    EXPECT_NEAR(weights(1, 1, 1, 2), 0.5 * weight, 1e-12);
+    for (int r = 3; r <= 6; ++r)
+        EXPECT_EQ(weights(1, 1, 1, r), 0.0) << r;
+    holes.num_ev_kparv(1) = 0;
+    sq3::mod_optical_absorption1d::get_hole_composition(0, 0, composition, weights);
+    EXPECT_NEAR(composition(1, 1, 1, 1), 0.25 + weight, 1e-12);
 }
 
 // The range checks of a single element, and "p" on a single node.
