@@ -23,6 +23,7 @@
 #include "store_data/physical_data.hpp"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -355,8 +356,9 @@ void inter_band_transition(quadrant_state& q) {
     }
     const std::vector<double> hv = ome::optics_box_lengths(o1::num_quantumregion1d);
     const std::string table = in_directory("matrix_elements_interband.dat");
-    field_text::text_file f(table, "inter_band_transition");
-    f.line(
+    // The table is complete and closed before the output of the quadrant.
+    auto f = std::make_unique<field_text::text_file>(table, "inter_band_transition");
+    f->line(
         "n       m       energy[eV]    <n|m>^2_xx    <n|m>^2_yy    <n|m>^2_zz    <n|m>^2_xy    <n|m>^2_xz    "
         "<n|m>^2_yz    <n|m>^2_yx    <n|m>^2_zx    <n|m>^2_zy");
     const double q_abs = std::abs(mod_physical_constants::electron_charge);
@@ -394,9 +396,10 @@ void inter_band_transition(quadrant_state& q) {
                 }
                 if (ikx == 0 && iky == 0) {
                     const auto T = [&](int i, int j) { return (std::conj(at1(P, i)) * at1(P, j)).real(); };
-                    f.line(out::sformat("(I8,I8,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6)",
-                                        {e, h, E_el - E_hl, T(1, 1), T(2, 2), T(3, 3), T(1, 2), T(1, 3),
-                                         T(2, 3), T(2, 1), T(3, 1), T(3, 2)}));
+                    f->line(
+                        out::sformat("(I8,I8,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6,F14.6)",
+                                     {e, h, E_el - E_hl, T(1, 1), T(2, 2), T(3, 3), T(1, 2), T(1, 3), T(2, 3),
+                                      T(2, 1), T(3, 1), T(3, 2)}));
                 }
                 const auto occ = fermi2(q_abs * (E_el - o1::fermilevel_el) * beta,
                                         q_abs * (o1::fermilevel_hl - E_hl) * beta);
@@ -435,6 +438,7 @@ void inter_band_transition(quadrant_state& q) {
             }
         }
     });
+    f.reset();
     quadrant_output(q);
 }
 
