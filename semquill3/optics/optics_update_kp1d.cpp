@@ -231,7 +231,7 @@ void optics_calculate_kp_eigenvalues(int thread, int n_points, int num_qc, doubl
 
     if (control_numeric::debugl) {
         out::print({" eigenvalue [eV]  electronlike   holelike   total number of electrons/holes"});
-        out::print({" " + std::string(74, '-')});
+        out::print({std::string(" ") + std::string(74, '-')});
     }
     // Classification of every state found: undo the dense scaling, then
     // weigh the conduction (1, 2) against the valence components (3-8).
