@@ -14,8 +14,10 @@
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/rotations.hpp"
+#include "input_parser/band_parameters/lattice_constant.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "interface_to_input_parser/material_point.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "optics/opticalmatrixelements.hpp"
 #include "optics/state_file_reader.hpp"
@@ -91,14 +93,6 @@ void check_cluster(optics_state_file::record_reader& r, int num_qc) {
     if (num_qc < 1 || num_qc > n)
         r.fail("quantum cluster number (clusters with k.p states: " + std::to_string(n) + ")",
                std::to_string(num_qc));
-}
-
-// The store learns the number of eigenvalues of a carrier whose k.p states
-// it holds for the cluster (a 6-band hole cluster has no electron k.p states).
-void set_number_of_eigenvalues(std::string_view carrier, int num_ev) {
-    const auto& qcv = quantum_solutions::kpchargev[carrier == "el" ? 0 : 1].qcv;
-    if (static_cast<std::size_t>(co::num_quantum_cluster) <= qcv.size())
-        updatequantumsolutions::updatenumberofmaxeigenvalue(carrier, co::num_quantum_cluster, num_ev);
 }
 
 // Records 1 to 7 of an open header file.
@@ -235,6 +229,24 @@ double getaveragerefractiveindex(int num_qc) {
     return std::sqrt(sum / n);
 }
 
+double getaveragelatticeconstant(int num_qc) {
+    if (num_qc < 1 || num_qc > gitter::num_qr_regions)
+        stop("Error GetAverageLatticeConstant: num_qc out of range.");
+    const auto& points = gitter::map_qr_halvardv(num_qc);
+    if (points.number_of_points <= 0) {
+        out::print({"Error GetAverageLatticeConstant: quantum cluster without material grid points."});
+        out::print({"quantum cluster number: ", num_qc});
+        stop();
+    }
+    double sum = 0.0;
+    for (int i = 1; i <= points.number_of_points; ++i) {
+        const auto m =
+            material_point::locate_content("GetAverageLatticeConstant", points.halvard_grid_points(i));
+        sum += lattice_co3(m.material, m.x)[0];
+    }
+    return 10.0 * sum / points.number_of_points;
+}
+
 double get_device_length() {
     return gitter::simulationlengthv[0];
 }
@@ -251,6 +263,9 @@ void allocate_kp_optics_1d(int num_k, int n_el, int n_hl, int n_points) {
         s.eigenvaluesv.allocate({d, 1, 1, num_k}, 0.0);
         s.spinorm.allocate({8, n_points, d, 1, 1, 1}, {});
         s.num_ev_kparv.allocate({num_k}, 0);
+        // The store records the number of eigenvalues with the arrays that
+        // hold them, so no solve before the optics writes past them.
+        updatequantumsolutions::updatenumberofmaxeigenvalue(c == 1 ? "el" : "hl", o1::num_quantumregion1d, d);
     }
 }
 
@@ -337,13 +352,11 @@ void read_specifications1d(std::string_view directory) {
         optics_state_file::record_reader r(el_name, "read_specifications1D");
         readindata(r);
         o1::max_num_el1d = r.integer("number of electron eigenvalues per k point");
-        set_number_of_eigenvalues("el", o1::max_num_el1d);
     }
     {
         optics_state_file::record_reader r(hl_name, "read_specifications1D");
         readindata(r);
         o1::max_num_hl1d = r.integer("number of hole eigenvalues per k point");
-        set_number_of_eigenvalues("hl", o1::max_num_hl1d);
     }
     const std::string stars(49, '*');
     out::print({stars});

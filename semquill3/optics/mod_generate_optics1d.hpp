@@ -57,6 +57,10 @@ void generate_optics1d();
 // static dielectric constant.
 double get_fermi_level(int num_qc, std::string_view chargeC);
 double getaveragerefractiveindex(int num_qc);
+// Ten times the mean first lattice constant over the material grid points
+// of cluster num_qc, each at its own alloy content. A cluster number out of
+// range, and a cluster without material grid points, stop.
+double getaveragelatticeconstant(int num_qc);
 // Length of the device along the first axis (internal length unit).
 double get_device_length();
 
@@ -86,7 +90,7 @@ void checkoptics();
 
 // Reads the header records of both eigenvalue files in `directory`
 // into optics1d and control_optics (the hole file's records 1 to 7 remain in
-// effect), tells the state store the numbers of eigenvalues, and prints what
+// effect) and prints what
 // it read. A record that cannot be read stops the run naming file, line and
 // value.
 void read_specifications1d(std::string_view directory);

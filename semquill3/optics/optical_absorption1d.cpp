@@ -9,11 +9,16 @@
 #include "control_routines/flow_control.hpp"
 #include "grid_and_geometry/rotations.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/dos/gendos_2d.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "optics/Kramers_Kronig.hpp"
 #include "optics/mod_generate_optics1d.hpp"
+#include "optics/optics_update_kp1d.hpp"
+#include "optics/transition_strengths.hpp"
 #include "output/field_text.hpp"
+#include "store_data/potentials/potentials.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -42,17 +47,115 @@ void print_polarization(const std::array<cplx, 3>& e) {
     }
 }
 
-// The k.p states of the whole k-parallel grid of the optics cluster.
-void optics_update_kp1d(int /*num_qc*/) {
-    not_available("optics_update_kp1d");
-}
+// The susceptibility tensor integrated over k-parallel, quadrant by
+// quadrant, with the spin-resolved spectra of "polarization.dat".
+void gendos_integrate_chi_1d(std::string_view kind, farray<cplx, 3>& chi) {
+    chi.fill(cplx{});
+    int n1 = 0, n2 = 0;
+    if (kind == "inter") {
+        n1 = o1::max_num_el1d;
+        n2 = o1::max_num_hl1d;
+    } else if (kind == "in_cb") {
+        n1 = n2 = o1::max_num_el1d;
+    } else if (kind == "in_vb") {
+        n1 = n2 = o1::max_num_hl1d;
+    } else {
+        stop("Error gendos_integrate_chi_1D: kind_transitionC ill-defined.");
+    }
+    const int n = o1::num_e_gridpoints, nx = o1::num_kx1d, ny = o1::num_ky1d;
+    quadrant_arrays a;
+    a.allocate(nx, ny, n1, n2);
+    std::vector<double> weight(static_cast<std::size_t>((nx + 1) * (ny + 1)));
+    std::vector<double> dos(static_cast<std::size_t>(n));
+    std::array<std::vector<double>, 4> spin; // EL_UP, EL_DOWN, HL_UP, HL_DOWN
+    for (auto& v : spin)
+        v.assign(static_cast<std::size_t>(n), 0.0);
+    out::print({"...rectangular Brillouin zone (cubic symmetry)"});
+    const std::size_t cells = weight.size();
+    // Integrates the cells' weights of pair (i1, i2) over the quadrant into
+    // dos; an all-zero weight contributes nothing and is not integrated.
+    const auto integrate = [&](int i1, int i2) {
+        if (std::all_of(weight.begin(), weight.end(), [](double w) { return w == 0.0; })) return false;
+        const std::span<const double> energy(&a.energy_diffm(1, 1, i1, i2), cells);
+        mod_gen2ddos::gen2ddos(2, energy, weight, nx, ny, nx, ny, co::e_min_photon, co::e_max_photon,
+                               o1::e_step1d, n, 1, dos);
+        return true;
+    };
+    for (int quadrant = 1; quadrant <= 4; ++quadrant) {
+        get_function_k(kind, quadrant, a);
+        out::print({"Done get_function_k. k_parallel space quadrant = ", quadrant});
+        for (int i1 = 1; i1 <= n1; ++i1)
+            for (int i2 = 1; i2 <= n2; ++i2) {
+                const std::array<const farray<cplx, 4>*, 4> g{&a.g_e_upm, &a.g_e_downm, &a.g_h_upm,
+                                                              &a.g_h_downm};
+                for (std::size_t s = 0; s < 4; ++s) {
+                    const cplx* w = &(*g[s])(1, 1, i1, i2);
+                    for (std::size_t c = 0; c < cells; ++c)
+                        weight[c] = w[c].real();
+                    if (!integrate(i1, i2)) continue;
+                    for (int i = 1; i <= n; ++i)
+                        at1(spin[s], i) += at1(dos, i);
+                }
+                for (int x = 1; x <= 3; ++x)
+                    for (int y = 1; y <= 3; ++y)
+                        for (const bool imaginary : {false, true}) {
+                            const cplx* f = &a.function_km(1, 1, i1, i2, x, y);
+                            for (std::size_t c = 0; c < cells; ++c)
+                                weight[c] = imaginary ? f[c].imag() : f[c].real();
+                            if (!integrate(i1, i2)) continue;
+                            const cplx unit = imaginary ? cplx(0, 1) : cplx(1, 0);
+                            for (int i = 1; i <= n; ++i)
+                                chi(i, x, y) += unit * at1(dos, i);
+                        }
+            }
+    }
+    out::print({"gendos_integrate_chi_1D: Done gen2DDOS."});
 
-// The susceptibility tensor integrated over k-parallel, quadrant by quadrant.
-void gendos_integrate_chi_1d(std::string_view /*kind*/, farray<cplx, 3>& /*chi*/) {
-    not_available("gendos_integrate_chi_1d");
+    const double scale = susceptibility_prefactor(kind);
+    scale_susceptibility(kind, chi);
+    // The spin spectra are scaled as the tensor (by the prefactor's modulus).
+    for (int i = 1; i <= n; ++i) {
+        const double E = o1::e_gridv(i);
+        for (auto& v : spin)
+            at1(v, i) *= E != 0.0 ? scale / (E * E) : scale;
+    }
+
+    const std::string file = in_directory(co::opticsdirectoryc, "polarization.dat");
+    out::write("(A,A)", {" Write polarization to file:                  ", file});
+    field_text::text_file f(file, "gendos_integrate_chi_1D");
+    f.line("energy[eV]     EL_UP          EL_DOWN               HL_UP          HL_DOWN               P_EL    "
+           "       "
+           "P_HL");
+    for (int i = 1; i <= n; ++i) {
+        const double eu = at1(spin[0], i), ed = at1(spin[1], i), hu = at1(spin[2], i), hd = at1(spin[3], i);
+        if (eu == 0.0 || ed == 0.0 || hu == 0.0 || hd == 0.0) continue;
+        f.line(out::sformat("(7(1x,E14.6E3))", {o1::e_gridv(i), eu, ed, hu, hd, -(eu - ed) / (eu + ed),
+                                                -(hu - hd) / (hu + hd)}));
+    }
 }
 
 } // namespace
+
+double susceptibility_prefactor(std::string_view kind) {
+    namespace pc = mod_physical_constants;
+    const double hbar = pc::reduced_planck_constant, m0 = pc::electron_mass,
+                 q = std::abs(pc::electron_charge);
+    const double k_max = 1e10 * o1::k_max_optics;
+    const double K = kind == "inter" ? m0 * q * o1::e_p / (2.0 * hbar * hbar) : 1.0;
+    return K * std::pow(hbar, 4) * k_max * k_max /
+           (8.0 * std::pow(pc::pi, 3) * m0 * m0 * o1::device_thickness * pc::vacuum_permeability * q);
+}
+
+void scale_susceptibility(std::string_view kind, farray<cplx, 3>& chi) {
+    const cplx p(0.0, susceptibility_prefactor(kind));
+    for (int i = 1; i <= chi.extent(1); ++i) {
+        const double E = o1::e_gridv(i);
+        const cplx f = E != 0.0 ? p / (E * E) : p;
+        for (int x = 1; x <= 3; ++x)
+            for (int y = 1; y <= 3; ++y)
+                chi(i, x, y) *= f;
+    }
+}
 
 absorption_spectrum absorption_from_susceptibility(const farray<cplx, 3>& chi, const std::array<cplx, 3>& e,
                                                    std::string_view directory) {
@@ -155,7 +258,7 @@ void calculateoptics() {
     out::print({"CalculateOptics: Initialize variables for optical absorption."});
     mod_generate_optics1d::generate_optics1d();
     out::print({"CalculateOptics: Calculate k.p states for optical absorption."});
-    optics_update_kp1d(o1::num_quantumregion1d);
+    mod_optics_update_kp1d::optics_update_kp1d(o1::num_quantumregion1d, potentials::phiv.flat());
     out::print({"CalculateOptics: Calculate optical absorption."});
     calculate_optical_properties();
     out::print({"CalculateOptics: Done optics."});

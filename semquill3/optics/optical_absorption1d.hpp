@@ -32,6 +32,14 @@ absorption_spectrum absorption_from_susceptibility(const farray<std::complex<dou
                                                    const std::array<std::complex<double>, 3>& polarization,
                                                    std::string_view directory);
 
+// The modulus of the purely imaginary prefactor of the susceptibility of
+// kind "inter" (with the Kane energy optics1d::e_p), "in_cb" or "in_vb":
+// K hbar^4 (k_max)^2 / (8 pi^3 m0^2 L eps0 |q|), SI units, k_max in 1/m.
+double susceptibility_prefactor(std::string_view kind);
+// Every row i of chi (photon energy E_i of optics1d) times i times that
+// prefactor, divided by E_i^2 where E_i is not 0.
+void scale_susceptibility(std::string_view kind, farray<std::complex<double>, 3>& chi);
+
 // Kramers-Kronig transform of the three columns of source (n x 3, n photon
 // energies of optics1d) into rows 3 .. n-2 of result; rows 1, 2, n-1, n stay.
 void kramers_kronig(array2<double>& result, const array2<double>& source);

@@ -4,12 +4,16 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "control_routines/control_optics.hpp"
+#include "electronic_structure/setup_and_storage_of_data/getboundarycondschroed.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "electronic_structure/setup_kp_hamiltonian/discretize_kp.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/rotations.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "numerical_library/integration/generalmath.hpp"
+#include "optics/mod_generate_optics1d.hpp"
 
 #include <vector>
 
@@ -119,6 +123,112 @@ cplx optical_matrix_element_kp(int num_qc, const array2<cplx>& psi_1, const arra
     for (int a = 1; a <= 3; ++a)
         total += std::conj(c) * at1(e, a) * (overlap(2 + a, 1) + overlap(5 + a, 2));
     return total;
+}
+
+namespace {
+
+// Component c of state n of carrier 1 (electrons) or 2 (holes) of the
+// loaded spinors at local node j; a carrier code outside 1 .. 2 is a zero
+// state.
+const farray<cplx, 6>* loaded_spinors(int num_qc, int carrier) {
+    if (carrier != 1 && carrier != 2) return nullptr;
+    const auto& qcv = at1(quantum_solutions::kpchargev, carrier).qcv;
+    if (num_qc > static_cast<int>(qcv.size()) || !at1(qcv, num_qc).spinorm.allocated()) return nullptr;
+    return &at1(qcv, num_qc).spinorm;
+}
+
+int carrier_number(std::string_view code) {
+    const std::string_view c = code.substr(0, std::min<std::size_t>(2, code.size()));
+    return c == "el" ? 1 : c == "hl" ? 2 : 0;
+}
+
+} // namespace
+
+std::vector<double> optics_box_lengths(int num_qc) {
+    const auto boundary =
+        getboundarycondschroed::getboundaryconditionoptics(num_qc, control_optics::kindabsorptionc);
+    return mod_discretize_kp::get_hv1d(num_qc, gitter::dim_qrv(num_qc), boundary);
+}
+
+cplx optical_matrix_1d_on(char op, int num_qc, std::span<const double> hv, int carrier_i, int n_i, int comp_i,
+                          int carrier_f, int n_f, int comp_f) {
+    const int n = static_cast<int>(hv.size());
+    const auto* si = loaded_spinors(num_qc, carrier_i);
+    const auto* sf = loaded_spinors(num_qc, carrier_f);
+    if (op != '1' && op != 'z' && op != 'p') stop("Error optical_matrix_1D: operatorC ill-defined.");
+    if (!si || !sf) return {};
+    const auto init = [&](int j) { return (*si)(comp_i, j, n_i, 1, 1, 1); };
+    const auto fin = [&](int j) { return std::conj((*sf)(comp_f, j, n_f, 1, 1, 1)); };
+    cplx sum{};
+    if (op == '1') {
+        for (int j = 1; j <= n; ++j)
+            sum += fin(j) * init(j) * at1(hv, j);
+        return sum;
+    }
+    if (op == 'z') {
+        for (int j = 1; j <= n; ++j)
+            sum += gitter::xgridv(gitter::inv_quantumreg_numm(num_qc, j, 1)) * fin(j) * init(j) * at1(hv, j);
+        return 1e10 * sum;
+    }
+    if (n < 2) {
+        out::print({"Error optical_matrix_1D: the operator p needs at least two nodes; quantum cluster ",
+                    num_qc, " has ", n, "."});
+        stop();
+    }
+    const auto spacing = [&](int j) {
+        return 1e10 * gitter::h_1v(gitter::inv_quantumreg_numm(num_qc, j, 1));
+    };
+    for (int j = 1; j <= n; ++j) {
+        cplx d;
+        if (j == 1)
+            d = (init(2) - init(1)) / spacing(1);
+        else if (j == n)
+            d = (init(n) - init(n - 1)) / spacing(n - 1);
+        else
+            d = 0.5 * ((init(j + 1) - init(j)) / spacing(j) + (init(j) - init(j - 1)) / spacing(j - 1));
+        sum += fin(j) * d * at1(hv, j);
+    }
+    return 1e10 * sum;
+}
+
+cplx optical_matrix_1d(std::string_view operatorC, int num_qc, int kp_par, std::string_view carrier_i,
+                       int n_i, int comp_i, std::string_view carrier_f, int n_f, int comp_f) {
+    if (num_qc < 1 || num_qc > gitter::num_qr_regions) stop("Error optical_matrix_1D: num_qc out of range.");
+    if (kp_par < 1 || kp_par > optics1d::num_k_points1d) {
+        out::print({"Error optical_matrix_1D: kp_par out of range."});
+        out::print({"kp_par       = ", kp_par});
+        out::print({"kp_par (max) = ", optics1d::num_k_points1d});
+        stop();
+    }
+    const char op = operatorC.empty() ? ' ' : operatorC.front();
+    if (op != '1' && op != 'z' && op != 'p') stop("Error optical_matrix_1D: operatorC ill-defined.");
+    const std::vector<double> hv = optics_box_lengths(num_qc);
+    return optical_matrix_1d_on(op, num_qc, hv, carrier_number(carrier_i), n_i, comp_i,
+                                carrier_number(carrier_f), n_f, comp_f);
+}
+
+void getmatrixelements_on(int num_qc, std::span<const double> hv, int n_el, int n_hl,
+                          matrix_elements_3x4& m) {
+    const auto o = [&](int a, int b) {
+        return optical_matrix_1d_on('1', num_qc, hv, 1, n_el, a, 2, n_hl, b);
+    };
+    for (int d = 1; d <= 3; ++d) {
+        auto& row = at1(m, d);
+        at1(row, 1) = o(1, 2 + d);
+        at1(row, 2) = -o(2 + d, 1);
+        at1(row, 3) = o(2, 5 + d);
+        at1(row, 4) = -o(5 + d, 2);
+    }
+}
+
+void getmatrixelements(int num_qc, int kp_par, int n_el, int n_hl, matrix_elements_3x4& m) {
+    m = {};
+    if (num_qc < 1 || num_qc > gitter::num_qr_regions) stop("Error optical_matrix_1D: num_qc out of range.");
+    if (kp_par < 1 || kp_par > optics1d::num_k_points1d) {
+        // The same three lines as a single element would give.
+        (void)optical_matrix_1d("1", num_qc, kp_par, "el", n_el, 1, "hl", n_hl, 3);
+    }
+    getmatrixelements_on(num_qc, optics_box_lengths(num_qc), n_el, n_hl, m);
 }
 
 } // namespace sq3::opticalmatrixelements

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sq3::opticalmatrixelements {
 
@@ -40,5 +41,33 @@ std::complex<double> optical_matrix_element_kp(int num_qc, const array2<std::com
                                                const array2<std::complex<double>>& psi_2,
                                                const std::array<std::complex<double>, 3>& pol,
                                                std::complex<double> c);
+
+// The matrix element between component comp_i of state n_i of carrier
+// carrier_i ("el" or "hl"; any other code is a zero state) and component
+// comp_f of state n_f of carrier_f, from the spinors of the optics cluster
+// loaded in the k.p store (one k-parallel point), over the cluster's nodes
+// with their box lengths (Angstrom): operatorC "1" the overlap
+// sum conj(f) i h, "z" the same times 1e10 x (x in metres), "p" 1e10 times
+// the overlap with the derivative of the initial component (central
+// differences inside, one-sided at the ends; no -i hbar). kp_par must lie in
+// 1 .. optics1d::num_k_points1d. Every misuse stops with its message; "p" on
+// a cluster of one node, where no difference exists, stops too.
+std::complex<double> optical_matrix_1d(std::string_view operatorC, int num_qc, int kp_par,
+                                       std::string_view carrier_i, int n_i, int comp_i,
+                                       std::string_view carrier_f, int n_f, int comp_f);
+
+// The 3 x 4 overlaps of electron state n_el with hole state n_hl (rows x, y,
+// z): columns 1 and 2 the spin-up channel <S up|d up> and -<d up|S up>,
+// columns 3 and 4 the spin-down channel.
+using matrix_elements_3x4 = std::array<std::array<std::complex<double>, 4>, 3>;
+void getmatrixelements(int num_qc, int kp_par, int n_el, int n_hl, matrix_elements_3x4& m);
+
+// The same from box lengths hv (Angstrom) the caller computed once for many
+// calls; the checks of num_qc and kp_par are the caller's.
+std::complex<double> optical_matrix_1d_on(char op, int num_qc, std::span<const double> hv, int carrier_i,
+                                          int n_i, int comp_i, int carrier_f, int n_f, int comp_f);
+void getmatrixelements_on(int num_qc, std::span<const double> hv, int n_el, int n_hl, matrix_elements_3x4& m);
+// Box lengths (Angstrom) of the cluster's nodes for the optics' boundary codes.
+std::vector<double> optics_box_lengths(int num_qc);
 
 } // namespace sq3::opticalmatrixelements

@@ -133,6 +133,16 @@ void reset() {
     open_files.clear();
 }
 
+void close_spinor1d(int unit_el, int unit_hl, int num_threads) {
+    for (int t = 0; t < num_threads; ++t)
+        for (const int unit : {unit_el + 2 * t, unit_hl + 2 * t}) {
+            const auto it = open_files.find(unit);
+            if (it == open_files.end()) continue;
+            if (it->second.f) std::fclose(it->second.f);
+            open_files.erase(it);
+        }
+}
+
 void open_spinor1d(int unit_el, int unit_hl, std::string_view directory, int num_threads,
                    std::string_view mode) {
     if (mode != "read" && mode != "write") {

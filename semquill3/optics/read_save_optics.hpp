@@ -35,6 +35,9 @@ void save_spinor1d(int unit_el, int unit_hl, int record, int thread);
 // Loads the record of k-parallel point k (through the table) into the store.
 void read_spinor1d(int unit_el, int unit_hl, int k);
 
+// Closes the spinor files of threads 0 .. num_threads - 1.
+void close_spinor1d(int unit_el, int unit_hl, int num_threads);
+
 void reset(); // closes every spinor file
 
 } // namespace sq3::read_and_save_optics

@@ -60,44 +60,6 @@ struct update_state {
     std::vector<double> separationenergyedgev;
 };
 
-// The potential of the assembly, published for the k.p parameter look-ups
-// while the update runs and withdrawn when it ends, however it ends.
-class potential_copy {
-  public:
-    explicit potential_copy(std::span<const double> phiv) {
-        try {
-            copy_.assign(phiv.begin(), phiv.end());
-        } catch (const std::bad_alloc&) {
-            stop("Error update_kp: Allocation failed.");
-        }
-        pass_over_mod::phi_kpv = copy_;
-    }
-    ~potential_copy() { pass_over_mod::phi_kpv = {}; }
-    potential_copy(const potential_copy&) = delete;
-    potential_copy& operator=(const potential_copy&) = delete;
-
-  private:
-    std::vector<double> copy_;
-};
-
-// The matrix form the eigensolver needs.
-std::string matrix_form(std::string_view solver) {
-    if (solver == "FEASTd" || solver == "LAPACK-ZHEEVX" || solver == "lapack") return "lapack";
-    if (solver == "Jacobi-Davidson" || solver == "arpack" || solver == "chearn" || solver == "it_jam")
-        return "iterat";
-    if (solver == "LAPACK-ZHBGVX" || solver == "laband") return "laband";
-    stop("Error update_kp: SchroedingerkpEvSolvC ill-defined.");
-}
-
-// The sparse-matrix and linked-list tables with the ids first .. last.
-void recreate_tables(int first, int last) {
-    namespace ll = linkedlist_matrixelements;
-    if (ll::linkedlistv.allocated()) ll::deallocatelinkedlist();
-    ll::allocatelinkedlist(first, last);
-    if (sparse_matrix::sparsev.allocated()) sparse_matrix::deallocatesparse();
-    sparse_matrix::allocatesparse(first, last);
-}
-
 // The boundary kinds of the simulated directions for a boundary variant.
 std::vector<std::string> boundary_kinds(const qs::kp_solution& rec, int num_qc, int dim_boundary,
                                         bool print) {
@@ -111,29 +73,6 @@ std::vector<std::string> boundary_kinds(const qs::kp_solution& rec, int num_qc, 
         at1(views, d) = at1(kinds, d);
     box_int_routines::setperiodiclength_global(num_qc, views, print);
     return kinds;
-}
-
-void print_k_vector(double kx, double ky, double kz, bool zone_centre) {
-    switch (module_common_masks::domain_dimension) {
-    case 1:
-        if (kx == 0)
-            out::write("(A,F15.10,A,F15.10,A)", {" (k_x,k_y) = (", ky, ",", kz, ")  [1/Angstrom]"});
-        else
-            out::write("(A,F15.10,A,F15.10,A,F15.10,A)",
-                       {" (k_x,k_y,k_z) = (", ky, ",", kz, ",", kx, ")  [1/Angstrom]"});
-        break;
-    case 2:
-        if (kx == 0 && ky == 0)
-            out::write("(A,F15.10,A)", {" k_z = ", kz, "  [1/Angstrom]"});
-        else
-            out::write("(A,F15.10,A,F15.10,A,F15.10,A)",
-                       {" (k_x,k_y,k_z) = (", kx, ",", ky, ",", kz, ")  [1/Angstrom]"});
-        break;
-    default:
-        if (!zone_centre)
-            out::write("(A,F15.10,A,F15.10,A,F15.10,A)",
-                       {" (k_x,k_y,k_z) = (", kx, ",", ky, ",", kz, ")  [1/Angstrom]"});
-    }
 }
 
 // The solve at one k vector (kpar, K) of one boundary variant, filed into
@@ -209,6 +148,91 @@ void calculate_kp_par(update_state& u, int dim_boundary, int kpar, int K, double
 
 } // namespace
 
+potential_copy::potential_copy(std::span<const double> phiv) {
+    try {
+        copy_.assign(phiv.begin(), phiv.end());
+    } catch (const std::bad_alloc&) {
+        stop("Error update_kp: Allocation failed.");
+    }
+    pass_over_mod::phi_kpv = copy_;
+}
+
+potential_copy::~potential_copy() {
+    pass_over_mod::phi_kpv = {};
+}
+
+void fill_k_parallel1d(quantum_solutions::kp_solution& rec, double range_k) {
+    std::vector<double> kx(static_cast<std::size_t>(rec.num_kpar)), ky(kx.size()), w(kx.size());
+    mod_get_dim_2d_bz::k_xy_map map;
+    const auto bz = k_parallel_points::get_k_parallel1d(rec.num_kpar, rec.num_kpar_side1, rec.num_kpar_side2,
+                                                        rec.bz_symmetry_case, range_k, kx, ky, w, map);
+    for (int p = 1; p <= rec.num_kpar; ++p) {
+        rec.k_yv(p) = at1(kx, p);
+        rec.k_zv(p) = at1(ky, p);
+        rec.weightv(p) = at1(w, p);
+    }
+    rec.isymmetry = bz.isymmetry;
+    rec.num_wedges = bz.num_wedges;
+    rec.k_xy_map_complete = bz.k_xy_map_completel ? 1 : 0;
+    rec.delta_k = bz.delta_k_par;
+    rec.k_xy_im.allocate({2 * map.nx() + 1, 2 * map.ny() + 1}, -1);
+    for (int i = -map.nx(); i <= map.nx(); ++i)
+        for (int j = -map.ny(); j <= map.ny(); ++j)
+            rec.k_xy_im(i + map.nx() + 1, j + map.ny() + 1) = map(i, j);
+}
+
+kp_entry kp_update_entry(int num_qc, std::span<const double> phiv) {
+    if (num_qc < 1 || num_qc > gitter::num_qr_regions) stop("Error update_kp: num_qc out of range.");
+    if (static_cast<int>(phiv.size()) != gitter::lengvecv) stop("Error update_kp: phiV has wrong size.");
+    kp_entry e;
+    e.solver = std::string(
+        fortran_text::trim(getcontrols::getkpeigenvaluesolver(module_common_masks::domain_dimension)));
+    int kp_flag = 0;
+    std::string kp_carrier;
+    mod_setup_kp_parameters::get_which_kp(num_qc, kp_flag, e.kind, kp_carrier);
+    e.kp = kp_flag == 1;
+    return e;
+}
+
+std::string matrix_form(std::string_view solver) {
+    if (solver == "FEASTd" || solver == "LAPACK-ZHEEVX" || solver == "lapack") return "lapack";
+    if (solver == "Jacobi-Davidson" || solver == "arpack" || solver == "chearn" || solver == "it_jam")
+        return "iterat";
+    if (solver == "LAPACK-ZHBGVX" || solver == "laband") return "laband";
+    stop("Error update_kp: SchroedingerkpEvSolvC ill-defined.");
+}
+
+void recreate_tables(int first, int last) {
+    namespace ll = linkedlist_matrixelements;
+    if (ll::linkedlistv.allocated()) ll::deallocatelinkedlist();
+    ll::allocatelinkedlist(first, last);
+    if (sparse_matrix::sparsev.allocated()) sparse_matrix::deallocatesparse();
+    sparse_matrix::allocatesparse(first, last);
+}
+
+void print_k_vector(double kx, double ky, double kz, bool zone_centre) {
+    switch (module_common_masks::domain_dimension) {
+    case 1:
+        if (kx == 0)
+            out::write("(A,F15.10,A,F15.10,A)", {" (k_x,k_y) = (", ky, ",", kz, ")  [1/Angstrom]"});
+        else
+            out::write("(A,F15.10,A,F15.10,A,F15.10,A)",
+                       {" (k_x,k_y,k_z) = (", ky, ",", kz, ",", kx, ")  [1/Angstrom]"});
+        break;
+    case 2:
+        if (kx == 0 && ky == 0)
+            out::write("(A,F15.10,A)", {" k_z = ", kz, "  [1/Angstrom]"});
+        else
+            out::write("(A,F15.10,A,F15.10,A,F15.10,A)",
+                       {" (k_x,k_y,k_z) = (", kx, ",", ky, ",", kz, ")  [1/Angstrom]"});
+        break;
+    default:
+        if (!zone_centre)
+            out::write("(A,F15.10,A,F15.10,A,F15.10,A)",
+                       {" (k_x,k_y,k_z) = (", kx, ",", ky, ",", kz, ")  [1/Angstrom]"});
+    }
+}
+
 void convertmixedboundarycondition(int dim_boundary, std::span<std::string> boundary_conditions) {
     const bool mixed = std::any_of(boundary_conditions.begin(), boundary_conditions.end(),
                                    [](const std::string& b) { return fortran_text::trim(b) == "mix"; });
@@ -230,14 +254,11 @@ void convertmixedboundarycondition(int dim_boundary, std::span<std::string> boun
 
 void update_kp(int num_qc, std::span<const double> phiv, std::string_view chargec) {
     // 1. Entry.
-    if (num_qc < 1 || num_qc > gitter::num_qr_regions) stop("Error update_kp: num_qc out of range.");
-    if (static_cast<int>(phiv.size()) != gitter::lengvecv) stop("Error update_kp: phiV has wrong size.");
+    const kp_entry entry = kp_update_entry(num_qc, phiv);
+    if (!entry.kp) return;
     const int dim = module_common_masks::domain_dimension;
-    const std::string solver(fortran_text::trim(getcontrols::getkpeigenvaluesolver(dim)));
-    int kp_flag = 0;
-    std::string kind, kp_carrier;
-    mod_setup_kp_parameters::get_which_kp(num_qc, kp_flag, kind, kp_carrier);
-    if (kp_flag != 1) return;
+    const std::string& solver = entry.solver;
+    const std::string& kind = entry.kind;
     out::print({"update_kp - in"});
     update_state u;
     u.num_qc = num_qc;
@@ -295,24 +316,7 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
         }
         rec.range_k = range_k;
         if (dim == 1) {
-            std::vector<double> kx(static_cast<std::size_t>(rec.num_kpar)), ky(kx.size()), w(kx.size());
-            mod_get_dim_2d_bz::k_xy_map map;
-            const auto bz =
-                k_parallel_points::get_k_parallel1d(rec.num_kpar, rec.num_kpar_side1, rec.num_kpar_side2,
-                                                    rec.bz_symmetry_case, range_k, kx, ky, w, map);
-            for (int p = 1; p <= rec.num_kpar; ++p) {
-                rec.k_yv(p) = at1(kx, p);
-                rec.k_zv(p) = at1(ky, p);
-                rec.weightv(p) = at1(w, p);
-            }
-            rec.isymmetry = bz.isymmetry;
-            rec.num_wedges = bz.num_wedges;
-            rec.k_xy_map_complete = bz.k_xy_map_completel ? 1 : 0;
-            rec.delta_k = bz.delta_k_par;
-            rec.k_xy_im.allocate({2 * map.nx() + 1, 2 * map.ny() + 1}, -1);
-            for (int i = -map.nx(); i <= map.nx(); ++i)
-                for (int j = -map.ny(); j <= map.ny(); ++j)
-                    rec.k_xy_im(i + map.nx() + 1, j + map.ny() + 1) = map(i, j);
+            fill_k_parallel1d(rec, range_k);
         } else {
             rec.delta_k = k_parallel_points::get_k_parallel2d(rec.num_kpar, range_k, rec.k_zv.flat(),
                                                               rec.weightv.flat());

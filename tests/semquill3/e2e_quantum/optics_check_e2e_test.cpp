@@ -82,9 +82,12 @@ TEST_F(OpticsCheckRun, ModelAndDimensionChecks) {
         EXPECT_EQ(r.status, 1) << r.out;
         if (c.lines.empty()) {
             // Past the check the run sets the optics up and reaches the k.p
-            // states of the k-parallel grid.
+            // states of the k-parallel grid, which need the input k range.
             EXPECT_TRUE(contains(r.out, " CalculateOptics: Calculate k.p states for optical absorption.\n"
-                                        " Error optics_update_kp1d: not available in this build.\n"))
+                                        " update_kp - in (optics)\n"))
+                << r.out;
+            EXPECT_TRUE(contains(r.out, " Not implemented yet for optics:\n"
+                                        " k-range-determination-method = bulk-dispersion-analysis\n"))
                 << r.out;
             EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
             continue;
@@ -165,7 +168,7 @@ TEST_F(OpticsCheckRun, ReadBackNeedsItsFiles) {
     EXPECT_TRUE(
         contains(r.out, " Allocate k.p states.\n max_num_el =            4\n max_num_hl =            6\n"))
         << r.out;
-    EXPECT_TRUE(contains(r.out, "Error optics_update_kp1d: not available in this build.")) << r.out;
+    EXPECT_TRUE(contains(r.out, " Not implemented yet for optics:\n")) << r.out;
 }
 
 // A record that is not what it should be stops naming the file, its line

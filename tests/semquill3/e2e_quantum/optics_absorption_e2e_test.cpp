@@ -1,0 +1,204 @@
+// The interband absorption of the 10 nm GaAs well of the example
+// qw_absorption_kp_1d.in end to end: the k.p states of the k-parallel grid,
+// their files, the absorption edge and step against the two-dimensional
+// joint density of states, and a second run that reads the states back.
+#include "sq3_run_fixture.hpp"
+#include "text_edit.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string example() {
+    return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_absorption_kp_1d.in");
+}
+
+std::vector<std::vector<double>> rows(const std::string& text) {
+    std::vector<std::vector<double>> r;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::vector<double> v;
+        double x;
+        while (l >> x)
+            v.push_back(x);
+        if (!v.empty()) r.push_back(v);
+    }
+    return r;
+}
+
+std::int32_t int_at(const std::string& bytes, std::size_t at) {
+    std::uint32_t u = 0;
+    for (int b = 3; b >= 0; --b)
+        u = (u << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(b)]);
+    return static_cast<std::int32_t>(u);
+}
+
+class OpticsAbsorptionRun : public sq3_run_fixture {
+  protected:
+    OpticsAbsorptionRun() : sq3_run_fixture("e2e_optics_absorption_") {}
+    std::string optics(const std::string& name) { return read_file(dir / "output" / "optics" / name); }
+};
+
+// One run computes the states and the spectrum, the second reads the
+// states back and must give the same spectrum.
+TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
+    const auto r = run(example());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, " CalculateOptics: Done optics.\n")) << r.out;
+
+    const std::string absorption = optics("absorption.dat");
+    EXPECT_EQ(absorption.substr(0, absorption.find('\n')),
+              " energy[eV]  absorption[1/m] absorptionNoSmoothing[1/m]");
+    const auto a = rows(absorption);
+    ASSERT_EQ(a.size(), 201u);
+    double a_max = 0.0;
+    for (const auto& v : a) {
+        ASSERT_EQ(v.size(), 3u);
+        EXPECT_EQ(v[1], v[2]); // no smoothing
+        a_max = std::max(a_max, v[1]);
+    }
+
+    // The lowest zone-centre transition, e1 - hh1 (E_g(300 K) 1.424 eV plus
+    // the 8-band confinement energies: 1.4624 eV), is the edge: nothing
+    // below it, absorption within two photon steps above it.
+    const auto t = rows(optics("matrix_elements_interband.dat"));
+    ASSERT_FALSE(t.empty());
+    double edge = 1e9;
+    for (const auto& v : t)
+        edge = std::min(edge, v[2]);
+    EXPECT_NEAR(edge, 1.4624, 0.010);
+    const double step = 0.001;
+    for (const auto& v : a) {
+        if (v[0] < edge - 1e-9) {
+            EXPECT_LT(v[1], 1e-6 * a_max) << v[0];
+        }
+        if (v[0] > edge + 2 * step) {
+            EXPECT_GT(v[1], 0.0) << v[0];
+        }
+    }
+    const auto alpha_at = [&](double E) {
+        for (const auto& v : a)
+            if (std::abs(v[0] - E) < 0.5 * step) return v[1];
+        return -1.0;
+    };
+    // 20 meV above the edge a 50 nm device absorbs 0.1-3 %.
+    const double l = 50e-9;
+    const double above = alpha_at(std::round((edge + 0.020) / step) * step) * l;
+    EXPECT_GT(above, 1e-3);
+    EXPECT_LT(above, 3e-2);
+    // The heavy-hole step below the light-hole edge (1.477 eV) against the
+    // 2D joint density of states with the Kane element: alpha L =
+    // e^2 (m_r/m0) E_P / (4 n_r c eps0 hbar^2 omega), m_r of m_e = 0.067 and
+    // the in-plane heavy-hole mass 1/(gamma1 + gamma2) = 0.111 (GaAs), E_P
+    // and n_r the run's cluster means; within 20 %.
+    const double e = 1.602176634e-19, hbar = 1.054571817e-34, c = 2.99792458e8, eps0 = 8.8541878128e-12;
+    const double m_r = 0.067 * 0.111 / (0.067 + 0.111), E_P = 26.952 * e, n_r = std::sqrt(12.2218);
+    const double E = 1.475, omega = E * e / hbar;
+    const double expected = e * e * m_r * E_P / (4 * n_r * c * eps0 * hbar * hbar * omega);
+    EXPECT_NEAR(alpha_at(E) * l, expected, 0.2 * expected);
+
+    // The state files: the 8x8 model in line 3 of the eigenvalue file, the
+    // k-point table of the 105 points of thread 0 in order, and spinor files
+    // of N records of 128 x 41 x M bytes.
+    std::istringstream el(optics("optics_out_eigenvalues_el1D.txt"));
+    std::string line;
+    for (int i = 1; i <= 3; ++i)
+        std::getline(el, line);
+    EXPECT_EQ(line, " 8x8");
+    const int N = 105;
+    const std::string table = optics("k_parallel_threads_table.raw");
+    ASSERT_EQ(table.size(), 20u + 8u * N);
+    EXPECT_EQ(int_at(table, 0), 4);
+    EXPECT_EQ(int_at(table, 4), N);
+    EXPECT_EQ(int_at(table, 8), 4);
+    EXPECT_EQ(int_at(table, 12), 8 * N);
+    for (int k = 1; k <= N; ++k) {
+        EXPECT_EQ(int_at(table, 16 + 8 * static_cast<std::size_t>(k - 1)), 0);
+        EXPECT_EQ(int_at(table, 20 + 8 * static_cast<std::size_t>(k - 1)), k);
+    }
+    EXPECT_EQ(fs::file_size(dir / "output/optics/optics_out_spinor_el1D_thread_id000.raw"),
+              128u * 41 * 2 * N);
+    EXPECT_EQ(fs::file_size(dir / "output/optics/optics_out_spinor_hl1D_thread_id000.raw"),
+              128u * 41 * 12 * N);
+
+    // The spin spectra are computed: rows under the header.
+    const std::string pol = optics("polarization.dat");
+    EXPECT_EQ(pol.substr(0, pol.find('\n')),
+              "energy[eV]     EL_UP          EL_DOWN               HL_UP          "
+              "HL_DOWN               P_EL           P_HL");
+    EXPECT_GT(rows(pol).size(), 100u);
+
+    const auto back =
+        run(test_support::replaced(example(), " calculate-optics        = yes\n",
+                                   " calculate-optics        = yes\n read-in-k-points = yes\n"));
+    ASSERT_EQ(back.status, 0) << back.out;
+    EXPECT_TRUE(contains(back.out, " Reading in k.p eigenstates.\n")) << back.out;
+    EXPECT_FALSE(contains(back.out, "Calculate k.p eigenstates for k_parallel =     105")) << back.out;
+    EXPECT_EQ(optics("absorption.dat"), absorption);
+}
+
+// Absorption inside the conduction band up to 0.80 eV on the smallest
+// grid: the zone-centre dipole table includes the diagonal pairs, and the
+// e1 pair's dipole with the e2 pair, |<1|z|3>|^2 + |<1|z|4>|^2, is the
+// single-band z12^2 = 609.5 A^2 of the well within 7 % (the 8-band states
+// of the cluster, closed 5 nm into the barriers, are a little tighter).
+TEST_F(OpticsAbsorptionRun, IntraConductionBandDipoles) {
+    std::string input = example();
+    input = test_support::replaced(input, "interband-only", "intra-cb-only");
+    input = test_support::replaced(input, "e-max-state = 0.70d0", "e-max-state = 0.80d0");
+    input = test_support::replaced(input, "e-min-photon = 1.40d0  e-max-photon = 1.60d0",
+                                   "e-min-photon = 0.01d0  e-max-photon = 0.21d0");
+    for (int i = 0; i < 2; ++i)
+        input = test_support::replaced(input, " num-kp-parallel                      = 729",
+                                       " num-kp-parallel                      = 9");
+    const auto r = run(input);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string z = optics("matrix_elements_el_z.dat");
+    EXPECT_EQ(z.substr(0, z.find('\n')), " n      m      <n|z|m>^2      energy[eV]");
+    EXPECT_EQ(optics("matrix_elements_el_p.dat").substr(0, 40), " n      m      <n|p|m>^2      energy[eV]");
+    double dipole = 0.0;
+    bool diagonal = false;
+    for (const auto& v : rows(z)) {
+        ASSERT_EQ(v.size(), 4u);
+        if (v[0] == v[1]) {
+            diagonal = true;
+            EXPECT_EQ(v[3], 0.0);
+        }
+        if (v[1] == 1 && (v[0] == 3 || v[0] == 4)) dipole += v[2];
+    }
+    EXPECT_TRUE(diagonal);
+    EXPECT_NEAR(dipole, 609.5, 0.07 * 609.5);
+    EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "matrix_elements_interband.dat"));
+    EXPECT_TRUE(fs::exists(dir / "output" / "optics" / "k0_el_wavefunctions_squared_shift.dat"));
+    EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "k0_hl_wavefunctions_squared_shift.dat"));
+}
+
+// A periodic direction is refused before any optics state is solved.
+TEST_F(OpticsAbsorptionRun, PeriodicBoundaryStops) {
+    std::string input = example();
+    for (int i = 0; i < 2; ++i)
+        input = test_support::replaced(input, " boundary-condition-100               = Dirichlet",
+                                       " boundary-condition-100               = periodic");
+    for (int i = 0; i < 2; ++i)
+        input = test_support::replaced(input, " num-kp-parallel                      = 729",
+                                       " num-kp-parallel                      = 9");
+    const auto r = run(input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(
+        r.err, "STOP Error optics_update_kp1D: Only Dirichlet boundary conditions supported so far,"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "Solve k.p Hamiltonian once")) << r.out;
+}
+
+} // namespace
