@@ -130,15 +130,14 @@ double charge() {
 void exciton_iteration(pair_state& s, int k) {
     for (int h = 1; h <= 2; ++h) {
         const bool hole_moves = h == 1;
-        ep::scatter(s.pts, hole_moves ? s.psi_sq_elv : s.psi_sq_hlv, 1.0, s.rhov);
         out::print({hole_moves ? " *** hole     in potential of electron ****"
                                : " *** electron in potential of hole     ****"});
-        scale(s.rhov, hole_moves ? -charge() : charge());
         if (hole_moves)
             s.phi_el_oldv = s.phi_el_v;
         else
             s.phi_hl_oldv = s.phi_hl_v;
-        solve_poisson(s);
+        ep::carrier_potential(s.pts, hole_moves ? s.psi_sq_elv : s.psi_sq_hlv, hole_moves ? -1.0 : 1.0, s.rhov,
+                              s.phi_v);
         auto& source = hole_moves ? s.phi_el_v : s.phi_hl_v;
         source = s.phi_v;
         if (hole_moves)

@@ -1,5 +1,6 @@
 #include "profiles/exciton_pair.hpp"
 
+#include "DFT/mod_dft_linear_poisson3d.hpp"
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
@@ -9,9 +10,11 @@
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace sq3::out_routines3d::exciton_pair {
@@ -95,6 +98,13 @@ double expectation(std::span<const double> density, std::span<const double> pot)
     for (int i = 1; i <= n; ++i)
         sum += at1(density, i) * w(i) * at1(pot, i) / density_scale;
     return sum;
+}
+
+void carrier_potential(const cluster_points& c, std::span<const double> density, double sign,
+                       std::span<double> rhov, std::span<double> phi) {
+    scatter(c, density, sign * std::abs(mod_physical_constants::electron_charge), rhov);
+    std::fill(phi.begin(), phi.end(), 0.0);
+    mod_dft_linear_poisson3d::dft_linear_poisson3d(phi, "rh", rhov);
 }
 
 std::optional<std::string> pair_mode(const qm::quantum_reg_info& rec) {

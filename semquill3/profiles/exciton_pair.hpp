@@ -42,6 +42,11 @@ void gather(const cluster_points& c, std::span<const double> grid, std::span<dou
 // sum_i density(i) w(i) pot(i) / density_scale, w the weights of cluster 1.
 double expectation(std::span<const double> density, std::span<const double> pot);
 
+// The potential of a carrier's charge: rhov = sign |e| density on the
+// cluster addresses (0 elsewhere), phi = its linear Poisson solve (V).
+void carrier_potential(const cluster_points& c, std::span<const double> density, double sign,
+                       std::span<double> rhov, std::span<double> phi);
+
 // "sg_1b", "kp_6b" or "kp_8b" from the model tables of cluster 1; nullopt
 // when no rule matches. A k.p rule needs hole bands 1 to 3 in every material
 // of the cluster: a table with fewer hole bands matches none.
