@@ -56,10 +56,10 @@ const char* carrier_name(int carrier) {
 }
 
 [[noreturn]] void too_few(std::string_view routine, int carrier, int states, int stored,
-                          std::string_view where) {
-    out::line("Error " + std::string(routine) + ": " + carrier_name(carrier) + " state " +
-              std::to_string(states) + " is needed, but the " + std::string(where) + " of quantum cluster 1 holds " +
-              std::to_string(stored) + " " + carrier_name(carrier) + " states.");
+                          const std::string& where) {
+    out::line("Error " + std::string(routine) + ": " + carrier_name(carrier) + " state " + std::to_string(states) +
+              " is needed, but quantum cluster 1 holds " + std::to_string(stored) + " " + carrier_name(carrier) +
+              " states " + where + ".");
     stop();
 }
 
@@ -131,8 +131,7 @@ const qs::sg_solution& sg_store(std::string_view routine, int carrier, int sg, i
         if (!psi) stored = 0;
     }
     if (states > stored)
-        too_few(routine, carrier, states, stored,
-                "single-band equation " + std::to_string(sg) + std::string(" store"));
+        too_few(routine, carrier, states, stored, "of single-band equation " + std::to_string(sg));
     return *s;
 }
 
@@ -142,7 +141,7 @@ const qs::kp_solution& kp_store(std::string_view routine, int carrier, int state
     if (!clusters.empty() && clusters[0].eigenvaluesv.allocated() && clusters[0].spinorm.allocated())
         stored = std::min({clusters[0].num_max_ev, clusters[0].eigenvaluesv.extent(1),
                            clusters[0].spinorm.extent(3)});
-    if (states > stored) too_few(routine, carrier, states, stored, "k.p store");
+    if (states > stored) too_few(routine, carrier, states, stored, "of its k.p model");
     return clusters[0];
 }
 

@@ -19,6 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
+        ++n;
+    return n;
+}
+
 class DotExcitonRun : public sq3_run_fixture {
   protected:
     DotExcitonRun() : sq3_run_fixture("e2e_dot_exciton_") {}
@@ -33,6 +40,26 @@ class DotExcitonRun : public sq3_run_fixture {
             if (p != std::string::npos) input.replace(p, e.first.size(), e.second);
         }
         return run(input);
+    }
+    // The same with k.p holes ("6x6kp", bands 1 to 3) and, for "8x8kp",
+    // k.p electrons too; cells of 2 nm for the 8-band model.
+    test_support::run_result run_kp(const std::string& model,
+                                    std::vector<std::pair<std::string, std::string>> edits = {}) {
+        edits.push_back({" model-number = 1  cluster-numbers = 1  model-name = effective-mass\n"
+                         " valence-band-numbers           = 1\n number-of-eigenvalues-per-band = 2\n",
+                         " model-number = 1  cluster-numbers = 1  model-name = " + model +
+                             "\n valence-band-numbers           = 1 2 3\n"
+                             " number-of-eigenvalues-per-band = 4 4 4\n"});
+        if (model == "8x8kp") {
+            edits.push_back({" model-number = 1  cluster-numbers = 1  model-name = effective-mass\n"
+                             " conduction-band-numbers        = 1\n number-of-eigenvalues-per-band = 2\n",
+                             " model-number = 1  cluster-numbers = 1  model-name = 8x8kp\n"
+                             " conduction-band-numbers        = 1\n number-of-eigenvalues-per-band = 4\n"});
+            for (const char* axis : {"x", "y", "z"})
+                edits.push_back({std::string(" ") + axis + "-nodes        = 13", std::string(" ") + axis +
+                                                                                   "-nodes        = 6"});
+        }
+        return run_edited(edits);
     }
     std::string sg_file(const std::string& name) const {
         return read_file(dir / "output" / "Schroedinger_1band" / name);
@@ -155,6 +182,107 @@ TEST_F(DotExcitonRun, ScreeningPotentialEntersOncePerStep) {
     }
     EXPECT_GT(largest, 1e-3);
     EXPECT_TRUE(fs::exists(band("potential_elhl_screening_damp_ind001.fld")));
+}
+
+TEST_F(DotExcitonRun, StateNumberBeyondTheStoreStopsNamingBoth) {
+    const auto r = run_edited({{" exciton-residual       = 1d-4",
+                                " exciton-residual       = 1d-4\n exciton-hole-state-number = 3"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Error coulomb_matrix_element: hole state 3 is needed, but quantum cluster 1 holds 2 "
+                         "hole states of single-band equation 1."),
+              std::string::npos)
+        << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    EXPECT_FALSE(fs::exists(dir / "output" / "Schroedinger_1band" / "exciton_energy3Dcb001_vb001.dat"));
+}
+
+// The output lists three valence bands for a cluster with two hole
+// equations: the third call ends after its problem kind.
+TEST_F(DotExcitonRun, HoleEquationBeyondTheClusterEndsTheCall) {
+    const auto r = run_edited({
+        {" calculate-exciton      = yes", " calculate-exciton      = no"},
+        {" valence-band-numbers           = 1\n number-of-eigenvalues-per-band = 2\n",
+         " valence-band-numbers           = 1 2\n number-of-eigenvalues-per-band = 2 2\n"},
+        {" valence-band-numbers    = 1\n", " valence-band-numbers    = 1 2 1\n"},
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count_of(r.out, "excitonC = exciton"), 3u);
+    EXPECT_EQ(count_of(r.out, "Now get E field..."), 2u);
+    EXPECT_TRUE(fs::exists(dir / "output" / "Schroedinger_1band" / "exciton_energy3Dcb001_vb002.dat"));
+    EXPECT_FALSE(fs::exists(dir / "output" / "Schroedinger_1band" / "exciton_energy3Dcb001_vb003.dat"));
+}
+
+// Without damping (alpha 0) no damped field is written; two spin states of
+// the ground pair (K = 2) give twice the pair potential of one (K = 1).
+TEST_F(DotExcitonRun, PairDensityCountsEachSpinState) {
+    std::vector<std::vector<double>> potentials;
+    for (const char* k : {"1", "2"}) {
+        SCOPED_TRACE(k);
+        const auto r = run_edited({{" exciton-residual       = 1d-4",
+                                    std::string(" exciton-residual       = 1d-4\n electron-hole-screening = yes\n"
+                                                " exciton-iterations = 1\n current-block-relaxation-Fermi = 0d0\n"
+                                                " number-of-electron-states-for-exciton = ") +
+                                        k + "\n number-of-hole-states-for-exciton = " + k}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        potentials.push_back(field("potential_elhl_screening_ind001"));
+        EXPECT_FALSE(fs::exists(band("potential_elhl_screening_damp_ind001.fld")));
+        EXPECT_TRUE(fs::exists(band("potential_elhl_screening_total_ind001.fld")));
+    }
+    ASSERT_EQ(potentials[0].size(), potentials[1].size());
+    double largest = 0.0;
+    for (std::size_t a = 0; a < potentials[0].size(); ++a) {
+        largest = std::max(largest, std::abs(potentials[0][a]));
+        ASSERT_NEAR(potentials[1][a], 2.0 * potentials[0][a], 1e-5 * std::abs(potentials[1][a]) + 1e-15) << a;
+    }
+    EXPECT_GT(largest, 1e-3);
+}
+
+// 8-band electrons and holes: the composition of the four starting spinors,
+// each normalised, and the closing record of the four interband elements.
+TEST_F(DotExcitonRun, EightBandSpinorComposition) {
+    const auto r = run_kp("8x8kp", {{" calculate-exciton      = yes", " calculate-exciton      = no"}});
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "=> modeC = kp_8b"));
+    const auto rows = lines_of(sg_file("spinor_composition.dat"));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "E field      compositionM(i,:)    SUM(compositionM(i,:))");
+    for (std::size_t i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto v = test_support::numbers_of(rows[i]);
+        ASSERT_EQ(v.size(), 10u);
+        double sum = 0.0;
+        for (std::size_t c = 1; c <= 8; ++c)
+            sum += v[c];
+        EXPECT_NEAR(v[9], 1.0, 1e-6);
+        EXPECT_NEAR(sum, 1.0, 5e-6);
+    }
+    const auto result = lines_of(sg_file("exciton_energy3Dcb001_vb001.dat"));
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result[0],
+              " E field [V/m], E_el0 - E_hl0 [eV], REAL(inter_matV), REAL(SUM(inter_matV))/4 ");
+    const auto v = test_support::numbers_of(result[1]);
+    ASSERT_EQ(v.size(), 7u);
+    EXPECT_NEAR(v[6], 0.25 * (v[2] + v[3] + v[4] + v[5]), 1e-6 * v[6] + 1e-12);
+}
+
+// Single-band electrons with 6-band holes: the composition file is left
+// empty, the interband warning is printed; the electron-hole screening has
+// no charge to build in this mode and stops naming it.
+TEST_F(DotExcitonRun, SixBandHolesAndTheirScreeningStop) {
+    const auto r = run_kp("6x6kp", {{" calculate-exciton      = yes", " calculate-exciton      = no"}});
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "=> modeC = kp_6b"));
+    EXPECT_TRUE(contains(r.out, "Warning coulomb_matrix_element: Calculation of 'inter_matV' not tested yet"));
+    EXPECT_TRUE(fs::exists(dir / "output" / "Schroedinger_1band" / "spinor_composition.dat"));
+    EXPECT_EQ(sg_file("spinor_composition.dat"), "");
+    EXPECT_EQ(lines_of(sg_file("exciton_energy3Dcb001_vb001.dat")).size(), 2u);
+
+    const auto s = run_kp("6x6kp", {{" calculate-exciton      = yes",
+                                     " calculate-exciton      = yes\n electron-hole-screening = yes"}});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_TRUE(contains(s.out, "Error el_hl_screening: The electron-hole screening needs single-band electrons "
+                                "and holes (modeC = 'sg_1b'), but modeC = 'kp_6b'."))
+        << s.out.substr(s.out.size() > 2000 ? s.out.size() - 2000 : 0);
+    EXPECT_FALSE(contains(s.out, "el-hl screening iteration ="));
 }
 
 } // namespace
