@@ -117,6 +117,21 @@ TEST_F(DotExcitonRun, WithoutHartreeIterationTheOverlapIsRecorded) {
     EXPECT_FALSE(fs::exists(dir / "output" / "Schroedinger_1band" / "spinor_composition.dat"));
 }
 
+// A GaAs box without barriers: the hard walls of the quantum region give
+// electrons and holes the same ground envelope whatever their masses, so
+// the squared overlap is 1.
+TEST_F(DotExcitonRun, EqualEnvelopesOverlapFully) {
+    const auto r = run_edited({{" calculate-exciton      = yes", " calculate-exciton      = no"},
+                               {"material-name = Al(x)Ga(1-x)As  alloy-function = constant",
+                                "material-name = GaAs"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = lines_of(sg_file("exciton_energy3Dcb001_vb001.dat"));
+    ASSERT_EQ(rows.size(), 2u);
+    const auto v = test_support::numbers_of(rows[1]);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_NEAR(v[2], 1.0, 2e-6);
+}
+
 TEST_F(DotExcitonRun, TwoAndTwoStatesMakeABiexciton) {
     const auto r = run_edited({{" exciton-residual       = 1d-4",
                                 " exciton-residual       = 1d-4\n number-of-electron-states-for-exciton = 2\n"

@@ -215,6 +215,24 @@ TEST(ExcitonRecords, LayoutsAndStepRule) {
         EXPECT_TRUE(ep::appends(step));
 }
 
+// Without a step (or with -1) a result file is written anew, with one it
+// grows by each call's records.
+TEST_F(GaussianPair, ResultFilesAppendOnlyWithAStep) {
+    const std::string path = (dir / "result.dat").string();
+    const auto write = [&path](std::optional<int> step, const char* text) {
+        std::ofstream f = ep::open_result(path, step, "test");
+        f << text << '\n';
+    };
+    write(-1, "a");
+    write(-1, "b");
+    EXPECT_EQ(test_support::read_file(path), "b\n");
+    for (int step : {0, 1, 2})
+        write(step, "s");
+    EXPECT_EQ(test_support::read_file(path), "b\ns\ns\ns\n");
+    write(std::nullopt, "c");
+    EXPECT_EQ(test_support::read_file(path), "c\n");
+}
+
 TEST(ValleyOrbit, TransformKeepsNormsAndSymmetricSum) {
     sq3::array2<std::complex<double>> a({6, 3}), b({7, 3}, {9.0, 9.0});
     for (int c = 1; c <= 6; ++c) {
