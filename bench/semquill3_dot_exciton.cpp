@@ -16,17 +16,20 @@
 
 namespace {
 
-std::size_t count_of(const std::string& text, const std::string& what) {
+// The lines of the output that start with `start`.
+std::size_t count_of(const std::string& text, const std::string& start) {
+    std::istringstream lines(text);
     std::size_t n = 0;
-    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
-        ++n;
+    for (std::string l; std::getline(lines, l);)
+        n += l.rfind(start, 0) == 0;
     return n;
 }
 
 } // namespace
 
 int main() {
-    bench_support::enter_scratch_dir("bench_semquill3_dot_exciton", {"keywords.in", "db_keys.in", "database.in"});
+    bench_support::enter_scratch_dir("bench_semquill3_dot_exciton",
+                                     {"keywords.in", "db_keys.in", "database.in"});
     const std::string example = bench_support::sq3_example("dot_exciton_3d.in");
     std::string without = example;
     if (example.empty() ||
@@ -37,21 +40,23 @@ int main() {
     std::size_t iterations = 0, poisson = 0, eigen = 0;
     double correction = 0.0;
     const auto with_loop = bench_support::best_of_three(example, [&](const std::string& out) {
-        iterations = count_of(out, "exciton iteration = ");
-        poisson = count_of(out, "cg info:");
-        eigen = count_of(out, "Solving single-band Schroedinger equation");
+        iterations = count_of(out, " exciton iteration = ");
+        poisson = count_of(out, " cg info:");
+        eigen = count_of(out, " Solving single-band Schroedinger equation");
         const auto p = out.rfind("correction due to exciton = ");
         if (p != std::string::npos) correction = std::atof(out.c_str() + p + 28);
     });
     std::size_t eigen_without = 0;
-    const auto no_loop = bench_support::best_of_three(
-        without, [&](const std::string& out) { eigen_without = count_of(out, "Solving single-band Schroedinger equation"); });
+    const auto no_loop = bench_support::best_of_three(without, [&](const std::string& out) {
+        eigen_without = count_of(out, " Solving single-band Schroedinger equation");
+    });
     if (!with_loop.failure.empty() || !no_loop.failure.empty()) {
         std::printf("run stopped: %s%s\n", with_loop.failure.c_str(), no_loop.failure.c_str());
         return 1;
     }
-    std::printf("dot exciton example: run %.3f s, without the Hartree loop %.3f s, loop %.3f s (target < 30 s)\n",
-                with_loop.seconds, no_loop.seconds, with_loop.seconds - no_loop.seconds);
+    std::printf(
+        "dot exciton example: run %.3f s, without the Hartree loop %.3f s, loop %.3f s (target < 30 s)\n",
+        with_loop.seconds, no_loop.seconds, with_loop.seconds - no_loop.seconds);
     std::printf("  %zu iterations, %zu Poisson solves, %zu eigen solves in the loop, correction %.3f meV\n",
                 iterations, poisson, eigen - eigen_without, correction);
     return 0;

@@ -66,7 +66,8 @@ std::span<const double> phiv_span() {
 }
 
 // phi2v = phiv + a x + b y.
-void form_potential(pair_state& s, double a, const std::vector<double>& x, double b, const std::vector<double>& y) {
+void form_potential(pair_state& s, double a, const std::vector<double>& x, double b,
+                    const std::vector<double>& y) {
     const auto phi = phiv_span();
     for (std::size_t u = 0; u < s.phi2v.size(); ++u)
         s.phi2v[u] = phi[u] + a * x[u] + b * y[u];
@@ -136,8 +137,8 @@ void exciton_iteration(pair_state& s, int k) {
             s.phi_el_oldv = s.phi_el_v;
         else
             s.phi_hl_oldv = s.phi_hl_v;
-        ep::carrier_potential(s.pts, hole_moves ? s.psi_sq_elv : s.psi_sq_hlv, hole_moves ? -1.0 : 1.0, s.rhov,
-                              s.phi_v);
+        ep::carrier_potential(s.pts, hole_moves ? s.psi_sq_elv : s.psi_sq_hlv, hole_moves ? -1.0 : 1.0,
+                              s.rhov, s.phi_v);
         auto& source = hole_moves ? s.phi_el_v : s.phi_hl_v;
         source = s.phi_v;
         if (hole_moves)
@@ -196,23 +197,22 @@ void hartree_iteration(pair_state& s, bool calc_excitonL, std::ostream& file) {
             biexciton_iteration(s, k);
         else
             stop("Error coulomb_matrix_element: excitonC ill-defined.");
-        exciton_report_values v;
-        v.k = k;
-        v.biexciton = s.biexciton();
-        v.single_band = s.modec == "sg_1b";
-        v.delta_el = std::abs((s.e_el_prev - s.e_el) / s.e_el);
-        v.delta_hl = std::abs((s.e_hl_prev - s.e_hl) / s.e_hl);
-        v.delta_el_pot = generalmath::getresidual(s.phi_el_v, s.phi_el_oldv);
-        v.delta_hl_pot = generalmath::getresidual(s.phi_hl_v, s.phi_hl_oldv);
-        v.e_el = s.e_el;
-        v.e_hl = s.e_hl;
-        v.e_el0 = s.e_el0;
-        v.e_hl0 = s.e_hl0;
-        v.mat_el = s.mat_el;
-        v.mat_hl = s.mat_hl;
-        v.mat_elel = s.mat_elel;
-        v.mat_hlhl = s.mat_hlhl;
-        v.field = s.field;
+        exciton_report_values v{.k = k,
+                                .biexciton = s.biexciton(),
+                                .single_band = s.modec == "sg_1b",
+                                .delta_el = std::abs((s.e_el_prev - s.e_el) / s.e_el),
+                                .delta_hl = std::abs((s.e_hl_prev - s.e_hl) / s.e_hl),
+                                .delta_el_pot = generalmath::getresidual(s.phi_el_v, s.phi_el_oldv),
+                                .delta_hl_pot = generalmath::getresidual(s.phi_hl_v, s.phi_hl_oldv),
+                                .e_el = s.e_el,
+                                .e_hl = s.e_hl,
+                                .e_el0 = s.e_el0,
+                                .e_hl0 = s.e_hl0,
+                                .mat_el = s.mat_el,
+                                .mat_hl = s.mat_hl,
+                                .mat_elel = s.mat_elel,
+                                .mat_hlhl = s.mat_hlhl,
+                                .field = s.field};
         for (std::size_t t = 0; t < 4; ++t)
             v.inter[t] = s.inter[t].real();
         exciton_report(v, file);
@@ -265,7 +265,8 @@ void interband_elements(pair_state& s) {
     }
     if (s.modec == "kp_6b") {
         out::print({"Warning coulomb_matrix_element: Calculation of 'inter_matV' not tested yet"});
-        out::print({"for combination of single-band for electrons and 6x6 k.p for holes (", s.excitonc, ")."});
+        out::print(
+            {"for combination of single-band for electrons and 6x6 k.p for holes (", s.excitonc, ")."});
         s.el1.allocate({8, s.pts.n}, {0.0, 0.0});
         s.el2.allocate({8, s.pts.n}, {0.0, 0.0});
         for (int i = 1; i <= s.pts.n; ++i) {
@@ -298,8 +299,8 @@ void closing_records(const pair_state& s, std::ostream& file) {
     double sum = 0.0;
     for (const cplx& x : s.inter)
         sum += x.real();
-    file << ep::data_record({s.field, s.e_el0 - s.e_hl0, s.inter[0].real(), s.inter[1].real(), s.inter[2].real(),
-                             s.inter[3].real(), 0.25 * sum})
+    file << ep::data_record({s.field, s.e_el0 - s.e_hl0, s.inter[0].real(), s.inter[1].real(),
+                             s.inter[2].real(), s.inter[3].real(), 0.25 * sum})
          << '\n';
 }
 
@@ -341,7 +342,8 @@ void coulomb_matrix_element(std::string_view directory, std::optional<int> step,
     }
     out::print({"Coulomb matrix element..."});
     pair_state s;
-    s.excitonc = cn::totalnumelstatesexciton == 2 && cn::totalnumhlstatesexciton == 2 ? "biexciton" : "exciton";
+    s.excitonc =
+        cn::totalnumelstatesexciton == 2 && cn::totalnumhlstatesexciton == 2 ? "biexciton" : "exciton";
     out::print({"excitonC = ", s.excitonc});
     const auto& rec = qm::def_quantum_modelsm.front();
     if (j > 1 && j > rec.sg_chargeV[1].num_sg) return;

@@ -36,7 +36,7 @@ struct exciton_report_values {
     double delta_el = 0, delta_hl = 0, delta_el_pot = 0, delta_hl_pot = 0;
     double e_el = 0, e_hl = 0, e_el0 = 0, e_hl0 = 0;
     double mat_el = 0, mat_hl = 0, mat_elel = 0, mat_hlhl = 0;
-    double field = 0;               // V/m
+    double field = 0;              // V/m
     std::array<double, 4> inter{}; // real parts of the interband elements
 };
 struct exciton_report_result {

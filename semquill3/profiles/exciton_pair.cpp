@@ -57,9 +57,9 @@ const char* carrier_name(int carrier) {
 
 [[noreturn]] void too_few(std::string_view routine, int carrier, int states, int stored,
                           const std::string& where) {
-    out::line("Error " + std::string(routine) + ": " + carrier_name(carrier) + " state " + std::to_string(states) +
-              " is needed, but quantum cluster 1 holds " + std::to_string(stored) + " " + carrier_name(carrier) +
-              " states " + where + ".");
+    out::line("Error " + std::string(routine) + ": " + carrier_name(carrier) + " state " +
+              std::to_string(states) + " is needed, but quantum cluster 1 holds " + std::to_string(stored) +
+              " " + carrier_name(carrier) + " states " + where + ".");
     stop();
 }
 
@@ -139,13 +139,14 @@ const qs::kp_solution& kp_store(std::string_view routine, int carrier, int state
     const auto& clusters = at1(qs::kpchargev, carrier).qcv;
     int stored = 0;
     if (!clusters.empty() && clusters[0].eigenvaluesv.allocated() && clusters[0].spinorm.allocated())
-        stored = std::min({clusters[0].num_max_ev, clusters[0].eigenvaluesv.extent(1),
-                           clusters[0].spinorm.extent(3)});
+        stored = std::min(
+            {clusters[0].num_max_ev, clusters[0].eigenvaluesv.extent(1), clusters[0].spinorm.extent(3)});
     if (states > stored) too_few(routine, carrier, states, stored, "of its k.p model");
     return clusters[0];
 }
 
-double add_sg_state(const qs::sg_solution& s, int state, std::span<double> psi_copy, std::span<double> density) {
+double add_sg_state(const qs::sg_solution& s, int state, std::span<double> psi_copy,
+                    std::span<double> density) {
     const int n = static_cast<int>(density.size());
     if (qm::psi_complexl() && s.psi_complexm.allocated()) {
         for (int i = 1; i <= n && i <= s.psi_complexm.extent(1); ++i) {

@@ -35,7 +35,8 @@ exciton_report_result exciton_report(const exciton_report_values& v, std::ostrea
         if (v.mat_el > 0.0) out::print({"mat_el should be negative! mat_el = ", v.mat_el});
         if (v.mat_hl < 0.0) out::print({"mat_hl should be positive! mat_hl = ", v.mat_hl});
         if (v.mat_el - v.mat_hl > 0.0)
-            out::print({"mat_el - mat_hl should be negative! 1/2 (mat_el - mat_hl) = ", 0.5 * (v.mat_el - v.mat_hl)});
+            out::print({"mat_el - mat_hl should be negative! 1/2 (mat_el - mat_hl) = ",
+                        0.5 * (v.mat_el - v.mat_hl)});
         out::print({"E_ex = E_el - E_hl - 0.5d0 * (mat_el - mat_hl)"});
         r.energy = gap - 0.5 * (v.mat_el - v.mat_hl);
         out::print({"The energy of the whole exciton state is given by:"});
@@ -56,8 +57,10 @@ exciton_report_result exciton_report(const exciton_report_values& v, std::ostrea
         if (v.mat_elel > 0.0) out::print({"mat_elel should be negative! mat_elel = ", v.mat_elel});
         if (v.mat_hlhl > 0.0) out::print({"mat_hlhl should be negative! mat_hlhl = ", v.mat_hlhl});
         const double x = 2.0 * (v.mat_el - v.mat_hl) - v.mat_elel - v.mat_hlhl;
-        out::print({x >= 0.0 ? "Biexciton is very likely blueshifted." : "Biexciton is very likely redshifted."});
-        out::print({"mat_elel + mat_hlhl - (mat_el - mat_hl) = ", (v.mat_elel + v.mat_hlhl) - (v.mat_el - v.mat_hl)});
+        out::print(
+            {x >= 0.0 ? "Biexciton is very likely blueshifted." : "Biexciton is very likely redshifted."});
+        out::print({"mat_elel + mat_hlhl - (mat_el - mat_hl) = ",
+                    (v.mat_elel + v.mat_hlhl) - (v.mat_el - v.mat_hl)});
         out::print({"E_ex = 2d0 * (E_el - E_hl) - 4d0 * 0.5d0 * (mat_el - mat_hl) - mat_elel - mat_hlhl"});
         r.energy = 2.0 * gap - 4.0 * 0.5 * (v.mat_el - v.mat_hl) - v.mat_elel - v.mat_hlhl;
         out::print({"The energy of the whole biexciton state is given by:"});
@@ -92,7 +95,8 @@ exciton_report_result exciton_report(const exciton_report_values& v, std::ostrea
         double sum = 0.0;
         for (double x : v.inter)
             sum += x;
-        row = {v.field, r.energy, gap, gap0, r.delta_ex, v.inter[0], v.inter[1], v.inter[2], v.inter[3], sum * 0.25};
+        row = {v.field,    r.energy,   gap,        gap0,       r.delta_ex,
+               v.inter[0], v.inter[1], v.inter[2], v.inter[3], sum * 0.25};
     }
     file << ep::data_record(row) << '\n';
     return r;
@@ -102,7 +106,7 @@ void valleyorbitinteraction(const array2<std::complex<double>>& a, array2<std::c
     constexpr double s = 0.4082482904638631, t = 0.2886751345948129, t2 = 0.5773502691896258,
                      h = 0.7071067811865475;
     static constexpr double table[6][6] = {
-        {s, s, s, s, s, s},           {-t, -t, -t, -t, t2, t2}, {0.5, 0.5, -0.5, -0.5, 0.0, 0.0},
+        {s, s, s, s, s, s},          {-t, -t, -t, -t, t2, t2},    {0.5, 0.5, -0.5, -0.5, 0.0, 0.0},
         {h, -h, 0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, h, -h, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0, h, -h}};
     b.fill({0.0, 0.0});
     const int n = b.extent(2);

@@ -119,7 +119,8 @@ void impurityscreening() {
     out_routines::ev_and_ef_out_sg(carrier, n, cb ? co::sg_cb_min_ev_out : co::sg_vb_min_ev_out,
                                    cb ? co::sg_cb_max_ev_out : co::sg_vb_max_ev_out, co::sg_directory_out,
                                    co::sg_scale_out, screening_index);
-    profiles::outputbandedgesfermilevels(co::band_struc_directory_out, co::current_directory_out, screening_index);
+    profiles::outputbandedgesfermilevels(co::band_struc_directory_out, co::current_directory_out,
+                                         screening_index);
 }
 
 void el_hl_screening(std::string_view directory, std::optional<int> step, int j, bool calc_excitonL) {
@@ -167,7 +168,8 @@ void el_hl_screening(std::string_view directory, std::optional<int> step, int j,
         dir, "el_hl_screening_energy" + std::string(grid_sources::dimensionc()) + "cb001_vb" +
                  zero_padded_integer::int_to_char999(j) + ".dat");
     std::ofstream file = ep::open_result(path, step, routine);
-    out::print({"Calculate Hartree correction for electron-hole screening? => calc_excitonL = ", calc_excitonL});
+    out::print(
+        {"Calculate Hartree correction for electron-hole screening? => calc_excitonL = ", calc_excitonL});
     out::print({"==> no Hartree correction!!!"});
 
     if (calc_excitonL) {
@@ -204,10 +206,12 @@ void el_hl_screening(std::string_view directory, std::optional<int> step, int j,
             out::print({it, delta_el, delta_hl});
             const double delta_el_hl = gap0 - (e_el - e_hl);
             out::print({"Additional screening energy wrt to el/hl one-particle states:"});
-            out::print({"  correction due el-hl screening = ", static_cast<float>(1000.0 * delta_el_hl), " meV"});
+            out::print(
+                {"  correction due el-hl screening = ", static_cast<float>(1000.0 * delta_el_hl), " meV"});
             if (it == 1)
-                file << ep::title_record("E_el - E_hl, E_el0 - E_hl0, E_el,         E_hl,         Delta_el_hl,  "
-                                         "delta_el,    delta_hl")
+                file << ep::title_record(
+                            "E_el - E_hl, E_el0 - E_hl0, E_el,         E_hl,         Delta_el_hl,  "
+                            "delta_el,    delta_hl")
                      << '\n';
             file << ep::data_record({e_el - e_hl, gap0, e_el, e_hl, delta_el_hl, delta_el, delta_hl}) << '\n';
             if (cn::excitonresidual > delta_el && cn::excitonresidual > delta_hl) break;
@@ -221,7 +225,8 @@ void el_hl_screening(std::string_view directory, std::optional<int> step, int j,
     for (std::size_t a = 0; a < uL; ++a)
         phi[a] += phi_v[a];
     ep::keep_screening(phi_v);
-    profiles::outputbandedgesfermilevels(co::band_struc_directory_out, co::current_directory_out, screening_index);
+    profiles::outputbandedgesfermilevels(co::band_struc_directory_out, co::current_directory_out,
+                                         screening_index);
     file.close();
     if (!file) fail("Error el_hl_screening: cannot write the file '" + path + "'.");
 }

@@ -218,9 +218,9 @@ void quantum_output(std::optional<int> index, bool resolution) {
                         co::sg_vb_min_ev_out, co::sg_vb_max_ev_out, index, "o");
             if (cn::coulombmatrixelementl) {
                 if (three_d)
-                    out_routines3d::coulomb_matrix_element(co::sg_directory_out, index.value_or(-1),
-                                                           co::sg_stark_lever_arm, co::sg_stark_voltage_offset,
-                                                           static_cast<int>(position), cn::calculateexcitonl);
+                    out_routines3d::coulomb_matrix_element(
+                        co::sg_directory_out, index.value_or(-1), co::sg_stark_lever_arm,
+                        co::sg_stark_voltage_offset, static_cast<int>(position), cn::calculateexcitonl);
                 if (cn::calculateexcitonl) {
                     out_routines::ev_and_ef_out_sg("el", 1, 1, 1, co::sg_directory_out, co::sg_scale_out,
                                                    exciton_index);

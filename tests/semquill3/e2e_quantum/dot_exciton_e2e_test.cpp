@@ -19,12 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::size_t count_of(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
-        ++n;
-    return n;
-}
+using test_support::count_of;
 
 class DotExcitonRun : public sq3_run_fixture {
   protected:
@@ -32,8 +27,7 @@ class DotExcitonRun : public sq3_run_fixture {
 
     // The example with each (from, to) replacement made once.
     test_support::run_result run_edited(const std::vector<std::pair<std::string, std::string>>& edits = {}) {
-        std::string input =
-            read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "dot_exciton_3d.in");
+        std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "dot_exciton_3d.in");
         for (const auto& e : edits) {
             const auto p = input.find(e.first);
             EXPECT_NE(p, std::string::npos) << e.first;
@@ -56,8 +50,8 @@ class DotExcitonRun : public sq3_run_fixture {
                              " model-number = 1  cluster-numbers = 1  model-name = 8x8kp\n"
                              " conduction-band-numbers        = 1\n number-of-eigenvalues-per-band = 4\n"});
             for (const char* axis : {"x", "y", "z"})
-                edits.push_back({std::string(" ") + axis + "-nodes        = 13", std::string(" ") + axis +
-                                                                                   "-nodes        = 6"});
+                edits.push_back({std::string(" ") + axis + "-nodes        = 13",
+                                 std::string(" ") + axis + "-nodes        = 6"});
         }
         return run_edited(edits);
     }
@@ -101,7 +95,8 @@ TEST_F(DotExcitonRun, HartreeIterationGivesTheCubeExciton) {
     for (const char* f : {"potential_exciton_el_ind001.fld", "potential_exciton_hl_ind001.fld"})
         EXPECT_TRUE(fs::exists(band(f))) << f;
     // The exciton states under index 1 (no sweep step).
-    EXPECT_TRUE(fs::exists(dir / "output" / "Schroedinger_1band" / "ev3D_cb001_ind001_qc001_sg001_deg001_dir.dat"));
+    EXPECT_TRUE(
+        fs::exists(dir / "output" / "Schroedinger_1band" / "ev3D_cb001_ind001_qc001_sg001_deg001_dir.dat"));
 }
 
 TEST_F(DotExcitonRun, WithoutHartreeIterationTheOverlapIsRecorded) {
@@ -121,9 +116,9 @@ TEST_F(DotExcitonRun, WithoutHartreeIterationTheOverlapIsRecorded) {
 // electrons and holes the same ground envelope whatever their masses, so
 // the squared overlap is 1.
 TEST_F(DotExcitonRun, EqualEnvelopesOverlapFully) {
-    const auto r = run_edited({{" calculate-exciton      = yes", " calculate-exciton      = no"},
-                               {"material-name = Al(x)Ga(1-x)As  alloy-function = constant",
-                                "material-name = GaAs"}});
+    const auto r =
+        run_edited({{" calculate-exciton      = yes", " calculate-exciton      = no"},
+                    {"material-name = Al(x)Ga(1-x)As  alloy-function = constant", "material-name = GaAs"}});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = lines_of(sg_file("exciton_energy3Dcb001_vb001.dat"));
     ASSERT_EQ(rows.size(), 2u);
@@ -152,17 +147,19 @@ TEST_F(DotExcitonRun, DonorScreeningOfAnUndopedDotChangesNothing) {
     ASSERT_FALSE(before.empty());
     for (std::size_t a = 0; a < before.size(); ++a)
         ASSERT_NEAR(before[a], after[a], 1e-12) << a;
-    EXPECT_TRUE(fs::exists(dir / "output" / "Schroedinger_1band" / "ev3D_cb001_ind111_qc001_sg001_deg001_dir.dat"));
+    EXPECT_TRUE(
+        fs::exists(dir / "output" / "Schroedinger_1band" / "ev3D_cb001_ind111_qc001_sg001_deg001_dir.dat"));
     EXPECT_FALSE(fs::exists(dir / "output" / "Schroedinger_1band" / "exciton_energy3Dcb001_vb001.dat"));
 }
 
 TEST_F(DotExcitonRun, ElectronHoleScreeningNeedsAnUnchargedPair) {
-    const auto r = run_edited({{" exciton-residual       = 1d-4",
-                                " exciton-residual       = 1d-4\n electron-hole-screening = yes\n"
-                                " number-of-electron-states-for-exciton = 2"}});
+    const auto r = run_edited(
+        {{" exciton-residual       = 1d-4", " exciton-residual       = 1d-4\n electron-hole-screening = yes\n"
+                                            " number-of-electron-states-for-exciton = 2"}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE((r.out + r.err).find("Error el_hl_screening: Number of electron and hole states must be equal "
-                                   "(i.e. uncharged 'exciton')."),
+    EXPECT_NE((r.out + r.err)
+                  .find("Error el_hl_screening: Number of electron and hole states must be equal "
+                        "(i.e. uncharged 'exciton')."),
               std::string::npos)
         << r.err;
 }
@@ -176,14 +173,16 @@ TEST_F(DotExcitonRun, ScreeningPotentialEntersOncePerStep) {
         {" valence-band-numbers           = 1\n number-of-eigenvalues-per-band = 2\n",
          " valence-band-numbers           = 1 2\n number-of-eigenvalues-per-band = 2 2\n"},
         {" valence-band-numbers    = 1\n", " valence-band-numbers    = 1 2\n"},
-        {" destination-directory = band_structure/\n", " destination-directory = band_structure/\n potential = yes\n"},
+        {" destination-directory = band_structure/\n",
+         " destination-directory = band_structure/\n potential = yes\n"},
     });
     ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
     for (const char* j : {"001", "002"}) {
         const auto rows = lines_of(sg_file(std::string("el_hl_screening_energy3Dcb001_vb") + j + ".dat"));
         ASSERT_GE(rows.size(), 2u) << j;
-        EXPECT_EQ(rows[0], " E_el - E_hl, E_el0 - E_hl0, E_el,         E_hl,         Delta_el_hl,  delta_el,    "
-                           "delta_hl ");
+        EXPECT_EQ(rows[0],
+                  " E_el - E_hl, E_el0 - E_hl0, E_el,         E_hl,         Delta_el_hl,  delta_el,    "
+                  "delta_hl ");
     }
     const auto device = field("potential3D"), pair = field("potential_elhl_screening_ind001"),
                total = field("potential_elhl_screening_total_ind001");
@@ -192,7 +191,8 @@ TEST_F(DotExcitonRun, ScreeningPotentialEntersOncePerStep) {
     double largest = 0.0;
     for (std::size_t a = 0; a < pair.size(); ++a) {
         largest = std::max(largest, std::abs(pair[a]));
-        ASSERT_NEAR(total[a], device[a] + 0.8 * pair[a], 1e-5 * (std::abs(device[a]) + std::abs(pair[a])) + 1e-15)
+        ASSERT_NEAR(total[a], device[a] + 0.8 * pair[a],
+                    1e-5 * (std::abs(device[a]) + std::abs(pair[a])) + 1e-15)
             << a;
     }
     EXPECT_GT(largest, 1e-3);
@@ -203,9 +203,10 @@ TEST_F(DotExcitonRun, StateNumberBeyondTheStoreStopsNamingBoth) {
     const auto r = run_edited({{" exciton-residual       = 1d-4",
                                 " exciton-residual       = 1d-4\n exciton-hole-state-number = 3"}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Error coulomb_matrix_element: hole state 3 is needed, but quantum cluster 1 holds 2 "
-                         "hole states of single-band equation 1."),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("Error coulomb_matrix_element: hole state 3 is needed, but quantum cluster 1 holds 2 "
+                   "hole states of single-band equation 1."),
+        std::string::npos)
         << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
     EXPECT_FALSE(fs::exists(dir / "output" / "Schroedinger_1band" / "exciton_energy3Dcb001_vb001.dat"));
 }
@@ -232,11 +233,12 @@ TEST_F(DotExcitonRun, PairDensityCountsEachSpinState) {
     std::vector<std::vector<double>> potentials;
     for (const char* k : {"1", "2"}) {
         SCOPED_TRACE(k);
-        const auto r = run_edited({{" exciton-residual       = 1d-4",
-                                    std::string(" exciton-residual       = 1d-4\n electron-hole-screening = yes\n"
-                                                " exciton-iterations = 1\n current-block-relaxation-Fermi = 0d0\n"
-                                                " number-of-electron-states-for-exciton = ") +
-                                        k + "\n number-of-hole-states-for-exciton = " + k}});
+        const auto r =
+            run_edited({{" exciton-residual       = 1d-4",
+                         std::string(" exciton-residual       = 1d-4\n electron-hole-screening = yes\n"
+                                     " exciton-iterations = 1\n current-block-relaxation-Fermi = 0d0\n"
+                                     " number-of-electron-states-for-exciton = ") +
+                             k + "\n number-of-hole-states-for-exciton = " + k}});
         ASSERT_EQ(r.status, 0) << r.err;
         potentials.push_back(field("potential_elhl_screening_ind001"));
         EXPECT_FALSE(fs::exists(band("potential_elhl_screening_damp_ind001.fld")));
@@ -272,8 +274,7 @@ TEST_F(DotExcitonRun, EightBandSpinorComposition) {
     }
     const auto result = lines_of(sg_file("exciton_energy3Dcb001_vb001.dat"));
     ASSERT_EQ(result.size(), 2u);
-    EXPECT_EQ(result[0],
-              " E field [V/m], E_el0 - E_hl0 [eV], REAL(inter_matV), REAL(SUM(inter_matV))/4 ");
+    EXPECT_EQ(result[0], " E field [V/m], E_el0 - E_hl0 [eV], REAL(inter_matV), REAL(SUM(inter_matV))/4 ");
     const auto v = test_support::numbers_of(result[1]);
     ASSERT_EQ(v.size(), 7u);
     EXPECT_NEAR(v[6], 0.25 * (v[2] + v[3] + v[4] + v[5]), 1e-6 * v[6] + 1e-12);
@@ -286,7 +287,8 @@ TEST_F(DotExcitonRun, SixBandHolesAndTheirScreeningStop) {
     const auto r = run_kp("6x6kp", {{" calculate-exciton      = yes", " calculate-exciton      = no"}});
     ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
     EXPECT_TRUE(contains(r.out, "=> modeC = kp_6b"));
-    EXPECT_TRUE(contains(r.out, "Warning coulomb_matrix_element: Calculation of 'inter_matV' not tested yet"));
+    EXPECT_TRUE(
+        contains(r.out, "Warning coulomb_matrix_element: Calculation of 'inter_matV' not tested yet"));
     EXPECT_TRUE(fs::exists(dir / "output" / "Schroedinger_1band" / "spinor_composition.dat"));
     EXPECT_EQ(sg_file("spinor_composition.dat"), "");
     EXPECT_EQ(lines_of(sg_file("exciton_energy3Dcb001_vb001.dat")).size(), 2u);
@@ -294,8 +296,9 @@ TEST_F(DotExcitonRun, SixBandHolesAndTheirScreeningStop) {
     const auto s = run_kp("6x6kp", {{" calculate-exciton      = yes",
                                      " calculate-exciton      = yes\n electron-hole-screening = yes"}});
     EXPECT_EQ(s.status, 1);
-    EXPECT_TRUE(contains(s.out, "Error el_hl_screening: The electron-hole screening needs single-band electrons "
-                                "and holes (modeC = 'sg_1b'), but modeC = 'kp_6b'."))
+    EXPECT_TRUE(contains(s.out,
+                         "Error el_hl_screening: The electron-hole screening needs single-band electrons "
+                         "and holes (modeC = 'sg_1b'), but modeC = 'kp_6b'."))
         << s.out.substr(s.out.size() > 2000 ? s.out.size() - 2000 : 0);
     EXPECT_FALSE(contains(s.out, "el-hl screening iteration ="));
 }

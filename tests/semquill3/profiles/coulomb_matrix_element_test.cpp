@@ -60,7 +60,8 @@ TEST_F(GaussianPair, HalfStepElementsMatchTheClosedForm) {
     std::vector<double> rhov(static_cast<std::size_t>(g::lengvecv)), phi(rhov.size()), pot(density.size());
     for (const double sign : {-1.0, 1.0}) {
         SCOPED_TRACE(sign);
-        const auto r = test_support::run_captured([&] { ep::carrier_potential(pts, density, sign, rhov, phi); });
+        const auto r =
+            test_support::run_captured([&] { ep::carrier_potential(pts, density, sign, rhov, phi); });
         ASSERT_FALSE(r.stopped()) << r.out;
         ep::gather(pts, phi, pot);
         EXPECT_NEAR(ep::expectation(density, pot), sign * expected, 0.02 * expected);
@@ -144,8 +145,9 @@ TEST(ExcitonReport, TitleOnlyInTheFirstIterationAndColumnsByMode) {
     report_of(v, file, res);
     const auto lines = test_support::lines_of(file);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], " E field [V/m], E_ex [eV], E_el - E_hl, E_el0 - E_hl0,   E_el,         E_hl,         "
-                        "Delta_Ex,   REAL(inter_matV(1)), mat_el,  mat_hl ");
+    EXPECT_EQ(lines[0],
+              " E field [V/m], E_ex [eV], E_el - E_hl, E_el0 - E_hl0,   E_el,         E_hl,         "
+              "Delta_Ex,   REAL(inter_matV(1)), mat_el,  mat_hl ");
     EXPECT_EQ(lines[1].size(), 10u * 15u + 1);
     EXPECT_EQ(lines[1].substr(0, 30), "  0.000000E+000  0.150000E+001");
     v.k = 2;
@@ -236,9 +238,9 @@ TEST_F(GaussianPair, ResultFilesAppendOnlyWithAStep) {
 TEST(ValleyOrbit, TransformKeepsNormsAndSymmetricSum) {
     sq3::array2<std::complex<double>> a({6, 3}), b({7, 3}, {9.0, 9.0});
     for (int c = 1; c <= 6; ++c) {
-        a(c, 1) = {0.3, -0.2};                                    // equal amplitudes
+        a(c, 1) = {0.3, -0.2};                                   // equal amplitudes
         a(c, 2) = c == 1 ? std::complex<double>{1.0, 0.0} : 0.0; // valley 1 only
-        a(c, 3) = {0.1 * c, 0.05 * c * c};                        // anything
+        a(c, 3) = {0.1 * c, 0.05 * c * c};                       // anything
     }
     o3::valleyorbitinteraction(a, b);
     EXPECT_NEAR(std::abs(b(1, 1) - std::sqrt(6.0) * a(1, 1)), 0.0, 1e-15);
