@@ -57,7 +57,7 @@ const char* carrier_name(int carrier) {
 
 [[noreturn]] void too_few(std::string_view routine, int carrier, int states, int stored,
                           const std::string& where) {
-    out::line("Error " + std::string(routine) + ": " + carrier_name(carrier) + " state " +
+    out::line(std::string("Error ") + std::string(routine) + ": " + carrier_name(carrier) + " state " +
               std::to_string(states) + " is needed, but quantum cluster 1 holds " + std::to_string(stored) +
               " " + carrier_name(carrier) + " states " + where + ".");
     stop();
@@ -187,7 +187,7 @@ std::ofstream open_result(const std::string& path, std::optional<int> step, std:
     std::ofstream f(directoryfileexist::native_path(path),
                     appends(step) ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     if (!f) {
-        out::line("Error " + std::string(routine) + ": cannot open the file '" + path + "'.");
+        out::line(std::string("Error ") + std::string(routine) + ": cannot open the file '" + path + "'.");
         stop();
     }
     return f;

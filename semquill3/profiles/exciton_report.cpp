@@ -15,9 +15,10 @@ namespace {
 namespace ep = exciton_pair;
 
 void convergence_lines(const exciton_report_values& v, std::string_view kind) {
-    out::print({"convergence (" + std::string(kind) + " iteration, delta_el    , delta_hl): "});
+    out::print({std::string("convergence (") + std::string(kind) + " iteration, delta_el    , delta_hl): "});
     out::print({v.k, v.delta_el, v.delta_hl});
-    out::print({"convergence (" + std::string(kind) + " iteration, delta_el_pot, delta_hl_pot): "});
+    out::print(
+        {std::string("convergence (") + std::string(kind) + " iteration, delta_el_pot, delta_hl_pot): "});
     out::print({v.k, v.delta_el_pot, v.delta_hl_pot});
 }
 

@@ -165,7 +165,7 @@ void el_hl_screening(std::string_view directory, std::optional<int> step, int j,
 
     const std::string dir(fortran_text::trim(directory));
     const std::string path = directoryfileexist::join_path(
-        dir, "el_hl_screening_energy" + std::string(grid_sources::dimensionc()) + "cb001_vb" +
+        dir, std::string("el_hl_screening_energy") + std::string(grid_sources::dimensionc()) + "cb001_vb" +
                  zero_padded_integer::int_to_char999(j) + ".dat");
     std::ofstream file = ep::open_result(path, step, routine);
     out::print(
