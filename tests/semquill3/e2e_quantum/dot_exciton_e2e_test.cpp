@@ -78,6 +78,10 @@ TEST_F(DotExcitonRun, HartreeIterationGivesTheCubeExciton) {
                        "Delta_Ex,   REAL(inter_matV(1)), mat_el,  mat_hl ");
     ASSERT_LE(rows.size(), 11u);
     EXPECT_EQ(r.out.find("Maximum number of iterations reached!"), std::string::npos);
+    // The box has interface copies at the cube's faces; every Poisson solve
+    // must converge on them.
+    EXPECT_EQ(count_of(r.out, " cg info:"), 2 * (rows.size() - 1));
+    EXPECT_FALSE(contains(r.out, "Warning DFT_linear_poisson3D"));
     for (std::size_t k = 1; k < rows.size(); ++k) {
         SCOPED_TRACE(k);
         const auto v = test_support::numbers_of(rows[k]);
