@@ -307,4 +307,21 @@ TEST_F(DotExcitonRun, SixBandHolesAndTheirScreeningStop) {
     EXPECT_FALSE(contains(s.out, "el-hl screening iteration ="));
 }
 
+// The Hartree iteration with 6-band holes: the k.p update of the holes,
+// the single-band update of the electrons; the exciton lands near the
+// single-band one (41 meV).
+TEST_F(DotExcitonRun, SixBandHoleHartreeIteration) {
+    const auto r = run_kp("6x6kp");
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
+    const auto rows = lines_of(sg_file("exciton_energy3Dcb001_vb001.dat"));
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], " E field [V/m], E_ex [eV], E_el - E_hl, E_el0 - E_hl0, Delta_Ex, REAL(inter_matV), "
+                       "REAL(SUM(inter_matV))/4 ");
+    const auto last = test_support::numbers_of(rows.back());
+    ASSERT_EQ(last.size(), 10u);
+    EXPECT_GT(last[4], 0.015);
+    EXPECT_LT(last[4], 0.080);
+    EXPECT_EQ(r.out.find("Maximum number of iterations reached!"), std::string::npos);
+}
+
 } // namespace
