@@ -20,6 +20,7 @@
 #include "store_data/physical_data.hpp"
 #include "store_data/polarizations.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -338,7 +339,17 @@ int solve_assembled_poisson(std::span<double> phiv, std::span<const double> b_in
         for (std::size_t u = 0; u < work.size(); ++u)
             y[u] *= s[u];
     };
+    // The incomplete factor links each unknown to three lower neighbours
+    // only; the extra unknowns of a node where materials meet have more, so
+    // there the factor is no longer a symmetric preconditioner and the
+    // conjugate gradients stall. Such a grid is solved with the diagonal
+    // preconditioner alone (the identity in the scaled system).
+    const bool factor_fits = g::num_mult_points == 0;
     const auto psolve = [&](std::span<double> z, std::span<const double> r) {
+        if (!factor_fits) {
+            std::copy(r.begin(), r.end(), z.begin());
+            return;
+        }
         for (std::size_t u = 0; u < work.size(); ++u)
             work[u] = r[u] * s[u];
         rpc::psolvemiccg_pois3d(z, work);

@@ -7,6 +7,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
@@ -25,10 +26,12 @@
 #include "output/write_data1d.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "profiles/band_edges.hpp"
+#include "profiles/coulomb_matrix_element.hpp"
 #include "profiles/current_output.hpp"
 #include "profiles/densities_of_states.hpp"
 #include "profiles/density_output.hpp"
 #include "profiles/electric_field.hpp"
+#include "profiles/exciton_pair.hpp"
 #include "profiles/fermi_levels.hpp"
 #include "profiles/grid_point_properties.hpp"
 #include "profiles/interband_matrix_elements.hpp"
@@ -198,8 +201,10 @@ void quantum_output(std::optional<int> index, bool resolution) {
     }
     // Exciton states are written under the step + 100, or 1 without a step.
     const int exciton_index = index ? *index + 100 : 1;
+    out_routines3d::exciton_pair::begin_output_step();
     if (co::sg_vb_numbers_out)
-        for (int band : *co::sg_vb_numbers_out) {
+        for (std::size_t position = 1; position <= co::sg_vb_numbers_out->size(); ++position) {
+            const int band = at1(*co::sg_vb_numbers_out, position);
             out_routines::ev_and_ef_out_sg("hl", band, co::sg_vb_min_ev_out, co::sg_vb_max_ev_out,
                                            co::sg_directory_out, co::sg_scale_out, index);
             if (co::sg_intra_matrix_outl)
@@ -212,7 +217,10 @@ void quantum_output(std::optional<int> index, bool resolution) {
                         co::sg_directory_out, cb, band, co::sg_cb_min_ev_out, co::sg_cb_max_ev_out,
                         co::sg_vb_min_ev_out, co::sg_vb_max_ev_out, index, "o");
             if (cn::coulombmatrixelementl) {
-                if (three_d) not_available("coulomb_matrix_element");
+                if (three_d)
+                    out_routines3d::coulomb_matrix_element(
+                        co::sg_directory_out, index.value_or(-1), co::sg_stark_lever_arm,
+                        co::sg_stark_voltage_offset, static_cast<int>(position), cn::calculateexcitonl);
                 if (cn::calculateexcitonl) {
                     out_routines::ev_and_ef_out_sg("el", 1, 1, 1, co::sg_directory_out, co::sg_scale_out,
                                                    exciton_index);

@@ -19,12 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::size_t count_of(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
-        ++n;
-    return n;
-}
+using test_support::count_of;
 
 // The first number after `label` in the text (NaN when the label is absent).
 double value_after(const std::string& text, const std::string& label) {
