@@ -171,7 +171,7 @@ bool selfconsistent_solution() {
 
 namespace sq3::mod_cbr_dgfet {
 
-void cbr_dgfet() {
+void setup_device() {
     namespace cc = control_cbr;
     namespace cm = cbr_mod;
     namespace dc = device_constants_cbr_example;
@@ -180,7 +180,6 @@ void cbr_dgfet() {
     if (cc::num_leads != 4)
         stop("Error CBR_DGFET: num-leads = " + std::to_string(cc::num_leads) +
              ", but the double-gate device needs 4 leads (the gate voltage is applied to leads 3 and 4).");
-    const std::clock_t start = std::clock();
     dc::n_x = 61;
     dc::n_y = 191;
     const int nmax = dc::n_x * dc::n_y;
@@ -254,6 +253,13 @@ void cbr_dgfet() {
     device_setup_routines::setup_potential();
     out::print({"CBR_DGFET: Setup Poisson matrix."});
     mod_poisson::setup_poisson();
+}
+
+void cbr_dgfet() {
+    namespace cc = control_cbr;
+    namespace cm = cbr_mod;
+    const std::clock_t start = std::clock();
+    setup_device();
     out::print({"CBR_DGFET: Start selfconsistent calculation."});
     const bool converged = mod_selfconsistent_solution::selfconsistent_solution();
     out::print({"Selfconsistent_solution finished after ",

@@ -12,6 +12,10 @@ namespace sq3::mod_cbr_dgfet {
 // did not converge is reported in the last lines and ends the run with
 // status 1 after all files are written.
 void cbr_dgfet();
+// Its set-up: the device constants and steering values, the arrays, the
+// leads, materials, doping, potential and the Poisson operator. Stops unless
+// num_leads is 4.
+void setup_device();
 
 } // namespace sq3::mod_cbr_dgfet
 
