@@ -1,5 +1,6 @@
 #include "CBR/selfconsistent/dgfet_constants.hpp"
 
+#include "CBR/common_arrays.hpp"
 #include "common/run_state.hpp"
 
 namespace sq3::stearing_parameters {
@@ -62,12 +63,7 @@ array1<double> diag, r1_diag, l1_diag, r2_diag, l2_diag;
 int side_dist = 0;
 
 void reset() {
-    diag = {};
-    r1_diag = {};
-    l1_diag = {};
-    r2_diag = {};
-    l2_diag = {};
-    side_dist = 0;
+    five_point::clear(diag, r1_diag, l1_diag, r2_diag, l2_diag, side_dist);
 }
 
 namespace {

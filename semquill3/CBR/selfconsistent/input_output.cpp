@@ -104,7 +104,7 @@ void plot_data(int step) {
             if (nl >= 2 && nl <= 4) {
                 std::string header = "E[eV]";
                 for (const auto& [a, b] : lead_pairs)
-                    header += " lead" + std::to_string(a) + std::to_string(b);
+                    header.append(" lead").append(std::to_string(a)).append(std::to_string(b));
                 if (nl == 2) header += " ";
                 f.line(" " + header);
                 std::vector<double> row;
@@ -121,7 +121,7 @@ void plot_data(int step) {
                                 "Plot_data");
         std::string header = "EnergyGridV[eV]   ";
         for (int l = 1; l <= nl; ++l)
-            header += "lead" + std::to_string(l) + (l < nl ? "     " : "");
+            header.append("lead").append(std::to_string(l)).append(l < nl ? "     " : "");
         f.line(" " + header);
         std::vector<double> row(static_cast<std::size_t>(nl) + 1, 0.0);
         for (int e = 1; e <= ne; ++e) {
@@ -184,7 +184,7 @@ void read_data_unformatted(int step) {
     const int nl = cc::num_leads;
     raw_records::record_reader r(save_name(step), "read_data_unformatted");
     for (int l = 1; l <= nl; ++l) {
-        const std::string lead = " of lead " + std::to_string(l);
+        const std::string lead = std::string(" of lead ").append(std::to_string(l));
         r.reals_record("the LDOS" + lead, cm::lead(l).ldosm().flat());
         cm::lead(l).chemical_potential = r.real_record("the chemical potential" + lead);
     }

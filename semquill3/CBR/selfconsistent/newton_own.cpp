@@ -67,15 +67,8 @@ void setup_poisson() {
 }
 
 void matvec_poisson(int n, std::span<const double> x, std::span<double> y) {
-    const int s = pm::side_dist;
-    for (int k = 1; k <= n; ++k) {
-        double v = pm::diag(k) * at1(x, k);
-        if (k + 1 <= n) v += pm::r1_diag(k) * at1(x, k + 1);
-        if (k - 1 >= 1) v += pm::l1_diag(k) * at1(x, k - 1);
-        if (k + s <= n) v += pm::r2_diag(k) * at1(x, k + s);
-        if (k - s >= 1) v += pm::l2_diag(k) * at1(x, k - s);
-        at1(y, k) = v;
-    }
+    five_point::product(n, pm::side_dist, pm::diag.flat(), pm::r1_diag, pm::l1_diag, pm::r2_diag, pm::l2_diag,
+                        x, y);
 }
 
 } // namespace sq3::mod_poisson
