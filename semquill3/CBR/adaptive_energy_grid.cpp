@@ -2,6 +2,7 @@
 
 #include "CBR/cbr_data.hpp"
 #include "CBR/device_setup_routines_cbr.hpp"
+#include "CBR/selfconsistent/lead_routines.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -37,6 +38,22 @@ std::vector<double> lead_thresholds(int l, int dim) {
             modes.push_back(lead.mode_energym()(k, t));
     }
     return modes;
+}
+
+// (lead, 24): the 8 lowest lead energies of valley e in columns 8 (e - 1) + 1 .. 8 e.
+array2<double> dgfet_thresholds() {
+    const int nl = cc::num_leads;
+    array2<double> all({nl, 24}, 0.0);
+    array2<double> table({nl, 8}, 0.0);
+    for (int e = 1; e <= 3; ++e) {
+        for (int l = 1; l <= nl; ++l) {
+            lead_routines::calc_lead_modes(l, e, &table);
+            for (int k = 1; k <= 8; ++k)
+                all(l, 8 * (e - 1) + k) = table(l, k);
+        }
+        out::print({"Error SetupAdaptiveEnergyGrid: 2D not implemented yet."});
+    }
+    return all;
 }
 
 // The 20 points of one threshold E.
@@ -75,14 +92,22 @@ struct narrower {
 void setupadaptiveenergygrid(int kind, int n, std::span<double> energies, std::span<double> widths) {
     const int dim = module_common_masks::domain_dimension;
     if (dim == 3) stop("Error SetupAdaptiveEnergyGrid: 3D not implemented yet.");
-    // The lead modes of the double-gate device come from its own lead routine.
-    if (dim == 2 && device_constants_cbr_example::cbr_dgfet_l) not_available("calc_lead_modes");
+    // The double-gate device takes the 8 lowest cross-section energies of
+    // every lead in each of its three valleys from its own lead routine.
+    const bool dgfet = dim == 2 && device_constants_cbr_example::cbr_dgfet_l;
+    array2<double> dgfet_modes;
+    if (dgfet) dgfet_modes = dgfet_thresholds();
 
     std::vector<double> candidates;
     double emin = 0.0;
     bool first = true;
     for (int l = 1; l <= cc::num_leads; ++l) {
-        std::vector<double> modes = lead_thresholds(l, dim);
+        std::vector<double> modes;
+        if (dgfet)
+            for (int c = 1; c <= dgfet_modes.extent(2); ++c)
+                modes.push_back(dgfet_modes(l, c));
+        else
+            modes = lead_thresholds(l, dim);
         for (double e : modes) {
             emin = first ? e : std::min(emin, e);
             first = false;

@@ -1,6 +1,7 @@
 #include "CBR/cbr_core.hpp"
 
 #include "CBR/cbr_data.hpp"
+#include "CBR/common_arrays.hpp"
 #include "CBR/device_setup_routines_cbr.hpp"
 #include "CBR/lead_dispersion.hpp"
 #include "common/output.hpp"
@@ -120,20 +121,26 @@ namespace {
 
 // Sigma = 0, gamma = 0, then the diagonal entry of every mode of every lead
 // from its wave number; constants_of(l) gives the lead's spacing, hopping
-// energy and boundary kind.
-template <class F>
+// energy and boundary kind, mode_t(l, k, t) the hopping energy of mode k
+// (the lead's t unless a device has one per mode).
+template <class F, class T>
 void assemble_self_energies(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma, array1<double>& gamma,
-                            F constants_of) {
+                            F constants_of, T mode_t) {
     std::fill(sigma.begin(), sigma.end(), cplx(0.0, 0.0));
     std::fill(gamma.begin(), gamma.end(), 0.0);
     for_each_lead(isg, [&](int l, int offset, int modes) {
         const auto [dx, t, boundary] = constants_of(l);
         for (int k = 1; k <= modes; ++k) {
             const int c = offset + k;
-            sigma(c, c) = get_sigma_from_kvec(k_vecm(l, k), dx, t, boundary);
+            sigma(c, c) = get_sigma_from_kvec(k_vecm(l, k), dx, mode_t(l, k, t), boundary);
             gamma(c) = get_gamma_from_selfenergy(sigma(c, c));
         }
     });
+}
+template <class F>
+void assemble_self_energies(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma, array1<double>& gamma,
+                            F constants_of) {
+    assemble_self_energies(isg, k_vecm, sigma, gamma, constants_of, [](int, int, double t) { return t; });
 }
 
 struct lead_constants {
@@ -179,6 +186,20 @@ void getselfenergygetbroadening2(int isg, const array2<cplx>& k_vecm, array2<cpl
     assemble_self_energies(isg, k_vecm, sigma, gamma, [](int) {
         return lead_constants{dc::dx, 1.0, dc::cbr_boundaryconditionc};
     });
+}
+
+void getselfenergygetbroadening3(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma,
+                                 array1<double>& gamma) {
+    namespace dc = device_constants_cbr_example;
+    assemble_self_energies(
+        isg, k_vecm, sigma, gamma,
+        [](int) {
+            return lead_constants{2.5, 0.0, "neu"};
+        },
+        [](int l, int k, double) {
+            dc::cbr_boundaryconditionc = "neu";
+            return leads::couplingm(l, k);
+        });
 }
 
 void get_g0_reducedm_for_num_ev(int n, double factor, std::span<const double> psi, array2<double>& g0) {

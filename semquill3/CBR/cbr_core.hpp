@@ -56,6 +56,11 @@ void getselfenergygetbroadening(int isg, const array2<cplx>& k_vecm, bool firstl
 // spacing and boundary kind, in units of the hopping energy (t = 1).
 void getselfenergygetbroadening2(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma,
                                  array1<double>& gamma);
+// The same for the double-gate device: a spacing of 2.5 Angstrom, the
+// hopping energy of each mode its coupling to the device (leads::couplingm)
+// and "neu", which is also left in cbr_boundaryconditionc.
+void getselfenergygetbroadening3(int isg, const array2<cplx>& k_vecm, array2<cplx>& sigma,
+                                 array1<double>& gamma);
 
 // G0 (n x n) of CBR equation isg at the energy from its eigenvalues; an energy
 // equal to a used eigenvalue stops the run.

@@ -93,6 +93,20 @@ void reset();
 
 } // namespace sq3::hamiltoncbr
 
+namespace sq3::five_point {
+
+// y = d x plus the couplings r1 (to k + 1), l1 (k - 1), r2 (k + s) and l2
+// (k - s) of every node k = 1 .. n; terms whose column lies outside 1..n are
+// left out.
+void product(int n, int s, std::span<const double> d, const array1<double>& r1, const array1<double>& l1,
+             const array1<double>& r2, const array1<double>& l2, std::span<const double> x,
+             std::span<double> y);
+// Releases the five diagonals and sets the distance to 0.
+void clear(array1<double>& d, array1<double>& r1, array1<double>& l1, array1<double>& r2, array1<double>& l2,
+           int& s);
+
+} // namespace sq3::five_point
+
 namespace sq3::eigensolver_arpack_routines2d {
 
 // y = H x for the n nodes, d the main diagonal; terms whose column lies

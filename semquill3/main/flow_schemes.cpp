@@ -4,7 +4,9 @@
 #include "CBR/calc_cbr_states.hpp"
 #include "CBR/cbr_data.hpp"
 #include "CBR/cbr_example.hpp"
+#include "CBR/device_setup_routines_cbr.hpp"
 #include "CBR/kp/cbr_multi_band.hpp"
+#include "CBR/selfconsistent/selfconsistent_solution.hpp"
 #include "MonteCarlo/montecarlo.hpp"
 #include "bio/mod_gassensor.hpp"
 #include "common/directoryfileexist.hpp"
@@ -273,7 +275,9 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
     case 17:
         mod_cbr_example::cbr_example();
     case 18:
-        not_available("cbr_dgfet");
+        device_constants_cbr_example::cbr_dgfet_l = true;
+        mod_cbr_dgfet::cbr_dgfet();
+        break;
     case 19:
         mod_cbr_example::cbr_example3d(sweep_step);
         break;
