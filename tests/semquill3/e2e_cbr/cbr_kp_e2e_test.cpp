@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -21,6 +22,18 @@ namespace {
 class CbrKpRun : public sq3_run_fixture {
   protected:
     CbrKpRun() : sq3_run_fixture("e2e_cbr_kp_") {}
+
+    // Runs a T-shaped device; its log names the grid points and the size
+    // of the four-band Hamiltonian (4 per point).
+    test_support::run_result run_tshaped(const sq3_kp_tshaped::run_setup& s, int points) {
+        auto r = run(sq3_kp_tshaped::input(s));
+        char grid[64], size[64];
+        std::snprintf(grid, sizeof grid, " total number of grid points = %12d", points);
+        std::snprintf(size, sizeof size, " size of Hamiltonian         = %12d", 4 * points);
+        EXPECT_TRUE(has_line(r.out, grid)) << r.out;
+        EXPECT_TRUE(has_line(r.out, size));
+        return r;
+    }
 };
 
 } // namespace
@@ -76,10 +89,8 @@ TEST_F(CbrKpRun, TshapedThreeLeadsConserveCurrent) {
     sq3_kp_tshaped::run_setup s;
     s.leads = 3;
     s.steps = 4;
-    const auto r = run(sq3_kp_tshaped::input(s));
+    const auto r = run_tshaped(s, 441);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has_line(r.out, " total number of grid points =          441")) << r.out;
-    EXPECT_TRUE(has_line(r.out, " size of Hamiltonian         =         1764"));
     const fs::path cbr = dir / "output" / "CBR";
     const auto counts = test_support::lines(read_file(cbr / "num_states_kp.dat"));
     ASSERT_EQ(counts.size(), 1 + 15U);
@@ -117,10 +128,8 @@ TEST_F(CbrKpRun, TshapedFortyOneWithOneLeadStops) {
     s.flow_scheme = 93;
     s.leads = 1;
     s.states = 100;
-    const auto r = run(sq3_kp_tshaped::input(s));
+    const auto r = run_tshaped(s, 1681);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_TRUE(has_line(r.out, " total number of grid points =         1681")) << r.out;
-    EXPECT_TRUE(has_line(r.out, " size of Hamiltonian         =         6724"));
     EXPECT_TRUE(contains(r.out + r.err, "only 2, 3 or 4 leads possible so far!")) << r.err;
     EXPECT_FALSE(contains(r.out, "Calculate eigenvalues of 2D device Hamiltonian."));
     EXPECT_FALSE(fs::exists(dir / "output" / "CBR" / "transmission_kp.dat"));
