@@ -329,6 +329,52 @@ void cbr_routine3d_projected(int ind, int sweep_step) {
     f.close();
 }
 
+void woodbury_gr12(int p1, int p2, int m1, const array2<std::complex<double>>& g0,
+                   const array2<std::complex<double>>& u, const array2<std::complex<double>>& v,
+                   woodbury_work& w, array2<std::complex<double>>& gr12) {
+    using cplx = std::complex<double>;
+    const int ds = g0.extent(1), dm = u.extent(2), m2 = dm - m1;
+    const cplx one(1.0, 0.0), zero(0.0, 0.0), minus_one(-1.0, 0.0);
+    // The work arrays keep their shape over an energy loop: allocated once.
+    if (w.ug.extent(1) != ds || w.ug.extent(2) != dm || w.y.extent(2) != p2) {
+        w.ug.allocate({ds, dm});
+        w.amm.allocate({dm, dm});
+        w.y.allocate({dm, p2});
+        w.pivots.assign(static_cast<std::size_t>(dm), 0);
+    }
+    // U and V are block-diagonal (lead l's modes live on lead l's rows), so
+    // each product takes one block: ug = -g0 U column block by column block.
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ds, m1, p1, &minus_one, g0.data(), ds, u.data(),
+                ds, &zero, w.ug.data(), ds);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ds, m2, p2, &minus_one, &g0(1, p1 + 1), ds,
+                &u(p1 + 1, m1 + 1), ds, &zero, &w.ug(1, m1 + 1), ds);
+    // A = I + V ug = I - V g0 U, row block by row block.
+    std::fill(w.amm.begin(), w.amm.end(), zero);
+    for (int i = 1; i <= dm; ++i)
+        w.amm(i, i) = one;
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m1, dm, p1, &one, v.data(), dm, w.ug.data(), ds,
+                &one, w.amm.data(), dm);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m2, dm, p2, &one, &v(m1 + 1, p1 + 1), dm,
+                &w.ug(p1 + 1, 1), ds, &one, &w.amm(m1 + 1, 1), dm);
+    // Y = A^-1 (V g0(:, B2)) by one LU with p2 right-hand sides.
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m1, p2, p1, &one, v.data(), dm, &g0(1, p1 + 1), ds,
+                &zero, w.y.data(), dm);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m2, p2, p2, &one, &v(m1 + 1, p1 + 1), dm,
+                &g0(p1 + 1, p1 + 1), ds, &zero, &w.y(m1 + 1, 1), dm);
+    const lapack_int info =
+        LAPACKE_zgesv(LAPACK_COL_MAJOR, dm, p2, w.amm.data(), dm, w.pivots.data(), w.y.data(), dm);
+    if (info != 0) {
+        out::print({"ERROR IN ZGESV, ERROR:", static_cast<int>(info)});
+        stop();
+    }
+    // Only the block gr(B1, B2) = g0(B1, B2) - ug(B1, :) Y is needed.
+    for (int c = 1; c <= p2; ++c)
+        for (int r = 1; r <= p1; ++r)
+            gr12(r, c) = g0(r, p1 + c);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, p1, p2, dm, &minus_one, w.ug.data(), ds,
+                w.y.data(), dm, &one, gr12.data(), p1);
+}
+
 void cbr_routine3d_woodbury(int ind, int sweep_step) {
     using cplx = std::complex<double>;
     namespace ca = common_arrays3d;
@@ -379,15 +425,14 @@ void cbr_routine3d_woodbury(int ind, int sweep_step) {
         }
         at1(col_of, 2) = at1(l3::num_modes, 1);
     }
-    array2<cplx> g0({ds, ds}), u0({ds, dm}), ug({ds, dm}), v({dm, ds}), amm({dm, dm}), bmm({dm, dm}),
-        amr({dm, ds});
-    array2<cplx> y({dm, p2}), gr12({p1, p2}), x21({p2, p1}), z11({p1, p1});
+    array2<cplx> g0({ds, ds}), u0({ds, dm}), v({dm, ds});
+    array2<cplx> gr12({p1, p2}), x21({p2, p1}), z11({p1, p1});
+    woodbury_work work;
     std::vector<array2<cplx>> gamma(2);
     at1(gamma, 1).allocate({p1, p1});
     at1(gamma, 2).allocate({p2, p2});
-    std::vector<lapack_int> pivots(static_cast<std::size_t>(dm));
     std::vector<double> trans(static_cast<std::size_t>(ne), 0.0);
-    const cplx one(1.0, 0.0), zero(0.0, 0.0), minus_one(-1.0, 0.0);
+    const cplx one(1.0, 0.0), zero(0.0, 0.0);
     for (int e = 1; e <= ne; ++e) {
         if ((10 * e) % 100 == 0)
             for (const auto& line : fortran_format::render("(I4,A)", {e, "%"}))
@@ -433,33 +478,7 @@ void cbr_routine3d_woodbury(int ind, int sweep_step) {
                     gl(q, pp) = cplx(0.0, 1.0) * (aqp - std::conj(apq));
                 }
         }
-        // U <- -g0 U; A = I + V U = I - V g0 U; B = A^-1.
-        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ds, dm, ds, &minus_one, g0.data(), ds,
-                    u0.data(), ds, &zero, ug.data(), ds);
-        std::fill(amm.begin(), amm.end(), zero);
-        std::fill(bmm.begin(), bmm.end(), zero);
-        for (int i = 1; i <= dm; ++i) {
-            amm(i, i) = one;
-            bmm(i, i) = one;
-        }
-        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, dm, dm, ds, &one, v.data(), dm, ug.data(), ds,
-                    &one, amm.data(), dm);
-        const lapack_int info =
-            LAPACKE_zgesv(LAPACK_COL_MAJOR, dm, dm, amm.data(), dm, pivots.data(), bmm.data(), dm);
-        if (info != 0) {
-            out::print({"ERROR IN ZGESV, ERROR:", static_cast<int>(info)});
-            stop();
-        }
-        // Only the block gr(B1, B2) = g0(B1, B2) - U(B1, :) (B V g0(:, B2)) is needed.
-        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, dm, ds, dm, &one, bmm.data(), dm, v.data(), dm,
-                    &zero, amr.data(), dm);
-        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, dm, p2, ds, &one, amr.data(), dm,
-                    &g0(1, p1 + 1), ds, &zero, y.data(), dm);
-        for (int c = 1; c <= p2; ++c)
-            for (int r = 1; r <= p1; ++r)
-                gr12(r, c) = g0(r, p1 + c);
-        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, p1, p2, dm, &minus_one, ug.data(), ds,
-                    y.data(), dm, &one, gr12.data(), p1);
+        woodbury_gr12(p1, p2, at1(l3::num_modes, 1), g0, u0, v, work, gr12);
         // T12 = Re Tr[Gamma1 gr12 Gamma2 gr12^H].
         cblas_zgemm(CblasColMajor, CblasNoTrans, CblasConjTrans, p2, p1, p2, &one, at1(gamma, 2).data(), p2,
                     gr12.data(), p1, &zero, x21.data(), p2);

@@ -5,10 +5,13 @@
 #pragma once
 
 #include "numerical_library/farray.hpp"
+#include "numerical_library/lapack_interface.hpp"
 
+#include <complex>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace sq3::matrix_cbr3d {
 
@@ -62,5 +65,20 @@ void cbr_routine3d_projected(int ind, int sweep_step);
 // form of the contact-space Green's function (only an inverse of the order
 // of the lead modes); writes "Transmission_CBR" + ind (3 digits) + ".dat".
 void cbr_routine3d_woodbury(int ind, int sweep_step);
+
+// Work arrays of woodbury_gr12, shaped on first use and kept over a loop.
+struct woodbury_work {
+    array2<std::complex<double>> ug, amm, y;
+    std::vector<lapack_int> pivots;
+};
+// The block gr(B1, B2) (p1 x p2) of the contact-space Green's function
+// gr = (I - g0 U V)^-1 g0 = g0 + g0 U (I - V g0 U)^-1 V g0 on the contact
+// rows of lead 1 (the first p1) and lead 2 (the next p2): one LU of the
+// order of the lead modes (U: dim_space x dim_modes, V: dim_modes x
+// dim_space, both block-diagonal with lead 1's m1 modes first) instead of
+// one of the contact space.
+void woodbury_gr12(int p1, int p2, int m1, const array2<std::complex<double>>& g0,
+                   const array2<std::complex<double>>& u, const array2<std::complex<double>>& v,
+                   woodbury_work& w, array2<std::complex<double>>& gr12);
 
 } // namespace sq3::mod_cbr_routine3d

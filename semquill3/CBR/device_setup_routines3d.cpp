@@ -96,6 +96,20 @@ std::string blank_e14(double v) {
 
 } // namespace
 
+void count_lead_modes3d() {
+    for (int l = 1; l <= 2; ++l) {
+        const int n = l3::contact_size(l, 1) * l3::contact_size(l, 2);
+        l3::contact_size(l, 3) = n;
+        double m = n * at1(l3::modes_fraction, l);
+        if (at1(l3::contact_model, l) == "bulk") m *= 4.0;
+        at1(l3::num_modes, l) = static_cast<int>(m);
+    }
+    l3::max_num_modes = std::max(l3::num_modes[0], l3::num_modes[1]);
+    l3::max_contact_size = std::max(l3::contact_size(1, 3), l3::contact_size(2, 3));
+    l3::dim_modes = l3::num_modes[0] + l3::num_modes[1];
+    l3::dim_space = l3::contact_size(1, 3) + l3::contact_size(2, 3);
+}
+
 void setup_leads3d() {
     l3::low_contact_edge.deallocate();
     l3::contact_size.deallocate();
@@ -108,17 +122,7 @@ void setup_leads3d() {
         at1(l3::contact_model, l) = "wire";
         at1(l3::modes_fraction, l) = 0.1;
     }
-    for (int l = 1; l <= 2; ++l) {
-        const int n = l3::contact_size(l, 1) * l3::contact_size(l, 2);
-        l3::contact_size(l, 3) = n;
-        double m = n * at1(l3::modes_fraction, l);
-        if (at1(l3::contact_model, l) == "bulk") m *= 4.0;
-        at1(l3::num_modes, l) = static_cast<int>(m);
-    }
-    l3::max_num_modes = std::max(l3::num_modes[0], l3::num_modes[1]);
-    l3::max_contact_size = std::max(l3::contact_size(1, 3), l3::contact_size(2, 3));
-    l3::dim_modes = l3::num_modes[0] + l3::num_modes[1];
-    l3::dim_space = l3::contact_size(1, 3) + l3::contact_size(2, 3);
+    count_lead_modes3d();
     // Released before it is allocated again, so that every step of a sweep runs.
     l3::contact_to_grid.deallocate();
     l3::contact_to_grid.allocate({2, l3::max_contact_size, l3::max_contact_size}, 0);

@@ -60,6 +60,10 @@ namespace sq3::device_setup_routines3d {
 // The lead geometry of the example; writes the contact marks as the field
 // "contacts" into the CBR directory. A second call replaces the first.
 void setup_leads3d();
+// The mode counts of the two leads from their contact sizes, fractions and
+// models ("bulk" takes four times as many plane waves), and the sizes of the
+// mode and contact spaces.
+void count_lead_modes3d();
 // The zero potential of the example: written in eV as "Potential" + the
 // sweep step in three digits, then held in erg.
 void setup_potential3d(int sweep_step);

@@ -1,7 +1,5 @@
 #include "CBR/kp/complex_bandstructure_kp.hpp"
 
-#include "CBR/allocate_cbr.hpp"
-#include "CBR/cbr_core.hpp"
 #include "CBR/cbr_data.hpp"
 #include "CBR/grid_conversion.hpp"
 #include "CBR/kp/kp_constants.hpp"
@@ -10,8 +8,6 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "numerical_library/lapack_interface.hpp"
-
-#include <cblas.h>
 
 #include <array>
 #include <string>
@@ -94,35 +90,39 @@ void solve_lead_hamiltonian(int lead, int contact_size, int slice_size,
     take_block(h, 0, t, t, h01);
     take_block(h, t, 0, t, h10);
 
-    array2<cplx> a({n2, n2}), b({n2, n2}), binv({n2, n2}), c({n2, n2});
+    // The Bloch matrix C = B^-1 A of A = [H00 - E, H01; I, 0] and
+    // B = [-H10, 0; 0, I]: B is block-diagonal with an identity block, so
+    // C = [X; I, 0] with X solving (-H10) X = [H00 - E, H01] by one LU of
+    // order t, never an inversion and a product of order 2t.
+    array2<cplx> c({n2, n2}), m10({t, t}), rhs({t, n2});
     array2<cplx> vl({n2, n2}), vr({n2, n2});
+    std::vector<lapack_int> pivots(static_cast<std::size_t>(t));
     double e = energy;
     for (int attempt = 0;; ++attempt) {
         k_complexv.fill(cplx{});
         left_eigenvectorsm.fill(cplx{});
         eigenvectorsm.fill(cplx{});
         bloch_factorsv.fill(cplx{});
-        a.fill(cplx{});
-        b.fill(cplx{});
         for (int j = 1; j <= t; ++j)
             for (int i = 1; i <= t; ++i) {
-                a(i, j) = h00(i, j) - e * s_id(i, j);
-                a(i, t + j) = h01(i, j);
-                a(t + i, j) = s_id(i, j);
-                b(i, j) = -h10(i, j);
-                b(t + i, t + j) = s_id(i, j);
+                m10(i, j) = -h10(i, j);
+                rhs(i, j) = h00(i, j) - e * s_id(i, j);
+                rhs(i, t + j) = h01(i, j);
             }
-        allocate_cbr_mod::set_identitymatrixm(n2);
-        int failed = 0;
-        mod_cbr_core::getinverseofmatrix(n2, b, binv, failed);
-        allocate_cbr_mod::deallocate_identitymatrixm();
-        if (failed != 0) {
+        const lapack_int solved =
+            t == 0 ? 0
+                   : LAPACKE_zgesv_work(LAPACK_COL_MAJOR, t, n2, m10.data(), t, pivots.data(), rhs.data(), t);
+        if (solved != 0) {
+            out::print({"Error GetInverseOfMatrix (ZGESV): INFO = ", static_cast<int>(solved)});
             out::print({"Error solve_lead_hamiltonian: Inversion of matrix failed. (3)"});
             stop();
         }
-        const cplx one{1.0, 0.0}, zero{};
-        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n2, n2, n2, &one, binv.data(), n2, a.data(),
-                    n2, &zero, c.data(), n2);
+        c.fill(cplx{});
+        for (int j = 1; j <= n2; ++j)
+            for (int i = 1; i <= t; ++i)
+                c(i, j) = rhs(i, j);
+        for (int j = 1; j <= t; ++j)
+            c(t + j, j) = 1.0;
         const int info = detail::eigensolver(n2, c.data(), bloch_factorsv.data(), vl.data(), vr.data());
         if (info == 0) break;
         out::print({"Error solve_lead_hamiltonian: while solving for complex band_structure"});

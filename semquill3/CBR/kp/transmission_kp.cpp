@@ -135,11 +135,17 @@ void cbr_transmission2d(double energy, double de, int ntot, std::span<double> t,
     array2<cplx> r({n, n});
     b_gamma_b_equation24(n, b, gamma_tot, r);
 
-    // S = Psi^H R Psi (nev x nev) by two products; S_ab of the pair (a, b)
-    // is element (b, a).
-    array2<cplx> x({n, nev}), s({nev, nev});
+    // X = R Psi (n x nev) by one product. S_ab = psi_b^H R psi_a is then a
+    // dot product of length n: the density matrix takes it only for the
+    // pairs that pass the cut-off (a small fraction), the DOS only a = b, so
+    // the full nev x nev matrix is never formed.
+    array2<cplx> x({n, nev});
     gemm(CblasNoTrans, n, nev, n, r.data(), n, psi.data(), n, x.data(), n);
-    gemm(CblasConjTrans, nev, nev, n, psi.data(), n, x.data(), n, s.data(), nev);
+    const auto s = [&](int row, int column) {
+        cplx v{};
+        cblas_zdotc_sub(n, &psi(1, row), 1, &x(1, column), 1, &v);
+        return v;
+    };
 
     if (energy < constants::fermi_level && constants::calculatedensityl) {
         const double c = constants::density_energy_cutoff, h = 1.0 / (c * c);

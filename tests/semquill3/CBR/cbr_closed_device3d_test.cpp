@@ -149,4 +149,86 @@ TEST_F(ClosedDevice3d, ProjectedRoutineStopsOnBulkLeadsAndTooManyStates) {
     EXPECT_FALSE(std::filesystem::exists(work.dir / "Transmission_CBR001.dat"));
 }
 
+// Plane-wave ("bulk") leads: four times the wire's 44 modes per lead, and
+// the Woodbury routine takes them: at no energy does T12 exceed the number
+// of plane waves open in a lead (eps_m < E), nor fall below 0.
+TEST_F(ClosedDevice3d, WoodburyTakesPlaneWaveLeads) {
+    l3::contact_model = {"bulk", "bulk"};
+    sq3::device_setup_routines3d::count_lead_modes3d();
+    EXPECT_EQ(l3::num_modes[0], 176);
+    EXPECT_EQ(l3::num_modes[1], 176);
+    EXPECT_EQ(l3::dim_modes, 352);
+    sq3::array2<std::complex<double>> modes({l3::max_num_modes, l3::max_contact_size}),
+        kvec({l3::max_num_modes, sq3::lead_modes3d::num_energies});
+    std::vector<double> eps(static_cast<std::size_t>(l3::max_num_modes));
+    sq3::lead_modes3d::bulk_lead_modes3d(1, modes, kvec, eps);
+    const auto w = run_captured([] { r3::cbr_routine3d_woodbury(3, 0); });
+    ASSERT_FALSE(w.stopped()) << w.message;
+    const auto lines = test_support::lines(test_support::read_file(work.dir / "Transmission_CBR003.dat"));
+    ASSERT_EQ(lines.size(), 101u);
+    double largest = 0.0;
+    for (int e = 1; e <= 100; ++e) {
+        const auto v = test_support::numbers_of(lines[static_cast<std::size_t>(e)]);
+        ASSERT_EQ(v.size(), 2u);
+        const double energy = sq3::common_arrays3d::energy(e).real();
+        const auto open = std::count_if(eps.begin(), eps.end(), [&](double x) { return x < energy; });
+        EXPECT_GE(v[1], -1e-9) << e;
+        EXPECT_LE(v[1], static_cast<double>(open) + 1e-6) << e;
+        largest = std::max(largest, v[1]);
+    }
+    EXPECT_GT(largest, 1.0);
+}
+
+// gr(B1, B2) of the Woodbury form equals the contact-space Dyson solve
+// (I - g0 U V) gr = g0 on a small case with unequal leads (3 and 2 rows,
+// 2 and 1 modes), so that every block offset is exercised.
+TEST(Woodbury, EqualsTheContactSpaceDysonSolve) {
+    using cplx = std::complex<double>;
+    const int p1 = 3, p2 = 2, m1 = 2, ds = p1 + p2, dm = m1 + 1;
+    sq3::array2<cplx> g0({ds, ds}), u({ds, dm}, cplx{}), v({dm, ds}, cplx{}), gr12({p1, p2});
+    for (int c = 1; c <= ds; ++c)
+        for (int r = 1; r <= ds; ++r)
+            g0(r, c) = cplx(0.3 / (1 + r + c) + (r == c ? 1.1 : 0.0), 0.0);
+    for (int m = 1; m <= dm; ++m) {
+        const bool first = m <= m1;
+        for (int r = first ? 1 : p1 + 1; r <= (first ? p1 : ds); ++r) {
+            u(r, m) = cplx(0.2 * m - 0.1 * r, 0.3 + 0.05 * r);
+            v(m, r) = cplx(0.4 - 0.1 * m, -0.2 * r);
+        }
+    }
+    r3::woodbury_work work;
+    r3::woodbury_gr12(p1, p2, m1, g0, u, v, work, gr12);
+    // Dense reference: A = I - g0 U V, then gr = A^-1 g0 by Gaussian elimination.
+    std::vector<std::vector<cplx>> a(ds, std::vector<cplx>(2 * ds));
+    for (int i = 0; i < ds; ++i)
+        for (int j = 0; j < ds; ++j) {
+            cplx uv{};
+            for (int k = 0; k < ds; ++k) {
+                cplx uvk{};
+                for (int m = 1; m <= dm; ++m)
+                    uvk += u(k + 1, m) * v(m, j + 1);
+                uv += g0(i + 1, k + 1) * uvk;
+            }
+            a[i][j] = (i == j ? 1.0 : 0.0) - uv;
+            a[i][ds + j] = g0(i + 1, j + 1);
+        }
+    for (int c = 0; c < ds; ++c) {
+        int best = c;
+        for (int r = c + 1; r < ds; ++r)
+            if (std::abs(a[r][c]) > std::abs(a[best][c])) best = r;
+        std::swap(a[c], a[best]);
+        for (int r = 0; r < ds; ++r) {
+            if (r == c) continue;
+            const cplx f = a[r][c] / a[c][c];
+            for (int k = c; k < 2 * ds; ++k)
+                a[r][k] -= f * a[c][k];
+        }
+    }
+    for (int c = 1; c <= p2; ++c)
+        for (int r = 1; r <= p1; ++r) {
+            const cplx ref = a[r - 1][ds + p1 + c - 1] / a[r - 1][r - 1];
+            EXPECT_LT(std::abs(gr12(r, c) - ref), 1e-13) << r << " " << c;
+        }
+}
+
 } // namespace

@@ -68,8 +68,10 @@ class CbrRun : public sq3_run_fixture {
 
 // The hard-wall channel conducts one more mode above each lead-mode energy:
 // on the inner half of each plateau T is 1, 2, 3, below the first mode 0.
-// The closed device carries the box-integration boundary at its contacts,
-// which the tight-binding lead self-energy matches to within 3% here.
+// The closed device's contact nodes take full boxes with no outward flux,
+// the row the lead's Neumann self-energy completes exactly, so the uniform
+// channel passes its open modes to far better than a percent (half boxes
+// there left the third plateau 2.3 % low).
 void CbrRun::channel_plateaus() const {
     const double ec = 0.62248214286;
     const std::vector<double> modes{12.721e-3, 50.811e-3, 114.059e-3, 202.11e-3};
@@ -80,7 +82,7 @@ void CbrRun::channel_plateaus() const {
         int points = 0;
         for (const auto& [e, tr] : t)
             if (e - ec >= modes[p] + w / 4 && e - ec <= modes[p + 1] - w / 4) {
-                EXPECT_NEAR(tr, p + 1.0, 0.03 * (p + 1.0)) << e - ec;
+                EXPECT_NEAR(tr, p + 1.0, 1e-4 * (p + 1.0)) << e - ec;
                 ++points;
             }
         EXPECT_GT(points, 10);
