@@ -210,35 +210,57 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
     if (keep)
         for (Array<double>* a : {&kd.n, &kd.p, &kd.ND, &kd.NA, &kd.phi, &kd.EFn, &kd.EFp})
             if (!a->hasData()) a->allocate(g.pointRange);
+    FrozenTerms& f = frozen;
+    if (gathered) {
+        gatheredArguments(phi, EFn, EFp);
+        fermiDiracHalf(f.bandArgument.data(), f.bandValue.data(), f.bandArgument.size());
+        for (std::size_t s = 0; s < f.dopants.size(); ++s) {
+            const SharedValue& d = f.dopants[s];
+            f.dopantValue[s] =
+                ionizedFraction(f.dopantArgument[s], d.kind == TermKind::donor ? donorDegeneracy(d.index)
+                                                                               : acceptorDegeneracy(d.index));
+        }
+    }
     RecentValues fermi, ionized;
     int k = 0;
     forPoints(g, [&](int x, int y, int z) {
-        fermi.clear();
-        ionized.clear();
-        const double U = -Units::e * phi(x, y, z);
-        const double efn = EFn(x, y, z), efp = EFp(x, y, z);
         double n = 0, p = 0, ND = 0, NA = 0;
-        const auto donor = [&](int t, double N, double V, double ec) {
-            const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
-            ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
-        };
-        const auto acceptor = [&](int t, double N, double V, double ev) {
-            const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
-            NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
-        };
-        const auto band = [&](int carrier, double weight, double E) {
-            const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
-            const double f = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
-            if (carrier == 0)
-                n += weight * f;
-            else
-                p += weight * f;
-        };
         double fixed = 0.0;
         if (gathered) {
-            fixed = frozen.fixed[k];
-            forGatheredTerms(k, U, donor, acceptor, band);
+            // The cell walk's sums in its order, with the shared values.
+            fixed = f.fixed[k];
+            for (int i = f.first[k]; i < f.first[k + 1]; ++i) {
+                const Term& t = f.terms[i];
+                if (t.kind == TermKind::donor)
+                    ND += f.dopantValue[f.shared[i]] * t.density * t.volume;
+                else if (t.kind == TermKind::acceptor)
+                    NA += f.dopantValue[f.shared[i]] * t.density * t.volume;
+                else if (t.index == 0)
+                    n += t.density * f.bandValue[f.shared[i]];
+                else
+                    p += t.density * f.bandValue[f.shared[i]];
+            }
         } else {
+            fermi.clear();
+            ionized.clear();
+            const double U = -Units::e * phi(x, y, z);
+            const double efn = EFn(x, y, z), efp = EFp(x, y, z);
+            const auto donor = [&](int t, double N, double V, double ec) {
+                const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
+                ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
+            };
+            const auto acceptor = [&](int t, double N, double V, double ev) {
+                const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
+                NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
+            };
+            const auto band = [&](int carrier, double weight, double E) {
+                const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+                const double fd = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
+                if (carrier == 0)
+                    n += weight * fd;
+                else
+                    p += weight * fd;
+            };
             fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
                                        g.invBoxVol(x, y, z)
                                  : 0.0;
@@ -296,29 +318,46 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     const double kT = Units::kB * g.temperature;
     const double factor = Units::e * Units::e / (kT * Units::eps0);
     const bool gathered = frozenFor(quantum, valleys);
+    FrozenTerms& f = frozen;
+    if (gathered) {
+        gatheredArguments(phi, EFn, EFp);
+        fermiDiracMinusHalf(f.bandArgument.data(), f.bandValue.data(), f.bandArgument.size());
+        for (std::size_t s = 0; s < f.dopants.size(); ++s) {
+            const SharedValue& d = f.dopants[s];
+            f.dopantValue[s] = ionizedFractionSlope(f.dopantArgument[s], d.kind == TermKind::donor
+                                                                             ? donorDegeneracy(d.index)
+                                                                             : acceptorDegeneracy(d.index));
+        }
+    }
     RecentValues fermi, ionized;
     int k = 0;
     forPoints(g, [&](int x, int y, int z) {
-        fermi.clear();
-        ionized.clear();
-        const double U = -Units::e * phi(x, y, z);
-        const double efn = EFn(x, y, z), efp = EFp(x, y, z);
         double sum = 0;
-        const auto donor = [&](int t, double N, double V, double ec) {
-            const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
-            sum += N * V * ionized(u, gd, [&] { return ionizedFractionSlope(u, gd); });
-        };
-        const auto acceptor = [&](int t, double N, double V, double ev) {
-            const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
-            sum += N * V * ionized(u, ga, [&] { return ionizedFractionSlope(u, ga); });
-        };
-        const auto band = [&](int carrier, double weight, double E) {
-            const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
-            sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
-        };
         if (gathered) {
-            forGatheredTerms(k, U, donor, acceptor, band);
+            for (int i = f.first[k]; i < f.first[k + 1]; ++i) {
+                const Term& t = f.terms[i];
+                if (t.kind == TermKind::band)
+                    sum += t.density * f.bandValue[f.shared[i]];
+                else
+                    sum += t.density * t.volume * f.dopantValue[f.shared[i]];
+            }
         } else {
+            fermi.clear();
+            ionized.clear();
+            const double U = -Units::e * phi(x, y, z);
+            const double efn = EFn(x, y, z), efp = EFp(x, y, z);
+            const auto donor = [&](int t, double N, double V, double ec) {
+                const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
+                sum += N * V * ionized(u, gd, [&] { return ionizedFractionSlope(u, gd); });
+            };
+            const auto acceptor = [&](int t, double N, double V, double ev) {
+                const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
+                sum += N * V * ionized(u, ga, [&] { return ionizedFractionSlope(u, ga); });
+            };
+            const auto band = [&](int carrier, double weight, double E) {
+                const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+                sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
+            };
             const int claimed = quantum ? quantumBands(x, y, z) : 0;
             forCellTerms(x, y, z, U, claimed, valleys, donor, acceptor, band, [](double, int, int, int) {});
         }
@@ -327,19 +366,28 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     });
 }
 
-template <class Donor, class Acceptor, class Band>
-void ClassicalDensity::forGatheredTerms(int k, double U, Donor&& donor, Acceptor&& acceptor,
-                                        Band&& band) const {
-    for (int i = frozen.first[k]; i < frozen.first[k + 1]; ++i) {
-        const Term& t = frozen.terms[i];
-        const double E = t.edge + U;
-        if (t.kind == TermKind::donor)
-            donor(t.index, t.density, t.volume, E);
-        else if (t.kind == TermKind::acceptor)
-            acceptor(t.index, t.density, t.volume, E);
-        else
-            band(t.index, t.density, E);
-    }
+void ClassicalDensity::gatheredArguments(const Array<double>& phi, const Array<double>& EFn,
+                                         const Array<double>& EFp) {
+    const Global& g = *global;
+    const double kT = Units::kB * g.temperature;
+    FrozenTerms& f = frozen;
+    int k = 0;
+    forPoints(g, [&](int x, int y, int z) {
+        const double U = -Units::e * phi(x, y, z);
+        const double efn = EFn(x, y, z), efp = EFp(x, y, z);
+        for (int s = f.firstBand[k]; s < f.firstBand[k + 1]; ++s) {
+            const SharedValue& b = f.bands[s];
+            const double E = b.edge + U;
+            f.bandArgument[s] = b.index == 0 ? (efn - E) / kT : (E - efp) / kT;
+        }
+        for (int s = f.firstDopant[k]; s < f.firstDopant[k + 1]; ++s) {
+            const SharedValue& d = f.dopants[s];
+            const double E = d.edge + U;
+            f.dopantArgument[s] = d.kind == TermKind::donor ? (efn - E + donorEnergy(d.index)) / kT
+                                                            : (E + acceptorEnergy(d.index) - efp) / kT;
+        }
+        ++k;
+    });
 }
 
 void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
@@ -351,6 +399,22 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     f.terms.clear();
     f.first.clear();
     f.fixed.clear();
+    f.shared.clear();
+    f.bands.clear();
+    f.dopants.clear();
+    f.firstBand.assign(1, 0);
+    f.firstDopant.assign(1, 0);
+    // The index of the value that a term of the current point shares, a new one if no earlier term of
+    // the point has the same kind, type or carrier and edge.
+    const auto share = [&f](std::vector<SharedValue>& list, int from, TermKind kind, int index, double edge) {
+        const std::uint64_t key = std::bit_cast<std::uint64_t>(edge);
+        for (int s = from; s < int(list.size()); ++s)
+            if (list[s].kind == kind && list[s].index == index &&
+                std::bit_cast<std::uint64_t>(list[s].edge) == key)
+                return s;
+        list.push_back({kind, index, edge});
+        return int(list.size()) - 1;
+    };
     const bool polarization = polarizationCharge.hasData();
     const std::size_t points = std::size_t(g.gridSize[0]) * g.gridSize[1] * g.gridSize[2];
     f.first.reserve(points + 1);
@@ -366,17 +430,26 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
             x, y, z, 0.0, claimed, valleys,
             [&](int t, double N, double V, double ec) {
                 f.terms.push_back({TermKind::donor, t, ec, N, V});
+                f.shared.push_back(share(f.dopants, f.firstDopant.back(), TermKind::donor, t, ec));
             },
             [&](int t, double N, double V, double ev) {
                 f.terms.push_back({TermKind::acceptor, t, ev, N, V});
+                f.shared.push_back(share(f.dopants, f.firstDopant.back(), TermKind::acceptor, t, ev));
             },
             [&](int carrier, double weight, double E) {
                 f.terms.push_back({TermKind::band, carrier, E, weight, 0.0});
+                f.shared.push_back(share(f.bands, f.firstBand.back(), TermKind::band, carrier, E));
             },
             [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
         f.first.push_back(int(f.terms.size()));
         f.fixed.push_back(fixed);
+        f.firstBand.push_back(int(f.bands.size()));
+        f.firstDopant.push_back(int(f.dopants.size()));
     });
+    f.bandArgument.resize(f.bands.size());
+    f.bandValue.resize(f.bands.size());
+    f.dopantArgument.resize(f.dopants.size());
+    f.dopantValue.resize(f.dopants.size());
     f.quantum = quantum;
     f.valleys = valleys;
     f.ready = true;

@@ -141,13 +141,31 @@ class ClassicalDensity : public BisectionFunction {
         double edge;            // band edge without the potential energy
         double density, volume; // a dopant's density and cell volume; a band's weight in density
     };
+    // Terms of one point with the same kind, dopant type or carrier and edge (bit for bit) have the same
+    // argument at any potential and Fermi levels, so they share one value of their function.
+    struct SharedValue {
+        TermKind kind;
+        int index;
+        double edge;
+    };
     struct FrozenTerms {
         bool ready = false, quantum = false, valleys = false;
         std::vector<Term> terms;
         std::vector<int> first;
         std::vector<double> fixed; // per point: the polarization part and every cell's fixed charge
+        std::vector<int> shared;   // per term: its value among the bands' or the dopants' shared values
+        // The shared values of the bands and of the dopants, point after point; point k owns bands
+        // firstBand[k] to firstBand[k + 1] - 1, likewise for the dopants.
+        std::vector<SharedValue> bands, dopants;
+        std::vector<int> firstBand, firstDopant;
+        // One evaluation's arguments and function values of the shared values.
+        std::vector<double> bandArgument, bandValue, dopantArgument, dopantValue;
     };
     FrozenTerms frozen;
+    // The arguments of every shared value at the given potential and Fermi levels (the band edge's eta,
+    // the dopant level's u), computed as the cell walk computes them.
+    void gatheredArguments(const Array<double>& phi, const Array<double>& electronFermi,
+                           const Array<double>& holeFermi);
     // The densities of the last residual walk with a derivative, and its potential and Fermi levels.
     struct KeptDensities {
         bool valid = false, quantum = false, valleys = false;
@@ -168,9 +186,6 @@ class ClassicalDensity : public BisectionFunction {
     template <class Donor, class Acceptor, class Band, class Cell>
     void forCellTerms(int x, int y, int z, double U, int claimed, bool valleys, Donor&& donor,
                       Acceptor&& acceptor, Band&& band, Cell&& cell) const;
-    // The same calls for the gathered terms of the point with index k in the order of forPoints.
-    template <class Donor, class Acceptor, class Band>
-    void forGatheredTerms(int k, double U, Donor&& donor, Acceptor&& acceptor, Band&& band) const;
     // Writes "total_charges.dat" into folder.
     void writeTotalCharges(const std::string& folder) const;
 };

@@ -88,3 +88,27 @@ TEST(FermiDirac, DegenerateRangeOnBothSidesOfTheSwitch) {
         EXPECT_NEAR(slope / fermiDiracMinusHalf(eta), 1, 1e-8) << "eta " << eta;
     }
 }
+
+// The many-argument forms give the one-argument values bit for bit in every range and at the switches,
+// for a count that is not a multiple of their block and with the ranges interleaved.
+TEST(FermiDirac, ManyArgumentsAtOnceGiveTheSingleValues) {
+    std::vector<double> eta;
+    for (const double e : {-1000.0, -650.0, -40.0, -37.0, -36.99, -30.0, -7.9, -2.05, -2.0, -1.99, 0.0, 3.0,
+                           39.999, 40.0, 75.0, std::nan("")})
+        eta.push_back(e);
+    for (int i = 0; i < 150; ++i)
+        eta.push_back(i % 3 == 0 ? -37.5 + 0.29 * i : (i % 3 == 1 ? -3 + 0.011 * i : 45.0 - 0.7 * i));
+    for (const bool half : {true, false}) {
+        std::vector<double> out(eta.size(), -1);
+        void (*many)(const double*, double*, std::size_t) = fermiDiracMinusHalf;
+        if (half) many = fermiDiracHalf;
+        many(eta.data(), out.data(), eta.size());
+        for (std::size_t i = 0; i < eta.size(); ++i) {
+            const double one = half ? fermiDiracHalf(eta[i]) : fermiDiracMinusHalf(eta[i]);
+            if (std::isnan(one))
+                EXPECT_TRUE(std::isnan(out[i])) << "eta " << eta[i];
+            else
+                EXPECT_EQ(out[i], one) << (half ? "1/2" : "-1/2") << " eta " << eta[i];
+        }
+    }
+}
