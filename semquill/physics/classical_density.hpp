@@ -74,6 +74,8 @@ class ClassicalDensity : public BisectionFunction {
     // fixed charges must stay as they are until releaseTerms, after which the cells are walked again.
     void freezeTerms(bool quantum, bool valleys);
     void releaseTerms();
+    // True while terms gathered for these switches are in place.
+    bool termsFrozenFor(bool quantum, bool valleys) const { return frozenFor(quantum, valleys); }
 
     // The densities of the quantum solvers of the active regions, added to the two targets (with targets
     // given, electrons with factor -weight and holes with +weight so one array can collect charge) or,
