@@ -162,10 +162,8 @@ bool Currents::counts(int x, int y, int z) const {
     return global->gridVol(x, y, z) != 0 && !(deviceContacts->contactKind(x, y, z) & FixedFermiLevel);
 }
 
-double Currents::cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const Grid& grid) const {
+double Currents::cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const int wrap[3]) const {
     const Global& g = *global;
-    int wrap[3];
-    periodicPointCounts(grid, g.nDim, wrap);
     double sum = 0;
     for (int b = 1; b <= g.nCenterNeighbors; ++b) {
         int q[3];
@@ -183,12 +181,14 @@ void Currents::calcMobility(const Database& database, const Structure& structure
         zero(*a);
     }
     const ClassicalDensity& cd = *classicalDensity;
+    int wrap[3];
+    periodicPointCounts(grid, g.nDim, wrap);
     forInnerCells(g, [&](int x, int y, int z) {
         const MaterialDb& m = *database.materials[std::size_t(structure.materialIndex(x, y, z))];
         const double a1 = structure.alloy(1, x, y, z), a2 = structure.alloy(2, x, y, z),
                      a3 = structure.alloy(3, x, y, z);
-        const double N = std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, grid) +
-                                                      cornerMean(cd.ionizedAcceptors, x, y, z, grid));
+        const double N = std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, wrap) +
+                                                      cornerMean(cd.ionizedAcceptors, x, y, z, wrap));
         mobilityElectrons(x, y, z) = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
         mobilityHoles(x, y, z) = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
     });
@@ -262,8 +262,10 @@ void Currents::discretize(int carrier, const Grid& grid) {
     const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
     if (!density.hasData() || !mobility.hasData())
         fatalMessage("Currents::discretize(): densities and mobilities must be computed first.");
+    int wrap[3];
+    periodicPointCounts(grid, global->nDim, wrap);
     forInnerCells(*global, [&](int x, int y, int z) {
-        const double s = std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
+        const double s = std::max(minimumDensity, cornerMean(density, x, y, z, wrap)) * mobility(x, y, z);
         const double sigma[3][3] = {{s, 0, 0}, {0, s, 0}, {0, 0, s}};
         fermiDiscretization->setMaterialTensor(fermiMatGrid, sigma, x, y, z);
     });
@@ -369,7 +371,7 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
         const double conductance =
-            std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
+            std::max(minimumDensity, cornerMean(density, x, y, z, wrap)) * mobility(x, y, z);
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
             double sum = 0;
@@ -405,7 +407,7 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
             level = std::max(level, std::abs(F(q[0], q[1], q[2])));
         }
         const double conductance =
-            std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
+            std::max(minimumDensity, cornerMean(density, x, y, z, wrap)) * mobility(x, y, z);
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
             sum +=

@@ -118,8 +118,9 @@ class Currents {
     void dropDiscretization();
     // True for a cell of a point that takes part in recombination and generation.
     bool counts(int x, int y, int z) const;
-    // Mean of a per-point box-integrated array over the corners of cell (x, y, z), as a density.
-    double cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const Grid& grid) const;
+    // Mean of a per-point box-integrated array over the corners of cell (x, y, z), as a density; wrap holds
+    // the point counts of the periodic directions (periodicPointCounts), worked out once per walk.
+    double cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const int wrap[3]) const;
 };
 
 } // namespace semquill
