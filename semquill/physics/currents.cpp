@@ -1,7 +1,9 @@
 #include "physics/currents.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "database/database.hpp"
@@ -25,6 +27,10 @@ namespace {
 
 void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
+}
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // The point count of a periodic direction of the grid (0 for the others): a corner beyond it wraps to 1.
@@ -183,14 +189,32 @@ void Currents::calcMobility(const Database& database, const Structure& structure
     const ClassicalDensity& cd = *classicalDensity;
     int wrap[3];
     periodicPointCounts(grid, g.nDim, wrap);
+    // The constant model does not depend on the dopant density: a cell of the same material and alloy
+    // content as the cell before it takes that cell's mobilities.
+    const bool constant = mobilityModel == 1;
+    int previousMaterial = -1;
+    double previousAlloy[3] = {0, 0, 0}, previous[2] = {0, 0};
     forInnerCells(g, [&](int x, int y, int z) {
-        const MaterialDb& m = *database.materials[std::size_t(structure.materialIndex(x, y, z))];
+        const int material = structure.materialIndex(x, y, z);
         const double a1 = structure.alloy(1, x, y, z), a2 = structure.alloy(2, x, y, z),
                      a3 = structure.alloy(3, x, y, z);
-        const double N = std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, wrap) +
-                                                      cornerMean(cd.ionizedAcceptors, x, y, z, wrap));
-        mobilityElectrons(x, y, z) = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
-        mobilityHoles(x, y, z) = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
+        if (constant && material == previousMaterial && sameBits(a1, previousAlloy[0]) &&
+            sameBits(a2, previousAlloy[1]) && sameBits(a3, previousAlloy[2])) {
+            mobilityElectrons(x, y, z) = previous[0];
+            mobilityHoles(x, y, z) = previous[1];
+            return;
+        }
+        const MaterialDb& m = *database.materials[std::size_t(material)];
+        const double N = constant
+                             ? minimumDensity
+                             : std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, wrap) +
+                                                            cornerMean(cd.ionizedAcceptors, x, y, z, wrap));
+        previous[0] = mobilityElectrons(x, y, z) = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
+        previous[1] = mobilityHoles(x, y, z) = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
+        previousMaterial = material;
+        previousAlloy[0] = a1;
+        previousAlloy[1] = a2;
+        previousAlloy[2] = a3;
     });
     setBoundaryPoints(mobilityElectrons, g.boundary, g.nDim, g.gridSize);
     setBoundaryPoints(mobilityHoles, g.boundary, g.nDim, g.gridSize);
