@@ -213,10 +213,11 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
     FrozenTerms& f = frozen;
     if (gathered) {
         gatheredArguments(phi, EFn, EFp);
-        fermiDiracHalf(f.bandArgument.data(), f.bandValue.data(), f.bandArgument.size());
+        fermiDiracHalf(f.bandArgument.data(), f.value.data(), f.bands.size());
+        double* dopantValue = f.value.data() + f.bands.size();
         for (std::size_t s = 0; s < f.dopants.size(); ++s) {
             const SharedValue& d = f.dopants[s];
-            f.dopantValue[s] =
+            dopantValue[s] =
                 ionizedFraction(f.dopantArgument[s], d.kind == TermKind::donor ? donorDegeneracy(d.index)
                                                                                : acceptorDegeneracy(d.index));
         }
@@ -227,19 +228,25 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
         double n = 0, p = 0, ND = 0, NA = 0;
         double fixed = 0.0;
         if (gathered) {
-            // The cell walk's sums in its order, with the shared values.
+            // The cell walk's sums, each with its terms in the walk's order, from the shared values.
             fixed = f.fixed[k];
-            for (int i = f.first[k]; i < f.first[k + 1]; ++i) {
-                const Term& t = f.terms[i];
-                if (t.kind == TermKind::donor)
-                    ND += f.dopantValue[f.shared[i]] * t.density * t.volume;
-                else if (t.kind == TermKind::acceptor)
-                    NA += f.dopantValue[f.shared[i]] * t.density * t.volume;
-                else if (t.index == 0)
-                    n += t.density * f.bandValue[f.shared[i]];
-                else
-                    p += t.density * f.bandValue[f.shared[i]];
-            }
+            const double* v = f.value.data();
+            const auto dopantSum = [k, v](const FrozenTerms::Sum& sum) {
+                double s = 0;
+                for (int i = sum.first[k]; i < sum.first[k + 1]; ++i)
+                    s += v[sum.terms[i].value] * sum.terms[i].a * sum.terms[i].b;
+                return s;
+            };
+            const auto bandSum = [k, v](const FrozenTerms::Sum& sum) {
+                double s = 0;
+                for (int i = sum.first[k]; i < sum.first[k + 1]; ++i)
+                    s += sum.terms[i].a * v[sum.terms[i].value];
+                return s;
+            };
+            ND = dopantSum(f.donors);
+            NA = dopantSum(f.acceptors);
+            n = bandSum(f.electrons);
+            p = bandSum(f.holes);
         } else {
             fermi.clear();
             ionized.clear();
@@ -321,12 +328,13 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     FrozenTerms& f = frozen;
     if (gathered) {
         gatheredArguments(phi, EFn, EFp);
-        fermiDiracMinusHalf(f.bandArgument.data(), f.bandValue.data(), f.bandArgument.size());
+        fermiDiracMinusHalf(f.bandArgument.data(), f.value.data(), f.bands.size());
+        double* dopantValue = f.value.data() + f.bands.size();
         for (std::size_t s = 0; s < f.dopants.size(); ++s) {
             const SharedValue& d = f.dopants[s];
-            f.dopantValue[s] = ionizedFractionSlope(f.dopantArgument[s], d.kind == TermKind::donor
-                                                                             ? donorDegeneracy(d.index)
-                                                                             : acceptorDegeneracy(d.index));
+            dopantValue[s] = ionizedFractionSlope(f.dopantArgument[s], d.kind == TermKind::donor
+                                                                           ? donorDegeneracy(d.index)
+                                                                           : acceptorDegeneracy(d.index));
         }
     }
     RecentValues fermi, ionized;
@@ -334,13 +342,10 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     forPoints(g, [&](int x, int y, int z) {
         double sum = 0;
         if (gathered) {
-            for (int i = f.first[k]; i < f.first[k + 1]; ++i) {
-                const Term& t = f.terms[i];
-                if (t.kind == TermKind::band)
-                    sum += t.density * f.bandValue[f.shared[i]];
-                else
-                    sum += t.density * t.volume * f.dopantValue[f.shared[i]];
-            }
+            // The walk's terms in its order; a dopant's coefficient is its density times its volume.
+            const FrozenTerms::Sum& slopes = f.slopes;
+            for (int i = slopes.first[k]; i < slopes.first[k + 1]; ++i)
+                sum += slopes.terms[i].a * f.value[slopes.terms[i].value];
         } else {
             fermi.clear();
             ionized.clear();
@@ -396,17 +401,19 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     // The lists keep their storage from one solve to the next: the bias steps of a sweep allocate nothing.
     FrozenTerms& f = frozen;
     f.ready = false;
-    f.terms.clear();
-    f.first.clear();
+    FrozenTerms::Sum* sums[] = {&f.donors, &f.acceptors, &f.electrons, &f.holes, &f.slopes};
+    for (FrozenTerms::Sum* sum : sums) {
+        sum->terms.clear();
+        sum->first.assign(1, 0);
+    }
     f.fixed.clear();
-    f.shared.clear();
     f.bands.clear();
     f.dopants.clear();
     f.firstBand.assign(1, 0);
     f.firstDopant.assign(1, 0);
     // The index of the value that a term of the current point shares, a new one if no earlier term of
     // the point has the same kind, type or carrier and edge.
-    const auto share = [&f](std::vector<SharedValue>& list, int from, TermKind kind, int index, double edge) {
+    const auto share = [](std::vector<SharedValue>& list, int from, TermKind kind, int index, double edge) {
         const std::uint64_t key = std::bit_cast<std::uint64_t>(edge);
         for (int s = from; s < int(list.size()); ++s)
             if (list[s].kind == kind && list[s].index == index &&
@@ -417,9 +424,14 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     };
     const bool polarization = polarizationCharge.hasData();
     const std::size_t points = std::size_t(g.gridSize[0]) * g.gridSize[1] * g.gridSize[2];
-    f.first.reserve(points + 1);
-    f.first.push_back(0);
     f.fixed.reserve(points);
+    // The dopants' values follow the bands', whose count is known at the end: until then a dopant term
+    // holds -1 - its dopant value.
+    const auto dopant = [&](FrozenTerms::Sum& sum, TermKind kind, int t, double N, double V, double E) {
+        const int s = share(f.dopants, f.firstDopant.back(), kind, t, E);
+        sum.terms.push_back({N, V, -1 - s});
+        f.slopes.terms.push_back({N * V, 0.0, -1 - s});
+    };
     // The walk of forCellTerms at zero potential energy: its edges are the stored ones.
     forPoints(g, [&](int x, int y, int z) {
         double fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
@@ -428,28 +440,29 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         const int claimed = quantum ? quantumBands(x, y, z) : 0;
         forCellTerms(
             x, y, z, 0.0, claimed, valleys,
-            [&](int t, double N, double V, double ec) {
-                f.terms.push_back({TermKind::donor, t, ec, N, V});
-                f.shared.push_back(share(f.dopants, f.firstDopant.back(), TermKind::donor, t, ec));
-            },
+            [&](int t, double N, double V, double ec) { dopant(f.donors, TermKind::donor, t, N, V, ec); },
             [&](int t, double N, double V, double ev) {
-                f.terms.push_back({TermKind::acceptor, t, ev, N, V});
-                f.shared.push_back(share(f.dopants, f.firstDopant.back(), TermKind::acceptor, t, ev));
+                dopant(f.acceptors, TermKind::acceptor, t, N, V, ev);
             },
             [&](int carrier, double weight, double E) {
-                f.terms.push_back({TermKind::band, carrier, E, weight, 0.0});
-                f.shared.push_back(share(f.bands, f.firstBand.back(), TermKind::band, carrier, E));
+                const int s = share(f.bands, f.firstBand.back(), TermKind::band, carrier, E);
+                (carrier == 0 ? f.electrons : f.holes).terms.push_back({weight, 0.0, s});
+                f.slopes.terms.push_back({weight, 0.0, s});
             },
             [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
-        f.first.push_back(int(f.terms.size()));
+        for (FrozenTerms::Sum* sum : sums)
+            sum->first.push_back(int(sum->terms.size()));
         f.fixed.push_back(fixed);
         f.firstBand.push_back(int(f.bands.size()));
         f.firstDopant.push_back(int(f.dopants.size()));
     });
+    const int bands = int(f.bands.size());
+    for (FrozenTerms::Sum* sum : sums)
+        for (Term& t : sum->terms)
+            if (t.value < 0) t.value = bands - 1 - t.value;
     f.bandArgument.resize(f.bands.size());
-    f.bandValue.resize(f.bands.size());
     f.dopantArgument.resize(f.dopants.size());
-    f.dopantValue.resize(f.dopants.size());
+    f.value.resize(f.bands.size() + f.dopants.size());
     f.quantum = quantum;
     f.valleys = valleys;
     f.ready = true;

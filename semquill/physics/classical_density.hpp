@@ -135,33 +135,38 @@ class ClassicalDensity : public BisectionFunction {
 
   private:
     // The potential-independent terms of every point, in the order of forPoints and, within a point, in
-    // the order forCellTerms visits them; point k owns terms first[k] to first[k + 1] - 1.
+    // the order forCellTerms visits them. Terms of one point with the same kind, dopant type or carrier and
+    // edge (bit for bit) have the same argument at any potential and Fermi levels, so they share one value
+    // of their function: the bands' shared values come first in the value array, the dopants' after them.
     enum class TermKind { donor, acceptor, band };
-    struct Term {
-        TermKind kind;
-        int index;              // dopant type, or carrier (0 electrons) of a band
-        double edge;            // band edge without the potential energy
-        double density, volume; // a dopant's density and cell volume; a band's weight in density
-    };
-    // Terms of one point with the same kind, dopant type or carrier and edge (bit for bit) have the same
-    // argument at any potential and Fermi levels, so they share one value of their function.
     struct SharedValue {
         TermKind kind;
-        int index;
-        double edge;
+        int index;   // dopant type, or carrier (0 electrons) of a band
+        double edge; // band edge without the potential energy
+    };
+    // A term of one of the charge's four sums: factors a (a dopant's density, a band's weight in density)
+    // and b (the dopant's cell volume), and the index of its value. A term of the derivative's one sum has
+    // its coefficient (density times volume, or the weight) in a.
+    struct Term {
+        double a, b;
+        int value;
     };
     struct FrozenTerms {
         bool ready = false, quantum = false, valleys = false;
-        std::vector<Term> terms;
-        std::vector<int> first;
         std::vector<double> fixed; // per point: the polarization part and every cell's fixed charge
-        std::vector<int> shared;   // per term: its value among the bands' or the dopants' shared values
+        // Each sum's terms, point after point in the walk's order: the donors of point k are
+        // donors.terms[donors.first[k]] to donors.terms[donors.first[k + 1] - 1], and so on.
+        struct Sum {
+            std::vector<Term> terms;
+            std::vector<int> first;
+        };
+        Sum donors, acceptors, electrons, holes, slopes;
         // The shared values of the bands and of the dopants, point after point; point k owns bands
         // firstBand[k] to firstBand[k + 1] - 1, likewise for the dopants.
         std::vector<SharedValue> bands, dopants;
         std::vector<int> firstBand, firstDopant;
         // One evaluation's arguments and function values of the shared values.
-        std::vector<double> bandArgument, bandValue, dopantArgument, dopantValue;
+        std::vector<double> bandArgument, dopantArgument, value;
     };
     FrozenTerms frozen;
     // The arguments of every shared value at the given potential and Fermi levels (the band edge's eta,
