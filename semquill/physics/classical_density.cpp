@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 
 #include "driver/fatal.hpp"
@@ -67,11 +66,6 @@ class RecentValues {
 
 void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
-}
-
-bool sameBits(const Array<double>& a, const Array<double>& b) {
-    return a.size() == b.size() &&
-           std::memcmp(a.data(), b.data(), sizeof(double) * std::size_t(a.size())) == 0;
 }
 
 void copyInto(const Array<double>& from, Array<double>& to) {

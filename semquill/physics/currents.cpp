@@ -68,6 +68,9 @@ Currents::~Currents() noexcept(false) {
     generation.undefine();
     fermiDirichletGrid.undefine();
     fermiDirichletValues.undefine();
+    for (KeptConductance& k : keptConductance)
+        for (Array<double>* a : {&k.value, &k.density, &k.mobility})
+            if (a->hasData()) a->undefine();
     if (unwindingAfterStop()) return;
     const struct {
         const Timer& timer;
@@ -286,10 +289,9 @@ void Currents::discretize(int carrier, const Grid& grid) {
     const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
     if (!density.hasData() || !mobility.hasData())
         fatalMessage("Currents::discretize(): densities and mobilities must be computed first.");
-    int wrap[3];
-    periodicPointCounts(grid, global->nDim, wrap);
+    const Array<double>& G = conductance(carrier, grid);
     forInnerCells(*global, [&](int x, int y, int z) {
-        const double s = std::max(minimumDensity, cornerMean(density, x, y, z, wrap)) * mobility(x, y, z);
+        const double s = G(x, y, z);
         const double sigma[3][3] = {{s, 0, 0}, {0, s, 0}, {0, 0, s}};
         fermiDiscretization->setMaterialTensor(fermiMatGrid, sigma, x, y, z);
     });
@@ -378,7 +380,34 @@ CarrierArrays carrierArrays(const Currents& c, int carrier) {
     return {cd.holeDensity, c.mobilityHoles, c.fermiHoles};
 }
 
+void copyOf(const Array<double>& from, Array<double>& to) {
+    if (to.hasData() && to.size() != from.size()) to.undefine();
+    if (!to.hasData()) to.allocate(static_cast<const ArrayDefinition&>(from));
+    std::copy(from.data(), from.data() + from.size(), to.data());
+}
+
 } // namespace
+
+const Array<double>& Currents::conductance(int carrier, const Grid& grid) const {
+    const Global& g = *global;
+    const CarrierArrays arrays = carrierArrays(*this, carrier);
+    KeptConductance& k = keptConductance[carrier];
+    if (k.valid && k.minimumDensity == minimumDensity && sameBits(arrays.density, k.density) &&
+        sameBits(arrays.mobility, k.mobility))
+        return k.value;
+    if (!k.value.hasData()) k.value.allocate(g.cellRange);
+    int wrap[3];
+    periodicPointCounts(grid, g.nDim, wrap);
+    forInnerCells(g, [&](int x, int y, int z) {
+        k.value(x, y, z) =
+            std::max(minimumDensity, cornerMean(arrays.density, x, y, z, wrap)) * arrays.mobility(x, y, z);
+    });
+    copyOf(arrays.density, k.density);
+    copyOf(arrays.mobility, k.mobility);
+    k.minimumDensity = minimumDensity;
+    k.valid = true;
+    return k.value;
+}
 
 void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& grid) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::computeCurrent():  Unknown carrier type.");
@@ -386,16 +415,14 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     // Named references rather than a structured binding: the loop bodies below capture them, which not
     // every C++20 compiler accepts for bindings (clang 14 does not).
     const CarrierArrays arrays = carrierArrays(*this, carrier);
-    const Array<double>& density = arrays.density;
-    const Array<double>& mobility = arrays.mobility;
     const Array<double>& F = arrays.level;
     int wrap[3];
     periodicPointCounts(grid, g.nDim, wrap);
     const double edges = double(g.nCenterNeighbors / 2);
+    const Array<double>& G = conductance(carrier, grid);
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
-        const double conductance =
-            std::max(minimumDensity, cornerMean(density, x, y, z, wrap)) * mobility(x, y, z);
+        const double sigma = G(x, y, z);
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
             double sum = 0;
@@ -404,7 +431,7 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
                 cellCorner(g, wrap, b, x, y, z, q);
                 sum += (2 * g.cellCorners(d, b) - 1) * F(q[0], q[1], q[2]);
             }
-            result(d, x, y, z) = conductance * sum / (edges * h);
+            result(d, x, y, z) = sigma * sum / (edges * h);
         }
     });
 }
@@ -421,6 +448,7 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
     if (!density.hasData() || !mobility.hasData()) return 0;
     int wrap[3];
     periodicPointCounts(grid, g.nDim, wrap);
+    const Array<double>& G = conductance(carrier, grid);
     double sum = 0;
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
@@ -430,12 +458,10 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
             cellCorner(g, wrap, b, x, y, z, q);
             level = std::max(level, std::abs(F(q[0], q[1], q[2])));
         }
-        const double conductance =
-            std::max(minimumDensity, cornerMean(density, x, y, z, wrap)) * mobility(x, y, z);
+        const double sigma = G(x, y, z);
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
-            sum +=
-                conductance * std::numeric_limits<double>::epsilon() * level * g.gridVol(x, y, z) / (h * h);
+            sum += sigma * std::numeric_limits<double>::epsilon() * level * g.gridVol(x, y, z) / (h * h);
         }
     });
     return sum;

@@ -225,6 +225,36 @@ TEST(Currents, OhmsLawOnHomogeneousSilicon) {
     }
 }
 
+// The conductances behind the discretization, the current densities and the current resolution are kept
+// from one to the next: a density or mobility changed in between (here doubled, then the mobility halved)
+// is seen by the current densities and the resolution, bit for bit as a fresh computation gives it.
+TEST(Currents, CurrentsFollowADensityOrMobilityChangedAfterTheSolve) {
+    const double h = 100, L = 2000;
+    Drift ohm(bar(L + 2 * h, h,
+                  layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0, 0.1,
+                  "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
+                  "currents { minimum_density = 1e-6 }"));
+    ASSERT_FALSE(ohm.result.stopped) << ohm.result.out;
+    ohm.neutralDensities();
+    const auto r = ohm.solve();
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    Currents& c = *ohm.currents;
+    const int centre = ohm.points() / 2;
+    const double J = c.currentElectrons(1, centre, 1, 1), resolution = c.currentResolution(0, ohm.d->grid);
+    ASSERT_NE(J, 0.0);
+    Array<double>& n = ohm.density->electronDensity;
+    for (int i = 0; i < n.size(); ++i)
+        n[i] *= 2;
+    c.computeCurrentDensities(ohm.d->grid);
+    EXPECT_EQ(c.currentElectrons(1, centre, 1, 1), 2 * J);
+    EXPECT_EQ(c.currentResolution(0, ohm.d->grid), 2 * resolution);
+    for (int i = 0; i < c.mobilityElectrons.size(); ++i)
+        c.mobilityElectrons[i] *= 0.5;
+    c.computeCurrentDensities(ohm.d->grid);
+    EXPECT_EQ(c.currentElectrons(1, centre, 1, 1), J);
+    EXPECT_EQ(c.currentResolution(0, ohm.d->grid), resolution);
+}
+
 // The bar between contacts at equal biases with the default density floor, far above its hole density
 // ni^2 / n: the floor lifts the holes in the rates' coefficients only, so nothing recombines, the levels
 // stay at 0 and no current flows.
