@@ -243,19 +243,34 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
             const double N =
                 std::max(minimumDensity, (cd.ionizedAcceptors(x, y, z) + cd.ionizedDonors(x, y, z)) * inv);
             double srh = 0, auger = 0, radiative = 0;
+            // The densities are the point's: a cell of the same material, alloy content and intrinsic
+            // density as the cell before it has the same rates.
+            int previousMaterial = -1;
+            double previousKey[4] = {0, 0, 0, 0}, rate[3] = {0, 0, 0};
             for (int b = 1; b <= g.nCenterNeighbors; ++b) {
                 const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
                           cz = z + g.centerNeighbors(3, b);
                 if (!counts(cx, cy, cz)) continue;
                 const double V = g.gridVol(cx, cy, cz);
-                const MaterialDb& m = *database.materials[std::size_t(structure.materialIndex(cx, cy, cz))];
+                const int material = structure.materialIndex(cx, cy, cz);
                 const double a1 = structure.alloy(1, cx, cy, cz), a2 = structure.alloy(2, cx, cy, cz),
                              a3 = structure.alloy(3, cx, cy, cz);
                 const double ni = cd.intrinsicDensity(cx, cy, cz);
-                const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
-                if (recombinationModels & 1) srh += V * m.recombinationSrh(N, d, a1, a2, a3);
-                if (recombinationModels & 2) auger += V * m.recombinationAuger(d, a1, a2, a3);
-                if (recombinationModels & 4) radiative += V * m.recombinationRadiative(d, a1, a2, a3);
+                const double key[4] = {a1, a2, a3, ni};
+                if (material != previousMaterial || !sameBits(key[0], previousKey[0]) ||
+                    !sameBits(key[1], previousKey[1]) || !sameBits(key[2], previousKey[2]) ||
+                    !sameBits(key[3], previousKey[3])) {
+                    const MaterialDb& m = *database.materials[std::size_t(material)];
+                    const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
+                    if (recombinationModels & 1) rate[0] = m.recombinationSrh(N, d, a1, a2, a3);
+                    if (recombinationModels & 2) rate[1] = m.recombinationAuger(d, a1, a2, a3);
+                    if (recombinationModels & 4) rate[2] = m.recombinationRadiative(d, a1, a2, a3);
+                    previousMaterial = material;
+                    std::copy(key, key + 4, previousKey);
+                }
+                if (recombinationModels & 1) srh += V * rate[0];
+                if (recombinationModels & 2) auger += V * rate[1];
+                if (recombinationModels & 4) radiative += V * rate[2];
             }
             recombination(x, y, z, 0) = srh + auger + radiative;
             recombination(x, y, z, 1) = srh;
