@@ -140,9 +140,10 @@ const SeriesWeights& minusHalfWeights() {
 // The series range of a block of arguments is summed with the terms in the outer loop and the arguments in
 // the inner one: every argument gets the operations of series() in the same order, so the values are the
 // same bit for bit, but the independent sums overlap instead of waiting on each other. The other ranges
-// take the one-argument form.
+// take the one-argument form. The series' exponentials are taken from givenExps when it is not null, and
+// stored into savedExps when that is not null.
 void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeights& weights,
-                 double (*single)(double)) {
+                 double (*single)(double), const double* givenExps, double* savedExps) {
     constexpr std::size_t block = 64;
     double x[block], sum[block];
     std::size_t where[block];
@@ -152,7 +153,8 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
         for (std::size_t i = start; i < end; ++i) {
             const double e = eta[i];
             if (e >= boltzmannLimit && e < seriesLimit) {
-                x[m] = std::exp(e);
+                x[m] = givenExps ? givenExps[i] : std::exp(e);
+                if (savedExps) savedExps[i] = x[m];
                 where[m++] = i;
             } else {
                 out[i] = single(e);
@@ -187,12 +189,16 @@ double fermiDiracMinusHalf(double eta) {
     return sommerfeld(eta, -0.5, inverseGammaHalf / 0.5);
 }
 
-void fermiDiracHalf(const double* eta, double* out, std::size_t n) {
-    seriesBatch(eta, out, n, halfWeights(), fermiDiracHalf);
+void fermiDiracHalf(const double* eta, double* out, std::size_t n, double* exps) {
+    seriesBatch(eta, out, n, halfWeights(), fermiDiracHalf, nullptr, exps);
 }
 
-void fermiDiracMinusHalf(const double* eta, double* out, std::size_t n) {
-    seriesBatch(eta, out, n, minusHalfWeights(), fermiDiracMinusHalf);
+void fermiDiracMinusHalf(const double* eta, double* out, std::size_t n, double* exps) {
+    seriesBatch(eta, out, n, minusHalfWeights(), fermiDiracMinusHalf, nullptr, exps);
+}
+
+void fermiDiracMinusHalfFromExps(const double* eta, const double* exps, double* out, std::size_t n) {
+    seriesBatch(eta, out, n, minusHalfWeights(), fermiDiracMinusHalf, exps, nullptr);
 }
 
 } // namespace semquill

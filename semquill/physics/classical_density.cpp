@@ -207,7 +207,8 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
     FrozenTerms& f = frozen;
     if (gathered) {
         gatheredArguments(phi, EFn, EFp);
-        fermiDiracHalf(f.bandArgument.data(), f.value.data(), f.bands.size());
+        fermiDiracHalf(f.bandArgument.data(), f.value.data(), f.bands.size(),
+                       keep ? f.bandExp.data() : nullptr);
         double* dopantValue = f.value.data() + f.bands.size();
         for (std::size_t s = 0; s < f.dopants.size(); ++s) {
             const SharedValue& d = f.dopants[s];
@@ -293,6 +294,7 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
         kd.valleys = valleys;
         kd.temperature = g.temperature;
         kd.valid = true;
+        f.keptArguments = true;
     }
 }
 
@@ -321,8 +323,18 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     const bool gathered = frozenFor(quantum, valleys);
     FrozenTerms& f = frozen;
     if (gathered) {
-        gatheredArguments(phi, EFn, EFp);
-        fermiDiracMinusHalf(f.bandArgument.data(), f.value.data(), f.bands.size());
+        // The derivative at the kept residual's arguments (the Newton direction after a step the line
+        // search took as it was tried last) takes its arguments and exponentials.
+        const KeptDensities& kd = kept;
+        if (f.keptArguments && kd.valid && kd.quantum == quantum && kd.valleys == valleys &&
+            kd.temperature == g.temperature && sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) &&
+            sameBits(EFp, kd.EFp)) {
+            fermiDiracMinusHalfFromExps(f.bandArgument.data(), f.bandExp.data(), f.value.data(),
+                                        f.bands.size());
+        } else {
+            gatheredArguments(phi, EFn, EFp);
+            fermiDiracMinusHalf(f.bandArgument.data(), f.value.data(), f.bands.size());
+        }
         double* dopantValue = f.value.data() + f.bands.size();
         for (std::size_t s = 0; s < f.dopants.size(); ++s) {
             const SharedValue& d = f.dopants[s];
@@ -370,6 +382,7 @@ void ClassicalDensity::gatheredArguments(const Array<double>& phi, const Array<d
     const Global& g = *global;
     const double kT = Units::kB * g.temperature;
     FrozenTerms& f = frozen;
+    f.keptArguments = false;
     int k = 0;
     forPoints(g, [&](int x, int y, int z) {
         const double U = -Units::e * phi(x, y, z);
@@ -455,6 +468,8 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         for (Term& t : sum->terms)
             if (t.value < 0) t.value = bands - 1 - t.value;
     f.bandArgument.resize(f.bands.size());
+    f.bandExp.resize(f.bands.size());
+    f.keptArguments = false;
     f.dopantArgument.resize(f.dopants.size());
     f.value.resize(f.bands.size() + f.dopants.size());
     f.quantum = quantum;

@@ -165,8 +165,11 @@ class ClassicalDensity : public BisectionFunction {
         // firstBand[k] to firstBand[k + 1] - 1, likewise for the dopants.
         std::vector<SharedValue> bands, dopants;
         std::vector<int> firstBand, firstDopant;
-        // One evaluation's arguments and function values of the shared values.
-        std::vector<double> bandArgument, dopantArgument, value;
+        // One evaluation's arguments and function values of the shared values, and the exponentials of the
+        // bands' arguments where the Fermi integrals' series takes them. keptArguments: the arguments and
+        // exponentials are those of the kept densities' residual.
+        std::vector<double> bandArgument, dopantArgument, value, bandExp;
+        bool keptArguments = false;
     };
     FrozenTerms frozen;
     // The arguments of every shared value at the given potential and Fermi levels (the band edge's eta,
