@@ -38,6 +38,20 @@ double ionizedFractionSlope(double u, double g) {
     return g / (S * S);
 }
 
+// The reduced energies of a donor level, an acceptor level and a band edge: the cell walk and the gathered
+// terms both take them from here, so that they agree bit for bit.
+double donorArgument(double efn, double ec, double energy, double kT) {
+    return (efn - ec + energy) / kT;
+}
+
+double acceptorArgument(double ev, double energy, double efp, double kT) {
+    return (ev + energy - efp) / kT;
+}
+
+double bandArgument(int carrier, double efn, double efp, double E, double kT) {
+    return carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+}
+
 // The values of a function of one or two arguments at the last few arguments it was given. The cells
 // around a point mostly hold one material, so their terms ask for the same value again, bit for bit: it
 // is computed once per point instead of once per cell.
@@ -248,15 +262,15 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
             const double U = -Units::e * phi(x, y, z);
             const double efn = EFn(x, y, z), efp = EFp(x, y, z);
             const auto donor = [&](int t, double N, double V, double ec) {
-                const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
+                const double u = donorArgument(efn, ec, donorEnergy(t), kT), gd = donorDegeneracy(t);
                 ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
             };
             const auto acceptor = [&](int t, double N, double V, double ev) {
-                const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
+                const double u = acceptorArgument(ev, acceptorEnergy(t), efp, kT), ga = acceptorDegeneracy(t);
                 NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
             };
             const auto band = [&](int carrier, double weight, double E) {
-                const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+                const double eta = bandArgument(carrier, efn, efp, E, kT);
                 const double fd = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
                 if (carrier == 0)
                     n += weight * fd;
@@ -358,15 +372,15 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
             const double U = -Units::e * phi(x, y, z);
             const double efn = EFn(x, y, z), efp = EFp(x, y, z);
             const auto donor = [&](int t, double N, double V, double ec) {
-                const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
+                const double u = donorArgument(efn, ec, donorEnergy(t), kT), gd = donorDegeneracy(t);
                 sum += N * V * ionized(u, gd, [&] { return ionizedFractionSlope(u, gd); });
             };
             const auto acceptor = [&](int t, double N, double V, double ev) {
-                const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
+                const double u = acceptorArgument(ev, acceptorEnergy(t), efp, kT), ga = acceptorDegeneracy(t);
                 sum += N * V * ionized(u, ga, [&] { return ionizedFractionSlope(u, ga); });
             };
             const auto band = [&](int carrier, double weight, double E) {
-                const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+                const double eta = bandArgument(carrier, efn, efp, E, kT);
                 sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
             };
             const int claimed = quantum ? quantumBands(x, y, z) : 0;
@@ -390,13 +404,14 @@ void ClassicalDensity::gatheredArguments(const Array<double>& phi, const Array<d
         for (int s = f.firstBand[k]; s < f.firstBand[k + 1]; ++s) {
             const SharedValue& b = f.bands[s];
             const double E = b.edge + U;
-            f.bandArgument[s] = b.index == 0 ? (efn - E) / kT : (E - efp) / kT;
+            f.bandArgument[s] = bandArgument(b.index, efn, efp, E, kT);
         }
         for (int s = f.firstDopant[k]; s < f.firstDopant[k + 1]; ++s) {
             const SharedValue& d = f.dopants[s];
             const double E = d.edge + U;
-            f.dopantArgument[s] = d.kind == TermKind::donor ? (efn - E + donorEnergy(d.index)) / kT
-                                                            : (E + acceptorEnergy(d.index) - efp) / kT;
+            f.dopantArgument[s] = d.kind == TermKind::donor
+                                      ? donorArgument(efn, E, donorEnergy(d.index), kT)
+                                      : acceptorArgument(E, acceptorEnergy(d.index), efp, kT);
         }
         ++k;
     });
@@ -701,11 +716,12 @@ double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, int i
     };
     for (int t = 1; t <= nDonorTypes; ++t) {
         const double N = boxSum([&](int x, int y, int z) { return donorDensity(t, x, y, z); });
-        if (N != 0) m += ionizedFraction((EFn - ec + donorEnergy(t)) / kT, donorDegeneracy(t)) * N;
+        if (N != 0) m += ionizedFraction(donorArgument(EFn, ec, donorEnergy(t), kT), donorDegeneracy(t)) * N;
     }
     for (int t = 1; t <= nAcceptorTypes; ++t) {
         const double N = boxSum([&](int x, int y, int z) { return acceptorDensity(t, x, y, z); });
-        if (N != 0) m -= ionizedFraction((ev + acceptorEnergy(t) - EFp) / kT, acceptorDegeneracy(t)) * N;
+        if (N != 0)
+            m -= ionizedFraction(acceptorArgument(ev, acceptorEnergy(t), EFp, kT), acceptorDegeneracy(t)) * N;
     }
     for (const auto& band : bandEdges->bands) {
         const double E = boxSum([&](int x, int y, int z) { return band->edge(1, x, y, z); }) * inv + U;
