@@ -202,11 +202,33 @@ void ClassicalDensity::forCellTerms(int x, int y, int z, double U, int claimed, 
     }
 }
 
+template <class Donor, class Acceptor, class Band, class Cell>
+void ClassicalDensity::forReducedTerms(int x, int y, int z, const Array<double>& phi,
+                                       const Array<double>& EFn, const Array<double>& EFp, bool quantum,
+                                       bool valleys, Donor&& donor, Acceptor&& acceptor, Band&& band,
+                                       Cell&& cell) const {
+    const double kT = Units::kB * global->temperature;
+    const double U = -Units::e * phi(x, y, z);
+    const double efn = EFn(x, y, z), efp = EFp(x, y, z);
+    const int claimed = quantum ? quantumBands(x, y, z) : 0;
+    forCellTerms(
+        x, y, z, U, claimed, valleys,
+        [&](int t, double N, double V, double ec) {
+            donor(donorArgument(efn, ec, donorEnergy(t), kT), donorDegeneracy(t), N, V);
+        },
+        [&](int t, double N, double V, double ev) {
+            acceptor(acceptorArgument(ev, acceptorEnergy(t), efp, kT), acceptorDegeneracy(t), N, V);
+        },
+        [&](int carrier, double weight, double E) {
+            band(carrier, bandArgument(carrier, efn, efp, E, kT), weight);
+        },
+        cell);
+}
+
 void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<double>& EFn,
                                      const Array<double>& EFp, Array<double>& R, bool quantum, bool valleys,
                                      bool keepDensities) {
     const Global& g = *global;
-    const double kT = Units::kB * g.temperature;
     const bool rhs = R.hasData();
     const bool polarization = rhs && polarizationCharge.hasData();
     const bool gathered = frozenFor(quantum, valleys);
@@ -259,30 +281,25 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
         } else {
             fermi.clear();
             ionized.clear();
-            const double U = -Units::e * phi(x, y, z);
-            const double efn = EFn(x, y, z), efp = EFp(x, y, z);
-            const auto donor = [&](int t, double N, double V, double ec) {
-                const double u = donorArgument(efn, ec, donorEnergy(t), kT), gd = donorDegeneracy(t);
-                ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
-            };
-            const auto acceptor = [&](int t, double N, double V, double ev) {
-                const double u = acceptorArgument(ev, acceptorEnergy(t), efp, kT), ga = acceptorDegeneracy(t);
-                NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
-            };
-            const auto band = [&](int carrier, double weight, double E) {
-                const double eta = bandArgument(carrier, efn, efp, E, kT);
-                const double fd = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
-                if (carrier == 0)
-                    n += weight * fd;
-                else
-                    p += weight * fd;
-            };
             fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
                                        g.invBoxVol(x, y, z)
                                  : 0.0;
-            const int claimed = quantum ? quantumBands(x, y, z) : 0;
-            forCellTerms(x, y, z, U, claimed, valleys, donor, acceptor, band,
-                         [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
+            forReducedTerms(
+                x, y, z, phi, EFn, EFp, quantum, valleys,
+                [&](double u, double gd, double N, double V) {
+                    ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
+                },
+                [&](double u, double ga, double N, double V) {
+                    NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
+                },
+                [&](int carrier, double eta, double weight) {
+                    const double fd = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
+                    if (carrier == 0)
+                        n += weight * fd;
+                    else
+                        p += weight * fd;
+                },
+                [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
         }
         ++k;
         if (keep) {
@@ -369,22 +386,15 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
         } else {
             fermi.clear();
             ionized.clear();
-            const double U = -Units::e * phi(x, y, z);
-            const double efn = EFn(x, y, z), efp = EFp(x, y, z);
-            const auto donor = [&](int t, double N, double V, double ec) {
-                const double u = donorArgument(efn, ec, donorEnergy(t), kT), gd = donorDegeneracy(t);
-                sum += N * V * ionized(u, gd, [&] { return ionizedFractionSlope(u, gd); });
+            const auto dopant = [&](double u, double gdeg, double N, double V) {
+                sum += N * V * ionized(u, gdeg, [&] { return ionizedFractionSlope(u, gdeg); });
             };
-            const auto acceptor = [&](int t, double N, double V, double ev) {
-                const double u = acceptorArgument(ev, acceptorEnergy(t), efp, kT), ga = acceptorDegeneracy(t);
-                sum += N * V * ionized(u, ga, [&] { return ionizedFractionSlope(u, ga); });
-            };
-            const auto band = [&](int carrier, double weight, double E) {
-                const double eta = bandArgument(carrier, efn, efp, E, kT);
-                sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
-            };
-            const int claimed = quantum ? quantumBands(x, y, z) : 0;
-            forCellTerms(x, y, z, U, claimed, valleys, donor, acceptor, band, [](double, int, int, int) {});
+            forReducedTerms(
+                x, y, z, phi, EFn, EFp, quantum, valleys, dopant, dopant,
+                [&](int, double eta, double weight) {
+                    sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
+                },
+                [](double, int, int, int) {});
         }
         ++k;
         D(x, y, z) = -factor * sum;

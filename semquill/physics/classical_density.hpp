@@ -196,6 +196,12 @@ class ClassicalDensity : public BisectionFunction {
     template <class Donor, class Acceptor, class Band, class Cell>
     void forCellTerms(int x, int y, int z, double U, int claimed, bool valleys, Donor&& donor,
                       Acceptor&& acceptor, Band&& band, Cell&& cell) const;
+    // forCellTerms at the potential and levels of point (x, y, z) with every term's reduced energy:
+    // donor(u, degeneracy, N, V), acceptor(u, degeneracy, N, V), band(carrier, eta, weight), cell as there.
+    template <class Donor, class Acceptor, class Band, class Cell>
+    void forReducedTerms(int x, int y, int z, const Array<double>& phi, const Array<double>& electronFermi,
+                         const Array<double>& holeFermi, bool quantum, bool valleys, Donor&& donor,
+                         Acceptor&& acceptor, Band&& band, Cell&& cell) const;
     // Writes "total_charges.dat" into folder.
     void writeTotalCharges(const std::string& folder) const;
 };
