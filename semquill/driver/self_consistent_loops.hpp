@@ -51,7 +51,8 @@ class LoopSteps {
     virtual bool solvePoisson(bool quantum, bool valleys) = 0;
     // Classical densities from the potential and the two levels.
     virtual void computeDensities(bool quantum, bool valleys) = 0;
-    // solvePoisson, then computeDensities with nothing in between.
+    // solvePoisson, then computeDensities with nothing in between. Only the current-Poisson loop asks for
+    // it, and nothing else in that loop changes the band edges, dopants or fixed charges.
     virtual bool solvePoissonThenDensities(bool quantum, bool valleys) {
         const bool converged = solvePoisson(quantum, valleys);
         computeDensities(quantum, valleys);

@@ -202,11 +202,12 @@ class SimulatorSteps : public LoopSteps {
         s_.density.computeDensities(s_.poisson.potential, s_.electronFermi(), s_.holeFermi(), quantum,
                                     valleys);
     }
-    // The densities right after the solve take the charge terms the solve gathered.
+    // The densities right after the solve take the charge terms the solve gathered. The loop that asks
+    // for this changes no band edge, dopant or fixed charge, so the terms stay for its next solve and
+    // solveCurrentPoisson releases them after the loop.
     bool solvePoissonThenDensities(bool quantum, bool valleys) override {
         const bool converged = s_.poisson.solve(quantum, valleys, true) == 0;
         computeDensities(quantum, valleys);
-        s_.density.releaseTerms();
         return converged;
     }
     void updateQuantumDensities() override {
@@ -260,8 +261,9 @@ class SimulatorSteps : public LoopSteps {
 void Simulator::solveCurrentPoisson(bool quantum_, bool valleys, double alpha) {
     SimulatorSteps steps(*this);
     LoopArrays arrays = steps.arrays();
-    reportLoop(semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha),
-               StepSolve::CurrentPoisson, iterationLimitNote(switches.currentIterations));
+    const LoopResult result = semquill::solveCurrentPoisson(steps, arrays, quantum_, valleys, alpha);
+    density.releaseTerms();
+    reportLoop(result, StepSolve::CurrentPoisson, iterationLimitNote(switches.currentIterations));
 }
 
 void Simulator::outerIteration(double alpha) {

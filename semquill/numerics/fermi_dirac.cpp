@@ -127,12 +127,55 @@ double sommerfeld(double eta, double j, double inverseGamma) {
     return inverseGamma * std::pow(eta, j + 1) * sum;
 }
 
+const SeriesWeights& halfWeights() {
+    static const SeriesWeights weights(1.5);
+    return weights;
+}
+
+const SeriesWeights& minusHalfWeights() {
+    static const SeriesWeights weights(0.5);
+    return weights;
+}
+
+// The series range of a block of arguments is summed with the terms in the outer loop and the arguments in
+// the inner one: every argument gets the operations of series() in the same order, so the values are the
+// same bit for bit, but the independent sums overlap instead of waiting on each other. The other ranges
+// take the one-argument form. The series' exponentials are taken from givenExps when it is not null, and
+// stored into savedExps when that is not null.
+void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeights& weights,
+                 double (*single)(double), const double* givenExps, double* savedExps) {
+    constexpr std::size_t block = 64;
+    double x[block], sum[block];
+    std::size_t where[block];
+    for (std::size_t start = 0; start < n; start += block) {
+        const std::size_t end = std::min(n, start + block);
+        std::size_t m = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            const double e = eta[i];
+            if (e >= boltzmannLimit && e < seriesLimit) {
+                x[m] = givenExps ? givenExps[i] : std::exp(e);
+                if (savedExps) savedExps[i] = x[m];
+                where[m++] = i;
+            } else {
+                out[i] = single(e);
+            }
+        }
+        std::fill(sum, sum + m, 0.0);
+        for (int k = seriesTerms - 1; k >= 0; --k) {
+            const double w = weights.w[k];
+            for (std::size_t j = 0; j < m; ++j)
+                sum[j] = (sum[j] + w) * x[j];
+        }
+        for (std::size_t j = 0; j < m; ++j)
+            out[where[j]] = sum[j];
+    }
+}
+
 } // namespace
 
 double fermiDiracHalf(double eta) {
     if (eta < boltzmannLimit) return std::exp(std::max(eta, -650.0));
-    static const SeriesWeights weights(1.5);
-    if (eta < seriesLimit) return series(std::exp(eta), weights);
+    if (eta < seriesLimit) return series(std::exp(eta), halfWeights());
     static const ChebyshevTable table(halfByQuadrature);
     if (eta < degenerateLimit) return table(eta);
     return sommerfeld(eta, 0.5, inverseGammaThreeHalves / 1.5);
@@ -140,11 +183,22 @@ double fermiDiracHalf(double eta) {
 
 double fermiDiracMinusHalf(double eta) {
     if (eta < boltzmannLimit) return std::exp(std::max(eta, -650.0));
-    static const SeriesWeights weights(0.5);
-    if (eta < seriesLimit) return series(std::exp(eta), weights);
+    if (eta < seriesLimit) return series(std::exp(eta), minusHalfWeights());
     static const ChebyshevTable table(minusHalfByQuadrature);
     if (eta < degenerateLimit) return table(eta);
     return sommerfeld(eta, -0.5, inverseGammaHalf / 0.5);
+}
+
+void fermiDiracHalf(const double* eta, double* out, std::size_t n, double* exps) {
+    seriesBatch(eta, out, n, halfWeights(), fermiDiracHalf, nullptr, exps);
+}
+
+void fermiDiracMinusHalf(const double* eta, double* out, std::size_t n, double* exps) {
+    seriesBatch(eta, out, n, minusHalfWeights(), fermiDiracMinusHalf, nullptr, exps);
+}
+
+void fermiDiracMinusHalfFromExps(const double* eta, const double* exps, double* out, std::size_t n) {
+    seriesBatch(eta, out, n, minusHalfWeights(), fermiDiracMinusHalf, exps, nullptr);
 }
 
 } // namespace semquill

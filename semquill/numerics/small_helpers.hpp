@@ -12,6 +12,10 @@ namespace semquill {
 
 double dot3(const double* a, const double* b);
 
+// True when both arrays hold the same number of values, equal bit for bit: a value computed from one of them
+// can stand for the other's.
+bool sameBits(const Array<double>& a, const Array<double>& b);
+
 // Boundary kinds of a grid direction.
 inline constexpr int BOUNDARY_DIRICHLET = 1;
 inline constexpr int BOUNDARY_NEUMANN = 2;

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 
 #include "driver/fatal.hpp"
@@ -39,6 +38,20 @@ double ionizedFractionSlope(double u, double g) {
     return g / (S * S);
 }
 
+// The reduced energies of a donor level, an acceptor level and a band edge: the cell walk and the gathered
+// terms both take them from here, so that they agree bit for bit.
+double donorArgument(double efn, double ec, double energy, double kT) {
+    return (efn - ec + energy) / kT;
+}
+
+double acceptorArgument(double ev, double energy, double efp, double kT) {
+    return (ev + energy - efp) / kT;
+}
+
+double bandArgument(int carrier, double efn, double efp, double E, double kT) {
+    return carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+}
+
 // The values of a function of one or two arguments at the last few arguments it was given. The cells
 // around a point mostly hold one material, so their terms ask for the same value again, bit for bit: it
 // is computed once per point instead of once per cell.
@@ -67,11 +80,6 @@ class RecentValues {
 
 void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
-}
-
-bool sameBits(const Array<double>& a, const Array<double>& b) {
-    return a.size() == b.size() &&
-           std::memcmp(a.data(), b.data(), sizeof(double) * std::size_t(a.size())) == 0;
 }
 
 void copyInto(const Array<double>& from, Array<double>& to) {
@@ -194,11 +202,33 @@ void ClassicalDensity::forCellTerms(int x, int y, int z, double U, int claimed, 
     }
 }
 
+template <class Donor, class Acceptor, class Band, class Cell>
+void ClassicalDensity::forReducedTerms(int x, int y, int z, const Array<double>& phi,
+                                       const Array<double>& EFn, const Array<double>& EFp, bool quantum,
+                                       bool valleys, Donor&& donor, Acceptor&& acceptor, Band&& band,
+                                       Cell&& cell) const {
+    const double kT = Units::kB * global->temperature;
+    const double U = -Units::e * phi(x, y, z);
+    const double efn = EFn(x, y, z), efp = EFp(x, y, z);
+    const int claimed = quantum ? quantumBands(x, y, z) : 0;
+    forCellTerms(
+        x, y, z, U, claimed, valleys,
+        [&](int t, double N, double V, double ec) {
+            donor(donorArgument(efn, ec, donorEnergy(t), kT), donorDegeneracy(t), N, V);
+        },
+        [&](int t, double N, double V, double ev) {
+            acceptor(acceptorArgument(ev, acceptorEnergy(t), efp, kT), acceptorDegeneracy(t), N, V);
+        },
+        [&](int carrier, double weight, double E) {
+            band(carrier, bandArgument(carrier, efn, efp, E, kT), weight);
+        },
+        cell);
+}
+
 void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<double>& EFn,
                                      const Array<double>& EFp, Array<double>& R, bool quantum, bool valleys,
                                      bool keepDensities) {
     const Global& g = *global;
-    const double kT = Units::kB * g.temperature;
     const bool rhs = R.hasData();
     const bool polarization = rhs && polarizationCharge.hasData();
     const bool gathered = frozenFor(quantum, valleys);
@@ -210,41 +240,66 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
     if (keep)
         for (Array<double>* a : {&kd.n, &kd.p, &kd.ND, &kd.NA, &kd.phi, &kd.EFn, &kd.EFp})
             if (!a->hasData()) a->allocate(g.pointRange);
+    FrozenTerms& f = frozen;
+    if (gathered) {
+        gatheredArguments(phi, EFn, EFp);
+        fermiDiracHalf(f.bandArgument.data(), f.value.data(), f.bands.size(),
+                       keep ? f.bandExp.data() : nullptr);
+        double* dopantValue = f.value.data() + f.bands.size();
+        for (std::size_t s = 0; s < f.dopants.size(); ++s) {
+            const SharedValue& d = f.dopants[s];
+            dopantValue[s] =
+                ionizedFraction(f.dopantArgument[s], d.kind == TermKind::donor ? donorDegeneracy(d.index)
+                                                                               : acceptorDegeneracy(d.index));
+        }
+    }
     RecentValues fermi, ionized;
     int k = 0;
     forPoints(g, [&](int x, int y, int z) {
-        fermi.clear();
-        ionized.clear();
-        const double U = -Units::e * phi(x, y, z);
-        const double efn = EFn(x, y, z), efp = EFp(x, y, z);
         double n = 0, p = 0, ND = 0, NA = 0;
-        const auto donor = [&](int t, double N, double V, double ec) {
-            const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
-            ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
-        };
-        const auto acceptor = [&](int t, double N, double V, double ev) {
-            const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
-            NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
-        };
-        const auto band = [&](int carrier, double weight, double E) {
-            const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
-            const double f = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
-            if (carrier == 0)
-                n += weight * f;
-            else
-                p += weight * f;
-        };
         double fixed = 0.0;
         if (gathered) {
-            fixed = frozen.fixed[k];
-            forGatheredTerms(k, U, donor, acceptor, band);
+            // The cell walk's sums, each with its terms in the walk's order, from the shared values.
+            fixed = f.fixed[k];
+            const double* v = f.value.data();
+            const auto dopantSum = [k, v](const FrozenTerms::Sum& sum) {
+                double s = 0;
+                for (int i = sum.first[k]; i < sum.first[k + 1]; ++i)
+                    s += v[sum.terms[i].value] * sum.terms[i].a * sum.terms[i].b;
+                return s;
+            };
+            const auto bandSum = [k, v](const FrozenTerms::Sum& sum) {
+                double s = 0;
+                for (int i = sum.first[k]; i < sum.first[k + 1]; ++i)
+                    s += sum.terms[i].a * v[sum.terms[i].value];
+                return s;
+            };
+            ND = dopantSum(f.donors);
+            NA = dopantSum(f.acceptors);
+            n = bandSum(f.electrons);
+            p = bandSum(f.holes);
         } else {
+            fermi.clear();
+            ionized.clear();
             fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
                                        g.invBoxVol(x, y, z)
                                  : 0.0;
-            const int claimed = quantum ? quantumBands(x, y, z) : 0;
-            forCellTerms(x, y, z, U, claimed, valleys, donor, acceptor, band,
-                         [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
+            forReducedTerms(
+                x, y, z, phi, EFn, EFp, quantum, valleys,
+                [&](double u, double gd, double N, double V) {
+                    ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
+                },
+                [&](double u, double ga, double N, double V) {
+                    NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
+                },
+                [&](int carrier, double eta, double weight) {
+                    const double fd = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
+                    if (carrier == 0)
+                        n += weight * fd;
+                    else
+                        p += weight * fd;
+                },
+                [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
         }
         ++k;
         if (keep) {
@@ -270,6 +325,7 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
         kd.valleys = valleys;
         kd.temperature = g.temperature;
         kd.valid = true;
+        f.keptArguments = true;
     }
 }
 
@@ -296,50 +352,79 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     const double kT = Units::kB * g.temperature;
     const double factor = Units::e * Units::e / (kT * Units::eps0);
     const bool gathered = frozenFor(quantum, valleys);
+    FrozenTerms& f = frozen;
+    if (gathered) {
+        // The derivative at the kept residual's arguments (the Newton direction after a step the line
+        // search took as it was tried last) takes its arguments and exponentials.
+        const KeptDensities& kd = kept;
+        if (f.keptArguments && kd.valid && kd.quantum == quantum && kd.valleys == valleys &&
+            kd.temperature == g.temperature && sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) &&
+            sameBits(EFp, kd.EFp)) {
+            fermiDiracMinusHalfFromExps(f.bandArgument.data(), f.bandExp.data(), f.value.data(),
+                                        f.bands.size());
+        } else {
+            gatheredArguments(phi, EFn, EFp);
+            fermiDiracMinusHalf(f.bandArgument.data(), f.value.data(), f.bands.size());
+        }
+        double* dopantValue = f.value.data() + f.bands.size();
+        for (std::size_t s = 0; s < f.dopants.size(); ++s) {
+            const SharedValue& d = f.dopants[s];
+            dopantValue[s] = ionizedFractionSlope(f.dopantArgument[s], d.kind == TermKind::donor
+                                                                           ? donorDegeneracy(d.index)
+                                                                           : acceptorDegeneracy(d.index));
+        }
+    }
     RecentValues fermi, ionized;
     int k = 0;
     forPoints(g, [&](int x, int y, int z) {
-        fermi.clear();
-        ionized.clear();
-        const double U = -Units::e * phi(x, y, z);
-        const double efn = EFn(x, y, z), efp = EFp(x, y, z);
         double sum = 0;
-        const auto donor = [&](int t, double N, double V, double ec) {
-            const double u = (efn - ec + donorEnergy(t)) / kT, gd = donorDegeneracy(t);
-            sum += N * V * ionized(u, gd, [&] { return ionizedFractionSlope(u, gd); });
-        };
-        const auto acceptor = [&](int t, double N, double V, double ev) {
-            const double u = (ev + acceptorEnergy(t) - efp) / kT, ga = acceptorDegeneracy(t);
-            sum += N * V * ionized(u, ga, [&] { return ionizedFractionSlope(u, ga); });
-        };
-        const auto band = [&](int carrier, double weight, double E) {
-            const double eta = carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
-            sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
-        };
         if (gathered) {
-            forGatheredTerms(k, U, donor, acceptor, band);
+            // The walk's terms in its order; a dopant's coefficient is its density times its volume.
+            const FrozenTerms::Sum& slopes = f.slopes;
+            for (int i = slopes.first[k]; i < slopes.first[k + 1]; ++i)
+                sum += slopes.terms[i].a * f.value[slopes.terms[i].value];
         } else {
-            const int claimed = quantum ? quantumBands(x, y, z) : 0;
-            forCellTerms(x, y, z, U, claimed, valleys, donor, acceptor, band, [](double, int, int, int) {});
+            fermi.clear();
+            ionized.clear();
+            const auto dopant = [&](double u, double gdeg, double N, double V) {
+                sum += N * V * ionized(u, gdeg, [&] { return ionizedFractionSlope(u, gdeg); });
+            };
+            forReducedTerms(
+                x, y, z, phi, EFn, EFp, quantum, valleys, dopant, dopant,
+                [&](int, double eta, double weight) {
+                    sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
+                },
+                [](double, int, int, int) {});
         }
         ++k;
         D(x, y, z) = -factor * sum;
     });
 }
 
-template <class Donor, class Acceptor, class Band>
-void ClassicalDensity::forGatheredTerms(int k, double U, Donor&& donor, Acceptor&& acceptor,
-                                        Band&& band) const {
-    for (int i = frozen.first[k]; i < frozen.first[k + 1]; ++i) {
-        const Term& t = frozen.terms[i];
-        const double E = t.edge + U;
-        if (t.kind == TermKind::donor)
-            donor(t.index, t.density, t.volume, E);
-        else if (t.kind == TermKind::acceptor)
-            acceptor(t.index, t.density, t.volume, E);
-        else
-            band(t.index, t.density, E);
-    }
+void ClassicalDensity::gatheredArguments(const Array<double>& phi, const Array<double>& EFn,
+                                         const Array<double>& EFp) {
+    const Global& g = *global;
+    const double kT = Units::kB * g.temperature;
+    FrozenTerms& f = frozen;
+    f.keptArguments = false;
+    int k = 0;
+    forPoints(g, [&](int x, int y, int z) {
+        const double U = -Units::e * phi(x, y, z);
+        const double efn = EFn(x, y, z), efp = EFp(x, y, z);
+        for (int s = f.firstBand[k]; s < f.firstBand[k + 1]; ++s) {
+            const SharedValue& b = f.bands[s];
+            const double E = b.edge + U;
+            f.bandArgument[s] = bandArgument(b.index, efn, efp, E, kT);
+        }
+        for (int s = f.firstDopant[k]; s < f.firstDopant[k + 1]; ++s) {
+            const SharedValue& d = f.dopants[s];
+            const double E = d.edge + U;
+            f.dopantArgument[s] = d.kind == TermKind::donor
+                                      ? donorArgument(efn, E, donorEnergy(d.index), kT)
+                                      : acceptorArgument(E, acceptorEnergy(d.index), efp, kT);
+        }
+        ++k;
+    });
 }
 
 void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
@@ -348,14 +433,37 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     // The lists keep their storage from one solve to the next: the bias steps of a sweep allocate nothing.
     FrozenTerms& f = frozen;
     f.ready = false;
-    f.terms.clear();
-    f.first.clear();
+    FrozenTerms::Sum* sums[] = {&f.donors, &f.acceptors, &f.electrons, &f.holes, &f.slopes};
+    for (FrozenTerms::Sum* sum : sums) {
+        sum->terms.clear();
+        sum->first.assign(1, 0);
+    }
     f.fixed.clear();
+    f.bands.clear();
+    f.dopants.clear();
+    f.firstBand.assign(1, 0);
+    f.firstDopant.assign(1, 0);
+    // The index of the value that a term of the current point shares, a new one if no earlier term of
+    // the point has the same kind, type or carrier and edge.
+    const auto share = [](std::vector<SharedValue>& list, int from, TermKind kind, int index, double edge) {
+        const std::uint64_t key = std::bit_cast<std::uint64_t>(edge);
+        for (int s = from; s < int(list.size()); ++s)
+            if (list[s].kind == kind && list[s].index == index &&
+                std::bit_cast<std::uint64_t>(list[s].edge) == key)
+                return s;
+        list.push_back({kind, index, edge});
+        return int(list.size()) - 1;
+    };
     const bool polarization = polarizationCharge.hasData();
     const std::size_t points = std::size_t(g.gridSize[0]) * g.gridSize[1] * g.gridSize[2];
-    f.first.reserve(points + 1);
-    f.first.push_back(0);
     f.fixed.reserve(points);
+    // The dopants' values follow the bands', whose count is known at the end: until then a dopant term
+    // holds -1 - its dopant value.
+    const auto dopant = [&](FrozenTerms::Sum& sum, TermKind kind, int t, double N, double V, double E) {
+        const int s = share(f.dopants, f.firstDopant.back(), kind, t, E);
+        sum.terms.push_back({N, V, -1 - s});
+        f.slopes.terms.push_back({N * V, 0.0, -1 - s});
+    };
     // The walk of forCellTerms at zero potential energy: its edges are the stored ones.
     forPoints(g, [&](int x, int y, int z) {
         double fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
@@ -364,19 +472,31 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         const int claimed = quantum ? quantumBands(x, y, z) : 0;
         forCellTerms(
             x, y, z, 0.0, claimed, valleys,
-            [&](int t, double N, double V, double ec) {
-                f.terms.push_back({TermKind::donor, t, ec, N, V});
-            },
+            [&](int t, double N, double V, double ec) { dopant(f.donors, TermKind::donor, t, N, V, ec); },
             [&](int t, double N, double V, double ev) {
-                f.terms.push_back({TermKind::acceptor, t, ev, N, V});
+                dopant(f.acceptors, TermKind::acceptor, t, N, V, ev);
             },
             [&](int carrier, double weight, double E) {
-                f.terms.push_back({TermKind::band, carrier, E, weight, 0.0});
+                const int s = share(f.bands, f.firstBand.back(), TermKind::band, carrier, E);
+                (carrier == 0 ? f.electrons : f.holes).terms.push_back({weight, 0.0, s});
+                f.slopes.terms.push_back({weight, 0.0, s});
             },
             [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
-        f.first.push_back(int(f.terms.size()));
+        for (FrozenTerms::Sum* sum : sums)
+            sum->first.push_back(int(sum->terms.size()));
         f.fixed.push_back(fixed);
+        f.firstBand.push_back(int(f.bands.size()));
+        f.firstDopant.push_back(int(f.dopants.size()));
     });
+    const int bands = int(f.bands.size());
+    for (FrozenTerms::Sum* sum : sums)
+        for (Term& t : sum->terms)
+            if (t.value < 0) t.value = bands - 1 - t.value;
+    f.bandArgument.resize(f.bands.size());
+    f.bandExp.resize(f.bands.size());
+    f.keptArguments = false;
+    f.dopantArgument.resize(f.dopants.size());
+    f.value.resize(f.bands.size() + f.dopants.size());
     f.quantum = quantum;
     f.valleys = valleys;
     f.ready = true;
@@ -606,11 +726,12 @@ double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, int i
     };
     for (int t = 1; t <= nDonorTypes; ++t) {
         const double N = boxSum([&](int x, int y, int z) { return donorDensity(t, x, y, z); });
-        if (N != 0) m += ionizedFraction((EFn - ec + donorEnergy(t)) / kT, donorDegeneracy(t)) * N;
+        if (N != 0) m += ionizedFraction(donorArgument(EFn, ec, donorEnergy(t), kT), donorDegeneracy(t)) * N;
     }
     for (int t = 1; t <= nAcceptorTypes; ++t) {
         const double N = boxSum([&](int x, int y, int z) { return acceptorDensity(t, x, y, z); });
-        if (N != 0) m -= ionizedFraction((ev + acceptorEnergy(t) - EFp) / kT, acceptorDegeneracy(t)) * N;
+        if (N != 0)
+            m -= ionizedFraction(acceptorArgument(ev, acceptorEnergy(t), EFp, kT), acceptorDegeneracy(t)) * N;
     }
     for (const auto& band : bandEdges->bands) {
         const double E = boxSum([&](int x, int y, int z) { return band->edge(1, x, y, z); }) * inv + U;

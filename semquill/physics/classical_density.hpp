@@ -74,6 +74,8 @@ class ClassicalDensity : public BisectionFunction {
     // fixed charges must stay as they are until releaseTerms, after which the cells are walked again.
     void freezeTerms(bool quantum, bool valleys);
     void releaseTerms();
+    // True while terms gathered for these switches are in place.
+    bool termsFrozenFor(bool quantum, bool valleys) const { return frozenFor(quantum, valleys); }
 
     // The densities of the quantum solvers of the active regions, added to the two targets (with targets
     // given, electrons with factor -weight and holes with +weight so one array can collect charge) or,
@@ -133,21 +135,47 @@ class ClassicalDensity : public BisectionFunction {
 
   private:
     // The potential-independent terms of every point, in the order of forPoints and, within a point, in
-    // the order forCellTerms visits them; point k owns terms first[k] to first[k + 1] - 1.
+    // the order forCellTerms visits them. Terms of one point with the same kind, dopant type or carrier and
+    // edge (bit for bit) have the same argument at any potential and Fermi levels, so they share one value
+    // of their function: the bands' shared values come first in the value array, the dopants' after them.
     enum class TermKind { donor, acceptor, band };
-    struct Term {
+    struct SharedValue {
         TermKind kind;
-        int index;              // dopant type, or carrier (0 electrons) of a band
-        double edge;            // band edge without the potential energy
-        double density, volume; // a dopant's density and cell volume; a band's weight in density
+        int index;   // dopant type, or carrier (0 electrons) of a band
+        double edge; // band edge without the potential energy
+    };
+    // A term of one of the charge's four sums: factors a (a dopant's density, a band's weight in density)
+    // and b (the dopant's cell volume), and the index of its value. A term of the derivative's one sum has
+    // its coefficient (density times volume, or the weight) in a.
+    struct Term {
+        double a, b;
+        int value;
     };
     struct FrozenTerms {
         bool ready = false, quantum = false, valleys = false;
-        std::vector<Term> terms;
-        std::vector<int> first;
         std::vector<double> fixed; // per point: the polarization part and every cell's fixed charge
+        // Each sum's terms, point after point in the walk's order: the donors of point k are
+        // donors.terms[donors.first[k]] to donors.terms[donors.first[k + 1] - 1], and so on.
+        struct Sum {
+            std::vector<Term> terms;
+            std::vector<int> first;
+        };
+        Sum donors, acceptors, electrons, holes, slopes;
+        // The shared values of the bands and of the dopants, point after point; point k owns bands
+        // firstBand[k] to firstBand[k + 1] - 1, likewise for the dopants.
+        std::vector<SharedValue> bands, dopants;
+        std::vector<int> firstBand, firstDopant;
+        // One evaluation's arguments and function values of the shared values, and the exponentials of the
+        // bands' arguments where the Fermi integrals' series takes them. keptArguments: the arguments and
+        // exponentials are those of the kept densities' residual.
+        std::vector<double> bandArgument, dopantArgument, value, bandExp;
+        bool keptArguments = false;
     };
     FrozenTerms frozen;
+    // The arguments of every shared value at the given potential and Fermi levels (the band edge's eta,
+    // the dopant level's u), computed as the cell walk computes them.
+    void gatheredArguments(const Array<double>& phi, const Array<double>& electronFermi,
+                           const Array<double>& holeFermi);
     // The densities of the last residual walk with a derivative, and its potential and Fermi levels.
     struct KeptDensities {
         bool valid = false, quantum = false, valleys = false;
@@ -168,9 +196,12 @@ class ClassicalDensity : public BisectionFunction {
     template <class Donor, class Acceptor, class Band, class Cell>
     void forCellTerms(int x, int y, int z, double U, int claimed, bool valleys, Donor&& donor,
                       Acceptor&& acceptor, Band&& band, Cell&& cell) const;
-    // The same calls for the gathered terms of the point with index k in the order of forPoints.
-    template <class Donor, class Acceptor, class Band>
-    void forGatheredTerms(int k, double U, Donor&& donor, Acceptor&& acceptor, Band&& band) const;
+    // forCellTerms at the potential and levels of point (x, y, z) with every term's reduced energy:
+    // donor(u, degeneracy, N, V), acceptor(u, degeneracy, N, V), band(carrier, eta, weight), cell as there.
+    template <class Donor, class Acceptor, class Band, class Cell>
+    void forReducedTerms(int x, int y, int z, const Array<double>& phi, const Array<double>& electronFermi,
+                         const Array<double>& holeFermi, bool quantum, bool valleys, Donor&& donor,
+                         Acceptor&& acceptor, Band&& band, Cell&& cell) const;
     // Writes "total_charges.dat" into folder.
     void writeTotalCharges(const std::string& folder) const;
 };

@@ -1,7 +1,9 @@
 #include "physics/currents.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "database/database.hpp"
@@ -25,6 +27,10 @@ namespace {
 
 void zero(Array<double>& a) {
     std::fill(a.data(), a.data() + a.size(), 0.0);
+}
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // The point count of a periodic direction of the grid (0 for the others): a corner beyond it wraps to 1.
@@ -62,6 +68,9 @@ Currents::~Currents() noexcept(false) {
     generation.undefine();
     fermiDirichletGrid.undefine();
     fermiDirichletValues.undefine();
+    for (KeptConductance& k : keptConductance)
+        for (Array<double>* a : {&k.value, &k.density, &k.mobility})
+            if (a->hasData()) a->undefine();
     if (unwindingAfterStop()) return;
     const struct {
         const Timer& timer;
@@ -162,10 +171,8 @@ bool Currents::counts(int x, int y, int z) const {
     return global->gridVol(x, y, z) != 0 && !(deviceContacts->contactKind(x, y, z) & FixedFermiLevel);
 }
 
-double Currents::cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const Grid& grid) const {
+double Currents::cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const int wrap[3]) const {
     const Global& g = *global;
-    int wrap[3];
-    periodicPointCounts(grid, g.nDim, wrap);
     double sum = 0;
     for (int b = 1; b <= g.nCenterNeighbors; ++b) {
         int q[3];
@@ -183,14 +190,34 @@ void Currents::calcMobility(const Database& database, const Structure& structure
         zero(*a);
     }
     const ClassicalDensity& cd = *classicalDensity;
+    int wrap[3];
+    periodicPointCounts(grid, g.nDim, wrap);
+    // The constant model does not depend on the dopant density: a cell of the same material and alloy
+    // content as the cell before it takes that cell's mobilities.
+    const bool constant = mobilityModel == 1;
+    int previousMaterial = -1;
+    double previousAlloy[3] = {0, 0, 0}, previous[2] = {0, 0};
     forInnerCells(g, [&](int x, int y, int z) {
-        const MaterialDb& m = *database.materials[std::size_t(structure.materialIndex(x, y, z))];
+        const int material = structure.materialIndex(x, y, z);
         const double a1 = structure.alloy(1, x, y, z), a2 = structure.alloy(2, x, y, z),
                      a3 = structure.alloy(3, x, y, z);
-        const double N = std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, grid) +
-                                                      cornerMean(cd.ionizedAcceptors, x, y, z, grid));
-        mobilityElectrons(x, y, z) = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
-        mobilityHoles(x, y, z) = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
+        if (constant && material == previousMaterial && sameBits(a1, previousAlloy[0]) &&
+            sameBits(a2, previousAlloy[1]) && sameBits(a3, previousAlloy[2])) {
+            mobilityElectrons(x, y, z) = previous[0];
+            mobilityHoles(x, y, z) = previous[1];
+            return;
+        }
+        const MaterialDb& m = *database.materials[std::size_t(material)];
+        const double N = constant
+                             ? minimumDensity
+                             : std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, wrap) +
+                                                            cornerMean(cd.ionizedAcceptors, x, y, z, wrap));
+        previous[0] = mobilityElectrons(x, y, z) = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
+        previous[1] = mobilityHoles(x, y, z) = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
+        previousMaterial = material;
+        previousAlloy[0] = a1;
+        previousAlloy[1] = a2;
+        previousAlloy[2] = a3;
     });
     setBoundaryPoints(mobilityElectrons, g.boundary, g.nDim, g.gridSize);
     setBoundaryPoints(mobilityHoles, g.boundary, g.nDim, g.gridSize);
@@ -216,19 +243,34 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
             const double N =
                 std::max(minimumDensity, (cd.ionizedAcceptors(x, y, z) + cd.ionizedDonors(x, y, z)) * inv);
             double srh = 0, auger = 0, radiative = 0;
+            // The densities are the point's: a cell of the same material, alloy content and intrinsic
+            // density as the cell before it has the same rates.
+            int previousMaterial = -1;
+            double previousKey[4] = {0, 0, 0, 0}, rate[3] = {0, 0, 0};
             for (int b = 1; b <= g.nCenterNeighbors; ++b) {
                 const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
                           cz = z + g.centerNeighbors(3, b);
                 if (!counts(cx, cy, cz)) continue;
                 const double V = g.gridVol(cx, cy, cz);
-                const MaterialDb& m = *database.materials[std::size_t(structure.materialIndex(cx, cy, cz))];
+                const int material = structure.materialIndex(cx, cy, cz);
                 const double a1 = structure.alloy(1, cx, cy, cz), a2 = structure.alloy(2, cx, cy, cz),
                              a3 = structure.alloy(3, cx, cy, cz);
                 const double ni = cd.intrinsicDensity(cx, cy, cz);
-                const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
-                if (recombinationModels & 1) srh += V * m.recombinationSrh(N, d, a1, a2, a3);
-                if (recombinationModels & 2) auger += V * m.recombinationAuger(d, a1, a2, a3);
-                if (recombinationModels & 4) radiative += V * m.recombinationRadiative(d, a1, a2, a3);
+                const double key[4] = {a1, a2, a3, ni};
+                if (material != previousMaterial || !sameBits(key[0], previousKey[0]) ||
+                    !sameBits(key[1], previousKey[1]) || !sameBits(key[2], previousKey[2]) ||
+                    !sameBits(key[3], previousKey[3])) {
+                    const MaterialDb& m = *database.materials[std::size_t(material)];
+                    const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
+                    if (recombinationModels & 1) rate[0] = m.recombinationSrh(N, d, a1, a2, a3);
+                    if (recombinationModels & 2) rate[1] = m.recombinationAuger(d, a1, a2, a3);
+                    if (recombinationModels & 4) rate[2] = m.recombinationRadiative(d, a1, a2, a3);
+                    previousMaterial = material;
+                    std::copy(key, key + 4, previousKey);
+                }
+                if (recombinationModels & 1) srh += V * rate[0];
+                if (recombinationModels & 2) auger += V * rate[1];
+                if (recombinationModels & 4) radiative += V * rate[2];
             }
             recombination(x, y, z, 0) = srh + auger + radiative;
             recombination(x, y, z, 1) = srh;
@@ -262,8 +304,9 @@ void Currents::discretize(int carrier, const Grid& grid) {
     const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
     if (!density.hasData() || !mobility.hasData())
         fatalMessage("Currents::discretize(): densities and mobilities must be computed first.");
+    const Array<double>& G = conductance(carrier, grid);
     forInnerCells(*global, [&](int x, int y, int z) {
-        const double s = std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
+        const double s = G(x, y, z);
         const double sigma[3][3] = {{s, 0, 0}, {0, s, 0}, {0, 0, s}};
         fermiDiscretization->setMaterialTensor(fermiMatGrid, sigma, x, y, z);
     });
@@ -352,7 +395,34 @@ CarrierArrays carrierArrays(const Currents& c, int carrier) {
     return {cd.holeDensity, c.mobilityHoles, c.fermiHoles};
 }
 
+void copyOf(const Array<double>& from, Array<double>& to) {
+    if (to.hasData() && to.size() != from.size()) to.undefine();
+    if (!to.hasData()) to.allocate(static_cast<const ArrayDefinition&>(from));
+    std::copy(from.data(), from.data() + from.size(), to.data());
+}
+
 } // namespace
+
+const Array<double>& Currents::conductance(int carrier, const Grid& grid) const {
+    const Global& g = *global;
+    const CarrierArrays arrays = carrierArrays(*this, carrier);
+    KeptConductance& k = keptConductance[carrier];
+    if (k.valid && k.minimumDensity == minimumDensity && sameBits(arrays.density, k.density) &&
+        sameBits(arrays.mobility, k.mobility))
+        return k.value;
+    if (!k.value.hasData()) k.value.allocate(g.cellRange);
+    int wrap[3];
+    periodicPointCounts(grid, g.nDim, wrap);
+    forInnerCells(g, [&](int x, int y, int z) {
+        k.value(x, y, z) =
+            std::max(minimumDensity, cornerMean(arrays.density, x, y, z, wrap)) * arrays.mobility(x, y, z);
+    });
+    copyOf(arrays.density, k.density);
+    copyOf(arrays.mobility, k.mobility);
+    k.minimumDensity = minimumDensity;
+    k.valid = true;
+    return k.value;
+}
 
 void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& grid) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::computeCurrent():  Unknown carrier type.");
@@ -360,16 +430,14 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     // Named references rather than a structured binding: the loop bodies below capture them, which not
     // every C++20 compiler accepts for bindings (clang 14 does not).
     const CarrierArrays arrays = carrierArrays(*this, carrier);
-    const Array<double>& density = arrays.density;
-    const Array<double>& mobility = arrays.mobility;
     const Array<double>& F = arrays.level;
     int wrap[3];
     periodicPointCounts(grid, g.nDim, wrap);
     const double edges = double(g.nCenterNeighbors / 2);
+    const Array<double>& G = conductance(carrier, grid);
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
-        const double conductance =
-            std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
+        const double sigma = G(x, y, z);
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
             double sum = 0;
@@ -378,7 +446,7 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
                 cellCorner(g, wrap, b, x, y, z, q);
                 sum += (2 * g.cellCorners(d, b) - 1) * F(q[0], q[1], q[2]);
             }
-            result(d, x, y, z) = conductance * sum / (edges * h);
+            result(d, x, y, z) = sigma * sum / (edges * h);
         }
     });
 }
@@ -395,6 +463,7 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
     if (!density.hasData() || !mobility.hasData()) return 0;
     int wrap[3];
     periodicPointCounts(grid, g.nDim, wrap);
+    const Array<double>& G = conductance(carrier, grid);
     double sum = 0;
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
@@ -404,12 +473,10 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
             cellCorner(g, wrap, b, x, y, z, q);
             level = std::max(level, std::abs(F(q[0], q[1], q[2])));
         }
-        const double conductance =
-            std::max(minimumDensity, cornerMean(density, x, y, z, grid)) * mobility(x, y, z);
+        const double sigma = G(x, y, z);
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
-            sum +=
-                conductance * std::numeric_limits<double>::epsilon() * level * g.gridVol(x, y, z) / (h * h);
+            sum += sigma * std::numeric_limits<double>::epsilon() * level * g.gridVol(x, y, z) / (h * h);
         }
     });
     return sum;

@@ -118,8 +118,20 @@ class Currents {
     void dropDiscretization();
     // True for a cell of a point that takes part in recombination and generation.
     bool counts(int x, int y, int z) const;
-    // Mean of a per-point box-integrated array over the corners of cell (x, y, z), as a density.
-    double cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const Grid& grid) const;
+    // Mean of a per-point box-integrated array over the corners of cell (x, y, z), as a density; wrap holds
+    // the point counts of the periodic directions (periodicPointCounts), worked out once per walk.
+    double cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const int wrap[3]) const;
+    // The conductance of every inner cell for carrier 0 or 1 at its present density and mobility. The
+    // discretization, the current densities and the current resolution of one iteration ask for it at the
+    // same density and mobility: it is kept with copies of both and computed again only when either differs
+    // bit for bit.
+    const Array<double>& conductance(int carrier, const Grid& grid) const;
+    struct KeptConductance {
+        Array<double> value, density, mobility;
+        double minimumDensity = 0;
+        bool valid = false;
+    };
+    mutable KeptConductance keptConductance[2];
 };
 
 } // namespace semquill

@@ -224,8 +224,8 @@ int PoissonSolver::solve(bool quantum, bool valleys, bool keepTerms) {
     newton->solutionVector_.pointsTo(potential);
     linearSolvesAtLimit = 0;
     // The cells' terms of the charge stay as they are for the whole solve: they are gathered once. With
-    // keepTerms the caller uses them once more and releases them.
-    density->freezeTerms(quantum, valleys);
+    // keepTerms the caller uses them again and releases them.
+    if (!keepTerms || !density->termsFrozenFor(quantum, valleys)) density->freezeTerms(quantum, valleys);
     const int status = newton->solve(newtonIterations, searchSteps, newtonResidual, true, debugLevel, false);
     if (!keepTerms) density->releaseTerms();
     A.clearFactorization();

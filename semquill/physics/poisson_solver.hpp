@@ -57,7 +57,9 @@ class PoissonSolver : public NewtonFunction, public BisectionFunction {
     // Newton solution from the current potential. Returns the Newton status: 0 converged, -1 not (the
     // warnings are printed and the potential the iteration left stays in place). linearSolvesAtLimit counts
     // the Newton directions of the solve whose linear solve stopped at its iteration limit. With keepTerms
-    // the density's gathered charge terms stay for the caller, who releases them.
+    // the density's gathered charge terms stay for the caller, who releases them; terms a caller kept from
+    // a solve with the same switches are taken again instead of gathered anew, so between such solves the
+    // caller leaves band edges, dopants and fixed charges as they are.
     int solve(bool quantum, bool valleys, bool keepTerms = false);
     // "potential" and "electric_field" into the current output folder, when their groups were given.
     void output(const Grid& grid);

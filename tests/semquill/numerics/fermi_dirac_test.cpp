@@ -88,3 +88,29 @@ TEST(FermiDirac, DegenerateRangeOnBothSidesOfTheSwitch) {
         EXPECT_NEAR(slope / fermiDiracMinusHalf(eta), 1, 1e-8) << "eta " << eta;
     }
 }
+
+// The many-argument forms give the one-argument values bit for bit in every range and at the switches,
+// for a count that is not a multiple of their block and with the ranges interleaved; so does the -1/2
+// order from the exponentials the 1/2 order stored, and storing them changes nothing.
+TEST(FermiDirac, ManyArgumentsAtOnceGiveTheSingleValues) {
+    std::vector<double> eta;
+    for (const double e : {-1000.0, -650.0, -40.0, -37.0, -36.99, -30.0, -7.9, -2.05, -2.0, -1.99, 0.0, 3.0,
+                           39.999, 40.0, 75.0, std::nan("")})
+        eta.push_back(e);
+    for (int i = 0; i < 150; ++i)
+        eta.push_back(i % 3 == 0 ? -37.5 + 0.29 * i : (i % 3 == 1 ? -3 + 0.011 * i : 45.0 - 0.7 * i));
+    const std::size_t n = eta.size();
+    std::vector<double> half(n, -1), halfStoring(n, -1), minus(n, -1), minusFromExps(n, -1), exps(n, -1);
+    fermiDiracHalf(eta.data(), half.data(), n);
+    fermiDiracHalf(eta.data(), halfStoring.data(), n, exps.data());
+    fermiDiracMinusHalf(eta.data(), minus.data(), n);
+    fermiDiracMinusHalfFromExps(eta.data(), exps.data(), minusFromExps.data(), n);
+    const auto same = [](double a, double b) { return std::isnan(b) ? std::isnan(a) : a == b; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const double h = fermiDiracHalf(eta[i]), m = fermiDiracMinusHalf(eta[i]);
+        EXPECT_TRUE(same(half[i], h)) << "1/2 eta " << eta[i] << ": " << half[i] << " " << h;
+        EXPECT_TRUE(same(halfStoring[i], h)) << "1/2 storing, eta " << eta[i];
+        EXPECT_TRUE(same(minus[i], m)) << "-1/2 eta " << eta[i] << ": " << minus[i] << " " << m;
+        EXPECT_TRUE(same(minusFromExps[i], m)) << "-1/2 from exponentials, eta " << eta[i];
+    }
+}

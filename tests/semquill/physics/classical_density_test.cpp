@@ -268,6 +268,20 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
         evaluate(false, fresh);
         EXPECT_NE(n, kept.n(35, 1, 1)) << moveFermi;
         EXPECT_EQ(n, fresh.n(35, 1, 1)) << moveFermi;
+        // Likewise the derivative takes the residual's arguments only at its potential and levels: after a
+        // residual here, the derivative at the other side of the old value is the cell walk's there.
+        Array<double> R, D, walked;
+        for (Array<double>* a : {&R, &D, &walked})
+            fill(*a, g, 7);
+        density.freezeTerms(false, false);
+        density.computeCharge(phi, m->electronFermi, m->holeFermi, R, false, false, true);
+        moved(35, 1, 1) = 2 * old - moved(35, 1, 1);
+        density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, D, false, false);
+        density.releaseTerms();
+        density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, walked, false, false);
+        EXPECT_EQ(D(35, 1, 1), walked(35, 1, 1)) << moveFermi;
+        for (Array<double>* a : {&R, &D, &walked})
+            a->undefine();
         moved(35, 1, 1) = old;
     }
     // After the release a changed edge is seen again (point 35 holds electrons).

@@ -225,6 +225,79 @@ TEST(Currents, OhmsLawOnHomogeneousSilicon) {
     }
 }
 
+// The conductances behind the discretization, the current densities and the current resolution are kept
+// from one to the next: a density or mobility changed in between (here doubled, then the mobility halved)
+// is seen by the current densities and the resolution, bit for bit as a fresh computation gives it.
+TEST(Currents, CurrentsFollowADensityOrMobilityChangedAfterTheSolve) {
+    const double h = 100, L = 2000;
+    Drift ohm(bar(L + 2 * h, h,
+                  layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0, 0.1,
+                  "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
+                  "currents { minimum_density = 1e-6 }"));
+    ASSERT_FALSE(ohm.result.stopped) << ohm.result.out;
+    ohm.neutralDensities();
+    const auto r = ohm.solve();
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    Currents& c = *ohm.currents;
+    const int centre = ohm.points() / 2;
+    const double J = c.currentElectrons(1, centre, 1, 1), resolution = c.currentResolution(0, ohm.d->grid);
+    ASSERT_NE(J, 0.0);
+    Array<double>& n = ohm.density->electronDensity;
+    for (int i = 0; i < n.size(); ++i)
+        n[i] *= 2;
+    c.computeCurrentDensities(ohm.d->grid);
+    EXPECT_EQ(c.currentElectrons(1, centre, 1, 1), 2 * J);
+    EXPECT_EQ(c.currentResolution(0, ohm.d->grid), 2 * resolution);
+    for (int i = 0; i < c.mobilityElectrons.size(); ++i)
+        c.mobilityElectrons[i] *= 0.5;
+    c.computeCurrentDensities(ohm.d->grid);
+    EXPECT_EQ(c.currentElectrons(1, centre, 1, 1), J);
+    EXPECT_EQ(c.currentResolution(0, ohm.d->grid), resolution);
+}
+
+// A point's cells of one material share their rates; at the silicon-GaAs interface every cell has its own
+// material and intrinsic density. Every point's rates equal the sum over its cells outside the contacts of
+// volume times the material's rate at the point's densities.
+TEST(Currents, RecombinationSumsEachCellsOwnMaterial) {
+    Drift junction(bar(10, 1, layer(0, 5, SILICON) + layer(5, 10, "binary { name = \"GaAs\" }"), 0, 0,
+                       "currents { minimum_density = 1e-6 recombination_model { SRH = yes Auger = yes "
+                       "radiative = yes } }"));
+    ASSERT_FALSE(junction.result.stopped) << junction.result.out;
+    junction.fillDensities(1e16 / Units::cm3, 1e12 / Units::cm3);
+    Currents& c = *junction.currents;
+    const Database& db = *database().db;
+    const Structure& structure = *junction.d->structure;
+    ASSERT_FALSE(test_support::run_stopping([&] { c.calcRecombination(db, structure); }).stopped);
+    const Global& g = junction.d->global;
+    const ClassicalDensity& cd = *junction.density;
+    int interfaces = 0;
+    for (int x = 2; x < junction.points(); ++x) {
+        const double inv = g.invBoxVol(x, 1, 1);
+        const double n = cd.electronDensity(x, 1, 1) * inv, p = cd.holeDensity(x, 1, 1) * inv;
+        const double N = (cd.ionizedAcceptors(x, 1, 1) + cd.ionizedDonors(x, 1, 1)) * inv;
+        double want[3] = {0, 0, 0};
+        int materials[2] = {-1, -1};
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            const int cx = x + g.centerNeighbors(1, b);
+            if (junction.contacts->contactKind(cx, 1, 1) & FixedFermiLevel) continue; // a contact's cell
+            const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(cx, 1, 1))];
+            materials[b - 1] = structure.materialIndex(cx, 1, 1);
+            const double ni = cd.intrinsicDensity(cx, 1, 1), V = g.gridVol(cx, 1, 1);
+            const double floor = c.minimumDensity;
+            const RecombinationDensities d{std::max(floor, n), std::max(floor, p), ni, n * p - ni * ni};
+            want[0] += V * m.recombinationSrh(std::max(floor, N), d, 0, 0, 0);
+            want[1] += V * m.recombinationAuger(d, 0, 0, 0);
+            want[2] += V * m.recombinationRadiative(d, 0, 0, 0);
+        }
+        interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
+        for (int k = 1; k <= 3; ++k) {
+            EXPECT_GT(want[k - 1], 0) << x << " " << k;
+            EXPECT_EQ(c.recombination(x, 1, 1, k), want[k - 1]) << x << " " << k;
+        }
+    }
+    EXPECT_EQ(interfaces, 1);
+}
+
 // The bar between contacts at equal biases with the default density floor, far above its hole density
 // ni^2 / n: the floor lifts the holes in the rates' coefficients only, so nothing recombines, the levels
 // stay at 0 and no current flows.
