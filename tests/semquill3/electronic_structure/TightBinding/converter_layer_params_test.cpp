@@ -181,3 +181,87 @@ TEST_F(ConverterLayerParams, PotentialRampAndNodeChecks) {
 }
 
 } // namespace
+
+// The input writer on the layer parameters: the pairs of the coupling table
+// with their orientation, the name of an alloy plane and the accuracy of an
+// unstrained stack.
+#include "electronic_structure/TightBinding/Rashba_to_Cinchel/cinchel_output.hpp"
+
+#include "cinchel_fixture.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class ConverterInputWriter : public cinchel_test::cinchel_dir {
+  protected:
+    void SetUp() override {
+        cinchel_test::cinchel_dir::SetUp();
+        sq3::run_state::reset_all();
+        sq3::flow_control::no_strain_l = true;
+        tp::nr_cations = tp::nr_anions = 6;
+        compound(Ga, As, 5.6533, 12.21, 5.66, 1.0);
+        compound(Al, As, 5.6533, 12.5, 5.34, 1.1); // lattice matched: no bond changes length
+        lm::a_lateral = 5.6533;
+    }
+    void TearDown() override {
+        sq3::run_state::reset_all();
+        cinchel_test::cinchel_dir::TearDown();
+    }
+};
+
+TEST_F(ConverterInputWriter, PairsNamesAndAccuracy) {
+    const int n = 4;
+    lm::layatomm.allocate({2, n}, 0);
+    lm::layconcm.allocate({2, n}, 0.0);
+    const int atoms[4][2] = {{Ga, Al}, {As, As}, {Ga, Ga}, {As, As}};
+    const double conc[4][2] = {{0.5, 0.5}, {1, 0}, {1, 0}, {1, 0}};
+    for (int l = 1; l <= n; ++l)
+        for (int s = 1; s <= 2; ++s) {
+            lm::layatomm(s, l) = atoms[l - 1][s - 1];
+            lm::layconcm(s, l) = conc[l - 1][s - 1];
+        }
+    sq3::out::capture cap;
+    const lp::layer_geometry g = lp::layerparams(n, 2);
+    // Mark the couplings of the last bond so that the exchanged columns show.
+    lc::couplings(lc::spsv, 4) = 0.25;
+    lc::couplings(lc::pssv, 4) = 0.75;
+    lc::couplings(lc::dppv, 4) = 0.125;
+    const std::string path = write("sl.in", "");
+    const double accuracy = sq3::mod_cinchel_output::cinchel_output(
+        path, n, g.height, g.a_eq, {0.1, 0.0, 0.0, 0.0}, g.bondv, sq3::mod_materialinput::atom_names());
+    EXPECT_NEAR(accuracy, 1.0, 1e-12);
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    const auto lines = test_support::lines_of(text.str());
+    std::vector<std::string> pairs;
+    std::string first_pair;
+    bool in = false;
+    for (const std::string& l : lines) {
+        if (l == " $tb_coupling_elements") {
+            in = true;
+        } else if (in && l == " $end") {
+            break;
+        } else if (in) {
+            pairs.push_back(l.substr(0, 20));
+            if (first_pair.empty()) first_pair = l;
+        }
+    }
+    EXPECT_EQ(pairs, (std::vector<std::string>{" 'Gx'   1 'As'   4 1", " 'Gx'   1 'As'   2 1",
+                                               " 'Ga'   3 'As'   2 1", " 'Ga'   3 'As'   4 1"}));
+    // Pair (1, 4): column "sps" holds pssv(4), "pss" spsv(4), "pdp" dppv(4).
+    EXPECT_EQ(first_pair.substr(31, 22), "   0.750000   0.250000") << first_pair;
+    EXPECT_EQ(first_pair.substr(20 + 14 * 11, 11), "   0.125000") << first_pair;
+    EXPECT_TRUE(test_support::has_words(text.str(), "accuracy = 1.00000"));
+    EXPECT_TRUE(test_support::has_words(text.str(), "basis_name( 1)='Gx'"));
+    // The on-site energies carry the layer potential.
+    EXPECT_TRUE(test_support::contains(text.str(), " 'Gx'   1   -2.0000000000")) << text.str();
+    // Atom 5 would lie straight above atom 1: the four steps of a group add
+    // up to no lateral shift; atom 4 sits at (s, s, 3 vlat/4) less a bond.
+    EXPECT_TRUE(test_support::contains(
+        text.str(), " basis =\n        0.0000000000        0.0000000000        0.0000000000\n"))
+        << text.str();
+}
+
+} // namespace
