@@ -5,6 +5,7 @@
 // Expected energies: Gamma of the stack folds bulk Gamma and bulk X(001)
 // together, so it holds the bulk values of the built-in model at both
 // points (E_ref within 1e-6 of 0).
+#include "cinchel_band_files.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 namespace {
 
+using cinchel_e2e::fields;
 using test_support::replaced;
 
 const std::filesystem::path example_dir =
@@ -28,16 +30,6 @@ class CinchelConverterRuns : public sq3_run_fixture {
     }
     static std::string input() { return read_file(example_dir / "cinchel_gap_sl_converter.in"); }
     std::string tb(const std::string& name) const { return read_file(dir / "output" / "tb" / name); }
-    static std::vector<double> fields(const std::string& line) {
-        std::vector<double> v;
-        std::size_t at = 0;
-        while (at <= line.size()) {
-            const std::size_t tab = std::min(line.find('\t', at), line.size());
-            v.push_back(std::stod(line.substr(at, tab - at)));
-            at = tab + 1;
-        }
-        return v;
-    }
 };
 
 TEST_F(CinchelConverterRuns, ExampleWritesTheStackAndItsBands) {
