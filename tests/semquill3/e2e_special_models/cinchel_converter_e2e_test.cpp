@@ -89,6 +89,20 @@ TEST_F(CinchelConverterRuns, ExampleWritesTheStackAndItsBands) {
     }
 }
 
+// An alloy plane Ga(0.95) Zn(0.05) leaves 15.95 valence electrons: the run
+// warns and goes on with band 16 as the valence-band top.
+TEST_F(CinchelConverterRuns, FractionalElectronCountWarns) {
+    const auto r = run(replaced(input(), " layer-number = 1  ion-1-name = Ga  ion-1-content = 1d0",
+                                " layer-number = 1  ion-1-name = Ga  ion-1-content = 0.95d0"
+                                "  ion-2-name = Zn  ion-2-content = 0.05d0"));
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, " WARNING - METALLIC STATE")) << r.out;
+    EXPECT_TRUE(has_line(r.out, "absolute band number of top of val.b...   16")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nNr layers, nr els and total height of supercell in [nm]:    4   15.9500"))
+        << r.out;
+    EXPECT_TRUE(has_line(tb("sl_cinchel.in"), " basis_name(  1)='Gx'"));
+}
+
 // Too few k points for the vertices of a path stop before any k file is written.
 TEST_F(CinchelConverterRuns, TooFewKPointsStopBeforeTheKFiles) {
     const auto r = run(replaced(replaced(input(), " k-vectors-sample-type           = two",
