@@ -19,6 +19,7 @@
 #include "current_poisson/current_poisson.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/TightBinding/Cinchel/main_cinchel.hpp"
+#include "electronic_structure/TightBinding/Rashba_to_Cinchel/allsl_cinchel.hpp"
 #include "electronic_structure/TightBinding/tight_binding.hpp"
 #include "electronic_structure/TightBinding/tight_binding/frenkel.hpp"
 #include "electronic_structure/TightBinding/tight_binding/get_control_cinchel.hpp"
@@ -78,10 +79,11 @@ void integrated_tight_binding(bool superlattice) {
     if (cc::call_rashba2cinchell) {
         if (superlattice) {
             say("main: Special feature: Rashba ==> Cinchel (superlattice)");
-            not_available("rashba2cinchel");
+            mod_rashba2cinchel::rashba2cinchel();
+        } else {
+            say("main: Special feature: Rashba ==> Cinchel (bulk)");
+            not_available("rashbabulk2cinchel");
         }
-        say("main: Special feature: Rashba ==> Cinchel (bulk)");
-        not_available("rashbabulk2cinchel");
     }
     if (!cc::call_cinchell) return;
     say(superlattice ? "main: Special feature:            Cinchel (superlattice)"

@@ -4,6 +4,7 @@
 // Expected energies: the built-in bulk model of the same parameters (flow
 // scheme 60) at Gamma and X, shifted by the valence-band top E_ref =
 // -0.000001 eV.
+#include "cinchel_band_files.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <cmath>
@@ -12,6 +13,7 @@
 
 namespace {
 
+using cinchel_e2e::fields;
 using test_support::has_words;
 using test_support::numbers_of;
 using test_support::replaced;
@@ -56,17 +58,6 @@ class CinchelRuns : public sq3_run_fixture {
     }
     std::vector<std::string> lines(const std::string& name) const {
         return lines_of(read_file(dir / "output" / "tb" / name));
-    }
-    // The tab-separated values of a record.
-    static std::vector<double> fields(const std::string& line) {
-        std::vector<double> v;
-        std::size_t at = 0;
-        while (at <= line.size()) {
-            const std::size_t tab = std::min(line.find('\t', at), line.size());
-            v.push_back(std::stod(line.substr(at, tab - at)));
-            at = tab + 1;
-        }
-        return v;
     }
     static int count_lines(const std::string& text, const std::string& part) {
         int n = 0;

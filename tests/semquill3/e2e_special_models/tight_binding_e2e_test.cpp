@@ -173,9 +173,10 @@ TEST_F(TightBindingRuns, GrapheneBandsAlongThePathAndOnTheGrid) {
     EXPECT_TRUE(contains(r.out, "no. of grid points between M     <==> K:     ")) << r.out;
 }
 
-// Modes 200 and 222 with a "$cinchel" section: the converters and the bulk
-// program are not part of this build and stop under their names; the files
-// a program run needs are checked first, and the superlattice program reads
+// Modes 200 and 222 with a "$cinchel" section: the superlattice converter
+// checks its parameter files first; the bulk converter and the bulk program
+// are not part of this build and stop under their names; the files a
+// program run needs are checked first, and the superlattice program reads
 // them (empty here).
 TEST_F(TightBindingRuns, IntegratedProgramModesStopUnderTheirRoutines) {
     const std::string base = edited(example(), "flow-scheme        = 60", "flow-scheme        = 200");
@@ -199,7 +200,7 @@ TEST_F(TightBindingRuns, IntegratedProgramModesStopUnderTheirRoutines) {
     };
     const row rows[] = {
         {"200", "rashba2cinchel", false, " main: Special feature: Rashba ==> Cinchel (superlattice)",
-         "Error rashba2cinchel: not available in this build."},
+         "Error FileExistREAD: File tbin/m.in does not exist."},
         {"222", "rashba2cinchel-cinchel", false, " main: Special feature: Rashba ==> Cinchel (bulk)",
          "Error rashbabulk2cinchel: not available in this build."},
         {"200", "cinchel", false, " Error FileExistREAD: File tbin/states.in does not exist.", ""},

@@ -39,8 +39,10 @@ int cincheloption;
 int numberofbandfermienergy;
 int numberofbandforpsi;
 int numberofbandstoplot;
+std::vector<type_ion_record> ionv;
 
 void reset() {
+    ionv.clear();
     cinchell = call_rashba2cinchell = call_cinchell = calculateonlylatticel = false;
     for (std::string* s :
          {&cinchelmethodc, &tightbindingmodelc, &tightbindingdirectoryc, &tightbindinginputdirectoryc,

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace sq3::mod_cinchel_control {
 
@@ -40,6 +41,16 @@ extern int cincheloption;                    // 0 no eigenvalues, 1 eigenvalues 
 extern int numberofbandfermienergy;
 extern int numberofbandforpsi;
 extern int numberofbandstoplot;
+
+// The species of each atomic layer as the superlattice converter found
+// them (element n - 1: layer n): names cut to 20 characters.
+struct type_ion_record {
+    std::string name1;
+    double concentration1 = 0.0;
+    std::string name2;
+    double concentration2 = 0.0;
+};
+extern std::vector<type_ion_record> ionv;
 
 void reset();
 
