@@ -4,6 +4,7 @@
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "electronic_structure/TightBinding/lacewright/alloys.hpp"
 #include "electronic_structure/TightBinding/lacewright/band_edges.hpp"
 #include "electronic_structure/TightBinding/lacewright/input_data.hpp"
 #include "electronic_structure/TightBinding/lacewright/input_output.hpp"
@@ -57,6 +58,24 @@ void write_band_edges(std::ostream& f, const std::vector<double>& valence,
     const std::array<double, 2> vb = mean_deviation(valence);
     const std::array<double, 2> cb = mean_deviation(conduction);
     f << out::sformat("(4F10.6)", {at1(vb, 1), at1(vb, 2), at1(cb, 1), at1(cb, 2)}) << '\n';
+}
+
+// Draws the sites of alloy object obj anew and writes their names back into the basis.
+void relabel_alloy(int obj) {
+    std::vector<int> atom_index;
+    for (int i = 1; i <= parameter.n_basis; ++i)
+        if (at1(parameter.basis.object, i) == obj) atom_index.push_back(i);
+    std::vector<element_name> atom_name;
+    atom_name.reserve(atom_index.size());
+    for (const int i : atom_index)
+        atom_name.push_back(at1(parameter.basis.name, i));
+    std::vector<element_name> ref_name;
+    for (const ion_orbit& ion : at1(parameter.ion_data, obj).ion)
+        ref_name.push_back(ion.name);
+    random_alloy(atom_name, at1(parameter.alloy_conc, obj), ref_name);
+    const int cnt = static_cast<int>(atom_index.size());
+    for (int i = 1; i <= cnt; ++i)
+        at1(parameter.basis.name, at1(atom_index, i)) = at1(atom_name, i);
 }
 
 // The solves of one run that did not converge and the band edges no solve set.
@@ -206,7 +225,7 @@ void lacewright(tbstruc::tb_record& /*record*/, const vec3<double>& constants,
             parameter.n_spin = parameter.relat ? 2 : 1;
             parameter.n_ham = parameter.n_spin * (states + parameter.n_dg_bond);
             for (int obj = 1; obj <= n_obj; ++obj)
-                if (at1(parameter.is_alloy, obj) && parameter.alloy_random) not_available("random_alloy");
+                if (at1(parameter.is_alloy, obj) && parameter.alloy_random) relabel_alloy(obj);
             if (parameter.basis_flag > 5) basis_output();
             if (!parameter.diag_flag) {
                 // The results written so far are complete on disk.
