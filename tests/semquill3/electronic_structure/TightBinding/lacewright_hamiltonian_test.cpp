@@ -41,26 +41,10 @@ using sq3::at1;
 using test_support::contains;
 using test_support::run_captured;
 
-// Vogl et al. (1983) GaAs, the couplings as in the shipped example.
-constexpr double es_ga = -2.6569, ep_ga = 3.6686, ess_ga = 6.7386;
-constexpr double es_as = -8.3431, ep_as = 1.0414, ess_as = 8.5914;
-
-const char* const states_file = "Reference numbering.\n"
-                                "states number = 10\n"
-                                " 1 s  2 px  3 py  4 pz  5 s*  6 dxy  7 dyz  8 dzx  9 dx2y2  10 dz2r2\n"
-                                "couplings number = 21\n"
-                                " 1 sss   2 sps   3 pss   4 pps   5 ppp   6 s*s*s  7 s*ss  8 ss*s\n"
-                                " 9 s*ps  10 ps*s  11 sds  12 dss  13 pds  14 dps  15 pdp  16 dpp\n"
-                                " 17 s*ds  18 ds*s  19 dds  20 ddp  21 ddd\n";
-
-lw::ion_orbit ion(const char* name, double es, double ep, double ess) {
-    lw::ion_orbit r;
-    r.name = name;
-    r.energy = std::vector<double>{es, ep, ep, ep, ess};
-    r.state = std::vector<lw::fixed_text<6>>{"s", "px", "py", "pz", "s*"};
-    r.ind_ref = {1, 2, 3, 4, 5};
-    return r;
-}
+using lacewright_gaas::ep_as;
+using lacewright_gaas::ep_ga;
+using lacewright_gaas::es_as;
+using lacewright_gaas::es_ga;
 
 class LacewrightHamiltonian : public ::testing::Test {
   protected:
@@ -74,36 +58,16 @@ class LacewrightHamiltonian : public ::testing::Test {
     test_support::captured build(const char* bc, const char* format, bool spin = false) {
         return run_captured([&] {
             lacewright_gaas::matrix(bc);
-            test_support::write_file(dir / "states.in", states_file);
-            lw::parameter.path = (dir.string() + "/").c_str();
-            lw::parameter.state_file = "states.in";
+            lacewright_gaas::sp3s_star(dir);
             auto& ions = at1(lw::parameter.ion_data, 1).ion;
-            ions = {ion("Ga", es_ga, ep_ga, ess_ga), ion("As", es_as, ep_as, ess_as)};
             if (spin) {
-                at1(ions, 1).so_energy = std::vector<double>{0.058};
-                at1(ions, 2).so_energy = std::vector<double>{0.140};
+                // Test values of lambda_p; lambda_d is missing and taken as 0.
+                at1(ions, 1).so_energy = std::vector<double>{0.1};
+                at1(ions, 2).so_energy = std::vector<double>{0.2};
             }
-            lw::pair_coupling p;
-            p.ions = {"Ga", "As"};
-            p.order = 1;
-            p.ref_dist = 2.447929;
-            p.coupling = std::vector<lw::fixed_text<5>>{"sss", "sps", "pss", "pps", "ppp", "s*ps", "ps*s"};
-            p.energy =
-                std::vector<double>{-1.612825, 2.504502, 1.939897, 3.027600, -0.780825, 2.081795, 2.096734};
-            p.dist = std::vector<double>(7, 0.0);
-            p.ind_ref = {1, 2, 3, 4, 5, 9, 10};
-            lw::parameter.pair_data.resize(1);
-            at1(lw::parameter.pair_data, 1).pair = {p};
             lacewright_gaas::cells({2, 2, 2});
-            lw::parameter.n_st.assign(static_cast<std::size_t>(lw::parameter.n_basis), 5);
-            lw::parameter.relat = spin;
-            lw::parameter.n_spin = spin ? 2 : 1;
-            lw::parameter.n_ham =
-                lw::parameter.n_spin * (5 * lw::parameter.n_basis + lw::parameter.n_dg_bond);
+            lacewright_gaas::hamiltonian_sizes(spin);
             lw::parameter.sparse_format = format;
-            lw::parameter.parse_file = "parse.in";
-            lw::parameter.d_h = 0.5;
-            lw::parameter.e_h = 0.0;
             lw::sparse_ham();
         });
     }
@@ -269,6 +233,81 @@ TEST_F(LacewrightHamiltonian, ZeroFilterDependsOnFloatingDistancesAndUnknownStor
     const auto r = build("xyz", "Upper");
     ASSERT_TRUE(r.stopped());
     EXPECT_TRUE(contains(r.out, "wrong type in list 'sparse format'")) << r.out;
+}
+
+TEST_F(LacewrightHamiltonian, SOrbitalClusterSolvesAgreeWithTheDenseMatrix) {
+    // 2000 atoms with one s orbital each (the s energies and sss coupling of
+    // the set), periodic in x and y, a hydrogen orbital on every dangling
+    // bond of the two (001) faces.
+    const auto built = run_captured([&] {
+        lacewright_gaas::matrix("xy");
+        lacewright_gaas::sp3s_star(dir);
+        for (lw::ion_orbit& o : at1(lw::parameter.ion_data, 1).ion) {
+            o.energy = std::vector<double>{at1(*o.energy, 1)};
+            o.state = std::vector<lw::fixed_text<6>>{"s"};
+            o.ind_ref = {1};
+        }
+        lw::pair_coupling& p = at1(at1(lw::parameter.pair_data, 1).pair, 1);
+        p.coupling = std::vector<lw::fixed_text<5>>{"sss"};
+        p.energy = std::vector<double>{-1.612825};
+        p.dist = std::vector<double>{0.0};
+        p.ind_ref = {1};
+        lacewright_gaas::cells({5, 5, 10});
+        lacewright_gaas::hamiltonian_sizes(false);
+        lw::parameter.n_st.assign(static_cast<std::size_t>(lw::parameter.n_basis), 1);
+        lw::parameter.n_ham = lw::parameter.n_basis + lw::parameter.n_dg_bond;
+        lw::parameter.sparse_format = "upper";
+        lw::sparse_ham();
+    });
+    ASSERT_FALSE(built.stopped()) << built.out;
+    ASSERT_EQ(lw::parameter.n_basis, 2000);
+    const int n = lw::parameter.n_ham;
+    ASSERT_EQ(n, 2200);
+    std::vector<double> w = eigenvalues(dense(true), n);
+    // Lanczos: the eigenvalue nearest each of two guesses per edge.
+    const auto nearest = [&](double guess) {
+        double best = w.front();
+        for (const double e : w)
+            if (std::fabs(e - guess) < std::fabs(best - guess)) best = e;
+        return best;
+    };
+    lw::parameter.tolerance = 1e-10;
+    const auto edge = [&](double l1, double l2, bool conduction) {
+        std::array<double, 2> e{};
+        for (int i = 0; i < 2; ++i) {
+            lw::parameter.lambda = i == 0 ? l1 : l2;
+            run_captured([&] { lw::lanczos(4000, (dir / "result.dat").string()); });
+            e[static_cast<std::size_t>(i)] = at1(lw::parameter.energy, 1);
+        }
+        return lw::lanczos_edge(l1, l2, e[0], e[1], conduction);
+    };
+    // The band gap of the s model lies between the two s bands.
+    const double l_high = 0.5 * (es_ga + es_as);
+    EXPECT_NEAR(edge(l_high + 0.05, l_high + 0.1, true), nearest(l_high + 0.1), 1e-9);
+    EXPECT_NEAR(edge(l_high - 0.1, l_high - 0.05, false), nearest(l_high - 0.1), 1e-9);
+    // Davidson: the ten eigenvalues nearest sigma.
+    const auto a = lw::parameter.a;
+    const auto ab = lw::parameter.ab;
+    const double sigma = l_high;
+    std::vector<double> found(10);
+    const auto r = run_captured([&] {
+        if (!sq3::sparse_matrix::sparsev.allocated()) sq3::sparse_matrix::allocatesparse(1, 1);
+        lw::tb_sparse_davidson();
+        sq3::mod_precond_ilu_davidson::setup_david_precond_jac_c(cplx(sigma), 1);
+        sq3::farray<cplx, 2> v({n, 10}, cplx{});
+        int nconv = 0;
+        sq3::mod_eigensolver_davidson::eigensolver_davidson(1, n, 10, found, v, cplx(sigma), true, nconv,
+                                                            1000, 1e-11);
+        sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
+        EXPECT_EQ(nconv, 10);
+    });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    std::sort(w.begin(), w.end(),
+              [&](double p, double q) { return std::fabs(p - sigma) < std::fabs(q - sigma); });
+    std::sort(found.begin(), found.end(),
+              [&](double p, double q) { return std::fabs(p - sigma) < std::fabs(q - sigma); });
+    for (std::size_t i = 0; i < 10; ++i)
+        EXPECT_NEAR(found[i], w[i], 1e-9) << i;
 }
 
 TEST(LacewrightStream, RecordsOfAHundredThousandEntries) {
