@@ -55,6 +55,18 @@ TEST_F(LacewrightRun, LanczosSearchWritesTheBulkGammaBandEdges) {
     EXPECT_FALSE(fs::exists(dir / "ham_values.dat"));
 }
 
+TEST_F(LacewrightRun, EdgeThatNoGuessPairFitsIsWrittenAsNaNAndTheRunSaysSo) {
+    // The valence maximum 0 lies between the guesses: neither side fits.
+    const auto r = run_example("valence-guess                 = 0.2d0 0.3d0",
+                               "valence-guess                 = -0.1d0 0.1d0");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has_line(r.out, "conduction band =     1.5500 eV.")) << r.out;
+    EXPECT_TRUE(contains(r.out, "1 band edges were not found (written as NaN).")) << r.out;
+    const std::string line = read_file(dir / "eigenvalues.dat");
+    EXPECT_TRUE(contains(line, "NaN")) << line;
+    EXPECT_TRUE(contains(line, "1.549999")) << line;
+}
+
 TEST_F(LacewrightRun, StorageTheSolverCannotReadStops) {
     struct storage_case {
         const char* format;
