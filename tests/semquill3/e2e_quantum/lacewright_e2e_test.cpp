@@ -1,8 +1,11 @@
 // Flow-scheme 230 with the atomistic engine switched on, on the shipped GaAs
 // example: the engine reads its own data files, builds the 64-atom
-// supercell with its nearest-neighbour shell and dangling bonds, writes the
-// xmol basis file with one hydrogen per dangling bond and, with nothing to
-// diagonalise, ends normally leaving the eigenvalues file empty.
+// supercell with its nearest-neighbour shell, and finds the bulk Gamma band
+// edges of its sp3s* Hamiltonian by the Lanczos search (written to the
+// eigenvalues file); with open faces it writes the xmol basis file with one
+// hydrogen per dangling bond and, with nothing to diagonalise, ends
+// normally leaving the eigenvalues file empty; storages that the solver
+// cannot read stop before the solve.
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -19,11 +22,12 @@ class LacewrightRun : public sq3_run_fixture {
     LacewrightRun() : sq3_run_fixture("e2e_lacewright_") {}
     // Copies the example's files into the run directory and runs its input,
     // with `from` replaced by `to` when given.
-    test_support::run_result run_example(const std::string& from = "", const std::string& to = "") {
+    test_support::run_result run_example(const std::string& from = "", const std::string& to = "",
+                                         const std::string& whole = "") {
         const fs::path example = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d";
         for (const auto& entry : fs::directory_iterator(example))
             fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
-        std::string input = read_file(dir / "lacewright_gaas_1d.in");
+        std::string input = whole.empty() ? read_file(dir / "lacewright_gaas_1d.in") : whole;
         if (!from.empty()) input = test_support::replaced(input, from, to);
         return run(input);
     }
@@ -31,8 +35,68 @@ class LacewrightRun : public sq3_run_fixture {
 
 } // namespace
 
-TEST_F(LacewrightRun, GaAsSupercellWithOpenFacesWritesTheBasisAndEndsNormally) {
+TEST_F(LacewrightRun, LanczosSearchWritesTheBulkGammaBandEdges) {
     const auto r = run_example();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* line :
+         {"=> Number of atoms in the supercell : 64", "=> Number of lines in full Hamiltonian : 320",
+          "=> Number of sparse Hamiltonian elements : 3136", "conduction band =     1.5500 eV.",
+          "valence band =     0.0000 eV."})
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    // Valence edge, conduction edge: 2.355 - sqrt(1.3136^2 + 1.9546^2) and
+    // -5.5 + sqrt(2.8431^2 + 6.4513^2) of the bulk set.
+    EXPECT_EQ(read_file(dir / "eigenvalues.dat"), "  0.000004  1.549999\n");
+    const auto con = lines_of(read_file(dir / "result_con.dat"));
+    ASSERT_FALSE(con.empty());
+    EXPECT_EQ(con[0].rfind("   40", 0), 0u) << con[0];
+    EXPECT_TRUE(fs::exists(dir / "result_val.dat"));
+    // The stream stays in memory: no scratch file in the input directory.
+    EXPECT_FALSE(fs::exists(dir / "ham_index.dat"));
+    EXPECT_FALSE(fs::exists(dir / "ham_values.dat"));
+}
+
+TEST_F(LacewrightRun, EdgeThatNoGuessPairFitsIsWrittenAsNaNAndTheRunSaysSo) {
+    // The valence maximum 0 lies between the guesses: neither side fits.
+    const auto r = run_example("valence-guess                 = 0.2d0 0.3d0",
+                               "valence-guess                 = -0.1d0 0.1d0");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(has_line(r.out, "conduction band =     1.5500 eV.")) << r.out;
+    EXPECT_TRUE(contains(r.out, "1 band edges were not found (written as NaN).")) << r.out;
+    const std::string line = read_file(dir / "eigenvalues.dat");
+    EXPECT_TRUE(contains(line, "NaN")) << line;
+    EXPECT_TRUE(contains(line, "1.549999")) << line;
+}
+
+TEST_F(LacewrightRun, StorageTheSolverCannotReadStops) {
+    struct storage_case {
+        const char* format;
+        const char* method;
+        const char* message;
+    };
+    for (const storage_case& c : {storage_case{"full", "lanczos", "one triangle (upper or lower)."},
+                                  storage_case{"lower", "davidson", "the upper triangle (upper)."},
+                                  storage_case{"Upper", "lanczos", "wrong type in list 'sparse format'"}}) {
+        std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d" /
+                                      "lacewright_gaas_1d.in");
+        input = test_support::replaced(input, "sparse-matrix-format          = upper",
+                                       std::string("sparse-matrix-format          = ") + c.format);
+        input = test_support::replaced(input, "diagonalization-method        = lanczos",
+                                       std::string("diagonalization-method        = ") + c.method);
+        const auto r = run_example("", "", input);
+        EXPECT_EQ(r.status, 1) << c.format << r.out;
+        EXPECT_TRUE(contains(r.out, c.message)) << c.format << "\n" << r.out;
+        EXPECT_FALSE(contains(r.out, "band =")) << c.format;
+    }
+}
+
+TEST_F(LacewrightRun, GaAsSupercellWithOpenFacesWritesTheBasisAndEndsNormally) {
+    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d" /
+                                  "lacewright_gaas_1d.in");
+    input = test_support::replaced(input, " periodic-boundaries           = xyz\n",
+                                   " periodic-boundaries           = xy\n");
+    input = test_support::replaced(input, " diagonalization               = yes\n",
+                                   " diagonalization               = no\n");
+    const auto r = run_example("", "", input);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const char* line : {" number of materials =            1", "  MATRIX : GaAs",
                              "  INCLUDING 0 OBJECTS", " Number of atoms in the supercell = 64",
@@ -52,16 +116,8 @@ TEST_F(LacewrightRun, GaAsSupercellWithOpenFacesWritesTheBasisAndEndsNormally) {
 }
 
 TEST_F(LacewrightRun, PeriodicInAllDirectionsLeavesNoDanglingBond) {
-    const auto r =
-        run_example(" periodic-boundaries           = xy\n", " periodic-boundaries           = xyz\n");
+    const auto r = run_example();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has_line(r.out, " Number of dangling bonds -> 0")) << r.out;
     EXPECT_EQ(lines_of(read_file(dir / "output" / "xmol.xyz")).size(), 2u + 64u);
-}
-
-TEST_F(LacewrightRun, DiagonalisationStopsAtTheHamiltonianNotYetBuilt) {
-    const auto r =
-        run_example(" diagonalization               = no\n", " diagonalization               = yes\n");
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out + r.err, "Error sparse_ham: not available in this build.")) << r.out << r.err;
 }

@@ -12,6 +12,9 @@
 #pragma once
 
 #include <array>
+#include <complex>
+#include <cstddef>
+#include <vector>
 
 namespace sq3::lacewright {
 
@@ -25,5 +28,56 @@ void two_centre_table(double l, double m, double n, const sk_parameters& v, bool
 
 // The lacewright engine's form: all 100 entries for the cosines as given.
 void koster_slater(const std::array<double, 3>& cosines, const sk_parameters& v, sk_table& e);
+
+} // namespace sq3::lacewright
+
+namespace sq3::lacewright {
+
+// The buffered stream of the stored Hamiltonian: entries go into a buffer
+// of `record_length` entries, which is written as one record when it is
+// full; the records stay in memory (no scratch file is left behind) and are
+// joined into `a` / `ab` when the assembly ends.
+inline constexpr int record_length = 100000;
+
+template <class T> struct sparse_stream {
+    std::vector<T> buffer = std::vector<T>(static_cast<std::size_t>(record_length));
+    int fill = 0;                  // entries now in the buffer
+    int total = 0;                 // entries already written as records
+    std::vector<T> records;        // the written records, one after the other
+    std::vector<int> record_sizes; // entries of each record
+
+    // Writes the buffered entries as one record (nothing when it is empty).
+    void flush() {
+        if (fill == 0) return;
+        records.insert(records.end(), buffer.begin(), buffer.begin() + fill);
+        record_sizes.push_back(fill);
+        total += fill;
+        fill = 0;
+    }
+};
+
+// One index / value into its stream; a full buffer becomes a record.
+void store_ind(sparse_stream<int>& s, int value);
+void store_val(sparse_stream<std::complex<double>>& s, std::complex<double> value);
+
+// Keeps the seven couplings of a hydrogen orbital acting as an s orbital
+// (sss, sps, pss, s*ss, ss*s, sds, dss) and sets the other slots to 0.
+void hydrogen_coupling(sk_parameters& p);
+
+// The on-site spin-orbit blocks of spin s (1 or 2) for the energies
+// (lambda_p, lambda_d): S couples states of the same spin, F the state of
+// spin s to the other spin. Indexed [state - 1][state - 1] in the orbital
+// order above; another s leaves both zero.
+using so_table = std::array<std::array<std::complex<double>, 10>, 10>;
+void spin_sparse(int s, const std::array<double, 2>& energies, so_table& S, so_table& F);
+
+// Builds the Hamiltonian of the supercell at parameter.veck into
+// parameter.a / ab (n_sparse, n_value) in the stored form of the format
+// parameter.sparse_format ("upper", "lower" or "full") and prints its size.
+void sparse_ham();
+
+// The record sizes of the last assembly's index and value streams.
+const std::vector<int>& index_record_sizes();
+const std::vector<int>& value_record_sizes();
 
 } // namespace sq3::lacewright
