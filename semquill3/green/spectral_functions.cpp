@@ -19,6 +19,10 @@ double local_spectrum(int z, int iez, int ie) {
 }
 } // namespace
 
+int spectrum_energy_index() {
+    return nc::ne >= 2 ? nc::ne - 1 : 1;
+}
+
 std::complex<double> getspectral(std::complex<double> g) {
     // Kept as the full product so that an infinite or undefined real part
     // spreads into both parts of the result.
@@ -32,7 +36,7 @@ void getspectralv(int n, std::span<const std::complex<double>> gv, std::span<std
 }
 
 void get_spectrum(matrix_view<double> spectrumm) {
-    const int nz = nc::nz, nez = nc::nez, ne = nc::ne;
+    const int nz = nc::nz, nez = nc::nez, ie = spectrum_energy_index();
     if (spectrumm.cols() != nez) {
         out::print({"Error Get_Spectrum: SIZE(spectrumM(1,:)) /= NEz"});
         out::print({"SIZE(spectrumM(1,:)) = ", spectrumm.cols()});
@@ -41,7 +45,7 @@ void get_spectrum(matrix_view<double> spectrumm) {
     }
     for (int z = 1; z <= nz; ++z)
         for (int j = 1; j <= nez; ++j)
-            spectrumm(z, j) = local_spectrum(z, j, ne - 1);
+            spectrumm(z, j) = local_spectrum(z, j, ie);
 }
 
 void get_spectrum2(matrix_view<double> ldos) {
@@ -70,7 +74,7 @@ void get_spectralmatrix(std::string_view kindc, matrix_view<std::complex<double>
     } else if (kind == "E_zM") {
         for (int j = 1; j <= nez; ++j)
             for (int z = 1; z <= nz; ++z)
-                matrix(z, j) = getspectral(gv::greenrt4(z, z, j, ne - 1));
+                matrix(z, j) = getspectral(gv::greenrt4(z, z, j, spectrum_energy_index()));
     } else {
         out::print(
             {std::string("Error Get_SpectralMatrix: kindC ill-defined. kindC = ") + std::string(kind)});

@@ -12,6 +12,10 @@
 
 namespace sq3::subroutines {
 
+// The total-energy point the spectra are taken at: ne - 1, the last but
+// one, or 1 on a grid of a single point.
+int spectrum_energy_index();
+
 // i (g - conj(g)), formed as (0, 1) x (Re g - Re g, 2 Im g): (-2 Im g, 0)
 // for a finite real part, not a number in both parts otherwise.
 std::complex<double> getspectral(std::complex<double> g);

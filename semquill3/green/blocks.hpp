@@ -1,0 +1,22 @@
+// Module `blocks`: the retarded and lesser Green's functions of the NEGF
+// device for every pair of an in-plane energy and a total energy, the change
+// of both against the previous solve, their spectra and files.
+#pragma once
+
+#include <complex>
+#include <span>
+
+namespace sq3::blocks {
+
+// One solve of greenrt4 and greenlt4 at voltage step `ind` (0..999, the
+// index of the file names). `convl` is the inner-convergence flag of the
+// driver or absent: present (and not ballistic) it selects the damping of
+// the cycle, is set false at entry and true when both Green's functions
+// changed by less than their thresholds from cycle 3 on.
+void get_green(int ind, bool* convl);
+
+// The largest modulus of the elements; not-a-number elements are skipped,
+// all of them not a number gives NaN, no element the most negative double.
+double max_modulus(std::span<const std::complex<double>> v);
+
+} // namespace sq3::blocks
