@@ -1,5 +1,6 @@
 #include "green/blocks.hpp"
 
+#include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <string>
@@ -415,6 +418,14 @@ bool converged(const char* label, double change, double largest) {
     return ok;
 }
 
+// One mechanism of the self-energy update: its progress lines, then its routine.
+void mechanism(bool on, std::initializer_list<const char*> lines, const char* routine) {
+    if (!on) return;
+    for (const char* l : lines)
+        out::print({l});
+    not_available(routine);
+}
+
 } // namespace
 
 double max_modulus(std::span<const complex8> v) {
@@ -466,6 +477,79 @@ void get_green(int ind, bool* convl) {
         out::print({"convL = .TRUE. (ret_convL = less_convL = .TRUE.)"});
     }
     subroutines::get_intmass();
+}
+
+void getselfenergies() {
+    out::print({"Get the new self-energies."});
+    const auto& dv = nc::self_dampingv;
+    const bool damped = at1(dv, 1) != 0.0 || at1(dv, 2) != 0.0 || at1(dv, 3) != 0.0;
+    double d = 0.0;
+    std::vector<complex8> old_r, old_l;
+    if (damped) {
+        const double c = gv::density_convergence;
+        const int stage = c > 0.1 ? 1 : c > 0.01 ? 2 : 3;
+        d = at1(dv, stage);
+        out::write("(A,I1,A,F12.6,A)", {" Using scattering-self-energies-damping-", stage, " = ", d, "."});
+        const std::size_t n = gv::selfrt4.size();
+        memorymanagement::printrequiredmemory(
+            2 * static_cast<std::int64_t>(n), "COMPLEX",
+            "Allocate temporary array for scattering self-energies (selfRT4,selfLT4).");
+        try {
+            old_r.assign(gv::selfrt4.begin(), gv::selfrt4.end());
+            old_l.assign(gv::selflt4.begin(), gv::selflt4.end());
+        } catch (const std::bad_alloc&) {
+            out::print({"Error: Allocation failed. - self-energies"});
+            stop();
+        }
+    } else {
+        out::write("(A)", {" Using no scattering-self-energies-damping."});
+    }
+    gv::selfrt4.fill(complex8{});
+    gv::selflt4.fill(complex8{});
+    if (gv::tormig_approximationl) {
+        out::print({"implementing scattering self-energies"});
+        out::print({"ignoring momentum dependency of scattering potential, thereby"});
+        out::print({"this affects scattering with LO-phonons, LA-phonons, charged impurities and at rough "
+                    "interfaces"});
+        mechanism(gv::elastic_acoustic_phonon_scatteringl,
+                  {"implementing elastic scattering with acoustic phonons:"}, "ac_ela_selfl");
+        mechanism(gv::inelastic_acoustic_phonon_scatteringl,
+                  {"implementing inelastic scattering with acoustic phonons:"},
+                  "lesserselfenergyinelasticacousticphonons");
+        mechanism(gv::pop_phononl, {"implementing polar optical phonons"}, "tormig_inel_opt_comb3");
+        mechanism(gv::charged_impl, {"implementing charged impurities"}, "tormig_el_imp_comb");
+        mechanism(gv::inter_facel, {"implementing interface roughness"}, "tormig_inter_face_roughness");
+    } else if (!gv::ballisticl) {
+        mechanism(gv::alloy_scatteringl, {"implementing elastic scattering on alloy disorder"},
+                  "alloy_ela_scattering");
+        mechanism(gv::elastic_acoustic_phonon_scatteringl,
+                  {"implementing elastic scattering with acoustic phonons:"}, "ac_ela_selfl");
+        mechanism(gv::inelastic_acoustic_phonon_scatteringl,
+                  {"implementing inelastic scattering with acoustic phonons:"},
+                  "lesserselfenergyinelasticacousticphonons");
+        mechanism(gv::pop_phononl,
+                  {"Compute the lesser self-energy due to inelastic scattering with LO-phonons."},
+                  "lesserselfenergyinelasticlophonons");
+        mechanism(gv::plasmonl, {"implementing plasmons"}, "plasmons");
+        mechanism(gv::electron_electronl,
+                  {"implementing inelastic electron-electron scattering",
+                   "updating the electron-electron scattering self-energy"},
+                  "electron_electron_debye3");
+        mechanism(gv::charged_impl, {"implementing charged impurities"}, "el_imp_comb");
+        mechanism(gv::inter_facel && gv::gaussian_correlationl,
+                  {"implementing interface roughness (gaussian version)"}, "inter_face_roughness");
+        mechanism(gv::inter_facel && !gv::gaussian_correlationl,
+                  {"implementing interface roughness (exponential version)"}, "inter_face_roughness_exp");
+    }
+    out::print({"Get the new self-energies. (finished)"});
+    if (damped) {
+        std::size_t k = 0;
+        for (complex8& x : gv::selfrt4.flat())
+            x = (1.0 - d) * x + d * old_r[k++];
+        k = 0;
+        for (complex8& x : gv::selflt4.flat())
+            x = (1.0 - d) * x + d * old_l[k++];
+    }
 }
 
 } // namespace sq3::blocks

@@ -15,6 +15,12 @@ namespace sq3::blocks {
 // changed by less than their thresholds from cycle 3 on.
 void get_green(int ind, bool* convl);
 
+// Rebuilds selfrt4 and selflt4 from the mechanisms the input switches on
+// and mixes them with their entry values by the damping of the stage that
+// density_convergence selects (the entry value's weight). A mechanism this
+// build does not contain stops the run under its own name.
+void getselfenergies();
+
 // The largest modulus of the elements; not-a-number elements are skipped,
 // all of them not a number gives NaN, no element the most negative double.
 double max_modulus(std::span<const std::complex<double>> v);

@@ -38,9 +38,6 @@ namespace vs = voltage_sweep;
 void get_density_stop(int, std::optional<int>, bool*) {
     not_available("get_density");
 }
-void getselfenergies_stop() {
-    not_available("getselfenergies");
-}
 void first_order_born_stop() {
     not_available("first_order_born");
 }
@@ -86,7 +83,7 @@ constexpr loop_services own{
     subroutines::initialisation,
     blocks::get_green,
     get_density_stop,
-    getselfenergies_stop,
+    blocks::getselfenergies,
     first_order_born_stop,
     get_current_stop,
     scattering_rate_stop,

@@ -310,3 +310,84 @@ TEST_F(Chain, FailedSolves) {
     EXPECT_EQ(test_support::lines(test_support::read_file(dir_ / "real_emergency.dat")).size(), 4u);
     EXPECT_EQ(test_support::lines(test_support::read_file(dir_ / "aimag_emergency.dat")).size(), 4u);
 }
+
+namespace {
+
+// Self-energies of two points on three diagonals, one energy pair.
+class SelfEnergyUpdate : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sq3::run_state::reset_all();
+        nc::nz = 2;
+        nc::nr_dself = 1;
+        ASSERT_TRUE(gv::selfrt4.allocate({1, -1, 1, 1}, {2, 1, 1, 1}));
+        ASSERT_TRUE(gv::selflt4.allocate({1, -1, 1, 1}, {2, 1, 1, 1}));
+        gv::selfrt4.fill(old_);
+        gv::selflt4.fill(2.0 * old_);
+    }
+    void TearDown() override { sq3::run_state::reset_all(); }
+    const complex8 old_{0.4, -0.8};
+};
+
+} // namespace
+
+TEST_F(SelfEnergyUpdate, StagesAndDampingOfABallisticRun) {
+    // No mechanism: the new sum is zero, so the result is d times the old value.
+    gv::ballisticl = true;
+    nc::self_dampingv = {0.25, 0.5, 0.75};
+    const struct {
+        double convergence;
+        int stage;
+        double d;
+    } cases[] = {{1.0, 1, 0.25}, {0.1, 2, 0.5}, {0.02, 2, 0.5}, {0.01, 3, 0.75}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.convergence);
+        gv::selfrt4.fill(old_);
+        gv::selflt4.fill(2.0 * old_);
+        gv::density_convergence = c.convergence;
+        const auto r = run_captured([] { sq3::blocks::getselfenergies(); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_TRUE(has_line(r.out, " Using scattering-self-energies-damping-" + std::to_string(c.stage) +
+                                        " = " + sq3::out::sformat("(F12.6)", {c.d}) + "."))
+            << r.out;
+        EXPECT_FALSE(contains(r.out, "implementing")) << r.out;
+        EXPECT_TRUE(has_line(r.out, " Get the new self-energies. (finished)")) << r.out;
+        EXPECT_EQ(gv::selfrt4(2, -1, 1, 1), c.d * old_);
+        EXPECT_EQ(gv::selflt4(1, 1, 1, 1), c.d * 2.0 * old_);
+    }
+    nc::self_dampingv = {0.0, 0.0, 0.0};
+    const auto r = run_captured([] { sq3::blocks::getselfenergies(); });
+    EXPECT_TRUE(has_line(r.out, " Using no scattering-self-energies-damping.")) << r.out;
+    EXPECT_EQ(gv::selfrt4(1, 0, 1, 1), complex8{});
+}
+
+TEST_F(SelfEnergyUpdate, MechanismsStopUnderTheirNames) {
+    const struct {
+        bool tormig;
+        bool* flag;
+        const char* line;
+        const char* routine;
+    } cases[] = {
+        {false, &gv::alloy_scatteringl, " implementing elastic scattering on alloy disorder",
+         "alloy_ela_scattering"},
+        {false, &gv::pop_phononl,
+         " Compute the lesser self-energy due to inelastic scattering with LO-phonons.",
+         "lesserselfenergyinelasticlophonons"},
+        {false, &gv::inter_facel, " implementing interface roughness (exponential version)",
+         "inter_face_roughness_exp"},
+        {true, &gv::pop_phononl, " implementing polar optical phonons", "tormig_inel_opt_comb3"},
+        {true, &gv::inter_facel, " implementing interface roughness", "tormig_inter_face_roughness"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.routine);
+        sq3::run_state::reset_all();
+        gv::tormig_approximationl = c.tormig;
+        gv::ballisticl = c.tormig; // not consulted in the approximated set
+        *c.flag = true;
+        const auto r = run_captured([] { sq3::blocks::getselfenergies(); });
+        EXPECT_TRUE(r.stopped());
+        EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
+        EXPECT_TRUE(has_line(r.out, std::string(" Error ") + c.routine + ": not available in this build."))
+            << r.out;
+    }
+}
