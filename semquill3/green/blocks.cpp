@@ -269,11 +269,25 @@ double retarded(work& w, int iez, int ie, double mix) {
     return block_change(g, w.old_greenrm.data(), n2);
 }
 
-// G^< of the pair: w delta^2 G^R Sigma^< G^A + (1 - w) G^<_old, in place;
-// returns the change of the block.
-double lesser(work& w, int iez, int ie, double mix) {
+// delta^2 G^R Sigma^< G^A of the pair times `alpha_share` (the first product
+// scaled by delta, the second by alpha_share delta) plus beta times the block.
+void lesser_product(work& w, const complex8* g, complex8* l, double alpha_share, double beta) {
+    const int nz = nc::nz;
+    const complex8 alpha1(nc::delta, 0.0), zero(0.0, 0.0);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, nz, nz, nz, &alpha1, g, nz, w.selflm.data(), nz,
+                &zero, w.temp_matrix1m.data(), nz);
+    const complex8 alpha2(alpha_share * nc::delta, 0.0), beta2(beta, 0.0);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, nz, nz, nz, &alpha2, w.temp_matrix1m.data(), nz,
+                w.greenam.data(), nz, &beta2, l, nz);
+}
+
+// G^< of the pair, in place; returns the change of the block. The solve:
+// w P + (1 - w) G^<_old with P = delta^2 G^R Sigma^< G^A. The rescaled test
+// mode: while poisson_counter <= 1 the contacts enter Sigma^< and the block
+// becomes w P + (2 - w) w P; afterwards only the scattering part enters and
+// the block becomes w P + (2 - w) G^<_old.
+double lesser(work& w, int iez, int ie, double mix, bool rescaled) {
     const int nz = nc::nz, nr = nc::nr_dself, cn = nc::c_nz;
-    const double delta = nc::delta;
     const complex8* g = &gv::greenrt4(1, 1, iez, ie);
     complex8* l = &gv::greenlt4(1, 1, iez, ie);
     const std::size_t n2 = w.leftm.size();
@@ -291,19 +305,22 @@ double lesser(work& w, int iez, int ie, double mix) {
     for (int d = -nr; d <= -1; ++d)
         for (int k = 1; k <= nz + d; ++k)
             sl(k, k - d) = gv::selflt4(k, d, iez, ie);
-    const int s = nz - cn;
-    for (int c = 1; c <= cn; ++c)
-        for (int r = 1; r <= cn; ++r)
-            sl(r, c) += gv::selfblt5(r, c, iez, ie, 1);
-    for (int c = 1; c <= cn; ++c)
-        for (int r = 1; r <= cn; ++r)
-            sl(s + r, s + c) += gv::selfblt5(r, c, iez, ie, 2);
-    const complex8 alpha1(delta, 0.0), beta1(0.0, 0.0);
-    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, nz, nz, nz, &alpha1, g, nz, w.selflm.data(), nz,
-                &beta1, w.temp_matrix1m.data(), nz);
-    const complex8 alpha2(mix * delta, 0.0), beta2(1.0 - mix, 0.0);
-    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, nz, nz, nz, &alpha2, w.temp_matrix1m.data(), nz,
-                w.greenam.data(), nz, &beta2, l, nz);
+    const bool contacts = !rescaled || gv::poisson_counter <= 1;
+    if (contacts) {
+        const int s = nz - cn;
+        for (int c = 1; c <= cn; ++c)
+            for (int r = 1; r <= cn; ++r)
+                sl(r, c) += gv::selfblt5(r, c, iez, ie, 1);
+        for (int c = 1; c <= cn; ++c)
+            for (int r = 1; r <= cn; ++r)
+                sl(s + r, s + c) += gv::selfblt5(r, c, iez, ie, 2);
+    }
+    if (!rescaled) {
+        lesser_product(w, g, l, mix, 1.0 - mix);
+    } else {
+        if (contacts) lesser_product(w, g, l, mix, 0.0);
+        lesser_product(w, g, l, mix, 2.0 - mix);
+    }
     return block_change(l, w.old_greenlm.data(), n2);
 }
 
@@ -329,8 +346,9 @@ int below(double e, double e_own) {
     return p;
 }
 
-// The spectra and files after the loops.
-void spectra(const std::string& nnn) {
+// The spectra and files after the loops; the rescaled test mode takes the
+// spectra of one total energy at the last point instead of the last but one.
+void spectra(const std::string& nnn, bool rescaled) {
     const int nz = nc::nz, nez = nc::nez, ne = nc::ne;
     const std::string d = trimmed(gv::greendirectoryc);
     const bool kres = gv::k_resolvedl;
@@ -358,7 +376,14 @@ void spectra(const std::string& nnn) {
     matrix_view<double> am(aux.data(), nz, ne);
     for (int j = 1; j <= nez; ++j)
         gv::average_spectrum_ez_v(j) = 0.0;
-    subroutines::get_spectrum(sm);
+    const int fixed = rescaled ? ne : subroutines::spectrum_energy_index();
+    if (rescaled) {
+        for (int z = 1; z <= nz; ++z)
+            for (int j = 1; j <= nez; ++j)
+                sm(z, j) = spectral(z, j, fixed);
+    } else {
+        subroutines::get_spectrum(sm);
+    }
     for (int z = 1; z <= nz; ++z) {
         if (kres)
             for (int ie = 1; ie <= ne; ++ie)
@@ -366,7 +391,7 @@ void spectra(const std::string& nnn) {
         const bool left_out = gv::laser_contactl && z <= 5 && z >= nz - 5;
         if (left_out) continue;
         for (int j = 1; j <= nez; ++j) {
-            gv::ez_spectrumm(z, j) = spectral(z, j, subroutines::spectrum_energy_index());
+            gv::ez_spectrumm(z, j) = spectral(z, j, fixed);
             gv::average_spectrum_ez_v(j) += gv::ez_spectrumm(z, j) / nz;
         }
     }
@@ -426,18 +451,9 @@ void mechanism(bool on, std::initializer_list<const char*> lines, const char* ro
     not_available(routine);
 }
 
-} // namespace
-
-double max_modulus(std::span<const complex8> v) {
-    if (v.empty()) return -std::numeric_limits<double>::max();
-    return largest(v.size(), [&](std::size_t k) { return std::abs(v[k]); });
-}
-
-void get_green(int ind, bool* convl) {
-    if (gv::rescaling_greenl) {
-        out::print({"(test: rescaling the lesser Green's function)"});
-        not_available("get_green_resc");
-    }
+// One solve of both Green's functions; `rescaled` the lesser update and the
+// spectra of the rescaled test mode.
+void solve(int ind, bool* convl, bool rescaled) {
     work w;
     allocate(w);
     if (convl != nullptr && !gv::ballisticl) *convl = false;
@@ -455,7 +471,7 @@ void get_green(int ind, bool* convl) {
         for (int iez = 1; iez <= nc::nez; ++iez) {
             if (gv::ez_mappingv(iez) - gv::e_mappingv(ie) < 0.0) {
                 fold_max(max_change_retarded, retarded(w, iez, ie, mix));
-                fold_max(max_change_lesser, lesser(w, iez, ie, mix));
+                fold_max(max_change_lesser, lesser(w, iez, ie, mix, rescaled));
             } else {
                 std::fill_n(&gv::greenrt4(1, 1, iez, ie), n2, complex8{});
                 std::fill_n(&gv::greenlt4(1, 1, iez, ie), n2, complex8{});
@@ -467,16 +483,36 @@ void get_green(int ind, bool* convl) {
     out::print({"         maxval(abs(greenLT4)) = ", lt});
     test_time::get_cpu_time();
     out::print({"finished get retarded greenRT4 and lesser greenLT4."});
-    spectra(nnn);
-    const bool ret_convl = converged("ret:  ", max_change_retarded, rt);
+    spectra(nnn, rescaled);
+    const bool ret_convl = converged(rescaled ? "ret:" : "ret:  ", max_change_retarded, rt);
     out::print({"maxval(abs(greenLT4)) = ", lt});
     out::print({"epsilon(1d0) = ", eps});
-    const bool less_convl = converged("less: ", max_change_lesser, lt);
+    const bool less_convl = converged(rescaled ? "less:" : "less: ", max_change_lesser, lt);
     if (convl != nullptr && gv::cycle_counter >= 3 && ret_convl && less_convl) {
         *convl = true;
         out::print({"convL = .TRUE. (ret_convL = less_convL = .TRUE.)"});
     }
     subroutines::get_intmass();
+}
+
+} // namespace
+
+double max_modulus(std::span<const complex8> v) {
+    if (v.empty()) return -std::numeric_limits<double>::max();
+    return largest(v.size(), [&](std::size_t k) { return std::abs(v[k]); });
+}
+
+void get_green(int ind, bool* convl) {
+    if (gv::rescaling_greenl) {
+        out::print({"(test: rescaling the lesser Green's function)"});
+        get_green_resc(ind, convl);
+        return;
+    }
+    solve(ind, convl, false);
+}
+
+void get_green_resc(int ind, bool* convl) {
+    solve(ind, convl, true);
 }
 
 void getselfenergies() {

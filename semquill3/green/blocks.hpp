@@ -15,6 +15,12 @@ namespace sq3::blocks {
 // changed by less than their thresholds from cycle 3 on.
 void get_green(int ind, bool* convl);
 
+// The rescaled test mode of the same solve (get_green hands over to it when
+// rescaling_greenl is set): G^R alike; G^< with the contact self-energies
+// and rebuilt while poisson_counter <= 1, afterwards the scattering part
+// added to (2 - w) times the stored block; spectra at the last total energy.
+void get_green_resc(int ind, bool* convl);
+
 // Rebuilds selfrt4 and selflt4 from the mechanisms the input switches on
 // and mixes them with their entry values by the damping of the stage that
 // density_convergence selects (the entry value's weight). A mechanism this

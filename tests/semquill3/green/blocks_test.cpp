@@ -391,3 +391,46 @@ TEST_F(SelfEnergyUpdate, MechanismsStopUnderTheirNames) {
             << r.out;
     }
 }
+
+TEST_F(Chain, RescaledTestMode) {
+    build(6, 2.0, 1, {0.01, 0.05}, {0.08, 0.1});
+    ASSERT_FALSE(run_captured([] { sq3::blocks::get_green(0, nullptr); }).stopped());
+    const std::vector<complex8> g(gv::greenrt4.begin(), gv::greenrt4.end());
+    const std::vector<complex8> p(gv::greenlt4.begin(), gv::greenlt4.end()); // delta^2 G^R Sigma^< G^A
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    gv::greenlt4(3, 4, 2, 2) = complex8(nan, nan);
+    gv::rescaling_greenl = true;
+    gv::poisson_counter = 1;
+    // First Poisson step, w = 1: twice the product with both contacts, the
+    // previous block (NaN included) left out; G^R as in the plain solve.
+    const auto r = run_captured([] { sq3::blocks::get_green(0, nullptr); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_TRUE(has_line(r.out, " (test: rescaling the lesser Green's function)")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n ret: ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n less: ")) << r.out;
+    const double scale = sq3::blocks::max_modulus(p);
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        EXPECT_LT(std::abs(gv::greenlt4.flat()[k] - 2.0 * p[k]), 1e-12 * scale) << k;
+        EXPECT_EQ(gv::greenrt4.flat()[k], g[k]) << k;
+    }
+    // The spectra of one total energy are those of the last point.
+    const auto ana = test_support::lines(test_support::read_file(dir_ / "spectrum_ana_ind000.mtx"));
+    ASSERT_EQ(ana.size(), 6u);
+    EXPECT_EQ(ana[0], sq3::out::sformat("(3000(1X,E12.6))", {-2.0 * gv::greenrt4(1, 1, 1, 2).imag(),
+                                                             -2.0 * gv::greenrt4(1, 1, 2, 2).imag()}));
+
+    // Later Poisson steps: the contacts stay out, so without scattering the
+    // block only scales by 2 - w: 1 at w = 1, 1.3 at w = 0.7.
+    gv::poisson_counter = 2;
+    const std::vector<complex8> before(gv::greenlt4.begin(), gv::greenlt4.end());
+    ASSERT_FALSE(run_captured([] { sq3::blocks::get_green(0, nullptr); }).stopped());
+    for (std::size_t k = 0; k < p.size(); ++k)
+        EXPECT_EQ(gv::greenlt4.flat()[k], before[k]) << k;
+    nc::self_dampingv = {0.5, 0.3, 0.1};
+    gv::cycle_counter = 5;
+    bool conv = true;
+    ASSERT_FALSE(run_captured([&] { sq3::blocks::get_green(0, &conv); }).stopped());
+    EXPECT_FALSE(conv);
+    for (std::size_t k = 0; k < p.size(); ++k)
+        EXPECT_LT(std::abs(gv::greenlt4.flat()[k] - 1.3 * before[k]), 1e-14 * scale) << k;
+}
