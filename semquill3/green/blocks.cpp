@@ -77,21 +77,30 @@ void allocate(work& w) {
     }
 }
 
-// The largest of f(k), k = 0..n - 1, not-a-number values skipped; NaN when
-// every value is.
+// The largest modulus of f(k), k = 0..n - 1, not-a-number values skipped;
+// NaN when every value is. Compared by the squared modulus (one root at the
+// end instead of one per element); beyond 1e150, where the square would
+// overflow, the element's own modulus is taken.
 template <class F> double largest(std::size_t n, F f) {
-    double m = std::numeric_limits<double>::quiet_NaN();
+    double m2 = std::numeric_limits<double>::quiet_NaN();
+    double big = -1.0; // the largest modulus of an element too large to square
     for (std::size_t k = 0; k < n; ++k) {
-        const double d = f(k);
-        if (std::isnan(d)) continue;
-        if (std::isnan(m) || d > m) m = d;
+        const complex8 x = f(k);
+        const double d2 = std::norm(x);
+        if (std::isnan(d2)) continue;
+        if (d2 > 1e300) {
+            big = std::max(big, std::abs(x));
+            continue;
+        }
+        if (std::isnan(m2) || d2 > m2) m2 = d2;
     }
-    return m;
+    if (big >= 0.0) return big;
+    return std::sqrt(m2);
 }
 
 // Largest modulus of the difference of two blocks.
 double block_change(const complex8* now, const complex8* before, std::size_t n) {
-    return largest(n, [&](std::size_t k) { return std::abs(now[k] - before[k]); });
+    return largest(n, [&](std::size_t k) { return now[k] - before[k]; });
 }
 
 // A running maximum takes m when m is larger or the maximum is not a number.
@@ -499,7 +508,7 @@ void solve(int ind, bool* convl, bool rescaled) {
 
 double max_modulus(std::span<const complex8> v) {
     if (v.empty()) return -std::numeric_limits<double>::max();
-    return largest(v.size(), [&](std::size_t k) { return std::abs(v[k]); });
+    return largest(v.size(), [&](std::size_t k) { return v[k]; });
 }
 
 void get_green(int ind, bool* convl) {
