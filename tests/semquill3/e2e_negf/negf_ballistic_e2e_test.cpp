@@ -105,3 +105,16 @@ TEST_F(NegfBallistic, UpperEnergyBeyondTheSpatialResolutionStops) {
     EXPECT_NEAR(test_support::numbers_of(last[4].substr(46))[0], 12.0 * 3.80998 / (0.067 * 4.0), 1e-3);
     EXPECT_FALSE(fs::exists(dir / "output" / "NEGF_data" / "mapping_E_ind000.dat"));
 }
+
+// On 100 x 40 grids the energy integral of the in-plane integrated spectrum
+// of the flat chain is the same at every grid point.
+TEST_F(NegfBallistic, IntegratedSpectrumOnFinerGrids) {
+    const auto r = run(test_support::replaced(
+        test_support::replaced(example(), " grid_points_in_Ez      = 8\n", " grid_points_in_Ez      = 40\n"),
+        " grid_points_in_E       = 8\n", " grid_points_in_E       = 100\n"));
+    EXPECT_EQ(tail(r.out, 1)[0], " Error get_density: not available in this build.");
+    const auto diag = lines_of(read_file(dir / "output" / "NEGF_data" / "diag_spectrum_ind000.dat"));
+    ASSERT_EQ(diag.size(), 20u);
+    for (const std::string& l : diag)
+        EXPECT_EQ(l.substr(13), " 0.304998E-01") << l;
+}
