@@ -8,6 +8,7 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
+#include "green/blocks.hpp"
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
 #include "green/initialisation.hpp"
@@ -34,14 +35,8 @@ namespace pc = physical_constants;
 namespace vs = voltage_sweep;
 
 // --- the routines of later parts of the program, under their own names ---
-void get_green_stop(int, bool*) {
-    not_available("get_green");
-}
 void get_density_stop(int, std::optional<int>, bool*) {
     not_available("get_density");
-}
-void getselfenergies_stop() {
-    not_available("getselfenergies");
 }
 void first_order_born_stop() {
     not_available("first_order_born");
@@ -86,9 +81,9 @@ void clean_up_stop() {
 constexpr loop_services own{
     subroutines::get_intmass,
     subroutines::initialisation,
-    get_green_stop,
+    blocks::get_green,
     get_density_stop,
-    getselfenergies_stop,
+    blocks::getselfenergies,
     first_order_born_stop,
     get_current_stop,
     scattering_rate_stop,

@@ -1,7 +1,8 @@
 // Runs the built program on the ballistic NEGF example (4 nm of flat GaAs,
 // 0 V, 300 K): the voltage sweep's first bias point, the set-up pass with
-// its cubic energy grids up to 12 kT and the coherent Hamiltonian, up to the
-// Green's-function solve, which this build does not contain yet.
+// its cubic energy grids up to 12 kT, the coherent Hamiltonian and the
+// Green's-function solve with its spectra, up to the density, which this
+// build does not contain yet.
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -25,13 +26,13 @@ class NegfBallistic : public sq3_run_fixture {
 
 } // namespace
 
-TEST_F(NegfBallistic, FirstPassReachesTheGreensFunctions) {
+TEST_F(NegfBallistic, FirstPassSolvesTheGreensFunctions) {
     const auto r = run(example());
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has_line(r.out, "  voltage sweep step no. =            0")) << r.out;
     EXPECT_TRUE(has_line(r.out, " Get the coherent Hamiltonian...")) << r.out;
     EXPECT_TRUE(has_line(r.out, " ... coherent Hamiltonian finished.")) << r.out;
-    EXPECT_EQ(tail(r.out, 1)[0], " Error get_green: not available in this build.");
+    EXPECT_EQ(tail(r.out, 1)[0], " Error get_density: not available in this build.");
 
     const fs::path negf = dir / "output" / "NEGF_data";
     EXPECT_EQ(
@@ -57,6 +58,32 @@ TEST_F(NegfBallistic, FirstPassReachesTheGreensFunctions) {
     }
     // The in-plane grid of the same power law.
     EXPECT_EQ(lines_of(read_file(negf / "mapping_Ez_ind000.dat")), grid);
+
+    // The flat chain between its coherent leads is the infinite chain: the
+    // spectrum at E(ne - 1) is 1 / (t delta sin theta), cos theta =
+    // 1 - Ez / (2 t), at every grid point below E, and 0 from E on.
+    const double t = 3.80998 / (0.067 * 4.0);
+    const double e = std::stod(grid[7].substr(8));
+    const auto spectrum = lines_of(read_file(negf / "spectrum_ana_ind000.mtx"));
+    ASSERT_EQ(spectrum.size(), 20u);
+    for (const std::string& row : spectrum) {
+        const auto v = test_support::numbers_of(row);
+        ASSERT_EQ(v.size(), 8u) << row;
+        for (int j = 1; j <= 8; ++j) {
+            const double ez = std::stod(grid[static_cast<std::size_t>(j)].substr(8));
+            const double c = 1.0 - ez / (2.0 * t);
+            const double want = ez < e ? 1.0 / (t * 2.0 * std::sqrt(1.0 - c * c)) : 0.0;
+            EXPECT_NEAR(v[static_cast<std::size_t>(j - 1)], want, 5e-6 * want) << j; // six digits
+        }
+    }
+    // The largest element, 1 / (2 t delta sin theta) at Ez = 1e-5 eV.
+    const std::string label = " final:   maxval(abs(greenRT4)) = ";
+    const auto at = r.out.find(label);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NEAR(std::stod(r.out.substr(at + label.size())), 20.96747, 1e-5);
+    for (const char* f : {"diag_spectrum_ind000.dat", "spectrum_aver_ind000.dat", "deriv_spectrum_ind000.dat",
+                          "spectrum_ana2_ind000_avs.fld"})
+        EXPECT_TRUE(fs::is_regular_file(negf / f)) << f;
 }
 
 // An upper energy beyond 12 times the smallest hopping energy cannot be
@@ -77,4 +104,17 @@ TEST_F(NegfBallistic, UpperEnergyBeyondTheSpatialResolutionStops) {
     // 12 hbar^2 / (2 m0 0.067 delta^2) with delta = 2 Angstrom.
     EXPECT_NEAR(test_support::numbers_of(last[4].substr(46))[0], 12.0 * 3.80998 / (0.067 * 4.0), 1e-3);
     EXPECT_FALSE(fs::exists(dir / "output" / "NEGF_data" / "mapping_E_ind000.dat"));
+}
+
+// On 100 x 40 grids the energy integral of the in-plane integrated spectrum
+// of the flat chain is the same at every grid point.
+TEST_F(NegfBallistic, IntegratedSpectrumOnFinerGrids) {
+    const auto r = run(test_support::replaced(
+        test_support::replaced(example(), " grid_points_in_Ez      = 8\n", " grid_points_in_Ez      = 40\n"),
+        " grid_points_in_E       = 8\n", " grid_points_in_E       = 100\n"));
+    EXPECT_EQ(tail(r.out, 1)[0], " Error get_density: not available in this build.");
+    const auto diag = lines_of(read_file(dir / "output" / "NEGF_data" / "diag_spectrum_ind000.dat"));
+    ASSERT_EQ(diag.size(), 20u);
+    for (const std::string& l : diag)
+        EXPECT_EQ(l.substr(13), " 0.304998E-01") << l;
 }

@@ -366,11 +366,25 @@ TEST_F(SetupPass, NonparabolicMass) {
     EXPECT_TRUE(std::filesystem::exists(dir / "mass_nonparabolicity_avs.fld"));
     EXPECT_FALSE(std::filesystem::exists(dir / "mass_nonparabolicity.mtx"));
     EXPECT_FALSE(std::filesystem::exists(dir / "massM_int.mtx"));
-    // The spectral average needs the spectral function of a later solve.
+    // After a solve the mass is averaged with the local spectral function
+    // -2 Im G^R(z, z) at the total energy ne - 1 = 1 as weight: 1 : 3 : 0 at
+    // in-plane point 1; point 2 has no spectrum and takes the mass of point 1.
     gv::poisson_counter = 1;
+    ASSERT_TRUE(gv::greenrt4.allocate({3, 3, 2, 2}));
+    gv::greenrt4(1, 1, 1, 1) = complex8(0.3, -0.5);
+    gv::greenrt4(2, 2, 1, 1) = complex8(-0.2, -1.5);
+    gv::greenrt4(2, 2, 1, 2) = complex8(0.0, -9.0); // total energy ne: not read
     const auto later = run_captured([] { sg::get_intmass(); });
-    EXPECT_TRUE(later.stopped());
-    EXPECT_TRUE(has_line(later.out, " Error get_spectrum: not available in this build.")) << later.out;
+    ASSERT_FALSE(later.stopped()) << later.out;
+    const double m1 = gv::non_par_massm(1, 1), m2 = gv::non_par_massm(2, 1);
+    EXPECT_NEAR(gv::int_massm(1, 1), 0.25 * 0.071288 + 0.75 * 0.067, 1e-15);
+    EXPECT_NEAR(gv::int_massm(1, 1), 0.25 * m1 + 0.75 * m2, 1e-15);
+    EXPECT_NEAR(gv::int_massm(1, 2), 0.25 * gv::non_par_massm(1, 2) + 0.75 * gv::non_par_massm(2, 2), 1e-15);
+    EXPECT_EQ(gv::int_massm(2, 1), m1);
+    // The last in-plane point without spectrum is no error, only a note.
+    EXPECT_FALSE(contains(later.out, "Error subroutine get_intmass")) << later.out;
+    EXPECT_TRUE(has_line(later.out, " Assign mass of the first grid point to int_massM(j).")) << later.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "massM_int.mtx"));
     std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,34 @@
+// Module `blocks`: the retarded and lesser Green's functions of the NEGF
+// device for every pair of an in-plane energy and a total energy, the change
+// of both against the previous solve, their spectra and files.
+#pragma once
+
+#include <complex>
+#include <span>
+
+namespace sq3::blocks {
+
+// One solve of greenrt4 and greenlt4 at voltage step `ind` (0..999, the
+// index of the file names). `convl` is the inner-convergence flag of the
+// driver or absent: present (and not ballistic) it selects the damping of
+// the cycle, is set false at entry and true when both Green's functions
+// changed by less than their thresholds from cycle 3 on.
+void get_green(int ind, bool* convl);
+
+// The rescaled test mode of the same solve (get_green hands over to it when
+// rescaling_greenl is set): G^R alike; G^< with the contact self-energies
+// and rebuilt while poisson_counter <= 1, afterwards the scattering part
+// added to (2 - w) times the stored block; spectra at the last total energy.
+void get_green_resc(int ind, bool* convl);
+
+// Rebuilds selfrt4 and selflt4 from the mechanisms the input switches on
+// and mixes them with their entry values by the damping of the stage that
+// density_convergence selects (the entry value's weight). A mechanism this
+// build does not contain stops the run under its own name.
+void getselfenergies();
+
+// The largest modulus of the elements; not-a-number elements are skipped,
+// all of them not a number gives NaN, no element the most negative double.
+double max_modulus(std::span<const std::complex<double>> v);
+
+} // namespace sq3::blocks
