@@ -89,7 +89,7 @@ void wave_functions_at_gamma(superlattice_run& r) {
         for (int p = 1; p <= nb; ++p)
             for (int o = 1; o <= 10; ++o) {
                 const int row = ns * (p - 1) + o;
-                dens(p, j, group_of_slot[o - 1]) +=
+                dens(p, j, at1(group_of_slot, o)) +=
                     std::norm(r.zham(row, c)) + std::norm(r.zham(r.nsu + row, c));
             }
         at1(dens_ev, j) = at1(r.e, c) - r.eref;
@@ -169,10 +169,10 @@ g_tensors g_tensor(int n, int b0, int psi_label, const farray<complex, 2>& Z, co
             }
             for (int i = 0; i < 3; ++i) {
                 const auto u = static_cast<std::size_t>(i);
-                F[u][al - 1][be - 1] = 2.0 * S[u];
+                at1(at1(F[u], al), be) = 2.0 * S[u];
                 // hbar^2 / m0 = 7.6199686 eV Angstrom^2.
-                G[u][al - 1][be - 1] = F[u][al - 1][be - 1] - i1 * L[u] / 7.6199686;
-                const complex f = F[u][al - 1][be - 1], g = G[u][al - 1][be - 1];
+                at1(at1(G[u], al), be) = at1(at1(F[u], al), be) - i1 * L[u] / 7.6199686;
+                const complex f = at1(at1(F[u], al), be), g = at1(at1(G[u], al), be);
                 out::write("(1x,3i3,2x,2f12.4,2x,2f12.4)",
                            {i + 1, al, be, f.real(), f.imag(), g.real(), g.imag()});
             }

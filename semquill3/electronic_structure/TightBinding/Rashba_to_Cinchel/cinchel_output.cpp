@@ -117,10 +117,10 @@ double cinchel_output(std::string_view filename, int nr_layers, double height,
     line(" $states_and_couplings");
     line(" relativistic=.true.");
     for (int j = 1; j <= 10; ++j)
-        line(" state_name(" + out::sformat("(i2)", {j}) + ")='" + state_names[j - 1] + "'");
+        line(" state_name(" + out::sformat("(i2)", {j}) + ")='" + at1(state_names, j) + "'");
     line(" ");
     for (int j = 1; j <= lc::nr_couplings; ++j)
-        line(" tb_coup_name(" + out::sformat("(i2)", {j}) + ")='" + coupling_names[j - 1] + "'");
+        line(" tb_coup_name(" + out::sformat("(i2)", {j}) + ")='" + at1(coupling_names, j) + "'");
     end_group();
 
     line(" $tb_onsite_elements");
@@ -148,7 +148,7 @@ double cinchel_output(std::string_view filename, int nr_layers, double height,
         pairs.push_back({i, i + 1, i, false});
     }
     auto column = [](const farray<double, 2>& t, const pair_row& p, int k) {
-        return t(p.upper ? exchanged[k - 1] : k, p.layer);
+        return t(p.upper ? at1(exchanged, k) : k, p.layer);
     };
     auto pair_head = [&](const pair_row& p) {
         return atom(p.a) + " '" + at1(name, p.b) + "' " + out::sformat("(i3,i2)", {p.b, 1});

@@ -138,7 +138,7 @@ layer_geometry layerparams(int nr_layers, int model) {
         const double vectors[4][3] = {{s, 0.0, up}, {-s, 0.0, up}, {0.0, s, -down}, {0.0, -s, -down}};
         for (int k = 1; k <= 4; ++k)
             for (int c = 1; c <= 3; ++c)
-                g.bondv(l, k, c) = vectors[k - 1][c - 1];
+                g.bondv(l, k, c) = at1(at1(vectors, k), c);
     }
 
     for (int l = 1; l <= n; ++l) {

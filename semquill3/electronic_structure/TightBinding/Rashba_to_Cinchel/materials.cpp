@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace sq3::tb_params {
@@ -198,7 +199,8 @@ void check_name(int number, const std::string& read, const atom_table& atomv, in
     stop("ERROR inconsistent material input (" + std::to_string(stop_number) + ")");
 }
 
-void read_file(std::string_view path, const slot* slots, int nr_values, int file, const atom_table& atomv) {
+void read_file(std::string_view path, std::span<const slot> slots, int file, const atom_table& atomv) {
+    const int nr_values = static_cast<int>(slots.size());
     record_reader in(path);
     in.title();
     for (const compound& k : compounds) {
@@ -209,7 +211,7 @@ void read_file(std::string_view path, const slot* slots, int nr_values, int file
         const std::string anion = two_characters(in.item("anion name", record));
         for (int v = 1; v <= nr_values; ++v) {
             const double x = in.number(v, record);
-            const slot& s = slots[v - 1];
+            const slot& s = at1(slots, v);
             if (s.anion_first)
                 (*s.t)(k.anion, k.cation) = x;
             else
@@ -236,7 +238,7 @@ atom_table atom_names() {
                                                            "Ge", "Va", "S ", "Se", "Te"};
     atom_table t;
     for (int i = 1; i <= tb_params::nr_atoms; ++i)
-        at1(t, i) = names[i - 1];
+        at1(t, i) = at1(names, i);
     return t;
 }
 
@@ -245,7 +247,7 @@ void materialinput(std::string_view material_file, std::string_view distance_fil
     tp::nr_cations = tp::nr_anions = 6;
     atomv = atom_names();
 
-    read_file(material_file, material_slots, static_cast<int>(std::size(material_slots)), 0, atomv);
+    read_file(material_file, material_slots, 0, atomv);
     symmetrise({&tp::c11m, &tp::c12m, &tp::a0m, &tp::davm, &tp::sssm, &tp::ppsm, &tp::pppm, &tp::sesesm,
                 &tp::ddsm, &tp::ddpm, &tp::dddm, &tp::so_ppm, &tp::topvalm, &tp::ecgammam});
 
@@ -259,7 +261,7 @@ void materialinput(std::string_view material_file, std::string_view distance_fil
     for (const reference& r : references)
         tp::natm(r.atom, r.atom) = tp::natm(r.atom, r.partner);
 
-    read_file(distance_file, distance_slots, static_cast<int>(std::size(distance_slots)), 1, atomv);
+    read_file(distance_file, distance_slots, 1, atomv);
     symmetrise({&tp::eta_sssm, &tp::eta_ppsm, &tp::eta_pppm, &tp::eta_sesesm, &tp::eta_ddsm, &tp::eta_ddpm,
                 &tp::eta_dddm, &tp::bdeffm});
 }
