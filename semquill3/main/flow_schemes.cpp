@@ -19,6 +19,8 @@
 #include "current_poisson/current_poisson.hpp"
 #include "densities/mod_get_intrinsic_dens.hpp"
 #include "electronic_structure/TightBinding/Cinchel/main_cinchel.hpp"
+#include "electronic_structure/TightBinding/Cinchel/main_cinchel_bulk.hpp"
+#include "electronic_structure/TightBinding/Rashba_to_Cinchel/allbulk_cinchel.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/allsl_cinchel.hpp"
 #include "electronic_structure/TightBinding/tight_binding.hpp"
 #include "electronic_structure/TightBinding/tight_binding/frenkel.hpp"
@@ -82,7 +84,7 @@ void integrated_tight_binding(bool superlattice) {
             mod_rashba2cinchel::rashba2cinchel();
         } else {
             say("main: Special feature: Rashba ==> Cinchel (bulk)");
-            not_available("rashbabulk2cinchel");
+            mod_rashbabulk2cinchel::rashbabulk2cinchel();
         }
     }
     if (!cc::call_cinchell) return;
@@ -102,7 +104,12 @@ void integrated_tight_binding(bool superlattice) {
         }
         directoryfileexist::fileexistread(f);
     }
-    if (!superlattice) not_available("cinchel_bulk");
+    if (!superlattice) {
+        cinchel::cinchel_bulk({cc::tightbindingdirectoryc, files[0], files[1], files[2], cc::tbdebuglevel,
+                               cc::calculateonlylatticel ? 1 : 0, cc::outputhamiltonianc,
+                               cc::calculate_k_derivativesc, cc::cincheloption, cc::numberofbandfermienergy});
+        return;
+    }
     cinchel::cinchel({cc::tightbindingdirectoryc, cc::tightbindingmodelc, files[0], files[1], files[2],
                       cc::tbdebuglevel, cc::calculateonlylatticel ? 1 : 0, cc::outputhamiltonianc,
                       cc::calculate_k_derivativesc, cc::cincheloption, cc::numberofbandforpsi,

@@ -14,8 +14,8 @@ namespace sq3::cinchel {
 namespace {
 
 // A solver that reports failure leaves nothing to take as a result.
-[[noreturn]] void lapack_failed(int info) {
-    out::print({"WARNING, lapack failed with ...", info});
+[[noreturn]] void lapack_failed(int info, const char* failure = "WARNING, lapack failed with ...") {
+    out::print({failure, info});
     stop();
 }
 
@@ -32,10 +32,10 @@ eigen_solver::eigen_solver(int n) : n_(n), rwork_(static_cast<std::size_t>(std::
     work_.resize(static_cast<std::size_t>(std::max<double>(query.real(), std::max(1, 2 * n))));
 }
 
-void eigen_solver::zheev(char jobz, farray<complex, 2>& h, std::vector<double>& e) {
+void eigen_solver::zheev(char jobz, farray<complex, 2>& h, std::vector<double>& e, const char* failure) {
     const int info = LAPACKE_zheev_work(LAPACK_COL_MAJOR, jobz, 'L', n_, h.data(), n_, e.data(), work_.data(),
                                         static_cast<int>(work_.size()), rwork_.data());
-    if (info != 0) lapack_failed(info);
+    if (info != 0) lapack_failed(info, failure);
 }
 
 int eigen_solver::zheevx(char jobz, int lower, int upper, farray<complex, 2>& h, std::vector<double>& e) {

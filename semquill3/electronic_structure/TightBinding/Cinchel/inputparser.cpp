@@ -447,6 +447,8 @@ void get_derivative(const std::string& word, cinchel_model& m) {
 void get_kvectors(const std::string& kfile, int debug, cinchel_model& m) {
     m.k_vectors.clear();
     m.k_path.clear();
+    m.k_reference_read = false;
+    m.k_reference = {};
     std::ifstream in(kfile);
     if (!in) {
         m.k_vectors.push_back({0, 0, 0});
@@ -462,6 +464,9 @@ void get_kvectors(const std::string& kfile, int debug, cinchel_model& m) {
         out::text("file " + kfile + ", line 1: " + line);
         stop();
     }
+    m.k_reference_read = first.items.size() >= 4 && parse_real(first.items[1], m.k_reference[0]) &&
+                         parse_real(first.items[2], m.k_reference[1]) &&
+                         parse_real(first.items[3], m.k_reference[2]);
     if (nk > max_kvectors) {
         out::text("ERROR too many k-vectors in kvectorfile, incr. DIMENSION");
         out::print({"file " + kfile + ": number of k vectors", nk});

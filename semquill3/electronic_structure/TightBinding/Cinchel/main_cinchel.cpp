@@ -29,9 +29,6 @@ void reset() {
 }
 const run_state::registrar registered{reset};
 
-std::string first6(const std::string& s) {
-    return std::string(fortran_text::trim(s.substr(0, std::min<std::size_t>(6, s.size()))));
-}
 
 std::string padded6(const std::string& s) {
     std::string t = s.substr(0, std::min<std::size_t>(6, s.size()));
@@ -53,7 +50,10 @@ void allocate(A& array, const Extents& extents, std::int64_t elements, const cha
     }
 }
 
-void echo_settings(const superlattice_run& r, const std::string files[6]) {
+} // namespace
+
+void echo_settings(const superlattice_run& r, const std::string files[6], const std::string& other_label,
+                   int other_value) {
     const cinchel_arguments& a = r.args;
     out::text("input file...");
     out::text("A) FLAGS");
@@ -75,7 +75,7 @@ void echo_settings(const superlattice_run& r, const std::string files[6]) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         out::write("(3x,a," + std::to_string(lines[i].second) + "x,a40)", {lines[i].first, files[i]});
     out::text("C) OTHER");
-    out::write("(3x,a,i6)", {"first band number for calculated psis at Gamma..", a.band_for_psi});
+    out::write("(3x,a,i6)", {other_label, other_value});
     out::text("structure file...");
     out::line("");
 }
@@ -102,6 +102,15 @@ void read_input(superlattice_run& r) {
     lattice_output(m, r.stars, a.debug);
     if (a.debug > 0 && m.lattice.fuzzyequal) fuzzytb_output(m, r.stars);
 }
+
+const char* hamiltonian_file_header(bool full) {
+    return full ? "(1x,'nr k-vectors//cart. k-vec,actual dim/full matrix ',      'column-wise - only nonzero "
+                  "elmts.. row col Re H Im H'/1x,i8)"
+                : "(1x,'nr k-vectors//cart. k-vec,actual dim/lower triangle ',  'row-wise - only nonzero elmts.. "
+                  "row col Re H Im H'/1x,i8)";
+}
+
+namespace {
 
 // Fermi band, dimension and band window.
 void fix_bands(superlattice_run& r) {
@@ -212,13 +221,8 @@ void open_matrix_files(superlattice_run& r, int nk) {
         const char* lower;
     };
     const matrix_file files[] = {
-        {r.ham_mode != "none", &r.u12, "hamcinchelout.dat",
-         "(1x,'nr k-vectors//cart. k-vec,actual dim/full matrix ',      'column-wise - only nonzero elmts.. "
-         "row "
-         "col Re H Im H'/1x,i8)",
-         "(1x,'nr k-vectors//cart. k-vec,actual dim/lower triangle ',  'row-wise - only nonzero elmts.. row "
-         "col "
-         "Re H Im H'/1x,i8)"},
+        {r.ham_mode != "none", &r.u12, "hamcinchelout.dat", hamiltonian_file_header(true),
+         hamiltonian_file_header(false)},
         {r.m.first_derivative == 1, &r.u14, "derivative1.dat",
          "(1x,'nr k-vectors//cart. k-vec,actual dim/full spin-up ',   'matrices Re (d/dk_i)H(k), Im "
          "(d/dk_i)H(k), i=x,y,z/ column-wise', ' - only nonzero elmts'/1x,i8)",
@@ -343,6 +347,19 @@ void k_loop(superlattice_run& r) {
 
 } // namespace
 
+void print_matrix_file_names(const std::string files[6]) {
+    out::print(
+        {" ham_output_file = ", files[3], "  (if necessary, this name should be specified in input file.)"});
+    out::print({" ham_1deriv_output_file = ", files[4],
+                "  (if necessary, this name should be specified in input file.)"});
+    out::print({" ham_2deriv_output_file = ", files[5],
+                "  (if necessary, this name should be specified in input file.)"});
+}
+
+std::string first6(const std::string& s) {
+    return std::string(fortran_text::trim(s.substr(0, std::min<std::size_t>(6, s.size()))));
+}
+
 int unconverged_eigenvectors() {
     return unconverged;
 }
@@ -358,13 +375,8 @@ void cinchel(const cinchel_arguments& a) {
                                   directoryfileexist::join_path(dir, "hamcinchelout.dat"),
                                   directoryfileexist::join_path(dir, "derivative1.dat"),
                                   directoryfileexist::join_path(dir, "derivative2.dat")};
-    out::print(
-        {" ham_output_file = ", files[3], "  (if necessary, this name should be specified in input file.)"});
-    out::print({" ham_1deriv_output_file = ", files[4],
-                "  (if necessary, this name should be specified in input file.)"});
-    out::print({" ham_2deriv_output_file = ", files[5],
-                "  (if necessary, this name should be specified in input file.)"});
-    if (a.debug > 1) echo_settings(r, files);
+    print_matrix_file_names(files);
+    if (a.debug > 1) echo_settings(r, files, "first band number for calculated psis at Gamma..", a.band_for_psi);
     read_input(r);
     if (a.lattice_only == 1) return;
 

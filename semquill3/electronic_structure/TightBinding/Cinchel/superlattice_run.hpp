@@ -24,7 +24,9 @@ class eigen_solver {
   public:
     explicit eigen_solver(int n);
     // All n eigenvalues into e(1..n), ascending.
-    void zheev(char jobz, farray<complex, 2>& h, std::vector<double>& e);
+    // A failure prints `failure` and INFO and stops the run.
+    void zheev(char jobz, farray<complex, 2>& h, std::vector<double>& e,
+               const char* failure = "WARNING, lapack failed with ...");
     // Eigenvalues and vectors of bands lower..upper into their own
     // positions of e and h; returns the number of unconverged vectors.
     int zheevx(char jobz, int lower, int upper, farray<complex, 2>& h, std::vector<double>& e);
@@ -64,6 +66,23 @@ struct superlattice_run {
 
     int label(int b) const { return b - nfermi; }
 };
+
+// The first 6 characters of a mode text, trimmed.
+std::string first6(const std::string& s);
+
+// The set-up steps both drivers share: the echo of the settings (debug level
+// above 1; `files` the state, input and k-vector files and the three matrix
+// files; the last line of the echo is the driver's own), and the input, the
+// lattice and the stars read and built into r.m, r.range and r.stars.
+void echo_settings(const superlattice_run& r, const std::string files[6], const std::string& other_label,
+                   int other_value);
+void read_input(superlattice_run& r);
+// The three lines naming the Hamiltonian and derivative files (files 4 to 6).
+void print_matrix_file_names(const std::string files[6]);
+
+// The header format of the Hamiltonian file: the "full" form or the lower
+// triangle form.
+const char* hamiltonian_file_header(bool full);
 
 // Band-structure records, the k-point summary and the spin splittings of
 // k point m > 0.

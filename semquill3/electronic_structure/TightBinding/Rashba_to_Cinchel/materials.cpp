@@ -90,101 +90,6 @@ const compound compounds[] = {{1, 11, 0}, {1, 12, 0}, {1, 13, 0}, {2, 11, 0}, {2
 // Number of the stop of a wrong cation name per file and block (the anion's is one more).
 constexpr int mismatch_number[2][4] = {{1, 5, 7, 3}, {9, 11, 15, 13}};
 
-// Free-format reading of one parameter file: items separated by blanks or
-// commas, names bare or in quotes, a record continuing over lines as long
-// as it needs values.
-class record_reader {
-  public:
-    explicit record_reader(std::string_view path) : path_(fortran_text::trim(path)), in_(path_) {
-        if (!in_) {
-            out::print({"Error materialinput: cannot open file " + path_});
-            stop();
-        }
-    }
-    // Line 1: its first word is the title.
-    void title() {
-        if (!next_line() || !next_item()) {
-            out::print({"Error materialinput: " + path_ + ", line 1: the title line is missing"});
-            stop();
-        }
-    }
-    // The next record starts on a new line.
-    void new_record() { items_.clear(); }
-    // The next item of the record, reading further lines as needed.
-    std::string item(const std::string& what, const std::string& record) {
-        for (;;) {
-            if (auto s = next_item()) return *s;
-            if (!next_line()) {
-                out::print({"Error materialinput: file " + path_ + " ends in the record of " + record +
-                            " before its " + what});
-                stop();
-            }
-        }
-    }
-    double number(int index, const std::string& record) {
-        const std::string s = item("value " + std::to_string(index), record);
-        std::string_view v = s;
-        if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-        double x = 0.0;
-        const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
-        if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(x) || v.empty()) {
-            out::print({"Error materialinput: " + path_ + ", line " + std::to_string(line_) + ", record " +
-                        record + ": value " + std::to_string(index) + " is not a number: " + s});
-            stop();
-        }
-        return x;
-    }
-
-  private:
-    bool next_line() {
-        std::string text;
-        if (!std::getline(in_, text)) return false;
-        ++line_;
-        items_.clear();
-        pos_ = 0;
-        split(text);
-        return true;
-    }
-    void split(const std::string& text) {
-        std::size_t i = 0;
-        while (i < text.size()) {
-            const char c = text[i];
-            if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
-                ++i;
-            } else if (c == '\'' || c == '"') {
-                const std::size_t close = text.find(c, i + 1);
-                const std::size_t end = close == std::string::npos ? text.size() : close;
-                items_.push_back(text.substr(i + 1, end - i - 1));
-                i = end + 1;
-            } else {
-                std::size_t end = i;
-                while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',' &&
-                       text[end] != '\r')
-                    ++end;
-                items_.push_back(text.substr(i, end - i));
-                i = end;
-            }
-        }
-    }
-    std::optional<std::string> next_item() {
-        if (pos_ >= items_.size()) return std::nullopt;
-        return items_[pos_++];
-    }
-
-    std::string path_;
-    std::ifstream in_;
-    int line_ = 0;
-    std::vector<std::string> items_;
-    std::size_t pos_ = 0;
-};
-
-// A name as the tables compare it: its first two characters, blank padded.
-std::string two_characters(const std::string& s) {
-    std::string t = s.substr(0, 2);
-    t.resize(2, ' ');
-    return t;
-}
-
 void check_name(int number, const std::string& read, const atom_table& atomv, int stop_number) {
     const std::string& expected = at1(atomv, number);
     if (read == expected) return;
@@ -201,7 +106,7 @@ void check_name(int number, const std::string& read, const atom_table& atomv, in
 
 void read_file(std::string_view path, std::span<const slot> slots, int file, const atom_table& atomv) {
     const int nr_values = static_cast<int>(slots.size());
-    record_reader in(path);
+    parameter_reader in(path, "materialinput");
     in.title();
     for (const compound& k : compounds) {
         const std::string record = std::string(fortran_text::trim(at1(atomv, k.cation)))
@@ -231,6 +136,97 @@ void symmetrise(std::initializer_list<tp::table*> tables) {
 }
 
 } // namespace
+
+parameter_reader::parameter_reader(std::string_view path, std::string_view routine)
+    : path_(fortran_text::trim(path)), routine_(routine), in_(path_) {
+    if (!in_) {
+        out::print({"Error " + routine_ + ": cannot open file " + path_});
+        stop();
+    }
+}
+
+void parameter_reader::title() {
+    if (!next_line() || !next_item()) {
+        out::print({"Error " + routine_ + ": " + path_ + ", line 1: the title line is missing"});
+        stop();
+    }
+}
+
+bool parameter_reader::next_record() {
+    items_.clear();
+    pos_ = 0;
+    while (items_.empty())
+        if (!next_line()) return false;
+    return true;
+}
+
+std::string parameter_reader::item(const std::string& what, const std::string& record) {
+    for (;;) {
+        if (auto s = next_item()) return *s;
+        if (!next_line()) {
+            out::print({"Error " + routine_ + ": file " + path_ + " ends in the record of " + record +
+                        " before its " + what});
+            stop();
+        }
+    }
+}
+
+double parameter_reader::number(int index, const std::string& record) {
+    const std::string s = item("value " + std::to_string(index), record);
+    std::string_view v = s;
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    double x = 0.0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
+    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(x) || v.empty()) {
+        out::print({"Error " + routine_ + ": " + path_ + ", line " + std::to_string(line_) + ", record " +
+                    record + ": value " + std::to_string(index) + " is not a number: " + s});
+        stop();
+    }
+    return x;
+}
+
+bool parameter_reader::next_line() {
+    std::string text;
+    if (!std::getline(in_, text)) return false;
+    ++line_;
+    items_.clear();
+    pos_ = 0;
+    split(text);
+    return true;
+}
+
+void parameter_reader::split(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
+            ++i;
+        } else if (c == '\'' || c == '"') {
+            const std::size_t close = text.find(c, i + 1);
+            const std::size_t end = close == std::string::npos ? text.size() : close;
+            items_.push_back(text.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            std::size_t end = i;
+            while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',' &&
+                   text[end] != '\r')
+                ++end;
+            items_.push_back(text.substr(i, end - i));
+            i = end;
+        }
+    }
+}
+
+std::optional<std::string> parameter_reader::next_item() {
+    if (pos_ >= items_.size()) return std::nullopt;
+    return items_[pos_++];
+}
+
+std::string two_characters(const std::string& s) {
+    std::string t = s.substr(0, 2);
+    t.resize(2, ' ');
+    return t;
+}
 
 atom_table atom_names() {
     static const char* const names[tb_params::nr_atoms] = {"Ga", "Al", "In", "Sc", "Gc", "Vc", "Zn",

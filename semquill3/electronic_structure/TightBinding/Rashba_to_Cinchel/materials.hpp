@@ -16,8 +16,11 @@
 #include "common/one_based.hpp"
 
 #include <array>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sq3::tb_params {
 
@@ -57,6 +60,40 @@ void reset();
 namespace sq3::mod_materialinput {
 
 using atom_table = std::array<std::string, tb_params::nr_atoms>; // names of 2 characters, blank padded
+
+// Free-format reading of a parameter file: items separated by blanks or
+// commas, names bare or in quotes, a record continuing over lines as long as
+// it needs values. Errors name `routine`, the file, the line and the record.
+class parameter_reader {
+  public:
+    parameter_reader(std::string_view path, std::string_view routine);
+    // Line 1: its first word is the title.
+    void title();
+    // The next record starts on a new line; what is left of the line read
+    // last is dropped.
+    void new_record() { items_.clear(); }
+    // Like new_record, also skipping empty lines; false at the end of the file.
+    bool next_record();
+    // The next item of the record, reading further lines as needed.
+    std::string item(const std::string& what, const std::string& record);
+    double number(int index, const std::string& record);
+    const std::string& path() const { return path_; }
+
+  private:
+    bool next_line();
+    void split(const std::string& text);
+    std::optional<std::string> next_item();
+
+    std::string path_;
+    std::string routine_;
+    std::ifstream in_;
+    int line_ = 0;
+    std::vector<std::string> items_;
+    std::size_t pos_ = 0;
+};
+
+// A name as the tables compare it: its first two characters, blank padded.
+std::string two_characters(const std::string& s);
 
 // The atom table (entry 10 two blanks).
 atom_table atom_names();
