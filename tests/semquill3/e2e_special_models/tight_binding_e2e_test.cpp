@@ -173,12 +173,10 @@ TEST_F(TightBindingRuns, GrapheneBandsAlongThePathAndOnTheGrid) {
     EXPECT_TRUE(contains(r.out, "no. of grid points between M     <==> K:     ")) << r.out;
 }
 
-// Modes 200 and 222 with a "$cinchel" section: the superlattice converter
-// checks its parameter files first; the bulk converter and the bulk program
-// are not part of this build and stop under their names; the files a
-// program run needs are checked first, and the superlattice program reads
-// them (empty here).
-TEST_F(TightBindingRuns, IntegratedProgramModesStopUnderTheirRoutines) {
+// Modes 200 and 222 with a "$cinchel" section: both converters check their
+// parameter files first; the files a program run needs are checked first,
+// and both programs read them (empty here).
+TEST_F(TightBindingRuns, IntegratedProgramModesCheckTheirFiles) {
     const std::string base = edited(example(), "flow-scheme        = 60", "flow-scheme        = 200");
     auto with = [&](const std::string& scheme, const std::string& method) {
         return edited(edited(base, "flow-scheme        = 200", "flow-scheme        = " + scheme),
@@ -202,12 +200,12 @@ TEST_F(TightBindingRuns, IntegratedProgramModesStopUnderTheirRoutines) {
         {"200", "rashba2cinchel", false, " main: Special feature: Rashba ==> Cinchel (superlattice)",
          "Error FileExistREAD: File tbin/m.in does not exist."},
         {"222", "rashba2cinchel-cinchel", false, " main: Special feature: Rashba ==> Cinchel (bulk)",
-         "Error rashbabulk2cinchel: not available in this build."},
+         "Error FileExistREAD: File tbin/m.in does not exist."},
         {"200", "cinchel", false, " Error FileExistREAD: File tbin/states.in does not exist.", ""},
         {"200", "cinchel", true, " main: Special feature:            Cinchel (superlattice)",
          "ERROR get_subject, namelist subject missing"},
         {"222", "cinchel", true, " main: Special feature:            Cinchel (bulk)",
-         "Error cinchel_bulk: not available in this build."},
+         "ERROR get_subject, namelist subject missing"},
     };
     for (const row& c : rows) {
         std::filesystem::remove_all(dir / "tbin");
