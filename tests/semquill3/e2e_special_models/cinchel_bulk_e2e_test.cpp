@@ -43,9 +43,10 @@ TEST_F(CinchelBulkRuns, GaasBandsAtGammaAndX) {
     copy("cinchel_gaas_bulk");
     const auto r = run(read_file(examples / "cinchel_gaas_bulk" / "cinchel_gaas_bulk.in"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* l : {" main: Special feature: Rashba ==> Cinchel (bulk)", "Bulk sp3s*d5 ...  GaAs",
-                          "strain (a// - a0)/a0) ...  0.00000000", " main: Special feature:            Cinchel (bulk)",
-                          "kx,ky,kz in prim rec. latt. and energies in eV..."})
+    for (const char* l :
+         {" main: Special feature: Rashba ==> Cinchel (bulk)", "Bulk sp3s*d5 ...  GaAs",
+          "strain (a// - a0)/a0) ...  0.00000000", " main: Special feature:            Cinchel (bulk)",
+          "kx,ky,kz in prim rec. latt. and energies in eV..."})
         EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
     EXPECT_TRUE(has_line(tb("bulk_cinchel.in"), " accuracy =    1.00000"));
 
@@ -53,10 +54,22 @@ TEST_F(CinchelBulkRuns, GaasBandsAtGammaAndX) {
         double e;
         int times; // without spin
     };
-    const std::vector<level> expected[2] = {
-        {{-12.549999, 1}, {0.000004, 3}, {1.549999, 1}, {4.709996, 3}, {6.738600, 1}, {8.591400, 1}, {30.0, 10}},
-        {{-9.965526, 1}, {-7.495825, 1}, {-2.890056, 2}, {2.029995, 1}, {2.380003, 1}, {7.600056, 2},
-         {10.238922, 1}, {11.852431, 1}, {30.0, 10}}};
+    const std::vector<level> expected[2] = {{{-12.549999, 1},
+                                             {0.000004, 3},
+                                             {1.549999, 1},
+                                             {4.709996, 3},
+                                             {6.738600, 1},
+                                             {8.591400, 1},
+                                             {30.0, 10}},
+                                            {{-9.965526, 1},
+                                             {-7.495825, 1},
+                                             {-2.890056, 2},
+                                             {2.029995, 1},
+                                             {2.380003, 1},
+                                             {7.600056, 2},
+                                             {10.238922, 1},
+                                             {11.852431, 1},
+                                             {30.0, 10}}};
     const auto noshift = lines_of(tb("out_ek_cinchel_bulk_new_noshift.dat"));
     const auto shifted = lines_of(tb("out_ek_cinchel_bulk_new.dat"));
     ASSERT_EQ(noshift.size(), 3u);
@@ -94,7 +107,8 @@ std::string stack(int n, const char* barrier) {
     for (const char* c : {"Ga", barrier})
         for (int i = 0; i < n; ++i)
             for (const char* atom : {c, "As"})
-                s += " layer-number = " + std::to_string(++l) + " ion-1-name = " + atom + " ion-1-content = 1d0\n";
+                s += " layer-number = " + std::to_string(++l) + " ion-1-name = " + atom +
+                     " ion-1-content = 1d0\n";
     return "$atomic-layers\n" + s + "$end_atomic-layers";
 }
 

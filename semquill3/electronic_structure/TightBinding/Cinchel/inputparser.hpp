@@ -63,8 +63,8 @@ struct cinchel_model {
     farray<double, 3> distance_pow; // (pair, star, coupling position)
     int first_derivative = 0;
     int second_derivative = 0;
-    std::vector<vec3> k_vectors; // coefficients of b1, b2, b3
-    std::vector<double> k_path;  // leading value of each record (path coordinate); empty without a file
+    std::vector<vec3> k_vectors;   // coefficients of b1, b2, b3
+    std::vector<double> k_path;    // leading value of each record (path coordinate); empty without a file
     bool k_reference_read = false; // the first record holds three reals after the count
     vec3 k_reference{};            // those three reals: a reference point, Cartesian, 1/Angstrom
 };

@@ -29,7 +29,6 @@ void reset() {
 }
 const run_state::registrar registered{reset};
 
-
 std::string padded6(const std::string& s) {
     std::string t = s.substr(0, std::min<std::size_t>(6, s.size()));
     t.resize(6, ' ');
@@ -106,7 +105,8 @@ void read_input(superlattice_run& r) {
 const char* hamiltonian_file_header(bool full) {
     return full ? "(1x,'nr k-vectors//cart. k-vec,actual dim/full matrix ',      'column-wise - only nonzero "
                   "elmts.. row col Re H Im H'/1x,i8)"
-                : "(1x,'nr k-vectors//cart. k-vec,actual dim/lower triangle ',  'row-wise - only nonzero elmts.. "
+                : "(1x,'nr k-vectors//cart. k-vec,actual dim/lower triangle ',  'row-wise - only nonzero "
+                  "elmts.. "
                   "row col Re H Im H'/1x,i8)";
 }
 
@@ -376,7 +376,8 @@ void cinchel(const cinchel_arguments& a) {
                                   directoryfileexist::join_path(dir, "derivative1.dat"),
                                   directoryfileexist::join_path(dir, "derivative2.dat")};
     print_matrix_file_names(files);
-    if (a.debug > 1) echo_settings(r, files, "first band number for calculated psis at Gamma..", a.band_for_psi);
+    if (a.debug > 1)
+        echo_settings(r, files, "first band number for calculated psis at Gamma..", a.band_for_psi);
     read_input(r);
     if (a.lattice_only == 1) return;
 

@@ -27,7 +27,8 @@ using fortran_format::format_e;
 using fortran_format::format_f;
 using fortran_format::item;
 
-const char* const so_labels[10] = {"1-up", "1-dn", "2-up", "2-dn", "3-up", "3-dn", "4-up", "4-dn", "5-up", "5-dn"};
+const char* const so_labels[10] = {"1-up", "1-dn", "2-up", "2-dn", "3-up",
+                                   "3-dn", "4-up", "4-dn", "5-up", "5-dn"};
 
 void write_items(std::ostream* unit, std::string_view format, const std::vector<item>& items) {
     for (const std::string& rec : fortran_format::render(format, std::span<const item>(items))) {
@@ -87,8 +88,9 @@ void set_up_checks(const bulk_run& b) {
         static const int ten[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
         if (m.nstates != 10 ||
             !std::equal(std::begin(ten), std::end(ten), m.state_index.begin(), m.state_index.end()))
-            setup_stop("the orbital characters (cinchel-option = 2) need the ten states s, px, py, pz, s*, dxy, "
-                       "dyz, dzx, dx2y2, dz2r2 in this order.");
+            setup_stop(
+                "the orbital characters (cinchel-option = 2) need the ten states s, px, py, pz, s*, dxy, "
+                "dyz, dzx, dx2y2, dz2r2 in this order.");
     }
 }
 
@@ -102,7 +104,8 @@ void open_files(bulk_run& b, int nk) {
     out::print({"band structure output to out_ek_cinchel"});
     r.u22 = tightbinding::files::open_output("cinchel_bulk", r.args.directory, "out_ek_cinchel_bulk.dat");
     r.u23 = tightbinding::files::open_output("cinchel_bulk", r.args.directory, "out_ek_cinchel_bulk_new.dat");
-    r.u21 = tightbinding::files::open_output("cinchel_bulk", r.args.directory, "out_ek_cinchel_bulk_new_noshift.dat");
+    r.u21 = tightbinding::files::open_output("cinchel_bulk", r.args.directory,
+                                             "out_ek_cinchel_bulk_new_noshift.dat");
     std::string head;
     for (int l = 0; l <= 40; ++l) {
         std::string label = l == 0 ? "k_loop_index" : "band" + fortran_format::format_i(l, 2, 2) + "[eV]";
@@ -153,13 +156,13 @@ void solve_in_h0_basis(bulk_run& b, eigen_solver& s0, eigen_solver& s, const vec
         // The "full" writer completes its matrix from the lower triangle.
         std::copy(b.u.data(), b.u.data() + static_cast<std::size_t>(n) * n, b.u_copy.data());
         const matrix_view<complex> v(b.u_copy.data(), n, n);
-        matrix_file_output(r.ham_mode, r.u12, std::span<const matrix_view<complex>>(&v, 1), n, r.m.lattice.eps,
-                           kc[0], kc[1], kc[2]);
+        matrix_file_output(r.ham_mode, r.u12, std::span<const matrix_view<complex>>(&v, 1), n,
+                           r.m.lattice.eps, kc[0], kc[1], kc[2]);
     }
     const complex one{1.0, 0.0}, zero{};
     // zham = V U, then U^H (V U); plus the H0 energies on the diagonal.
-    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, &one, b.zvso.data(), n, b.u.data(), n, &zero,
-                r.zham.data(), n);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, &one, b.zvso.data(), n, b.u.data(), n,
+                &zero, r.zham.data(), n);
     cblas_zgemm(CblasColMajor, CblasConjTrans, CblasNoTrans, n, n, n, &one, b.u.data(), n, r.zham.data(), n,
                 &zero, b.h_in_h0.data(), n);
     for (int m = 1; m <= n0; ++m) {
@@ -208,8 +211,10 @@ void band_outputs(bulk_run& b, int ik, int nk, const vec3& k, const vec3& kc) {
             items.emplace_back(r.label(j));
             items.emplace_back(at1(e, j) - eref);
         }
-        write_items(nullptr, "(/'kx,ky,kz in prim rec. latt. and energies in eV...'/        1x,3e19.9/(5x,i3,2x,e19.9))",
-                    items);
+        write_items(
+            nullptr,
+            "(/'kx,ky,kz in prim rec. latt. and energies in eV...'/        1x,3e19.9/(5x,i3,2x,e19.9))",
+            items);
         return;
     }
     if (r.args.debug > 0) {
@@ -223,18 +228,21 @@ void band_outputs(bulk_run& b, int ik, int nk, const vec3& k, const vec3& kc) {
         const char* head = "(/1x,'k-vector in rec prim vect..',3e19.9/1x,'cart. kx,ky,kz in AA^-1..',3e19.9/";
         if (r.args.debug > 1)
             write_items(nullptr,
-                        std::string(head) + "1x,'Top val. band energy..',f20.10/1x,'band (0=HOMO), Energy in eV..'/"
-                                            "10(1x,'(',i3,2x,e19.9,')') )",
+                        std::string(head) +
+                            "1x,'Top val. band energy..',f20.10/1x,'band (0=HOMO), Energy in eV..'/"
+                            "10(1x,'(',i3,2x,e19.9,')') )",
                         items);
         else if (ik == 1)
             write_items(nullptr,
-                        std::string(head) + "1x,'Top val. band energy..',f20.10/1x,'band (0=HOMO), Energy in eV..'/"
-                                            "('E0',i9,2x,e19.9) )",
+                        std::string(head) +
+                            "1x,'Top val. band energy..',f20.10/1x,'band (0=HOMO), Energy in eV..'/"
+                            "('E0',i9,2x,e19.9) )",
                         items);
         else
             write_items(nullptr,
-                        std::string(head) + "1x,'New top val. band energy..',f20.10/1x,'band (0=HOMO), Energy in "
-                                            "eV..'/(1x,i10,2x,e19.9) )",
+                        std::string(head) +
+                            "1x,'New top val. band energy..',f20.10/1x,'band (0=HOMO), Energy in "
+                            "eV..'/(1x,i10,2x,e19.9) )",
                         items);
     }
 
@@ -250,7 +258,8 @@ void band_outputs(bulk_run& b, int ik, int nk, const vec3& k, const vec3& kc) {
             lines.emplace_back(i);
             lines.emplace_back(splitting(i));
         }
-        write_items(nullptr, "(/1x,'Linear SO-splittings in eVAA for |k-k0|=',e19.9/(5x,'dE(',i2,')/2dk..',e19.9))",
+        write_items(nullptr,
+                    "(/1x,'Linear SO-splittings in eVAA for |k-k0|=',e19.9/(5x,'dE(',i2,')/2dk..',e19.9))",
                     lines);
     }
     if (nk != 3 || q == 0.0) return;
@@ -269,12 +278,13 @@ void band_outputs(bulk_run& b, int ik, int nk, const vec3& k, const vec3& kc) {
         rows.emplace_back((s3 + at1(b.s2, i)) / 2);
         rows.emplace_back((s3 - at1(b.s2, i)) / 2);
     }
-    write_items(nullptr,
-                "(/1x,'Rashba-BIA coupling from 110 and -110 in eVA'/3x,' nonrel. band',2x,'|B+R|+|B-R|/2',2x,"
-                "'|B+R|-|B-R|/2'/5x,20x,'|B|',10x,'|R|',5x,'if signB=signR'/5x,20x,'|B|',9x,'-|R|',5x,"
-                "'if signB/=signR,|B|>|R|'/5x,20x,'|R|',9x,'-|B|',5x,'if signB/=signR,|R|>|B|'/"
-                "(8x,'(',i2,')',8x,f12.7,2x,f12.7))",
-                rows);
+    write_items(
+        nullptr,
+        "(/1x,'Rashba-BIA coupling from 110 and -110 in eVA'/3x,' nonrel. band',2x,'|B+R|+|B-R|/2',2x,"
+        "'|B+R|-|B-R|/2'/5x,20x,'|B|',10x,'|R|',5x,'if signB=signR'/5x,20x,'|B|',9x,'-|R|',5x,"
+        "'if signB/=signR,|B|>|R|'/5x,20x,'|R|',9x,'-|B|',5x,'if signB/=signR,|R|>|B|'/"
+        "(8x,'(',i2,')',8x,f12.7,2x,f12.7))",
+        rows);
 }
 
 // Option 2: s, pxy, pz and d weights of each eigenvector on each atom, both
@@ -285,7 +295,8 @@ void orbital_characters(bulk_run& b, int ik) {
     const int ns = r.m.nstates, bands = std::min(40, r.n);
     const bool spin = r.m.relativistic;
     for (int a = 1; a <= r.m.nbasis; ++a) {
-        std::string row = ' ' + fortran_format::format_i(ik, 4) + '\t' + fortran_format::format_i(a, 4) + "  ";
+        std::string row =
+            ' ' + fortran_format::format_i(ik, 4) + '\t' + fortran_format::format_i(a, 4) + "  ";
         for (int band = 1; band <= bands; ++band) {
             auto w = [&](int o) {
                 const int up = (a - 1) * ns + o;
@@ -315,7 +326,8 @@ void h0_basis_output(bulk_run& b, int ik, const vec3& kc) {
         g = 1.4142135623730951 / q;
     else
         out::write("(1x,'nonrelativistic energies..'/4f14.5)",
-                   {at1(b.e0, 1) - b.e0_ref, at1(b.e0, 2) - b.e0_ref, at1(b.e0, 3) - b.e0_ref, at1(b.e0, 4) - b.e0_ref});
+                   {at1(b.e0, 1) - b.e0_ref, at1(b.e0, 2) - b.e0_ref, at1(b.e0, 3) - b.e0_ref,
+                    at1(b.e0, 4) - b.e0_ref});
     for (int i = 3; i <= 10; ++i) {
         std::vector<item> row{at1(so_labels, i)};
         for (int j = 3; j <= 10; ++j) {
@@ -363,7 +375,8 @@ void k_loop(bulk_run& b) {
         r.ham->build(k, m.relativistic, r.zham, d1 ? &r.zderiv1 : nullptr, d2 ? &r.zderiv2 : nullptr);
         complete_hermitian(r.zham, r.n);
         if (r.args.debug > 2) {
-            out::write("(/1x,'k-vector in units prim. latt. vector...',3f12.6/1x,'real part of Hamiltonian matrix..')",
+            out::write("(/1x,'k-vector in units prim. latt. vector...',3f12.6/1x,'real part of Hamiltonian "
+                       "matrix..')",
                        {k[0], k[1], k[2]});
             hamilton_std_output(r.n, matrix_view<const complex>(r.zham.data(), r.n, r.n));
         }
@@ -411,14 +424,16 @@ void cinchel_bulk(const cinchel_bulk_arguments& a) {
                                   directoryfileexist::join_path(dir, "derivative1.dat"),
                                   directoryfileexist::join_path(dir, "derivative2.dat")};
     print_matrix_file_names(files);
-    if (a.debug > 1) echo_settings(r, files, "band (1.k-vector) that is taken as zero of energy..", a.fermi_band);
+    if (a.debug > 1)
+        echo_settings(r, files, "band (1.k-vector) that is taken as zero of energy..", a.fermi_band);
     read_input(r);
     if (a.lattice_only == 1) return;
 
     get_kvectors(a.kvectorfile, a.debug, r.m);
     const int nk = static_cast<int>(r.m.k_vectors.size());
     if (r.m.k_path.size() != r.m.k_vectors.size() || !r.m.k_reference_read) {
-        out::print({"Error cinchel_bulk: the k-vector file " + std::string(fortran_text::trim(a.kvectorfile)) +
+        out::print({"Error cinchel_bulk: the k-vector file " +
+                    std::string(fortran_text::trim(a.kvectorfile)) +
                     " needs the count and the reference point (three reals) in its first line and the path "
                     "coordinate in front of each k vector."});
         stop();

@@ -24,8 +24,8 @@ constexpr double pi = 3.141592653589793;
 constexpr double two_pi = 6.283185307179586;
 
 const char* const state_names[10] = {"s", "px", "py", "pz", "se", "dxy", "dyz", "dzx", "dx2y2", "dz2r2"};
-const char* const coupling_names[21] = {"sss",  "sps",  "pss", "pps", "ppp", "seses", "sess",
-                                        "sses", "seps", "pses", "sds", "dss", "pds",   "dps",
+const char* const coupling_names[21] = {"sss",  "sps",  "pss",  "pps",  "ppp", "seses", "sess",
+                                        "sses", "seps", "pses", "sds",  "dss", "pds",   "dps",
                                         "pdp",  "dpp",  "seds", "dses", "dds", "ddp",   "ddd"};
 
 // The compound and the two basis atoms of a material name: the elemental
@@ -253,7 +253,8 @@ k_sampling bulk_k_sampling(const std::string& type, const std::array<double, 3>&
         three_points([&](int i) { return i == 0 ? v3{0, 0, 1} : v3{kx0, (3 - 2 * i) * kx0, 1}; });
         s.reference = {0, 0, two_pi / a_perp};
     } else if (type == "band") {
-        const mod_kvect_bandstructure::k_path b = mod_kvect_bandstructure::kvect_bandstructure("bulk", type, 6, 20);
+        const mod_kvect_bandstructure::k_path b =
+            mod_kvect_bandstructure::kvect_bandstructure("bulk", type, 6, 20);
         for (int i = 1; i <= b.nr_kpoints; ++i)
             p.push_back({at1(b.path_coordv, i), at1(b.vectcartm, i)});
     } else if (type == "cirG") {
@@ -335,8 +336,8 @@ void rashbabulk2cinchel() {
     out::write("(A,f20.10)", {"Trace of strain tensor (hydrostatic strain) = ", hydrostatic});
     out::write("(A,f20.10)", {"Shift by abs defpot in eV...", shift});
     out::write("(A,f20.10)", {"(avertical-alateral)/abulk..", (c.a_perp - c.a_par) / p.a});
-    out::write("(A,f20.10)",
-               {"Splitting of onsite d-energies in eV...", std::abs(3.0 * p.bdeff * (c.a_perp - c.a_par) / p.a)});
+    out::write("(A,f20.10)", {"Splitting of onsite d-energies in eV...",
+                              std::abs(3.0 * p.bdeff * (c.a_perp - c.a_par) / p.a)});
 
     // s, p, p, p, s*, then the t2 level split by the tetragonal strain
     // (dxy up by 2 delta, dyz and dzx down by delta) and the e level twice.
@@ -351,14 +352,14 @@ void rashbabulk2cinchel() {
     out::write("(A,A)", {" Writing file: ", cinchel_file});
     write_cinchel_input(cinchel_file, n, e, p, c);
 
-    const k_sampling s = bulk_k_sampling(type, {gi::kx0, gi::ky0, gi::kz0}, cc::number_of_k_points, c.a_par,
-                                         c.a_perp);
+    const k_sampling s =
+        bulk_k_sampling(type, {gi::kx0, gi::ky0, gi::kz0}, cc::number_of_k_points, c.a_par, c.a_perp);
     out::write("(A,A)", {" Writing file: ", k_file});
     out::write("(A,A)", {" Writing file: ", k_new_file});
     std::ofstream kf = open_output(k_file);
     std::ofstream kn = open_output(k_new_file);
-    kf << out::sformat("(i5,3x,3e20.10)", {static_cast<int>(s.points.size()), s.reference[0], s.reference[1],
-                                           s.reference[2]})
+    kf << out::sformat("(i5,3x,3e20.10)",
+                       {static_cast<int>(s.points.size()), s.reference[0], s.reference[1], s.reference[2]})
        << '\n';
     kn << "k_loop_index    0.5*(kx+ky)[2pi/a]    0.5*(ky+kz)[2pi/a]    0.5d0*(kx+kz)[2pi/a]    kx[2pi/a]    "
           "ky[2pi/a]    kz[2pi/a]\n";

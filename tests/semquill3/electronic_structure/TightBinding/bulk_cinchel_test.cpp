@@ -133,7 +133,16 @@ class BulkCinchel : public cinchel_test::cinchel_dir {
         return cap.str();
     }
     sq3::cinchel::cinchel_bulk_arguments args(int option, int debug = 1) const {
-        return {dir_.string() + "/", statefile, (dir_ / "bulk.in").string(), (dir_ / "k.in").string(), debug, 0, "none", "none", option, 8};
+        return {dir_.string() + "/",
+                statefile,
+                (dir_ / "bulk.in").string(),
+                (dir_ / "k.in").string(),
+                debug,
+                0,
+                "none",
+                "none",
+                option,
+                8};
     }
     std::string drive(const sq3::cinchel::cinchel_bulk_arguments& a) const {
         sq3::out::capture cap;
@@ -143,7 +152,8 @@ class BulkCinchel : public cinchel_test::cinchel_dir {
     // The energies of k point m (from 1) of the unshifted band file.
     std::vector<double> energies(int m) const {
         std::vector<double> e;
-        std::istringstream in(lines(file("out_ek_cinchel_bulk_new_noshift.dat")).at(static_cast<std::size_t>(m)));
+        std::istringstream in(
+            lines(file("out_ek_cinchel_bulk_new_noshift.dat")).at(static_cast<std::size_t>(m)));
         double x = 0.0;
         in >> x;
         while (in >> x)
@@ -162,15 +172,17 @@ TEST_F(BulkCinchel, StrainedLatticeShiftAndSplitDLevels) {
                           "Shift by abs defpot in eV...        0.0124455364"})
         EXPECT_TRUE(contains(printed, std::string(l) + "\n")) << l << "\n" << printed;
     const std::string in = file("bulk.in");
-    for (const char* l : {" prim1 =         2.8549165000        2.8549165000        0.0000000000",
-                          " prim2 =         0.0000000000        2.8549165000        2.8004438755",
-                          " accuracy =    1.36174", " comment = 'strain  0.01000000'", " basis_name(  2)='As'"})
+    for (const char* l :
+         {" prim1 =         2.8549165000        2.8549165000        0.0000000000",
+          " prim2 =         0.0000000000        2.8549165000        2.8004438755", " accuracy =    1.36174",
+          " comment = 'strain  0.01000000'", " basis_name(  2)='As'"})
         EXPECT_TRUE(contains(in, std::string(l) + "\n")) << l << "\n" << in;
     // Shift 0.0124455364 on every level; delta = 0.5 (a_perp - a_par) / a
     // = -0.5 (1 + D) 0.01 splits t2: dxy + 2 delta, dyz = dzx - delta.
-    EXPECT_TRUE(contains(in, " 'Ga'   1   -2.6444544636    3.6810455364    3.6810455364    3.6810455364"
-                             "    6.7510455364   29.9931744472   30.0220810811   30.0220810811   30.0124455364"
-                             "   30.0124455364\n"))
+    EXPECT_TRUE(contains(in,
+                         " 'Ga'   1   -2.6444544636    3.6810455364    3.6810455364    3.6810455364"
+                         "    6.7510455364   29.9931744472   30.0220810811   30.0220810811   30.0124455364"
+                         "   30.0124455364\n"))
         << in;
 }
 
@@ -244,13 +256,21 @@ TEST(BulkKSampling, PointsAndReferencePoints) {
         {"110G", {0.1, 0, 0}, 3, 2, {-0.1, 0.1, 0}, {0, 0, 0}},
         {"110D", {0.1, 0, 0.3}, 3, 1, {0.1, 0.1, 0.3}, {0, 0, tp * 0.3 / a}},
         {"110X", {0.1, 0, 0}, 3, 2, {0.1, -0.1, 1}, {0, 0, tp / a}},
-        {"110L", {0.1, 0, 0}, 3, 2, {0.5 + 0.1 / std::sqrt(2.0), 0.5 - 0.1 / std::sqrt(2.0), 0.5},
+        {"110L",
+         {0.1, 0, 0},
+         3,
+         2,
+         {0.5 + 0.1 / std::sqrt(2.0), 0.5 - 0.1 / std::sqrt(2.0), 0.5},
          {tp / 2 / a, tp / 2 / a, tp / 2 / a}},
         {"two", {0, 0, 0}, 1, 0, {0, 0, 0}, {0, 0, 0}},
         {"two", {0, 0.5, 0}, 2, 1, {0, 0.5, 0}, {0, 0, 0}},
         {"cirG", {0.3, 0.4, 0}, 25, 24, {0, 0.5, 0}, {0, 0, 0}},
         {"cirX", {0.3, 0.4, 0}, 25, 6, {0.5, 0, 1}, {0, 0, tp / a}},
-        {"cirL", {0.3, 0.4, 0}, 3, 0, {0.5 + 0.7071067811865475 * 0.5, 0.5 - 0.7071067811865475 * 0.5, 0.5},
+        {"cirL",
+         {0.3, 0.4, 0},
+         3,
+         0,
+         {0.5 + 0.7071067811865475 * 0.5, 0.5 - 0.7071067811865475 * 0.5, 0.5},
          {tp / 2 / a, tp / 2 / a, tp / 2 / a}},
         {"xyz", {1, 0, 0}, 5, 2, {0.5, 0, 0}, {0, 0, 0}},
         {"ffz", {0.1, 0.2, 1}, 5, 1, {0.1, 0.2, 0.25}, {tp * 0.1 / a, tp * 0.2 / a, 0}},
@@ -271,10 +291,14 @@ TEST(BulkKSampling, PointsAndReferencePoints) {
     EXPECT_EQ(rb::bulk_k_sampling("xyz", {1, 0, 0}, 4, a, a).points.back().index, 4.0);
 
     for (const char* t : {"xyz", "ffz", "xff"})
-        EXPECT_TRUE(contains(stops([&] { rb::bulk_k_sampling(t, {1, 0, 0}, 0, a, a); }),
+        EXPECT_TRUE(contains(stops([&] {
+                                 rb::bulk_k_sampling(t, {1, 0, 0}, 0, a, a);
+                             }),
                              "number-of-k-points = 0 is below 1; k-vectors-sample-type = " + std::string(t)))
             << t;
-    EXPECT_TRUE(contains(stops([&] { rb::bulk_k_sampling("100X", {1, 0, 0}, 4, a, a); }),
+    EXPECT_TRUE(contains(stops([&] {
+                             rb::bulk_k_sampling("100X", {1, 0, 0}, 4, a, a);
+                         }),
                          "error - invalid k-vector switch"));
 }
 
@@ -289,7 +313,8 @@ TEST_F(BulkCinchel, KFilesAndTheirStops) {
     EXPECT_EQ(kn[0].size(), 119u);
     EXPECT_EQ(k[3], "      2.000000             0.000000000E+00           0.500000000E-01          "
                     "-0.500000000E-01       -0.100000000     0.100000000     0.000000000");
-    EXPECT_EQ(std::vector<std::string>(k.begin() + 1, k.end()), std::vector<std::string>(kn.begin() + 1, kn.end()));
+    EXPECT_EQ(std::vector<std::string>(k.begin() + 1, k.end()),
+              std::vector<std::string>(kn.begin() + 1, kn.end()));
 
     std::filesystem::remove(dir_ / "k.in");
     for (const char* type : {"cirT", "xyz"}) {
@@ -384,7 +409,8 @@ TEST_F(BulkCinchel, SetUpStops) {
     convert();
     auto a = args(1);
     a.fermi_band = 0;
-    EXPECT_TRUE(contains(stops([&] { sq3::cinchel::cinchel_bulk(a); }), "ERROR main number_of_band_fermienergy must be >0"));
+    EXPECT_TRUE(contains(stops([&] { sq3::cinchel::cinchel_bulk(a); }),
+                         "ERROR main number_of_band_fermienergy must be >0"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out_ek_cinchel_bulk.dat"));
 
     std::string in = file("bulk.in");
@@ -400,6 +426,31 @@ TEST_F(BulkCinchel, SetUpStops) {
     std::filesystem::remove(dir_ / "k.in");
     drive(a);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out_ek_cinchel_bulk.dat"));
+}
+
+// Without spin-orbit coupling H is diagonal in the basis of the H0 states:
+// row and column 2j - 1 (spin up) and 2j (spin down) hold e0(j), here at
+// Gamma the threefold valence-band top (e0(2..4) = 0.000004) and the
+// conduction-band edge e0(5) = 1.549999 of the set.
+TEST_F(BulkCinchel, H0BasisOrdersSpinUpThenDown) {
+    convert();
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    drive(args(3));
+    std::filesystem::current_path(cwd);
+    const auto p = lines(file("out_hamperturb.txt"));
+    ASSERT_GE(p.size(), 12u);
+    for (int i = 3; i <= 10; ++i) {
+        const std::string& row = p.at(static_cast<std::size_t>(i + 1));
+        for (int j = 3; j <= 10; ++j) {
+            // Column j: "  (" re "  " im ")" after the label, 34 characters each.
+            const std::size_t at = 5 + static_cast<std::size_t>(j - 3) * 34;
+            const double re = std::stod(row.substr(at + 3, 14)), im = std::stod(row.substr(at + 19, 14));
+            const double expected = i != j ? 0.0 : i >= 9 ? 1.549999 : 0.000004;
+            EXPECT_NEAR(re, expected, 1e-5) << i << " " << j << "\n" << row;
+            EXPECT_NEAR(im, 0.0, 1e-5) << i << " " << j;
+        }
+    }
 }
 
 } // namespace
