@@ -141,7 +141,9 @@ TEST_F(CinchelBulkRuns, GaasAlasSuperlatticeGapsFold) {
         const stack_edges e = edges_of(tb("out_ek_cinchel_new_bandedges.dat"));
         EXPECT_NEAR(e.gap, c.gap, 1e-5) << c.n << c.barrier;
         EXPECT_NEAR(e.top, eref, 1e-9) << c.n << c.barrier;
-        if (c.n == 4) EXPECT_NEAR(e.top + e.gap, 1.803459, 1e-5);
+        if (c.n == 4) {
+            EXPECT_NEAR(e.top + e.gap, 1.803459, 1e-5);
+        }
     }
 }
 

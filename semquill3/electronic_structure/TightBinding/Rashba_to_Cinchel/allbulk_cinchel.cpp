@@ -1,10 +1,10 @@
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/allbulk_cinchel.hpp"
 
-#include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "electronic_structure/TightBinding/Rashba_to_Cinchel/cinchel_output.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/inputparser_r2t.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/kvect_bandstructure.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/materials.hpp"
@@ -22,11 +22,6 @@ namespace gi = general_input;
 
 constexpr double pi = 3.141592653589793;
 constexpr double two_pi = 6.283185307179586;
-
-const char* const state_names[10] = {"s", "px", "py", "pz", "se", "dxy", "dyz", "dzx", "dx2y2", "dz2r2"};
-const char* const coupling_names[21] = {"sss",  "sps",  "pss",  "pps",  "ppp", "seses", "sess",
-                                        "sses", "seps", "pses", "sds",  "dss", "pds",   "dps",
-                                        "pdp",  "dpp",  "seds", "dses", "dds", "ddp",   "ddd"};
 
 // The compound and the two basis atoms of a material name: the elemental
 // crystals get a cation name of their own, any other name splits into its
@@ -100,6 +95,13 @@ compound_parameters read_parameters(const std::string& material_file, const std:
         p.so_d_cation = at1(x, 40);
         p.so_d_anion = at1(x, 41);
     });
+    // The strained lattice divides by both.
+    if (p.c11 <= 0.0 || p.a <= 0.0) {
+        out::print({"Error rashbabulk2cinchel: " + material_file + ", entry " + n.cation + " " + n.anion +
+                        ": c11 and the lattice constant must be positive; c11 = ",
+                    p.c11, ", a = ", p.a});
+        stop();
+    }
     find_entry(distance_file, 22, n, [&p](const std::vector<double>& x) {
         for (int i = 1; i <= 21; ++i)
             at1(p.exponents, i) = at1(x, i);
@@ -161,14 +163,7 @@ void write_cinchel_input(const std::string& path, const atom_names& n, double e,
     line(three(c.a_par / 4, c.a_par / 4, c.a_perp / 4));
     end_group();
 
-    line(" $states_and_couplings");
-    line(" relativistic=.true.");
-    for (int j = 1; j <= 10; ++j)
-        line(" state_name(" + out::sformat("(i2)", {j}) + ")='" + at1(state_names, j) + "'");
-    line(" ");
-    for (int j = 1; j <= 21; ++j)
-        line(" tb_coup_name(" + out::sformat("(i2)", {j}) + ")='" + at1(coupling_names, j) + "'");
-    end_group();
+    mod_cinchel_output::states_and_couplings_group(f);
 
     line(" $tb_onsite_elements");
     for (int i = 1; i <= 2; ++i) {
@@ -286,20 +281,13 @@ k_sampling bulk_k_sampling(const std::string& type, const std::array<double, 3>&
 }
 
 void rashbabulk2cinchel() {
-    using directoryfileexist::join_path;
     const mod_inputparser::bulk_input in = mod_inputparser::inputparser_bulk(4);
     out::print({"done inputparser"});
     const double e = in.strain;
 
-    const std::string material_file =
-        join_path(cc::tightbindinginputdirectoryc, cc::filenamematerialparametersc);
-    const std::string distance_file =
-        join_path(cc::tightbindinginputdirectoryc, cc::filenamedistanceparametersc);
-    const std::string cinchel_file = join_path(cc::tightbindingdirectoryc, cc::filenamecinchelc);
-    const std::string k_file = join_path(cc::tightbindingdirectoryc, cc::filename_k_vectorsc);
-    const std::string k_new_file = join_path(cc::tightbindingdirectoryc, "k_vectors_new.dat");
-    directoryfileexist::fileexistread(material_file);
-    directoryfileexist::fileexistread(distance_file);
+    const mod_cinchel_output::converter_files files = mod_cinchel_output::converter_paths();
+    const std::string &material_file = files.material, &distance_file = files.distance;
+    const std::string &cinchel_file = files.cinchel, &k_file = files.k, &k_new_file = files.k_new;
 
     const std::string type(fortran_text::trim(gi::ktypeC));
     out::write("('Bulk sp3s*d5 ...  ',a4)", {in.material_name});

@@ -95,18 +95,12 @@ std::vector<k_row> k_rows(const std::string& type) {
 
 void rashba2cinchel() {
     using directoryfileexist::join_path;
-    const std::string material_file =
-        join_path(cc::tightbindinginputdirectoryc, cc::filenamematerialparametersc);
-    const std::string distance_file =
-        join_path(cc::tightbindinginputdirectoryc, cc::filenamedistanceparametersc);
-    const std::string cinchel_file = join_path(cc::tightbindingdirectoryc, cc::filenamecinchelc);
-    const std::string k_file = join_path(cc::tightbindingdirectoryc, cc::filename_k_vectorsc);
-    const std::string k_new_file = join_path(cc::tightbindingdirectoryc, "k_vectors_new.dat");
+    const mod_cinchel_output::converter_files files = mod_cinchel_output::converter_paths();
+    const std::string &material_file = files.material, &distance_file = files.distance;
+    const std::string &cinchel_file = files.cinchel, &k_file = files.k, &k_new_file = files.k_new;
     const std::string structure_file = join_path(cc::tightbindingdirectoryc, "out_structure.txt");
     const std::string edges_file = join_path(cc::tightbindingdirectoryc, "band_edges_unstrained.dat");
     const std::string edges_nm_file = join_path(cc::tightbindingdirectoryc, "band_edges_unstrained_nm.dat");
-    directoryfileexist::fileexistread(material_file);
-    directoryfileexist::fileexistread(distance_file);
 
     out::print({"Reading material parameters from files:"});
     out::line("     " + material_file);

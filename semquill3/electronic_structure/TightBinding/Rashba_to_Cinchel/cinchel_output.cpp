@@ -1,11 +1,13 @@
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/cinchel_output.hpp"
 
+#include "common/directoryfileexist.hpp"
 #include "common/fortran_text.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/inputparser_r2t.hpp"
 #include "electronic_structure/TightBinding/Rashba_to_Cinchel/layerparams.hpp"
+#include "electronic_structure/TightBinding/tight_binding/get_control_cinchel.hpp"
 
 #include <algorithm>
 #include <array>
@@ -48,6 +50,29 @@ struct pair_row {
 };
 
 } // namespace
+
+void states_and_couplings_group(std::ostream& f) {
+    f << " $states_and_couplings\n relativistic=.true.\n";
+    for (int j = 1; j <= 10; ++j)
+        f << " state_name(" << out::sformat("(i2)", {j}) << ")='" << at1(state_names, j) << "'\n";
+    f << " \n";
+    for (int j = 1; j <= lc::nr_couplings; ++j)
+        f << " tb_coup_name(" << out::sformat("(i2)", {j}) << ")='" << at1(coupling_names, j) << "'\n";
+    f << " $end\n\n";
+}
+
+converter_files converter_paths() {
+    namespace cc = mod_cinchel_control;
+    using directoryfileexist::join_path;
+    converter_files p{join_path(cc::tightbindinginputdirectoryc, cc::filenamematerialparametersc),
+                      join_path(cc::tightbindinginputdirectoryc, cc::filenamedistanceparametersc),
+                      join_path(cc::tightbindingdirectoryc, cc::filenamecinchelc),
+                      join_path(cc::tightbindingdirectoryc, cc::filename_k_vectorsc),
+                      join_path(cc::tightbindingdirectoryc, "k_vectors_new.dat")};
+    directoryfileexist::fileexistread(p.material);
+    directoryfileexist::fileexistread(p.distance);
+    return p;
+}
 
 double cinchel_output(std::string_view filename, int nr_layers, double height,
                       const std::vector<double>& a_eq, const std::vector<double>& pot,
@@ -114,14 +139,7 @@ double cinchel_output(std::string_view filename, int nr_layers, double height,
         line(three(at1(basis, i)));
     end_group();
 
-    line(" $states_and_couplings");
-    line(" relativistic=.true.");
-    for (int j = 1; j <= 10; ++j)
-        line(" state_name(" + out::sformat("(i2)", {j}) + ")='" + at1(state_names, j) + "'");
-    line(" ");
-    for (int j = 1; j <= lc::nr_couplings; ++j)
-        line(" tb_coup_name(" + out::sformat("(i2)", {j}) + ")='" + at1(coupling_names, j) + "'");
-    end_group();
+    states_and_couplings_group(f);
 
     line(" $tb_onsite_elements");
     for (int i = 1; i <= n; ++i) {

@@ -233,6 +233,11 @@ TEST_F(BulkCinchel, AtomNamesAndParameterLookUp) {
     distances("'Al' 'As' 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
     EXPECT_TRUE(contains(stops([] { rb::rashbabulk2cinchel(); }),
                          " Material not found (1). cation = Ga, anion = As\n"));
+    std::string zero_c11 = gaas_record();
+    zero_c11.replace(zero_c11.find("12.21"), 5, "0.0");
+    materials(zero_c11);
+    EXPECT_TRUE(contains(stops([] { rb::rashbabulk2cinchel(); }),
+                         "materials.in, entry Ga As: c11 and the lattice constant must be positive; c11 = "));
     materials("'Ga' 'As' 12.21 x");
     const std::string bad = stops([] { rb::rashbabulk2cinchel(); });
     EXPECT_TRUE(contains(bad, "materials.in, line 2, record GaAs: value 4 is not a number: x")) << bad;
