@@ -9,6 +9,7 @@
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/blocks.hpp"
+#include "green/contact_models.hpp"
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
 #include "green/initialisation.hpp"
@@ -65,9 +66,6 @@ void progress_saver2_stop(double) {
 void poissolve_stop(double, int) {
     not_available("poissolve");
 }
-void contacts_stop(const char* model, double) {
-    not_available(model);
-}
 void gettransmission_stop(int, double) {
     not_available("gettransmission");
 }
@@ -93,7 +91,7 @@ constexpr loop_services own{
     progress_continue2_stop,
     progress_saver2_stop,
     poissolve_stop,
-    contacts_stop,
+    blocks::contact_model,
     furtheroutput,
     gettransmission_stop,
     calculateandoutputgain_stop,
