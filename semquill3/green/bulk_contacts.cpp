@@ -93,8 +93,9 @@ struct cell_result {
 
 // One fixed-point step of contact c at the pair (iez, ie): the cell matrix
 // less the previous boundary self-energy, the coherent chain's value, the
-// solve, contact_greenrt5 = g / delta (stored also when the solve failed)
-// and, when it succeeded, the new selfbrt5.
+// solve and, when it succeeded, contact_greenrt5 = g / delta and the new
+// selfbrt5. A failed solve leaves both as they were: its right-hand side
+// is no Green's function.
 cell_result cell_step(work& w, int c, int iez, int ie, double cell_energy, double eta, double drift) {
     const int p = end_point(c);
     const double e = gv::e_mappingv(ie), ez = gv::ez_mappingv(iez), delta = nc::delta;
@@ -109,18 +110,13 @@ cell_result cell_step(work& w, int c, int iez, int ie, double cell_energy, doubl
         w.leftm[x] -= delta * old[x];
     gv::coh_selfbrt3(iez, ie, c) = -t * std::exp(complex8(0.0, k * delta)) / delta;
     r.info = contact::solve_block(w);
+    if (r.info != 0) return r;
     for (complex8& x : w.rightm)
         x /= delta;
     std::copy(w.rightm.begin(), w.rightm.end(), contact::slice(contact::green_r, iez, ie, c));
-    if (r.info != 0) return r;
     contact::couplings(w, c, t, iez, ie);
     contact::boundary_self_energy(w, iez, ie, c);
     return r;
-}
-
-bool lead_open(int c, double ez) {
-    const int p = end_point(c);
-    return ez > gv::ex_potentialv(p) - gv::potentialv(p);
 }
 
 // The lesser self-energies of the direct model's lead c from its new selfbrt5.
@@ -177,30 +173,17 @@ void get_direct_bulk_contacts(double voltage) {
     contact::contact_potentials(w, true, routine);
     contact::write_contact_potentials(w, routine);
     clear_contact_lesser();
-    for (int ie = 1; ie <= nc::ne; ++ie)
-        for (int iez = 1; iez <= nc::nez; ++iez) {
-            const double e = gv::e_mappingv(ie), ez = gv::ez_mappingv(iez);
-            if (!(e > ez)) {
-                contact::clear_pair(iez, ie, 1);
-                contact::clear_pair(iez, ie, 2);
-                continue;
-            }
-            for (int c = 1; c <= 2; ++c) {
-                if (!lead_open(c, ez)) {
-                    contact::clear_pair(iez, ie, c);
-                    continue;
-                }
-                const double cell_energy = c == 1 ? ez : right_cell_energy(iez, ie);
-                const cell_result r = cell_step(w, c, iez, ie, cell_energy, 0.0, at1(direct_drift, c));
-                if (r.info != 0) {
-                    // The previous self-energies of this lead and pair stay.
-                    contact::print_solve_failure(r.info);
-                    out::print({"trying to use old contact self-energy"});
-                    continue;
-                }
-                direct_lesser(w, c, iez, ie, r.shifted, voltage);
-            }
+    contact::energy_pairs(contact::band_edge_open, [&](int c, int iez, int ie) {
+        const double cell_energy = c == 1 ? gv::ez_mappingv(iez) : right_cell_energy(iez, ie);
+        const cell_result r = cell_step(w, c, iez, ie, cell_energy, 0.0, at1(direct_drift, c));
+        if (r.info != 0) {
+            // The previous self-energies of this lead and pair stay.
+            contact::print_solve_failure(r.info);
+            out::print({"trying to use old contact self-energy"});
+            return;
         }
+        direct_lesser(w, c, iez, ie, r.shifted, voltage);
+    });
     contact::output_phase(w, ".dat", routine);
 }
 
@@ -237,33 +220,22 @@ void get_real_barrier_contacts(double voltage) {
     std::ofstream compare = negf_files::replace_file(dir + "left_scatcompare0.dat", routine);
     std::vector<fortran_format::item> row;
     const int n = w.n;
-    for (int ie = 1; ie <= nc::ne; ++ie) {
-        for (int iez = 1; iez <= nc::nez; ++iez) {
-            const double e = gv::e_mappingv(ie), ez = gv::ez_mappingv(iez);
-            if (!(e > ez)) {
-                contact::clear_pair(iez, ie, 1);
-                contact::clear_pair(iez, ie, 2);
-                continue;
-            }
-            for (int c = 1; c <= 2; ++c) {
-                if (!lead_open(c, ez)) {
-                    contact::clear_pair(iez, ie, c);
-                    continue;
-                }
-                const double cell_energy = c == 1 ? ez : right_cell_energy(iez, ie);
-                const cell_result r = cell_step(w, c, iez, ie, cell_energy, eta, at1(real_drift, c));
-                if (r.info != 0) {
-                    contact::print_solve_failure(r.info);
-                    stop();
-                }
-                const double mu = gv::ex_potentialv(end_point(c)) + at1(pc::muv, c);
-                const complex8* s = contact::slice(contact::self_br, iez, ie, c);
-                const double f = functions::fermi(r.shifted, mu);
-                contact::lesser_form(s, f, contact::slice(contact::self_bl, iez, ie, c), n);
-                contact::lesser_form(s, f, contact::slice(contact::contact_sl, iez, ie, c), n);
-            }
+    const auto lead = [&](int c, int iez, int ie) {
+        const double cell_energy = c == 1 ? gv::ez_mappingv(iez) : right_cell_energy(iez, ie);
+        const cell_result r = cell_step(w, c, iez, ie, cell_energy, eta, at1(real_drift, c));
+        if (r.info != 0) {
+            contact::print_solve_failure(r.info);
+            stop();
         }
-        // The scattering of the first device point, and the largest over the device.
+        const double mu = gv::ex_potentialv(end_point(c)) + at1(pc::muv, c);
+        const complex8* s = contact::slice(contact::self_br, iez, ie, c);
+        const double f = functions::fermi(r.shifted, mu);
+        contact::lesser_form(s, f, contact::slice(contact::self_bl, iez, ie, c), n);
+        contact::lesser_form(s, f, contact::slice(contact::contact_sl, iez, ie, c), n);
+    };
+    // After each total energy: the scattering of the first device point,
+    // and the largest over the device.
+    const auto scattering_lines = [&](int ie) {
         row.clear();
         for (int iez = 1; iez <= nc::nez; ++iez)
             row.emplace_back(gv::selfrt4(1, 0, iez, ie).imag());
@@ -276,7 +248,8 @@ void get_real_barrier_contacts(double voltage) {
             row.emplace_back(m);
         }
         negf_files::write_row(compare, row);
-    }
+    };
+    contact::energy_pairs(contact::band_edge_open, lead, scattering_lines);
     scat10.close();
     compare.close();
     contact::output_phase(w, ".mtx", routine);

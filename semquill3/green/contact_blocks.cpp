@@ -161,6 +161,21 @@ void clear_pair(int iez, int ie, int c) {
         std::fill_n(slice(which, iez, ie, c), n2, complex8{});
 }
 
+bool band_edge_open(int c, int iez) {
+    const int p = c == 1 ? 1 : nc::nz;
+    return gv::ez_mappingv(iez) > gv::ex_potentialv(p) - gv::potentialv(p);
+}
+
+int energy_points() {
+    return nc::ne;
+}
+int ez_points() {
+    return nc::nez;
+}
+bool pair_open(int iez, int ie) {
+    return gv::e_mappingv(ie) > gv::ez_mappingv(iez);
+}
+
 lapack_int solve_block(work& w) {
     std::copy(w.onem.begin(), w.onem.end(), w.rightm.begin());
     return LAPACKE_zgesv_work(LAPACK_COL_MAJOR, w.n, w.n, w.leftm.data(), w.n, w.ipivv.data(),

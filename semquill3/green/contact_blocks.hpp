@@ -9,6 +9,7 @@
 // column-major c_nz x c_nz. Energies in eV, delta in Angstrom.
 #pragma once
 
+#include "common/one_based.hpp"
 #include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/matrix_view.hpp"
 
@@ -76,6 +77,19 @@ enum : int { green_r = 0, self_br = 1, self_bl = 2, contact_sl = 3 };
 // contact_greenrt5, contact_selflt5, selfbrt5 and selfblt5 of (iez, ie, c) zero.
 void clear_pair(int iez, int ie, int c);
 
+// Whether the lead of contact c is open at longitudinal energy Ez(iez): above
+// the band edge ex_potentialv(p) - potentialv(p) of its end point (strictly).
+bool band_edge_open(int c, int iez);
+
+// The energy-pair loop of the models, ie outside and iez inside: a pair
+// with E <= Ez is cleared for both contacts; for E > Ez each contact c
+// whose lead `is_open`(c, iez) is computed by `lead`(c, iez, ie), the others
+// are cleared; `after_energy`(ie) follows every total energy.
+template <class Open, class Lead, class After> void energy_pairs(Open is_open, Lead lead, After after_energy);
+template <class Open, class Lead> void energy_pairs(Open is_open, Lead lead) {
+    energy_pairs(is_open, lead, [](int) {});
+}
+
 // rightm = onem, then leftm X = rightm by LU with partial pivoting; X in
 // rightm, the factors in leftm. Returns LAPACK's info.
 lapack_int solve_block(work& w);
@@ -102,5 +116,32 @@ void output_phase(work& w, const char* ext, const char* routine);
 // above the band edge u, acos(1 - (Ez - u) / (2t)) / delta; beyond the top
 // of the band (Ez - u > 4t) `outside`.
 double lead_wave_number(double ez, double u, double t, double outside);
+
+// The contact arrays' sizes and grids live in the NEGF modules; the loop
+// reads them through these two.
+int energy_points();
+int ez_points();
+bool pair_open(int iez, int ie);
+
+template <class Open, class Lead, class After>
+void energy_pairs(Open is_open, Lead lead, After after_energy) {
+    const int ne = energy_points(), nez = ez_points();
+    for (int ie = 1; ie <= ne; ++ie) {
+        for (int iez = 1; iez <= nez; ++iez) {
+            if (!pair_open(iez, ie)) {
+                clear_pair(iez, ie, 1);
+                clear_pair(iez, ie, 2);
+                continue;
+            }
+            for (int c = 1; c <= 2; ++c) {
+                if (is_open(c, iez))
+                    lead(c, iez, ie);
+                else
+                    clear_pair(iez, ie, c);
+            }
+        }
+        after_energy(ie);
+    }
+}
 
 } // namespace sq3::blocks::contact

@@ -190,22 +190,8 @@ void indirect(const model& md, const char* banner, double voltage) {
     }
     contact::contact_potentials(w, false, md.routine);
     gv::contact_selflt5.fill(complex8{});
-    for (int ie = 1; ie <= nc::ne; ++ie)
-        for (int iez = 1; iez <= nc::nez; ++iez) {
-            const double e = gv::e_mappingv(ie), ez = gv::ez_mappingv(iez);
-            if (!(e > ez)) {
-                contact::clear_pair(iez, ie, 1);
-                contact::clear_pair(iez, ie, 2);
-                continue;
-            }
-            for (int c = 1; c <= 2; ++c) {
-                const int p = c == 1 ? 1 : nc::nz;
-                if (ez > gv::ex_potentialv(p) - gv::potentialv(p))
-                    contact_block(w, md, c, iez, ie, voltage);
-                else
-                    contact::clear_pair(iez, ie, c);
-            }
-        }
+    contact::energy_pairs(contact::band_edge_open,
+                          [&](int c, int iez, int ie) { contact_block(w, md, c, iez, ie, voltage); });
     contact::output_phase(w, ".dat", md.routine);
 }
 

@@ -198,75 +198,65 @@ void get_laser_contacts3(double voltage) {
     gv::contact_selflt5.fill(complex8{});
     const bool occupancy_branch = occupancy_table && gv::density_convergence <= 0.001;
     const double delta = nc::delta;
-    for (int ie = 1; ie <= ne; ++ie)
-        for (int iez = 1; iez <= nez; ++iez) {
-            const double e = gv::e_mappingv(ie), ez = gv::ez_mappingv(iez);
-            if (!(ez < e)) {
-                contact::clear_pair(iez, ie, 1);
-                contact::clear_pair(iez, ie, 2);
-                continue;
-            }
-            const double kp2 = (e - ez) / gv::kineticm(1, ie) / (delta * delta);
-            for (int c = 1; c <= 2; ++c) {
-                const int p = c == 1 ? 1 : nz;
-                if (!(ez > -gv::potentialv(p))) {
-                    contact::clear_pair(iez, ie, c);
-                    continue;
-                }
-                const double t = gv::kineticm(p, ie);
-                const double cell = c == 1 ? ez : e - t * kp2 * delta * delta;
-                std::fill(w.leftm.begin(), w.leftm.end(), complex8{});
-                auto a = w.m(w.leftm);
-                for (int j = 1; j <= n; ++j) {
-                    const double profile = c == 1 ? gv::left_contact_potv(j) : gv::right_contact_potv(j);
-                    a(j, j) = complex8(cell - 2.0 * t + w.poisson(j, c) - profile, gv::contact_sc_pot);
-                }
-                for (int j = 1; j <= n - 1; ++j)
-                    a(j, j + 1) = a(j + 1, j) = t;
-                // The outer chain beyond the block; outside its band k = 0.
-                const double k =
-                    contact::lead_wave_number(ez, gv::ex_potentialv(p) - gv::potentialv(p), t, 0.0);
-                const complex8 z = std::exp(complex8(0.0, k * delta));
-                gv::coh_selfbrt3(iez, ie, c) = -t * z / delta;
-                const int outer = c == 1 ? 1 : n;
-                a(outer, outer) += t * z;
-                const lapack_int info = contact::solve_block(w);
-                for (complex8& x : w.rightm)
-                    x /= delta;
-                complex8* g = contact::slice(contact::green_r, iez, ie, c);
-                std::copy(w.rightm.begin(), w.rightm.end(), g);
-                if (info != 0) {
-                    contact::print_solve_failure(info);
-                    stop();
-                }
-                // One coupling element: only the device's end element of
-                // selfbrt5 is non-zero, t^2 times the block's inner end.
-                complex8* s = contact::slice(contact::self_br, iez, ie, c);
-                std::fill_n(s, w.leftm.size(), complex8{});
-                const matrix_view<const complex8> gm(w.rightm.data(), n, n);
-                matrix_view<complex8> sm(s, n, n);
-                if (c == 1)
-                    sm(1, 1) = t * t * gm(n, n);
-                else
-                    sm(n, n) = t * t * gm(1, 1);
-                complex8* bl = contact::slice(contact::self_bl, iez, ie, c);
-                complex8* csl = contact::slice(contact::contact_sl, iez, ie, c);
-                if (occupancy_branch) {
-                    const double shift =
-                        at1(potential_averagev, c) - gv::potentialv(at1(periodic_midpointv, c));
-                    const int ie2 = functions::locate(gv::e_mappingv.flat(), e + shift);
-                    const int iez2 = functions::locate(gv::ez_mappingv.flat(), ez + shift);
-                    if (ie2 < ne && iez2 < nez) {
-                        contact::lesser_form(s, occupationt3(iez2, ie2, c), csl, n);
-                        for (std::size_t x = 0; x < w.leftm.size(); ++x)
-                            bl[x] = (1.0 - d) * bl[x] + d * csl[x];
-                    }
-                    continue;
-                }
-                contact::lesser_form(s, standard_occupation(c, e, voltage), bl, n);
-                contact::lesser_form(s, equilibrium_occupation(c, e), csl, n);
-            }
+    // A contact is open above the potential energy of its end point.
+    const auto is_open = [&](int c, int iez) {
+        return gv::ez_mappingv(iez) > -gv::potentialv(c == 1 ? 1 : nz);
+    };
+    const auto lead = [&](int c, int iez, int ie) {
+        const double e = gv::e_mappingv(ie), ez = gv::ez_mappingv(iez);
+        const double kp2 = (e - ez) / gv::kineticm(1, ie) / (delta * delta);
+        const int p = c == 1 ? 1 : nz;
+        const double t = gv::kineticm(p, ie);
+        const double cell = c == 1 ? ez : e - t * kp2 * delta * delta;
+        std::fill(w.leftm.begin(), w.leftm.end(), complex8{});
+        auto a = w.m(w.leftm);
+        for (int j = 1; j <= n; ++j) {
+            const double profile = c == 1 ? gv::left_contact_potv(j) : gv::right_contact_potv(j);
+            a(j, j) = complex8(cell - 2.0 * t + w.poisson(j, c) - profile, gv::contact_sc_pot);
         }
+        for (int j = 1; j <= n - 1; ++j)
+            a(j, j + 1) = a(j + 1, j) = t;
+        // The outer chain beyond the block; outside its band k = 0.
+        const double k = contact::lead_wave_number(ez, gv::ex_potentialv(p) - gv::potentialv(p), t, 0.0);
+        const complex8 z = std::exp(complex8(0.0, k * delta));
+        gv::coh_selfbrt3(iez, ie, c) = -t * z / delta;
+        const int outer = c == 1 ? 1 : n;
+        a(outer, outer) += t * z;
+        const lapack_int info = contact::solve_block(w);
+        if (info != 0) {
+            contact::print_solve_failure(info);
+            stop();
+        }
+        for (complex8& x : w.rightm)
+            x /= delta;
+        std::copy(w.rightm.begin(), w.rightm.end(), contact::slice(contact::green_r, iez, ie, c));
+        // One coupling element: only the device's end element of
+        // selfbrt5 is non-zero, t^2 times the block's inner end.
+        complex8* s = contact::slice(contact::self_br, iez, ie, c);
+        std::fill_n(s, w.leftm.size(), complex8{});
+        const matrix_view<const complex8> gm(w.rightm.data(), n, n);
+        matrix_view<complex8> sm(s, n, n);
+        if (c == 1)
+            sm(1, 1) = t * t * gm(n, n);
+        else
+            sm(n, n) = t * t * gm(1, 1);
+        complex8* bl = contact::slice(contact::self_bl, iez, ie, c);
+        complex8* csl = contact::slice(contact::contact_sl, iez, ie, c);
+        if (occupancy_branch) {
+            const double shift = at1(potential_averagev, c) - gv::potentialv(at1(periodic_midpointv, c));
+            const int ie2 = functions::locate(gv::e_mappingv.flat(), e + shift);
+            const int iez2 = functions::locate(gv::ez_mappingv.flat(), ez + shift);
+            if (ie2 < ne && iez2 < nez) {
+                contact::lesser_form(s, occupationt3(iez2, ie2, c), csl, n);
+                for (std::size_t x = 0; x < w.leftm.size(); ++x)
+                    bl[x] = (1.0 - d) * bl[x] + d * csl[x];
+            }
+            return;
+        }
+        contact::lesser_form(s, standard_occupation(c, e, voltage), bl, n);
+        contact::lesser_form(s, equilibrium_occupation(c, e), csl, n);
+    };
+    contact::energy_pairs(is_open, lead);
 }
 
 } // namespace sq3::blocks

@@ -331,7 +331,8 @@ TEST_F(ContactModels, FailedBlockSolves) {
                 EXPECT_EQ(gv::selfbrt5(1, 1, 1, 1, c), complex8(-1.5));
                 EXPECT_EQ(gv::selfbrt5(1, 2, 1, 1, c), complex8(1.0));
                 EXPECT_EQ(gv::selfblt5(1, 1, 1, 1, c), complex8(0.0, 0.125));
-                EXPECT_EQ(gv::contact_greenrt5(1, 1, 1, 1, c), complex8(1.0)); // identity / delta
+                // The failed solve's right-hand side is not stored.
+                EXPECT_EQ(gv::contact_greenrt5(1, 1, 1, 1, c), complex8(0.25));
                 EXPECT_EQ(gv::contact_greenrt5(1, 2, 1, 1, c), complex8{});
                 EXPECT_EQ(gv::contact_selflt5(1, 1, 1, 1, c), complex8{});
             } else {
@@ -600,6 +601,7 @@ TEST_F(ContactModels, PeriodicContactsTakeTheOccupationOfTheQuasiPeriodicRegion)
         }
     gv::poisson_counter = 2;
     gv::contact_occl = true;
+    ASSERT_FALSE(fs::exists(dir_ / "fermi")); // get_occ2 creates it
     gv::density_convergence = 0.01; // the table is built, the standard branch still used
     const auto r = run_captured([] { bl::get_laser_contacts3(0.0); });
     ASSERT_FALSE(r.stopped()) << r.out;
