@@ -273,22 +273,23 @@ void check_file(const std::string& directory, const file& f) {
         if (!rec.in_use()) continue;
         ++n;
         if (r.at_end()) {
-            out::print({"Error progress_continue2: The checkpoint file ", path, " ends before record ", n, " (",
-                        rec.names(), "): it holds 0 bytes of it, this run's arrays take ", rec.bytes(), " bytes."});
+            out::print({"Error progress_continue2: The checkpoint file " + path + " ends before record " +
+                        std::to_string(n) + " (" + rec.names() + "): it holds 0 bytes of it, this run's arrays take " +
+                        std::to_string(rec.bytes()) + " bytes."});
             stop();
         }
         const std::uint64_t held = r.begin(rec.names());
         if (held != rec.bytes()) {
-            out::print({"Error progress_continue2: The checkpoint file ", path, " does not fit this run: record ", n,
-                        " (", rec.names(), ") holds ", held, " bytes, this run's arrays take ", rec.bytes(),
-                        " bytes."});
+            out::print({"Error progress_continue2: The checkpoint file " + path + " does not fit this run: record " +
+                        std::to_string(n) + " (" + rec.names() + ") holds " + std::to_string(held) +
+                        " bytes, this run's arrays take " + std::to_string(rec.bytes()) + " bytes."});
             stop();
         }
         r.end();
     }
     if (!r.at_end()) {
-        out::print({"Error progress_continue2: The checkpoint file ", path, " holds more than the ", n,
-                    " records this run reads (it was written with other switches)."});
+        out::print({"Error progress_continue2: The checkpoint file " + path + " holds more than the " +
+                    std::to_string(n) + " records this run reads (it was written with other switches)."});
         stop();
     }
 }
@@ -346,9 +347,10 @@ void progress_saver2(double voltage) {
     for (const file& f : bound.files)
         for (const record& r : f.records)
             if (r.in_use() && r.bytes() > raw_records::max_record_bytes) {
-                out::print({"Warning progress_saver2: ", r.names(), " takes ", r.bytes(),
-                            " bytes, more than one record of ", f.name, " can hold (",
-                            raw_records::max_record_bytes, "). The checkpoint is skipped; the previous one is kept."});
+                out::print({"Warning progress_saver2: " + r.names() + " takes " + std::to_string(r.bytes()) +
+                            " bytes, more than one record of " + f.name + " can hold (" +
+                            std::to_string(raw_records::max_record_bytes) +
+                            "). The checkpoint is skipped; the previous one is kept."});
                 return;
             }
     const std::string directory = checkpoint_directory();
