@@ -53,7 +53,8 @@ double old_debye_screening_length() {
 }
 
 bool coupling_tables_outdated(double debye, double old, int cycle_counter, int poisson_counter) {
-    return std::abs(debye - old) > 0.01 * std::abs(old) || (cycle_counter % 5 == 1 && poisson_counter % 5 == 1);
+    return std::abs(debye - old) > 0.01 * std::abs(old) ||
+           (cycle_counter % 5 == 1 && poisson_counter % 5 == 1);
 }
 
 void calculatescreeninglength(int step) {
@@ -74,8 +75,8 @@ void calculatescreeninglength(int step) {
     double debye = 0.0;
     if (n > 0.0) {
         const double e = pc::elementary_charge;
-        debye = std::sqrt(mod_physical_constants::boltzmann_constant * pc::temperature * pc::dielectric_const /
-                          (e * e)) *
+        debye = std::sqrt(mod_physical_constants::boltzmann_constant * pc::temperature *
+                          pc::dielectric_const / (e * e)) *
                 std::sqrt(eps / n);
         if (std::isnan(debye) || debye < 1.0) debye = 1.0;
     } else {
@@ -89,19 +90,22 @@ void calculatescreeninglength(int step) {
 
     const std::string nnn = zero_padded_integer::int_to_char999(step);
     append_length(gv::convergencedirectoryc + "screening_length_Debye_ind" + nnn + ".dat", debye / 10.0);
-    append_length(gv::convergencedirectoryc + "screening_length_Lindhard_ind" + nnn + ".dat", lindhard / 10.0);
+    append_length(gv::convergencedirectoryc + "screening_length_Lindhard_ind" + nnn + ".dat",
+                  lindhard / 10.0);
     out::write("(A,F16.9,A)", {"      Debye screening length = ", debye / 10.0, " [nm]"});
     out::write("(A,F16.9,A)", {"   Lindhard screening length = ", lindhard / 10.0, " [nm]"});
 
     if (coupling_tables_outdated(debye, old_debye, gv::cycle_counter, gv::poisson_counter)) {
         old_debye = debye;
-        out::line(" CalculateScreeningLength: The electron density (and thus the Debye screening length) changed "
-                  "strongly.");
+        out::line(
+            " CalculateScreeningLength: The electron density (and thus the Debye screening length) changed "
+            "strongly.");
         out::line("                       ==> Update the coupling integrals of the self-energies.");
         fill_theta_integrals2();
     } else {
-        out::line(" CalculateScreeningLength: The electron density (and thus the Debye screening length) did not "
-                  "change strongly.");
+        out::line(
+            " CalculateScreeningLength: The electron density (and thus the Debye screening length) did not "
+            "change strongly.");
         out::line("                       ==> It is not necessary to update the coupling integrals of the "
                   "self-energies (==> using boost).");
     }
@@ -145,8 +149,7 @@ double lindhardscreeninglength() {
     const complex8 c(0.0, pc::elementary_charge * 0.05066059182116889 / pc::dielectric_const);
     std::ofstream f = negf_files::replace_file(gv::greendirectorytestdebugc + "Lindhard_test.dat",
                                                "CalculateScreeningLength");
-    for (int d = 1 - nz; d <= nz - 1; ++d)
-        {
+    for (int d = 1 - nz; d <= nz - 1; ++d) {
         const fortran_format::item row[] = {d, (c * polarization[at(d)] / eps).real()};
         negf_files::write_row(f, row, "(I12,3000(1X,E16.9))");
     }

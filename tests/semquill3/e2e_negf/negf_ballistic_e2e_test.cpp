@@ -34,10 +34,9 @@ TEST_F(NegfBallistic, FirstPassSolvesTheGreensFunctions) {
     EXPECT_TRUE(has_line(r.out, " ... coherent Hamiltonian finished.")) << r.out;
 
     const fs::path negf = dir / "output" / "NEGF_data";
-    EXPECT_EQ(
-        lines_of(read_file(negf / "convergence" / "minimum_conduction_band_edge_ind000.dat")),
-        (std::vector<std::string>{" ConvergencyCounter  MIN(E_c)[eV]", "           1  0.000000000E+00",
-                                  "           2  0.000000000E+00", "           3  0.000000000E+00"}));
+    EXPECT_EQ(lines_of(read_file(negf / "convergence" / "minimum_conduction_band_edge_ind000.dat")),
+              (std::vector<std::string>{" ConvergencyCounter  MIN(E_c)[eV]", "           1  0.000000000E+00",
+                                        "           2  0.000000000E+00", "           3  0.000000000E+00"}));
     // One set-up pass at the start of the bias point, one per outer iteration.
     EXPECT_EQ(lines_of(read_file(negf / "contact" / "drift.dat")),
               (std::vector<std::string>(3, " 0.000000E+00")));

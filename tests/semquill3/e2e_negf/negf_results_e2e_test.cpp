@@ -146,9 +146,11 @@ TEST_F(NegfResultsRun, FlatChainDensityOccupationAndDensityOfStates) {
 // The 2 nm barrier of 0.2 eV at 0 V: the transmission of the first site at
 // the highest total energy is the chain's, and close to the continuum's.
 TEST_F(NegfResultsRun, BarrierTransmission) {
-    const auto r = run(replaced(example("negf_barrier_1d.in"), "applied-voltage = -0.05d0", "applied-voltage = 0d0"));
+    const auto r =
+        run(replaced(example("negf_barrier_1d.in"), "applied-voltage = -0.05d0", "applied-voltage = 0d0"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has_line(r.out, " Print out transmission coefficient T(E) as a function of energy.")) << r.out;
+    EXPECT_TRUE(has_line(r.out, " Print out transmission coefficient T(E) as a function of energy."))
+        << r.out;
     const auto e = grid("mapping_E_ind000.dat");
     const auto rows = table(negf() / "transmission_ind000.dat", 1);
     EXPECT_EQ(lines_of(read_file(negf() / "transmission_ind000.dat"))[0], " Ez_mappingV[eV]  Transmission[]");

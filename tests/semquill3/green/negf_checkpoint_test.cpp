@@ -135,8 +135,10 @@ TEST_F(Checkpoint, RecordLayout) {
 // bit for bit, the voltage and the counters included.
 TEST_F(Checkpoint, SaveAndRestoreGiveBackEveryArray) {
     ASSERT_FALSE(save(0.05).stopped());
-    const auto green = bytes_of(gv::greenrt4), lesser = bytes_of(gv::greenlt4), leads = bytes_of(gv::selfbrt5);
-    const auto density = bytes_of(gv::densityv), current = bytes_of(gv::currv), hopping = bytes_of(gv::kineticm);
+    const auto green = bytes_of(gv::greenrt4), lesser = bytes_of(gv::greenlt4),
+               leads = bytes_of(gv::selfbrt5);
+    const auto density = bytes_of(gv::densityv), current = bytes_of(gv::currv),
+               hopping = bytes_of(gv::kineticm);
     for (auto* a : {&gv::greenrt4, &gv::greenlt4})
         a->fill({});
     gv::selfbrt5.fill({});
@@ -190,8 +192,8 @@ TEST_F(Checkpoint, CleanUpEmptiesTheCheckpoint) {
     const auto c = restore(voltage, restored);
     EXPECT_TRUE(c.stopped());
     EXPECT_FALSE(restored);
-    EXPECT_TRUE(contains(c.out, "Error progress_continue2: The checkpoint file " + (stop_dir() / "green.sav").string() +
-                                    " ends before record 1"))
+    EXPECT_TRUE(contains(c.out, "Error progress_continue2: The checkpoint file " +
+                                    (stop_dir() / "green.sav").string() + " ends before record 1"))
         << c.out;
     EXPECT_TRUE(contains(c.out, "holds 0 bytes of it, this run's arrays take 1536 bytes.")) << c.out;
     EXPECT_EQ(voltage, 0.3);
@@ -209,7 +211,8 @@ TEST_F(Checkpoint, AnotherGridStopsTheRestore) {
     bool restored = false;
     const auto c = restore(voltage, restored);
     EXPECT_TRUE(c.stopped());
-    EXPECT_TRUE(contains(c.out, (stop_dir() / "green.sav").string() + " does not fit this run: record 1 (greenRT4) holds " +
+    EXPECT_TRUE(contains(c.out, (stop_dir() / "green.sav").string() +
+                                    " does not fit this run: record 1 (greenRT4) holds " +
                                     std::to_string(16 * 4 * 4 * 3 * 2) + " bytes, this run's arrays take " +
                                     std::to_string(16 * 5 * 5 * 3 * 2) + " bytes."))
         << c.out;

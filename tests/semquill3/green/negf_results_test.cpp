@@ -68,8 +68,8 @@ class NegfResults : public ::testing::Test {
         test_support::write_file(dir_ / "convergence" / "convergence_density_temp_ind000.dat",
                                  " ConvergencyCounter_temp  density_convergence  Delta_density\n");
         const int nz = nc::nz, nez = nc::nez, ne = nc::ne;
-        for (auto* v : {&gv::densityv, &gv::dopingv, &gv::kineticv, &gv::dielec_eps0v, &gv::massv,
-                        &nc::x_coordv})
+        for (auto* v :
+             {&gv::densityv, &gv::dopingv, &gv::kineticv, &gv::dielec_eps0v, &gv::massv, &nc::x_coordv})
             ASSERT_TRUE(v->allocate({nz}));
         ASSERT_TRUE(gv::e_mappingv.allocate({ne}));
         ASSERT_TRUE(gv::ez_mappingv.allocate({nez}));
@@ -121,8 +121,8 @@ TEST(InnerDensityTest, StrictAndRelaxedLimits) {
         bool converged;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const row& r : {row{4.9e-5, 0, true}, row{5e-5, 15, false}, row{3e-4, 15, false}, row{3e-4, 16, true},
-                         row{5e-4, 40, false}, row{nan, 40, false}}) {
+    for (const row& r : {row{4.9e-5, 0, true}, row{5e-5, 15, false}, row{3e-4, 15, false},
+                         row{3e-4, 16, true}, row{5e-4, 40, false}, row{nan, 40, false}}) {
         bool got = false;
         const auto c = run_captured([&] { got = sg::inner_density_converged(r.change, r.cycles); });
         EXPECT_EQ(got, r.converged) << r.change << " " << r.cycles << "\n" << c.out;
@@ -173,7 +173,8 @@ TEST_F(NegfResults, ZeroEntryDensityStops) {
     bool conv = false;
     const auto r = run_captured([&] { sg::get_density(0, std::nullopt, &conv); });
     EXPECT_TRUE(r.stopped());
-    EXPECT_EQ(test_support::lines(r.out).back(), "Error get_density: ABS(old_densityV) == 0. Division by zero!");
+    EXPECT_EQ(test_support::lines(r.out).back(),
+              "Error get_density: ABS(old_densityV) == 0. Division by zero!");
 }
 
 // The rescaling factor is 1 before the second Poisson step and for a device
@@ -195,7 +196,8 @@ TEST_F(NegfResults, RescalingOfTheLesserGreensFunction) {
         const auto c = run_captured([] { sg::rescale_greenl(); });
         EXPECT_EQ(gv::greenlt4(2, 2, 1, 1), before / r.divided_by) << r.poisson_counter << " " << r.doping;
         EXPECT_EQ(test_support::contains(c.out, "the doping sums to zero"), r.says_no_doping) << c.out;
-        EXPECT_TRUE(has_line(c.out, " rescaling with factor:" + sq3::fortran_format::free_format({1.0 / r.divided_by})))
+        EXPECT_TRUE(has_line(c.out, " rescaling with factor:" +
+                                        sq3::fortran_format::free_format({1.0 / r.divided_by})))
             << c.out;
         gv::greenlt4(2, 2, 1, 1) = before;
     }
@@ -209,9 +211,9 @@ TEST(CouplingTables, RebuildRule) {
         int cycle, poisson;
         bool rebuild;
     };
-    for (const row& r : {row{101.0, 100.0, 2, 2, false}, row{101.0001, 100.0, 2, 2, true},
-                         row{99.0, 100.0, 2, 2, false}, row{98.9999, 100.0, 2, 2, true},
-                         row{100.0, 100.0, 6, 11, true}, row{100.0, 100.0, 1, 2, false}})
+    for (const row& r :
+         {row{101.0, 100.0, 2, 2, false}, row{101.0001, 100.0, 2, 2, true}, row{99.0, 100.0, 2, 2, false},
+          row{98.9999, 100.0, 2, 2, true}, row{100.0, 100.0, 6, 11, true}, row{100.0, 100.0, 1, 2, false}})
         EXPECT_EQ(sg::coupling_tables_outdated(r.debye, r.old, r.cycle, r.poisson), r.rebuild)
             << r.debye << " " << r.old << " " << r.cycle << " " << r.poisson;
 }
@@ -230,15 +232,16 @@ TEST_F(NegfResults, DebyeScreeningLength) {
     const auto at = r.out.find(label);
     ASSERT_NE(at, std::string::npos) << r.out;
     EXPECT_NEAR(std::stod(r.out.substr(at + label.size(), 16)), 7.50621, 1e-5);
-    EXPECT_EQ(test_support::lines(test_support::read_file(dir_ / "convergence" /
-                                                          "screening_length_Debye_ind000.dat")),
+    EXPECT_EQ(test_support::lines(
+                  test_support::read_file(dir_ / "convergence" / "screening_length_Debye_ind000.dat")),
               (std::vector<std::string>{" 0.750621E+01"}));
 
     for (int z = 1; z <= 3; ++z)
         gv::densityv(z) = 0.0;
     r = run_captured([] { sg::calculatescreeninglength(0); });
     EXPECT_EQ(pc::debye_screening_length, 300.0);
-    EXPECT_TRUE(test_support::contains(r.out, "A problem in the calculation of the Debye screening length")) << r.out;
+    EXPECT_TRUE(test_support::contains(r.out, "A problem in the calculation of the Debye screening length"))
+        << r.out;
     EXPECT_FALSE(test_support::contains(r.out, "density variance")) << r.out;
 }
 
@@ -257,8 +260,8 @@ TEST_F(NegfResults, CurrentFromTheTransmissionScalesWithTheMass) {
         set_mass(m);
         const auto r = run_captured([] { sg::gettransmission(0, 0.1); });
         EXPECT_FALSE(r.stopped()) << r.out;
-        const auto rows =
-            test_support::lines(test_support::read_file(dir_ / "test_debug" / "current_transmission_ind000.dat"));
+        const auto rows = test_support::lines(
+            test_support::read_file(dir_ / "test_debug" / "current_transmission_ind000.dat"));
         EXPECT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[0], " voltage[V]  current[???]");
         return test_support::numbers_of(rows[1]);
