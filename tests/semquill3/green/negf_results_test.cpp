@@ -6,6 +6,7 @@
 #include "common/run_state.hpp"
 #include "green/global_variables.hpp"
 #include "green/negf_density.hpp"
+#include "green/negf_plane_outputs.hpp"
 #include "green/negf_transmission.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/physical_constants.hpp"
@@ -274,4 +275,37 @@ TEST_F(NegfResults, CurrentFromTheTransmissionScalesWithTheMass) {
     EXPECT_NEAR(heavy[1], 2.0 * light[1], 1e-5 * std::abs(heavy[1])); // six digits of the files
     pc::muv = {0.1, 0.1};
     EXPECT_EQ(current(0.067)[1], 0.0);
+}
+
+// One row per in-plane energy up to E (equality included), from the highest
+// down: the in-plane wave vector of E - Ez (1/cm) and the values along z.
+TEST_F(NegfResults, InPlaneResolvedRows) {
+    gv::greendirectory_k_resolvedc = "k/";
+    fs::create_directories(dir_ / "k");
+    ASSERT_TRUE(gv::non_par_massm.allocate({3, 3}));
+    gv::non_par_massm.fill(0.067);
+    ASSERT_TRUE(gv::selfrt4.allocate({1, -1, 1, 1}, {3, 1, 3, 3}));
+    for (int z = 1; z <= 3; ++z)
+        gv::selfrt4(z, 0, 2, 3) = complex8(0.5 * z, -0.25 * z);
+    const auto r = run_captured([] { sg::in_plane_output(); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    auto rows = [this](const char* name) {
+        std::vector<std::vector<double>> v;
+        for (const auto& l : test_support::lines(test_support::read_file(dir_ / "k" / name)))
+            v.push_back(test_support::numbers_of(l));
+        return v;
+    };
+    const auto first = rows("im_G_lesser001.dat");
+    ASSERT_EQ(first.size(), 1u); // E(1) = Ez(1): one row, k = 0
+    EXPECT_EQ(first[0], (std::vector<double>{0.0, 1e-3, 2e-3, 3e-3}));
+    const auto last = rows("im_sigma_R003.dat");
+    ASSERT_EQ(last.size(), 3u);
+    const double k1 = std::sqrt(0.1 / 3.80998 * 0.067) * 1e8;
+    EXPECT_EQ(last[0][0], 0.0);
+    EXPECT_NEAR(last[1][0], k1, 5e-6 * k1);
+    EXPECT_NEAR(last[2][0], std::sqrt(2.0) * k1, 5e-6 * k1);
+    EXPECT_EQ(last[1], (std::vector<double>{last[1][0], -0.25, -0.5, -0.75}));
+    EXPECT_EQ(rows("re_sigma_R003.dat")[1], (std::vector<double>{last[1][0], 0.5, 1.0, 1.5}));
+    EXPECT_EQ(rows("spectral002.dat").size(), 2u);
+    EXPECT_EQ(rows("spectral002.dat")[0], (std::vector<double>{0.0, 0.02, 0.02, 0.02}));
 }
