@@ -602,7 +602,7 @@ TEST_F(ContactModels, PeriodicContactsTakeTheOccupationOfTheQuasiPeriodicRegion)
     gv::poisson_counter = 2;
     gv::contact_occl = true;
     ASSERT_FALSE(fs::exists(dir_ / "fermi")); // get_occ2 creates it
-    gv::density_convergence = 0.01; // the table is built, the standard branch still used
+    gv::density_convergence = 0.01;           // the table is built, the standard branch still used
     const auto r = run_captured([] { bl::get_laser_contacts3(0.0); });
     ASSERT_FALSE(r.stopped()) << r.out;
     EXPECT_TRUE(has_line(r.out, " average position for the quasi-periodicity:           3           6"))
