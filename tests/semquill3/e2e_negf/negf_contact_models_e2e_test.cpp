@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct model_case {
     std::vector<std::string> lines;
     bool inner; // called in the inner cycle too
 };
+
+// The test names and messages show the contact type.
+void PrintTo(const model_case& c, std::ostream* os) {
+    *os << c.type;
+}
 
 const model_case model_cases[] = {
     {"direct",
