@@ -79,22 +79,10 @@ void append_drift(const char* name, double value) {
 
 void drift_momenta(double voltage) {
     drift_momentumv = {};
-    const int nz = nc::nz;
     if (gv::aver_current != 0.0 && !gv::zero_driftvector_in_contactsl) {
         out::print({" Determine drift momentum... (zero-drift = no)"});
         at1(drift_momentumv, 1) = functions::get_drift_momentum(1, voltage) + gv::off_drift;
-        if (gv::dopingv(nz) == 0.0) {
-            out::print({" "});
-            out::print({"error: cannot determine the drift vector in the right lead"});
-            out::print({"finite doping close to right lead required"});
-            out::print({"setting drift vector in right lead to zero"});
-            at1(drift_momentumv, 2) = 0.0;
-            out::print({" "});
-        } else {
-            at1(drift_momentumv, 2) = functions::get_drift_momentum(2, voltage) * gv::dopingv(1) /
-                                          gv::dopingv(nz) * gv::massv(nz) / gv::massv(1) +
-                                      gv::off_drift;
-        }
+        at1(drift_momentumv, 2) = rescaled_right_drift(voltage);
     }
     const double d1 = at1(drift_momentumv, 1), d2 = at1(drift_momentumv, 2);
     out::print({"optional shift of the Fermi sphere in z-direction: "});
@@ -108,6 +96,21 @@ void drift_momenta(double voltage) {
 }
 
 } // namespace
+
+double rescaled_right_drift(double voltage) {
+    const int nz = nc::nz;
+    if (gv::dopingv(nz) == 0.0) {
+        out::print({" "});
+        out::print({"error: cannot determine the drift vector in the right lead"});
+        out::print({"finite doping close to right lead required"});
+        out::print({"setting drift vector in right lead to zero"});
+        out::print({" "});
+        return 0.0;
+    }
+    return functions::get_drift_momentum(2, voltage) * gv::dopingv(1) / gv::dopingv(nz) * gv::massv(nz) /
+               gv::massv(1) +
+           gv::off_drift;
+}
 
 void coherent_problem(double voltage) {
     const int nz = nc::nz, nez = nc::nez, ne = nc::ne, c = nc::c_nz;

@@ -18,6 +18,12 @@ namespace sq3::subroutines {
 // "drift2.dat" of the contact directory, which the NEGF driver created.
 void coherent_problem(double voltage);
 
+// The drift vector of the right contact (1/Angstrom): its own drift rescaled
+// to the left contact's doping and mass, dopingv(1) / dopingv(nz) x
+// massv(nz) / massv(1), plus off_drift. Without doping at the right end the
+// rescaling is undefined: the lines saying so are printed and 0 is returned.
+double rescaled_right_drift(double voltage);
+
 // The drift momenta of the left (1) and right (2) contact of the last call.
 extern std::array<double, 2> drift_momentumv;
 

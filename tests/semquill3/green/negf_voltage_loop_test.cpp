@@ -76,7 +76,7 @@ class VoltageLoop : public ::testing::Test {
         s.get_current = [](int, double) {};
         s.scattering_rate = [] {};
         s.spectralfunction_ldos = [](int) {};
-        s.progress_continue2 = [](double, bool&) {};
+        s.progress_continue2 = [](double&, bool&) {};
         s.progress_saver2 = saver_seen;
         s.poissolve = [](double, int) {};
         s.contacts = contacts_seen;
@@ -257,11 +257,16 @@ TEST_F(VoltageLoop, ContactModelDispatch) {
         ASSERT_FALSE(sweep().stopped());
         EXPECT_EQ(contact_models, c.models);
     }
-    SetUp();
-    gv::contact_scat = 1;
-    gv::contact_typec = 'X';
-    const auto r = sweep();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has_line(r.out, " Error scattered_green: contact_typeC ill-defined. contact_typeC = X"))
-        << r.out;
+    // The letters are compared exactly: lower case matches nothing.
+    for (const char type : {'X', 'd'}) {
+        SetUp();
+        gv::contact_scat = 1;
+        gv::contact_typec = type;
+        const auto r = sweep();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has_line(
+            r.out, std::string(" Error scattered_green: contact_typeC ill-defined. contact_typeC = ") + type))
+            << r.out;
+        EXPECT_TRUE(contact_models.empty());
+    }
 }
