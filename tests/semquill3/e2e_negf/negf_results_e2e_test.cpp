@@ -58,23 +58,26 @@ class NegfResultsRun : public sq3_run_fixture {
 };
 
 // Transmission of the tight-binding chain of hopping t with on-site
-// energies 2t + u(n) between leads at 0 eV, by the transfer matrix: the
-// outgoing wave on the right carried back site by site to the left lead.
-double chain_transmission(double e, double t, const std::vector<double>& u) {
+// energies 2t + u(n) between leads whose band edges lie at ul (left) and ur
+// (right), by the transfer matrix: the outgoing wave on the right carried
+// back site by site to the left lead. 0 where a lead has no states.
+double chain_transmission(double e, double t, const std::vector<double>& u, double ul = 0.0,
+                          double ur = 0.0) {
     using c = std::complex<double>;
-    const double k = std::acos(1.0 - e / (2.0 * t));
+    if (!(e > ul && e > ur)) return 0.0;
+    const double kl = std::acos(1.0 - (e - ul) / (2.0 * t)), kr = std::acos(1.0 - (e - ur) / (2.0 * t));
     const int n = static_cast<int>(u.size());
-    auto wave = [k](int site) { return std::exp(c(0.0, k * site)); };
-    c right = wave(n + 2), here = wave(n + 1); // psi(n + 2), psi(n + 1)
+    auto wave = [](double k, int site) { return std::exp(c(0.0, k * site)); };
+    c right = wave(kr, n + 2), here = wave(kr, n + 1); // psi(n + 2), psi(n + 1)
     for (int site = n + 1; site >= 0; --site) {
-        const double onsite = (site >= 1 && site <= n) ? u[static_cast<std::size_t>(site - 1)] : 0.0;
+        const double onsite = site > n ? ur : site < 1 ? ul : u[static_cast<std::size_t>(site - 1)];
         const c left = (2.0 * t + onsite - e) / t * here - right;
         right = here;
         here = left;
     }
     // here = psi(-1), right = psi(0): the incoming amplitude of the left lead.
-    const c incoming = (here - right * wave(1)) / (wave(-1) - wave(1));
-    return 1.0 / std::norm(incoming);
+    const c incoming = (here - right * wave(kl, 1)) / (wave(kl, -1) - wave(kl, 1));
+    return std::sin(kr) / std::sin(kl) / std::norm(incoming);
 }
 
 } // namespace
@@ -189,6 +192,28 @@ TEST_F(NegfResultsRun, BarrierCurrentAtFiftyMillivolts) {
     EXPECT_EQ(landauer[0].at(0), 0.05);
     EXPECT_NEAR(1e16 * landauer[0].at(1), iv[0][1], 1e-6 * iv[0][1]); // six digits of each file
     EXPECT_NEAR(last_value(r.out, " The maximum current difference is "), 0.0, 1e-9);
+
+    // The Tsu-Esaki current of the chain's transmission under the linear
+    // drop, on a fine grid of longitudinal energies (1.41892e5 A/cm^2): the
+    // cubic grids of the run give 0.055 % less.
+    const int n = 30;
+    const double t = h2b2m / 0.067, drop = 0.05;
+    std::vector<double> u(n);
+    for (int z = 1; z <= n; ++z)
+        u[static_cast<std::size_t>(z - 1)] = (z >= 6 && z <= 25 ? 0.2 : 0.0) + drop * (n - z) / (n - 1.0);
+    double supply_sum = 0.0;
+    const int steps = 20000;
+    const double de = 1.0 / steps;
+    for (int k = 0; k < steps; ++k) {
+        const double ez = (k + 0.5) * de;
+        const double supply = std::log((1.0 + std::exp((drop - ez) / kt)) / (1.0 + std::exp(-ez / kt)));
+        supply_sum += chain_transmission(ez, t, u, u.front(), u.back()) * supply * de;
+    }
+    const double q = 1.602176634e-19, hbar = 1.054571817e-34, m0 = 9.1093837015e-31;
+    const double tsu_esaki =
+        q * 0.067 * m0 * kt * q / (2.0 * M_PI * M_PI * hbar * hbar * hbar) * supply_sum * q * 1e-4;
+    EXPECT_NEAR(tsu_esaki, 1.41892e5, 1.0);
+    EXPECT_NEAR(iv[0][1] / tsu_esaki, 1.0 - 0.00055, 1e-4);
     EXPECT_NEAR(last_value(r.out, " The averaged current for applied bias of V =     -0.050000000 [V] is: "),
                 1e16 * landauer[0].at(1), 1e-5 * iv[0][1]);
 }
