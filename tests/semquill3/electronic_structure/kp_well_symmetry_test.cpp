@@ -22,7 +22,6 @@ namespace {
 namespace kb = sq3::discretize_kp_box;
 using sq3::at1;
 using test_support::run_captured;
-using cplx = std::complex<double>;
 
 class KpWellSymmetry : public KpMatrix {
   protected:
