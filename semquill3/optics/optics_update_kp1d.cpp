@@ -67,7 +67,8 @@ struct update {
     int n_points = 0, N = 0;
     std::string kind_kp, form;
     std::vector<std::string> boundary;
-    optics_states states; // the work arrays of one point, sized once
+    optics_states states;    // the work arrays of one point, sized once
+    farray<cplx, 2> matrixm; // the assembly's buffer, refilled at every point
 };
 
 // One k-parallel point: assembly, solve, and on the first pass the numbers
@@ -85,13 +86,11 @@ void calculate_kp_par(update& u, int ik, double kx, double ky, double kz, bool f
                   "appropriately!!!");
     // The assembly returns the band form of "laband" already cut to its
     // B rows, and under "iterat" keeps the matrix in the thread's slot.
-    farray<cplx, 2> matrixm;
     std::vector<double> diagv;
-    mod_setup_kp_mat::setup_kp_matrix(thread, u.num_qc, kx, ky, kz, u.boundary, u.form, verbose, matrixm,
+    mod_setup_kp_mat::setup_kp_matrix(thread, u.num_qc, kx, ky, kz, u.boundary, u.form, verbose, u.matrixm,
                                       diagv);
     optics_calculate_kp_eigenvalues(thread, u.n_points, u.num_qc, o1::e_max_states1d, o1::e_min_states1d,
-                                    u.kind_kp, u.boundary, verbose, matrixm, diagv, u.states);
-    matrixm.deallocate();
+                                    u.kind_kp, u.boundary, verbose, u.matrixm, diagv, u.states);
     const auto& s = u.states;
     if (first_pass) {
         out::write("(I5,A)",
@@ -179,13 +178,14 @@ void optics_calculate_kp_eigenvalues(int thread, int n_points, int num_qc, doubl
     }
     // The banded drivers solve M x = E diag(1/diagv^2) x; the dense ones the
     // scaled standard problem diag(diagv) M diag(diagv).
-    std::vector<double> normv(static_cast<std::size_t>(N), 0.0);
+    std::vector<double>& normv = states.normv;
+    normv.assign(static_cast<std::size_t>(N), 0.0);
     if (band)
         for (int i = 1; i <= N; ++i)
             at1(normv, i) = 1.0 / (at1(diagv, i) * at1(diagv, i));
     out::write("(A,F11.6,A,F11.6,A)",
                {" Calculating eigenvalues in energy interval [", e_min, ",", e_max, "] [eV]."});
-    farray<cplx, 2> copy;
+    farray<cplx, 2>& copy = states.matrix_copy;
     if (band) {
         mm::printrequiredmemory(i64{matrix.extent(1)} * N, "COMPLEX",
                                 "Allocate B x N matrix for banded Hamiltonian:");
@@ -206,8 +206,8 @@ void optics_calculate_kp_eigenvalues(int thread, int n_points, int num_qc, doubl
                 copy(i, j) = at1(diagv, i) * matrix(i, j) * at1(diagv, j);
     }
     mm::printrequiredmemory(i64{N} * N, "COMPLEX", "Allocate N x N matrix for Hamiltonian:");
-    farray<cplx, 2> vectors;
-    std::vector<double> eigvalv;
+    farray<cplx, 2>& vectors = states.vectors;
+    std::vector<double>& eigvalv = states.eigvalv;
     try {
         vectors.allocate({N, N}, cplx{});
         eigvalv.assign(static_cast<std::size_t>(N), 0.0);
@@ -218,7 +218,6 @@ void optics_calculate_kp_eigenvalues(int thread, int n_points, int num_qc, doubl
     mod_sg_1d::geteigenvectorsstandard(N, N, location, solver, discretization, true, control_numeric::debugl,
                                        e_min, e_max, 1, N, "energy", copy, normv, thread, found, eigvalv,
                                        vectors);
-    copy.deallocate();
     found = std::clamp(found, 0, N);
 
     if (states.spinor_elm.extent(3) < N || states.spinor_elm.extent(2) != n_points)

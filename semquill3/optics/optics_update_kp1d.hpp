@@ -32,6 +32,10 @@ struct optics_states {
     int n_el = 0, n_hl = 0;
     std::vector<double> eigenvalue_elv, eigenvalue_hlv;
     farray<std::complex<double>, 3> spinor_elm, spinor_hlm;
+    // The solver's copy of the matrix, its vector block, values and row
+    // weights: refilled at every point, their storage kept.
+    farray<std::complex<double>, 2> matrix_copy, vectors;
+    std::vector<double> eigvalv, normv;
     // Slots for n_points nodes of a model of N = bands x n_points rows.
     void size_for(int n_points, int N);
 };

@@ -145,7 +145,10 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
     using i64 = std::int64_t;
     const int N = s.N;
     const bool band = banded(s.solver);
-    farray<cplx, 2> hamiltonianmatrixm;
+    // The solver's copy of the matrix and its vector block keep their storage
+    // from one solve to the next (allocate refills in place), so the solves
+    // of a k grid do not map and clear fresh pages for every point.
+    static thread_local farray<cplx, 2> hamiltonianmatrixm, hambandm;
     if (band) {
         const int B = kp_matrixM.extent(1);
         mm::printrequiredmemory(i64{B} * N, "COMPLEX", "Allocate B x N matrix for banded Hamiltonian:");
@@ -171,7 +174,6 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
     const bool window_only = s.interval == "number" && one_of(s.solver, {"LAPACK-ZHEEVX", "LAPACK-ZHBGVX"});
     const int columns = window_only ? std::min(N, s.n) : N;
     mm::printrequiredmemory(i64{N} * columns, "COMPLEX", "Allocate N x N matrix for Hamiltonian:");
-    farray<cplx, 2> hambandm;
     std::vector<double> eigvalv;
     try {
         hambandm.allocate({N, columns});
@@ -184,7 +186,6 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
                                        system_specific_module::debuglevel > 1, s.Emin, s.Emax, s.window.i_min,
                                        s.window.i_max, s.interval, hamiltonianmatrixm, s.normv, s.id, nfound,
                                        eigvalv, hambandm);
-    hamiltonianmatrixm.deallocate();
 
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));

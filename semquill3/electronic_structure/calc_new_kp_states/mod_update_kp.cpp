@@ -58,6 +58,7 @@ struct update_state {
     std::string separation_model;
     array2<double> pot_condm, pot_valm;
     std::vector<double> separationenergyedgev;
+    farray<cplx, 2> matrixm; // the assembly's buffer, refilled at every k vector
 };
 
 // The boundary kinds of the simulated directions for a boundary variant.
@@ -97,7 +98,7 @@ void calculate_kp_par(update_state& u, int dim_boundary, int kpar, int K, double
     // buffer comes as its (kd + 1) x N band and needs no compaction.
     if (u.form == "lapack")
         memorymanagement::printrequiredmemory(std::int64_t{N} * N, "COMPLEX", "Allocate Hamiltonian matrix:");
-    farray<cplx, 2> matrixm;
+    farray<cplx, 2>& matrixm = u.matrixm;
     mod_setup_kp_mat::setup_kp_matrix(id, u.num_qc, kx, ky, kz, kinds, u.form, verbose, matrixm, diagv);
 
     // The spinors kept at this slot start the iterative solvers.
@@ -113,7 +114,6 @@ void calculate_kp_par(update_state& u, int dim_boundary, int kpar, int K, double
     mod_calculate_kp_eigenvalues::calculate_kp_eigenvalues(id, G, u.num_qc, n, u.E_separate, u.chargec,
                                                            u.kind, kinds, verbose, matrixm, diagv,
                                                            eigenvaluev, spinorm);
-    matrixm.deallocate();
     diagv.clear();
     if (u.num_bc_sets == 2)
         for (auto& v : spinorm)

@@ -210,12 +210,22 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     // 6./7. Solve. Workspaces come from the drivers' own queries. In
     // "energy" mode an X driver may find up to N pairs, so its vector block
     // then has N columns; otherwise num_ev_eff.
-    driver_result r;
+    // The drivers' copies and vector blocks keep their storage from one call
+    // to the next (the k grids call this once per point with one order N).
+    static thread_local driver_result kept;
+    static thread_local std::vector<cplx> kept_matrix;
+    driver_result& r = kept;
+    r.z_complex.clear();
+    r.z_real.clear();
+    r.columns = 0;
+    r.full_spectrum = false;
+    r.m = 0;
+    r.info = 0;
     r.w.assign(at(N), 0.0);
     const int x_columns = range == 'V' ? N : std::max(num_ev_eff, 1);
     if (solver == "LAPACK-ZHEEV") {
         check_shape(HamiltonianMatrixM, N, N, solver);
-        r.z_complex = band_copy(HamiltonianMatrixM);
+        r.z_complex.assign(HamiltonianMatrixM.flat().begin(), HamiltonianMatrixM.flat().end());
         r.columns = N;
         r.full_spectrum = true;
         std::vector<double> rwork(at(std::max(1, 3 * N - 2)));
@@ -229,7 +239,8 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
         }
     } else if (solver == "LAPACK-ZHEEVX") {
         check_shape(HamiltonianMatrixM, N, N, solver);
-        std::vector<cplx> a = band_copy(HamiltonianMatrixM);
+        std::vector<cplx>& a = kept_matrix;
+        a.assign(HamiltonianMatrixM.flat().begin(), HamiltonianMatrixM.flat().end());
         r.columns = x_columns;
         r.z_complex.assign(at(N) * at(r.columns), cplx(0));
         std::vector<double> rwork(at(7 * N));

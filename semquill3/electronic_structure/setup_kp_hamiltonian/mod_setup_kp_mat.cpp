@@ -445,7 +445,8 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
         a.kd = info.max_diagonal;
         out::print({"Maximal diagonal number                = ", a.kd});
     }
-    matrixM = {};
+    // A matrix handed in again keeps its storage: allocate refills it in place.
+    if (a.form == "iterat") matrixM = {};
     try {
         if (a.form == "laband")
             matrixM.allocate({a.kd + 1, n}, cplx(0));

@@ -151,8 +151,11 @@ TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
 // Absorption inside the conduction band up to 0.80 eV on the smallest
 // grid: the zone-centre dipole table includes the diagonal pairs, and the
 // e1 pair's dipole with the e2 pair, |<1|z|3>|^2 + |<1|z|4>|^2, is the
-// single-band z12^2 = 609.5 A^2 of the well within 7 % (the 8-band states
-// of the cluster, closed 5 nm into the barriers, are a little tighter).
+// single-band z12^2 = 609.5 A^2 of the well within 7 %. Closing the
+// cluster 5 nm into the barriers costs the single-band value only 0.3 %
+// (607.7 A^2); the 8-band states are tighter: the energy-dependent mass of
+// the Kane model alone gives 595.3 A^2 on this cluster, and the one-sided
+// differences of the first-order terms lower it further at 0.5 nm cells.
 TEST_F(OpticsAbsorptionRun, IntraConductionBandDipoles) {
     std::string input = example();
     input = test_support::replaced(input, "interband-only", "intra-cb-only");
