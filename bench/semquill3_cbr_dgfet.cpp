@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
     sq3::out::set_stream(&log);
     const bool converged = sq3::mod_selfconsistent_solution::selfconsistent_solution();
     sq3::out::set_stream(nullptr);
+    // The run's own lines (outer iterations, residuals, net charge) for a look afterwards.
+    std::ofstream(dir + "slope_run.log") << log.str();
     std::ifstream in(dir + "CBR_selfconsistent_current.dat");
     std::vector<double> current;
     for (std::string line; std::getline(in, line);) {
