@@ -164,7 +164,7 @@ void sg_dens_cbr_predictor_corrector(std::span<const double> s1, std::span<const
     // |eta|); arguments beyond +-600, where a factor could overflow, and
     // eta below -700 take the direct evaluation.
     constexpr double factor_range = 600.0;
-    std::vector<double> node_factor(rho.size(), 0.0);
+    std::vector<double> node_factor(rho.size(), 0.0), eta(rho.size(), 0.0), f(rho.size(), 0.0);
     std::vector<int> node_direct(rho.size(), 0);
     std::vector<const array3<double>*> group;
     std::vector<bool> done(static_cast<std::size_t>(nl), false);
@@ -189,19 +189,26 @@ void sg_dens_cbr_predictor_corrector(std::span<const double> s1, std::span<const
             const double e = cm::energygridv(ie), de = cm::energygrid_de_v(ie);
             const bool energy_direct = !(std::abs(e / kt) <= factor_range);
             const double energy_factor = energy_direct ? 0.0 : std::exp(-e / kt);
+            // First the exponential branch at every node (a loop without
+            // branches, which the compiler vectorises), then the nodes that
+            // need another branch, then the sum.
+            if (deriv)
+                for (int k = 1; k <= n; ++k)
+                    at1(f, k) = fmdirac::fd_m3half_below_0(at1(node_factor, k) * energy_factor);
+            else
+                for (int k = 1; k <= n; ++k)
+                    at1(f, k) = fmdirac::fd_mhalf_below_2(at1(node_factor, k) * energy_factor);
+            for (int k = 1; k <= n; ++k)
+                at1(eta, k) = (mu - e - at1(s1, k) - at1(s2, k)) / kt;
             for (int k = 1; k <= n; ++k) {
-                double ldos = 0.0;
-                for (const auto* g : group)
-                    ldos += (*g)(k, ie, 1);
-                const double eta = (mu - e - at1(s1, k) - at1(s2, k)) / kt;
-                double f = 0.0;
-                if (eta < low_branch && eta >= -700.0 && !energy_direct && at1(node_direct, k) == 0) {
-                    const double x = at1(node_factor, k) * energy_factor;
-                    f = deriv ? fmdirac::fd_m3half_below_0(x) : fmdirac::fd_mhalf_below_2(x);
-                } else {
-                    f = deriv ? fmdirac::fd_m3half(eta) : fmdirac::fd_mhalf(eta);
-                }
-                at1(rho, k) += f * ldos * de;
+                const double x = at1(eta, k);
+                if (!(x < low_branch && x >= -700.0 && !energy_direct && at1(node_direct, k) == 0))
+                    at1(f, k) = deriv ? fmdirac::fd_m3half(x) : fmdirac::fd_mhalf(x);
+            }
+            for (const auto* g : group) {
+                const std::span<const double> ldos(&(*g)(1, ie, 1), static_cast<std::size_t>(n));
+                for (int k = 1; k <= n; ++k)
+                    at1(rho, k) += at1(f, k) * at1(ldos, k) * de;
             }
         }
     }
