@@ -321,6 +321,41 @@ TEST_F(DgfetSolve, PredictedDensityMatchesTheTermByTermSum) {
         }
 }
 
+// The printed net charge is the total charge of the residual: the Poisson
+// operator sums to zero over the device, so the residual F = A x - q sums
+// to -q_total and "Net charge: " c = -sum(F) / (6.25e-24 sum(N)). A
+// converged residual sum(F^2) < 1e-8 thus bounds |c| only by
+// sqrt(n 1e-8) / (6.25e-24 |sum(N)|) (3.4e-3 for the built-in doping).
+TEST_F(DgfetSolve, NetChargeIsTheSumOfTheResidual) {
+    build(3);
+    states(1);
+    ASSERT_FALSE(run_captured(sq3::mod_poisson::setup_poisson).stopped());
+    for (int e = 1; e <= 3; ++e) {
+        cm::energygridv(e) = 0.02 * e;
+        cm::energygrid_de_v(e) = 0.02;
+    }
+    const int n = 11651;
+    for (int l = 1; l <= 4; ++l)
+        for (int e = 1; e <= 3; ++e)
+            for (int k = 1; k <= n; ++k)
+                cm::lead(l).ldosm()(k, e, 1) = 1e-3 * l * e * (1 + k % 7);
+    std::vector<double> x(n), f(n);
+    for (int k = 1; k <= n; ++k)
+        x[k - 1] = 0.05 * std::sin(0.01 * k) - 0.02;
+    const auto r = run_captured([&] { nr::calculate_function(x, f, 0); });
+    ASSERT_FALSE(r.stopped()) << r.out << r.message;
+    const auto at = r.out.rfind("Net charge: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const double c = std::stod(r.out.substr(at + 12));
+    double sum_f = 0.0, sum_n = 0.0;
+    for (int k = 1; k <= n; ++k) {
+        sum_f += f[k - 1];
+        sum_n += ca::dopant_densityv(k);
+    }
+    EXPECT_NEAR(c, -sum_f / (6.25e-24 * sum_n), 1e-9 * std::abs(c));
+    EXPECT_NEAR(6.25e-24 * sum_n, -3.19127, 1e-5);
+}
+
 // A Newton system that LAPACK cannot factor stops the solve with its status
 // instead of taking the right-hand side as a step.
 TEST_F(DgfetSolve, FailedBandSolveStops) {
