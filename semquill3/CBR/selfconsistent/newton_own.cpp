@@ -170,8 +170,8 @@ void sg_dens_cbr_predictor_corrector(std::span<const double> s1, std::span<const
     std::vector<bool> done(static_cast<std::size_t>(nl), false);
     for (int l = 1; l <= nl; ++l) {
         if (at1(done, l)) continue;
-        // The leads of one chemical potential share their Fermi factors, so
-        // their LDOS enter summed.
+        // The leads of one chemical potential share their Fermi factors:
+        // those are evaluated once for the whole group.
         const double mu = cm::lead(l).chemical_potential;
         group.clear();
         for (int m = l; m <= nl; ++m)
