@@ -137,7 +137,9 @@ void diagonalize_h0(std::span<double> eigenvalues, array2<double>& eigenvectors,
         1, n, true, "LM", nev, 1e-13, 1000, sigma, 1e-10, 3, nconv, eigenvalues, eigenvectors, {},
         [&](int rows, std::span<double> y, std::span<const double> x, double, int& ierr, double) {
             std::copy(x.begin(), x.end(), y.begin());
-            ierr = LAPACKE_dpbtrs(LAPACK_COL_MAJOR, 'U', rows, kd, 1, band.data(), ld, y.data(), rows);
+            // The factor was checked once when it was formed; the plain
+            // driver would scan it for NaN at every solve.
+            ierr = LAPACKE_dpbtrs_work(LAPACK_COL_MAJOR, 'U', rows, kd, 1, band.data(), ld, y.data(), rows);
         },
         {});
     for (auto* a : {&h::diag, &h::r1_diag, &h::l1_diag, &h::r2_diag, &h::l2_diag})
