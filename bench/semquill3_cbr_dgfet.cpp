@@ -1,7 +1,8 @@
 // The self-consistent CBR of the built-in double-gate transistor (61 x 191
 // nodes, four leads, 200/400/400 closed-device states per valley): times one
 // complete CBR solve of its three valleys with 1100 energies (target under
-// 5 min) and one predicted density (target under 2 s).
+// 5 min) and one predicted density (target under 2 s) for one, three and
+// four distinct chemical potentials of the leads.
 // With the argument "slope" it then runs the self-consistent loop at a bias
 // of 0.05 V for three gate steps of -0.1 V and prints the currents |I12| and
 // the slope between the two smallest (at least 59.5 mV/dec, ln(10) kT/q at
@@ -82,12 +83,25 @@ int main(int argc, char** argv) {
 
     const std::vector<double> zero(static_cast<std::size_t>(cm::devicegridpoints), 0.0);
     std::vector<double> rho(zero.size(), 0.0);
-    start = std::chrono::steady_clock::now();
-    sq3::mod_newton_routines::sg_dens_cbr_predictor_corrector(zero, zero, false, rho);
-    const double density = seconds_since(start);
+    // Leads of one chemical potential share their Fermi factors: the density
+    // is timed with all four equal (bias 0, gate 0), with three values (the
+    // first step of the slope check below) and with four different ones.
+    const double chemical_potentials[3][4] = {
+        {0.0, 0.0, 0.0, 0.0}, {-0.05, 0.0, -0.15, -0.15}, {-0.05, 0.0, -0.15, -0.25}};
+    double density[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        for (int l = 1; l <= 4; ++l)
+            cm::lead(l).chemical_potential = chemical_potentials[c][l - 1];
+        start = std::chrono::steady_clock::now();
+        sq3::mod_newton_routines::sg_dens_cbr_predictor_corrector(zero, zero, false, rho);
+        density[c] = seconds_since(start);
+    }
     sq3::out::set_stream(nullptr);
     std::printf("cbr_routine_dgfet (1100 energies, 3 valleys): %.1f s (target < 300 s)\n", solve);
-    std::printf("sg_dens_cbr_predictor_corrector: %.3f s (target < 2 s)\n", density);
+    std::printf(
+        "sg_dens_cbr_predictor_corrector, 1 / 3 / 4 distinct chemical potentials: %.3f / %.3f / %.3f s "
+        "(target < 2 s)\n",
+        density[0], density[1], density[2]);
     if (!slope) return 0;
 
     namespace sp = sq3::stearing_parameters;
@@ -96,6 +110,8 @@ int main(int argc, char** argv) {
     sq3::out::set_stream(&log);
     const bool converged = sq3::mod_selfconsistent_solution::selfconsistent_solution();
     sq3::out::set_stream(nullptr);
+    // The run's own lines (outer iterations, residuals, net charge) for a look afterwards.
+    std::ofstream(dir + "slope_run.log") << log.str();
     std::ifstream in(dir + "CBR_selfconsistent_current.dat");
     std::vector<double> current;
     for (std::string line; std::getline(in, line);) {

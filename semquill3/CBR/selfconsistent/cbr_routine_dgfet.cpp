@@ -19,6 +19,7 @@
 #include "green/energy_grid_subroutines.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
+#include "numerical_library/lapack_interface.hpp"
 #include "output/field_text.hpp"
 #include "store_data/potentials/potentials.hpp"
 
@@ -92,23 +93,56 @@ void setup_h0(int valley) {
 }
 
 void diagonalize_h0(std::span<double> eigenvalues, array2<double>& eigenvectors, int valley) {
+    namespace h = hamiltoncbr;
     std::fill(eigenvalues.begin(), eigenvalues.end(), 0.0);
     std::fill(eigenvectors.begin(), eigenvectors.end(), 0.0);
     setup_h0(valley);
     const int n = dc::n_x * dc::n_y;
     const int nev = cc::eigenvectors_used(valley);
     const std::clock_t start = std::clock();
+    // The input's shift-invert switch of the single-band solver (with its own
+    // shift and linear solver) is not served by this device.
     if (control_numeric::schroedinger1bandshiftinvertl)
         stop("Shift-invert not implemented yet. Linear equation solver is missing.");
+    // The lowest states are the largest of (H - sigma)^-1 for a shift below
+    // the whole spectrum: that inverse separates them far better than H
+    // itself, so the Lanczos iteration needs a few restarts instead of many.
+    // The shift lies below the lower Gershgorin bound, so H - sigma is
+    // positive definite and its band Cholesky factor (half-bandwidth n_x)
+    // serves every solve.
+    double lower = std::numeric_limits<double>::max(), upper = std::numeric_limits<double>::lowest();
+    for (int p = 1; p <= n; ++p) {
+        const double radius = std::abs(h::l1_diag(p)) + std::abs(h::r1_diag(p)) + std::abs(h::l2_diag(p)) +
+                              std::abs(h::r2_diag(p));
+        lower = std::min(lower, h::diag(p) - radius);
+        upper = std::max(upper, h::diag(p) + radius);
+    }
+    const double sigma = lower - 1e-3 * std::max(upper - lower, 1.0);
+    const int kd = h::side_dist, ld = kd + 1;
+    std::vector<double> band(static_cast<std::size_t>(ld) * static_cast<std::size_t>(n), 0.0);
+    // Upper band storage: H(i, j) at row kd + 1 + i - j of column j.
+    const auto entry = [&](int row, int column) -> double& { return at1(band, row + ld * (column - 1)); };
+    for (int p = 1; p <= n; ++p) {
+        entry(ld, p) = h::diag(p) - sigma;
+        if (p > 1 && kd > 1) entry(kd, p) = h::r1_diag(p - 1);
+        if (p > kd) entry(1, p) = h::r2_diag(p - kd);
+    }
+    const lapack_int info = LAPACKE_dpbtrf(LAPACK_COL_MAJOR, 'U', n, kd, band.data(), ld);
+    if (info != 0)
+        stop("Error Diagonalize_H0: the shifted closed-device Hamiltonian of valley " +
+             std::to_string(valley) + " could not be factorised (DPBTRF INFO = " + std::to_string(info) +
+             ").");
     int nconv = 0;
     mod_eigensolver_arpack::eigensolver_real_arpack(
-        1, n, true, "SA", nev, 1e-13, 1000, 0.0, 1e-10, 1, nconv, eigenvalues, eigenvectors,
-        hamiltoncbr::diag.flat(), {},
-        [](int rows, std::span<const double> d, std::span<const double> x, int flag, std::span<double> y) {
-            eigensolver_arpack_routines2d::matvec_sg_arpack2d(rows, d, x, flag, y);
-        });
-    for (auto* a : {&hamiltoncbr::diag, &hamiltoncbr::r1_diag, &hamiltoncbr::l1_diag, &hamiltoncbr::r2_diag,
-                    &hamiltoncbr::l2_diag})
+        1, n, true, "LM", nev, 1e-13, 1000, sigma, 1e-10, 3, nconv, eigenvalues, eigenvectors, {},
+        [&](int rows, std::span<double> y, std::span<const double> x, double, int& ierr, double) {
+            std::copy(x.begin(), x.end(), y.begin());
+            // The factor was checked once when it was formed; the plain
+            // driver would scan it for NaN at every solve.
+            ierr = LAPACKE_dpbtrs_work(LAPACK_COL_MAJOR, 'U', rows, kd, 1, band.data(), ld, y.data(), rows);
+        },
+        {});
+    for (auto* a : {&h::diag, &h::r1_diag, &h::l1_diag, &h::r2_diag, &h::l2_diag})
         a->deallocate();
     if (nconv < nev)
         stop("Error Diagonalize_H0: only " + std::to_string(nconv) + " of " + std::to_string(nev) +

@@ -15,6 +15,7 @@
 #include "densities/auxiliaries/sg_densities.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/fermi_functions/fermi_functions.hpp"
+#include "numerical_library/fermi_functions/fmdirac.hpp"
 #include "numerical_library/lapack_interface.hpp"
 #include "output/field_text.hpp"
 #include "store_data/physical_data.hpp"
@@ -153,17 +154,61 @@ void sg_dens_cbr_predictor_corrector(std::span<const double> s1, std::span<const
                                      std::span<double> rho) {
     std::fill(rho.begin(), rho.end(), 0.0);
     const double kt = physical_data::kbt;
-    const double precision = sg_densities::getfermifunctionprecision(2);
-    const int n = static_cast<int>(rho.size()), ne = cc::num_energy_gridpoints;
-    for (int l = 1; l <= cc::num_leads; ++l) {
-        const auto& lead = cm::lead(l);
-        const auto& ldos = lead.ldosm();
-        const double mu = lead.chemical_potential;
+    const int n = static_cast<int>(rho.size()), ne = cc::num_energy_gridpoints, nl = cc::num_leads;
+    // Below this reduced energy the Fermi integral is exp(eta) times a
+    // rational function of exp(eta).
+    const double low_branch = deriv ? 0.0 : 2.0;
+    // exp(eta) = exp((mu - s) / kT) exp(-E / kT): one exponential per node and
+    // one per energy instead of one per pair. The product differs from the
+    // direct exponential by rounding only (a few units of 1e-16 times
+    // |eta|); arguments beyond +-600, where a factor could overflow, and
+    // eta below -700 take the direct evaluation.
+    constexpr double factor_range = 600.0;
+    std::vector<double> node_factor(rho.size(), 0.0), eta(rho.size(), 0.0), f(rho.size(), 0.0);
+    std::vector<int> node_direct(rho.size(), 0);
+    std::vector<const array3<double>*> group;
+    std::vector<bool> done(static_cast<std::size_t>(nl), false);
+    for (int l = 1; l <= nl; ++l) {
+        if (at1(done, l)) continue;
+        // The leads of one chemical potential share their Fermi factors:
+        // those are evaluated once for the whole group.
+        const double mu = cm::lead(l).chemical_potential;
+        group.clear();
+        for (int m = l; m <= nl; ++m)
+            if (!at1(done, m) && cm::lead(m).chemical_potential == mu) {
+                at1(done, m) = true;
+                group.push_back(&cm::lead(m).ldosm());
+            }
+        for (int k = 1; k <= n; ++k) {
+            const double arg = (mu - at1(s1, k) - at1(s2, k)) / kt;
+            const bool direct = !(std::abs(arg) <= factor_range);
+            at1(node_direct, k) = direct ? 1 : 0;
+            at1(node_factor, k) = direct ? 0.0 : std::exp(arg);
+        }
         for (int ie = 1; ie <= ne; ++ie) {
             const double e = cm::energygridv(ie), de = cm::energygrid_de_v(ie);
+            const bool energy_direct = !(std::abs(e / kt) <= factor_range);
+            const double energy_factor = energy_direct ? 0.0 : std::exp(-e / kt);
+            // First the exponential branch at every node (a loop without
+            // branches, which the compiler vectorises), then the nodes that
+            // need another branch, then the sum.
+            if (deriv)
+                for (int k = 1; k <= n; ++k)
+                    at1(f, k) = fmdirac::fd_m3half_below_0(at1(node_factor, k) * energy_factor);
+            else
+                for (int k = 1; k <= n; ++k)
+                    at1(f, k) = fmdirac::fd_mhalf_below_2(at1(node_factor, k) * energy_factor);
+            for (int k = 1; k <= n; ++k)
+                at1(eta, k) = (mu - e - at1(s1, k) - at1(s2, k)) / kt;
             for (int k = 1; k <= n; ++k) {
-                const double eta = (mu - e - at1(s1, k) - at1(s2, k)) / kt;
-                at1(rho, k) += fermi(deriv, eta, precision) * ldos(k, ie, 1) * de;
+                const double x = at1(eta, k);
+                if (!(x < low_branch && x >= -700.0 && !energy_direct && at1(node_direct, k) == 0))
+                    at1(f, k) = deriv ? fmdirac::fd_m3half(x) : fmdirac::fd_mhalf(x);
+            }
+            for (const auto* g : group) {
+                const std::span<const double> ldos(&(*g)(1, ie, 1), static_cast<std::size_t>(n));
+                for (int k = 1; k <= n; ++k)
+                    at1(rho, k) += at1(f, k) * at1(ldos, k) * de;
             }
         }
     }

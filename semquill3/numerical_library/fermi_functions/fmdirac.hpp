@@ -155,26 +155,31 @@ inline constexpr std::array<double, 11> p3half_d = {
 
 } // namespace detail
 
+// F_{-3/2}(x) for x < 0 from e = exp(x): callers that have the exponential
+// already (a product of two of them) skip its evaluation.
+inline double fd_m3half_below_0(double e) {
+    return e * (1.0 + e * ratfun(e, detail::m3half_left, 5, 5));
+}
+
 // F_{-3/2}(x).
 inline double fd_m3half(double x) {
     using namespace detail;
-    if (x < 0.0) {
-        const double e = exp_low(x);
-        return e * (1.0 + e * ratfun(e, m3half_left, 5, 5));
-    }
+    if (x < 0.0) return fd_m3half_below_0(exp_low(x));
     if (x < 4.0) return ratfun(x, m3half_center, 8, 8);
     if (x < 20.0) return ratfun(x, m3half_rwing, 10, 10);
     const double t = 1.0 / (x * x);
     return (t * ratfun(t, m3half_right, 5, 5) + inv_sqrt_pi) / std::sqrt(x);
 }
 
+// F_{-1/2}(x) for x < 2 from e = exp(x).
+inline double fd_mhalf_below_2(double e) {
+    return e * detail::poly(detail::mhalf_p, e) / detail::poly(detail::mhalf_q, e) * inv_sqrt_pi;
+}
+
 // F_{-1/2}(x).
 inline double fd_mhalf(double x) {
     using namespace detail;
-    if (x < 2.0) {
-        const double e = exp_low(x);
-        return e * poly(mhalf_p, e) / poly(mhalf_q, e) * inv_sqrt_pi;
-    }
+    if (x < 2.0) return fd_mhalf_below_2(exp_low(x));
     const double t = 1.0 / (x * x);
     return std::sqrt(x) * poly(mhalf_n, t) / poly(mhalf_d, t) * inv_sqrt_pi;
 }

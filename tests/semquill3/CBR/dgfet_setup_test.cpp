@@ -6,6 +6,7 @@
 #include "CBR/selfconsistent/newton_own.hpp"
 #include "common/run_state.hpp"
 #include "control_routines/control_numeric.hpp"
+#include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include "dgfet_fixture.hpp"
@@ -214,6 +215,60 @@ TEST_F(DgfetSetup, ClosedDeviceHamiltonian) {
     sq3::array2<double> vec({11651, 2}, 0.0);
     const auto r = run_captured([&] { sq3::mod_cbr_routine_dgfet::diagonalize_h0(ev, vec, 1); });
     EXPECT_EQ(r.message, "Shift-invert not implemented yet. Linear equation solver is missing.");
+}
+
+// The lowest closed-device states, found through the inverse of the shifted
+// Hamiltonian, are those of the Hamiltonian itself: each pair has a residual
+// at the level of the tolerance, the vectors are orthonormal and the values
+// ascend and agree with the lowest ones of the plain Lanczos iteration on H.
+TEST_F(DgfetSetup, ClosedDeviceStatesAreTheLowest) {
+    namespace h = sq3::hamiltoncbr;
+    build();
+    uniform(1.0 / 0.19);
+    // A well deeper towards the centre, so that no level is degenerate.
+    for (int i = 1; i <= dc::n_x; ++i)
+        for (int j = 1; j <= dc::n_y; ++j)
+            dc::pot(node(i, j)) = 1e-4 * ((i - 31) * (i - 31) + 0.3 * (j - 90) * (j - 90)) + 0.01 * i / 61.0;
+    for (int l = 1; l <= 4; ++l)
+        ASSERT_FALSE(run_captured([l] { sq3::lead_routines::calc_lead_modes(l, 1); }).stopped());
+    const int nev = 6, n = 11651;
+    cc::num_eigenvectors_used.allocate({3}, nev);
+    std::vector<double> ev(nev), plain(nev);
+    sq3::array2<double> vec({n, nev}, 0.0), plain_vec({n, nev}, 0.0);
+    const auto r = run_captured([&] { sq3::mod_cbr_routine_dgfet::diagonalize_h0(ev, vec, 1); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+
+    sq3::mod_cbr_routine_dgfet::setup_h0(1);
+    const auto product = [](int rows, std::span<const double> d, std::span<const double> x, int flag,
+                            std::span<double> y) {
+        sq3::eigensolver_arpack_routines2d::matvec_sg_arpack2d(rows, d, x, flag, y);
+    };
+    int nconv = 0;
+    const auto lanczos = run_captured([&] {
+        sq3::mod_eigensolver_arpack::eigensolver_real_arpack(1, n, true, "SA", nev, 1e-12, 100000, 0.0, 0.0,
+                                                             1, nconv, plain, plain_vec, h::diag.flat(), {},
+                                                             product);
+    });
+    ASSERT_FALSE(lanczos.stopped()) << lanczos.out;
+    std::vector<double> hv(n);
+    for (int i = 1; i <= nev; ++i) {
+        if (i > 1) {
+            EXPECT_GT(ev[i - 1], ev[i - 2]);
+        }
+        EXPECT_NEAR(ev[i - 1], plain[i - 1], 1e-10) << i;
+        const std::span<const double> v(&vec(1, i), n);
+        product(n, h::diag.flat(), v, 1, hv);
+        double residual = 0.0;
+        for (int k = 0; k < n; ++k)
+            residual = std::max(residual, std::abs(hv[k] - ev[i - 1] * v[k]));
+        EXPECT_LT(residual, 1e-9) << i;
+        for (int j = 1; j <= i; ++j) {
+            double dot = 0.0;
+            for (int k = 1; k <= n; ++k)
+                dot += vec(k, i) * vec(k, j);
+            EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-10) << i << " " << j;
+        }
+    }
 }
 
 // The Poisson operator is a pure Neumann operator: zero on a constant; with

@@ -16,11 +16,14 @@
 #include "common/run_state.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "numerical_library/fermi_functions/fermi_functions.hpp"
 #include "output/field_text.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include "dgfet_fixture.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -256,6 +259,101 @@ TEST_F(DgfetSolve, PredictedDensityAndItsDerivative) {
     nr::sg_dens_cbr_predictor_corrector(zero, zero, true, minus);
     EXPECT_LT(minus[5], d[5]);
     EXPECT_LE(*std::max_element(minus.begin(), minus.end()), 0.0);
+}
+
+// The density sums, lead by lead and energy by energy, the Fermi integral
+// at (mu - E - s) / kT times LDOS and energy step. Leads of one chemical
+// potential share their Fermi factors and the exponential is formed as a
+// product; the sum must agree with the term-by-term sum to 1e-12 relative
+// on every branch: eta above 2 (square-root form), between -700 and 2,
+// below -700 (the constant tail), a potential whose factor would overflow
+// and an energy whose factor would underflow.
+TEST_F(DgfetSolve, PredictedDensityMatchesTheTermByTermSum) {
+    namespace fm = sq3::fermi_functions;
+    build(4);
+    states(1);
+    const double energies[] = {0.01, 0.2, 0.45, 20.0};
+    for (int e = 1; e <= 4; ++e) {
+        cm::energygridv(e) = energies[e - 1];
+        cm::energygrid_de_v(e) = 0.01 * e;
+    }
+    const int n = 11651;
+    for (int l = 1; l <= 4; ++l)
+        for (int e = 1; e <= 4; ++e)
+            for (int k = 1; k <= n; ++k)
+                cm::lead(l).ldosm()(k, e, 1) = 1e-3 * (l + e) * (1 + (k * l) % 11);
+    // Potentials from -0.6 to 0.6 eV over the device, a few far outside.
+    std::vector<double> s1(n), s2(n, 0.0), zero(n, 0.0);
+    for (int k = 1; k <= n; ++k) {
+        s1[k - 1] = -0.6 + 1.2 * (k % 97) / 96.0;
+        s2[k - 1] = 0.01 * std::sin(k);
+    }
+    s1[10] = -20.0; // factor exp(800) overflows
+    s1[11] = 25.0;  // eta below -700
+    const double kt = sq3::physical_data::kbt;
+    for (const auto& mu : std::vector<std::array<double, 4>>{
+             {0.0, 0.0, 0.0, 0.0}, {-0.05, 0.0, -0.15, -0.15}, {0.1, -0.2, 0.3, -0.4}})
+        for (bool deriv : {false, true}) {
+            for (int l = 1; l <= 4; ++l)
+                cm::lead(l).chemical_potential = mu[static_cast<std::size_t>(l - 1)];
+            std::vector<double> rho(n), reference(n, 0.0);
+            nr::sg_dens_cbr_predictor_corrector(s1, s2, deriv, rho);
+            for (int l = 1; l <= 4; ++l)
+                for (int e = 1; e <= 4; ++e)
+                    for (int k = 1; k <= n; ++k) {
+                        const double eta =
+                            (cm::lead(l).chemical_potential - cm::energygridv(e) - s1[k - 1] - s2[k - 1]) /
+                            kt;
+                        const double f =
+                            deriv ? fm::fermi_min_3_2(eta, "4", 1e-6) : fm::fermi_min_1_2(eta, "4", 1e-6);
+                        reference[k - 1] += f * cm::lead(l).ldosm()(k, e, 1) * cm::energygrid_de_v(e);
+                    }
+            nr::scaledensity(reference);
+            if (deriv)
+                for (double& v : reference)
+                    v = -v / kt;
+            double worst = 0.0;
+            for (int k = 0; k < n; ++k)
+                if (reference[k] != 0.0) worst = std::max(worst, std::abs(rho[k] / reference[k] - 1.0));
+            EXPECT_LE(worst, 1e-12) << "mu " << mu[0] << " " << mu[1] << " " << mu[2] << " deriv " << deriv;
+            EXPECT_GT(rho[10] * (deriv ? -1 : 1), 0.0);
+            EXPECT_GT(rho[11] * (deriv ? -1 : 1), 0.0);
+        }
+}
+
+// The printed net charge is the total charge of the residual: the Poisson
+// operator sums to zero over the device, so the residual F = A x - q sums
+// to -q_total and "Net charge: " c = -sum(F) / (6.25e-24 sum(N)). A
+// converged residual sum(F^2) < 1e-8 thus bounds |c| only by
+// sqrt(n 1e-8) / (6.25e-24 |sum(N)|) (3.4e-3 for the built-in doping).
+TEST_F(DgfetSolve, NetChargeIsTheSumOfTheResidual) {
+    build(3);
+    states(1);
+    ASSERT_FALSE(run_captured(sq3::mod_poisson::setup_poisson).stopped());
+    for (int e = 1; e <= 3; ++e) {
+        cm::energygridv(e) = 0.02 * e;
+        cm::energygrid_de_v(e) = 0.02;
+    }
+    const int n = 11651;
+    for (int l = 1; l <= 4; ++l)
+        for (int e = 1; e <= 3; ++e)
+            for (int k = 1; k <= n; ++k)
+                cm::lead(l).ldosm()(k, e, 1) = 1e-3 * l * e * (1 + k % 7);
+    std::vector<double> x(n), f(n);
+    for (int k = 1; k <= n; ++k)
+        x[k - 1] = 0.05 * std::sin(0.01 * k) - 0.02;
+    const auto r = run_captured([&] { nr::calculate_function(x, f, 0); });
+    ASSERT_FALSE(r.stopped()) << r.out << r.message;
+    const auto at = r.out.rfind("Net charge: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const double c = std::stod(r.out.substr(at + 12));
+    double sum_f = 0.0, sum_n = 0.0;
+    for (int k = 1; k <= n; ++k) {
+        sum_f += f[k - 1];
+        sum_n += ca::dopant_densityv(k);
+    }
+    EXPECT_NEAR(c, -sum_f / (6.25e-24 * sum_n), 1e-9 * std::abs(c));
+    EXPECT_NEAR(6.25e-24 * sum_n, -3.19127, 1e-5);
 }
 
 // A Newton system that LAPACK cannot factor stops the solve with its status
