@@ -18,6 +18,7 @@
 #include "green/negf_loop_services.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/physical_constants.hpp"
+#include "green/poissolve.hpp"
 #include "input_parser/contacts/mod_poisson_regions.hpp"
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "numerical_library/timetest.hpp"
@@ -62,9 +63,6 @@ void progress_continue2_stop(double, bool&) {
 void progress_saver2_stop(double) {
     not_available("progress_saver2");
 }
-void poissolve_stop(double, int) {
-    not_available("poissolve");
-}
 void contacts_stop(const char* model, double) {
     not_available(model);
 }
@@ -92,7 +90,7 @@ constexpr loop_services own{
     spectralfunction_ldos_stop,
     progress_continue2_stop,
     progress_saver2_stop,
-    poissolve_stop,
+    poissonsolver::poissolve,
     contacts_stop,
     furtheroutput,
     gettransmission_stop,
