@@ -9,6 +9,7 @@
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "green/blocks.hpp"
+#include "green/correlation_output.hpp"
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
 #include "green/initialisation.hpp"
@@ -48,9 +49,6 @@ void get_current_stop(int, double) {
 void scattering_rate_stop() {
     not_available("scattering_rate");
 }
-void correlation_stop() {
-    not_available("correlation");
-}
 void outputquasifermilevel_stop() {
     not_available("outputquasifermilevel");
 }
@@ -85,7 +83,7 @@ constexpr loop_services own{
     first_order_born_stop,
     get_current_stop,
     scattering_rate_stop,
-    correlation_stop,
+    subroutines::correlation,
     outputquasifermilevel_stop,
     spectralfunction_ldos_stop,
     progress_continue2_stop,
