@@ -11,6 +11,7 @@
 #include "green/blocks.hpp"
 #include "green/correlation_output.hpp"
 #include "green/energy_dependent_mass.hpp"
+#include "green/gain_output.hpp"
 #include "green/global_variables.hpp"
 #include "green/initialisation.hpp"
 #include "green/input_driver_mod.hpp"
@@ -67,9 +68,6 @@ void contacts_stop(const char* model, double) {
 void gettransmission_stop(int, double) {
     not_available("gettransmission");
 }
-void calculateandoutputgain_stop(int) {
-    not_available("calculateandoutputgain");
-}
 void clean_up_stop() {
     not_available("clean_up");
 }
@@ -92,7 +90,7 @@ constexpr loop_services own{
     contacts_stop,
     furtheroutput,
     gettransmission_stop,
-    calculateandoutputgain_stop,
+    subroutines::calculateandoutputgain,
     clean_up_stop,
 };
 
