@@ -26,7 +26,8 @@ struct loop_services {
     void (*correlation)();
     void (*outputquasifermilevel)();
     void (*spectralfunction_ldos)(int step);
-    void (*progress_continue2)(double voltage, bool& restored);
+    // `voltage` is overwritten by a restore.
+    void (*progress_continue2)(double& voltage, bool& restored);
     void (*progress_saver2)(double voltage);
     void (*poissolve)(double voltage, int step);
     // `model` the routine of the contact type ("get_direct_bulk_contacts", ...).

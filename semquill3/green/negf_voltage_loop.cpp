@@ -16,11 +16,17 @@
 #include "green/initialisation.hpp"
 #include "green/input_driver_mod.hpp"
 #include "green/mod_scattered_green.hpp"
+#include "green/negf_checkpoint.hpp"
+#include "green/negf_current.hpp"
+#include "green/negf_density.hpp"
 #include "green/negf_files.hpp"
 #include "green/negf_loop_services.hpp"
+#include "green/negf_transmission.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/physical_constants.hpp"
 #include "green/poissolve.hpp"
+#include "green/scattering_rate.hpp"
+#include "green/spectral_output.hpp"
 #include "input_parser/contacts/mod_poisson_regions.hpp"
 #include "input_parser/contacts/voltage_sweep.hpp"
 #include "numerical_library/timetest.hpp"
@@ -38,60 +44,33 @@ namespace pc = physical_constants;
 namespace vs = voltage_sweep;
 
 // --- the routines of later parts of the program, under their own names ---
-void get_density_stop(int, std::optional<int>, bool*) {
-    not_available("get_density");
-}
 void first_order_born_stop() {
     not_available("first_order_born");
 }
-void get_current_stop(int, double) {
-    not_available("get_current");
-}
-void scattering_rate_stop() {
-    not_available("scattering_rate");
-}
-void outputquasifermilevel_stop() {
-    not_available("outputquasifermilevel");
-}
-void spectralfunction_ldos_stop(int) {
-    not_available("spectralfunction_ldos");
-}
-void progress_continue2_stop(double, bool&) {
-    not_available("progress_continue2");
-}
-void progress_saver2_stop(double) {
-    not_available("progress_saver2");
-}
 void contacts_stop(const char* model, double) {
     not_available(model);
-}
-void gettransmission_stop(int, double) {
-    not_available("gettransmission");
-}
-void clean_up_stop() {
-    not_available("clean_up");
 }
 
 constexpr loop_services own{
     subroutines::get_intmass,
     subroutines::initialisation,
     blocks::get_green,
-    get_density_stop,
+    subroutines::get_density,
     blocks::getselfenergies,
     first_order_born_stop,
-    get_current_stop,
-    scattering_rate_stop,
+    subroutines::get_current,
+    subroutines::scattering_rate,
     subroutines::correlation,
-    outputquasifermilevel_stop,
-    spectralfunction_ldos_stop,
-    progress_continue2_stop,
-    progress_saver2_stop,
+    subroutines::outputquasifermilevel,
+    subroutines::spectralfunction_ldos,
+    subroutines::progress_continue2,
+    subroutines::progress_saver2,
     poissonsolver::poissolve,
     contacts_stop,
     furtheroutput,
-    gettransmission_stop,
+    subroutines::gettransmission,
     subroutines::calculateandoutputgain,
-    clean_up_stop,
+    subroutines::clean_up,
 };
 
 loop_services installed = own;
@@ -237,7 +216,7 @@ struct outer_state {
     bool progress_restored = false;
 };
 
-bool outer_iteration(outer_state& o, double voltage) {
+bool outer_iteration(outer_state& o, double& voltage) {
     const loop_services& s = installed;
     const std::string equals = std::string(" ").append(102, '=');
     out::print({" "});

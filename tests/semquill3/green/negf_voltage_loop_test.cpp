@@ -76,7 +76,7 @@ class VoltageLoop : public ::testing::Test {
         s.get_current = [](int, double) {};
         s.scattering_rate = [] {};
         s.spectralfunction_ldos = [](int) {};
-        s.progress_continue2 = [](double, bool&) {};
+        s.progress_continue2 = [](double&, bool&) {};
         s.progress_saver2 = saver_seen;
         s.poissolve = [](double, int) {};
         s.contacts = contacts_seen;
