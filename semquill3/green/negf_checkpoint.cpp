@@ -151,11 +151,13 @@ std::vector<file> checkpoint_files() {
         {"green.sav", {{{array("greenRT4", gv::greenrt4)}}, {{array("greenLT4", gv::greenlt4)}}}},
         {"self.sav", {if_allocated("selfRT4", gv::selfrt4), if_allocated("selfLT4", gv::selflt4)}},
         {"numerical_constants.sav",
-         {{{integer("NZ", nc::nz), integer("NEz", nc::nez), integer("NE", nc::ne), real("DeviceLength", nc::devicelength),
-            real("delta", nc::delta), integer("Nr_dself", nc::nr_dself), integer("c_NZ", nc::c_nz),
-            real("grid_limit", nc::grid_limit), real("grid_exponent", nc::grid_exponent),
+         {{{integer("NZ", nc::nz), integer("NEz", nc::nez), integer("NE", nc::ne),
+            real("DeviceLength", nc::devicelength), real("delta", nc::delta),
+            integer("Nr_dself", nc::nr_dself), integer("c_NZ", nc::c_nz), real("grid_limit", nc::grid_limit),
+            real("grid_exponent", nc::grid_exponent),
             real("limit_density_convergence", nc::limit_density_convergence)}},
-          {{reals("poisson_dampingV", nc::poisson_dampingv), reals("poissonslope_dampingV", nc::poissonslope_dampingv),
+          {{reals("poisson_dampingV", nc::poisson_dampingv),
+            reals("poissonslope_dampingV", nc::poissonslope_dampingv),
             reals("self_dampingV", nc::self_dampingv), reals("drift_dampingV", nc::drift_dampingv),
             real("grid_critical", nc::grid_critical)}}}},
         {"physical_constants.sav",
@@ -163,7 +165,8 @@ std::vector<file> checkpoint_files() {
             real("temperature", pc::temperature), reals("muV", pc::muv), real("kinetic", pc::kinetic),
             real("max_local_charge", pc::max_local_charge)}}}},
         {"dir_names.sav",
-         {{{text("GreenDirectoryC", gv::greendirectoryc), text("GreenDirectoryContactC", gv::greendirectorycontactc),
+         {{{text("GreenDirectoryC", gv::greendirectoryc),
+            text("GreenDirectoryContactC", gv::greendirectorycontactc),
             text("GreenDirectoryScRatesC", gv::greendirectoryscratesc),
             text("GreenDirectoryTestDebugC", gv::greendirectorytestdebugc),
             text("GreenDirectoryStopC", gv::greendirectorystopc)}}}},
@@ -186,16 +189,19 @@ std::vector<file> checkpoint_files() {
         {"small_stuff.sav",
          {{{integer("number_of_LOpairs", gv::number_of_lopairs)}},
           {{array("densityV", gv::densityv), array("currV", gv::currv)}},
-          {{array("Ez_mappingV", gv::ez_mappingv), array("E_mappingV", gv::e_mappingv), real("min_pot", gv::min_pot),
-            array("potentialV", gv::potentialv)}},
-          {{array("massV", gv::massv), array("non_parabolV", gv::non_parabolv), array("non_par_massM", gv::non_par_massm),
-            array("int_massM", gv::int_massm), array("kineticV", gv::kineticv)}},
+          {{array("Ez_mappingV", gv::ez_mappingv), array("E_mappingV", gv::e_mappingv),
+            real("min_pot", gv::min_pot), array("potentialV", gv::potentialv)}},
+          {{array("massV", gv::massv), array("non_parabolV", gv::non_parabolv),
+            array("non_par_massM", gv::non_par_massm), array("int_massM", gv::int_massm),
+            array("kineticV", gv::kineticv)}},
           {{array("kineticM", gv::kineticm)}},
           {{array("min_potV", gv::min_potv), array("unityM", gv::unitym),
-            logical("gaussian_correlationL", gv::gaussian_correlationl), array("LO_couplingM", gv::lo_couplingm),
-            integer_of("max_phonon", gv::max_phonon), integer("poisson_counter", gv::poisson_counter),
-            integer("cycle_counter", gv::cycle_counter), real("density_convergence", gv::density_convergence),
-            array("average_spectrum_Ez_V", gv::average_spectrum_ez_v), array("Ez_spectrumM", gv::ez_spectrumm)}},
+            logical("gaussian_correlationL", gv::gaussian_correlationl),
+            array("LO_couplingM", gv::lo_couplingm), integer_of("max_phonon", gv::max_phonon),
+            integer("poisson_counter", gv::poisson_counter), integer("cycle_counter", gv::cycle_counter),
+            real("density_convergence", gv::density_convergence),
+            array("average_spectrum_Ez_V", gv::average_spectrum_ez_v),
+            array("Ez_spectrumM", gv::ez_spectrumm)}},
           {{array("average_spectrum_E_V", gv::average_spectrum_e_v), real("aver_current", gv::aver_current),
             real("left_avercurrent", gv::left_avercurrent), real("right_avercurrent", gv::right_avercurrent),
             real("poisson_slope", gv::poisson_slope), real("multi_drift", gv::multi_drift),
@@ -213,7 +219,8 @@ std::vector<file> checkpoint_files() {
             logical("given_slopeL", gv::given_slopel), real("grid_power", gv::grid_power)}},
           {{logical("gainL", gv::gainl),
             integer("GainOutputEvery_nth_Iteration", gv::gainoutputevery_nth_iteration)}},
-          {{logical("electron_electronL", gv::electron_electronl), real("max_ee_transfer", gv::max_ee_transfer)}},
+          {{logical("electron_electronL", gv::electron_electronl),
+            real("max_ee_transfer", gv::max_ee_transfer)}},
           {{real("voltage", voltage), integer("max_cycle_counter", nc::max_cycle_counter)}}}},
     };
 }
@@ -273,22 +280,25 @@ void check_file(const std::string& directory, const file& f) {
         if (!rec.in_use()) continue;
         ++n;
         if (r.at_end()) {
-            out::print({"Error progress_continue2: The checkpoint file ", path, " ends before record ", n, " (",
-                        rec.names(), "): it holds 0 bytes of it, this run's arrays take ", rec.bytes(), " bytes."});
+            out::print({"Error progress_continue2: The checkpoint file " + path + " ends before record " +
+                        std::to_string(n) + " (" + rec.names() +
+                        "): it holds 0 bytes of it, this run's arrays take " + std::to_string(rec.bytes()) +
+                        " bytes."});
             stop();
         }
         const std::uint64_t held = r.begin(rec.names());
         if (held != rec.bytes()) {
-            out::print({"Error progress_continue2: The checkpoint file ", path, " does not fit this run: record ", n,
-                        " (", rec.names(), ") holds ", held, " bytes, this run's arrays take ", rec.bytes(),
-                        " bytes."});
+            out::print({"Error progress_continue2: The checkpoint file " + path +
+                        " does not fit this run: record " + std::to_string(n) + " (" + rec.names() +
+                        ") holds " + std::to_string(held) + " bytes, this run's arrays take " +
+                        std::to_string(rec.bytes()) + " bytes."});
             stop();
         }
         r.end();
     }
     if (!r.at_end()) {
-        out::print({"Error progress_continue2: The checkpoint file ", path, " holds more than the ", n,
-                    " records this run reads (it was written with other switches)."});
+        out::print({"Error progress_continue2: The checkpoint file " + path + " holds more than the " +
+                    std::to_string(n) + " records this run reads (it was written with other switches)."});
         stop();
     }
 }
@@ -329,13 +339,28 @@ std::string checkpoint_directory() {
 }
 
 const std::vector<std::string>& clean_up_file_names() {
-    static const std::vector<std::string> names{
-        "green.sav",          "self.sav",           "numerical_constants.sav", "physical_constants.sav",
-        "dir_names.sav",      "selfB.sav",          "con_selfB.sav",           "theta_integral6T4.sav",
-        "LO_pairsV.sav",      "LO_theta_intT5.sav", "LO_abs_numberV.sav",      "LO_emi_numberV.sav",
-        "LO_abs_normV.sav",   "LO_emi_normV.sav",   "electron_electron.sav",   "contact_greenRT5.sav",
-        "contact_selfLT5.sav", "coh_selfBRT3.sav",  "G0.sav",                  "EllipticM.sav",
-        "drift_momentum.sav", "small_stuff.sav"};
+    static const std::vector<std::string> names{"green.sav",
+                                                "self.sav",
+                                                "numerical_constants.sav",
+                                                "physical_constants.sav",
+                                                "dir_names.sav",
+                                                "selfB.sav",
+                                                "con_selfB.sav",
+                                                "theta_integral6T4.sav",
+                                                "LO_pairsV.sav",
+                                                "LO_theta_intT5.sav",
+                                                "LO_abs_numberV.sav",
+                                                "LO_emi_numberV.sav",
+                                                "LO_abs_normV.sav",
+                                                "LO_emi_normV.sav",
+                                                "electron_electron.sav",
+                                                "contact_greenRT5.sav",
+                                                "contact_selfLT5.sav",
+                                                "coh_selfBRT3.sav",
+                                                "G0.sav",
+                                                "EllipticM.sav",
+                                                "drift_momentum.sav",
+                                                "small_stuff.sav"};
     return names;
 }
 
@@ -346,9 +371,10 @@ void progress_saver2(double voltage) {
     for (const file& f : bound.files)
         for (const record& r : f.records)
             if (r.in_use() && r.bytes() > raw_records::max_record_bytes) {
-                out::print({"Warning progress_saver2: ", r.names(), " takes ", r.bytes(),
-                            " bytes, more than one record of ", f.name, " can hold (",
-                            raw_records::max_record_bytes, "). The checkpoint is skipped; the previous one is kept."});
+                out::print({"Warning progress_saver2: " + r.names() + " takes " + std::to_string(r.bytes()) +
+                            " bytes, more than one record of " + f.name + " can hold (" +
+                            std::to_string(raw_records::max_record_bytes) +
+                            "). The checkpoint is skipped; the previous one is kept."});
                 return;
             }
     const std::string directory = checkpoint_directory();
@@ -363,7 +389,8 @@ void progress_continue2(double& voltage, bool& restoredl) {
     std::string directory = checkpoint_directory();
     {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(directoryfileexist::native_path(path_in(directory, "run.txt")), ec))
+        if (!std::filesystem::is_regular_file(directoryfileexist::native_path(path_in(directory, "run.txt")),
+                                              ec))
             return;
     }
     bound_files bound(voltage);

@@ -50,8 +50,8 @@ void write_map(const std::string& base, const std::string& nnn, matrix_view<cons
 void get_current(int step, double bias, bool* converged) {
     const int nz = nc::nz, nez = nc::nez, ne = nc::ne;
     if (nz < 3 || ne < 2) {
-        out::print({"Error get_current: the current needs at least 3 grid points and 2 total energies. nz = ", nz,
-                    " ne = ", ne});
+        out::print({"Error get_current: the current needs at least 3 grid points and 2 total energies. nz = ",
+                    nz, " ne = ", ne});
         stop();
     }
     const std::string nnn = zero_padded_integer::int_to_char999(step);
@@ -146,8 +146,8 @@ void get_current(int step, double bias, bool* converged) {
     }
 
     {
-        std::ofstream f = negf_files::append_or_create(gv::convergencedirectoryc + gv::filenameiterationscurrentc,
-                                                       routine);
+        std::ofstream f =
+            negf_files::append_or_create(gv::convergencedirectoryc + gv::filenameiterationscurrentc, routine);
         tables::write_rows(f, 1, ni, [&](int, int j) { return 1e16 * at1(current, j); });
     }
     double sum = 0.0;
@@ -162,8 +162,8 @@ void get_current(int step, double bias, bool* converged) {
     }
     gv::aver_current = sum / ni;
     out::print({" "});
-    out::write("(A,F16.9,A,F16.9,A)",
-               {" The averaged current for applied bias of V = ", bias, " [V] is: ", gv::aver_current, " [A/cm^2]."});
+    out::write("(A,F16.9,A,F16.9,A)", {" The averaged current for applied bias of V = ", bias,
+                                       " [V] is: ", gv::aver_current, " [A/cm^2]."});
     out::print({" "});
 }
 

@@ -54,7 +54,8 @@ complex8 lesser(int z, int j, int i) {
 bool report_negative(bool negative, const char* what) {
     if (!negative) return false;
     out::line(std::string(" Error get_NEGF_density: ") + what + " is negative, at least at one grid point.");
-    out::write("(A,A)", {" Electron densities have been written to files: e.g. ", "density_energy_resolved_averaged"});
+    out::write("(A,A)",
+               {" Electron densities have been written to files: e.g. ", "density_energy_resolved_averaged"});
     return true;
 }
 
@@ -142,34 +143,39 @@ void get_negf_density(int step) {
     {
         std::ofstream f = negf_files::replace_file(dir + "density_ind" + nnn + ".dat", routine);
         f << header << '\n';
-        tables::write_rows(f, nz, 2, [](int z, int k) { return k == 1 ? nc::x_coordv(z) : gv::densityv(z) * 1e6; });
+        tables::write_rows(f, nz, 2,
+                           [](int z, int k) { return k == 1 ? nc::x_coordv(z) : gv::densityv(z) * 1e6; });
     }
     {
         std::ofstream f = negf_files::replace_file(dir + "density_ind" + nnn + "_test.dat", routine);
         f << header << '\n';
-        tables::write_rows(f, nz, 2, [&](int z, int k) { return k == 1 ? nc::x_coordv(z) : at1(test, z) * 1e6; });
+        tables::write_rows(f, nz, 2,
+                           [&](int z, int k) { return k == 1 ? nc::x_coordv(z) : at1(test, z) * 1e6; });
     }
     std::vector<double> scaled(nez_density.size());
     std::transform(nez_density.begin(), nez_density.end(), scaled.begin(), [](double v) { return v * 1e6; });
     const std::string ez_name = "density_Ez_energy_resolved_ind" + nnn;
-    tables::write_rows(dir + ez_name + ".mtx", routine, nz, nez, [&](int z, int j) { return n_ez(z, j) * 1e6; });
+    tables::write_rows(dir + ez_name + ".mtx", routine, nz, nez,
+                       [&](int z, int j) { return n_ez(z, j) * 1e6; });
     out_avs::write2dmatrixavs_r(nc::x_coordv.flat(), gv::ez_mappingv.flat(),
                                 matrix_view<const double>(scaled.data(), nz, nez), ez_name + "(z,Ez)",
                                 ez_name + "_avs", dir);
     scaled.resize(ne_density.size());
     std::transform(ne_density.begin(), ne_density.end(), scaled.begin(), [](double v) { return v * 1e6; });
     const std::string e_name = "density_energy_resolved_ind" + nnn;
-    tables::write_rows(dir + e_name + "_0.mtx", routine, ne, nz, [&](int i, int z) { return n_e(z, i) * 1e6; });
+    tables::write_rows(dir + e_name + "_0.mtx", routine, ne, nz,
+                       [&](int i, int z) { return n_e(z, i) * 1e6; });
     tables::write_ij(dir + e_name + "_ij.dat", routine, nz, ne, [&](int z, int i) {
         return std::array<double, 3>{nc::x_coordv(z), e(i), n_e(z, i) * 1e6};
     });
     out_avs::write2dmatrixavs_r(nc::x_coordv.flat(), gv::e_mappingv.flat(),
-                                matrix_view<const double>(scaled.data(), nz, ne), e_name + "(z,E)", e_name + "_avs",
-                                dir);
+                                matrix_view<const double>(scaled.data(), nz, ne), e_name + "(z,E)",
+                                e_name + "_avs", dir);
 
     // The device average of n(z, E).
     {
-        std::ofstream f = negf_files::replace_file(dir + "density_energy_resolved_averaged_ind" + nnn + ".dat", routine);
+        std::ofstream f =
+            negf_files::replace_file(dir + "density_energy_resolved_averaged_ind" + nnn + ".dat", routine);
         f << "energy[eV]     density[eV-1*1e18/cm3]" << '\n';
         for (int i = 1; i <= ne; ++i) {
             double sum = 0.0;
@@ -180,8 +186,8 @@ void get_negf_density(int step) {
         }
     }
     {
-        std::ofstream f = negf_files::append_or_create(gv::convergencedirectoryc + gv::filenameiterationsdensityc,
-                                                       routine);
+        std::ofstream f =
+            negf_files::append_or_create(gv::convergencedirectoryc + gv::filenameiterationsdensityc, routine);
         tables::write_rows(f, 1, nz, [](int, int z) { return gv::densityv(z) * 1e6; });
     }
 
@@ -193,15 +199,17 @@ void get_negf_density(int step) {
         get_spectrum2(l);
         for (double& v : ldos)
             v *= c;
-        const double nmax = ne_density.empty() ? 0.0 : *std::max_element(ne_density.begin(), ne_density.end());
+        const double nmax =
+            ne_density.empty() ? 0.0 : *std::max_element(ne_density.begin(), ne_density.end());
         const double lmax = ldos.empty() ? 0.0 : *std::max_element(ldos.begin(), ldos.end());
         std::vector<double> occupation(ldos.size());
         for (std::size_t k = 0; k < ldos.size(); ++k)
-            occupation[k] =
-                (ldos[k] / lmax > 1e-10 && ne_density[k] / nmax > 1e-10) ? ne_density[k] / ldos[k] * two_pi : 0.0;
+            occupation[k] = (ldos[k] / lmax > 1e-10 && ne_density[k] / nmax > 1e-10)
+                                ? ne_density[k] / ldos[k] * two_pi
+                                : 0.0;
         out_avs::write2dmatrixavs_r(nc::x_coordv.flat(), gv::e_mappingv.flat(),
-                                    matrix_view<const double>(occupation.data(), nz, ne), "Fermi_occupation_test(z,E)",
-                                    "Fermi_occupation_test_avs", dir);
+                                    matrix_view<const double>(occupation.data(), nz, ne),
+                                    "Fermi_occupation_test(z,E)", "Fermi_occupation_test_avs", dir);
     }
 
     auto any_negative = [](auto&& range) {
@@ -262,7 +270,8 @@ void get_density(int step, std::optional<int> outer, bool* converged) {
         out::line(" Check convergency criteria for electron density n(z)...");
         out::write("(A,EN24.12,A,A,A)",
                    {" density_convergence = ", gv::density_convergence, " (written to file: ", name, " )"});
-        out::write("(A,EN24.12,A,A,A)", {" Delta_density       = ", residual, " (written to file: ", name, " )"});
+        out::write("(A,EN24.12,A,A,A)",
+                   {" Delta_density       = ", residual, " (written to file: ", name, " )"});
         append_convergence_row(gv::convergencedirectoryc + name, gv::convergencycounter_temp,
                                gv::density_convergence, residual);
     } else {
@@ -298,7 +307,8 @@ void rescale_greenl() {
             doping += gv::dopingv(z);
         }
         if (doping == 0.0)
-            out::line(" rescale_greenl: the doping sums to zero; the lesser Green's function is not rescaled.");
+            out::line(
+                " rescale_greenl: the doping sums to zero; the lesser Green's function is not rescaled.");
         else
             f = density / doping;
     }

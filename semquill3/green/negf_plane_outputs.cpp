@@ -5,9 +5,9 @@
 #include "green/negf_files.hpp"
 #include "green/negf_result_tables.hpp"
 #include "green/numerical_constants.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/matrix_view.hpp"
 #include "output/out_avs.hpp"
-#include "input_parser/constants_and_scaling.hpp"
 
 #include <array>
 #include <cmath>
@@ -30,25 +30,35 @@ void in_plane_output() {
     row.reserve(static_cast<std::size_t>(nz) + 1);
     for (int ie = 1; ie <= ne; ++ie) {
         const std::string iii = zero_padded_integer::int_to_char999(ie);
-        std::array<std::ofstream, 4> f{negf_files::replace_file(dir + "im_G_lesser" + iii + ".dat", "in_plane_output"),
-                                       negf_files::replace_file(dir + "spectral" + iii + ".dat", "in_plane_output"),
-                                       negf_files::replace_file(dir + "im_sigma_R" + iii + ".dat", "in_plane_output"),
-                                       negf_files::replace_file(dir + "re_sigma_R" + iii + ".dat", "in_plane_output")};
+        std::array<std::ofstream, 4> f{
+            negf_files::replace_file(dir + "im_G_lesser" + iii + ".dat", "in_plane_output"),
+            negf_files::replace_file(dir + "spectral" + iii + ".dat", "in_plane_output"),
+            negf_files::replace_file(dir + "im_sigma_R" + iii + ".dat", "in_plane_output"),
+            negf_files::replace_file(dir + "re_sigma_R" + iii + ".dat", "in_plane_output")};
         const double e = gv::e_mappingv(ie);
         for (int j = nez; j >= 1; --j) {
             if (!(gv::ez_mappingv(j) <= e)) continue;
-            const double k =
-                std::sqrt((e - gv::ez_mappingv(j)) / derived_constants::h2b2m_evaa2 * gv::non_par_massm(1, ie)) * 1e8;
+            const double k = std::sqrt((e - gv::ez_mappingv(j)) / derived_constants::h2b2m_evaa2 *
+                                       gv::non_par_massm(1, ie)) *
+                             1e8;
             for (std::size_t which = 0; which < f.size(); ++which) {
                 row.clear();
                 row.emplace_back(k);
                 for (int z = 1; z <= nz; ++z) {
                     double v = 0.0;
                     switch (which) {
-                    case 0: v = gv::greenlt4(z, z, j, ie).imag(); break;
-                    case 1: v = -2.0 * gv::greenrt4(z, z, j, ie).imag(); break;
-                    case 2: v = gv::selfrt4(z, 0, j, ie).imag(); break;
-                    default: v = gv::selfrt4(z, 0, j, ie).real(); break;
+                    case 0:
+                        v = gv::greenlt4(z, z, j, ie).imag();
+                        break;
+                    case 1:
+                        v = -2.0 * gv::greenrt4(z, z, j, ie).imag();
+                        break;
+                    case 2:
+                        v = gv::selfrt4(z, 0, j, ie).imag();
+                        break;
+                    default:
+                        v = gv::selfrt4(z, 0, j, ie).real();
+                        break;
                     }
                     row.emplace_back(v);
                 }
@@ -67,8 +77,9 @@ void outputrealpartspectralfunctionkzero(int step) {
             m(z, j) = gv::greenrt4(z, z, j, ne).real() * 1e24;
     const std::string name = "LOS_ind" + zero_padded_integer::int_to_char999(step);
     if (gv::originalnegfoutputl)
-        negf_result_tables::write_rows(gv::greendirectoryc + name + ".mtx", "outputrealpartspectralfunctionkzero",
-                                       nez, nz, [&](int j, int z) { return m(z, j); });
+        negf_result_tables::write_rows(gv::greendirectoryc + name + ".mtx",
+                                       "outputrealpartspectralfunctionkzero", nez, nz,
+                                       [&](int j, int z) { return m(z, j); });
     out_avs::write2dmatrixavs_r(nc::x_coordv.flat(), gv::ez_mappingv.flat(),
                                 matrix_view<const double>(map.data(), nz, nez), name, name + "_avs",
                                 gv::greendirectoryc);

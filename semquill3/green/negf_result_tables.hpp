@@ -44,10 +44,4 @@ template <class R> void write_ij(const std::string& name, const char* routine, i
         }
 }
 
-// Text up to its last non-blank character.
-inline std::string trimmed(const std::string& s) {
-    const std::size_t last = s.find_last_not_of(' ');
-    return last == std::string::npos ? std::string() : s.substr(0, last + 1);
-}
-
 } // namespace sq3::negf_result_tables

@@ -54,8 +54,9 @@ int bracketing_point(double energy) {
 // The ".mtx" table (one row per energy point), the "_ij" table and the
 // field over (x_coordv, energies) of the real parts of `m`; with
 // `imaginary` also the field of the imaginary parts under `imaginary_base`.
-void write_spectral_tables(const std::string& base, matrix_view<const complex8> m, std::span<const double> energies,
-                           const char* axis, bool imaginary, const std::string& imaginary_base) {
+void write_spectral_tables(const std::string& base, matrix_view<const complex8> m,
+                           std::span<const double> energies, const char* axis, bool imaginary,
+                           const std::string& imaginary_base) {
     const int nz = m.rows(), n = m.cols();
     const std::string& dir = gv::greendirectoryc;
     tables::write_rows(dir + base + ".mtx", routine, n, nz, [&](int i, int z) { return m(z, i).real(); });
@@ -72,7 +73,8 @@ void write_spectral_tables(const std::string& base, matrix_view<const complex8> 
     for (int i = 1; i <= n; ++i)
         for (int z = 1; z <= nz; ++z)
             p(z, i) = m(z, i).imag();
-    out_avs::write2dmatrixavs_r(nc::x_coordv.flat(), energies, p, imaginary_base + axis, imaginary_base + "_avs", dir);
+    out_avs::write2dmatrixavs_r(nc::x_coordv.flat(), energies, p, imaginary_base + axis,
+                                imaginary_base + "_avs", dir);
 }
 
 } // namespace
@@ -87,7 +89,8 @@ void spectralfunction_ldos(int step) {
     std::vector<complex8> integrated(static_cast<std::size_t>(nz) * static_cast<std::size_t>(ne));
     std::vector<complex8> over_e(integrated.size());
     std::vector<complex8> over_ez(static_cast<std::size_t>(nz) * static_cast<std::size_t>(nez));
-    matrix_view<complex8> im(integrated.data(), nz, ne), em(over_e.data(), nz, ne), ezm(over_ez.data(), nz, nez);
+    matrix_view<complex8> im(integrated.data(), nz, ne), em(over_e.data(), nz, ne),
+        ezm(over_ez.data(), nz, nez);
     // Left-point rule over the in-plane intervals that start below E; the
     // first total energy is skipped.
     for (int i = 2; i <= ne; ++i)
@@ -113,8 +116,8 @@ void spectralfunction_ldos(int step) {
                 negf_files::write_row(f, {nc::x_coordv(z), e(i), e(i) - ez(n), kr(z, i)});
             }
         f.close();
-        out_avs::write2dmatrixavs_r(nc::x_coordv.flat(), gv::e_mappingv.flat(), kr, e_name + "_k_resolved(z,E)",
-                                    e_name + "_k_resolved_avs", dir);
+        out_avs::write2dmatrixavs_r(nc::x_coordv.flat(), gv::e_mappingv.flat(), kr,
+                                    e_name + "_k_resolved(z,E)", e_name + "_k_resolved_avs", dir);
     }
     write_spectral_tables(e_name + "_Re", em, gv::e_mappingv.flat(), "(z,E)", debug, e_name + "_Im");
     write_spectral_tables(ez_name + "_Re", ezm, gv::ez_mappingv.flat(), "(z,Ez)", debug, ez_name + "_Im");
@@ -122,10 +125,11 @@ void spectralfunction_ldos(int step) {
 
     // Raw cuts of G^R at the bracketing in-plane point of each total energy.
     if (debug)
-        tables::write_rows(dir + "spectral_function_E_Re_ind" + nnn + ".mtx", routine, ne, nz, [](int i, int z) {
-            const complex8 g = gv::greenrt4(z, z, bracketing_point(e(i)), i);
-            return g.real() - g.real();
-        });
+        tables::write_rows(dir + "spectral_function_E_Re_ind" + nnn + ".mtx", routine, ne, nz,
+                           [](int i, int z) {
+                               const complex8 g = gv::greenrt4(z, z, bracketing_point(e(i)), i);
+                               return g.real() - g.real();
+                           });
     tables::write_rows(dir + "spectral_function_E_Im_ind" + nnn + ".mtx", routine, ne, nz,
                        [&](int i, int z) { return spectral(z, bracketing_point(e(i)), i); });
     tables::write_rows(dir + "tau_E_ind" + nnn + ".mtx", routine, ne - 1, nz, [](int r, int z) {
@@ -154,8 +158,8 @@ void outputquasifermilevel() {
     const int nz = nc::nz, nez = nc::nez, ne = nc::ne;
     std::vector<double> fermi;
     try {
-        fermi.assign(static_cast<std::size_t>(nz) * static_cast<std::size_t>(nez) * static_cast<std::size_t>(ne),
-                     0.0);
+        fermi.assign(
+            static_cast<std::size_t>(nz) * static_cast<std::size_t>(nez) * static_cast<std::size_t>(ne), 0.0);
     } catch (const std::bad_alloc&) {
         out::line("Error: Allocation failed. - fermiT3");
         stop();
@@ -163,7 +167,8 @@ void outputquasifermilevel() {
     auto at = [nz, nez](int z, int j, int i) {
         return static_cast<std::size_t>(z - 1) +
                static_cast<std::size_t>(nz) *
-                   (static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(nez) * static_cast<std::size_t>(i - 1));
+                   (static_cast<std::size_t>(j - 1) +
+                    static_cast<std::size_t>(nez) * static_cast<std::size_t>(i - 1));
     };
     for (int i = 1; i <= ne; ++i)
         for (int j = 1; j <= nez; ++j) {
@@ -175,8 +180,9 @@ void outputquasifermilevel() {
         }
     const std::string& dir = gv::greendirectoryc;
     for (int z = 1; z <= nz; ++z)
-        tables::write_rows(dir + "fermi" + zero_padded_integer::int_to_char999(z) + ".dat", "outputquasifermilevel",
-                           nez - 1, ne, [&](int r, int i) { return fermi[at(z, r + 1, i)]; });
+        tables::write_rows(dir + "fermi" + zero_padded_integer::int_to_char999(z) + ".dat",
+                           "outputquasifermilevel", nez - 1, ne,
+                           [&](int r, int i) { return fermi[at(z, r + 1, i)]; });
     tables::write_rows(dir + "fermi_Emapping.dat", "outputquasifermilevel", ne - 1, 1,
                        [](int r, int) { return e(r + 1); });
 }

@@ -1,8 +1,8 @@
 // Runs the built program on the ballistic NEGF example (4 nm of flat GaAs,
 // 0 V, 300 K): the voltage sweep's first bias point, the set-up pass with
 // its cubic energy grids up to 12 kT, the coherent Hamiltonian and the
-// Green's-function solve with its spectra, up to the density, which this
-// build does not contain yet.
+// Green's-function solve with its spectra, on to the density and the end
+// of the voltage sweep.
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -28,18 +28,18 @@ class NegfBallistic : public sq3_run_fixture {
 
 TEST_F(NegfBallistic, FirstPassSolvesTheGreensFunctions) {
     const auto r = run(example());
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has_line(r.out, "  voltage sweep step no. =            0")) << r.out;
     EXPECT_TRUE(has_line(r.out, " Get the coherent Hamiltonian...")) << r.out;
     EXPECT_TRUE(has_line(r.out, " ... coherent Hamiltonian finished.")) << r.out;
-    EXPECT_EQ(tail(r.out, 1)[0], " Error get_density: not available in this build.");
 
     const fs::path negf = dir / "output" / "NEGF_data";
-    EXPECT_EQ(
-        lines_of(read_file(negf / "convergence" / "minimum_conduction_band_edge_ind000.dat")),
-        (std::vector<std::string>{" ConvergencyCounter  MIN(E_c)[eV]", "           1  0.000000000E+00"}));
+    EXPECT_EQ(lines_of(read_file(negf / "convergence" / "minimum_conduction_band_edge_ind000.dat")),
+              (std::vector<std::string>{" ConvergencyCounter  MIN(E_c)[eV]", "           1  0.000000000E+00",
+                                        "           2  0.000000000E+00", "           3  0.000000000E+00"}));
+    // One set-up pass at the start of the bias point, one per outer iteration.
     EXPECT_EQ(lines_of(read_file(negf / "contact" / "drift.dat")),
-              (std::vector<std::string>{" 0.000000E+00"}));
+              (std::vector<std::string>(3, " 0.000000E+00")));
 
     // The cubic total-energy grid from 1e-5 eV to 12 kT at 300 K.
     const auto grid = lines_of(read_file(negf / "mapping_E_ind000.dat"));
@@ -112,7 +112,7 @@ TEST_F(NegfBallistic, IntegratedSpectrumOnFinerGrids) {
     const auto r = run(test_support::replaced(
         test_support::replaced(example(), " grid_points_in_Ez      = 8\n", " grid_points_in_Ez      = 40\n"),
         " grid_points_in_E       = 8\n", " grid_points_in_E       = 100\n"));
-    EXPECT_EQ(tail(r.out, 1)[0], " Error get_density: not available in this build.");
+    EXPECT_EQ(r.status, 0) << r.err;
     const auto diag = lines_of(read_file(dir / "output" / "NEGF_data" / "diag_spectrum_ind000.dat"));
     ASSERT_EQ(diag.size(), 20u);
     for (const std::string& l : diag)

@@ -2,8 +2,8 @@
 // devices: the NEGF input is read, its directories made, the profiles taken
 // from the main simulation and written, the state allocated and the
 // contacts' chemical potentials set; the voltage loop then runs its first
-// set-up pass up to the Green's-function solve, which this build does not
-// contain yet.
+// set-up pass, the Green's functions and the density up to the Poisson step
+// or the scattering self-energies, which this build does not contain yet.
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST_F(NegfRun, SetupOfTheExampleReachesTheGreensFunctions) {
     EXPECT_TRUE(has_line(r.out, " Allocation of arrays finished.")) << r.out;
     // Contacts at 0.2 V and 0 V: muV = (-0.2, 0) eV.
     EXPECT_NEAR(number_after(r.out, " voltage difference between left and right contact = "), 0.2, 1e-7);
-    EXPECT_EQ(tail(r.out, 1)[0], " Error get_density: not available in this build.");
+    EXPECT_EQ(tail(r.out, 1)[0], " Error poissolve: not available in this build.");
     const fs::path negf = dir / "output" / "NEGF_data";
     EXPECT_TRUE(fs::is_regular_file(negf / "IV_characteristics1D_NEGF.dat"));
     EXPECT_EQ(lines_of(read_file(negf / "structure" / "conduction_band_edge_input.dat")).size(), 101u);
@@ -139,7 +139,7 @@ TEST_F(NegfRun, ProfilesOfTheMainSimulationOnAMatchingGrid) {
     const auto notes =
         block_from(r.out, " Note GetDopingProfile: If semquill3's doping profile is used for NEGF", 3);
     ASSERT_EQ(notes.size(), 3u) << r.out;
-    EXPECT_EQ(tail(r.out, 1)[0], " Error get_density: not available in this build.");
+    EXPECT_EQ(tail(r.out, 1)[0], " Error ac_ela_selfl: not available in this build.");
     // 1e18 cm^-3 = 1e-6 per cubic Angstrom, written in 1e18 cm^-3.
     const auto doping = lines_of(read_file(dir / "output/NEGF_data/structure/doping_concentration.dat"));
     ASSERT_EQ(doping.size(), 41u);
@@ -158,7 +158,7 @@ TEST_F(NegfRun, AlloyProfileOfTheMainSimulation) {
     const auto r = run(test_support::replaced(short_device(40), " grid_points_in_E = 4\n",
                                               " grid_points_in_E = 4\n get-alloy-from-semquill = yes\n"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(tail(r.out, 1)[0], " Error get_density: not available in this build.");
+    EXPECT_EQ(tail(r.out, 1)[0], " Error ac_ela_selfl: not available in this build.");
 }
 
 // With every profile given by the NEGF input no main profile is asked, so
@@ -177,7 +177,7 @@ TEST_F(NegfRun, ProfilesOfTheNegfInputOnTheirOwnGrid) {
         "$roughness-profile\n roughness_width = 0.3d0  start_point = 3  end_point = "
         "7\n$end_roughness-profile\n";
     const auto r = run(input);
-    EXPECT_EQ(tail(r.out, 1)[0], " Error get_density: not available in this build.");
+    EXPECT_EQ(tail(r.out, 1)[0], " Error poissolve: not available in this build.");
     EXPECT_TRUE(has_line(r.out, " Setting the correlation_length to the default value:     8.000000 [nm]"))
         << r.out;
     const fs::path structure = dir / "output/NEGF_data/structure";
@@ -200,7 +200,7 @@ TEST_F(NegfRun, MassThatNoEntryCoversKeepsTheStartValue) {
     const auto r =
         run(test_support::replaced(short_device(40), " effective_mass = 0.067d0\n",
                                    " effective_mass = 0.067d0  start_point = 1  end_point = 20\n"));
-    EXPECT_EQ(tail(r.out, 1)[0], " Error get_density: not available in this build.");
+    EXPECT_EQ(tail(r.out, 1)[0], " Error ac_ela_selfl: not available in this build.");
     const auto mass = lines_of(read_file(dir / "output/NEGF_data/structure/effective_mass.dat"));
     ASSERT_EQ(mass.size(), 41u);
     for (std::size_t i = 1; i < mass.size(); ++i)
