@@ -103,10 +103,11 @@ TEST_F(NegfPoisson, DopedDeviceConvergesToTheNeutralPotential) {
 
     // One slope row per Poisson solve, each 0 at zero bias.
     const auto slope = table(negf() / "contact" / "poisson_slope_ind000.dat", 1);
-    EXPECT_EQ(static_cast<std::ptrdiff_t>(slope.size()),
-              std::count_if(lines_of(r.out).begin(), lines_of(r.out).end(), [](const std::string& l) {
-                  return l == "  Solving Poisson equation for new electrostatic potential.";
-              }));
+    const auto out = lines_of(r.out);
+    EXPECT_EQ(
+        static_cast<std::ptrdiff_t>(slope.size()),
+        std::count(out.begin(), out.end(), "  Solving Poisson equation for new electrostatic potential."));
+    EXPECT_GE(slope.size(), 2u);
     for (const auto& row : slope)
         EXPECT_EQ(row[1], 0.0);
 }
