@@ -164,6 +164,36 @@ template <bool travelin> void off_diagonals() {
         pm::upv(j) = row(pm::upv(j), eps(j), (eps(j + 1) - eps(j - 1)) * c);
 }
 
+// The Newton matrix and its solution. The plain rows carry the
+// permittivity and the derivative of the predicted density and are scaled
+// by scalepoisson; the travelin rows are divided by the permittivity and
+// carry the density factor itself (also for "Fermi" and "none").
+template <bool travelin>
+void gradient(std::span<double> step, std::span<const double> x, std::span<const double> f) {
+    const int nz = nc::nz;
+    const predictor kind = chosen_predictor();
+    const double scale = reduced_field();
+    const double density_term = pc::elementary_charge * scale;
+    laplacian(f);
+    for (int i = 1; i <= nz; ++i) {
+        const factor pf = predictor_factor(kind, scale, at1(x, i), gv::potentialv(i));
+        if constexpr (travelin)
+            pm::diagv(i) -= density_term / pm::epsilonv(i) * gv::densityv(i) * pf.p;
+        else
+            pm::diagv(i) = pm::epsilonv(i) * pm::diagv(i) - density_term * gv::densityv(i) * pf.dp;
+    }
+    off_diagonals<travelin>();
+    if constexpr (!travelin) {
+        for (int i = 1; i <= nz; ++i)
+            pm::diagv(i) *= pm::scalepoisson;
+        for (int j = 1; j <= nz - 1; ++j) {
+            pm::downv(j) *= pm::scalepoisson;
+            pm::upv(j) *= pm::scalepoisson;
+        }
+    }
+    solve_tridiagonal(step);
+}
+
 } // namespace
 
 void calculate_function(std::span<const double> x, std::span<double> f) {
@@ -175,39 +205,12 @@ void calculate_function_travelin(std::span<const double> x, std::span<double> f)
 }
 
 void calculate_gradient(std::span<double> step, std::span<const double> x, std::span<const double> f) {
-    const int nz = nc::nz;
-    const predictor kind = chosen_predictor();
-    const double scale = reduced_field();
-    const double density_term = pc::elementary_charge * scale;
-    laplacian(f);
-    for (int i = 1; i <= nz; ++i) {
-        const factor pf = predictor_factor(kind, scale, at1(x, i), gv::potentialv(i));
-        pm::diagv(i) = pm::epsilonv(i) * pm::diagv(i) - density_term * gv::densityv(i) * pf.dp;
-    }
-    off_diagonals<false>();
-    for (int i = 1; i <= nz; ++i)
-        pm::diagv(i) *= pm::scalepoisson;
-    for (int j = 1; j <= nz - 1; ++j) {
-        pm::downv(j) *= pm::scalepoisson;
-        pm::upv(j) *= pm::scalepoisson;
-    }
-    solve_tridiagonal(step);
+    gradient<false>(step, x, f);
 }
 
 void calculate_gradient_travelin(std::span<double> step, std::span<const double> x,
                                  std::span<const double> f) {
-    const int nz = nc::nz;
-    const predictor kind = chosen_predictor();
-    const double scale = reduced_field();
-    const double density_term = pc::elementary_charge * scale;
-    laplacian(f);
-    // The density factor itself on the diagonal, also for "Fermi" and "none".
-    for (int i = 1; i <= nz; ++i) {
-        const factor pf = predictor_factor(kind, scale, at1(x, i), gv::potentialv(i));
-        pm::diagv(i) -= density_term / pm::epsilonv(i) * gv::densityv(i) * pf.p;
-    }
-    off_diagonals<true>();
-    solve_tridiagonal(step);
+    gradient<true>(step, x, f);
 }
 
 } // namespace sq3::poissonsolvernewton

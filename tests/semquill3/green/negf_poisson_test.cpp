@@ -447,6 +447,26 @@ TEST_F(Poissolve, SlopeRules) {
     EXPECT_EQ(slope_rows().size(), 5u);
 }
 
+// A solve that runs out of iterations warns, keeps its last iterate and is
+// counted as unconverged; a converged one is not counted.
+TEST_F(Poissolve, IterationLimitIsReportedAndCounted) {
+    cn::nonlinpoissoniterations1d = 1;
+    for (const char* method : {"Newton-3", "Newton-4"}) {
+        gv::potentialv.fill(0.0);
+        const auto r = solve(method);
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_TRUE(
+            has_line(r.out, " Warning Poisson: Performed maximum number of iterations but did not converge."))
+            << method << r.out;
+        EXPECT_GT(gv::potentialv(1), 0.0) << method; // the one step is kept
+    }
+    EXPECT_EQ(sq3::poissonsolver::unconverged_solves, 2);
+    cn::nonlinpoissoniterations1d = 100;
+    gv::potentialv.fill(0.0);
+    ASSERT_FALSE(solve("Newton-3").stopped());
+    EXPECT_EQ(sq3::poissonsolver::unconverged_solves, 2);
+}
+
 // A singular Newton matrix (no permittivity, no density term) is reported,
 // its diagonal written, and the run stops.
 TEST_F(Poissolve, SingularMatrixStops) {
