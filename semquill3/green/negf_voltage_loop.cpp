@@ -10,7 +10,9 @@
 #include "common/zero_padded_integer.hpp"
 #include "green/blocks.hpp"
 #include "green/contact_models.hpp"
+#include "green/correlation_output.hpp"
 #include "green/energy_dependent_mass.hpp"
+#include "green/gain_output.hpp"
 #include "green/global_variables.hpp"
 #include "green/initialisation.hpp"
 #include "green/input_driver_mod.hpp"
@@ -23,6 +25,7 @@
 #include "green/negf_transmission.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/physical_constants.hpp"
+#include "green/poissolve.hpp"
 #include "green/scattering_rate.hpp"
 #include "green/spectral_output.hpp"
 #include "input_parser/contacts/mod_poisson_regions.hpp"
@@ -45,15 +48,6 @@ namespace vs = voltage_sweep;
 void first_order_born_stop() {
     not_available("first_order_born");
 }
-void correlation_stop() {
-    not_available("correlation");
-}
-void poissolve_stop(double, int) {
-    not_available("poissolve");
-}
-void calculateandoutputgain_stop(int) {
-    not_available("calculateandoutputgain");
-}
 
 constexpr loop_services own{
     subroutines::get_intmass,
@@ -64,16 +58,16 @@ constexpr loop_services own{
     first_order_born_stop,
     subroutines::get_current,
     subroutines::scattering_rate,
-    correlation_stop,
+    subroutines::correlation,
     subroutines::outputquasifermilevel,
     subroutines::spectralfunction_ldos,
     subroutines::progress_continue2,
     subroutines::progress_saver2,
-    poissolve_stop,
+    poissonsolver::poissolve,
     blocks::contact_model,
     furtheroutput,
     subroutines::gettransmission,
-    calculateandoutputgain_stop,
+    subroutines::calculateandoutputgain,
     subroutines::clean_up,
 };
 

@@ -12,6 +12,7 @@
 #include "current_poisson/current_poisson.hpp"
 #include "electronic_structure/TightBinding/Cinchel/main_cinchel.hpp"
 #include "electronic_structure/calc_kp_sg_eigenvalues/mod_calculate_sg_eigenvalues.hpp"
+#include "green/poissolve.hpp"
 #include "grid_and_geometry/generate_mesh.hpp"
 #include "grid_and_geometry/gridpostprocessing.hpp"
 #include "input_parser/input_driver.hpp"
@@ -318,12 +319,14 @@ void report_unconverged_solves() {
     const int e = mod_calculate_sg_eigenvalues::unconverged_solves;
     const int r = mod_calc_resonance_1d::unconverged_searches;
     const int t = cinchel::unconverged_eigenvectors();
-    if (n == 0 && s == 0 && e == 0 && r == 0 && t == 0 && steps.empty()) return;
+    const int g = poissonsolver::unconverged_solves;
+    if (n == 0 && s == 0 && e == 0 && r == 0 && t == 0 && g == 0 && steps.empty()) return;
     if (t > 0) out::print({"Warning main: Number of tight-binding eigenvectors that did NOT converge = ", t});
     if (e > 0) out::print({"Warning main: Number of eigenvalue solves that did NOT converge = ", e});
     if (r > 0) out::print({"Warning main: Number of resonance searches that did NOT converge = ", r});
     if (n > 0) out::print({"Warning main: Number of nonlinear Poisson solves that did NOT converge = ", n});
     if (s > 0) out::print({"Warning main: Number of strain solves that did NOT converge = ", s});
+    if (g > 0) out::print({"Warning main: Number of NEGF Poisson solves that did NOT converge = ", g});
     if (!steps.empty()) {
         out::print({"Warning main: Number of bias steps whose current-Poisson iteration did NOT converge = ",
                     static_cast<int>(steps.size())});

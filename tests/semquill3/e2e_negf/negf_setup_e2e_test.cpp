@@ -2,8 +2,9 @@
 // devices: the NEGF input is read, its directories made, the profiles taken
 // from the main simulation and written, the state allocated and the
 // contacts' chemical potentials set; the voltage loop then runs its first
-// set-up pass, the Green's functions and the density up to the Poisson step
-// or the scattering self-energies, which this build does not contain yet.
+// set-up pass, the Green's functions, the density and the Poisson step up to
+// the contact models or the scattering self-energies, which this build does
+// not contain yet.
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST_F(NegfRun, SetupOfTheExampleReachesTheGreensFunctions) {
     EXPECT_TRUE(has_line(r.out, " Allocation of arrays finished.")) << r.out;
     // Contacts at 0.2 V and 0 V: muV = (-0.2, 0) eV.
     EXPECT_NEAR(number_after(r.out, " voltage difference between left and right contact = "), 0.2, 1e-7);
-    EXPECT_EQ(tail(r.out, 1)[0], " Error poissolve: not available in this build.");
+    EXPECT_EQ(tail(r.out, 1)[0], " Error get_direct_bulk_contacts: not available in this build.");
     const fs::path negf = dir / "output" / "NEGF_data";
     EXPECT_TRUE(fs::is_regular_file(negf / "IV_characteristics1D_NEGF.dat"));
     EXPECT_EQ(lines_of(read_file(negf / "structure" / "conduction_band_edge_input.dat")).size(), 101u);
@@ -177,7 +178,7 @@ TEST_F(NegfRun, ProfilesOfTheNegfInputOnTheirOwnGrid) {
         "$roughness-profile\n roughness_width = 0.3d0  start_point = 3  end_point = "
         "7\n$end_roughness-profile\n";
     const auto r = run(input);
-    EXPECT_EQ(tail(r.out, 1)[0], " Error poissolve: not available in this build.");
+    EXPECT_EQ(tail(r.out, 1)[0], " Error get_direct_bulk_contacts: not available in this build.");
     EXPECT_TRUE(has_line(r.out, " Setting the correlation_length to the default value:     8.000000 [nm]"))
         << r.out;
     const fs::path structure = dir / "output/NEGF_data/structure";
