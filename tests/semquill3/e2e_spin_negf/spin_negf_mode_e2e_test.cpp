@@ -59,44 +59,6 @@ int count_lines(const std::string& out, const std::string& line) {
     return n;
 }
 
-// The section of the Monte Carlo input that gives the phonon parameters.
-const char* const monte_carlo = R"(
-$Monte-Carlo
- Monte-Carlo-transport                    = no
- destination-directory                    = MonteCarlo/
- grid-position                            = 4d0 3d0
- energy-dispersion                        = parabolic
- charge-carrier-type                      = electrons
- number-of-simulated-carriers             = 1000
- number-of-timesteps                      = 1000
- timestep                                 = 2d0
- number-of-electric-field-steps           = 1
- electric-field-start-value               = 1d5 0d0
- electric-field-step                      = 0d0
- electric-field-step-factor               = 1d0
- start-averaging-after-timesteps          = 500
- execute-averaging-after-timesteps        = 10
- impurity-background-doping-concentration = 1d10
- doping-concentration                     = 1d10
- LA-phonon-scattering                     = no
- LO-phonon-scattering                     = no
- TA-phonon-scattering                     = no
- TO-phonon-scattering                     = no
- acoustic-phonon-scattering               = yes
- polar-optical-phonon-scattering          = no
- plasmon-scattering                       = no
- ionized-impurity-scattering              = no
- surface-roughness-scattering             = no
- electron-hole-scattering                 = no
- impact-ionization-scattering             = no
- alloy-scattering                         = no
- mass-density                             = 5300d0
- sound-velocity                           = 5200d0
- acoustic-deformation-potential           = 7d0
- quantum-well-width                       = 10d0
- 2DEG-sheet-density                       = 1d11
-$end_Monte-Carlo
-)";
 
 class SpinNegfRun : public sq3_run_fixture {
   protected:
@@ -243,14 +205,13 @@ TEST_F(SpinNegfRun, ScatteringPassesStartFromTheBallisticDensity) {
     const table ballistic = densities("sumden.dat");
 
     r = run(changed({{"include-scattering            = no", "include-scattering            = yes"},
-                     {"scattering-iterations         = 3", "scattering-iterations         = 1"}}) +
-            monte_carlo);
+                     {"scattering-iterations         = 3", "scattering-iterations         = 1"}}));
     ASSERT_EQ(r.status, 0) << last(r.out);
     EXPECT_TRUE(has_line(r.out, " mass-density                   =   5300.0000000000000  [kg/m^3]")) << r.out;
     EXPECT_EQ(densities("sumden.dat"), ballistic);
     EXPECT_EQ(lines_of(read_file(mode("convergency.dat"))).size(), 1u);
 
-    r = run(changed({{"include-scattering            = no", "include-scattering            = yes"}}) + monte_carlo);
+    r = run(changed({{"include-scattering            = no", "include-scattering            = yes"}}));
     ASSERT_EQ(r.status, 0) << last(r.out);
     EXPECT_EQ(count_lines(r.out, " calculation of the self-energies"), 3);
     const table passes = read_table(mode("convergency.dat"));
@@ -312,29 +273,24 @@ TEST_F(SpinNegfRun, EverySweepStepRunsTheModeAfresh) {
 TEST_F(SpinNegfRun, SetUpRefusesWhatItCannotServe) {
     struct refused {
         std::vector<std::pair<std::string, std::string>> edits;
-        bool phonons;
         std::string message;
     };
     const std::vector<refused> cases = {
         {{{"grid-points-in-energy         = 50", "grid-points-in-energy         = 1000"}},
-         false,
          " Error green_2d_spin: grid-points-in-energy = 1000 (section $NEGF-spintronics): the files per energy "
          "are numbered from 001 to 999."},
         {{{"include-scattering            = no", "include-scattering            = yes"},
           {"include-spin                  = yes", "include-spin                  = no"}},
-         true,
          " Error green_2d_spin: include-scattering = yes with include-spin = no (section $NEGF-spintronics): "
          "the scattering iteration needs the spin-resolved device."},
         {{{"include-scattering            = no", "include-scattering            = yes"},
           {"grid-points-in-energy         = 50", "grid-points-in-energy         = 1"}},
-         true,
          " Error green_2d_spin: include-scattering = yes with grid-points-in-energy = 1 (section "
          "$NEGF-spintronics): the phonon self-energies integrate over at least two energies."},
         {{{"include-scattering            = no", "include-scattering            = yes"},
           {"calculate-contact-left        = yes", "calculate-contact-left        = no"},
           {"calculate-contact-right       = yes", "calculate-contact-right       = no"},
           {"calculate-transmission        = yes", "calculate-transmission        = no"}},
-         true,
          " Error green_2d_spin: include-scattering = yes in the reordered (banded) regime (section "
          "$NEGF-spintronics): the banded solve keeps no diagonal for the scattering self-energies; switch on "
          "the left or right contact or the transmission."},
@@ -344,12 +300,12 @@ TEST_F(SpinNegfRun, SetUpRefusesWhatItCannotServe) {
           {"  y-coordinates = 0d0 7d0", ""},
           {" y-grid-lines   = 0d0 7d0\n y-nodes        = 6\n y-grid-factors = 1d0\n", ""},
           {"simulation-dimension = 2", "simulation-dimension = 1"},
-          {"base-geometry = rectangle", "base-geometry = line"}},
-         false,
+          {"base-geometry = rectangle", "base-geometry = line"},
+          {"grid-position                            = 4d0 3d0", "grid-position                            = 4d0"}},
          " Error green_2d_spin: the device has 10 x 1 grid points; every lead needs three grid lines, so both "
          "axes need at least 3 points."}};
     for (const refused& c : cases) {
-        const auto r = run(changed(c.edits) + (c.phonons ? monte_carlo : ""));
+        const auto r = run(changed(c.edits));
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_TRUE(has_line(r.out, c.message)) << last(r.out);
         EXPECT_FALSE(contains(r.out, "2D NEGF spintronics")) << c.message;
