@@ -63,7 +63,8 @@ void run(const char* what, bool scattering, double target) {
 
 int main() {
     sq3::mod_parallel::use_one_blas_thread();
-    bench_support::enter_scratch_dir("sq3_bench_spin_negf_mode", {"keywords.in", "db_keys.in", "database.in"});
+    bench_support::enter_scratch_dir("sq3_bench_spin_negf_mode",
+                                     {"keywords.in", "db_keys.in", "database.in"});
     run("20 x 8 wire, 50 energies, ballistic      ", false, 15.0);
     run("20 x 8 wire, 50 energies, 3 phonon passes", true, 45.0);
     return 0;

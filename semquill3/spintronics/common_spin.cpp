@@ -293,9 +293,9 @@ void create_tree() {
     const std::string base = gv::negfspindirectoryc;
     for (const std::string& part :
          {std::string(), gv::negfspindirtransmissionsc, std::string("contact/"), std::string("densities/"),
-          std::string("densities/eden/"), std::string("ret_green/"), std::string("test/"), std::string("contact/left/"),
-          std::string("contact/right/"), std::string("contact/up/"), std::string("contact/down/"),
-          std::string("contact/test/")})
+          std::string("densities/eden/"), std::string("ret_green/"), std::string("test/"),
+          std::string("contact/left/"), std::string("contact/right/"), std::string("contact/up/"),
+          std::string("contact/down/"), std::string("contact/test/")})
         directoryfileexist::directoryexist(base + part);
 }
 

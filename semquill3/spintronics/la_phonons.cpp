@@ -38,8 +38,8 @@ double trapezoid_weight(const negf_array<double, 1>& e, int k) {
 double la_phonon_prefactor() {
     const double d = pc::acoustic_deformation_potential, v = pc::sound_velocity;
     return d * d * (mod_physical_constants::boltzmann_constant * pc::temperature) /
-           (v * v * v * pc::mass_density * nc::delta_x * nc::delta_y * 1e-20) * 0.5 /
-           3.141592653589793 / pc::planck_constant_evs;
+           (v * v * v * pc::mass_density * nc::delta_x * nc::delta_y * 1e-20) * 0.5 / 3.141592653589793 /
+           pc::planck_constant_evs;
 }
 
 void inelastic_la_phonons() {

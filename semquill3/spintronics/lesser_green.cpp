@@ -152,8 +152,9 @@ point_sums lead_sums(double energy, const std::vector<lead>& leads, const row_or
     const int spins = rows.spin ? 2 : 1;
     for (const lead& c : leads) {
         if (!c.self->allocated()) continue;
-        const negf_array<double, 1>* mu_v =
-            !site_mu ? nullptr : c.side == lead_side::up ? &pc::mu_upv : &pc::mu_downv;
+        const negf_array<double, 1>* mu_v = !site_mu                  ? nullptr
+                                            : c.side == lead_side::up ? &pc::mu_upv
+                                                                      : &pc::mu_downv;
         const double f = spin_fermi(energy, c.mu);
         lesser_self_energy(
             c, spins, rows.interleaved,
@@ -196,8 +197,8 @@ void write_map(const std::string& name, const std::vector<double>& values) {
 
 void write_field(const std::string& name, const std::vector<double>& values) {
     out_avs::write2dmatrixavs_r(coordinates(nc::nx, nc::delta_x), coordinates(nc::ny, nc::delta_y),
-                       matrix_view<const double>(values.data(), nc::nx, nc::ny), name, name + "_avs",
-                       densities_dir());
+                                matrix_view<const double>(values.data(), nc::nx, nc::ny), name, name + "_avs",
+                                densities_dir());
 }
 
 // The spinless density (Im densitym) as table and, when asked, field.
@@ -276,8 +277,9 @@ void write_spin_tables(bool fields) {
 
 // The spin-up lesser diagonal of energy ie, one record per x index.
 void write_eden(int ie) {
-    std::ofstream f = negf_files::replace_file(
-        densities_dir() + "eden/" + zero_padded_integer::int_to_char999(ie) + "eden.dat", "integrate_Glesser");
+    std::ofstream f = negf_files::replace_file(densities_dir() + "eden/" +
+                                                   zero_padded_integer::int_to_char999(ie) + "eden.dat",
+                                               "integrate_Glesser");
     std::vector<fortran_format::item> row;
     for (int i = 1; i <= nc::nx; ++i) {
         row.clear();

@@ -9,7 +9,6 @@
 #include "green/negf_files.hpp"
 #include "green/profile_getters.hpp"
 #include "grid_and_geometry/gitter.hpp"
-#include "input_parser/treat_profiles/mod_alloy.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
@@ -17,6 +16,7 @@
 #include "input_parser/material_parameters/cb_vb_masses/valleys.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/region_cluster/region_cluster_data.hpp"
+#include "input_parser/treat_profiles/mod_alloy.hpp"
 #include "output/out_avs.hpp"
 #include "spintronics/common_spin.hpp"
 #include "spintronics/contacts_spin.hpp"
@@ -100,7 +100,8 @@ void print_field(const char* header, double bx, double by, double bz) {
 
 double energy_of(int ie) {
     if (nc::ne == 1) return nc::min_e;
-    return nc::min_e + static_cast<double>(ie - 1) / static_cast<double>(nc::ne - 1) * (nc::max_e - nc::min_e);
+    return nc::min_e +
+           static_cast<double>(ie - 1) / static_cast<double>(nc::ne - 1) * (nc::max_e - nc::min_e);
 }
 
 // The two occupation files of the up and down leads over the energy grid.
@@ -282,8 +283,8 @@ void set_up() {
         at1(x, i) = (i - 1) * nc::delta_x / 10.0;
     for (int j = 1; j <= nc::ny; ++j)
         at1(y, j) = (j - 1) * nc::delta_y / 10.0;
-    out_avs::write2dmatrixavs_r(x, y, matrix_view<const double>(gv::potentialm.data(), nc::nx, nc::ny), "potentialM",
-                       "potentialM_avs", spin_files::mode_path(""));
+    out_avs::write2dmatrixavs_r(x, y, matrix_view<const double>(gv::potentialm.data(), nc::nx, nc::ny),
+                                "potentialM", "potentialM_avs", spin_files::mode_path(""));
     out::print({"potential (i.e. conduction band edge) written."});
 }
 
@@ -309,8 +310,8 @@ void one_energy(int ie) {
     const double e = energy_of(ie);
     out::print({"energy = ", static_cast<float>(e), " [eV]   energy loop = ", ie, " of ", nc::ne});
     gv::e_mappingv(ie) = e;
-    for (auto* self : {&gv::left_contact_selfm, &gv::right_contact_selfm, &gv::up_contact_selfm,
-                       &gv::down_contact_selfm})
+    for (auto* self :
+         {&gv::left_contact_selfm, &gv::right_contact_selfm, &gv::up_contact_selfm, &gv::down_contact_selfm})
         self->fill(complex8(0.0));
     out::print({"Get the inverse of the Green's function... (add_contactsL = .FALSE.)"});
     ss::get_inverse_green(e, ie, false);
@@ -369,7 +370,8 @@ void iterate() {
             one_energy(ie);
         if (gv::scatteringl) ss::inelastic_la_phonons();
         {
-            std::ofstream f = negf_files::replace_file(spin_files::mode_path("E_mappingV.dat"), "green_2d_spin");
+            std::ofstream f =
+                negf_files::replace_file(spin_files::mode_path("E_mappingV.dat"), "green_2d_spin");
             std::vector<fortran_format::item> row;
             for (int ie = 1; ie <= nc::ne; ++ie)
                 row.emplace_back(gv::e_mappingv(ie));

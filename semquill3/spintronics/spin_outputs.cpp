@@ -32,9 +32,9 @@ std::vector<double> coordinates(int n, double spacing) {
 
 // One quantity Q(i, j) of the grid, evaluated from diag_greenrm.
 struct quantity {
-    std::string field;      // field name; its files add "_avs"
-    std::string directory;  // of the field and the table
-    std::string table;      // file name of the table
+    std::string field;     // field name; its files add "_avs"
+    std::string directory; // of the field and the table
+    std::string table;     // file name of the table
     double (*value)(int, int);
 };
 
@@ -55,8 +55,8 @@ void write_quantity(const quantity& q, const std::vector<double>& x, const std::
     for (int j = 1; j <= ny; ++j)
         for (int i = 1; i <= nx; ++i)
             m(i, j) = q.value(i, j);
-    out_avs::write2dmatrixavs_r(x, y, matrix_view<const double>(values.data(), nx, ny), q.field, q.field + "_avs",
-                       q.directory);
+    out_avs::write2dmatrixavs_r(x, y, matrix_view<const double>(values.data(), nx, ny), q.field,
+                                q.field + "_avs", q.directory);
     std::ofstream f = negf_files::replace_file(q.directory + q.table, "ret_output");
     std::vector<fortran_format::item> row;
     row.reserve(static_cast<std::size_t>(ny));
@@ -77,28 +77,27 @@ void ret_output(int ie) {
     std::vector<double> values;
     std::vector<quantity> list;
     if (gv::include_spinl) {
-        list = {
-            {"realgreenRM_up" + tag, r, tag + "uprealgreenRM.dat",
-             [](int i, int j) { return g_uu(i, j).real(); }},
-            {"aimaggreenRM_up" + tag, r, tag + "upaimaggreenRM.dat",
-             [](int i, int j) { return -g_uu(i, j).imag(); }},
-            {"realgreenRM_down" + tag, r, tag + "downrealgreenRM.dat",
-             [](int i, int j) { return g_dd(i, j).real(); }},
-            {"aimaggreenRM_down" + tag, r, tag + "downaimaggreenRM.dat",
-             [](int i, int j) { return -g_dd(i, j).imag(); }},
-            {"realgreenRM" + tag, r, tag + "realgreenRM.dat",
-             [](int i, int j) { return g_uu(i, j).real() + g_dd(i, j).real(); }},
-            {"aimaggreenRM" + tag, r, tag + "aimaggreenRM.dat",
-             [](int i, int j) { return -g_uu(i, j).imag() - g_dd(i, j).imag(); }},
-            {"diffrealgreenRM" + tag, r, tag + "diffrealgreenRM.dat",
-             [](int i, int j) { return g_uu(i, j).real() - g_dd(i, j).real(); }},
-            {"diffaimaggreenRM" + tag, r, tag + "diffaimaggreenRM.dat",
-             [](int i, int j) { return g_dd(i, j).imag() - g_uu(i, j).imag(); }},
-            // The two spin-mixing quadrants enter the total local density.
-            {"total_den" + tag, d, "total_den" + tag + ".dat", [](int i, int j) {
-                 return -(g_uu(i, j).imag() + g_dd(i, j).imag() + gv::diag_greenrm(nc::nx + i, j).imag() +
-                          gv::diag_greenrm(i, nc::ny + j).imag());
-             }}};
+        list = {{"realgreenRM_up" + tag, r, tag + "uprealgreenRM.dat",
+                 [](int i, int j) { return g_uu(i, j).real(); }},
+                {"aimaggreenRM_up" + tag, r, tag + "upaimaggreenRM.dat",
+                 [](int i, int j) { return -g_uu(i, j).imag(); }},
+                {"realgreenRM_down" + tag, r, tag + "downrealgreenRM.dat",
+                 [](int i, int j) { return g_dd(i, j).real(); }},
+                {"aimaggreenRM_down" + tag, r, tag + "downaimaggreenRM.dat",
+                 [](int i, int j) { return -g_dd(i, j).imag(); }},
+                {"realgreenRM" + tag, r, tag + "realgreenRM.dat",
+                 [](int i, int j) { return g_uu(i, j).real() + g_dd(i, j).real(); }},
+                {"aimaggreenRM" + tag, r, tag + "aimaggreenRM.dat",
+                 [](int i, int j) { return -g_uu(i, j).imag() - g_dd(i, j).imag(); }},
+                {"diffrealgreenRM" + tag, r, tag + "diffrealgreenRM.dat",
+                 [](int i, int j) { return g_uu(i, j).real() - g_dd(i, j).real(); }},
+                {"diffaimaggreenRM" + tag, r, tag + "diffaimaggreenRM.dat",
+                 [](int i, int j) { return g_dd(i, j).imag() - g_uu(i, j).imag(); }},
+                // The two spin-mixing quadrants enter the total local density.
+                {"total_den" + tag, d, "total_den" + tag + ".dat", [](int i, int j) {
+                     return -(g_uu(i, j).imag() + g_dd(i, j).imag() + gv::diag_greenrm(nc::nx + i, j).imag() +
+                              gv::diag_greenrm(i, nc::ny + j).imag());
+                 }}};
     } else {
         list = {{"realgreenRM" + tag, r, tag + "realgreenRM.dat",
                  [](int i, int j) { return gv::diag_greenrm(i, j).real(); }},

@@ -59,7 +59,6 @@ int count_lines(const std::string& out, const std::string& line) {
     return n;
 }
 
-
 class SpinNegfRun : public sq3_run_fixture {
   protected:
     SpinNegfRun() : sq3_run_fixture("e2e_spin_negf_") {}
@@ -118,10 +117,10 @@ TEST_F(SpinNegfRun, ExampleWritesTheSetUpFilesAndOneRecordPerEnergy) {
         EXPECT_TRUE(fs::exists(mode(std::string("ret_green/realgreenRM_up001_avs") + ending))) << ending;
     EXPECT_TRUE(fs::exists(mode("total_den050.dat")));
     EXPECT_EQ(read_table(mode("densities/eden/050eden.dat")).size(), 10u);
-    for (const char* name : {"upden", "downden", "diffden", "sumden", "x_density", "y_density", "110_density",
-                             "1_10_density", "rel_polar", "imspin_correlation1", "imspin_correlation2",
-                             "respin_correlation1", "respin_correlation2", "xupden", "xdownden", "rel_xden",
-                             "rel_yden"}) {
+    for (const char* name :
+         {"upden", "downden", "diffden", "sumden", "x_density", "y_density", "110_density", "1_10_density",
+          "rel_polar", "imspin_correlation1", "imspin_correlation2", "respin_correlation1",
+          "respin_correlation2", "xupden", "xdownden", "rel_xden", "rel_yden"}) {
         const table t = densities(std::string(name) + ".dat");
         ASSERT_EQ(t.size(), 8u) << name;
         for (const auto& row : t)
@@ -159,7 +158,8 @@ TEST_F(SpinNegfRun, CleanWireTransmitsItsOpenChannelsAndNothingElse) {
     EXPECT_GT(two, 5);
     for (const char* name : {"up_up", "down_down"})
         for (const char* spin : {"spinup", "spindown"})
-            for (const auto& line : lines_of(read_file(mode(std::string("transmissions/") + name + "_" + spin + ".dat"))))
+            for (const auto& line :
+                 lines_of(read_file(mode(std::string("transmissions/") + name + "_" + spin + ".dat"))))
                 EXPECT_EQ(line.substr(13), " 0.100000E+01") << name << spin;
     int files = 0;
     for (const auto& f : fs::directory_iterator(mode("transmissions"))) {
@@ -180,8 +180,9 @@ TEST_F(SpinNegfRun, TimeReversalLeavesNoSpinDensityAtEqualFermiLevels) {
 
 TEST_F(SpinNegfRun, CurrentPolarisesTheSpinAlongY) {
     // An independent solve with exact lead self-energies gives 0.011444.
-    const auto r = run(changed({{"Fermi-level-left              = 0.75d0", "Fermi-level-left              = 0.80d0"},
-                                {"Fermi-level-right             = 0.75d0", "Fermi-level-right             = 0.70d0"}}));
+    const auto r =
+        run(changed({{"Fermi-level-left              = 0.75d0", "Fermi-level-left              = 0.80d0"},
+                     {"Fermi-level-right             = 0.75d0", "Fermi-level-right             = 0.70d0"}}));
     ASSERT_EQ(r.status, 0) << last(r.out);
     const table total = densities("sumden.dat");
     EXPECT_NEAR(sum(densities("y_density.dat")) / sum(total), 0.01144, 0.01 * 0.01144);
@@ -189,8 +190,9 @@ TEST_F(SpinNegfRun, CurrentPolarisesTheSpinAlongY) {
 }
 
 TEST_F(SpinNegfRun, WithoutSpinOrbitCouplingNoSpinDensity) {
-    const auto r = run(changed({{"Fermi-level-left              = 0.75d0", "Fermi-level-left              = 0.80d0"},
-                                {"structure-inversion-asymmetry = 0.1d0", "structure-inversion-asymmetry = 0d0"}}));
+    const auto r =
+        run(changed({{"Fermi-level-left              = 0.75d0", "Fermi-level-left              = 0.80d0"},
+                     {"structure-inversion-asymmetry = 0.1d0", "structure-inversion-asymmetry = 0d0"}}));
     ASSERT_EQ(r.status, 0) << last(r.out);
     ASSERT_GT(max_abs(densities("sumden.dat")), 0.0);
     EXPECT_EQ(max_abs(densities("x_density.dat")), 0.0);
@@ -257,11 +259,12 @@ TEST_F(SpinNegfRun, EdgeCasesOfTheEnergyGridAndTheLeads) {
 }
 
 TEST_F(SpinNegfRun, EverySweepStepRunsTheModeAfresh) {
-    const auto r = run(changed({{" lattice-temperature = 300.0d0\n",
-                                 " lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
-                                 " temperature-sweep-step-size = 10d0\n temperature-sweep-number-of-steps = 1\n"
-                                 " data-out-every-nth-step = 1\n"},
-                                {"grid-points-in-energy         = 50", "grid-points-in-energy         = 3"}}));
+    const auto r =
+        run(changed({{" lattice-temperature = 300.0d0\n",
+                      " lattice-temperature = 300.0d0\n temperature-sweep-active = yes\n"
+                      " temperature-sweep-step-size = 10d0\n temperature-sweep-number-of-steps = 1\n"
+                      " data-out-every-nth-step = 1\n"},
+                     {"grid-points-in-energy         = 50", "grid-points-in-energy         = 3"}}));
     ASSERT_EQ(r.status, 0) << last(r.out);
     EXPECT_EQ(count_lines(r.out, "  2D NEGF spintronics"), 2);
     EXPECT_TRUE(has_line(r.out, " temperature       =   300.00000000000000  [K]")) << r.out;
@@ -277,7 +280,8 @@ TEST_F(SpinNegfRun, SetUpRefusesWhatItCannotServe) {
     };
     const std::vector<refused> cases = {
         {{{"grid-points-in-energy         = 50", "grid-points-in-energy         = 1000"}},
-         " Error green_2d_spin: grid-points-in-energy = 1000 (section $NEGF-spintronics): the files per energy "
+         " Error green_2d_spin: grid-points-in-energy = 1000 (section $NEGF-spintronics): the files per "
+         "energy "
          "are numbered from 001 to 999."},
         {{{"include-scattering            = no", "include-scattering            = yes"},
           {"include-spin                  = yes", "include-spin                  = no"}},
@@ -301,8 +305,10 @@ TEST_F(SpinNegfRun, SetUpRefusesWhatItCannotServe) {
           {" y-grid-lines   = 0d0 7d0\n y-nodes        = 6\n y-grid-factors = 1d0\n", ""},
           {"simulation-dimension = 2", "simulation-dimension = 1"},
           {"base-geometry = rectangle", "base-geometry = line"},
-          {"grid-position                            = 4d0 3d0", "grid-position                            = 4d0"}},
-         " Error green_2d_spin: the device has 10 x 1 grid points; every lead needs three grid lines, so both "
+          {"grid-position                            = 4d0 3d0",
+           "grid-position                            = 4d0"}},
+         " Error green_2d_spin: the device has 10 x 1 grid points; every lead needs three grid lines, so "
+         "both "
          "axes need at least 3 points."}};
     for (const refused& c : cases) {
         const auto r = run(changed(c.edits));

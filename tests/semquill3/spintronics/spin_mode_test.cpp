@@ -74,9 +74,7 @@ class SpinMode : public spin_device_test {
         fs::create_directories("NEGF_spin/densities/eden");
         fs::create_directories("NEGF_spin/ret_green");
     }
-    static leads open_leads(bool reordered) {
-        return reordered ? leads{false, false, true, true} : leads{};
-    }
+    static leads open_leads(bool reordered) { return reordered ? leads{false, false, true, true} : leads{}; }
     // The energy integral of ne calls at one energy, quietly.
     static void sweep(void (*integrate)(double, int), double energy) {
         const auto r = test_support::run_captured([&] {
@@ -110,7 +108,9 @@ TEST_F(SpinMode, LesserFunctionIsOccupationTimesSpectralFunction) {
             for (int i = 1; i <= nc::nx; ++i) {
                 const int p = i + (j - 1) * nc::nx;
                 const int r1 = fm.reordered ? 2 * p - 1 : p, r2 = fm.reordered ? 2 * p : points + p;
-                auto lesser = [&](int r, int s) { return -f * (gv::greenrm(r, s) - std::conj(gv::greenrm(s, r))); };
+                auto lesser = [&](int r, int s) {
+                    return -f * (gv::greenrm(r, s) - std::conj(gv::greenrm(s, r)));
+                };
                 scale = std::max(scale, std::abs(lesser(r1, r1)));
                 if (!fm.spin) {
                     worst = std::max(worst, std::abs(gv::densitym(i, j) - w * lesser(p, p)));
@@ -151,7 +151,8 @@ TEST_F(SpinMode, SweepWeightsResetAndConvergence) {
         test_support::run_captured([] { solve_energy(0.88); });
         sweep(integrate_glesser, 0.88);
         const complex8 single = gv::int_greenlm(7, 1);
-        EXPECT_NEAR(std::abs(gv::spin_densityt3(2, 2, 1) - c.total * 0.3 * single), 0.0, 1e-14 * std::abs(single));
+        EXPECT_NEAR(std::abs(gv::spin_densityt3(2, 2, 1) - c.total * 0.3 * single), 0.0,
+                    1e-14 * std::abs(single));
         // Against zero the first sweep changes everything; the same sweep
         // again changes nothing, and the densities do not pile up.
         EXPECT_EQ(gv::conv_density, 1.0);
@@ -173,7 +174,8 @@ TEST_F(SpinMode, SweepWeightsResetAndConvergence) {
         for (int s = 1; s <= 2; ++s)
             for (int j = 1; j <= nc::ny; ++j)
                 for (int i = 1; i <= nc::nx; ++i) {
-                    EXPECT_NEAR(std::abs(gv::spin_densityt3(i, j, s) - kept(i, j, s)), 0.0, 1e-12 * std::abs(kept(i, j, s)));
+                    EXPECT_NEAR(std::abs(gv::spin_densityt3(i, j, s) - kept(i, j, s)), 0.0,
+                                1e-12 * std::abs(kept(i, j, s)));
                     EXPECT_NEAR(std::abs(gv::spin_correlationt3(i, j, s) - kept_c(i, j, s)), 0.0,
                                 1e-12 * std::abs(kept(i, j, s)));
                 }
@@ -217,8 +219,8 @@ TEST_F(SpinMode, OccupationTakesTheModeTemperatureAndCharge) {
 TEST_F(SpinMode, RelativeValuesNeedMoreThanTheSmallestDensity) {
     set_wire(true, false, 1);
     // No lead broadens: the sums add nothing and only the tables are written.
-    for (auto* self : {&gv::left_contact_selfm, &gv::right_contact_selfm, &gv::up_contact_selfm,
-                       &gv::down_contact_selfm})
+    for (auto* self :
+         {&gv::left_contact_selfm, &gv::right_contact_selfm, &gv::up_contact_selfm, &gv::down_contact_selfm})
         self->fill(complex8(0.0));
     sq3::spin_arrays::ensure(gv::greenrm, {2 * 20, 2 * 20}, "test");
     gv::spin_densityt3(1, 1, 1) = complex8(0.0, 1e-15);
@@ -328,7 +330,8 @@ TEST_F(SpinMode, RetardedTablesAndFields) {
     }
     int files = 0;
     for (const auto& f : fs::directory_iterator(r))
-        files += f.path().extension() == ".dat" && f.path().filename().string().find("_avs") == std::string::npos;
+        files +=
+            f.path().extension() == ".dat" && f.path().filename().string().find("_avs") == std::string::npos;
     EXPECT_EQ(files, 8);
 
     // Without spin: only the two sum names, with the spinless diagonal.
@@ -399,9 +402,9 @@ TEST(SpinTriangle, PointsInsideOnAVertexAndOutside) {
         int x, y;
         bool inside;
     };
-    for (const point p : {point{1, 1, true}, point{0, 0, true}, point{4, 0, true}, point{0, 4, true},
-                          point{1, 2, true}, point{3, 3, false}, point{5, 1, false}, point{-1, 1, false},
-                          point{1, -1, false}})
+    for (const point p :
+         {point{1, 1, true}, point{0, 0, true}, point{4, 0, true}, point{0, 4, true}, point{1, 2, true},
+          point{3, 3, false}, point{5, 1, false}, point{-1, 1, false}, point{1, -1, false}})
         EXPECT_EQ(sq3::functions_spin::triangle(0, 0, 4, 0, 0, 4, p.x, p.y), p.inside) << p.x << "," << p.y;
     // Two equal vertices: only the vertices themselves.
     EXPECT_FALSE(sq3::functions_spin::triangle(0, 0, 0, 0, 3, 0, 1, 0));
