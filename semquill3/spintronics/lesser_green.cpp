@@ -177,13 +177,6 @@ double energy_weight(int ie) {
     return w;
 }
 
-std::vector<double> coordinates(int n, double spacing) {
-    std::vector<double> c(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i)
-        at1(c, i) = spacing * (i - 1) / 10.0;
-    return c;
-}
-
 std::string densities_dir() {
     return spin_files::mode_path("densities/");
 }
@@ -196,9 +189,9 @@ void write_map(const std::string& name, const std::vector<double>& values) {
 }
 
 void write_field(const std::string& name, const std::vector<double>& values) {
-    out_avs::write2dmatrixavs_r(coordinates(nc::nx, nc::delta_x), coordinates(nc::ny, nc::delta_y),
-                                matrix_view<const double>(values.data(), nc::nx, nc::ny), name, name + "_avs",
-                                densities_dir());
+    out_avs::write2dmatrixavs_r(
+        spin_files::coordinates(nc::nx, nc::delta_x), spin_files::coordinates(nc::ny, nc::delta_y),
+        matrix_view<const double>(values.data(), nc::nx, nc::ny), name, name + "_avs", densities_dir());
 }
 
 // The spinless density (Im densitym) as table and, when asked, field.
@@ -296,6 +289,18 @@ double relative_change(const complex8& n, const complex8& o) {
     return std::abs((n - o) / n);
 }
 
+// Densities and correlations += w times the sums of one energy.
+void add_weighted(const point_sums& t, double w) {
+    for (int j = 1; j <= nc::ny; ++j)
+        for (int i = 1; i <= nc::nx; ++i) {
+            const int p = i + (j - 1) * nc::nx;
+            gv::spin_densityt3(i, j, 1) += w * at1(t.uu, p);
+            gv::spin_densityt3(i, j, 2) += w * at1(t.dd, p);
+            gv::spin_correlationt3(i, j, 1) += w * at1(t.ud, p);
+            gv::spin_correlationt3(i, j, 2) += w * at1(t.du, p);
+        }
+}
+
 void spinless(double energy, int ie) {
     const double w = energy_weight(ie);
     const point_sums t = lead_sums(energy, all_leads(), {false, false}, false);
@@ -330,17 +335,12 @@ void integrate_glesser(double energy, int ie) {
         // Only the up and down leads, each site with its own occupation.
         const std::vector<lead> leads = {all_leads()[0], all_leads()[1]};
         const point_sums t = lead_sums(energy, leads, {true, true}, true);
-        for (int j = 1; j <= nc::ny; ++j)
-            for (int i = 1; i <= nc::nx; ++i) {
-                const int p = i + (j - 1) * nc::nx;
-                gv::spin_densityt3(i, j, 1) += w * at1(t.uu, p);
-                gv::spin_densityt3(i, j, 2) += w * at1(t.dd, p);
-                gv::spin_correlationt3(i, j, 1) += w * at1(t.ud, p);
-                gv::spin_correlationt3(i, j, 2) += w * at1(t.du, p);
-                // The diagonal in the spin-blocked positions, for "eden".
-                gv::int_greenlm(p, ie) = at1(t.uu, p);
-                gv::int_greenlm(points + p, ie) = at1(t.dd, p);
-            }
+        add_weighted(t, w);
+        // The diagonal in the spin-blocked positions, for "eden".
+        for (int p = 1; p <= points; ++p) {
+            gv::int_greenlm(p, ie) = at1(t.uu, p);
+            gv::int_greenlm(points + p, ie) = at1(t.dd, p);
+        }
     } else {
         if (ie == 1) {
             spin_arrays::ensure(gv::old_densityt3, {nc::nx, nc::ny, 2}, "old_densityT3");
@@ -397,16 +397,7 @@ void integrate_glesser2(double energy, int ie) {
         write_spinless(false);
         return;
     }
-    const double w = energy_weight(ie);
-    const point_sums t = lead_sums(energy, all_leads(), {true, false}, false);
-    for (int j = 1; j <= nc::ny; ++j)
-        for (int i = 1; i <= nc::nx; ++i) {
-            const int p = i + (j - 1) * nc::nx;
-            gv::spin_densityt3(i, j, 1) += w * at1(t.uu, p);
-            gv::spin_densityt3(i, j, 2) += w * at1(t.dd, p);
-            gv::spin_correlationt3(i, j, 1) += w * at1(t.ud, p);
-            gv::spin_correlationt3(i, j, 2) += w * at1(t.du, p);
-        }
+    add_weighted(lead_sums(energy, all_leads(), {true, false}, false), energy_weight(ie));
     write_spin_tables(false);
 }
 

@@ -278,12 +278,9 @@ void set_up() {
         for (int i = 1; i <= nc::nx; ++i)
             gv::potentialm(i, j) = profile(i, j, 1);
     ss::writepotential();
-    std::vector<double> x(static_cast<std::size_t>(nc::nx)), y(static_cast<std::size_t>(nc::ny));
-    for (int i = 1; i <= nc::nx; ++i)
-        at1(x, i) = (i - 1) * nc::delta_x / 10.0;
-    for (int j = 1; j <= nc::ny; ++j)
-        at1(y, j) = (j - 1) * nc::delta_y / 10.0;
-    out_avs::write2dmatrixavs_r(x, y, matrix_view<const double>(gv::potentialm.data(), nc::nx, nc::ny),
+    out_avs::write2dmatrixavs_r(spin_files::coordinates(nc::nx, nc::delta_x),
+                                spin_files::coordinates(nc::ny, nc::delta_y),
+                                matrix_view<const double>(gv::potentialm.data(), nc::nx, nc::ny),
                                 "potentialM", "potentialM_avs", spin_files::mode_path(""));
     out::print({"potential (i.e. conduction band edge) written."});
 }

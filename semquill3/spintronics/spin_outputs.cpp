@@ -22,14 +22,6 @@ namespace gv = global_variables_spin;
 namespace nc = numerical_constants_spin;
 namespace pc = physical_constants_spin;
 
-// Field coordinates in nm, from 0.
-std::vector<double> coordinates(int n, double spacing) {
-    std::vector<double> c(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i)
-        at1(c, i) = (i - 1) * spacing / 10.0;
-    return c;
-}
-
 // One quantity Q(i, j) of the grid, evaluated from diag_greenrm.
 struct quantity {
     std::string field;     // field name; its files add "_avs"
@@ -73,7 +65,8 @@ void write_quantity(const quantity& q, const std::vector<double>& x, const std::
 void ret_output(int ie) {
     const std::string tag = zero_padded_integer::int_to_char999(ie);
     const std::string d = spin_files::mode_path(""), r = spin_files::mode_path("ret_green/");
-    const std::vector<double> x = coordinates(nc::nx, nc::delta_x), y = coordinates(nc::ny, nc::delta_y);
+    const std::vector<double> x = spin_files::coordinates(nc::nx, nc::delta_x),
+                              y = spin_files::coordinates(nc::ny, nc::delta_y);
     std::vector<double> values;
     std::vector<quantity> list;
     if (gv::include_spinl) {
