@@ -199,6 +199,50 @@ TEST_F(SpinNegfRun, WithoutSpinOrbitCouplingNoSpinDensity) {
     EXPECT_EQ(max_abs(densities("y_density.dat")), 0.0);
 }
 
+// Without spin-orbit coupling the two spins are copies of the spinless
+// device: the spinless run gives half the density and half the local
+// density of states (to the six printed digits).
+TEST_F(SpinNegfRun, SpinlessRunIsHalfTheUncoupledSpinRun) {
+    const std::pair<std::string, std::string> bias{"Fermi-level-left              = 0.75d0",
+                                                   "Fermi-level-left              = 0.80d0"};
+    auto r = run(
+        changed({bias, {"structure-inversion-asymmetry = 0.1d0", "structure-inversion-asymmetry = 0d0"}}));
+    ASSERT_EQ(r.status, 0) << last(r.out);
+    const table both = densities("sumden.dat");
+    const table both_dos = read_table(mode("ret_green/050aimaggreenRM.dat"));
+    fs::remove_all(dir / "output");
+
+    r = run(changed({bias, {"include-spin                  = yes", "include-spin                  = no"}}));
+    ASSERT_EQ(r.status, 0) << last(r.out);
+    EXPECT_TRUE(has_line(r.out, " include-spin      = no: Spin is ignored."));
+    const table one = densities("density.dat");
+    const table one_dos = read_table(mode("ret_green/050aimaggreenRM.dat"));
+    ASSERT_EQ(one.size(), both.size());
+    ASSERT_EQ(one_dos.size(), both_dos.size());
+    for (std::size_t j = 0; j < one.size(); ++j)
+        for (std::size_t i = 0; i < one[j].size(); ++i)
+            EXPECT_NEAR(2.0 * one[j][i], both[j][i], 1e-5 * both[j][i]) << i << "," << j;
+    for (std::size_t i = 0; i < one_dos.size(); ++i)
+        for (std::size_t j = 0; j < one_dos[i].size(); ++j)
+            EXPECT_NEAR(2.0 * one_dos[i][j], both_dos[i][j], 1e-5 * both_dos[i][j]) << i << "," << j;
+    EXPECT_FALSE(fs::exists(mode("ret_green/050uprealgreenRM.dat")));
+    EXPECT_FALSE(fs::exists(mode("densities/sumden.dat")));
+}
+
+// With a debug level the diagnostics go below "test/" of the working
+// directory, which the run makes.
+TEST_F(SpinNegfRun, DebugFilesGoBelowTheWorkingDirectory) {
+    const auto r =
+        run(changed({{"debug-level                = 0", "debug-level                = 1"},
+                     {"grid-points-in-energy         = 50", "grid-points-in-energy         = 2"}}));
+    ASSERT_EQ(r.status, 0) << last(r.out);
+    EXPECT_TRUE(has_line(r.out, " debug = yes: Print out additional information"));
+    EXPECT_EQ(read_table(dir / "test" / "iminvgreen.dat").size(), 160u);
+    EXPECT_EQ(read_table(dir / "test" / "reinvgreen.dat").size(), 160u);
+    EXPECT_TRUE(fs::exists(dir / "test" / "invgreen.dat"));
+    EXPECT_TRUE(fs::exists(dir / "test" / "selfRM.dat"));
+}
+
 // The first pass of the scattering iteration runs without self-energies:
 // one pass gives the densities of the run without scattering.
 TEST_F(SpinNegfRun, ScatteringPassesStartFromTheBallisticDensity) {
