@@ -199,6 +199,23 @@ TEST_F(SpinNegfRun, WithoutSpinOrbitCouplingNoSpinDensity) {
     EXPECT_EQ(max_abs(densities("y_density.dat")), 0.0);
 }
 
+// A device field along z lowers spin up by B_z (the field enters as an
+// energy): more spin-up density everywhere, no in-plane spin.
+TEST_F(SpinNegfRun, DeviceFieldAlongZPolarisesAlongZ) {
+    const auto r =
+        run(changed({{"structure-inversion-asymmetry = 0.1d0", "structure-inversion-asymmetry = 0d0"},
+                     {"grid-points-in-energy         = 50", "grid-points-in-energy         = 10"}}) +
+            "\n$magnetic-field\n magnetic-field-on        = yes\n magnetic-field-strength  = 0.01d0\n"
+            " magnetic-field-direction = 0 0 1\n$end_magnetic-field\n");
+    ASSERT_EQ(r.status, 0) << last(r.out);
+    EXPECT_TRUE(has_line(r.out, " Magnetic field in device is switched on."));
+    for (const auto& row : densities("diffden.dat"))
+        for (double v : row)
+            EXPECT_GT(v, 0.0);
+    EXPECT_EQ(max_abs(densities("x_density.dat")), 0.0);
+    EXPECT_EQ(max_abs(densities("y_density.dat")), 0.0);
+}
+
 // Without spin-orbit coupling the two spins are copies of the spinless
 // device: the spinless run gives half the density and half the local
 // density of states (to the six printed digits).

@@ -5,8 +5,10 @@
 // tables, and the two small helpers (spin-current arrays, triangle test).
 #include "spin_device_fixture.hpp"
 
+#include "common/command_line_module.hpp"
 #include "green/physical_constants.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "main/main_program.hpp"
 #include "spintronics/functions_spin.hpp"
 
 #include <cmath>
@@ -409,4 +411,28 @@ TEST(SpinTriangle, PointsInsideOnAVertexAndOutside) {
     // Two equal vertices: only the vertices themselves.
     EXPECT_FALSE(sq3::functions_spin::triangle(0, 0, 0, 0, 3, 0, 1, 0));
     EXPECT_TRUE(sq3::functions_spin::triangle(0, 0, 0, 0, 3, 0, 3, 0));
+}
+
+// A whole run of the example in-process, on two energies: what the mode
+// leaves behind for the rest of the run.
+TEST_F(SpinMode, WholeRunReleasesItsArraysAndKeepsItsBoltzmannConstant) {
+    for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
+        test_support::write_file(dir / name, test_support::shipped_data_file(name));
+    std::string input =
+        test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "rashba_wire_2d.in");
+    const std::string from = "grid-points-in-energy         = 50";
+    ASSERT_NE(input.find(from), std::string::npos);
+    input.replace(input.find(from), from.size(), "grid-points-in-energy         = 2");
+    test_support::write_file(dir / "run.in", input);
+    sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "run.in"});
+    const auto r = test_support::run_captured([] { sq3::main_program::run(); });
+    ASSERT_FALSE(r.stopped()) << r.message;
+    EXPECT_TRUE(test_support::contains(r.out, "  2D NEGF spintronics"));
+    EXPECT_EQ(sq3::mod_physical_constants::boltzmann_constant, 1.3807e-23);
+    for (const auto* a :
+         {&gv::greenrm, &gv::leftm, &gv::int_greenlm, &gv::diag_greenrm, &gv::left_contact_selfm})
+        EXPECT_FALSE(a->allocated());
+    EXPECT_FALSE(gv::spin_densityt3.allocated());
+    EXPECT_FALSE(gv::potentialm.allocated());
+    EXPECT_GT(nc::end_time, nc::start_time);
 }
