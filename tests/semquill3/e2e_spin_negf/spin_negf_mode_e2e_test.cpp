@@ -199,8 +199,9 @@ TEST_F(SpinNegfRun, WithoutSpinOrbitCouplingNoSpinDensity) {
     EXPECT_EQ(max_abs(densities("y_density.dat")), 0.0);
 }
 
-// A device field along z lowers spin up by B_z (the field enters as an
-// energy): more spin-up density everywhere, no in-plane spin.
+// A device field along z adds B_z sigma_z to the Hamiltonian (the field
+// enters as an energy): spin down lies lower and has more density
+// everywhere; no in-plane spin.
 TEST_F(SpinNegfRun, DeviceFieldAlongZPolarisesAlongZ) {
     const auto r =
         run(changed({{"structure-inversion-asymmetry = 0.1d0", "structure-inversion-asymmetry = 0d0"},
@@ -211,7 +212,7 @@ TEST_F(SpinNegfRun, DeviceFieldAlongZPolarisesAlongZ) {
     EXPECT_TRUE(has_line(r.out, " Magnetic field in device is switched on."));
     for (const auto& row : densities("diffden.dat"))
         for (double v : row)
-            EXPECT_GT(v, 0.0);
+            EXPECT_LT(v, 0.0);
     EXPECT_EQ(max_abs(densities("x_density.dat")), 0.0);
     EXPECT_EQ(max_abs(densities("y_density.dat")), 0.0);
 }
