@@ -23,6 +23,7 @@
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/mod_define_poisson_clusters.hpp"
 #include "spintronics/common_spin.hpp"
+#include "spintronics/main_spin.hpp"
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
@@ -223,7 +224,7 @@ void potential_with_field(int scheme, int& sweep_step) {
     say("main: Calculate eigenstates.");
     if (!flow_control::raw_kp_eigenstates_inl) calls::calculate_eigenstates(potentials::phiv.flat());
     mod_montecarlo::montecarlo();
-    if (global_variables_spin::negf_spintronicsl) not_available("green_2d_spin");
+    if (global_variables_spin::negf_spintronicsl) green_2d::green_2d_spin();
     if (control_cbr::calculatecbr_l) {
         say("main: Calculate CBR");
         calls::allocate_cbr();

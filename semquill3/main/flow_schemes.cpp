@@ -43,6 +43,7 @@
 #include "profiles/atomic_positions.hpp"
 #include "profiles/mod_output.hpp"
 #include "spintronics/common_spin.hpp"
+#include "spintronics/main_spin.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <algorithm>
@@ -200,7 +201,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
             mod_current_poisson::current_poisson(sweep_step);
         }
         optics_and_montecarlo();
-        if (global_variables_spin::negf_spintronicsl) not_available("green_2d_spin");
+        if (global_variables_spin::negf_spintronicsl) green_2d::green_2d_spin();
         break;
     case 3:
         pc::classl = false;
@@ -329,7 +330,7 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         if (first_loop_steps > 0) return mode_outcome::skip_step;
         break;
     case 45:
-        if (global_variables_spin::negf_spintronicsl) not_available("green_2d_spin");
+        if (global_variables_spin::negf_spintronicsl) green_2d::green_2d_spin();
         break;
     case 50:
         say("main: ");

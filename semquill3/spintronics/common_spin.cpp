@@ -287,14 +287,15 @@ void field(entries& e, std::string_view specifier, const std::array<double*, 3>&
         *target[i] = (*values)[i];
 }
 
-// The mode's output directory and its sub-directories.
+// The mode's output directory and its sub-directories, the per-energy
+// lesser diagonals' "densities/eden/" among them.
 void create_tree() {
     const std::string base = gv::negfspindirectoryc;
     for (const std::string& part :
          {std::string(), gv::negfspindirtransmissionsc, std::string("contact/"), std::string("densities/"),
-          std::string("ret_green/"), std::string("test/"), std::string("contact/left/"),
-          std::string("contact/right/"), std::string("contact/up/"), std::string("contact/down/"),
-          std::string("contact/test/")})
+          std::string("densities/eden/"), std::string("ret_green/"), std::string("test/"),
+          std::string("contact/left/"), std::string("contact/right/"), std::string("contact/up/"),
+          std::string("contact/down/"), std::string("contact/test/")})
         directoryfileexist::directoryexist(base + part);
 }
 

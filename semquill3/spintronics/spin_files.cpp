@@ -3,6 +3,7 @@
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
 #include "green/negf_files.hpp"
 #include "spintronics/common_spin.hpp"
 
@@ -13,6 +14,13 @@ namespace sq3::spin_files {
 std::string mode_path(std::string_view relative) {
     return directoryfileexist::join_path(fortran_text::trim(global_variables_spin::negfspindirectoryc),
                                          relative);
+}
+
+std::vector<double> coordinates(int n, double spacing) {
+    std::vector<double> c(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i)
+        at1(c, i) = (i - 1) * spacing / 10.0;
+    return c;
 }
 
 std::ofstream debug_file(const std::string& name, std::string_view routine) {

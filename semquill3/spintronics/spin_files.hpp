@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sq3::spin_files {
 
@@ -17,6 +18,10 @@ std::string mode_path(std::string_view relative);
 // Creates (or empties) a diagnostic file relative to the working directory,
 // making its directory ("test/") exist first.
 std::ofstream debug_file(const std::string& name, std::string_view routine);
+
+// The coordinates in nm of n grid points `spacing` Angstrom apart, from 0:
+// (i - 1) * spacing / 10.
+std::vector<double> coordinates(int n, double spacing);
 
 enum class part { real, imaginary };
 // One record per row of the matrix: the real or imaginary parts of its

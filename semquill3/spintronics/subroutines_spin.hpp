@@ -70,4 +70,34 @@ void fill_transmissionm(int l, int i, int j, int k, int i_up, int i_down, int j_
 // transmission to the pair's file. Nothing without spin.
 void get_transmission2(double energy);
 
+// The Fermi occupation of a lead with chemical potential mu (eV) at the
+// mode's temperature and with the mode's elementary charge.
+double spin_fermi(double energy, double mu);
+// Energy ie of the sweep: the lesser Green's function G Sigma< G^dagger from
+// the four leads' occupations (and, with scattering, selflm) added into the
+// densities with the trapezoidal weight; the last energy sets conv_density
+// and writes the density tables and fields below "densities/".
+void integrate_glesser(double energy, int ie);
+// The same sums without reset, scattering term, int_greenlm column or
+// convergence measure, in the spin-blocked order whatever the regime; the
+// density tables are rewritten after every call.
+void integrate_glesser2(double energy, int ie);
+// The retarded and lesser acoustic-phonon self-energies of every energy from
+// the diagonals int_greenrm and int_greenlm within +-0.03 eV.
+void inelastic_la_phonons();
+// The prefactor of those self-energies, eV per (eV of energy window).
+double la_phonon_prefactor();
+// Allocates the spin-current arrays (zeroed) on the first call; needs spin.
+void spin_current();
+
+// The diagonal of the retarded Green's function of energy ie as tables and
+// fields below "ret_green/" (and the total local density in the mode's
+// directory).
+void ret_output(int ie);
+// potentialm to "potentialM.dat", one record per y row.
+void writepotential();
+// A fixed step profile into potentialm, mu_upv and mu_downv from mu_up and
+// mu_down, and mu_upv to "fermi_upV.dat".
+void fill_potential();
+
 } // namespace sq3::subroutines_spin

@@ -76,8 +76,9 @@ TEST_F(NegfSpinTest, SwitchedOffStillReadsChecksAndCreatesTheTree) {
     const std::string text = run(section(" magnetic-field-B-left = 1.0d0 2.0d0 3.0d0\n", "no"), read);
     EXPECT_FALSE(gv::negf_spintronicsl);
     EXPECT_EQ(gv::negfspindirectoryc, "out/NEGF_spin/");
-    for (const char* d : {"", "transmissions", "contact", "densities", "ret_green", "test", "contact/left",
-                          "contact/right", "contact/up", "contact/down", "contact/test"})
+    // "densities/eden" holds the per-energy lesser diagonals of the mode.
+    for (const char* d : {"", "transmissions", "contact", "densities", "densities/eden", "ret_green", "test",
+                          "contact/left", "contact/right", "contact/up", "contact/down", "contact/test"})
         EXPECT_TRUE(fs::is_directory(fs::path("out/NEGF_spin") / d)) << d;
     EXPECT_EQ(nc::ne, 40);
     EXPECT_DOUBLE_EQ(pc::mu_up, 0.1);
