@@ -55,6 +55,19 @@ TEST_F(LacewrightRun, LanczosSearchWritesTheBulkGammaBandEdges) {
     EXPECT_FALSE(fs::exists(dir / "ham_values.dat"));
 }
 
+TEST_F(LacewrightRun, DavidsonSearchAroundTheGapWritesTheSameEdges) {
+    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d" /
+                                  "lacewright_gaas_1d.in");
+    input = test_support::replaced(input, "diagonalization-method        = lanczos",
+                                   "diagonalization-method        = davidson");
+    input = test_support::replaced(input, "number-of-eigenvalues         = 4",
+                                   "number-of-eigenvalues         = 10");
+    const auto r = run_example("", "", input);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "num_ev_converged          10")) << r.out;
+    EXPECT_EQ(read_file(dir / "eigenvalues.dat"), "  0.000004  1.549999\n");
+}
+
 TEST_F(LacewrightRun, EdgeThatNoGuessPairFitsIsWrittenAsNaNAndTheRunSaysSo) {
     // The valence maximum 0 lies between the guesses: neither side fits.
     const auto r = run_example("valence-guess                 = 0.2d0 0.3d0",

@@ -9,6 +9,7 @@
 #include "electronic_structure/TightBinding/lacewright/parameter.hpp"
 #include "electronic_structure/TightBinding/lacewright/tb_ham.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
+#include "numerical_library/farray.hpp"
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
@@ -164,6 +165,45 @@ TEST_F(LacewrightHamiltonian, DenseAndLanczosBandEdgesAreTheBulkGammaEdges) {
     };
     EXPECT_NEAR(edge(1.2, 1.3, true), above, 1e-5);
     EXPECT_NEAR(edge(0.2, 0.3, false), below, 1e-5);
+}
+
+// A target inside the gap: the ten eigenvalues nearest it lie on both sides
+// (the threefold valence top, the conduction minimum and the bands above
+// it). The solver used to shift its correction equation by the pair of its
+// first steps and so gathered only values above the gap at sigma = 0.7.
+TEST_F(LacewrightHamiltonian, DavidsonFindsTheTenEigenvaluesNearestATargetInTheGap) {
+    ASSERT_FALSE(build("xyz", "upper").stopped());
+    std::vector<double> w = eigenvalues(dense(true), 320);
+    const auto a = lw::parameter.a;
+    const auto ab = lw::parameter.ab;
+    for (const double sigma : {0.2, 0.4, 0.7}) {
+        lw::parameter.a = a;
+        lw::parameter.ab = ab;
+        std::vector<double> found(10);
+        const auto r = run_captured([&] {
+            lw::tb_sparse_davidson();
+            sq3::mod_precond_ilu_davidson::setup_david_precond_jac_c(cplx(sigma), 1);
+            sq3::farray<cplx, 2> v({320, 10}, cplx{});
+            int nconv = 0;
+            sq3::mod_eigensolver_davidson::eigensolver_davidson(1, 320, 10, found, v, cplx(sigma), true,
+                                                                nconv, 1000, 1e-6);
+            sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
+            EXPECT_EQ(nconv, 10) << sigma;
+        });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        const auto by_distance = [sigma](double p, double q) {
+            return std::fabs(p - sigma) < std::fabs(q - sigma);
+        };
+        std::sort(w.begin(), w.end(), by_distance);
+        std::sort(found.begin(), found.end(), by_distance);
+        // Degenerate values are found once per copy; a residual of 1e-6
+        // places them within 1e-6 eV.
+        for (std::size_t i = 0; i < 10; ++i)
+            EXPECT_NEAR(found[i], w[i], 1e-6) << "sigma " << sigma << ", value " << i + 1;
+        const lw::edges e = lw::davidson_edges(found, sigma);
+        EXPECT_NEAR(e.valence, valence_top, 1e-5) << sigma;
+        EXPECT_NEAR(e.conduction, conduction_min, 1e-5) << sigma;
+    }
 }
 
 TEST_F(LacewrightHamiltonian, DanglingBondsWithSpinOwnHydrogenOrbitalsOfTheirSpin) {
