@@ -29,9 +29,9 @@ void reset_history() {
 }
 const run_state::registrar registered{reset_history};
 
-// Products with one stored value v: v x and conj(v) x, written out so that
-// the complex case needs no library call (the library's product checks for
-// infinities on every element); a real v gives the same sums in real numbers.
+// The products v x, conj(v) x and (inner products) conj(a) b, written out
+// so that the complex case needs no library call (the library's product
+// checks for infinities on every element); real numbers give the same sums.
 inline double times(double v, double x) {
     return v * x;
 }
@@ -48,7 +48,7 @@ inline double conj_times(double a, double b) {
     return a * b;
 }
 inline cplx conj_times(cplx a, cplx b) {
-    return times_conj(b, a);
+    return times_conj(a, b);
 }
 
 // The stored matrix in compressed rows for the products of one solve:

@@ -8,6 +8,7 @@
 #include "electronic_structure/TightBinding/lacewright/lanczos.hpp"
 #include "electronic_structure/TightBinding/lacewright/parameter.hpp"
 #include "electronic_structure/TightBinding/lacewright/tb_ham.hpp"
+#include "electronic_structure/TightBinding/tight_binding.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
 #include "numerical_library/farray.hpp"
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
@@ -204,6 +205,81 @@ TEST_F(LacewrightHamiltonian, DavidsonFindsTheTenEigenvaluesNearestATargetInTheG
         EXPECT_NEAR(e.valence, valence_top, 1e-5) << sigma;
         EXPECT_NEAR(e.conduction, conduction_min, 1e-5) << sigma;
     }
+}
+
+// GaP with spin-orbit coupling, the sp3s* set of the built-in bulk model in
+// two-centre form (Vss = 4 V(ss sigma), Vxx = 4/3 (V(pp sigma) + 2 V(pp pi)),
+// Vxy = 4/3 (V(pp sigma) - V(pp pi)), V(s, p) = 4/sqrt(3) V(sp sigma)) and
+// lambda = Delta/3 on each ion. The 2 x 2 x 2 supercell folds the 32 wave
+// vectors (2 pi/a)(n1, n2, n3)/2 of the crystal onto its Gamma point, so its
+// 640 eigenvalues are those of the bulk 20 x 20 matrix there: the valence
+// top at Gamma, the conduction minimum at W = (2 pi/a)(1, 1/2, 0). The
+// Lanczos search (complex values) finds both edges.
+TEST_F(LacewrightHamiltonian, GaPWithSpinOrbitCouplingHasTheBulkBandsFoldedOntoGamma) {
+    namespace tb = sq3::tightbinding;
+    const tb::sp3s_parameters& g = tb::built_in_gap;
+    const auto r = run_captured([&] {
+        lacewright_gaas::matrix("xyz");
+        lacewright_gaas::sp3s_star(dir);
+        const auto ion = [](const char* name, double es, double ep, double ess, double delta) {
+            lw::ion_orbit o = lacewright_gaas::sp3s_ion(name, es, ep, ess);
+            o.so_energy = std::vector<double>{delta / 3.0};
+            return o;
+        };
+        at1(lw::parameter.ion_data, 1).ion = {ion("Ga", at1(g, 3), at1(g, 4), at1(g, 6), at1(g, 16)),
+                                              ion("P", at1(g, 1), at1(g, 2), at1(g, 5), at1(g, 15))};
+        lw::pair_coupling& p = at1(at1(lw::parameter.pair_data, 1).pair, 1);
+        p.ions = {"Ga", "P"};
+        const double sp = std::sqrt(3.0) / 4.0;
+        const double ppp = 0.25 * (at1(g, 8) - at1(g, 9));
+        // sss, sps (s of Ga, p of P), pss, pps, ppp, s*ps, ps*s.
+        p.energy = std::vector<double>{
+            0.25 * at1(g, 7), sp * at1(g, 12), sp * at1(g, 11), 0.75 * at1(g, 9) + ppp, ppp,
+            sp * at1(g, 14),  sp * at1(g, 13)};
+        // The couplings are not scaled with distance: the GaAs cell serves.
+        lacewright_gaas::cells({2, 2, 2});
+        lacewright_gaas::hamiltonian_sizes(true);
+        lw::parameter.sparse_format = "upper";
+        lw::sparse_ham();
+    });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    ASSERT_EQ(lw::parameter.n_ham, 640);
+    std::vector<double> w = eigenvalues(dense(true), 640);
+    std::vector<double> bulk;
+    double gamma_top = 0.0, w_bottom = 0.0;
+    for (int n1 = 0; n1 < 4; ++n1)
+        for (int n2 = 0; n2 < 4; ++n2)
+            for (int n3 = 0; n3 < 2; ++n3) { // n and n + (2, 2, 2) are the same point
+                tb::hamiltonian20 h0{}, h{};
+                tb::setup_sp3s_hamiltonian(g, M_PI * n1, M_PI * n2, M_PI * n3, 1.0, h0, h);
+                const std::vector<double> e = eigenvalues(std::vector<cplx>(h.begin(), h.end()), 20);
+                bulk.insert(bulk.end(), e.begin(), e.end());
+                if (n1 == 0 && n2 == 0 && n3 == 0) gamma_top = at1(e, 8);
+                if (n1 == 2 && n2 == 1 && n3 == 0) w_bottom = at1(e, 9);
+            }
+    std::sort(bulk.begin(), bulk.end());
+    ASSERT_EQ(bulk.size(), w.size());
+    for (std::size_t i = 0; i < w.size(); ++i)
+        ASSERT_NEAR(w[i], bulk[i], 1e-9) << i;
+    // Four valence bands of each spin in each of the 32 folded points.
+    const double top = at1(w, 256), bottom = at1(w, 257);
+    EXPECT_NEAR(top, gamma_top, 1e-9);
+    EXPECT_NEAR(bottom, w_bottom, 1e-9);
+    EXPECT_NEAR(top, -0.000001, 5e-7);
+    EXPECT_NEAR(bottom, 2.427608, 5e-7);
+    lw::parameter.tolerance = 1e-8;
+    const auto edge = [&](double l1, double l2, bool conduction) {
+        std::array<double, 2> e{};
+        for (int i = 0; i < 2; ++i) {
+            lw::parameter.lambda = i == 0 ? l1 : l2;
+            const auto solve = run_captured([&] { lw::lanczos(4000, (dir / "result.dat").string()); });
+            EXPECT_TRUE(lw::parameter.test) << solve.out;
+            e[static_cast<std::size_t>(i)] = at1(lw::parameter.energy, 1);
+        }
+        return lw::lanczos_edge(l1, l2, e[0], e[1], conduction);
+    };
+    EXPECT_NEAR(edge(2.0, 2.1, true), bottom, 1e-6);
+    EXPECT_NEAR(edge(0.2, 0.3, false), top, 1e-6);
 }
 
 TEST_F(LacewrightHamiltonian, DanglingBondsWithSpinOwnHydrogenOrbitalsOfTheirSpin) {
