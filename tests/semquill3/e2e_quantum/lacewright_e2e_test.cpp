@@ -68,6 +68,39 @@ TEST_F(LacewrightRun, DavidsonSearchAroundTheGapWritesTheSameEdges) {
     EXPECT_EQ(read_file(dir / "eigenvalues.dat"), "  0.000004  1.549999\n");
 }
 
+// An alloy matrix of GaAs and a second parent that is GaAs under the name
+// Al: its ion list holds Ga, As and Al, the basis takes Ga and As, and both
+// the virtual crystal (averaged records) and the random placement (Al
+// records on replaced sites) give the GaAs edges.
+TEST_F(LacewrightRun, AlloyMatrixOfThreeIonsFindsTheEdgesOfItsParents) {
+    for (const char* random : {"no", "yes"}) {
+        std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d" /
+                                      "lacewright_gaas_1d.in");
+        input = test_support::replaced(input, "random-alloy                  = no",
+                                       std::string("random-alloy                  = ") + random);
+        const fs::path example = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d";
+        for (const auto& entry : fs::directory_iterator(example))
+            fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
+        std::string alas = read_file(dir / "GaAs.dat");
+        for (std::size_t p = alas.find("Ga"); p != std::string::npos; p = alas.find("Ga", p))
+            alas.replace(p, 2, "Al");
+        test_support::write_file(dir / "AlAs.dat", alas);
+        test_support::write_file(dir / "parse.in", "Objects of the structure: the matrix only.\n"
+                                                   "supercell = AlGaAs\n"
+                                                   "is an alloy = .true.\n"
+                                                   "alloy concentration = 0.25\n"
+                                                   "disorder parameter = 0.0\n"
+                                                   "number of parent materials = 2\n"
+                                                   "parent material file 1 = GaAs.dat\n"
+                                                   "parent material file 2 = AlAs.dat\n"
+                                                   "shape file = none\n");
+        const auto r = run(input);
+        ASSERT_EQ(r.status, 0) << random << "\n" << r.out << r.err;
+        EXPECT_EQ(contains(r.out, "Replaced cations = "), std::string(random) == "yes") << r.out;
+        EXPECT_EQ(read_file(dir / "eigenvalues.dat"), "  0.000004  1.549999\n") << random;
+    }
+}
+
 TEST_F(LacewrightRun, EdgeThatNoGuessPairFitsIsWrittenAsNaNAndTheRunSaysSo) {
     // The valence maximum 0 lies between the guesses: neither side fits.
     const auto r = run_example("valence-guess                 = 0.2d0 0.3d0",
