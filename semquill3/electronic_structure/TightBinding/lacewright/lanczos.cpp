@@ -1,6 +1,7 @@
 // The folded-spectrum Lanczos solver on the stored Hamiltonian.
 #include "electronic_structure/TightBinding/lacewright/lanczos.hpp"
 
+#include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -327,6 +328,53 @@ void zbicg(double shift, std::span<cplx> x, std::span<const cplx> b, int max_ite
     }
     iterations = i;
     status = error <= tolerance ? 0 : 1;
+}
+
+namespace {
+
+std::ofstream open_plot_file(const std::string& name) {
+    std::ofstream f(name, std::ios::trunc);
+    if (!f) stop("Error plot: the file '" + name + "' cannot be opened for writing.");
+    return f;
+}
+
+} // namespace
+
+void plot(std::span<const cplx> v, int j1, int j2) {
+    const int layers = (j1 - 2) / 2;
+    const int cells = (j2 - 1) / 2;
+    out::print({"sub - plot", layers, cells});
+    // Layer l holds two half-layers of C atoms of ten orbitals each.
+    const long long needed = 20LL * std::max(layers, 0) * std::max(cells, 0);
+    if (static_cast<long long>(v.size()) < needed) {
+        out::print({"Error plot: the vector has", static_cast<long long>(v.size()), "elements;", layers,
+                    "layers of", cells, "cells need", needed});
+        stop();
+    }
+    const int milli = static_cast<int>(1000.0 * parameter.lambda);
+    // Four digits with leading zeros; a value that needs more (negative or
+    // from 10 eV on) is written in full rather than as asterisks.
+    std::string tag = out::sformat("(I4.4)", {milli});
+    if (tag.find('*') != std::string::npos) tag = std::to_string(milli);
+    std::ofstream vec = open_plot_file("vec_" + tag);
+    vec << fortran_format::free_format({milli, layers, cells}) << '\n';
+    for (const cplx& x : v)
+        vec << fortran_format::free_format({x.real(), x.imag()}) << '\n';
+    std::ofstream density = open_plot_file("plot_" + tag);
+    for (int l = 1; l <= layers; ++l) {
+        for (int c = 1; c <= cells; ++c) {
+            const int s = (l - 1) * 20 * cells + (c - 1) * 10 + 1;
+            double d = 0.0;
+            for (int i = 0; i <= 9; ++i)
+                d += std::norm(at1(v, s + i)) + std::norm(at1(v, s + 10 * cells + i));
+            const bool shifted = (l - 1) % 4 == 2 || (l - 1) % 4 == 3;
+            density << (shifted ? fortran_format::free_format({l, static_cast<float>(c + 0.5), d})
+                                : fortran_format::free_format({l, c, d}))
+                    << '\n';
+        }
+        density << '\n';
+    }
+    if (!vec || !density) stop("Error plot: writing 'vec_" + tag + "' or 'plot_" + tag + "' failed.");
 }
 
 } // namespace sq3::lacewright

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -599,6 +600,55 @@ TEST(LacewrightLanczos, BiconjugateGradientSolvesTheStoredMatrix) {
     lw::prod_z(y, x);
     for (int i = 1; i <= 30; ++i)
         EXPECT_NEAR(std::abs(at1(y, i) - at1(b, i)), 0.0, 1e-9) << i;
+    sq3::run_state::reset_all();
+}
+
+// Three layers of one cell (counts 8 and 3): 60 elements, element i equal
+// to i (imaginary part 1 for the first), so the density of layer l is the
+// sum of i^2 over its 20 elements; layer 3 writes its cell as 1.5. A
+// negative shift is written in full in the file names; a vector shorter
+// than the layers stops before any file.
+TEST(LacewrightLanczos, PlotWritesTheVectorAndTheLayerDensities) {
+    const auto dir = test_support::fresh_dir("lacewright_plot");
+    const auto old_dir = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::vector<cplx> v(60);
+    for (int i = 1; i <= 60; ++i)
+        at1(v, i) = cplx(i, i == 1 ? 1.0 : 0.0);
+    lw::parameter.lambda = -0.3;
+    const auto r = run_captured([&] { lw::plot(v, 8, 3); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_TRUE(contains(r.out, "sub - plot           3           1")) << r.out;
+    const auto vec = test_support::lines_of(test_support::read_file(dir / "vec_-300"));
+    ASSERT_EQ(vec.size(), 61u);
+    EXPECT_EQ(vec[0], "        -300           3           1");
+    EXPECT_EQ(vec[1], "  1.0000000000000000  1.0000000000000000");
+    const auto density = test_support::lines_of(test_support::read_file(dir / "plot_-300"));
+    ASSERT_EQ(density.size(), 6u);
+    const auto squares = [](int first, int last) {
+        double s = 0.0;
+        for (int i = first; i <= last; ++i)
+            s += static_cast<double>(i) * i;
+        return s;
+    };
+    const double expected[3] = {squares(1, 20) + 1.0, squares(21, 40), squares(41, 60)};
+    for (int l = 0; l < 3; ++l) {
+        std::istringstream in(density[static_cast<std::size_t>(2 * l)]);
+        int layer = 0;
+        double cell = 0.0, d = 0.0;
+        in >> layer >> cell >> d;
+        EXPECT_EQ(layer, l + 1);
+        EXPECT_EQ(cell, l == 2 ? 1.5 : 1.0) << density[static_cast<std::size_t>(2 * l)];
+        EXPECT_NEAR(d, expected[l], 1e-9) << l;
+        EXPECT_EQ(density[static_cast<std::size_t>(2 * l + 1)], "");
+    }
+    lw::parameter.lambda = 1.55;
+    const auto s = run_captured([&] { lw::plot(std::span<const cplx>(v).first(59), 8, 3); });
+    EXPECT_EQ(s.status, 1);
+    EXPECT_TRUE(contains(s.out, "need")) << s.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "vec_1550"));
+    std::filesystem::current_path(old_dir);
+    test_support::remove_scratch_dir(dir);
     sq3::run_state::reset_all();
 }
 
