@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,14 @@ class LacewrightRun : public sq3_run_fixture {
         std::string input = whole.empty() ? read_file(dir / "lacewright_gaas_1d.in") : whole;
         if (!from.empty()) input = test_support::replaced(input, from, to);
         return run(input);
+    }
+    // The example's input with each (from, to) replacement made.
+    std::string example_input(std::initializer_list<std::pair<std::string, std::string>> edits) {
+        std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d" /
+                                      "lacewright_gaas_1d.in");
+        for (const auto& [from, to] : edits)
+            input = test_support::replaced(input, from, to);
+        return input;
     }
 };
 
@@ -56,13 +65,11 @@ TEST_F(LacewrightRun, LanczosSearchWritesTheBulkGammaBandEdges) {
 }
 
 TEST_F(LacewrightRun, DavidsonSearchAroundTheGapWritesTheSameEdges) {
-    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d" /
-                                  "lacewright_gaas_1d.in");
-    input = test_support::replaced(input, "diagonalization-method        = lanczos",
-                                   "diagonalization-method        = davidson");
-    input = test_support::replaced(input, "number-of-eigenvalues         = 4",
-                                   "number-of-eigenvalues         = 10");
-    const auto r = run_example("", "", input);
+    const auto r = run_example(
+        "", "",
+        example_input(
+            {{"diagonalization-method        = lanczos", "diagonalization-method        = davidson"},
+             {"number-of-eigenvalues         = 4", "number-of-eigenvalues         = 10"}}));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "num_ev_converged          10")) << r.out;
     EXPECT_EQ(read_file(dir / "eigenvalues.dat"), "  0.000004  1.549999\n");
@@ -74,10 +81,8 @@ TEST_F(LacewrightRun, DavidsonSearchAroundTheGapWritesTheSameEdges) {
 // records on replaced sites) give the GaAs edges.
 TEST_F(LacewrightRun, AlloyMatrixOfThreeIonsFindsTheEdgesOfItsParents) {
     for (const char* random : {"no", "yes"}) {
-        std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d" /
-                                      "lacewright_gaas_1d.in");
-        input = test_support::replaced(input, "random-alloy                  = no",
-                                       std::string("random-alloy                  = ") + random);
+        const std::string input = example_input({{"random-alloy                  = no",
+                                                  std::string("random-alloy                  = ") + random}});
         const fs::path example = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d";
         for (const auto& entry : fs::directory_iterator(example))
             fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
@@ -136,13 +141,10 @@ TEST_F(LacewrightRun, StorageTheSolverCannotReadStops) {
 }
 
 TEST_F(LacewrightRun, GaAsSupercellWithOpenFacesWritesTheBasisAndEndsNormally) {
-    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d" /
-                                  "lacewright_gaas_1d.in");
-    input = test_support::replaced(input, " periodic-boundaries           = xyz\n",
-                                   " periodic-boundaries           = xy\n");
-    input = test_support::replaced(input, " diagonalization               = yes\n",
-                                   " diagonalization               = no\n");
-    const auto r = run_example("", "", input);
+    const auto r = run_example(
+        "", "",
+        example_input({{" periodic-boundaries           = xyz\n", " periodic-boundaries           = xy\n"},
+                       {" diagonalization               = yes\n", " diagonalization               = no\n"}}));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const char* line : {" number of materials =            1", "  MATRIX : GaAs",
                              "  INCLUDING 0 OBJECTS", " Number of atoms in the supercell = 64",
