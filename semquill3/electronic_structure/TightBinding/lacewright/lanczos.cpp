@@ -153,9 +153,9 @@ void prod_z(std::span<cplx> y, std::span<const cplx> x) {
 
 void eig(std::span<const cplx> alpha, std::span<const double> beta, int k, bool& converged,
          std::ostream& result) {
-    // T_k is real symmetric (its diagonal is real up to rounding, of which
-    // the Hermitian band solver read only the real part); the check needs
-    // its ten smallest eigenvalues only, found by bisection in O(k) each.
+    // T_k is real symmetric (its diagonal is real up to rounding, and only
+    // its real part counts); the check needs its ten smallest eigenvalues
+    // only, found by bisection in O(k) each.
     const std::size_t nk = static_cast<std::size_t>(std::max(k, 1));
     std::vector<double> d(nk), e(nk, 0.0), w(nk);
     std::vector<lapack_int> block(nk), split(nk);
