@@ -2,8 +2,8 @@
 // with the sp3s* set without spin (five orbitals per atom): 10^4 and 10^5
 // atoms. Times the supercell with its neighbour lists, the sparse
 // Hamiltonian at Gamma and a Lanczos search with one guess per band edge,
-// and prints the edges found.
-// Usage: bench_semquill3_lacewright_band_edges
+// and prints the edges found with the number of Lanczos steps of each solve.
+// Usage: bench_semquill3_lacewright_band_edges [small]   (small: 10^4 atoms only)
 #include "common/output.hpp"
 #include "electronic_structure/TightBinding/lacewright/band_edges.hpp"
 #include "electronic_structure/TightBinding/lacewright/lanczos.hpp"
@@ -12,8 +12,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -23,6 +26,15 @@ using clock_type = std::chrono::steady_clock;
 
 double seconds(clock_type::time_point a, clock_type::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+// The step of the last check in a result file (its last line starts with it).
+int last_step(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return last.empty() ? 0 : std::stoi(last.substr(0, 5));
 }
 
 void run(const lw::vec3<int>& cells, const std::filesystem::path& dir) {
@@ -52,17 +64,19 @@ void run(const lw::vec3<int>& cells, const std::filesystem::path& dir) {
                 "Lanczos %.2f s, total %.2f s\n",
                 lw::parameter.n_basis, lw::parameter.n_ham, lw::parameter.n_value, seconds(t0, t1),
                 seconds(t1, t2), seconds(t2, t3), seconds(t0, t3));
-    std::printf("  valence edge %.6f eV (%s), conduction edge %.6f eV (%s)\n", valence,
-                val_ok ? "converged" : "not converged", conduction, con_ok ? "converged" : "not converged");
+    std::printf("  valence edge %.9f eV (%s, %d steps), conduction edge %.9f eV (%s, %d steps)\n", valence,
+                val_ok ? "converged" : "not converged", last_step(dir / "result_val.dat"), conduction,
+                con_ok ? "converged" : "not converged", last_step(dir / "result_con.dat"));
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool small = argc > 1 && std::strcmp(argv[1], "small") == 0;
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench_lacewright_band_edges";
     std::filesystem::create_directories(dir);
     run({10, 25, 5}, dir);
-    run({25, 25, 20}, dir);
+    if (!small) run({25, 25, 20}, dir);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -2,8 +2,10 @@
 // per step, the generalised Schur form of the projected pencil, selection of
 // the Schur pair nearest the target, deflation of converged pairs into Q and
 // Z, restarts at jmax, and the final eigenvectors from the small pencil
-// Z^H (A, B) Q. The small matrices are sized from jmax and kmax, so no limit
-// on them applies; a seed fixed per call makes every run reproducible.
+// Z^H (A, B) Q. The correction equation is shifted by the target until the
+// selected pair's residual is small, then by the pair. The small matrices
+// are sized from jmax and kmax, so no limit on them applies; a seed fixed
+// per call makes every run reproducible.
 #include "numerical_library/davidson/jdqz.hpp"
 
 #include "numerical_library/lapack_interface.hpp"
@@ -107,6 +109,10 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
     const cplx sa = target / c, sb = 1 / c;
     cplx ta = sa, tb = sb, zalpha = sa, zbeta = sb;
     double deps = 1;
+    // Scaled residual of the pair selected last, and the value below which
+    // the correction equation takes that pair instead of the sort target.
+    double selected_residual = 1;
+    constexpr double shift_switch = 1e-2;
     bool ok = true;
     int k = 0, j = 0, step = 0, solvestep = 0;
     lapack_int seed[4] = {3, 3, 1966, 29};
@@ -140,16 +146,22 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
         } else {
             deps = std::pow(2.0, -solvestep);
             const projector p{k + 1, Q(1), KZ(1), invqkz.data(), invqkz.ld, ipiv.data(), f.data()};
+            // While the selected pair is still far from an eigenpair, the
+            // correction equation is shifted by the sort target: shifted by
+            // the pair itself it pulls the search space towards whatever
+            // value the first steps happened to select, and a target inside
+            // a gap then gathers the eigenvalues of one side only.
+            const bool near = selected_residual < shift_switch;
+            const cplx ca = near ? zalpha : ta, cb = near ? zbeta : tb;
             if (j < jmin) {
                 int budget = 1;
-                zgmres(ops, matrix_id, n, V(j + 1), d, m, deps, budget, zalpha, zbeta, p, solver_work, tmp);
+                zgmres(ops, matrix_id, n, V(j + 1), d, m, deps, budget, ca, cb, p, solver_work, tmp);
             } else if (method == 1) {
                 int budget = m;
-                zgmres(ops, matrix_id, n, V(j + 1), d, m, deps, budget, zalpha, zbeta, p, solver_work, tmp);
+                zgmres(ops, matrix_id, n, V(j + 1), d, m, deps, budget, ca, cb, p, solver_work, tmp);
             } else {
                 int budget = mxmv;
-                zcgstabl(ops, matrix_id, n, V(j + 1), d, l, deps, budget, zalpha, zbeta, p, solver_work,
-                         2 * l + 6);
+                zcgstabl(ops, matrix_id, n, V(j + 1), d, l, deps, budget, ca, cb, p, solver_work, 2 * l + 6);
             }
         }
         ++j;
@@ -191,6 +203,7 @@ void jdqz_with(const binding& ops, int matrix_id, std::span<cplx> alpha, std::sp
             jdqzmv(ops, matrix_id, n, Q(k + 1), d, tmp, zalpha, zbeta);
             zmgs(ops, n, k, Z(1), d, 0);
             const double rnrm = cblas_dznrm2(n, d, 1) / nu;
+            selected_residual = rnrm;
             if (rnrm < lock && ok) {
                 ta = zalpha;
                 tb = zbeta;

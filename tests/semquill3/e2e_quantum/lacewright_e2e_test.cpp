@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,14 @@ class LacewrightRun : public sq3_run_fixture {
         std::string input = whole.empty() ? read_file(dir / "lacewright_gaas_1d.in") : whole;
         if (!from.empty()) input = test_support::replaced(input, from, to);
         return run(input);
+    }
+    // The example's input with each (from, to) replacement made.
+    std::string example_input(std::initializer_list<std::pair<std::string, std::string>> edits) {
+        std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d" /
+                                      "lacewright_gaas_1d.in");
+        for (const auto& [from, to] : edits)
+            input = test_support::replaced(input, from, to);
+        return input;
     }
 };
 
@@ -53,6 +62,48 @@ TEST_F(LacewrightRun, LanczosSearchWritesTheBulkGammaBandEdges) {
     // The stream stays in memory: no scratch file in the input directory.
     EXPECT_FALSE(fs::exists(dir / "ham_index.dat"));
     EXPECT_FALSE(fs::exists(dir / "ham_values.dat"));
+}
+
+TEST_F(LacewrightRun, DavidsonSearchAroundTheGapWritesTheSameEdges) {
+    const auto r = run_example(
+        "", "",
+        example_input(
+            {{"diagonalization-method        = lanczos", "diagonalization-method        = davidson"},
+             {"number-of-eigenvalues         = 4", "number-of-eigenvalues         = 10"}}));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "num_ev_converged          10")) << r.out;
+    EXPECT_EQ(read_file(dir / "eigenvalues.dat"), "  0.000004  1.549999\n");
+}
+
+// An alloy matrix of GaAs and a second parent that is GaAs under the name
+// Al: its ion list holds Ga, As and Al, the basis takes Ga and As, and both
+// the virtual crystal (averaged records) and the random placement (Al
+// records on replaced sites) give the GaAs edges.
+TEST_F(LacewrightRun, AlloyMatrixOfThreeIonsFindsTheEdgesOfItsParents) {
+    for (const char* random : {"no", "yes"}) {
+        const std::string input = example_input({{"random-alloy                  = no",
+                                                  std::string("random-alloy                  = ") + random}});
+        const fs::path example = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d";
+        for (const auto& entry : fs::directory_iterator(example))
+            fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
+        std::string alas = read_file(dir / "GaAs.dat");
+        for (std::size_t p = alas.find("Ga"); p != std::string::npos; p = alas.find("Ga", p))
+            alas.replace(p, 2, "Al");
+        test_support::write_file(dir / "AlAs.dat", alas);
+        test_support::write_file(dir / "parse.in", "Objects of the structure: the matrix only.\n"
+                                                   "supercell = AlGaAs\n"
+                                                   "is an alloy = .true.\n"
+                                                   "alloy concentration = 0.25\n"
+                                                   "disorder parameter = 0.0\n"
+                                                   "number of parent materials = 2\n"
+                                                   "parent material file 1 = GaAs.dat\n"
+                                                   "parent material file 2 = AlAs.dat\n"
+                                                   "shape file = none\n");
+        const auto r = run(input);
+        ASSERT_EQ(r.status, 0) << random << "\n" << r.out << r.err;
+        EXPECT_EQ(contains(r.out, "Replaced cations = "), std::string(random) == "yes") << r.out;
+        EXPECT_EQ(read_file(dir / "eigenvalues.dat"), "  0.000004  1.549999\n") << random;
+    }
 }
 
 TEST_F(LacewrightRun, EdgeThatNoGuessPairFitsIsWrittenAsNaNAndTheRunSaysSo) {
@@ -90,13 +141,10 @@ TEST_F(LacewrightRun, StorageTheSolverCannotReadStops) {
 }
 
 TEST_F(LacewrightRun, GaAsSupercellWithOpenFacesWritesTheBasisAndEndsNormally) {
-    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "lacewright_gaas_1d" /
-                                  "lacewright_gaas_1d.in");
-    input = test_support::replaced(input, " periodic-boundaries           = xyz\n",
-                                   " periodic-boundaries           = xy\n");
-    input = test_support::replaced(input, " diagonalization               = yes\n",
-                                   " diagonalization               = no\n");
-    const auto r = run_example("", "", input);
+    const auto r = run_example(
+        "", "",
+        example_input({{" periodic-boundaries           = xyz\n", " periodic-boundaries           = xy\n"},
+                       {" diagonalization               = yes\n", " diagonalization               = no\n"}}));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const char* line : {" number of materials =            1", "  MATRIX : GaAs",
                              "  INCLUDING 0 OBJECTS", " Number of atoms in the supercell = 64",

@@ -3,6 +3,12 @@
 // Linear average A = x P2 + (1 - x) P1, disorder term D = x (1 - x) b (P2 - P1);
 // the virtual-crystal value is A + D. In random-alloy mode the species of
 // only one parent keep that parent's values and common species get A alone.
+//
+// The alloy's on-site list keeps parent 1's ions in parent 1's order (a
+// shared ion averaged, a differing one as parent 1's ion) and then lists
+// parent 2's differing ions: the crystal basis takes its species from the
+// first two entries, and the random placement replaces the first entry's
+// species by the last one's (Ga, As, Al for GaAs and AlAs).
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
@@ -60,14 +66,14 @@ const std::vector<double>& values(const std::optional<std::vector<double>>& v) {
     return v ? *v : none;
 }
 
-// Calls f(ion of parent 1, ion of parent 2) for every position of parent
-// 1's list whose two names are equal (common) or differ (not common).
+// Calls f(c, ion of parent 1, ion of parent 2) for every position c of
+// parent 1's list whose two names are equal (common) or differ (not common).
 template <class F> void each_position(const std::vector<mat_ion_orbit>& parents, bool common, F f) {
     const auto& p1 = at1(parents, 1).ion;
     const auto& p2 = at1(parents, 2).ion;
     const int n = static_cast<int>(p1.size());
     for (int c = 1; c <= n; ++c)
-        if ((at1(p1, c).name.str() == at1(p2, c).name.str()) == common) f(at1(p1, c), at1(p2, c));
+        if ((at1(p1, c).name.str() == at1(p2, c).name.str()) == common) f(c, at1(p1, c), at1(p2, c));
 }
 
 // The on-site and (with spin-orbit coupling) spin-orbit energies of an
@@ -144,11 +150,11 @@ void check_alloy_parents(const std::vector<mat_ion_orbit>& ions, const std::vect
 
 void alloy_states_common(mat_ion_orbit& alloy, const std::vector<mat_ion_orbit>& parents, int& counter,
                          double x, double b) {
-    each_position(parents, true, [&](const ion_orbit& a, const ion_orbit& z) {
+    each_position(parents, true, [&](int c, const ion_orbit& a, const ion_orbit& z) {
         if (size_of(a.energy) != size_of(z.energy) || size_of(a.so_energy) != size_of(z.so_energy))
             stop("ERROR - wrong TB onsite parameters");
         ++counter;
-        ion_orbit& entry = at1(alloy.ion, counter);
+        ion_orbit& entry = at1(alloy.ion, c);
         start_entry(entry, a);
         average_ion(entry, a, z, x, b, !parameter.alloy_random);
     });
@@ -156,10 +162,13 @@ void alloy_states_common(mat_ion_orbit& alloy, const std::vector<mat_ion_orbit>&
 
 void alloy_states_uncommon(mat_ion_orbit& alloy, const std::vector<mat_ion_orbit>& parents, int& counter,
                            double x, double b) {
-    each_position(parents, false, [&](const ion_orbit& a, const ion_orbit& z) {
+    const int n = static_cast<int>(at1(parents, 1).ion.size());
+    int appended = 0;
+    each_position(parents, false, [&](int c, const ion_orbit& a, const ion_orbit& z) {
+        ++appended;
         for (const ion_orbit* source : {&a, &z}) {
             ++counter;
-            ion_orbit& entry = at1(alloy.ion, counter);
+            ion_orbit& entry = at1(alloy.ion, source == &a ? c : n + appended);
             start_entry(entry, *source);
             if (parameter.alloy_random) {
                 *entry.energy = values(source->energy);

@@ -1,6 +1,7 @@
 // The folded-spectrum Lanczos solver on the stored Hamiltonian.
 #include "electronic_structure/TightBinding/lacewright/lanczos.hpp"
 
+#include "common/fortran_format.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
@@ -9,9 +10,11 @@
 
 #include <lapacke.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace sq3::lacewright {
@@ -27,19 +30,108 @@ void reset_history() {
 }
 const run_state::registrar registered{reset_history};
 
-// y = (H - lambda) x. The shift is applied to every row, also to one whose
-// diagonal element the zero filter left out of the stored matrix.
-void shifted_product(std::span<cplx> y, std::span<const cplx> x) {
-    prod_z(y, x);
-    const double lambda = parameter.lambda;
-    const std::size_t n = y.size();
-    for (std::size_t i = 0; i < n; ++i)
-        y[i] -= lambda * x[i];
+// The products v x, conj(v) x and (inner products) conj(a) b, written out
+// so that the complex case needs no library call (the library's product
+// checks for infinities on every element); real numbers give the same sums.
+inline double times(double v, double x) {
+    return v * x;
+}
+inline double times_conj(double v, double x) {
+    return v * x;
+}
+inline cplx times(cplx v, cplx x) {
+    return {v.real() * x.real() - v.imag() * x.imag(), v.real() * x.imag() + v.imag() * x.real()};
+}
+inline cplx times_conj(cplx v, cplx x) {
+    return {v.real() * x.real() + v.imag() * x.imag(), v.real() * x.imag() - v.imag() * x.real()};
+}
+inline double conj_times(double a, double b) {
+    return a * b;
+}
+inline cplx conj_times(cplx a, cplx b) {
+    return times_conj(a, b);
 }
 
-double norm(std::span<const cplx> v) {
+// The stored matrix in compressed rows for the products of one solve:
+// per row its diagonal value (0 when none is stored) and the other stored
+// elements in stream order. The index stream (a negative entry -r opens
+// row r, the others are the columns of its values) is read once.
+template <class T> struct compressed_rows {
+    std::vector<T> diagonal;
+    std::vector<int> start; // row r owns positions start(r) .. start(r + 1) - 1
+    std::vector<int> column;
+    std::vector<T> value;
+};
+
+template <class T> T stored_as(const cplx& v) {
+    if constexpr (std::is_same_v<T, double>)
+        return v.real();
+    else
+        return v;
+}
+
+template <class T> compressed_rows<T> compress(int n) {
+    compressed_rows<T> m;
+    m.diagonal.assign(static_cast<std::size_t>(n), T{});
+    m.start.assign(static_cast<std::size_t>(n) + 1, 0);
+    int row = 0;
+    for (const int c : parameter.a) {
+        if (c < 0)
+            row = -c;
+        else if (c != row)
+            ++at1(m.start, row + 1);
+    }
+    at1(m.start, 1) = 1;
+    for (int r = 1; r <= n; ++r)
+        at1(m.start, r + 1) += at1(m.start, r);
+    const int off_diagonal = at1(m.start, n + 1) - 1;
+    m.column.resize(static_cast<std::size_t>(off_diagonal));
+    m.value.resize(static_cast<std::size_t>(off_diagonal));
+    std::vector<int> next(m.start.begin(), m.start.end() - 1);
+    int k = 0;
+    for (const int c : parameter.a) {
+        if (c < 0) {
+            row = -c;
+            continue;
+        }
+        const T v = stored_as<T>(at1(parameter.ab, ++k));
+        if (c == row) {
+            at1(m.diagonal, row) += v;
+        } else {
+            const int p = at1(next, row)++;
+            at1(m.column, p) = c;
+            at1(m.value, p) = v;
+        }
+    }
+    return m;
+}
+
+// y = (H - lambda) x from one stored triangle (or all of it): each
+// off-diagonal value v at (r, c) adds v x(c) to y(r) and conj(v) x(r) to
+// y(c). The sum of row r is kept apart until the row ends (its columns are
+// never r itself) and the shift enters every row, also one whose diagonal
+// element the zero filter left out of the stored matrix.
+template <class T>
+void product(const compressed_rows<T>& m, std::span<T> y, std::span<const T> x, double lambda = 0.0) {
+    std::fill(y.begin(), y.end(), T{});
+    const int n = static_cast<int>(m.diagonal.size());
+    for (int r = 1; r <= n; ++r) {
+        const T x_row = at1(x, r);
+        T sum = at1(y, r) + times(at1(m.diagonal, r), x_row);
+        const int end = at1(m.start, r + 1);
+        for (int p = at1(m.start, r); p < end; ++p) {
+            const int c = at1(m.column, p);
+            const T v = at1(m.value, p);
+            sum += times(v, at1(x, c));
+            at1(y, c) += times_conj(v, x_row);
+        }
+        at1(y, r) = sum - lambda * x_row;
+    }
+}
+
+template <class T> double norm(std::span<const T> v) {
     double s = 0.0;
-    for (const cplx& x : v)
+    for (const T& x : v)
         s += std::norm(x);
     return std::sqrt(s);
 }
@@ -56,34 +148,28 @@ const std::array<double, 10>& energy_history() {
 }
 
 void prod_z(std::span<cplx> y, std::span<const cplx> x) {
-    std::fill(y.begin(), y.end(), cplx{});
-    int row = 0;
-    int k = 0;
-    for (const int c : parameter.a) {
-        if (c < 0) {
-            row = -c;
-            continue;
-        }
-        const cplx v = at1(parameter.ab, ++k);
-        if (v == cplx{}) continue;
-        at1(y, row) += v * at1(x, c);
-        if (c != row) at1(y, c) += std::conj(v) * at1(x, row);
-    }
+    product(compress<cplx>(static_cast<int>(y.size())), y, x);
 }
 
 void eig(std::span<const cplx> alpha, std::span<const double> beta, int k, bool& converged,
          std::ostream& result) {
-    std::vector<cplx> ab(static_cast<std::size_t>(2 * k), cplx{});
+    // T_k is real symmetric (its diagonal is real up to rounding, and only
+    // its real part counts); the check needs its ten smallest eigenvalues
+    // only, found by bisection in O(k) each.
+    const std::size_t nk = static_cast<std::size_t>(std::max(k, 1));
+    std::vector<double> d(nk), e(nk, 0.0), w(nk);
+    std::vector<lapack_int> block(nk), split(nk);
     for (int j = 1; j <= k; ++j) {
-        ab[static_cast<std::size_t>(2 * (j - 1) + 1)] = at1(alpha, j);
-        if (j > 1) ab[static_cast<std::size_t>(2 * (j - 1))] = cplx{at1(beta, j - 1), 0.0};
+        at1(d, j) = at1(alpha, j).real();
+        if (j < k) at1(e, j) = at1(beta, j);
     }
-    std::vector<double> w(static_cast<std::size_t>(k));
-    cplx z_dummy{};
+    const int wanted = std::min(10, k);
+    lapack_int found = 0;
+    lapack_int pieces = 0;
     const lapack_int info =
-        LAPACKE_zhbev(LAPACK_COL_MAJOR, 'N', 'U', k, 1, reinterpret_cast<lapack_complex_double*>(ab.data()),
-                      2, w.data(), reinterpret_cast<lapack_complex_double*>(&z_dummy), 1);
-    if (info != 0) stop("diagonalization errors");
+        LAPACKE_dstebz('I', 'E', k, 0.0, 0.0, 1, wanted, 2.0 * LAPACKE_dlamch('S'), d.data(), e.data(),
+                       &found, &pieces, w.data(), block.data(), split.data());
+    if (info != 0 || found < wanted) stop("diagonalization errors");
     // Fewer than ten Ritz values (an exhausted Krylov space) repeat the largest.
     for (int i = 1; i <= 10; ++i)
         at1(parameter.energy, i) = std::sqrt(std::max(at1(w, std::min(i, k)), 0.0));
@@ -97,12 +183,12 @@ void eig(std::span<const cplx> alpha, std::span<const double> beta, int k, bool&
         at1(energy_test, i) = at1(energy_test, i + 1);
     at1(energy_test, 10) = at1(parameter.energy, 1);
     double mean = 0.0;
-    for (const double e : energy_test)
-        mean += e;
+    for (const double x : energy_test)
+        mean += x;
     mean /= 10.0;
     double var = 0.0;
-    for (const double e : energy_test)
-        var += (e - mean) * (e - mean);
+    for (const double x : energy_test)
+        var += (x - mean) * (x - mean);
     const double spread = ratio(std::sqrt(var / 10.0), mean);
     const double gap =
         ratio(std::fabs(at1(parameter.energy, 1) - at1(parameter.energy, 2)), at1(parameter.energy, 1));
@@ -111,23 +197,22 @@ void eig(std::span<const cplx> alpha, std::span<const double> beta, int k, bool&
     if (spread < parameter.tolerance && gap < parameter.tolerance) converged = true;
 }
 
-void lanczos(int max_steps, std::string_view result_file) {
+namespace {
+
+// The recurrence in the scalar type T of the stored values: real numbers
+// when every value is real (a real matrix keeps the real start vector
+// real), complex otherwise. Both give the same sums.
+template <class T>
+void lanczos_steps(int max_steps, std::vector<cplx>& alpha, std::vector<double>& beta, std::ostream& result) {
     const int n = parameter.n_ham;
-    out::line("");
-    out::print({"number of final Lanczos steps   = ", max_steps});
-    out::print({"lambda [eV]  = ", parameter.lambda});
-    std::vector<cplx> q(static_cast<std::size_t>(n), cplx{});
-    std::vector<cplx> bt(static_cast<std::size_t>(n), cplx{});
-    std::vector<cplx> t(static_cast<std::size_t>(n), cplx{});
-    std::vector<cplx> h(static_cast<std::size_t>(n), cplx{});
-    std::vector<cplx> alpha(static_cast<std::size_t>(std::max(max_steps, 0)), cplx{});
-    std::vector<double> beta(alpha.size(), 0.0);
-    out::line(" Shift done");
-    std::ofstream result{std::string(result_file), std::ios::trunc};
+    const compressed_rows<T> m = compress<T>(n);
+    const double lambda = parameter.lambda;
+    std::vector<T> q(static_cast<std::size_t>(n), T{});
+    std::vector<T> bt(static_cast<std::size_t>(n), T{});
+    std::vector<T> t(static_cast<std::size_t>(n), T{});
+    std::vector<T> h(static_cast<std::size_t>(n), T{});
     if (n > 0) at1(bt, 1) = 1.0;
     int k = 0;
-    parameter.test = false;
-    out::line("Start standard Lanczos");
     while (k < max_steps && n > 0) {
         if (k > 0) {
             const double b = at1(beta, k);
@@ -137,18 +222,21 @@ void lanczos(int max_steps, std::string_view result_file) {
                 at1(q, i) = -b * at1(t, i);
             }
         }
-        shifted_product(h, bt);
-        shifted_product(t, h);
+        product<T>(m, h, bt, lambda);
+        product<T>(m, t, h, lambda);
         ++k;
-        cplx a{};
+        T a{};
         for (int i = 1; i <= n; ++i) {
             at1(q, i) += at1(t, i);
-            a += std::conj(at1(bt, i)) * at1(q, i);
+            a += conj_times(at1(bt, i), at1(q, i));
         }
         at1(alpha, k) = a;
-        for (int i = 1; i <= n; ++i)
-            at1(q, i) -= a * at1(bt, i);
-        at1(beta, k) = norm(q);
+        double squares = 0.0;
+        for (int i = 1; i <= n; ++i) {
+            at1(q, i) -= times(a, at1(bt, i));
+            squares += std::norm(at1(q, i));
+        }
+        at1(beta, k) = std::sqrt(squares);
         if (at1(beta, k) < 1e-14 * at1(beta, 1) || at1(beta, k) == 0.0) {
             // The Krylov space is exhausted: dividing by this norm would
             // make no new vector, so the last check runs on T as it is.
@@ -160,6 +248,26 @@ void lanczos(int max_steps, std::string_view result_file) {
             if (parameter.test) break;
         }
     }
+}
+
+} // namespace
+
+void lanczos(int max_steps, std::string_view result_file) {
+    out::line("");
+    out::print({"number of final Lanczos steps   = ", max_steps});
+    out::print({"lambda [eV]  = ", parameter.lambda});
+    std::vector<cplx> alpha(static_cast<std::size_t>(std::max(max_steps, 0)), cplx{});
+    std::vector<double> beta(alpha.size(), 0.0);
+    out::line(" Shift done");
+    std::ofstream result{std::string(result_file), std::ios::trunc};
+    parameter.test = false;
+    out::line("Start standard Lanczos");
+    const bool real =
+        std::all_of(parameter.ab.begin(), parameter.ab.end(), [](const cplx& v) { return v.imag() == 0.0; });
+    if (real)
+        lanczos_steps<double>(max_steps, alpha, beta, result);
+    else
+        lanczos_steps<cplx>(max_steps, alpha, beta, result);
     out::line("End standard Lanczos");
     result.close();
 }
@@ -170,14 +278,15 @@ void zbicg(double shift, std::span<cplx> x, std::span<const cplx> b, int max_ite
     iterations = 0;
     status = 0;
     const std::size_t n = x.size();
-    double bnorm = norm(b);
+    double bnorm = norm<cplx>(b);
     if (bnorm == 0.0) bnorm = 1.0;
     std::vector<cplx> r(n), rt(n), p(n), pt(n), q(n), qt(n);
-    prod_z(q, x);
+    const compressed_rows<cplx> m = compress<cplx>(static_cast<int>(n));
+    product<cplx>(m, q, x);
     for (std::size_t i = 0; i < n; ++i)
         r[i] = b[i] - q[i];
     rt = r;
-    error = norm(r) / bnorm;
+    error = norm<cplx>(r) / bnorm;
     if (error < tolerance) return;
     cplx rho_old{};
     int i = 1;
@@ -202,8 +311,8 @@ void zbicg(double shift, std::span<cplx> x, std::span<const cplx> b, int max_ite
                 pt[j] = rt[j] + std::conj(beta) * pt[j];
             }
         }
-        prod_z(q, p);
-        prod_z(qt, pt);
+        product<cplx>(m, q, p);
+        product<cplx>(m, qt, pt);
         cplx ptq{};
         for (std::size_t j = 0; j < n; ++j)
             ptq += std::conj(pt[j]) * q[j];
@@ -214,11 +323,58 @@ void zbicg(double shift, std::span<cplx> x, std::span<const cplx> b, int max_ite
             rt[j] -= std::conj(alpha) * qt[j];
         }
         rho_old = rho;
-        error = norm(r) / bnorm;
+        error = norm<cplx>(r) / bnorm;
         if (error <= tolerance) break;
     }
     iterations = i;
     status = error <= tolerance ? 0 : 1;
+}
+
+namespace {
+
+std::ofstream open_plot_file(const std::string& name) {
+    std::ofstream f(name, std::ios::trunc);
+    if (!f) stop("Error plot: the file '" + name + "' cannot be opened for writing.");
+    return f;
+}
+
+} // namespace
+
+void plot(std::span<const cplx> v, int j1, int j2) {
+    const int layers = (j1 - 2) / 2;
+    const int cells = (j2 - 1) / 2;
+    out::print({"sub - plot", layers, cells});
+    // Layer l holds two half-layers of C atoms of ten orbitals each.
+    const long long needed = 20LL * std::max(layers, 0) * std::max(cells, 0);
+    if (static_cast<long long>(v.size()) < needed) {
+        out::print({"Error plot: the vector has", static_cast<long long>(v.size()), "elements;", layers,
+                    "layers of", cells, "cells need", needed});
+        stop();
+    }
+    const int milli = static_cast<int>(1000.0 * parameter.lambda);
+    // Four digits with leading zeros; a value that needs more (negative or
+    // from 10 eV on) is written in full rather than as asterisks.
+    std::string tag = out::sformat("(I4.4)", {milli});
+    if (tag.find('*') != std::string::npos) tag = std::to_string(milli);
+    std::ofstream vec = open_plot_file("vec_" + tag);
+    vec << fortran_format::free_format({milli, layers, cells}) << '\n';
+    for (const cplx& x : v)
+        vec << fortran_format::free_format({x.real(), x.imag()}) << '\n';
+    std::ofstream density = open_plot_file("plot_" + tag);
+    for (int l = 1; l <= layers; ++l) {
+        for (int c = 1; c <= cells; ++c) {
+            const int s = (l - 1) * 20 * cells + (c - 1) * 10 + 1;
+            double d = 0.0;
+            for (int i = 0; i <= 9; ++i)
+                d += std::norm(at1(v, s + i)) + std::norm(at1(v, s + 10 * cells + i));
+            const bool shifted = (l - 1) % 4 == 2 || (l - 1) % 4 == 3;
+            density << (shifted ? fortran_format::free_format({l, static_cast<float>(c + 0.5), d})
+                                : fortran_format::free_format({l, c, d}))
+                    << '\n';
+        }
+        density << '\n';
+    }
+    if (!vec || !density) stop("Error plot: writing 'vec_" + tag + "' or 'plot_" + tag + "' failed.");
 }
 
 } // namespace sq3::lacewright

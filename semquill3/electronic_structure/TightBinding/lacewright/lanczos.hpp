@@ -2,7 +2,8 @@
 // Lanczos recurrence on (H - lambda)^2 finds the distances |E - lambda| of
 // the ten eigenvalues E nearest the shift parameter.lambda, checked every
 // 20th step from step 40 and written to a result file; also the product of
-// the stored matrix with a vector and a biconjugate-gradient solver on it.
+// the stored matrix with a vector, a biconjugate-gradient solver on it and a
+// writer of an eigenvector with its layer-resolved density.
 #pragma once
 
 #include <array>
@@ -29,6 +30,15 @@ void eig(std::span<const std::complex<double>> alpha, std::span<const double> be
 // -1 for a breakdown, 0 converged, 1 out of iterations.
 void zbicg(double shift, std::span<std::complex<double>> x, std::span<const std::complex<double>> b,
            int max_iterations, double tolerance, double& error, int& iterations, int& status);
+// Writes v to "vec_<tag>" (a line with the tag, L and C, then the real and
+// imaginary part of each element) and the density of its atoms to
+// "plot_<tag>" (layer, cell and the summed |v|^2 of the cell's two atoms of
+// ten orbitals each, a blank line after each layer), the tag being the
+// integer part of 1000 parameter.lambda. L = (j1 - 2) / 2 layers, C =
+// (j2 - 1) / 2
+// cells; a vector shorter than 20 L C stops the run. Nothing in the engine's
+// run calls it.
+void plot(std::span<const std::complex<double>> v, int j1, int j2);
 // The smallest values of the last ten checks (kept from solve to solve).
 const std::array<double, 10>& energy_history();
 

@@ -11,6 +11,7 @@
 #include "electronic_structure/TightBinding/lacewright/matrix_functions.hpp"
 #include "electronic_structure/TightBinding/lacewright/neighbors.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -174,19 +175,20 @@ ion_basis primitive_basis(std::string_view lattice_type, int& n_prim) {
     if (type != "cub" && type != "hex") bad_type();
     const std::vector<ion_orbit>& ions = at1(parameter.ion_data, 1).ion;
     const int n_ions = static_cast<int>(ions.size());
-    // The basis names its atoms after the matrix's ions: one or two for
-    // zincblende (diamond with one), exactly two for wurtzite.
-    if (type == "hex" ? n_ions != 2 : (n_ions < 1 || n_ions > 2)) {
+    // The basis names its atoms after the matrix's first two ions (diamond
+    // with one; an alloy lists its parent's two ions first and then the
+    // species of the other parent): zincblende needs one, wurtzite two.
+    const int needed = type == "hex" ? 2 : 1;
+    if (n_ions < needed) {
         out::line("");
-        out::write("(3A,I0,A)",
-                   {"ERROR in routine 'primitive_basis' : the lattice type '", type, "' needs ",
-                    type == "hex" ? 2 : 1, type == "hex" ? " ion records" : " or 2 ion records"});
+        out::write("(3A,I0,A)", {"ERROR in routine 'primitive_basis' : the lattice type '", type,
+                                 "' needs at least ", needed, needed == 1 ? " ion record" : " ion records"});
         out::write("(A,I0,A)", {"in the material data of the matrix, which has ", n_ions, "."});
         out::line("");
         stop();
     }
     const element_name x1 = at1(ions, 1).name;
-    const element_name x2 = at1(ions, n_ions).name;
+    const element_name x2 = at1(ions, std::min(n_ions, 2)).name;
     const double u_par = at1(parameter.u_par, 1);
     ion_basis b;
     if (type == "cub") {

@@ -343,20 +343,22 @@ TEST_F(LacewrightDataFiles, AlloyAveragingOfTwoParents) {
     for (const double x : {0.0, 1.0}) {
         const alloy_result r = average(ions, x, 0.7);
         const int p = x == 0.0 ? 1 : 2;
-        EXPECT_EQ(*at1(r.ions.ion, 1).energy, *at1(at1(ions, p).ion, 2).energy); // As, common
-        EXPECT_EQ(*at1(r.ions.ion, 2).energy, *at1(at1(ions, p).ion, 1).energy);
+        EXPECT_EQ(*at1(r.ions.ion, 1).energy, *at1(at1(ions, p).ion, 1).energy);
+        EXPECT_EQ(*at1(r.ions.ion, 2).energy, *at1(at1(ions, p).ion, 2).energy); // As, common
         EXPECT_EQ(*at1(r.ions.ion, 3).energy, *at1(at1(ions, p).ion, 1).energy);
         EXPECT_NEAR(at1(r.pairs.pair, 1).ref_dist, p == 1 ? 2.0 : 2.5, 1e-15);
         EXPECT_NEAR(at1(*at1(r.pairs.pair, 2).energy, 1), p == 1 ? -1.0 : -2.0, 1e-14);
     }
-    // x = 0.5, b = 2: A + D is P2. Parents [Ga, As] and [Al, As] give [As, Ga, Al].
+    // x = 0.5, b = 2: A + D is P2. Parents [Ga, As] and [Al, As] give
+    // [Ga, As, Al]: parent 1's ions in its order, then the other species.
     const alloy_result r = average(ions, 0.5, 2.0);
     std::vector<std::string> order;
     for (const lw::ion_orbit& i : r.ions.ion)
         order.emplace_back(i.name.trimmed());
-    EXPECT_EQ(order, (std::vector<std::string>{"As", "Ga", "Al"}));
-    EXPECT_EQ(*at1(r.ions.ion, 1).energy, (std::vector<double>{-8.0}));
-    EXPECT_EQ(*at1(r.ions.ion, 2).energy, (std::vector<double>{3.0, 6.0}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Ga", "As", "Al"}));
+    EXPECT_EQ(*at1(r.ions.ion, 2).energy, (std::vector<double>{-8.0}));
+    EXPECT_EQ(*at1(r.ions.ion, 1).energy, (std::vector<double>{3.0, 6.0}));
+    EXPECT_EQ(*at1(r.ions.ion, 3).energy, (std::vector<double>{3.0, 6.0}));
     // Couplings: each parent scaled to unit distance, averaged, scaled back,
     // plus the disorder term.
     const double d = 2.25;
@@ -370,8 +372,8 @@ TEST_F(LacewrightDataFiles, AlloyAveragingOfTwoParents) {
     // Random placement: the species of one parent keep their values.
     lw::parameter.alloy_random = true;
     const alloy_result random = average(ions, 0.5, 2.0);
-    EXPECT_EQ(*at1(random.ions.ion, 1).energy, (std::vector<double>{-6.0}));
-    EXPECT_EQ(*at1(random.ions.ion, 2).energy, (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(*at1(random.ions.ion, 2).energy, (std::vector<double>{-6.0}));
+    EXPECT_EQ(*at1(random.ions.ion, 1).energy, (std::vector<double>{1.0, 2.0}));
     EXPECT_EQ(*at1(random.ions.ion, 3).energy, (std::vector<double>{3.0, 6.0}));
 }
 

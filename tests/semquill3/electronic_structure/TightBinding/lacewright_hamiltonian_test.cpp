@@ -8,7 +8,9 @@
 #include "electronic_structure/TightBinding/lacewright/lanczos.hpp"
 #include "electronic_structure/TightBinding/lacewright/parameter.hpp"
 #include "electronic_structure/TightBinding/lacewright/tb_ham.hpp"
+#include "electronic_structure/TightBinding/tight_binding.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_davidson.hpp"
+#include "numerical_library/farray.hpp"
 #include "numerical_library/routines_for_eigensolver/mod_precond_ilu_davidson.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
@@ -30,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +167,120 @@ TEST_F(LacewrightHamiltonian, DenseAndLanczosBandEdgesAreTheBulkGammaEdges) {
     };
     EXPECT_NEAR(edge(1.2, 1.3, true), above, 1e-5);
     EXPECT_NEAR(edge(0.2, 0.3, false), below, 1e-5);
+}
+
+// A target inside the gap: the ten eigenvalues nearest it lie on both sides
+// (the threefold valence top, the conduction minimum and the bands above
+// it). The solver used to shift its correction equation by the pair of its
+// first steps and so gathered only values above the gap at sigma = 0.7.
+TEST_F(LacewrightHamiltonian, DavidsonFindsTheTenEigenvaluesNearestATargetInTheGap) {
+    ASSERT_FALSE(build("xyz", "upper").stopped());
+    std::vector<double> w = eigenvalues(dense(true), 320);
+    const auto a = lw::parameter.a;
+    const auto ab = lw::parameter.ab;
+    for (const double sigma : {0.2, 0.4, 0.7}) {
+        lw::parameter.a = a;
+        lw::parameter.ab = ab;
+        std::vector<double> found(10);
+        const auto r = run_captured([&] {
+            lw::tb_sparse_davidson();
+            sq3::mod_precond_ilu_davidson::setup_david_precond_jac_c(cplx(sigma), 1);
+            sq3::farray<cplx, 2> v({320, 10}, cplx{});
+            int nconv = 0;
+            sq3::mod_eigensolver_davidson::eigensolver_davidson(1, 320, 10, found, v, cplx(sigma), true,
+                                                                nconv, 1000, 1e-6);
+            sq3::sparse_matrix_rout::deallocate_sparse_matrix(1);
+            EXPECT_EQ(nconv, 10) << sigma;
+        });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        const auto by_distance = [sigma](double p, double q) {
+            return std::fabs(p - sigma) < std::fabs(q - sigma);
+        };
+        std::sort(w.begin(), w.end(), by_distance);
+        std::sort(found.begin(), found.end(), by_distance);
+        // Degenerate values are found once per copy; a residual of 1e-6
+        // places them within 1e-6 eV.
+        for (std::size_t i = 0; i < 10; ++i)
+            EXPECT_NEAR(found[i], w[i], 1e-6) << "sigma " << sigma << ", value " << i + 1;
+        const lw::edges e = lw::davidson_edges(found, sigma);
+        EXPECT_NEAR(e.valence, valence_top, 1e-5) << sigma;
+        EXPECT_NEAR(e.conduction, conduction_min, 1e-5) << sigma;
+    }
+}
+
+// GaP with spin-orbit coupling, the sp3s* set of the built-in bulk model in
+// two-centre form (Vss = 4 V(ss sigma), Vxx = 4/3 (V(pp sigma) + 2 V(pp pi)),
+// Vxy = 4/3 (V(pp sigma) - V(pp pi)), V(s, p) = 4/sqrt(3) V(sp sigma)) and
+// lambda = Delta/3 on each ion. The 2 x 2 x 2 supercell folds the 32 wave
+// vectors (2 pi/a)(n1, n2, n3)/2 of the crystal onto its Gamma point, so its
+// 640 eigenvalues are those of the bulk 20 x 20 matrix there: the valence
+// top at Gamma, the conduction minimum at W = (2 pi/a)(1, 1/2, 0). The
+// Lanczos search (complex values) finds both edges.
+TEST_F(LacewrightHamiltonian, GaPWithSpinOrbitCouplingHasTheBulkBandsFoldedOntoGamma) {
+    namespace tb = sq3::tightbinding;
+    const tb::sp3s_parameters& g = tb::built_in_gap;
+    const auto r = run_captured([&] {
+        lacewright_gaas::matrix("xyz");
+        lacewright_gaas::sp3s_star(dir);
+        const auto ion = [](const char* name, double es, double ep, double ess, double delta) {
+            lw::ion_orbit o = lacewright_gaas::sp3s_ion(name, es, ep, ess);
+            o.so_energy = std::vector<double>{delta / 3.0};
+            return o;
+        };
+        at1(lw::parameter.ion_data, 1).ion = {ion("Ga", at1(g, 3), at1(g, 4), at1(g, 6), at1(g, 16)),
+                                              ion("P", at1(g, 1), at1(g, 2), at1(g, 5), at1(g, 15))};
+        lw::pair_coupling& p = at1(at1(lw::parameter.pair_data, 1).pair, 1);
+        p.ions = {"Ga", "P"};
+        const double sp = std::sqrt(3.0) / 4.0;
+        const double ppp = 0.25 * (at1(g, 8) - at1(g, 9));
+        // sss, sps (s of Ga, p of P), pss, pps, ppp, s*ps, ps*s.
+        p.energy = std::vector<double>{
+            0.25 * at1(g, 7), sp * at1(g, 12), sp * at1(g, 11), 0.75 * at1(g, 9) + ppp, ppp,
+            sp * at1(g, 14),  sp * at1(g, 13)};
+        // The couplings are not scaled with distance: the GaAs cell serves.
+        lacewright_gaas::cells({2, 2, 2});
+        lacewright_gaas::hamiltonian_sizes(true);
+        lw::parameter.sparse_format = "upper";
+        lw::sparse_ham();
+    });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    ASSERT_EQ(lw::parameter.n_ham, 640);
+    std::vector<double> w = eigenvalues(dense(true), 640);
+    std::vector<double> bulk;
+    double gamma_top = 0.0, w_bottom = 0.0;
+    for (int n1 = 0; n1 < 4; ++n1)
+        for (int n2 = 0; n2 < 4; ++n2)
+            for (int n3 = 0; n3 < 2; ++n3) { // n and n + (2, 2, 2) are the same point
+                tb::hamiltonian20 h0{}, h{};
+                tb::setup_sp3s_hamiltonian(g, M_PI * n1, M_PI * n2, M_PI * n3, 1.0, h0, h);
+                const std::vector<double> e = eigenvalues(std::vector<cplx>(h.begin(), h.end()), 20);
+                bulk.insert(bulk.end(), e.begin(), e.end());
+                if (n1 == 0 && n2 == 0 && n3 == 0) gamma_top = at1(e, 8);
+                if (n1 == 2 && n2 == 1 && n3 == 0) w_bottom = at1(e, 9);
+            }
+    std::sort(bulk.begin(), bulk.end());
+    ASSERT_EQ(bulk.size(), w.size());
+    for (std::size_t i = 0; i < w.size(); ++i)
+        ASSERT_NEAR(w[i], bulk[i], 1e-9) << i;
+    // Four valence bands of each spin in each of the 32 folded points.
+    const double top = at1(w, 256), bottom = at1(w, 257);
+    EXPECT_NEAR(top, gamma_top, 1e-9);
+    EXPECT_NEAR(bottom, w_bottom, 1e-9);
+    EXPECT_NEAR(top, -0.000001, 5e-7);
+    EXPECT_NEAR(bottom, 2.427608, 5e-7);
+    lw::parameter.tolerance = 1e-8;
+    const auto edge = [&](double l1, double l2, bool conduction) {
+        std::array<double, 2> e{};
+        for (int i = 0; i < 2; ++i) {
+            lw::parameter.lambda = i == 0 ? l1 : l2;
+            const auto solve = run_captured([&] { lw::lanczos(4000, (dir / "result.dat").string()); });
+            EXPECT_TRUE(lw::parameter.test) << solve.out;
+            e[static_cast<std::size_t>(i)] = at1(lw::parameter.energy, 1);
+        }
+        return lw::lanczos_edge(l1, l2, e[0], e[1], conduction);
+    };
+    EXPECT_NEAR(edge(2.0, 2.1, true), bottom, 1e-6);
+    EXPECT_NEAR(edge(0.2, 0.3, false), top, 1e-6);
 }
 
 TEST_F(LacewrightHamiltonian, DanglingBondsWithSpinOwnHydrogenOrbitalsOfTheirSpin) {
@@ -483,6 +600,55 @@ TEST(LacewrightLanczos, BiconjugateGradientSolvesTheStoredMatrix) {
     lw::prod_z(y, x);
     for (int i = 1; i <= 30; ++i)
         EXPECT_NEAR(std::abs(at1(y, i) - at1(b, i)), 0.0, 1e-9) << i;
+    sq3::run_state::reset_all();
+}
+
+// Three layers of one cell (counts 8 and 3): 60 elements, element i equal
+// to i (imaginary part 1 for the first), so the density of layer l is the
+// sum of i^2 over its 20 elements; layer 3 writes its cell as 1.5. A
+// negative shift is written in full in the file names; a vector shorter
+// than the layers stops before any file.
+TEST(LacewrightLanczos, PlotWritesTheVectorAndTheLayerDensities) {
+    const auto dir = test_support::fresh_dir("lacewright_plot");
+    const auto old_dir = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::vector<cplx> v(60);
+    for (int i = 1; i <= 60; ++i)
+        at1(v, i) = cplx(i, i == 1 ? 1.0 : 0.0);
+    lw::parameter.lambda = -0.3;
+    const auto r = run_captured([&] { lw::plot(v, 8, 3); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_TRUE(contains(r.out, "sub - plot           3           1")) << r.out;
+    const auto vec = test_support::lines_of(test_support::read_file(dir / "vec_-300"));
+    ASSERT_EQ(vec.size(), 61u);
+    EXPECT_EQ(vec[0], "        -300           3           1");
+    EXPECT_EQ(vec[1], "  1.0000000000000000  1.0000000000000000");
+    const auto density = test_support::lines_of(test_support::read_file(dir / "plot_-300"));
+    ASSERT_EQ(density.size(), 6u);
+    const auto squares = [](int first, int last) {
+        double s = 0.0;
+        for (int i = first; i <= last; ++i)
+            s += static_cast<double>(i) * i;
+        return s;
+    };
+    const double expected[3] = {squares(1, 20) + 1.0, squares(21, 40), squares(41, 60)};
+    for (int l = 0; l < 3; ++l) {
+        std::istringstream in(density[static_cast<std::size_t>(2 * l)]);
+        int layer = 0;
+        double cell = 0.0, d = 0.0;
+        in >> layer >> cell >> d;
+        EXPECT_EQ(layer, l + 1);
+        EXPECT_EQ(cell, l == 2 ? 1.5 : 1.0) << density[static_cast<std::size_t>(2 * l)];
+        EXPECT_NEAR(d, expected[l], 1e-9) << l;
+        EXPECT_EQ(density[static_cast<std::size_t>(2 * l + 1)], "");
+    }
+    lw::parameter.lambda = 1.55;
+    const auto s = run_captured([&] { lw::plot(std::span<const cplx>(v).first(59), 8, 3); });
+    EXPECT_EQ(s.status, 1);
+    EXPECT_TRUE(contains(s.out, "need")) << s.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "vec_1550"));
+    std::filesystem::current_path(old_dir);
+    test_support::remove_scratch_dir(dir);
     sq3::run_state::reset_all();
 }
 

@@ -39,36 +39,47 @@ class LacewrightSupercell : public ::testing::Test {
     }
 };
 
+// The same cell for the ions of GaAs and for those of the virtual crystal
+// of GaAs and AlAs, whose list holds Ga, As and then Al.
 TEST_F(LacewrightSupercell, ZincblendeConventionalCell) {
-    lw::cell_vectors p{};
-    lw::cell_vectors c{};
-    int n = 0;
-    lw::ion_basis conv;
-    run_captured([&] {
-        lw::make_conv_cell(p, c, {a, a, a}, "cub", identity);
-        conv = lw::make_conv_basis(p, c, n, "cub", identity);
-    });
-    // Axis 1 along (1, 0, 0): x = (1, -1, 1) / a in primitive units, c1 = p1 - p2 + p3.
-    for (int i = 1; i <= 3; ++i)
-        for (int k = 1; k <= 3; ++k)
-            EXPECT_NEAR(at1(at1(c, i), k), i == k ? a : 0.0, 1e-12) << i << "," << k;
-    ASSERT_EQ(n, 8);
-    // Atoms on the far faces are rejected, so each site counts once.
-    std::vector<std::pair<std::string, lw::vec3<double>>> atoms;
-    for (int l = 1; l <= n; ++l)
-        atoms.emplace_back(std::string(at1(conv.name, l).trimmed()), at1(conv.coord, l));
-    const std::vector<lw::vec3<double>> fcc{{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
-    for (const auto& site : fcc)
-        for (const auto& [name, shift] :
-             std::vector<std::pair<std::string, double>>{{"Ga", 0.0}, {"As", 0.25}}) {
-            const bool found =
-                std::any_of(atoms.begin(), atoms.end(), [&, name = name, shift = shift](const auto& x) {
-                    return x.first == name && std::fabs(x.second[0] - site[0] - shift) < 1e-12 &&
-                           std::fabs(x.second[1] - site[1] - shift) < 1e-12 &&
-                           std::fabs(x.second[2] - site[2] - shift) < 1e-12;
-                });
-            EXPECT_TRUE(found) << name << " at " << site[0] << " " << site[1] << " " << site[2];
+    for (const bool alloy : {false, true}) {
+        SetUp();
+        if (alloy) {
+            lw::ion_orbit al;
+            al.name = "Al";
+            at1(lw::parameter.ion_data, 1).ion.push_back(al);
         }
+        lw::cell_vectors p{};
+        lw::cell_vectors c{};
+        int n = 0;
+        lw::ion_basis conv;
+        run_captured([&] {
+            lw::make_conv_cell(p, c, {a, a, a}, "cub", identity);
+            conv = lw::make_conv_basis(p, c, n, "cub", identity);
+        });
+        // Axis 1 along (1, 0, 0): x = (1, -1, 1) / a in primitive units, c1 = p1 - p2 + p3.
+        for (int i = 1; i <= 3; ++i)
+            for (int k = 1; k <= 3; ++k)
+                EXPECT_NEAR(at1(at1(c, i), k), i == k ? a : 0.0, 1e-12) << i << "," << k;
+        ASSERT_EQ(n, 8);
+        // Atoms on the far faces are rejected, so each site counts once.
+        std::vector<std::pair<std::string, lw::vec3<double>>> atoms;
+        for (int l = 1; l <= n; ++l)
+            atoms.emplace_back(std::string(at1(conv.name, l).trimmed()), at1(conv.coord, l));
+        const std::vector<lw::vec3<double>> fcc{{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+        for (const auto& site : fcc)
+            for (const auto& [name, shift] :
+                 std::vector<std::pair<std::string, double>>{{"Ga", 0.0}, {"As", 0.25}}) {
+                const bool found =
+                    std::any_of(atoms.begin(), atoms.end(), [&, name = name, shift = shift](const auto& x) {
+                        return x.first == name && std::fabs(x.second[0] - site[0] - shift) < 1e-12 &&
+                               std::fabs(x.second[1] - site[1] - shift) < 1e-12 &&
+                               std::fabs(x.second[2] - site[2] - shift) < 1e-12;
+                    });
+                EXPECT_TRUE(found) << name << " at " << site[0] << " " << site[1] << " " << site[2]
+                                   << (alloy ? " (alloy)" : "");
+            }
+    }
 }
 
 TEST_F(LacewrightSupercell, LatticeTranslationsByLength) {
@@ -118,8 +129,8 @@ TEST_F(LacewrightSupercell, BoundsWithoutAtomsAndUnusableIonListsStop) {
          "cub",
          "the supercell ends below its start along axis 2"},
         {"under one cell", {2 * a, 2 * a, 0.5 * a}, 2, "cub", "the supercell holds no atom"},
-        {"cub with three ions", {2 * a, 2 * a, 2 * a}, 3, "cub", "needs 1 or 2 ion records"},
-        {"hex with one ion", {2 * a, 2 * a, 2 * a}, 1, "hex", "needs 2 ion records"},
+        {"cub without ions", {2 * a, 2 * a, 2 * a}, 0, "cub", "needs at least 1 ion record"},
+        {"hex with one ion", {2 * a, 2 * a, 2 * a}, 1, "hex", "needs at least 2 ion records"},
         {"unknown type", {2 * a, 2 * a, 2 * a}, 2, "fcc", "wrong type in list 'lattice type'"},
     };
     for (const stop_case& c : cases) {
