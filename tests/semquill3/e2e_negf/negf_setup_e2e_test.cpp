@@ -2,9 +2,9 @@
 // devices: the NEGF input is read, its directories made, the profiles taken
 // from the main simulation and written, the state allocated and the
 // contacts' chemical potentials set; the voltage loop then runs its first
-// set-up pass, the Green's functions, the density and the Poisson step up to
-// the contact models or the scattering self-energies, which this build does
-// not contain yet.
+// set-up pass, the Green's functions, the density, the Poisson step and the
+// direct contacts, up to the scattering self-energies that this build does
+// not contain yet or to the stop of an iteration that empties the device.
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,20 @@ double number_after(const std::string& text, const std::string& label) {
         if (l.rfind(label, 0) == 0) return std::stod(l.substr(label.size()));
     ADD_FAILURE() << "no line " << label;
     return 0.0;
+}
+
+// The number right after `label` on every line that starts with it, in
+// order; lines where no number follows the label are left out.
+std::vector<double> numbers_after(const std::string& text, const std::string& label) {
+    std::vector<double> out;
+    for (const auto& l : lines_of(text)) {
+        if (l.rfind(label, 0) != 0) continue;
+        const std::string rest = l.substr(label.size());
+        const std::size_t first = rest.find_first_not_of(' ');
+        if (first == std::string::npos || rest.find_first_of("+-.0123456789", first) != first) continue;
+        out.push_back(std::stod(rest));
+    }
+    return out;
 }
 
 // 10 nm of GaAs in 40 cells (41 nodes) with 1e18 cm^-3 donors, no contacts,
@@ -117,8 +131,25 @@ TEST_F(NegfRun, SetupOfTheExampleReachesTheGreensFunctions) {
     EXPECT_TRUE(has_line(r.out, " Allocation of arrays finished.")) << r.out;
     // Contacts at 0.2 V and 0 V: muV = (-0.2, 0) eV.
     EXPECT_NEAR(number_after(r.out, " voltage difference between left and right contact = "), 0.2, 1e-7);
-    EXPECT_EQ(tail(r.out, 1)[0], " Error get_direct_bulk_contacts: not available in this build.");
+    // The band edge comes without the main simulation's potential (0.62 V):
+    // on the linear starting potential (0.2 V .. 0 V) the GaAs edge of
+    // 0.622482 eV lies 0.62 eV above both Fermi levels, min_pot = 0.422482
+    // eV, and the first density is nearly zero. The first Poisson step digs
+    // a well (band -0.23 .. -1.24 .. +0.18 eV) whose states lie below the
+    // leads' band edges: ballistically they stay empty, the density is zero
+    // and the Newton matrix of the Poisson step is singular.
+    EXPECT_NEAR(number_after(r.out, " MIN(E_c): min_pot = "), 0.422482, 1e-6);
+    const auto averages = numbers_after(r.out, " The average density in the device is ");
+    ASSERT_GE(averages.size(), 2u) << r.out;
+    EXPECT_GT(averages[0], 0.0);
+    EXPECT_LT(averages[0], 1e-6);
+    EXPECT_EQ(averages[1], 0.0);
+    EXPECT_TRUE(has_line(r.out, " direct contacts!")) << r.out;
+    EXPECT_EQ(tail(r.out, 3), (std::vector<std::string>{
+                                  " problem with DGTSV in poissolve", " info was         100",
+                                  " Poisson: Diagonal of Poisson matrix written to 'diag_poisson.dat'."}));
     const fs::path negf = dir / "output" / "NEGF_data";
+    EXPECT_TRUE(fs::is_regular_file(negf / "diag_poisson.dat"));
     EXPECT_TRUE(fs::is_regular_file(negf / "IV_characteristics1D_NEGF.dat"));
     EXPECT_EQ(lines_of(read_file(negf / "structure" / "conduction_band_edge_input.dat")).size(), 101u);
 
@@ -178,7 +209,15 @@ TEST_F(NegfRun, ProfilesOfTheNegfInputOnTheirOwnGrid) {
         "$roughness-profile\n roughness_width = 0.3d0  start_point = 3  end_point = "
         "7\n$end_roughness-profile\n";
     const auto r = run(input);
-    EXPECT_EQ(tail(r.out, 1)[0], " Error get_direct_bulk_contacts: not available in this build.");
+    // A band edge of 0 puts both Fermi levels at the band edge of their
+    // contact: the outer loop runs with the direct contacts on, until the
+    // undamped ballistic iteration empties the device and the density
+    // comparison of the inner cycle has nothing to divide by.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has_line(r.out, " direct contacts!")) << r.out;
+    EXPECT_GT(numbers_after(r.out, " Solving Poisson equation... poisson_counter = ").size(), 2u);
+    EXPECT_GT(number_after(r.out, " The average density in the device is "), 1e-3);
+    EXPECT_EQ(tail(r.out, 2)[0], " Error GetResidual: Division by zero (vectorV = 0).");
     EXPECT_TRUE(has_line(r.out, " Setting the correlation_length to the default value:     8.000000 [nm]"))
         << r.out;
     const fs::path structure = dir / "output/NEGF_data/structure";
