@@ -60,6 +60,8 @@ template <class T> Discretization<T>::~Discretization() noexcept(false) {
     dirichletGrid.undefine();
     operators_.undefine();
     paramUsed.undefine();
+    termValues_.undefine();
+    diagValues_.undefine();
     matrix.release();
 }
 
@@ -387,18 +389,60 @@ template <class T> void Discretization<T>::setupSparse() {
     }
     offsets.undefine();
     counts.undefine();
+    patternParams_.assign(paramUsed.data(), paramUsed.data() + paramUsed.size());
+    patternOperators_.assign(operators_.data(), operators_.data() + operators_.size());
+    patternSymmetric_ = symmetric;
+    patternBuilt_ = true;
+    positionsBuilt_ = false;
+    forgetDirichletRecords();
+}
+
+template <class T> bool Discretization<T>::patternKept() const {
+    return patternBuilt_ && matrix.structureKind() != -1 && paramUsed.hasData() &&
+           patternSymmetric_ == symmetric && std::ssize(patternParams_) == paramUsed.size() &&
+           std::equal(patternParams_.begin(), patternParams_.end(), paramUsed.data()) &&
+           std::ssize(patternOperators_) == operators_.size() &&
+           std::equal(patternOperators_.begin(), patternOperators_.end(), operators_.data());
+}
+
+template <class T> void Discretization<T>::forgetDirichletRecords() {
+    dirichletRows.clear();
+    dirichletCols.clear();
+    dirichletCoefs.clear();
+    dirichletSources_.clear();
+    dirichletIndexGrid_.clear();
+    dirichletIndexed_ = false;
     dirichletRecorded_ = false;
 }
 
 template <class T> void Discretization<T>::setNeighbourEntries(int j, int a, int b) {
     const int nx = gridSize[0], ny = gridSize[1], nz = gridSize[2];
-    Array<T> out(1, nx, 1, ny, 1, nz);
+    if (!termValues_.hasData()) termValues_.allocate(1, nx, 1, ny, 1, nz);
+    Array<T>& out = termValues_;
     applyOperatorTerm(out, j, a, b);
     matrix.activate();
+    const int slot = slotOf(j, a, b);
+    if constexpr (std::same_as<T, double>)
+        if (refreshingDirichlet_)
+            for (const auto& [k, point] : dirichletSources_[std::size_t(slot)])
+                dirichletCoefs[std::size_t(k)] = out[point];
+    // The value positions of this neighbour's couplings: looked up once per structure, then reused.
+    std::vector<int>* positions = nullptr;
+    std::vector<char>* flags = nullptr;
+    if (positionMode_ != PositionMode::LookUp) {
+        positions = &entryPositions_[std::size_t(slot)];
+        flags = &entryMirrored_[std::size_t(slot)];
+        if (positionMode_ == PositionMode::Record) {
+            positions->assign(std::size_t(nx) * ny * nz, -1);
+            flags->assign(std::size_t(nx) * ny * nz, 0);
+        }
+    }
     const int shift[3] = {neighbourOffset(1, j), neighbourOffset(2, j), neighbourOffset(3, j)};
+    int point = -1;
     for (int z = 1; z <= nz; ++z)
         for (int y = 1; y <= ny; ++y)
             for (int x = 1; x <= nx; ++x) {
+                ++point;
                 const int p[3] = {x, y, z};
                 int q[3];
                 bool inside = true;
@@ -410,11 +454,20 @@ template <class T> void Discretization<T>::setNeighbourEntries(int j, int a, int
                         inside = false;
                 }
                 if (!inside) continue;
-                matrix.setCurrentRow(x + nx * ((y - 1) + ny * (z - 1)));
                 const T value = weight(x, y, z, q[0], q[1], q[2], a, b) * out(x, y, z);
-                matrix.setColVal(q[0] + nx * ((q[1] - 1) + ny * (q[2] - 1)), value);
+                if (positionMode_ == PositionMode::Reuse) {
+                    matrix.setValueAt((*positions)[std::size_t(point)], (*flags)[std::size_t(point)], value);
+                    continue;
+                }
+                char f = 0;
+                const int pos =
+                    matrix.valuePosition(point + 1, q[0] + nx * ((q[1] - 1) + ny * (q[2] - 1)), f);
+                if (positionMode_ == PositionMode::Record) {
+                    (*positions)[std::size_t(point)] = pos;
+                    (*flags)[std::size_t(point)] = f;
+                }
+                matrix.setValueAt(pos, f, value);
             }
-    out.undefine();
 }
 
 template <class T> void Discretization<T>::discretize() {
@@ -423,6 +476,21 @@ template <class T> void Discretization<T>::discretize() {
     prepareGeometry();
     matrix.activate();
     matrix = 0.0;
+    // The value positions and the Dirichlet records belong to the structure and lists that setupSparse
+    // recorded; under any other lists every entry is looked up afresh.
+    const bool kept = patternKept();
+    if (!kept)
+        positionMode_ = PositionMode::LookUp;
+    else if (positionsBuilt_)
+        positionMode_ = PositionMode::Reuse;
+    else {
+        positionMode_ = PositionMode::Record;
+        entryPositions_.assign(std::size_t(nBlock) * nBlock * 27, {});
+        entryMirrored_.assign(std::size_t(nBlock) * nBlock * 27, {});
+    }
+    refreshingDirichlet_ =
+        kept && dirichletIndexed_ && std::ssize(dirichletIndexGrid_) == dirichletGrid.size() &&
+        std::equal(dirichletIndexGrid_.begin(), dirichletIndexGrid_.end(), dirichletGrid.data());
     for (int b = 1; b <= nBlock; ++b)
         for (int a = 1; a <= nBlock; ++a) {
             if (symmetric && a > b) continue;
@@ -435,26 +503,32 @@ template <class T> void Discretization<T>::discretize() {
                 for (int j = -1; j >= -nNeighbours / 2; --j)
                     setNeighbourEntries(j, a, b);
         }
+    if (positionMode_ == PositionMode::Record) positionsBuilt_ = true;
+    positionMode_ = PositionMode::LookUp;
+    if (refreshingDirichlet_) dirichletRecorded_ = true;
+    refreshingDirichlet_ = false;
     const int N = gridSize[0] * gridSize[1] * gridSize[2];
-    Array<T> diag(0, N * nBlock - 1);
+    if (!diagValues_.hasData()) diagValues_.allocate(0, N * nBlock - 1);
+    Array<T>& diag = diagValues_;
     matrix.getDiag(diag);
     for (int k = 0; k < N * nBlock; ++k)
         diag[k] += T(1 - dirichletGrid[k % N]);
     matrix.setDiag(diag, false);
-    diag.undefine();
     releaseLists();
 }
 
 template <class T> void Discretization<T>::setDirichletRhsArrays() requires std::same_as<T, double> {
     if constexpr (std::same_as<T, double>) {
-        dirichletRows.clear();
-        dirichletCols.clear();
-        dirichletCoefs.clear();
+        forgetDirichletRecords();
         if (!dirichletGrid.hasData())
             fatalMessage("Discretization<TYPE>::setDirichletRhsArrays(): dirichletGrid undefined");
         prepareGeometry();
         const int nx = gridSize[0], ny = gridSize[1], nz = gridSize[2], N = nx * ny * nz;
-        Array<T> out(1, nx, 1, ny, 1, nz);
+        if (!termValues_.hasData()) termValues_.allocate(1, nx, 1, ny, 1, nz);
+        Array<T>& out = termValues_;
+        // Which records each neighbour term feeds, so that discretize can refresh their coefficients.
+        const bool index = patternKept();
+        if (index) dirichletSources_.assign(std::size_t(nBlock) * nBlock * 27, {});
         for (int b = 1; b <= nBlock; ++b)
             for (int a = 1; a <= nBlock; ++a) {
                 if (symmetric && a > b) continue;
@@ -485,20 +559,22 @@ template <class T> void Discretization<T>::setDirichletRhsArrays() requires std:
                                 const bool pOrdinary = dirichletGrid(x, y, z) > 0;
                                 const bool qOrdinary = dirichletGrid(q[0], q[1], q[2]) > 0;
                                 const double value = out(x, y, z);
-                                if (pOrdinary && !qOrdinary) {
-                                    dirichletRows.push_back(row);
-                                    dirichletCols.push_back(col);
-                                    dirichletCoefs.push_back(value);
-                                } else if (symmetric && !pOrdinary && qOrdinary) {
-                                    dirichletRows.push_back(col);
-                                    dirichletCols.push_back(row);
-                                    dirichletCoefs.push_back(value);
-                                }
+                                const bool forward = pOrdinary && !qOrdinary;
+                                if (!forward && !(symmetric && !pOrdinary && qOrdinary)) continue;
+                                if (index)
+                                    dirichletSources_[std::size_t(slotOf(j, a, b))].push_back(
+                                        {int(dirichletRows.size()), row - N * (a - 1)});
+                                dirichletRows.push_back(forward ? row : col);
+                                dirichletCols.push_back(forward ? col : row);
+                                dirichletCoefs.push_back(value);
                             }
                 }
             }
-        out.undefine();
         releaseLists();
+        if (index) {
+            dirichletIndexGrid_.assign(dirichletGrid.data(), dirichletGrid.data() + dirichletGrid.size());
+            dirichletIndexed_ = true;
+        }
         dirichletRecorded_ = true;
     }
 }
