@@ -316,38 +316,59 @@ template <class T> void Discretization<T>::applyOperatorTerm(Array<T>& out, int 
     const int c = int(nb.terms.size()), n = nb.octants;
     Array<int> signs;
     calcSigns(signs, j, a, b);
-    // Per (term slot, parameter) the coefficient, gathered once for the whole grid.
-    std::vector<std::vector<std::pair<int, T>>> params(c);
-    for (int i = 0; i < c; ++i)
+    // Per term slot its parameters and their coefficients, gathered once for the whole grid into one list
+    // kept between calls; slot i holds entries first[i] .. first[i + 1] - 1.
+    termCoefficients_.clear();
+    int first[17] = {};
+    for (int i = 0; i < c; ++i) {
+        first[i] = int(termCoefficients_.size());
         for (int p : termParams_[nb.terms[i]])
-            params[i].push_back({p, coefficient(p, nb.terms[i])});
+            termCoefficients_.push_back({p, coefficient(p, nb.terms[i])});
+    }
+    first[c] = int(termCoefficients_.size());
+    int sign[8][16] = {};
+    for (int m = 1; m <= n; ++m)
+        for (int i = 1; i <= c; ++i)
+            sign[m - 1][i - 1] = signs(i, m);
+    // The boundary factors are 1 but on the outer planes of a direction of boundary kind 4.
+    double ones[17];
+    std::fill(ones, ones + 17, 1.0);
+    const bool doubled[3] = {boundary[0] == 4, nDim >= 2 && boundary[1] == 4, nDim == 3 && boundary[2] == 4};
     const int nx = gridSize[0], ny = gridSize[1], nz = gridSize[2];
     for (int z = 1; z <= nz; ++z)
         for (int y = 1; y <= ny; ++y)
             for (int x = 1; x <= nx; ++x) {
-                double F[17];
-                std::fill(F, F + 17, 1.0);
-                if (boundary[0] == 4 && (x == 1 || x == nx))
-                    for (int t : {1, 5, 8, 9, 10, 13, 14, 15, 16})
-                        F[t] *= 2;
-                if (nDim >= 2 && boundary[1] == 4 && (y == 1 || y == ny))
-                    for (int t : {1, 2, 3, 4, 10, 11, 12, 15, 16})
-                        F[t] *= 2;
-                if (nDim == 3 && boundary[2] == 4 && (z == 1 || z == nz))
-                    for (int t = 1; t <= 9; ++t)
-                        F[t] *= 2;
+                const bool onX = doubled[0] && (x == 1 || x == nx), onY = doubled[1] && (y == 1 || y == ny),
+                           onZ = doubled[2] && (z == 1 || z == nz);
+                double factors[17];
+                const double* F = ones;
+                if (onX || onY || onZ) {
+                    std::fill(factors, factors + 17, 1.0);
+                    if (onX)
+                        for (int t : {1, 5, 8, 9, 10, 13, 14, 15, 16})
+                            factors[t] *= 2;
+                    if (onY)
+                        for (int t : {1, 2, 3, 4, 10, 11, 12, 15, 16})
+                            factors[t] *= 2;
+                    if (onZ)
+                        for (int t = 1; t <= 9; ++t)
+                            factors[t] *= 2;
+                    F = factors;
+                }
                 T sum = T(0);
                 for (int m = 1; m <= n; ++m) {
                     const int* co = nb.cellOffset[m - 1];
                     const int qx = x + co[0], qy = y + co[1], qz = z + co[2];
                     for (int i = 1; i <= c; ++i) {
-                        const int t = nb.terms[i - 1];
-                        const int sign = signs(i, m);
-                        if (sign == 0) continue;
+                        const int t = nb.terms[std::size_t(i - 1)];
+                        const int si = sign[m - 1][i - 1];
+                        if (si == 0) continue;
                         T total = T(0);
-                        for (const auto& [p, coef] : params[i - 1])
+                        for (int k = first[i - 1]; k < first[i]; ++k) {
+                            const auto& [p, coef] = termCoefficients_[std::size_t(k)];
                             total += coef * matGrid(p, qx, qy, qz);
-                        sum += double(sign) * total * F[t] * geomGrid(t, qx, qy, qz);
+                        }
+                        sum += double(si) * total * F[t] * geomGrid(t, qx, qy, qz);
                     }
                 }
                 out(x, y, z) = sum;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <concepts>
+#include <utility>
 #include <vector>
 
 #include "numerics/array.hpp"
@@ -145,6 +146,8 @@ template <class T> class Discretization {
     int slotOf(int j, int a, int b) const { return ((b - 1) * nBlock + (a - 1)) * 27 + j + 13; }
     // The values of one operator term at every point, and the matrix diagonal, reused by every call.
     Array<T> termValues_;
+    // The (parameter, coefficient) list of the term slots of one neighbour, kept for its capacity.
+    std::vector<std::pair<int, T>> termCoefficients_;
     Array<T> diagValues_;
     // What setupSparse built the structure for.
     std::vector<int> patternParams_;
