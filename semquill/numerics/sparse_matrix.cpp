@@ -336,20 +336,17 @@ template <class T> void SparseMatrix<T>::guard(const char* prefix) const {
 template <class T> void SparseMatrix<T>::setColVal(int column, const T& value) {
     guard("SparseMatrix:setColVal():");
     curCol_ = column;
+    char flags = 0;
+    const int pos = valuePosition(curRow_, column, flags);
+    setValueAt(pos, flags, value);
+}
+
+template <class T> int SparseMatrix<T>::valuePosition(int row, int column, char& flags) const {
     bool mirrored = false;
-    const int pos = entryPosition(curRow_, column, mirrored);
-    T v = value;
-    if constexpr (std::is_same_v<T, complex8>) {
-        if (hermitian_) {
-            const bool diagonal = curRow_ == column && (kind_ == 0 || curBlockRow_ == curBlockCol_);
-            if (diagonal) {
-                v = complex8(value.real(), 0);
-            } else if (mirrored) {
-                v = std::conj(value);
-            }
-        }
-    }
-    values_[pos] = v;
+    const int pos = entryPosition(row, column, mirrored);
+    const bool diagonal = row == column && (kind_ == 0 || curBlockRow_ == curBlockCol_);
+    flags = char((mirrored ? 1 : 0) | (diagonal ? 2 : 0));
+    return pos;
 }
 
 template <class T> T SparseMatrix<T>::getEntry(int row, int column) const {

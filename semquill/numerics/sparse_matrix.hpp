@@ -126,6 +126,24 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
 
     // Writes value at the entry (current row, column) of the current block.
     void setColVal(int column, const T& value);
+    // Where setColVal(column, ...) on row `row` of the current block writes: the value position (0-based),
+    // and in flags bit 1 for an entry below the diagonal or in a block below the block diagonal, bit 2 for
+    // a diagonal entry of a diagonal block. Stops when the entry's diagonal is not stored.
+    int valuePosition(int row, int column, char& flags) const;
+    // Writes value as setColVal does at a position and flags from valuePosition of the same structure; the
+    // matrix must be active.
+    void setValueAt(int position, char flags, const T& value) {
+        T v = value;
+        if constexpr (std::is_same_v<T, complex8>) {
+            if (hermitian_) {
+                if (flags & 2)
+                    v = complex8(value.real(), 0);
+                else if (flags & 1)
+                    v = std::conj(value);
+            }
+        }
+        values_[position] = v;
+    }
     // The entry (row, column) of the current block: 0 when its diagonal is not stored; with hermitian
     // storage an entry of the triangle that is not kept reads as the conjugate of its mirror.
     T getEntry(int row, int column) const;

@@ -115,6 +115,10 @@ void Currents::setup(const CurrentsIn& section) {
 
 void Currents::makeDiscretization() {
     const Global& g = *global;
+    // The discretization views the grid it was made for and keeps its matrix structure between solves.
+    if (fermiDiscretization && (fermiDiscretization->simGrid.data() != g.simGrid.data() ||
+                                fermiDiscretization->gridVol.data() != g.gridVol.data()))
+        dropDiscretization();
     if (!fermiDiscretization) {
         fermiDiscretization = std::make_unique<Poisson>(g.nDim, g.gridSize, g.boundary, true);
         fermiDiscretization->gridVol.pointsTo(global->gridVol);
@@ -360,7 +364,6 @@ ContinuityStatus Currents::solve(const Database& database, const Structure& stru
     if (verbose) out::line("   Discretizing and solving hole current equation...");
     discretize(1, grid);
     status.holes = discretize(1);
-    dropDiscretization();
     totalTimer.stop();
     return status;
 }

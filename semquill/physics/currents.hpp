@@ -112,7 +112,8 @@ class Currents {
     Timer discretizationTimer;
 
   private:
-    // A fresh discretization and a zeroed material grid for the conductances.
+    // The discretization (made afresh when missing or made for another grid) and a zeroed material grid
+    // for the conductances.
     void makeDiscretization();
     // Deletes the discretization and releases its material grid and right-hand side.
     void dropDiscretization();

@@ -60,6 +60,8 @@ template <class T> Discretization<T>::~Discretization() noexcept(false) {
     dirichletGrid.undefine();
     operators_.undefine();
     paramUsed.undefine();
+    termValues_.undefine();
+    diagValues_.undefine();
     matrix.release();
 }
 
@@ -314,38 +316,59 @@ template <class T> void Discretization<T>::applyOperatorTerm(Array<T>& out, int 
     const int c = int(nb.terms.size()), n = nb.octants;
     Array<int> signs;
     calcSigns(signs, j, a, b);
-    // Per (term slot, parameter) the coefficient, gathered once for the whole grid.
-    std::vector<std::vector<std::pair<int, T>>> params(c);
-    for (int i = 0; i < c; ++i)
+    // Per term slot its parameters and their coefficients, gathered once for the whole grid into one list
+    // kept between calls; slot i holds entries first[i] .. first[i + 1] - 1.
+    termCoefficients_.clear();
+    int first[17] = {};
+    for (int i = 0; i < c; ++i) {
+        first[i] = int(termCoefficients_.size());
         for (int p : termParams_[nb.terms[i]])
-            params[i].push_back({p, coefficient(p, nb.terms[i])});
+            termCoefficients_.push_back({p, coefficient(p, nb.terms[i])});
+    }
+    first[c] = int(termCoefficients_.size());
+    int sign[8][16] = {};
+    for (int m = 1; m <= n; ++m)
+        for (int i = 1; i <= c; ++i)
+            sign[m - 1][i - 1] = signs(i, m);
+    // The boundary factors are 1 but on the outer planes of a direction of boundary kind 4.
+    double ones[17];
+    std::fill(ones, ones + 17, 1.0);
+    const bool doubled[3] = {boundary[0] == 4, nDim >= 2 && boundary[1] == 4, nDim == 3 && boundary[2] == 4};
     const int nx = gridSize[0], ny = gridSize[1], nz = gridSize[2];
     for (int z = 1; z <= nz; ++z)
         for (int y = 1; y <= ny; ++y)
             for (int x = 1; x <= nx; ++x) {
-                double F[17];
-                std::fill(F, F + 17, 1.0);
-                if (boundary[0] == 4 && (x == 1 || x == nx))
-                    for (int t : {1, 5, 8, 9, 10, 13, 14, 15, 16})
-                        F[t] *= 2;
-                if (nDim >= 2 && boundary[1] == 4 && (y == 1 || y == ny))
-                    for (int t : {1, 2, 3, 4, 10, 11, 12, 15, 16})
-                        F[t] *= 2;
-                if (nDim == 3 && boundary[2] == 4 && (z == 1 || z == nz))
-                    for (int t = 1; t <= 9; ++t)
-                        F[t] *= 2;
+                const bool onX = doubled[0] && (x == 1 || x == nx), onY = doubled[1] && (y == 1 || y == ny),
+                           onZ = doubled[2] && (z == 1 || z == nz);
+                double factors[17];
+                const double* F = ones;
+                if (onX || onY || onZ) {
+                    std::fill(factors, factors + 17, 1.0);
+                    if (onX)
+                        for (int t : {1, 5, 8, 9, 10, 13, 14, 15, 16})
+                            factors[t] *= 2;
+                    if (onY)
+                        for (int t : {1, 2, 3, 4, 10, 11, 12, 15, 16})
+                            factors[t] *= 2;
+                    if (onZ)
+                        for (int t = 1; t <= 9; ++t)
+                            factors[t] *= 2;
+                    F = factors;
+                }
                 T sum = T(0);
                 for (int m = 1; m <= n; ++m) {
                     const int* co = nb.cellOffset[m - 1];
                     const int qx = x + co[0], qy = y + co[1], qz = z + co[2];
                     for (int i = 1; i <= c; ++i) {
-                        const int t = nb.terms[i - 1];
-                        const int sign = signs(i, m);
-                        if (sign == 0) continue;
+                        const int t = nb.terms[std::size_t(i - 1)];
+                        const int si = sign[m - 1][i - 1];
+                        if (si == 0) continue;
                         T total = T(0);
-                        for (const auto& [p, coef] : params[i - 1])
+                        for (int k = first[i - 1]; k < first[i]; ++k) {
+                            const auto& [p, coef] = termCoefficients_[std::size_t(k)];
                             total += coef * matGrid(p, qx, qy, qz);
-                        sum += double(sign) * total * F[t] * geomGrid(t, qx, qy, qz);
+                        }
+                        sum += double(si) * total * F[t] * geomGrid(t, qx, qy, qz);
                     }
                 }
                 out(x, y, z) = sum;
@@ -387,18 +410,60 @@ template <class T> void Discretization<T>::setupSparse() {
     }
     offsets.undefine();
     counts.undefine();
+    patternParams_.assign(paramUsed.data(), paramUsed.data() + paramUsed.size());
+    patternOperators_.assign(operators_.data(), operators_.data() + operators_.size());
+    patternSymmetric_ = symmetric;
+    patternBuilt_ = true;
+    positionsBuilt_ = false;
+    forgetDirichletRecords();
+}
+
+template <class T> bool Discretization<T>::patternKept() const {
+    return patternBuilt_ && matrix.structureKind() != -1 && paramUsed.hasData() &&
+           patternSymmetric_ == symmetric && std::ssize(patternParams_) == paramUsed.size() &&
+           std::equal(patternParams_.begin(), patternParams_.end(), paramUsed.data()) &&
+           std::ssize(patternOperators_) == operators_.size() &&
+           std::equal(patternOperators_.begin(), patternOperators_.end(), operators_.data());
+}
+
+template <class T> void Discretization<T>::forgetDirichletRecords() {
+    dirichletRows.clear();
+    dirichletCols.clear();
+    dirichletCoefs.clear();
+    dirichletSources_.clear();
+    dirichletIndexGrid_.clear();
+    dirichletIndexed_ = false;
     dirichletRecorded_ = false;
 }
 
 template <class T> void Discretization<T>::setNeighbourEntries(int j, int a, int b) {
     const int nx = gridSize[0], ny = gridSize[1], nz = gridSize[2];
-    Array<T> out(1, nx, 1, ny, 1, nz);
+    if (!termValues_.hasData()) termValues_.allocate(1, nx, 1, ny, 1, nz);
+    Array<T>& out = termValues_;
     applyOperatorTerm(out, j, a, b);
     matrix.activate();
+    const int slot = slotOf(j, a, b);
+    if constexpr (std::same_as<T, double>)
+        if (refreshingDirichlet_)
+            for (const auto& [k, point] : dirichletSources_[std::size_t(slot)])
+                dirichletCoefs[std::size_t(k)] = out[point];
+    // The value positions of this neighbour's couplings: looked up once per structure, then reused.
+    std::vector<int>* positions = nullptr;
+    std::vector<char>* flags = nullptr;
+    if (positionMode_ != PositionMode::LookUp) {
+        positions = &entryPositions_[std::size_t(slot)];
+        flags = &entryMirrored_[std::size_t(slot)];
+        if (positionMode_ == PositionMode::Record) {
+            positions->assign(std::size_t(nx) * ny * nz, -1);
+            flags->assign(std::size_t(nx) * ny * nz, 0);
+        }
+    }
     const int shift[3] = {neighbourOffset(1, j), neighbourOffset(2, j), neighbourOffset(3, j)};
+    int point = -1;
     for (int z = 1; z <= nz; ++z)
         for (int y = 1; y <= ny; ++y)
             for (int x = 1; x <= nx; ++x) {
+                ++point;
                 const int p[3] = {x, y, z};
                 int q[3];
                 bool inside = true;
@@ -410,11 +475,20 @@ template <class T> void Discretization<T>::setNeighbourEntries(int j, int a, int
                         inside = false;
                 }
                 if (!inside) continue;
-                matrix.setCurrentRow(x + nx * ((y - 1) + ny * (z - 1)));
                 const T value = weight(x, y, z, q[0], q[1], q[2], a, b) * out(x, y, z);
-                matrix.setColVal(q[0] + nx * ((q[1] - 1) + ny * (q[2] - 1)), value);
+                if (positionMode_ == PositionMode::Reuse) {
+                    matrix.setValueAt((*positions)[std::size_t(point)], (*flags)[std::size_t(point)], value);
+                    continue;
+                }
+                char f = 0;
+                const int pos =
+                    matrix.valuePosition(point + 1, q[0] + nx * ((q[1] - 1) + ny * (q[2] - 1)), f);
+                if (positionMode_ == PositionMode::Record) {
+                    (*positions)[std::size_t(point)] = pos;
+                    (*flags)[std::size_t(point)] = f;
+                }
+                matrix.setValueAt(pos, f, value);
             }
-    out.undefine();
 }
 
 template <class T> void Discretization<T>::discretize() {
@@ -423,6 +497,21 @@ template <class T> void Discretization<T>::discretize() {
     prepareGeometry();
     matrix.activate();
     matrix = 0.0;
+    // The value positions and the Dirichlet records belong to the structure and lists that setupSparse
+    // recorded; under any other lists every entry is looked up afresh.
+    const bool kept = patternKept();
+    if (!kept)
+        positionMode_ = PositionMode::LookUp;
+    else if (positionsBuilt_)
+        positionMode_ = PositionMode::Reuse;
+    else {
+        positionMode_ = PositionMode::Record;
+        entryPositions_.assign(std::size_t(nBlock) * nBlock * 27, {});
+        entryMirrored_.assign(std::size_t(nBlock) * nBlock * 27, {});
+    }
+    refreshingDirichlet_ =
+        kept && dirichletIndexed_ && std::ssize(dirichletIndexGrid_) == dirichletGrid.size() &&
+        std::equal(dirichletIndexGrid_.begin(), dirichletIndexGrid_.end(), dirichletGrid.data());
     for (int b = 1; b <= nBlock; ++b)
         for (int a = 1; a <= nBlock; ++a) {
             if (symmetric && a > b) continue;
@@ -435,26 +524,32 @@ template <class T> void Discretization<T>::discretize() {
                 for (int j = -1; j >= -nNeighbours / 2; --j)
                     setNeighbourEntries(j, a, b);
         }
+    if (positionMode_ == PositionMode::Record) positionsBuilt_ = true;
+    positionMode_ = PositionMode::LookUp;
+    if (refreshingDirichlet_) dirichletRecorded_ = true;
+    refreshingDirichlet_ = false;
     const int N = gridSize[0] * gridSize[1] * gridSize[2];
-    Array<T> diag(0, N * nBlock - 1);
+    if (!diagValues_.hasData()) diagValues_.allocate(0, N * nBlock - 1);
+    Array<T>& diag = diagValues_;
     matrix.getDiag(diag);
     for (int k = 0; k < N * nBlock; ++k)
         diag[k] += T(1 - dirichletGrid[k % N]);
     matrix.setDiag(diag, false);
-    diag.undefine();
     releaseLists();
 }
 
 template <class T> void Discretization<T>::setDirichletRhsArrays() requires std::same_as<T, double> {
     if constexpr (std::same_as<T, double>) {
-        dirichletRows.clear();
-        dirichletCols.clear();
-        dirichletCoefs.clear();
+        forgetDirichletRecords();
         if (!dirichletGrid.hasData())
             fatalMessage("Discretization<TYPE>::setDirichletRhsArrays(): dirichletGrid undefined");
         prepareGeometry();
         const int nx = gridSize[0], ny = gridSize[1], nz = gridSize[2], N = nx * ny * nz;
-        Array<T> out(1, nx, 1, ny, 1, nz);
+        if (!termValues_.hasData()) termValues_.allocate(1, nx, 1, ny, 1, nz);
+        Array<T>& out = termValues_;
+        // Which records each neighbour term feeds, so that discretize can refresh their coefficients.
+        const bool index = patternKept();
+        if (index) dirichletSources_.assign(std::size_t(nBlock) * nBlock * 27, {});
         for (int b = 1; b <= nBlock; ++b)
             for (int a = 1; a <= nBlock; ++a) {
                 if (symmetric && a > b) continue;
@@ -485,20 +580,22 @@ template <class T> void Discretization<T>::setDirichletRhsArrays() requires std:
                                 const bool pOrdinary = dirichletGrid(x, y, z) > 0;
                                 const bool qOrdinary = dirichletGrid(q[0], q[1], q[2]) > 0;
                                 const double value = out(x, y, z);
-                                if (pOrdinary && !qOrdinary) {
-                                    dirichletRows.push_back(row);
-                                    dirichletCols.push_back(col);
-                                    dirichletCoefs.push_back(value);
-                                } else if (symmetric && !pOrdinary && qOrdinary) {
-                                    dirichletRows.push_back(col);
-                                    dirichletCols.push_back(row);
-                                    dirichletCoefs.push_back(value);
-                                }
+                                const bool forward = pOrdinary && !qOrdinary;
+                                if (!forward && !(symmetric && !pOrdinary && qOrdinary)) continue;
+                                if (index)
+                                    dirichletSources_[std::size_t(slotOf(j, a, b))].push_back(
+                                        {int(dirichletRows.size()), row - N * (a - 1)});
+                                dirichletRows.push_back(forward ? row : col);
+                                dirichletCols.push_back(forward ? col : row);
+                                dirichletCoefs.push_back(value);
                             }
                 }
             }
-        out.undefine();
         releaseLists();
+        if (index) {
+            dirichletIndexGrid_.assign(dirichletGrid.data(), dirichletGrid.data() + dirichletGrid.size());
+            dirichletIndexed_ = true;
+        }
         dirichletRecorded_ = true;
     }
 }

@@ -7,12 +7,16 @@
 // 11 k1 C k3; 12 k3 C k1; 13 k2 C k3; 14 k3 C k2; 15 k3 C; 16 C k3. Terms 1-4 exist in 1D, 1-9 in 2D.
 //
 // A derived class sets nMatParam and operators_, fills a material grid, then calls setGrids, setupSparse and
-// discretize, and with Dirichlet points setDirichletRhsArrays once and setDirichletRhs per value set. The
-// unknown of block b at point number m (x fastest, from 1) is matrix row m + N (b - 1), N = nx ny nz.
-// Every failure stops the program with the message between two newlines.
+// discretize, and with Dirichlet points setDirichletRhsArrays once and setDirichletRhs per value set. While
+// the material grid uses the same parameters and the operator is unchanged (patternKept), the matrix
+// structure stays and discretize only refills its values; once the Dirichlet couplings are recorded,
+// discretize also refreshes their coefficients from the terms it computes. The unknown of block b at point
+// number m (x fastest, from 1) is matrix row m + N (b - 1), N = nx ny nz. Every failure stops the program
+// with the message between two newlines.
 #pragma once
 
 #include <concepts>
+#include <utility>
 #include <vector>
 
 #include "numerics/array.hpp"
@@ -53,6 +57,9 @@ template <class T> class Discretization {
     void applyOperatorTerm(Array<T>& out, int j, int blockRow, int blockCol);
 
     void setupSparse();
+    // True when the matrix structure exists and was set up for the present parameter use, operator and
+    // storage kind, so that setupSparse would build the same structure again.
+    bool patternKept() const;
     void discretize();
     void setNeighbourEntries(int j, int blockRow, int blockCol);
 
@@ -125,6 +132,38 @@ template <class T> class Discretization {
     std::vector<Neighbour> neighbours_;
     // Set when the Dirichlet couplings were recorded for the current grid and operator.
     bool dirichletRecorded_ = false;
+
+    // Drops the Dirichlet records and what discretize would refresh them from.
+    void forgetDirichletRecords();
+
+  private:
+    // How setNeighbourEntries finds the value positions: looked up, looked up and kept, or kept ones.
+    enum class PositionMode { LookUp, Record, Reuse };
+    PositionMode positionMode_ = PositionMode::LookUp;
+    // Set while discretize refreshes the Dirichlet coefficients from the terms it computes.
+    bool refreshingDirichlet_ = false;
+    // Slot of neighbour j of block pair (a, b) in the per-slot tables below.
+    int slotOf(int j, int a, int b) const { return ((b - 1) * nBlock + (a - 1)) * 27 + j + 13; }
+    // The values of one operator term at every point, and the matrix diagonal, reused by every call.
+    Array<T> termValues_;
+    // The (parameter, coefficient) list of the term slots of one neighbour, kept for its capacity.
+    std::vector<std::pair<int, T>> termCoefficients_;
+    Array<T> diagValues_;
+    // What setupSparse built the structure for.
+    std::vector<int> patternParams_;
+    std::vector<T> patternOperators_;
+    bool patternSymmetric_ = true;
+    bool patternBuilt_ = false;
+    // Per slot the matrix value position (0-based) and the mirrored flag of the coupling of every point,
+    // -1 where the neighbour lies outside the grid; filled by the first discretize of a structure.
+    std::vector<std::vector<int>> entryPositions_;
+    std::vector<std::vector<char>> entryMirrored_;
+    bool positionsBuilt_ = false;
+    // Per slot the Dirichlet records it feeds: (record number, point number from 0). Valid for the
+    // Dirichlet grid copied beside it and the structure it was built with.
+    std::vector<std::vector<std::pair<int, int>>> dirichletSources_;
+    std::vector<int> dirichletIndexGrid_;
+    bool dirichletIndexed_ = false;
 };
 
 extern template class Discretization<double>;

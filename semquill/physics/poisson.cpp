@@ -61,14 +61,18 @@ void Poisson::initialize(Array<double>& sim, Array<double>& mat, Array<int>& dir
     paramUsed.undefine();
     setGrids(sim, mat);
     searchMaterialGrid();
-    setupSparse();
+    // A material grid with the same parameters in use keeps the matrix structure: only values are refilled,
+    // and with them the Dirichlet coefficients when the Dirichlet points are the recorded ones.
+    if (!patternKept()) setupSparse();
     discretize();
-    dirichletRhs.undefine();
-    dirichletRhs.allocate(1, gridSize[0], 1, gridSize[1], 1, gridSize[2]);
+    if (!dirichletRhs.hasData()) dirichletRhs.allocate(1, gridSize[0], 1, gridSize[1], 1, gridSize[2]);
     bool anyFixed = false;
     for (int k = 0; k < dirichletGrid.size(); ++k)
         anyFixed = anyFixed || dirichletGrid[k] <= 0;
-    if (anyFixed) setDirichletRhsArrays();
+    if (anyFixed && !dirichletRecorded_)
+        setDirichletRhsArrays();
+    else if (!anyFixed)
+        forgetDirichletRecords();
     setDirichletRhs(dirichletRhs, dirichletValues);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "sq3_golden.hpp"
 #include "text_edit.hpp"
 
 using test_support::fresh_dir;
@@ -127,6 +128,18 @@ TEST(Diode, LongDiodeLawAndResume) {
     EXPECT_EQ(lines_of(read_file(root / "iv_electrons.dat"))[0], "p_V n_V p_I n_I ");
     const std::vector<Step> steps = ivSteps(root / "iv_characteristics.dat");
     ASSERT_EQ(steps.size(), 21u);
+    // The current table and the current-Poisson iterations of every step as a discretization built afresh
+    // for every solve gave them: refilling the kept one changes neither.
+    EXPECT_TRUE(test_support::matches_golden(
+        read_file(root / "iv_characteristics.dat"),
+        SEMQUILL_TEST_DATA_DIR "/semquill/driver/diode_iv_characteristics.golden", {1e-9}));
+    std::vector<int> iterations;
+    for (const std::string& line : out) {
+        if (line.rfind("*----  SOLVING CURRENT-POISSON EQUATIONS", 0) == 0) iterations.push_back(0);
+        if (line.rfind("*----  CURRENT-POISSON:  its = ", 0) == 0 && !iterations.empty()) ++iterations.back();
+    }
+    EXPECT_EQ(iterations, (std::vector<int>{17, 62, 49, 48, 48, 47, 46, 45, 44, 43, 42,
+                                            41, 39, 38, 37, 36, 34, 33, 33, 33, 32}));
     std::vector<double> V, J;
     for (const Step& step : steps) {
         V.push_back(step.V);

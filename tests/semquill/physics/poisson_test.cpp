@@ -2,7 +2,10 @@
 // right-hand sides, and the Poisson operator against closed-form solutions.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -273,6 +276,106 @@ TEST(DiscretizationDirichlet, NoCouplingIsNotAnError) {
         EXPECT_EQ(rhs[i], 0.0);
     owned.reset();
     release(sim, mat, values, rhs);
+}
+
+// An operator refilled in place must equal one built afresh from the same material and Dirichlet points,
+// bit for bit: the matrix values, the Dirichlet records and the Dirichlet right-hand side. Each case first
+// refills with another material, then with one more Dirichlet point, then with a material that leaves a
+// parameter unused (a smaller structure where the tensor is anisotropic).
+TEST(DiscretizationReuse, RefilledOperatorEqualsAFreshOne) {
+    using Eps = std::function<void(double[3][3], int, int, int)>;
+    const Eps first = [](double e[3][3], int x, int y, int z) {
+        e[0][0] = 1 + 0.3 * x + 0.01 * y;
+        e[1][1] = 2 - 0.1 * y + 0.02 * z;
+        e[2][2] = 1.5 + 0.05 * x * z;
+        e[0][1] = 0.2 + 0.01 * x;
+        e[0][2] = 0.1;
+        e[1][2] = -0.05 * y;
+    };
+    const Eps second = [](double e[3][3], int x, int y, int z) {
+        e[0][0] = 3 - 0.2 * x;
+        e[1][1] = 0.7 + 0.1 * x * y;
+        e[2][2] = 2 + 0.01 * z;
+        e[0][1] = -0.1 * y;
+        e[0][2] = 0.03 * x;
+        e[1][2] = 0.02;
+    };
+    const Eps diagonal = [](double e[3][3], int x, int, int) { e[0][0] = e[1][1] = e[2][2] = 1 + 0.25 * x; };
+    struct Case {
+        const char* name;
+        int dim;
+        int bc[3];
+        bool isotropic;
+    };
+    const Case cases[] = {
+        {"1D Dirichlet ends", 1, {1, 2, 2}, true},
+        {"2D anisotropic, Dirichlet in x, periodic in y", 2, {1, 3, 2}, false},
+        {"2D anisotropic, kind 4 in x, Dirichlet in y", 2, {4, 1, 2}, false},
+        {"3D isotropic, Dirichlet everywhere", 3, {1, 1, 1}, true},
+        {"3D anisotropic, Dirichlet in z", 3, {2, 2, 1}, false},
+    };
+    const std::vector<std::vector<double>> lines = {
+        {0, 0.5, 1.5, 2, 3.5}, {0, 1, 1.7, 2.5, 3}, {0, 0.4, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::vector<double>> used(lines.begin(), lines.begin() + c.dim);
+        auto fill = [&](Device& d, const Eps& eps) {
+            std::fill(d.mat.data(), d.mat.data() + d.mat.size(), 0.0);
+            for (int z = 1; z <= std::max(d.n[2] - 1, 1); ++z)
+                for (int y = 1; y <= std::max(d.n[1] - 1, 1); ++y)
+                    for (int x = 1; x <= d.n[0] - 1; ++x) {
+                        double e[3][3] = {};
+                        eps(e, x, y, z);
+                        d.poisson->setMaterialTensor(d.mat, e, x, y, z);
+                    }
+        };
+        auto setValues = [](Device& d, double scale) {
+            for (int k = 0; k < d.values.size(); ++k)
+                d.values[k] = scale * (1 + k % 7);
+        };
+        auto same = [](const Device& a, const Device& b, const char* stage) {
+            SCOPED_TRACE(stage);
+            Poisson& p = *a.poisson;
+            Poisson& q = *b.poisson;
+            EXPECT_EQ(p.matrix.ndiagTable()(1, 1), q.matrix.ndiagTable()(1, 1));
+            const Array<double>& v = p.matrix.values();
+            const Array<double>& w = q.matrix.values();
+            ASSERT_EQ(v.size(), w.size());
+            for (int k = 0; k < v.size(); ++k)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(v[k]), std::bit_cast<std::uint64_t>(w[k])) << k;
+            EXPECT_EQ(p.dirichletRows, q.dirichletRows);
+            EXPECT_EQ(p.dirichletCols, q.dirichletCols);
+            ASSERT_EQ(p.dirichletCoefs.size(), q.dirichletCoefs.size());
+            for (std::size_t k = 0; k < p.dirichletCoefs.size(); ++k)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(p.dirichletCoefs[k]),
+                          std::bit_cast<std::uint64_t>(q.dirichletCoefs[k]))
+                    << k;
+            for (int k = 0; k < p.dirichletRhs.size(); ++k)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(p.dirichletRhs[k]),
+                          std::bit_cast<std::uint64_t>(q.dirichletRhs[k]))
+                    << k;
+        };
+        auto fresh = [&](const Eps& eps, bool extraPoint, double scale) {
+            auto d = std::make_unique<Device>(c.dim, used, c.bc, c.isotropic, unit, false);
+            fill(*d, eps);
+            if (extraPoint) d->dirichlet(3, c.dim >= 2 ? 2 : 1, c.dim == 3 ? 2 : 1) = 0;
+            setValues(*d, scale);
+            d->poisson->initialize(d->sim, d->mat, d->dirichlet, d->values);
+            return d;
+        };
+        auto kept = fresh(first, false, 1);
+        fill(*kept, second);
+        setValues(*kept, 2);
+        kept->poisson->initialize(kept->sim, kept->mat, kept->dirichlet, kept->values);
+        same(*kept, *fresh(second, false, 2), "other material");
+        kept->dirichlet(3, c.dim >= 2 ? 2 : 1, c.dim == 3 ? 2 : 1) = 0;
+        setValues(*kept, 3);
+        kept->poisson->initialize(kept->sim, kept->mat, kept->dirichlet, kept->values);
+        same(*kept, *fresh(second, true, 3), "one more Dirichlet point");
+        fill(*kept, diagonal);
+        kept->poisson->initialize(kept->sim, kept->mat, kept->dirichlet, kept->values);
+        same(*kept, *fresh(diagonal, true, 3), "parameters left unused");
+    }
 }
 
 TEST(PoissonSolve, QuadraticIsExactOnNonUniformGrid) {
