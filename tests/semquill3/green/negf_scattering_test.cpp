@@ -1,0 +1,198 @@
+// The scattering set-up of the NEGF modes, in process: the exponential
+// integral and the angular coupling integrals against independent numbers,
+// and the LO-phonon pair table on small grids.
+#include "common/run_state.hpp"
+#include "green/coupling_integrals.hpp"
+#include "green/global_variables.hpp"
+#include "green/lo_phonon_pairs.hpp"
+#include "green/numerical_constants.hpp"
+#include "green/physical_constants.hpp"
+
+#include <gtest/gtest.h>
+
+#include "run_program.hpp"
+#include "sq3_test_helpers.hpp"
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <vector>
+
+namespace fn = sq3::functions;
+namespace gv = sq3::global_variables;
+namespace nc = sq3::numerical_constants;
+namespace pc = sq3::physical_constants;
+using complex8 = std::complex<double>;
+
+namespace {
+
+class Scattering : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sq3::run_state::reset_all();
+        dir_ = test_support::fresh_dir("negf_scattering");
+        gv::greendirectoryc = (dir_ / "").string();
+    }
+    void TearDown() override {
+        sq3::run_state::reset_all();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // The total-energy grid and the arrays of the LO pair table.
+    void grid(const std::vector<double>& e) {
+        nc::ne = static_cast<int>(e.size());
+        const int ne = nc::ne;
+        ASSERT_TRUE(gv::e_mappingv.allocate({ne}));
+        for (int i = 1; i <= ne; ++i)
+            gv::e_mappingv(i) = e[static_cast<std::size_t>(i - 1)];
+        ASSERT_TRUE(gv::lo_couplingm.allocate({ne, ne}));
+        ASSERT_TRUE(gv::lo_pairsv.allocate({5 * ne}));
+        ASSERT_TRUE(gv::lo_abs_numberv.allocate({ne}));
+        ASSERT_TRUE(gv::lo_emi_numberv.allocate({ne}));
+        ASSERT_TRUE(gv::lo_abs_normv.allocate({ne}));
+        ASSERT_TRUE(gv::lo_emi_normv.allocate({ne}));
+    }
+
+    std::string read(const std::string& name) const {
+        std::ifstream f(dir_ / name);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    std::filesystem::path dir_;
+};
+
+// Reference E1 values (Abramowitz and Stegun, table 5.1, and the series
+// E1(-x) = -Ei(x) - i pi on the upper side of the cut).
+TEST(ExpE1, SeriesAndContinuedFractionAgainstReferenceValues) {
+    EXPECT_EQ(fn::exp_e1(0.0), complex8(1e300, 0.0));
+    EXPECT_NEAR(fn::exp_e1(1.0).real(), 0.219383934, 1e-9);
+    EXPECT_EQ(fn::exp_e1(1.0).imag(), 0.0);
+    // |z| = 10 (series) and 10.5 (continued fraction) agree with the
+    // tabulated x e^x E1(x): 0.915633339 at 10, and E1(10.5) = 2.36e-6 region.
+    EXPECT_NEAR(fn::exp_e1(10.0).real() * 10.0 * std::exp(10.0), 0.915633339, 1e-8);
+    const double e105 = fn::exp_e1(10.5).real(), e100 = fn::exp_e1(10.0).real();
+    EXPECT_LT(e105, e100);
+    EXPECT_NEAR(e105 * 10.5 * std::exp(10.5), 0.9192, 2e-4);
+    // Negative argument, series: E1(-15) = -Ei(15) - i pi, Ei(15) = 234955.8524.
+    const complex8 m15 = fn::exp_e1(-15.0);
+    EXPECT_NEAR(m15.real() / -234955.8524, 1.0, 1e-8);
+    EXPECT_NEAR(std::fabs(m15.imag()), std::numbers::pi, 1e-9);
+    // Beyond |z| = 20 on the negative side the continued fraction, whose
+    // values at conjugate points are conjugate; below the cut pi is
+    // subtracted, above it not.
+    const complex8 below = fn::exp_e1({-25.0, -1.0}), above = fn::exp_e1({-25.0, 1.0});
+    EXPECT_NEAR(below.real(), above.real(), 1e-12 * std::fabs(above.real()));
+    EXPECT_NEAR(above.imag() + below.imag(), -std::numbers::pi, 1e-9 * std::fabs(above.imag()));
+}
+
+TEST_F(Scattering, ThetaIntegralsAgainstFineQuadrature) {
+    nc::nz = 3;
+    nc::delta = 2.0;
+    pc::debye_screening_length = 50.0;
+    grid({0.0, 0.1, 0.2, 0.3});
+    ASSERT_TRUE(gv::kineticm.allocate({nc::nz, nc::ne}));
+    gv::kineticm.fill(3.80998 / (0.067 * 4.0));
+    const double dd = nc::delta * nc::delta, kappa2 = 1.0 / 2500.0;
+    const auto k = [&](double w) { return std::sqrt(w / (gv::kineticm(1, 1) * dd)); };
+    // Twice the integral over [0, pi] by a 20000-interval midpoint rule.
+    const auto twice = [](auto f) {
+        const int n = 20000;
+        double s = 0.0;
+        for (int i = 0; i < n; ++i)
+            s += f((i + 0.5) * std::numbers::pi / n);
+        return 2.0 * s * std::numbers::pi / n;
+    };
+    const double w1 = 0.05, w2 = 0.08, z = 12.0, k1 = k(w1), k2 = k(w2);
+    const auto q = [&](double t) {
+        return std::sqrt(k1 * k1 + k2 * k2 - 2 * k1 * k2 * std::cos(t) + kappa2);
+    };
+    const double i6 = twice([&](double t) { return std::exp(-q(t) * z) / (q(t) * q(t)) * (1 / q(t) + z); });
+    EXPECT_NEAR(fn::theta_integral6(w1, w2, z, 0.15), i6, 1e-5 * i6);
+    const double i5 = twice([&](double t) {
+        return std::exp(-q(t) * z) / q(t) * (1 - kappa2 * z / (2 * q(t)) - kappa2 / (2 * q(t) * q(t)));
+    });
+    // 15 Simpson intervals: a few 1e-4 of relative error.
+    EXPECT_NEAR(fn::theta_integral5(w1, w2, -z, 1, 1), i5, 1e-3 * std::fabs(i5));
+    // Non-positive kinetic energies give 0 without reading the grid.
+    for (double w : {0.0, -1.0, std::nan("")}) {
+        EXPECT_EQ(fn::theta_integral5(w, w2, z, 99, 99), 0.0);
+        EXPECT_EQ(fn::theta_integral6(w1, w, z, 0.1), 0.0);
+    }
+    // At z = 0 the fitted form replaces the exponential at every angle.
+    const double p0 = twice([&](double t) {
+        const double x = q(t);
+        const double f =
+            0.95504 + 0.45532 * x - 26.30677 * x * x + 198.67451 * x * x * x - 549.26134 * x * x * x * x;
+        return f / x * (1 - kappa2 / (2 * x * x));
+    });
+    EXPECT_NEAR(fn::theta_integral5(w1, w2, 0.0, 1, 1), p0, 1e-3 * std::fabs(p0));
+}
+
+TEST_F(Scattering, LoPairTableOnSmallGrids) {
+    struct pair_case {
+        std::vector<double> e;
+        double hw;
+        std::vector<std::pair<int, int>> pairs;
+        std::vector<int> abs_n, emi_n;
+        std::vector<double> abs_norm, emi_norm;
+    };
+    std::vector<double> uniform;
+    for (int i = 0; i <= 8; ++i)
+        uniform.push_back(0.125 * i);
+    const std::vector<pair_case> cases{
+        {uniform,
+         0.3,
+         {{1, 3}, {1, 4}, {2, 4}, {2, 5}, {3, 5}, {3, 6}, {4, 6}, {4, 7}, {5, 7}, {5, 8}, {6, 8}},
+         {2, 2, 2, 2, 2, 1, 0, 0, 0},
+         {0, 0, 1, 2, 2, 2, 2, 2, 0},
+         {0.5, 0.5, 0.5, 0.5, 0.5, 0.25, 0, 0, 0},
+         {0, 0, 0.125, 0.375, 0.5, 0.5, 0.5, 0.5, 0}},
+        // A first interval wider than the phonon energy couples point 1 to
+        // itself; E(2) + hw equal to E(4) counts as absorption.
+        {{0.0, 0.5, 0.625, 0.75},
+         0.25,
+         {{1, 1}, {1, 2}, {1, 3}, {2, 3}},
+         {3, 1, 0, 0},
+         {1, 1, 2, 0},
+         {1.375, 0.25, 0, 0},
+         {0.5, 0.5, 1.125, 0}},
+        // A phonon energy beyond the grid: an empty table.
+        {{0.0, 0.1, 0.2}, 0.5, {}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const pair_case& c : cases) {
+        SCOPED_TRACE(c.e.size());
+        sq3::run_state::reset_all();
+        gv::greendirectoryc = (dir_ / "").string();
+        grid(c.e);
+        pc::lo_phononenergy = c.hw;
+        sq3::subroutines::lo_phonon_pairs();
+        ASSERT_EQ(gv::number_of_lopairs, static_cast<int>(c.pairs.size()));
+        for (int p = 1; p <= gv::number_of_lopairs; ++p) {
+            EXPECT_EQ(gv::lo_pairsv(p).first, c.pairs[static_cast<std::size_t>(p - 1)].first);
+            EXPECT_EQ(gv::lo_pairsv(p).second, c.pairs[static_cast<std::size_t>(p - 1)].second);
+        }
+        for (int i = 1; i <= nc::ne; ++i) {
+            const auto k = static_cast<std::size_t>(i - 1);
+            EXPECT_EQ(gv::lo_abs_numberv(i), c.abs_n[k]) << i;
+            EXPECT_EQ(gv::lo_emi_numberv(i), c.emi_n[k]) << i;
+            EXPECT_NEAR(gv::lo_abs_normv(i), c.abs_norm[k], 1e-14) << i;
+            EXPECT_NEAR(gv::lo_emi_normv(i), c.emi_norm[k], 1e-14) << i;
+            for (int j = 1; j <= nc::ne; ++j)
+                EXPECT_EQ(gv::lo_couplingm(i, j), gv::lo_couplingm(j, i));
+        }
+    }
+    // The files of the last case: the counts as integers, the coupling as zeros.
+    const auto counts = test_support::lines(read("LO_norm_ab.dat"));
+    ASSERT_EQ(counts.size(), 1U);
+    EXPECT_EQ(test_support::words_of(counts[0]), (std::vector<std::string>{"0", "0", "0"}));
+    const auto mtx = test_support::lines(read("LO_coupling.mtx"));
+    ASSERT_EQ(mtx.size(), 3U);
+    EXPECT_EQ(mtx[0], " 0.000000E+00 0.000000E+00 0.000000E+00");
+}
+
+} // namespace
