@@ -141,11 +141,6 @@ void carry_to_new_grids(std::span<const double> old_ez, std::span<const double> 
 
 } // namespace
 
-void fill_theta_integrals2() {
-    if (gv::ballisticl || !(gv::charged_impl || gv::pop_phononl || gv::electron_electronl)) return;
-    not_available("fill_theta_integrals2");
-}
-
 void initialisation(int bias_step_index, double voltage) {
     const std::string index = zero_padded_integer::int_to_char999(bias_step_index);
     const double t0 = derived_constants::h2b2m_evaa2 / (nc::delta * nc::delta);

@@ -4,6 +4,7 @@
 #include "common/run_state.hpp"
 #include "green/coupling_integrals.hpp"
 #include "green/global_variables.hpp"
+#include "green/initialisation.hpp"
 #include "green/lo_phonon_pairs.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/physical_constants.hpp"
@@ -193,6 +194,82 @@ TEST_F(Scattering, LoPairTableOnSmallGrids) {
     const auto mtx = test_support::lines(read("LO_coupling.mtx"));
     ASSERT_EQ(mtx.size(), 3U);
     EXPECT_EQ(mtx[0], " 0.000000E+00 0.000000E+00 0.000000E+00");
+}
+
+TEST_F(Scattering, CouplingTablesFillBothEndsOfBoostedIntervals) {
+    nc::nz = 4;
+    nc::delta = 2.0;
+    nc::nr_dself = 1;
+    pc::debye_screening_length = 50.0;
+    pc::lo_phononenergy = 0.05;
+    grid({0.0, 0.05, 0.1, 0.15, 0.2});
+    ASSERT_TRUE(gv::kineticm.allocate({nc::nz, nc::ne}));
+    gv::kineticm.fill(3.80998 / (0.067 * 4.0));
+    nc::nez = 8;
+    const int nez = nc::nez, ne = nc::ne, nr = nc::nr_dself;
+    ASSERT_TRUE(gv::ez_mappingv.allocate({nez}));
+    for (int j = 1; j <= nez; ++j)
+        gv::ez_mappingv(j) = 0.02 * (j - 1);
+    sq3::subroutines::lo_phonon_pairs();
+    ASSERT_TRUE(gv::lo_theta_intt5.allocate({0, 1, 1, 1, 1}, {nr, nez, nez, 5 * ne, 2}));
+    ASSERT_TRUE(gv::theta_integral6t4.allocate({0, 1, 1, 1}, {nr, nez, nez, ne}));
+    gv::lo_theta_intt5.fill(99.0);
+    gv::theta_integral6t4.fill(99.0);
+    gv::pop_phononl = true;
+    gv::charged_impl = true;
+    gv::boostl = true;
+    gv::sc_boost_factor = 3;
+    const auto r = test_support::run_captured([] { sq3::subroutines::fill_theta_integrals2(); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_TRUE(test_support::contains(r.out, "   ... polar LO phonon scattering"));
+    EXPECT_TRUE(test_support::contains(r.out, "   ... charged impurity scattering"));
+
+    const auto& e = gv::e_mappingv;
+    const auto& ez = gv::ez_mappingv;
+    // The intervals k = 1, 4, 7 are integrated: columns 1, 2, 4, 5, 7, 8 are
+    // needed and filled; 3 and 6 keep what they held.
+    for (int p = 1; p <= gv::number_of_lopairs; ++p)
+        for (int j = 1; j <= nez; ++j)
+            for (int k = 1; k <= nez; ++k)
+                for (int l = 0; l <= nr; ++l) {
+                    const int a = gv::lo_pairsv(p).first, b = gv::lo_pairsv(p).second;
+                    const double got = gv::lo_theta_intt5(l, k, j, p, 1);
+                    if (e(a) <= ez(j)) {
+                        EXPECT_EQ(got, 0.0);
+                    } else if (k == 3 || k == 6) {
+                        EXPECT_EQ(got, 99.0) << p << " " << j << " " << k;
+                    } else if (e(b) <= ez(k)) {
+                        EXPECT_EQ(got, 0.0);
+                    } else {
+                        EXPECT_EQ(got, fn::theta_integral5(e(a) - ez(j), e(b) - ez(k), l * nc::delta, a, b));
+                        EXPECT_GT(got, 0.0);
+                    }
+                    const double back = gv::lo_theta_intt5(l, k, j, p, 2);
+                    if (e(b) > ez(j) && k != 3 && k != 6 && e(a) > ez(k)) {
+                        EXPECT_EQ(back, fn::theta_integral5(e(b) - ez(j), e(a) - ez(k), l * nc::delta, b, a));
+                    }
+                }
+    // Charged impurities: elastic and symmetric in the two Ez states where
+    // both halves are evaluated.
+    for (int i = 1; i <= ne; ++i)
+        for (int j = 1; j <= nez; ++j)
+            for (int k : {1, 2, 4, 5, 7, 8}) {
+                const double got = gv::theta_integral6t4(1, k, j, i);
+                if (e(i) <= ez(j) || e(i) <= ez(k)) {
+                    EXPECT_EQ(got, 0.0);
+                } else if (k >= j) {
+                    EXPECT_EQ(got, fn::theta_integral6(e(i) - ez(j), e(i) - ez(k), nc::delta, e(i)));
+                }
+            }
+    EXPECT_EQ(gv::theta_integral6t4(1, 1, 2, 5), gv::theta_integral6t4(1, 2, 1, 5));
+    EXPECT_GT(gv::theta_integral6t4(1, 1, 2, 5), 0.0);
+
+    // A ballistic run touches nothing and prints nothing.
+    gv::lo_theta_intt5.fill(7.0);
+    gv::ballisticl = true;
+    const auto b = test_support::run_captured([] { sq3::subroutines::fill_theta_integrals2(); });
+    EXPECT_EQ(b.out, "");
+    EXPECT_EQ(gv::lo_theta_intt5(0, 1, 1, 1, 1), 7.0);
 }
 
 } // namespace
