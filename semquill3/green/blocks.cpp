@@ -7,6 +7,7 @@
 #include "common/zero_padded_integer.hpp"
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
+#include "green/lo_phonon_self_energy.hpp"
 #include "green/negf_files.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/occupation_functions.hpp"
@@ -572,9 +573,10 @@ void getselfenergies() {
         mechanism(gv::inelastic_acoustic_phonon_scatteringl,
                   {"implementing inelastic scattering with acoustic phonons:"},
                   "lesserselfenergyinelasticacousticphonons");
-        mechanism(gv::pop_phononl,
-                  {"Compute the lesser self-energy due to inelastic scattering with LO-phonons."},
-                  "lesserselfenergyinelasticlophonons");
+        if (gv::pop_phononl) {
+            out::print({"Compute the lesser self-energy due to inelastic scattering with LO-phonons."});
+            self_energies::lesserselfenergyinelasticlophonons();
+        }
         mechanism(gv::plasmonl, {"implementing plasmons"}, "plasmons");
         mechanism(gv::electron_electronl,
                   {"implementing inelastic electron-electron scattering",

@@ -57,7 +57,8 @@ void charged_impurities() {
                     continue;
                 }
                 for (int l = 0; l <= nr; ++l)
-                    t(l, k, j, i) = functions::theta_integral6(e(i) - ez(j), e(i) - ez(k), l * nc::delta, e(i));
+                    t(l, k, j, i) =
+                        functions::theta_integral6(e(i) - ez(j), e(i) - ez(k), l * nc::delta, e(i));
             }
         }
         for (int j = 1; j <= nez; ++j)
@@ -95,7 +96,8 @@ void lo_phonons() {
                         continue;
                     }
                     for (int l = 0; l <= nr; ++l)
-                        t(l, k, j, p, s) = functions::theta_integral5(e(x) - ez(j), e(y) - ez(k), l * nc::delta, x, y);
+                        t(l, k, j, p, s) =
+                            functions::theta_integral5(e(x) - ez(j), e(y) - ez(k), l * nc::delta, x, y);
                 }
             }
 }
@@ -133,8 +135,8 @@ void electron_electron() {
                             continue;
                         }
                         for (int l = 0; l <= nr; ++l)
-                            t(l, k, i2, j, i) = pass == 1 ? functions::theta_wl_debye(l, k, i2, j, i)
-                                                          : t(l, j, i, k, i2);
+                            t(l, k, i2, j, i) =
+                                pass == 1 ? functions::theta_wl_debye(l, k, i2, j, i) : t(l, j, i, k, i2);
                     }
                 }
             }
@@ -144,8 +146,9 @@ void electron_electron() {
 
 void fill_theta_integrals2() {
     if (gv::ballisticl || !(gv::charged_impl || gv::pop_phononl || gv::electron_electronl)) return;
-    out::write("(A)", {" Calculate the coupling integrals (theta-integrals) for the scattering with LO-phonons and "
-                       "charged impurities."});
+    out::write("(A)",
+               {" Calculate the coupling integrals (theta-integrals) for the scattering with LO-phonons and "
+                "charged impurities."});
     if (gv::charged_impl) charged_impurities();
     if (gv::pop_phononl) lo_phonons();
     if (gv::electron_electronl) electron_electron();

@@ -370,9 +370,8 @@ TEST_F(SelfEnergyUpdate, MechanismsStopUnderTheirNames) {
     } cases[] = {
         {false, &gv::alloy_scatteringl, " implementing elastic scattering on alloy disorder",
          "alloy_ela_scattering"},
-        {false, &gv::pop_phononl,
-         " Compute the lesser self-energy due to inelastic scattering with LO-phonons.",
-         "lesserselfenergyinelasticlophonons"},
+        {false, &gv::electron_electronl, " implementing inelastic electron-electron scattering",
+         "electron_electron_debye3"},
         {false, &gv::inter_facel, " implementing interface roughness (exponential version)",
          "inter_face_roughness_exp"},
         {true, &gv::pop_phononl, " implementing polar optical phonons", "tormig_inel_opt_comb3"},

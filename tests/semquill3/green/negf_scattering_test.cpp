@@ -2,12 +2,16 @@
 // integral and the angular coupling integrals against independent numbers,
 // and the LO-phonon pair table on small grids.
 #include "common/run_state.hpp"
+#include "green/blocks.hpp"
 #include "green/coupling_integrals.hpp"
 #include "green/global_variables.hpp"
 #include "green/initialisation.hpp"
 #include "green/lo_phonon_pairs.hpp"
+#include "green/lo_phonon_self_energy.hpp"
 #include "green/numerical_constants.hpp"
+#include "green/occupation_functions.hpp"
 #include "green/physical_constants.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +274,143 @@ TEST_F(Scattering, CouplingTablesFillBothEndsOfBoostedIntervals) {
     const auto b = test_support::run_captured([] { sq3::subroutines::fill_theta_integrals2(); });
     EXPECT_EQ(b.out, "");
     EXPECT_EQ(gv::lo_theta_intt5(0, 1, 1, 1, 1), 7.0);
+}
+
+// The inverse of a dense n x n complex matrix (column-major), by
+// Gauss-Jordan elimination with partial pivoting.
+std::vector<complex8> inverse(std::vector<complex8> a, int n) {
+    std::vector<complex8> x(a.size());
+    const auto at = [n](std::vector<complex8>& m, int r, int c) -> complex8& {
+        return m[static_cast<std::size_t>(r + c * n)];
+    };
+    for (int i = 0; i < n; ++i)
+        at(x, i, i) = 1.0;
+    for (int c = 0; c < n; ++c) {
+        int piv = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::abs(at(a, r, c)) > std::abs(at(a, piv, c))) piv = r;
+        for (int k = 0; k < n; ++k) {
+            std::swap(at(a, c, k), at(a, piv, k));
+            std::swap(at(x, c, k), at(x, piv, k));
+        }
+        const complex8 d = at(a, c, c);
+        for (int k = 0; k < n; ++k) {
+            at(a, c, k) /= d;
+            at(x, c, k) /= d;
+        }
+        for (int r = 0; r < n; ++r) {
+            if (r == c) continue;
+            const complex8 m = at(a, r, c);
+            for (int k = 0; k < n; ++k) {
+                at(a, r, k) -= m * at(a, c, k);
+                at(x, r, k) -= m * at(x, c, k);
+            }
+        }
+    }
+    return x;
+}
+
+// Equilibrium Green's functions of a flat chain, the pair table, the
+// coupling tables and the LO self-energies of one update: in equilibrium
+// the self-energies obey Sigma^< = -f (Sigma^R - Sigma^R^H) wherever the
+// partners lie exactly one phonon energy apart (pauli 1/2).
+TEST_F(Scattering, LoSelfEnergiesObeyFluctuationDissipation) {
+    const int nz = 12, ne = 30, nez = 30, nr = 2;
+    nc::nz = nz;
+    nc::delta = 5.0;
+    nc::nr_dself = nr;
+    pc::temperature = 300.0;
+    pc::elementary_charge = 1.602176634e-19;
+    sq3::mod_physical_constants::boltzmann_constant = 1.380649e-23;
+    pc::debye_screening_length = 100.0;
+    pc::lo_phononenergy = 0.03125;
+    gv::pauli = 0.5;
+    gv::beta = 1.0;
+    gv::greendirectorytestdebugc = (dir_ / "").string();
+    std::vector<double> e;
+    for (int i = 1; i <= ne; ++i)
+        e.push_back(i / 128.0);
+    grid(e);
+    nc::nez = nez;
+    ASSERT_TRUE(gv::ez_mappingv.allocate({nez}));
+    for (int j = 1; j <= nez; ++j)
+        gv::ez_mappingv(j) = (j - 0.5) / 128.0;
+    const double t = 3.80998 / (0.067 * nc::delta * nc::delta);
+    ASSERT_TRUE(gv::kineticm.allocate({nz, ne}));
+    gv::kineticm.fill(t);
+    ASSERT_TRUE(gv::dielec_eps0v.allocate({nz}));
+    ASSERT_TRUE(gv::dielec_epsinfv.allocate({nz}));
+    gv::dielec_eps0v.fill(12.9);
+    gv::dielec_epsinfv.fill(10.9);
+    ASSERT_TRUE(gv::greenrt4.allocate({nz, nz, nez, ne}));
+    ASSERT_TRUE(gv::greenlt4.allocate({nz, nz, nez, ne}));
+    ASSERT_TRUE(gv::selfrt4.allocate({1, -nr, 1, 1}, {nz, nr, nez, ne}));
+    ASSERT_TRUE(gv::selflt4.allocate({1, -nr, 1, 1}, {nz, nr, nez, ne}));
+    const double mu = 0.15;
+    for (int i = 1; i <= ne; ++i)
+        for (int j = 1; j <= nez; ++j) {
+            const double w = e[static_cast<std::size_t>(i - 1)] - gv::ez_mappingv(j);
+            if (w <= 0.0) continue;
+            std::vector<complex8> m(static_cast<std::size_t>(nz * nz));
+            for (int z = 0; z < nz; ++z) {
+                m[static_cast<std::size_t>(z + z * nz)] = complex8(w - 2.0 * t, 0.02);
+                if (z + 1 < nz) {
+                    m[static_cast<std::size_t>(z + 1 + z * nz)] = t;
+                    m[static_cast<std::size_t>(z + (z + 1) * nz)] = t;
+                }
+            }
+            const auto g = inverse(m, nz);
+            const double f = fn::fermi(e[static_cast<std::size_t>(i - 1)], mu);
+            for (int z = 1; z <= nz; ++z)
+                for (int y = 1; y <= nz; ++y) {
+                    const complex8 r = g[static_cast<std::size_t>(z - 1 + (y - 1) * nz)];
+                    const complex8 ra = g[static_cast<std::size_t>(y - 1 + (z - 1) * nz)];
+                    gv::greenrt4(z, y, j, i) = r;
+                    gv::greenlt4(z, y, j, i) = -f * (r - std::conj(ra));
+                }
+        }
+    sq3::subroutines::lo_phonon_pairs();
+    ASSERT_TRUE(gv::lo_theta_intt5.allocate({0, 1, 1, 1, 1}, {nr, nez, nez, 5 * ne, 2}));
+    gv::pop_phononl = true;
+    const auto r = test_support::run_captured([] {
+        sq3::subroutines::fill_theta_integrals2();
+        sq3::blocks::getselfenergies();
+    });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_TRUE(test_support::has_line(r.out,
+                                       " Compute the lesser self-energy due to inelastic scattering with "
+                                       "LO-phonons."));
+
+    // Sigma(z, z') of the band storage.
+    const auto at = [](const auto& s, int z, int y, int j, int i) {
+        return z >= y ? s(y, z - y, j, i) : s(z, z - y, j, i);
+    };
+    double largest = 0.0;
+    for (const complex8& x : gv::selflt4)
+        largest = std::max(largest, std::abs(x));
+    ASSERT_GT(largest, 0.0);
+    // Occupied and empty states both carry weight.
+    ASSERT_GT(fn::fermi(e.back(), mu), 1e-3);
+    ASSERT_LT(fn::fermi(e.back(), mu), 0.5);
+    double worst = 0.0, broken = 0.0;
+    for (int i = 1; i <= ne - 1; ++i)
+        for (int j = 1; j <= nez; ++j)
+            for (int z = 1; z <= nz; ++z)
+                for (int y = std::max(1, z - nr); y <= std::min(nz, z + nr); ++y) {
+                    const double f = fn::fermi(e[static_cast<std::size_t>(i - 1)], mu);
+                    const complex8 want =
+                        -f * (at(gv::selfrt4, z, y, j, i) - std::conj(at(gv::selfrt4, y, z, j, i)));
+                    const double dev = std::abs(at(gv::selflt4, z, y, j, i) - want);
+                    if (e[static_cast<std::size_t>(i - 1)] + pc::lo_phononenergy < e.back() - 1e-12)
+                        worst = std::max(worst, dev);
+                    else if (i == ne - 4)
+                        broken = std::max(broken, dev);
+                }
+    EXPECT_LT(worst, 1e-12 * largest);
+    // The state one phonon energy below the top has its partner at ne - 1.
+    EXPECT_GT(broken, 1e-6 * largest);
+    // The polar factor file: nr_dself records of nz values.
+    EXPECT_EQ(test_support::lines(read("aver_beta.dat")).size(), static_cast<std::size_t>(nr));
 }
 
 } // namespace

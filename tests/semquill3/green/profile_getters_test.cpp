@@ -157,11 +157,14 @@ class ProfileGetters : public ::testing::Test {
 
 } // namespace
 
-TEST_F(ProfileGetters, TheNegfRunTakesEveryProfileAndReachesTheLoPairTable) {
+TEST_F(ProfileGetters, TheNegfRunTakesEveryProfileAndReachesTheSelfEnergies) {
     EXPECT_EQ(stopped_at, "stop 1");
-    // Optical-phonon scattering is on: the set-up pass stops at its pair table.
+    // The set-up pass builds the LO pair and coupling tables; the first
+    // self-energy update stops at the inelastic acoustic phonons, the first
+    // mechanism of the default set not built yet.
+    EXPECT_TRUE(has_line(printed, "   ... polar LO phonon scattering")) << printed;
     EXPECT_EQ(test_support::tail(printed, 1).at(0),
-              " Error initialisation (LO-phonon pair table): not available in this build.");
+              " Error lesserselfenergyinelasticacousticphonons: not available in this build.");
     EXPECT_TRUE(has_line(printed, " map_qr_halvardV(num_qr)%number_of_points =          38")) << printed;
 }
 
