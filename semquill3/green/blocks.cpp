@@ -562,7 +562,10 @@ void getselfenergies() {
         mechanism(gv::inelastic_acoustic_phonon_scatteringl,
                   {"implementing inelastic scattering with acoustic phonons:"},
                   "lesserselfenergyinelasticacousticphonons");
-        mechanism(gv::pop_phononl, {"implementing polar optical phonons"}, "tormig_inel_opt_comb3");
+        if (gv::pop_phononl) {
+            out::print({"implementing polar optical phonons"});
+            self_energies::tormig_inel_opt_comb3();
+        }
         mechanism(gv::charged_impl, {"implementing charged impurities"}, "tormig_el_imp_comb");
         mechanism(gv::inter_facel, {"implementing interface roughness"}, "tormig_inter_face_roughness");
     } else if (!gv::ballisticl) {

@@ -44,9 +44,9 @@ struct band {
     }
 };
 
-} // namespace
-
-void lesserselfenergyinelasticlophonons() {
+// The full treatment (coupling integral of every pair of Ez points), or the
+// approximated one (one averaged coupling per band distance and side).
+void lo_self_energies(bool approximated) {
     const int nz = nc::nz, nez = nc::nez, ne = nc::ne, nr = nc::nr_dself;
     if (nr > nz || gv::number_of_lopairs > static_cast<int>(gv::lo_pairsv.size())) {
         out::print({"Error LesserSelfEnergyInelasticLOphonons: nr_dself = ", nr, " exceeds nz = ", nz,
@@ -64,9 +64,11 @@ void lesserselfenergyinelasticlophonons() {
         out::print({"Error: Allocation failed. - LesserSelfEnergyInelasticLOphonons"});
         stop();
     }
-    test_time::initialize_cpu_time();
-    out::print({"maxval(abs(selfRT4)) = ", blocks::max_modulus(gv::selfrt4.flat())});
-    out::print({blocks::max_modulus(gv::selflt4.flat())});
+    if (!approximated) {
+        test_time::initialize_cpu_time();
+        out::print({"maxval(abs(selfRT4)) = ", blocks::max_modulus(gv::selfrt4.flat())});
+        out::print({blocks::max_modulus(gv::selflt4.flat())});
+    }
 
     const auto& e = gv::e_mappingv;
     const auto& ez = gv::ez_mappingv;
@@ -115,6 +117,42 @@ void lesserselfenergyinelasticlophonons() {
         }
     }
 
+    // The averaged couplings of both sides per band distance d (index d + nr)
+    // over every qualifying pair, Ez point and Ez interval. Under the boost
+    // only the columns the coupling tables fill enter (the others hold zero
+    // or a value of an earlier grid); with nothing to average they are 0.
+    std::vector<double> avg_abs(static_cast<std::size_t>(2 * nr + 1), 0.0), avg_emi = avg_abs;
+    if (approximated) {
+        long long count = 0;
+        const auto filled = [&](int k) { return !gv::boostl || k % f == 1 % f || (k - 1) % f == 1 % f; };
+        for (int p = 1; p <= gv::number_of_lopairs; ++p) {
+            const int a = gv::lo_pairsv(p).first, b = gv::lo_pairsv(p).second;
+            for (int j = 1; j <= nez; ++j) {
+                if (!((e(a) > ez(j) && b < ne) || a == 1)) continue;
+                for (int k = 1; k <= nez - 1; ++k) {
+                    if (!(e(b) > ez(k)) || !filled(k)) continue;
+                    ++count;
+                    for (int d = -nr; d <= nr; ++d) {
+                        const int l = d < 0 ? -d : d;
+                        avg_abs[static_cast<std::size_t>(d + nr)] += gv::lo_theta_intt5(l, k, j, p, 1);
+                        avg_emi[static_cast<std::size_t>(d + nr)] += gv::lo_theta_intt5(l, k, j, p, 2);
+                    }
+                }
+            }
+        }
+        std::vector<fortran_format::item> line_abs, line_emi;
+        for (std::size_t q = 0; q < avg_abs.size(); ++q) {
+            if (count > 0) {
+                avg_abs[q] /= static_cast<double>(count);
+                avg_emi[q] /= static_cast<double>(count);
+            }
+            line_abs.emplace_back(avg_abs[q]);
+            line_emi.emplace_back(avg_emi[q]);
+        }
+        out::line(fortran_format::free_format(line_abs));
+        out::line(fortran_format::free_format(line_emi));
+    }
+
     const auto n2 = static_cast<std::size_t>(nz) * static_cast<std::size_t>(nz);
     const auto elem = [&](const complex8* g, int i1, int i2) {
         return g[static_cast<std::size_t>(i1 - 1) +
@@ -135,8 +173,9 @@ void lesserselfenergyinelasticlophonons() {
             const complex8* gl1 = gl0 + n2;
             for (int d = -nr; d <= nr; ++d) {
                 const int l = d < 0 ? -d : d;
-                const double w1 = w * gv::lo_theta_intt5(l, k, j, p, s);
-                const double w2 = w * gv::lo_theta_intt5(l, k + 1, j, p, s);
+                const double avg = (s == 1 ? avg_abs : avg_emi)[static_cast<std::size_t>(d + nr)];
+                const double w1 = w * (approximated ? avg : gv::lo_theta_intt5(l, k, j, p, s));
+                const double w2 = w * (approximated ? avg : gv::lo_theta_intt5(l, k + 1, j, p, s));
                 for (int i = 1; i <= nz - l; ++i) {
                     const int i1 = d >= 0 ? i + d : i, i2 = d >= 0 ? i : i + l;
                     const double sf = step * av(i, l);
@@ -173,7 +212,8 @@ void lesserselfenergyinelasticlophonons() {
                 else if (b >= 2)
                     w = 2.0 * (e(b + 1) - e(b - 1)) / norm * 0.5;
                 else {
-                    out::print({"Error LesserSelfEnergyInelasticLOphonons. (1)"});
+                    out::print({approximated ? "error---------------in LesserSelfEnergyInelasticLOphonons"
+                                             : "Error LesserSelfEnergyInelasticLOphonons. (1)"});
                     w = 1.0;
                 }
                 integrate(p, j, 1, b, true, w);
@@ -186,7 +226,8 @@ void lesserselfenergyinelasticlophonons() {
                 else if (b >= 2)
                     w = 2.0 * (e2 - e1) / norm * 0.5;
                 else {
-                    out::print({"Error LesserSelfEnergyInelasticLOphonons. (3)"});
+                    out::print({approximated ? "error---------------in LesserSelfEnergyInelasticLOphonons"
+                                             : "Error LesserSelfEnergyInelasticLOphonons. (3)"});
                     w = 1.0;
                 }
                 integrate(p, j, 2, a, false, w);
@@ -195,9 +236,20 @@ void lesserselfenergyinelasticlophonons() {
             }
         }
     }
+    if (approximated) return;
     test_time::get_cpu_time();
     out::print({"maxval(abs(selfRT4)) = ", blocks::max_modulus(gv::selfrt4.flat())});
     out::print({blocks::max_modulus(gv::selflt4.flat())});
+}
+
+} // namespace
+
+void lesserselfenergyinelasticlophonons() {
+    lo_self_energies(false);
+}
+
+void tormig_inel_opt_comb3() {
+    lo_self_energies(true);
 }
 
 } // namespace sq3::self_energies

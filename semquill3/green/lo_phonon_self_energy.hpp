@@ -16,4 +16,10 @@ namespace sq3::self_energies {
 // band distance. Rewrites "aver_beta.dat" in greendirectorytestdebugc.
 void lesserselfenergyinelasticlophonons();
 
+// The same with the coupling of every term replaced by one average per band
+// distance and side over the qualifying entries of lo_theta_intt5 (both
+// printed, one line each; 0 when nothing qualifies), so the scattering
+// potential no longer depends on the in-plane momenta.
+void tormig_inel_opt_comb3();
+
 } // namespace sq3::self_energies

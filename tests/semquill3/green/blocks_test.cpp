@@ -374,7 +374,7 @@ TEST_F(SelfEnergyUpdate, MechanismsStopUnderTheirNames) {
          "electron_electron_debye3"},
         {false, &gv::inter_facel, " implementing interface roughness (exponential version)",
          "inter_face_roughness_exp"},
-        {true, &gv::pop_phononl, " implementing polar optical phonons", "tormig_inel_opt_comb3"},
+        {true, &gv::charged_impl, " implementing charged impurities", "tormig_el_imp_comb"},
         {true, &gv::inter_facel, " implementing interface roughness", "tormig_inter_face_roughness"},
     };
     for (const auto& c : cases) {

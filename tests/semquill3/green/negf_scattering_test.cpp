@@ -372,45 +372,95 @@ TEST_F(Scattering, LoSelfEnergiesObeyFluctuationDissipation) {
     sq3::subroutines::lo_phonon_pairs();
     ASSERT_TRUE(gv::lo_theta_intt5.allocate({0, 1, 1, 1, 1}, {nr, nez, nez, 5 * ne, 2}));
     gv::pop_phononl = true;
-    const auto r = test_support::run_captured([] {
-        sq3::subroutines::fill_theta_integrals2();
-        sq3::blocks::getselfenergies();
-    });
-    ASSERT_FALSE(r.stopped()) << r.out;
-    EXPECT_TRUE(test_support::has_line(r.out,
-                                       " Compute the lesser self-energy due to inelastic scattering with "
-                                       "LO-phonons."));
-
-    // Sigma(z, z') of the band storage.
-    const auto at = [](const auto& s, int z, int y, int j, int i) {
-        return z >= y ? s(y, z - y, j, i) : s(z, z - y, j, i);
-    };
-    double largest = 0.0;
-    for (const complex8& x : gv::selflt4)
-        largest = std::max(largest, std::abs(x));
-    ASSERT_GT(largest, 0.0);
-    // Occupied and empty states both carry weight.
-    ASSERT_GT(fn::fermi(e.back(), mu), 1e-3);
-    ASSERT_LT(fn::fermi(e.back(), mu), 0.5);
-    double worst = 0.0, broken = 0.0;
-    for (int i = 1; i <= ne - 1; ++i)
-        for (int j = 1; j <= nez; ++j)
-            for (int z = 1; z <= nz; ++z)
-                for (int y = std::max(1, z - nr); y <= std::min(nz, z + nr); ++y) {
-                    const double f = fn::fermi(e[static_cast<std::size_t>(i - 1)], mu);
-                    const complex8 want =
-                        -f * (at(gv::selfrt4, z, y, j, i) - std::conj(at(gv::selfrt4, y, z, j, i)));
-                    const double dev = std::abs(at(gv::selflt4, z, y, j, i) - want);
-                    if (e[static_cast<std::size_t>(i - 1)] + pc::lo_phononenergy < e.back() - 1e-12)
-                        worst = std::max(worst, dev);
-                    else if (i == ne - 4)
-                        broken = std::max(broken, dev);
-                }
-    EXPECT_LT(worst, 1e-12 * largest);
-    // The state one phonon energy below the top has its partner at ne - 1.
-    EXPECT_GT(broken, 1e-6 * largest);
+    ASSERT_FALSE(test_support::run_captured([] { sq3::subroutines::fill_theta_integrals2(); }).stopped());
+    // Both treatments: the coupling integral of every term, and one averaged
+    // coupling per band distance.
+    for (const bool approximated : {false, true}) {
+        SCOPED_TRACE(approximated);
+        gv::tormig_approximationl = approximated;
+        const auto r = test_support::run_captured([] { sq3::blocks::getselfenergies(); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_TRUE(test_support::has_line(
+            r.out, approximated
+                       ? " implementing polar optical phonons"
+                       : " Compute the lesser self-energy due to inelastic scattering with LO-phonons."));
+        if (approximated) {
+            // The two lines of averaged couplings, symmetric in the band distance.
+            int found = 0;
+            for (const auto& l : test_support::lines(r.out)) {
+                const auto v = test_support::numbers_of(l);
+                if (v.size() != 2 * nr + 1) continue;
+                ++found;
+                EXPECT_GT(v[0], 0.0) << l;
+                EXPECT_EQ(v[0], v[2 * nr]) << l;
+                EXPECT_EQ(v[1], v[2 * nr - 1]) << l;
+            }
+            EXPECT_EQ(found, 2) << r.out;
+        }
+        // Sigma(z, z') of the band storage.
+        const auto at = [](const auto& s, int z, int y, int j, int i) {
+            return z >= y ? s(y, z - y, j, i) : s(z, z - y, j, i);
+        };
+        double largest = 0.0;
+        for (const complex8& x : gv::selflt4)
+            largest = std::max(largest, std::abs(x));
+        ASSERT_GT(largest, 0.0);
+        // Occupied and empty states both carry weight.
+        ASSERT_GT(fn::fermi(e.back(), mu), 1e-3);
+        ASSERT_LT(fn::fermi(e.back(), mu), 0.5);
+        double worst = 0.0, broken = 0.0;
+        for (int i = 1; i <= ne - 1; ++i)
+            for (int j = 1; j <= nez; ++j)
+                for (int z = 1; z <= nz; ++z)
+                    for (int y = std::max(1, z - nr); y <= std::min(nz, z + nr); ++y) {
+                        const double f = fn::fermi(e[static_cast<std::size_t>(i - 1)], mu);
+                        const complex8 want =
+                            -f * (at(gv::selfrt4, z, y, j, i) - std::conj(at(gv::selfrt4, y, z, j, i)));
+                        const double dev = std::abs(at(gv::selflt4, z, y, j, i) - want);
+                        if (e[static_cast<std::size_t>(i - 1)] + pc::lo_phononenergy < e.back() - 1e-12)
+                            worst = std::max(worst, dev);
+                        else if (i == ne - 4)
+                            broken = std::max(broken, dev);
+                    }
+        EXPECT_LT(worst, 1e-12 * largest);
+        // The state one phonon energy below the top has its partner at ne - 1.
+        EXPECT_GT(broken, 1e-6 * largest);
+    }
     // The polar factor file: nr_dself records of nz values.
     EXPECT_EQ(test_support::lines(read("aver_beta.dat")).size(), static_cast<std::size_t>(nr));
+}
+
+// No pair to average over: both averaged lines show zeros (not 0/0), and
+// nothing is added.
+TEST_F(Scattering, ApproximatedLoWithoutPairsPrintsZeroAverages) {
+    nc::nz = 4;
+    nc::delta = 2.0;
+    nc::nr_dself = 1;
+    pc::temperature = 300.0;
+    pc::elementary_charge = 1.602176634e-19;
+    sq3::mod_physical_constants::boltzmann_constant = 1.380649e-23;
+    pc::lo_phononenergy = 0.5;
+    gv::greendirectorytestdebugc = (dir_ / "").string();
+    grid({0.0, 0.1, 0.2});
+    nc::nez = 2;
+    ASSERT_TRUE(gv::ez_mappingv.allocate({2}));
+    gv::ez_mappingv(2) = 0.05;
+    ASSERT_TRUE(gv::dielec_eps0v.allocate({4}));
+    ASSERT_TRUE(gv::dielec_epsinfv.allocate({4}));
+    gv::dielec_eps0v.fill(12.9);
+    gv::dielec_epsinfv.fill(10.9);
+    ASSERT_TRUE(gv::selfrt4.allocate({1, -1, 1, 1}, {4, 1, 2, 3}));
+    ASSERT_TRUE(gv::selflt4.allocate({1, -1, 1, 1}, {4, 1, 2, 3}));
+    sq3::subroutines::lo_phonon_pairs();
+    ASSERT_EQ(gv::number_of_lopairs, 0);
+    const auto r = test_support::run_captured([] { sq3::self_energies::tormig_inel_opt_comb3(); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    const auto lines = test_support::lines(r.out);
+    ASSERT_EQ(lines.size(), 2U) << r.out;
+    for (const auto& l : lines)
+        EXPECT_EQ(test_support::numbers_of(l), (std::vector<double>{0.0, 0.0, 0.0})) << l;
+    for (const complex8& x : gv::selfrt4)
+        EXPECT_EQ(x, complex8{});
 }
 
 } // namespace
