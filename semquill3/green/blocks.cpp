@@ -8,6 +8,7 @@
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
 #include "green/lo_phonon_self_energy.hpp"
+#include "green/local_self_energies.hpp"
 #include "green/negf_files.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/occupation_functions.hpp"
@@ -557,11 +558,14 @@ void getselfenergies() {
         out::print({"ignoring momentum dependency of scattering potential, thereby"});
         out::print({"this affects scattering with LO-phonons, LA-phonons, charged impurities and at rough "
                     "interfaces"});
-        mechanism(gv::elastic_acoustic_phonon_scatteringl,
-                  {"implementing elastic scattering with acoustic phonons:"}, "ac_ela_selfl");
-        mechanism(gv::inelastic_acoustic_phonon_scatteringl,
-                  {"implementing inelastic scattering with acoustic phonons:"},
-                  "lesserselfenergyinelasticacousticphonons");
+        if (gv::elastic_acoustic_phonon_scatteringl) {
+            out::print({"implementing elastic scattering with acoustic phonons:"});
+            self_energies::ac_ela_selfl();
+        }
+        if (gv::inelastic_acoustic_phonon_scatteringl) {
+            out::print({"implementing inelastic scattering with acoustic phonons:"});
+            self_energies::lesserselfenergyinelasticacousticphonons();
+        }
         if (gv::pop_phononl) {
             out::print({"implementing polar optical phonons"});
             self_energies::tormig_inel_opt_comb3();
@@ -569,13 +573,18 @@ void getselfenergies() {
         mechanism(gv::charged_impl, {"implementing charged impurities"}, "tormig_el_imp_comb");
         mechanism(gv::inter_facel, {"implementing interface roughness"}, "tormig_inter_face_roughness");
     } else if (!gv::ballisticl) {
-        mechanism(gv::alloy_scatteringl, {"implementing elastic scattering on alloy disorder"},
-                  "alloy_ela_scattering");
-        mechanism(gv::elastic_acoustic_phonon_scatteringl,
-                  {"implementing elastic scattering with acoustic phonons:"}, "ac_ela_selfl");
-        mechanism(gv::inelastic_acoustic_phonon_scatteringl,
-                  {"implementing inelastic scattering with acoustic phonons:"},
-                  "lesserselfenergyinelasticacousticphonons");
+        if (gv::alloy_scatteringl) {
+            out::print({"implementing elastic scattering on alloy disorder"});
+            self_energies::alloy_ela_scattering();
+        }
+        if (gv::elastic_acoustic_phonon_scatteringl) {
+            out::print({"implementing elastic scattering with acoustic phonons:"});
+            self_energies::ac_ela_selfl();
+        }
+        if (gv::inelastic_acoustic_phonon_scatteringl) {
+            out::print({"implementing inelastic scattering with acoustic phonons:"});
+            self_energies::lesserselfenergyinelasticacousticphonons();
+        }
         if (gv::pop_phononl) {
             out::print({"Compute the lesser self-energy due to inelastic scattering with LO-phonons."});
             self_energies::lesserselfenergyinelasticlophonons();

@@ -368,8 +368,7 @@ TEST_F(SelfEnergyUpdate, MechanismsStopUnderTheirNames) {
         const char* line;
         const char* routine;
     } cases[] = {
-        {false, &gv::alloy_scatteringl, " implementing elastic scattering on alloy disorder",
-         "alloy_ela_scattering"},
+        {false, &gv::charged_impl, " implementing charged impurities", "el_imp_comb"},
         {false, &gv::electron_electronl, " implementing inelastic electron-electron scattering",
          "electron_electron_debye3"},
         {false, &gv::inter_facel, " implementing interface roughness (exponential version)",

@@ -8,6 +8,7 @@
 #include "green/initialisation.hpp"
 #include "green/lo_phonon_pairs.hpp"
 #include "green/lo_phonon_self_energy.hpp"
+#include "green/local_self_energies.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/occupation_functions.hpp"
 #include "green/physical_constants.hpp"
@@ -426,6 +427,33 @@ TEST_F(Scattering, LoSelfEnergiesObeyFluctuationDissipation) {
         // The state one phonon energy below the top has its partner at ne - 1.
         EXPECT_GT(broken, 1e-6 * largest);
     }
+    // The elastic acoustic and alloy terms obey it at every state.
+    gv::pop_phononl = false;
+    gv::tormig_approximationl = false;
+    gv::elastic_acoustic_phonon_scatteringl = true;
+    gv::alloy_scatteringl = true;
+    gv::kappa = 2.0;
+    gv::artificial_acoustic = 1.0;
+    gv::crystal_type_negf_c = "zb";
+    pc::lattice_constv = {5.6534, 5.6534, 5.6534};
+    ASSERT_TRUE(gv::alloy_concentrationv.allocate({nz}));
+    ASSERT_TRUE(gv::alloy_pot_differencev.allocate({nz}));
+    gv::alloy_concentrationv.fill(0.3);
+    gv::alloy_pot_differencev.fill(0.4);
+    const auto el = test_support::run_captured([] { sq3::blocks::getselfenergies(); });
+    ASSERT_FALSE(el.stopped()) << el.out;
+    double largest = 0.0, worst = 0.0;
+    for (const complex8& x : gv::selflt4)
+        largest = std::max(largest, std::abs(x));
+    ASSERT_GT(largest, 0.0);
+    for (int i = 1; i <= ne; ++i)
+        for (int j = 1; j <= nez; ++j)
+            for (int z = 1; z <= nz; ++z) {
+                const double f = fn::fermi(e[static_cast<std::size_t>(i - 1)], mu);
+                const complex8 r0 = gv::selfrt4(z, 0, j, i);
+                worst = std::max(worst, std::abs(gv::selflt4(z, 0, j, i) + f * (r0 - std::conj(r0))));
+            }
+    EXPECT_LT(worst, 1e-12 * largest);
     // The polar factor file: nr_dself records of nz values.
     EXPECT_EQ(test_support::lines(read("aver_beta.dat")).size(), static_cast<std::size_t>(nr));
 }
@@ -461,6 +489,144 @@ TEST_F(Scattering, ApproximatedLoWithoutPairsPrintsZeroAverages) {
         EXPECT_EQ(test_support::numbers_of(l), (std::vector<double>{0.0, 0.0, 0.0})) << l;
     for (const complex8& x : gv::selfrt4)
         EXPECT_EQ(x, complex8{});
+}
+
+// Inelastic acoustic phonons of GaAs-like constants (D = 10 eV, 5320 kg/m^3,
+// 5200 m/s, zincblende 5.6534 Angstrom, 300 K).
+class AcousticPhonons : public Scattering {
+  protected:
+    void constants(const std::vector<double>& e, const std::vector<double>& ez, int nz) {
+        nc::nz = nz;
+        nc::delta = 2.0;
+        nc::nr_dself = 1;
+        pc::temperature = 300.0;
+        sq3::mod_physical_constants::boltzmann_constant = 1.380649e-23;
+        pc::planck_constant = 4.135667696e-15;
+        pc::acoustic_deformation_potential = 10.0;
+        pc::mass_density = 5320.0e-30;
+        pc::sound_velocity = 5200.0e10;
+        pc::lattice_constv = {5.6534, 5.6534, 5.6534};
+        gv::crystal_type_negf_c = "zb";
+        gv::artificial_acoustic = 1.0;
+        gv::greendirectorytestdebugc = (dir_ / "").string();
+        grid(e);
+        nc::nez = static_cast<int>(ez.size());
+        const int ne = nc::ne, nez = nc::nez;
+        ASSERT_TRUE(gv::ez_mappingv.allocate({nez}));
+        for (int j = 1; j <= nez; ++j)
+            gv::ez_mappingv(j) = ez[static_cast<std::size_t>(j - 1)];
+        ASSERT_TRUE(gv::kineticm.allocate({nz, ne}));
+        gv::kineticm.fill(3.80998 / (0.067 * 4.0));
+        ASSERT_TRUE(gv::greenrt4.allocate({nz, nz, nez, ne}));
+        ASSERT_TRUE(gv::greenlt4.allocate({nz, nz, nez, ne}));
+        ASSERT_TRUE(gv::selfrt4.allocate({1, -1, 1, 1}, {nz, 1, nez, ne}));
+        ASSERT_TRUE(gv::selflt4.allocate({1, -1, 1, 1}, {nz, 1, nez, ne}));
+    }
+};
+
+TEST_F(AcousticPhonons, DebyeReportWindowsAndTheTwoPointCase) {
+    // Two energies: only E(1) receives, from its own window point with
+    // weight (E(2) - E(1)) / 2.
+    constants({0.1, 0.2}, {0.0, 0.02, 0.05}, 2);
+    const complex8 gr(0.3, -1.5), gl(0.0, 0.8);
+    gv::greenrt4.fill(gr);
+    gv::greenlt4.fill(gl);
+    const auto r =
+        test_support::run_captured([] { sq3::self_energies::lesserselfenergyinelasticacousticphonons(); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_TRUE(
+        test_support::contains(r.out, " maximum acoustic phonon energy: E_D' =         0.019019946 [eV]"))
+        << r.out;
+    EXPECT_TRUE(
+        test_support::contains(r.out, " Debye energy:         E_D = hbar w_D =         0.047196130 [eV]"))
+        << r.out;
+    const double e_dp = 0.0190199459;
+    const double p =
+        1.380649e-23 * 300.0 * 100.0 / (5.2e13 * 5.2e13 * 5320e-30) / (4.0 * std::numbers::pi * 2.0) * 1e20;
+    const double scale = p / (2.0 * gv::kineticm(1, 1) * 4.0) * 0.5 * 0.1 * 0.5 / e_dp;
+    for (int z = 1; z <= 2; ++z)
+        for (int l = 1; l <= 2; ++l) {
+            EXPECT_NEAR(std::abs(gv::selfrt4(z, 0, l, 1) - 0.05 * scale * gr), 0.0,
+                        1e-6 * std::abs(0.05 * scale * gr));
+            EXPECT_NEAR(std::abs(gv::selflt4(z, 0, l, 1) - 0.05 * scale * gl), 0.0,
+                        1e-6 * std::abs(0.05 * scale * gl));
+            EXPECT_EQ(gv::selfrt4(z, 0, l, 2), complex8{});
+            EXPECT_EQ(gv::selfrt4(z, 1, l, 1), complex8{});
+        }
+    EXPECT_EQ(gv::selfrt4(1, 0, 3, 1), complex8{}); // the last Ez point receives nothing
+
+    // Window ends: E_D' below every step gives i + 1 and j - 1; above the
+    // whole range ne - 1 and 1.
+    const struct {
+        double step;
+        std::vector<int> abs_i, em_i;
+    } cases[] = {{0.05, {2, 3, 4, 5, 5, 5}, {1, 1, 2, 3, 4, 5}},
+                 {0.002, {5, 5, 5, 5, 5, 5}, {1, 1, 1, 1, 1, 5}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        sq3::run_state::reset_all();
+        std::vector<double> e;
+        for (int i = 0; i < 6; ++i)
+            e.push_back(0.1 + c.step * i);
+        constants(e, {0.0, 0.01}, 1);
+        ASSERT_FALSE(test_support::run_captured([] {
+                         sq3::self_energies::lesserselfenergyinelasticacousticphonons();
+                     }).stopped());
+        const auto ab = test_support::lines(read("ab_indexV.dat"));
+        ASSERT_EQ(ab.size(), 7U);
+        EXPECT_EQ(ab[0], "energy[eV]    abs_indexV");
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(test_support::numbers_of(ab[i + 1]).at(1), c.abs_i[i]) << ab[i + 1];
+        std::vector<double> em(c.em_i.begin(), c.em_i.end());
+        EXPECT_EQ(test_support::numbers_of(read("em_indexV.dat")), em);
+    }
+}
+
+// The elastic terms: a real factor per (z, E) times the in-plane integral of
+// the local Green's function, the same at every Ez below E.
+TEST_F(AcousticPhonons, ElasticAcousticAndAlloyFactors) {
+    constants({0.01, 0.1, 0.2}, {0.0, 0.02, 0.05, 0.15}, 4);
+    const complex8 gr(0.3, -1.5), gl(0.0, 0.8);
+    gv::greenrt4.fill(gr);
+    gv::greenlt4.fill(gl);
+    gv::kappa = 2.5;
+    gv::artificial_acoustic = 3.0;
+    ASSERT_TRUE(gv::alloy_concentrationv.allocate({4}));
+    ASSERT_TRUE(gv::alloy_pot_differencev.allocate({4}));
+    const double x[] = {0.0, 0.3, 1.0, 0.3}, dv[] = {0.5, 0.5, 0.5, 0.0};
+    for (int z = 1; z <= 4; ++z) {
+        gv::alloy_concentrationv(z) = x[z - 1];
+        gv::alloy_pot_differencev(z) = dv[z - 1];
+    }
+    const double pi = std::numbers::pi, dd = nc::delta * nc::delta, kin = gv::kineticm(1, 1);
+    const double v_cell = std::pow(5.6534, 3) / 4.0;
+    // Integral over Ez below E: an interval holding E counts whole, so E(1)
+    // = 0.01 takes [0, 0.02], E(2) = 0.1 and E(3) all three intervals.
+    const double span[] = {0.02, 0.15, 0.15};
+    for (const bool alloy : {false, true}) {
+        SCOPED_TRACE(alloy);
+        gv::selfrt4.fill(complex8{});
+        gv::selflt4.fill(complex8{});
+        if (alloy)
+            sq3::self_energies::alloy_ela_scattering();
+        else
+            sq3::self_energies::ac_ela_selfl();
+        for (int k = 1; k <= 3; ++k)
+            for (int z = 1; z <= 4; ++z) {
+                const double f = alloy ? 2.0 * v_cell * x[z - 1] * (1.0 - x[z - 1]) * dv[z - 1] * dv[z - 1] /
+                                             (4.0 * pi * kin * dd * nc::delta)
+                                       : 2.5 * 3.0 / (4.0 * pi * kin * dd);
+                for (int l = 1; l <= 4; ++l) {
+                    const bool below = gv::ez_mappingv(l) < gv::e_mappingv(k);
+                    const complex8 want_r = below ? f * span[k - 1] * gr : complex8{};
+                    const complex8 want_l = below ? f * span[k - 1] * gl : complex8{};
+                    EXPECT_LE(std::abs(gv::selfrt4(z, 0, l, k) - want_r), 1e-12 * std::abs(want_r) + 1e-300)
+                        << k << " " << z << " " << l;
+                    EXPECT_LE(std::abs(gv::selflt4(z, 0, l, k) - want_l), 1e-12 * std::abs(want_l) + 1e-300);
+                }
+                EXPECT_EQ(gv::selfrt4(z, 1, 1, k), complex8{});
+            }
+    }
 }
 
 } // namespace
