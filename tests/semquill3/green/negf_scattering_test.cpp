@@ -12,6 +12,7 @@
 #include "green/numerical_constants.hpp"
 #include "green/occupation_functions.hpp"
 #include "green/physical_constants.hpp"
+#include "green/scattering_rate.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 
 #include <gtest/gtest.h>
@@ -627,6 +628,76 @@ TEST_F(AcousticPhonons, ElasticAcousticAndAlloyFactors) {
                 EXPECT_EQ(gv::selfrt4(z, 1, 1, k), complex8{});
             }
     }
+}
+
+// Scattering rates of a local self-energy: -(4 pi / h) delta Im Sigma at the
+// first point whatever the wave vector, the tables, the snapshot of the
+// counted cycles and one record per history file.
+TEST_F(Scattering, ScatteringRatesOfALocalSelfEnergy) {
+    const int nz = 6, nr = 1;
+    nc::nz = nz;
+    nc::delta = 2.0;
+    nc::nr_dself = nr;
+    pc::planck_constant = 4.135667696e-15;
+    gv::greendirectoryscratesc = "rates/";
+    std::filesystem::create_directories(dir_ / "rates");
+    grid({0.05, 0.1, 0.2});
+    nc::nez = 3;
+    ASSERT_TRUE(gv::ez_mappingv.allocate({3}));
+    gv::ez_mappingv(1) = 0.0;
+    gv::ez_mappingv(2) = 0.08;
+    gv::ez_mappingv(3) = 0.3;
+    ASSERT_TRUE(gv::kineticm.allocate({nz, 3}));
+    gv::kineticm.fill(3.80998 / (0.067 * 4.0));
+    ASSERT_TRUE(gv::potentialv.allocate({nz}));
+    ASSERT_TRUE(gv::ex_potentialv.allocate({nz}));
+    ASSERT_TRUE(gv::selfrt4.allocate({1, -nr, 1, 1}, {nz, nr, 3, 3}));
+    // Sigma^R = -i g (E) on the diagonal only.
+    for (int ie = 1; ie <= 3; ++ie)
+        for (int iez = 1; iez <= 3; ++iez)
+            for (int z = 1; z <= nz; ++z)
+                gv::selfrt4(z, 0, iez, ie) = complex8(0.01, -1e-3 * ie);
+    for (const char* h :
+         {"sc_rate_left.mtx", "sc_rate_right.mtx", "sc_rate_mid.mtx", "sc_rate_mid2.mtx", "E_mappingV.mtx"})
+        std::ofstream(dir_ / "rates" / h);
+
+    gv::ballisticl = true;
+    sq3::subroutines::scattering_rate();
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "decay_time.mtx"));
+    gv::ballisticl = false;
+    for (const int cycle : {1, 2}) {
+        gv::cycle_counter = cycle;
+        const auto r = test_support::run_captured([] { sq3::subroutines::scattering_rate(); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+    }
+    const double rate = 4.0 * std::numbers::pi / 4.135667696e-15 * 2.0 * 1e-3;
+    const auto decay = test_support::lines(read("decay_time.mtx"));
+    ASSERT_EQ(decay.size(), 3U);
+    for (int ie = 1; ie <= 3; ++ie) {
+        const auto v = test_support::numbers_of(decay[static_cast<std::size_t>(ie - 1)]);
+        ASSERT_EQ(v.size(), 3U);
+        for (int iez = 1; iez <= 3; ++iez) {
+            const bool state = gv::e_mappingv(ie) > gv::ez_mappingv(iez);
+            EXPECT_NEAR(v[static_cast<std::size_t>(iez - 1)], state ? ie * rate : 0.0, 1e-5 * ie * rate)
+                << ie << iez;
+        }
+    }
+    // The Ez average: E(1) = 0.05 has one interval (left undivided), E(3)
+    // two (divided by Ez(2) - Ez(1)).
+    const auto average = test_support::lines(read("average_decay_time.dat"));
+    ASSERT_EQ(average.size(), 3U);
+    // Six digits in the tables.
+    EXPECT_NEAR(test_support::numbers_of(average[0]).at(0), 0.5 * rate * 0.08, 1e-5 * rate * 0.08);
+    EXPECT_NEAR(test_support::numbers_of(average[2]).at(0), (3 * rate * 0.08 + 1.5 * rate * 0.22) / 0.08,
+                1e-5 * rate * 8);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "rates" / "sc_rate001.dat"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "rates" / "sc_rate002.dat"));
+    // Two calls, two records in every history; the middle point takes only
+    // offset 0 (nr_dself 1), doubled.
+    const auto mid = test_support::lines(read("rates/sc_rate_mid.mtx"));
+    ASSERT_EQ(mid.size(), 2U);
+    EXPECT_NEAR(test_support::numbers_of(mid[1]).at(1), 2.0 * 2.0 * rate, 1e-5 * rate) << mid[1];
+    EXPECT_EQ(test_support::lines(read("rates/E_mappingV.mtx")).size(), 2U);
 }
 
 } // namespace
