@@ -454,7 +454,14 @@ bool converged(const char* label, double change, double largest) {
     return ok;
 }
 
-// One mechanism of the self-energy update: its progress lines, then its routine.
+// One built mechanism of the self-energy update: its progress line, then its routine.
+void apply(bool on, const char* line, void (*routine)()) {
+    if (!on) return;
+    out::print({line});
+    routine();
+}
+
+// One mechanism not built yet: its progress lines, then the stop under its routine's name.
 void mechanism(bool on, std::initializer_list<const char*> lines, const char* routine) {
     if (!on) return;
     for (const char* l : lines)
@@ -558,37 +565,24 @@ void getselfenergies() {
         out::print({"ignoring momentum dependency of scattering potential, thereby"});
         out::print({"this affects scattering with LO-phonons, LA-phonons, charged impurities and at rough "
                     "interfaces"});
-        if (gv::elastic_acoustic_phonon_scatteringl) {
-            out::print({"implementing elastic scattering with acoustic phonons:"});
-            self_energies::ac_ela_selfl();
-        }
-        if (gv::inelastic_acoustic_phonon_scatteringl) {
-            out::print({"implementing inelastic scattering with acoustic phonons:"});
-            self_energies::lesserselfenergyinelasticacousticphonons();
-        }
-        if (gv::pop_phononl) {
-            out::print({"implementing polar optical phonons"});
-            self_energies::tormig_inel_opt_comb3();
-        }
+        apply(gv::elastic_acoustic_phonon_scatteringl,
+              "implementing elastic scattering with acoustic phonons:", self_energies::ac_ela_selfl);
+        apply(gv::inelastic_acoustic_phonon_scatteringl,
+              "implementing inelastic scattering with acoustic phonons:",
+              self_energies::lesserselfenergyinelasticacousticphonons);
+        apply(gv::pop_phononl, "implementing polar optical phonons", self_energies::tormig_inel_opt_comb3);
         mechanism(gv::charged_impl, {"implementing charged impurities"}, "tormig_el_imp_comb");
         mechanism(gv::inter_facel, {"implementing interface roughness"}, "tormig_inter_face_roughness");
     } else if (!gv::ballisticl) {
-        if (gv::alloy_scatteringl) {
-            out::print({"implementing elastic scattering on alloy disorder"});
-            self_energies::alloy_ela_scattering();
-        }
-        if (gv::elastic_acoustic_phonon_scatteringl) {
-            out::print({"implementing elastic scattering with acoustic phonons:"});
-            self_energies::ac_ela_selfl();
-        }
-        if (gv::inelastic_acoustic_phonon_scatteringl) {
-            out::print({"implementing inelastic scattering with acoustic phonons:"});
-            self_energies::lesserselfenergyinelasticacousticphonons();
-        }
-        if (gv::pop_phononl) {
-            out::print({"Compute the lesser self-energy due to inelastic scattering with LO-phonons."});
-            self_energies::lesserselfenergyinelasticlophonons();
-        }
+        apply(gv::alloy_scatteringl, "implementing elastic scattering on alloy disorder",
+              self_energies::alloy_ela_scattering);
+        apply(gv::elastic_acoustic_phonon_scatteringl,
+              "implementing elastic scattering with acoustic phonons:", self_energies::ac_ela_selfl);
+        apply(gv::inelastic_acoustic_phonon_scatteringl,
+              "implementing inelastic scattering with acoustic phonons:",
+              self_energies::lesserselfenergyinelasticacousticphonons);
+        apply(gv::pop_phononl, "Compute the lesser self-energy due to inelastic scattering with LO-phonons.",
+              self_energies::lesserselfenergyinelasticlophonons);
         mechanism(gv::plasmonl, {"implementing plasmons"}, "plasmons");
         mechanism(gv::electron_electronl,
                   {"implementing inelastic electron-electron scattering",
