@@ -7,6 +7,8 @@
 #include "common/zero_padded_integer.hpp"
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
+#include "green/lo_phonon_self_energy.hpp"
+#include "green/local_self_energies.hpp"
 #include "green/negf_files.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/occupation_functions.hpp"
@@ -452,7 +454,14 @@ bool converged(const char* label, double change, double largest) {
     return ok;
 }
 
-// One mechanism of the self-energy update: its progress lines, then its routine.
+// One built mechanism of the self-energy update: its progress line, then its routine.
+void apply(bool on, const char* line, void (*routine)()) {
+    if (!on) return;
+    out::print({line});
+    routine();
+}
+
+// One mechanism not built yet: its progress lines, then the stop under its routine's name.
 void mechanism(bool on, std::initializer_list<const char*> lines, const char* routine) {
     if (!on) return;
     for (const char* l : lines)
@@ -556,25 +565,24 @@ void getselfenergies() {
         out::print({"ignoring momentum dependency of scattering potential, thereby"});
         out::print({"this affects scattering with LO-phonons, LA-phonons, charged impurities and at rough "
                     "interfaces"});
-        mechanism(gv::elastic_acoustic_phonon_scatteringl,
-                  {"implementing elastic scattering with acoustic phonons:"}, "ac_ela_selfl");
-        mechanism(gv::inelastic_acoustic_phonon_scatteringl,
-                  {"implementing inelastic scattering with acoustic phonons:"},
-                  "lesserselfenergyinelasticacousticphonons");
-        mechanism(gv::pop_phononl, {"implementing polar optical phonons"}, "tormig_inel_opt_comb3");
+        apply(gv::elastic_acoustic_phonon_scatteringl,
+              "implementing elastic scattering with acoustic phonons:", self_energies::ac_ela_selfl);
+        apply(gv::inelastic_acoustic_phonon_scatteringl,
+              "implementing inelastic scattering with acoustic phonons:",
+              self_energies::lesserselfenergyinelasticacousticphonons);
+        apply(gv::pop_phononl, "implementing polar optical phonons", self_energies::tormig_inel_opt_comb3);
         mechanism(gv::charged_impl, {"implementing charged impurities"}, "tormig_el_imp_comb");
         mechanism(gv::inter_facel, {"implementing interface roughness"}, "tormig_inter_face_roughness");
     } else if (!gv::ballisticl) {
-        mechanism(gv::alloy_scatteringl, {"implementing elastic scattering on alloy disorder"},
-                  "alloy_ela_scattering");
-        mechanism(gv::elastic_acoustic_phonon_scatteringl,
-                  {"implementing elastic scattering with acoustic phonons:"}, "ac_ela_selfl");
-        mechanism(gv::inelastic_acoustic_phonon_scatteringl,
-                  {"implementing inelastic scattering with acoustic phonons:"},
-                  "lesserselfenergyinelasticacousticphonons");
-        mechanism(gv::pop_phononl,
-                  {"Compute the lesser self-energy due to inelastic scattering with LO-phonons."},
-                  "lesserselfenergyinelasticlophonons");
+        apply(gv::alloy_scatteringl, "implementing elastic scattering on alloy disorder",
+              self_energies::alloy_ela_scattering);
+        apply(gv::elastic_acoustic_phonon_scatteringl,
+              "implementing elastic scattering with acoustic phonons:", self_energies::ac_ela_selfl);
+        apply(gv::inelastic_acoustic_phonon_scatteringl,
+              "implementing inelastic scattering with acoustic phonons:",
+              self_energies::lesserselfenergyinelasticacousticphonons);
+        apply(gv::pop_phononl, "Compute the lesser self-energy due to inelastic scattering with LO-phonons.",
+              self_energies::lesserselfenergyinelasticlophonons);
         mechanism(gv::plasmonl, {"implementing plasmons"}, "plasmons");
         mechanism(gv::electron_electronl,
                   {"implementing inelastic electron-electron scattering",

@@ -7,6 +7,7 @@
 #include "green/coherent_problem.hpp"
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
+#include "green/lo_phonon_pairs.hpp"
 #include "green/negf_energy_grids.hpp"
 #include "green/negf_files.hpp"
 #include "green/negf_grid_routines.hpp"
@@ -140,11 +141,6 @@ void carry_to_new_grids(std::span<const double> old_ez, std::span<const double> 
 
 } // namespace
 
-void fill_theta_integrals2() {
-    if (gv::ballisticl || !(gv::charged_impl || gv::pop_phononl || gv::electron_electronl)) return;
-    not_available("fill_theta_integrals2");
-}
-
 void initialisation(int bias_step_index, double voltage) {
     const std::string index = zero_padded_integer::int_to_char999(bias_step_index);
     const double t0 = derived_constants::h2b2m_evaa2 / (nc::delta * nc::delta);
@@ -167,7 +163,7 @@ void initialisation(int bias_step_index, double voltage) {
     check_upper_energy(max_energy, upper_limit);
     const grid_pass pass{bias_step_index, voltage, gv::min_pot, max_energy, old_e, old_ez};
     total_energy_grid(pass);
-    if (gv::pop_phononl) not_available("initialisation (LO-phonon pair table)");
+    if (gv::pop_phononl) lo_phonon_pairs();
     if (gv::plasmonl) not_available("plasmon_coupling");
 
     heading(64, "  Setting the energy grid Ez (for in-plane momentum k_parallel).");

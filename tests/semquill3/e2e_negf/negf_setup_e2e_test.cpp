@@ -171,7 +171,9 @@ TEST_F(NegfRun, ProfilesOfTheMainSimulationOnAMatchingGrid) {
     const auto notes =
         block_from(r.out, " Note GetDopingProfile: If semquill3's doping profile is used for NEGF", 3);
     ASSERT_EQ(notes.size(), 3u) << r.out;
-    EXPECT_EQ(tail(r.out, 1)[0], " Error ac_ela_selfl: not available in this build.");
+    // The self-energies of the default mechanisms and the scattering rates are built.
+    EXPECT_TRUE(test_support::contains(r.out, "Call scattering rate...")) << r.out;
+    EXPECT_FALSE(test_support::contains(r.out, "not available in this build.")) << r.out;
     // 1e18 cm^-3 = 1e-6 per cubic Angstrom, written in 1e18 cm^-3.
     const auto doping = lines_of(read_file(dir / "output/NEGF_data/structure/doping_concentration.dat"));
     ASSERT_EQ(doping.size(), 41u);
@@ -190,7 +192,9 @@ TEST_F(NegfRun, AlloyProfileOfTheMainSimulation) {
     const auto r = run(test_support::replaced(short_device(40), " grid_points_in_E = 4\n",
                                               " grid_points_in_E = 4\n get-alloy-from-semquill = yes\n"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(tail(r.out, 1)[0], " Error ac_ela_selfl: not available in this build.");
+    // The self-energies of the default mechanisms and the scattering rates are built.
+    EXPECT_TRUE(test_support::contains(r.out, "Call scattering rate...")) << r.out;
+    EXPECT_FALSE(test_support::contains(r.out, "not available in this build.")) << r.out;
 }
 
 // With every profile given by the NEGF input no main profile is asked, so
@@ -240,7 +244,9 @@ TEST_F(NegfRun, MassThatNoEntryCoversKeepsTheStartValue) {
     const auto r =
         run(test_support::replaced(short_device(40), " effective_mass = 0.067d0\n",
                                    " effective_mass = 0.067d0  start_point = 1  end_point = 20\n"));
-    EXPECT_EQ(tail(r.out, 1)[0], " Error ac_ela_selfl: not available in this build.");
+    // The self-energies of the default mechanisms and the scattering rates are built.
+    EXPECT_TRUE(test_support::contains(r.out, "Call scattering rate...")) << r.out;
+    EXPECT_FALSE(test_support::contains(r.out, "not available in this build.")) << r.out;
     const auto mass = lines_of(read_file(dir / "output/NEGF_data/structure/effective_mass.dat"));
     ASSERT_EQ(mass.size(), 41u);
     for (std::size_t i = 1; i < mass.size(); ++i)

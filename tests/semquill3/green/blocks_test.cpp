@@ -368,14 +368,12 @@ TEST_F(SelfEnergyUpdate, MechanismsStopUnderTheirNames) {
         const char* line;
         const char* routine;
     } cases[] = {
-        {false, &gv::alloy_scatteringl, " implementing elastic scattering on alloy disorder",
-         "alloy_ela_scattering"},
-        {false, &gv::pop_phononl,
-         " Compute the lesser self-energy due to inelastic scattering with LO-phonons.",
-         "lesserselfenergyinelasticlophonons"},
+        {false, &gv::charged_impl, " implementing charged impurities", "el_imp_comb"},
+        {false, &gv::electron_electronl, " implementing inelastic electron-electron scattering",
+         "electron_electron_debye3"},
         {false, &gv::inter_facel, " implementing interface roughness (exponential version)",
          "inter_face_roughness_exp"},
-        {true, &gv::pop_phononl, " implementing polar optical phonons", "tormig_inel_opt_comb3"},
+        {true, &gv::charged_impl, " implementing charged impurities", "tormig_el_imp_comb"},
         {true, &gv::inter_facel, " implementing interface roughness", "tormig_inter_face_roughness"},
     };
     for (const auto& c : cases) {

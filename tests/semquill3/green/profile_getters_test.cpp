@@ -157,11 +157,15 @@ class ProfileGetters : public ::testing::Test {
 
 } // namespace
 
-TEST_F(ProfileGetters, TheNegfRunTakesEveryProfileAndReachesTheLoPairTable) {
-    EXPECT_EQ(stopped_at, "stop 1");
-    // Optical-phonon scattering is on: the set-up pass stops at its pair table.
-    EXPECT_EQ(test_support::tail(printed, 1).at(0),
-              " Error initialisation (LO-phonon pair table): not available in this build.");
+TEST_F(ProfileGetters, TheNegfRunTakesEveryProfileAndReachesTheScatteringRates) {
+    // The set-up pass builds the LO pair and coupling tables, the
+    // self-energy update adds the inelastic acoustic and LO phonons, and the
+    // scattering rates follow.
+    EXPECT_TRUE(has_line(printed, "   ... polar LO phonon scattering")) << printed;
+    EXPECT_TRUE(contains(printed, " maximum acoustic phonon energy: E_D' = ")) << printed;
+    EXPECT_TRUE(has_line(printed, " Get the new self-energies. (finished)")) << printed;
+    EXPECT_TRUE(contains(printed, "Call scattering rate...")) << printed;
+    EXPECT_FALSE(contains(printed, "not available in this build.")) << printed;
     EXPECT_TRUE(has_line(printed, " map_qr_halvardV(num_qr)%number_of_points =          38")) << printed;
 }
 
