@@ -1,5 +1,6 @@
 #include "green/scattering_rate.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
@@ -94,7 +95,7 @@ void scattering_rate() {
                 m(iez, ie) -= d * two_by_hbar * std::exp(complex8(0.0, -1.0) * q1 * (l * d)) *
                               gv::selfrt4(1 + (l < 0 ? -l : l), l, iez, ie);
             for (int p = 1; p <= 3; ++p) {
-                const int a = pos[p - 1];
+                const int a = at1(pos, p);
                 const complex8 q = wave_vector(a, ie, e(ie), k);
                 for (int f = -(nr / 2); f <= nr / 2; ++f) {
                     if (!(a - f > 0 && a - f < nz)) continue;
