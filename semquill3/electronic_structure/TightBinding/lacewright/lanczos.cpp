@@ -7,6 +7,7 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "electronic_structure/TightBinding/lacewright/parameter.hpp"
+#include "electronic_structure/TightBinding/lacewright/stored_blocks.hpp"
 
 #include <lapacke.h>
 
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <fstream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace sq3::lacewright {
@@ -30,104 +30,8 @@ void reset_history() {
 }
 const run_state::registrar registered{reset_history};
 
-// The products v x, conj(v) x and (inner products) conj(a) b, written out
-// so that the complex case needs no library call (the library's product
-// checks for infinities on every element); real numbers give the same sums.
-inline double times(double v, double x) {
-    return v * x;
-}
-inline double times_conj(double v, double x) {
-    return v * x;
-}
-inline cplx times(cplx v, cplx x) {
-    return {v.real() * x.real() - v.imag() * x.imag(), v.real() * x.imag() + v.imag() * x.real()};
-}
-inline cplx times_conj(cplx v, cplx x) {
-    return {v.real() * x.real() + v.imag() * x.imag(), v.real() * x.imag() - v.imag() * x.real()};
-}
-inline double conj_times(double a, double b) {
-    return a * b;
-}
-inline cplx conj_times(cplx a, cplx b) {
-    return times_conj(a, b);
-}
-
-// The stored matrix in compressed rows for the products of one solve:
-// per row its diagonal value (0 when none is stored) and the other stored
-// elements in stream order. The index stream (a negative entry -r opens
-// row r, the others are the columns of its values) is read once.
-template <class T> struct compressed_rows {
-    std::vector<T> diagonal;
-    std::vector<int> start; // row r owns positions start(r) .. start(r + 1) - 1
-    std::vector<int> column;
-    std::vector<T> value;
-};
-
-template <class T> T stored_as(const cplx& v) {
-    if constexpr (std::is_same_v<T, double>)
-        return v.real();
-    else
-        return v;
-}
-
-template <class T> compressed_rows<T> compress(int n) {
-    compressed_rows<T> m;
-    m.diagonal.assign(static_cast<std::size_t>(n), T{});
-    m.start.assign(static_cast<std::size_t>(n) + 1, 0);
-    int row = 0;
-    for (const int c : parameter.a) {
-        if (c < 0)
-            row = -c;
-        else if (c != row)
-            ++at1(m.start, row + 1);
-    }
-    at1(m.start, 1) = 1;
-    for (int r = 1; r <= n; ++r)
-        at1(m.start, r + 1) += at1(m.start, r);
-    const int off_diagonal = at1(m.start, n + 1) - 1;
-    m.column.resize(static_cast<std::size_t>(off_diagonal));
-    m.value.resize(static_cast<std::size_t>(off_diagonal));
-    std::vector<int> next(m.start.begin(), m.start.end() - 1);
-    int k = 0;
-    for (const int c : parameter.a) {
-        if (c < 0) {
-            row = -c;
-            continue;
-        }
-        const T v = stored_as<T>(at1(parameter.ab, ++k));
-        if (c == row) {
-            at1(m.diagonal, row) += v;
-        } else {
-            const int p = at1(next, row)++;
-            at1(m.column, p) = c;
-            at1(m.value, p) = v;
-        }
-    }
-    return m;
-}
-
-// y = (H - lambda) x from one stored triangle (or all of it): each
-// off-diagonal value v at (r, c) adds v x(c) to y(r) and conj(v) x(r) to
-// y(c). The sum of row r is kept apart until the row ends (its columns are
-// never r itself) and the shift enters every row, also one whose diagonal
-// element the zero filter left out of the stored matrix.
-template <class T>
-void product(const compressed_rows<T>& m, std::span<T> y, std::span<const T> x, double lambda = 0.0) {
-    std::fill(y.begin(), y.end(), T{});
-    const int n = static_cast<int>(m.diagonal.size());
-    for (int r = 1; r <= n; ++r) {
-        const T x_row = at1(x, r);
-        T sum = at1(y, r) + times(at1(m.diagonal, r), x_row);
-        const int end = at1(m.start, r + 1);
-        for (int p = at1(m.start, r); p < end; ++p) {
-            const int c = at1(m.column, p);
-            const T v = at1(m.value, p);
-            sum += times(v, at1(x, c));
-            at1(y, c) += times_conj(v, x_row);
-        }
-        at1(y, r) = sum - lambda * x_row;
-    }
-}
+using scalar::conj_times;
+using scalar::times;
 
 template <class T> double norm(std::span<const T> v) {
     double s = 0.0;
@@ -148,7 +52,7 @@ const std::array<double, 10>& energy_history() {
 }
 
 void prod_z(std::span<cplx> y, std::span<const cplx> x) {
-    product(compress<cplx>(static_cast<int>(y.size())), y, x);
+    blocked_product<cplx>(gather_blocks<cplx>(static_cast<int>(y.size())), y, x);
 }
 
 void eig(std::span<const cplx> alpha, std::span<const double> beta, int k, bool& converged,
@@ -205,7 +109,7 @@ namespace {
 template <class T>
 void lanczos_steps(int max_steps, std::vector<cplx>& alpha, std::vector<double>& beta, std::ostream& result) {
     const int n = parameter.n_ham;
-    const compressed_rows<T> m = compress<T>(n);
+    const stored_blocks<T> m = gather_blocks<T>(n);
     const double lambda = parameter.lambda;
     std::vector<T> q(static_cast<std::size_t>(n), T{});
     std::vector<T> bt(static_cast<std::size_t>(n), T{});
@@ -217,13 +121,13 @@ void lanczos_steps(int max_steps, std::vector<cplx>& alpha, std::vector<double>&
         if (k > 0) {
             const double b = at1(beta, k);
             for (int i = 1; i <= n; ++i) {
-                at1(t, i) = at1(bt, i);
+                const T previous = at1(bt, i);
                 at1(bt, i) = at1(q, i) / b;
-                at1(q, i) = -b * at1(t, i);
+                at1(q, i) = -b * previous;
             }
         }
-        product<T>(m, h, bt, lambda);
-        product<T>(m, t, h, lambda);
+        blocked_product<T>(m, h, bt, lambda);
+        blocked_product<T>(m, t, h, lambda);
         ++k;
         T a{};
         for (int i = 1; i <= n; ++i) {
@@ -281,8 +185,8 @@ void zbicg(double shift, std::span<cplx> x, std::span<const cplx> b, int max_ite
     double bnorm = norm<cplx>(b);
     if (bnorm == 0.0) bnorm = 1.0;
     std::vector<cplx> r(n), rt(n), p(n), pt(n), q(n), qt(n);
-    const compressed_rows<cplx> m = compress<cplx>(static_cast<int>(n));
-    product<cplx>(m, q, x);
+    const stored_blocks<cplx> m = gather_blocks<cplx>(static_cast<int>(n));
+    blocked_product<cplx>(m, q, x);
     for (std::size_t i = 0; i < n; ++i)
         r[i] = b[i] - q[i];
     rt = r;
@@ -311,8 +215,8 @@ void zbicg(double shift, std::span<cplx> x, std::span<const cplx> b, int max_ite
                 pt[j] = rt[j] + std::conj(beta) * pt[j];
             }
         }
-        product<cplx>(m, q, p);
-        product<cplx>(m, qt, pt);
+        blocked_product<cplx>(m, q, p);
+        blocked_product<cplx>(m, qt, pt);
         cplx ptq{};
         for (std::size_t j = 0; j < n; ++j)
             ptq += std::conj(pt[j]) * q[j];
