@@ -4,8 +4,9 @@
 // 50001 nodes, each run whole and in-process. The time of one Schroedinger solve is that
 // of the same input with flow-scheme 3 (one eigenstate calculation at the
 // built-in potential) less that of flow-scheme 0 (the set-up alone). Prints
-// the Schroedinger-Poisson iterations, the time per Schroedinger solve and
-// the time of the whole run (best of three each).
+// the Schroedinger-Poisson iterations, the time per Schroedinger solve, the
+// time of the whole run (best of three each) and the lowest three
+// eigenvalues of the last solve.
 #include "sq3_scratch_dir.hpp"
 #include "sq3_whole_run.hpp"
 
@@ -26,9 +27,22 @@ int count_lines(const std::string& text, const std::string& start) {
     return n;
 }
 
+// The first three numbers of the line after the last eigenvalue header.
+std::string lowest_three(const std::string& text) {
+    const std::string header = " Eigenvalues (dir):\n";
+    const auto at = text.rfind(header);
+    if (at == std::string::npos) return "none";
+    const auto from = at + header.size();
+    std::istringstream line(text.substr(from, text.find('\n', from) - from));
+    std::string e1, e2, e3;
+    line >> e1 >> e2 >> e3;
+    return e1 + " " + e2 + " " + e3;
+}
+
 struct timed_run {
     double seconds = 1e300; // best of three
     int iterations = 0;
+    std::string lowest;  // E1 to E3 of the last solve, eV
     std::string failure; // the last line of a run that stopped
 };
 
@@ -36,6 +50,7 @@ timed_run run_three_times(const std::string& input) {
     timed_run t;
     const auto w = bench_support::best_of_three(input, [&t](const std::string& out) {
         t.iterations = count_lines(out, " Schroedinger-Poisson iteration ");
+        t.lowest = lowest_three(out);
     });
     t.seconds = w.seconds;
     t.failure = w.failure;
@@ -64,8 +79,9 @@ void measure(int nodes, const char* x_nodes) {
             return;
         }
     std::printf(
-        "%6d nodes: %2d Schroedinger-Poisson iterations, %.3f s per Schroedinger solve, %.3f s in all\n",
-        nodes, sp.iterations, std::max(0.0, one.seconds - none.seconds), sp.seconds);
+        "%6d nodes: %2d Schroedinger-Poisson iterations, %.3f s per Schroedinger solve, %.3f s in all, "
+        "E1 E2 E3 = %s eV\n",
+        nodes, sp.iterations, std::max(0.0, one.seconds - none.seconds), sp.seconds, sp.lowest.c_str());
     std::fflush(stdout);
 }
 

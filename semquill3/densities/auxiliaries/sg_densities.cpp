@@ -17,7 +17,10 @@
 #include "store_data/physical_data.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
@@ -63,6 +66,34 @@ double box_length(const array1<double>& h, int p, int n) {
     return 0.5 * (h(p - 1) + h(p)) * 1e10;
 }
 
+// f(x) remembered for the last arguments seen, keyed on their exact bits,
+// so a repeated argument returns the very value f gave it. Subband
+// densities ask for the same reduced energies at every node of a flat Fermi
+// level (the argument depends on the node only through e_f), which makes
+// the logarithms and exponentials once per subband instead of once per node.
+template <double (*F)(double)> double remembered(double x) {
+    struct slot {
+        std::uint64_t key = 0;
+        double value = 0.0;
+        bool used = false;
+    };
+    constexpr int bits = 6;
+    thread_local std::array<slot, std::size_t{1} << bits> table{};
+    const auto key = std::bit_cast<std::uint64_t>(x);
+    const auto hash = ((key ^ (key >> 31)) * 0x9E3779B97F4A7C15ULL) >> (64 - bits);
+    slot& s = at1(table, static_cast<int>(hash) + 1);
+    if (!s.used || s.key != key) s = {key, F(x), true};
+    return s.value;
+}
+
+double lnexp_of(double x) {
+    return exponent_function::lnexp(x);
+}
+
+double fermi_of(double x) {
+    return exponent_function::fermi(x);
+}
+
 } // namespace
 
 double dens_subband1d(std::string_view chargec, double m, double psi2, double de, double beta, double e_f,
@@ -73,12 +104,12 @@ double dens_subband1d(std::string_view chargec, double m, double psi2, double de
     const double prefactor = g * m / (4.0 * std::numbers::pi * h2b2m_jm2) * psi2;
     if (deriv == 0) {
         // ln(1 + t) - ln(1 + t_c) without forming 1 + exp(eta) for large eta.
-        double l = ef::lnexp(eta);
-        if (e_cut) l -= ef::lnexp((hl ? *e_cut - e_f : e_f - *e_cut) * beta);
+        double l = remembered<lnexp_of>(eta);
+        if (e_cut) l -= remembered<lnexp_of>((hl ? *e_cut - e_f : e_f - *e_cut) * beta);
         return prefactor / beta * l;
     }
-    double f = ef::fermi(-eta);
-    if (e_cut) f -= ef::fermi(-(hl ? *e_cut - e_f : e_f - *e_cut) * beta);
+    double f = remembered<fermi_of>(-eta);
+    if (e_cut) f -= remembered<fermi_of>(-(hl ? *e_cut - e_f : e_f - *e_cut) * beta);
     const double d = abs_q() * prefactor * f;
     return hl ? -d : d;
 }

@@ -95,6 +95,27 @@ TEST_F(SgDensity, SubbandLawsAgainstClosedForms) {
     EXPECT_EQ(sd::dens_subband3d("el", psi2, de, beta, beta_ev, de, 2.0, 1, 0.5), 0.0);
 }
 
+TEST_F(SgDensity, RepeatedReducedEnergiesGiveTheDirectValues) {
+    // The 1D law remembers its logarithms and occupations by argument; many
+    // distinct Fermi levels, each asked for twice in scrambled order (so
+    // remembered slots are overwritten and revisited), must give exactly
+    // the values of the closed forms evaluated afresh.
+    const double beta = 1.0 / kt, psi2 = 2.5e9, de = 0.1 * q, cut = 0.3 * q, g = 2.0, m = 0.067;
+    const double pre = g * m / (4.0 * std::numbers::pi * h2b2m) * psi2;
+    const auto lnexp = [](double x) { return x > 708.0 ? x : std::log1p(std::exp(x)); };
+    const auto fermi = [](double x) { return 1.0 / (1.0 + std::exp(x)); };
+    for (int pass = 1; pass <= 2; ++pass)
+        for (int k = 0; k < 500; ++k) {
+            const int j = pass == 1 ? k : (k * 7919) % 500;
+            const double e_f = de + (j - 250) * 1e-3 * q;
+            const double eta = (e_f - de) * beta, eta_cut = (e_f - cut) * beta;
+            const double n = sd::dens_subband1d("el", m, psi2, de, beta, e_f, g, 0, cut);
+            EXPECT_LE(rel(n, pre / beta * (lnexp(eta) - lnexp(eta_cut))), 1e-13) << j;
+            const double dn = sd::dens_subband1d("el", m, psi2, de, beta, e_f, g, 1, cut);
+            EXPECT_LE(rel(dn, q * pre * (fermi(-eta) - fermi(-eta_cut))), 1e-12) << j;
+        }
+}
+
 TEST_F(SgDensity, ExactOccupationFactors) {
     struct row {
         double n_max, n_min;
