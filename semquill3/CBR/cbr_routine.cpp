@@ -411,10 +411,12 @@ void parallelcbr(int isg) {
         },
         [&](int k, int t) {
             point_arrays& a = at1(arrays, t + 1);
-            if (k % interval == 0)
-                out::write("(A,I7,A,I7,A,I2,A)",
-                           {" k = ", k, " of num-energy-steps + 1 = ", n, " (",
-                            static_cast<int>(static_cast<double>(k) / n * 100.0), " %)"});
+            // The percentage in two columns, 100 in three.
+            if (k % interval == 0) {
+                const int percent = static_cast<int>(static_cast<double>(k) / n * 100.0);
+                out::write(percent < 100 ? "(A,I7,A,I7,A,I2,A)" : "(A,I7,A,I7,A,I3,A)",
+                           {" k = ", k, " of num-energy-steps + 1 = ", n, " (", percent, " %)"});
+            }
             const double energy = cm::energygridv(k);
             const int id = mod_parallel::getthreadid();
             if (k == 1 && id == 0)

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 namespace sq3::mod_optics_update_kp1d {
 
@@ -362,6 +363,9 @@ void optics_update_kp1d(int num_qc, std::span<const double> phiv) {
 
     const bool reading = co::readindataforopticsl;
     const int threads = std::max(1, system_specific_module::numberofthreads);
+    // The zone-centre solve on the calling thread alone, as on one thread.
+    std::optional<static_loop::calling_thread_only> before_loop;
+    before_loop.emplace();
     // The work arrays of every thread, the zone-centre solve using thread 0's.
     std::vector<thread_work> work;
     if (!reading) {
@@ -421,6 +425,7 @@ void optics_update_kp1d(int num_qc, std::span<const double> phiv) {
         return;
     }
 
+    before_loop.reset();
     o1::numberofthreadsforoutput = threads;
     mod_parallel::call_omp_set_num_threads(threads);
     read_and_save_optics::open_spinor1d(15, 16, co::opticsdirectoryc, threads, "write");

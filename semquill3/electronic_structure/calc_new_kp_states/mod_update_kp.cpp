@@ -36,6 +36,7 @@
 #include <complex>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace sq3::mod_update_kp {
@@ -277,6 +278,9 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
         stop("Error update_kp: chargeC ill-defined.");
     u.chargec = std::string(chargec);
     const potential_copy phi_kp(phiv);
+    // The steps before the k loop on the calling thread alone, as on one thread.
+    std::optional<static_loop::calling_thread_only> before_loop;
+    before_loop.emplace();
     auto& records = at1(qs::kpchargev, u.charge).qcv;
     if (static_cast<int>(records.size()) < num_qc || !at1(records, num_qc).eigenvaluesv.allocated())
         stop("Error update_kp: No k.p states of this carrier in the cluster.");
@@ -354,6 +358,7 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
     // of the point, each thread assembling and solving in its own entry of
     // the sparse and linked-list tables (its thread number) and its own
     // buffer. Every point writes only its own slots of the record.
+    before_loop.reset();
     mod_parallel::call_omp_set_num_threads(threads);
     recreate_tables(0, threads - 1);
     for (int b = 1; b <= u.num_bc_sets; ++b) {

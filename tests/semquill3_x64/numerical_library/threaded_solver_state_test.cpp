@@ -301,4 +301,22 @@ TEST_F(ThreadedLoops, RegionsInsideTheLoopRunOnOneThread) {
     EXPECT_EQ(inner, (std::vector<int>{1, 1, 1, 1}));
 }
 
+// The steps before a loop run as on one thread and give the thread count
+// back at their end.
+TEST_F(ThreadedLoops, CallingThreadOnlyBeforeTheLoop) {
+    omp_set_num_threads(4);
+    {
+        const static_loop::calling_thread_only before;
+        EXPECT_EQ(thread_region::team_limit(), 1);
+        int team = 0;
+#pragma omp parallel
+        {
+#pragma omp atomic
+            ++team;
+        }
+        EXPECT_EQ(team, 1);
+    }
+    EXPECT_EQ(thread_region::team_limit(), 4);
+}
+
 } // namespace
