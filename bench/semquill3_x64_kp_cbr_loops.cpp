@@ -12,31 +12,24 @@
 // best of its rounds: on a shared machine the best time is the one least
 // disturbed by other work. Prints the load average beside the figures.
 // Usage: bench_semquill3_x64_kp_cbr_loops [rounds]
-#include "CBR/allocate_cbr.hpp"
-#include "CBR/cbr_data.hpp"
 #include "CBR/cbr_routine.hpp"
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
-#include "control_routines/control_numeric.hpp"
-#include "grid_and_geometry/gitter.hpp"
-#include "input_parser/common_input_parser/module_common_masks.hpp"
-#include "input_parser/constants_and_scaling.hpp"
 #include "main/main_program.hpp"
 
+#include "sq3_cbr_energy_device.hpp"
 #include "sq3_scratch_dir.hpp"
 #include "sq3_whole_run.hpp"
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <numbers>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -44,7 +37,6 @@
 
 namespace {
 
-namespace cc = sq3::control_cbr;
 namespace cm = sq3::cbr_mod;
 namespace ssm = sq3::system_specific_module;
 
@@ -149,85 +141,10 @@ bool kp_update(int rounds) {
 }
 
 // (b) The device of the CBR energy-loop benchmark.
-constexpr int nx = 100, ny = 50, modes = 10;
-constexpr double pi = std::numbers::pi;
-double psi_x(int n, int x) {
-    return n == 0 ? std::sqrt(1.0 / nx) : std::sqrt(2.0 / nx) * std::cos(n * pi * (x - 0.5) / nx);
-}
-double psi_y(int m, int y) {
-    return std::sqrt(2.0 / (ny + 1)) * std::sin(m * pi * y / (ny + 1));
-}
-
-void install_cbr(int states, int energies) {
-    sq3::run_state::reset_all();
-    sq3::derived_constants::h2b2m_evaa2 = 3.80998212;
-    sq3::module_common_masks::domain_dimension = 2;
-    sq3::control_numeric::cbr_arccosc = "arccos";
-    const double t = 3.80998212 / 0.067 / 25.0;
-    cc::calculatecbr_dos_l = true;
-    cc::num_leads = 2;
-    cc::dim_mat = 2 * modes;
-    cc::main_qr_num = 1;
-    cc::num_energy_gridpoints = energies;
-    cc::num_eigenvectors_used.allocate({3}, states);
-    cm::total_num_sg = 1;
-    cm::devicegridpoints = nx * ny;
-    cm::maxval_num_modes = modes;
-    struct level {
-        double e;
-        int n, m;
-    };
-    std::vector<level> levels;
-    for (int n = 0; n < nx; ++n)
-        for (int m = 1; m <= ny; ++m)
-            levels.push_back(
-                {2 * t * (1 - std::cos(n * pi / nx)) + 2 * t * (1 - std::cos(m * pi / (ny + 1))), n, m});
-    std::partial_sort(levels.begin(), levels.begin() + states, levels.end(),
-                      [](const level& a, const level& b) { return a.e < b.e; });
-    cm::main_eigenvaluesm.allocate({states, 1});
-    cm::main_eigenvectorsm.allocate({nx * ny, states, 1});
-    for (int s = 1; s <= states; ++s) {
-        const auto& l = levels[static_cast<std::size_t>(s - 1)];
-        cm::main_eigenvaluesm(s, 1) = l.e;
-        for (int y = 1; y <= ny; ++y)
-            for (int x = 1; x <= nx; ++x)
-                cm::main_eigenvectorsm(x + nx * (y - 1), s, 1) = psi_x(l.n, x) * psi_y(l.m, y);
-    }
-    cm::cbr_leadv.assign(2, {});
-    for (int lead = 1; lead <= 2; ++lead) {
-        auto& l = cm::lead(lead);
-        const int x = lead == 1 ? 1 : nx;
-        l.num_contact_points = ny;
-        l.contact_spacing = 5e-10;
-        l.num_modes_used.allocate({3}, modes);
-        l.effective_massv.allocate({1}, 0.067);
-        l.mode_energiesm.allocate({modes, 1});
-        l.projectionsm.allocate({modes, states, 1});
-        for (int k = 1; k <= modes; ++k) {
-            l.mode_energiesm(k, 1) = 2 * t * (1 - std::cos(k * pi / (ny + 1)));
-            for (int s = 1; s <= states; ++s) {
-                double sum = 0;
-                for (int y = 1; y <= ny; ++y)
-                    sum += psi_y(k, y) * cm::main_eigenvectorsm(x + nx * (y - 1), s, 1);
-                l.projectionsm(k, s, 1) = sum;
-            }
-        }
-        l.lead_ldosm.allocate({nx * ny, energies, 1});
-        l.lead_integrated_ldosm.allocate({1, energies});
-    }
-    cm::transmissionm.allocate({1, 2, 2, energies});
-    sq3::allocate_cbr_mod::set_identitymatrixm(cc::dim_mat);
-    const double lo = 0.005, hi = 0.3;
-    sq3::allocate_cbr_mod::allocateenergygridcbr(energies, lo + (hi - lo) / (3.0 * energies), hi);
-    sq3::gitter::qcv.allocate({1});
-    sq3::gitter::qcv(1).norm_sgv.allocate({nx * ny}, 0.25e-18);
-    sq3::allocate_cbr_mod::allocatepsih0_v(states, cc::dim_mat);
-    sq3::mod_cbr_routine::projecteigenvectors_to_reduced(1, cm::psih0_v);
-}
-
 void cbr_loop(int rounds) {
     constexpr int states = 300, energies = 500;
-    install_cbr(states, energies);
+    sq3::run_state::reset_all();
+    bench_support::cbr_device::install(states, energies);
     pair_of_times t;
     {
         sq3::out::capture quiet;
@@ -235,7 +152,8 @@ void cbr_loop(int rounds) {
     }
     std::printf("CBR energy loop with LDOS (%d x %d nodes, 2 leads x %d modes, %d states, %d energies):\n"
                 "  1 thread %.3f s, 4 threads %.3f s, ratio %.2f; T(E_last) = %.4f\n",
-                nx, ny, modes, states, energies, t.one, t.four, t.one / t.four,
+                bench_support::cbr_device::nx, bench_support::cbr_device::ny,
+                bench_support::cbr_device::modes, states, energies, t.one, t.four, t.one / t.four,
                 cm::transmissionm(1, 1, 2, energies));
 }
 

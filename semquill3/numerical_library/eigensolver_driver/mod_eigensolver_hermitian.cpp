@@ -49,23 +49,15 @@ struct generator {
     }
 };
 
-// The reset of the run restarts the generators of every thread: each
-// thread's generator notes the reset count it was started under and starts
-// afresh at its next draw once the count has moved on.
-std::atomic<long long> generator_resets{0};
-
 template <class T> generator& generator_of() {
     thread_local generator g;
-    thread_local long long started_under = 0;
-    const long long now = generator_resets.load();
-    if (started_under != now) {
-        g = {};
-        started_under = now;
-    }
     return g;
 }
 
-const run_state::registrar registered_generators{[] { ++generator_resets; }};
+const run_state::registrar registered_generators{[] {
+    generator_of<cplx>() = {};
+    generator_of<double>() = {};
+}};
 
 double re(double x) {
     return x;
