@@ -17,6 +17,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
+#include "numerical_library/parallel/static_loop.hpp"
 #include "numerical_library/timetest.hpp"
 #include "output/control_output.hpp"
 #include "output/field_text.hpp"
@@ -388,37 +389,53 @@ void parallelcbr(int isg) {
     const int n = cc::num_energy_gridpoints;
     const int leads = cc::num_leads;
     const int interval = n <= 1000 ? 10 : n <= 10000 ? 100 : 1000;
-    mod_parallel::call_omp_set_num_threads(std::max(1, system_specific_module::numberofthreads));
-    // The arrays of one point, made once for the loop; every point fills them
-    // anew and copies them into its own slot k.
-    mod_cbr_core::core_work work;
-    array2<double> transmission_ijm, localdosm;
-    transmission_ijm.allocate({leads, leads});
-    localdosm.allocate({cm::devicegridpoints, leads});
-    std::vector<double> dosv(static_cast<std::size_t>(leads), 0.0);
-    for (int k = 1; k <= n; ++k) {
-        if (k % interval == 0)
-            out::write("(A,I7,A,I7,A,I2,A)", {" k = ", k, " of num-energy-steps + 1 = ", n, " (",
-                                              static_cast<int>(static_cast<double>(k) / n * 100.0), " %)"});
-        const double energy = cm::energygridv(k);
-        const int id = mod_parallel::getthreadid();
-        if (k == 1 && id == 0)
-            out::write("(A,I5)", {" OMP_GET_NUM_THREADS = ", mod_parallel::getnumberthreads()});
-        if (control_numeric::debugl)
-            out::write("(A,I5,A,F12.3,A,I4,A)",
-                       {" k = ", k, ": energy(k) = ", energy, " eV (thread ", id, ")"});
-        mod_cbr_core::cbr_core(isg, energy, k == 1, transmission_ijm, &localdosm, dosv, work);
-        for (int j = 1; j <= leads; ++j)
-            for (int i = 1; i <= leads; ++i)
-                cm::transmissionm(isg, i, j, k) = transmission_ijm(i, j);
-        for (int l = 1; l <= leads; ++l) {
-            auto& lead = cm::lead(l);
-            auto& ldos = lead.ldosm();
-            for (int g = 1; g <= cm::devicegridpoints; ++g)
-                ldos(g, k, isg) = localdosm(g, l);
-            lead.dosm()(isg, k) = at1(dosv, l);
-        }
-    }
+    const int threads = std::max(1, system_specific_module::numberofthreads);
+    mod_parallel::call_omp_set_num_threads(threads);
+    // The energies in contiguous blocks, one per thread. Each thread makes
+    // the arrays of one point once for its block (thread t at index t + 1);
+    // every point fills them anew and copies them into its own slot k of the
+    // shared results, so no two threads write the same element.
+    struct point_arrays {
+        mod_cbr_core::core_work work;
+        array2<double> transmission_ijm, localdosm;
+        std::vector<double> dosv;
+    };
+    std::vector<point_arrays> arrays(static_cast<std::size_t>(threads));
+    static_loop::run(
+        n,
+        [&](int t, int) {
+            point_arrays& a = at1(arrays, t + 1);
+            a.transmission_ijm.allocate({leads, leads});
+            a.localdosm.allocate({cm::devicegridpoints, leads});
+            a.dosv.assign(static_cast<std::size_t>(leads), 0.0);
+        },
+        [&](int k, int t) {
+            point_arrays& a = at1(arrays, t + 1);
+            // The percentage in two columns, 100 in three.
+            if (k % interval == 0) {
+                const int percent = static_cast<int>(static_cast<double>(k) / n * 100.0);
+                out::write(percent < 100 ? "(A,I7,A,I7,A,I2,A)" : "(A,I7,A,I7,A,I3,A)",
+                           {" k = ", k, " of num-energy-steps + 1 = ", n, " (", percent, " %)"});
+            }
+            const double energy = cm::energygridv(k);
+            const int id = mod_parallel::getthreadid();
+            if (k == 1 && id == 0)
+                out::write("(A,I5)", {" OMP_GET_NUM_THREADS = ", mod_parallel::getnumberthreads()});
+            if (control_numeric::debugl)
+                out::write("(A,I5,A,F12.3,A,I4,A)",
+                           {" k = ", k, ": energy(k) = ", energy, " eV (thread ", id, ")"});
+            mod_cbr_core::cbr_core(isg, energy, k == 1, a.transmission_ijm, &a.localdosm, a.dosv, a.work);
+            for (int j = 1; j <= leads; ++j)
+                for (int i = 1; i <= leads; ++i)
+                    cm::transmissionm(isg, i, j, k) = a.transmission_ijm(i, j);
+            for (int l = 1; l <= leads; ++l) {
+                auto& lead = cm::lead(l);
+                auto& ldos = lead.ldosm();
+                for (int g = 1; g <= cm::devicegridpoints; ++g)
+                    ldos(g, k, isg) = a.localdosm(g, l);
+                lead.dosm()(isg, k) = at1(a.dosv, l);
+            }
+        });
 }
 
 } // namespace sq3::mod_parallelcbr

@@ -9,8 +9,8 @@
 
 namespace sq3::mod_test_time {
 
-double time_init = 0.0;
-std::int64_t systemtime_init = 0;
+thread_local double time_init = 0.0;
+thread_local std::int64_t systemtime_init = 0;
 double sq3_time_init = 0.0;
 std::int64_t sq3_systemtime_init = 0;
 

@@ -10,10 +10,12 @@
 
 namespace sq3::mod_test_time {
 
-extern double time_init;                 // start of the local CPU clock, s
-extern std::int64_t systemtime_init;     // start of the local wall clock, ticks
-extern double sq3_time_init;             // start of the global CPU clock, s
-extern std::int64_t sq3_systemtime_init; // start of the global wall clock, ticks
+// The local pair exists once per thread, so that solves running at the same
+// time on several threads each report their own span.
+extern thread_local double time_init;             // start of the local CPU clock, s
+extern thread_local std::int64_t systemtime_init; // start of the local wall clock, ticks
+extern double sq3_time_init;                      // start of the global CPU clock, s
+extern std::int64_t sq3_systemtime_init;          // start of the global wall clock, ticks
 
 // Puts every value of the module back to its value at program start.
 void reset();

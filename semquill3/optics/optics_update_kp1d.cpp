@@ -21,6 +21,7 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
+#include "numerical_library/parallel/static_loop.hpp"
 #include "numerical_library/timetest.hpp"
 #include "optics/mod_generate_optics1d.hpp"
 #include "optics/read_save_optics.hpp"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 namespace sq3::mod_optics_update_kp1d {
 
@@ -61,20 +63,30 @@ std::string joined(const qs::kp_solution& r) {
     return s;
 }
 
-// What the solves of one optics update share.
+// What the solves of one optics update share; during the k loop only read.
 struct update {
     int num_qc = 0;
     int n_points = 0, N = 0;
     std::string kind_kp, form;
     std::vector<std::string> boundary;
-    optics_states states;    // the work arrays of one point, sized once
-    farray<cplx, 2> matrixm; // the assembly's buffer, refilled at every point
 };
 
-// One k-parallel point: assembly, solve, and on the first pass the numbers
-// of states per point; otherwise the point's states into the store.
-void calculate_kp_par(update& u, int ik, double kx, double ky, double kz, bool first_pass, bool verbose,
-                      int thread) {
+// The work arrays of the solves of one thread, sized at its first point and
+// refilled at every further one.
+struct thread_work {
+    optics_states states;
+    farray<cplx, 2> matrixm; // the assembly's buffer
+    // The spinors of the kept states of the last point (8, grid points,
+    // max_num_el1d or max_num_hl1d), the record the thread writes.
+    farray<cplx, 3> spinor_elm, spinor_hlm;
+};
+
+// One k-parallel point on the thread that owns w and the table entries
+// `thread`: assembly, solve, and on the first pass the numbers of states per
+// point; otherwise the point's eigenvalues and state counts into the store
+// (its own slots ik) and the spinors of its kept states into w's buffers.
+void calculate_kp_par(const update& u, thread_work& w, int ik, double kx, double ky, double kz,
+                      bool first_pass, bool verbose, int thread) {
     mod_update_kp::print_k_vector(kx, ky, kz, false);
     test_time::initialize_cpu_time();
     test_time::initialize_system_time();
@@ -87,11 +99,11 @@ void calculate_kp_par(update& u, int ik, double kx, double ky, double kz, bool f
     // The assembly returns the band form of "laband" already cut to its
     // B rows, and under "iterat" keeps the matrix in the thread's slot.
     std::vector<double> diagv;
-    mod_setup_kp_mat::setup_kp_matrix(thread, u.num_qc, kx, ky, kz, u.boundary, u.form, verbose, u.matrixm,
+    mod_setup_kp_mat::setup_kp_matrix(thread, u.num_qc, kx, ky, kz, u.boundary, u.form, verbose, w.matrixm,
                                       diagv);
     optics_calculate_kp_eigenvalues(thread, u.n_points, u.num_qc, o1::e_max_states1d, o1::e_min_states1d,
-                                    u.kind_kp, u.boundary, verbose, u.matrixm, diagv, u.states);
-    const auto& s = u.states;
+                                    u.kind_kp, u.boundary, verbose, w.matrixm, diagv, w.states);
+    const auto& s = w.states;
     if (first_pass) {
         out::write("(I5,A)",
                    {s.n_hl, " hole     eigenvalues within energy interval [e-min-state,e-max-state]"});
@@ -113,14 +125,16 @@ void calculate_kp_par(update& u, int ik, double kx, double ky, double kz, bool f
             el.eigenvaluesv(m, 1, 1, ik) = at1(s.eigenvalue_elv, m);
         for (int m = 1; m <= m_hl; ++m)
             hl.eigenvaluesv(m, 1, 1, ik) = at1(s.eigenvalue_hlv, m);
-        const auto copy = [&](const farray<cplx, 3>& from, int count, qs::kp_solution& to) {
+        // The states beyond the point's own count stay zero in the record.
+        const auto copy = [&](const farray<cplx, 3>& from, int count, farray<cplx, 3>& to) {
+            to.fill(cplx{});
             for (int m = 1; m <= count; ++m)
                 for (int p = 1; p <= u.n_points; ++p)
                     for (int c = 1; c <= 8; ++c)
-                        to.spinorm(c, p, m, 1, 1, 1) = from(c, p, m);
+                        to(c, p, m) = from(c, p, m);
         };
-        if (u.kind_kp == "8x8") copy(s.spinor_elm, m_el, el);
-        copy(s.spinor_hlm, m_hl, hl);
+        if (u.kind_kp == "8x8") copy(s.spinor_elm, m_el, w.spinor_elm);
+        copy(s.spinor_hlm, m_hl, w.spinor_hlm);
     }
     test_time::get_cpu_time();
     test_time::get_system_time();
@@ -348,11 +362,18 @@ void optics_update_kp1d(int num_qc, std::span<const double> phiv) {
     box_int_routines::setperiodiclength_global(num_qc, views, false);
 
     const bool reading = co::readindataforopticsl;
+    const int threads = std::max(1, system_specific_module::numberofthreads);
+    // The zone-centre solve on the calling thread alone, as on one thread.
+    std::optional<static_loop::calling_thread_only> before_loop;
+    before_loop.emplace();
+    // The work arrays of every thread, the zone-centre solve using thread 0's.
+    std::vector<thread_work> work;
     if (!reading) {
         out::print({"Solve k.p Hamiltonian once for k_par = 0 to get maximum number of eigenvalues."});
         out::line(" Calculate k.p eigenstates for ...");
-        u.states.size_for(u.n_points, u.N);
-        calculate_kp_par(u, 1, 0.0, 0.0, 0.0, true, true, 1);
+        work.resize(static_cast<std::size_t>(threads));
+        at1(work, 1).states.size_for(u.n_points, u.N);
+        calculate_kp_par(u, at1(work, 1), 1, 0.0, 0.0, 0.0, true, true, 1);
         mod_generate_optics1d::allocate_kp_optics_1d(o1::num_k_points1d, o1::max_num_el1d, o1::max_num_hl1d,
                                                      u.n_points);
     }
@@ -404,25 +425,36 @@ void optics_update_kp1d(int num_qc, std::span<const double> phiv) {
         return;
     }
 
-    const int threads = std::max(1, system_specific_module::numberofthreads);
+    before_loop.reset();
     o1::numberofthreadsforoutput = threads;
     mod_parallel::call_omp_set_num_threads(threads);
     read_and_save_optics::open_spinor1d(15, 16, co::opticsdirectoryc, threads, "write");
     mod_update_kp::recreate_tables(0, threads - 1);
-    std::vector<int> counter(static_cast<std::size_t>(threads), 0);
+    // Records written so far by each thread (thread t at index t + 1).
+    std::vector<int> recordcountv(static_cast<std::size_t>(threads), 0);
     if (o1::k_parallel_tablev.allocated())
         stop("Error optics_update_kp1D: k_parallel_tableV allocated twice.");
     o1::k_parallel_tablev.allocate({o1::num_k_points1d}, {});
-    for (int ik = 1; ik <= o1::num_k_points1d; ++ik) {
+    // The spinor buffer of every thread, of the shape of the cluster's slot.
+    for (auto& w : work) {
+        w.spinor_elm.allocate({8, u.n_points, std::max(o1::max_num_el1d, 0)}, cplx{});
+        w.spinor_hlm.allocate({8, u.n_points, std::max(o1::max_num_hl1d, 0)}, cplx{});
+    }
+    // The k points in contiguous blocks, one per thread; thread t writes its
+    // records 1, 2, ... to its own files and notes in the table where each of
+    // its points went.
+    static_loop::run(o1::num_k_points1d, [&](int ik, int) {
         const int t = mod_parallel::getthreadid();
-        const int r = ++counter.at(static_cast<std::size_t>(t));
+        thread_work& w = at1(work, t + 1);
+        const int r = ++at1(recordcountv, t + 1);
         o1::k_parallel_tablev(ik) = {t, r};
         const auto k = mod_update_sg::get_kxkykz_values_of_k_vector("kp", charge, num_qc, 0, 1, ik);
         out::write("(A,I6,A,I6,A)",
                    {" Calculate k.p eigenstates for k_parallel = ", ik, " of ", o1::num_k_points1d, ":"});
-        calculate_kp_par(u, ik, k.kx, k.ky, k.kz, false, false, t);
-        read_and_save_optics::save_spinor1d(15, 16, r, t);
-    }
+        calculate_kp_par(u, w, ik, k.kx, k.ky, k.kz, false, false, t);
+        read_and_save_optics::save_spinor1d(15, 16, r, t, w.spinor_elm, w.spinor_hlm);
+    });
+    work.clear();
     mod_update_kp::recreate_tables(1, 1);
     out::line(" DONE calculating (k_parallel,k_SL) points.");
     read_and_save_optics::save_eigenvalues1d(co::opticsdirectoryc, threads);

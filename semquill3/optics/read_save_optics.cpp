@@ -64,15 +64,15 @@ std::uint64_t little_endian(std::uint64_t v) {
     return v;
 }
 
-// The spinors of the store (8 components, n grid points, M states) as the
-// bytes of one record, and back.
-void to_record(const farray<cplx, 6>& s, int n, int m, std::vector<unsigned char>& bytes) {
+// The spinors spinor(c, p, j) (8 components, n grid points, M states) as
+// the bytes of one record, and back.
+template <class Spinor> void to_record(Spinor spinor, int n, int m, std::vector<unsigned char>& bytes) {
     bytes.resize(static_cast<std::size_t>(128LL * n * m));
     std::size_t at = 0;
     for (int j = 1; j <= m; ++j)
         for (int p = 1; p <= n; ++p)
             for (int c = 1; c <= 8; ++c) {
-                const cplx v = s(c, p, j, 1, 1, 1);
+                const cplx v = spinor(c, p, j);
                 for (double part : {v.real(), v.imag()}) {
                     const std::uint64_t u = little_endian(std::bit_cast<std::uint64_t>(part));
                     std::memcpy(bytes.data() + at, &u, 8);
@@ -176,13 +176,18 @@ void open_spinor1d(int unit_el, int unit_hl, std::string_view directory, int num
     }
 }
 
-void save_spinor1d(int unit_el, int unit_hl, int record, int thread) {
+namespace {
+
+// Writes the spinors el(c, p, j) and hl(c, p, j) of the kept states as
+// record `record` of the files of thread `thread`.
+template <class Spinor>
+void save_record(int unit_el, int unit_hl, int record, int thread, Spinor el, Spinor hl) {
     const int n = n_points();
     std::vector<unsigned char> bytes;
-    auto save = [&](int unit, int carrier, int m) {
+    auto save = [&](int unit, Spinor spinor, int m) {
         bool ok = m > 0;
         if (ok) {
-            to_record(states(carrier).spinorm, n, m, bytes);
+            to_record(spinor, n, m, bytes);
             ok = write_record(unit, record, bytes);
         }
         if (ok) return;
@@ -197,8 +202,26 @@ void save_spinor1d(int unit_el, int unit_hl, int record, int thread) {
         stop();
     };
     if (o1::kind_kp_opticsc != "6x6" && o1::kind_kp_opticsc != "8x8") return;
-    save(unit_hl + 2 * thread, 2, o1::max_num_hl1d);
-    if (o1::kind_kp_opticsc == "8x8") save(unit_el + 2 * thread, 1, o1::max_num_el1d);
+    save(unit_hl + 2 * thread, hl, o1::max_num_hl1d);
+    if (o1::kind_kp_opticsc == "8x8") save(unit_el + 2 * thread, el, o1::max_num_el1d);
+}
+
+} // namespace
+
+void save_spinor1d(int unit_el, int unit_hl, int record, int thread) {
+    const auto slot = [](int carrier) {
+        const farray<cplx, 6>* s = &states(carrier).spinorm;
+        return [s](int c, int p, int j) { return (*s)(c, p, j, 1, 1, 1); };
+    };
+    save_record(unit_el, unit_hl, record, thread, slot(1), slot(2));
+}
+
+void save_spinor1d(int unit_el, int unit_hl, int record, int thread, const farray<cplx, 3>& el,
+                   const farray<cplx, 3>& hl) {
+    const auto buffer = [](const farray<cplx, 3>& b) {
+        return [s = &b](int c, int p, int j) { return (*s)(c, p, j); };
+    };
+    save_record(unit_el, unit_hl, record, thread, buffer(el), buffer(hl));
 }
 
 void read_spinor1d(int unit_el, int unit_hl, int k) {

@@ -7,6 +7,9 @@
 // 32-bit length frames).
 #pragma once
 
+#include "numerical_library/farray.hpp"
+
+#include <complex>
 #include <string>
 #include <string_view>
 
@@ -30,8 +33,12 @@ void read_eigenvalues1d(std::string_view directory, int& num_threads);
 void open_spinor1d(int unit_el, int unit_hl, std::string_view directory, int num_threads,
                    std::string_view mode);
 // Writes the states of the point in hand as record `record` of the files of
-// thread `thread`.
+// thread `thread`: from the optics cluster's spinor slot of the store, or
+// from the thread's own buffers el and hl (8, grid points, states), of which
+// the first max_num_el1d / max_num_hl1d states go into the record.
 void save_spinor1d(int unit_el, int unit_hl, int record, int thread);
+void save_spinor1d(int unit_el, int unit_hl, int record, int thread,
+                   const farray<std::complex<double>, 3>& el, const farray<std::complex<double>, 3>& hl);
 // Loads the record of k-parallel point k (through the table) into the store.
 void read_spinor1d(int unit_el, int unit_hl, int k);
 

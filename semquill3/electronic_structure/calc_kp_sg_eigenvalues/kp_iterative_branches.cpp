@@ -27,6 +27,7 @@
 #include "store_data/physical_data.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -63,11 +64,15 @@ struct pass_arrays {
     }
 };
 
-double& stored_factor(const kp_solve& s) {
+// The cluster's factor of the number of states an 8x8 pass asks for, which
+// a pass adapts for the next solve of the cluster. The solves of the k
+// points of one cluster may run on several threads, so it is read and
+// written as a whole value.
+std::atomic_ref<double> stored_factor(const kp_solve& s) {
     const std::size_t carrier = s.chargeC == "el" ? 0 : 1;
-    return quantum_solutions::kpchargev[carrier]
-        .qcv.at(static_cast<std::size_t>(s.num_qc - 1))
-        .mult_num_ev_arnoldi;
+    return std::atomic_ref<double>(quantum_solutions::kpchargev[carrier]
+                                       .qcv.at(static_cast<std::size_t>(s.num_qc - 1))
+                                       .mult_num_ev_arnoldi);
 }
 
 // Real part of diagonal entry i of the stored matrix minus e / diagV(i)^2:
@@ -168,7 +173,7 @@ void arpack_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 
     const double tol = tolerance_of(s);
     const bool electrons = s.chargeC == "el";
     shift_diagonal(s, s.E_separate);
-    double factor = stored_factor(s), c = 0;
+    double factor = stored_factor(s).load(), c = 0;
     for (;;) {
         shift_diagonal(s, c);
         const int n = static_cast<int>((s.num_ev + s.moreev) * factor);
@@ -213,7 +218,7 @@ void arpack_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx, 
             const double kept = factor - numeric_control::dec_num_ev_arnoldi + 0.1;
             const double inverse = 1 / p;
             const double next = std::isnan(inverse) ? kept : std::max(inverse, kept);
-            stored_factor(s) = next;
+            stored_factor(s).store(next);
             out::write(
                 "(A,F9.6)",
                 {" Number of eigenvalues to be calculated reduced: New number of eigenvalues = ", next});
@@ -304,7 +309,7 @@ void davidson_8x8(const kp_solve& s, std::span<double> eigenvaluesV, farray<cplx
     sparse_matrix_rout::shiftsparsematrix_c(shift, s.id);
     const cplx t(E_separate2, 0);
     pc::setup_david_precond_jac_c(t, s.id);
-    double factor = stored_factor(s);
+    double factor = stored_factor(s).load();
     const int limit = davidson_pass_limit(s.N);
     int n = s.num_ev, count = 0, previous_n = 0;
     for (;;) {

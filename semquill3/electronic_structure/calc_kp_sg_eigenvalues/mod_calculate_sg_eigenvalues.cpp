@@ -54,7 +54,7 @@ const run_state::registrar registered{reset};
 
 namespace sq3::mod_calculate_sg_eigenvalues {
 
-int unconverged_solves = 0;
+std::atomic<int> unconverged_solves{0};
 
 namespace {
 

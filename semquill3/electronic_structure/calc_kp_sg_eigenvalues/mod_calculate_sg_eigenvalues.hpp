@@ -14,6 +14,7 @@
 
 #include "numerical_library/farray.hpp"
 
+#include <atomic>
 #include <complex>
 #include <span>
 #include <string>
@@ -34,8 +35,9 @@ void reset();
 namespace sq3::mod_calculate_sg_eigenvalues {
 
 // Iterative eigen solves of the run that left wanted pairs unconverged
-// (ARPACK, Jacobi-Davidson); reported at the end of the run.
-extern int unconverged_solves;
+// (ARPACK, Jacobi-Davidson); reported at the end of the run. Counted by the
+// solves of every thread.
+extern std::atomic<int> unconverged_solves;
 
 void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int num_deg, int num_ev,
                               std::string_view chargeC, std::span<const double> phiV, double kx, double ky,

@@ -25,6 +25,7 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
+#include "numerical_library/parallel/static_loop.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix.hpp"
 #include "numerical_library/timetest.hpp"
@@ -35,6 +36,7 @@
 #include <complex>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace sq3::mod_update_kp {
@@ -58,7 +60,6 @@ struct update_state {
     std::string separation_model;
     array2<double> pot_condm, pot_valm;
     std::vector<double> separationenergyedgev;
-    farray<cplx, 2> matrixm; // the assembly's buffer, refilled at every k vector
 };
 
 // The boundary kinds of the simulated directions for a boundary variant.
@@ -77,9 +78,15 @@ std::vector<std::string> boundary_kinds(const qs::kp_solution& rec, int num_qc, 
 }
 
 // The solve at one k vector (kpar, K) of one boundary variant, filed into
-// the record; the zone-centre solve also finds the separation edge.
-void calculate_kp_par(update_state& u, int dim_boundary, int kpar, int K, double kx, double ky, double kz,
-                      const std::vector<std::string>& kinds, bool zone_centre, bool verbose, int id) {
+// the record; the zone-centre solve also finds the separation edge. matrixm
+// is the assembly's dense or band buffer of the calling thread, refilled at
+// every k vector; id is the thread's entry of the sparse and linked-list
+// tables. Away from the zone centre the solve only reads u and writes the
+// eigenvalues and spinors of its own point (kpar, K), so the points of
+// different k-parallel indices may run on different threads.
+void calculate_kp_par(update_state& u, farray<cplx, 2>& matrixm, int dim_boundary, int kpar, int K, double kx,
+                      double ky, double kz, const std::vector<std::string>& kinds, bool zone_centre,
+                      bool verbose, int id) {
     auto& rec = at1(at1(qs::kpchargev, u.charge).qcv, u.num_qc);
     const int n = u.num_ev, G = u.n_grid, nb = u.bands.N, f = u.bands.first;
     const int N = nb * G;
@@ -98,7 +105,6 @@ void calculate_kp_par(update_state& u, int dim_boundary, int kpar, int K, double
     // buffer comes as its (kd + 1) x N band and needs no compaction.
     if (u.form == "lapack")
         memorymanagement::printrequiredmemory(std::int64_t{N} * N, "COMPLEX", "Allocate Hamiltonian matrix:");
-    farray<cplx, 2>& matrixm = u.matrixm;
     mod_setup_kp_mat::setup_kp_matrix(id, u.num_qc, kx, ky, kz, kinds, u.form, verbose, matrixm, diagv);
 
     // The spinors kept at this slot start the iterative solvers.
@@ -272,6 +278,9 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
         stop("Error update_kp: chargeC ill-defined.");
     u.chargec = std::string(chargec);
     const potential_copy phi_kp(phiv);
+    // The steps before the k loop on the calling thread alone, as on one thread.
+    std::optional<static_loop::calling_thread_only> before_loop;
+    before_loop.emplace();
     auto& records = at1(qs::kpchargev, u.charge).qcv;
     if (static_cast<int>(records.size()) < num_qc || !at1(records, num_qc).eigenvaluesv.allocated())
         stop("Error update_kp: No k.p states of this carrier in the cluster.");
@@ -292,10 +301,13 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
 
     // 4. Zone-centre solves.
     u.separationenergyedgev.assign(static_cast<std::size_t>(u.n_grid), 0.0);
+    const int threads = std::max(1, system_specific_module::numberofthreads);
+    // One assembly buffer per thread, the zone-centre solves using thread 0's.
+    std::vector<farray<cplx, 2>> matrices(static_cast<std::size_t>(threads));
     for (int b = 1; b <= u.num_bc_sets; ++b) {
         const auto kinds = boundary_kinds(rec, num_qc, b, true);
         out::write("(A,A2,A)", {" Calculate k.p eigenstates (", u.chargec, ") for ..."});
-        calculate_kp_par(u, b, 1, 1, 0.0, 0.0, 0.0, kinds, true, true, 1);
+        calculate_kp_par(u, at1(matrices, 1), b, 1, 1, 0.0, 0.0, 0.0, kinds, true, true, 1);
     }
     u.pot_condm.deallocate();
     u.pot_valm.deallocate();
@@ -341,13 +353,18 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
         out::print({"Number of eigenvalues to be calculated changed to: ", rec.num_max_ev});
     }
 
-    // 7. The other k vectors, one assembly store per thread.
-    const int threads = std::max(1, system_specific_module::numberofthreads);
+    // 7. The other k vectors on the threads: the k-parallel points in
+    // contiguous blocks, every superlattice vector of a point on the thread
+    // of the point, each thread assembling and solving in its own entry of
+    // the sparse and linked-list tables (its thread number) and its own
+    // buffer. Every point writes only its own slots of the record.
+    before_loop.reset();
     mod_parallel::call_omp_set_num_threads(threads);
     recreate_tables(0, threads - 1);
     for (int b = 1; b <= u.num_bc_sets; ++b) {
         const auto kinds = boundary_kinds(rec, num_qc, b, false);
-        for (int kpar = 1; kpar <= rec.num_kpar; ++kpar)
+        static_loop::run(rec.num_kpar, [&](int kpar, int) {
+            const int t = mod_parallel::getthreadid();
             for (int K = 1; K <= rec.num_k_sl_points; ++K) {
                 if (kpar == 1 && K == 1) continue;
                 const auto k =
@@ -361,9 +378,10 @@ void update_kp(int num_qc, std::span<const double> phiv, std::string_view charge
                 if (kpar != 1)
                     out::write("(A,I6,A,I6,A)", {" Calculate k.p eigenstates for k_parallel = ", kpar, " of ",
                                                  rec.num_kpar, ":"});
-                calculate_kp_par(u, b, kpar, K, k.kx, k.ky, k.kz, kinds, false, false,
-                                 mod_parallel::getthreadid());
+                calculate_kp_par(u, at1(matrices, t + 1), b, kpar, K, k.kx, k.ky, k.kz, kinds, false, false,
+                                 t);
             }
+        });
     }
     recreate_tables(1, 1);
     if (!(dim == 3 && !superlattice::superlatticel()))

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace sq3::mod_setup_kp_mat {
@@ -62,6 +63,9 @@ bool present(cplx v) {
 void bad_mode() {
     stop("Error set_matrix: modeC ill-defined.");
 }
+
+// Held while a k.p matrix is written to the debug files.
+std::mutex dump_lock;
 
 enum class task { list, count, save };
 enum class scheme { finite_differences, finitedifference1d, box };
@@ -480,12 +484,17 @@ void setup_kp_matrix(int id, int num_qc, double kx, double ky, double kz,
 
     const std::string stem = std::string(trimmed(control_output::debugdirectoryc)) + dimension::dimensionc +
                              "sparse_matrix_" + band_kpC + "kp";
+    // The dump files have fixed names: assemblies on several threads write
+    // them one at a time, each dump whole.
     if (a.form == "iterat") {
         sparse_matrix_rout::finish_filling_sparse_matrix(id);
         sparse_matrix_rout::check_sparse_matrix(sparse_matrix::sparsev(id).ija);
-        if (system_specific_module::debuglevel >= 200)
+        if (system_specific_module::debuglevel >= 200) {
+            const std::lock_guard<std::mutex> hold(dump_lock);
             sparskit_complex::print_sparse_matrix_complex(n, stem, true, id);
+        }
     } else if (system_specific_module::debuglevel >= 200) {
+        const std::lock_guard<std::mutex> hold(dump_lock);
         write_dense_matrix_dump(stem, a.form, matrixM);
     }
 }

@@ -4,6 +4,18 @@
 
 #include <complex>
 #include <cstddef>
+#include <mutex>
+
+namespace sq3::arpack_entries {
+
+// ARPACK keeps the state of a solve between its reverse-communication calls
+// (and its counters and timers) in static storage, so two solves must never
+// run at the same time. Every solve, from its first iteration call to its
+// extraction, holds this lock; solves started on several threads run one
+// after the other, each with unchanged results.
+std::mutex& solve_lock();
+
+} // namespace sq3::arpack_entries
 
 // Fortran entries, hidden string lengths last.
 extern "C" {

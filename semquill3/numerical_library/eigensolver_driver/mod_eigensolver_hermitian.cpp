@@ -15,7 +15,7 @@
 
 namespace sq3::mod_eigensolver_hermitian {
 
-long long rayleigh_ritz_solves = 0;
+std::atomic<long long> rayleigh_ritz_solves{0};
 
 namespace {
 

@@ -22,6 +22,7 @@
 
 #include "numerical_library/farray.hpp"
 
+#include <atomic>
 #include <complex>
 #include <functional>
 #include <span>
@@ -57,7 +58,7 @@ void eigensolver_realsym(int n, int nev, std::span<double> ev, farray<double, 2>
                          const inner_callback<double>& inner);
 
 // Number of dense Rayleigh-Ritz solves made since program start (the tests
-// read it to see that nev = 1 needs none).
-extern long long rayleigh_ritz_solves;
+// read it to see that nev = 1 needs none), on every thread.
+extern std::atomic<long long> rayleigh_ritz_solves;
 
 } // namespace sq3::mod_eigensolver_hermitian

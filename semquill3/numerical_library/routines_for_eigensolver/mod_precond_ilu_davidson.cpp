@@ -15,12 +15,12 @@
 
 namespace sq3::mod_precond_ilu_davidson {
 
-std::vector<cplx> davidson_precond_jacv;
-std::vector<double> davidson_precond_jacv_real;
+thread_local std::vector<cplx> davidson_precond_jacv;
+thread_local std::vector<double> davidson_precond_jacv_real;
 
 namespace {
 
-bool allocated_c = false, allocated_r = false;
+thread_local bool allocated_c = false, allocated_r = false;
 
 std::size_t sz(int n) {
     return static_cast<std::size_t>(std::max(n, 0));
@@ -41,7 +41,7 @@ struct band_factor {
     std::vector<lapack_int> ipiv;
     bool active = false;
 };
-band_factor band;
+thread_local band_factor band;
 
 // The widest band factored: beyond it (2D and 3D grids) the factor would
 // cost more than the solve it speeds up, and the diagonal serves.

@@ -13,9 +13,12 @@ namespace sq3::mod_precond_ilu_davidson {
 
 using cplx = std::complex<double>;
 
-// 1 / (a_ii - target) for i = 1..n, of the last set-up.
-extern std::vector<cplx> davidson_precond_jacv;
-extern std::vector<double> davidson_precond_jacv_real;
+// 1 / (a_ii - target) for i = 1..n, of the last set-up. The preconditioner
+// (these vectors, the band factor and the set-up marks) exists once per
+// thread: solves on different matrix ids may run on different threads at
+// the same time, each setting up, applying and freeing its own.
+extern thread_local std::vector<cplx> davidson_precond_jacv;
+extern thread_local std::vector<double> davidson_precond_jacv_real;
 
 // Scales matrix id of the complex (real) table in place to D A D, D = diag(d).
 void transform_sparse_to_ilu(std::span<const double> d, int id);

@@ -1,0 +1,75 @@
+// A loop over the points 1 .. n of equal cost on the threads of a parallel
+// region (thread_region.hpp), with a plain static schedule: thread t of the
+// team takes one contiguous block of points, thread 0 the first, and runs it
+// in ascending order. body(i, t) is called once for every point i with the
+// number t of the thread that runs it (0 .. team - 1). On one thread, and in
+// the one-thread build, the calling thread runs every point in order.
+//
+// A stop (any exception) on one thread ends the loop: the other threads
+// finish the point they are on and take no further one, and after the join
+// the stop goes on to the caller, whose lines of the failing point are
+// printed whole by then.
+#pragma once
+
+#include "numerical_library/parallel/thread_region.hpp"
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include <atomic>
+
+namespace sq3::static_loop {
+
+// While it lives, the parallel regions that the calling thread opens, and
+// with them the kernels of the linear-algebra library (whose OpenMP build
+// takes the OpenMP thread count), run on the calling thread alone; its end
+// gives back the thread count it found. The steps of a threaded routine
+// before its loop run so as in the one-thread build and give the same
+// numbers: the library's threads would change the order of its sums, and
+// with it the basis the dense solvers return for a degenerate pair of states.
+class calling_thread_only {
+  public:
+    calling_thread_only() {
+#ifdef _OPENMP
+        saved_ = omp_get_max_threads();
+        omp_set_num_threads(1);
+#endif
+    }
+    ~calling_thread_only() {
+#ifdef _OPENMP
+        omp_set_num_threads(saved_);
+#endif
+    }
+    calling_thread_only(const calling_thread_only&) = delete;
+    calling_thread_only& operator=(const calling_thread_only&) = delete;
+
+  private:
+    int saved_ = 1;
+};
+
+// Calls setup(t, team) once on every thread of the team before its block,
+// then body(i, t) for the points of its block.
+template <class Setup, class Body> void run(int n, Setup&& setup, Body&& body) {
+    std::atomic<bool> stopped{false};
+    thread_region::run([&](int t, int team) {
+        try {
+            setup(t, team);
+            const auto block = thread_region::row_block(n, t, team);
+            for (int i = block.first; i <= block.last; ++i) {
+                if (stopped.load(std::memory_order_relaxed)) return;
+                body(i, t);
+            }
+        } catch (...) {
+            stopped.store(true, std::memory_order_relaxed);
+            throw;
+        }
+    });
+}
+
+template <class Body> void run(int n, Body&& body) {
+    run(
+        n, [](int, int) {}, body);
+}
+
+} // namespace sq3::static_loop
