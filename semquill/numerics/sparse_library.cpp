@@ -20,6 +20,13 @@ BandState complexBand;
 BlockState realBlock;
 BlockState complexBlock;
 
+// The three diagonals of the last tridiagonal solve, kept so that the solves of a Newton loop allocate
+// nothing.
+struct TridiagonalBuffers {
+    std::vector<double> d, du, dl;
+};
+TridiagonalBuffers tridiagonal;
+
 // How a band product reads the matrix: Transposed swaps the two sides of every band; the three conjugation
 // switches act on the diagonal, the lower and the upper side as read.
 struct ProductKind {
@@ -337,6 +344,7 @@ void sparse_reset() {
     complexBand = {};
     realBlock = {};
     complexBlock = {};
+    tridiagonal = {};
 }
 
 void spr_use(const int& n, const int& nb) {
@@ -566,13 +574,49 @@ void sprs_eigtridiag(const double* values, const int& n, const int& neig, const 
     std::copy(w.begin(), w.begin() + std::min<int>(neig, found), eigenvalues);
 }
 
+namespace {
+
+// Gaussian elimination of the tridiagonal system (dl, d, du) x = b in place, in the operations and order
+// LAPACK's dgtsv takes while it interchanges no rows, so the solution is the same bit for bit. Returns
+// false, with the buffers partly eliminated, as soon as a row would need an interchange or a pivot is zero:
+// the caller then hands the original system to dgtsv.
+bool eliminateWithoutInterchanges(int n, double* dl, double* d, const double* du, double* x) {
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!(std::abs(d[i]) >= std::abs(dl[i])) || d[i] == 0) return false;
+        const double fact = dl[i] / d[i];
+        d[i + 1] = d[i + 1] - fact * du[i];
+        x[i + 1] = x[i + 1] - fact * x[i];
+        dl[i] = 0;
+    }
+    if (d[n - 1] == 0) return false;
+    x[n - 1] = x[n - 1] / d[n - 1];
+    if (n > 1) x[n - 2] = (x[n - 2] - du[n - 2] * x[n - 1]) / d[n - 2];
+    for (int i = n - 3; i >= 0; --i)
+        x[i] = (x[i] - du[i] * x[i + 1] - dl[i] * x[i + 2]) / d[i];
+    return true;
+}
+
+} // namespace
+
 void spr_lintridiag(const double* values, const int& n, const double* b, double* x, const int& symmetric) {
     if (n != realBand.n) sparseSizeStop("spr_lintridiag");
-    std::vector<double> d(values, values + n), du(values + n, values + 2 * n - 1);
-    std::vector<double> dl =
-        symmetric != 0 ? du : std::vector<double>(values + 2 * n - 1, values + 3 * n - 2);
-    std::copy(b, b + n, x);
-    const lapack_int info = LAPACKE_dgtsv_work(LAPACK_COL_MAJOR, n, 1, dl.data(), d.data(), du.data(), x, n);
+    TridiagonalBuffers& t = tridiagonal;
+    const auto load = [&] {
+        t.d.assign(values, values + n);
+        t.du.assign(values + n, values + 2 * n - 1);
+        if (symmetric != 0)
+            t.dl.assign(t.du.begin(), t.du.end());
+        else
+            t.dl.assign(values + 2 * n - 1, values + 3 * n - 2);
+        std::copy(b, b + n, x);
+    };
+    load();
+    // The Poisson and continuity matrices are diagonally dominant: no row is interchanged and the own
+    // elimination serves; any other system goes to LAPACK from its original values.
+    if (n > 0 && eliminateWithoutInterchanges(n, t.dl.data(), t.d.data(), t.du.data(), x)) return;
+    load();
+    const lapack_int info =
+        LAPACKE_dgtsv_work(LAPACK_COL_MAJOR, n, 1, t.dl.data(), t.d.data(), t.du.data(), x, n);
     if (info != 0) {
         out::stream() << " spr_lintridiag: info = " << info << '\n';
         fatalError("spr_lintridiag: LAPACK solver failure.");
