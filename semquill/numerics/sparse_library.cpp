@@ -20,8 +20,7 @@ BandState complexBand;
 BlockState realBlock;
 BlockState complexBlock;
 
-// The three diagonals of the last tridiagonal solve, kept so that the solves of a Newton loop allocate
-// nothing.
+// The work diagonals of the tridiagonal solves, kept so that the solves of a Newton loop allocate nothing.
 struct TridiagonalBuffers {
     std::vector<double> d, du, dl;
 };
@@ -576,23 +575,26 @@ void sprs_eigtridiag(const double* values, const int& n, const int& neig, const 
 
 namespace {
 
-// Gaussian elimination of the tridiagonal system (dl, d, du) x = b in place, in the operations and order
-// LAPACK's dgtsv takes while it interchanges no rows, so the solution is the same bit for bit. Returns
-// false, with the buffers partly eliminated, as soon as a row would need an interchange or a pivot is zero:
-// the caller then hands the original system to dgtsv.
-bool eliminateWithoutInterchanges(int n, double* dl, double* d, const double* du, double* x) {
+// Gaussian elimination of the tridiagonal system (dl, d, du) x = b, x holding b on entry, in the
+// operations and order LAPACK's dgtsv takes while it interchanges no rows, so that the solution is the
+// same bit for bit. The eliminated diagonal goes into work; dl and du are only read (dgtsv's zeroed lower
+// entries enter its back substitution as the literal zeros here). Returns false as soon as a row would
+// need an interchange or a pivot is zero: the caller then hands the original system to dgtsv.
+bool eliminateWithoutInterchanges(int n, const double* dl, const double* d, const double* du, double* work,
+                                  double* x) {
+    work[0] = d[0];
     for (int i = 0; i + 1 < n; ++i) {
-        if (!(std::abs(d[i]) >= std::abs(dl[i])) || d[i] == 0) return false;
-        const double fact = dl[i] / d[i];
-        d[i + 1] = d[i + 1] - fact * du[i];
+        if (!(std::abs(work[i]) >= std::abs(dl[i])) || work[i] == 0) return false;
+        const double fact = dl[i] / work[i];
+        work[i + 1] = d[i + 1] - fact * du[i];
         x[i + 1] = x[i + 1] - fact * x[i];
-        dl[i] = 0;
     }
-    if (d[n - 1] == 0) return false;
-    x[n - 1] = x[n - 1] / d[n - 1];
-    if (n > 1) x[n - 2] = (x[n - 2] - du[n - 2] * x[n - 1]) / d[n - 2];
+    if (work[n - 1] == 0) return false;
+    constexpr double zero = 0;
+    x[n - 1] = x[n - 1] / work[n - 1];
+    if (n > 1) x[n - 2] = (x[n - 2] - du[n - 2] * x[n - 1]) / work[n - 2];
     for (int i = n - 3; i >= 0; --i)
-        x[i] = (x[i] - du[i] * x[i + 1] - dl[i] * x[i + 2]) / d[i];
+        x[i] = (x[i] - du[i] * x[i + 1] - zero * x[i + 2]) / work[i];
     return true;
 }
 
@@ -601,20 +603,18 @@ bool eliminateWithoutInterchanges(int n, double* dl, double* d, const double* du
 void spr_lintridiag(const double* values, const int& n, const double* b, double* x, const int& symmetric) {
     if (n != realBand.n) sparseSizeStop("spr_lintridiag");
     TridiagonalBuffers& t = tridiagonal;
-    const auto load = [&] {
-        t.d.assign(values, values + n);
-        t.du.assign(values + n, values + 2 * n - 1);
-        if (symmetric != 0)
-            t.dl.assign(t.du.begin(), t.du.end());
-        else
-            t.dl.assign(values + 2 * n - 1, values + 3 * n - 2);
-        std::copy(b, b + n, x);
-    };
-    load();
+    const double* d = values;
+    const double* du = values + n;
+    const double* dl = symmetric != 0 ? du : values + 2 * n - 1;
     // The Poisson and continuity matrices are diagonally dominant: no row is interchanged and the own
     // elimination serves; any other system goes to LAPACK from its original values.
-    if (n > 0 && eliminateWithoutInterchanges(n, t.dl.data(), t.d.data(), t.du.data(), x)) return;
-    load();
+    std::copy(b, b + n, x);
+    t.d.resize(std::size_t(std::max(n, 1)));
+    if (n > 0 && eliminateWithoutInterchanges(n, dl, d, du, t.d.data(), x)) return;
+    t.d.assign(d, d + n);
+    t.du.assign(du, du + std::max(n - 1, 0));
+    t.dl.assign(dl, dl + std::max(n - 1, 0));
+    std::copy(b, b + n, x);
     const lapack_int info =
         LAPACKE_dgtsv_work(LAPACK_COL_MAJOR, n, 1, t.dl.data(), t.d.data(), t.du.data(), x, n);
     if (info != 0) {

@@ -143,7 +143,11 @@ void PoissonSolver::updateContacts() {
 
 double PoissonSolver::value(double x, const Array<int>& index) {
     const double efn = (*electronFermi_)(index(1), index(2), index(3));
-    return density->chargeAtPoint(x, efn, efn, index(1), index(2), index(3));
+    return density->chargeAtPoint(x, efn, efn, box_);
+}
+
+void PoissonSolver::startElement(const Array<int>& index) {
+    density->boxTerms(box_, index(1), index(2), index(3));
 }
 
 bool PoissonSolver::skip(const Array<int>& index) {
