@@ -139,8 +139,11 @@ void Discretization<T>::setGeomGrid(Array<double>& geom, const Array<double>& si
 
 template <class T> void Discretization<T>::searchMaterialGrid() {
     if (!matGrid.hasData()) fatalMessage("searchMaterialGrid(): material grid has not been set!");
-    paramUsed.undefine();
-    paramUsed.allocate(1, nMatParam);
+    // The flags keep their storage from one search to the next.
+    if (paramUsed.hasData() &&
+        (!paramUsed.ownsStorage() || paramUsed.dimensions() != 1 || paramUsed.size() != nMatParam))
+        paramUsed.undefine();
+    if (!paramUsed.hasData()) paramUsed.allocate(1, nMatParam);
     for (int p = 1; p <= nMatParam; ++p)
         paramUsed(p) = 0;
     const int ny = std::max(gridSize[1], 2), nz = std::max(gridSize[2], 2);
