@@ -3,10 +3,19 @@
 // sides, SRH, the default density floor) on a grid of 0.4 nm at the contacts falling to 0.1 nm at the
 // junction, 9240 points. Prints for each the wall time of the whole run (best of three for the fine
 // grid), the current-Poisson iterations of every step and the last row of the current table.
+//
+// With the path of another semquill program as its argument (an earlier build, say), the fine grid is
+// also run by that program, "-o" and the same input, its runs alternating with this build's: the bench
+// prints both best times, their ratio and the largest relative difference of the two current tables.
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +25,7 @@
 
 #include "driver/file_names.hpp"
 #include "driver/simulator.hpp"
+#include "driver/spawn.hpp"
 #include "numerics/blas_threads.hpp"
 
 using namespace semquill;
@@ -56,6 +66,60 @@ currents {
 }
 )";
 
+std::string readFile(const std::filesystem::path& name) {
+    std::ifstream f(name);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The numbers of a table file, row after row.
+std::vector<double> numbers(const std::string& text) {
+    std::vector<double> values;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        char* end = nullptr;
+        const double v = std::strtod(word.c_str(), &end);
+        if (end && *end == '\0') values.push_back(v);
+    }
+    return values;
+}
+
+// The current-Poisson iterations of every bias step in a run's report.
+std::vector<int> iterationCounts(const std::string& report) {
+    std::vector<int> iterations;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("*----  SOLVING CURRENT-POISSON EQUATIONS", 0) == 0) iterations.push_back(0);
+        if (line.rfind("*----  CURRENT-POISSON:  its = ", 0) == 0 && !iterations.empty()) ++iterations.back();
+    }
+    return iterations;
+}
+
+// One run of the other program on diode.in in dir, its output into diode.log; the wall time, or a
+// negative value when it did not end normally.
+double runProgram(const char* program, const std::filesystem::path& dir) {
+    const std::string input = (dir / "diode.in").string();
+    char option[] = "-o";
+    std::vector<char> file(input.begin(), input.end());
+    file.push_back('\0');
+    std::vector<char> name(program, program + std::char_traits<char>::length(program) + 1);
+    char* const argv[] = {name.data(), option, file.data(), nullptr};
+    // The program's banner lines go to /dev/null; the rest of its output goes into its log file.
+    std::fflush(stdout);
+    const int saved = dup(1), quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, 1);
+    const auto start = std::chrono::steady_clock::now();
+    const int status = spawnWait(program, argv);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (saved >= 0) {
+        dup2(saved, 1);
+        close(saved);
+    }
+    if (quiet >= 0) close(quiet);
+    return status == 0 ? seconds : -1;
+}
+
 // Runs diode.in in dir `repeats` times; the best wall time and the report of the last run.
 double measure(const char* label, const std::filesystem::path& dir, int repeats) {
     namespace fs = std::filesystem;
@@ -79,19 +143,9 @@ double measure(const char* label, const std::filesystem::path& dir, int repeats)
         std::cout.rdbuf(console);
     }
 
-    std::vector<int> iterations;
-    std::istringstream lines(captured.str());
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("*----  SOLVING CURRENT-POISSON EQUATIONS", 0) == 0) iterations.push_back(0);
-        if (line.rfind("*----  CURRENT-POISSON:  its = ", 0) == 0 && !iterations.empty()) ++iterations.back();
-    }
+    const std::vector<int> iterations = iterationCounts(captured.str());
     std::string last;
-    std::istringstream iv([&] {
-        std::ifstream f(dir / "output" / "diode" / "iv_characteristics.dat");
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }());
+    std::istringstream iv(readFile(dir / "output" / "diode" / "iv_characteristics.dat"));
     for (std::string line; std::getline(iv, line);)
         last = line;
 
@@ -109,7 +163,49 @@ double measure(const char* label, const std::filesystem::path& dir, int repeats)
 
 } // namespace
 
-int main() {
+// This build and the other program on the fine diode, alternating, three runs each.
+void sideBySide(const char* program, const std::filesystem::path& fine) {
+    namespace fs = std::filesystem;
+    const fs::path other = fs::temp_directory_path() / "semquill_bench_diode_other";
+    fs::remove_all(other);
+    fs::create_directories(other);
+    fs::copy_file(fine / "diode.in", other / "diode.in");
+    // The other program finds its data through the environment.
+    setenv("SEMQUILL", Path((fs::path(SEMQUILL_DATA_DIR) / "semquill").string()).toString().c_str(), 0);
+    double best = 1e300, bestOther = 1e300;
+    std::vector<int> counts;
+    for (int r = 0; r < 3; ++r) {
+        best = std::min(best, measure("this build, 2 um diode", fine, 1));
+        const double t = runProgram(program, other);
+        if (t < 0) {
+            std::printf("the other program (%s) did not end normally\n", program);
+            return;
+        }
+        bestOther = std::min(bestOther, t);
+        std::printf("the other program: %.3f s\n", t);
+        std::fflush(stdout);
+        counts = iterationCounts(readFile(other / "diode.log"));
+    }
+    std::printf("the other program's current-Poisson iterations per step:");
+    int total = 0;
+    for (int n : counts) {
+        std::printf(" %d", n);
+        total += n;
+    }
+    std::printf("\ntotal %d iterations\n", total);
+    const std::vector<double> a = numbers(readFile(fine / "output" / "diode" / "iv_characteristics.dat"));
+    const std::vector<double> b = numbers(readFile(other / "output" / "diode" / "iv_characteristics.dat"));
+    double worst = a.size() == b.size() && !a.empty() ? 0 : 1e300;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i])
+            worst = std::max(worst, std::abs(a[i] - b[i]) / std::max(std::abs(a[i]), std::abs(b[i])));
+    std::printf("side by side, best of three: this build %.3f s, the other program %.3f s, ratio %.2f\n",
+                best, bestOther, bestOther / best);
+    std::printf("iv_characteristics.dat: %zu numbers, largest relative difference %.3g\n", a.size(), worst);
+    fs::remove_all(other);
+}
+
+int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     useOneBlasThread();
     const fs::path dir = fs::temp_directory_path() / "semquill_bench_diode";
@@ -123,6 +219,7 @@ int main() {
     fs::create_directories(fine);
     std::ofstream(fine / "diode.in") << fineDiode;
     measure("2 um diode, 9240 points", fine, 3);
+    if (argc > 1) sideBySide(argv[1], fine);
     fs::remove_all(dir);
     fs::remove_all(fine);
     return example < 20 ? 0 : 1;

@@ -371,12 +371,21 @@ double MaterialDb::mobilityMinimos(int carrier, double T, double N, double x, do
     return muLI + (muL - muLI) / (1 + std::pow(N / cref, alpha));
 }
 
+MaterialDb::SrhParameters MaterialDb::srhParameters(double x, double y, double z) const {
+    return {interpolate(0, x, y, z, tauN), interpolate(0, x, y, z, nrefN), interpolate(0, x, y, z, tauP),
+            interpolate(0, x, y, z, nrefP)};
+}
+
 double MaterialDb::recombinationSrh(double N, const RecombinationDensities& d, double x, double y,
                                     double z) const {
+    return recombinationSrh(N, d, srhParameters(x, y, z));
+}
+
+double MaterialDb::recombinationSrh(double N, const RecombinationDensities& d, const SrhParameters& s) {
     const double floor = 1e-40 / Units::cm3;
     const auto reference = [floor](double value) { return value > floor ? value : floor; };
-    const double tn = interpolate(0, x, y, z, tauN) / (1 + N / reference(interpolate(0, x, y, z, nrefN)));
-    const double tp = interpolate(0, x, y, z, tauP) / (1 + N / reference(interpolate(0, x, y, z, nrefP)));
+    const double tn = s.tauN / (1 + N / reference(s.nrefN));
+    const double tp = s.tauP / (1 + N / reference(s.nrefP));
     const double den = tp * (d.n + d.ni) + tn * (d.p + d.ni);
     if (!(den > 1e-40)) return 0;
     const double r = d.excess / den;

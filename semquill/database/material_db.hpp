@@ -104,6 +104,13 @@ class MaterialDb : public NamedGroup {
     // drives the rate. A caller that raises small densities to a floor for the coefficient passes the excess
     // of the unfloored ones, so that equilibrium (n p = ni^2) stays free of recombination.
     double recombinationSrh(double N, const RecombinationDensities& d, double x, double y, double z) const;
+    // The SRH lifetimes and their reference densities at alloy content (x, y, z), for a caller that asks
+    // many rates of one content; the rate from them is the rate above bit for bit.
+    struct SrhParameters {
+        double tauN = 0, nrefN = 0, tauP = 0, nrefP = 0;
+    };
+    SrhParameters srhParameters(double x, double y, double z) const;
+    static double recombinationSrh(double N, const RecombinationDensities& d, const SrhParameters& s);
     double recombinationAuger(const RecombinationDensities& d, double x, double y, double z) const;
     double recombinationRadiative(const RecombinationDensities& d, double x, double y, double z) const;
     // The same with the excess of n and p themselves.

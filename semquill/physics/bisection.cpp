@@ -11,6 +11,8 @@ bool BisectionFunction::skip(const Array<int>&) {
     return false;
 }
 
+void BisectionFunction::startElement(const Array<int>&) {}
+
 Bisection::Bisection(BisectionFunction* f, Array<double>& solution) : function(f) {
     solutionVector_.pointsTo(solution);
 }
@@ -36,6 +38,7 @@ int Bisection::solve(int maxIter, double halfWidth, double tolerance) {
             index(k) = x.lower(k);
         }
         if (function->skip(index)) continue;
+        function->startElement(index);
         double hi = x[e] + halfWidth, lo = x[e] - halfWidth;
         double fhi = function->value(hi, index);
         double flo = function->value(lo, index);

@@ -12,6 +12,8 @@ class BisectionFunction {
     virtual double value(double x, const Array<int>& index) = 0;
     // True for an element that keeps its value.
     virtual bool skip(const Array<int>& index);
+    // Called once for an element that is solved, before the values asked for it.
+    virtual void startElement(const Array<int>& index);
     virtual ~BisectionFunction() noexcept(false) = default;
 };
 

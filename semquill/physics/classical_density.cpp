@@ -696,11 +696,10 @@ void ClassicalDensity::outputIntrinsic(const Grid& grid) {
     field.plotAll(settings.sections, !intrinsicOutput.boxes);
 }
 
-double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, int i, int j, int k) const {
+void ClassicalDensity::boxTerms(BoxTerms& box, int i, int j, int k) const {
     const Global& g = *global;
-    const double kT = Units::kB * g.temperature;
-    const double U = -Units::e * phi;
-    const double inv = g.invBoxVol(i, j, k);
+    box.inverseVolume = g.invBoxVol(i, j, k);
+    const double inv = box.inverseVolume;
     double m = polarizationCharge.hasData() ? polarizationCharge(i, j, k) / Units::e : 0.0;
     double Sc = 0, Sv = 0;
     for (int b = 1; b <= g.nCenterNeighbors; ++b) {
@@ -712,7 +711,9 @@ double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, int i
         Sv += V * bandEdges->valenceEdge(cx, cy, cz);
         m += V * fixedCharge(cx, cy, cz);
     }
-    const double ec = Sc * inv + U, ev = Sv * inv + U;
+    box.fixed = m;
+    box.conductionEdge = Sc * inv;
+    box.valenceEdge = Sv * inv;
     // The dopants and the band weights summed over the box.
     auto boxSum = [&](auto&& cellValue) {
         double s = 0;
@@ -724,25 +725,53 @@ double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, int i
         }
         return s;
     };
+    box.donors.resize(std::size_t(nDonorTypes));
+    for (int t = 1; t <= nDonorTypes; ++t)
+        box.donors[std::size_t(t - 1)] =
+            boxSum([&](int x, int y, int z) { return donorDensity(t, x, y, z); });
+    box.acceptors.resize(std::size_t(nAcceptorTypes));
+    for (int t = 1; t <= nAcceptorTypes; ++t)
+        box.acceptors[std::size_t(t - 1)] =
+            boxSum([&](int x, int y, int z) { return acceptorDensity(t, x, y, z); });
+    box.bandEdges.clear();
+    box.bandWeights.clear();
+    for (const auto& band : bandEdges->bands) {
+        box.bandEdges.push_back(boxSum([&](int x, int y, int z) { return band->edge(1, x, y, z); }) * inv);
+        box.bandWeights.push_back(
+            band->nValleys * boxSum([&](int x, int y, int z) { return band->densityOfStates(x, y, z); }));
+    }
+}
+
+double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, const BoxTerms& box) const {
+    const double kT = Units::kB * global->temperature;
+    const double U = -Units::e * phi;
+    double m = box.fixed;
+    const double ec = box.conductionEdge + U, ev = box.valenceEdge + U;
     for (int t = 1; t <= nDonorTypes; ++t) {
-        const double N = boxSum([&](int x, int y, int z) { return donorDensity(t, x, y, z); });
+        const double N = box.donors[std::size_t(t - 1)];
         if (N != 0) m += ionizedFraction(donorArgument(EFn, ec, donorEnergy(t), kT), donorDegeneracy(t)) * N;
     }
     for (int t = 1; t <= nAcceptorTypes; ++t) {
-        const double N = boxSum([&](int x, int y, int z) { return acceptorDensity(t, x, y, z); });
+        const double N = box.acceptors[std::size_t(t - 1)];
         if (N != 0)
             m -= ionizedFraction(acceptorArgument(ev, acceptorEnergy(t), EFp, kT), acceptorDegeneracy(t)) * N;
     }
+    std::size_t b = 0;
     for (const auto& band : bandEdges->bands) {
-        const double E = boxSum([&](int x, int y, int z) { return band->edge(1, x, y, z); }) * inv + U;
-        const double w =
-            band->nValleys * boxSum([&](int x, int y, int z) { return band->densityOfStates(x, y, z); });
+        const double E = box.bandEdges[b] + U;
+        const double w = box.bandWeights[b++];
         if (band->carrier == 0)
             m -= w * fermiDiracHalf((EFn - E) / kT);
         else
             m += w * fermiDiracHalf((E - EFp) / kT);
     }
-    return m * inv;
+    return m * box.inverseVolume;
+}
+
+double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, int i, int j, int k) const {
+    BoxTerms box;
+    boxTerms(box, i, j, k);
+    return chargeAtPoint(phi, EFn, EFp, box);
 }
 
 } // namespace semquill

@@ -107,6 +107,16 @@ class ClassicalDensity : public BisectionFunction {
     // Net charge per volume (e nm^-3) at point (i, j, k) for potential phi and the two levels: the band
     // edges averaged over the box first, every cell counted (contact cells too), the first valley for all.
     double chargeAtPoint(double phi, double electronFermi, double holeFermi, int i, int j, int k) const;
+    // The terms of chargeAtPoint that do not depend on the potential and the levels, for a search that
+    // asks one point at many potentials: its box's inverse volume, fixed charge, mean band edges, dopant
+    // numbers and band weights.
+    struct BoxTerms {
+        double inverseVolume = 0, fixed = 0, conductionEdge = 0, valenceEdge = 0;
+        std::vector<double> donors, acceptors, bandEdges, bandWeights;
+    };
+    void boxTerms(BoxTerms& box, int i, int j, int k) const;
+    // chargeAtPoint from the terms boxTerms gathered, with the same value bit for bit.
+    double chargeAtPoint(double phi, double electronFermi, double holeFermi, const BoxTerms& box) const;
 
     Global* global;
     Contacts* deviceContacts;

@@ -40,15 +40,27 @@ void periodicPointCounts(const Grid& grid, int nDim, int counts[3]) {
 }
 
 // Corner b of cell (x, y, z) into q, a corner beyond a periodic direction's last point wrapped to its first.
-void cellCorner(const Global& g, const int wrap[3], int b, int x, int y, int z, int q[3]) {
-    q[0] = x + g.cellCorners(1, b);
-    q[1] = y + g.cellCorners(2, b);
-    q[2] = z + g.cellCorners(3, b);
-    for (int d = 0; d < 3; ++d)
-        if (wrap[d] > 0 && q[d] > wrap[d]) q[d] = (q[d] - 1) % wrap[d] + 1;
+void cellCorner(const CornerTable& t, int b, int x, int y, int z, int q[3]) {
+    const int* o = t.offset[b - 1];
+    q[0] = x + o[0];
+    q[1] = y + o[1];
+    q[2] = z + o[2];
+    if (t.wraps)
+        for (int d = 0; d < 3; ++d)
+            if (t.wrap[d] > 0 && q[d] > t.wrap[d]) q[d] = (q[d] - 1) % t.wrap[d] + 1;
 }
 
 } // namespace
+
+CornerTable::CornerTable(const Global& g, const Grid& grid) : count(g.nCenterNeighbors) {
+    periodicPointCounts(grid, g.nDim, wrap);
+    wraps = wrap[0] > 0 || wrap[1] > 0 || wrap[2] > 0;
+    for (int b = 1; b <= count; ++b)
+        for (int d = 0; d < 3; ++d)
+            offset[b - 1][d] = g.cellCorners(d + 1, b);
+}
+
+namespace {} // namespace
 
 Currents::Currents(Global* g, Contacts* contacts, ClassicalDensity* density)
     : global(g), deviceContacts(contacts), classicalDensity(density) {}
@@ -175,15 +187,16 @@ bool Currents::counts(int x, int y, int z) const {
     return global->gridVol(x, y, z) != 0 && !(deviceContacts->contactKind(x, y, z) & FixedFermiLevel);
 }
 
-double Currents::cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const int wrap[3]) const {
+double Currents::cornerMean(const Array<double>& boxIntegrals, int x, int y, int z,
+                            const CornerTable& corners) const {
     const Global& g = *global;
     double sum = 0;
-    for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+    for (int b = 1; b <= corners.count; ++b) {
         int q[3];
-        cellCorner(g, wrap, b, x, y, z, q);
+        cellCorner(corners, b, x, y, z, q);
         sum += boxIntegrals(q[0], q[1], q[2]) * g.invBoxVol(q[0], q[1], q[2]);
     }
-    return sum / g.nCenterNeighbors;
+    return sum / corners.count;
 }
 
 void Currents::calcMobility(const Database& database, const Structure& structure, const Grid& grid) {
@@ -194,8 +207,7 @@ void Currents::calcMobility(const Database& database, const Structure& structure
         zero(*a);
     }
     const ClassicalDensity& cd = *classicalDensity;
-    int wrap[3];
-    periodicPointCounts(grid, g.nDim, wrap);
+    const CornerTable corners(g, grid);
     // The constant model does not depend on the dopant density: a cell of the same material and alloy
     // content as the cell before it takes that cell's mobilities.
     const bool constant = mobilityModel == 1;
@@ -212,10 +224,10 @@ void Currents::calcMobility(const Database& database, const Structure& structure
             return;
         }
         const MaterialDb& m = *database.materials[std::size_t(material)];
-        const double N = constant
-                             ? minimumDensity
-                             : std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, wrap) +
-                                                            cornerMean(cd.ionizedAcceptors, x, y, z, wrap));
+        const double N =
+            constant ? minimumDensity
+                     : std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, corners) +
+                                                    cornerMean(cd.ionizedAcceptors, x, y, z, corners));
         previous[0] = mobilityElectrons(x, y, z) = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
         previous[1] = mobilityHoles(x, y, z) = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
         previousMaterial = material;
@@ -236,6 +248,11 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
     recombinationTotal.undefine();
     recombinationTotal.pointsTo(recombination, 0);
     const ClassicalDensity& cd = *classicalDensity;
+    // The SRH lifetimes depend on the material and alloy content only: kept from the cell that last had
+    // this material and content.
+    int srhMaterial = -1;
+    double srhAlloy[3] = {0, 0, 0};
+    MaterialDb::SrhParameters lifetimes;
     if (recombinationModels != 0)
         forPoints(g, [&](int x, int y, int z) {
             // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the
@@ -266,7 +283,17 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
                     !sameBits(key[3], previousKey[3])) {
                     const MaterialDb& m = *database.materials[std::size_t(material)];
                     const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
-                    if (recombinationModels & 1) rate[0] = m.recombinationSrh(N, d, a1, a2, a3);
+                    if (recombinationModels & 1) {
+                        if (material != srhMaterial || !sameBits(a1, srhAlloy[0]) ||
+                            !sameBits(a2, srhAlloy[1]) || !sameBits(a3, srhAlloy[2])) {
+                            lifetimes = m.srhParameters(a1, a2, a3);
+                            srhMaterial = material;
+                            srhAlloy[0] = a1;
+                            srhAlloy[1] = a2;
+                            srhAlloy[2] = a3;
+                        }
+                        rate[0] = MaterialDb::recombinationSrh(N, d, lifetimes);
+                    }
                     if (recombinationModels & 2) rate[1] = m.recombinationAuger(d, a1, a2, a3);
                     if (recombinationModels & 4) rate[2] = m.recombinationRadiative(d, a1, a2, a3);
                     previousMaterial = material;
@@ -414,11 +441,10 @@ const Array<double>& Currents::conductance(int carrier, const Grid& grid) const 
         sameBits(arrays.mobility, k.mobility))
         return k.value;
     if (!k.value.hasData()) k.value.allocate(g.cellRange);
-    int wrap[3];
-    periodicPointCounts(grid, g.nDim, wrap);
+    const CornerTable corners(g, grid);
     forInnerCells(g, [&](int x, int y, int z) {
         k.value(x, y, z) =
-            std::max(minimumDensity, cornerMean(arrays.density, x, y, z, wrap)) * arrays.mobility(x, y, z);
+            std::max(minimumDensity, cornerMean(arrays.density, x, y, z, corners)) * arrays.mobility(x, y, z);
     });
     copyOf(arrays.density, k.density);
     copyOf(arrays.mobility, k.mobility);
@@ -434,8 +460,7 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     // every C++20 compiler accepts for bindings (clang 14 does not).
     const CarrierArrays arrays = carrierArrays(*this, carrier);
     const Array<double>& F = arrays.level;
-    int wrap[3];
-    periodicPointCounts(grid, g.nDim, wrap);
+    const CornerTable corners(g, grid);
     const double edges = double(g.nCenterNeighbors / 2);
     const Array<double>& G = conductance(carrier, grid);
     forInnerCells(g, [&](int x, int y, int z) {
@@ -444,10 +469,10 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
             double sum = 0;
-            for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            for (int b = 1; b <= corners.count; ++b) {
                 int q[3];
-                cellCorner(g, wrap, b, x, y, z, q);
-                sum += (2 * g.cellCorners(d, b) - 1) * F(q[0], q[1], q[2]);
+                cellCorner(corners, b, x, y, z, q);
+                sum += (2 * corners.offset[b - 1][d - 1] - 1) * F(q[0], q[1], q[2]);
             }
             result(d, x, y, z) = sigma * sum / (edges * h);
         }
@@ -464,16 +489,15 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
     const Array<double>& mobility = arrays.mobility;
     const Array<double>& F = arrays.level;
     if (!density.hasData() || !mobility.hasData()) return 0;
-    int wrap[3];
-    periodicPointCounts(grid, g.nDim, wrap);
+    const CornerTable corners(g, grid);
     const Array<double>& G = conductance(carrier, grid);
     double sum = 0;
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
         double level = 0;
-        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+        for (int b = 1; b <= corners.count; ++b) {
             int q[3];
-            cellCorner(g, wrap, b, x, y, z, q);
+            cellCorner(corners, b, x, y, z, q);
             level = std::max(level, std::abs(F(q[0], q[1], q[2])));
         }
         const double sigma = G(x, y, z);

@@ -28,6 +28,16 @@ class Global;
 class Poisson;
 class Structure;
 
+// The corners of a cell: their offsets from the cell's indices (0 or 1 per direction, in the Global's
+// cellCorners order) and the point counts of the periodic directions, beyond which a corner wraps to 1.
+struct CornerTable {
+    CornerTable(const Global& g, const Grid& grid);
+    int count = 0;
+    int offset[8][3] = {};
+    int wrap[3] = {0, 0, 0};
+    bool wraps = false;
+};
+
 // Whether the two continuity solves of one Currents::solve met their tolerance. A linear solve that stopped
 // at its iteration limit has printed its warning and left the level it reached in place.
 struct ContinuityStatus {
@@ -119,9 +129,10 @@ class Currents {
     void dropDiscretization();
     // True for a cell of a point that takes part in recombination and generation.
     bool counts(int x, int y, int z) const;
-    // Mean of a per-point box-integrated array over the corners of cell (x, y, z), as a density; wrap holds
-    // the point counts of the periodic directions (periodicPointCounts), worked out once per walk.
-    double cornerMean(const Array<double>& boxIntegrals, int x, int y, int z, const int wrap[3]) const;
+    // Mean of a per-point box-integrated array over the corners of cell (x, y, z), as a density; the corner
+    // table is worked out once per walk.
+    double cornerMean(const Array<double>& boxIntegrals, int x, int y, int z,
+                      const CornerTable& corners) const;
     // The conductance of every inner cell for carrier 0 or 1 at its present density and mobility. The
     // discretization, the current densities and the current resolution of one iteration ask for it at the
     // same density and mobility: it is kept with copies of both and computed again only when either differs

@@ -139,8 +139,11 @@ void Discretization<T>::setGeomGrid(Array<double>& geom, const Array<double>& si
 
 template <class T> void Discretization<T>::searchMaterialGrid() {
     if (!matGrid.hasData()) fatalMessage("searchMaterialGrid(): material grid has not been set!");
-    paramUsed.undefine();
-    paramUsed.allocate(1, nMatParam);
+    // The flags keep their storage from one search to the next.
+    if (paramUsed.hasData() &&
+        (!paramUsed.ownsStorage() || paramUsed.dimensions() != 1 || paramUsed.size() != nMatParam))
+        paramUsed.undefine();
+    if (!paramUsed.hasData()) paramUsed.allocate(1, nMatParam);
     for (int p = 1; p <= nMatParam; ++p)
         paramUsed(p) = 0;
     const int ny = std::max(gridSize[1], 2), nz = std::max(gridSize[2], 2);
@@ -491,6 +494,57 @@ template <class T> void Discretization<T>::setNeighbourEntries(int j, int a, int
             }
 }
 
+template <class T> bool Discretization<T>::refillOneDimensional() {
+    if constexpr (!std::same_as<T, double>) {
+        return false;
+    } else {
+        // A refill of a kept structure of the 1D operator "k1 C k1" of one parameter, one block, without
+        // periodic wrap: the term walk of applyOperatorTerm reduces to the two cells beside each point.
+        if (positionMode_ != PositionMode::Reuse || nDim != 1 || nBlock != 1 || nMatParam != 1 ||
+            periodic[0] || !paramUsed.hasData() || paramUsed(1) != 1)
+            return false;
+        const auto present = [&](int t) { return std::abs(coefficient(1, t)) > 1e-10; };
+        if (!present(2) || present(1) || present(3) || present(4)) return false;
+        const int nx = gridSize[0];
+        if (!termValues_.hasData()) termValues_.allocate(1, nx, 1, 1, 1, 1);
+        const T coef = coefficient(1, 2);
+        // Per cell the term's value for a sign of +1, formed as the walk forms it: the parameter times its
+        // coefficient added to zero, times the (unit) boundary factor and the cell's geometry factor. The
+        // factors +-1 and 1 scale exactly, so the walk's products are these values with their signs.
+        const auto cellTerm = [&](int cx, int sign) {
+            T total = T(0);
+            total += coef * matGrid(1, cx, 1, 1);
+            return double(sign) * total * 1.0 * geomGrid(2, cx, 1, 1);
+        };
+        // Neighbour slots: the point itself with the cells on both sides (sign -1), then the point to its
+        // right with the cell between them (sign +1); the lower side mirrors the upper one.
+        for (int j : {0, 1}) {
+            Array<T>& out = termValues_;
+            for (int x = 1; x <= nx; ++x) {
+                T sum = T(0);
+                if (j == 0) {
+                    sum += cellTerm(x - 1, -1);
+                    sum += cellTerm(x, -1);
+                } else {
+                    sum += cellTerm(x, 1);
+                }
+                out(x, 1, 1) = sum;
+            }
+            const int slot = slotOf(j, 1, 1);
+            if (refreshingDirichlet_)
+                for (const auto& [k, point] : dirichletSources_[std::size_t(slot)])
+                    dirichletCoefs[std::size_t(k)] = out[point];
+            const std::vector<int>& positions = entryPositions_[std::size_t(slot)];
+            const std::vector<char>& flags = entryMirrored_[std::size_t(slot)];
+            const int last = j == 0 ? nx : nx - 1;
+            for (int x = 1; x <= last; ++x)
+                matrix.setValueAt(positions[std::size_t(x - 1)], flags[std::size_t(x - 1)],
+                                  weight(x, 1, 1, x + j, 1, 1, 1, 1) * out(x, 1, 1));
+        }
+        return true;
+    }
+}
+
 template <class T> void Discretization<T>::discretize() {
     if (!simGrid.hasData()) fatalMessage("Discretization::discretize(): simulation grid is not defined!");
     if (!matGrid.hasData()) fatalMessage("Discretization::discretize(): material grid is not defined!");
@@ -512,18 +566,19 @@ template <class T> void Discretization<T>::discretize() {
     refreshingDirichlet_ =
         kept && dirichletIndexed_ && std::ssize(dirichletIndexGrid_) == dirichletGrid.size() &&
         std::equal(dirichletIndexGrid_.begin(), dirichletIndexGrid_.end(), dirichletGrid.data());
-    for (int b = 1; b <= nBlock; ++b)
-        for (int a = 1; a <= nBlock; ++a) {
-            if (symmetric && a > b) continue;
-            calcLists(a, b);
-            if (!hasStencil) continue;
-            matrix.setCurrentBlock(a, b);
-            for (int j = 0; j <= nNeighbours / 2; ++j)
-                setNeighbourEntries(j, a, b);
-            if (!(symmetric && a == b))
-                for (int j = -1; j >= -nNeighbours / 2; --j)
+    if (!refillOneDimensional())
+        for (int b = 1; b <= nBlock; ++b)
+            for (int a = 1; a <= nBlock; ++a) {
+                if (symmetric && a > b) continue;
+                calcLists(a, b);
+                if (!hasStencil) continue;
+                matrix.setCurrentBlock(a, b);
+                for (int j = 0; j <= nNeighbours / 2; ++j)
                     setNeighbourEntries(j, a, b);
-        }
+                if (!(symmetric && a == b))
+                    for (int j = -1; j >= -nNeighbours / 2; --j)
+                        setNeighbourEntries(j, a, b);
+            }
     if (positionMode_ == PositionMode::Record) positionsBuilt_ = true;
     positionMode_ = PositionMode::LookUp;
     if (refreshingDirichlet_) dirichletRecorded_ = true;

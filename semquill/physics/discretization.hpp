@@ -140,6 +140,9 @@ template <class T> class Discretization {
     // How setNeighbourEntries finds the value positions: looked up, looked up and kept, or kept ones.
     enum class PositionMode { LookUp, Record, Reuse };
     PositionMode positionMode_ = PositionMode::LookUp;
+    // The refill of discretize for a kept 1D structure of one parameter's second-order term, with the
+    // values, operations and order of the general walk; false (nothing done) for any other operator.
+    bool refillOneDimensional();
     // Set while discretize refreshes the Dirichlet coefficients from the terms it computes.
     bool refreshingDirichlet_ = false;
     // Slot of neighbour j of block pair (a, b) in the per-slot tables below.

@@ -58,7 +58,6 @@ void Poisson::initialize(Array<double>& sim, Array<double>& mat, Array<int>& dir
     matGrid.undefine();
     dirichletGrid.undefine();
     dirichletGrid.pointsTo(dirichlet);
-    paramUsed.undefine();
     setGrids(sim, mat);
     searchMaterialGrid();
     // A material grid with the same parameters in use keeps the matrix structure: only values are refilled,

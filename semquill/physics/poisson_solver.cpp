@@ -143,7 +143,11 @@ void PoissonSolver::updateContacts() {
 
 double PoissonSolver::value(double x, const Array<int>& index) {
     const double efn = (*electronFermi_)(index(1), index(2), index(3));
-    return density->chargeAtPoint(x, efn, efn, index(1), index(2), index(3));
+    return density->chargeAtPoint(x, efn, efn, box_);
+}
+
+void PoissonSolver::startElement(const Array<int>& index) {
+    density->boxTerms(box_, index(1), index(2), index(3));
 }
 
 bool PoissonSolver::skip(const Array<int>& index) {
@@ -213,11 +217,12 @@ int PoissonSolver::solve(bool quantum, bool valleys, bool keepTerms) {
     A.activate();
     allocateOnPoints(savedDiagonal, *global);
     A.getDiag(savedDiagonal);
-    allocateOnPoints(referencePotential, *global);
-    referencePotential = potential;
     allocateOnPoints(charge, *global);
     allocateOnPoints(chargeDerivative, *global);
     if (quantum) {
+        // The quantum densities shift the levels by the change of the potential since the solve began.
+        allocateOnPoints(referencePotential, *global);
+        referencePotential = potential;
         allocateOnPoints(shiftedElectronFermi, *global);
         allocateOnPoints(shiftedHoleFermi, *global);
     }
@@ -231,9 +236,9 @@ int PoissonSolver::solve(bool quantum, bool valleys, bool keepTerms) {
     A.clearFactorization();
     A.work().undefine();
     A.ensureWorkArray(1);
-    for (Array<double>* a : {&referencePotential, &savedDiagonal, &charge, &chargeDerivative})
-        a->undefine();
-    newton->releaseArrays();
+    // The per-point work arrays and the Newton solver's stay for the next solve of the loop (they are
+    // released with this object); only the view of the potential ends here.
+    newton->solutionVector_.undefine();
     totalTimer.stop();
     return status;
 }

@@ -16,13 +16,13 @@
 #include "numerics/array.hpp"
 #include "output/output_settings.hpp"
 #include "physics/bisection.hpp"
+#include "physics/classical_density.hpp"
 #include "physics/grid_direction.hpp"
 #include "physics/newton_solver.hpp"
 #include "physics/poisson.hpp"
 
 namespace semquill {
 
-class ClassicalDensity;
 class Contacts;
 class Currents;
 class Database;
@@ -72,6 +72,8 @@ class PoissonSolver : public NewtonFunction, public BisectionFunction {
     double value(double x, const Array<int>& index) override;
     // The points bisectionMode excludes: free points when 1, Dirichlet points when 0.
     bool skip(const Array<int>& index) override;
+    // Gathers the potential-independent charge terms of the point that value is asked for next.
+    void startElement(const Array<int>& index) override;
 
     Global* global;
     Contacts* contacts;
@@ -122,6 +124,8 @@ class PoissonSolver : public NewtonFunction, public BisectionFunction {
     void shiftFermiLevels(const Array<double>& x);
 
     Array<double>* electronFermi_ = nullptr;
+    // The charge terms of the point the bisection solves.
+    ClassicalDensity::BoxTerms box_;
     Array<double>* holeFermi_ = nullptr;
 };
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
+#include <random>
 
 #include "numerics/krylov_real.hpp"
 #include "numerics/sparse_factor.hpp"
@@ -277,6 +280,66 @@ TEST(SparseTridiag, BoundsEigenpairsAndLinearSolve) {
     b.undefine();
     x.undefine();
     f.release();
+}
+
+// The own elimination of the tridiagonal solve gives LAPACK's dgtsv result bit for bit: diagonally
+// dominant systems (no interchange, the own path) with entries over many decades, as the Poisson Jacobian
+// has them, and systems that need interchanges (handed to dgtsv after the own path began).
+TEST(SparseTridiag, SolveMatchesLapackBitForBit) {
+    const struct {
+        int n;
+        bool hermitian;
+        double dominance; // diagonal = dominance * (|lower| + |upper|) times a random factor in [1, 2)
+        unsigned seed;
+    } cases[] = {{2, true, 2, 1},    {2, false, 2, 2},    {3, true, 1.01, 3},  {400, true, 1.5, 4},
+                 {400, false, 3, 5}, {400, true, 0.1, 6}, {401, false, 0.3, 7}};
+    for (const auto& c : cases) {
+        std::mt19937 g(c.seed);
+        std::uniform_real_distribution<double> unit(0, 1);
+        const auto entry = [&] { return -std::pow(10.0, 8 * unit(g) - 4) * (1 + unit(g)); };
+        const int n = c.n;
+        std::vector<double> du(std::size_t(std::max(n - 1, 0))), dl(du.size()),
+            d(static_cast<std::size_t>(n));
+        for (double& v : du)
+            v = entry();
+        for (std::size_t i = 0; i < dl.size(); ++i)
+            dl[i] = c.hermitian ? du[i] : entry();
+        for (int i = 0; i < n; ++i) {
+            const double off = (i > 0 ? std::abs(dl[std::size_t(i - 1)]) : 0) +
+                               (i + 1 < n ? std::abs(du[std::size_t(i)]) : 0);
+            d[std::size_t(i)] = c.dominance * (1 + unit(g)) * (off > 0 ? off : 1);
+        }
+        SparseMatrix<double> m;
+        Array<int> ioff(0, 2);
+        ioff(1) = 1;
+        m.setup(n, 1, ioff, c.hermitian);
+        ioff.undefine();
+        m.activate();
+        Array<double>& values = m.values();
+        int k = 0;
+        for (double v : d)
+            values[k++] = v;
+        for (double v : du)
+            values[k++] = v;
+        if (!c.hermitian)
+            for (double v : dl)
+                values[k++] = v;
+        Array<double> b(1, n), x(1, n);
+        std::vector<double> expected(static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i)
+            expected[std::size_t(i - 1)] = b(i) = std::pow(10.0, 6 * unit(g) - 3) * (unit(g) - 0.5);
+        ASSERT_EQ(m.solveTridiag(b, x), 0);
+        std::vector<double> l = dl, dd = d, u = du;
+        ASSERT_EQ(LAPACKE_dgtsv(LAPACK_COL_MAJOR, n, 1, l.data(), dd.data(), u.data(), expected.data(), n),
+                  0);
+        for (int i = 1; i <= n; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(x(i)),
+                      std::bit_cast<std::uint64_t>(expected[std::size_t(i - 1)]))
+                << "n = " << n << " seed " << c.seed << " row " << i;
+        b.undefine();
+        x.undefine();
+        m.release();
+    }
 }
 
 namespace {

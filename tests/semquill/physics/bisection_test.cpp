@@ -16,11 +16,21 @@ struct Function : BisectionFunction {
     std::function<double(double, int, int)> f;
     int skipColumn = -100;
     int calls = 0;
+    // The element startElement announced last, and how often a value was asked for another one.
+    int started[2] = {-1000, -1000};
+    int starts = 0, unannounced = 0;
     double value(double x, const Array<int>& index) override {
         ++calls;
-        return f(x, index(1), index.size() > 1 ? index(2) : 0);
+        const int j = index.size() > 1 ? index(2) : 0;
+        if (index(1) != started[0] || j != started[1]) ++unannounced;
+        return f(x, index(1), j);
     }
     bool skip(const Array<int>& index) override { return index(1) == skipColumn; }
+    void startElement(const Array<int>& index) override {
+        ++starts;
+        started[0] = index(1);
+        started[1] = index.size() > 1 ? index(2) : 0;
+    }
 };
 
 } // namespace
@@ -64,6 +74,7 @@ TEST(Bisection, EndsAndSecantStepPerCase) {
     }
 }
 
+// Every solved element is announced once, before its values are asked for; skipped ones are not.
 TEST(Bisection, EveryElementGetsItsOwnIndexAndSkippedOnesKeepTheirValue) {
     Array<double> x(0, 3, 2, 4);
     for (int k = 0; k < x.size(); ++k)
@@ -75,6 +86,8 @@ TEST(Bisection, EveryElementGetsItsOwnIndexAndSkippedOnesKeepTheirValue) {
         Bisection b(&f, x);
         EXPECT_EQ(b.solve(40, 10, 1e-12), 0);
     }
+    EXPECT_EQ(f.starts, 9);
+    EXPECT_EQ(f.unannounced, 0);
     for (int j = 2; j <= 4; ++j)
         for (int i = 0; i <= 3; ++i)
             EXPECT_NEAR(x(i, j), i == 2 ? 5.0 : i + 0.1 * j, 1e-12) << i << "," << j;

@@ -309,6 +309,8 @@ TEST(DiscretizationReuse, RefilledOperatorEqualsAFreshOne) {
     };
     const Case cases[] = {
         {"1D Dirichlet ends", 1, {1, 2, 2}, true},
+        {"1D free ends", 1, {2, 2, 2}, true},
+        {"1D kind 4 ends", 1, {4, 2, 2}, true},
         {"2D anisotropic, Dirichlet in x, periodic in y", 2, {1, 3, 2}, false},
         {"2D anisotropic, kind 4 in x, Dirichlet in y", 2, {4, 1, 2}, false},
         {"3D isotropic, Dirichlet everywhere", 3, {1, 1, 1}, true},
