@@ -142,11 +142,6 @@ const SeriesWeights& minusHalfWeights() {
 // same bit for bit, but the independent sums overlap instead of waiting on each other. The other ranges
 // take the one-argument form. The series' exponentials are taken from givenExps when it is not null, and
 // stored into savedExps when that is not null.
-// Also built for AVX2 (without fused multiply-add, so every operation rounds as in the plain build), picked
-// at load time where the processor has it: the sums then run four arguments at a time.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
 void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeights& weights,
                  double (*single)(double), const double* givenExps, double* savedExps) {
     constexpr std::size_t block = 64;

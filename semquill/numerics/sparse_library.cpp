@@ -573,45 +573,14 @@ void sprs_eigtridiag(const double* values, const int& n, const int& neig, const 
     std::copy(w.begin(), w.begin() + std::min<int>(neig, found), eigenvalues);
 }
 
-namespace {
-
-// Gaussian elimination of the tridiagonal system (dl, d, du) x = b, x holding b on entry, in the
-// operations and order LAPACK's dgtsv takes while it interchanges no rows, so that the solution is the
-// same bit for bit. The eliminated diagonal goes into work; dl and du are only read (dgtsv's zeroed lower
-// entries enter its back substitution as the literal zeros here). Returns false as soon as a row would
-// need an interchange or a pivot is zero: the caller then hands the original system to dgtsv.
-bool eliminateWithoutInterchanges(int n, const double* dl, const double* d, const double* du, double* work,
-                                  double* x) {
-    work[0] = d[0];
-    for (int i = 0; i + 1 < n; ++i) {
-        if (!(std::abs(work[i]) >= std::abs(dl[i])) || work[i] == 0) return false;
-        const double fact = dl[i] / work[i];
-        work[i + 1] = d[i + 1] - fact * du[i];
-        x[i + 1] = x[i + 1] - fact * x[i];
-    }
-    if (work[n - 1] == 0) return false;
-    constexpr double zero = 0;
-    x[n - 1] = x[n - 1] / work[n - 1];
-    if (n > 1) x[n - 2] = (x[n - 2] - du[n - 2] * x[n - 1]) / work[n - 2];
-    for (int i = n - 3; i >= 0; --i)
-        x[i] = (x[i] - du[i] * x[i + 1] - zero * x[i + 2]) / work[i];
-    return true;
-}
-
-} // namespace
-
 void spr_lintridiag(const double* values, const int& n, const double* b, double* x, const int& symmetric) {
     if (n != realBand.n) sparseSizeStop("spr_lintridiag");
+    // dgtsv overwrites its diagonals: it works on copies kept between solves, so the solves of a Newton
+    // loop allocate nothing.
     TridiagonalBuffers& t = tridiagonal;
-    const double* d = values;
     const double* du = values + n;
     const double* dl = symmetric != 0 ? du : values + 2 * n - 1;
-    // The Poisson and continuity matrices are diagonally dominant: no row is interchanged and the own
-    // elimination serves; any other system goes to LAPACK from its original values.
-    std::copy(b, b + n, x);
-    t.d.resize(std::size_t(std::max(n, 1)));
-    if (n > 0 && eliminateWithoutInterchanges(n, dl, d, du, t.d.data(), x)) return;
-    t.d.assign(d, d + n);
+    t.d.assign(values, values + n);
     t.du.assign(du, du + std::max(n - 1, 0));
     t.dl.assign(dl, dl + std::max(n - 1, 0));
     std::copy(b, b + n, x);
