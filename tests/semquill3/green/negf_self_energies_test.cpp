@@ -5,6 +5,7 @@
 #include "common/run_state.hpp"
 #include "green/blocks.hpp"
 #include "green/coupling_integrals.hpp"
+#include "green/first_order_born.hpp"
 #include "green/global_variables.hpp"
 #include "green/impurity_self_energy.hpp"
 #include "green/initialisation.hpp"
@@ -350,6 +351,58 @@ TEST_F(SelfEnergies, PlasmonPairTable) {
     ASSERT_EQ(c.size(), 5U);
     EXPECT_EQ(c[0], " 0.100000E+01 0.100000E+01 0.000000E+00 0.000000E+00 0.000000E+00");
     EXPECT_EQ(c[4], " 0.000000E+00 0.000000E+00 0.000000E+00 0.000000E+00 0.000000E+00");
+}
+
+// The first-order Born correction with the elastic acoustic self-energy of
+// an equilibrium Green's function: every state with E > Ez gains delta^2
+// G^R Sigma^< G^A (a plain triple loop here), the others end at zero; a
+// zero Sigma^< changes nothing.
+TEST_F(SelfEnergies, FirstOrderBornAddsTheCorrection) {
+    const int nz = 5, nr = 1;
+    arrays(nz, nr, {0.02, 0.05, 0.09}, {0.0, 0.03, 0.05, 0.1});
+    equilibrium(0.04);
+    // Something in the blocks without kinetic energy, to be cleared.
+    gv::greenlt4(2, 3, 3, 2) = complex8(4.0, 5.0);
+    gv::greenlt4(1, 1, 2, 1) = complex8(0.0, 0.25);
+    gv::elastic_acoustic_phonon_scatteringl = true;
+    gv::inelastic_acoustic_phonon_scatteringl = false;
+    gv::kappa = 2.5;
+    gv::artificial_acoustic = 1.0;
+    ASSERT_FALSE(test_support::run_captured([] { sq3::blocks::getselfenergies(); }).stopped());
+    // A full-matrix term of Sigma^< as well, beside the local one.
+    gv::selflt4(2, -1, 1, 3) = complex8(0.3, -0.2);
+    const std::vector<complex8> before(gv::greenlt4.begin(), gv::greenlt4.end());
+    sq3::subroutines::first_order_born();
+    double largest = 0.0, worst = 0.0;
+    const double dd = nc::delta * nc::delta;
+    for (int i = 1; i <= nc::ne; ++i)
+        for (int j = 1; j <= nc::nez; ++j) {
+            const bool state = gv::e_mappingv(i) > gv::ez_mappingv(j);
+            for (int y = 1; y <= nz; ++y)
+                for (int z = 1; z <= nz; ++z) {
+                    complex8 want{};
+                    if (state) {
+                        for (int a = 1; a <= nz; ++a)
+                            for (int b = std::max(1, a - nr); b <= std::min(nz, a + nr); ++b)
+                                want += gv::greenrt4(z, a, j, i) * full(gv::selflt4, a, b, j, i) *
+                                        std::conj(gv::greenrt4(y, b, j, i));
+                        want =
+                            dd * want + before[static_cast<std::size_t>(
+                                            (z - 1) + nz * ((y - 1) + nz * ((j - 1) + nc::nez * (i - 1))))];
+                    }
+                    largest = std::max(largest, std::abs(want));
+                    worst = std::max(worst, std::abs(gv::greenlt4(z, y, j, i) - want));
+                }
+        }
+    ASSERT_GT(largest, 0.0);
+    EXPECT_LT(worst, 1e-12 * largest);
+    EXPECT_EQ(gv::greenlt4(2, 3, 3, 2), complex8{});
+    EXPECT_EQ(gv::greenlt4(1, 1, 2, 1), complex8{});
+    // Without a lesser self-energy only the states without kinetic energy change.
+    gv::selflt4.fill(complex8{});
+    const std::vector<complex8> kept(gv::greenlt4.begin(), gv::greenlt4.end());
+    sq3::subroutines::first_order_born();
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), gv::greenlt4.begin()));
 }
 
 } // namespace
