@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,4 +85,49 @@ TEST_F(NegfScatteringRun, FirstOrderBornEndsAfterOneCorrection) {
     EXPECT_EQ(lines.back(), " Finished.") << r.out;
     EXPECT_TRUE(has_line(r.out, " implementing elastic scattering with acoustic phonons:")) << r.out;
     EXPECT_EQ(read_file(negf() / "IV_characteristics1D_NEGF.dat"), "");
+}
+
+// The plasmon switch in a Born run on uniform grids of 10 x 8 points (0.034
+// eV apart): every point but the last is paired with itself and with its
+// upper neighbour, 2 ne - 3 = 17 pairs. At 0.05 V the receiving in-plane
+// wave numbers pass the scattering ones by more than the cutoff, and the
+// density and current stay finite.
+TEST_F(NegfScatteringRun, PlasmonsInABornRun) {
+    std::string input = replaced(example(), " solve-Poisson-equation = no\n",
+                                 " solve-Poisson-equation = no\n first-order-Born-approximation = yes\n");
+    input = replaced(input, " grid_points_in_E       = 30\n", " grid_points_in_E       = 10\n");
+    input = replaced(input, " grid_points_in_Ez      = 20\n", " grid_points_in_Ez      = 8\n");
+    input = replaced(input, " E_grid_power           = 3d0\n", " E_grid_power           = 1d0\n");
+    input = replaced(input, " charged-impurity-scattering = yes\n", " plasmon-scattering = yes\n");
+    for (const bool biased : {false, true}) {
+        SCOPED_TRACE(biased);
+        const auto r =
+            run(biased ? input : replaced(input, "applied-voltage = -0.05d0", "applied-voltage = 0d0"));
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(has_line(r.out, " including plasmon scattering")) << r.out;
+        EXPECT_TRUE(has_line(r.out, " implementing plasmons")) << r.out;
+        const auto current = values_after(r.out, " The averaged current for applied bias of V = ");
+        ASSERT_EQ(current.size(), 1u) << r.out;
+        const auto density = values_after(r.out, " The average density in the device is ");
+        ASSERT_EQ(density.size(), 2u) << r.out; // before and after the correction
+        EXPECT_TRUE(std::isfinite(density[1]) && density[1] > 0.0) << r.out;
+        if (biased) {
+            // The value after the bias on that line.
+            const std::string label =
+                " The averaged current for applied bias of V =     -0.050000000 [V] is: ";
+            const auto j = values_after(r.out, label);
+            ASSERT_EQ(j.size(), 1u) << r.out;
+            EXPECT_TRUE(std::isfinite(j[0]) && j[0] > 0.0) << j[0];
+            continue;
+        }
+        EXPECT_TRUE(has_line(r.out, "          17")) << r.out;
+        EXPECT_FALSE(has_line(r.out, "          18")) << r.out;
+        EXPECT_EQ(read_file(negf() / "plasmon_norm_ab.dat"),
+                  " 0.200000E+01 0.200000E+01 0.200000E+01 0.200000E+01 0.200000E+01 0.200000E+01 "
+                  "0.200000E+01 0.200000E+01 0.100000E+01 0.000000E+00\n");
+        EXPECT_EQ(read_file(negf() / "plasmon_norm_em.dat"),
+                  " 0.100000E+01 0.200000E+01 0.200000E+01 0.200000E+01 0.200000E+01 0.200000E+01 "
+                  "0.200000E+01 0.200000E+01 0.200000E+01 0.000000E+00\n");
+        EXPECT_EQ(lines_of(read_file(negf() / "plasmon_coupling.dat")).size(), 10u);
+    }
 }
