@@ -20,9 +20,9 @@ using test_support::replaced;
 
 namespace {
 
-class NegfScatteringRun : public sq3_run_fixture {
+class NegfImpurityPlasmonRun : public sq3_run_fixture {
   protected:
-    NegfScatteringRun() : sq3_run_fixture("e2e_negf_scattering_") {}
+    NegfImpurityPlasmonRun() : sq3_run_fixture("e2e_negf_impurities_") {}
     static std::string example() {
         return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "negf_impurities_flat_4nm.in");
     }
@@ -38,7 +38,7 @@ class NegfScatteringRun : public sq3_run_fixture {
 
 } // namespace
 
-TEST_F(NegfScatteringRun, ChargedImpuritiesConvergeAndConserveTheCurrent) {
+TEST_F(NegfImpurityPlasmonRun, ChargedImpuritiesConvergeAndConserveTheCurrent) {
     const auto r = run(example());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has_line(r.out, " implementing charged impurities")) << r.out;
@@ -66,7 +66,7 @@ TEST_F(NegfScatteringRun, ChargedImpuritiesConvergeAndConserveTheCurrent) {
 // The first-order Born run: one correction of the lesser Green's function,
 // one density and one current, then a normal end with the current-voltage
 // file closed (and without a line, as no bias point converged).
-TEST_F(NegfScatteringRun, FirstOrderBornEndsAfterOneCorrection) {
+TEST_F(NegfImpurityPlasmonRun, FirstOrderBornEndsAfterOneCorrection) {
     std::string input = replaced(example(), " solve-Poisson-equation = no\n",
                                  " solve-Poisson-equation = no\n first-order-Born-approximation = yes\n");
     input =
@@ -92,7 +92,7 @@ TEST_F(NegfScatteringRun, FirstOrderBornEndsAfterOneCorrection) {
 // upper neighbour, 2 ne - 3 = 17 pairs. At 0.05 V the receiving in-plane
 // wave numbers pass the scattering ones by more than the cutoff, and the
 // density and current stay finite.
-TEST_F(NegfScatteringRun, PlasmonsInABornRun) {
+TEST_F(NegfImpurityPlasmonRun, PlasmonsInABornRun) {
     std::string input = replaced(example(), " solve-Poisson-equation = no\n",
                                  " solve-Poisson-equation = no\n first-order-Born-approximation = yes\n");
     input = replaced(input, " grid_points_in_E       = 30\n", " grid_points_in_E       = 10\n");
