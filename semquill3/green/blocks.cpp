@@ -5,6 +5,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
+#include "green/electron_electron_self_energy.hpp"
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
 #include "green/impurity_self_energy.hpp"
@@ -27,7 +28,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <new>
 #include <string>
@@ -464,14 +464,6 @@ void apply(bool on, const char* line, void (*routine)()) {
     routine();
 }
 
-// One mechanism not built yet: its progress lines, then the stop under its routine's name.
-void mechanism(bool on, std::initializer_list<const char*> lines, const char* routine) {
-    if (!on) return;
-    for (const char* l : lines)
-        out::print({l});
-    not_available(routine);
-}
-
 // One solve of both Green's functions; `rescaled` the lesser update and the
 // spectra of the rescaled test mode.
 void solve(int ind, bool* convl, bool rescaled) {
@@ -588,10 +580,10 @@ void getselfenergies() {
         apply(gv::pop_phononl, "Compute the lesser self-energy due to inelastic scattering with LO-phonons.",
               self_energies::lesserselfenergyinelasticlophonons);
         apply(gv::plasmonl, "implementing plasmons", self_energies::plasmons);
-        mechanism(gv::electron_electronl,
-                  {"implementing inelastic electron-electron scattering",
-                   "updating the electron-electron scattering self-energy"},
-                  "electron_electron_debye3");
+        apply(gv::electron_electronl, "implementing inelastic electron-electron scattering", [] {
+            out::print({"updating the electron-electron scattering self-energy"});
+            self_energies::electron_electron_debye3();
+        });
         apply(gv::charged_impl, "implementing charged impurities", self_energies::el_imp_comb);
         apply(gv::inter_facel && gv::gaussian_correlationl,
               "implementing interface roughness (gaussian version)", self_energies::inter_face_roughness);

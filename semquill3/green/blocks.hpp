@@ -23,8 +23,7 @@ void get_green_resc(int ind, bool* convl);
 
 // Rebuilds selfrt4 and selflt4 from the mechanisms the input switches on
 // and mixes them with their entry values by the damping of the stage that
-// density_convergence selects (the entry value's weight). A mechanism this
-// build does not contain stops the run under its own name.
+// density_convergence selects (the entry value's weight).
 void getselfenergies();
 
 // The largest modulus of the elements; not-a-number elements are skipped,

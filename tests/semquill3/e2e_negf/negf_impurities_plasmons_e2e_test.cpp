@@ -2,7 +2,8 @@
 // scattering (4 nm of flat GaAs with 1e18 donors per cm^3 at 0.05 V) and on
 // variants of it: the impurity self-energies in the inner cycle with their
 // window tables and a current conserved along the device, the one-shot
-// first-order Born run, and the plasmon switch.
+// first-order Born run, and Born runs with plasmon and with
+// electron-electron scattering.
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -130,4 +131,36 @@ TEST_F(NegfImpurityPlasmonRun, PlasmonsInABornRun) {
                   "0.200000E+01 0.200000E+01 0.200000E+01 0.000000E+00\n");
         EXPECT_EQ(lines_of(read_file(negf() / "plasmon_coupling.dat")).size(), 10u);
     }
+}
+
+// Electron-electron scattering in a Born run on 40 x 20 points, at 1e17
+// donors per cm^3 (the Boltzmann screening model needs a non-degenerate
+// gas): the coupling table is announced with its memory, the BesselY table
+// is loaded from the working directory and the self-energy reports its
+// progress per receiving energy.
+TEST_F(NegfImpurityPlasmonRun, ElectronElectronScatteringInABornRun) {
+    const fs::path tables = dir / "input_files" / "NEGF";
+    fs::create_directories(tables);
+    for (const char* f : {"mapping_realBesselY.dat", "real_BesselY.dat"})
+        fs::copy_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / "input_files" / "NEGF" / f, tables / f);
+    std::string input = replaced(example(), " solve-Poisson-equation = no\n",
+                                 " solve-Poisson-equation = no\n first-order-Born-approximation = yes\n");
+    input = replaced(input, " grid_points_in_E       = 30\n", " grid_points_in_E       = 40\n");
+    input = replaced(input, " charged-impurity-scattering = yes\n", " electron-electron-scattering = yes\n");
+    input = replaced(input, " doping_density = 1d-6", " doping_density = 1d-7");
+    const auto r = run(input);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto lines = lines_of(r.out);
+    const auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l); };
+    // (2 + 1) x 20 x 40 x 20 x 40 reals of 8 bytes: 14.6 MiB, above the
+    // 10 MiB from which debug level 0 reports.
+    const auto table = at(" Allocate array theta_WL_DebyeT5 (electron-electron-scattering = yes).");
+    ASSERT_NE(table, lines.end()) << r.out;
+    EXPECT_EQ(*(table + 1), " Memory needed [   REAL(8)]:  8 byte *      1920000 =       14.648 MB (MiB)");
+    EXPECT_NE(at(" I have found all files required for Re(BesselY(I*x)):"), lines.end()) << r.out;
+    const auto ee = at(" implementing inelastic electron-electron scattering");
+    ASSERT_NE(ee, lines.end()) << r.out;
+    EXPECT_EQ(*(ee + 1), " updating the electron-electron scattering self-energy");
+    EXPECT_NE(at("         100 %"), lines.end()) << r.out;
+    EXPECT_EQ(lines.back(), " Finished.");
 }

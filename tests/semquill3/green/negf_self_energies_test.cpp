@@ -5,6 +5,7 @@
 #include "common/run_state.hpp"
 #include "green/blocks.hpp"
 #include "green/coupling_integrals.hpp"
+#include "green/electron_electron_self_energy.hpp"
 #include "green/first_order_born.hpp"
 #include "green/global_variables.hpp"
 #include "green/impurity_self_energy.hpp"
@@ -580,6 +581,120 @@ TEST_F(Plasmons, EmptyTable) {
     const auto out = test_support::run_captured([] { se::plasmons(); });
     EXPECT_EQ(out.out, "");
     for (const complex8& x : gv::selflt4)
+        EXPECT_EQ(x, complex8{});
+}
+
+// Electron-electron scattering on a grid of binary-exact energies with kT =
+// 1/32 eV: the receiving energy 1 collects from itself (X = 1) and from the
+// energy one kT away, not from the one exactly 3 kT away; the Ez integral
+// takes the trapezoid rule over every interval whose lower end lies below
+// the scattering energy, under the boost only the intervals 1, 3, ... and
+// without rescaling.
+class ElectronElectron : public SelfEnergies {
+  protected:
+    void build(int nez) {
+        pc::temperature = 0.03125;
+        pc::elementary_charge = 1.0;
+        sq3::mod_physical_constants::boltzmann_constant = 1.0;
+        std::vector<double> ez;
+        for (int j = 1; j <= nez; ++j)
+            ez.push_back(0.015625 * (j - 1));
+        arrays(3, 1, {0.125, 0.15625, 0.21875, 0.5}, ez);
+        ASSERT_TRUE(gv::theta_wl_debyet5.allocate({0, 1, 1, 1, 1}, {1, nez, 4, nez, 4}));
+        // Couplings everywhere, so that only the routine's own tests select.
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= nez; ++j)
+                for (int i2 = 1; i2 <= 4; ++i2)
+                    for (int k = 1; k <= nez; ++k)
+                        for (int l = 0; l <= 1; ++l)
+                            gv::theta_wl_debyet5(l, k, i2, j, i) = 1.0 + 0.1 * k + 0.01 * i2 + 0.3 * l;
+        for (int i = 1; i <= 4; ++i)
+            for (int k = 1; k <= nez; ++k)
+                for (int y = 1; y <= 3; ++y)
+                    for (int z = 1; z <= 3; ++z) {
+                        gv::greenrt4(z, y, k, i) = complex8(0.1 * k + z, -0.2 * i + y);
+                        gv::greenlt4(z, y, k, i) = complex8(0.05 * i * z, 0.3 * k - y);
+                    }
+    }
+};
+
+TEST_F(ElectronElectron, TransferWindowAndInPlaneIntervals) {
+    for (const bool boost : {false, true}) {
+        SCOPED_TRACE(boost);
+        sq3::run_state::reset_all();
+        gv::greendirectorytestdebugc = (dir_ / "").string();
+        build(6);
+        gv::boostl = boost;
+        gv::sc_boost_factor = 2;
+        const auto r = test_support::run_captured([] { se::electron_electron_debye3(); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        const auto& e = gv::e_mappingv;
+        const auto& ez = gv::ez_mappingv;
+        const auto& th = gv::theta_wl_debyet5;
+        // The element (2, 1) and the diagonal element (1, 1) of the state
+        // (E(1), Ez(t)).
+        for (int t = 1; t <= 5; ++t) {
+            complex8 want_l_21{}, want_r_11{};
+            for (const int n2 : {1, 2}) {
+                const double w = n2 == 1 ? e(2) - e(1) : e(3) - e(1);
+                const double x = n2 == 1 ? 1.0 : std::exp(-1.0);
+                for (int m = 1; m <= 5; ++m) {
+                    if (!(e(n2) > ez(m)) || (boost && m % 2 != 1)) continue;
+                    const double c = 0.25 * w * (ez(m + 1) - ez(m)) * x * 0.5 / std::pow(2.0 * M_PI, 3) /
+                                     (gv::kineticm(1, n2) * 25.0);
+                    want_l_21 += c * (th(1, m, n2, t, 1) * gv::greenlt4(2, 1, m, n2) +
+                                      th(1, m + 1, n2, t, 1) * gv::greenlt4(2, 1, m + 1, n2));
+                    want_r_11 += c * (th(0, m, n2, t, 1) * gv::greenrt4(1, 1, m, n2) +
+                                      th(0, m + 1, n2, t, 1) * gv::greenrt4(1, 1, m + 1, n2));
+                }
+            }
+            const bool receives = e(1) > ez(t);
+            EXPECT_LE(std::abs(gv::selflt4(1, 1, t, 1) - want_l_21), 1e-13 * std::abs(want_l_21)) << t;
+            EXPECT_LE(std::abs(gv::selfrt4(1, 0, t, 1) - want_r_11), 1e-13 * std::abs(want_r_11)) << t;
+            EXPECT_EQ(std::abs(want_l_21) > 0.0, receives) << t;
+        }
+        // The last in-plane point and the last energy never receive.
+        for (int z = 1; z <= 3; ++z)
+            for (int d = -1; d <= 1; ++d) {
+                for (int i = 1; i <= 4; ++i)
+                    EXPECT_EQ(gv::selflt4(z, d, 6, i), complex8{});
+                for (int j = 1; j <= 6; ++j)
+                    EXPECT_EQ(gv::selfrt4(z, d, j, 4), complex8{});
+            }
+        // Header, then one percentage per receiving energy.
+        const auto lines = test_support::lines(r.out);
+        ASSERT_EQ(lines.size(), 6U) << r.out;
+        EXPECT_EQ(lines[1],
+                  " number of nondiagonal (z,z')-bands of the self-energies: Nr_dself =          1");
+        EXPECT_EQ(test_support::numbers_of(lines[3]), std::vector<double>{33.0}) << lines[3];
+        EXPECT_EQ(test_support::numbers_of(lines[5]), std::vector<double>{100.0}) << lines[5];
+    }
+}
+
+// Equal Green's functions give both self-energies the same increments; a
+// single energy writes the header only.
+TEST_F(ElectronElectron, SameWeightsForBothAndTheSingleEnergy) {
+    build(4);
+    for (int i = 1; i <= 4; ++i)
+        for (int k = 1; k <= 4; ++k)
+            for (int y = 1; y <= 3; ++y)
+                for (int z = 1; z <= 3; ++z)
+                    gv::greenrt4(z, y, k, i) = gv::greenlt4(z, y, k, i);
+    ASSERT_FALSE(test_support::run_captured([] { se::electron_electron_debye3(); }).stopped());
+    double changed = 0.0;
+    for (std::size_t q = 0; q < gv::selfrt4.size(); ++q) {
+        EXPECT_EQ(gv::selfrt4.data()[q], gv::selflt4.data()[q]) << q;
+        changed = std::max(changed, std::abs(gv::selflt4.data()[q]));
+    }
+    EXPECT_GT(changed, 0.0);
+
+    sq3::run_state::reset_all();
+    arrays(3, 1, {0.1}, {0.0, 0.05});
+    ASSERT_TRUE(gv::theta_wl_debyet5.allocate({0, 1, 1, 1, 1}, {1, 2, 1, 2, 1}));
+    const auto r = test_support::run_captured([] { se::electron_electron_debye3(); });
+    ASSERT_FALSE(r.stopped());
+    EXPECT_EQ(test_support::lines(r.out).size(), 3U) << r.out;
+    for (const complex8& x : gv::selfrt4)
         EXPECT_EQ(x, complex8{});
 }
 
