@@ -301,24 +301,13 @@ void lesser_product(work& w, const complex8* g, complex8* l, double alpha_share,
 // becomes w P + (2 - w) w P; afterwards only the scattering part enters and
 // the block becomes w P + (2 - w) G^<_old.
 double lesser(work& w, int iez, int ie, double mix, bool rescaled) {
-    const int nz = nc::nz, nr = nc::nr_dself, cn = nc::c_nz;
+    const int nz = nc::nz, cn = nc::c_nz;
     const complex8* g = &gv::greenrt4(1, 1, iez, ie);
     complex8* l = &gv::greenlt4(1, 1, iez, ie);
     const std::size_t n2 = w.leftm.size();
-    const matrix_view<const complex8> gr(g, nz, nz);
-    auto ga = w.m(w.greenam);
-    for (int c = 1; c <= nz; ++c)
-        for (int r = 1; r <= nz; ++r)
-            ga(r, c) = std::conj(gr(c, r));
     std::copy(l, l + n2, w.old_greenlm.begin());
-    std::fill(w.selflm.begin(), w.selflm.end(), complex8{});
     auto sl = w.m(w.selflm);
-    for (int d = 0; d <= nr; ++d)
-        for (int k = 1; k <= nz - d; ++k)
-            sl(k + d, k) = gv::selflt4(k, d, iez, ie);
-    for (int d = -nr; d <= -1; ++d)
-        for (int k = 1; k <= nz + d; ++k)
-            sl(k, k - d) = gv::selflt4(k, d, iez, ie);
+    advanced_and_lesser_self(iez, ie, w.m(w.greenam), sl);
     const bool contacts = !rescaled || gv::poisson_counter <= 1;
     if (contacts) {
         const int s = nz - cn;
@@ -509,6 +498,22 @@ void solve(int ind, bool* convl, bool rescaled) {
 }
 
 } // namespace
+
+void advanced_and_lesser_self(int iez, int ie, matrix_view<complex8> greenam, matrix_view<complex8> selflm) {
+    const int nz = nc::nz, nr = nc::nr_dself;
+    const matrix_view<const complex8> gr(&gv::greenrt4(1, 1, iez, ie), nz, nz);
+    for (int c = 1; c <= nz; ++c)
+        for (int r = 1; r <= nz; ++r) {
+            greenam(r, c) = std::conj(gr(c, r));
+            selflm(r, c) = complex8{};
+        }
+    for (int d = 0; d <= nr; ++d)
+        for (int k = 1; k <= nz - d; ++k)
+            selflm(k + d, k) = gv::selflt4(k, d, iez, ie);
+    for (int d = -nr; d <= -1; ++d)
+        for (int k = 1; k <= nz + d; ++k)
+            selflm(k, k - d) = gv::selflt4(k, d, iez, ie);
+}
 
 double max_modulus(std::span<const complex8> v) {
     if (v.empty()) return -std::numeric_limits<double>::max();

@@ -2,6 +2,7 @@
 
 #include "common/output.hpp"
 #include "common/stop.hpp"
+#include "green/blocks.hpp"
 #include "green/global_variables.hpp"
 #include "green/numerical_constants.hpp"
 #include "numerical_library/matrix_view.hpp"
@@ -19,7 +20,7 @@ namespace nc = numerical_constants;
 using complex8 = std::complex<double>;
 
 void first_order_born() {
-    const int nz = nc::nz, nr = nc::nr_dself;
+    const int nz = nc::nz;
     negf_array<complex8, 2> greenam, temp_matrix1m, fullselflm;
     for (auto* m : {&greenam, &temp_matrix1m, &fullselflm})
         if (!m->allocate({nz, nz})) {
@@ -36,17 +37,7 @@ void first_order_born() {
                 continue;
             }
             const complex8* g = &gv::greenrt4(1, 1, iez, ie);
-            const matrix_view<const complex8> gr(g, nz, nz);
-            for (int c = 1; c <= nz; ++c)
-                for (int r = 1; r <= nz; ++r)
-                    greenam(r, c) = std::conj(gr(c, r));
-            fullselflm.fill(complex8{});
-            for (int d = 0; d <= nr; ++d)
-                for (int k = 1; k <= nz - d; ++k)
-                    fullselflm(k + d, k) = gv::selflt4(k, d, iez, ie);
-            for (int d = -nr; d <= -1; ++d)
-                for (int k = 1; k <= nz + d; ++k)
-                    fullselflm(k, k - d) = gv::selflt4(k, d, iez, ie);
+            blocks::advanced_and_lesser_self(iez, ie, {greenam.data(), nz, nz}, {fullselflm.data(), nz, nz});
             cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, nz, nz, nz, &alpha, g, nz,
                         fullselflm.data(), nz, &zero, temp_matrix1m.data(), nz);
             // The second product adds itself to the block.

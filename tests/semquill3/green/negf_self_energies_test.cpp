@@ -27,10 +27,8 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <span>
-#include <sstream>
 #include <vector>
 
 namespace fn = sq3::functions;
@@ -138,11 +136,17 @@ class SelfEnergies : public ::testing::Test {
         return {worst, largest};
     }
 
-    std::string read(const std::string& name) const {
-        std::ifstream f(dir_ / name);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+    std::string read(const std::string& name) const { return test_support::read_file(dir_ / name); }
+
+    // The arrays of the plasmon pair table on the current energy grid.
+    static void plasmon_table_arrays() {
+        const int ne = nc::ne;
+        ASSERT_TRUE(gv::plasmon_couplingm.allocate({ne, ne}));
+        ASSERT_TRUE(gv::plasmon_pairsv.allocate({5 * ne}));
+        for (auto* p : {&gv::plasmon_abs_numberv, &gv::plasmon_emi_numberv})
+            ASSERT_TRUE(p->allocate({ne}));
+        for (auto* p : {&gv::plasmon_abs_normv, &gv::plasmon_emi_normv})
+            ASSERT_TRUE(p->allocate({ne}));
     }
 
     std::filesystem::path dir_;
@@ -328,12 +332,7 @@ TEST_F(SelfEnergies, PlasmonPairTable) {
     const double e[] = {0.0, 0.01, 0.03, 0.06, 0.1};
     for (int i = 1; i <= ne; ++i)
         gv::e_mappingv(i) = e[i - 1];
-    ASSERT_TRUE(gv::plasmon_couplingm.allocate({ne, ne}));
-    ASSERT_TRUE(gv::plasmon_pairsv.allocate({5 * ne}));
-    for (auto* p : {&gv::plasmon_abs_numberv, &gv::plasmon_emi_numberv})
-        ASSERT_TRUE(p->allocate({ne}));
-    for (auto* p : {&gv::plasmon_abs_normv, &gv::plasmon_emi_normv})
-        ASSERT_TRUE(p->allocate({ne}));
+    plasmon_table_arrays();
     ASSERT_EQ(pc::plasmon_energy, 0.005);
     sq3::subroutines::plasmon_coupling();
     const std::vector<std::pair<int, int>> want{{1, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 3}, {3, 4}, {4, 4}};
@@ -445,12 +444,7 @@ class Plasmons : public SelfEnergies {
     void build(const std::vector<double>& e, const std::vector<double>& ez) {
         arrays(4, 2, e, ez);
         const int ne = nc::ne;
-        ASSERT_TRUE(gv::plasmon_couplingm.allocate({ne, ne}));
-        ASSERT_TRUE(gv::plasmon_pairsv.allocate({5 * ne}));
-        for (auto* p : {&gv::plasmon_abs_numberv, &gv::plasmon_emi_numberv})
-            ASSERT_TRUE(p->allocate({ne}));
-        for (auto* p : {&gv::plasmon_abs_normv, &gv::plasmon_emi_normv})
-            ASSERT_TRUE(p->allocate({ne}));
+        plasmon_table_arrays();
         sq3::subroutines::plasmon_coupling();
         pc::dielectric_const = 8.8541878128e-22;
         gv::pauli = 0.5;
