@@ -106,6 +106,22 @@ matrix_view<const complex8> block(const negf_array<complex8, 4>& g, int iez, int
     return {&g(1, 1, iez, ie), nc::nz, nc::nz};
 }
 
+// get_omega of one distance and pair of wave numbers as its coefficients of
+// G, u = d1 - d2 and M (the reflected record has -u and the same M), each
+// the kernel of the unit value of that one input.
+struct kernel {
+    complex8 g, u, m;
+    complex8 operator()(const derivative_record& d, complex8 green) const {
+        return g * green + u * (d.d1 - d.d2) + m * d.m;
+    }
+};
+kernel kernel_of(double x, double k, double q) {
+    const auto unit = [&](const derivative_record& d, complex8 green) {
+        return (terms(x, k, q, d, green) - terms(-x, -k, q, reflect(d), green)) / (x * x * x * x * x);
+    };
+    return {unit({}, 1.0), unit({1.0, 0.0, 0.0}, 0.0), unit({0.0, 0.0, 1.0}, 0.0)};
+}
+
 // The constants of one call.
 struct plasmon_constants {
     double n; // Bose occupation of the plasmon
@@ -138,23 +154,23 @@ void receive(const plasmon_constants& pk, int ie_r, int t, int ie_s, double w, b
         const double phi1 = c / (q1 * k_t), phi2 = c / (q2 * k_t), h = ez(s + 1) - ez(s);
         const auto gr0 = block(gv::greenrt4, s, ie_s), gr1 = block(gv::greenrt4, s + 1, ie_s);
         const auto gl0 = block(gv::greenlt4, s, ie_s), gl1 = block(gv::greenlt4, s + 1, ie_s);
-        const auto element = [&](int z, int d, int zr, int zc) {
-            const derivative_record dr = take_derivatives(gr0, zr, zc), dl = take_derivatives(gl0, zr, zc);
-            const derivative_record dr2 = reflect(dr), dl2 = reflect(dl);
-            const complex8 r = phi1 * get_omega(zr, zc, k_t, q1, dr, dr2, gr0(zr, zc)) +
-                               phi2 * get_omega(zr, zc, k_t, q2, dr, dr2, gr1(zr, zc));
-            const complex8 l = phi1 * get_omega(zr, zc, k_t, q1, dl, dl2, gl0(zr, zc)) +
-                               phi2 * get_omega(zr, zc, k_t, q2, dl, dl2, gl1(zr, zc));
-            const double f = 0.5 * h * dd * dd * gv::kineticm(zr, ie_s) * gv::kineticm(zc, ie_s);
-            gv::selflt4(z, d, t, ie_r) += f * lesser_factor * l;
-            gv::selfrt4(z, d, t, ie_r) += f * (retarded_factor * r + pauli * l);
-        };
-        for (int d = 1; d <= nr; ++d)
-            for (int z = 1; z <= nz - d; ++z)
-                element(z, d, z + d, z);
-        for (int d = -nr; d <= -1; ++d)
-            for (int z = 1; z <= nz + d; ++z)
-                element(z, d, z, z - d);
+        // The kernel is linear in G, u and M, with coefficients that depend
+        // on the distance x = d delta and the two wave numbers only: they
+        // are formed once per band and interval end, not per element.
+        for (int d = -nr; d <= nr; ++d) {
+            if (d == 0) continue;
+            const kernel k1 = kernel_of(d * nc::delta, k_t, q1), k2 = kernel_of(d * nc::delta, k_t, q2);
+            for (int z = 1; z <= nz - (d < 0 ? -d : d); ++z) {
+                const int zr = d > 0 ? z + d : z, zc = d > 0 ? z : z - d;
+                const derivative_record dr = take_derivatives(gr0, zr, zc),
+                                        dl = take_derivatives(gl0, zr, zc);
+                const complex8 r = phi1 * k1(dr, gr0(zr, zc)) + phi2 * k2(dr, gr1(zr, zc));
+                const complex8 l = phi1 * k1(dl, gl0(zr, zc)) + phi2 * k2(dl, gl1(zr, zc));
+                const double f = 0.5 * h * dd * dd * gv::kineticm(zr, ie_s) * gv::kineticm(zc, ie_s);
+                gv::selflt4(z, d, t, ie_r) += f * lesser_factor * l;
+                gv::selfrt4(z, d, t, ie_r) += f * (retarded_factor * r + pauli * l);
+            }
+        }
     }
 }
 
