@@ -5,13 +5,17 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
+#include "green/electron_electron_self_energy.hpp"
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
+#include "green/impurity_self_energy.hpp"
+#include "green/interface_roughness.hpp"
 #include "green/lo_phonon_self_energy.hpp"
 #include "green/local_self_energies.hpp"
 #include "green/negf_files.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/occupation_functions.hpp"
+#include "green/plasmon_self_energy.hpp"
 #include "green/spectral_functions.hpp"
 #include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/matrix_view.hpp"
@@ -24,7 +28,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <new>
 #include <string>
@@ -298,24 +301,13 @@ void lesser_product(work& w, const complex8* g, complex8* l, double alpha_share,
 // becomes w P + (2 - w) w P; afterwards only the scattering part enters and
 // the block becomes w P + (2 - w) G^<_old.
 double lesser(work& w, int iez, int ie, double mix, bool rescaled) {
-    const int nz = nc::nz, nr = nc::nr_dself, cn = nc::c_nz;
+    const int nz = nc::nz, cn = nc::c_nz;
     const complex8* g = &gv::greenrt4(1, 1, iez, ie);
     complex8* l = &gv::greenlt4(1, 1, iez, ie);
     const std::size_t n2 = w.leftm.size();
-    const matrix_view<const complex8> gr(g, nz, nz);
-    auto ga = w.m(w.greenam);
-    for (int c = 1; c <= nz; ++c)
-        for (int r = 1; r <= nz; ++r)
-            ga(r, c) = std::conj(gr(c, r));
     std::copy(l, l + n2, w.old_greenlm.begin());
-    std::fill(w.selflm.begin(), w.selflm.end(), complex8{});
     auto sl = w.m(w.selflm);
-    for (int d = 0; d <= nr; ++d)
-        for (int k = 1; k <= nz - d; ++k)
-            sl(k + d, k) = gv::selflt4(k, d, iez, ie);
-    for (int d = -nr; d <= -1; ++d)
-        for (int k = 1; k <= nz + d; ++k)
-            sl(k, k - d) = gv::selflt4(k, d, iez, ie);
+    advanced_and_lesser_self(iez, ie, w.m(w.greenam), sl);
     const bool contacts = !rescaled || gv::poisson_counter <= 1;
     if (contacts) {
         const int s = nz - cn;
@@ -461,14 +453,6 @@ void apply(bool on, const char* line, void (*routine)()) {
     routine();
 }
 
-// One mechanism not built yet: its progress lines, then the stop under its routine's name.
-void mechanism(bool on, std::initializer_list<const char*> lines, const char* routine) {
-    if (!on) return;
-    for (const char* l : lines)
-        out::print({l});
-    not_available(routine);
-}
-
 // One solve of both Green's functions; `rescaled` the lesser update and the
 // spectra of the rescaled test mode.
 void solve(int ind, bool* convl, bool rescaled) {
@@ -514,6 +498,22 @@ void solve(int ind, bool* convl, bool rescaled) {
 }
 
 } // namespace
+
+void advanced_and_lesser_self(int iez, int ie, matrix_view<complex8> greenam, matrix_view<complex8> selflm) {
+    const int nz = nc::nz, nr = nc::nr_dself;
+    const matrix_view<const complex8> gr(&gv::greenrt4(1, 1, iez, ie), nz, nz);
+    for (int c = 1; c <= nz; ++c)
+        for (int r = 1; r <= nz; ++r) {
+            greenam(r, c) = std::conj(gr(c, r));
+            selflm(r, c) = complex8{};
+        }
+    for (int d = 0; d <= nr; ++d)
+        for (int k = 1; k <= nz - d; ++k)
+            selflm(k + d, k) = gv::selflt4(k, d, iez, ie);
+    for (int d = -nr; d <= -1; ++d)
+        for (int k = 1; k <= nz + d; ++k)
+            selflm(k, k - d) = gv::selflt4(k, d, iez, ie);
+}
 
 double max_modulus(std::span<const complex8> v) {
     if (v.empty()) return -std::numeric_limits<double>::max();
@@ -571,8 +571,9 @@ void getselfenergies() {
               "implementing inelastic scattering with acoustic phonons:",
               self_energies::lesserselfenergyinelasticacousticphonons);
         apply(gv::pop_phononl, "implementing polar optical phonons", self_energies::tormig_inel_opt_comb3);
-        mechanism(gv::charged_impl, {"implementing charged impurities"}, "tormig_el_imp_comb");
-        mechanism(gv::inter_facel, {"implementing interface roughness"}, "tormig_inter_face_roughness");
+        apply(gv::charged_impl, "implementing charged impurities", self_energies::tormig_el_imp_comb);
+        apply(gv::inter_facel, "implementing interface roughness",
+              self_energies::tormig_inter_face_roughness);
     } else if (!gv::ballisticl) {
         apply(gv::alloy_scatteringl, "implementing elastic scattering on alloy disorder",
               self_energies::alloy_ela_scattering);
@@ -583,16 +584,17 @@ void getselfenergies() {
               self_energies::lesserselfenergyinelasticacousticphonons);
         apply(gv::pop_phononl, "Compute the lesser self-energy due to inelastic scattering with LO-phonons.",
               self_energies::lesserselfenergyinelasticlophonons);
-        mechanism(gv::plasmonl, {"implementing plasmons"}, "plasmons");
-        mechanism(gv::electron_electronl,
-                  {"implementing inelastic electron-electron scattering",
-                   "updating the electron-electron scattering self-energy"},
-                  "electron_electron_debye3");
-        mechanism(gv::charged_impl, {"implementing charged impurities"}, "el_imp_comb");
-        mechanism(gv::inter_facel && gv::gaussian_correlationl,
-                  {"implementing interface roughness (gaussian version)"}, "inter_face_roughness");
-        mechanism(gv::inter_facel && !gv::gaussian_correlationl,
-                  {"implementing interface roughness (exponential version)"}, "inter_face_roughness_exp");
+        apply(gv::plasmonl, "implementing plasmons", self_energies::plasmons);
+        apply(gv::electron_electronl, "implementing inelastic electron-electron scattering", [] {
+            out::print({"updating the electron-electron scattering self-energy"});
+            self_energies::electron_electron_debye3();
+        });
+        apply(gv::charged_impl, "implementing charged impurities", self_energies::el_imp_comb);
+        apply(gv::inter_facel && gv::gaussian_correlationl,
+              "implementing interface roughness (gaussian version)", self_energies::inter_face_roughness);
+        apply(gv::inter_facel && !gv::gaussian_correlationl,
+              "implementing interface roughness (exponential version)",
+              self_energies::inter_face_roughness_exp);
     }
     out::print({"Get the new self-energies. (finished)"});
     if (damped) {

@@ -3,6 +3,8 @@
 // of both against the previous solve, their spectra and files.
 #pragma once
 
+#include "numerical_library/matrix_view.hpp"
+
 #include <complex>
 #include <span>
 
@@ -23,9 +25,14 @@ void get_green_resc(int ind, bool* convl);
 
 // Rebuilds selfrt4 and selflt4 from the mechanisms the input switches on
 // and mixes them with their entry values by the damping of the stage that
-// density_convergence selects (the entry value's weight). A mechanism this
-// build does not contain stops the run under its own name.
+// density_convergence selects (the entry value's weight).
 void getselfenergies();
+
+// The advanced Green's function (G^R)^H and the full lesser scattering
+// self-energy (expanded from the band storage of selflt4) of the state
+// (iez, ie), each into an nz x nz matrix.
+void advanced_and_lesser_self(int iez, int ie, matrix_view<std::complex<double>> greenam,
+                              matrix_view<std::complex<double>> selflm);
 
 // The largest modulus of the elements; not-a-number elements are skipped,
 // all of them not a number gives NaN, no element the most negative double.

@@ -361,35 +361,6 @@ TEST_F(SelfEnergyUpdate, StagesAndDampingOfABallisticRun) {
     EXPECT_EQ(gv::selfrt4(1, 0, 1, 1), complex8{});
 }
 
-TEST_F(SelfEnergyUpdate, MechanismsStopUnderTheirNames) {
-    const struct {
-        bool tormig;
-        bool* flag;
-        const char* line;
-        const char* routine;
-    } cases[] = {
-        {false, &gv::charged_impl, " implementing charged impurities", "el_imp_comb"},
-        {false, &gv::electron_electronl, " implementing inelastic electron-electron scattering",
-         "electron_electron_debye3"},
-        {false, &gv::inter_facel, " implementing interface roughness (exponential version)",
-         "inter_face_roughness_exp"},
-        {true, &gv::charged_impl, " implementing charged impurities", "tormig_el_imp_comb"},
-        {true, &gv::inter_facel, " implementing interface roughness", "tormig_inter_face_roughness"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.routine);
-        sq3::run_state::reset_all();
-        gv::tormig_approximationl = c.tormig;
-        gv::ballisticl = c.tormig; // not consulted in the approximated set
-        *c.flag = true;
-        const auto r = run_captured([] { sq3::blocks::getselfenergies(); });
-        EXPECT_TRUE(r.stopped());
-        EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
-        EXPECT_TRUE(has_line(r.out, std::string(" Error ") + c.routine + ": not available in this build."))
-            << r.out;
-    }
-}
-
 TEST_F(Chain, RescaledTestMode) {
     build(6, 2.0, 1, {0.01, 0.05}, {0.08, 0.1});
     ASSERT_FALSE(run_captured([] { sq3::blocks::get_green(0, nullptr); }).stopped());
