@@ -1,0 +1,143 @@
+// NEGF runs with scattering of semquill3_x64 on 1 and 4 threads beside
+// semquill3: the barrier of 3 nm and the self-consistent flat device of
+// 4 nm, both with LO phonons, alloy disorder and elastic acoustic phonons
+// (coupling tables, the LO-phonon and both elastic self-energies run on the
+// threads), the second also with the gain spectrum. Every output file is
+// byte for byte semquill3's, and so are the self-energy and gain lines.
+#include "run_program.hpp"
+#include "sq3_test_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::contains;
+
+namespace {
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The files below `root`, relative name to contents.
+std::map<std::string, std::string> files_below(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& f : fs::recursive_directory_iterator(root))
+        if (f.is_regular_file())
+            files[fs::relative(f.path(), root).string()] = test_support::read_file(f.path());
+    return files;
+}
+
+// The lines the threaded NEGF loops print: coupling tables, self-energies, gain.
+std::vector<std::string> negf_loop_lines(const std::string& out) {
+    std::vector<std::string> kept;
+    bool after_maxval = false;
+    for (const auto& l : test_support::lines(out)) {
+        const bool keep = after_maxval || contains(l, "maxval(abs(selfRT4))") ||
+                          contains(l, "finished gain") || contains(l, "   ... ") ||
+                          contains(l, "implementing ");
+        after_maxval = contains(l, "maxval(abs(selfRT4))");
+        if (keep) kept.push_back(l);
+    }
+    return kept;
+}
+
+class NegfThreadsRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        base_ = test_support::fresh_dir(std::string("x64_negf_") +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override { test_support::remove_scratch_dir(base_); }
+
+    struct outcome {
+        test_support::run_result r;
+        std::map<std::string, std::string> files;
+    };
+    // Runs `exe` on `input` (the text of run.in) with `threads` threads in a
+    // directory of its own.
+    outcome run(const std::string& name, const char* exe, const std::string& example,
+                const std::string& input, int threads) {
+        const fs::path dir = base_ / name;
+        fs::create_directories(dir);
+        auto opt = test_support::example_run_dir(dir, "semquill3/" + example);
+        test_support::write_file(dir / "run.in",
+                                 replaced(input, "number-of-parallel-threads = 1",
+                                          "number-of-parallel-threads = " + std::to_string(threads)));
+        opt.unset_env = {"OMP_STACKSIZE", "GOMP_STACKSIZE", "OMP_NUM_THREADS"};
+        opt.timeout_seconds = 300;
+        outcome o{test_support::run_program(exe, {"-inputfile", "run.in"}, opt), {}};
+        if (fs::exists(dir / "output")) o.files = files_below(dir / "output");
+        return o;
+    }
+    // semquill3, then semquill3_x64 on 1 and 4 threads, on the example with
+    // the replacements; returns the files of semquill3.
+    std::map<std::string, std::string>
+    same_as_semquill3(const std::string& example,
+                      const std::vector<std::pair<std::string, std::string>>& changes) {
+        std::string input = test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example);
+        for (const auto& [from, to] : changes)
+            input = replaced(input, from, to);
+        const auto serial = run("sq3", SEMQUILL3_EXE, example, input, 1);
+        EXPECT_EQ(serial.r.status, 0) << serial.r.out << serial.r.err;
+        EXPECT_GT(serial.files.size(), 10u);
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            const auto x64 =
+                run("x64_" + std::to_string(threads), SEMQUILL3_X64_EXE, example, input, threads);
+            EXPECT_EQ(x64.r.status, 0) << x64.r.out << x64.r.err;
+            EXPECT_TRUE(test_support::has_line(x64.r.out,
+                                               " Setting number of parallel threads: NumberOfThreads =     " +
+                                                   std::to_string(threads)));
+            EXPECT_EQ(negf_loop_lines(x64.r.out), negf_loop_lines(serial.r.out));
+            EXPECT_EQ(x64.files.size(), serial.files.size());
+            for (const auto& [name, text] : serial.files) {
+                const auto it = x64.files.find(name);
+                EXPECT_TRUE(it != x64.files.end() && it->second == text) << name << " differs or is missing";
+            }
+        }
+        return serial.files;
+    }
+
+  private:
+    fs::path base_;
+};
+
+const std::vector<std::pair<std::string, std::string>> scattering{
+    {"ballistic-calculation      = yes", "ballistic-calculation      = no\n alloy-scattering = yes"},
+    {"optical-phonon-scattering  = no", "optical-phonon-scattering  = yes"}};
+
+TEST_F(NegfThreadsRun, BarrierWithScatteringAsOnOneThread) {
+    auto changes = scattering;
+    changes.push_back({"grid_points_in_Ez      = 60", "grid_points_in_Ez      = 20"});
+    changes.push_back({"grid_points_in_E       = 50", "grid_points_in_E       = 20"});
+    const auto files = same_as_semquill3("negf_barrier_1d.in", changes);
+    EXPECT_TRUE(files.count("test_debug/aver_beta.dat"));
+}
+
+TEST_F(NegfThreadsRun, SelfConsistentFlatDeviceWithGainAsOnOneThread) {
+    auto changes = scattering;
+    changes.push_back({"grid_points_in_Ez      = 40", "grid_points_in_Ez      = 20"});
+    changes.push_back({"grid_points_in_E       = 100", "grid_points_in_E       = 30"});
+    changes.push_back(
+        {" Poisson-Newton-method  = Newton-3",
+         " Poisson-Newton-method  = Newton-3\n gain = yes\n gain-output-every-nth-iteration = 2\n"
+         " min_photon = 0.01d0\n max_photon = 0.1d0\n photon_number = 10"});
+    const auto files = same_as_semquill3("negf_poisson_flat_1d.in", changes);
+    int gain_tables = 0;
+    for (const auto& [name, text] : files)
+        if (contains(name, "gain_integrated_energy_ind")) {
+            ++gain_tables;
+            EXPECT_EQ(test_support::lines(text).size(), 11u) << name; // header and 10 photon energies
+        }
+    EXPECT_GT(gain_tables, 0);
+}
+
+} // namespace
