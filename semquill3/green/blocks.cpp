@@ -7,6 +7,7 @@
 #include "common/zero_padded_integer.hpp"
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
+#include "green/impurity_self_energy.hpp"
 #include "green/lo_phonon_self_energy.hpp"
 #include "green/local_self_energies.hpp"
 #include "green/negf_files.hpp"
@@ -571,7 +572,7 @@ void getselfenergies() {
               "implementing inelastic scattering with acoustic phonons:",
               self_energies::lesserselfenergyinelasticacousticphonons);
         apply(gv::pop_phononl, "implementing polar optical phonons", self_energies::tormig_inel_opt_comb3);
-        mechanism(gv::charged_impl, {"implementing charged impurities"}, "tormig_el_imp_comb");
+        apply(gv::charged_impl, "implementing charged impurities", self_energies::tormig_el_imp_comb);
         mechanism(gv::inter_facel, {"implementing interface roughness"}, "tormig_inter_face_roughness");
     } else if (!gv::ballisticl) {
         apply(gv::alloy_scatteringl, "implementing elastic scattering on alloy disorder",
@@ -588,7 +589,7 @@ void getselfenergies() {
                   {"implementing inelastic electron-electron scattering",
                    "updating the electron-electron scattering self-energy"},
                   "electron_electron_debye3");
-        mechanism(gv::charged_impl, {"implementing charged impurities"}, "el_imp_comb");
+        apply(gv::charged_impl, "implementing charged impurities", self_energies::el_imp_comb);
         mechanism(gv::inter_facel && gv::gaussian_correlationl,
                   {"implementing interface roughness (gaussian version)"}, "inter_face_roughness");
         mechanism(gv::inter_facel && !gv::gaussian_correlationl,

@@ -57,8 +57,11 @@ void charged_impurities() {
                     zero(k, j, i);
                 continue;
             }
+            // The half k >= j. Under the boost an entry is needed where its
+            // column k is evaluated, or its row j: the mirrored entry (j, k)
+            // is then an evaluated column of the state at Ez(k).
             for (int k = j; k <= nez; ++k) {
-                if (!evaluated(k)) continue;
+                if (!evaluated(k) && !evaluated(j)) continue;
                 if (e(i) <= ez(k)) {
                     zero(k, j, i);
                     continue;

@@ -164,7 +164,7 @@ void initialisation(int bias_step_index, double voltage) {
     const grid_pass pass{bias_step_index, voltage, gv::min_pot, max_energy, old_e, old_ez};
     total_energy_grid(pass);
     if (gv::pop_phononl) lo_phonon_pairs();
-    if (gv::plasmonl) not_available("plasmon_coupling");
+    if (gv::plasmonl) plasmon_coupling();
 
     heading(64, "  Setting the energy grid Ez (for in-plane momentum k_parallel).");
     inplane_energy_grid(pass);

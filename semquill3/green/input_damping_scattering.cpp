@@ -251,6 +251,10 @@ void mechanisms(section& s) {
         pauli_principle(s);
     }
     electron_electron(s, false);
+    // Plasmon scattering is switched on by yes only; it selects the plasmon
+    // pair table of the set-up pass and the plasmon self-energies.
+    gv::plasmonl = s.get("plasmon-scattering", value) && keys::is_yes(value);
+    out::print({gv::plasmonl ? "including plasmon scattering" : "excluding plasmon scattering"});
     if (no_switch(s, "charged-impurity-scattering", gv::charged_impl, nullptr, "excluding charged impurities",
                   "excluding charged impurities per default"))
         out::line(

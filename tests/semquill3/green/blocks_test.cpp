@@ -368,12 +368,10 @@ TEST_F(SelfEnergyUpdate, MechanismsStopUnderTheirNames) {
         const char* line;
         const char* routine;
     } cases[] = {
-        {false, &gv::charged_impl, " implementing charged impurities", "el_imp_comb"},
         {false, &gv::electron_electronl, " implementing inelastic electron-electron scattering",
          "electron_electron_debye3"},
         {false, &gv::inter_facel, " implementing interface roughness (exponential version)",
          "inter_face_roughness_exp"},
-        {true, &gv::charged_impl, " implementing charged impurities", "tormig_el_imp_comb"},
         {true, &gv::inter_facel, " implementing interface roughness", "tormig_inter_face_roughness"},
     };
     for (const auto& c : cases) {
