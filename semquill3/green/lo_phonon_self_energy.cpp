@@ -72,10 +72,10 @@ void lo_self_energies(bool approximated) {
     std::vector<band> own_r(static_cast<std::size_t>(team), band{nz, nr, {}}), own_l = own_r;
     std::vector<double> ez_step, aver;
     try {
-        for (int t = 0; t < team; ++t) {
-            own_r[static_cast<std::size_t>(t)].v.assign(
-                static_cast<std::size_t>(nz) * static_cast<std::size_t>(2 * nr + 1), complex8{});
-            own_l[static_cast<std::size_t>(t)].v = own_r[static_cast<std::size_t>(t)].v;
+        for (int t = 1; t <= team; ++t) {
+            at1(own_r, t).v.assign(static_cast<std::size_t>(nz) * static_cast<std::size_t>(2 * nr + 1),
+                                   complex8{});
+            at1(own_l, t).v = at1(own_r, t).v;
         }
         ez_step.assign(static_cast<std::size_t>(nez > 1 ? nez - 1 : 0), 0.0);
         aver.assign(static_cast<std::size_t>(nz) * static_cast<std::size_t>(nr + 1), 0.0);
@@ -267,8 +267,8 @@ void lo_self_energies(bool approximated) {
         }
         thread_region::dynamic_share points(1, nez);
         thread_region::run([&](int t, int) {
-            band& sr = own_r[static_cast<std::size_t>(t)];
-            band& sl = own_l[static_cast<std::size_t>(t)];
+            band& sr = at1(own_r, t + 1);
+            band& sl = at1(own_l, t + 1);
             points.take([&](int j) { target(p, a, b, j, sr, sl); });
         });
     }
