@@ -8,6 +8,7 @@
 #include "green/energy_dependent_mass.hpp"
 #include "green/global_variables.hpp"
 #include "green/impurity_self_energy.hpp"
+#include "green/interface_roughness.hpp"
 #include "green/lo_phonon_self_energy.hpp"
 #include "green/local_self_energies.hpp"
 #include "green/negf_files.hpp"
@@ -573,7 +574,8 @@ void getselfenergies() {
               self_energies::lesserselfenergyinelasticacousticphonons);
         apply(gv::pop_phononl, "implementing polar optical phonons", self_energies::tormig_inel_opt_comb3);
         apply(gv::charged_impl, "implementing charged impurities", self_energies::tormig_el_imp_comb);
-        mechanism(gv::inter_facel, {"implementing interface roughness"}, "tormig_inter_face_roughness");
+        apply(gv::inter_facel, "implementing interface roughness",
+              self_energies::tormig_inter_face_roughness);
     } else if (!gv::ballisticl) {
         apply(gv::alloy_scatteringl, "implementing elastic scattering on alloy disorder",
               self_energies::alloy_ela_scattering);
@@ -590,10 +592,11 @@ void getselfenergies() {
                    "updating the electron-electron scattering self-energy"},
                   "electron_electron_debye3");
         apply(gv::charged_impl, "implementing charged impurities", self_energies::el_imp_comb);
-        mechanism(gv::inter_facel && gv::gaussian_correlationl,
-                  {"implementing interface roughness (gaussian version)"}, "inter_face_roughness");
-        mechanism(gv::inter_facel && !gv::gaussian_correlationl,
-                  {"implementing interface roughness (exponential version)"}, "inter_face_roughness_exp");
+        apply(gv::inter_facel && gv::gaussian_correlationl,
+              "implementing interface roughness (gaussian version)", self_energies::inter_face_roughness);
+        apply(gv::inter_facel && !gv::gaussian_correlationl,
+              "implementing interface roughness (exponential version)",
+              self_energies::inter_face_roughness_exp);
     }
     out::print({"Get the new self-energies. (finished)"});
     if (damped) {

@@ -13,6 +13,7 @@
 #include "green/negf_grid_routines.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/physical_constants.hpp"
+#include "green/special_function_tables.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 
 #include <algorithm>
@@ -78,9 +79,16 @@ void first_pass(double voltage, const std::string& index) {
                                   {nc::x_coordv(nz) + k * nc::delta_nm, 0.0, gv::right_contact_potv(k), 0.0});
     }
     // The special-function tables of interface roughness and
-    // electron-electron scattering.
-    if (gv::inter_facel) not_available(gv::gaussian_correlationl ? "read_bessel" : "read_elliptic");
-    if (gv::electron_electronl) not_available("read_bessely");
+    // electron-electron scattering. The approximated roughness averages the
+    // Gaussian matrix element, so it needs the Bessel table whatever the
+    // correlation.
+    if (gv::inter_facel) {
+        if (gv::gaussian_correlationl || gv::tormig_approximationl)
+            special_function_tables::read_bessel();
+        else
+            special_function_tables::read_elliptic();
+    }
+    if (gv::electron_electronl) special_function_tables::read_bessely();
 }
 
 void band_minimum(const std::string& index) {

@@ -370,9 +370,6 @@ TEST_F(SelfEnergyUpdate, MechanismsStopUnderTheirNames) {
     } cases[] = {
         {false, &gv::electron_electronl, " implementing inelastic electron-electron scattering",
          "electron_electron_debye3"},
-        {false, &gv::inter_facel, " implementing interface roughness (exponential version)",
-         "inter_face_roughness_exp"},
-        {true, &gv::inter_facel, " implementing interface roughness", "tormig_inter_face_roughness"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.routine);
