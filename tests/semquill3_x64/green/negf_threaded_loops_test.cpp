@@ -1,6 +1,7 @@
 // The threaded loops of the NEGF mode in the OpenMP build: on 1, 2 and 8
-// threads the coupling tables, the elastic and LO-phonon self-energies, the
-// gain tables, the files and the printed lines are bit for bit the same; the
+// threads the coupling tables, the elastic, LO-phonon, impurity and
+// interface-roughness self-energies, the gain tables, the files and the
+// printed lines are bit for bit the same; the
 // elastic integrals against the closed form; partner thinning uses every
 // third interval; stops inside the loops (a too wide band, a division by
 // zero of the gain) end the run as on one thread.
@@ -8,12 +9,15 @@
 #include "green/blocks.hpp"
 #include "green/gain_output.hpp"
 #include "green/global_variables.hpp"
+#include "green/impurity_self_energy.hpp"
 #include "green/initialisation.hpp"
+#include "green/interface_roughness.hpp"
 #include "green/lo_phonon_pairs.hpp"
 #include "green/lo_phonon_self_energy.hpp"
 #include "green/local_self_energies.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/physical_constants.hpp"
+#include "green/special_function_tables.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 
 #include <gtest/gtest.h>
@@ -350,45 +354,92 @@ TEST_F(NegfThreads, LoPhononSelfEnergiesAndScreeningFileOnAnyThreadCount) {
 }
 
 // Under the boost with factor 3 and nez = 10 only the partner intervals
-// u = 1, 4, 7 enter: a Green's function that is nonzero at one in-plane
-// point v alone reaches the self-energy exactly when v is an end of one of
-// them, on one thread as on eight.
-TEST_F(NegfThreads, BoostedLoPartnersAreEveryThirdInterval) {
+// u = 1, 4, 7 enter the LO-phonon and the impurity self-energies: a Green's
+// function that is nonzero at one in-plane point v alone reaches the
+// self-energy exactly when v is an end of one of them, on one thread as on
+// eight.
+TEST_F(NegfThreads, BoostedPartnersAreEveryThirdInterval) {
     coupling_tables();
     gv::boostl = true;
+    gv::eta = 1.0;
     const auto greenr = std::vector<complex8>(gv::greenrt4.begin(), gv::greenrt4.end());
     const auto greenl = std::vector<complex8>(gv::greenlt4.begin(), gv::greenlt4.end());
-    for (int v = 1; v <= nez; ++v) {
-        SCOPED_TRACE(v);
-        // Keep only in-plane point v of the Green's functions.
-        for (int i = 1; i <= ne; ++i)
-            for (int l = 1; l <= nez; ++l)
-                for (int b = 1; b <= nz; ++b)
-                    for (int a = 1; a <= nz; ++a) {
-                        const auto q =
-                            static_cast<std::size_t>(&gv::greenrt4(a, b, l, i) - gv::greenrt4.begin());
-                        gv::greenrt4(a, b, l, i) = l == v ? greenr[q] : complex8{};
-                        gv::greenlt4(a, b, l, i) = l == v ? greenl[q] : complex8{};
-                    }
-        std::string first;
-        for (int threads : {1, 8}) {
-            gv::selfrt4.fill(complex8{});
-            gv::selflt4.fill(complex8{});
-            omp_set_num_threads(threads);
-            const auto r = run_captured([] { sq3::self_energies::lesserselfenergyinelasticlophonons(); });
-            omp_set_num_threads(1);
-            ASSERT_FALSE(r.stopped()) << r.out;
-            double largest = 0.0;
-            for (const complex8& x : gv::selflt4)
-                largest = std::max(largest, std::abs(x));
-            const bool used = v == 1 || v == 2 || v == 4 || v == 5 || v == 7 || v == 8;
-            EXPECT_EQ(largest > 0.0, used) << threads << " threads";
-            if (threads == 1)
-                first = self_l();
-            else
-                EXPECT_TRUE(self_l() == first);
+    const struct {
+        const char* name;
+        void (*routine)();
+    } routines[] = {{"LO phonons", sq3::self_energies::lesserselfenergyinelasticlophonons},
+                    {"impurities", sq3::self_energies::el_imp_comb}};
+    for (const auto& routine : routines)
+        for (int v = 1; v <= nez; ++v) {
+            SCOPED_TRACE(std::string(routine.name) + " v = " + std::to_string(v));
+            // Keep only in-plane point v of the Green's functions.
+            for (int i = 1; i <= ne; ++i)
+                for (int l = 1; l <= nez; ++l)
+                    for (int b = 1; b <= nz; ++b)
+                        for (int a = 1; a <= nz; ++a) {
+                            const auto q =
+                                static_cast<std::size_t>(&gv::greenrt4(a, b, l, i) - gv::greenrt4.begin());
+                            gv::greenrt4(a, b, l, i) = l == v ? greenr[q] : complex8{};
+                            gv::greenlt4(a, b, l, i) = l == v ? greenl[q] : complex8{};
+                        }
+            std::string first;
+            for (int threads : {1, 8}) {
+                gv::selfrt4.fill(complex8{});
+                gv::selflt4.fill(complex8{});
+                omp_set_num_threads(threads);
+                const auto r = run_captured(routine.routine);
+                omp_set_num_threads(1);
+                ASSERT_FALSE(r.stopped()) << r.out;
+                double largest = 0.0;
+                for (const complex8& x : gv::selflt4)
+                    largest = std::max(largest, std::abs(x));
+                const bool used = v == 1 || v == 2 || v == 4 || v == 5 || v == 7 || v == 8;
+                EXPECT_EQ(largest > 0.0, used) << threads << " threads";
+                if (threads == 1)
+                    first = self_l();
+                else
+                    EXPECT_TRUE(self_l() == first);
+            }
         }
+}
+
+TEST_F(NegfThreads, ImpuritySelfEnergyAndWindowFilesOnAnyThreadCount) {
+    coupling_tables();
+    gv::eta = 1.0;
+    for (const bool boost : {false, true}) {
+        SCOPED_TRACE(boost);
+        gv::boostl = boost;
+        const auto r = same_on_all_thread_counts([&] { restart_self_energies(); },
+                                                 [] { sq3::self_energies::el_imp_comb(); }, {self_r, self_l},
+                                                 {"dopingM.dat", "dielec0.dat"});
+        EXPECT_TRUE(test_support::has_line(
+            r.out, " number of nondiagonal (z,z')-bands of the self-energies: Nr_dself =          2"))
+            << r.out;
+        EXPECT_EQ(test_support::lines(file("dopingM.dat")).size(), static_cast<std::size_t>(nz));
+        EXPECT_FALSE(r.arrays[1] == std::string(reinterpret_cast<const char*>(start_.data()),
+                                                start_.size() * sizeof(complex8)));
     }
+}
+
+// The interface-roughness loop keeps the energies in order on any thread
+// count: the same self-energies and potential file.
+TEST_F(NegfThreads, InterfaceRoughnessOnAnyThreadCount) {
+    gv::negfinputdirectoryc = std::string(SEMQUILL_DATA_DIR) + "/semquill3/input_files/NEGF/";
+    for (auto* a : {&gv::ex_potentialv, &gv::correlation_lengthv, &gv::roughness_widthv})
+        ASSERT_TRUE(a->allocate({nz}));
+    for (int z = 1; z <= nz; ++z) {
+        gv::ex_potentialv(z) = z >= 4 ? 0.2 : 0.0;
+        gv::correlation_lengthv(z) = z == 4 ? 15.0 : 20.0;
+        gv::roughness_widthv(z) = z == 4 ? 4.0 : 6.0;
+    }
+    // The Bessel table is read once per run, by the first call.
+    ASSERT_FALSE(run_captured([] { sq3::special_function_tables::read_bessel(); }).stopped());
+    const auto r = same_on_all_thread_counts([&] { restart_self_energies(); },
+                                             [] { sq3::self_energies::inter_face_roughness(); },
+                                             {self_r, self_l}, {"interface_potential.dat"});
+    EXPECT_FALSE(r.arrays[0] ==
+                 std::string(reinterpret_cast<const char*>(start_.data()), start_.size() * sizeof(complex8)));
+    EXPECT_EQ(test_support::lines(file("interface_potential.dat")).size(), static_cast<std::size_t>(nz + 1));
 }
 
 // A band wider than the device is refused before any work, with its values.
