@@ -1,8 +1,9 @@
 // NEGF runs with scattering of semquill3_x64 on 1 and 4 threads beside
-// semquill3: the barrier of 3 nm and the self-consistent flat device of
-// 4 nm, both with LO phonons, alloy disorder and elastic acoustic phonons
-// (coupling tables, the LO-phonon and both elastic self-energies run on the
-// threads), the second also with the gain spectrum. Every output file is
+// semquill3: the barrier of 3 nm with LO phonons, alloy disorder, elastic
+// acoustic phonons, charged impurities and interface roughness (coupling
+// tables and all five self-energies on the threads), and the
+// self-consistent flat device of 4 nm with the first three and the gain
+// spectrum. Every output file is
 // byte for byte semquill3's, and so are the self-energy and gain lines.
 #include "run_program.hpp"
 #include "sq3_test_helpers.hpp"
@@ -68,6 +69,9 @@ class NegfThreadsRun : public ::testing::Test {
         const fs::path dir = base_ / name;
         fs::create_directories(dir);
         auto opt = test_support::example_run_dir(dir, "semquill3/" + example);
+        // The special-function tables of interface roughness.
+        fs::copy(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / "input_files", dir / "input_files",
+                 fs::copy_options::recursive);
         test_support::write_file(dir / "run.in",
                                  replaced(input, "number-of-parallel-threads = 1",
                                           "number-of-parallel-threads = " + std::to_string(threads)));
@@ -78,16 +82,20 @@ class NegfThreadsRun : public ::testing::Test {
         return o;
     }
     // semquill3, then semquill3_x64 on 1 and 4 threads, on the example with
-    // the replacements; returns the files of semquill3.
+    // the replacements, whose log shows `expected_lines`; returns the files
+    // of semquill3.
     std::map<std::string, std::string>
     same_as_semquill3(const std::string& example,
-                      const std::vector<std::pair<std::string, std::string>>& changes) {
+                      const std::vector<std::pair<std::string, std::string>>& changes,
+                      const std::vector<std::string>& expected_lines) {
         std::string input = test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example);
         for (const auto& [from, to] : changes)
             input = replaced(input, from, to);
         const auto serial = run("sq3", SEMQUILL3_EXE, example, input, 1);
         EXPECT_EQ(serial.r.status, 0) << serial.r.out << serial.r.err;
         EXPECT_GT(serial.files.size(), 10u);
+        for (const auto& l : expected_lines)
+            EXPECT_TRUE(test_support::has_line(serial.r.out, l)) << l;
         for (int threads : {1, 4}) {
             SCOPED_TRACE(threads);
             const auto x64 =
@@ -116,9 +124,17 @@ const std::vector<std::pair<std::string, std::string>> scattering{
 
 TEST_F(NegfThreadsRun, BarrierWithScatteringAsOnOneThread) {
     auto changes = scattering;
+    changes.push_back({" alloy-scattering = yes",
+                       " alloy-scattering = yes\n charged-impurity-scattering = yes\n"
+                       " interface-roughness-scattering = yes\n gaussian_correlationL = yes"});
     changes.push_back({"grid_points_in_Ez      = 60", "grid_points_in_Ez      = 20"});
     changes.push_back({"grid_points_in_E       = 50", "grid_points_in_E       = 20"});
-    const auto files = same_as_semquill3("negf_barrier_1d.in", changes);
+    const auto files = same_as_semquill3(
+        "negf_barrier_1d.in", changes,
+        {" implementing elastic scattering on alloy disorder",
+         " implementing elastic scattering with acoustic phonons:",
+         " Compute the lesser self-energy due to inelastic scattering with LO-phonons.",
+         " implementing charged impurities", " implementing interface roughness (gaussian version)"});
     EXPECT_TRUE(files.count("test_debug/aver_beta.dat"));
 }
 
@@ -130,7 +146,11 @@ TEST_F(NegfThreadsRun, SelfConsistentFlatDeviceWithGainAsOnOneThread) {
         {" Poisson-Newton-method  = Newton-3",
          " Poisson-Newton-method  = Newton-3\n gain = yes\n gain-output-every-nth-iteration = 2\n"
          " min_photon = 0.01d0\n max_photon = 0.1d0\n photon_number = 10"});
-    const auto files = same_as_semquill3("negf_poisson_flat_1d.in", changes);
+    const auto files =
+        same_as_semquill3("negf_poisson_flat_1d.in", changes,
+                          {" implementing elastic scattering on alloy disorder",
+                           " Compute the lesser self-energy due to inelastic scattering with LO-phonons.",
+                           "  Calculating gain."});
     int gain_tables = 0;
     for (const auto& [name, text] : files)
         if (contains(name, "gain_integrated_energy_ind")) {
