@@ -14,6 +14,7 @@
 #include "green/negf_files.hpp"
 #include "green/numerical_constants.hpp"
 #include "green/occupation_functions.hpp"
+#include "green/plasmon_self_energy.hpp"
 #include "green/spectral_functions.hpp"
 #include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/matrix_view.hpp"
@@ -586,7 +587,7 @@ void getselfenergies() {
               self_energies::lesserselfenergyinelasticacousticphonons);
         apply(gv::pop_phononl, "Compute the lesser self-energy due to inelastic scattering with LO-phonons.",
               self_energies::lesserselfenergyinelasticlophonons);
-        mechanism(gv::plasmonl, {"implementing plasmons"}, "plasmons");
+        apply(gv::plasmonl, "implementing plasmons", self_energies::plasmons);
         mechanism(gv::electron_electronl,
                   {"implementing inelastic electron-electron scattering",
                    "updating the electron-electron scattering self-energy"},

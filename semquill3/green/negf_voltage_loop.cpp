@@ -12,6 +12,7 @@
 #include "green/contact_models.hpp"
 #include "green/correlation_output.hpp"
 #include "green/energy_dependent_mass.hpp"
+#include "green/first_order_born.hpp"
 #include "green/gain_output.hpp"
 #include "green/global_variables.hpp"
 #include "green/initialisation.hpp"
@@ -44,18 +45,13 @@ namespace nc = numerical_constants;
 namespace pc = physical_constants;
 namespace vs = voltage_sweep;
 
-// --- the routines of later parts of the program, under their own names ---
-void first_order_born_stop() {
-    not_available("first_order_born");
-}
-
 constexpr loop_services own{
     subroutines::get_intmass,
     subroutines::initialisation,
     blocks::get_green,
     subroutines::get_density,
     blocks::getselfenergies,
-    first_order_born_stop,
+    subroutines::first_order_born,
     subroutines::get_current,
     subroutines::scattering_rate,
     subroutines::correlation,
@@ -330,7 +326,9 @@ void bias_point(const std::string& input_filename, bool filename_given, int step
         out::print({"Getting new current."});
         s.get_current(step, -voltage);
         out::print({"Finished."});
-        // The program ends here by design; the files written so far stay.
+        // The program ends here by design: the current-voltage file is
+        // closed, the files written so far stay.
+        if (iv_characteristics.is_open()) iv_characteristics.close();
         stop_normal();
     }
     out::print({"Call scattering rate..."});

@@ -5,6 +5,7 @@
 #include "common/run_state.hpp"
 #include "green/blocks.hpp"
 #include "green/coupling_integrals.hpp"
+#include "green/first_order_born.hpp"
 #include "green/global_variables.hpp"
 #include "green/impurity_self_energy.hpp"
 #include "green/initialisation.hpp"
@@ -12,6 +13,7 @@
 #include "green/numerical_constants.hpp"
 #include "green/occupation_functions.hpp"
 #include "green/physical_constants.hpp"
+#include "green/plasmon_self_energy.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 
 #include <gtest/gtest.h>
@@ -20,10 +22,13 @@
 #include "sq3_test_helpers.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -350,6 +355,232 @@ TEST_F(SelfEnergies, PlasmonPairTable) {
     ASSERT_EQ(c.size(), 5U);
     EXPECT_EQ(c[0], " 0.100000E+01 0.100000E+01 0.000000E+00 0.000000E+00 0.000000E+00");
     EXPECT_EQ(c[4], " 0.000000E+00 0.000000E+00 0.000000E+00 0.000000E+00 0.000000E+00");
+}
+
+// The first-order Born correction with the elastic acoustic self-energy of
+// an equilibrium Green's function: every state with E > Ez gains delta^2
+// G^R Sigma^< G^A (a plain triple loop here), the others end at zero; a
+// zero Sigma^< changes nothing.
+TEST_F(SelfEnergies, FirstOrderBornAddsTheCorrection) {
+    const int nz = 5, nr = 1;
+    arrays(nz, nr, {0.02, 0.05, 0.09}, {0.0, 0.03, 0.05, 0.1});
+    equilibrium(0.04);
+    // Something in the blocks without kinetic energy, to be cleared.
+    gv::greenlt4(2, 3, 3, 2) = complex8(4.0, 5.0);
+    gv::greenlt4(1, 1, 2, 1) = complex8(0.0, 0.25);
+    gv::elastic_acoustic_phonon_scatteringl = true;
+    gv::inelastic_acoustic_phonon_scatteringl = false;
+    gv::kappa = 2.5;
+    gv::artificial_acoustic = 1.0;
+    ASSERT_FALSE(test_support::run_captured([] { sq3::blocks::getselfenergies(); }).stopped());
+    // A full-matrix term of Sigma^< as well, beside the local one.
+    gv::selflt4(2, -1, 1, 3) = complex8(0.3, -0.2);
+    const std::vector<complex8> before(gv::greenlt4.begin(), gv::greenlt4.end());
+    sq3::subroutines::first_order_born();
+    double largest = 0.0, worst = 0.0;
+    const double dd = nc::delta * nc::delta;
+    for (int i = 1; i <= nc::ne; ++i)
+        for (int j = 1; j <= nc::nez; ++j) {
+            const bool state = gv::e_mappingv(i) > gv::ez_mappingv(j);
+            for (int y = 1; y <= nz; ++y)
+                for (int z = 1; z <= nz; ++z) {
+                    complex8 want{};
+                    if (state) {
+                        for (int a = 1; a <= nz; ++a)
+                            for (int b = std::max(1, a - nr); b <= std::min(nz, a + nr); ++b)
+                                want += gv::greenrt4(z, a, j, i) * full(gv::selflt4, a, b, j, i) *
+                                        std::conj(gv::greenrt4(y, b, j, i));
+                        want =
+                            dd * want + before[static_cast<std::size_t>(
+                                            (z - 1) + nz * ((y - 1) + nz * ((j - 1) + nc::nez * (i - 1))))];
+                    }
+                    largest = std::max(largest, std::abs(want));
+                    worst = std::max(worst, std::abs(gv::greenlt4(z, y, j, i) - want));
+                }
+        }
+    ASSERT_GT(largest, 0.0);
+    EXPECT_LT(worst, 1e-12 * largest);
+    EXPECT_EQ(gv::greenlt4(2, 3, 3, 2), complex8{});
+    EXPECT_EQ(gv::greenlt4(1, 1, 2, 1), complex8{});
+    // Without a lesser self-energy only the states without kinetic energy change.
+    gv::selflt4.fill(complex8{});
+    const std::vector<complex8> kept(gv::greenlt4.begin(), gv::greenlt4.end());
+    sq3::subroutines::first_order_born();
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), gv::greenlt4.begin()));
+}
+
+// The plasmon kernel is finite on both sides of every branch point: the
+// direct terms cross k + q = c, the reflected ones q - k = -c, which a
+// receiving wave number above q + c passes.
+TEST_F(SelfEnergies, PlasmonKernelFiniteAcrossItsBranches) {
+    nc::nz = 4;
+    nc::delta = 5.0;
+    ASSERT_EQ(gv::plasmon_cutoff, 0.05);
+    const se::derivative_record d{{0.3, -0.1}, {-0.2, 0.05}, {0.01, 0.02}}, r{-d.d1, -d.d2, d.m};
+    const complex8 g(0.4, -1.2);
+    for (const int zr : {1, 3}) {
+        const int zc = zr == 1 ? 3 : 1;
+        const double q = 0.02;
+        for (int n = 0; n <= 200; ++n) {
+            const double k = 0.001 + 0.0025 * n; // up to 0.5 / Angstrom, far beyond q + c
+            const complex8 w = se::get_omega(zr, zc, k, q, d, r, g);
+            EXPECT_TRUE(std::isfinite(w.real()) && std::isfinite(w.imag())) << k;
+        }
+        // Continuous where each branch hands over to the other.
+        for (const double k : {0.05 - q, 0.05 + q}) {
+            const complex8 below = se::get_omega(zr, zc, k * (1.0 - 1e-9), q, d, r, g);
+            const complex8 above = se::get_omega(zr, zc, k * (1.0 + 1e-9), q, d, r, g);
+            EXPECT_LT(std::abs(below - above), 1e-6 * std::abs(below)) << k;
+        }
+    }
+}
+
+// The plasmon self-energies of one pair, element by element, against the
+// sum the kernel gives on bilinear Green's functions G = a + b zr + c zc +
+// m zr zc, whose differences are exact: d1 = (b + m zc) / delta, d2 = (c +
+// m zr) / delta, m / delta^2 at every element, ends included.
+class Plasmons : public SelfEnergies {
+  protected:
+    void build(const std::vector<double>& e, const std::vector<double>& ez) {
+        arrays(4, 2, e, ez);
+        const int ne = nc::ne;
+        ASSERT_TRUE(gv::plasmon_couplingm.allocate({ne, ne}));
+        ASSERT_TRUE(gv::plasmon_pairsv.allocate({5 * ne}));
+        for (auto* p : {&gv::plasmon_abs_numberv, &gv::plasmon_emi_numberv})
+            ASSERT_TRUE(p->allocate({ne}));
+        for (auto* p : {&gv::plasmon_abs_normv, &gv::plasmon_emi_normv})
+            ASSERT_TRUE(p->allocate({ne}));
+        sq3::subroutines::plasmon_coupling();
+        pc::dielectric_const = 8.8541878128e-22;
+        gv::pauli = 0.5;
+        for (int i = 1; i <= ne; ++i)
+            for (int j = 1; j <= nc::nez; ++j)
+                for (int y = 1; y <= 4; ++y)
+                    for (int z = 1; z <= 4; ++z) {
+                        gv::greenrt4(z, y, j, i) = bilinear(true, j, i, z, y);
+                        gv::greenlt4(z, y, j, i) = bilinear(false, j, i, z, y);
+                    }
+    }
+    static std::array<complex8, 4> coefficients(bool retarded, int j, int i) {
+        const double f = retarded ? 1.0 : -0.5;
+        return {complex8(0.1 * i, -0.3 * f), complex8(0.02 * j, 0.01 * f), complex8(-0.03, 0.02 * j * f),
+                complex8(0.004 * i * f, 0.001 * j)};
+    }
+    static complex8 bilinear(bool retarded, int j, int i, int z, int y) {
+        const auto c = coefficients(retarded, j, i);
+        return c[0] + c[1] * double(z) + c[2] * double(y) + c[3] * double(z * y);
+    }
+    // The contribution to the element (zr, zc) of the state (ie_r, t) from
+    // the energy index ie_s with weight w: retarded and lesser.
+    static std::pair<complex8, complex8> expected(int ie_r, int t, int ie_s, double w, bool emission, int zr,
+                                                  int zc) {
+        const auto& e = gv::e_mappingv;
+        const auto& ez = gv::ez_mappingv;
+        const double dd = nc::delta * nc::delta, hw = 0.005;
+        const double n = 1.0 / (std::exp(hw / (1.380649e-23 * 300.0 / 1.602176634e-19)) - 1.0);
+        double eps = 0.0;
+        for (int z = 1; z <= nc::nz; ++z)
+            eps += gv::dielec_epsinfv(z) / nc::nz;
+        const double p = std::pow(pc::elementary_charge, 2) / hw * 0.25 / pc::dielectric_const / eps /
+                         std::pow(2.0 * M_PI, 3);
+        const auto k = [&](int ie, double z) { return std::sqrt((e(ie) - z) / gv::kineticm(1, ie) / dd); };
+        const double kt = k(ie_r, ez(t));
+        complex8 sr{}, sl{};
+        for (int s = 1; s <= nc::nez - 1; ++s) {
+            if (!(ez(s + 1) < e(ie_s))) continue;
+            const auto record = [&](bool retarded) {
+                const auto c = coefficients(retarded, s, ie_s);
+                return se::derivative_record{(c[1] + c[3] * double(zc)) / nc::delta,
+                                             (c[2] + c[3] * double(zr)) / nc::delta, c[3] / dd};
+            };
+            const auto dr = record(true), dl = record(false);
+            const se::derivative_record rr{-dr.d1, -dr.d2, dr.m}, rl{-dl.d1, -dl.d2, dl.m};
+            const double q1 = k(ie_s, ez(s)), q2 = k(ie_s, ez(s + 1));
+            const double c = w * p * 0.5 / (gv::kineticm(1, ie_s) * dd);
+            const complex8 r =
+                c / (q1 * kt) * se::get_omega(zr, zc, kt, q1, dr, rr, bilinear(true, s, ie_s, zr, zc)) +
+                c / (q2 * kt) * se::get_omega(zr, zc, kt, q2, dr, rr, bilinear(true, s + 1, ie_s, zr, zc));
+            const complex8 l =
+                c / (q1 * kt) * se::get_omega(zr, zc, kt, q1, dl, rl, bilinear(false, s, ie_s, zr, zc)) +
+                c / (q2 * kt) * se::get_omega(zr, zc, kt, q2, dl, rl, bilinear(false, s + 1, ie_s, zr, zc));
+            const double f =
+                0.5 * (ez(s + 1) - ez(s)) * dd * dd * gv::kineticm(zr, ie_s) * gv::kineticm(zc, ie_s);
+            sl += f * (emission ? n + 1.0 : n) * l;
+            sr += f * (emission ? n * r - gv::pauli * l : (n + 1.0) * r + gv::pauli * l);
+        }
+        return {sr, sl};
+    }
+    // Every off-diagonal element of the state (ie, t) against `want`; the
+    // diagonal band stays zero.
+    static void compare(int ie, int t, const std::function<std::pair<complex8, complex8>(int, int)>& want) {
+        for (int z = 1; z <= 4; ++z)
+            for (int y = std::max(1, z - 2); y <= std::min(4, z + 2); ++y) {
+                if (z == y) {
+                    EXPECT_EQ(full(gv::selfrt4, z, z, t, ie), complex8{});
+                    continue;
+                }
+                const auto [r, l] = want(z, y);
+                ASSERT_GT(std::abs(l), 0.0);
+                EXPECT_LT(std::abs(full(gv::selfrt4, z, y, t, ie) - r), 1e-10 * std::abs(r))
+                    << z << y << t << ie;
+                EXPECT_LT(std::abs(full(gv::selflt4, z, y, t, ie) - l), 1e-10 * std::abs(l))
+                    << z << y << t << ie;
+            }
+    }
+};
+
+// Two points: the only pair is the self coupling (1, 1), used in both
+// directions with weight 1 and reported at each in-plane point.
+TEST_F(Plasmons, SelfCouplingOfTheFirstEnergy) {
+    build({0.05, 0.1}, {0.0, 0.01, 0.02});
+    ASSERT_EQ(gv::number_of_plasmonpairs, 1);
+    const auto out = test_support::run_captured([] { se::plasmons(); });
+    ASSERT_FALSE(out.stopped()) << out.out;
+    const std::string message = " error in plasmons: self coupling of first energy channel";
+    std::vector<std::string> want{"           1"};
+    want.insert(want.end(), 6, message);
+    EXPECT_EQ(test_support::lines(out.out), want);
+    for (int t = 1; t <= 3; ++t)
+        compare(1, t, [&](int z, int y) {
+            const auto a = expected(1, t, 1, 1.0, true, z, y), b = expected(1, t, 1, 1.0, false, z, y);
+            return std::pair{a.first + b.first, a.second + b.second};
+        });
+    for (const complex8& x : std::span(&gv::selfrt4(1, -2, 1, 2), gv::selfrt4.size() / 2))
+        EXPECT_EQ(x, complex8{});
+}
+
+// One pair (1, 2): the lower point receives by emission with weight
+// w(2) / (norms), the upper by absorption with w(1) / (norms); each only
+// from the Ez intervals below the scattering energy.
+TEST_F(Plasmons, EmissionAndAbsorptionOfOnePair) {
+    build({0.05, 0.053, 0.055}, {0.0, 0.02, 0.048, 0.051, 0.054});
+    ASSERT_EQ(gv::number_of_plasmonpairs, 1);
+    ASSERT_EQ(gv::plasmon_pairsv(1).first, 1);
+    ASSERT_EQ(gv::plasmon_pairsv(1).second, 2);
+    const auto out = test_support::run_captured([] { se::plasmons(); });
+    ASSERT_FALSE(out.stopped()) << out.out;
+    EXPECT_EQ(out.out, "           1\n");
+    const double norm = 0.005 + 0.003;
+    for (int t = 1; t <= 5; ++t) {
+        SCOPED_TRACE(t);
+        if (gv::e_mappingv(1) > gv::ez_mappingv(t))
+            compare(1, t, [&](int z, int y) { return expected(1, t, 2, 0.005 / norm, true, z, y); });
+        if (gv::e_mappingv(2) > gv::ez_mappingv(t))
+            compare(2, t, [&](int z, int y) { return expected(2, t, 1, 0.003 / norm, false, z, y); });
+    }
+    // The states above their energies and the top energy receive nothing.
+    EXPECT_EQ(gv::selflt4(1, 1, 5, 1), complex8{});
+    EXPECT_EQ(gv::selflt4(1, 1, 1, 3), complex8{});
+}
+
+// No pair: nothing printed, nothing added.
+TEST_F(Plasmons, EmptyTable) {
+    build({0.05, 0.052}, {0.0, 0.01});
+    ASSERT_EQ(gv::number_of_plasmonpairs, 0);
+    const auto out = test_support::run_captured([] { se::plasmons(); });
+    EXPECT_EQ(out.out, "");
+    for (const complex8& x : gv::selflt4)
+        EXPECT_EQ(x, complex8{});
 }
 
 } // namespace
