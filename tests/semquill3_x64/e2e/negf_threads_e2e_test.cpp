@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -48,6 +51,40 @@ std::vector<std::string> negf_loop_lines(const std::string& out) {
         if (keep) kept.push_back(l);
     }
     return kept;
+}
+
+// Whether two texts hold the same words, numbers within `rel` of each other
+// or, for values near round-off, within `abs`; the first difference beyond
+// that goes to `why`.
+bool numerically_equal(const std::string& a, const std::string& b, double rel, double abs, std::string& why) {
+    const auto wa = test_support::words_of(a), wb = test_support::words_of(b);
+    if (wa.size() != wb.size()) {
+        why = "word counts " + std::to_string(wa.size()) + " and " + std::to_string(wb.size());
+        return false;
+    }
+    for (std::size_t i = 0; i < wa.size(); ++i) {
+        if (wa[i] == wb[i]) continue;
+        char* end_a = nullptr;
+        char* end_b = nullptr;
+        const double x = std::strtod(wa[i].c_str(), &end_a), y = std::strtod(wb[i].c_str(), &end_b);
+        const bool numbers = *end_a == '\0' && *end_b == '\0';
+        if (!numbers || std::fabs(x - y) > rel * std::max(std::fabs(x), std::fabs(y)) + abs) {
+            why = wa[i] + " against " + wb[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+// The largest modulus among the numbers of a text.
+double largest_number(const std::string& text) {
+    double m = 0.0;
+    for (const auto& w : test_support::words_of(text)) {
+        char* end = nullptr;
+        const double x = std::strtod(w.c_str(), &end);
+        if (*end == '\0' && std::isfinite(x)) m = std::max(m, std::fabs(x));
+    }
+    return m;
 }
 
 class NegfThreadsRun : public ::testing::Test {
@@ -114,7 +151,7 @@ class NegfThreadsRun : public ::testing::Test {
         return serial.files;
     }
 
-  private:
+  protected:
     fs::path base_;
 };
 
@@ -158,6 +195,42 @@ TEST_F(NegfThreadsRun, SelfConsistentFlatDeviceWithGainAsOnOneThread) {
             EXPECT_EQ(test_support::lines(text).size(), 11u) << name; // header and 10 photon energies
         }
     EXPECT_GT(gain_tables, 0);
+}
+
+// The LO-phonon example as it is shipped: semquill3_x64 on one thread writes
+// semquill3's files; on four threads the linear-algebra library of the
+// Green's-function solve runs on the four threads as well, so its sums can
+// differ in the last bits: every number within 1e-12 relative or within
+// 1e-12 of the largest number of its file (entries at round-off level), the
+// convergence history (differences of successive densities, down to
+// round-off) within 1e-12 absolute.
+TEST_F(NegfThreadsRun, LoPhononExampleWithinRoundOff) {
+    const std::string example = "negf_lo_phonons_1d.in";
+    const std::string input =
+        test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example);
+    const auto serial = run("sq3", SEMQUILL3_EXE, example, input, 1);
+    ASSERT_EQ(serial.r.status, 0) << serial.r.out << serial.r.err;
+    ASSERT_TRUE(test_support::has_line(
+        serial.r.out, " Compute the lesser self-energy due to inelastic scattering with LO-phonons."));
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        const auto x64 = run("x64_" + std::to_string(threads), SEMQUILL3_X64_EXE, example, input, threads);
+        ASSERT_EQ(x64.r.status, 0) << x64.r.out << x64.r.err;
+        ASSERT_EQ(x64.files.size(), serial.files.size());
+        for (const auto& [name, text] : serial.files) {
+            const auto it = x64.files.find(name);
+            ASSERT_NE(it, x64.files.end()) << name;
+            if (threads == 1) {
+                EXPECT_TRUE(it->second == text) << name << " differs";
+                continue;
+            }
+            const bool history = contains(name, "convergence");
+            std::string why;
+            EXPECT_TRUE(numerically_equal(it->second, text, 1e-12,
+                                          history ? 1e-12 : 1e-12 * largest_number(text), why))
+                << name << ": " << why;
+        }
+    }
 }
 
 } // namespace
