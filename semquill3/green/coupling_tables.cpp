@@ -9,6 +9,12 @@
 // self-energies integrate over the intervals k with k mod f = 1 and read the
 // couplings at both ends k and k + 1, so both ends of each such interval are
 // filled (columns left out otherwise would hold zero or an old value).
+//
+// The energy loops run on the threads of the run, energies (LO phonons: the
+// in-plane points of one pair) handed out one at a time, as their cost grows
+// with the energy. Every iteration writes only the entries of its own
+// energy (in-plane point), so the tables do not depend on the number of
+// threads.
 #include "common/output.hpp"
 #include "green/coupling_integrals.hpp"
 #include "green/global_variables.hpp"
@@ -16,6 +22,7 @@
 #include "green/numerical_constants.hpp"
 #include "green/physical_constants.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/parallel/scheduled_loops.hpp"
 
 #include <cmath>
 
@@ -43,7 +50,7 @@ void charged_impurities() {
         for (int l = 0; l <= nr; ++l)
             t(l, k, j, i) = 0.0;
     };
-    for (int i = 1; i <= nc::ne; ++i) {
+    thread_region::dynamic_loop(1, nc::ne, [&](int i) {
         for (int j = 1; j <= nez; ++j) {
             if (ez(j) >= e(i)) {
                 for (int k = 1; k <= nez; ++k)
@@ -75,7 +82,7 @@ void charged_impurities() {
                 for (int l = 0; l <= nr; ++l)
                     t(l, k, j, i) = t(l, j, k, i);
             }
-    }
+    });
 }
 
 void lo_phonons() {
@@ -85,7 +92,7 @@ void lo_phonons() {
     const auto& ez = gv::ez_mappingv;
     const int nr = nc::nr_dself, nez = nc::nez;
     for (int p = 1; p <= gv::number_of_lopairs; ++p)
-        for (int j = 1; j <= nez; ++j)
+        thread_region::dynamic_loop(1, nez, [&](int j) {
             for (int s = 1; s <= 2; ++s) {
                 // The receiving state at E(x), the partner at E(y).
                 const int x = s == 1 ? gv::lo_pairsv(p).first : gv::lo_pairsv(p).second;
@@ -103,6 +110,7 @@ void lo_phonons() {
                             functions::theta_integral5(e(x) - ez(j), e(y) - ez(k), l * nc::delta, x, y);
                 }
             }
+        });
 }
 
 void electron_electron() {
@@ -118,9 +126,10 @@ void electron_electron() {
             t(l, k, i2, j, i) = 0.0;
     };
     // The first pass evaluates i2 <= i, the second mirrors i2 > i from the
-    // exchanged pair of states.
+    // exchanged pair of states: it reads only entries of the first pass
+    // (partner below the state), which no iteration of the second writes.
     for (int pass = 1; pass <= 2; ++pass)
-        for (int i = 1; i <= ne; ++i)
+        thread_region::dynamic_loop(1, ne, [&](int i) {
             for (int j = 1; j <= nez; ++j) {
                 if (e(i) <= ez(j)) {
                     for (int i2 = 1; i2 <= ne; ++i2)
@@ -143,6 +152,7 @@ void electron_electron() {
                     }
                 }
             }
+        });
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "input_parser/unit_conversions.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/matrix_view.hpp"
+#include "numerical_library/parallel/scheduled_loops.hpp"
 #include "output/out_avs.hpp"
 
 #include <algorithm>
@@ -203,9 +204,13 @@ void calculateandoutputgain(int step) {
     double spacing = 0.0;
     generalmath::setupgridarray(gv::min_photon, gv::max_photon, np, spacing, photons);
 
+    // The photon energies run on the threads of the run, handed out one at a
+    // time, but each step runs whole in ascending order: the steps share the
+    // kernel array, so the tables, the progress lines and the stop of a
+    // failing step are those of one thread.
     const auto& e = gv::e_mappingv;
     const auto& ez = gv::ez_mappingv;
-    for (int p = 1; p <= np; ++p) {
+    thread_region::ordered_loop(1, np, [&](int p) {
         const double photon = at1(photons, p);
         if (photon > 0.0) {
             k.fill(complex8{});
@@ -221,7 +226,7 @@ void calculateandoutputgain(int step) {
             gain_of_step(photon, sigma, epsilon, gain, p);
         }
         out::print({"finished gain: ", p, " of ", np, " at ", static_cast<float>(photon), "[eV]"});
-    }
+    });
     for (complex8& g : gain.flat())
         g = -g;
 

@@ -7,6 +7,7 @@
 #include "green/numerical_constants.hpp"
 #include "green/physical_constants.hpp"
 #include "numerical_library/matrix_view.hpp"
+#include "numerical_library/parallel/scheduled_loops.hpp"
 
 #include <cmath>
 #include <complex>
@@ -115,6 +116,12 @@ negf_array<double, 1> mean_couplings() {
     return mean;
 }
 
+// The full form shares the total energies among the threads of the run, one
+// at a time (the work of an energy grows with the Ez points below it), each
+// thread with band arrays of its own; an energy adds only into its own
+// slots, under the lock of the unnamed critical sections, so every slot
+// receives the same value on any number of threads. The averaged form runs
+// on the calling thread.
 void impurity_self_energies(bool approximated) {
     const int nz = nc::nz, nr = nc::nr_dself, nez = nc::nez;
     if (nr > nz) {
@@ -122,9 +129,14 @@ void impurity_self_energies(bool approximated) {
         stop();
     }
     window_table doping, dielec;
-    band sr, sl;
-    if (!doping.allocate({1, 0}, {nz, nr}) || !dielec.allocate({1, 0}, {nz, nr}) ||
-        !sr.allocate({1, -nr}, {nz, nr}) || !sl.allocate({1, -nr}, {nz, nr})) {
+    // One pair of band arrays per thread of the energy loop.
+    const int team = approximated ? 1 : thread_region::team_limit();
+    std::vector<band> own_r(static_cast<std::size_t>(team)), own_l(static_cast<std::size_t>(team));
+    bool allocated = doping.allocate({1, 0}, {nz, nr}) && dielec.allocate({1, 0}, {nz, nr});
+    for (int t = 1; t <= team; ++t)
+        allocated = allocated && at1(own_r, t).allocate({1, -nr}, {nz, nr}) &&
+                    at1(own_l, t).allocate({1, -nr}, {nz, nr});
+    if (!allocated) {
         out::print({"Error: Allocation failed. - el_imp_comb"});
         stop();
     }
@@ -147,7 +159,8 @@ void impurity_self_energies(bool approximated) {
     const auto block = [nz](const negf_array<complex8, 4>& g, int k, int i) {
         return matrix_view<const complex8>(&g(1, 1, k, i), nz, nz);
     };
-    for (int i = 1; i <= nc::ne; ++i)
+    // The slots (Ez point j) of total energy i.
+    const auto energy = [&](int i, band& sr, band& sl) {
         for (int j = 1; j <= nez; ++j) {
             if (!(e(i) > ez(j))) continue;
             sr.fill(complex8{});
@@ -175,11 +188,25 @@ void impurity_self_energies(bool approximated) {
             complex8* to_r = &gv::selfrt4(1, -nr, j, i);
             complex8* to_l = &gv::selflt4(1, -nr, j, i);
             const complex8 *from_r = sr.data(), *from_l = sl.data();
-            for (std::size_t q = 0; q < sr.size(); ++q) {
-                to_r[q] += from_r[q];
-                to_l[q] += from_l[q];
-            }
+            thread_region::unnamed_critical([&] {
+                for (std::size_t q = 0; q < sr.size(); ++q) {
+                    to_r[q] += from_r[q];
+                    to_l[q] += from_l[q];
+                }
+            });
         }
+    };
+    if (approximated) {
+        for (int i = 1; i <= nc::ne; ++i)
+            energy(i, own_r.front(), own_l.front());
+        return;
+    }
+    thread_region::dynamic_share energies(1, nc::ne);
+    thread_region::run([&](int t, int) {
+        band& sr = at1(own_r, t + 1);
+        band& sl = at1(own_l, t + 1);
+        energies.take([&](int i) { energy(i, sr, sl); });
+    });
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "green/numerical_constants.hpp"
 #include "green/occupation_functions.hpp"
 #include "green/special_function_tables.hpp"
+#include "numerical_library/parallel/scheduled_loops.hpp"
 
 #include <cmath>
 #include <complex>
@@ -128,7 +129,10 @@ void inter_face_roughness() {
                : m == nez ? 0.5 * (ez(nez) - ez(nez - 1))
                           : 0.5 * (ez(m + 1) - ez(m - 1));
     };
-    for (int k = 1; k <= nc::ne; ++k) {
+    // The total energies run on the threads of the run, handed out one at a
+    // time, but each whole in ascending order (they share the work arrays),
+    // so the self-energies receive their additions as on one thread.
+    thread_region::ordered_loop(1, nc::ne, [&](int k) {
         const double e = gv::e_mappingv(k);
         wave_numbers(w, k);
         for (int l = 1; l <= nez && ez(l) < e; ++l) {
@@ -147,7 +151,7 @@ void inter_face_roughness() {
                 return c_g * std::exp(-0.25 * r.l2 * p * p) / gv::kineticm(1, k);
             });
         }
-    }
+    });
 }
 
 void inter_face_roughness_exp() {

@@ -9,6 +9,7 @@
 #include "green/occupation_functions.hpp"
 #include "green/physical_constants.hpp"
 #include "input_parser/band_parameters/dielectric_constant.hpp"
+#include "numerical_library/parallel/scheduled_loops.hpp"
 #include "numerical_library/timetest.hpp"
 
 #include <complex>
@@ -46,18 +47,36 @@ struct band {
 
 // The full treatment (coupling integral of every pair of Ez points), or the
 // approximated one (one averaged coupling per band distance and side).
+//
+// The full treatment shares the target Ez points of each pair among the
+// threads of the run, one point at a time (their cost depends on how many
+// Ez points lie below the energies), each thread with band arrays of its
+// own; a point adds only into its own slices of the self-energies, so every
+// element receives the same additions in the same order on any number of
+// threads. The approximated treatment runs on the calling thread.
 void lo_self_energies(bool approximated) {
     const int nz = nc::nz, nez = nc::nez, ne = nc::ne, nr = nc::nr_dself;
-    if (nr > nz || gv::number_of_lopairs > static_cast<int>(gv::lo_pairsv.size())) {
-        out::print({"Error LesserSelfEnergyInelasticLOphonons: nr_dself = ", nr, " exceeds nz = ", nz,
-                    " or the pair table its extent."});
+    // A band wider than the device would address rows before row 1 of the
+    // screening table; it is refused before any work.
+    if (nr > nz) {
+        out::print({"Error LesserSelfEnergyInelasticLOphonons: nr_dself = ", nr, " exceeds nz = ", nz});
         stop();
     }
-    band sr{nz, nr, {}}, sl{nz, nr, {}};
+    if (gv::number_of_lopairs > static_cast<int>(gv::lo_pairsv.size())) {
+        out::print({"Error LesserSelfEnergyInelasticLOphonons: number_of_LOpairs = ", gv::number_of_lopairs,
+                    " exceeds the pair table of ", static_cast<int>(gv::lo_pairsv.size()), " entries"});
+        stop();
+    }
+    // One pair of band arrays per thread of the pair loop.
+    const int team = approximated ? 1 : thread_region::team_limit();
+    std::vector<band> own_r(static_cast<std::size_t>(team), band{nz, nr, {}}), own_l = own_r;
     std::vector<double> ez_step, aver;
     try {
-        sr.v.assign(static_cast<std::size_t>(nz) * static_cast<std::size_t>(2 * nr + 1), complex8{});
-        sl.v = sr.v;
+        for (int t = 1; t <= team; ++t) {
+            at1(own_r, t).v.assign(static_cast<std::size_t>(nz) * static_cast<std::size_t>(2 * nr + 1),
+                                   complex8{});
+            at1(own_l, t).v = at1(own_r, t).v;
+        }
         ez_step.assign(static_cast<std::size_t>(nez > 1 ? nez - 1 : 0), 0.0);
         aver.assign(static_cast<std::size_t>(nz) * static_cast<std::size_t>(nr + 1), 0.0);
     } catch (const std::bad_alloc&) {
@@ -161,7 +180,7 @@ void lo_self_energies(bool approximated) {
     // The Ez integral of one receiving state (j, receiver) from its partner
     // energy index `partner`, side s of the coupling table; `above` when the
     // partner lies one phonon energy higher.
-    const auto integrate = [&](int p, int j, int s, int partner, bool above, double w) {
+    const auto integrate = [&](band& sr, band& sl, int p, int j, int s, int partner, bool above, double w) {
         sr.zero();
         sl.zero();
         for (int k = 1; k <= nez - 1; ++k) {
@@ -200,41 +219,58 @@ void lo_self_energies(bool approximated) {
             to[q] += b.v[q];
     };
     const double e1 = e(1), e2 = ne >= 2 ? e(2) : e(1);
-    double w = 1.0;
+    // Both halves of target point j of pair p (energies a <= b): emission
+    // onto a from the partner b, then absorption onto b from the partner a.
+    const auto target = [&](int p, int a, int b, int j, band& sr, band& sl) {
+        const double norm = gv::lo_abs_normv(a) + gv::lo_emi_normv(b);
+        double w = 1.0;
+        if (e(a) > ez(j)) {
+            if (a >= 2)
+                w = 2.0 * (e(b + 1) - e(b - 1)) / norm;
+            else if (b >= 2)
+                w = 2.0 * (e(b + 1) - e(b - 1)) / norm * 0.5;
+            else {
+                out::print({approximated ? "error---------------in LesserSelfEnergyInelasticLOphonons"
+                                         : "Error LesserSelfEnergyInelasticLOphonons. (1)"});
+                w = 1.0;
+            }
+            integrate(sr, sl, p, j, 1, b, true, w);
+            thread_region::unnamed_critical([&] {
+                add(&gv::selfrt4(1, -nr, j, a), sr);
+                add(&gv::selflt4(1, -nr, j, a), sl);
+            });
+        }
+        if (e(b) > ez(j)) {
+            if (a >= 2)
+                w = 2.0 * (e(a + 1) - e(a - 1)) / norm;
+            else if (b >= 2)
+                w = 2.0 * (e2 - e1) / norm * 0.5;
+            else {
+                out::print({approximated ? "error---------------in LesserSelfEnergyInelasticLOphonons"
+                                         : "Error LesserSelfEnergyInelasticLOphonons. (3)"});
+                w = 1.0;
+            }
+            integrate(sr, sl, p, j, 2, a, false, w);
+            thread_region::unnamed_critical([&] {
+                add(&gv::selfrt4(1, -nr, j, b), sr);
+                add(&gv::selflt4(1, -nr, j, b), sl);
+            });
+        }
+    };
     for (int p = 1; p <= gv::number_of_lopairs; ++p) {
         const int a = gv::lo_pairsv(p).first, b = gv::lo_pairsv(p).second;
         if (b >= ne) continue;
-        const double norm = gv::lo_abs_normv(a) + gv::lo_emi_normv(b);
-        for (int j = 1; j <= nez; ++j) {
-            if (e(a) > ez(j)) {
-                if (a >= 2)
-                    w = 2.0 * (e(b + 1) - e(b - 1)) / norm;
-                else if (b >= 2)
-                    w = 2.0 * (e(b + 1) - e(b - 1)) / norm * 0.5;
-                else {
-                    out::print({approximated ? "error---------------in LesserSelfEnergyInelasticLOphonons"
-                                             : "Error LesserSelfEnergyInelasticLOphonons. (1)"});
-                    w = 1.0;
-                }
-                integrate(p, j, 1, b, true, w);
-                add(&gv::selfrt4(1, -nr, j, a), sr);
-                add(&gv::selflt4(1, -nr, j, a), sl);
-            }
-            if (e(b) > ez(j)) {
-                if (a >= 2)
-                    w = 2.0 * (e(a + 1) - e(a - 1)) / norm;
-                else if (b >= 2)
-                    w = 2.0 * (e2 - e1) / norm * 0.5;
-                else {
-                    out::print({approximated ? "error---------------in LesserSelfEnergyInelasticLOphonons"
-                                             : "Error LesserSelfEnergyInelasticLOphonons. (3)"});
-                    w = 1.0;
-                }
-                integrate(p, j, 2, a, false, w);
-                add(&gv::selfrt4(1, -nr, j, b), sr);
-                add(&gv::selflt4(1, -nr, j, b), sl);
-            }
+        if (approximated) {
+            for (int j = 1; j <= nez; ++j)
+                target(p, a, b, j, own_r.front(), own_l.front());
+            continue;
         }
+        thread_region::dynamic_share points(1, nez);
+        thread_region::run([&](int t, int) {
+            band& sr = at1(own_r, t + 1);
+            band& sl = at1(own_l, t + 1);
+            points.take([&](int j) { target(p, a, b, j, sr, sl); });
+        });
     }
     if (approximated) return;
     test_time::get_cpu_time();

@@ -9,12 +9,14 @@
 #include "green/physical_constants.hpp"
 #include "input_parser/band_parameters/lattice_constant.hpp"
 #include "input_parser/constants_and_scaling.hpp"
+#include "numerical_library/parallel/scheduled_loops.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -44,32 +46,72 @@ void work_arrays(std::vector<complex8>& r, std::vector<complex8>& l, const char*
     }
 }
 
-// The in-plane integrals of the local retarded and lesser Green's functions
-// over every Ez interval whose lower end lies below E, times factor(z, k).
-template <class F>
-void inplane_integrals(std::vector<complex8>& int_r, std::vector<complex8>& int_l, F factor) {
-    const int nz = nc::nz, nez = nc::nez;
+// Adds to r(z), l(z), z = 1 .. nz, the trapezoid integrals of the local
+// retarded and lesser Green's functions of energy k over every Ez interval
+// whose lower end lies below E(k), in ascending order of the intervals.
+void integrate_energy(int k, complex8* r, complex8* l) {
+    const int nz = nc::nz;
     const auto& e = gv::e_mappingv;
     const auto& ez = gv::ez_mappingv;
     const auto n2 = static_cast<std::size_t>(nz) * static_cast<std::size_t>(nz);
-    for (int k = 1; k <= nc::ne; ++k) {
-        for (int l = 2; l <= nez; ++l) {
-            if (!(ez(l - 1) < e(k))) continue;
-            const double h = 0.5 * (ez(l) - ez(l - 1));
-            const complex8* r0 = &gv::greenrt4(1, 1, l - 1, k);
-            const complex8* g0 = &gv::greenlt4(1, 1, l - 1, k);
-            for (int z = 1; z <= nz; ++z) {
-                const std::size_t d = static_cast<std::size_t>(z - 1) * (static_cast<std::size_t>(nz) + 1);
-                int_r[cell(z, k)] += h * (r0[d] + r0[d + n2]);
-                int_l[cell(z, k)] += h * (g0[d] + g0[d + n2]);
-            }
-        }
+    for (int j = 2; j <= nc::nez; ++j) {
+        if (!(ez(j - 1) < e(k))) continue;
+        const double h = 0.5 * (ez(j) - ez(j - 1));
+        const complex8* r0 = &gv::greenrt4(1, 1, j - 1, k);
+        const complex8* g0 = &gv::greenlt4(1, 1, j - 1, k);
         for (int z = 1; z <= nz; ++z) {
-            const double f = factor(z, k);
-            int_r[cell(z, k)] *= f;
-            int_l[cell(z, k)] *= f;
+            const std::size_t d = static_cast<std::size_t>(z - 1) * (static_cast<std::size_t>(nz) + 1);
+            r[z - 1] += h * (r0[d] + r0[d + n2]);
+            l[z - 1] += h * (g0[d] + g0[d + n2]);
         }
     }
+}
+
+// Column k of the integrals times factor(z, k).
+template <class F> void scale_energy(int k, complex8* r, complex8* l, F& factor) {
+    for (int z = 1; z <= nc::nz; ++z) {
+        const double f = factor(z, k);
+        r[z - 1] *= f;
+        l[z - 1] *= f;
+    }
+}
+
+// The in-plane integrals of every energy into int_r, int_l (zero on entry),
+// times factor(z, k), on the calling thread.
+template <class F>
+void inplane_integrals(std::vector<complex8>& int_r, std::vector<complex8>& int_l, F factor) {
+    for (int k = 1; k <= nc::ne; ++k) {
+        integrate_energy(k, &int_r[cell(1, k)], &int_l[cell(1, k)]);
+        scale_energy(k, &int_r[cell(1, k)], &int_l[cell(1, k)], factor);
+    }
+}
+
+// The same on the threads of the run. The energies are handed out one at a
+// time (the cost of one grows with the Ez intervals below it); each thread
+// sums its energies into zero-filled copies of int_r and int_l of full size
+// and adds them into int_r, int_l under `reduction`, the lock of this loop,
+// one thread at a time. Every column is summed by one thread in ascending
+// order and the other threads add zeros to it, so the integrals do not
+// depend on the number of threads. The scaling then runs in contiguous
+// blocks of energies.
+template <class F>
+void inplane_integrals_threaded(std::vector<complex8>& int_r, std::vector<complex8>& int_l, F factor,
+                                std::mutex& reduction) {
+    thread_region::dynamic_share energies(1, nc::ne);
+    thread_region::run([&](int, int) {
+        std::vector<complex8> own_r(int_r.size(), complex8{}), own_l(int_l.size(), complex8{});
+        energies.take([&](int k) { integrate_energy(k, &own_r[cell(1, k)], &own_l[cell(1, k)]); });
+        const std::lock_guard<std::mutex> hold(reduction);
+        for (std::size_t q = 0; q < int_r.size(); ++q) {
+            int_r[q] += own_r[q];
+            int_l[q] += own_l[q];
+        }
+    });
+    thread_region::run([&](int t, int team) {
+        const auto block = thread_region::row_block(nc::ne, t, team);
+        for (int k = block.first; k <= block.last; ++k)
+            scale_energy(k, &int_r[cell(1, k)], &int_l[cell(1, k)], factor);
+    });
 }
 
 // Adds the column (z, k) of the integrals, times `scale`, to the diagonal
@@ -87,6 +129,10 @@ void add_local(const std::vector<complex8>& r, const std::vector<complex8>& l, d
             }
         }
 }
+
+// The locks of the two reductions, one each.
+std::mutex acoustic_reduction;
+std::mutex alloy_reduction;
 
 } // namespace
 
@@ -174,10 +220,13 @@ void ac_ela_selfl() {
     std::vector<complex8> int_r, int_l;
     work_arrays(int_r, int_l, "ac_ela_selfL");
     const double pi = 3.141592653589793;
-    inplane_integrals(int_r, int_l, [&](int, int k) {
-        return 1.0 / gv::kineticm(1, k) / (nc::delta * nc::delta) * 0.5 * gv::kappa * 0.5 / pi *
-               gv::artificial_acoustic;
-    });
+    inplane_integrals_threaded(
+        int_r, int_l,
+        [&](int, int k) {
+            return 1.0 / gv::kineticm(1, k) / (nc::delta * nc::delta) * 0.5 * gv::kappa * 0.5 / pi *
+                   gv::artificial_acoustic;
+        },
+        acoustic_reduction);
     add_local(int_r, int_l, 1.0, nc::ne, nc::nez);
 }
 
@@ -187,11 +236,14 @@ void alloy_ela_scattering() {
     const double pi = 3.141592653589793;
     const auto& lc = pc::lattice_constv;
     const double v_cell = getprimitiveunitcellvolume(gv::crystal_type_negf_c, lc[0], lc[2]);
-    inplane_integrals(int_r, int_l, [&](int z, int k) {
-        const double x = gv::alloy_concentrationv(z), dv = gv::alloy_pot_differencev(z);
-        return 1.0 / gv::kineticm(1, k) / (nc::delta * nc::delta) * 0.5 * 0.5 / pi *
-               (2.0 * v_cell / nc::delta * x * (1.0 - x) * dv * dv);
-    });
+    inplane_integrals_threaded(
+        int_r, int_l,
+        [&](int z, int k) {
+            const double x = gv::alloy_concentrationv(z), dv = gv::alloy_pot_differencev(z);
+            return 1.0 / gv::kineticm(1, k) / (nc::delta * nc::delta) * 0.5 * 0.5 / pi *
+                   (2.0 * v_cell / nc::delta * x * (1.0 - x) * dv * dv);
+        },
+        alloy_reduction);
     add_local(int_r, int_l, 1.0, nc::ne, nc::nez);
 }
 

@@ -2,7 +2,8 @@
 // self-energies: current conservation along the device with LO phonons and
 // with elastic acoustic phonons, and the scattering rates of elastic
 // acoustic phonons in the unbiased device against the golden rule of bulk
-// GaAs.
+// GaAs; and interface roughness at the two edges of the 0.2 eV barrier,
+// with its tables read from the working directory.
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -107,6 +108,88 @@ TEST_F(NegfScatteringRun, ElasticAcousticRatesFollowTheGoldenRule) {
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// The barrier example with interface roughness in place of the ballistic
+// calculation, on coarser energy grids.
+std::string rough_barrier(bool gaussian, bool approximated = false) {
+    std::string input = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "negf_barrier_1d.in");
+    input = replaced(input, " acoustic-phonon-scattering = elastic", " acoustic-phonon-scattering = no");
+    input =
+        replaced(input, " ballistic-calculation      = yes",
+                 std::string(" ballistic-calculation      = no\n interface-roughness-scattering = yes\n") +
+                     " gaussian_correlationL = " + (gaussian ? "yes" : "no") +
+                     (approximated ? "\n tormig_approximation = yes" : ""));
+    input = replaced(input, " calculate-transmission = yes\n", "");
+    input = replaced(input, " grid_points_in_Ez      = 60", " grid_points_in_Ez      = 20");
+    return replaced(input, " grid_points_in_E       = 50", " grid_points_in_E       = 30");
+}
+
+TEST_F(NegfScatteringRun, InterfaceRoughnessWithoutItsTablesStops) {
+    const auto r = run(rough_barrier(true));
+    EXPECT_EQ(r.status, 1);
+    for (const char* line :
+         {" I have not found the Bessel function files:", "   o input_files/NEGF/map.dat",
+          "   o input_files/NEGF/BesselI.dat", "    ==> interface-roughness-scattering = no"})
+        EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "implementing interface roughness")) << r.out;
+}
+
+TEST_F(NegfScatteringRun, InterfaceRoughnessAtTheBarrierEdges) {
+    const fs::path tables = dir / "input_files" / "NEGF";
+    fs::create_directories(tables);
+    for (const auto& f :
+         fs::directory_iterator(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / "input_files" / "NEGF"))
+        fs::copy_file(f.path(), tables / f.path().filename());
+    // The barrier holds points 6..25: V_I is -0.2 eV at 5 and 26, +0.2 eV at 6 and 25.
+    const std::vector<double> v_i = [] {
+        std::vector<double> v(30, 0.0);
+        v[4] = v[25] = -0.2;
+        v[5] = v[24] = 0.2;
+        return v;
+    }();
+    const struct {
+        bool gaussian, approximated;
+        const char* found;
+        const char* line;
+        double spread; // 0: not checked
+    } cases[] = {
+        // The Gaussian sum weighs the in-plane points as the density does and
+        // conserves the current; the exponential sum takes only the
+        // intervals below E, which leaves a spread of 4.3e-4 here. The
+        // approximated form reads the Bessel table with either correlation.
+        {true, false, " I have found all Bessel function files:",
+         " implementing interface roughness (gaussian version)", 1e-6},
+        {false, false, " I have found all Elliptic function files:",
+         " implementing interface roughness (exponential version)", 1e-3},
+        {false, true, " I have found all Bessel function files:", " implementing interface roughness", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove_all(dir / "output");
+        const auto r = run(rough_barrier(c.gaussian, c.approximated));
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(has_line(r.out, c.found)) << r.out;
+        EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
+        std::vector<double> got;
+        if (c.gaussian) {
+            const auto rows = lines_of(read_file(negf() / "interface_potential.dat"));
+            ASSERT_EQ(rows.size(), 31u);
+            EXPECT_EQ(rows[0], "position[nm]   interface_potential[eV] ");
+            for (std::size_t k = 1; k < rows.size(); ++k)
+                got.push_back(numbers_of(rows[k]).at(1));
+        } else {
+            got = numbers_of(read_file(negf() / "inter_pot.dat"));
+        }
+        ASSERT_EQ(got.size(), v_i.size());
+        for (std::size_t z = 0; z < v_i.size(); ++z)
+            EXPECT_NEAR(got[z], v_i[z], 1e-6) << "point " << z + 1;
+        const auto s = spreads(r.out);
+        ASSERT_FALSE(s.empty()) << r.out;
+        if (c.spread > 0.0) {
+            EXPECT_LT(s.back(), c.spread);
+        }
+    }
 }
 
 } // namespace
