@@ -1,6 +1,5 @@
 #include "green/lo_phonon_self_energy.hpp"
 
-#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "green/blocks.hpp"
@@ -12,7 +11,6 @@
 #include "input_parser/band_parameters/dielectric_constant.hpp"
 #include "numerical_library/timetest.hpp"
 
-#include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <fstream>
@@ -156,42 +154,41 @@ void lo_self_energies(bool approximated) {
     }
 
     const auto n2 = static_cast<std::size_t>(nz) * static_cast<std::size_t>(nz);
-    std::vector<double> w1(static_cast<std::size_t>(nr + 1)), w2(w1.size());
+    const auto elem = [&](const complex8* g, int i1, int i2) {
+        return g[static_cast<std::size_t>(i1 - 1) +
+                 static_cast<std::size_t>(i2 - 1) * static_cast<std::size_t>(nz)];
+    };
     // The Ez integral of one receiving state (j, receiver) from its partner
     // energy index `partner`, side s of the coupling table; `above` when the
-    // partner lies one phonon energy higher. Band element (i, d) takes
-    // G(c + d, c) with c = i for d >= 0 and c = i + |d| below: the loop runs
-    // over the columns c of G, whose 2 nr + 1 band elements lie together.
+    // partner lies one phonon energy higher.
     const auto integrate = [&](int p, int j, int s, int partner, bool above, double w) {
         sr.zero();
         sl.zero();
-        const std::vector<double>& avg = s == 1 ? avg_abs : avg_emi;
         for (int k = 1; k <= nez - 1; ++k) {
             if (!used(k) || !(e(partner) > ez(k))) continue;
             const double step = c * ez_step[static_cast<std::size_t>(k - 1)] / gv::kineticm(1, partner);
-            for (int l = 0; l <= nr; ++l) {
-                at1(w1, l + 1) = w * (approximated ? avg[static_cast<std::size_t>(l + nr)]
-                                                   : gv::lo_theta_intt5(l, k, j, p, s));
-                at1(w2, l + 1) = w * (approximated ? avg[static_cast<std::size_t>(l + nr)]
-                                                   : gv::lo_theta_intt5(l, k + 1, j, p, s));
-            }
             const complex8* gr0 = &gv::greenrt4(1, 1, k, partner);
             const complex8* gl0 = &gv::greenlt4(1, 1, k, partner);
-            for (int col = 1; col <= nz; ++col) {
-                const std::size_t c0 = static_cast<std::size_t>(col - 1) * static_cast<std::size_t>(nz);
-                for (int d = std::max(-nr, 1 - col); d <= std::min(nr, nz - col); ++d) {
-                    const int l = d < 0 ? -d : d, i = d >= 0 ? col : col - l;
-                    const std::size_t q = c0 + static_cast<std::size_t>(col + d - 1);
-                    const double sf = step * av(i, l), a1 = at1(w1, l + 1), a2 = at1(w2, l + 1);
-                    const complex8 r0 = gr0[q], r1 = gr0[q + n2], g0 = gl0[q], g1 = gl0[q + n2];
+            const complex8* gr1 = gr0 + n2;
+            const complex8* gl1 = gl0 + n2;
+            for (int d = -nr; d <= nr; ++d) {
+                const int l = d < 0 ? -d : d;
+                const double avg = (s == 1 ? avg_abs : avg_emi)[static_cast<std::size_t>(d + nr)];
+                const double w1 = w * (approximated ? avg : gv::lo_theta_intt5(l, k, j, p, s));
+                const double w2 = w * (approximated ? avg : gv::lo_theta_intt5(l, k + 1, j, p, s));
+                for (int i = 1; i <= nz - l; ++i) {
+                    const int i1 = d >= 0 ? i + d : i, i2 = d >= 0 ? i : i + l;
+                    const double sf = step * av(i, l);
+                    const complex8 r0 = elem(gr0, i1, i2), r1 = elem(gr1, i1, i2);
+                    const complex8 g0 = elem(gl0, i1, i2), g1 = elem(gl1, i1, i2);
                     if (above) {
                         sr(i, d) +=
-                            sf * (a1 * (n_lo * r0 - gv::pauli * g0) + a2 * (n_lo * r1 - gv::pauli * g1));
-                        sl(i, d) += sf * (n_lo + 1.0) * (a1 * g0 + a2 * g1);
+                            sf * (w1 * (n_lo * r0 - gv::pauli * g0) + w2 * (n_lo * r1 - gv::pauli * g1));
+                        sl(i, d) += sf * (n_lo + 1.0) * (w1 * g0 + w2 * g1);
                     } else {
-                        sr(i, d) += sf * (a1 * ((n_lo + 1.0) * r0 + gv::pauli * g0) +
-                                          a2 * ((n_lo + 1.0) * r1 + gv::pauli * g1));
-                        sl(i, d) += sf * n_lo * (a1 * g0 + a2 * g1);
+                        sr(i, d) += sf * (w1 * ((n_lo + 1.0) * r0 + gv::pauli * g0) +
+                                          w2 * ((n_lo + 1.0) * r1 + gv::pauli * g1));
+                        sl(i, d) += sf * n_lo * (w1 * g0 + w2 * g1);
                     }
                 }
             }
