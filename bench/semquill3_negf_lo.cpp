@@ -46,10 +46,11 @@ bool install_lo(int nz, int nez, int ne, int nr, const std::string& dir) {
     pc::elementary_charge = 1.602176634e-19;
     sq3::mod_physical_constants::boltzmann_constant = 1.380649e-23;
     pc::debye_screening_length = 100.0;
-    pc::dielectric_const = 12.93;
+    // The constants as the NEGF driver sets them (As/(V Angstrom), eV).
+    pc::dielectric_const = 8.8541878128e-12 * 1e-10;
     pc::lo_phononenergy = 0.03536;
     gv::pauli = 0.5;
-    gv::beta = 1.0;
+    gv::beta = pc::elementary_charge / pc::dielectric_const * pc::lo_phononenergy * 0.5;
     gv::pop_phononl = true;
     const double t = 3.80998 / (0.067 * nc::delta * nc::delta);
     bool ok = gv::kineticm.allocate({nz, ne}) && gv::kineticv.allocate({nz}) &&

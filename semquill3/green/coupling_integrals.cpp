@@ -1,5 +1,6 @@
 #include "green/coupling_integrals.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "green/global_variables.hpp"
@@ -8,6 +9,7 @@
 #include "green/physical_constants.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -25,6 +27,16 @@ constexpr double pi = std::numbers::pi;
 double wave_number(double w, int j) {
     return std::sqrt(w / (gv::kineticm(1, j) * nc::delta * nc::delta));
 }
+
+// The cosines of the 16 angles j pi / 15 of the rule of theta_integral5,
+// which the coupling tables evaluate for every pair of states.
+constexpr int nodes5 = 15;
+const std::array<double, nodes5 + 1> cos_nodes5 = [] {
+    std::array<double, nodes5 + 1> c{};
+    for (int j = 0; j <= nodes5; ++j)
+        c[static_cast<std::size_t>(j)] = std::cos(j * (pi / nodes5));
+    return c;
+}();
 
 // Not positive, or not a number.
 bool not_positive(double w) {
@@ -44,21 +56,21 @@ double theta_integral5(double w1, double w2, double z, int j1, int j2) {
     if (not_positive(w1) || not_positive(w2)) return 0.0;
     const double k1 = wave_number(w1, j1), k2 = wave_number(w2, j2), a = std::fabs(z);
     const double kappa2 = 1.0 / (pc::debye_screening_length * pc::debye_screening_length);
-    const auto f = [&](double theta) {
-        const double q = std::sqrt(k1 * k1 + k2 * k2 - 2.0 * k1 * k2 * std::cos(theta) + kappa2);
+    const auto f = [&](int node) {
+        const double q = std::sqrt(k1 * k1 + k2 * k2 - 2.0 * k1 * k2 * at1(cos_nodes5, node + 1) + kappa2);
         double x = std::exp(-q * a);
         // Where the exponential cannot resolve the distance, a fitted form
         // of the screened factor takes its place.
         if (x == 1.0) x = 0.95504 + q * (0.45532 + q * (-26.30677 + q * (198.67451 - 549.26134 * q)));
         return x / q * (1.0 - kappa2 * a / (2.0 * q) - kappa2 / (2.0 * q * q));
     };
-    const int n = 15;
+    const int n = nodes5;
     const double h = pi / n;
     double s = 0.0;
     for (int j = 1; j <= n - 1; ++j)
-        s += (j % 3 == 0 ? 2.0 : 3.0) * f(j * h);
-    s += f(0.0);
-    s += f(n * h);
+        s += (j % 3 == 0 ? 2.0 : 3.0) * f(j);
+    s += f(0);
+    s += f(n);
     return 2.0 * (3.0 * h / 8.0) * s;
 }
 

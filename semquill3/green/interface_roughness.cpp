@@ -100,9 +100,24 @@ template <class F> void add_to_band(const roughness_work& w, int l, int k, F sca
     }
 }
 
-void clear_sums(roughness_work& w) {
-    std::fill(w.j_r.begin(), w.j_r.end(), complex8{});
-    std::fill(w.j_l.begin(), w.j_l.end(), complex8{});
+// Calls state(k, l, p) for every state (Ez(l), E(k)) with Ez(l) < E(k) of
+// one total energy k, p its wave number, with the wave numbers of k in w.p
+// and J^R, J^< zeroed.
+template <class F> void states_of(roughness_work& w, int k, F& state) {
+    const auto& ez = gv::ez_mappingv;
+    const double e = gv::e_mappingv(k);
+    wave_numbers(w, k);
+    for (int l = 1; l <= nc::nez && ez(l) < e; ++l) {
+        std::fill(w.j_r.begin(), w.j_r.end(), complex8{});
+        std::fill(w.j_l.begin(), w.j_l.end(), complex8{});
+        state(k, l, at1(w.p, l));
+    }
+}
+
+// The same for every total energy, in ascending order.
+template <class F> void each_state(roughness_work& w, F state) {
+    for (int k = 1; k <= nc::ne; ++k)
+        states_of(w, k, state);
 }
 
 } // namespace
@@ -129,29 +144,25 @@ void inter_face_roughness() {
                : m == nez ? 0.5 * (ez(nez) - ez(nez - 1))
                           : 0.5 * (ez(m + 1) - ez(m - 1));
     };
+    const auto state = [&](int k, int l, double p) {
+        const double e = gv::e_mappingv(k);
+        for (int m = 1; m <= nez && ez(m) < e; ++m) {
+            const double pm = at1(w.p, m), um = u(m);
+            for (const rough_point& r : w.points) {
+                const double b = bessel(0.5 * r.l2 * p * pm), g = std::exp(-0.25 * r.l2 * pm * pm);
+                const double f = r.weight * um * g * b;
+                at1(w.j_r, r.z) += f * gv::greenrt4(r.z, r.z, m, k);
+                at1(w.j_l, r.z) += f * gv::greenlt4(r.z, r.z, m, k);
+            }
+        }
+        add_to_band(w, l, k, [&](const rough_point& r) {
+            return c_g * std::exp(-0.25 * r.l2 * p * p) / gv::kineticm(1, k);
+        });
+    };
     // The total energies run on the threads of the run, handed out one at a
     // time, but each whole in ascending order (they share the work arrays),
     // so the self-energies receive their additions as on one thread.
-    thread_region::ordered_loop(1, nc::ne, [&](int k) {
-        const double e = gv::e_mappingv(k);
-        wave_numbers(w, k);
-        for (int l = 1; l <= nez && ez(l) < e; ++l) {
-            const double p = at1(w.p, l);
-            clear_sums(w);
-            for (int m = 1; m <= nez && ez(m) < e; ++m) {
-                const double pm = at1(w.p, m), um = u(m);
-                for (const rough_point& r : w.points) {
-                    const double b = bessel(0.5 * r.l2 * p * pm), g = std::exp(-0.25 * r.l2 * pm * pm);
-                    const double f = r.weight * um * g * b;
-                    at1(w.j_r, r.z) += f * gv::greenrt4(r.z, r.z, m, k);
-                    at1(w.j_l, r.z) += f * gv::greenlt4(r.z, r.z, m, k);
-                }
-            }
-            add_to_band(w, l, k, [&](const rough_point& r) {
-                return c_g * std::exp(-0.25 * r.l2 * p * p) / gv::kineticm(1, k);
-            });
-        }
-    });
+    thread_region::ordered_loop(1, nc::ne, [&](int k) { states_of(w, k, state); });
 }
 
 void inter_face_roughness_exp() {
@@ -163,43 +174,38 @@ void inter_face_roughness_exp() {
     const table_lookup elliptic(gv::ellipticm);
     const double c_e = 1.0 / (8.0 * 3.141592653589793 * nc::delta * nc::delta * nc::delta);
     const auto& ez = gv::ez_mappingv;
-    for (int k = 1; k <= nc::ne; ++k) {
+    each_state(w, [&](int k, int l, double p) {
         const double e = gv::e_mappingv(k);
-        wave_numbers(w, k);
-        for (int l = 1; l <= nez && ez(l) < e; ++l) {
-            const double p = at1(w.p, l);
-            clear_sums(w);
-            for (int iv = 2; iv <= nez && ez(iv) < e; ++iv) {
-                const double p1 = at1(w.p, iv - 1), p2 = at1(w.p, iv), h = 0.5 * (ez(iv) - ez(iv - 1));
-                // The modulus cannot exceed 1 in exact arithmetic; a larger
-                // one would need the imaginary part of the integral.
-                for (int z = 1; z <= nz; ++z) {
-                    const double l2 = gv::correlation_lengthv(z) * gv::correlation_lengthv(z);
-                    const double s1 = std::sqrt(l2 * (p1 + p) * (p1 + p) + 1.0);
-                    if (2.0 * std::sqrt(l2 * p1 * p) / s1 > 1.0) {
-                        out::print({"attention:"});
-                        out::print({"argument of Elliptic function greater than 1"});
-                        out::print({"imaginary part of the Elliptic function also required"});
-                        stop();
-                    }
-                }
-                for (const rough_point& r : w.points) {
-                    const double s1 = std::sqrt(r.l2 * (p1 + p) * (p1 + p) + 1.0);
-                    const double s2 = std::sqrt(r.l2 * (p2 + p) * (p2 + p) + 1.0);
-                    const double k1 = elliptic(2.0 * std::sqrt(r.l2 * p1 * p) / s1);
-                    const double k2 = elliptic(2.0 * std::sqrt(r.l2 * p2 * p) / s2);
-                    const double f1 = k1 / s1 / (r.l2 * (p1 - p) * (p1 - p) + 1.0);
-                    const double f2 = k2 / s2 / (r.l2 * (p2 - p) * (p2 - p) + 1.0);
-                    const double f = r.weight * h;
-                    at1(w.j_r, r.z) +=
-                        f * (f1 * gv::greenrt4(r.z, r.z, iv - 1, k) + f2 * gv::greenrt4(r.z, r.z, iv, k));
-                    at1(w.j_l, r.z) +=
-                        f * (f1 * gv::greenlt4(r.z, r.z, iv - 1, k) + f2 * gv::greenlt4(r.z, r.z, iv, k));
+        for (int iv = 2; iv <= nez && ez(iv) < e; ++iv) {
+            const double p1 = at1(w.p, iv - 1), p2 = at1(w.p, iv), h = 0.5 * (ez(iv) - ez(iv - 1));
+            // The modulus cannot exceed 1 in exact arithmetic; a larger
+            // one would need the imaginary part of the integral.
+            for (int z = 1; z <= nz; ++z) {
+                const double l2 = gv::correlation_lengthv(z) * gv::correlation_lengthv(z);
+                const double s1 = std::sqrt(l2 * (p1 + p) * (p1 + p) + 1.0);
+                if (2.0 * std::sqrt(l2 * p1 * p) / s1 > 1.0) {
+                    out::print({"attention:"});
+                    out::print({"argument of Elliptic function greater than 1"});
+                    out::print({"imaginary part of the Elliptic function also required"});
+                    stop();
                 }
             }
-            add_to_band(w, l, k, [&](const rough_point&) { return c_e / gv::kineticm(1, k); });
+            for (const rough_point& r : w.points) {
+                const double s1 = std::sqrt(r.l2 * (p1 + p) * (p1 + p) + 1.0);
+                const double s2 = std::sqrt(r.l2 * (p2 + p) * (p2 + p) + 1.0);
+                const double k1 = elliptic(2.0 * std::sqrt(r.l2 * p1 * p) / s1);
+                const double k2 = elliptic(2.0 * std::sqrt(r.l2 * p2 * p) / s2);
+                const double f1 = k1 / s1 / (r.l2 * (p1 - p) * (p1 - p) + 1.0);
+                const double f2 = k2 / s2 / (r.l2 * (p2 - p) * (p2 - p) + 1.0);
+                const double f = r.weight * h;
+                at1(w.j_r, r.z) +=
+                    f * (f1 * gv::greenrt4(r.z, r.z, iv - 1, k) + f2 * gv::greenrt4(r.z, r.z, iv, k));
+                at1(w.j_l, r.z) +=
+                    f * (f1 * gv::greenlt4(r.z, r.z, iv - 1, k) + f2 * gv::greenlt4(r.z, r.z, iv, k));
+            }
         }
-    }
+        add_to_band(w, l, k, [&](const rough_point&) { return c_e / gv::kineticm(1, k); });
+    });
 }
 
 void tormig_inter_face_roughness() {
@@ -233,7 +239,8 @@ void tormig_inter_face_roughness() {
         const double e = gv::e_mappingv(k);
         if (!(ez(1) < e)) continue;
         wave_numbers(w, k);
-        clear_sums(w);
+        std::fill(w.j_r.begin(), w.j_r.end(), complex8{});
+        std::fill(w.j_l.begin(), w.j_l.end(), complex8{});
         for (int iv = 2; iv <= nez && ez(iv) < e; ++iv) {
             const double h = 0.5 * (ez(iv) - ez(iv - 1));
             for (const rough_point& r : w.points) {
