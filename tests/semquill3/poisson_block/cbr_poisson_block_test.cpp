@@ -17,21 +17,30 @@ using test_support::run_captured;
 
 namespace {
 
-class CbrPoissonBlock : public Device1D {};
+class CbrPoissonBlock : public Device1D {
+  protected:
+    // A 2 um pn junction, 1e23 m^-3 on each side, 100 cells; solution holds
+    // its classical built-in potential, which phiv holds too.
+    void solve_junction() {
+        const int ncells = 100;
+        x = uniform(2000e-9, ncells);
+        cells.assign(static_cast<std::size_t>(ncells), {});
+        for (int c = 1; c <= ncells; ++c)
+            (c <= ncells / 2 ? cells[static_cast<std::size_t>(c - 1)].acceptors
+                             : cells[static_cast<std::size_t>(c - 1)].donors) = 1e23;
+        build();
+        const auto solved = run_captured([] { sq3::mod_poisson_block::calcbuiltinpotential("cl"); });
+        ASSERT_FALSE(solved.stopped()) << solved.message;
+        solution.assign(pot::phiv.begin(), pot::phiv.end());
+    }
+    std::vector<double> solution;
+};
 
 } // namespace
 
 TEST_F(CbrPoissonBlock, LastIterateGoesToPhi) {
-    const int ncells = 100;
-    x = uniform(2000e-9, ncells);
-    cells.assign(static_cast<std::size_t>(ncells), {});
-    for (int c = 1; c <= ncells; ++c)
-        (c <= ncells / 2 ? cells[static_cast<std::size_t>(c - 1)].acceptors
-                         : cells[static_cast<std::size_t>(c - 1)].donors) = 1e23;
-    build();
-    const auto solved = run_captured([] { sq3::mod_poisson_block::calcbuiltinpotential("cl"); });
-    ASSERT_FALSE(solved.stopped()) << solved.message;
-    const std::vector<double> solution(pot::phiv.begin(), pot::phiv.end());
+    solve_junction();
+    ASSERT_FALSE(HasFatalFailure());
     for (double& v : pot::phiv)
         v *= 1.0 + 1e-5;
     bool converged = false;
@@ -63,15 +72,8 @@ TEST_F(CbrPoissonBlock, LastIterateGoesToPhi) {
 // number of iterations exceeded." and stops as not converged, with its last
 // iterate (nearer the solution than the start) in phiv.
 TEST_F(CbrPoissonBlock, IterationLimitStopsWithTheLastIterate) {
-    const int ncells = 100;
-    x = uniform(2000e-9, ncells);
-    cells.assign(static_cast<std::size_t>(ncells), {});
-    for (int c = 1; c <= ncells; ++c)
-        (c <= ncells / 2 ? cells[static_cast<std::size_t>(c - 1)].acceptors
-                         : cells[static_cast<std::size_t>(c - 1)].donors) = 1e23;
-    build();
-    ASSERT_FALSE(run_captured([] { sq3::mod_poisson_block::calcbuiltinpotential("cl"); }).stopped());
-    const std::vector<double> solution(pot::phiv.begin(), pot::phiv.end());
+    solve_junction();
+    ASSERT_FALSE(HasFatalFailure());
     for (double& v : pot::phiv)
         v *= 0.5;
     const std::vector<double> start(pot::phiv.begin(), pot::phiv.end());
