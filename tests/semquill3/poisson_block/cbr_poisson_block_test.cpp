@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 using namespace poisson_test;
 using test_support::run_captured;
@@ -77,6 +78,9 @@ TEST_F(CbrPoissonBlock, IterationLimitStopsWithTheLastIterate) {
     for (double& v : pot::phiv)
         v *= 0.5;
     const std::vector<double> start(pot::phiv.begin(), pot::phiv.end());
+    // The CBR data set goes to a folder of its own.
+    const auto cbr_dir = test_support::fresh_dir("cbr_poisson_block_limit");
+    sq3::control_cbr::cbr_directoryc = (cbr_dir / "").string();
     sq3::control_cbr::read_in_cbr_statesl = true;
     sq3::cbr_mod::ballisticcurrentv.allocate({1}, 0.0);
     ASSERT_FALSE(run_captured([] { sq3::calc_cbr_states_mod::save_cbr_data(1); }).stopped());
@@ -104,4 +108,5 @@ TEST_F(CbrPoissonBlock, IterationLimitStopsWithTheLastIterate) {
     }
     EXPECT_GT(from_start, 0.0);
     EXPECT_LT(to_solution, start_to_solution);
+    std::filesystem::remove_all(cbr_dir);
 }
