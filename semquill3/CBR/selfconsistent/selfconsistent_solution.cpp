@@ -256,10 +256,14 @@ void setup_device() {
 }
 
 void cbr_dgfet() {
-    namespace cc = control_cbr;
-    namespace cm = cbr_mod;
     const std::clock_t start = std::clock();
     setup_device();
+    run_on_device(start);
+}
+
+void run_on_device(std::clock_t start) {
+    namespace cc = control_cbr;
+    namespace cm = cbr_mod;
     out::print({"CBR_DGFET: Start selfconsistent calculation."});
     const bool converged = mod_selfconsistent_solution::selfconsistent_solution();
     out::print({"Selfconsistent_solution finished after ",

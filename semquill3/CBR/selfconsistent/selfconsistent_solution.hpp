@@ -6,6 +6,8 @@
 // the simulation grid instead.
 #pragma once
 
+#include <ctime>
+
 namespace sq3::mod_cbr_dgfet {
 
 // The whole run of flow scheme 18. Needs four leads; a bias step whose loop
@@ -16,6 +18,10 @@ void cbr_dgfet();
 // leads, materials, doping, potential and the Poisson operator. Stops unless
 // num_leads is 4.
 void setup_device();
+// The rest of the run on the set-up device: the self-consistent solution,
+// its timing (CPU time since start) and the release of the lead tables;
+// a bias step that did not converge ends it with status 1.
+void run_on_device(std::clock_t start);
 
 } // namespace sq3::mod_cbr_dgfet
 
@@ -25,8 +31,10 @@ namespace sq3::mod_selfconsistent_solution {
 // false when a step did not converge.
 bool selfconsistent_solution();
 // One bias step (1-based). mode non-zero: the device, at most 10 outer
-// iterations; zero: the Poisson block, at most 20, after which potentials::phiv
-// holds the last iterate. Returns whether the loop converged.
+// iterations; returns whether the loop converged. Zero: the Poisson block, at
+// most 20, after which potentials::phiv holds the last iterate; a loop that
+// did not converge stops the run after "Maximum number of iterations
+// exceeded.".
 bool getselfconsistentpotential(int step, int mode);
 
 } // namespace sq3::mod_selfconsistent_solution
