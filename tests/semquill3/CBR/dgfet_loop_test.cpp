@@ -10,6 +10,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 
 #include "dgfet_fixture.hpp"
+#include "sanitizer.hpp"
 
 #include <ctime>
 #include <filesystem>
@@ -68,6 +69,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 // files are still written, and the run ends with status 1 on the line that
 // says so, never as a success.
 TEST_F(DgfetLoop, UnconvergedBiasStepEndsTheRunWithStatusOne) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the ten outer iterations take more than twenty minutes in the checked build";
     light_device();
     const auto r = run_captured([] { sq3::mod_cbr_dgfet::run_on_device(std::clock()); });
     EXPECT_EQ(r.status, 1) << r.message;
