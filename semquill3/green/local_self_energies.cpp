@@ -1,5 +1,6 @@
 #include "green/local_self_energies.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "green/global_variables.hpp"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <mutex>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace sq3::self_energies {
@@ -49,8 +51,9 @@ void work_arrays(std::vector<complex8>& r, std::vector<complex8>& l, const char*
 // Adds to r(z), l(z), z = 1 .. nz, the trapezoid integrals of the local
 // retarded and lesser Green's functions of energy k over every Ez interval
 // whose lower end lies below E(k), in ascending order of the intervals.
-void integrate_energy(int k, complex8* r, complex8* l) {
+void integrate_energy(int k, complex8* r_column, complex8* l_column) {
     const int nz = nc::nz;
+    const std::span<complex8> r(r_column, static_cast<std::size_t>(nz)), l(l_column, r.size());
     const auto& e = gv::e_mappingv;
     const auto& ez = gv::ez_mappingv;
     const auto n2 = static_cast<std::size_t>(nz) * static_cast<std::size_t>(nz);
@@ -61,18 +64,19 @@ void integrate_energy(int k, complex8* r, complex8* l) {
         const complex8* g0 = &gv::greenlt4(1, 1, j - 1, k);
         for (int z = 1; z <= nz; ++z) {
             const std::size_t d = static_cast<std::size_t>(z - 1) * (static_cast<std::size_t>(nz) + 1);
-            r[z - 1] += h * (r0[d] + r0[d + n2]);
-            l[z - 1] += h * (g0[d] + g0[d + n2]);
+            at1(r, z) += h * (r0[d] + r0[d + n2]);
+            at1(l, z) += h * (g0[d] + g0[d + n2]);
         }
     }
 }
 
 // Column k of the integrals times factor(z, k).
-template <class F> void scale_energy(int k, complex8* r, complex8* l, F& factor) {
+template <class F> void scale_energy(int k, complex8* r_column, complex8* l_column, F& factor) {
+    const std::span<complex8> r(r_column, static_cast<std::size_t>(nc::nz)), l(l_column, r.size());
     for (int z = 1; z <= nc::nz; ++z) {
         const double f = factor(z, k);
-        r[z - 1] *= f;
-        l[z - 1] *= f;
+        at1(r, z) *= f;
+        at1(l, z) *= f;
     }
 }
 
