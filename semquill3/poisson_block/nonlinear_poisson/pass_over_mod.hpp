@@ -12,6 +12,7 @@
 #include "numerical_library/farray.hpp"
 
 #include <span>
+#include <vector>
 
 namespace sq3::pass_over_mod {
 
@@ -23,6 +24,31 @@ inline bool phi_kpv_set() {
 }
 
 void reset();
+
+// The space-charge diagonal of one Newton step. A Newton-1 step asks for it
+// twice at one potential, for the correction and then for the gradient of
+// its line search; each is a density derivative at every node. The
+// correction keeps what it computed, keyed on the exact bits of the
+// potential and of a second vector the densities rest on (potv_old, or
+// none); the gradient takes it once when both keys match. A residual
+// evaluation drops it, so no later step (whose quantum states or Fermi
+// levels may have changed) can read it.
+class step_diagonal {
+  public:
+    void keep(std::span<const double> phi, std::span<const double> other, std::span<const double> values);
+    // Copies the kept values into `values` and drops them when both keys
+    // match bit for bit; false (and `values` untouched) otherwise.
+    bool take(std::span<const double> phi, std::span<const double> other, std::span<double> values);
+    void drop() { valid_ = false; }
+
+  private:
+    std::vector<double> phi_, other_, values_;
+    bool valid_ = false;
+};
+
+// The kept diagonal of the classical and of the predictor-corrector Newton.
+extern step_diagonal classical_step;
+extern step_diagonal quantum_step;
 
 } // namespace sq3::pass_over_mod
 

@@ -346,6 +346,7 @@ void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> 
         out::line("Error calc_fct_newt_non_lin_pois: domain_dimension ill-defined.");
         stop();
     }
+    pass_over_mod::classical_step.drop();
     const int n = g::lengvecv;
     std::vector<double> b(static_cast<std::size_t>(n));
     {
@@ -378,8 +379,9 @@ void calc_grad_newt_non_lin_pois(std::span<const double> phiv, std::span<const d
         out::line("Error calc_grad_newt_non_lin_pois: domain_dimension ill-defined.");
         stop();
     }
-    std::vector<double> delta(static_cast<std::size_t>(g::lengvecv));
-    jacobian_diagonal(phiv, delta);
+    thread_local std::vector<double> delta;
+    delta.resize(static_cast<std::size_t>(g::lengvecv));
+    if (!pass_over_mod::classical_step.take(phiv, {}, delta)) jacobian_diagonal(phiv, delta);
     product("calc_grad_newt_non_lin_pois", 1.0, f, 0.0, g, delta.data());
 }
 
@@ -446,6 +448,7 @@ void newton_corr_non_lin_pois(std::span<double> dx, std::span<const double> phiv
     }
     jacv.allocate({g::lengvecv}, 0.0);
     jacobian_diagonal(phiv, jacv.flat());
+    pass_over_mod::classical_step.keep(phiv, {}, jacv.flat());
     if (d == 3) vorwaertssub_pois3d();
     solve_newton_correction("newton_corr_non_lin_pois", dx, f, true);
     jacv.deallocate();

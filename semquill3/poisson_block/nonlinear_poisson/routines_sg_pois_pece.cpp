@@ -80,6 +80,7 @@ void predictor_charge(std::span<const double> phiv, int mode, std::span<double> 
 
 void calc_fct_newt_sg_pois(std::span<const double> phiv, std::span<double> f) {
     checked_dimension("calc_fct_newt_sg_pois");
+    pass_over_mod::quantum_step.drop();
     const int n = g::lengvecv;
     std::vector<double> b(static_cast<std::size_t>(n));
     predictor_charge(phiv, 0, b);
@@ -99,8 +100,10 @@ void calc_fct_newt_sg_pois(std::span<const double> phiv, std::span<double> f) {
 void calc_grad_newt_sg_pois(std::span<const double> phiv, std::span<const double> f, std::span<double> gv) {
     checked_dimension("calc_grad_newt_sg_pois");
     const int n = g::lengvecv;
-    std::vector<double> local(static_cast<std::size_t>(n));
-    predictor_charge(phiv, 1, local);
+    thread_local std::vector<double> local;
+    local.resize(static_cast<std::size_t>(n));
+    if (!pass_over_mod::quantum_step.take(phiv, pass_over_mod::potv_old.flat(), local))
+        predictor_charge(phiv, 1, local);
     rpc::poisson_matvec(1.0, f, 0.0, gv);
     for (int i = 0; i < n; ++i)
         gv[i] += -local[i] * f[i];
@@ -110,6 +113,7 @@ void newton_corr_sg_pois(std::span<double> dx, std::span<const double> phiv, std
     checked_dimension("newton_corr_sg_pois");
     jacv.allocate({g::lengvecv}, 0.0);
     predictor_charge(phiv, 1, jacv.flat());
+    pass_over_mod::quantum_step.keep(phiv, pass_over_mod::potv_old.flat(), jacv.flat());
     for (double& v : jacv)
         v = -v;
     rpc::solve_newton_correction("newton_corr_sg_pois", dx, f, false);

@@ -389,3 +389,97 @@ TEST_F(Poisson1D, PredictorDebugFileHoldsTheRightHandSide) {
     EXPECT_TRUE(std::filesystem::exists(file));
     test_support::remove_scratch_dir(dir);
 }
+
+// The space-charge diagonal a Newton correction keeps for the gradient of
+// its step is taken only at the same bits of both keys, only once, and
+// never after a residual evaluation.
+TEST(StepDiagonal, TakenOnceAndOnlyAtTheExactKeys) {
+    sq3::pass_over_mod::step_diagonal kept;
+    const std::vector<double> phi{0.1, 0.0, -0.2}, other{1.0, 2.0, 3.0}, values{4.0, 5.0, 6.0};
+    struct probe {
+        const char* what;
+        std::vector<double> phi, other;
+        bool taken;
+    };
+    const std::vector<probe> probes{
+        {"same keys", phi, other, true},
+        {"potential one ulp off", {0.1, 0.0, std::nextafter(-0.2, 0.0)}, other, false},
+        {"zero of the other sign", {0.1, -0.0, -0.2}, other, false},
+        {"second key changed", phi, {1.0, 2.0, 3.5}, false},
+        {"second key missing", phi, {}, false},
+    };
+    for (const probe& p : probes) {
+        kept.keep(phi, other, values);
+        std::vector<double> out(3, -1.0);
+        EXPECT_EQ(kept.take(p.phi, p.other, out), p.taken) << p.what;
+        EXPECT_EQ(out, p.taken ? values : std::vector<double>(3, -1.0)) << p.what;
+    }
+    kept.keep(phi, other, values);
+    std::vector<double> out(3);
+    ASSERT_TRUE(kept.take(phi, other, out));
+    EXPECT_FALSE(kept.take(phi, other, out)) << "taken twice";
+    kept.keep(phi, other, values);
+    kept.drop();
+    EXPECT_FALSE(kept.take(phi, other, out)) << "taken after a drop";
+}
+
+// The gradient of a Newton step that reuses the correction's diagonal is
+// the directly computed one bit for bit; after a residual evaluation with
+// other Fermi levels, or at another potential, the gradient is that of the
+// new state, not the kept one.
+TEST_F(Poisson1D, GradientAfterTheCorrectionEqualsTheDirectGradient) {
+    namespace sg = sq3::routines_sg_pois_pece;
+    namespace fl = sq3::fermi_level;
+    junction(20e-9);
+    ASSERT_FALSE(define().stopped());
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    std::vector<double> phi(n), phi2(n);
+    for (std::size_t u = 0; u < n; ++u) {
+        phi[u] = 0.3 * std::sin(0.1 * static_cast<double>(u)) * 40.0;
+        phi2[u] = phi[u] + 0.5;
+    }
+    sq3::pass_over_mod::potv_old.allocate({static_cast<int>(n)}, 0.0);
+    sq3::control_numeric::nonlinpoissoncglineqsolv1d = "lapack";
+    std::vector<double> f(n), f2(n), d(n), direct(n), direct2(n), kept(n), again(n);
+    using fct = void (*)(std::span<const double>, std::span<double>);
+    using grad = void (*)(std::span<const double>, std::span<const double>, std::span<double>);
+    using corr = void (*)(std::span<double>, std::span<const double>, std::span<const double>);
+    struct twin {
+        const char* name;
+        fct residual;
+        grad gradient;
+        corr correction;
+    };
+    const twin twins[] = {
+        {"classical", rpc::calc_fct_newt_non_lin_pois, rpc::calc_grad_newt_non_lin_pois,
+         rpc::newton_corr_non_lin_pois},
+        {"predictor", sg::calc_fct_newt_sg_pois, sg::calc_grad_newt_sg_pois, sg::newton_corr_sg_pois},
+    };
+    const std::vector<double> fermi_before(fl::fermi_nv.begin(), fl::fermi_nv.end());
+    for (const twin& t : twins) {
+        std::copy(fermi_before.begin(), fermi_before.end(), fl::fermi_nv.begin());
+        t.residual(phi, f);
+        t.gradient(phi, f, direct);
+        t.residual(phi2, f2);
+        t.gradient(phi2, f2, direct2);
+        t.residual(phi, f);
+        // The Newton-1 order: correction, then gradient at the same potential.
+        t.correction(d, phi, f);
+        t.gradient(phi, f, kept);
+        EXPECT_EQ(kept, direct) << t.name;
+        // A gradient at another potential is computed there.
+        t.correction(d, phi, f);
+        t.gradient(phi2, f2, kept);
+        EXPECT_EQ(kept, direct2) << t.name;
+        // Other Fermi levels, announced by a residual evaluation.
+        t.correction(d, phi, f);
+        for (double& e : fl::fermi_nv)
+            e += 0.05 * 1.602176634e-19;
+        t.residual(phi, f);
+        t.gradient(phi, f, kept);
+        t.gradient(phi, f, again);
+        EXPECT_EQ(kept, again) << t.name;
+        EXPECT_NE(kept, direct) << t.name << ": the Fermi levels should change the gradient";
+    }
+    std::copy(fermi_before.begin(), fermi_before.end(), fl::fermi_nv.begin());
+}
