@@ -158,37 +158,43 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
     // 9./10. Solve and copy out: electrons the lowest ascending, holes the
     // highest descending.
     int found = 0;
-    std::vector<double> eigvalv;
-    farray<cplx, 2> vectors; // N x (found or num_ev)
     if (bnd != "per" && solver != "FEASTd") {
         // Without wrap corners the scaled matrix is real tridiagonal: the
-        // wanted pairs come by index in O(N num_ev).
+        // wanted pairs come by index in O(N num_ev). The driver's arrays keep
+        // their storage from one solve to the next (every quantum iteration
+        // solves the same order N), so no solve pays for fresh pages.
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * num_ev, "REAL",
                                               "Allocate N x num_ev eigenvector matrix:");
-        std::vector<double> d(at(N)), e(at(N), 0.0);
+        struct tridiagonal_work {
+            std::vector<double> d, e, w, z, work;
+            std::vector<lapack_int> isuppz, iwork;
+        };
+        static thread_local tridiagonal_work t;
+        t.d.resize(at(N));
+        t.e.assign(at(N), 0.0);
         for (int i = 1; i <= N; ++i) {
-            d[at(i - 1)] = a.diagonal[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i - 1)];
-            if (i < N) e[at(i - 1)] = a.upper[at(i - 1)].real() * diagv[at(i - 1)] * diagv[at(i)];
+            t.d[at(i - 1)] = a.diagonal[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i - 1)];
+            if (i < N) t.e[at(i - 1)] = a.upper[at(i - 1)].real() * diagv[at(i - 1)] * diagv[at(i)];
         }
         const int il = electrons ? 1 : N - num_ev + 1, iu = electrons ? num_ev : N;
-        eigvalv.assign(at(N), 0.0);
-        std::vector<double> z(at(N) * at(std::max(num_ev, 1)));
-        std::vector<lapack_int> isuppz(at(2 * std::max(num_ev, 1)));
+        t.w.assign(at(N), 0.0);
+        t.z.resize(at(N) * at(std::max(num_ev, 1)));
+        t.isuppz.resize(at(2 * std::max(num_ev, 1)));
         lapack_int m = 0;
         int info = 0;
         if (num_ev > 0) {
             double query = 0;
             lapack_int iquery = 0;
-            info =
-                LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, d.data(), e.data(), 0.0, 0.0, il, iu, 0.0,
-                                    &m, eigvalv.data(), z.data(), N, isuppz.data(), &query, -1, &iquery, -1);
+            info = LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, t.d.data(), t.e.data(), 0.0, 0.0, il,
+                                       iu, 0.0, &m, t.w.data(), t.z.data(), N, t.isuppz.data(), &query, -1,
+                                       &iquery, -1);
             if (info == 0) {
-                std::vector<double> work(at(std::max(20 * N, static_cast<int>(query))));
-                std::vector<lapack_int> iwork(at(std::max(10 * N, static_cast<int>(iquery))));
-                info = LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, d.data(), e.data(), 0.0, 0.0, il,
-                                           iu, 0.0, &m, eigvalv.data(), z.data(), N, isuppz.data(),
-                                           work.data(), static_cast<lapack_int>(work.size()), iwork.data(),
-                                           static_cast<lapack_int>(iwork.size()));
+                t.work.resize(at(std::max(20 * N, static_cast<int>(query))));
+                t.iwork.resize(at(std::max(10 * N, static_cast<int>(iquery))));
+                info = LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, t.d.data(), t.e.data(), 0.0, 0.0,
+                                           il, iu, 0.0, &m, t.w.data(), t.z.data(), N, t.isuppz.data(),
+                                           t.work.data(), static_cast<lapack_int>(t.work.size()),
+                                           t.iwork.data(), static_cast<lapack_int>(t.iwork.size()));
             }
         }
         if (info != 0) solver_failed("dstevr", info);
@@ -199,13 +205,16 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
                                        " > ", found});
             stop();
         }
-        vectors.allocate({N, std::max(found, 1)});
-        for (int j = 1; j <= found; ++j)
+        const std::span<const double> values(t.w.data(), at(found));
+        detail::print_eigenvalue_range(values);
+        checkeigenvalueorder(values, found);
+        for (int j = 1; j <= num_ev; ++j) {
+            const int from = electrons ? j : found - j + 1;
+            eigenvaluesV[at(j - 1)] = t.w[at(from - 1)];
+            const double* column = t.z.data() + at(N) * at(from - 1);
             for (int i = 1; i <= N; ++i)
-                vectors(i, j) = z[at(i - 1) + at(N) * at(j - 1)];
-        eigvalv.resize(at(found));
-        detail::print_eigenvalue_range(eigvalv);
-        checkeigenvalueorder(eigvalv, found);
+                eigenfunctionsM(i, j) = column[at(i - 1)];
+        }
     } else {
         // Periodic boundaries put couplings in the corners: dense solve.
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
@@ -222,17 +231,17 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
         }
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
                                               "Allocate N x N matrix for Hamiltonian:");
-        vectors.allocate({N, N}, cplx(0));
-        eigvalv.assign(at(N), 0.0);
+        farray<cplx, 2> vectors({N, N}, cplx(0));
+        std::vector<double> eigvalv(at(N), 0.0);
         geteigenvectorsstandard(N, num_ev, location, solver, "no_box_discr_kp", complexL, feast_detailsL,
                                 Emin, Emax, 1, N, "default", hamiltonianmatrixm, normv, matrix_id, found,
                                 eigvalv, vectors);
-    }
-    for (int j = 1; j <= num_ev; ++j) {
-        const int from = electrons ? j : found - j + 1;
-        eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];
-        for (int i = 1; i <= N; ++i)
-            eigenfunctionsM(i, j) = vectors(i, from);
+        for (int j = 1; j <= num_ev; ++j) {
+            const int from = electrons ? j : found - j + 1;
+            eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];
+            for (int i = 1; i <= N; ++i)
+                eigenfunctionsM(i, j) = vectors(i, from);
+        }
     }
 
     // 11. Back to psi and normalised on the grid.
