@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace sq3::sg_densities {
 
@@ -211,8 +212,40 @@ void setmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int n_e
     for (int a = 1; a <= dim; ++a)
         bc += at1(at1(codes, a), d);
     auto& s = at1(at1(at1(quantum_solutions::sgchargev, charge).qcv, num_qc).sgv, num_sg);
-    for (int ev = 1; ev <= n_ev; ++ev)
-        s.mass_par_averagedm(d, ev, K) = getmassparallel_averaged(num_qc, charge, num_sg, d, ev, bc, K);
+    if (n_ev < 1) return;
+    // The same sums as getmassparallel_averaged gives state by state, with
+    // the mass and the box lengths of each node found once for all states.
+    if (charge != 1 && charge != 2) {
+        out::print({"Error GetMassParallel_averaged: charge ill-defined."});
+        stop();
+    }
+    namespace g = gitter;
+    const bool box = control_numeric::boxintegrationl;
+    const bool periodic_x = !box && bc.substr(0, 3) == "per";
+    const bool periodic_y = !box && dim == 2 && bc.size() >= 6 && bc.substr(3, 3) == "per";
+    struct node_factors {
+        double m, hx, hy;
+    };
+    thread_local std::vector<node_factors> factors;
+    const int nodes = g::dim_qrv(num_qc);
+    factors.resize(static_cast<std::size_t>(std::max(nodes, 0)));
+    for (int iqr = 1; iqr <= nodes; ++iqr) {
+        const auto p = structure_functions::getphysicalgridpoint_from_iqr(num_qc, iqr);
+        node_factors& f = at1(factors, iqr);
+        f.m = quantum_models::getparallelmass(word_of(charge), num_qc, num_sg, d, p[0], p[1], p[2]);
+        // The last node of a periodic direction repeats the first.
+        f.hx = periodic_x && p[0] == g::n_1 ? 0.0 : box_length(g::h_1v, p[0], g::n_1);
+        f.hy = 1.0;
+        if (dim == 2) f.hy = periodic_y && p[1] == g::n_2 ? 0.0 : box_length(g::h_2v, p[1], g::n_2);
+    }
+    for (int ev = 1; ev <= n_ev; ++ev) {
+        double m_avg = 0.0;
+        for (int iqr = 1; iqr <= nodes; ++iqr) {
+            const node_factors& f = at1(factors, iqr);
+            m_avg += psi2_of(s, iqr, ev, d, K) * f.m * f.hx * f.hy;
+        }
+        s.mass_par_averagedm(d, ev, K) = m_avg;
+    }
 }
 
 double get_mass_par_averaged(int num_qc, int charge, int num_sg, int d, int ev, int K) {
