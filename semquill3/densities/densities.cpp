@@ -71,11 +71,10 @@ void getelectronandholedensity(std::span<const double> phiv, std::span<const dou
 void getelectronandholedensity_classic(std::span<const double> phiv, std::span<double> densv) {
     density_dispatch::check_size("getelectronandholedensity_classic", "phiV", phiv.size());
     density_dispatch::check_size("getelectronandholedensity_classic", "densV", densv.size());
-    for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
-        const double phi = at1(phiv, adr);
-        const double p = density(adr, phi, 0.0, "hl", 0, 0, "BothSpin", "class");
-        at1(densv, adr) = p + density(adr, phi, 0.0, "el", 0, 0, "BothSpin", "class");
-    }
+    density_dispatch::fermi_settings fs{fermifunctionmode, fermifunctionprecision};
+    density_dispatch::classical_charge(phiv, 0, densv, fs);
+    fermifunctionprecision = fs.precision;
+    fermifunctionmode = fs.mode;
 }
 
 double getdensity_for_multiple_grid(int adr, std::string_view chargec) {

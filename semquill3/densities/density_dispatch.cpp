@@ -345,6 +345,28 @@ option translate_option(const std::string_view* optionc, bool background_allowed
     stop();
 }
 
+void classical_charge(std::span<const double> phiv, int deriv, std::span<double> chargev,
+                      fermi_settings& settings) {
+    const int n = gitter::lengvecv;
+    if (n < 1) return;
+    const int dim = module_common_masks::domain_dimension;
+    settings.precision = sg_densities::getfermifunctionprecision(dim);
+    settings.mode = sg_densities::getfermifunctionmode(dim);
+    request hole, electron;
+    hole.electron = false;
+    hole.chargec = "hl";
+    electron.chargec = "el";
+    hole.opt = electron.opt = option::classical;
+    hole.deriv = electron.deriv = deriv;
+    for (int adr = 1; adr <= n; ++adr) {
+        hole.adr = electron.adr = adr;
+        hole.phi = electron.phi = at1(phiv, adr);
+        const double p = calculatepureclassicaldensity(point{hole, settings, fermi_level::fermi_pv(adr)});
+        const double e = calculatepureclassicaldensity(point{electron, settings, fermi_level::fermi_nv(adr)});
+        at1(chargev, adr) = p + -e;
+    }
+}
+
 double point_density(const request& r, fermi_settings& settings) {
     check_address(r.adr);
     if (r.num_ev < 0) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace sq3::density_dispatch {
@@ -55,5 +56,14 @@ option translate_option(const std::string_view* optionc, bool background_allowed
 // settings of the domain dimension and returns the magnitude of the density
 // (or of its derivative). Stops on every fault named in the module headers.
 double point_density(const request& r, fermi_settings& settings);
+
+// The classical charge at every address, the hole magnitude plus the
+// negated electron magnitude (deriv 0), or the same of the derivatives
+// (deriv 1): what the per-address calls with option "class" sum, without
+// repeating their argument checks and settings look-ups at every address.
+// settings receives the Fermi settings the calls used (unchanged when there
+// are no addresses).
+void classical_charge(std::span<const double> phiv, int deriv, std::span<double> chargev,
+                      fermi_settings& settings);
 
 } // namespace sq3::density_dispatch

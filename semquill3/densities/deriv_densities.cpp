@@ -58,11 +58,10 @@ void getderivelectronandholedensity(std::span<const double> phiv, std::span<cons
 void getderivelectronandholedensity_classic(std::span<const double> phiv, std::span<double> derivv) {
     density_dispatch::check_size("getderivelectronandholedensity_classic", "phiV", phiv.size());
     density_dispatch::check_size("getderivelectronandholedensity_classic", "derivV", derivv.size());
-    for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
-        const double phi = at1(phiv, adr);
-        const double p = deriv_density(adr, phi, 0.0, "hl", "class");
-        at1(derivv, adr) = p + deriv_density(adr, phi, 0.0, "el", "class");
-    }
+    density_dispatch::fermi_settings fs{fermifunctionmode, fermifunctionprecision};
+    density_dispatch::classical_charge(phiv, 1, derivv, fs);
+    fermifunctionprecision = fs.precision;
+    fermifunctionmode = fs.mode;
 }
 
 } // namespace sq3::deriv_densities

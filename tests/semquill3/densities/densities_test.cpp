@@ -260,6 +260,37 @@ TEST_F(ClusterDensity, ClassicalBandsOfAClusterAsOutside) {
     EXPECT_EQ(dn::density(2, 0.05, 0.0, "el", 0, 0, "BothSpin", "class"), outside_el);
 }
 
+// The classical vector paths give, bit for bit, the sums of the
+// per-address "class" calls, also inside a quantum cluster (which the
+// classical option ignores) and with the approximation modes, and leave the
+// Fermi settings the per-address calls leave.
+TEST_F(ClusterDensity, ClassicalVectorsAreThePerAddressSumsBitForBit) {
+    cluster("sg_1b", "class", "sg_1b");
+    // Quasi-Fermi levels apart, so that a carrier read with the other's level shows.
+    for (int u = 1; u <= 3; ++u)
+        sq3::fermi_level::fermi_pv(u) -= 0.1 * q;
+    const std::vector<double> phi = {0.0, 0.2, -0.3};
+    for (const char* mode : {"3", "4", "1"}) {
+        sq3::control_numeric::fermifunctionmode1d = mode;
+        std::vector<double> classic(3), deriv_classic(3);
+        dn::fermifunctionmode = 'x';
+        sq3::deriv_densities::fermifunctionmode = 'x';
+        dn::getelectronandholedensity_classic(phi, classic);
+        sq3::deriv_densities::getderivelectronandholedensity_classic(phi, deriv_classic);
+        EXPECT_EQ(dn::fermifunctionmode, mode[0]);
+        EXPECT_EQ(sq3::deriv_densities::fermifunctionmode, mode[0]);
+        for (int u = 1; u <= 3; ++u) {
+            const double p = phi[static_cast<std::size_t>(u - 1)];
+            const double hole = dn::density(u, p, 0.0, "hl", 0, 0, "BothSpin", "class");
+            const double sum = hole + dn::density(u, p, 0.0, "el", 0, 0, "BothSpin", "class");
+            const double dhole = dd::deriv_density(u, p, 0.0, "hl", "class");
+            const double dsum = dhole + dd::deriv_density(u, p, 0.0, "el", "class");
+            EXPECT_EQ(classic[static_cast<std::size_t>(u - 1)], sum) << mode << " " << u;
+            EXPECT_EQ(deriv_classic[static_cast<std::size_t>(u - 1)], dsum) << mode << " " << u;
+        }
+    }
+}
+
 // The classical part of a single-band band is its tail above the
 // separation energy: incomplete integrals from b = beta (E_sep - delta - E_c).
 TEST_F(ClusterDensity, TailAboveTheSeparationEnergy) {
