@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "database/database.hpp"
 #include "database/material_db.hpp"
@@ -50,6 +51,34 @@ void cellCorner(const CornerTable& t, int b, int x, int y, int z, int q[3]) {
             if (t.wrap[d] > 0 && q[d] > t.wrap[d]) q[d] = (q[d] - 1) % t.wrap[d] + 1;
 }
 
+// The values along x of an array of a one-dimensional device (y and z at their index 1, other indices
+// fixed), read and written by x from first to last: the caller passes the element at x = first, and the
+// x index must run fastest in the storage. The checked build stops on an index outside first..last.
+template <class T> class AlongX {
+  public:
+    AlongX(T& atFirst, int first, int last) : first_element_(&atFirst), first_(first), last_(last) {}
+    T& operator()(int x) const {
+#ifdef SQ3_BOUNDS_CHECK
+        if (x < first_ || x > last_)
+            fatalMessage("AlongX: index " + std::to_string(x) + " outside " + std::to_string(first_) + ".." +
+                         std::to_string(last_));
+#endif
+        return first_element_[x - first_];
+    }
+
+  private:
+    T* first_element_;
+    int first_, last_;
+};
+
+// A per-point (1..nx) or per-cell (0..nx) array of a one-dimensional device along x.
+template <class T> AlongX<const T> pointsAlongX(const Array<T>& a, int nx) {
+    return {a(1, 1, 1), 1, nx};
+}
+template <class T> AlongX<const T> cellsAlongX(const Array<T>& a, int nx) {
+    return {a(0, 1, 1), 0, nx};
+}
+
 } // namespace
 
 CornerTable::CornerTable(const Global& g, const Grid& grid) : count(g.nCenterNeighbors) {
@@ -60,7 +89,22 @@ CornerTable::CornerTable(const Global& g, const Grid& grid) : count(g.nCenterNei
             offset[b - 1][d] = g.cellCorners(d + 1, b);
 }
 
-namespace {} // namespace
+struct Currents::LineConductance {
+    AlongX<const double> density, invBoxVol, mobility;
+    int corner[2];
+    int count;
+    double floor;
+    double operator()(int x) const {
+        double sum = 0;
+        for (int c : corner)
+            sum += density(x + c) * invBoxVol(x + c);
+        return std::max(floor, sum / count) * mobility(x);
+    }
+};
+
+bool Currents::alongX() const {
+    return global->nDim == 1 && global->boundary[0] != BOUNDARY_PERIODIC;
+}
 
 Currents::Currents(Global* g, Contacts* contacts, ClassicalDensity* density)
     : global(g), deviceContacts(contacts), classicalDensity(density) {}
@@ -240,11 +284,24 @@ void Currents::calcMobility(const Database& database, const Structure& structure
     mobilityTimer.stop();
 }
 
+namespace {
+
+// What the rates of a point's box read from one of its cells.
+struct RateCell {
+    double volume = 0;
+    int material = 0;
+    double alloy[3] = {0, 0, 0};
+    double intrinsic = 0;
+};
+
+} // namespace
+
 void Currents::calcRecombination(const Database& database, const Structure& structure) {
     mobilityTimer.start();
     const Global& g = *global;
     if (!recombination.hasData()) recombination.allocate(g.pointRange, 0, 3);
-    zero(recombination);
+    // With a model every point's four components are written below.
+    if (recombinationModels == 0) zero(recombination);
     recombinationTotal.undefine();
     recombinationTotal.pointsTo(recombination, 0);
     const ClassicalDensity& cd = *classicalDensity;
@@ -253,68 +310,138 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
     int srhMaterial = -1;
     double srhAlloy[3] = {0, 0, 0};
     MaterialDb::SrhParameters lifetimes;
-    if (recombinationModels != 0)
+    // The rates of the point with box volume 1 / inv and box integrals n, p and N (ionized dopants); cell(b,
+    // c) fills c from box b's cell and is false for a cell that does not take part.
+    const auto ratesAt = [&](double inv, double nBox, double pBox, double dopants, auto&& cell, double* out) {
+        // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the driving
+        // n p - ni^2 comes from the point's own densities, so equilibrium does not recombine.
+        const double nOwn = nBox * inv, pOwn = pBox * inv;
+        const double n = std::max(minimumDensity, nOwn);
+        const double p = std::max(minimumDensity, pOwn);
+        const double N = std::max(minimumDensity, dopants * inv);
+        double srh = 0, auger = 0, radiative = 0;
+        // The densities are the point's: a cell of the same material, alloy content and intrinsic density
+        // as the cell before it has the same rates.
+        int previousMaterial = -1;
+        double previousKey[4] = {0, 0, 0, 0}, rate[3] = {0, 0, 0};
+        RateCell c;
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            if (!cell(b, c)) continue;
+            const double V = c.volume;
+            const int material = c.material;
+            const double a1 = c.alloy[0], a2 = c.alloy[1], a3 = c.alloy[2];
+            const double ni = c.intrinsic;
+            const double key[4] = {a1, a2, a3, ni};
+            if (material != previousMaterial || !sameBits(key[0], previousKey[0]) ||
+                !sameBits(key[1], previousKey[1]) || !sameBits(key[2], previousKey[2]) ||
+                !sameBits(key[3], previousKey[3])) {
+                const MaterialDb& m = *database.materials[std::size_t(material)];
+                const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
+                if (recombinationModels & 1) {
+                    if (material != srhMaterial || !sameBits(a1, srhAlloy[0]) || !sameBits(a2, srhAlloy[1]) ||
+                        !sameBits(a3, srhAlloy[2])) {
+                        lifetimes = m.srhParameters(a1, a2, a3);
+                        srhMaterial = material;
+                        srhAlloy[0] = a1;
+                        srhAlloy[1] = a2;
+                        srhAlloy[2] = a3;
+                    }
+                    rate[0] = MaterialDb::recombinationSrh(N, d, lifetimes);
+                }
+                if (recombinationModels & 2) rate[1] = m.recombinationAuger(d, a1, a2, a3);
+                if (recombinationModels & 4) rate[2] = m.recombinationRadiative(d, a1, a2, a3);
+                previousMaterial = material;
+                std::copy(key, key + 4, previousKey);
+            }
+            if (recombinationModels & 1) srh += V * rate[0];
+            if (recombinationModels & 2) auger += V * rate[1];
+            if (recombinationModels & 4) radiative += V * rate[2];
+        }
+        out[0] = srh + auger + radiative;
+        out[1] = srh;
+        out[2] = auger;
+        out[3] = radiative;
+    };
+    if (recombinationModels != 0 && alongX()) {
+        const int nx = g.nPoints[0];
+        const AlongX<const double> inv = pointsAlongX(g.invBoxVol, nx),
+                                   n = pointsAlongX(cd.electronDensity, nx),
+                                   p = pointsAlongX(cd.holeDensity, nx),
+                                   acceptors = pointsAlongX(cd.ionizedAcceptors, nx),
+                                   donors = pointsAlongX(cd.ionizedDonors, nx),
+                                   volume = cellsAlongX(g.gridVol, nx),
+                                   ni = cellsAlongX(cd.intrinsicDensity, nx);
+        const AlongX<const int> kind = cellsAlongX(deviceContacts->contactKind, nx),
+                                material = cellsAlongX(structure.materialIndex, nx);
+        const AlongX<double> out[4] = {{recombination(1, 1, 1, 0), 1, nx},
+                                       {recombination(1, 1, 1, 1), 1, nx},
+                                       {recombination(1, 1, 1, 2), 1, nx},
+                                       {recombination(1, 1, 1, 3), 1, nx}};
+        int box[3] = {0, 0, 0};
+        for (int b = 1; b <= g.nCenterNeighbors; ++b)
+            box[b] = g.centerNeighbors(1, b);
+        for (int x = 1; x <= nx; ++x) {
+            const auto cell = [&](int b, RateCell& c) {
+                const int cx = x + box[b];
+                c.volume = volume(cx);
+                if (c.volume == 0 || (kind(cx) & FixedFermiLevel)) return false;
+                c.material = material(cx);
+                for (int k = 1; k <= 3; ++k)
+                    c.alloy[k - 1] = structure.alloy(k, cx, 1, 1);
+                c.intrinsic = ni(cx);
+                return true;
+            };
+            double rates[4];
+            ratesAt(inv(x), n(x), p(x), acceptors(x) + donors(x), cell, rates);
+            for (int k = 0; k <= 3; ++k)
+                out[k](x) = rates[k];
+        }
+    } else if (recombinationModels != 0) {
         forPoints(g, [&](int x, int y, int z) {
-            // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the
-            // driving n p - ni^2 comes from the point's own densities, so equilibrium does not recombine.
-            const double inv = g.invBoxVol(x, y, z);
-            const double nOwn = cd.electronDensity(x, y, z) * inv, pOwn = cd.holeDensity(x, y, z) * inv;
-            const double n = std::max(minimumDensity, nOwn);
-            const double p = std::max(minimumDensity, pOwn);
-            const double N =
-                std::max(minimumDensity, (cd.ionizedAcceptors(x, y, z) + cd.ionizedDonors(x, y, z)) * inv);
-            double srh = 0, auger = 0, radiative = 0;
-            // The densities are the point's: a cell of the same material, alloy content and intrinsic
-            // density as the cell before it has the same rates.
-            int previousMaterial = -1;
-            double previousKey[4] = {0, 0, 0, 0}, rate[3] = {0, 0, 0};
-            for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            const auto cell = [&](int b, RateCell& c) {
                 const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
                           cz = z + g.centerNeighbors(3, b);
-                if (!counts(cx, cy, cz)) continue;
-                const double V = g.gridVol(cx, cy, cz);
-                const int material = structure.materialIndex(cx, cy, cz);
-                const double a1 = structure.alloy(1, cx, cy, cz), a2 = structure.alloy(2, cx, cy, cz),
-                             a3 = structure.alloy(3, cx, cy, cz);
-                const double ni = cd.intrinsicDensity(cx, cy, cz);
-                const double key[4] = {a1, a2, a3, ni};
-                if (material != previousMaterial || !sameBits(key[0], previousKey[0]) ||
-                    !sameBits(key[1], previousKey[1]) || !sameBits(key[2], previousKey[2]) ||
-                    !sameBits(key[3], previousKey[3])) {
-                    const MaterialDb& m = *database.materials[std::size_t(material)];
-                    const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
-                    if (recombinationModels & 1) {
-                        if (material != srhMaterial || !sameBits(a1, srhAlloy[0]) ||
-                            !sameBits(a2, srhAlloy[1]) || !sameBits(a3, srhAlloy[2])) {
-                            lifetimes = m.srhParameters(a1, a2, a3);
-                            srhMaterial = material;
-                            srhAlloy[0] = a1;
-                            srhAlloy[1] = a2;
-                            srhAlloy[2] = a3;
-                        }
-                        rate[0] = MaterialDb::recombinationSrh(N, d, lifetimes);
-                    }
-                    if (recombinationModels & 2) rate[1] = m.recombinationAuger(d, a1, a2, a3);
-                    if (recombinationModels & 4) rate[2] = m.recombinationRadiative(d, a1, a2, a3);
-                    previousMaterial = material;
-                    std::copy(key, key + 4, previousKey);
-                }
-                if (recombinationModels & 1) srh += V * rate[0];
-                if (recombinationModels & 2) auger += V * rate[1];
-                if (recombinationModels & 4) radiative += V * rate[2];
-            }
-            recombination(x, y, z, 0) = srh + auger + radiative;
-            recombination(x, y, z, 1) = srh;
-            recombination(x, y, z, 2) = auger;
-            recombination(x, y, z, 3) = radiative;
+                if (!counts(cx, cy, cz)) return false;
+                c.volume = g.gridVol(cx, cy, cz);
+                c.material = structure.materialIndex(cx, cy, cz);
+                for (int k = 1; k <= 3; ++k)
+                    c.alloy[k - 1] = structure.alloy(k, cx, cy, cz);
+                c.intrinsic = cd.intrinsicDensity(cx, cy, cz);
+                return true;
+            };
+            double rates[4];
+            ratesAt(g.invBoxVol(x, y, z), cd.electronDensity(x, y, z), cd.holeDensity(x, y, z),
+                    cd.ionizedAcceptors(x, y, z) + cd.ionizedDonors(x, y, z), cell, rates);
+            for (int k = 0; k <= 3; ++k)
+                recombination(x, y, z, k) = rates[k];
         });
+    }
     mobilityTimer.stop();
 }
 
 void Currents::calcGeneration(const Database&, const Structure& structure) {
     const Global& g = *global;
     if (!generation.hasData()) generation.allocate(g.pointRange);
-    zero(generation);
+    // Every point is written below.
+    if (alongX()) {
+        const int nx = g.nPoints[0];
+        const AlongX<const double> volume = cellsAlongX(g.gridVol, nx),
+                                   rate = cellsAlongX(structure.generation, nx);
+        const AlongX<const int> kind = cellsAlongX(deviceContacts->contactKind, nx);
+        const AlongX<double> out(generation(1, 1, 1), 1, nx);
+        int box[3] = {0, 0, 0};
+        for (int b = 1; b <= g.nCenterNeighbors; ++b)
+            box[b] = g.centerNeighbors(1, b);
+        for (int x = 1; x <= nx; ++x) {
+            double sum = 0;
+            for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                const int cx = x + box[b];
+                if (volume(cx) != 0 && !(kind(cx) & FixedFermiLevel)) sum += volume(cx) * rate(cx);
+            }
+            out(x) = generationRate * sum;
+        }
+        return;
+    }
     forPoints(g, [&](int x, int y, int z) {
         double sum = 0;
         for (int b = 1; b <= g.nCenterNeighbors; ++b) {
@@ -335,12 +462,20 @@ void Currents::discretize(int carrier, const Grid& grid) {
     const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
     if (!density.hasData() || !mobility.hasData())
         fatalMessage("Currents::discretize(): densities and mobilities must be computed first.");
-    const Array<double>& G = conductance(carrier, grid);
-    forInnerCells(*global, [&](int x, int y, int z) {
-        const double s = G(x, y, z);
-        const double sigma[3][3] = {{s, 0, 0}, {0, s, 0}, {0, 0, s}};
-        fermiDiscretization->setMaterialTensor(fermiMatGrid, sigma, x, y, z);
-    });
+    if (alongX()) {
+        // The one parameter of every inner cell, as setMaterialTensor stores it.
+        const LineConductance G = lineConductance(carrier, grid);
+        const AlongX<double> parameter(fermiMatGrid(1, 0, 1, 1), 0, global->nPoints[0]);
+        for (int x = 1; x <= global->cellLimit[0] - 1; ++x)
+            parameter(x) = G(x);
+    } else {
+        const Array<double>& G = conductance(carrier, grid);
+        forInnerCells(*global, [&](int x, int y, int z) {
+            const double s = G(x, y, z);
+            const double sigma[3][3] = {{s, 0, 0}, {0, s, 0}, {0, 0, s}};
+            fermiDiscretization->setMaterialTensor(fermiMatGrid, sigma, x, y, z);
+        });
+    }
     fermiDiscretization->initialize(global->simGrid, fermiMatGrid, fermiDirichletGrid, fermiDirichletValues);
     discretizationTimer.stop();
 }
@@ -453,6 +588,19 @@ const Array<double>& Currents::conductance(int carrier, const Grid& grid) const 
     return k.value;
 }
 
+Currents::LineConductance Currents::lineConductance(int carrier, const Grid& grid) const {
+    const Global& g = *global;
+    const CarrierArrays arrays = carrierArrays(*this, carrier);
+    const CornerTable corners(g, grid);
+    const int nx = g.nPoints[0];
+    return {pointsAlongX(arrays.density, nx),
+            pointsAlongX(g.invBoxVol, nx),
+            cellsAlongX(arrays.mobility, nx),
+            {corners.offset[0][0], corners.offset[1][0]},
+            corners.count,
+            minimumDensity};
+}
+
 void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& grid) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::computeCurrent():  Unknown carrier type.");
     const Global& g = *global;
@@ -462,6 +610,20 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     const Array<double>& F = arrays.level;
     const CornerTable corners(g, grid);
     const double edges = double(g.nCenterNeighbors / 2);
+    if (alongX()) {
+        const int nx = g.nPoints[0];
+        const LineConductance G = lineConductance(carrier, grid);
+        const AlongX<const double> level = pointsAlongX(F, nx);
+        const AlongX<double> out(result(1, 0, 1, 1), 0, nx);
+        for (int x = 1; x <= g.cellLimit[0] - 1; ++x) {
+            const double h = g.simGrid(x + 1, 1) - g.simGrid(x, 1);
+            double sum = 0;
+            for (int b = 1; b <= corners.count; ++b)
+                sum += (2 * corners.offset[b - 1][0] - 1) * level(x + corners.offset[b - 1][0]);
+            out(x) = G(x) * sum / (edges * h);
+        }
+        return;
+    }
     const Array<double>& G = conductance(carrier, grid);
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
@@ -490,8 +652,21 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
     const Array<double>& F = arrays.level;
     if (!density.hasData() || !mobility.hasData()) return 0;
     const CornerTable corners(g, grid);
-    const Array<double>& G = conductance(carrier, grid);
     double sum = 0;
+    if (alongX()) {
+        const int nx = g.nPoints[0];
+        const LineConductance G = lineConductance(carrier, grid);
+        const AlongX<const double> levels = pointsAlongX(F, nx), volume = cellsAlongX(g.gridVol, nx);
+        for (int x = 1; x <= g.cellLimit[0] - 1; ++x) {
+            double level = 0;
+            for (int b = 1; b <= corners.count; ++b)
+                level = std::max(level, std::abs(levels(x + corners.offset[b - 1][0])));
+            const double h = g.simGrid(x + 1, 1) - g.simGrid(x, 1);
+            sum += G(x) * std::numeric_limits<double>::epsilon() * level * volume(x) / (h * h);
+        }
+        return sum;
+    }
+    const Array<double>& G = conductance(carrier, grid);
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
         double level = 0;
