@@ -1,11 +1,15 @@
 #include "physics/currents.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/database.hpp"
 #include "database/material_db.hpp"
@@ -286,57 +290,99 @@ void Currents::calcMobility(const Database& database, const Structure& structure
 
 namespace {
 
-// What the rates of a point's box read from one of its cells.
-struct RateCell {
-    double volume = 0;
-    int material = 0;
-    double alloy[3] = {0, 0, 0};
-    double intrinsic = 0;
-};
+// Whether the storage from begin to end holds the bits kept in copy; afterwards copy holds them.
+template <class T> bool sameAsKept(const T* begin, const T* end, std::vector<T>& copy) {
+    const std::size_t n = std::size_t(end - begin);
+    if (copy.size() == n && std::memcmp(begin, copy.data(), n * sizeof(T)) == 0) return true;
+    copy.assign(begin, end);
+    return false;
+}
+
+// The first and one past the last storage position of the cells that have a point beside them: cells 0..n
+// in a direction in use, cell 1 in one that is not (the storage between them holds no other cell of a
+// direction in use). Arrays with components take them before the cell indices.
+template <class T> std::pair<const T*, const T*> usedCells(const Array<T>& a, const Global& g) {
+    const int lo[3] = {0, g.nDim >= 2 ? 0 : 1, g.nDim == 3 ? 0 : 1};
+    const int hi[3] = {g.nPoints[0], g.nDim >= 2 ? g.nPoints[1] : 1, g.nDim == 3 ? g.nPoints[2] : 1};
+    if (a.dimensions() == 4)
+        return {&a(a.lower(1), lo[0], lo[1], lo[2]), &a(a.upper(1), hi[0], hi[1], hi[2]) + 1};
+    return {&a(lo[0], lo[1], lo[2]), &a(hi[0], hi[1], hi[2]) + 1};
+}
+
+template <class T> bool sameCellsAsKept(const Array<T>& a, const Global& g, std::vector<T>& copy) {
+    const auto [begin, end] = usedCells(a, g);
+    return sameAsKept(begin, end, copy);
+}
 
 } // namespace
 
-void Currents::calcRecombination(const Database& database, const Structure& structure) {
-    mobilityTimer.start();
+// What the recombination of every point takes from its cells and their materials, which do not change
+// from one solve to the next: per point the volumes of its cells that take part and per distinct material
+// of these cells (material, alloy content and intrinsic density as the cell before it) one item with its
+// intrinsic density and SRH lifetimes. Made again whenever an input differs bit for bit from the copies kept
+// with it: volumes, contact kinds, materials, alloy contents, intrinsic densities, the database and the
+// models.
+struct Currents::RatePlan {
+    std::vector<double> volume, alloy, intrinsic;
+    std::vector<int> kind, material;
+    const Database* database = nullptr;
+    int models = -1;
+    // Per point (storage order) its first cell and first item; per cell its volume and item.
+    std::vector<int> firstCell, firstItem, cellItem;
+    std::vector<double> cellVolume;
+    // Per item its material, alloy content, intrinsic density and lifetimes.
+    std::vector<const MaterialDb*> itemMaterial;
+    std::vector<std::array<double, 3>> itemAlloy;
+    std::vector<double> itemIntrinsic;
+    std::vector<MaterialDb::SrhParameters> itemLifetimes;
+};
+
+void Currents::planRecombination(const Database& database, const Structure& structure) {
     const Global& g = *global;
-    if (!recombination.hasData()) recombination.allocate(g.pointRange, 0, 3);
-    // With a model every point's four components are written below.
-    if (recombinationModels == 0) zero(recombination);
-    recombinationTotal.undefine();
-    recombinationTotal.pointsTo(recombination, 0);
     const ClassicalDensity& cd = *classicalDensity;
+    if (!ratePlan_) ratePlan_ = std::make_unique<RatePlan>();
+    RatePlan& plan = *ratePlan_;
+    // Every comparison runs, so that every copy is brought up to date.
+    bool same = sameCellsAsKept(g.gridVol, g, plan.volume);
+    same = sameCellsAsKept(deviceContacts->contactKind, g, plan.kind) && same;
+    same = sameCellsAsKept(structure.materialIndex, g, plan.material) && same;
+    same = sameCellsAsKept(structure.alloy, g, plan.alloy) && same;
+    same = sameCellsAsKept(cd.intrinsicDensity, g, plan.intrinsic) && same;
+    if (same && plan.database == &database && plan.models == recombinationModels) return;
+    plan.database = &database;
+    plan.models = recombinationModels;
+    for (std::vector<int>* v : {&plan.firstCell, &plan.firstItem, &plan.cellItem})
+        v->clear();
+    plan.cellVolume.clear();
+    plan.itemMaterial.clear();
+    plan.itemAlloy.clear();
+    plan.itemIntrinsic.clear();
+    plan.itemLifetimes.clear();
     // The SRH lifetimes depend on the material and alloy content only: kept from the cell that last had
     // this material and content.
     int srhMaterial = -1;
     double srhAlloy[3] = {0, 0, 0};
     MaterialDb::SrhParameters lifetimes;
-    // The rates of the point with box volume 1 / inv and box integrals n, p and N (ionized dopants); cell(b,
-    // c) fills c from box b's cell and is false for a cell that does not take part.
-    const auto ratesAt = [&](double inv, double nBox, double pBox, double dopants, auto&& cell, double* out) {
-        // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the driving
-        // n p - ni^2 comes from the point's own densities, so equilibrium does not recombine.
-        const double nOwn = nBox * inv, pOwn = pBox * inv;
-        const double n = std::max(minimumDensity, nOwn);
-        const double p = std::max(minimumDensity, pOwn);
-        const double N = std::max(minimumDensity, dopants * inv);
-        double srh = 0, auger = 0, radiative = 0;
-        // The densities are the point's: a cell of the same material, alloy content and intrinsic density
-        // as the cell before it has the same rates.
+    forPoints(g, [&](int x, int y, int z) {
+        plan.firstCell.push_back(int(plan.cellItem.size()));
+        plan.firstItem.push_back(int(plan.itemIntrinsic.size()));
+        // A cell of the same material, alloy content and intrinsic density as the cell before it has the
+        // same rates.
         int previousMaterial = -1;
-        double previousKey[4] = {0, 0, 0, 0}, rate[3] = {0, 0, 0};
-        RateCell c;
+        double previousKey[4] = {0, 0, 0, 0};
         for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-            if (!cell(b, c)) continue;
-            const double V = c.volume;
-            const int material = c.material;
-            const double a1 = c.alloy[0], a2 = c.alloy[1], a3 = c.alloy[2];
-            const double ni = c.intrinsic;
+            const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
+                      cz = z + g.centerNeighbors(3, b);
+            if (!counts(cx, cy, cz)) continue;
+            const int material = structure.materialIndex(cx, cy, cz);
+            const double a1 = structure.alloy(1, cx, cy, cz), a2 = structure.alloy(2, cx, cy, cz),
+                         a3 = structure.alloy(3, cx, cy, cz);
+            const double ni = cd.intrinsicDensity(cx, cy, cz);
             const double key[4] = {a1, a2, a3, ni};
             if (material != previousMaterial || !sameBits(key[0], previousKey[0]) ||
                 !sameBits(key[1], previousKey[1]) || !sameBits(key[2], previousKey[2]) ||
                 !sameBits(key[3], previousKey[3])) {
                 const MaterialDb& m = *database.materials[std::size_t(material)];
-                const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
                 if (recombinationModels & 1) {
                     if (material != srhMaterial || !sameBits(a1, srhAlloy[0]) || !sameBits(a2, srhAlloy[1]) ||
                         !sameBits(a3, srhAlloy[2])) {
@@ -346,75 +392,78 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
                         srhAlloy[1] = a2;
                         srhAlloy[2] = a3;
                     }
-                    rate[0] = MaterialDb::recombinationSrh(N, d, lifetimes);
                 }
-                if (recombinationModels & 2) rate[1] = m.recombinationAuger(d, a1, a2, a3);
-                if (recombinationModels & 4) rate[2] = m.recombinationRadiative(d, a1, a2, a3);
+                plan.itemMaterial.push_back(&m);
+                plan.itemAlloy.push_back({a1, a2, a3});
+                plan.itemIntrinsic.push_back(ni);
+                plan.itemLifetimes.push_back(lifetimes);
                 previousMaterial = material;
                 std::copy(key, key + 4, previousKey);
             }
-            if (recombinationModels & 1) srh += V * rate[0];
-            if (recombinationModels & 2) auger += V * rate[1];
-            if (recombinationModels & 4) radiative += V * rate[2];
+            plan.cellItem.push_back(int(plan.itemIntrinsic.size()) - 1);
+            plan.cellVolume.push_back(g.gridVol(cx, cy, cz));
         }
-        out[0] = srh + auger + radiative;
-        out[1] = srh;
-        out[2] = auger;
-        out[3] = radiative;
-    };
-    if (recombinationModels != 0 && alongX()) {
-        const int nx = g.nPoints[0];
-        const AlongX<const double> inv = pointsAlongX(g.invBoxVol, nx),
-                                   n = pointsAlongX(cd.electronDensity, nx),
-                                   p = pointsAlongX(cd.holeDensity, nx),
-                                   acceptors = pointsAlongX(cd.ionizedAcceptors, nx),
-                                   donors = pointsAlongX(cd.ionizedDonors, nx),
-                                   volume = cellsAlongX(g.gridVol, nx),
-                                   ni = cellsAlongX(cd.intrinsicDensity, nx);
-        const AlongX<const int> kind = cellsAlongX(deviceContacts->contactKind, nx),
-                                material = cellsAlongX(structure.materialIndex, nx);
-        const AlongX<double> out[4] = {{recombination(1, 1, 1, 0), 1, nx},
-                                       {recombination(1, 1, 1, 1), 1, nx},
-                                       {recombination(1, 1, 1, 2), 1, nx},
-                                       {recombination(1, 1, 1, 3), 1, nx}};
-        int box[3] = {0, 0, 0};
-        for (int b = 1; b <= g.nCenterNeighbors; ++b)
-            box[b] = g.centerNeighbors(1, b);
-        for (int x = 1; x <= nx; ++x) {
-            const auto cell = [&](int b, RateCell& c) {
-                const int cx = x + box[b];
-                c.volume = volume(cx);
-                if (c.volume == 0 || (kind(cx) & FixedFermiLevel)) return false;
-                c.material = material(cx);
-                for (int k = 1; k <= 3; ++k)
-                    c.alloy[k - 1] = structure.alloy(k, cx, 1, 1);
-                c.intrinsic = ni(cx);
-                return true;
-            };
-            double rates[4];
-            ratesAt(inv(x), n(x), p(x), acceptors(x) + donors(x), cell, rates);
-            for (int k = 0; k <= 3; ++k)
-                out[k](x) = rates[k];
+    });
+    plan.firstCell.push_back(int(plan.cellItem.size()));
+    plan.firstItem.push_back(int(plan.itemIntrinsic.size()));
+}
+
+void Currents::calcRecombination(const Database& database, const Structure& structure) {
+    mobilityTimer.start();
+    const Global& g = *global;
+    if (!recombination.hasData()) recombination.allocate(g.pointRange, 0, 3);
+    recombinationTotal.undefine();
+    recombinationTotal.pointsTo(recombination, 0);
+    // With a model every point's four components are written below.
+    if (recombinationModels == 0) {
+        zero(recombination);
+        mobilityTimer.stop();
+        return;
+    }
+    planRecombination(database, structure);
+    const RatePlan& plan = *ratePlan_;
+    const ClassicalDensity& cd = *classicalDensity;
+    const int points = g.pointRange.size();
+    for (const Array<double>* a :
+         {&g.invBoxVol, &cd.electronDensity, &cd.holeDensity, &cd.ionizedAcceptors, &cd.ionizedDonors})
+        if (a->size() != points)
+            fatalMessage("Currents::calcRecombination(): a point array has the wrong size");
+    const int models = recombinationModels;
+    // The rates of every item of a point; a point has at most one item per cell.
+    double rates[8][3] = {};
+    for (int j = 0; j < points; ++j) {
+        // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the driving
+        // n p - ni^2 comes from the point's own densities, so equilibrium does not recombine.
+        const double inv = g.invBoxVol[j];
+        const double nOwn = cd.electronDensity[j] * inv, pOwn = cd.holeDensity[j] * inv;
+        const double n = std::max(minimumDensity, nOwn);
+        const double p = std::max(minimumDensity, pOwn);
+        const double N = std::max(minimumDensity, (cd.ionizedAcceptors[j] + cd.ionizedDonors[j]) * inv);
+        const int first = plan.firstItem[std::size_t(j)], last = plan.firstItem[std::size_t(j) + 1];
+        for (int i = first; i < last; ++i) {
+            const double ni = plan.itemIntrinsic[std::size_t(i)];
+            const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
+            double* rate = rates[i - first];
+            if (models & 1) rate[0] = MaterialDb::recombinationSrh(N, d, plan.itemLifetimes[std::size_t(i)]);
+            if (models & 6) {
+                const MaterialDb& m = *plan.itemMaterial[std::size_t(i)];
+                const std::array<double, 3>& a = plan.itemAlloy[std::size_t(i)];
+                if (models & 2) rate[1] = m.recombinationAuger(d, a[0], a[1], a[2]);
+                if (models & 4) rate[2] = m.recombinationRadiative(d, a[0], a[1], a[2]);
+            }
         }
-    } else if (recombinationModels != 0) {
-        forPoints(g, [&](int x, int y, int z) {
-            const auto cell = [&](int b, RateCell& c) {
-                const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
-                          cz = z + g.centerNeighbors(3, b);
-                if (!counts(cx, cy, cz)) return false;
-                c.volume = g.gridVol(cx, cy, cz);
-                c.material = structure.materialIndex(cx, cy, cz);
-                for (int k = 1; k <= 3; ++k)
-                    c.alloy[k - 1] = structure.alloy(k, cx, cy, cz);
-                c.intrinsic = cd.intrinsicDensity(cx, cy, cz);
-                return true;
-            };
-            double rates[4];
-            ratesAt(g.invBoxVol(x, y, z), cd.electronDensity(x, y, z), cd.holeDensity(x, y, z),
-                    cd.ionizedAcceptors(x, y, z) + cd.ionizedDonors(x, y, z), cell, rates);
-            for (int k = 0; k <= 3; ++k)
-                recombination(x, y, z, k) = rates[k];
-        });
+        double srh = 0, auger = 0, radiative = 0;
+        for (int c = plan.firstCell[std::size_t(j)]; c < plan.firstCell[std::size_t(j) + 1]; ++c) {
+            const double V = plan.cellVolume[std::size_t(c)];
+            const double* rate = rates[plan.cellItem[std::size_t(c)] - first];
+            if (models & 1) srh += V * rate[0];
+            if (models & 2) auger += V * rate[1];
+            if (models & 4) radiative += V * rate[2];
+        }
+        recombination[j] = srh + auger + radiative;
+        recombination[j + points] = srh;
+        recombination[j + 2 * points] = auger;
+        recombination[j + 3 * points] = radiative;
     }
     mobilityTimer.stop();
 }

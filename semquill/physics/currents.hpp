@@ -150,6 +150,10 @@ class Currents {
         bool valid = false;
     };
     mutable KeptConductance keptConductance[2];
+    // What the recombination takes from the cells and materials, kept with copies of its inputs.
+    struct RatePlan;
+    std::unique_ptr<RatePlan> ratePlan_;
+    void planRecombination(const Database& database, const Structure& structure);
 };
 
 } // namespace semquill
