@@ -96,13 +96,14 @@ CornerTable::CornerTable(const Global& g, const Grid& grid) : count(g.nCenterNei
 struct Currents::LineConductance {
     AlongX<const double> density, invBoxVol, mobility;
     int corner[2];
-    int count;
+    // 1 / the corner count, a power of two: the product is the quotient bit for bit.
+    double inverseCount;
     double floor;
     double operator()(int x) const {
         double sum = 0;
         for (int c : corner)
             sum += density(x + c) * invBoxVol(x + c);
-        return std::max(floor, sum / count) * mobility(x);
+        return std::max(floor, sum * inverseCount) * mobility(x);
     }
 };
 
@@ -646,7 +647,7 @@ Currents::LineConductance Currents::lineConductance(int carrier, const Grid& gri
             pointsAlongX(g.invBoxVol, nx),
             cellsAlongX(arrays.mobility, nx),
             {corners.offset[0][0], corners.offset[1][0]},
-            corners.count,
+            1.0 / corners.count,
             minimumDensity};
 }
 

@@ -517,20 +517,22 @@ template <class T> bool Discretization<T>::refillOneDimensional() {
         // Per cell the term's value for a sign of +1, formed as the walk forms it: the parameter times its
         // coefficient added to zero, times the (unit) boundary factor and the cell's geometry factor. The
         // factors +-1 and 1 scale exactly, so the walk's products are these values with their signs.
-        const auto cellTerm = [&](int cx, int sign) {
+        // With the sign -1 the product is the negated one, bit for bit.
+        const auto cellTerm = [&](int cx) {
             T total = T(0);
             total += coef * matGrid(1, cx, 1, 1);
-            return double(sign) * total * 1.0 * geomGrid(2, cx, 1, 1);
+            return 1.0 * total * 1.0 * geomGrid(2, cx, 1, 1);
         };
         // Neighbour slots: the point itself with the cells on both sides (sign -1), then the point to its
-        // right with the cell between them (sign +1); the lower side mirrors the upper one.
+        // right with the cell between them (sign +1); the lower side mirrors the upper one. The pass below
+        // carries the term of the cell left of the point from the point before.
         const auto term = [&](int j, int x) {
             T sum = T(0);
             if (j == 0) {
-                sum += cellTerm(x - 1, -1);
-                sum += cellTerm(x, -1);
+                sum += -cellTerm(x - 1);
+                sum += -cellTerm(x);
             } else {
-                sum += cellTerm(x, 1);
+                sum += cellTerm(x);
             }
             return sum;
         };
@@ -544,12 +546,21 @@ template <class T> bool Discretization<T>::refillOneDimensional() {
         const std::vector<char>& diagonalFlags = entryMirrored_[std::size_t(slotOf(0, 1, 1))];
         const std::vector<int>& upper = entryPositions_[std::size_t(slotOf(1, 1, 1))];
         const std::vector<char>& upperFlags = entryMirrored_[std::size_t(slotOf(1, 1, 1))];
+        T left = cellTerm(0);
         for (int x = 1; x <= nx; ++x) {
             const std::size_t i = std::size_t(x - 1);
+            const T right = cellTerm(x);
+            T diagonalTerm = T(0);
+            diagonalTerm += -left;
+            diagonalTerm += -right;
             matrix.setValueAt(diagonal[i], diagonalFlags[i],
-                              weight(x, 1, 1, x, 1, 1, 1, 1) * term(0, x) + T(1 - dirichletGrid(x, 1, 1)));
-            if (x < nx)
-                matrix.setValueAt(upper[i], upperFlags[i], weight(x, 1, 1, x + 1, 1, 1, 1, 1) * term(1, x));
+                              weight(x, 1, 1, x, 1, 1, 1, 1) * diagonalTerm + T(1 - dirichletGrid(x, 1, 1)));
+            if (x < nx) {
+                T upperTerm = T(0);
+                upperTerm += right;
+                matrix.setValueAt(upper[i], upperFlags[i], weight(x, 1, 1, x + 1, 1, 1, 1, 1) * upperTerm);
+            }
+            left = right;
         }
         return true;
     }
