@@ -262,14 +262,13 @@ void Currents::calcMobility(const Database& database, const Structure& structure
     const bool constant = mobilityModel == 1;
     int previousMaterial = -1;
     double previousAlloy[3] = {0, 0, 0}, previous[2] = {0, 0};
-    forInnerCells(g, [&](int x, int y, int z) {
-        const int material = structure.materialIndex(x, y, z);
+    const auto mobilities = [&](int x, int y, int z, int material, double& electron, double& hole) {
         const double a1 = structure.alloy(1, x, y, z), a2 = structure.alloy(2, x, y, z),
                      a3 = structure.alloy(3, x, y, z);
         if (constant && material == previousMaterial && sameBits(a1, previousAlloy[0]) &&
             sameBits(a2, previousAlloy[1]) && sameBits(a3, previousAlloy[2])) {
-            mobilityElectrons(x, y, z) = previous[0];
-            mobilityHoles(x, y, z) = previous[1];
+            electron = previous[0];
+            hole = previous[1];
             return;
         }
         const MaterialDb& m = *database.materials[std::size_t(material)];
@@ -277,13 +276,25 @@ void Currents::calcMobility(const Database& database, const Structure& structure
             constant ? minimumDensity
                      : std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, corners) +
                                                     cornerMean(cd.ionizedAcceptors, x, y, z, corners));
-        previous[0] = mobilityElectrons(x, y, z) = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
-        previous[1] = mobilityHoles(x, y, z) = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
+        previous[0] = electron = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
+        previous[1] = hole = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
         previousMaterial = material;
         previousAlloy[0] = a1;
         previousAlloy[1] = a2;
         previousAlloy[2] = a3;
-    });
+    };
+    if (alongX()) {
+        const int nx = g.nPoints[0];
+        const AlongX<const int> material = cellsAlongX(structure.materialIndex, nx);
+        const AlongX<double> electron(mobilityElectrons(0, 1, 1), 0, nx), hole(mobilityHoles(0, 1, 1), 0, nx);
+        for (int x = 1; x <= g.cellLimit[0] - 1; ++x)
+            mobilities(x, 1, 1, material(x), electron(x), hole(x));
+    } else {
+        forInnerCells(g, [&](int x, int y, int z) {
+            mobilities(x, y, z, structure.materialIndex(x, y, z), mobilityElectrons(x, y, z),
+                       mobilityHoles(x, y, z));
+        });
+    }
     setBoundaryPoints(mobilityElectrons, g.boundary, g.nDim, g.gridSize);
     setBoundaryPoints(mobilityHoles, g.boundary, g.nDim, g.gridSize);
     mobilityTimer.stop();
