@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -65,11 +64,9 @@ void Contacts::NeighboursDeleter::operator()(ContactNeighbours* k) const {
 Contacts::ContactNeighbours& Contacts::contactNeighbours() {
     if (!neighbours_) neighbours_.reset(new ContactNeighbours);
     ContactNeighbours& k = *neighbours_;
-    const int* begin = contactIndex.data();
-    const std::size_t count = std::size_t(contactIndex.size());
-    if (k.index.size() == count && std::memcmp(begin, k.index.data(), count * sizeof(int)) == 0) return k;
-    k.index.assign(begin, begin + count);
     const Global& g = *global;
+    // The walk below reads the cells that have a point beside them.
+    if (sameCellsAsKept(contactIndex, g.nDim, g.nPoints, k.index)) return k;
     const int nDim = g.nDim;
     k.G = -1;
     for (int i = 0; i < contactIndex.size(); ++i)

@@ -5,10 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "database/database.hpp"
@@ -23,6 +21,7 @@
 #include "physics/classical_density.hpp"
 #include "physics/contacts.hpp"
 #include "physics/global.hpp"
+#include "physics/grid_neighbors.hpp"
 #include "physics/poisson.hpp"
 #include "physics/structure.hpp"
 
@@ -300,34 +299,6 @@ void Currents::calcMobility(const Database& database, const Structure& structure
     mobilityTimer.stop();
 }
 
-namespace {
-
-// Whether the storage from begin to end holds the bits kept in copy; afterwards copy holds them.
-template <class T> bool sameAsKept(const T* begin, const T* end, std::vector<T>& copy) {
-    const std::size_t n = std::size_t(end - begin);
-    if (copy.size() == n && std::memcmp(begin, copy.data(), n * sizeof(T)) == 0) return true;
-    copy.assign(begin, end);
-    return false;
-}
-
-// The first and one past the last storage position of the cells that have a point beside them: cells 0..n
-// in a direction in use, cell 1 in one that is not (the storage between them holds no other cell of a
-// direction in use). Arrays with components take them before the cell indices.
-template <class T> std::pair<const T*, const T*> usedCells(const Array<T>& a, const Global& g) {
-    const int lo[3] = {0, g.nDim >= 2 ? 0 : 1, g.nDim == 3 ? 0 : 1};
-    const int hi[3] = {g.nPoints[0], g.nDim >= 2 ? g.nPoints[1] : 1, g.nDim == 3 ? g.nPoints[2] : 1};
-    if (a.dimensions() == 4)
-        return {&a(a.lower(1), lo[0], lo[1], lo[2]), &a(a.upper(1), hi[0], hi[1], hi[2]) + 1};
-    return {&a(lo[0], lo[1], lo[2]), &a(hi[0], hi[1], hi[2]) + 1};
-}
-
-template <class T> bool sameCellsAsKept(const Array<T>& a, const Global& g, std::vector<T>& copy) {
-    const auto [begin, end] = usedCells(a, g);
-    return sameAsKept(begin, end, copy);
-}
-
-} // namespace
-
 // What the recombination of every point takes from its cells and their materials, which do not change
 // from one solve to the next: per point the volumes of its cells that take part and per distinct material
 // of these cells (material, alloy content and intrinsic density as the cell before it) one item with its
@@ -355,11 +326,11 @@ void Currents::planRecombination(const Database& database, const Structure& stru
     if (!ratePlan_) ratePlan_ = std::make_unique<RatePlan>();
     RatePlan& plan = *ratePlan_;
     // Every comparison runs, so that every copy is brought up to date.
-    bool same = sameCellsAsKept(g.gridVol, g, plan.volume);
-    same = sameCellsAsKept(deviceContacts->contactKind, g, plan.kind) && same;
-    same = sameCellsAsKept(structure.materialIndex, g, plan.material) && same;
-    same = sameCellsAsKept(structure.alloy, g, plan.alloy) && same;
-    same = sameCellsAsKept(cd.intrinsicDensity, g, plan.intrinsic) && same;
+    bool same = sameCellsAsKept(g.gridVol, g.nDim, g.nPoints, plan.volume);
+    same = sameCellsAsKept(deviceContacts->contactKind, g.nDim, g.nPoints, plan.kind) && same;
+    same = sameCellsAsKept(structure.materialIndex, g.nDim, g.nPoints, plan.material) && same;
+    same = sameCellsAsKept(structure.alloy, g.nDim, g.nPoints, plan.alloy) && same;
+    same = sameCellsAsKept(cd.intrinsicDensity, g.nDim, g.nPoints, plan.intrinsic) && same;
     if (same && plan.database == &database && plan.models == recombinationModels) return;
     plan.database = &database;
     plan.models = recombinationModels;
