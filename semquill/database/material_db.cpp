@@ -381,17 +381,6 @@ double MaterialDb::recombinationSrh(double N, const RecombinationDensities& d, d
     return recombinationSrh(N, d, srhParameters(x, y, z));
 }
 
-double MaterialDb::recombinationSrh(double N, const RecombinationDensities& d, const SrhParameters& s) {
-    const double floor = 1e-40 / Units::cm3;
-    const auto reference = [floor](double value) { return value > floor ? value : floor; };
-    const double tn = s.tauN / (1 + N / reference(s.nrefN));
-    const double tp = s.tauP / (1 + N / reference(s.nrefP));
-    const double den = tp * (d.n + d.ni) + tn * (d.p + d.ni);
-    if (!(den > 1e-40)) return 0;
-    const double r = d.excess / den;
-    return r < 0 ? 0 : r;
-}
-
 double MaterialDb::recombinationAuger(const RecombinationDensities& d, double x, double y, double z) const {
     const double r =
         (interpolate(0, x, y, z, augerN) * d.n + interpolate(0, x, y, z, augerP) * d.p) * d.excess;

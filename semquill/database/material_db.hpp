@@ -15,6 +15,7 @@
 #include "database/material_groups.hpp"
 #include "input/group.hpp"
 #include "numerics/matrix3.hpp"
+#include "numerics/units.hpp"
 
 namespace semquill {
 
@@ -110,7 +111,17 @@ class MaterialDb : public NamedGroup {
         double tauN = 0, nrefN = 0, tauP = 0, nrefP = 0;
     };
     SrhParameters srhParameters(double x, double y, double z) const;
-    static double recombinationSrh(double N, const RecombinationDensities& d, const SrhParameters& s);
+    // Inline, so that a caller asking the rates of many points gets them without a call each.
+    static double recombinationSrh(double N, const RecombinationDensities& d, const SrhParameters& s) {
+        const double floor = 1e-40 / Units::cm3;
+        const auto reference = [floor](double value) { return value > floor ? value : floor; };
+        const double tn = s.tauN / (1 + N / reference(s.nrefN));
+        const double tp = s.tauP / (1 + N / reference(s.nrefP));
+        const double den = tp * (d.n + d.ni) + tn * (d.p + d.ni);
+        if (!(den > 1e-40)) return 0;
+        const double r = d.excess / den;
+        return r < 0 ? 0 : r;
+    }
     double recombinationAuger(const RecombinationDensities& d, double x, double y, double z) const;
     double recombinationRadiative(const RecombinationDensities& d, double x, double y, double z) const;
     // The same with the excess of n and p themselves.

@@ -216,8 +216,9 @@ class SimulatorSteps : public LoopSteps {
     ContinuityStatus solveCurrents() override {
         return s_.currents.solve(s_.database, s_.structure, s_.grid, true, true);
     }
+    // The contact currents come from the densities, mobilities and levels themselves; the current-density
+    // fields are output only, and the step computes them after its loop.
     ContactCurrents contactCurrents() override {
-        s_.currents.computeCurrentDensities(s_.grid);
         s_.contacts.calcContactCurrents(s_.density.electronDensity, s_.density.holeDensity,
                                         s_.currents.mobilityElectrons, s_.currents.mobilityHoles,
                                         s_.currents.fermiElectrons, s_.currents.fermiHoles,

@@ -25,6 +25,7 @@ Contact::Contact(const ContactIn& group)
 Contacts::Contacts(Global* g) : global(g) {}
 
 Contacts::~Contacts() noexcept(false) {
+    neighbours_.reset();
     ivFile.close();
     ivElectronsFile.close();
     ivHolesFile.close();

@@ -100,6 +100,16 @@ class Contacts : public ContactCells {
     std::vector<std::unique_ptr<Contact>> contacts;
     Array<int> contactIndex;
     Array<int> contactKind;
+
+  private:
+    // The cells next to the contacts and the contacts around each, as calcContactCurrents walks them;
+    // kept with a copy of contactIndex and made again when it differs.
+    struct ContactNeighbours;
+    struct NeighboursDeleter {
+        void operator()(ContactNeighbours* k) const;
+    };
+    std::unique_ptr<ContactNeighbours, NeighboursDeleter> neighbours_;
+    ContactNeighbours& contactNeighbours();
 };
 
 } // namespace semquill

@@ -1,7 +1,9 @@
 // The contact currents of a bias step and the current-voltage files that collect them over the sweep.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "driver/fatal.hpp"
@@ -38,35 +40,53 @@ int otherDirections(int w, int nDim, int others[2]) {
 
 } // namespace
 
-void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<double>& holes,
-                                   const Array<double>& electronMobility, const Array<double>& holeMobility,
-                                   const Array<double>& electronFermi, const Array<double>& holeFermi,
-                                   double minimumDensity, const Grid& grid) {
-    const Global& g = *global;
-    const int nDim = g.nDim;
+// The stencil of the cell neighbourhood, NC(r, cell) = the contact owning the cell at stencil offset r from
+// a cell next to a contact (NC(0, cell) = 1 marks such a cell), the marked cells in walk order, the largest
+// contact index G and a copy of the contact index the rest was made from.
+struct Contacts::ContactNeighbours {
+    std::vector<int> index;
     int G = -1;
-    for (int i = 0; i < contactIndex.size(); ++i)
-        G = std::max(G, contactIndex[i]);
-    if (G < 0) return;
-    for (auto& c : contacts)
-        c->electronCurrent = c->holeCurrent = 0;
+    Array<int> stencil;
+    Array<int> NC;
+    std::vector<std::array<int, 3>> cells;
+    // The per-contact sums of one cell, kept for their capacity.
+    std::vector<ContactTouch> touch;
+    ~ContactNeighbours() noexcept(false) {
+        stencil.undefine();
+        NC.undefine();
+    }
+};
 
+void Contacts::NeighboursDeleter::operator()(ContactNeighbours* k) const {
+    delete k;
+}
+
+Contacts::ContactNeighbours& Contacts::contactNeighbours() {
+    if (!neighbours_) neighbours_.reset(new ContactNeighbours);
+    ContactNeighbours& k = *neighbours_;
+    const Global& g = *global;
+    // The walk below reads the cells that have a point beside them.
+    if (sameCellsAsKept(contactIndex, g.nDim, g.nPoints, k.index)) return k;
+    const int nDim = g.nDim;
+    k.G = -1;
+    for (int i = 0; i < contactIndex.size(); ++i)
+        k.G = std::max(k.G, contactIndex[i]);
     const int stencilSize = int(std::pow(3.000000000001, nDim));
     const int a = (stencilSize - 1) / 2;
-    Array<int> stencil(1, nDim, -a, a);
-    GridNeighbors::setAllNeighbors(stencil, nDim);
-    const int power[4] = {0, 1, 3, 9}; // 3^(d-1): the stencil index of one step along direction d
+    k.stencil.undefine();
+    k.stencil.allocate(1, nDim, -a, a);
+    GridNeighbors::setAllNeighbors(k.stencil, nDim);
     const int last[3] = {g.cellLimit[0] - 1, g.cellLimit[1] - 1, g.cellLimit[2] - 1};
     auto inner = [&](int x, int y, int z) {
         return x >= 1 && x <= last[0] && y >= 1 && y <= last[1] && z >= 1 && z <= last[2];
     };
-    auto offset = [&](int d, int r) { return d <= nDim ? stencil(d, r) : 0; };
-
-    // NC(r, cell): the contact owning the cell at stencil offset r from a cell next to a contact; NC(0,
-    // cell) = 1 marks such a cell.
-    Array<int> NC;
+    auto offset = [&](int d, int r) { return d <= nDim ? k.stencil(d, r) : 0; };
+    Array<int>& NC = k.NC;
+    NC.undefine();
     NC.allocate(-a, a, g.cellRange);
     std::fill(NC.data(), NC.data() + NC.size(), -1);
+    k.cells.clear();
+    if (k.G < 0) return k;
     for (int z = 1; z <= last[2]; ++z)
         for (int y = 1; y <= last[1]; ++y)
             for (int x = 1; x <= last[0]; ++x) {
@@ -79,114 +99,133 @@ void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<d
                     NC(-r, lx, ly, lz) = P;
                 }
             }
+    for (int z = 1; z <= last[2]; ++z)
+        for (int y = 1; y <= last[1]; ++y)
+            for (int x = 1; x <= last[0]; ++x)
+                if (NC(0, x, y, z) == 1) k.cells.push_back({x, y, z});
+    return k;
+}
 
-    std::vector<ContactTouch> touch(std::size_t(G) + 1);
+void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<double>& holes,
+                                   const Array<double>& electronMobility, const Array<double>& holeMobility,
+                                   const Array<double>& electronFermi, const Array<double>& holeFermi,
+                                   double minimumDensity, const Grid& grid) {
+    const Global& g = *global;
+    const int nDim = g.nDim;
+    ContactNeighbours& kept = contactNeighbours();
+    const int G = kept.G;
+    if (G < 0) return;
+    for (auto& c : contacts)
+        c->electronCurrent = c->holeCurrent = 0;
+
+    const Array<int>& stencil = kept.stencil;
+    const int power[4] = {0, 1, 3, 9}; // 3^(d-1): the stencil index of one step along direction d
+    auto offset = [&](int d, int r) { return d <= nDim ? stencil(d, r) : 0; };
+    const Array<int>& NC = kept.NC;
+
+    std::vector<ContactTouch>& touch = kept.touch;
+    touch.resize(std::size_t(G) + 1);
     const int corners = g.nCenterNeighbors;
     const double perFace = double(corners / 2);
     int periodicPoints[3] = {0, 0, 0};
     for (int d = 0; d < nDim; ++d)
         if (grid[d].periodic) periodicPoints[d] = grid[d].lineCount() - 1;
     int others[2];
-    for (int z = 1; z <= last[2]; ++z)
-        for (int y = 1; y <= last[1]; ++y)
-            for (int x = 1; x <= last[0]; ++x) {
-                if (NC(0, x, y, z) != 1) continue;
-                const int C[4] = {0, x, y, z};
-                double h[4] = {0, 1, 1, 1};
-                for (int d = 1; d <= nDim; ++d)
-                    h[d] = g.simGrid(C[d] + 1, d) - g.simGrid(C[d], d);
-                const double area[4] = {0, h[2] * h[3], h[3] * h[1], h[2] * h[1]};
-                for (auto& t : touch)
-                    t = ContactTouch();
-                auto nc = [&](int r) { return NC(r, x, y, z); };
+    for (const std::array<int, 3>& cell : kept.cells) {
+        const int x = cell[0], y = cell[1], z = cell[2];
+        const int C[4] = {0, x, y, z};
+        double h[4] = {0, 1, 1, 1};
+        for (int d = 1; d <= nDim; ++d)
+            h[d] = g.simGrid(C[d] + 1, d) - g.simGrid(C[d], d);
+        const double area[4] = {0, h[2] * h[3], h[3] * h[1], h[2] * h[1]};
+        for (auto& t : touch)
+            t = ContactTouch();
+        auto nc = [&](int r) { return NC(r, x, y, z); };
 
-                // Faces.
-                for (int w = 1; w <= nDim; ++w)
-                    for (int t = -1; t <= 1; t += 2) {
-                        const int c = nc(t * power[w]);
-                        if (c < 0) continue;
-                        ContactTouch& T = touch[c];
-                        T.M[w][w] += t;
-                        const int n = otherDirections(w, nDim, others);
-                        for (int k = 0; k < n; ++k) {
-                            const int d = others[k];
-                            const int u = nc(power[d]), v = nc(-power[d]);
-                            if (u == c && v == c)
-                                T.M[w][w] = 0; // the cell sits in a notch of the contact
-                            else if (u == c)
-                                T.M[d][w] = 1;
-                            else if (v == c)
-                                T.M[d][w] = -1;
-                        }
-                        T.status = 2;
-                    }
-                // Edges.
-                for (int w = 1; w <= nDim && nDim >= 2; ++w)
-                    for (int t = -1; t <= 1; t += 2) {
-                        const int n = otherDirections(w, nDim, others);
-                        for (int k = 0; k < n; ++k) {
-                            const int d = others[k];
-                            for (int t2 = -1; t2 <= 1; t2 += 2) {
-                                const int c = nc(t * power[w] + t2 * power[d]);
-                                if (c < 0 || touch[c].status == 2) continue;
-                                touch[c].M[w][w] += t;
-                                touch[c].M[d][w] += t2;
-                                touch[c].status = 1;
-                            }
-                        }
-                    }
-                // Corners.
-                if (nDim == 3)
-                    for (const int r : {-13, -11, -7, -5, 5, 7, 11, 13}) {
-                        const int c = nc(r);
-                        if (c < 0 || touch[c].status != 0) continue;
-                        for (int w = 1; w <= 3; ++w)
-                            for (int d = 1; d <= 3; ++d)
-                                touch[c].M[d][w] += offset(d, r);
-                    }
-
-                // Corner sums of the quasi-Fermi levels and the mean densities.
-                double nSum = 0, pSum = 0;
-                for (int b = 1; b <= corners; ++b) {
-                    int q[4] = {0, 1, 1, 1}, bit[4] = {0, 0, 0, 0};
-                    for (int d = 1; d <= 3; ++d) {
-                        bit[d] = g.cellCorners(d, b);
-                        q[d] = C[d] + bit[d];
-                        const int N = d <= nDim ? periodicPoints[d - 1] : 0;
-                        if (N > 0) q[d] = (q[d] + N - 1) % N + 1;
-                    }
-                    const double en = electronFermi(q[1], q[2], q[3]), ep = holeFermi(q[1], q[2], q[3]);
-                    const double inv = g.invBoxVol(q[1], q[2], q[3]);
-                    nSum += electrons(q[1], q[2], q[3]) * inv;
-                    pSum += holes(q[1], q[2], q[3]) * inv;
-                    for (auto& T : touch) {
-                        if (T.status == 0 && T.M[1][1] == 0 && T.M[2][2] == 0 && T.M[3][3] == 0) continue;
-                        for (int w = 1; w <= nDim; ++w) {
-                            bool included = true;
-                            const int n = otherDirections(w, nDim, others);
-                            for (int k = 0; k < n && included; ++k) {
-                                const int side = bit[others[k]] - T.M[others[k]][w];
-                                included = side == 0 || side == 1;
-                            }
-                            if (!included) continue;
-                            const double sign = double((2 * bit[w] - 1) * T.M[w][w]);
-                            T.Fn[w] += sign * en;
-                            T.Fp[w] += sign * ep;
-                        }
+        // Faces.
+        for (int w = 1; w <= nDim; ++w)
+            for (int t = -1; t <= 1; t += 2) {
+                const int c = nc(t * power[w]);
+                if (c < 0) continue;
+                ContactTouch& T = touch[c];
+                T.M[w][w] += t;
+                const int n = otherDirections(w, nDim, others);
+                for (int k = 0; k < n; ++k) {
+                    const int d = others[k];
+                    const int u = nc(power[d]), v = nc(-power[d]);
+                    if (u == c && v == c)
+                        T.M[w][w] = 0; // the cell sits in a notch of the contact
+                    else if (u == c)
+                        T.M[d][w] = 1;
+                    else if (v == c)
+                        T.M[d][w] = -1;
+                }
+                T.status = 2;
+            }
+        // Edges.
+        for (int w = 1; w <= nDim && nDim >= 2; ++w)
+            for (int t = -1; t <= 1; t += 2) {
+                const int n = otherDirections(w, nDim, others);
+                for (int k = 0; k < n; ++k) {
+                    const int d = others[k];
+                    for (int t2 = -1; t2 <= 1; t2 += 2) {
+                        const int c = nc(t * power[w] + t2 * power[d]);
+                        if (c < 0 || touch[c].status == 2) continue;
+                        touch[c].M[w][w] += t;
+                        touch[c].M[d][w] += t2;
+                        touch[c].status = 1;
                     }
                 }
-                const double nbar = std::max(minimumDensity, nSum / corners);
-                const double pbar = std::max(minimumDensity, pSum / corners);
-                const double muN = electronMobility(x, y, z), muP = holeMobility(x, y, z);
-                for (int c = 0; c <= G; ++c)
-                    for (int w = 1; w <= nDim; ++w) {
-                        contacts[c]->electronCurrent -=
-                            muN * area[w] * nbar * touch[c].Fn[w] / (perFace * h[w]);
-                        contacts[c]->holeCurrent -= muP * area[w] * pbar * touch[c].Fp[w] / (perFace * h[w]);
-                    }
             }
-    NC.undefine();
-    stencil.undefine();
+        // Corners.
+        if (nDim == 3)
+            for (const int r : {-13, -11, -7, -5, 5, 7, 11, 13}) {
+                const int c = nc(r);
+                if (c < 0 || touch[c].status != 0) continue;
+                for (int w = 1; w <= 3; ++w)
+                    for (int d = 1; d <= 3; ++d)
+                        touch[c].M[d][w] += offset(d, r);
+            }
+
+        // Corner sums of the quasi-Fermi levels and the mean densities.
+        double nSum = 0, pSum = 0;
+        for (int b = 1; b <= corners; ++b) {
+            int q[4] = {0, 1, 1, 1}, bit[4] = {0, 0, 0, 0};
+            for (int d = 1; d <= 3; ++d) {
+                bit[d] = g.cellCorners(d, b);
+                q[d] = C[d] + bit[d];
+                const int N = d <= nDim ? periodicPoints[d - 1] : 0;
+                if (N > 0) q[d] = (q[d] + N - 1) % N + 1;
+            }
+            const double en = electronFermi(q[1], q[2], q[3]), ep = holeFermi(q[1], q[2], q[3]);
+            const double inv = g.invBoxVol(q[1], q[2], q[3]);
+            nSum += electrons(q[1], q[2], q[3]) * inv;
+            pSum += holes(q[1], q[2], q[3]) * inv;
+            for (auto& T : touch) {
+                if (T.status == 0 && T.M[1][1] == 0 && T.M[2][2] == 0 && T.M[3][3] == 0) continue;
+                for (int w = 1; w <= nDim; ++w) {
+                    bool included = true;
+                    const int n = otherDirections(w, nDim, others);
+                    for (int k = 0; k < n && included; ++k) {
+                        const int side = bit[others[k]] - T.M[others[k]][w];
+                        included = side == 0 || side == 1;
+                    }
+                    if (!included) continue;
+                    const double sign = double((2 * bit[w] - 1) * T.M[w][w]);
+                    T.Fn[w] += sign * en;
+                    T.Fp[w] += sign * ep;
+                }
+            }
+        }
+        const double nbar = std::max(minimumDensity, nSum / corners);
+        const double pbar = std::max(minimumDensity, pSum / corners);
+        const double muN = electronMobility(x, y, z), muP = holeMobility(x, y, z);
+        for (int c = 0; c <= G; ++c)
+            for (int w = 1; w <= nDim; ++w) {
+                contacts[c]->electronCurrent -= muN * area[w] * nbar * touch[c].Fn[w] / (perFace * h[w]);
+                contacts[c]->holeCurrent -= muP * area[w] * pbar * touch[c].Fp[w] / (perFace * h[w]);
+            }
+    }
 }
 
 void Contacts::sumPhotoCurrent(int recombinationModels, const Array<double>& recombination) {

@@ -1,10 +1,13 @@
 #include "physics/currents.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "database/database.hpp"
 #include "database/material_db.hpp"
@@ -18,6 +21,7 @@
 #include "physics/classical_density.hpp"
 #include "physics/contacts.hpp"
 #include "physics/global.hpp"
+#include "physics/grid_neighbors.hpp"
 #include "physics/poisson.hpp"
 #include "physics/structure.hpp"
 
@@ -50,6 +54,34 @@ void cellCorner(const CornerTable& t, int b, int x, int y, int z, int q[3]) {
             if (t.wrap[d] > 0 && q[d] > t.wrap[d]) q[d] = (q[d] - 1) % t.wrap[d] + 1;
 }
 
+// The values along x of an array of a one-dimensional device (y and z at their index 1, other indices
+// fixed), read and written by x from first to last: the caller passes the element at x = first, and the
+// x index must run fastest in the storage. The checked build stops on an index outside first..last.
+template <class T> class AlongX {
+  public:
+    AlongX(T& atFirst, int first, int last) : first_element_(&atFirst), first_(first), last_(last) {}
+    T& operator()(int x) const {
+#ifdef SQ3_BOUNDS_CHECK
+        if (x < first_ || x > last_)
+            fatalMessage("AlongX: index " + std::to_string(x) + " outside " + std::to_string(first_) + ".." +
+                         std::to_string(last_));
+#endif
+        return first_element_[x - first_];
+    }
+
+  private:
+    T* first_element_;
+    int first_, last_;
+};
+
+// A per-point (1..nx) or per-cell (0..nx) array of a one-dimensional device along x.
+template <class T> AlongX<const T> pointsAlongX(const Array<T>& a, int nx) {
+    return {a(1, 1, 1), 1, nx};
+}
+template <class T> AlongX<const T> cellsAlongX(const Array<T>& a, int nx) {
+    return {a(0, 1, 1), 0, nx};
+}
+
 } // namespace
 
 CornerTable::CornerTable(const Global& g, const Grid& grid) : count(g.nCenterNeighbors) {
@@ -60,7 +92,23 @@ CornerTable::CornerTable(const Global& g, const Grid& grid) : count(g.nCenterNei
             offset[b - 1][d] = g.cellCorners(d + 1, b);
 }
 
-namespace {} // namespace
+struct Currents::LineConductance {
+    AlongX<const double> density, invBoxVol, mobility;
+    int corner[2];
+    // 1 / the corner count, a power of two: the product is the quotient bit for bit.
+    double inverseCount;
+    double floor;
+    double operator()(int x) const {
+        double sum = 0;
+        for (int c : corner)
+            sum += density(x + c) * invBoxVol(x + c);
+        return std::max(floor, sum * inverseCount) * mobility(x);
+    }
+};
+
+bool Currents::alongX() const {
+    return global->nDim == 1 && global->boundary[0] != BOUNDARY_PERIODIC;
+}
 
 Currents::Currents(Global* g, Contacts* contacts, ClassicalDensity* density)
     : global(g), deviceContacts(contacts), classicalDensity(density) {}
@@ -213,14 +261,13 @@ void Currents::calcMobility(const Database& database, const Structure& structure
     const bool constant = mobilityModel == 1;
     int previousMaterial = -1;
     double previousAlloy[3] = {0, 0, 0}, previous[2] = {0, 0};
-    forInnerCells(g, [&](int x, int y, int z) {
-        const int material = structure.materialIndex(x, y, z);
+    const auto mobilities = [&](int x, int y, int z, int material, double& electron, double& hole) {
         const double a1 = structure.alloy(1, x, y, z), a2 = structure.alloy(2, x, y, z),
                      a3 = structure.alloy(3, x, y, z);
         if (constant && material == previousMaterial && sameBits(a1, previousAlloy[0]) &&
             sameBits(a2, previousAlloy[1]) && sameBits(a3, previousAlloy[2])) {
-            mobilityElectrons(x, y, z) = previous[0];
-            mobilityHoles(x, y, z) = previous[1];
+            electron = previous[0];
+            hole = previous[1];
             return;
         }
         const MaterialDb& m = *database.materials[std::size_t(material)];
@@ -228,93 +275,205 @@ void Currents::calcMobility(const Database& database, const Structure& structure
             constant ? minimumDensity
                      : std::max(minimumDensity, cornerMean(cd.ionizedDonors, x, y, z, corners) +
                                                     cornerMean(cd.ionizedAcceptors, x, y, z, corners));
-        previous[0] = mobilityElectrons(x, y, z) = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
-        previous[1] = mobilityHoles(x, y, z) = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
+        previous[0] = electron = m.mobility(mobilityModel, 0, g.temperature, N, a1, a2, a3);
+        previous[1] = hole = m.mobility(mobilityModel, 1, g.temperature, N, a1, a2, a3);
         previousMaterial = material;
         previousAlloy[0] = a1;
         previousAlloy[1] = a2;
         previousAlloy[2] = a3;
-    });
+    };
+    if (alongX()) {
+        const int nx = g.nPoints[0];
+        const AlongX<const int> material = cellsAlongX(structure.materialIndex, nx);
+        const AlongX<double> electron(mobilityElectrons(0, 1, 1), 0, nx), hole(mobilityHoles(0, 1, 1), 0, nx);
+        for (int x = 1; x <= g.cellLimit[0] - 1; ++x)
+            mobilities(x, 1, 1, material(x), electron(x), hole(x));
+    } else {
+        forInnerCells(g, [&](int x, int y, int z) {
+            mobilities(x, y, z, structure.materialIndex(x, y, z), mobilityElectrons(x, y, z),
+                       mobilityHoles(x, y, z));
+        });
+    }
     setBoundaryPoints(mobilityElectrons, g.boundary, g.nDim, g.gridSize);
     setBoundaryPoints(mobilityHoles, g.boundary, g.nDim, g.gridSize);
     mobilityTimer.stop();
+}
+
+// What the recombination of every point takes from its cells and their materials, which do not change
+// from one solve to the next: per point the volumes of its cells that take part and per distinct material
+// of these cells (material, alloy content and intrinsic density as the cell before it) one item with its
+// intrinsic density and SRH lifetimes. Made again whenever an input differs bit for bit from the copies kept
+// with it: volumes, contact kinds, materials, alloy contents, intrinsic densities, the database and the
+// models.
+struct Currents::RatePlan {
+    std::vector<double> volume, alloy, intrinsic;
+    std::vector<int> kind, material;
+    const Database* database = nullptr;
+    int models = -1;
+    // Per point (storage order) its first cell and first item; per cell its volume and item.
+    std::vector<int> firstCell, firstItem, cellItem;
+    std::vector<double> cellVolume;
+    // Per item its material, alloy content, intrinsic density and lifetimes.
+    std::vector<const MaterialDb*> itemMaterial;
+    std::vector<std::array<double, 3>> itemAlloy;
+    std::vector<double> itemIntrinsic;
+    std::vector<MaterialDb::SrhParameters> itemLifetimes;
+};
+
+void Currents::planRecombination(const Database& database, const Structure& structure) {
+    const Global& g = *global;
+    const ClassicalDensity& cd = *classicalDensity;
+    if (!ratePlan_) ratePlan_ = std::make_unique<RatePlan>();
+    RatePlan& plan = *ratePlan_;
+    // Every comparison runs, so that every copy is brought up to date.
+    bool same = sameCellsAsKept(g.gridVol, g.nDim, g.nPoints, plan.volume);
+    same = sameCellsAsKept(deviceContacts->contactKind, g.nDim, g.nPoints, plan.kind) && same;
+    same = sameCellsAsKept(structure.materialIndex, g.nDim, g.nPoints, plan.material) && same;
+    same = sameCellsAsKept(structure.alloy, g.nDim, g.nPoints, plan.alloy) && same;
+    same = sameCellsAsKept(cd.intrinsicDensity, g.nDim, g.nPoints, plan.intrinsic) && same;
+    if (same && plan.database == &database && plan.models == recombinationModels) return;
+    plan.database = &database;
+    plan.models = recombinationModels;
+    for (std::vector<int>* v : {&plan.firstCell, &plan.firstItem, &plan.cellItem})
+        v->clear();
+    plan.cellVolume.clear();
+    plan.itemMaterial.clear();
+    plan.itemAlloy.clear();
+    plan.itemIntrinsic.clear();
+    plan.itemLifetimes.clear();
+    // The SRH lifetimes depend on the material and alloy content only: kept from the cell that last had
+    // this material and content.
+    int srhMaterial = -1;
+    double srhAlloy[3] = {0, 0, 0};
+    MaterialDb::SrhParameters lifetimes;
+    forPoints(g, [&](int x, int y, int z) {
+        plan.firstCell.push_back(int(plan.cellItem.size()));
+        plan.firstItem.push_back(int(plan.itemIntrinsic.size()));
+        // A cell of the same material, alloy content and intrinsic density as the cell before it has the
+        // same rates.
+        int previousMaterial = -1;
+        double previousKey[4] = {0, 0, 0, 0};
+        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+            const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
+                      cz = z + g.centerNeighbors(3, b);
+            if (!counts(cx, cy, cz)) continue;
+            const int material = structure.materialIndex(cx, cy, cz);
+            const double a1 = structure.alloy(1, cx, cy, cz), a2 = structure.alloy(2, cx, cy, cz),
+                         a3 = structure.alloy(3, cx, cy, cz);
+            const double ni = cd.intrinsicDensity(cx, cy, cz);
+            const double key[4] = {a1, a2, a3, ni};
+            if (material != previousMaterial || !sameBits(key[0], previousKey[0]) ||
+                !sameBits(key[1], previousKey[1]) || !sameBits(key[2], previousKey[2]) ||
+                !sameBits(key[3], previousKey[3])) {
+                const MaterialDb& m = *database.materials[std::size_t(material)];
+                if (recombinationModels & 1) {
+                    if (material != srhMaterial || !sameBits(a1, srhAlloy[0]) || !sameBits(a2, srhAlloy[1]) ||
+                        !sameBits(a3, srhAlloy[2])) {
+                        lifetimes = m.srhParameters(a1, a2, a3);
+                        srhMaterial = material;
+                        srhAlloy[0] = a1;
+                        srhAlloy[1] = a2;
+                        srhAlloy[2] = a3;
+                    }
+                }
+                plan.itemMaterial.push_back(&m);
+                plan.itemAlloy.push_back({a1, a2, a3});
+                plan.itemIntrinsic.push_back(ni);
+                plan.itemLifetimes.push_back(lifetimes);
+                previousMaterial = material;
+                std::copy(key, key + 4, previousKey);
+            }
+            plan.cellItem.push_back(int(plan.itemIntrinsic.size()) - 1);
+            plan.cellVolume.push_back(g.gridVol(cx, cy, cz));
+        }
+    });
+    plan.firstCell.push_back(int(plan.cellItem.size()));
+    plan.firstItem.push_back(int(plan.itemIntrinsic.size()));
 }
 
 void Currents::calcRecombination(const Database& database, const Structure& structure) {
     mobilityTimer.start();
     const Global& g = *global;
     if (!recombination.hasData()) recombination.allocate(g.pointRange, 0, 3);
-    zero(recombination);
     recombinationTotal.undefine();
     recombinationTotal.pointsTo(recombination, 0);
+    // With a model every point's four components are written below.
+    if (recombinationModels == 0) {
+        zero(recombination);
+        mobilityTimer.stop();
+        return;
+    }
+    planRecombination(database, structure);
+    const RatePlan& plan = *ratePlan_;
     const ClassicalDensity& cd = *classicalDensity;
-    // The SRH lifetimes depend on the material and alloy content only: kept from the cell that last had
-    // this material and content.
-    int srhMaterial = -1;
-    double srhAlloy[3] = {0, 0, 0};
-    MaterialDb::SrhParameters lifetimes;
-    if (recombinationModels != 0)
-        forPoints(g, [&](int x, int y, int z) {
-            // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the
-            // driving n p - ni^2 comes from the point's own densities, so equilibrium does not recombine.
-            const double inv = g.invBoxVol(x, y, z);
-            const double nOwn = cd.electronDensity(x, y, z) * inv, pOwn = cd.holeDensity(x, y, z) * inv;
-            const double n = std::max(minimumDensity, nOwn);
-            const double p = std::max(minimumDensity, pOwn);
-            const double N =
-                std::max(minimumDensity, (cd.ionizedAcceptors(x, y, z) + cd.ionizedDonors(x, y, z)) * inv);
-            double srh = 0, auger = 0, radiative = 0;
-            // The densities are the point's: a cell of the same material, alloy content and intrinsic
-            // density as the cell before it has the same rates.
-            int previousMaterial = -1;
-            double previousKey[4] = {0, 0, 0, 0}, rate[3] = {0, 0, 0};
-            for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-                const int cx = x + g.centerNeighbors(1, b), cy = y + g.centerNeighbors(2, b),
-                          cz = z + g.centerNeighbors(3, b);
-                if (!counts(cx, cy, cz)) continue;
-                const double V = g.gridVol(cx, cy, cz);
-                const int material = structure.materialIndex(cx, cy, cz);
-                const double a1 = structure.alloy(1, cx, cy, cz), a2 = structure.alloy(2, cx, cy, cz),
-                             a3 = structure.alloy(3, cx, cy, cz);
-                const double ni = cd.intrinsicDensity(cx, cy, cz);
-                const double key[4] = {a1, a2, a3, ni};
-                if (material != previousMaterial || !sameBits(key[0], previousKey[0]) ||
-                    !sameBits(key[1], previousKey[1]) || !sameBits(key[2], previousKey[2]) ||
-                    !sameBits(key[3], previousKey[3])) {
-                    const MaterialDb& m = *database.materials[std::size_t(material)];
-                    const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
-                    if (recombinationModels & 1) {
-                        if (material != srhMaterial || !sameBits(a1, srhAlloy[0]) ||
-                            !sameBits(a2, srhAlloy[1]) || !sameBits(a3, srhAlloy[2])) {
-                            lifetimes = m.srhParameters(a1, a2, a3);
-                            srhMaterial = material;
-                            srhAlloy[0] = a1;
-                            srhAlloy[1] = a2;
-                            srhAlloy[2] = a3;
-                        }
-                        rate[0] = MaterialDb::recombinationSrh(N, d, lifetimes);
-                    }
-                    if (recombinationModels & 2) rate[1] = m.recombinationAuger(d, a1, a2, a3);
-                    if (recombinationModels & 4) rate[2] = m.recombinationRadiative(d, a1, a2, a3);
-                    previousMaterial = material;
-                    std::copy(key, key + 4, previousKey);
-                }
-                if (recombinationModels & 1) srh += V * rate[0];
-                if (recombinationModels & 2) auger += V * rate[1];
-                if (recombinationModels & 4) radiative += V * rate[2];
+    const int points = g.pointRange.size();
+    for (const Array<double>* a :
+         {&g.invBoxVol, &cd.electronDensity, &cd.holeDensity, &cd.ionizedAcceptors, &cd.ionizedDonors})
+        if (a->size() != points)
+            fatalMessage("Currents::calcRecombination(): a point array has the wrong size");
+    const int models = recombinationModels;
+    // The rates of every item of a point; a point has at most one item per cell.
+    double rates[8][3] = {};
+    for (int j = 0; j < points; ++j) {
+        // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the driving
+        // n p - ni^2 comes from the point's own densities, so equilibrium does not recombine.
+        const double inv = g.invBoxVol[j];
+        const double nOwn = cd.electronDensity[j] * inv, pOwn = cd.holeDensity[j] * inv;
+        const double n = std::max(minimumDensity, nOwn);
+        const double p = std::max(minimumDensity, pOwn);
+        const double N = std::max(minimumDensity, (cd.ionizedAcceptors[j] + cd.ionizedDonors[j]) * inv);
+        const int first = plan.firstItem[std::size_t(j)], last = plan.firstItem[std::size_t(j) + 1];
+        for (int i = first; i < last; ++i) {
+            const double ni = plan.itemIntrinsic[std::size_t(i)];
+            const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
+            double* rate = rates[i - first];
+            if (models & 1) rate[0] = MaterialDb::recombinationSrh(N, d, plan.itemLifetimes[std::size_t(i)]);
+            if (models & 6) {
+                const MaterialDb& m = *plan.itemMaterial[std::size_t(i)];
+                const std::array<double, 3>& a = plan.itemAlloy[std::size_t(i)];
+                if (models & 2) rate[1] = m.recombinationAuger(d, a[0], a[1], a[2]);
+                if (models & 4) rate[2] = m.recombinationRadiative(d, a[0], a[1], a[2]);
             }
-            recombination(x, y, z, 0) = srh + auger + radiative;
-            recombination(x, y, z, 1) = srh;
-            recombination(x, y, z, 2) = auger;
-            recombination(x, y, z, 3) = radiative;
-        });
+        }
+        double srh = 0, auger = 0, radiative = 0;
+        for (int c = plan.firstCell[std::size_t(j)]; c < plan.firstCell[std::size_t(j) + 1]; ++c) {
+            const double V = plan.cellVolume[std::size_t(c)];
+            const double* rate = rates[plan.cellItem[std::size_t(c)] - first];
+            if (models & 1) srh += V * rate[0];
+            if (models & 2) auger += V * rate[1];
+            if (models & 4) radiative += V * rate[2];
+        }
+        recombination[j] = srh + auger + radiative;
+        recombination[j + points] = srh;
+        recombination[j + 2 * points] = auger;
+        recombination[j + 3 * points] = radiative;
+    }
     mobilityTimer.stop();
 }
 
 void Currents::calcGeneration(const Database&, const Structure& structure) {
     const Global& g = *global;
     if (!generation.hasData()) generation.allocate(g.pointRange);
-    zero(generation);
+    // Every point is written below.
+    if (alongX()) {
+        const int nx = g.nPoints[0];
+        const AlongX<const double> volume = cellsAlongX(g.gridVol, nx),
+                                   rate = cellsAlongX(structure.generation, nx);
+        const AlongX<const int> kind = cellsAlongX(deviceContacts->contactKind, nx);
+        const AlongX<double> out(generation(1, 1, 1), 1, nx);
+        int box[3] = {0, 0, 0};
+        for (int b = 1; b <= g.nCenterNeighbors; ++b)
+            box[b] = g.centerNeighbors(1, b);
+        for (int x = 1; x <= nx; ++x) {
+            double sum = 0;
+            for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                const int cx = x + box[b];
+                if (volume(cx) != 0 && !(kind(cx) & FixedFermiLevel)) sum += volume(cx) * rate(cx);
+            }
+            out(x) = generationRate * sum;
+        }
+        return;
+    }
     forPoints(g, [&](int x, int y, int z) {
         double sum = 0;
         for (int b = 1; b <= g.nCenterNeighbors; ++b) {
@@ -335,12 +494,20 @@ void Currents::discretize(int carrier, const Grid& grid) {
     const Array<double>& mobility = carrier == 0 ? mobilityElectrons : mobilityHoles;
     if (!density.hasData() || !mobility.hasData())
         fatalMessage("Currents::discretize(): densities and mobilities must be computed first.");
-    const Array<double>& G = conductance(carrier, grid);
-    forInnerCells(*global, [&](int x, int y, int z) {
-        const double s = G(x, y, z);
-        const double sigma[3][3] = {{s, 0, 0}, {0, s, 0}, {0, 0, s}};
-        fermiDiscretization->setMaterialTensor(fermiMatGrid, sigma, x, y, z);
-    });
+    if (alongX()) {
+        // The one parameter of every inner cell, as setMaterialTensor stores it.
+        const LineConductance G = lineConductance(carrier, grid);
+        const AlongX<double> parameter(fermiMatGrid(1, 0, 1, 1), 0, global->nPoints[0]);
+        for (int x = 1; x <= global->cellLimit[0] - 1; ++x)
+            parameter(x) = G(x);
+    } else {
+        const Array<double>& G = conductance(carrier, grid);
+        forInnerCells(*global, [&](int x, int y, int z) {
+            const double s = G(x, y, z);
+            const double sigma[3][3] = {{s, 0, 0}, {0, s, 0}, {0, 0, s}};
+            fermiDiscretization->setMaterialTensor(fermiMatGrid, sigma, x, y, z);
+        });
+    }
     fermiDiscretization->initialize(global->simGrid, fermiMatGrid, fermiDirichletGrid, fermiDirichletValues);
     discretizationTimer.stop();
 }
@@ -453,6 +620,19 @@ const Array<double>& Currents::conductance(int carrier, const Grid& grid) const 
     return k.value;
 }
 
+Currents::LineConductance Currents::lineConductance(int carrier, const Grid& grid) const {
+    const Global& g = *global;
+    const CarrierArrays arrays = carrierArrays(*this, carrier);
+    const CornerTable corners(g, grid);
+    const int nx = g.nPoints[0];
+    return {pointsAlongX(arrays.density, nx),
+            pointsAlongX(g.invBoxVol, nx),
+            cellsAlongX(arrays.mobility, nx),
+            {corners.offset[0][0], corners.offset[1][0]},
+            1.0 / corners.count,
+            minimumDensity};
+}
+
 void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& grid) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::computeCurrent():  Unknown carrier type.");
     const Global& g = *global;
@@ -462,6 +642,20 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     const Array<double>& F = arrays.level;
     const CornerTable corners(g, grid);
     const double edges = double(g.nCenterNeighbors / 2);
+    if (alongX()) {
+        const int nx = g.nPoints[0];
+        const LineConductance G = lineConductance(carrier, grid);
+        const AlongX<const double> level = pointsAlongX(F, nx);
+        const AlongX<double> out(result(1, 0, 1, 1), 0, nx);
+        for (int x = 1; x <= g.cellLimit[0] - 1; ++x) {
+            const double h = g.simGrid(x + 1, 1) - g.simGrid(x, 1);
+            double sum = 0;
+            for (int b = 1; b <= corners.count; ++b)
+                sum += (2 * corners.offset[b - 1][0] - 1) * level(x + corners.offset[b - 1][0]);
+            out(x) = G(x) * sum / (edges * h);
+        }
+        return;
+    }
     const Array<double>& G = conductance(carrier, grid);
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
@@ -490,8 +684,21 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
     const Array<double>& F = arrays.level;
     if (!density.hasData() || !mobility.hasData()) return 0;
     const CornerTable corners(g, grid);
-    const Array<double>& G = conductance(carrier, grid);
     double sum = 0;
+    if (alongX()) {
+        const int nx = g.nPoints[0];
+        const LineConductance G = lineConductance(carrier, grid);
+        const AlongX<const double> levels = pointsAlongX(F, nx), volume = cellsAlongX(g.gridVol, nx);
+        for (int x = 1; x <= g.cellLimit[0] - 1; ++x) {
+            double level = 0;
+            for (int b = 1; b <= corners.count; ++b)
+                level = std::max(level, std::abs(levels(x + corners.offset[b - 1][0])));
+            const double h = g.simGrid(x + 1, 1) - g.simGrid(x, 1);
+            sum += G(x) * std::numeric_limits<double>::epsilon() * level * volume(x) / (h * h);
+        }
+        return sum;
+    }
+    const Array<double>& G = conductance(carrier, grid);
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
         double level = 0;

@@ -127,6 +127,12 @@ class Currents {
     void makeDiscretization();
     // Deletes the discretization and releases its material grid and right-hand side.
     void dropDiscretization();
+    // True for a one-dimensional device without periodic wrap, whose per-cell and per-point loops walk the
+    // line directly, with the values, operations and order of the general walks.
+    bool alongX() const;
+    // The conductance of inner cell x of such a device for carrier 0 or 1, as conductance() forms it.
+    struct LineConductance;
+    LineConductance lineConductance(int carrier, const Grid& grid) const;
     // True for a cell of a point that takes part in recombination and generation.
     bool counts(int x, int y, int z) const;
     // Mean of a per-point box-integrated array over the corners of cell (x, y, z), as a density; the corner
@@ -144,6 +150,10 @@ class Currents {
         bool valid = false;
     };
     mutable KeptConductance keptConductance[2];
+    // What the recombination takes from the cells and materials, kept with copies of its inputs.
+    struct RatePlan;
+    std::unique_ptr<RatePlan> ratePlan_;
+    void planRecombination(const Database& database, const Structure& structure);
 };
 
 } // namespace semquill

@@ -147,11 +147,18 @@ template <class T> void Discretization<T>::searchMaterialGrid() {
     for (int p = 1; p <= nMatParam; ++p)
         paramUsed(p) = 0;
     const int ny = std::max(gridSize[1], 2), nz = std::max(gridSize[2], 2);
+    // The search ends once every parameter is found in use.
+    int found = 0;
     for (int cz = 1; cz < nz; ++cz)
         for (int cy = 1; cy < ny; ++cy)
-            for (int cx = 1; cx < gridSize[0]; ++cx)
+            for (int cx = 1; cx < gridSize[0]; ++cx) {
                 for (int p = 1; p <= nMatParam; ++p)
-                    if (std::abs(matGrid(p, cx, cy, cz)) > 0) paramUsed(p) = 1;
+                    if (paramUsed(p) == 0 && std::abs(matGrid(p, cx, cy, cz)) > 0) {
+                        paramUsed(p) = 1;
+                        ++found;
+                    }
+                if (found == nMatParam) return;
+            }
 }
 
 template <class T>
@@ -506,40 +513,54 @@ template <class T> bool Discretization<T>::refillOneDimensional() {
         const auto present = [&](int t) { return std::abs(coefficient(1, t)) > 1e-10; };
         if (!present(2) || present(1) || present(3) || present(4)) return false;
         const int nx = gridSize[0];
-        if (!termValues_.hasData()) termValues_.allocate(1, nx, 1, 1, 1, 1);
         const T coef = coefficient(1, 2);
         // Per cell the term's value for a sign of +1, formed as the walk forms it: the parameter times its
         // coefficient added to zero, times the (unit) boundary factor and the cell's geometry factor. The
         // factors +-1 and 1 scale exactly, so the walk's products are these values with their signs.
-        const auto cellTerm = [&](int cx, int sign) {
+        // With the sign -1 the product is the negated one, bit for bit.
+        const auto cellTerm = [&](int cx) {
             T total = T(0);
             total += coef * matGrid(1, cx, 1, 1);
-            return double(sign) * total * 1.0 * geomGrid(2, cx, 1, 1);
+            return 1.0 * total * 1.0 * geomGrid(2, cx, 1, 1);
         };
         // Neighbour slots: the point itself with the cells on both sides (sign -1), then the point to its
-        // right with the cell between them (sign +1); the lower side mirrors the upper one.
-        for (int j : {0, 1}) {
-            Array<T>& out = termValues_;
-            for (int x = 1; x <= nx; ++x) {
-                T sum = T(0);
-                if (j == 0) {
-                    sum += cellTerm(x - 1, -1);
-                    sum += cellTerm(x, -1);
-                } else {
-                    sum += cellTerm(x, 1);
-                }
-                out(x, 1, 1) = sum;
+        // right with the cell between them (sign +1); the lower side mirrors the upper one. The pass below
+        // carries the term of the cell left of the point from the point before.
+        const auto term = [&](int j, int x) {
+            T sum = T(0);
+            if (j == 0) {
+                sum += -cellTerm(x - 1);
+                sum += -cellTerm(x);
+            } else {
+                sum += cellTerm(x);
             }
-            const int slot = slotOf(j, 1, 1);
+            return sum;
+        };
+        for (int j : {0, 1})
             if (refreshingDirichlet_)
-                for (const auto& [k, point] : dirichletSources_[std::size_t(slot)])
-                    dirichletCoefs[std::size_t(k)] = out[point];
-            const std::vector<int>& positions = entryPositions_[std::size_t(slot)];
-            const std::vector<char>& flags = entryMirrored_[std::size_t(slot)];
-            const int last = j == 0 ? nx : nx - 1;
-            for (int x = 1; x <= last; ++x)
-                matrix.setValueAt(positions[std::size_t(x - 1)], flags[std::size_t(x - 1)],
-                                  weight(x, 1, 1, x + j, 1, 1, 1, 1) * out(x, 1, 1));
+                for (const auto& [k, point] : dirichletSources_[std::size_t(slotOf(j, 1, 1))])
+                    dirichletCoefs[std::size_t(k)] = term(j, point + 1);
+        // One pass over the points: the coupling to the right neighbour, and the diagonal with the unit
+        // entry of a Dirichlet point added as discretize adds it to the diagonal it reads back.
+        const std::vector<int>& diagonal = entryPositions_[std::size_t(slotOf(0, 1, 1))];
+        const std::vector<char>& diagonalFlags = entryMirrored_[std::size_t(slotOf(0, 1, 1))];
+        const std::vector<int>& upper = entryPositions_[std::size_t(slotOf(1, 1, 1))];
+        const std::vector<char>& upperFlags = entryMirrored_[std::size_t(slotOf(1, 1, 1))];
+        T left = cellTerm(0);
+        for (int x = 1; x <= nx; ++x) {
+            const std::size_t i = std::size_t(x - 1);
+            const T right = cellTerm(x);
+            T diagonalTerm = T(0);
+            diagonalTerm += -left;
+            diagonalTerm += -right;
+            matrix.setValueAt(diagonal[i], diagonalFlags[i],
+                              weight(x, 1, 1, x, 1, 1, 1, 1) * diagonalTerm + T(1 - dirichletGrid(x, 1, 1)));
+            if (x < nx) {
+                T upperTerm = T(0);
+                upperTerm += right;
+                matrix.setValueAt(upper[i], upperFlags[i], weight(x, 1, 1, x + 1, 1, 1, 1, 1) * upperTerm);
+            }
+            left = right;
         }
         return true;
     }
@@ -566,7 +587,8 @@ template <class T> void Discretization<T>::discretize() {
     refreshingDirichlet_ =
         kept && dirichletIndexed_ && std::ssize(dirichletIndexGrid_) == dirichletGrid.size() &&
         std::equal(dirichletIndexGrid_.begin(), dirichletIndexGrid_.end(), dirichletGrid.data());
-    if (!refillOneDimensional())
+    const bool refilled = refillOneDimensional();
+    if (!refilled)
         for (int b = 1; b <= nBlock; ++b)
             for (int a = 1; a <= nBlock; ++a) {
                 if (symmetric && a > b) continue;
@@ -583,13 +605,16 @@ template <class T> void Discretization<T>::discretize() {
     positionMode_ = PositionMode::LookUp;
     if (refreshingDirichlet_) dirichletRecorded_ = true;
     refreshingDirichlet_ = false;
-    const int N = gridSize[0] * gridSize[1] * gridSize[2];
-    if (!diagValues_.hasData()) diagValues_.allocate(0, N * nBlock - 1);
-    Array<T>& diag = diagValues_;
-    matrix.getDiag(diag);
-    for (int k = 0; k < N * nBlock; ++k)
-        diag[k] += T(1 - dirichletGrid[k % N]);
-    matrix.setDiag(diag, false);
+    // The unit diagonal entries of the Dirichlet points (the refill wrote them with its diagonal).
+    if (!refilled) {
+        const int N = gridSize[0] * gridSize[1] * gridSize[2];
+        if (!diagValues_.hasData()) diagValues_.allocate(0, N * nBlock - 1);
+        Array<T>& diag = diagValues_;
+        matrix.getDiag(diag);
+        for (int k = 0; k < N * nBlock; ++k)
+            diag[k] += T(1 - dirichletGrid[k % N]);
+        matrix.setDiag(diag, false);
+    }
     releaseLists();
 }
 
@@ -665,7 +690,7 @@ void Discretization<T>::setDirichletRhs(Array<double>& rhs,
         // A device in which no ordinary point touches a Dirichlet point has no records and a zero right-hand
         // side; only a missing recording for the current grid and operator is an error.
         bool fixed = false, ordinary = false;
-        for (int k = 0; k < dirichletGrid.size(); ++k)
+        for (int k = 0; k < dirichletGrid.size() && !(fixed && ordinary); ++k)
             (dirichletGrid[k] > 0 ? ordinary : fixed) = true;
         if (fixed && ordinary && !dirichletRecorded_)
             fatalMessage("Discretization<TYPE>::setDirichletRhs(): Dirichlet neighbor point matrix elements "

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "numerics/array.hpp"
 #include "numerics/array_definition.hpp"
@@ -21,6 +23,24 @@ struct GridNeighbors {
     static void setNearestNeighbors(Array<int>& table, int dim);
     static void setAllNeighbors(Array<int>& table, int dim);
 };
+
+// Whether the cells of a per-cell array that have a point beside them (cells 0..n in a direction in use,
+// cell 1 in one that is not; an array with components holds them before the cell indices) hold the bits
+// kept in copy; afterwards copy holds them. The storage between the first and the last of these cells
+// holds no other cell of a direction in use, so one comparison of that run serves.
+template <class T>
+bool sameCellsAsKept(const Array<T>& cells, int nDim, const int nPoints[3], std::vector<T>& copy) {
+    const int lo[3] = {0, nDim >= 2 ? 0 : 1, nDim == 3 ? 0 : 1};
+    const int hi[3] = {nPoints[0], nDim >= 2 ? nPoints[1] : 1, nDim == 3 ? nPoints[2] : 1};
+    const bool components = cells.dimensions() == 4;
+    const T* begin = components ? &cells(cells.lower(1), lo[0], lo[1], lo[2]) : &cells(lo[0], lo[1], lo[2]);
+    const T* end =
+        (components ? &cells(cells.upper(1), hi[0], hi[1], hi[2]) : &cells(hi[0], hi[1], hi[2])) + 1;
+    const std::size_t n = std::size_t(end - begin);
+    if (copy.size() == n && std::memcmp(begin, copy.data(), n * sizeof(T)) == 0) return true;
+    copy.assign(begin, end);
+    return false;
+}
 
 // The name of a boundary kind: "dirichlet", "neumann", "periodic" or "cbr".
 std::string boundaryName(int kind);

@@ -92,6 +92,35 @@ struct Bar {
 
 // With a uniform field along x every cell next to a contact carries mu n dF/dx through its face; the left
 // contact takes the current with the sign of the gradient, the right one with the opposite sign, and the
+// The cells next to the contacts are kept from one call to the next: a contact grown by one cell layer in
+// between moves them, and the currents are those of an object that meets the grown contact first.
+TEST(ContactCurrents, ContactGrownBetweenCallsMovesTheCellsNextToIt) {
+    for (const int dim : {1, 2, 3}) {
+        Bar b(dim);
+        b.fill(2e-3, 4e-3, 3.0, 0.5, [](double x) { return -0.01 * x * x; });
+        b.currents(1e-12);
+        const auto& c = b.contacts->contacts;
+        const double before[2] = {c[0]->electronCurrent, c[0]->holeCurrent};
+        const Global& g = b.d->global;
+        Array<int>& index = b.d->structure->contactIndex;
+        for (int z = 1; z <= g.cellLimit[2] - 1; ++z)
+            for (int y = 1; y <= g.cellLimit[1] - 1; ++y)
+                index(2, y, z) = index(1, y, z);
+        b.currents(1e-12);
+        Contacts fresh(&b.d->global);
+        const auto r = test_support::run_stopping([&] {
+            fresh.setup(b.d->input->contacts, *b.d->structure);
+            fresh.calcContactCurrents(b.n, b.p, b.muN, b.muP, b.efn, b.efp, 1e-12, b.d->grid);
+        });
+        ASSERT_FALSE(r.stopped) << r.out;
+        EXPECT_NE(c[0]->electronCurrent, before[0]) << dim;
+        EXPECT_NE(c[0]->holeCurrent, before[1]) << dim;
+        EXPECT_EQ(c[0]->electronCurrent, fresh.contacts[0]->electronCurrent) << dim;
+        EXPECT_EQ(c[0]->holeCurrent, fresh.contacts[0]->holeCurrent) << dim;
+        EXPECT_EQ(c[1]->electronCurrent, fresh.contacts[1]->electronCurrent) << dim;
+    }
+}
+
 // 2D and 3D bars add up the cells of their cross sections of 4 nm and 4 x 3 nm^2.
 TEST(ContactCurrents, UniformFieldGivesOhmicCurrentsOfOppositeSigns) {
     for (const int dim : {1, 2, 3}) {

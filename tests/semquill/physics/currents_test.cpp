@@ -266,36 +266,46 @@ TEST(Currents, RecombinationSumsEachCellsOwnMaterial) {
     junction.fillDensities(1e16 / Units::cm3, 1e12 / Units::cm3);
     Currents& c = *junction.currents;
     const Database& db = *database().db;
-    const Structure& structure = *junction.d->structure;
-    ASSERT_FALSE(test_support::run_stopping([&] { c.calcRecombination(db, structure); }).stopped);
+    Structure& structure = *junction.d->structure;
     const Global& g = junction.d->global;
-    const ClassicalDensity& cd = *junction.density;
-    int interfaces = 0;
-    for (int x = 2; x < junction.points(); ++x) {
-        const double inv = g.invBoxVol(x, 1, 1);
-        const double n = cd.electronDensity(x, 1, 1) * inv, p = cd.holeDensity(x, 1, 1) * inv;
-        const double N = (cd.ionizedAcceptors(x, 1, 1) + cd.ionizedDonors(x, 1, 1)) * inv;
-        double want[3] = {0, 0, 0};
-        int materials[2] = {-1, -1};
-        for (int b = 1; b <= g.nCenterNeighbors; ++b) {
-            const int cx = x + g.centerNeighbors(1, b);
-            if (junction.contacts->contactKind(cx, 1, 1) & FixedFermiLevel) continue; // a contact's cell
-            const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(cx, 1, 1))];
-            materials[b - 1] = structure.materialIndex(cx, 1, 1);
-            const double ni = cd.intrinsicDensity(cx, 1, 1), V = g.gridVol(cx, 1, 1);
-            const double floor = c.minimumDensity;
-            const RecombinationDensities d{std::max(floor, n), std::max(floor, p), ni, n * p - ni * ni};
-            want[0] += V * m.recombinationSrh(std::max(floor, N), d, 0, 0, 0);
-            want[1] += V * m.recombinationAuger(d, 0, 0, 0);
-            want[2] += V * m.recombinationRadiative(d, 0, 0, 0);
+    ClassicalDensity& cd = *junction.density;
+    const auto check = [&](int expectedInterfaces) {
+        ASSERT_FALSE(test_support::run_stopping([&] { c.calcRecombination(db, structure); }).stopped);
+        int interfaces = 0;
+        for (int x = 2; x < junction.points(); ++x) {
+            const double inv = g.invBoxVol(x, 1, 1);
+            const double n = cd.electronDensity(x, 1, 1) * inv, p = cd.holeDensity(x, 1, 1) * inv;
+            const double N = (cd.ionizedAcceptors(x, 1, 1) + cd.ionizedDonors(x, 1, 1)) * inv;
+            double want[3] = {0, 0, 0};
+            int materials[2] = {-1, -1};
+            for (int b = 1; b <= g.nCenterNeighbors; ++b) {
+                const int cx = x + g.centerNeighbors(1, b);
+                if (junction.contacts->contactKind(cx, 1, 1) & FixedFermiLevel) continue; // a contact's cell
+                const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(cx, 1, 1))];
+                materials[b - 1] = structure.materialIndex(cx, 1, 1);
+                const double ni = cd.intrinsicDensity(cx, 1, 1), V = g.gridVol(cx, 1, 1);
+                const double floor = c.minimumDensity;
+                const RecombinationDensities d{std::max(floor, n), std::max(floor, p), ni, n * p - ni * ni};
+                want[0] += V * m.recombinationSrh(std::max(floor, N), d, 0, 0, 0);
+                want[1] += V * m.recombinationAuger(d, 0, 0, 0);
+                want[2] += V * m.recombinationRadiative(d, 0, 0, 0);
+            }
+            interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
+            for (int k = 1; k <= 3; ++k) {
+                EXPECT_GT(want[k - 1], 0) << x << " " << k;
+                EXPECT_EQ(c.recombination(x, 1, 1, k), want[k - 1]) << x << " " << k;
+            }
         }
-        interfaces += materials[0] >= 0 && materials[1] >= 0 && materials[0] != materials[1];
-        for (int k = 1; k <= 3; ++k) {
-            EXPECT_GT(want[k - 1], 0) << x << " " << k;
-            EXPECT_EQ(c.recombination(x, 1, 1, k), want[k - 1]) << x << " " << k;
-        }
-    }
-    EXPECT_EQ(interfaces, 1);
+        EXPECT_EQ(interfaces, expectedInterfaces);
+    };
+    check(1);
+    // What the rates keep from the cells follows a change of the cells between two calls: the intrinsic
+    // density of the cell left of the interface, then its material.
+    const int left = junction.points() / 2 - 1;
+    cd.intrinsicDensity(left, 1, 1) *= 3;
+    check(1);
+    structure.materialIndex(left, 1, 1) = structure.materialIndex(left + 1, 1, 1);
+    check(1);
 }
 
 // The bar between contacts at equal biases with the default density floor, far above its hole density
