@@ -80,12 +80,13 @@ struct assembly {
     int adr(int a, int b, int c) const { return g::addressm(a, b, c); }
 
     // Every append is checked, so rows with periodic or copy couplings never
-    // run past the capacity.
+    // run past the capacity the input allows. The lists grow as entries come
+    // and are never filled ahead.
     void addmatrixelement(int row, int column, double value) {
         if (elementcount >= capacity) store_full();
-        rows[static_cast<std::size_t>(elementcount)] = row;
-        columns[static_cast<std::size_t>(elementcount)] = column;
-        values[static_cast<std::size_t>(elementcount)] = value;
+        rows.push_back(row);
+        columns.push_back(column);
+        values.push_back(value);
         ++elementcount;
     }
 
@@ -463,10 +464,18 @@ void poissonmatrix2d3d() {
     p::nummaelemente = s.dim == 2 ? control_numeric::poissonallocateauxiliary2d
                                   : control_numeric::poissonallocateauxiliary3d;
     s.capacity = std::max(p::nummaelemente, 0);
+    const int len = g::lengvecv;
+    const int nmp = g::num_mult_points;
     try {
-        s.rows.assign(static_cast<std::size_t>(s.capacity), 0);
-        s.columns.assign(static_cast<std::size_t>(s.capacity), 0);
-        s.values.assign(static_cast<std::size_t>(s.capacity), 0.0);
+        // Room for the upper couplings of every unknown, one periodic wrap
+        // each and the links of the copies of multiple points: a bound of
+        // what the nodes below can add, the pages untouched until used.
+        const auto expected = static_cast<std::size_t>(s.dim + 1) * static_cast<std::size_t>(len) +
+                              static_cast<std::size_t>(s.noct) * static_cast<std::size_t>(nmp);
+        const auto room = std::min(static_cast<std::size_t>(s.capacity), expected);
+        s.rows.reserve(room);
+        s.columns.reserve(room);
+        s.values.reserve(room);
     } catch (const std::bad_alloc&) {
         memorymanagement::printrequiredmemory(s.capacity, "REAL", "Allocate array matrixindices_tempM:");
         out::line("ERROR poissonmatrix: Allocation of matrixindices_tempM and");
@@ -476,8 +485,6 @@ void poissonmatrix2d3d() {
         out::line(" (for number of off-diagonal matrix elements (upper limit))");
         stop();
     }
-    const int len = g::lengvecv;
-    const int nmp = g::num_mult_points;
     p::bv.allocate({len}, 0.0);
     p::diagv.allocate({len}, 0.0);
     p::matrixposv.allocate({len}, 0);
