@@ -7,6 +7,8 @@
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/treat_profiles/mod_alloy.hpp"
 #include "interface_to_input_parser/input_block_four.hpp"
 #include "interface_to_input_parser/material_point.hpp"
 #include "store_data/polarizations.hpp"
@@ -42,11 +44,17 @@ struct point_key_hash {
     }
 };
 
+// A material without an alloy profile (function 0) has a content that no
+// position enters: the point's coordinates are looked up only otherwise.
 point_key material_key(std::string_view routine, int m) {
-    const auto c = material_point::locate_content(routine, m);
+    const int material = material_point::material_of_point(routine, m);
+    const auto& info = module_type_material_info::material_info[static_cast<std::size_t>(material - 1)];
+    const double x = info.alloy_function_number == 0
+                         ? mod_alloy::alloy_content(0, info.alloy_function_instance, {})
+                         : material_point::locate_content(routine, m).x;
     point_key k;
-    k.bits[0] = static_cast<std::uint64_t>(c.material);
-    k.bits[1] = std::bit_cast<std::uint64_t>(c.x);
+    k.bits[0] = static_cast<std::uint64_t>(material);
+    k.bits[1] = std::bit_cast<std::uint64_t>(x);
     return k;
 }
 
