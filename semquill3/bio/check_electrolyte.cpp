@@ -26,6 +26,7 @@
 #include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -803,14 +804,23 @@ void set_water_ions(double ph) {
 
 namespace {
 
-// Writes number into column col at the addresses of node (i, j, k) whose
-// octants all carry the material name (see the octant groups of gitter.hpp).
-void checkmaterial(int p, std::span<const int> materials, char kind, std::string_view name, int number,
-                   int col) {
+// Per material number (index m - 1), whether the material bears the name.
+std::vector<char> materials_named(std::string_view name) {
     const auto& info = module_type_material_info::material_info;
+    std::vector<char> named(info.size());
+    for (std::size_t m = 0; m < info.size(); ++m)
+        named[m] = info[m].material_name == name ? 1 : 0;
+    return named;
+}
+
+// Writes number into column col at the addresses of node (i, j, k) whose
+// octants all carry a material of the name, flagged per material number in
+// `name_of` (see the octant groups of gitter.hpp).
+void checkmaterial(int p, std::span<const int> materials, char kind, const std::vector<char>& name_of,
+                   int number, int col) {
     auto named = [&](int o) {
         const int m = at1(materials, o);
-        return m >= 1 && m <= static_cast<int>(info.size()) && at1(info, m).material_name == name;
+        return m >= 1 && m <= static_cast<int>(name_of.size()) && at1(name_of, m) != 0;
     };
     auto mark_group = [&](int a, std::initializer_list<int> octants) {
         for (int o : octants)
@@ -875,7 +885,13 @@ void check_electrolyte() {
     const auto zs = d >= 3 ? node_positions(g::h_3v, g::z_0, g::n_3) : std::vector<double>(1, 0.0);
     std::array<int, 8> materials{};
     const std::span<int> octants(materials.data(), static_cast<std::size_t>(1 << d));
-    for (int k = 1; k <= g::n_3; ++k)
+    const auto electrolyte = materials_named(ep::materialnameelectrolytec);
+    const auto graphene = materials_named(ep::materialnamegraphenec);
+    // Without either material no node is marked; only the check of the 1D
+    // multiple points needs the walk then.
+    const bool named = std::any_of(electrolyte.begin(), electrolyte.end(), [](char c) { return c != 0; }) ||
+                       std::any_of(graphene.begin(), graphene.end(), [](char c) { return c != 0; });
+    for (int k = 1; k <= g::n_3 && (named || d == 1); ++k)
         for (int j = 1; j <= g::n_2; ++j)
             for (int i = 1; i <= g::n_1; ++i) {
                 const std::array<double, 3> pos{at1(xs, i), d >= 2 ? at1(ys, j) : 0.0,
@@ -885,17 +901,15 @@ void check_electrolyte() {
                 structure_functions::getmaterialnumberofoctants(i, j, k, octants);
                 if (d == 1 && mp != 0 && materials[0] == materials[1])
                     stop("Error check_electrolyte: Internal error (materialV(1) == materialV(2)).");
-                checkmaterial(p, octants, kind, ep::materialnameelectrolytec, ep::numberelectrolyte, 1);
-                checkmaterial(p, octants, kind, ep::materialnamegraphenec, ep::numbergraphene, 1);
+                checkmaterial(p, octants, kind, electrolyte, ep::numberelectrolyte, 1);
+                checkmaterial(p, octants, kind, graphene, ep::numbergraphene, 1);
                 if (g::electrolyte_presentm(p, 1) != ep::numberelectrolyte) continue;
                 for (int ion = 1; ion <= t; ++ion) {
                     const auto& region = ii::region_of_ion(ion);
                     bool inside = static_cast<int>(region.size()) >= 2 * d;
                     for (int a = 1; a <= d && inside; ++a)
                         inside = at1(region, 2 * a - 1) <= at1(pos, a) && at1(pos, a) <= at1(region, 2 * a);
-                    if (inside)
-                        checkmaterial(p, octants, kind, ep::materialnameelectrolytec, ep::numberelectrolyte,
-                                      1 + ion);
+                    if (inside) checkmaterial(p, octants, kind, electrolyte, ep::numberelectrolyte, 1 + ion);
                 }
             }
     namespace ist = interfacestates;

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -78,6 +80,32 @@ bool key_of(int adr, std::string& key) {
     return true;
 }
 
+bool same_bits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Whether point adr reads, bit for bit, the values key_of gathers of point
+// `known` (itself a point with a key): the check of neighbours without
+// building and hashing a key.
+bool same_key_as(int adr, int known) {
+    const auto& e = gitter::electrolyte_presentm;
+    if (e.size() != 0 && adr <= e.extent(1) && e(adr, 1) != 0) return false;
+    const int nc = pd::num_cond_bandsv(adr), nv = pd::num_val_bandsv(adr);
+    if (nc != pd::num_cond_bandsv(known) || nv != pd::num_val_bandsv(known)) return false;
+    for (int b = 1; b <= nc; ++b)
+        if (!same_bits(pd::e_cm(b, adr), pd::e_cm(b, known)) ||
+            !same_bits(pd::n_cm(b, adr), pd::n_cm(b, known)) ||
+            !same_bits(pd::alpha_condm(b, adr), pd::alpha_condm(b, known)))
+            return false;
+    for (int b = 1; b <= nv; ++b)
+        if (!same_bits(pd::e_vm(b, adr), pd::e_vm(b, known)) ||
+            !same_bits(pd::n_vm(b, adr), pd::n_vm(b, known)) ||
+            !same_bits(pd::alpha_valm(b, adr), pd::alpha_valm(b, known)))
+            return false;
+    return same_bits(fermi_level::fermi_nv(adr), fermi_level::fermi_nv(known)) &&
+           same_bits(fermi_level::fermi_pv(adr), fermi_level::fermi_pv(known));
+}
+
 } // namespace
 
 double testintrinsicdensity(int adr, double phi) {
@@ -93,8 +121,11 @@ void getintrinsicdensity() {
     // of one material, content and temperature share them, and their search
     // runs once. A search that did not converge is not kept, so that its
     // report is printed at every point as before.
+    // Neighbouring nodes mostly share their values: a node equal to the last
+    // one with a kept result takes it without building a key.
     std::unordered_map<std::string, double> searched;
     std::string key;
+    int last = 0;
     for (int adr = 1; adr <= n; ++adr) {
         double ec_min = big, ev_max = -big;
         for (int b = 1; b <= pd::num_cond_bandsv(adr); ++b)
@@ -105,12 +136,20 @@ void getintrinsicdensity() {
             pd::intrinsicdensityv(adr) = 0.0;
             continue;
         }
+        const auto reuse = [&](double value) {
+            if (ev_max > ec_min && std::abs(ec_min - ev_max) > 1e-14) no_gap_report(adr, ec_min, ev_max);
+            pd::intrinsicdensityv(adr) = value;
+        };
+        if (last != 0 && same_key_as(adr, last)) {
+            reuse(pd::intrinsicdensityv(last));
+            continue;
+        }
         const bool shared = key_of(adr, key);
         if (shared) {
             const auto found = searched.find(key);
             if (found != searched.end()) {
-                if (ev_max > ec_min && std::abs(ec_min - ev_max) > 1e-14) no_gap_report(adr, ec_min, ev_max);
-                pd::intrinsicdensityv(adr) = found->second;
+                reuse(found->second);
+                last = adr;
                 continue;
             }
         }
@@ -131,7 +170,10 @@ void getintrinsicdensity() {
         const double el = classical(adr, phi_i, "el");
         const double hl = classical(adr, phi_i, "hl");
         pd::intrinsicdensityv(adr) = std::abs(el) * hl;
-        if (keep) searched.emplace(key, pd::intrinsicdensityv(adr));
+        if (keep) {
+            searched.emplace(key, pd::intrinsicdensityv(adr));
+            last = adr;
+        }
     }
     for (int adr = 1; adr <= n; ++adr)
         pd::intrinsicdensityv(adr) = std::sqrt(pd::intrinsicdensityv(adr));

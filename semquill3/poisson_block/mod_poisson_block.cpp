@@ -75,19 +75,22 @@ void setpoissonclusterpoints() {
     map.fill(0);
     const int noct = 1 << module_common_masks::domain_dimension;
     // The contact of an unknown: the octants of its node that own it, in
-    // ascending order; the first whose cell lies in a contact gives it.
-    for (int a = 1; a <= g::lengvecv; ++a) {
-        const auto node = structure_functions::getphysicalgridpointfrom_adr(a);
-        for (int o = 1; o <= noct; ++o) {
-            if (structure_functions::get_address(node[0], node[1], node[2], o) != a) continue;
-            const int c =
-                poisson::poisson_contact_cells.owner(g::adjoining_coordm(o, node[0], node[1], node[2]));
-            if (c != 0) {
-                map(a) = c;
-                break;
+    // ascending order; the first whose cell lies in a contact gives it. One
+    // pass over the nodes visits every unknown at its own node.
+    for (int k = 1; k <= g::n_3; ++k)
+        for (int j = 1; j <= g::n_2; ++j)
+            for (int i = 1; i <= g::n_1; ++i) {
+                const bool single = g::pointinfom(i, j, k) == 0;
+                const int a = g::addressm(i, j, k);
+                for (int o = 1; o <= noct; ++o) {
+                    const int t = single ? a : structure_functions::get_address(i, j, k, o);
+                    if (map(t) != 0) {
+                        if (single) break;
+                        continue;
+                    }
+                    map(t) = poisson::poisson_contact_cells.owner(g::adjoining_coordm(o, i, j, k));
+                }
             }
-        }
-    }
 }
 
 void calcbuiltinpotential(std::string_view cl_or_qm_c) {

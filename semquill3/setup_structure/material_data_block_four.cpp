@@ -7,11 +7,18 @@
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/define_geometry.hpp"
+#include "input_parser/region_cluster/module_type_material_info.hpp"
+#include "input_parser/treat_profiles/mod_alloy.hpp"
 #include "interface_to_input_parser/input_block_four.hpp"
+#include "interface_to_input_parser/material_point.hpp"
 #include "store_data/polarizations.hpp"
+#include "strain/strain_tensor_access.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace sq3::material_data_block_four {
 
@@ -19,6 +26,51 @@ namespace {
 
 namespace g = gitter;
 namespace sf = structure_functions;
+
+// The exact inputs of one point's polarization: material number, alloy
+// content and, for the piezoelectric one, the nine strain components, as bit
+// patterns, so that equal keys give bit-identical results.
+struct point_key {
+    std::array<std::uint64_t, 11> bits{};
+    bool operator==(const point_key&) const = default;
+};
+
+struct point_key_hash {
+    std::size_t operator()(const point_key& k) const {
+        std::uint64_t h = 1469598103934665603ULL;
+        for (const std::uint64_t b : k.bits)
+            h = (h ^ b) * 1099511628211ULL;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+// A material without an alloy profile (function 0) has a content that no
+// position enters: the point's coordinates are looked up only otherwise.
+point_key material_key(std::string_view routine, int m) {
+    const int material = material_point::material_of_point(routine, m);
+    const auto& info = module_type_material_info::material_info[static_cast<std::size_t>(material - 1)];
+    const double x = info.alloy_function_number == 0
+                         ? mod_alloy::alloy_content(0, info.alloy_function_instance, {})
+                         : material_point::locate_content(routine, m).x;
+    point_key k;
+    k.bits[0] = static_cast<std::uint64_t>(material);
+    k.bits[1] = std::bit_cast<std::uint64_t>(x);
+    return k;
+}
+
+point_key pyro_key(int m) {
+    return material_key("get_pyroelectricity", m);
+}
+
+point_key piezo_key(int m) {
+    point_key k = material_key("piezo_polarization_xyz", m);
+    const auto eps = getstraintensor_cxyz(m);
+    std::size_t b = 2;
+    for (const auto& row : eps)
+        for (const double e : row)
+            k.bits[b++] = std::bit_cast<std::uint64_t>(e);
+    return k;
+}
 
 // What the two twins differ in.
 struct polarization_kind {
@@ -28,6 +80,7 @@ struct polarization_kind {
     const char* left_note;
     const char* right_note;
     void (*query)(int, std::span<double>);
+    point_key (*key)(int); // everything query reads of a point
     bool keep_boundaries;
     array1<double>& background;
     array2<double>& interfaces;
@@ -38,14 +91,25 @@ int dimension() {
     return module_common_masks::domain_dimension;
 }
 
-// P of every material grid point, dim components each (row m - 1), asked once.
+// P of every material grid point, dim components each (row m - 1). The
+// query runs once per distinct key; a point whose key was seen before copies
+// the row of the first point with that key.
 std::vector<double> polarization_table(const polarization_kind& kind, int dim) {
     const int points = define_geometry::n_material_points;
-    std::vector<double> p(static_cast<std::size_t>(points) * static_cast<std::size_t>(dim));
-    for (int m = 1; m <= points; ++m)
-        kind.query(
-            m, std::span<double>(p).subspan(static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(dim),
-                                            static_cast<std::size_t>(dim)));
+    const auto d = static_cast<std::size_t>(dim);
+    std::vector<double> p(static_cast<std::size_t>(points) * d);
+    std::unordered_map<point_key, int, point_key_hash> first;
+    for (int m = 1; m <= points; ++m) {
+        const auto row = static_cast<std::size_t>(m - 1) * d;
+        const auto [seen, fresh] = first.try_emplace(kind.key(m), m);
+        if (fresh) {
+            kind.query(m, std::span<double>(p).subspan(row, d));
+        } else {
+            const auto from = static_cast<std::size_t>(seen->second - 1) * d;
+            std::copy_n(p.begin() + static_cast<std::ptrdiff_t>(from), d,
+                        p.begin() + static_cast<std::ptrdiff_t>(row));
+        }
+    }
     return p;
 }
 
@@ -90,6 +154,10 @@ void more_dimensional(const polarization_kind& kind, const std::vector<double>& 
     const int n_if = static_cast<int>(faces.size());
     const int octants = 1 << dim;
     kind.interfaces.allocate({n_if, g::num_mult_points});
+    // With every polarization +0 each charge below is +0 - +0 scaled by a
+    // finite area over a positive volume: the zero-filled arrays are the result.
+    if (std::all_of(p.begin(), p.end(), [](double x) { return std::bit_cast<std::uint64_t>(x) == 0; }))
+        return;
     const std::array<int, 3> last = {g::n_1, g::n_2, g::n_3};
     std::array<int, 8> mats{}, cells{};
     std::array<double, 12> area{};
@@ -148,7 +216,7 @@ void setup_pyroelectricity() {
         {"Setup  pyroelectricity:", " interface (pyro)  ", " boundary  (pyro):       ",
          " Special treatment at boundaries:  Pyroelectric polarization set to zero.  (left boundary)",
          " Special treatment at boundaries:  Pyroelectric polarization set to zero. (right boundary)",
-         input_block_four::get_pyroelectricity, control_numeric::pyrochargeatboundariesl,
+         input_block_four::get_pyroelectricity, pyro_key, control_numeric::pyrochargeatboundariesl,
          pol::background_pyrov, pol::interface_pyrov, pol::boundary_pyro1dv});
 }
 
@@ -158,7 +226,7 @@ void setup_piezoelectricity() {
         {"Setup piezoelectricity:", " interface (piezo) ", " boundary  (piezo):      ",
          " Special treatment at boundaries: Piezoelectric polarization set to zero.  (left boundary)",
          " Special treatment at boundaries: Piezoelectric polarization set to zero. (right boundary)",
-         input_block_four::get_piezoelectricity, control_numeric::piezochargeatboundariesl,
+         input_block_four::get_piezoelectricity, piezo_key, control_numeric::piezochargeatboundariesl,
          pol::background_piezov, pol::interface_piezov, pol::boundary_piezo1dv});
 }
 

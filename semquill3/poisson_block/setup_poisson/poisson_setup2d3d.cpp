@@ -7,9 +7,11 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 #include "poisson_block/setup_poisson/mod_define_poisson_clusters.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
 #include "poisson_block/setup_poisson/poisson_functions.hpp"
+#include "store_data/physical_data.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -74,18 +76,22 @@ struct assembly {
     array2<double> bndval_octm;
     int elementcount = 0;
     int capacity = 0;
-    std::vector<int> rows, columns;
-    std::vector<double> values;
+    // One record per entry, so that the symmetry check of a row reads each
+    // entry from one place.
+    struct entry {
+        int row, column;
+        double value;
+    };
+    std::vector<entry> entries;
 
     int adr(int a, int b, int c) const { return g::addressm(a, b, c); }
 
     // Every append is checked, so rows with periodic or copy couplings never
-    // run past the capacity.
+    // run past the capacity the input allows. The lists grow as entries come
+    // and are never filled ahead.
     void addmatrixelement(int row, int column, double value) {
         if (elementcount >= capacity) store_full();
-        rows[static_cast<std::size_t>(elementcount)] = row;
-        columns[static_cast<std::size_t>(elementcount)] = column;
-        values[static_cast<std::size_t>(elementcount)] = value;
+        entries.push_back({row, column, value});
         ++elementcount;
     }
 
@@ -95,14 +101,14 @@ struct assembly {
         bool present = false;
         double stored = 0.0;
         for (int e = first; e <= last; ++e) {
-            const auto u = static_cast<std::size_t>(e - 1);
-            if (rows[u] != f || columns[u] != l) continue;
+            const entry& u = entries[static_cast<std::size_t>(e - 1)];
+            if (u.row != f || u.column != l) continue;
             if (present) {
                 out::line("Error CheckForSymmetry: Matrix element multiple defined.");
                 stop();
             }
             present = true;
-            stored = values[u];
+            stored = u.value;
             // Couplings are of order eps*h (about 1e-20 in 3D): the check is relative.
             if (std::abs(stored - v) > 1e-10 * std::max(std::abs(v), std::abs(stored))) {
                 out::print({"(i,j,k)        = (", i, ",", j, ",", k, ")"});
@@ -110,7 +116,7 @@ struct assembly {
                 out::print({"koeffsum_V(" + std::to_string(which) + ")  = ", v});
                 out::print({"accuracy       = ", 1e-10});
                 out::print({"matrix element = ", stored});
-                out::print({rows[u], columns[u], f, l});
+                out::print({u.row, u.column, f, l});
                 out::line("Error CheckForSymmetry: poissonmatrix not symmetric (" +
                           std::to_string(2 * which - 1) + ").");
                 stop();
@@ -247,8 +253,12 @@ struct assembly {
     void standardcase() {
         const double hxm = g::h_1v(i - 1), hxp = g::h_1v(i);
         const double hym = g::h_2v(j - 1), hyp = g::h_2v(j);
-        const double e0 = epsilon_poisson(0, i, j, k);
-        const auto e = [](int a, int b, int c) { return epsilon_poisson(0, a, b, c); };
+        // The node's own permittivity, as epsilon_poisson(0, ...) gives it.
+        const double vacuum = mod_physical_constants::vacuum_permeability;
+        const auto e = [vacuum](int a, int b, int c) {
+            return physical_data::epsilonv(g::addressm(a, b, c)) * vacuum;
+        };
+        const double e0 = e(i, j, k);
         const double f = dim == 2 ? 4.0 : 8.0;
         double w = 1.0;
         koeffsum_v.fill(0.0);
@@ -463,10 +473,16 @@ void poissonmatrix2d3d() {
     p::nummaelemente = s.dim == 2 ? control_numeric::poissonallocateauxiliary2d
                                   : control_numeric::poissonallocateauxiliary3d;
     s.capacity = std::max(p::nummaelemente, 0);
+    const int len = g::lengvecv;
+    const int nmp = g::num_mult_points;
     try {
-        s.rows.assign(static_cast<std::size_t>(s.capacity), 0);
-        s.columns.assign(static_cast<std::size_t>(s.capacity), 0);
-        s.values.assign(static_cast<std::size_t>(s.capacity), 0.0);
+        // Room for the upper couplings of every unknown, one periodic wrap
+        // each and the links of the copies of multiple points: a bound of
+        // what the nodes below can add, the pages untouched until used.
+        const auto expected = static_cast<std::size_t>(s.dim + 1) * static_cast<std::size_t>(len) +
+                              static_cast<std::size_t>(s.noct) * static_cast<std::size_t>(nmp);
+        const auto room = std::min(static_cast<std::size_t>(s.capacity), expected);
+        s.entries.reserve(room);
     } catch (const std::bad_alloc&) {
         memorymanagement::printrequiredmemory(s.capacity, "REAL", "Allocate array matrixindices_tempM:");
         out::line("ERROR poissonmatrix: Allocation of matrixindices_tempM and");
@@ -476,8 +492,6 @@ void poissonmatrix2d3d() {
         out::line(" (for number of off-diagonal matrix elements (upper limit))");
         stop();
     }
-    const int len = g::lengvecv;
-    const int nmp = g::num_mult_points;
     p::bv.allocate({len}, 0.0);
     p::diagv.allocate({len}, 0.0);
     p::matrixposv.allocate({len}, 0);
@@ -514,10 +528,10 @@ void poissonmatrix2d3d() {
     p::matrixwertev.allocate({ne}, 0.0);
     p::matrixindicesm.allocate({ne, 2}, 0);
     for (int e = 1; e <= ne; ++e) {
-        const auto u = static_cast<std::size_t>(e - 1);
-        p::matrixwertev(e) = s.values[u];
-        p::matrixindicesm(e, 1) = s.rows[u];
-        p::matrixindicesm(e, 2) = s.columns[u];
+        const auto& u = s.entries[static_cast<std::size_t>(e - 1)];
+        p::matrixwertev(e) = u.value;
+        p::matrixindicesm(e, 1) = u.row;
+        p::matrixindicesm(e, 2) = u.column;
     }
     boundary_areas(p::ska_bnd_xm, 1);
     boundary_areas(p::ska_bnd_ym, 2);

@@ -71,6 +71,44 @@ TEST_F(Intrinsic, SharedSearchesGiveEveryPointItsOwnResult) {
         EXPECT_NE(pd::intrinsicdensityv(u), pd::intrinsicdensityv(1)) << u;
 }
 
+// Each change alone, on a node right after an unchanged one and followed
+// by another unchanged one: the reuse of a neighbour's result and the
+// look-up of a seen one must both tell the nodes apart by that one value.
+TEST_F(Intrinsic, NeighboursDifferingInOneValueKeepTheirOwnResults) {
+    using change = void (*)(int);
+    const std::vector<change> changes{
+        [](int u) { pd::e_cm(1, u) += 0.01 * q; },
+        [](int u) { pd::n_cm(1, u) *= 1.25; },
+        [](int u) { pd::alpha_condm(1, u) = 0.05; },
+        [](int u) { pd::e_vm(2, u) -= 0.02 * q; },
+        [](int u) { pd::n_vm(1, u) *= 0.8; },
+        [](int u) { pd::alpha_valm(2, u) = 0.03; },
+        [](int u) { sq3::fermi_level::fermi_nv(u) = 0.6 * q; },
+        [](int u) { sq3::fermi_level::fermi_pv(u) = 0.6 * q; },
+        [](int u) { pd::num_val_bandsv(u) = 1; },
+    };
+    const int n = 2 * static_cast<int>(changes.size()) + 1;
+    install(n, gaas_gap_ev(), 0.0, 0.7);
+    pd::alpha_condm.fill(0.02);
+    for (std::size_t c = 0; c < changes.size(); ++c)
+        changes[c](2 * static_cast<int>(c) + 2);
+    const auto r = run_captured([] { gid::getintrinsicdensity(); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    for (int u = 1; u <= n; ++u) {
+        double ev = -1e300;
+        for (int b = 1; b <= pd::num_val_bandsv(u); ++b)
+            ev = std::max(ev, pd::e_vm(b, u) / q);
+        const double phi =
+            sq3::rootfinding::rootbisection(gid::testintrinsicdensity, u, ev, pd::e_cm(1, u) / q);
+        const double el = sq3::densities::density(u, phi, 0.0, "el", 0, 0, "BothSpin", "class");
+        const double hl = sq3::densities::density(u, phi, 0.0, "hl", 0, 0, "BothSpin", "class");
+        EXPECT_EQ(pd::intrinsicdensityv(u), std::sqrt(std::abs(el) * hl)) << u;
+        if (u % 2 == 0) {
+            EXPECT_NE(pd::intrinsicdensityv(u), pd::intrinsicdensityv(1)) << u;
+        }
+    }
+}
+
 TEST_F(Intrinsic, PointsWithoutAGap) {
     // Unknown 2: valence edge 0.1 eV above the conduction edge; unknown 3:
     // both edges within 1e-14 eV, taken at E_c without bisection.

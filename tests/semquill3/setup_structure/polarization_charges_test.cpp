@@ -159,3 +159,23 @@ TEST_F(PolarizationCharges, PolarizationVaryingInsideOneMaterialGoesToTheBackgro
     for (int f = 1; f <= 4; ++f)
         EXPECT_EQ(pol::interface_piezov(f, mp), 0.0) << "face " << f;
 }
+
+// Cells whose strain alternates between two values: the second and later
+// cells of each strain take the polarization of the first one, and each
+// node still sees the difference of its own two cells.
+TEST_F(PolarizationCharges, RepeatedStrainsShareTheirPolarization) {
+    device({{3, "GaN"}}, {{grid_test::even_planes(4)}}, false);
+    sq3::module_common_masks::mask_domain_to_xyz = {3};
+    test_support::import_strain(sq3::define_geometry::n_material_points, [](int c) {
+        sq3::strain_access::tensor t{};
+        t[2][2] = c % 2 == 1 ? 0.001 : 0.003;
+        return t;
+    });
+    run(mdb4::setup_piezoelectricity);
+    const double jump = 1.27 * (0.001 - 0.003); // P(odd cell) - P(even cell)
+    const double expected[] = {0.0, jump, -jump, jump, 0.0};
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_NEAR(pol::background_piezov(sq3::gitter::addressm(i, 1, 1)) * sq3::gitter::h_1v(1),
+                    expected[i - 1], 1e-15)
+            << "node " << i;
+}
