@@ -117,12 +117,14 @@ class ChebyshevTable {
 double sommerfeld(double eta, double j, double inverseGamma) {
     constexpr double pi2 = std::numbers::pi * std::numbers::pi;
     constexpr double zeta[4] = {pi2 / 6, pi2 * pi2 / 90, pi2 * pi2 * pi2 / 945, pi2 * pi2 * pi2 * pi2 / 9450};
+    // 2^(1 - 2n), exact powers of two.
+    constexpr double halving[4] = {0.5, 0.125, 0.03125, 0.0078125};
     const double inv2 = 1 / (eta * eta);
     double sum = 1, power = 1, falling = 1;
     for (int n = 1; n <= 4; ++n) {
         falling *= (j + 1 - (2 * n - 2)) * (j + 1 - (2 * n - 1));
         power *= inv2;
-        sum += 2 * (1 - std::pow(2.0, 1 - 2 * n)) * zeta[n - 1] * falling * power;
+        sum += 2 * (1 - halving[n - 1]) * zeta[n - 1] * falling * power;
     }
     return inverseGamma * std::pow(eta, j + 1) * sum;
 }
