@@ -784,14 +784,23 @@ double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, const
         if (N != 0)
             m -= ionizedFraction(acceptorArgument(ev, acceptorEnergy(t), EFp, kT), acceptorDegeneracy(t)) * N;
     }
+    // Bands of one carrier with the same mean edge (the heavy and light holes, say) take one value.
     std::size_t b = 0;
+    int lastCarrier = -1;
+    double lastEta = 0, fd = 0;
     for (const auto& band : bandEdges->bands) {
         const double E = box.bandEdges[b] + U;
         const double w = box.bandWeights[b++];
+        const double eta = band->carrier == 0 ? (EFn - E) / kT : (E - EFp) / kT;
+        if (band->carrier != lastCarrier ||
+            std::bit_cast<std::uint64_t>(eta) != std::bit_cast<std::uint64_t>(lastEta))
+            fd = fermiDiracHalf(eta);
+        lastCarrier = band->carrier;
+        lastEta = eta;
         if (band->carrier == 0)
-            m -= w * fermiDiracHalf((EFn - E) / kT);
+            m -= w * fd;
         else
-            m += w * fermiDiracHalf((E - EFp) / kT);
+            m += w * fd;
     }
     return m * box.inverseVolume;
 }
