@@ -225,34 +225,85 @@ void ClassicalDensity::forReducedTerms(int x, int y, int z, const Array<double>&
         cell);
 }
 
-template <class Sink> void ClassicalDensity::gatheredSums(const double* v, Sink&& sink) const {
-    const FrozenTerms& f = frozen;
-    // A dopant term is its value times density times volume, a band term its weight times its value.
-    const auto dopantSum = [v](const double* a, const double* b, const int* value, int from, int to) {
-        double s = 0;
-        for (int i = from; i < to; ++i)
-            s += v[value[i]] * a[i] * b[i];
-        return s;
-    };
-    const auto bandSum = [v](const double* a, const int* value, int from, int to) {
-        double s = 0;
-        for (int i = from; i < to; ++i)
-            s += a[i] * v[value[i]];
-        return s;
-    };
-    const FrozenTerms::Sum &d = f.donors, &c = f.acceptors, &e = f.electrons, &h = f.holes;
-    const double *dA = d.a.data(), *dB = d.b.data(), *cA = c.a.data(), *cB = c.b.data(), *eA = e.a.data(),
-                 *hA = h.a.data(), *fixed = f.fixed.data();
-    const int *dV = d.value.data(), *dF = d.first.data(), *cV = c.value.data(), *cF = c.first.data(),
-              *eV = e.value.data(), *eF = e.first.data(), *hV = h.value.data(), *hF = h.first.data();
-    const int points = int(f.fixed.size());
+namespace {
+
+// The sums of C terms per point for the given number of points into out, each term value times a times b
+// for a dopant sum, a times value for a band sum, added in order from zero.
+template <bool dopant, int C>
+void termSums(const double* a, const double* b, const int* value, const double* v, int points, double* out) {
     for (int k = 0; k < points; ++k) {
-        const double ND = dopantSum(dA, dB, dV, dF[k], dF[k + 1]);
-        const double NA = dopantSum(cA, cB, cV, cF[k], cF[k + 1]);
-        const double n = bandSum(eA, eV, eF[k], eF[k + 1]);
-        const double p = bandSum(hA, hV, hF[k], hF[k + 1]);
-        sink(k, n, p, ND, NA, fixed[k]);
+        double s = 0;
+        for (int t = 0; t < C; ++t)
+            s += dopant ? v[value[t]] * a[t] * b[t] : a[t] * v[value[t]];
+        out[k] = s;
+        a += C;
+        value += C;
+        if constexpr (dopant) b += C;
     }
+}
+
+// termSums for a count known only at run time.
+template <bool dopant>
+void termSums(int C, const double* a, const double* b, const int* value, const double* v, int points,
+              double* out) {
+    for (int k = 0; k < points; ++k) {
+        double s = 0;
+        for (int t = 0; t < C; ++t)
+            s += dopant ? v[value[t]] * a[t] * b[t] : a[t] * v[value[t]];
+        out[k] = s;
+        a += C;
+        value += C;
+        if constexpr (dopant) b += C;
+    }
+}
+
+// The sum of every point from the runs of points with one count of terms: the common counts (the
+// cells and bands of one- to three-dimensional boxes) take loops of their own with the count fixed.
+template <bool dopant, class Sum> void pointSums(const Sum& sum, const double* v, double* out) {
+    const double* a = sum.a.data();
+    const double* b = dopant ? sum.b.data() : nullptr;
+    const int* value = sum.value.data();
+    for (const auto& [count, points] : sum.runs) {
+        switch (count) {
+        case 1:
+            termSums<dopant, 1>(a, b, value, v, points, out);
+            break;
+        case 2:
+            termSums<dopant, 2>(a, b, value, v, points, out);
+            break;
+        case 4:
+            termSums<dopant, 4>(a, b, value, v, points, out);
+            break;
+        case 8:
+            termSums<dopant, 8>(a, b, value, v, points, out);
+            break;
+        case 16:
+            termSums<dopant, 16>(a, b, value, v, points, out);
+            break;
+        default:
+            termSums<dopant>(count, a, b, value, v, points, out);
+        }
+        const std::size_t terms = std::size_t(count) * std::size_t(points);
+        a += terms;
+        value += terms;
+        if (dopant) b += terms;
+        out += points;
+    }
+}
+
+} // namespace
+
+template <class Sink> void ClassicalDensity::gatheredSums(const double* v, Sink&& sink) {
+    FrozenTerms& f = frozen;
+    const std::size_t P = f.fixed.size();
+    f.sums.resize(4 * P);
+    double *ND = f.sums.data(), *NA = ND + P, *n = NA + P, *p = n + P;
+    pointSums<true>(f.donors, v, ND);
+    pointSums<true>(f.acceptors, v, NA);
+    pointSums<false>(f.electrons, v, n);
+    pointSums<false>(f.holes, v, p);
+    for (std::size_t k = 0; k < P; ++k)
+        sink(int(k), n[k], p[k], ND[k], NA[k], f.fixed[k]);
 }
 
 bool ClassicalDensity::keptAt(const Array<double>& phi, const Array<double>& EFn, const Array<double>& EFp,
@@ -384,16 +435,12 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
         for (std::size_t s = 0; s < f.dopants.size(); ++s)
             dopantSlope[s] = ionizedFractionSlope(f.dopantArgument[s], f.dopantDegeneracy[s]);
         // The walk's terms in its order; a dopant's coefficient is its density times its volume.
-        const double *a = f.slopes.a.data(), *v = f.slope.data();
-        const int *value = f.slopes.value.data(), *first = f.slopes.first.data();
+        const std::size_t P = f.fixed.size();
+        f.sums.resize(4 * P);
+        pointSums<false>(f.slopes, f.slope.data(), f.sums.data());
         double* d = D.data();
-        const int points = int(f.fixed.size());
-        for (int k = 0; k < points; ++k) {
-            double sum = 0;
-            for (int i = first[k]; i < first[k + 1]; ++i)
-                sum += a[i] * v[value[i]];
-            d[k] = -factor * sum;
-        }
+        for (std::size_t k = 0; k < P; ++k)
+            d[k] = -factor * f.sums[k];
         return;
     }
     RecentValues fermi, ionized;
@@ -450,7 +497,7 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         sum->a.clear();
         sum->b.clear();
         sum->value.clear();
-        sum->first.assign(1, 0);
+        sum->runs.clear();
     }
     f.fixed.clear();
     f.bands.clear();
@@ -491,6 +538,7 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         sum.b.push_back(V);
         add(f.slopes, N * V, -1 - s);
     };
+    int counted[5] = {};
     // The walk of forCellTerms at zero potential energy: its edges are the stored ones.
     forPoints(g, [&](int x, int y, int z) {
         double fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
@@ -509,8 +557,16 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
                 add(f.slopes, weight, s);
             },
             [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
-        for (FrozenTerms::Sum* sum : sums)
-            sum->first.push_back(int(sum->value.size()));
+        // The point's count of terms extends the last run or starts a new one.
+        for (int l = 0; l < 5; ++l) {
+            FrozenTerms::Sum& sum = *sums[l];
+            const int count = int(sum.value.size()) - counted[l];
+            counted[l] = int(sum.value.size());
+            if (!sum.runs.empty() && sum.runs.back()[0] == count)
+                ++sum.runs.back()[1];
+            else
+                sum.runs.push_back({count, 1});
+        }
         f.fixed.push_back(fixed);
         f.firstBand.push_back(int(f.bands.size()));
         f.firstDopant.push_back(int(f.dopants.size()));

@@ -11,6 +11,7 @@
 // nm^-3, volumes nm^nDim.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -160,11 +161,12 @@ class ClassicalDensity : public BisectionFunction {
         // The terms of one of the charge's four sums, point after point in the walk's order, in parallel
         // lists: factors a (a dopant's density, a band's weight in density) and b (the dopant's cell
         // volume; empty in the band sums) and the index of the term's shared value. The derivative's one
-        // sum has each term's coefficient (density times volume, or the weight) in a. The terms of point k
-        // are first[k] to first[k + 1] - 1.
+        // sum has each term's coefficient (density times volume, or the weight) in a. runs: the points in
+        // order as runs of {terms per point, points}.
         struct Sum {
             std::vector<double> a, b;
-            std::vector<int> value, first;
+            std::vector<int> value;
+            std::vector<std::array<int, 2>> runs;
         };
         Sum donors, acceptors, electrons, holes, slopes;
         // The shared values of the bands and of the dopants, point after point; point k owns bands
@@ -178,6 +180,8 @@ class ClassicalDensity : public BisectionFunction {
         // takes them. keptArguments: the arguments and exponentials are those of the kept residual.
         std::vector<double> bandArgument, dopantArgument, value, slope, bandExp;
         bool keptArguments = false;
+        // The sums of every point before they are combined.
+        std::vector<double> sums;
     };
     FrozenTerms frozen;
     // The arguments of every shared value at the given potential and Fermi levels (the band edge's eta,
@@ -186,7 +190,7 @@ class ClassicalDensity : public BisectionFunction {
                            const Array<double>& holeFermi);
     // The four sums of every point from the shared values in values, each sum's terms in the walk's order:
     // sink(k, n, p, ND, NA, fixed) for the points k = 0, 1, ... in the order of forPoints.
-    template <class Sink> void gatheredSums(const double* values, Sink&& sink) const;
+    template <class Sink> void gatheredSums(const double* values, Sink&& sink);
     // The residual walk kept with keepDensities: its potential and Fermi levels; its function values stay
     // in frozen.value, from which computeDensities takes the densities at the same arguments.
     struct KeptDensities {
