@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <utility>
 
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
@@ -228,61 +229,42 @@ void ClassicalDensity::forReducedTerms(int x, int y, int z, const Array<double>&
 namespace {
 
 // The sums of C terms per point for the given number of points into out, each term value times a times b
-// for a dopant sum, a times value for a band sum, added in order from zero.
-template <bool dopant, int C>
-void termSums(const double* a, const double* b, const int* value, const double* v, int points, double* out) {
-    for (int k = 0; k < points; ++k) {
-        double s = 0;
-        for (int t = 0; t < C; ++t)
-            s += dopant ? v[value[t]] * a[t] * b[t] : a[t] * v[value[t]];
-        out[k] = s;
-        a += C;
-        value += C;
-        if constexpr (dopant) b += C;
-    }
-}
-
-// termSums for a count known only at run time.
-template <bool dopant>
+// for a dopant sum, a times value for a band sum, added in order from zero. With Fixed not 0 the count is
+// Fixed, known to the compiler.
+template <bool dopant, int Fixed>
 void termSums(int C, const double* a, const double* b, const int* value, const double* v, int points,
               double* out) {
+    const int terms = Fixed > 0 ? Fixed : C;
     for (int k = 0; k < points; ++k) {
         double s = 0;
-        for (int t = 0; t < C; ++t)
+        for (int t = 0; t < terms; ++t)
             s += dopant ? v[value[t]] * a[t] * b[t] : a[t] * v[value[t]];
         out[k] = s;
-        a += C;
-        value += C;
-        if constexpr (dopant) b += C;
+        a += terms;
+        value += terms;
+        if constexpr (dopant) b += terms;
     }
 }
 
-// The sum of every point from the runs of points with one count of terms: the common counts (the
-// cells and bands of one- to three-dimensional boxes) take loops of their own with the count fixed.
+// The counts of terms with loops of their own: the cells and bands of one- to three-dimensional boxes.
+constexpr int fixedCount(int count) {
+    return count == 1 || count == 2 || count == 4 || count == 8 || count == 16 ? count : 0;
+}
+
+using TermSums = void (*)(int, const double*, const double*, const int*, const double*, int, double*);
+
+template <bool dopant, int... counts> TermSums termSumsFor(int count, std::integer_sequence<int, counts...>) {
+    static constexpr TermSums kernels[] = {termSums<dopant, fixedCount(counts)>...};
+    return count < int(sizeof...(counts)) ? kernels[count] : termSums<dopant, 0>;
+}
+
+// The sum of every point from the runs of points with one count of terms.
 template <bool dopant, class Sum> void pointSums(const Sum& sum, const double* v, double* out) {
     const double* a = sum.a.data();
     const double* b = dopant ? sum.b.data() : nullptr;
     const int* value = sum.value.data();
     for (const auto& [count, points] : sum.runs) {
-        switch (count) {
-        case 1:
-            termSums<dopant, 1>(a, b, value, v, points, out);
-            break;
-        case 2:
-            termSums<dopant, 2>(a, b, value, v, points, out);
-            break;
-        case 4:
-            termSums<dopant, 4>(a, b, value, v, points, out);
-            break;
-        case 8:
-            termSums<dopant, 8>(a, b, value, v, points, out);
-            break;
-        case 16:
-            termSums<dopant, 16>(a, b, value, v, points, out);
-            break;
-        default:
-            termSums<dopant>(count, a, b, value, v, points, out);
-        }
+        termSumsFor<dopant>(count, std::make_integer_sequence<int, 17>())(count, a, b, value, v, points, out);
         const std::size_t terms = std::size_t(count) * std::size_t(points);
         a += terms;
         value += terms;
@@ -304,6 +286,17 @@ template <class Sink> void ClassicalDensity::gatheredSums(const double* v, Sink&
     pointSums<false>(f.holes, v, p);
     for (std::size_t k = 0; k < P; ++k)
         sink(int(k), n[k], p[k], ND[k], NA[k], f.fixed[k]);
+}
+
+void ClassicalDensity::gatheredDensities() {
+    double *nk = electronDensity.data(), *pk = holeDensity.data(), *dk = ionizedDonors.data(),
+           *ak = ionizedAcceptors.data();
+    gatheredSums(frozen.value.data(), [=](int k, double n, double p, double ND, double NA, double) {
+        nk[k] = n;
+        pk[k] = p;
+        dk[k] = ND;
+        ak[k] = NA;
+    });
 }
 
 bool ClassicalDensity::keptAt(const Array<double>& phi, const Array<double>& EFn, const Array<double>& EFp,
@@ -337,14 +330,7 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
                 r[k] = (p - n + ND - NA + fixed) * Units::e_eps0;
             });
         } else {
-            double *nk = electronDensity.data(), *pk = holeDensity.data(), *dk = ionizedDonors.data(),
-                   *ak = ionizedAcceptors.data();
-            gatheredSums(f.value.data(), [=](int k, double n, double p, double ND, double NA, double) {
-                nk[k] = n;
-                pk[k] = p;
-                dk[k] = ND;
-                ak[k] = NA;
-            });
+            gatheredDensities();
         }
         // The values of a right-hand side's walk stay for computeDensities at the same arguments.
         if (keep) {
@@ -400,14 +386,7 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
 void ClassicalDensity::computeDensities(const Array<double>& phi, const Array<double>& EFn,
                                         const Array<double>& EFp, bool quantum, bool valleys) {
     if (keptAt(phi, EFn, EFp, quantum, valleys)) {
-        double *nk = electronDensity.data(), *pk = holeDensity.data(), *dk = ionizedDonors.data(),
-               *ak = ionizedAcceptors.data();
-        gatheredSums(frozen.value.data(), [=](int k, double n, double p, double ND, double NA, double) {
-            nk[k] = n;
-            pk[k] = p;
-            dk[k] = ND;
-            ak[k] = NA;
-        });
+        gatheredDensities();
         return;
     }
     Array<double> none;

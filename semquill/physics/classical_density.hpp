@@ -191,6 +191,8 @@ class ClassicalDensity : public BisectionFunction {
     // The four sums of every point from the shared values in values, each sum's terms in the walk's order:
     // sink(k, n, p, ND, NA, fixed) for the points k = 0, 1, ... in the order of forPoints.
     template <class Sink> void gatheredSums(const double* values, Sink&& sink);
+    // The four density arrays from the charge's values of the gathered terms.
+    void gatheredDensities();
     // The residual walk kept with keepDensities: its potential and Fermi levels; its function values stay
     // in frozen.value, from which computeDensities takes the densities at the same arguments.
     struct KeptDensities {
