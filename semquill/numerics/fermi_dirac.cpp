@@ -117,12 +117,14 @@ class ChebyshevTable {
 double sommerfeld(double eta, double j, double inverseGamma) {
     constexpr double pi2 = std::numbers::pi * std::numbers::pi;
     constexpr double zeta[4] = {pi2 / 6, pi2 * pi2 / 90, pi2 * pi2 * pi2 / 945, pi2 * pi2 * pi2 * pi2 / 9450};
+    // 2^(1 - 2n), exact powers of two.
+    constexpr double halving[4] = {0.5, 0.125, 0.03125, 0.0078125};
     const double inv2 = 1 / (eta * eta);
     double sum = 1, power = 1, falling = 1;
     for (int n = 1; n <= 4; ++n) {
         falling *= (j + 1 - (2 * n - 2)) * (j + 1 - (2 * n - 1));
         power *= inv2;
-        sum += 2 * (1 - std::pow(2.0, 1 - 2 * n)) * zeta[n - 1] * falling * power;
+        sum += 2 * (1 - halving[n - 1]) * zeta[n - 1] * falling * power;
     }
     return inverseGamma * std::pow(eta, j + 1) * sum;
 }
@@ -137,16 +139,64 @@ const SeriesWeights& minusHalfWeights() {
     return weights;
 }
 
-// The series range of a block of arguments is summed with the terms in the outer loop and the arguments in
-// the inner one: every argument gets the operations of series() in the same order, so the values are the
-// same bit for bit, but the independent sums overlap instead of waiting on each other. The other ranges
-// take the one-argument form. The series' exponentials are taken from givenExps when it is not null, and
-// stored into savedExps when that is not null.
+// The series sums of m arguments, m a multiple of lanes: groups of `lanes` arguments keep their sums in
+// registers through all the terms, so the independent sums overlap instead of waiting on each other and
+// on memory. Every sum gets the operations of series() in the same order, no fused multiply-add, so the
+// values are the same bit for bit in either build of this kernel.
+template <std::size_t lanes>
+inline void seriesSums(const double* x, double* sum, std::size_t m, const SeriesWeights& weights) {
+    for (std::size_t j = 0; j < m; j += lanes) {
+        double s[lanes] = {};
+        for (int k = seriesTerms - 1; k >= 0; --k) {
+            const double w = weights.w[k];
+            for (std::size_t l = 0; l < lanes; ++l)
+                s[l] = (s[l] + w) * x[j + l];
+        }
+        for (std::size_t l = 0; l < lanes; ++l)
+            sum[j + l] = s[l];
+    }
+}
+
+constexpr std::size_t seriesLanes = 16;
+
+void narrowSeriesSums(const double* x, double* sum, std::size_t m, const SeriesWeights& weights) {
+    seriesSums<seriesLanes>(x, sum, m, weights);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same kernel for processors with 256-bit vector registers (fused multiply-add stays off).
+[[gnu::target("avx2")]] void wideSeriesSums(const double* x, double* sum, std::size_t m,
+                                            const SeriesWeights& weights) {
+    seriesSums<2 * seriesLanes>(x, sum, m, weights);
+}
+
+bool wideVectors() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+}
+constexpr std::size_t widestLanes = 2 * seriesLanes;
+#else
+constexpr std::size_t widestLanes = seriesLanes;
+#endif
+
+// The series range of a block of arguments is gathered and summed by seriesSums; the other ranges take
+// the one-argument form. The series' exponentials are taken from givenExps when it is not null, and stored
+// into savedExps when that is not null.
 void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeights& weights,
                  double (*single)(double), const double* givenExps, double* savedExps) {
-    constexpr std::size_t block = 64;
+    constexpr std::size_t block = 128;
+    static_assert(block % widestLanes == 0);
     double x[block], sum[block];
     std::size_t where[block];
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool wide = wideVectors();
+    const std::size_t lanes = wide ? 2 * seriesLanes : seriesLanes;
+#else
+    const std::size_t lanes = seriesLanes;
+#endif
     for (std::size_t start = 0; start < n; start += block) {
         const std::size_t end = std::min(n, start + block);
         std::size_t m = 0;
@@ -160,12 +210,15 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
                 out[i] = single(e);
             }
         }
-        std::fill(sum, sum + m, 0.0);
-        for (int k = seriesTerms - 1; k >= 0; --k) {
-            const double w = weights.w[k];
-            for (std::size_t j = 0; j < m; ++j)
-                sum[j] = (sum[j] + w) * x[j];
-        }
+        // The last group is filled up with zeros, whose sums are not used.
+        const std::size_t padded = (m + lanes - 1) / lanes * lanes;
+        std::fill(x + m, x + padded, 0.0);
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (wide)
+            wideSeriesSums(x, sum, padded, weights);
+        else
+#endif
+            narrowSeriesSums(x, sum, padded, weights);
         for (std::size_t j = 0; j < m; ++j)
             out[where[j]] = sum[j];
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <utility>
 
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
@@ -98,7 +99,7 @@ ClassicalDensity::~ClassicalDensity() noexcept(false) {
           &acceptorEnergy, &fixedCharge, &polarizationCharge, &deviceVolume, &electronDensity, &holeDensity,
           &ionizedDonors, &ionizedAcceptors, &intrinsicDensity})
         if (a->hasData()) a->undefine();
-    for (Array<double>* a : {&kept.n, &kept.p, &kept.ND, &kept.NA, &kept.phi, &kept.EFn, &kept.EFp})
+    for (Array<double>* a : {&kept.phi, &kept.EFn, &kept.EFp})
         if (a->hasData()) a->undefine();
     if (quantumBands.hasData()) quantumBands.undefine();
 }
@@ -225,89 +226,152 @@ void ClassicalDensity::forReducedTerms(int x, int y, int z, const Array<double>&
         cell);
 }
 
+namespace {
+
+// The sums of C terms per point for the given number of points into out, each term value times a times b
+// for a dopant sum, a times value for a band sum, added in order from zero. With Fixed not 0 the count is
+// Fixed, known to the compiler.
+template <bool dopant, int Fixed>
+void termSums(int C, const double* a, const double* b, const int* value, const double* v, int points,
+              double* out) {
+    const int terms = Fixed > 0 ? Fixed : C;
+    for (int k = 0; k < points; ++k) {
+        double s = 0;
+        for (int t = 0; t < terms; ++t)
+            s += dopant ? v[value[t]] * a[t] * b[t] : a[t] * v[value[t]];
+        out[k] = s;
+        a += terms;
+        value += terms;
+        if constexpr (dopant) b += terms;
+    }
+}
+
+// The counts of terms with loops of their own: the cells and bands of one- to three-dimensional boxes.
+constexpr int fixedCount(int count) {
+    return count == 1 || count == 2 || count == 4 || count == 8 || count == 16 ? count : 0;
+}
+
+using TermSums = void (*)(int, const double*, const double*, const int*, const double*, int, double*);
+
+template <bool dopant, int... counts> TermSums termSumsFor(int count, std::integer_sequence<int, counts...>) {
+    static constexpr TermSums kernels[] = {termSums<dopant, fixedCount(counts)>...};
+    return count < int(sizeof...(counts)) ? kernels[count] : termSums<dopant, 0>;
+}
+
+// The sum of every point from the runs of points with one count of terms.
+template <bool dopant, class Sum> void pointSums(const Sum& sum, const double* v, double* out) {
+    const double* a = sum.a.data();
+    const double* b = dopant ? sum.b.data() : nullptr;
+    const int* value = sum.value.data();
+    for (const auto& [count, points] : sum.runs) {
+        termSumsFor<dopant>(count, std::make_integer_sequence<int, 17>())(count, a, b, value, v, points, out);
+        const std::size_t terms = std::size_t(count) * std::size_t(points);
+        a += terms;
+        value += terms;
+        if (dopant) b += terms;
+        out += points;
+    }
+}
+
+} // namespace
+
+template <class Sink> void ClassicalDensity::gatheredSums(const double* v, Sink&& sink) {
+    FrozenTerms& f = frozen;
+    const std::size_t P = f.fixed.size();
+    f.sums.resize(4 * P);
+    double *ND = f.sums.data(), *NA = ND + P, *n = NA + P, *p = n + P;
+    pointSums<true>(f.donors, v, ND);
+    pointSums<true>(f.acceptors, v, NA);
+    pointSums<false>(f.electrons, v, n);
+    pointSums<false>(f.holes, v, p);
+    for (std::size_t k = 0; k < P; ++k)
+        sink(int(k), n[k], p[k], ND[k], NA[k], f.fixed[k]);
+}
+
+void ClassicalDensity::gatheredDensities() {
+    double *nk = electronDensity.data(), *pk = holeDensity.data(), *dk = ionizedDonors.data(),
+           *ak = ionizedAcceptors.data();
+    gatheredSums(frozen.value.data(), [=](int k, double n, double p, double ND, double NA, double) {
+        nk[k] = n;
+        pk[k] = p;
+        dk[k] = ND;
+        ak[k] = NA;
+    });
+}
+
+bool ClassicalDensity::keptAt(const Array<double>& phi, const Array<double>& EFn, const Array<double>& EFp,
+                              bool quantum, bool valleys) const {
+    const KeptDensities& kd = kept;
+    return kd.valid && frozenFor(quantum, valleys) && kd.quantum == quantum && kd.valleys == valleys &&
+           kd.temperature == global->temperature && sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) &&
+           sameBits(EFp, kd.EFp);
+}
+
 void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<double>& EFn,
                                      const Array<double>& EFp, Array<double>& R, bool quantum, bool valleys,
                                      bool keepDensities) {
     const Global& g = *global;
     const bool rhs = R.hasData();
-    const bool polarization = rhs && polarizationCharge.hasData();
-    const bool gathered = frozenFor(quantum, valleys);
-    // The densities of a right-hand side on gathered terms are kept for computeDensities at the same
-    // arguments.
     KeptDensities& kd = kept;
-    const bool keep = keepDensities && rhs && gathered;
     kd.valid = false;
-    if (keep)
-        for (Array<double>* a : {&kd.n, &kd.p, &kd.ND, &kd.NA, &kd.phi, &kd.EFn, &kd.EFp})
-            if (!a->hasData()) a->allocate(g.pointRange);
-    FrozenTerms& f = frozen;
-    if (gathered) {
+    if (frozenFor(quantum, valleys)) {
+        // The shared values of all points, then the sums of every point from them.
+        FrozenTerms& f = frozen;
+        const bool keep = keepDensities && rhs;
         gatheredArguments(phi, EFn, EFp);
         fermiDiracHalf(f.bandArgument.data(), f.value.data(), f.bands.size(),
                        keep ? f.bandExp.data() : nullptr);
         double* dopantValue = f.value.data() + f.bands.size();
-        for (std::size_t s = 0; s < f.dopants.size(); ++s) {
-            const SharedValue& d = f.dopants[s];
-            dopantValue[s] =
-                ionizedFraction(f.dopantArgument[s], d.kind == TermKind::donor ? donorDegeneracy(d.index)
-                                                                               : acceptorDegeneracy(d.index));
+        for (std::size_t s = 0; s < f.dopants.size(); ++s)
+            dopantValue[s] = ionizedFraction(f.dopantArgument[s], f.dopantDegeneracy[s]);
+        if (rhs) {
+            double* r = R.data();
+            gatheredSums(f.value.data(), [r](int k, double n, double p, double ND, double NA, double fixed) {
+                r[k] = (p - n + ND - NA + fixed) * Units::e_eps0;
+            });
+        } else {
+            gatheredDensities();
         }
+        // The values of a right-hand side's walk stay for computeDensities at the same arguments.
+        if (keep) {
+            for (Array<double>* a : {&kd.phi, &kd.EFn, &kd.EFp})
+                if (!a->hasData()) a->allocate(g.pointRange);
+            copyInto(phi, kd.phi);
+            copyInto(EFn, kd.EFn);
+            copyInto(EFp, kd.EFp);
+            kd.quantum = quantum;
+            kd.valleys = valleys;
+            kd.temperature = g.temperature;
+            kd.valid = true;
+            f.keptArguments = true;
+        }
+        return;
     }
+    const bool polarization = rhs && polarizationCharge.hasData();
     RecentValues fermi, ionized;
-    int k = 0;
     forPoints(g, [&](int x, int y, int z) {
         double n = 0, p = 0, ND = 0, NA = 0;
-        double fixed = 0.0;
-        if (gathered) {
-            // The cell walk's sums, each with its terms in the walk's order, from the shared values.
-            fixed = f.fixed[k];
-            const double* v = f.value.data();
-            const auto dopantSum = [k, v](const FrozenTerms::Sum& sum) {
-                double s = 0;
-                for (int i = sum.first[k]; i < sum.first[k + 1]; ++i)
-                    s += v[sum.terms[i].value] * sum.terms[i].a * sum.terms[i].b;
-                return s;
-            };
-            const auto bandSum = [k, v](const FrozenTerms::Sum& sum) {
-                double s = 0;
-                for (int i = sum.first[k]; i < sum.first[k + 1]; ++i)
-                    s += sum.terms[i].a * v[sum.terms[i].value];
-                return s;
-            };
-            ND = dopantSum(f.donors);
-            NA = dopantSum(f.acceptors);
-            n = bandSum(f.electrons);
-            p = bandSum(f.holes);
-        } else {
-            fermi.clear();
-            ionized.clear();
-            fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
-                                       g.invBoxVol(x, y, z)
-                                 : 0.0;
-            forReducedTerms(
-                x, y, z, phi, EFn, EFp, quantum, valleys,
-                [&](double u, double gd, double N, double V) {
-                    ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
-                },
-                [&](double u, double ga, double N, double V) {
-                    NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
-                },
-                [&](int carrier, double eta, double weight) {
-                    const double fd = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
-                    if (carrier == 0)
-                        n += weight * fd;
-                    else
-                        p += weight * fd;
-                },
-                [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
-        }
-        ++k;
-        if (keep) {
-            kd.n(x, y, z) = n;
-            kd.p(x, y, z) = p;
-            kd.ND(x, y, z) = ND;
-            kd.NA(x, y, z) = NA;
-        }
+        fermi.clear();
+        ionized.clear();
+        double fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
+                                          g.invBoxVol(x, y, z)
+                                    : 0.0;
+        forReducedTerms(
+            x, y, z, phi, EFn, EFp, quantum, valleys,
+            [&](double u, double gd, double N, double V) {
+                ND += ionized(u, gd, [&] { return ionizedFraction(u, gd); }) * N * V;
+            },
+            [&](double u, double ga, double N, double V) {
+                NA += ionized(u, ga, [&] { return ionizedFraction(u, ga); }) * N * V;
+            },
+            [&](int carrier, double eta, double weight) {
+                const double fd = fermi(eta, 0.0, [&] { return fermiDiracHalf(eta); });
+                if (carrier == 0)
+                    n += weight * fd;
+                else
+                    p += weight * fd;
+            },
+            [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
         if (rhs) {
             R(x, y, z) = (p - n + ND - NA + fixed) * Units::e_eps0;
         } else {
@@ -317,28 +381,12 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
             ionizedAcceptors(x, y, z) = NA;
         }
     });
-    if (keep) {
-        copyInto(phi, kd.phi);
-        copyInto(EFn, kd.EFn);
-        copyInto(EFp, kd.EFp);
-        kd.quantum = quantum;
-        kd.valleys = valleys;
-        kd.temperature = g.temperature;
-        kd.valid = true;
-        f.keptArguments = true;
-    }
 }
 
 void ClassicalDensity::computeDensities(const Array<double>& phi, const Array<double>& EFn,
                                         const Array<double>& EFp, bool quantum, bool valleys) {
-    const KeptDensities& kd = kept;
-    if (kd.valid && frozenFor(quantum, valleys) && kd.quantum == quantum && kd.valleys == valleys &&
-        kd.temperature == global->temperature && sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) &&
-        sameBits(EFp, kd.EFp)) {
-        copyInto(kd.n, electronDensity);
-        copyInto(kd.p, holeDensity);
-        copyInto(kd.ND, ionizedDonors);
-        copyInto(kd.NA, ionizedAcceptors);
+    if (keptAt(phi, EFn, EFp, quantum, valleys)) {
+        gatheredDensities();
         return;
     }
     Array<double> none;
@@ -351,52 +399,43 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
     const Global& g = *global;
     const double kT = Units::kB * g.temperature;
     const double factor = Units::e * Units::e / (kT * Units::eps0);
-    const bool gathered = frozenFor(quantum, valleys);
-    FrozenTerms& f = frozen;
-    if (gathered) {
+    if (frozenFor(quantum, valleys)) {
+        FrozenTerms& f = frozen;
         // The derivative at the kept residual's arguments (the Newton direction after a step the line
         // search took as it was tried last) takes its arguments and exponentials.
-        const KeptDensities& kd = kept;
-        if (f.keptArguments && kd.valid && kd.quantum == quantum && kd.valleys == valleys &&
-            kd.temperature == g.temperature && sameBits(phi, kd.phi) && sameBits(EFn, kd.EFn) &&
-            sameBits(EFp, kd.EFp)) {
-            fermiDiracMinusHalfFromExps(f.bandArgument.data(), f.bandExp.data(), f.value.data(),
+        if (f.keptArguments && keptAt(phi, EFn, EFp, quantum, valleys)) {
+            fermiDiracMinusHalfFromExps(f.bandArgument.data(), f.bandExp.data(), f.slope.data(),
                                         f.bands.size());
         } else {
             gatheredArguments(phi, EFn, EFp);
-            fermiDiracMinusHalf(f.bandArgument.data(), f.value.data(), f.bands.size());
+            fermiDiracMinusHalf(f.bandArgument.data(), f.slope.data(), f.bands.size());
         }
-        double* dopantValue = f.value.data() + f.bands.size();
-        for (std::size_t s = 0; s < f.dopants.size(); ++s) {
-            const SharedValue& d = f.dopants[s];
-            dopantValue[s] = ionizedFractionSlope(f.dopantArgument[s], d.kind == TermKind::donor
-                                                                           ? donorDegeneracy(d.index)
-                                                                           : acceptorDegeneracy(d.index));
-        }
+        double* dopantSlope = f.slope.data() + f.bands.size();
+        for (std::size_t s = 0; s < f.dopants.size(); ++s)
+            dopantSlope[s] = ionizedFractionSlope(f.dopantArgument[s], f.dopantDegeneracy[s]);
+        // The walk's terms in its order; a dopant's coefficient is its density times its volume.
+        const std::size_t P = f.fixed.size();
+        f.sums.resize(4 * P);
+        pointSums<false>(f.slopes, f.slope.data(), f.sums.data());
+        double* d = D.data();
+        for (std::size_t k = 0; k < P; ++k)
+            d[k] = -factor * f.sums[k];
+        return;
     }
     RecentValues fermi, ionized;
-    int k = 0;
     forPoints(g, [&](int x, int y, int z) {
         double sum = 0;
-        if (gathered) {
-            // The walk's terms in its order; a dopant's coefficient is its density times its volume.
-            const FrozenTerms::Sum& slopes = f.slopes;
-            for (int i = slopes.first[k]; i < slopes.first[k + 1]; ++i)
-                sum += slopes.terms[i].a * f.value[slopes.terms[i].value];
-        } else {
-            fermi.clear();
-            ionized.clear();
-            const auto dopant = [&](double u, double gdeg, double N, double V) {
-                sum += N * V * ionized(u, gdeg, [&] { return ionizedFractionSlope(u, gdeg); });
-            };
-            forReducedTerms(
-                x, y, z, phi, EFn, EFp, quantum, valleys, dopant, dopant,
-                [&](int, double eta, double weight) {
-                    sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
-                },
-                [](double, int, int, int) {});
-        }
-        ++k;
+        fermi.clear();
+        ionized.clear();
+        const auto dopant = [&](double u, double gdeg, double N, double V) {
+            sum += N * V * ionized(u, gdeg, [&] { return ionizedFractionSlope(u, gdeg); });
+        };
+        forReducedTerms(
+            x, y, z, phi, EFn, EFp, quantum, valleys, dopant, dopant,
+            [&](int, double eta, double weight) {
+                sum += weight * fermi(eta, 0.0, [&] { return fermiDiracMinusHalf(eta); });
+            },
+            [](double, int, int, int) {});
         D(x, y, z) = -factor * sum;
     });
 }
@@ -407,24 +446,23 @@ void ClassicalDensity::gatheredArguments(const Array<double>& phi, const Array<d
     const double kT = Units::kB * g.temperature;
     FrozenTerms& f = frozen;
     f.keptArguments = false;
-    int k = 0;
-    forPoints(g, [&](int x, int y, int z) {
-        const double U = -Units::e * phi(x, y, z);
-        const double efn = EFn(x, y, z), efp = EFp(x, y, z);
-        for (int s = f.firstBand[k]; s < f.firstBand[k + 1]; ++s) {
-            const SharedValue& b = f.bands[s];
-            const double E = b.edge + U;
-            f.bandArgument[s] = bandArgument(b.index, efn, efp, E, kT);
+    const double *ph = phi.data(), *en = EFn.data(), *ep = EFp.data();
+    const SharedValue *band = f.bands.data(), *dopant = f.dopants.data();
+    const double* energy = f.dopantEnergy.data();
+    double *eta = f.bandArgument.data(), *u = f.dopantArgument.data();
+    const int *firstBand = f.firstBand.data(), *firstDopant = f.firstDopant.data();
+    const int points = int(f.fixed.size());
+    for (int k = 0; k < points; ++k) {
+        const double U = -Units::e * ph[k];
+        const double efn = en[k], efp = ep[k];
+        for (int s = firstBand[k]; s < firstBand[k + 1]; ++s)
+            eta[s] = bandArgument(band[s].index, efn, efp, band[s].edge + U, kT);
+        for (int s = firstDopant[k]; s < firstDopant[k + 1]; ++s) {
+            const double E = dopant[s].edge + U;
+            u[s] = dopant[s].kind == TermKind::donor ? donorArgument(efn, E, energy[s], kT)
+                                                     : acceptorArgument(E, energy[s], efp, kT);
         }
-        for (int s = f.firstDopant[k]; s < f.firstDopant[k + 1]; ++s) {
-            const SharedValue& d = f.dopants[s];
-            const double E = d.edge + U;
-            f.dopantArgument[s] = d.kind == TermKind::donor
-                                      ? donorArgument(efn, E, donorEnergy(d.index), kT)
-                                      : acceptorArgument(E, acceptorEnergy(d.index), efp, kT);
-        }
-        ++k;
-    });
+    }
 }
 
 void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
@@ -435,12 +473,16 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     f.ready = false;
     FrozenTerms::Sum* sums[] = {&f.donors, &f.acceptors, &f.electrons, &f.holes, &f.slopes};
     for (FrozenTerms::Sum* sum : sums) {
-        sum->terms.clear();
-        sum->first.assign(1, 0);
+        sum->a.clear();
+        sum->b.clear();
+        sum->value.clear();
+        sum->runs.clear();
     }
     f.fixed.clear();
     f.bands.clear();
     f.dopants.clear();
+    f.dopantEnergy.clear();
+    f.dopantDegeneracy.clear();
     f.firstBand.assign(1, 0);
     f.firstDopant.assign(1, 0);
     // The index of the value that a term of the current point shares, a new one if no earlier term of
@@ -454,16 +496,28 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         list.push_back({kind, index, edge});
         return int(list.size()) - 1;
     };
+    const auto add = [](FrozenTerms::Sum& sum, double a, int value) {
+        sum.a.push_back(a);
+        sum.value.push_back(value);
+    };
     const bool polarization = polarizationCharge.hasData();
     const std::size_t points = std::size_t(g.gridSize[0]) * g.gridSize[1] * g.gridSize[2];
     f.fixed.reserve(points);
     // The dopants' values follow the bands', whose count is known at the end: until then a dopant term
     // holds -1 - its dopant value.
     const auto dopant = [&](FrozenTerms::Sum& sum, TermKind kind, int t, double N, double V, double E) {
+        const std::size_t before = f.dopants.size();
         const int s = share(f.dopants, f.firstDopant.back(), kind, t, E);
-        sum.terms.push_back({N, V, -1 - s});
-        f.slopes.terms.push_back({N * V, 0.0, -1 - s});
+        if (f.dopants.size() > before) {
+            const bool donor = kind == TermKind::donor;
+            f.dopantEnergy.push_back(donor ? donorEnergy(t) : acceptorEnergy(t));
+            f.dopantDegeneracy.push_back(donor ? donorDegeneracy(t) : acceptorDegeneracy(t));
+        }
+        add(sum, N, -1 - s);
+        sum.b.push_back(V);
+        add(f.slopes, N * V, -1 - s);
     };
+    int counted[5] = {};
     // The walk of forCellTerms at zero potential energy: its edges are the stored ones.
     forPoints(g, [&](int x, int y, int z) {
         double fixed = polarization ? polarizationCharge(x, y, z) / Units::e * deviceVolume(x, y, z) *
@@ -478,25 +532,34 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
             },
             [&](int carrier, double weight, double E) {
                 const int s = share(f.bands, f.firstBand.back(), TermKind::band, carrier, E);
-                (carrier == 0 ? f.electrons : f.holes).terms.push_back({weight, 0.0, s});
-                f.slopes.terms.push_back({weight, 0.0, s});
+                add(carrier == 0 ? f.electrons : f.holes, weight, s);
+                add(f.slopes, weight, s);
             },
             [&](double V, int cx, int cy, int cz) { fixed += V * fixedCharge(cx, cy, cz); });
-        for (FrozenTerms::Sum* sum : sums)
-            sum->first.push_back(int(sum->terms.size()));
+        // The point's count of terms extends the last run or starts a new one.
+        for (int l = 0; l < 5; ++l) {
+            FrozenTerms::Sum& sum = *sums[l];
+            const int count = int(sum.value.size()) - counted[l];
+            counted[l] = int(sum.value.size());
+            if (!sum.runs.empty() && sum.runs.back()[0] == count)
+                ++sum.runs.back()[1];
+            else
+                sum.runs.push_back({count, 1});
+        }
         f.fixed.push_back(fixed);
         f.firstBand.push_back(int(f.bands.size()));
         f.firstDopant.push_back(int(f.dopants.size()));
     });
     const int bands = int(f.bands.size());
     for (FrozenTerms::Sum* sum : sums)
-        for (Term& t : sum->terms)
-            if (t.value < 0) t.value = bands - 1 - t.value;
+        for (int& v : sum->value)
+            if (v < 0) v = bands - 1 - v;
     f.bandArgument.resize(f.bands.size());
     f.bandExp.resize(f.bands.size());
     f.keptArguments = false;
     f.dopantArgument.resize(f.dopants.size());
     f.value.resize(f.bands.size() + f.dopants.size());
+    f.slope.resize(f.bands.size() + f.dopants.size());
     f.quantum = quantum;
     f.valleys = valleys;
     f.ready = true;
@@ -756,14 +819,23 @@ double ClassicalDensity::chargeAtPoint(double phi, double EFn, double EFp, const
         if (N != 0)
             m -= ionizedFraction(acceptorArgument(ev, acceptorEnergy(t), EFp, kT), acceptorDegeneracy(t)) * N;
     }
+    // Bands of one carrier with the same mean edge (the heavy and light holes, say) take one value.
     std::size_t b = 0;
+    int lastCarrier = -1;
+    double lastEta = 0, fd = 0;
     for (const auto& band : bandEdges->bands) {
         const double E = box.bandEdges[b] + U;
         const double w = box.bandWeights[b++];
+        const double eta = band->carrier == 0 ? (EFn - E) / kT : (E - EFp) / kT;
+        if (band->carrier != lastCarrier ||
+            std::bit_cast<std::uint64_t>(eta) != std::bit_cast<std::uint64_t>(lastEta))
+            fd = fermiDiracHalf(eta);
+        lastCarrier = band->carrier;
+        lastEta = eta;
         if (band->carrier == 0)
-            m -= w * fermiDiracHalf((EFn - E) / kT);
+            m -= w * fd;
         else
-            m += w * fermiDiracHalf((E - EFp) / kT);
+            m += w * fd;
     }
     return m * box.inverseVolume;
 }

@@ -11,6 +11,7 @@
 // nm^-3, volumes nm^nDim.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -154,45 +155,55 @@ class ClassicalDensity : public BisectionFunction {
         int index;   // dopant type, or carrier (0 electrons) of a band
         double edge; // band edge without the potential energy
     };
-    // A term of one of the charge's four sums: factors a (a dopant's density, a band's weight in density)
-    // and b (the dopant's cell volume), and the index of its value. A term of the derivative's one sum has
-    // its coefficient (density times volume, or the weight) in a.
-    struct Term {
-        double a, b;
-        int value;
-    };
     struct FrozenTerms {
         bool ready = false, quantum = false, valleys = false;
         std::vector<double> fixed; // per point: the polarization part and every cell's fixed charge
-        // Each sum's terms, point after point in the walk's order: the donors of point k are
-        // donors.terms[donors.first[k]] to donors.terms[donors.first[k + 1] - 1], and so on.
+        // The terms of one of the charge's four sums, point after point in the walk's order, in parallel
+        // lists: factors a (a dopant's density, a band's weight in density) and b (the dopant's cell
+        // volume; empty in the band sums) and the index of the term's shared value. The derivative's one
+        // sum has each term's coefficient (density times volume, or the weight) in a. runs: the points in
+        // order as runs of {terms per point, points}.
         struct Sum {
-            std::vector<Term> terms;
-            std::vector<int> first;
+            std::vector<double> a, b;
+            std::vector<int> value;
+            std::vector<std::array<int, 2>> runs;
         };
         Sum donors, acceptors, electrons, holes, slopes;
         // The shared values of the bands and of the dopants, point after point; point k owns bands
-        // firstBand[k] to firstBand[k + 1] - 1, likewise for the dopants.
+        // firstBand[k] to firstBand[k + 1] - 1, likewise for the dopants, whose levels' energies and
+        // degeneracies stand beside them.
         std::vector<SharedValue> bands, dopants;
         std::vector<int> firstBand, firstDopant;
-        // One evaluation's arguments and function values of the shared values, and the exponentials of the
-        // bands' arguments where the Fermi integrals' series takes them. keptArguments: the arguments and
-        // exponentials are those of the kept densities' residual.
-        std::vector<double> bandArgument, dopantArgument, value, bandExp;
+        std::vector<double> dopantEnergy, dopantDegeneracy;
+        // One evaluation's arguments of the shared values, the charge's function values and the
+        // derivative's, and the exponentials of the bands' arguments where the Fermi integrals' series
+        // takes them. keptArguments: the arguments and exponentials are those of the kept residual.
+        std::vector<double> bandArgument, dopantArgument, value, slope, bandExp;
         bool keptArguments = false;
+        // The sums of every point before they are combined.
+        std::vector<double> sums;
     };
     FrozenTerms frozen;
     // The arguments of every shared value at the given potential and Fermi levels (the band edge's eta,
     // the dopant level's u), computed as the cell walk computes them.
     void gatheredArguments(const Array<double>& phi, const Array<double>& electronFermi,
                            const Array<double>& holeFermi);
-    // The densities of the last residual walk with a derivative, and its potential and Fermi levels.
+    // The four sums of every point from the shared values in values, each sum's terms in the walk's order:
+    // sink(k, n, p, ND, NA, fixed) for the points k = 0, 1, ... in the order of forPoints.
+    template <class Sink> void gatheredSums(const double* values, Sink&& sink);
+    // The four density arrays from the charge's values of the gathered terms.
+    void gatheredDensities();
+    // The residual walk kept with keepDensities: its potential and Fermi levels; its function values stay
+    // in frozen.value, from which computeDensities takes the densities at the same arguments.
     struct KeptDensities {
         bool valid = false, quantum = false, valleys = false;
         double temperature = 0;
-        Array<double> n, p, ND, NA, phi, EFn, EFp;
+        Array<double> phi, EFn, EFp;
     };
     KeptDensities kept;
+    // True when the kept walk was at these switches, this temperature and bit-identical arguments.
+    bool keptAt(const Array<double>& phi, const Array<double>& electronFermi, const Array<double>& holeFermi,
+                bool quantum, bool valleys) const;
     bool frozenFor(bool quantum, bool valleys) const {
         return frozen.ready && frozen.quantum == quantum && frozen.valleys == valleys;
     }

@@ -154,6 +154,34 @@ TEST(ClassicalDensity, ChargeNeutralPotentialBalancesTheBoxCharge) {
     R.undefine();
 }
 
+// The box charge takes one Fermi integral for bands of one carrier with the same edge: with the heavy and
+// light holes apart, moving the light holes' edge alone changes the charge by their own term at their own
+// argument (a value taken over from the heavy holes would leave it unchanged).
+TEST(ClassicalDensity, BoxChargeFollowsEachHoleBandEdge) {
+    auto m = setupModels(gaasDevice(20, doped(20, "0", "1e17"), twoContacts, dopants));
+    ASSERT_FALSE(m->result.stopped) << m->result.out;
+    ClassicalDensity& density = *m->density;
+    Band& light = *m->edges->bands[2];
+    ASSERT_EQ(light.carrier, 1);
+    // Holes at eta = -4 of the point's valence edge, both Fermi levels at 0.
+    const double phi = (m->edges->valenceEdge(10, 1, 1) + 4 * kT300) / Units::e;
+    const auto lightTerm = [&](const ClassicalDensity::BoxTerms& box) {
+        return box.bandWeights[2] * fermiDiracHalf((box.bandEdges[2] - Units::e * phi) / kT300) *
+               box.inverseVolume;
+    };
+    ClassicalDensity::BoxTerms together, apart;
+    density.boxTerms(together, 10, 1, 1);
+    ASSERT_EQ(together.bandEdges[1], together.bandEdges[2]);
+    const double before = density.chargeAtPoint(phi, 0, 0, 10, 1, 1);
+    for (int k = 0; k < light.edge.size(); ++k)
+        light.edge[k] -= 0.05 * Units::e;
+    density.boxTerms(apart, 10, 1, 1);
+    const double after = density.chargeAtPoint(phi, 0, 0, 10, 1, 1);
+    const double expected = lightTerm(apart) - lightTerm(together);
+    EXPECT_NEAR(after - before, expected, 1e-9 * std::abs(expected));
+    EXPECT_EQ(after, density.chargeAtPoint(phi, 0, 0, apart));
+}
+
 // The derivative against central differences of the right-hand side, over a potential ramp that takes the
 // pn mixture from holes through depletion to degenerate electrons; the right-hand side of a point depends
 // on its own potential only, so the whole array is shifted at once.
