@@ -21,6 +21,7 @@
 #include "numerical_library/timetest.hpp"
 #include "output/control_output.hpp"
 #include "output/get_control_output.hpp"
+#include "output/mod_import_data.hpp"
 #include "output/out_avs.hpp"
 #include "output/write_data1d.hpp"
 #include "store_data/physical_data.hpp"
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -66,81 +69,110 @@ struct gather_messages {
     std::string slash_in_2d; // '/' in a 2D grid
 };
 
-// Values per material grid point and band (nb columns), with the band count
-// of each point; row m holds point m.
+// Values per band (nb columns) of the material grid points whose rows were
+// computed, with the band count of each row: slot s holds one computed row,
+// and every point knows the slot of its row (1-based; 0 before the fill).
 struct point_table {
     int nb = 0;
-    std::vector<double> values; // (m - 1) * nb + (b - 1)
-    std::vector<int> counts;
+    std::vector<double> values; // (s - 1) * nb + (b - 1)
+    std::vector<int> counts;    // element s - 1
+    std::vector<int> slot_of;   // element m - 1
     void allocate(int points, int bands) {
-        nb = bands;
-        values.assign(static_cast<std::size_t>(points) * static_cast<std::size_t>(std::max(bands, 0)), 0.0);
-        counts.assign(static_cast<std::size_t>(points), 0);
+        nb = std::max(bands, 0);
+        values.clear();
+        counts.clear();
+        slot_of.assign(static_cast<std::size_t>(points), 0);
     }
-    std::span<double> row(int m) {
+    // A new zero row for point m.
+    int add(int m) {
+        counts.push_back(0);
+        values.resize(values.size() + static_cast<std::size_t>(nb), 0.0);
+        const int s = static_cast<int>(counts.size());
+        at1(slot_of, m) = s;
+        return s;
+    }
+    int slot(int m) const { return at1(slot_of, m); }
+    std::span<double> row_of_slot(int s) {
         return std::span<double>(values).subspan(
-            static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(nb), static_cast<std::size_t>(nb));
+            static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(nb), static_cast<std::size_t>(nb));
     }
-    int& count(int m) { return counts[static_cast<std::size_t>(m - 1)]; }
+    std::span<double> row(int m) { return row_of_slot(slot(m)); }
+    int& count(int m) { return at1(counts, slot(m)); }
 };
 
+// What makes two material grid points alike: material, alloy content and
+// strain tensor, compared bit for bit.
+struct point_key {
+    int material = 0;
+    double x = 0;
+    strain_access::tensor eps{};
+    bool operator==(const point_key& o) const {
+        return material == o.material && std::memcmp(&x, &o.x, sizeof x) == 0 &&
+               std::memcmp(&eps, &o.eps, sizeof eps) == 0;
+    }
+};
+
+struct point_key_hash {
+    std::size_t operator()(const point_key& k) const {
+        const auto mix = [](std::uint64_t h, std::uint64_t v) {
+            h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+            return h;
+        };
+        std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.material));
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &k.x, sizeof bits);
+        h = mix(h, bits);
+        for (const auto& row : k.eps)
+            for (const double v : row) {
+                std::memcpy(&bits, &v, sizeof bits);
+                h = mix(h, bits);
+            }
+        return static_cast<std::size_t>(h);
+    }
+};
+
+point_key key_of_point(int m) {
+    point_key k;
+    k.material = material_point::material_of_point("band_edge_setup", m);
+    k.x = mod_new_band_struc::alloy_at_point(m, k.material);
+    k.eps = getstraintensor_cxyz(m);
+    return k;
+}
+
 // Material grid points that share their material, alloy content and strain
-// tensor share their band edges, densities of states and nonparabolicities
-// (the lattice temperature is one for the whole pass): each table row is
-// computed once and copied to the points alike. A row whose computation
-// printed a line is not copied, so that every point prints it as before.
+// tensor share their band edges, densities of states, nonparabolicities and
+// dielectric constants (the lattice temperature is one for the whole pass):
+// each row is computed once and its slot shared by the points alike. A row
+// whose computation printed a line is not shared, so that every point
+// prints it as before.
 struct alike_points {
     std::vector<int> first;   // element m - 1: the first point alike to m (m itself when none)
-    std::vector<char> reused; // element m - 1: the row of m may be copied
+    std::vector<char> reused; // element m - 1: the row of m may be shared
     void find(int points) {
         first.assign(static_cast<std::size_t>(points), 0);
         reused.assign(static_cast<std::size_t>(points), 0);
-        std::unordered_map<std::string, int> seen;
-        std::string key, last_key;
-        const auto put = [&key](auto v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        std::unordered_map<point_key, int, point_key_hash> seen;
+        point_key last;
         for (int m = 1; m <= points; ++m) {
-            const auto c = material_point::locate_content("band_edge_setup", m);
-            key.clear();
-            put(c.material);
-            put(c.x);
-            put(mod_new_band_struc::alloy_at_point(m, c.material));
-            for (const auto& row : getstraintensor_cxyz(m))
-                for (const double v : row)
-                    put(v);
+            const point_key key = key_of_point(m);
             // Runs of points alike are common: a point alike to the one
             // before it takes that point's first without a look-up.
-            first[static_cast<std::size_t>(m - 1)] = m > 1 && key == last_key
-                                                         ? first[static_cast<std::size_t>(m - 2)]
-                                                         : seen.try_emplace(key, m).first->second;
-            std::swap(key, last_key);
+            at1(first, m) = m > 1 && key == last ? at1(first, m - 1) : seen.try_emplace(key, m).first->second;
+            last = key;
         }
     }
-    // The point whose row the row of m equals by construction: the first
-    // point alike to m when the row of m is a copy of its row, else m.
-    int row_class(int m) const {
-        const int f = first[static_cast<std::size_t>(m - 1)];
-        return f != m && reused[static_cast<std::size_t>(f - 1)] ? f : m;
-    }
-    // The row class shared by the first `octants` cells, 0 when they differ.
-    int common_class(const std::array<int, 8>& cells, int octants) const {
-        const int c = row_class(cells[0]);
-        for (int o = 1; o < octants; ++o)
-            if (row_class(cells[static_cast<std::size_t>(o)]) != c) return 0;
-        return c;
-    }
-    // Fills row m of `table` by compute(m) or by a copy of the row of its
-    // first alike point.
+    // Gives point m its slot in `table`: that of its first alike point when
+    // that row may be shared, else a new row filled by compute(m).
     template <class Compute> void fill(point_table& table, int m, Compute&& compute) {
-        const int f = first[static_cast<std::size_t>(m - 1)];
-        if (f != m && reused[static_cast<std::size_t>(f - 1)]) {
-            table.count(m) = table.count(f);
-            const auto from = table.row(f);
-            std::copy(from.begin(), from.end(), table.row(m).begin());
+        const int f = at1(first, m);
+        if (f != m && at1(reused, f)) {
+            at1(table.slot_of, m) = table.slot(f);
             return;
         }
+        table.add(m);
         const auto before = out::lines_written();
         compute(m);
-        reused[static_cast<std::size_t>(m - 1)] = out::lines_written() == before;
+        at1(reused, m) = out::lines_written() == before;
     }
 };
 
@@ -160,24 +192,41 @@ struct octant_table {
     }
 };
 
-// An ordinary node (no multiple point) whose octants all hold rows of one
-// class gathers the column that every such node of the class gathers: the
-// first of them computes it, the others copy it.
+// An ordinary node (no multiple point) whose octants all share one row of
+// the table gathers the column that every such node of that row gathers:
+// the first of them computes it, the others copy it.
 struct uniform_nodes {
-    std::vector<int> source; // element c - 1: the unknown of the first node of class c, 0 none yet
-    void reset(int points) { source.assign(static_cast<std::size_t>(points), 0); }
-    // The class of node (i, j, k) when it is ordinary and uniform, else 0.
-    static int class_of(int i, int j, int k, const std::array<int, 8>& cells, const alike_points& alike) {
-        if (g::pointinfom(i, j, k) != 0) return 0;
-        return alike.common_class(cells, 1 << dimension());
+    std::vector<int> source; // element s - 1: the unknown of the first node of slot s, 0 none yet
+    void reset(const point_table& table) { source.assign(table.counts.size(), 0); }
+    // The slot shared by every octant of an ordinary node (multiple point
+    // mp = 0), else 0.
+    static int slot_of(int mp, std::span<const int> cells, const point_table& table) {
+        if (mp != 0) return 0;
+        const int s = table.slot(cells[0]);
+        for (std::size_t o = 1; o < cells.size(); ++o)
+            if (table.slot(cells[o]) != s) return 0;
+        return s;
     }
-    int& of(int c) { return source[static_cast<std::size_t>(c - 1)]; }
+    int& of(int s) { return at1(source, s); }
     // Copies the column of unknown `from` to unknown `to` in the (band, unknown) table.
     static void copy(std::span<double> work, int nb, int from, int to) {
         const auto n = static_cast<std::size_t>(nb);
         const auto f = work.subspan(static_cast<std::size_t>(from - 1) * n, n);
         std::copy(f.begin(), f.end(), work.subspan(static_cast<std::size_t>(to - 1) * n, n).begin());
     }
+};
+
+// Releases an array filled in place when the fill stops part way, so that a
+// stopped set-up leaves no half-written table behind.
+template <class A> struct release_unless_kept {
+    A* held;
+    explicit release_unless_kept(A* a) : held(a) {}
+    release_unless_kept(const release_unless_kept&) = delete;
+    release_unless_kept& operator=(const release_unless_kept&) = delete;
+    ~release_unless_kept() {
+        if (held) held->deallocate();
+    }
+    void keep() { held = nullptr; }
 };
 
 // Writes into the (band, unknown) work table the gathered values of one node
@@ -256,16 +305,36 @@ void gather_node(int i, int j, int k, octant_table& oct, std::span<double> work,
     }
 }
 
-// Runs over the nodes, k outermost and i innermost, with the octant cells of each.
+// One node of the grid: its indices, its multiple point (0 for none), its
+// first unknown and the material grid points of its octants.
+struct node_ref {
+    int i = 0, j = 0, k = 0;
+    int mp = 0;
+    int adr = 0;
+    std::span<const int> cells;
+};
+
+// Runs over the nodes, k outermost and i innermost: the order of the node
+// arrays, whose elements are taken in turn.
 template <class F> void for_each_node(F&& f) {
-    std::array<int, 8> cells{};
     const int octants = 1 << dimension();
-    for (int k = 1; k <= g::n_3; ++k)
-        for (int j = 1; j <= g::n_2; ++j)
-            for (int i = 1; i <= g::n_1; ++i) {
-                sf::getmaterialgridnumofoctants(
-                    i, j, k, std::span<int>(cells.data(), static_cast<std::size_t>(octants)));
-                f(i, j, k, cells);
+    if (g::adjoining_coordm.extent(1) < octants)
+        stop("Error setup of material data: octant table too small.");
+    const auto stride = static_cast<std::size_t>(g::adjoining_coordm.extent(1));
+    const std::span<const int> cells = g::adjoining_coordm.flat();
+    const std::span<const int> points = g::pointinfom.flat();
+    const std::span<const int> addresses = g::addressm.flat();
+    node_ref node;
+    int n = 0;
+    for (node.k = 1; node.k <= g::n_3; ++node.k)
+        for (node.j = 1; node.j <= g::n_2; ++node.j)
+            for (node.i = 1; node.i <= g::n_1; ++node.i) {
+                ++n;
+                node.mp = at1(points, n);
+                node.adr = at1(addresses, n);
+                node.cells = cells.subspan(static_cast<std::size_t>(n - 1) * stride,
+                                           static_cast<std::size_t>(octants));
+                f(static_cast<const node_ref&>(node));
             }
 }
 
@@ -286,8 +355,6 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
     const int octants = 1 << dim;
 
     count_work.fill(0);
-    std::vector<double> work(
-        static_cast<std::size_t>(std::max(nb, 0)) * static_cast<std::size_t>(g::lengvecv), f);
     point_table table;
     table.allocate(points, nb);
     if (!electrons) {
@@ -304,6 +371,18 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
         });
     if (!electrons) out::line("Diagonalization finished.");
 
+    // The edges are gathered in place; edges still held from before are
+    // refused once the gathering is done, which then goes to a scratch table.
+    auto& edges = electrons ? pd::e_cm : pd::e_vm;
+    const bool held = edges.allocated();
+    std::vector<double> scratch;
+    if (held)
+        scratch.assign(static_cast<std::size_t>(std::max(nb, 0)) * static_cast<std::size_t>(g::lengvecv), f);
+    else
+        edges.allocate({nb, g::lengvecv}, f);
+    release_unless_kept<array2<double>> guard(held ? nullptr : &edges);
+    const std::span<double> work_span = held ? std::span<double>(scratch) : edges.flat();
+
     octant_table oct;
     oct.allocate(nb);
     const gather_messages msg{"error band_edge_setup: internal error",
@@ -313,19 +392,17 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
                               "Error band_edge_setup: '/' only possible for 3D."};
     std::array<std::pair<int, int>, 8> written{};
     int n_written = 0;
-    const std::span<double> work_span(work);
     uniform_nodes uniform;
-    uniform.reset(points);
-    for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
-        const int c = uniform_nodes::class_of(i, j, k, cells, alike);
-        if (c != 0 && uniform.of(c) != 0) {
-            const int adr = g::addressm(i, j, k);
-            uniform_nodes::copy(work_span, nb, uniform.of(c), adr);
-            count_work(adr) = count_work(uniform.of(c));
+    uniform.reset(table);
+    for_each_node([&](const node_ref& node) {
+        const int s = uniform_nodes::slot_of(node.mp, node.cells, table);
+        if (s != 0 && uniform.of(s) != 0) {
+            uniform_nodes::copy(work_span, nb, uniform.of(s), node.adr);
+            count_work(node.adr) = count_work(uniform.of(s));
             return;
         }
         for (int o = 1; o <= octants; ++o) {
-            const int m = cells[static_cast<std::size_t>(o - 1)];
+            const int m = at1(node.cells, o);
             const int n = table.count(m);
             oct.counts[static_cast<std::size_t>(o - 1)] = n;
             if (n > nb || n < 0) stop(msg.internal);
@@ -337,7 +414,7 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
                     out::line("Error band_edge_setup: The energy of " +
                               std::string(electrons ? "conduction" : "valence") + " band " +
                               std::to_string(b) + " is not a number at unknown " +
-                              std::to_string(sf::get_address(i, j, k, o)) + " (material " +
+                              std::to_string(sf::get_address(node.i, node.j, node.k, o)) + " (material " +
                               material_name_of_point(m) + ").");
                     stop();
                 }
@@ -345,7 +422,8 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
             }
         }
         gather_node(
-            i, j, k, oct, work_span, nb, msg, [&](int u, int n) { count_work(u) = n; }, written, n_written);
+            node.i, node.j, node.k, oct, work_span, nb, msg, [&](int u, int n) { count_work(u) = n; },
+            written, n_written);
         // Absent bands: the last band present (or the absent value); a copy
         // without bands keeps the start value.
         for (int w = 0; w < n_written; ++w) {
@@ -357,16 +435,14 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
             for (int b = n + 1; b <= nb; ++b)
                 col[static_cast<std::size_t>(b - 1)] = fill;
         }
-        if (c != 0) uniform.of(c) = g::addressm(i, j, k);
+        if (s != 0) uniform.of(s) = node.adr;
     });
 
-    auto& edges = electrons ? pd::e_cm : pd::e_vm;
-    auto& counts = electrons ? pd::num_cond_bandsv : pd::num_val_bandsv;
-    if (edges.allocated())
+    if (held)
         stop(electrons ? "Error band_edge_setup: Allocation failed. (4)"
                        : "Error band_edge_setup: Allocation failed. (5)");
-    edges.allocate({nb, g::lengvecv});
-    std::copy(work.begin(), work.end(), edges.begin());
+    guard.keep();
+    auto& counts = electrons ? pd::num_cond_bandsv : pd::num_val_bandsv;
     counts.allocate({g::lengvecv});
     std::copy(count_work.begin(), count_work.end(), counts.begin());
 }
@@ -401,11 +477,21 @@ void setup_temperature() {
 void setup_dielectricity() {
     const int dim = dimension();
     const int points = define_geometry::n_material_points;
-    // The constant of every material grid point, asked once.
+    // The constant of every material grid point, asked once per group of
+    // points alike unless the constants are imported point by point.
     std::vector<double> eps(static_cast<std::size_t>(points));
-    for (int m = 1; m <= points; ++m)
-        eps[static_cast<std::size_t>(m - 1)] = ib2::epsilon_material(m);
-    const auto of = [&](int m) { return eps[static_cast<std::size_t>(m - 1)]; };
+    if (mod_import_data::import_staticepsilon_datal) {
+        for (int m = 1; m <= points; ++m)
+            at1(eps, m) = ib2::epsilon_material(m);
+    } else {
+        alike_points alike;
+        alike.find(points);
+        for (int m = 1; m <= points; ++m) {
+            const int f = at1(alike.first, m);
+            at1(eps, m) = f == m ? ib2::epsilon_material(m) : at1(eps, f);
+        }
+    }
+    const auto of = [&](int m) { return at1(eps, m); };
     pd::epsilonv.allocate({g::lengvecv});
     if (dim == 1) {
         for (int i = 1; i <= g::n_1; ++i) {
@@ -423,20 +509,20 @@ void setup_dielectricity() {
     }
     const int octants = 1 << dim;
     const double w_all = 1.0 / octants, w_half = 2.0 / octants;
-    for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
+    const std::span<double> target = pd::epsilonv.flat();
+    for_each_node([&](const node_ref& node) {
         std::array<double, 8> e{};
         for (int o = 0; o < octants; ++o)
-            e[static_cast<std::size_t>(o)] = of(cells[static_cast<std::size_t>(o)]);
-        const int adr = g::addressm(i, j, k);
-        const int mp = g::pointinfom(i, j, k);
-        if (mp == 0) {
+            e[static_cast<std::size_t>(o)] = of(node.cells[static_cast<std::size_t>(o)]);
+        const int adr = node.adr;
+        if (node.mp == 0) {
             double sum = 0.0;
             for (int o = 0; o < octants; ++o)
                 sum += e[static_cast<std::size_t>(o)];
-            pd::epsilonv(adr) = sum * w_all;
+            at1(target, adr) = sum * w_all;
             return;
         }
-        const char kind = g::punktartcv(mp);
+        const char kind = g::punktartcv(node.mp);
         switch (kind) {
         case '/':
             if (dim == 2) stop("Error setup_dielectricity: '/' only possible for 3D.");
@@ -447,13 +533,13 @@ void setup_dielectricity() {
             std::array<double, 2> sum{};
             for (int o = 0; o < octants; ++o)
                 sum[static_cast<std::size_t>((o >> bit) & 1)] += e[static_cast<std::size_t>(o)];
-            pd::epsilonv(adr) = w_half * sum[0];
-            pd::epsilonv(adr + 1) = w_half * sum[1];
+            at1(target, adr) = w_half * sum[0];
+            at1(target, adr + 1) = w_half * sum[1];
             return;
         }
         case 'a':
             for (int o = 0; o < octants; ++o)
-                pd::epsilonv(adr + o) = e[static_cast<std::size_t>(o)];
+                at1(target, adr + o) = e[static_cast<std::size_t>(o)];
             return;
         default:
             stop("Error in setup_dielectricity: Wrong kind of multiple point provided.");
@@ -506,8 +592,6 @@ void setup_density_of_states(std::string_view mode) {
         const auto& stored_counts = electrons ? pd::num_cond_bandsv : pd::num_val_bandsv;
         if (stored_counts.size() != static_cast<std::size_t>(g::lengvecv))
             stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
-        std::vector<double> work(
-            static_cast<std::size_t>(std::max(nb, 0)) * static_cast<std::size_t>(g::lengvecv), 0.0);
         // The values of every material grid point, asked once.
         point_table table;
         table.allocate(points, nb);
@@ -526,6 +610,12 @@ void setup_density_of_states(std::string_view mode) {
                     ib2::non_parab_val(p, n, table.row(p));
                 }
             });
+        // Gathered in place, then scaled.
+        auto& target =
+            dos ? (electrons ? pd::n_cm : pd::n_vm) : (electrons ? pd::alpha_condm : pd::alpha_valm);
+        target.allocate({nb, g::lengvecv}, 0.0);
+        release_unless_kept<array2<double>> guard(&target);
+        const std::span<double> work = target.flat();
         octant_table oct;
         oct.allocate(nb);
         std::array<std::pair<int, int>, 8> written{};
@@ -539,34 +629,31 @@ void setup_density_of_states(std::string_view mode) {
             }
         };
         uniform_nodes uniform;
-        uniform.reset(points);
-        for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
-            const int c = uniform_nodes::class_of(i, j, k, cells, alike);
-            if (c != 0 && uniform.of(c) != 0) {
-                const int adr = g::addressm(i, j, k);
-                check_count(table.count(c), adr);
-                uniform_nodes::copy(work, nb, uniform.of(c), adr);
+        uniform.reset(table);
+        for_each_node([&](const node_ref& node) {
+            const int s = uniform_nodes::slot_of(node.mp, node.cells, table);
+            if (s != 0 && uniform.of(s) != 0) {
+                check_count(at1(table.counts, s), node.adr);
+                uniform_nodes::copy(work, nb, uniform.of(s), node.adr);
                 return;
             }
             for (int o = 1; o <= octants; ++o) {
-                const int m = cells[static_cast<std::size_t>(o - 1)];
+                const int m = at1(node.cells, o);
                 const int n = table.count(m);
-                check_count(n, sf::get_address(i, j, k, o));
+                check_count(n, sf::get_address(node.i, node.j, node.k, o));
                 oct.counts[static_cast<std::size_t>(o - 1)] = n;
             }
             for (int o = 1; o <= octants; ++o) {
                 const int n = oct.counts[static_cast<std::size_t>(o - 1)];
                 if (n > nb || n < 0) stop(msg.internal);
-                const auto row = table.row(cells[static_cast<std::size_t>(o - 1)]);
+                const auto row = table.row(at1(node.cells, o));
                 for (int b = 1; b <= nb; ++b)
                     oct.at(o, b) = row[static_cast<std::size_t>(b - 1)];
             }
             gather_node(
-                i, j, k, oct, work, nb, msg, [](int, int) {}, written, n_written);
-            if (c != 0) uniform.of(c) = g::addressm(i, j, k);
+                node.i, node.j, node.k, oct, work, nb, msg, [](int, int) {}, written, n_written);
+            if (s != 0) uniform.of(s) = node.adr;
         });
-        auto& target =
-            dos ? (electrons ? pd::n_cm : pd::n_vm) : (electrons ? pd::alpha_condm : pd::alpha_valm);
         if (dos) {
             const double q = abs_q();
             for (double& v : work)
@@ -577,8 +664,7 @@ void setup_density_of_states(std::string_view mode) {
             for (double& v : work)
                 v *= pd::kbt;
         }
-        target.allocate({nb, g::lengvecv});
-        std::copy(work.begin(), work.end(), target.begin());
+        guard.keep();
     }
     test_time::get_cpu_time();
 }
