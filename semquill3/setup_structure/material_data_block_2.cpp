@@ -71,34 +71,69 @@ struct gather_messages {
 
 // Values per band (nb columns) of the material grid points whose rows were
 // computed, with the band count of each row: slot s holds one computed row,
-// and every point knows the slot of its row (1-based; 0 before the fill).
+// and every point knows the slot of its row (1-based). While every row is
+// shared by its group, the slots are the groups.
 struct point_table {
     int nb = 0;
-    std::vector<double> values; // (s - 1) * nb + (b - 1)
-    std::vector<int> counts;    // element s - 1
-    std::vector<int> slot_of;   // element m - 1
-    void allocate(int points, int bands) {
-        nb = std::max(bands, 0);
-        values.clear();
-        counts.clear();
-        slot_of.assign(static_cast<std::size_t>(points), 0);
-    }
-    // A new zero row for point m.
-    int add(int m) {
+    std::vector<double> values;              // (s - 1) * nb + (b - 1)
+    std::vector<int> counts;                 // element s - 1
+    std::vector<int> own_slots;              // element m - 1, once some row is not shared
+    const std::vector<int>* slots = nullptr; // the groups' numbers or own_slots
+    bool by_group() const { return slots != &own_slots; }
+    int add() {
         counts.push_back(0);
         values.resize(values.size() + static_cast<std::size_t>(nb), 0.0);
-        const int s = static_cast<int>(counts.size());
-        at1(slot_of, m) = s;
-        return s;
+        return static_cast<int>(counts.size());
     }
-    int slot(int m) const { return at1(slot_of, m); }
+    int slot(int m) const { return at1(*slots, m); }
     std::span<double> row_of_slot(int s) {
         return std::span<double>(values).subspan(
             static_cast<std::size_t>(s - 1) * static_cast<std::size_t>(nb), static_cast<std::size_t>(nb));
     }
     std::span<double> row(int m) { return row_of_slot(slot(m)); }
-    int& count(int m) { return at1(counts, slot(m)); }
+    int count(int m) const { return at1(counts, slot(m)); }
 };
+
+// Fills `table` by compute(m, count, row) for the first point of each group
+// in turn, whose row the group shares. A row whose computation printed a line
+// is not shared: from its point on, every point that is not alike to a point
+// with a silent row computes its own, so that it prints as before.
+template <class Compute>
+void fill_table(point_table& table, const material_groups& groups, int nb, Compute&& compute) {
+    table.nb = std::max(nb, 0);
+    table.slots = &groups.group_of;
+    const int n_groups = static_cast<int>(groups.first.size());
+    int g = 1;
+    for (; g <= n_groups; ++g) {
+        const int s = table.add();
+        const auto before = out::lines_written();
+        compute(at1(groups.first, g), at1(table.counts, s), table.row_of_slot(s));
+        if (out::lines_written() != before) break;
+    }
+    if (g > n_groups) return;
+    // Points before the first point of group g belong to groups of silent
+    // rows; group g and later ones go point by point.
+    table.own_slots = groups.group_of;
+    table.slots = &table.own_slots;
+    std::vector<int> shared_slot(static_cast<std::size_t>(n_groups), 0); // 0: not shared
+    for (int h = 1; h < g; ++h)
+        at1(shared_slot, h) = h;
+    const int from = at1(groups.first, g);
+    const int points = static_cast<int>(groups.group_of.size());
+    at1(table.own_slots, from) = g;
+    for (int m = from + 1; m <= points; ++m) {
+        const int h = at1(groups.group_of, m);
+        if (at1(shared_slot, h) != 0) {
+            at1(table.own_slots, m) = at1(shared_slot, h);
+            continue;
+        }
+        const int s = table.add();
+        at1(table.own_slots, m) = s;
+        const auto before = out::lines_written();
+        compute(m, at1(table.counts, s), table.row_of_slot(s));
+        if (at1(groups.first, h) == m && out::lines_written() == before) at1(shared_slot, h) = s;
+    }
+}
 
 // What makes two material grid points alike: material, alloy content and
 // strain tensor, compared bit for bit.
@@ -139,43 +174,6 @@ point_key key_of_point(int m) {
     return k;
 }
 
-// Material grid points that share their material, alloy content and strain
-// tensor share their band edges, densities of states, nonparabolicities and
-// dielectric constants (the lattice temperature is one for the whole pass):
-// each row is computed once and its slot shared by the points alike. A row
-// whose computation printed a line is not shared, so that every point
-// prints it as before.
-struct alike_points {
-    std::vector<int> first;   // element m - 1: the first point alike to m (m itself when none)
-    std::vector<char> reused; // element m - 1: the row of m may be shared
-    void find(int points) {
-        first.assign(static_cast<std::size_t>(points), 0);
-        reused.assign(static_cast<std::size_t>(points), 0);
-        std::unordered_map<point_key, int, point_key_hash> seen;
-        point_key last;
-        for (int m = 1; m <= points; ++m) {
-            const point_key key = key_of_point(m);
-            // Runs of points alike are common: a point alike to the one
-            // before it takes that point's first without a look-up.
-            at1(first, m) = m > 1 && key == last ? at1(first, m - 1) : seen.try_emplace(key, m).first->second;
-            last = key;
-        }
-    }
-    // Gives point m its slot in `table`: that of its first alike point when
-    // that row may be shared, else a new row filled by compute(m).
-    template <class Compute> void fill(point_table& table, int m, Compute&& compute) {
-        const int f = at1(first, m);
-        if (f != m && at1(reused, f)) {
-            at1(table.slot_of, m) = table.slot(f);
-            return;
-        }
-        table.add(m);
-        const auto before = out::lines_written();
-        compute(m);
-        at1(reused, m) = out::lines_written() == before;
-    }
-};
-
 // The 2^dim octants of one node: material grid points, band counts and
 // values (octant o, band b at (o - 1) * nb + b - 1).
 struct octant_table {
@@ -192,29 +190,24 @@ struct octant_table {
     }
 };
 
-// An ordinary node (no multiple point) whose octants all share one row of
-// the table gathers the column that every such node of that row gathers:
-// the first of them computes it, the others copy it.
-struct uniform_nodes {
-    std::vector<int> source; // element s - 1: the unknown of the first node of slot s, 0 none yet
-    void reset(const point_table& table) { source.assign(table.counts.size(), 0); }
-    // The slot shared by every octant of an ordinary node (multiple point
-    // mp = 0), else 0.
-    static int slot_of(int mp, std::span<const int> cells, const point_table& table) {
-        if (mp != 0) return 0;
-        const int s = table.slot(cells[0]);
-        for (std::size_t o = 1; o < cells.size(); ++o)
-            if (table.slot(cells[o]) != s) return 0;
-        return s;
-    }
-    int& of(int s) { return at1(source, s); }
-    // Copies the column of unknown `from` to unknown `to` in the (band, unknown) table.
-    static void copy(std::span<double> work, int nb, int from, int to) {
-        const auto n = static_cast<std::size_t>(nb);
-        const auto f = work.subspan(static_cast<std::size_t>(from - 1) * n, n);
-        std::copy(f.begin(), f.end(), work.subspan(static_cast<std::size_t>(to - 1) * n, n).begin());
-    }
-};
+// The slot shared by every octant of an ordinary node (multiple point mp =
+// 0), else 0.
+int uniform_slot(int mp, std::span<const int> cells, const point_table& table) {
+    if (mp != 0) return 0;
+    const int s = table.slot(cells[0]);
+    for (std::size_t o = 1; o < cells.size(); ++o)
+        if (table.slot(cells[o]) != s) return 0;
+    return s;
+}
+
+// Copies the column of unknown `from` to unknown `to` in a (band, unknown)
+// table of nb bands; the columns are short, so element by element.
+void copy_column(std::span<double> work, std::size_t nb, int from, int to) {
+    const auto f = work.subspan(static_cast<std::size_t>(from - 1) * nb, nb);
+    const auto t = work.subspan(static_cast<std::size_t>(to - 1) * nb, nb);
+    for (std::size_t b = 1; b <= nb; ++b)
+        at1(t, b) = at1(f, b);
+}
 
 // Releases an array filled in place when the fill stops part way, so that a
 // stopped set-up leaves no half-written table behind.
@@ -309,6 +302,7 @@ void gather_node(int i, int j, int k, octant_table& oct, std::span<double> work,
 // first unknown and the material grid points of its octants.
 struct node_ref {
     int i = 0, j = 0, k = 0;
+    int n = 0; // the node's number in loop order
     int mp = 0;
     int adr = 0;
     std::span<const int> cells;
@@ -325,7 +319,7 @@ template <class F> void for_each_node(F&& f) {
     const std::span<const int> points = g::pointinfom.flat();
     const std::span<const int> addresses = g::addressm.flat();
     node_ref node;
-    int n = 0;
+    int& n = node.n;
     for (node.k = 1; node.k <= g::n_3; ++node.k)
         for (node.j = 1; node.j <= g::n_2; ++node.j)
             for (node.i = 1; node.i <= g::n_1; ++node.i) {
@@ -338,37 +332,82 @@ template <class F> void for_each_node(F&& f) {
             }
 }
 
+// Runs over the nodes in loop order and fills their columns of the (band,
+// unknown) table `work` of nb bands: an ordinary node whose octants all share
+// one row of `table` copies the column of the first such node, and
+// on_copy(to, from) is told so; every other node goes to gather(node).
+template <class OnCopy, class Gather>
+void gather_nodes(const point_table& table, const material_groups& groups, std::span<double> work, int nb,
+                  OnCopy&& on_copy, Gather&& gather) {
+    const int octants = 1 << dimension();
+    if (g::adjoining_coordm.extent(1) < octants)
+        stop("Error setup of material data: octant table too small.");
+    const auto stride = static_cast<std::size_t>(g::adjoining_coordm.extent(1));
+    const std::span<const int> cells = g::adjoining_coordm.flat();
+    const std::span<const int> points = g::pointinfom.flat();
+    const std::span<const int> addresses = g::addressm.flat();
+    const std::span<const int> node_group(groups.node_group);
+    const bool by_group = table.by_group();
+    const auto n_b = static_cast<std::size_t>(std::max(nb, 0));
+    std::vector<int> source(table.counts.size(), 0); // element s - 1: the unknown of the first node of slot s
+    node_ref node;
+    int n = 0;
+    for (int k = 1; k <= g::n_3; ++k)
+        for (int j = 1; j <= g::n_2; ++j)
+            for (int i = 1; i <= g::n_1; ++i) {
+                ++n;
+                const int mp = at1(points, n);
+                const int adr = at1(addresses, n);
+                const auto node_cells = cells.subspan(static_cast<std::size_t>(n - 1) * stride,
+                                                      static_cast<std::size_t>(octants));
+                const int s = by_group ? at1(node_group, n) : uniform_slot(mp, node_cells, table);
+                if (s != 0) {
+                    const int from = at1(source, s);
+                    if (from != 0) {
+                        copy_column(work, n_b, from, adr);
+                        on_copy(adr, from);
+                        continue;
+                    }
+                    at1(source, s) = adr;
+                }
+                node.i = i;
+                node.j = j;
+                node.k = k;
+                node.n = n;
+                node.mp = mp;
+                node.adr = adr;
+                node.cells = node_cells;
+                gather(static_cast<const node_ref&>(node));
+            }
+}
+
 std::string material_name_of_point(int m) {
     const int n = material_point::material_of_point("band_edge_setup", m);
     return module_type_material_info::material_info[static_cast<std::size_t>(n - 1)].material_name;
 }
 
 // One carrier pass of the band-edge set-up.
-void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike) {
+void band_edge_pass(bool electrons, array1<int>& count_work, const material_groups& groups) {
     const int nb = electrons ? pd::max_cond : pd::max_valence;
     const double q = abs_q();
     const double f = q * (electrons ? limits::cond_band_max : limits::val_band_max);
     const double absent = q * (electrons ? limits::e_cb : limits::e_vb);
     const double e0 = mod_input_scaling::e0;
-    const int points = define_geometry::n_material_points;
     const int dim = dimension();
     const int octants = 1 << dim;
 
     count_work.fill(0);
     point_table table;
-    table.allocate(points, nb);
     if (!electrons) {
         out::line("Diagonalize for each grid point 6x6 k.p Hamiltonian (including strain).");
         if (dim == 3) out::line("The call to valence_band could be parallelized with OpenMP.");
     }
-    std::fill(alike.reused.begin(), alike.reused.end(), 0);
-    for (int m = 1; m <= points; ++m)
-        alike.fill(table, m, [&](int p) {
-            if (electrons)
-                ib2::conduction_band(p, table.count(p), table.row(p));
-            else
-                ib2::valence_band(p, table.count(p), table.row(p));
-        });
+    fill_table(table, groups, nb, [&](int p, int& n, std::span<double> row) {
+        if (electrons)
+            ib2::conduction_band(p, n, row);
+        else
+            ib2::valence_band(p, n, row);
+    });
     if (!electrons) out::line("Diagonalization finished.");
 
     // The edges are gathered in place; edges still held from before are
@@ -392,15 +431,8 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
                               "Error band_edge_setup: '/' only possible for 3D."};
     std::array<std::pair<int, int>, 8> written{};
     int n_written = 0;
-    uniform_nodes uniform;
-    uniform.reset(table);
-    for_each_node([&](const node_ref& node) {
-        const int s = uniform_nodes::slot_of(node.mp, node.cells, table);
-        if (s != 0 && uniform.of(s) != 0) {
-            uniform_nodes::copy(work_span, nb, uniform.of(s), node.adr);
-            count_work(node.adr) = count_work(uniform.of(s));
-            return;
-        }
+    const auto on_copy = [&](int to, int from) { count_work(to) = count_work(from); };
+    gather_nodes(table, groups, work_span, nb, on_copy, [&](const node_ref& node) {
         for (int o = 1; o <= octants; ++o) {
             const int m = at1(node.cells, o);
             const int n = table.count(m);
@@ -435,7 +467,6 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
             for (int b = n + 1; b <= nb; ++b)
                 col[static_cast<std::size_t>(b - 1)] = fill;
         }
-        if (s != 0) uniform.of(s) = node.adr;
     });
 
     if (held)
@@ -448,6 +479,38 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
 }
 
 } // namespace
+
+material_groups find_material_groups() {
+    material_groups groups;
+    const int points = define_geometry::n_material_points;
+    groups.group_of.assign(static_cast<std::size_t>(std::max(points, 0)), 0);
+    std::unordered_map<point_key, int, point_key_hash> seen;
+    point_key last;
+    for (int m = 1; m <= points; ++m) {
+        const point_key key = key_of_point(m);
+        // Runs of points alike are common: a point alike to the one before
+        // it takes that point's group without a look-up.
+        int g = m > 1 && key == last ? at1(groups.group_of, m - 1) : 0;
+        if (g == 0) {
+            const auto [at, added] = seen.try_emplace(key, static_cast<int>(groups.first.size()) + 1);
+            if (added) groups.first.push_back(m);
+            g = at->second;
+        }
+        at1(groups.group_of, m) = g;
+        last = key;
+    }
+    groups.node_group.assign(static_cast<std::size_t>(g::n_1) * static_cast<std::size_t>(g::n_2) *
+                                 static_cast<std::size_t>(g::n_3),
+                             0);
+    for_each_node([&](const node_ref& node) {
+        if (node.mp != 0) return;
+        const int h = at1(groups.group_of, node.cells[0]);
+        for (std::size_t o = 1; o < node.cells.size(); ++o)
+            if (at1(groups.group_of, node.cells[o]) != h) return;
+        at1(groups.node_group, node.n) = h;
+    });
+    return groups;
+}
 
 void setup_temperature() {
     namespace pc = mod_physical_constants;
@@ -475,23 +538,24 @@ void setup_temperature() {
 }
 
 void setup_dielectricity() {
+    setup_dielectricity(find_material_groups());
+}
+
+void setup_dielectricity(const material_groups& groups) {
     const int dim = dimension();
     const int points = define_geometry::n_material_points;
-    // The constant of every material grid point, asked once per group of
-    // points alike unless the constants are imported point by point.
-    std::vector<double> eps(static_cast<std::size_t>(points));
-    if (mod_import_data::import_staticepsilon_datal) {
+    // The constant of every material grid point: asked once per group unless
+    // the constants are imported point by point.
+    const bool imported = mod_import_data::import_staticepsilon_datal;
+    std::vector<double> eps(imported ? static_cast<std::size_t>(points) : groups.first.size());
+    if (imported) {
         for (int m = 1; m <= points; ++m)
             at1(eps, m) = ib2::epsilon_material(m);
     } else {
-        alike_points alike;
-        alike.find(points);
-        for (int m = 1; m <= points; ++m) {
-            const int f = at1(alike.first, m);
-            at1(eps, m) = f == m ? ib2::epsilon_material(m) : at1(eps, f);
-        }
+        for (int g = 1; g <= static_cast<int>(groups.first.size()); ++g)
+            at1(eps, g) = ib2::epsilon_material(at1(groups.first, g));
     }
-    const auto of = [&](int m) { return at1(eps, m); };
+    const auto of = [&](int m) { return imported ? at1(eps, m) : at1(eps, at1(groups.group_of, m)); };
     pd::epsilonv.allocate({g::lengvecv});
     if (dim == 1) {
         for (int i = 1; i <= g::n_1; ++i) {
@@ -510,7 +574,16 @@ void setup_dielectricity() {
     const int octants = 1 << dim;
     const double w_all = 1.0 / octants, w_half = 2.0 / octants;
     const std::span<double> target = pd::epsilonv.flat();
+    // An ordinary node with all its octants in one group takes the mean of
+    // the first such node of its group.
+    std::vector<double> group_mean(imported ? 0 : groups.first.size());
+    std::vector<char> group_done(group_mean.size(), 0);
     for_each_node([&](const node_ref& node) {
+        const int h = imported ? 0 : at1(groups.node_group, node.n);
+        if (h != 0 && at1(group_done, h)) {
+            at1(target, node.adr) = at1(group_mean, h);
+            return;
+        }
         std::array<double, 8> e{};
         for (int o = 0; o < octants; ++o)
             e[static_cast<std::size_t>(o)] = of(node.cells[static_cast<std::size_t>(o)]);
@@ -520,6 +593,10 @@ void setup_dielectricity() {
             for (int o = 0; o < octants; ++o)
                 sum += e[static_cast<std::size_t>(o)];
             at1(target, adr) = sum * w_all;
+            if (h != 0) {
+                at1(group_mean, h) = sum * w_all;
+                at1(group_done, h) = 1;
+            }
             return;
         }
         const char kind = g::punktartcv(node.mp);
@@ -548,13 +625,15 @@ void setup_dielectricity() {
 }
 
 void setup_bandedge() {
+    setup_bandedge(find_material_groups());
+}
+
+void setup_bandedge(const material_groups& groups) {
     test_time::initialize_cpu_time();
     ib2::get_maxval_bands(pd::max_cond, pd::max_valence);
     array1<int> count_work({g::lengvecv});
-    alike_points alike;
-    alike.find(define_geometry::n_material_points);
-    band_edge_pass(true, count_work, alike);
-    band_edge_pass(false, count_work, alike);
+    band_edge_pass(true, count_work, groups);
+    band_edge_pass(false, count_work, groups);
     test_time::get_cpu_time();
 }
 
@@ -571,6 +650,10 @@ void deallocatebandedgesetup() {
 }
 
 void setup_density_of_states(std::string_view mode) {
+    setup_density_of_states(mode, find_material_groups());
+}
+
+void setup_density_of_states(std::string_view mode, const material_groups& groups) {
     while (!mode.empty() && mode.back() == ' ')
         mode.remove_suffix(1);
     const bool dos = mode == "DOS";
@@ -578,15 +661,12 @@ void setup_density_of_states(std::string_view mode) {
     test_time::initialize_cpu_time();
     const int dim = dimension();
     const int octants = 1 << dim;
-    const int points = define_geometry::n_material_points;
     const gather_messages msg{
         "error Setup_DensityOfStates: internal error",
         "error Setup_DensityOfStates: different number of bands for the same material",
         "Error Setup_DensityOfStates: Same material kind must have same number of bands.",
         "error Setup_DensityOfStates : punktartCV ill-defined",
         "Error Setup_DensityOfStates: '/' only possible for 3D."};
-    alike_points alike;
-    alike.find(points);
     for (const bool electrons : {true, false}) {
         const int nb = electrons ? pd::max_cond : pd::max_valence;
         const auto& stored_counts = electrons ? pd::num_cond_bandsv : pd::num_val_bandsv;
@@ -594,22 +674,18 @@ void setup_density_of_states(std::string_view mode) {
             stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
         // The values of every material grid point, asked once.
         point_table table;
-        table.allocate(points, nb);
-        std::fill(alike.reused.begin(), alike.reused.end(), 0);
-        for (int m = 1; m <= points; ++m)
-            alike.fill(table, m, [&](int p) {
-                int& n = table.count(p);
-                if (electrons && dos) {
-                    ib2::density_of_state_cond(p, n, table.row(p));
-                } else if (electrons) {
-                    ib2::non_parab_cond(p, n, table.row(p));
-                } else if (dos) {
-                    ib2::non_parab_val(p, n, table.row(p)); // the count only
-                    ib2::density_of_state_val(p, n, table.row(p));
-                } else {
-                    ib2::non_parab_val(p, n, table.row(p));
-                }
-            });
+        fill_table(table, groups, nb, [&](int p, int& n, std::span<double> row) {
+            if (electrons && dos) {
+                ib2::density_of_state_cond(p, n, row);
+            } else if (electrons) {
+                ib2::non_parab_cond(p, n, row);
+            } else if (dos) {
+                ib2::non_parab_val(p, n, row); // the count only
+                ib2::density_of_state_val(p, n, row);
+            } else {
+                ib2::non_parab_val(p, n, row);
+            }
+        });
         // Gathered in place, then scaled.
         auto& target =
             dos ? (electrons ? pd::n_cm : pd::n_vm) : (electrons ? pd::alpha_condm : pd::alpha_valm);
@@ -620,23 +696,21 @@ void setup_density_of_states(std::string_view mode) {
         oct.allocate(nb);
         std::array<std::pair<int, int>, 8> written{};
         int n_written = 0;
-        const auto check_count = [&](int n, int u) {
-            if (n != stored_counts(u)) {
-                // The valence densities of states take the stored count,
-                // which the material must have.
-                if (!electrons && dos) stop("Error density_of_state_val: Internal error.");
-                stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
-            }
+        const auto mismatch = [&] {
+            // The valence densities of states take the stored count, which
+            // the material must have.
+            if (!electrons && dos) stop("Error density_of_state_val: Internal error.");
+            stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
         };
-        uniform_nodes uniform;
-        uniform.reset(table);
-        for_each_node([&](const node_ref& node) {
-            const int s = uniform_nodes::slot_of(node.mp, node.cells, table);
-            if (s != 0 && uniform.of(s) != 0) {
-                check_count(at1(table.counts, s), node.adr);
-                uniform_nodes::copy(work, nb, uniform.of(s), node.adr);
-                return;
-            }
+        const auto check_count = [&](int n, int u) {
+            if (n != stored_counts(u)) mismatch();
+        };
+        // A copied column has the band count of its source node, which that
+        // node checked against its stored count.
+        const auto on_copy = [&](int to, int from) {
+            if (stored_counts(to) != stored_counts(from)) mismatch();
+        };
+        gather_nodes(table, groups, work, nb, on_copy, [&](const node_ref& node) {
             for (int o = 1; o <= octants; ++o) {
                 const int m = at1(node.cells, o);
                 const int n = table.count(m);
@@ -652,7 +726,6 @@ void setup_density_of_states(std::string_view mode) {
             }
             gather_node(
                 node.i, node.j, node.k, oct, work, nb, msg, [](int, int) {}, written, n_written);
-            if (s != 0) uniform.of(s) = node.adr;
         });
         if (dos) {
             const double q = abs_q();
@@ -670,11 +743,19 @@ void setup_density_of_states(std::string_view mode) {
 }
 
 void setup_nonparabolicities() {
-    setup_density_of_states("nonparabolicity");
+    setup_nonparabolicities(find_material_groups());
+}
+
+void setup_nonparabolicities(const material_groups& groups) {
+    setup_density_of_states("nonparabolicity", groups);
 }
 
 void setup_densityofstates(int step) {
-    setup_density_of_states("DOS");
+    setup_densityofstates(step, find_material_groups());
+}
+
+void setup_densityofstates(int step, const material_groups& groups) {
+    setup_density_of_states("DOS", groups);
     if (control_output::effectivedos_nc_nvl)
         output_density_of_state(step, control_output::density_directory_out);
 }
