@@ -65,6 +65,9 @@ void build_adjoining_cells(int dim) {
     const int s1 = dim >= 2 ? src::grid_size(1) : 0;
     const int s12 = dim >= 3 ? src::grid_size(1) * src::grid_size(2) : 0;
     const std::span<int> cells = adjoining_coordm.flat();
+    std::vector<std::array<int, 2>> xs(static_cast<std::size_t>(n_1));
+    for (int i = 1; i <= n_1; ++i)
+        at1(xs, i) = structure_functions::getadjacentoctantcoordinates(i, 1, 1)[0];
     std::size_t at = 0;
     for (int k = 1; k <= n_3; ++k) {
         const auto zs = structure_functions::getadjacentoctantcoordinates(1, 1, k)[2];
@@ -73,7 +76,7 @@ void build_adjoining_cells(int dim) {
             const auto ys = structure_functions::getadjacentoctantcoordinates(1, j, 1)[1];
             const std::array<int, 2> y = {s1 * (ys[0] - 1), s1 * (ys[1] - 1)};
             for (int i = 1; i <= n_1; ++i) {
-                const auto x = structure_functions::getadjacentoctantcoordinates(i, 1, 1)[0];
+                const auto& x = at1(xs, i);
                 for (int o = 0; o < noct; ++o)
                     cells[at++] = x[static_cast<std::size_t>(o & 1)] +
                                   y[static_cast<std::size_t>((o >> 1) & 1)] +
