@@ -39,6 +39,30 @@ bool candidate_range(const std::vector<double>& x, double lower, double upper, i
     return first <= last;
 }
 
+// Point ip (0-based) inside the region: taken unless it holds a higher
+// priority; equal priority takes over, with the warning when asked for.
+void take_point(const region_shape& region, std::size_t ip, std::span<int> region_of_point,
+                std::span<int> priority_of_point, bool warningflagl, const overlap_words& words,
+                region_takeover& count) {
+    const int q = region.priority;
+    const int qp = priority_of_point[ip];
+    if (qp < q) {
+        ++count.taken_new;
+    } else if (qp == q) {
+        if (warningflagl) {
+            out::print({std::string(words.banner)});
+            out::print({"Found overlapping regions with equal priority! I`ll take the "});
+            out::print({std::string(words.new_label), region.number, "."});
+            out::print({std::string(words.old_label), region_of_point[ip], "."});
+        }
+        ++count.taken_equal;
+    } else {
+        return;
+    }
+    region_of_point[ip] = region.number;
+    priority_of_point[ip] = q;
+}
+
 bool is_box(base_geometry g) {
     return g == base_geometry::box_1d || g == base_geometry::box_2d || g == base_geometry::box_3d;
 }
@@ -98,23 +122,8 @@ region_takeover assign_box(const region_shape& region, std::span<int> region_of_
         });
     region_takeover count;
     for_each_point(equal_found, [&](int p) {
-        const auto ip = static_cast<std::size_t>(p);
-        const int qp = priority_of_point[ip];
-        if (qp < q) {
-            ++count.taken_new;
-        } else if (qp == q) {
-            if (warningflagl) {
-                out::print({std::string(words.banner)});
-                out::print({"Found overlapping regions with equal priority! I`ll take the "});
-                out::print({std::string(words.new_label), region.number, "."});
-                out::print({std::string(words.old_label), region_of_point[ip], "."});
-            }
-            ++count.taken_equal;
-        } else {
-            return;
-        }
-        region_of_point[ip] = region.number;
-        priority_of_point[ip] = q;
+        take_point(region, static_cast<std::size_t>(p), region_of_point, priority_of_point, warningflagl,
+                   words, count);
     });
     return count;
 }
@@ -150,7 +159,6 @@ region_takeover assign_region(const region_shape& region, std::span<int> region_
     }
 
     region_takeover count;
-    const int q = region.priority;
     auto test = [&](const std::array<int, 3>& index) {
         std::array<double, 3> point{};
         int p = 0; // 0-based point number
@@ -160,23 +168,8 @@ region_takeover assign_region(const region_shape& region, std::span<int> region_
             p += static_cast<int>(k) * conv::conv_geo[static_cast<std::size_t>(d)];
         }
         if (!point_in_shape(region.geometry, region.values, region.line, point)) return;
-        const auto ip = static_cast<std::size_t>(p);
-        const int qp = priority_of_point[ip];
-        if (qp < q) {
-            ++count.taken_new;
-        } else if (qp == q) {
-            if (warningflagl) {
-                out::print({std::string(words.banner)});
-                out::print({"Found overlapping regions with equal priority! I`ll take the "});
-                out::print({std::string(words.new_label), region.number, "."});
-                out::print({std::string(words.old_label), region_of_point[ip], "."});
-            }
-            ++count.taken_equal;
-        } else {
-            return;
-        }
-        region_of_point[ip] = region.number;
-        priority_of_point[ip] = q;
+        take_point(region, static_cast<std::size_t>(p), region_of_point, priority_of_point, warningflagl,
+                   words, count);
     };
 
     // Axis 1 varies slowest, the last axis fastest.
