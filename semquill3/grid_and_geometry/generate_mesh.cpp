@@ -10,9 +10,11 @@
 #include "grid_and_geometry/structure_functions.hpp"
 #include "interface_to_input_parser/input_block_one.hpp"
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace sq3::generate_mesh_module {
@@ -57,16 +59,31 @@ void build_adjoining_cells(int dim) {
     } catch (const std::bad_alloc&) {
         stop("Error generate_mesh: Allocation failed.");
     }
-    int* cell = adjoining_coordm.data();
-    for (int k = 1; k <= n_3; ++k)
-        for (int j = 1; j <= n_2; ++j)
+    // The cell number is i + s1 (j - 1) + s1 s2 (k - 1) over the cell
+    // indices of the octant along each axis: its parts along y and z are
+    // summed once per row and plane.
+    const int s1 = dim >= 2 ? src::grid_size(1) : 0;
+    const int s12 = dim >= 3 ? src::grid_size(1) * src::grid_size(2) : 0;
+    const std::span<int> cells = adjoining_coordm.flat();
+    std::vector<std::array<int, 2>> xs(static_cast<std::size_t>(n_1));
+    for (int i = 1; i <= n_1; ++i)
+        at1(xs, i) = structure_functions::getadjacentoctantcoordinates(i, 1, 1)[0];
+    std::size_t at = 0;
+    for (int k = 1; k <= n_3; ++k) {
+        const auto zs = structure_functions::getadjacentoctantcoordinates(1, 1, k)[2];
+        const std::array<int, 2> z = {s12 * (zs[0] - 1), s12 * (zs[1] - 1)};
+        for (int j = 1; j <= n_2; ++j) {
+            const auto ys = structure_functions::getadjacentoctantcoordinates(1, j, 1)[1];
+            const std::array<int, 2> y = {s1 * (ys[0] - 1), s1 * (ys[1] - 1)};
             for (int i = 1; i <= n_1; ++i) {
-                const auto sides = structure_functions::getadjacentoctantcoordinates(i, j, k);
+                const auto& x = at1(xs, i);
                 for (int o = 0; o < noct; ++o)
-                    *cell++ = ijk_2_i_j_k(sides[0][static_cast<std::size_t>(o & 1)],
-                                          sides[1][static_cast<std::size_t>((o >> 1) & 1)],
-                                          sides[2][static_cast<std::size_t>((o >> 2) & 1)]);
+                    cells[at++] = x[static_cast<std::size_t>(o & 1)] +
+                                  y[static_cast<std::size_t>((o >> 1) & 1)] +
+                                  z[static_cast<std::size_t>((o >> 2) & 1)];
             }
+        }
+    }
 }
 
 void allocate_spacings(array1<double>& h, int n) {
@@ -207,13 +224,18 @@ void setmaterialgridvolume() {
     const int dim = src::dim();
     const int npoints = src::n_material_points();
     materialgridvolumev.allocate({npoints}, 0.0);
-    for (int p = 1; p <= npoints; ++p) {
-        const auto c = i_j_k_2_ijk(p);
-        double v = h_1v(c[0]);
-        if (dim >= 2) v *= h_2v(c[1]);
-        if (dim == 3) v *= h_3v(c[2]);
-        materialgridvolumev(p) = v;
-    }
+    // Point p counts the cell along x fastest, then y, then z.
+    const auto c = i_j_k_2_ijk(npoints);
+    int p = 0;
+    for (int k = 1; k <= c[2]; ++k)
+        for (int j = 1; j <= c[1]; ++j)
+            for (int i = 1; i <= c[0]; ++i) {
+                double v = h_1v(i);
+                if (dim >= 2) v *= h_2v(j);
+                if (dim == 3) v *= h_3v(k);
+                materialgridvolumev(++p) = v;
+            }
+    if (p != npoints) stop("Error setmaterialgridvolume: material grid points miscounted.");
 }
 
 } // namespace sq3::generate_mesh_module

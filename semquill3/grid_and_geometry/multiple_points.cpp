@@ -76,6 +76,31 @@ char kind_of_node(int dim, const std::array<int, 8>& m) {
     return 'a';
 }
 
+// The material grid points and materials of the octants of the nodes, node
+// by node in storage order (i fastest, then j, then k).
+class octant_walk {
+  public:
+    octant_walk()
+        : noct_(src::noct()), stride_(static_cast<std::size_t>(adjoining_coordm.extent(1))),
+          cells_(adjoining_coordm.flat()) {
+        if (static_cast<int>(stride_) < noct_) stop("Error GenerateMultiplePoints: octant table too small.");
+    }
+    // Fills the first 2^dim entries of `cells` and `materials` for node n (1-based).
+    void get(int n, std::array<int, 8>& cells, std::array<int, 8>& materials) const {
+        const auto c =
+            cells_.subspan(static_cast<std::size_t>(n - 1) * stride_, static_cast<std::size_t>(noct_));
+        for (int o = 1; o <= noct_; ++o) {
+            at1(cells, o) = at1(c, o);
+            at1(materials, o) = src::material_of(at1(c, o));
+        }
+    }
+
+  private:
+    int noct_;
+    std::size_t stride_;
+    std::span<const int> cells_;
+};
+
 // Number of addresses a multiple point of the given kind occupies.
 int copies_of(char kind, int dim) {
     return kind == 'a' ? 1 << dim : 2;
@@ -111,21 +136,26 @@ void countmultiplepoints() {
     std::vector<found_point> points;
     long long used = 0;
     long long ordinary = 0, bar = 0, dash = 0, slash = 0, all = 0;
-    std::array<int, 8> m{};
+    std::array<int, 8> cells{}, m{};
+    const octant_walk walk;
+    const std::span<int> address = addressm.flat();
+    const std::span<int> info = pointinfom.flat();
+    int n = 0;
     for (int k = 1; k <= n_3; ++k)
         for (int j = 1; j <= n_2; ++j)
             for (int i = 1; i <= n_1; ++i) {
-                addressm(i, j, k) = static_cast<int>(used + 1);
-                sf::getmaterialnumberofoctants(i, j, k, m);
+                ++n;
+                at1(address, n) = static_cast<int>(used + 1);
+                walk.get(n, cells, m);
                 const char kind = kind_of_node(dim, m);
                 if (kind == 0) {
-                    pointinfom(i, j, k) = 0;
+                    at1(info, n) = 0;
                     ++used;
                     ++ordinary;
                     continue;
                 }
                 points.push_back({kind, {i, j, k}});
-                pointinfom(i, j, k) = static_cast<int>(points.size());
+                at1(info, n) = static_cast<int>(points.size());
                 used += copies_of(kind, dim);
                 switch (kind) {
                 case '|':
@@ -184,15 +214,32 @@ void generatemultiplepoints() {
     allocate_or_stop(multiplepointsgridvolumev, {lengvecv}, 0.0, failed);
     auto& volume = multiplepointsgridvolumev;
 
+    // Box extents of the nodes along each axis, as volumeelement takes them.
+    const auto extents = [](const array1<double>& h, int n, bool used_axis) {
+        std::vector<double> e(static_cast<std::size_t>(n), 1.0);
+        if (used_axis)
+            for (int p = 1; p <= n; ++p)
+                at1(e, p) = box_extent(h, n, p);
+        return e;
+    };
+    const auto e1 = extents(h_1v, n_1, true), e2 = extents(h_2v, n_2, dim >= 2),
+               e3 = extents(h_3v, n_3, dim == 3);
+    const std::span<const int> address = addressm.flat();
+    const std::span<const int> info = pointinfom.flat();
+    int n = 0;
     int visited = 0;
     for (int k = 1; k <= n_3; ++k)
         for (int j = 1; j <= n_2; ++j)
             for (int i = 1; i <= n_1; ++i) {
-                const int a = addressm(i, j, k);
-                const int mp = pointinfom(i, j, k);
+                ++n;
+                const int a = at1(address, n);
+                const int mp = at1(info, n);
                 int copies = 1;
                 if (mp == 0) {
-                    volume(a) = sf::volumeelement(i, j, k);
+                    double v = at1(e1, i);
+                    if (dim >= 2) v *= at1(e2, j);
+                    if (dim == 3) v *= at1(e3, k);
+                    volume(a) = v;
                     listing.add(a, i, volume(a) / l0);
                 } else {
                     ++visited;
@@ -325,13 +372,16 @@ void definematerialnumbers() {
     allocate_or_stop(materialgridpointv, {lengvecv}, 0,
                      "Error DefineMaterialNumbers: Allocation failed. (2)");
     std::array<int, 8> m{}, g{};
+    const octant_walk walk;
+    const std::span<const int> address = addressm.flat();
+    const std::span<const int> info = pointinfom.flat();
+    int n = 0;
     for (int k = 1; k <= n_3; ++k)
         for (int j = 1; j <= n_2; ++j)
             for (int i = 1; i <= n_1; ++i) {
-                const int a = addressm(i, j, k);
-                sf::getmaterialnumberofoctants(i, j, k, m);
-                sf::getmaterialgridnumofoctants(i, j, k,
-                                                std::span<int>(g.data(), static_cast<std::size_t>(noct)));
+                ++n;
+                const int a = at1(address, n);
+                walk.get(n, g, m);
                 mat_numberv(a) = m[0];
                 materialgridpointv(a) = g[0];
                 auto copy = [&](int b, int o) {
@@ -342,7 +392,7 @@ void definematerialnumbers() {
                     if (m[0] != m[1]) copy(a + 1, 2);
                     continue;
                 }
-                const int mp = pointinfom(i, j, k);
+                const int mp = at1(info, n);
                 if (mp == 0) {
                     for (int o = 1; o < noct; ++o)
                         if (m[static_cast<std::size_t>(o)] != m[0])

@@ -149,13 +149,15 @@ void set_up_outer_step(outer_sweep_state& s, int step) {
     out::print({"main: Now generate new band structure of strained heterostructure."});
     mod_new_band_struc::gen_new_band_struc();
 
-    material_data_block_two::setup_dielectricity();
+    // The material grid points alike, found once for the four set-ups.
+    const auto groups = material_data_block_two::find_material_groups();
+    material_data_block_two::setup_dielectricity(groups);
     out::print({"main: Setup dielectricity done."});
-    material_data_block_two::setup_bandedge();
+    material_data_block_two::setup_bandedge(groups);
     out::print({"main: Setup band edge done."});
-    material_data_block_two::setup_nonparabolicities();
+    material_data_block_two::setup_nonparabolicities(groups);
     out::print({"main: Setup nonparabolicities done."});
-    material_data_block_two::setup_densityofstates(numbered.value_or(0));
+    material_data_block_two::setup_densityofstates(numbered.value_or(0), groups);
     out::print({"main: Setup density of states done."});
 
     if (s.outer_sweep_l && step > 0) material_data_block_three::deallocate_doping();

@@ -1,4 +1,5 @@
 #include "setup_structure/material_data_block_2.hpp"
+#include "setup_structure/material_rows.hpp"
 
 #include "common/directoryfileexist.hpp"
 #include "common/output.hpp"
@@ -21,6 +22,7 @@
 #include "numerical_library/timetest.hpp"
 #include "output/control_output.hpp"
 #include "output/get_control_output.hpp"
+#include "output/mod_import_data.hpp"
 #include "output/out_avs.hpp"
 #include "output/write_data1d.hpp"
 #include "store_data/physical_data.hpp"
@@ -29,6 +31,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -66,83 +70,44 @@ struct gather_messages {
     std::string slash_in_2d; // '/' in a 2D grid
 };
 
-// Values per material grid point and band (nb columns), with the band count
-// of each point; row m holds point m.
-struct point_table {
-    int nb = 0;
-    std::vector<double> values; // (m - 1) * nb + (b - 1)
-    std::vector<int> counts;
-    void allocate(int points, int bands) {
-        nb = bands;
-        values.assign(static_cast<std::size_t>(points) * static_cast<std::size_t>(std::max(bands, 0)), 0.0);
-        counts.assign(static_cast<std::size_t>(points), 0);
+// What makes two material grid points alike: material, alloy content and
+// strain tensor, compared bit for bit.
+struct point_key {
+    int material = 0;
+    double x = 0;
+    strain_access::tensor eps{};
+    bool operator==(const point_key& o) const {
+        return material == o.material && std::memcmp(&x, &o.x, sizeof x) == 0 &&
+               std::memcmp(&eps, &o.eps, sizeof eps) == 0;
     }
-    std::span<double> row(int m) {
-        return std::span<double>(values).subspan(
-            static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(nb), static_cast<std::size_t>(nb));
-    }
-    int& count(int m) { return counts[static_cast<std::size_t>(m - 1)]; }
 };
 
-// Material grid points that share their material, alloy content and strain
-// tensor share their band edges, densities of states and nonparabolicities
-// (the lattice temperature is one for the whole pass): each table row is
-// computed once and copied to the points alike. A row whose computation
-// printed a line is not copied, so that every point prints it as before.
-struct alike_points {
-    std::vector<int> first;   // element m - 1: the first point alike to m (m itself when none)
-    std::vector<char> reused; // element m - 1: the row of m may be copied
-    void find(int points) {
-        first.assign(static_cast<std::size_t>(points), 0);
-        reused.assign(static_cast<std::size_t>(points), 0);
-        std::unordered_map<std::string, int> seen;
-        std::string key, last_key;
-        const auto put = [&key](auto v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
-        for (int m = 1; m <= points; ++m) {
-            const auto c = material_point::locate_content("band_edge_setup", m);
-            key.clear();
-            put(c.material);
-            put(c.x);
-            put(mod_new_band_struc::alloy_at_point(m, c.material));
-            for (const auto& row : getstraintensor_cxyz(m))
-                for (const double v : row)
-                    put(v);
-            // Runs of points alike are common: a point alike to the one
-            // before it takes that point's first without a look-up.
-            first[static_cast<std::size_t>(m - 1)] = m > 1 && key == last_key
-                                                         ? first[static_cast<std::size_t>(m - 2)]
-                                                         : seen.try_emplace(key, m).first->second;
-            std::swap(key, last_key);
-        }
-    }
-    // The point whose row the row of m equals by construction: the first
-    // point alike to m when the row of m is a copy of its row, else m.
-    int row_class(int m) const {
-        const int f = first[static_cast<std::size_t>(m - 1)];
-        return f != m && reused[static_cast<std::size_t>(f - 1)] ? f : m;
-    }
-    // The row class shared by the first `octants` cells, 0 when they differ.
-    int common_class(const std::array<int, 8>& cells, int octants) const {
-        const int c = row_class(cells[0]);
-        for (int o = 1; o < octants; ++o)
-            if (row_class(cells[static_cast<std::size_t>(o)]) != c) return 0;
-        return c;
-    }
-    // Fills row m of `table` by compute(m) or by a copy of the row of its
-    // first alike point.
-    template <class Compute> void fill(point_table& table, int m, Compute&& compute) {
-        const int f = first[static_cast<std::size_t>(m - 1)];
-        if (f != m && reused[static_cast<std::size_t>(f - 1)]) {
-            table.count(m) = table.count(f);
-            const auto from = table.row(f);
-            std::copy(from.begin(), from.end(), table.row(m).begin());
-            return;
-        }
-        const auto before = out::lines_written();
-        compute(m);
-        reused[static_cast<std::size_t>(m - 1)] = out::lines_written() == before;
+struct point_key_hash {
+    std::size_t operator()(const point_key& k) const {
+        const auto mix = [](std::uint64_t h, std::uint64_t v) {
+            h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+            return h;
+        };
+        std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.material));
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &k.x, sizeof bits);
+        h = mix(h, bits);
+        for (const auto& row : k.eps)
+            for (const double v : row) {
+                std::memcpy(&bits, &v, sizeof bits);
+                h = mix(h, bits);
+            }
+        return static_cast<std::size_t>(h);
     }
 };
+
+point_key key_of_point(int m) {
+    point_key k;
+    k.material = material_point::material_of_point("band_edge_setup", m);
+    k.x = mod_new_band_struc::alloy_at_point(m, k.material);
+    k.eps = getstraintensor_cxyz(m);
+    return k;
+}
 
 // The 2^dim octants of one node: material grid points, band counts and
 // values (octant o, band b at (o - 1) * nb + b - 1).
@@ -160,24 +125,36 @@ struct octant_table {
     }
 };
 
-// An ordinary node (no multiple point) whose octants all hold rows of one
-// class gathers the column that every such node of the class gathers: the
-// first of them computes it, the others copy it.
-struct uniform_nodes {
-    std::vector<int> source; // element c - 1: the unknown of the first node of class c, 0 none yet
-    void reset(int points) { source.assign(static_cast<std::size_t>(points), 0); }
-    // The class of node (i, j, k) when it is ordinary and uniform, else 0.
-    static int class_of(int i, int j, int k, const std::array<int, 8>& cells, const alike_points& alike) {
-        if (g::pointinfom(i, j, k) != 0) return 0;
-        return alike.common_class(cells, 1 << dimension());
+// The slot shared by every octant of an ordinary node (multiple point mp =
+// 0), else 0.
+int uniform_slot(int mp, std::span<const int> cells, const point_table& table) {
+    if (mp != 0) return 0;
+    const int s = table.slot(cells[0]);
+    for (std::size_t o = 1; o < cells.size(); ++o)
+        if (table.slot(cells[o]) != s) return 0;
+    return s;
+}
+
+// Copies the column of unknown `from` to unknown `to` in a (band, unknown)
+// table of nb bands; the columns are short, so element by element.
+void copy_column(std::span<double> work, std::size_t nb, int from, int to) {
+    const auto f = work.subspan(static_cast<std::size_t>(from - 1) * nb, nb);
+    const auto t = work.subspan(static_cast<std::size_t>(to - 1) * nb, nb);
+    for (std::size_t b = 1; b <= nb; ++b)
+        at1(t, b) = at1(f, b);
+}
+
+// Releases an array filled in place when the fill stops part way, so that a
+// stopped set-up leaves no half-written table behind.
+template <class A> struct release_unless_kept {
+    A* held;
+    explicit release_unless_kept(A* a) : held(a) {}
+    release_unless_kept(const release_unless_kept&) = delete;
+    release_unless_kept& operator=(const release_unless_kept&) = delete;
+    ~release_unless_kept() {
+        if (held) held->deallocate();
     }
-    int& of(int c) { return source[static_cast<std::size_t>(c - 1)]; }
-    // Copies the column of unknown `from` to unknown `to` in the (band, unknown) table.
-    static void copy(std::span<double> work, int nb, int from, int to) {
-        const auto n = static_cast<std::size_t>(nb);
-        const auto f = work.subspan(static_cast<std::size_t>(from - 1) * n, n);
-        std::copy(f.begin(), f.end(), work.subspan(static_cast<std::size_t>(to - 1) * n, n).begin());
-    }
+    void keep() { held = nullptr; }
 };
 
 // Writes into the (band, unknown) work table the gathered values of one node
@@ -256,16 +233,86 @@ void gather_node(int i, int j, int k, octant_table& oct, std::span<double> work,
     }
 }
 
-// Runs over the nodes, k outermost and i innermost, with the octant cells of each.
+// One node of the grid: its indices, its multiple point (0 for none), its
+// first unknown and the material grid points of its octants.
+struct node_ref {
+    int i = 0, j = 0, k = 0;
+    int n = 0; // the node's number in loop order
+    int mp = 0;
+    int adr = 0;
+    std::span<const int> cells;
+};
+
+// Runs over the nodes, k outermost and i innermost: the order of the node
+// arrays, whose elements are taken in turn.
 template <class F> void for_each_node(F&& f) {
-    std::array<int, 8> cells{};
     const int octants = 1 << dimension();
+    if (g::adjoining_coordm.extent(1) < octants)
+        stop("Error setup of material data: octant table too small.");
+    const auto stride = static_cast<std::size_t>(g::adjoining_coordm.extent(1));
+    const std::span<const int> cells = g::adjoining_coordm.flat();
+    const std::span<const int> points = g::pointinfom.flat();
+    const std::span<const int> addresses = g::addressm.flat();
+    node_ref node;
+    int& n = node.n;
+    for (node.k = 1; node.k <= g::n_3; ++node.k)
+        for (node.j = 1; node.j <= g::n_2; ++node.j)
+            for (node.i = 1; node.i <= g::n_1; ++node.i) {
+                ++n;
+                node.mp = at1(points, n);
+                node.adr = at1(addresses, n);
+                node.cells = cells.subspan(static_cast<std::size_t>(n - 1) * stride,
+                                           static_cast<std::size_t>(octants));
+                f(static_cast<const node_ref&>(node));
+            }
+}
+
+// Runs over the nodes in loop order and fills their columns of the (band,
+// unknown) table `work` of nb bands: an ordinary node whose octants all share
+// one row of `table` copies the column of the first such node, and
+// on_copy(to, from) is told so; every other node goes to gather(node).
+template <class OnCopy, class Gather>
+void gather_nodes(const point_table& table, const material_groups& groups, std::span<double> work, int nb,
+                  OnCopy&& on_copy, Gather&& gather) {
+    const int octants = 1 << dimension();
+    if (g::adjoining_coordm.extent(1) < octants)
+        stop("Error setup of material data: octant table too small.");
+    const auto stride = static_cast<std::size_t>(g::adjoining_coordm.extent(1));
+    const std::span<const int> cells = g::adjoining_coordm.flat();
+    const std::span<const int> points = g::pointinfom.flat();
+    const std::span<const int> addresses = g::addressm.flat();
+    const std::span<const int> node_group(groups.node_group);
+    const bool by_group = table.by_group();
+    const auto n_b = static_cast<std::size_t>(std::max(nb, 0));
+    std::vector<int> source(table.counts.size(), 0); // element s - 1: the unknown of the first node of slot s
+    node_ref node;
+    int n = 0;
     for (int k = 1; k <= g::n_3; ++k)
         for (int j = 1; j <= g::n_2; ++j)
             for (int i = 1; i <= g::n_1; ++i) {
-                sf::getmaterialgridnumofoctants(
-                    i, j, k, std::span<int>(cells.data(), static_cast<std::size_t>(octants)));
-                f(i, j, k, cells);
+                ++n;
+                const int mp = at1(points, n);
+                const int adr = at1(addresses, n);
+                const auto node_cells = cells.subspan(static_cast<std::size_t>(n - 1) * stride,
+                                                      static_cast<std::size_t>(octants));
+                const int s = by_group ? at1(node_group, n) : uniform_slot(mp, node_cells, table);
+                if (s != 0) {
+                    const int from = at1(source, s);
+                    if (from != 0) {
+                        copy_column(work, n_b, from, adr);
+                        on_copy(adr, from);
+                        continue;
+                    }
+                    at1(source, s) = adr;
+                }
+                node.i = i;
+                node.j = j;
+                node.k = k;
+                node.n = n;
+                node.mp = mp;
+                node.adr = adr;
+                node.cells = node_cells;
+                gather(static_cast<const node_ref&>(node));
             }
 }
 
@@ -275,34 +322,40 @@ std::string material_name_of_point(int m) {
 }
 
 // One carrier pass of the band-edge set-up.
-void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike) {
+void band_edge_pass(bool electrons, array1<int>& count_work, const material_groups& groups) {
     const int nb = electrons ? pd::max_cond : pd::max_valence;
     const double q = abs_q();
     const double f = q * (electrons ? limits::cond_band_max : limits::val_band_max);
     const double absent = q * (electrons ? limits::e_cb : limits::e_vb);
     const double e0 = mod_input_scaling::e0;
-    const int points = define_geometry::n_material_points;
     const int dim = dimension();
     const int octants = 1 << dim;
 
     count_work.fill(0);
-    std::vector<double> work(
-        static_cast<std::size_t>(std::max(nb, 0)) * static_cast<std::size_t>(g::lengvecv), f);
     point_table table;
-    table.allocate(points, nb);
     if (!electrons) {
         out::line("Diagonalize for each grid point 6x6 k.p Hamiltonian (including strain).");
         if (dim == 3) out::line("The call to valence_band could be parallelized with OpenMP.");
     }
-    std::fill(alike.reused.begin(), alike.reused.end(), 0);
-    for (int m = 1; m <= points; ++m)
-        alike.fill(table, m, [&](int p) {
-            if (electrons)
-                ib2::conduction_band(p, table.count(p), table.row(p));
-            else
-                ib2::valence_band(p, table.count(p), table.row(p));
-        });
+    fill_table(table, groups, nb, [&](int p, int& n, std::span<double> row) {
+        if (electrons)
+            ib2::conduction_band(p, n, row);
+        else
+            ib2::valence_band(p, n, row);
+    });
     if (!electrons) out::line("Diagonalization finished.");
+
+    // The edges are gathered in place; edges still held from before are
+    // refused once the gathering is done, which then goes to a scratch table.
+    auto& edges = electrons ? pd::e_cm : pd::e_vm;
+    const bool held = edges.allocated();
+    std::vector<double> scratch;
+    if (held)
+        scratch.assign(static_cast<std::size_t>(std::max(nb, 0)) * static_cast<std::size_t>(g::lengvecv), f);
+    else
+        edges.allocate({nb, g::lengvecv}, f);
+    release_unless_kept<array2<double>> guard(held ? nullptr : &edges);
+    const std::span<double> work_span = held ? std::span<double>(scratch) : edges.flat();
 
     octant_table oct;
     oct.allocate(nb);
@@ -313,19 +366,10 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
                               "Error band_edge_setup: '/' only possible for 3D."};
     std::array<std::pair<int, int>, 8> written{};
     int n_written = 0;
-    const std::span<double> work_span(work);
-    uniform_nodes uniform;
-    uniform.reset(points);
-    for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
-        const int c = uniform_nodes::class_of(i, j, k, cells, alike);
-        if (c != 0 && uniform.of(c) != 0) {
-            const int adr = g::addressm(i, j, k);
-            uniform_nodes::copy(work_span, nb, uniform.of(c), adr);
-            count_work(adr) = count_work(uniform.of(c));
-            return;
-        }
+    const auto on_copy = [&](int to, int from) { count_work(to) = count_work(from); };
+    gather_nodes(table, groups, work_span, nb, on_copy, [&](const node_ref& node) {
         for (int o = 1; o <= octants; ++o) {
-            const int m = cells[static_cast<std::size_t>(o - 1)];
+            const int m = at1(node.cells, o);
             const int n = table.count(m);
             oct.counts[static_cast<std::size_t>(o - 1)] = n;
             if (n > nb || n < 0) stop(msg.internal);
@@ -337,7 +381,7 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
                     out::line("Error band_edge_setup: The energy of " +
                               std::string(electrons ? "conduction" : "valence") + " band " +
                               std::to_string(b) + " is not a number at unknown " +
-                              std::to_string(sf::get_address(i, j, k, o)) + " (material " +
+                              std::to_string(sf::get_address(node.i, node.j, node.k, o)) + " (material " +
                               material_name_of_point(m) + ").");
                     stop();
                 }
@@ -345,7 +389,8 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
             }
         }
         gather_node(
-            i, j, k, oct, work_span, nb, msg, [&](int u, int n) { count_work(u) = n; }, written, n_written);
+            node.i, node.j, node.k, oct, work_span, nb, msg, [&](int u, int n) { count_work(u) = n; },
+            written, n_written);
         // Absent bands: the last band present (or the absent value); a copy
         // without bands keeps the start value.
         for (int w = 0; w < n_written; ++w) {
@@ -357,21 +402,50 @@ void band_edge_pass(bool electrons, array1<int>& count_work, alike_points& alike
             for (int b = n + 1; b <= nb; ++b)
                 col[static_cast<std::size_t>(b - 1)] = fill;
         }
-        if (c != 0) uniform.of(c) = g::addressm(i, j, k);
     });
 
-    auto& edges = electrons ? pd::e_cm : pd::e_vm;
-    auto& counts = electrons ? pd::num_cond_bandsv : pd::num_val_bandsv;
-    if (edges.allocated())
+    if (held)
         stop(electrons ? "Error band_edge_setup: Allocation failed. (4)"
                        : "Error band_edge_setup: Allocation failed. (5)");
-    edges.allocate({nb, g::lengvecv});
-    std::copy(work.begin(), work.end(), edges.begin());
+    guard.keep();
+    auto& counts = electrons ? pd::num_cond_bandsv : pd::num_val_bandsv;
     counts.allocate({g::lengvecv});
     std::copy(count_work.begin(), count_work.end(), counts.begin());
 }
 
 } // namespace
+
+material_groups find_material_groups() {
+    material_groups groups;
+    const int points = define_geometry::n_material_points;
+    groups.group_of.assign(static_cast<std::size_t>(std::max(points, 0)), 0);
+    std::unordered_map<point_key, int, point_key_hash> seen;
+    point_key last;
+    for (int m = 1; m <= points; ++m) {
+        const point_key key = key_of_point(m);
+        // Runs of points alike are common: a point alike to the one before
+        // it takes that point's group without a look-up.
+        int g = m > 1 && key == last ? at1(groups.group_of, m - 1) : 0;
+        if (g == 0) {
+            const auto [at, added] = seen.try_emplace(key, static_cast<int>(groups.first.size()) + 1);
+            if (added) groups.first.push_back(m);
+            g = at->second;
+        }
+        at1(groups.group_of, m) = g;
+        last = key;
+    }
+    groups.node_group.assign(static_cast<std::size_t>(g::n_1) * static_cast<std::size_t>(g::n_2) *
+                                 static_cast<std::size_t>(g::n_3),
+                             0);
+    for_each_node([&](const node_ref& node) {
+        if (node.mp != 0) return;
+        const int h = at1(groups.group_of, node.cells[0]);
+        for (std::size_t o = 1; o < node.cells.size(); ++o)
+            if (at1(groups.group_of, node.cells[o]) != h) return;
+        at1(groups.node_group, node.n) = h;
+    });
+    return groups;
+}
 
 void setup_temperature() {
     namespace pc = mod_physical_constants;
@@ -399,13 +473,24 @@ void setup_temperature() {
 }
 
 void setup_dielectricity() {
+    setup_dielectricity(find_material_groups());
+}
+
+void setup_dielectricity(const material_groups& groups) {
     const int dim = dimension();
     const int points = define_geometry::n_material_points;
-    // The constant of every material grid point, asked once.
-    std::vector<double> eps(static_cast<std::size_t>(points));
-    for (int m = 1; m <= points; ++m)
-        eps[static_cast<std::size_t>(m - 1)] = ib2::epsilon_material(m);
-    const auto of = [&](int m) { return eps[static_cast<std::size_t>(m - 1)]; };
+    // The constant of every material grid point: asked once per group unless
+    // the constants are imported point by point.
+    const bool imported = mod_import_data::import_staticepsilon_datal;
+    std::vector<double> eps(imported ? static_cast<std::size_t>(points) : groups.first.size());
+    if (imported) {
+        for (int m = 1; m <= points; ++m)
+            at1(eps, m) = ib2::epsilon_material(m);
+    } else {
+        for (int g = 1; g <= static_cast<int>(groups.first.size()); ++g)
+            at1(eps, g) = ib2::epsilon_material(at1(groups.first, g));
+    }
+    const auto of = [&](int m) { return imported ? at1(eps, m) : at1(eps, at1(groups.group_of, m)); };
     pd::epsilonv.allocate({g::lengvecv});
     if (dim == 1) {
         for (int i = 1; i <= g::n_1; ++i) {
@@ -423,20 +508,33 @@ void setup_dielectricity() {
     }
     const int octants = 1 << dim;
     const double w_all = 1.0 / octants, w_half = 2.0 / octants;
-    for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
+    const std::span<double> target = pd::epsilonv.flat();
+    // An ordinary node with all its octants in one group takes the mean of
+    // the first such node of its group.
+    std::vector<double> group_mean(imported ? 0 : groups.first.size());
+    std::vector<char> group_done(group_mean.size(), 0);
+    for_each_node([&](const node_ref& node) {
+        const int h = imported ? 0 : at1(groups.node_group, node.n);
+        if (h != 0 && at1(group_done, h)) {
+            at1(target, node.adr) = at1(group_mean, h);
+            return;
+        }
         std::array<double, 8> e{};
         for (int o = 0; o < octants; ++o)
-            e[static_cast<std::size_t>(o)] = of(cells[static_cast<std::size_t>(o)]);
-        const int adr = g::addressm(i, j, k);
-        const int mp = g::pointinfom(i, j, k);
-        if (mp == 0) {
+            e[static_cast<std::size_t>(o)] = of(node.cells[static_cast<std::size_t>(o)]);
+        const int adr = node.adr;
+        if (node.mp == 0) {
             double sum = 0.0;
             for (int o = 0; o < octants; ++o)
                 sum += e[static_cast<std::size_t>(o)];
-            pd::epsilonv(adr) = sum * w_all;
+            at1(target, adr) = sum * w_all;
+            if (h != 0) {
+                at1(group_mean, h) = sum * w_all;
+                at1(group_done, h) = 1;
+            }
             return;
         }
-        const char kind = g::punktartcv(mp);
+        const char kind = g::punktartcv(node.mp);
         switch (kind) {
         case '/':
             if (dim == 2) stop("Error setup_dielectricity: '/' only possible for 3D.");
@@ -447,13 +545,13 @@ void setup_dielectricity() {
             std::array<double, 2> sum{};
             for (int o = 0; o < octants; ++o)
                 sum[static_cast<std::size_t>((o >> bit) & 1)] += e[static_cast<std::size_t>(o)];
-            pd::epsilonv(adr) = w_half * sum[0];
-            pd::epsilonv(adr + 1) = w_half * sum[1];
+            at1(target, adr) = w_half * sum[0];
+            at1(target, adr + 1) = w_half * sum[1];
             return;
         }
         case 'a':
             for (int o = 0; o < octants; ++o)
-                pd::epsilonv(adr + o) = e[static_cast<std::size_t>(o)];
+                at1(target, adr + o) = e[static_cast<std::size_t>(o)];
             return;
         default:
             stop("Error in setup_dielectricity: Wrong kind of multiple point provided.");
@@ -462,13 +560,15 @@ void setup_dielectricity() {
 }
 
 void setup_bandedge() {
+    setup_bandedge(find_material_groups());
+}
+
+void setup_bandedge(const material_groups& groups) {
     test_time::initialize_cpu_time();
     ib2::get_maxval_bands(pd::max_cond, pd::max_valence);
     array1<int> count_work({g::lengvecv});
-    alike_points alike;
-    alike.find(define_geometry::n_material_points);
-    band_edge_pass(true, count_work, alike);
-    band_edge_pass(false, count_work, alike);
+    band_edge_pass(true, count_work, groups);
+    band_edge_pass(false, count_work, groups);
     test_time::get_cpu_time();
 }
 
@@ -485,6 +585,10 @@ void deallocatebandedgesetup() {
 }
 
 void setup_density_of_states(std::string_view mode) {
+    setup_density_of_states(mode, find_material_groups());
+}
+
+void setup_density_of_states(std::string_view mode, const material_groups& groups) {
     while (!mode.empty() && mode.back() == ' ')
         mode.remove_suffix(1);
     const bool dos = mode == "DOS";
@@ -492,81 +596,72 @@ void setup_density_of_states(std::string_view mode) {
     test_time::initialize_cpu_time();
     const int dim = dimension();
     const int octants = 1 << dim;
-    const int points = define_geometry::n_material_points;
     const gather_messages msg{
         "error Setup_DensityOfStates: internal error",
         "error Setup_DensityOfStates: different number of bands for the same material",
         "Error Setup_DensityOfStates: Same material kind must have same number of bands.",
         "error Setup_DensityOfStates : punktartCV ill-defined",
         "Error Setup_DensityOfStates: '/' only possible for 3D."};
-    alike_points alike;
-    alike.find(points);
     for (const bool electrons : {true, false}) {
         const int nb = electrons ? pd::max_cond : pd::max_valence;
         const auto& stored_counts = electrons ? pd::num_cond_bandsv : pd::num_val_bandsv;
         if (stored_counts.size() != static_cast<std::size_t>(g::lengvecv))
             stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
-        std::vector<double> work(
-            static_cast<std::size_t>(std::max(nb, 0)) * static_cast<std::size_t>(g::lengvecv), 0.0);
         // The values of every material grid point, asked once.
         point_table table;
-        table.allocate(points, nb);
-        std::fill(alike.reused.begin(), alike.reused.end(), 0);
-        for (int m = 1; m <= points; ++m)
-            alike.fill(table, m, [&](int p) {
-                int& n = table.count(p);
-                if (electrons && dos) {
-                    ib2::density_of_state_cond(p, n, table.row(p));
-                } else if (electrons) {
-                    ib2::non_parab_cond(p, n, table.row(p));
-                } else if (dos) {
-                    ib2::non_parab_val(p, n, table.row(p)); // the count only
-                    ib2::density_of_state_val(p, n, table.row(p));
-                } else {
-                    ib2::non_parab_val(p, n, table.row(p));
-                }
-            });
+        fill_table(table, groups, nb, [&](int p, int& n, std::span<double> row) {
+            if (electrons && dos) {
+                ib2::density_of_state_cond(p, n, row);
+            } else if (electrons) {
+                ib2::non_parab_cond(p, n, row);
+            } else if (dos) {
+                ib2::non_parab_val(p, n, row); // the count only
+                ib2::density_of_state_val(p, n, row);
+            } else {
+                ib2::non_parab_val(p, n, row);
+            }
+        });
+        // Gathered in place, then scaled.
+        auto& target =
+            dos ? (electrons ? pd::n_cm : pd::n_vm) : (electrons ? pd::alpha_condm : pd::alpha_valm);
+        target.allocate({nb, g::lengvecv}, 0.0);
+        release_unless_kept<array2<double>> guard(&target);
+        const std::span<double> work = target.flat();
         octant_table oct;
         oct.allocate(nb);
         std::array<std::pair<int, int>, 8> written{};
         int n_written = 0;
-        const auto check_count = [&](int n, int u) {
-            if (n != stored_counts(u)) {
-                // The valence densities of states take the stored count,
-                // which the material must have.
-                if (!electrons && dos) stop("Error density_of_state_val: Internal error.");
-                stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
-            }
+        const auto mismatch = [&] {
+            // The valence densities of states take the stored count, which
+            // the material must have.
+            if (!electrons && dos) stop("Error density_of_state_val: Internal error.");
+            stop("Error Setup_DensityOfStates: Inconsistency in number of bands.");
         };
-        uniform_nodes uniform;
-        uniform.reset(points);
-        for_each_node([&](int i, int j, int k, const std::array<int, 8>& cells) {
-            const int c = uniform_nodes::class_of(i, j, k, cells, alike);
-            if (c != 0 && uniform.of(c) != 0) {
-                const int adr = g::addressm(i, j, k);
-                check_count(table.count(c), adr);
-                uniform_nodes::copy(work, nb, uniform.of(c), adr);
-                return;
-            }
+        const auto check_count = [&](int n, int u) {
+            if (n != stored_counts(u)) mismatch();
+        };
+        // A copied column has the band count of its source node, which that
+        // node checked against its stored count.
+        const auto on_copy = [&](int to, int from) {
+            if (stored_counts(to) != stored_counts(from)) mismatch();
+        };
+        gather_nodes(table, groups, work, nb, on_copy, [&](const node_ref& node) {
             for (int o = 1; o <= octants; ++o) {
-                const int m = cells[static_cast<std::size_t>(o - 1)];
+                const int m = at1(node.cells, o);
                 const int n = table.count(m);
-                check_count(n, sf::get_address(i, j, k, o));
+                check_count(n, sf::get_address(node.i, node.j, node.k, o));
                 oct.counts[static_cast<std::size_t>(o - 1)] = n;
             }
             for (int o = 1; o <= octants; ++o) {
                 const int n = oct.counts[static_cast<std::size_t>(o - 1)];
                 if (n > nb || n < 0) stop(msg.internal);
-                const auto row = table.row(cells[static_cast<std::size_t>(o - 1)]);
+                const auto row = table.row(at1(node.cells, o));
                 for (int b = 1; b <= nb; ++b)
                     oct.at(o, b) = row[static_cast<std::size_t>(b - 1)];
             }
             gather_node(
-                i, j, k, oct, work, nb, msg, [](int, int) {}, written, n_written);
-            if (c != 0) uniform.of(c) = g::addressm(i, j, k);
+                node.i, node.j, node.k, oct, work, nb, msg, [](int, int) {}, written, n_written);
         });
-        auto& target =
-            dos ? (electrons ? pd::n_cm : pd::n_vm) : (electrons ? pd::alpha_condm : pd::alpha_valm);
         if (dos) {
             const double q = abs_q();
             for (double& v : work)
@@ -577,18 +672,25 @@ void setup_density_of_states(std::string_view mode) {
             for (double& v : work)
                 v *= pd::kbt;
         }
-        target.allocate({nb, g::lengvecv});
-        std::copy(work.begin(), work.end(), target.begin());
+        guard.keep();
     }
     test_time::get_cpu_time();
 }
 
 void setup_nonparabolicities() {
-    setup_density_of_states("nonparabolicity");
+    setup_nonparabolicities(find_material_groups());
+}
+
+void setup_nonparabolicities(const material_groups& groups) {
+    setup_density_of_states("nonparabolicity", groups);
 }
 
 void setup_densityofstates(int step) {
-    setup_density_of_states("DOS");
+    setup_densityofstates(step, find_material_groups());
+}
+
+void setup_densityofstates(int step, const material_groups& groups) {
+    setup_density_of_states("DOS", groups);
     if (control_output::effectivedos_nc_nvl)
         output_density_of_state(step, control_output::density_directory_out);
 }

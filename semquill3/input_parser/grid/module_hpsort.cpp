@@ -6,6 +6,13 @@ void hpsort(std::span<double> ra) {
     const int n = static_cast<int>(ra.size());
     if (n < 2) return;
     auto a = [&](int p) -> double& { return ra[static_cast<std::size_t>(p - 1)]; }; // 1-based
+    // Grid planes mostly come in ascending order. Strictly ascending values
+    // (distinct, no NaN, not both zeros) are their own sorted order, which
+    // the sort below would give them as well.
+    bool ascending = true;
+    for (int p = 2; p <= n && ascending; ++p)
+        ascending = a(p - 1) < a(p);
+    if (ascending) return;
     int l = n / 2 + 1;
     int ir = n;
     while (true) {
