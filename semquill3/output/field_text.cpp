@@ -2,9 +2,9 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
+#include "common/number_text.hpp"
 #include "common/stop.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -26,18 +26,12 @@ void put_number(double v, char* out) {
         std::memcpy(out, s.data(), number_width);
         return;
     }
-    // Six significant digits, correctly rounded: d.ddddde+XX.
-    char b[32];
-    const auto r = std::to_chars(b, b + sizeof b, std::fabs(v), std::chars_format::scientific, 5);
-    const char* e = static_cast<const char*>(std::memchr(b, 'e', static_cast<std::size_t>(r.ptr - b)));
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
-    exponent += 1; // mantissa in [0.1, 1)
+    // Six significant digits, correctly rounded, with the mantissa in [0.1, 1).
+    const number_text::significant r = number_text::round_significant(std::fabs(v), 6);
     out[0] = v < 0 ? '-' : '0';
     out[1] = '.';
-    out[2] = b[0];
-    std::memcpy(out + 3, b + 2, 5);
-    put_exponent(exponent, out + 8);
+    number_text::put_digits(out + 2, r.digits, 6);
+    put_exponent(r.exp10 + 1, out + 8);
 }
 
 std::string number(double v) {
