@@ -5,6 +5,7 @@
 #include "common/number_text.hpp"
 #include "common/stop.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -42,6 +43,7 @@ std::string number(double v) {
 
 text_file::text_file(std::string_view path, std::string_view routine)
     : path_(trim(path)), routine_(routine), buf_(buffer_bytes) {
+    put_number(0.0, last_text_);
     f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "w");
     if (!f_) stop("Error " + routine_ + ": cannot create the file '" + path_ + "'.");
 }
@@ -77,8 +79,22 @@ void text_file::put(char c) {
 
 void text_file::number(double v) {
     if (used_ + number_width > buf_.size()) flush_buffer();
-    put_number(v, buf_.data() + used_);
+    char* out = buf_.data() + used_;
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    if (bits != last_bits_) {
+        put_number(v, last_text_);
+        last_bits_ = bits;
+    }
+    std::memcpy(out, last_text_, number_width);
     used_ += number_width;
+}
+
+void text_file::free_number(double v) {
+    if (used_ + 2 + number_text::free_real_max > buf_.size()) flush_buffer();
+    char* out = buf_.data() + used_;
+    *out++ = ' ';
+    if (!std::signbit(v)) *out++ = ' ';
+    used_ = static_cast<std::size_t>(number_text::put_free_real(out, v) - buf_.data());
 }
 
 void text_file::blank_number(double v) {
