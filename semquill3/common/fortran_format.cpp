@@ -1,11 +1,15 @@
 #include "common/fortran_format.hpp"
 
+#include "common/number_text.hpp"
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <type_traits>
 
 namespace sq3::fortran_format {
 
@@ -31,6 +35,14 @@ struct decimal {
 
 // Fills d with |x| (finite, > 0) correctly rounded to n >= 1 significant digits.
 void significant_digits(double ax, int n, decimal& d) {
+    if (n <= 17) {
+        const number_text::significant r = number_text::round_significant(ax, n);
+        number_text::put_digits(d.buf, r.digits, n);
+        d.count = n;
+        d.exp10 = r.exp10 + 1;
+        d.zero = false;
+        return;
+    }
     const int precision = std::min(n, exact_digits) - 1;
     const auto res = std::to_chars(d.buf, d.buf + sizeof d.buf, ax, std::chars_format::scientific, precision);
     const char* e = std::find(d.buf, res.ptr, 'e');
@@ -48,15 +60,9 @@ void significant_digits(double ax, int n, decimal& d) {
 
 // The decimal exponent of |x| (finite, > 0) in the 0.d1 d2 ... form. Seventeen
 // significant digits never carry a double into the next decade, so the exponent
-// of that conversion is the exponent of the exact value.
+// of that rounding is the exponent of the exact value.
 int exponent_of(double ax) {
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, 16);
-    const char* exp_text = std::find(buf, res.ptr, 'e') + 1;
-    if (*exp_text == '+') ++exp_text;
-    int exponent = 0;
-    std::from_chars(exp_text, res.ptr, exponent);
-    return exponent + 1;
+    return number_text::round_significant(ax, 17).exp10 + 1;
 }
 
 // Rounds |x| (finite, > 0) to n significant digits; n may be 0 or negative, then
@@ -226,6 +232,27 @@ template <class Real> Real power_of_ten(int n) {
     return n >= 0 ? r : 1 / r;
 }
 
+// power_of_ten<double>(n), formed once for the exponents that list-directed
+// output and the usual G widths use.
+constexpr int cached_powers = 40;
+double cached_power_of_ten(int n) {
+    static const std::array<double, 2 * cached_powers + 1> table = [] {
+        std::array<double, 2 * cached_powers + 1> t{};
+        for (int k = -cached_powers; k <= cached_powers; ++k)
+            t[static_cast<std::size_t>(k + cached_powers)] = power_of_ten<double>(k);
+        return t;
+    }();
+    if (n < -cached_powers || n > cached_powers) return power_of_ten<double>(n);
+    return table[static_cast<std::size_t>(n + cached_powers)];
+}
+
+template <class Real> Real ten_to(int n) {
+    if constexpr (std::is_same_v<Real, double>)
+        return cached_power_of_ten(n);
+    else
+        return power_of_ten<Real>(n);
+}
+
 // G editing of a magnitude m > 0 with d significant digits: the number s of
 // digits before the point of the fixed-point form (0 for [0.1, 1)), or -1 for the
 // exponential form. The decade bounds 10^s - 0.5 * 10^(s-d) are computed in the
@@ -234,14 +261,14 @@ template <class Real> Real power_of_ten(int n) {
 // "100000.000" although its double lies just below the exact bound).
 template <class Real> int digits_before_point(Real m, int d) {
     const Real r = Real(0.5);
-    const Real exp_d = power_of_ten<Real>(d);
+    const Real exp_d = ten_to<Real>(d);
     const Real rexp_d = 1 / exp_d;
     if (m < Real(0.1) - Real(0.1) * r / exp_d || rexp_d * (m + r) >= 1) return -1;
     // binary search for the decade: mid - 1 digits before the point
     int low = 0, high = d + 1, mid = 0, ubound = 0, lbound = 0;
     while (low <= high) {
         mid = (low + high) / 2;
-        const Real bound = power_of_ten<Real>(mid - 1) * (1 - r * rexp_d);
+        const Real bound = ten_to<Real>(mid - 1) * (1 - r * rexp_d);
         if (m < bound) {
             ubound = mid;
             if (ubound == lbound + 1) break;
@@ -353,7 +380,9 @@ std::string format_a(std::string_view text, int w) {
     return std::string(static_cast<size_t>(w) - text.size(), ' ') + std::string(text);
 }
 
-std::string free_real(double value, bool single_precision) {
+namespace {
+
+std::string free_real_general(double value, bool single_precision) {
     // 17 (9) significant digits, enough for any double (float) to read back the same:
     // fixed point for values in [0.1, 10^17), else one digit before the point and a
     // three-digit (two-digit) exponent
@@ -366,6 +395,14 @@ std::string free_real(double value, bool single_precision) {
         single_precision ? digits_before_point(static_cast<float>(ax), sig) : digits_before_point(ax, sig);
     if (s >= 0) return fixed_form(value, 0, sig - s, 0, kind.zero_width);
     return exponential_form(value, 0, sig - 1, single_precision ? 2 : 3, 'E', 1);
+}
+
+} // namespace
+
+std::string free_real(double value, bool single_precision) {
+    if (single_precision) return free_real_general(value, true);
+    char buf[number_text::free_real_max];
+    return std::string(buf, number_text::put_free_real(buf, value));
 }
 
 namespace {
@@ -742,9 +779,14 @@ std::string free_format(std::span<const item> items) {
         case K::int64:
             line += format_i(it.i, 20);
             break;
-        case K::real8:
+        case K::real8: {
+            char buf[number_text::free_real_max];
+            if (!std::signbit(it.r)) line += ' ';
+            line.append(buf, number_text::put_free_real(buf, it.r));
+            break;
+        }
         case K::real4: {
-            std::string r = free_real(it.r, it.k == K::real4);
+            std::string r = free_real(it.r, true);
             if (!std::signbit(it.r)) line += ' ';
             line += r;
             break;
@@ -771,3 +813,45 @@ std::string free_format(std::initializer_list<item> items) {
 }
 
 } // namespace sq3::fortran_format
+
+namespace sq3::number_text {
+
+char* put_free_real(char* out, double value) {
+    const double ax = std::fabs(value);
+    const auto copy_general = [&] {
+        const std::string t = fortran_format::free_real_general(value, false);
+        return std::copy(t.begin(), t.end(), out);
+    };
+    if (!std::isfinite(value) || ax == 0.0) return copy_general();
+    // The layout of free_real_general for a double, written from one rounding
+    // to 17 significant digits.
+    const significant r = round_significant(ax, 17);
+    char digits[17];
+    put_digits(digits, r.digits, 17);
+    const int s = fortran_format::digits_before_point(ax, 17);
+    char* p = out;
+    if (std::signbit(value)) *p++ = '-';
+    if (s < 0) {
+        // one digit, the point, sixteen digits and a three-digit exponent
+        *p++ = digits[0];
+        *p++ = '.';
+        p = std::copy(digits + 1, digits + 17, p);
+        if (r.exp10 == 0) return p;
+        *p++ = 'E';
+        *p++ = r.exp10 < 0 ? '-' : '+';
+        return put_digits(p, static_cast<std::uint64_t>(std::abs(r.exp10)), 3);
+    }
+    // Fixed point with 17 - s decimals: the value rounded to as many digits as
+    // the decade of its 17-digit rounding gives; that is 17 digits whenever the
+    // decade agrees with s, else the general path rounds anew.
+    const int integer_digits = r.exp10 + 1;
+    if (integer_digits + 17 - s != 17) return copy_general();
+    if (integer_digits <= 0)
+        *p++ = '0';
+    else
+        p = std::copy(digits, digits + integer_digits, p);
+    *p++ = '.';
+    return std::copy(digits + std::max(integer_digits, 0), digits + 17, p);
+}
+
+} // namespace sq3::number_text

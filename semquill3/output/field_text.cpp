@@ -2,9 +2,10 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
+#include "common/number_text.hpp"
 #include "common/stop.hpp"
 
-#include <charconv>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -26,18 +27,12 @@ void put_number(double v, char* out) {
         std::memcpy(out, s.data(), number_width);
         return;
     }
-    // Six significant digits, correctly rounded: d.ddddde+XX.
-    char b[32];
-    const auto r = std::to_chars(b, b + sizeof b, std::fabs(v), std::chars_format::scientific, 5);
-    const char* e = static_cast<const char*>(std::memchr(b, 'e', static_cast<std::size_t>(r.ptr - b)));
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
-    exponent += 1; // mantissa in [0.1, 1)
+    // Six significant digits, correctly rounded, with the mantissa in [0.1, 1).
+    const number_text::significant r = number_text::round_significant(std::fabs(v), 6);
     out[0] = v < 0 ? '-' : '0';
     out[1] = '.';
-    out[2] = b[0];
-    std::memcpy(out + 3, b + 2, 5);
-    put_exponent(exponent, out + 8);
+    number_text::put_digits(out + 2, r.digits, 6);
+    put_exponent(r.exp10 + 1, out + 8);
 }
 
 std::string number(double v) {
@@ -48,6 +43,7 @@ std::string number(double v) {
 
 text_file::text_file(std::string_view path, std::string_view routine)
     : path_(trim(path)), routine_(routine), buf_(buffer_bytes) {
+    put_number(0.0, last_text_);
     f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "w");
     if (!f_) stop("Error " + routine_ + ": cannot create the file '" + path_ + "'.");
 }
@@ -83,8 +79,22 @@ void text_file::put(char c) {
 
 void text_file::number(double v) {
     if (used_ + number_width > buf_.size()) flush_buffer();
-    put_number(v, buf_.data() + used_);
+    char* out = buf_.data() + used_;
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    if (bits != last_bits_) {
+        put_number(v, last_text_);
+        last_bits_ = bits;
+    }
+    std::memcpy(out, last_text_, number_width);
     used_ += number_width;
+}
+
+void text_file::free_number(double v) {
+    if (used_ + 2 + number_text::free_real_max > buf_.size()) flush_buffer();
+    char* out = buf_.data() + used_;
+    *out++ = ' ';
+    if (!std::signbit(v)) *out++ = ' ';
+    used_ = static_cast<std::size_t>(number_text::put_free_real(out, v) - buf_.data());
 }
 
 void text_file::blank_number(double v) {

@@ -8,6 +8,7 @@
 // negative value has no room for the zero: -.123457E+001.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -45,6 +46,9 @@ class text_file {
     void put(char c);
     // The number in the 13-character layout.
     void number(double v);
+    // The number as a list-directed line writes it: a blank, a second blank
+    // unless the sign is negative, and the 17-digit form.
+    void free_number(double v);
     // A blank, then the number.
     void blank_number(double v);
     void end_line() { put('\n'); }
@@ -67,6 +71,10 @@ class text_file {
     std::FILE* f_ = nullptr;
     std::vector<char> buf_;
     std::size_t used_ = 0;
+    // The last number written in the 13-character layout and its text: long
+    // runs of one value (a material number, a region's doping) are copied.
+    std::uint64_t last_bits_ = 0;
+    char last_text_[number_width] = {};
 };
 
 // The text without trailing blanks.

@@ -1,6 +1,5 @@
 // The material grid profile and the column files over material grid cells.
 #include "common/directoryfileexist.hpp"
-#include "common/fortran_format.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -31,18 +30,15 @@ void writematerialgridarrays(matrix_view<const double> tablem, std::string_view 
     field_text::text_file f(name, "writematerialgridarrays");
     f.put(header);
     f.end_line();
+    // One list-directed line per point: its coordinates, then its column of the table.
     const int dim = grid_sources::dim();
-    std::vector<fortran_format::item> items;
-    items.reserve(static_cast<std::size_t>(dim + tablem.rows()));
     std::array<double, 3> c{};
     for (int p = 1; p <= n; ++p) {
         module_common_grid_conversion::get_geo_coordinates(c, p);
-        items.clear();
         for (int d = 0; d < dim; ++d)
-            items.emplace_back(c[static_cast<std::size_t>(d)]);
+            f.free_number(c[static_cast<std::size_t>(d)]);
         for (int r = 1; r <= tablem.rows(); ++r)
-            items.emplace_back(tablem(r, p));
-        f.put(fortran_format::free_format(items));
+            f.free_number(tablem(r, p));
         f.end_line();
     }
 }

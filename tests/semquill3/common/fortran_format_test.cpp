@@ -1,10 +1,12 @@
 #include "common/fortran_format.hpp"
+#include "common/number_text.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace sq3::fortran_format;
 
@@ -152,6 +155,91 @@ TEST(FortranFormat, FreeRealsReadBack) {
                   std::bit_cast<std::uint32_t>(f))
             << tf;
     }
+}
+
+// Values where rounding to a few significant digits is delicate: random bit
+// patterns over the whole range (subnormals included), the neighbours of the
+// powers of ten, values that round up into the next decade (9.5, 0.995,
+// 99999.95, ...), exact binary ties of a digit (2^-k, k + 0.5, 123456.5) and
+// the extremes of the double range.
+std::vector<double> delicate_values() {
+    std::vector<double> values;
+    std::mt19937_64 gen(7261);
+    for (int i = 0; i < 10000; ++i)
+        values.push_back(std::fabs(std::bit_cast<double>(gen())));
+    std::uniform_real_distribution<double> decade(-30.0, 30.0);
+    for (int i = 0; i < 10000; ++i)
+        values.push_back(std::pow(10.0, decade(gen)));
+    for (int e = -323; e <= 308; ++e) {
+        const double p = std::pow(10.0, e);
+        double below = p, above = p;
+        values.push_back(p);
+        for (int k = 0; k < 3; ++k) {
+            values.push_back(below = std::nextafter(below, 0.0));
+            values.push_back(above = std::nextafter(above, 1e308));
+        }
+    }
+    for (int n = 1; n <= 17; ++n) {
+        // 0.99..95 with n nines and the doubles around it, scaled over many decades
+        const double nines = 1.0 - 5.0 * std::pow(10.0, -n - 1);
+        for (int e = -40; e <= 40; e += 3)
+            for (double v = nines * std::pow(10.0, e), k = 0; k < 3; ++k, v = std::nextafter(v, 1e308))
+                values.push_back(v);
+    }
+    for (int k = 1; k <= 1074; ++k)
+        values.push_back(std::ldexp(1.0, -k));
+    // m + 0.5 for m of n digits lies exactly halfway between two n-digit values
+    for (int n = 1; n <= 15; ++n)
+        for (std::uint64_t m : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{7}})
+            values.push_back(static_cast<double>(m * static_cast<std::uint64_t>(std::pow(10.0, n - 1)) + 3) +
+                             0.5);
+    for (double v : {123456.5, 999999.5, 100000.5, 1234565.0, 0.001953125, 2.98023223876953125e-08,
+                     std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                     std::numeric_limits<double>::denorm_min(), 5e-4, 0.3, 0.1, 1.0 / 3.0})
+        values.push_back(v);
+    std::erase_if(values, [](double x) { return !std::isfinite(x) || x == 0.0; });
+    return values;
+}
+
+// The fast rounding to n significant digits agrees with the exact conversion
+// of the C++ library for every digit count the program writes.
+TEST(FortranFormat, SignificantDigitsAgreeWithExactConversion) {
+    char buf[64];
+    for (double x : delicate_values())
+        for (int n = 1; n <= 17; ++n) {
+            const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, n - 1);
+            const std::string text(buf, res.ptr);
+            const sq3::number_text::significant r = sq3::number_text::round_significant(x, n);
+            std::string digits = std::to_string(r.digits);
+            if (n > 1) digits.insert(1, ".");
+            const std::string got = digits + "e" + (r.exp10 < 0 ? "-" : "+") +
+                                    (std::abs(r.exp10) < 10 ? "0" : "") + std::to_string(std::abs(r.exp10));
+            ASSERT_EQ(got, text) << n << " digits of " << x;
+        }
+}
+
+// The list-directed form of a double keeps its layout: the fixed-point form of
+// G0 for values in [0.1, 10^17), else the one-digit exponential form with three
+// exponent digits; the column writer's form is the same text.
+TEST(FortranFormat, FreeRealLayoutOverTheWholeRange) {
+    for (double ax : delicate_values())
+        for (double x : {ax, -ax}) {
+            const std::string g = format_g(x, 0, 17);
+            const std::string expected = g.find('E') == std::string::npos ? g : format_es(x, 0, 16, 3);
+            ASSERT_EQ(free_real(x), expected) << x;
+        }
+    for (double x : {0.0, -0.0, std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1.0,
+                     -1.0, 1e17, 99999999999999984.0, 0.1, std::nextafter(0.1, 0.0)}) {
+        char buf[sq3::number_text::free_real_max];
+        EXPECT_EQ(std::string(buf, sq3::number_text::put_free_real(buf, x)), free_real(x)) << x;
+    }
+    EXPECT_EQ(free_real(-0.0), "-0.0000000000000000");
+    EXPECT_EQ(free_real(1e17), "1.0000000000000000E+017");
+    EXPECT_EQ(free_real(99999999999999984.0), "99999999999999984.");
+    EXPECT_EQ(free_real(0.1), "0.10000000000000001");
+    EXPECT_EQ(free_real(std::nextafter(0.1, 0.0)), "9.9999999999999992E-002");
+    EXPECT_EQ(free_real(5e-324), "4.9406564584124654E-324");
 }
 
 TEST(FortranFormat, RecordRules) {

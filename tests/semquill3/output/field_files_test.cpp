@@ -53,6 +53,34 @@ TEST(NumberLayout, AgreesWithEditDescriptor) {
         }
 }
 
+// A text file writes each number as its own text whether or not it repeats
+// the number before it: runs, alternations, the two zeros and values of one
+// text but different bits; lines of list-directed numbers as free_format
+// writes them.
+TEST_F(FieldFilesTest, NumbersInAFileKeepTheirTexts) {
+    const std::vector<double> values = {0.0, 0.0,  -0.0, 1.0,   1.0,  1.0,       2.0,       1.0,    -1.0, 0.0,
+                                        1.0, 1e-7, 1e-7, 1e300, -0.0, 0.1234564, 0.1234563, 5e-324, -2.5};
+    {
+        sq3::field_text::text_file f("n.dat", "test");
+        for (double v : values)
+            f.number(v);
+        f.end_line();
+        for (std::size_t k = 0; k + 2 < values.size(); k += 3) {
+            for (std::size_t j = k; j < k + 3; ++j)
+                f.free_number(values[j]);
+            f.end_line();
+        }
+        f.close();
+    }
+    std::string expected;
+    for (double v : values)
+        expected += sq3::field_text::number(v);
+    expected += '\n';
+    for (std::size_t k = 0; k + 2 < values.size(); k += 3)
+        expected += sq3::fortran_format::free_format({values[k], values[k + 1], values[k + 2]}) + '\n';
+    EXPECT_EQ(bytes("n.dat"), expected);
+}
+
 TEST_F(FieldFilesTest, FileNamesWithAndWithoutDirectory) {
     const auto plain = oa::get_filenames("field   ");
     EXPECT_EQ(plain.fld, "field.fld");

@@ -1,0 +1,101 @@
+#include "common/number_text.hpp"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace sq3::number_text {
+
+namespace {
+
+// |x| rounded to n <= 17 significant digits by the exact conversion of the
+// C++ library (slow, but exact for every value).
+significant exact_significant(double ax, int n) {
+    char buf[48];
+    const auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, n - 1);
+    std::uint64_t digits = 0;
+    const char* q = buf;
+    for (; q < res.ptr && *q != 'e'; ++q)
+        if (*q != '.') digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+    const char* exp_text = q + 1;
+    if (*exp_text == '+') ++exp_text;
+    int exponent = 0;
+    std::from_chars(exp_text, res.ptr, exponent);
+    return {digits, exponent};
+}
+
+// The powers of ten 10^k in extended precision, each correctly rounded (the
+// C library's conversion of "1ek"), over the range the scaling of any
+// double to at most 17 digits needs.
+constexpr int pow10_low = -312;
+constexpr int pow10_high = 344;
+const long double* extended_powers_of_ten() {
+    static const std::array<long double, pow10_high - pow10_low + 1> table = [] {
+        std::array<long double, pow10_high - pow10_low + 1> t{};
+        char text[16];
+        for (int k = pow10_low; k <= pow10_high; ++k) {
+            std::snprintf(text, sizeof text, "1e%d", k);
+            t[static_cast<std::size_t>(k - pow10_low)] = std::strtold(text, nullptr);
+        }
+        return t;
+    }();
+    return table.data() - pow10_low;
+}
+
+constexpr std::array<std::uint64_t, 19> integer_powers_of_ten = [] {
+    std::array<std::uint64_t, 19> t{};
+    std::uint64_t p = 1;
+    for (auto& v : t) {
+        v = p;
+        p *= 10;
+    }
+    return t;
+}();
+
+} // namespace
+
+significant round_significant(double ax, int n) {
+    // Scale |x| in extended precision so that its n digits stand before the
+    // point, and round there. The scaled value q carries a relative error
+    // below 2^-63 (10^k and the product are rounded once each); where q lies
+    // that close to a half, the exact conversion decides.
+    if constexpr (std::numeric_limits<long double>::digits != 64 || sizeof(long double) < 10 ||
+                  std::endian::native != std::endian::little) {
+        return exact_significant(ax, n);
+    } else {
+        const auto bits = std::bit_cast<std::uint64_t>(ax);
+        const int biased = static_cast<int>(bits >> 52);
+        const int binary_exponent =
+            biased != 0 ? biased - 1023 : 63 - std::countl_zero(bits & ((std::uint64_t{1} << 52) - 1)) - 1074;
+        // floor(binary_exponent * log10(2)): the exponent of the leading digit, or one less
+        int exp10 = (binary_exponent * 78913) >> 18;
+        const long double* ten = extended_powers_of_ten();
+        const long double x = ax;
+        long double q = x * ten[n - 1 - exp10];
+        if (q >= ten[n]) {
+            ++exp10;
+            q = x * ten[n - 1 - exp10];
+        }
+        // q + 2^63 lies in [2^63, 2^64), where the spacing of extended values is
+        // one: the sum is q rounded to the nearest integer, whose value stands
+        // in the significand of the sum, and q minus that integer is exact.
+        const long double shifted = q + 0x1p63L;
+        const long double fraction = q - (shifted - 0x1p63L);
+        if (0.5L - std::fabs(fraction) <= q * 0x1p-62L) return exact_significant(ax, n);
+        std::uint64_t significand = 0;
+        std::memcpy(&significand, &shifted, sizeof significand);
+        std::uint64_t digits = significand - (std::uint64_t{1} << 63);
+        if (digits == integer_powers_of_ten[static_cast<std::size_t>(n)]) {
+            digits = integer_powers_of_ten[static_cast<std::size_t>(n - 1)];
+            ++exp10;
+        }
+        return {digits, exp10};
+    }
+}
+
+} // namespace sq3::number_text
