@@ -274,46 +274,23 @@ template <class F> void for_each_node(F&& f) {
 template <class OnCopy, class Gather>
 void gather_nodes(const point_table& table, const material_groups& groups, std::span<double> work, int nb,
                   OnCopy&& on_copy, Gather&& gather) {
-    const int octants = 1 << dimension();
-    if (g::adjoining_coordm.extent(1) < octants)
-        stop("Error setup of material data: octant table too small.");
-    const auto stride = static_cast<std::size_t>(g::adjoining_coordm.extent(1));
-    const std::span<const int> cells = g::adjoining_coordm.flat();
-    const std::span<const int> points = g::pointinfom.flat();
-    const std::span<const int> addresses = g::addressm.flat();
     const std::span<const int> node_group(groups.node_group);
     const bool by_group = table.by_group();
     const auto n_b = static_cast<std::size_t>(std::max(nb, 0));
     std::vector<int> source(table.counts.size(), 0); // element s - 1: the unknown of the first node of slot s
-    node_ref node;
-    int n = 0;
-    for (int k = 1; k <= g::n_3; ++k)
-        for (int j = 1; j <= g::n_2; ++j)
-            for (int i = 1; i <= g::n_1; ++i) {
-                ++n;
-                const int mp = at1(points, n);
-                const int adr = at1(addresses, n);
-                const auto node_cells = cells.subspan(static_cast<std::size_t>(n - 1) * stride,
-                                                      static_cast<std::size_t>(octants));
-                const int s = by_group ? at1(node_group, n) : uniform_slot(mp, node_cells, table);
-                if (s != 0) {
-                    const int from = at1(source, s);
-                    if (from != 0) {
-                        copy_column(work, n_b, from, adr);
-                        on_copy(adr, from);
-                        continue;
-                    }
-                    at1(source, s) = adr;
-                }
-                node.i = i;
-                node.j = j;
-                node.k = k;
-                node.n = n;
-                node.mp = mp;
-                node.adr = adr;
-                node.cells = node_cells;
-                gather(static_cast<const node_ref&>(node));
+    for_each_node([&](const node_ref& node) {
+        const int s = by_group ? at1(node_group, node.n) : uniform_slot(node.mp, node.cells, table);
+        if (s != 0) {
+            const int from = at1(source, s);
+            if (from != 0) {
+                copy_column(work, n_b, from, node.adr);
+                on_copy(node.adr, from);
+                return;
             }
+            at1(source, s) = node.adr;
+        }
+        gather(node);
+    });
 }
 
 std::string material_name_of_point(int m) {
