@@ -363,7 +363,7 @@ void classical_charge(std::span<const double> phiv, int deriv, std::span<double>
         hole.phi = electron.phi = at1(phiv, adr);
         const double p = calculatepureclassicaldensity(point{hole, settings, fermi_level::fermi_pv(adr)});
         const double e = calculatepureclassicaldensity(point{electron, settings, fermi_level::fermi_nv(adr)});
-        at1(chargev, adr) = p + -e;
+        at1(chargev, adr) = p - e;
     }
 }
 
