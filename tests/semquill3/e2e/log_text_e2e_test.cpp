@@ -55,7 +55,7 @@ TEST(LogText, LinesReachThePipeAsTheyAreWritten) {
     const program_run rows[] = {
         {SEMQUILL3_EXE, "semquill3/pn_junction_gaas_3d.in", {"-inputfile", "run.in"}},
 #ifdef SEMQUILL_EXE
-        {SEMQUILL_EXE, "semquill/diode.in", {"run.in"}},
+        {SEMQUILL_EXE, "semquill/optics_qw_kp8_1d.in", {"run.in"}}, // about 5 s
 #endif
     };
     for (const program_run& c : rows) {
