@@ -30,8 +30,11 @@ const run_state::registrar registered{reset};
 
 } // namespace
 
-double density(int adr, double phi, double delta, std::string_view chargec, int band, int num_ev,
-               std::string_view spinc, std::optional<std::string_view> optionc) {
+namespace {
+
+double density_through(density_dispatch::node_memo* memo, int adr, double phi, double delta,
+                       std::string_view chargec, int band, int num_ev, std::string_view spinc,
+                       std::optional<std::string_view> optionc) {
     using namespace density_dispatch;
     request r;
     r.adr = adr;
@@ -49,10 +52,22 @@ double density(int adr, double phi, double delta, std::string_view chargec, int 
     r.chargec = chargec;
     r.opt = translate_option(optionc ? &*optionc : nullptr, true);
     fermi_settings fs;
-    const double n = point_density(r, fs);
+    const double n = point_density(r, fs, memo);
     fermifunctionprecision = fs.precision;
     fermifunctionmode = fs.mode;
     return r.electron ? -n : n;
+}
+
+} // namespace
+
+double density(int adr, double phi, double delta, std::string_view chargec, int band, int num_ev,
+               std::string_view spinc, std::optional<std::string_view> optionc) {
+    return density_through(nullptr, adr, phi, delta, chargec, band, num_ev, spinc, optionc);
+}
+
+double density(density_dispatch::node_memo& memo, int adr, double phi, double delta, std::string_view chargec,
+               int band, int num_ev, std::string_view spinc, std::optional<std::string_view> optionc) {
+    return density_through(&memo, adr, phi, delta, chargec, band, num_ev, spinc, optionc);
 }
 
 void getelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,
@@ -82,6 +97,13 @@ double getdensity_for_multiple_grid(int adr, std::string_view chargec) {
     const double phi = potentials::phiv(adr);
     if (poisson_control::classl) return density(adr, phi, 0.0, chargec, 0, 0, "BothSpin", "class");
     return density(adr, phi, 0.0, chargec, 0, 0, "BothSpin");
+}
+
+double getdensity_for_multiple_grid(density_dispatch::node_memo& memo, int adr, std::string_view chargec) {
+    density_dispatch::check_address(adr);
+    const double phi = potentials::phiv(adr);
+    if (poisson_control::classl) return density(memo, adr, phi, 0.0, chargec, 0, 0, "BothSpin", "class");
+    return density(memo, adr, phi, 0.0, chargec, 0, 0, "BothSpin");
 }
 
 double getdensity_for_materialgridpoint(int ijk, std::string_view chargec) {

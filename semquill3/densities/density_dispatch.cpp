@@ -22,6 +22,8 @@
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -41,6 +43,7 @@ struct point {
     const request& r;
     const fermi_settings& fs;
     double e_fermi = 0.0; // J, quasi-Fermi level of the carrier
+    node_memo* memo = nullptr;
     std::string_view mode() const { return {&fs.mode, 1}; }
 };
 
@@ -236,6 +239,52 @@ std::string padded(std::string s, std::size_t w) {
     return s;
 }
 
+// The classical band density of band b, through the node's memo when there is one.
+double classical_band(const point& p, int b) {
+    if (!p.memo) return calculateclassicaldensityband(p, b);
+    for (const auto& e : p.memo->bands)
+        if (e.band == b && !e.from_edge) return e.value;
+    const double v = calculateclassicaldensityband(p, b);
+    p.memo->bands.push_back({b, false, 0, v});
+    return v;
+}
+
+double classical_band_from_edge(const point& p, int b, double e_edge) {
+    if (!p.memo) return classicaldensityfromedgeband(p, b, e_edge);
+    const auto bits = std::bit_cast<std::uint64_t>(e_edge);
+    for (const auto& e : p.memo->bands)
+        if (e.band == b && e.from_edge && e.edge_bits == bits) return e.value;
+    const double v = classicaldensityfromedgeband(p, b, e_edge);
+    p.memo->bands.push_back({b, true, bits, v});
+    return v;
+}
+
+// sg_dens at the node, through the node's memo when there is one: the first
+// request of an equation computes all its states at once.
+double sg_part(const point& p, int num_qc, int num_sg, int iqc, int mat) {
+    const request& r = p.r;
+    if (!p.memo || !sg_densities::sg_dens_states_apply(num_qc))
+        return sg_densities::sg_dens(r.chargec, num_qc, num_sg, r.num_ev, iqc, mat, r.delta, r.deriv);
+    node_memo& m = *p.memo;
+    const node_memo::sg_part* part = nullptr;
+    for (const auto& e : m.sg)
+        if (e.num_qc == num_qc && e.num_sg == num_sg && e.iqc == iqc && e.mat == mat) part = &e;
+    if (!part) {
+        const int count = sg_densities::sg_dens_state_count(r.chargec, num_qc, num_sg);
+        const int first = static_cast<int>(m.states.size()) + 1;
+        m.states.resize(m.states.size() + static_cast<std::size_t>(std::max(count, 0)));
+        const double all = sg_densities::sg_dens_states(
+            r.chargec, num_qc, num_sg, iqc, mat, r.delta, r.deriv,
+            std::span<double>(m.states).subspan(static_cast<std::size_t>(first - 1),
+                                                static_cast<std::size_t>(std::max(count, 0))));
+        m.sg.push_back({num_qc, num_sg, iqc, mat, first, count, all});
+        part = &m.sg.back();
+    }
+    if (r.num_ev == 0) return part->all;
+    if (r.num_ev > part->count) return 0.0;
+    return at1(m.states, part->first + r.num_ev - 1);
+}
+
 double quantum_cluster_density(const point& p, int num_qc, int iqc) {
     const request& r = p.r;
     const int c = r.electron ? 1 : 2;
@@ -261,7 +310,7 @@ double quantum_cluster_density(const point& p, int num_qc, int iqc) {
     for (int i = first; i <= last; ++i) {
         const std::string& treat = r.electron ? model.treat_elc(mat, i) : model.treat_hlc(mat, i);
         if (treat == "class") {
-            if (!fullband && !no_classical) result += calculateclassicaldensityband(p, i);
+            if (!fullband && !no_classical) result += classical_band(p, i);
         } else if (treat == "kp_4b" || treat == "kp_6b" || treat == "kp_8b") {
             if (r.electron && treat != "kp_8b") {
                 out::print({"Error density: 4x4 or 6x6 k.p not possible for electrons."});
@@ -295,13 +344,11 @@ double quantum_cluster_density(const point& p, int num_qc, int iqc) {
                 out::print({"def_quantum_modelsM(num_qc)%sg_chargeV(charge)%num_sg = ", equations});
                 stop();
             }
-            if (r.opt != option::classical_part)
-                result +=
-                    sg_densities::sg_dens(r.chargec, num_qc, num_sg, r.num_ev, iqc, mat, r.delta, r.deriv);
+            if (r.opt != option::classical_part) result += sg_part(p, num_qc, num_sg, iqc, mat);
             if (!no_classical) {
                 const double e_sep =
                     at1(at1(at1(quantum_solutions::sgchargev, c).qcv, num_qc).sgv, num_sg).energy_max;
-                result += classicaldensityfromedgeband(p, i, q * (e_sep - r.delta));
+                result += classical_band_from_edge(p, i, q * (e_sep - r.delta));
             }
         } else {
             out::print({"Error density: treatC ill-defined. treatC = " + padded(treat, 5)});
@@ -367,7 +414,21 @@ void classical_charge(std::span<const double> phiv, int deriv, std::span<double>
     }
 }
 
-double point_density(const request& r, fermi_settings& settings) {
+void node_memo::enter(const request& r, const fermi_settings& fs) {
+    const auto phi = std::bit_cast<std::uint64_t>(r.phi), delta = std::bit_cast<std::uint64_t>(r.delta);
+    const auto precision = std::bit_cast<std::uint64_t>(fs.precision);
+    if (valid_ && adr_ == r.adr && phi_ == phi && delta_ == delta && electron_ == r.electron &&
+        deriv_ == r.deriv && mode_ == fs.mode && precision_ == precision)
+        return;
+    valid_ = true;
+    adr_ = r.adr, phi_ = phi, delta_ = delta, electron_ = r.electron, deriv_ = r.deriv;
+    mode_ = fs.mode, precision_ = precision;
+    sg.clear();
+    states.clear();
+    bands.clear();
+}
+
+double point_density(const request& r, fermi_settings& settings, node_memo* memo) {
     check_address(r.adr);
     if (r.num_ev < 0) {
         out::print({"Error density: Eigenvalue must be >= 0."});
@@ -378,7 +439,8 @@ double point_density(const request& r, fermi_settings& settings) {
     const int dim = module_common_masks::domain_dimension;
     settings.precision = sg_densities::getfermifunctionprecision(dim);
     settings.mode = sg_densities::getfermifunctionmode(dim);
-    point p{r, settings, r.electron ? fermi_level::fermi_nv(r.adr) : fermi_level::fermi_pv(r.adr)};
+    if (memo) memo->enter(r, settings);
+    point p{r, settings, r.electron ? fermi_level::fermi_nv(r.adr) : fermi_level::fermi_pv(r.adr), memo};
 
     if (r.opt == option::classical) return calculatepureclassicaldensity(p);
     // Without quantum clusters no address lies in one; the grid look-up is skipped.

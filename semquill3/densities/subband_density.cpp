@@ -9,6 +9,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "densities/auxiliaries/sg_densities.hpp"
 #include "densities/densities.hpp"
+#include "densities/density_dispatch.hpp"
 #include "densities/poisson_cluster_routines.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
@@ -97,6 +98,29 @@ double sg_integrated(int charge, std::string_view chargec, int num_qc, int num_s
         sum += d * weight(i);
     }
     return sum;
+}
+
+// What subbanddensityforeigenvalue gives for the single-band states 1 ..
+// num_ev of one equation: rows(ev, adr) the density of state ev and
+// integrated[ev - 1] its carriers. The states are taken node by node, all
+// requests of a node through one memo, so that a node's state sums are
+// found once for all its states.
+void sg_state_rows(std::string_view chargec, int num_qc, int num_sg, int num_deg, int num_ev, int num_k,
+                   matrix<double>& rows, std::vector<double>& integrated) {
+    const int charge = chargec == "hl" ? 2 : 1;
+    for (int ev = 1; ev <= num_ev; ++ev)
+        at1(integrated, ev) = sg_integrated(charge, chargec, num_qc, num_sg, num_deg, ev, num_k);
+    const int n = gitter::lengvecv;
+    const double scale = abs_q() * mod_input_scaling::n3d0;
+    density_dispatch::node_memo memo;
+    for (int adr = 1; adr <= n; ++adr) {
+        const double phi = potentials::phiv(adr);
+        const bool cluster = gitter::poissonclusterpointsv(adr) != 0;
+        for (int ev = 1; ev <= num_ev; ++ev) {
+            const double v = std::abs(density(memo, adr, phi, 0.0, chargec, num_sg, ev, "BothSpin", "qm_pt"));
+            rows(ev, adr) = cluster ? 0.0 : v / scale;
+        }
+    }
 }
 
 std::string padded(std::string s, std::size_t w) {
@@ -245,12 +269,10 @@ void subbanddensity(std::string_view chargec, std::string_view directory, std::o
                 const std::string base = "subband" + dimc + "_" + c + ind + qcs + "_sg" +
                                          zero_padded_integer::int_to_char999(sg) + "_deg" +
                                          zero_padded_integer::int_to_char999(deg);
+                sg_state_rows(chargec, qc, sg, deg, num_ev, num_k, rows, integrated);
                 for (int ev = 1; ev <= num_ev; ++ev) {
-                    double integ = 0.0;
-                    subbanddensityforeigenvalue(chargec, qc, sg, deg, ev, num_k, "sg", densv, integ);
-                    at1(integrated, ev) = integ;
                     for (int a = 1; a <= n; ++a)
-                        rows(ev, a) = at1(densv, a);
+                        at1(densv, a) = rows(ev, a);
                     write_field(base + "_ev" + zero_padded_integer::int_to_char999(ev));
                 }
                 write_output(dir + base, sg_min, sg_max, integrated, nullptr, rows);
