@@ -288,7 +288,11 @@ double sg_part(const point& p, int num_qc, int num_sg, int iqc, int mat) {
 double quantum_cluster_density(const point& p, int num_qc, int iqc) {
     const request& r = p.r;
     const int c = r.electron ? 1 : 2;
-    const int mat = structure_functions::get_qc_material_from_adr(num_qc, r.adr);
+    int mat = p.memo ? p.memo->mat : 0;
+    if (mat == 0) {
+        mat = structure_functions::get_qc_material_from_adr(num_qc, r.adr);
+        if (p.memo) p.memo->mat = mat;
+    }
     const auto& model = at1(quantum_models::def_quantum_modelsm, num_qc);
     const int nb = r.electron ? model.num_condv(mat) : model.num_valv(mat);
     if (nb != bands_at(r.adr, r.electron)) {
@@ -426,6 +430,8 @@ void node_memo::enter(const request& r, const fermi_settings& fs) {
     sg.clear();
     states.clear();
     bands.clear();
+    located = false;
+    num_qc = iqc = mat = 0;
 }
 
 double point_density(const request& r, fermi_settings& settings, node_memo* memo) {
@@ -444,8 +450,14 @@ double point_density(const request& r, fermi_settings& settings, node_memo* memo
 
     if (r.opt == option::classical) return calculatepureclassicaldensity(p);
     // Without quantum clusters no address lies in one; the grid look-up is skipped.
-    const auto [num_qc, iqc] = gitter::num_qr_regions > 0 ? structure_functions::get_numqc_iqc_from_adr(r.adr)
-                                                          : std::array<int, 2>{0, 0};
+    std::array<int, 2> location{0, 0};
+    if (memo && memo->located) {
+        location = {memo->num_qc, memo->iqc};
+    } else {
+        if (gitter::num_qr_regions > 0) location = structure_functions::get_numqc_iqc_from_adr(r.adr);
+        if (memo) memo->located = true, memo->num_qc = location[0], memo->iqc = location[1];
+    }
+    const auto [num_qc, iqc] = location;
     if (num_qc == 0) {
         if (r.opt == option::quantum_part || r.opt == option::full_band_background) return 0.0;
         return calculatepureclassicaldensity(p);

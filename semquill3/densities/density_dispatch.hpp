@@ -55,9 +55,9 @@ bool electron_carrier(std::string_view chargec);
 option translate_option(const std::string_view* optionc, bool background_allowed);
 
 // The parts of the density that several requests at one node share: the
-// single-band sums of each Schroedinger equation (all states and each state
-// alone) and the classical density of each band, with and without a lower
-// edge. A request through it looks its parts up instead of computing them
+// quantum cluster of the node, the single-band sums of each Schroedinger
+// equation (all states and each state alone) and the classical density of
+// each band, with and without a lower edge. A request through it looks its parts up instead of computing them
 // again; they stay valid while the node, the potential, the shift, the
 // carrier, the derivative order and the Fermi settings keep the same bits,
 // and are dropped on any change of these. The caller holds it over the
@@ -81,6 +81,9 @@ class node_memo {
     std::vector<sg_part> sg;
     std::vector<double> states; // per-state sums of the sg parts, sg_part::first + ev - 1
     std::vector<band_part> bands;
+    // The node's cluster, local index and cluster material (0 until found).
+    bool located = false;
+    int num_qc = 0, iqc = 0, mat = 0;
 
   private:
     bool valid_ = false;
