@@ -41,6 +41,13 @@ double density(int adr, double phi, double delta, std::string_view chargec, int 
 double density(density_dispatch::node_memo& memo, int adr, double phi, double delta, std::string_view chargec,
                int band, int num_ev, std::string_view spinc,
                std::optional<std::string_view> optionc = std::nullopt);
+// density(memo, ...) for each state selector num_evs[j] in place of num_ev,
+// into results[j] (as many as num_evs): the same values, the node's checks and
+// look-ups made once for all selectors.
+void density_of_states(density_dispatch::node_memo& memo, int adr, double phi, double delta,
+                       std::string_view chargec, int band, std::span<const int> num_evs,
+                       std::string_view spinc, std::optional<std::string_view> optionc,
+                       std::span<double> results);
 
 // densv(adr) = density(hl) + density(el) with the shift deltav(adr), all bands and states.
 void getelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,

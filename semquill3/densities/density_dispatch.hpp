@@ -97,6 +97,11 @@ class node_memo {
 // settings of the domain dimension and returns the magnitude of the density
 // (or of its derivative). Stops on every fault named in the module headers.
 double point_density(const request& r, fermi_settings& settings, node_memo* memo = nullptr);
+// point_density for each state selector num_evs[j] in place of r.num_ev,
+// into results[j] (as many as num_evs): the same values, with the checks and
+// look-ups of the node made once.
+void point_densities(const request& r, fermi_settings& settings, node_memo* memo,
+                     std::span<const int> num_evs, std::span<double> results);
 
 // The classical charge at every address, the hole magnitude plus the
 // negated electron magnitude (deriv 0), or the same of the derivatives

@@ -179,13 +179,16 @@ void sg_state_rows(std::string_view chargec, int num_qc, int num_sg, int num_deg
     const int n = gitter::lengvecv;
     const double scale = abs_q() * mod_input_scaling::n3d0;
     density_dispatch::node_memo memo;
+    std::vector<int> states(static_cast<std::size_t>(std::max(num_ev, 0)));
+    std::vector<double> values(states.size());
+    for (int ev = 1; ev <= num_ev; ++ev)
+        at1(states, ev) = ev;
     for (int adr = 1; adr <= n; ++adr) {
         const double phi = potentials::phiv(adr);
         const bool cluster = gitter::poissonclusterpointsv(adr) != 0;
-        for (int ev = 1; ev <= num_ev; ++ev) {
-            const double v = std::abs(density(memo, adr, phi, 0.0, chargec, num_sg, ev, "BothSpin", "qm_pt"));
-            rows(ev, adr) = cluster ? 0.0 : v / scale;
-        }
+        density_of_states(memo, adr, phi, 0.0, chargec, num_sg, states, "BothSpin", "qm_pt", values);
+        for (int ev = 1; ev <= num_ev; ++ev)
+            rows(ev, adr) = cluster ? 0.0 : std::abs(at1(values, ev)) / scale;
     }
 }
 

@@ -293,6 +293,16 @@ TEST_F(SgDensity, NodeMemoAnswersEveryRequestAsAFreshCall) {
             dn::density(memo, r.adr, r.phi, r.delta, r.carrier, r.band, r.num_ev, "BothSpin", option);
         EXPECT_EQ(through, fresh) << r.adr << " " << r.phi << " " << r.delta << " " << r.carrier << " band "
                                   << r.band << " state " << r.num_ev << " " << r.option;
+        // All state selectors of the request at once, beyond the stored states too.
+        const std::vector<int> selectors{0, 1, 2, 3, 4};
+        std::vector<double> values(selectors.size(), -1.0);
+        dn::density_of_states(memo, r.adr, r.phi, r.delta, r.carrier, r.band, selectors, "BothSpin", option,
+                              values);
+        for (std::size_t j = 0; j < selectors.size(); ++j)
+            EXPECT_EQ(values[j],
+                      dn::density(r.adr, r.phi, r.delta, r.carrier, r.band, selectors[j], "BothSpin", option))
+                << r.adr << " " << r.carrier << " band " << r.band << " selector " << selectors[j] << " "
+                << r.option;
     }
 }
 
