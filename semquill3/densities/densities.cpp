@@ -30,29 +30,64 @@ const run_state::registrar registered{reset};
 
 } // namespace
 
-double density(int adr, double phi, double delta, std::string_view chargec, int band, int num_ev,
-               std::string_view spinc, std::optional<std::string_view> optionc) {
+namespace {
+
+void densities_through(density_dispatch::node_memo* memo, int adr, double phi, double delta,
+                       std::string_view chargec, int band, std::span<const int> num_evs,
+                       std::string_view spinc, std::optional<std::string_view> optionc,
+                       std::span<double> results) {
     using namespace density_dispatch;
     request r;
     r.adr = adr;
     r.phi = phi;
     r.delta = delta;
     r.band = band;
-    r.num_ev = num_ev;
+    r.num_ev = num_evs.empty() ? 0 : num_evs.front();
     r.spinc = spinc;
     density_dispatch::check_address(adr);
-    if (num_ev < 0) {
-        out::print({"Error density: Eigenvalue must be >= 0."});
-        stop();
-    }
+    for (const int num_ev : num_evs)
+        if (num_ev < 0) {
+            out::print({"Error density: Eigenvalue must be >= 0."});
+            stop();
+        }
     r.electron = electron_carrier(chargec);
     r.chargec = chargec;
     r.opt = translate_option(optionc ? &*optionc : nullptr, true);
     fermi_settings fs;
-    const double n = point_density(r, fs);
+    point_densities(r, fs, memo, num_evs, results);
     fermifunctionprecision = fs.precision;
     fermifunctionmode = fs.mode;
-    return r.electron ? -n : n;
+    if (r.electron)
+        for (double& n : results)
+            n = -n;
+}
+
+double density_through(density_dispatch::node_memo* memo, int adr, double phi, double delta,
+                       std::string_view chargec, int band, int num_ev, std::string_view spinc,
+                       std::optional<std::string_view> optionc) {
+    double n = 0.0;
+    densities_through(memo, adr, phi, delta, chargec, band, std::span<const int>(&num_ev, 1), spinc, optionc,
+                      std::span<double>(&n, 1));
+    return n;
+}
+
+} // namespace
+
+double density(int adr, double phi, double delta, std::string_view chargec, int band, int num_ev,
+               std::string_view spinc, std::optional<std::string_view> optionc) {
+    return density_through(nullptr, adr, phi, delta, chargec, band, num_ev, spinc, optionc);
+}
+
+double density(density_dispatch::node_memo& memo, int adr, double phi, double delta, std::string_view chargec,
+               int band, int num_ev, std::string_view spinc, std::optional<std::string_view> optionc) {
+    return density_through(&memo, adr, phi, delta, chargec, band, num_ev, spinc, optionc);
+}
+
+void density_of_states(density_dispatch::node_memo& memo, int adr, double phi, double delta,
+                       std::string_view chargec, int band, std::span<const int> num_evs,
+                       std::string_view spinc, std::optional<std::string_view> optionc,
+                       std::span<double> results) {
+    densities_through(&memo, adr, phi, delta, chargec, band, num_evs, spinc, optionc, results);
 }
 
 void getelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,
@@ -82,6 +117,13 @@ double getdensity_for_multiple_grid(int adr, std::string_view chargec) {
     const double phi = potentials::phiv(adr);
     if (poisson_control::classl) return density(adr, phi, 0.0, chargec, 0, 0, "BothSpin", "class");
     return density(adr, phi, 0.0, chargec, 0, 0, "BothSpin");
+}
+
+double getdensity_for_multiple_grid(density_dispatch::node_memo& memo, int adr, std::string_view chargec) {
+    density_dispatch::check_address(adr);
+    const double phi = potentials::phiv(adr);
+    if (poisson_control::classl) return density(memo, adr, phi, 0.0, chargec, 0, 0, "BothSpin", "class");
+    return density(memo, adr, phi, 0.0, chargec, 0, 0, "BothSpin");
 }
 
 double getdensity_for_materialgridpoint(int ijk, std::string_view chargec) {

@@ -23,6 +23,10 @@
 #include <span>
 #include <string_view>
 
+namespace sq3::density_dispatch {
+class node_memo;
+}
+
 namespace sq3::densities {
 
 // The Fermi-integral settings of the last call (set anew by every call).
@@ -31,6 +35,19 @@ extern char fermifunctionmode;
 
 double density(int adr, double phi, double delta, std::string_view chargec, int band, int num_ev,
                std::string_view spinc, std::optional<std::string_view> optionc = std::nullopt);
+// The same through the parts that the requests at one node share (see
+// density_dispatch::node_memo): the same value, each shared part computed
+// once while the requests stay at one node.
+double density(density_dispatch::node_memo& memo, int adr, double phi, double delta, std::string_view chargec,
+               int band, int num_ev, std::string_view spinc,
+               std::optional<std::string_view> optionc = std::nullopt);
+// density(memo, ...) for each state selector num_evs[j] in place of num_ev,
+// into results[j] (as many as num_evs): the same values, the node's checks and
+// look-ups made once for all selectors.
+void density_of_states(density_dispatch::node_memo& memo, int adr, double phi, double delta,
+                       std::string_view chargec, int band, std::span<const int> num_evs,
+                       std::string_view spinc, std::optional<std::string_view> optionc,
+                       std::span<double> results);
 
 // densv(adr) = density(hl) + density(el) with the shift deltav(adr), all bands and states.
 void getelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,
@@ -40,6 +57,7 @@ void getelectronandholedensity_classic(std::span<const double> phiv, std::span<d
 // The density of one carrier at the run's potential potentials::phiv(adr):
 // purely classical while poisson_control::classl is set.
 double getdensity_for_multiple_grid(int adr, std::string_view chargec);
+double getdensity_for_multiple_grid(density_dispatch::node_memo& memo, int adr, std::string_view chargec);
 // The mean of getdensity_for_multiple_grid over the 2^dim corners of material point ijk.
 double getdensity_for_materialgridpoint(int ijk, std::string_view chargec);
 // The full-band background charge of both carriers at the run's potential.

@@ -22,6 +22,8 @@
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -41,6 +43,7 @@ struct point {
     const request& r;
     const fermi_settings& fs;
     double e_fermi = 0.0; // J, quasi-Fermi level of the carrier
+    node_memo* memo = nullptr;
     std::string_view mode() const { return {&fs.mode, 1}; }
 };
 
@@ -236,10 +239,65 @@ std::string padded(std::string s, std::size_t w) {
     return s;
 }
 
-double quantum_cluster_density(const point& p, int num_qc, int iqc) {
+// The classical band density of band b, through the node's memo when there is one.
+double classical_band(const point& p, int b) {
+    if (!p.memo) return calculateclassicaldensityband(p, b);
+    for (const auto& e : p.memo->bands)
+        if (e.band == b && !e.from_edge) return e.value;
+    const double v = calculateclassicaldensityband(p, b);
+    p.memo->bands.push_back({b, false, 0, v});
+    return v;
+}
+
+double classical_band_from_edge(const point& p, int b, double e_edge) {
+    if (!p.memo) return classicaldensityfromedgeband(p, b, e_edge);
+    const auto bits = std::bit_cast<std::uint64_t>(e_edge);
+    for (const auto& e : p.memo->bands)
+        if (e.band == b && e.from_edge && e.edge_bits == bits) return e.value;
+    const double v = classicaldensityfromedgeband(p, b, e_edge);
+    p.memo->bands.push_back({b, true, bits, v});
+    return v;
+}
+
+// sg_dens at the node, through the node's memo when there is one: the first
+// request of an equation computes all its states at once.
+double sg_part(const point& p, int num_qc, int num_sg, int num_ev, int iqc, int mat) {
+    const request& r = p.r;
+    if (!p.memo || !sg_densities::sg_dens_states_apply(num_qc))
+        return sg_densities::sg_dens(r.chargec, num_qc, num_sg, num_ev, iqc, mat, r.delta, r.deriv);
+    node_memo& m = *p.memo;
+    const node_memo::sg_part* part = nullptr;
+    for (const auto& e : m.sg)
+        if (e.num_qc == num_qc && e.num_sg == num_sg && e.iqc == iqc && e.mat == mat) part = &e;
+    if (!part) {
+        const int count = sg_densities::sg_dens_state_count(r.chargec, num_qc, num_sg);
+        const int first = static_cast<int>(m.states.size()) + 1;
+        m.states.resize(m.states.size() + static_cast<std::size_t>(std::max(count, 0)));
+        const double all = sg_densities::sg_dens_states(
+            r.chargec, num_qc, num_sg, iqc, mat, r.delta, r.deriv,
+            std::span<double>(m.states).subspan(static_cast<std::size_t>(first - 1),
+                                                static_cast<std::size_t>(std::max(count, 0))));
+        m.sg.push_back({num_qc, num_sg, iqc, mat, first, count, all});
+        part = &m.sg.back();
+    }
+    if (num_ev == 0) return part->all;
+    if (num_ev > part->count) return 0.0;
+    return at1(m.states, part->first + num_ev - 1);
+}
+
+// The density of the node for each state selector num_evs[j] into
+// results[j]: the bands in their order, every selector with its own
+// quantum parts and the shared classical ones, each sum in the order of a
+// single request.
+void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<const int> num_evs,
+                               std::span<double> results) {
     const request& r = p.r;
     const int c = r.electron ? 1 : 2;
-    const int mat = structure_functions::get_qc_material_from_adr(num_qc, r.adr);
+    int mat = p.memo ? p.memo->mat : 0;
+    if (mat == 0) {
+        mat = structure_functions::get_qc_material_from_adr(num_qc, r.adr);
+        if (p.memo) p.memo->mat = mat;
+    }
     const auto& model = at1(quantum_models::def_quantum_modelsm, num_qc);
     const int nb = r.electron ? model.num_condv(mat) : model.num_valv(mat);
     if (nb != bands_at(r.adr, r.electron)) {
@@ -247,21 +305,25 @@ double quantum_cluster_density(const point& p, int num_qc, int iqc) {
                                : "Error density: Internal inconsistency (num_val(num_mat))."});
         stop();
     }
-    if (r.band > nb) return 0.0;
+    std::fill(results.begin(), results.end(), 0.0);
+    if (r.band > nb) return;
     const int first = r.band > 0 ? r.band : 1;
     const int last = r.band > 0 ? r.band : nb;
     const bool no_classical = r.opt == option::quantum_part || r.opt == option::full_band_background;
     const bool fullband = control_numeric::fullbanddensityl;
     const int equations = at1(model.sg_chargeV, c).num_sg;
     const double q = abs_q();
+    const auto add_to_all = [&results](double v) {
+        for (double& x : results)
+            x += v;
+    };
 
-    double result = 0.0;
     int num_sg = 0;
     bool kp_done = false;
     for (int i = first; i <= last; ++i) {
         const std::string& treat = r.electron ? model.treat_elc(mat, i) : model.treat_hlc(mat, i);
         if (treat == "class") {
-            if (!fullband && !no_classical) result += calculateclassicaldensityband(p, i);
+            if (!fullband && !no_classical) add_to_all(classical_band(p, i));
         } else if (treat == "kp_4b" || treat == "kp_6b" || treat == "kp_8b") {
             if (r.electron && treat != "kp_8b") {
                 out::print({"Error density: 4x4 or 6x6 k.p not possible for electrons."});
@@ -269,16 +331,17 @@ double quantum_cluster_density(const point& p, int num_qc, int iqc) {
             }
             if (!kp_done) {
                 kp_done = true;
-                if (r.opt != option::classical_part) {
-                    const auto kp =
-                        kp_densities::kp_dens(r.chargec, num_qc, r.num_ev, iqc, r.delta, r.spinc, r.deriv);
-                    result += kp.density;
-                    if (r.opt == option::full_band_background) result = kp.background;
-                }
+                if (r.opt != option::classical_part)
+                    for (std::size_t j = 0; j < results.size(); ++j) {
+                        const auto kp = kp_densities::kp_dens(r.chargec, num_qc, num_evs[j], iqc, r.delta,
+                                                              r.spinc, r.deriv);
+                        results[j] += kp.density;
+                        if (r.opt == option::full_band_background) results[j] = kp.background;
+                    }
             }
             if (!no_classical) {
                 const double e_sep = at1(at1(quantum_solutions::kpchargev, c).qcv, num_qc).e_separate;
-                result += classicaldensityfromedgeband(p, i, q * (e_sep - r.delta));
+                add_to_all(classicaldensityfromedgeband(p, i, q * (e_sep - r.delta)));
             }
         } else if (treat == "sg_1b") {
             if (fullband) continue;
@@ -296,19 +359,18 @@ double quantum_cluster_density(const point& p, int num_qc, int iqc) {
                 stop();
             }
             if (r.opt != option::classical_part)
-                result +=
-                    sg_densities::sg_dens(r.chargec, num_qc, num_sg, r.num_ev, iqc, mat, r.delta, r.deriv);
+                for (std::size_t j = 0; j < results.size(); ++j)
+                    results[j] += sg_part(p, num_qc, num_sg, num_evs[j], iqc, mat);
             if (!no_classical) {
                 const double e_sep =
                     at1(at1(at1(quantum_solutions::sgchargev, c).qcv, num_qc).sgv, num_sg).energy_max;
-                result += classicaldensityfromedgeband(p, i, q * (e_sep - r.delta));
+                add_to_all(classical_band_from_edge(p, i, q * (e_sep - r.delta)));
             }
         } else {
             out::print({"Error density: treatC ill-defined. treatC = " + padded(treat, 5)});
             stop();
         }
     }
-    return result;
 }
 
 } // namespace
@@ -367,26 +429,52 @@ void classical_charge(std::span<const double> phiv, int deriv, std::span<double>
     }
 }
 
-double point_density(const request& r, fermi_settings& settings) {
+void node_memo::enter(const request& r, const fermi_settings& fs) {
+    const auto phi = std::bit_cast<std::uint64_t>(r.phi), delta = std::bit_cast<std::uint64_t>(r.delta);
+    const auto precision = std::bit_cast<std::uint64_t>(fs.precision);
+    if (valid_ && adr_ == r.adr && phi_ == phi && delta_ == delta && electron_ == r.electron &&
+        deriv_ == r.deriv && mode_ == fs.mode && precision_ == precision)
+        return;
+    valid_ = true;
+    adr_ = r.adr, phi_ = phi, delta_ = delta, electron_ = r.electron, deriv_ = r.deriv;
+    mode_ = fs.mode, precision_ = precision;
+    sg.clear();
+    states.clear();
+    bands.clear();
+    located = false;
+    num_qc = iqc = mat = 0;
+}
+
+void point_densities(const request& r, fermi_settings& settings, node_memo* memo,
+                     std::span<const int> num_evs, std::span<double> results) {
     check_address(r.adr);
-    if (r.num_ev < 0) {
-        out::print({"Error density: Eigenvalue must be >= 0."});
-        stop();
-    }
+    for (const int num_ev : num_evs)
+        if (num_ev < 0) {
+            out::print({"Error density: Eigenvalue must be >= 0."});
+            stop();
+        }
     if (r.band < 0) band_out_of_range(r, bands_at(r.adr, r.electron));
 
     const int dim = module_common_masks::domain_dimension;
     settings.precision = sg_densities::getfermifunctionprecision(dim);
     settings.mode = sg_densities::getfermifunctionmode(dim);
-    point p{r, settings, r.electron ? fermi_level::fermi_nv(r.adr) : fermi_level::fermi_pv(r.adr)};
+    if (memo) memo->enter(r, settings);
+    point p{r, settings, r.electron ? fermi_level::fermi_nv(r.adr) : fermi_level::fermi_pv(r.adr), memo};
 
-    if (r.opt == option::classical) return calculatepureclassicaldensity(p);
+    const auto fill = [&results](double v) { std::fill(results.begin(), results.end(), v); };
+    if (r.opt == option::classical) return fill(calculatepureclassicaldensity(p));
     // Without quantum clusters no address lies in one; the grid look-up is skipped.
-    const auto [num_qc, iqc] = gitter::num_qr_regions > 0 ? structure_functions::get_numqc_iqc_from_adr(r.adr)
-                                                          : std::array<int, 2>{0, 0};
+    std::array<int, 2> location{0, 0};
+    if (memo && memo->located) {
+        location = {memo->num_qc, memo->iqc};
+    } else {
+        if (gitter::num_qr_regions > 0) location = structure_functions::get_numqc_iqc_from_adr(r.adr);
+        if (memo) memo->located = true, memo->num_qc = location[0], memo->iqc = location[1];
+    }
+    const auto [num_qc, iqc] = location;
     if (num_qc == 0) {
-        if (r.opt == option::quantum_part || r.opt == option::full_band_background) return 0.0;
-        return calculatepureclassicaldensity(p);
+        if (r.opt == option::quantum_part || r.opt == option::full_band_background) return fill(0.0);
+        return fill(calculatepureclassicaldensity(p));
     }
     const int layer = mod_special_densities1d::dot_layer_of_cluster(num_qc);
     if (dim == 1 && layer >= 1 && !at1(mod_special_densities1d::dotlayerv, layer).use_sg_states) {
@@ -401,10 +489,17 @@ double point_density(const request& r, fermi_settings& settings) {
             stop();
         }
         const double edge = (r.electron ? pd::e_cm(b, r.adr) : pd::e_vm(b, r.adr)) - abs_q() * r.phi;
-        return mod_calc_special_dens1d::special_density(r.chargec, layer, edge, pd::betav, p.e_fermi,
-                                                        r.deriv);
+        return fill(
+            mod_calc_special_dens1d::special_density(r.chargec, layer, edge, pd::betav, p.e_fermi, r.deriv));
     }
-    return quantum_cluster_density(p, num_qc, iqc);
+    quantum_cluster_densities(p, num_qc, iqc, num_evs, results);
+}
+
+double point_density(const request& r, fermi_settings& settings, node_memo* memo) {
+    const int num_ev = r.num_ev;
+    double result = 0.0;
+    point_densities(r, settings, memo, std::span<const int>(&num_ev, 1), std::span<double>(&result, 1));
+    return result;
 }
 
 } // namespace sq3::density_dispatch

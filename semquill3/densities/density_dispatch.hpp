@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace sq3::density_dispatch {
 
@@ -52,10 +54,54 @@ bool electron_carrier(std::string_view chargec);
 // background_allowed is false) stops with "Error density: optionC_in ill-defined.".
 option translate_option(const std::string_view* optionc, bool background_allowed);
 
+// The parts of the density that several requests at one node share: the
+// quantum cluster of the node, the single-band sums of each Schroedinger
+// equation (all states and each state alone) and the classical density of
+// each band, with and without a lower edge. A request through it looks its parts up instead of computing them
+// again; they stay valid while the node, the potential, the shift, the
+// carrier, the derivative order and the Fermi settings keep the same bits,
+// and are dropped on any change of these. The caller holds it over the
+// requests at one node only, while the states and material data stay as
+// they are. It keeps its storage from node to node.
+class node_memo {
+  public:
+    // Drops the parts unless r and fs name the node of the stored ones.
+    void enter(const request& r, const fermi_settings& fs);
+
+    struct sg_part {
+        int num_qc, num_sg, iqc, mat, first, count;
+        double all;
+    };
+    struct band_part {
+        int band;
+        bool from_edge;
+        std::uint64_t edge_bits;
+        double value;
+    };
+    std::vector<sg_part> sg;
+    std::vector<double> states; // per-state sums of the sg parts, sg_part::first + ev - 1
+    std::vector<band_part> bands;
+    // The node's cluster, local index and cluster material (0 until found).
+    bool located = false;
+    int num_qc = 0, iqc = 0, mat = 0;
+
+  private:
+    bool valid_ = false;
+    int adr_ = 0, deriv_ = 0;
+    bool electron_ = true;
+    char mode_ = '4';
+    std::uint64_t phi_ = 0, delta_ = 0, precision_ = 0;
+};
+
 // Checks address, carrier and selectors of a call, then sets the Fermi
 // settings of the domain dimension and returns the magnitude of the density
 // (or of its derivative). Stops on every fault named in the module headers.
-double point_density(const request& r, fermi_settings& settings);
+double point_density(const request& r, fermi_settings& settings, node_memo* memo = nullptr);
+// point_density for each state selector num_evs[j] in place of r.num_ev,
+// into results[j] (as many as num_evs): the same values, with the checks and
+// look-ups of the node made once.
+void point_densities(const request& r, fermi_settings& settings, node_memo* memo,
+                     std::span<const int> num_evs, std::span<double> results);
 
 // The classical charge at every address, the hole magnitude plus the
 // negated electron magnitude (deriv 0), or the same of the derivatives

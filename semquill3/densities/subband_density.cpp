@@ -9,6 +9,7 @@
 #include "control_routines/control_numeric.hpp"
 #include "densities/auxiliaries/sg_densities.hpp"
 #include "densities/densities.hpp"
+#include "densities/density_dispatch.hpp"
 #include "densities/poisson_cluster_routines.hpp"
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
@@ -97,6 +98,98 @@ double sg_integrated(int charge, std::string_view chargec, int num_qc, int num_s
         sum += d * weight(i);
     }
     return sum;
+}
+
+// sg_integrated of states 1 .. num_ev into integrated[ev - 1], the same sums
+// with what belongs to a node alone (its place, material, degeneracy and,
+// for a local mass, its mass) found once for all states.
+void sg_integrated_states(int charge, std::string_view chargec, int num_qc, int num_sg, int num_deg,
+                          int num_ev, int num_k, std::vector<double>& integrated) {
+    const auto& s = at1(at1(at1(quantum_solutions::sgchargev, charge).qcv, num_qc).sgv, num_sg);
+    if (num_ev > s.num_ev) too_many();
+    const auto& eq = at1(at1(quantum_models::def_quantum_modelsm, num_qc).sg_chargeV, charge).sg;
+    const auto& degeneracy = at1(eq, num_sg).degeneracy;
+    const auto& fermi = at1(at1(at1(fermi_level::fermi_sgchargev, charge).qcv, num_qc).sgv, num_sg).fermim;
+    const auto& weight = gitter::qcv(num_qc).norm_sgv;
+    const int dim = module_common_masks::domain_dimension;
+    const double q = abs_q();
+    const double e_cut = q * s.energy_max;
+    const bool local_mass = control_numeric::discontinouschargedens1bandl;
+    namespace pd = physical_data;
+    struct node_data {
+        double g, m;
+    };
+    const int nodes = gitter::dim_qrv(num_qc);
+    std::vector<node_data> table(static_cast<std::size_t>(std::max(nodes, 0)));
+    for (int i = 1; i <= nodes; ++i) {
+        const structure_functions::int3 node = structure_functions::getphysicalgridpoint_from_iqr(num_qc, i);
+        const int a = gitter::addressm(node[0], node[1], node[2]);
+        const int mat = structure_functions::get_qc_material_from_adr(num_qc, a);
+        node_data& t = at1(table, i);
+        t.g = degeneracy(num_deg, mat);
+        t.m = dim != 3 && local_mass ? quantum_models::getparallelmass(chargec, num_qc, num_sg, num_deg,
+                                                                       node[0], node[1], node[2])
+                                     : 0.0;
+    }
+    for (int ev = 1; ev <= num_ev; ++ev) {
+        double& sum = at1(integrated, ev);
+        sum = 0.0;
+        const double e = q * s.eigenvaluesv(ev, num_deg, num_k);
+        const bool quantum_side = charge == 2 ? e >= e_cut : e <= e_cut;
+        if (!quantum_side) continue;
+        const double m_state =
+            dim != 3 && !local_mass
+                ? sg_densities::get_mass_par_averaged(num_qc, charge, num_sg, num_deg, ev, num_k)
+                : 0.0;
+        const auto factor =
+            dim == 3 ? sg_densities::checkspecialfermifactor(ev, s.qm_occupancy_max, s.qm_occupancy_min)
+                     : std::nullopt;
+        for (int i = 1; i <= nodes; ++i) {
+            double psi2 = 0.0;
+            if (s.psi_complexm.allocated())
+                psi2 = std::norm(s.psi_complexm(i, ev, num_deg, s.psi_complexm.extent(4) == 1 ? 1 : num_k));
+            else
+                psi2 = s.psi_realm(i, ev, num_deg, num_k) * s.psi_realm(i, ev, num_deg, num_k);
+            const node_data& t = at1(table, i);
+            const double m = local_mass ? t.m : m_state;
+            const double e_f = fermi(num_deg, ev, i);
+            double d = 0.0;
+            if (dim == 1)
+                d = sg_densities::dens_subband1d(chargec, m, psi2, e, pd::betav, e_f, t.g, 0, e_cut);
+            else if (dim == 2)
+                d = sg_densities::dens_subband2d(chargec, m, psi2, e, pd::betav, pd::beta_ev_v, e_f, t.g, 0,
+                                                 e_cut);
+            else
+                d = sg_densities::dens_subband3d(chargec, psi2, e, pd::betav, pd::beta_ev_v, e_f, t.g, 0,
+                                                 factor);
+            sum += d * weight(i);
+        }
+    }
+}
+
+// What subbanddensityforeigenvalue gives for the single-band states 1 ..
+// num_ev of one equation: rows(ev, adr) the density of state ev and
+// integrated[ev - 1] its carriers. The states are taken node by node, all
+// requests of a node through one memo, so that a node's state sums are
+// found once for all its states.
+void sg_state_rows(std::string_view chargec, int num_qc, int num_sg, int num_deg, int num_ev, int num_k,
+                   matrix<double>& rows, std::vector<double>& integrated) {
+    const int charge = chargec == "hl" ? 2 : 1;
+    sg_integrated_states(charge, chargec, num_qc, num_sg, num_deg, num_ev, num_k, integrated);
+    const int n = gitter::lengvecv;
+    const double scale = abs_q() * mod_input_scaling::n3d0;
+    density_dispatch::node_memo memo;
+    std::vector<int> states(static_cast<std::size_t>(std::max(num_ev, 0)));
+    std::vector<double> values(states.size());
+    for (int ev = 1; ev <= num_ev; ++ev)
+        at1(states, ev) = ev;
+    for (int adr = 1; adr <= n; ++adr) {
+        const double phi = potentials::phiv(adr);
+        const bool cluster = gitter::poissonclusterpointsv(adr) != 0;
+        density_of_states(memo, adr, phi, 0.0, chargec, num_sg, states, "BothSpin", "qm_pt", values);
+        for (int ev = 1; ev <= num_ev; ++ev)
+            rows(ev, adr) = cluster ? 0.0 : std::abs(at1(values, ev)) / scale;
+    }
 }
 
 std::string padded(std::string s, std::size_t w) {
@@ -245,12 +338,10 @@ void subbanddensity(std::string_view chargec, std::string_view directory, std::o
                 const std::string base = "subband" + dimc + "_" + c + ind + qcs + "_sg" +
                                          zero_padded_integer::int_to_char999(sg) + "_deg" +
                                          zero_padded_integer::int_to_char999(deg);
+                sg_state_rows(chargec, qc, sg, deg, num_ev, num_k, rows, integrated);
                 for (int ev = 1; ev <= num_ev; ++ev) {
-                    double integ = 0.0;
-                    subbanddensityforeigenvalue(chargec, qc, sg, deg, ev, num_k, "sg", densv, integ);
-                    at1(integrated, ev) = integ;
                     for (int a = 1; a <= n; ++a)
-                        rows(ev, a) = at1(densv, a);
+                        at1(densv, a) = rows(ev, a);
                     write_field(base + "_ev" + zero_padded_integer::int_to_char999(ev));
                 }
                 write_output(dir + base, sg_min, sg_max, integrated, nullptr, rows);

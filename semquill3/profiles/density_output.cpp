@@ -12,6 +12,7 @@
 #include "common/zero_padded_integer.hpp"
 #include "densities/add_interface_states.hpp"
 #include "densities/densities.hpp"
+#include "densities/density_dispatch.hpp"
 #include "densities/dopant_density.hpp"
 #include "densities/poisson_cluster_routines.hpp"
 #include "densities/subband_density.hpp"
@@ -200,6 +201,8 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
     std::string position;
     std::vector<int> free_octants(static_cast<std::size_t>(noct));
     array2<double> bnd_oct({noct, grid_sources::dim()}, 0.0);
+    // The parts of a carrier's density at a node serve all its requests there.
+    density_dispatch::node_memo memo;
     for (int i = 1; i <= gi::n_1; ++i) {
         poisson_functions::irregular_boundary("Poisson", i, 1, 1, position, free_octants, bnd_oct);
         const bool interface = gi::pointinfom(i, 1, 1) != 0;
@@ -222,20 +225,21 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
                 gi::electrolyte_presentm.allocated() && gi::electrolyte_presentm(a, 1) == 1;
             if (!electrolyte) {
                 if (carrier && classical) {
-                    densv[u] = std::abs(dn::getdensity_for_multiple_grid(a, chargec));
+                    densv[u] = std::abs(dn::getdensity_for_multiple_grid(memo, a, chargec));
                     for (int b = 1; b <= bands; ++b)
-                        bandm(b, a) = std::abs(dn::density(a, p, 0.0, chargec, b, 0, "BothSpin", "class"));
+                        bandm(b, a) =
+                            std::abs(dn::density(memo, a, p, 0.0, chargec, b, 0, "BothSpin", "class"));
                 } else if (carrier) {
-                    densv[u] = s * dn::getdensity_for_multiple_grid(a, chargec);
-                    densv_qm[u] = s * dn::density(a, p, 0.0, chargec, 0, 0, "BothSpin", "qm_pt");
-                    densv_cl[u] = std::abs(dn::density(a, p, 0.0, chargec, 0, 0, "BothSpin", "cl_pt"));
+                    densv[u] = s * dn::getdensity_for_multiple_grid(memo, a, chargec);
+                    densv_qm[u] = s * dn::density(memo, a, p, 0.0, chargec, 0, 0, "BothSpin", "qm_pt");
+                    densv_cl[u] = std::abs(dn::density(memo, a, p, 0.0, chargec, 0, 0, "BothSpin", "cl_pt"));
                     if (spin) {
-                        spin_up[u] = s * dn::density(a, p, 0.0, chargec, 0, 0, "Spin_Up_", "qm_pt");
-                        spin_down[u] = s * dn::density(a, p, 0.0, chargec, 0, 0, "SpinDown", "qm_pt");
+                        spin_up[u] = s * dn::density(memo, a, p, 0.0, chargec, 0, 0, "Spin_Up_", "qm_pt");
+                        spin_down[u] = s * dn::density(memo, a, p, 0.0, chargec, 0, 0, "SpinDown", "qm_pt");
                     }
                     for (int b = 1; b <= bands; ++b)
-                        bandm(b, a) = s * (dn::density(a, p, 0.0, chargec, b, 0, "BothSpin", "qm_pt") +
-                                           dn::density(a, p, 0.0, chargec, b, 0, "BothSpin", "cl_pt"));
+                        bandm(b, a) = s * (dn::density(memo, a, p, 0.0, chargec, b, 0, "BothSpin", "qm_pt") +
+                                           dn::density(memo, a, p, 0.0, chargec, b, 0, "BothSpin", "cl_pt"));
                 } else if (sp) {
                     densv[u] = dn::getdensity_for_multiple_grid(a, "el") +
                                dn::getdensity_for_multiple_grid(a, "hl") + dopantdensv[u] + piezov[u] +

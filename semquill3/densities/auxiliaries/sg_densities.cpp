@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -259,8 +260,14 @@ int carrier_index(std::string_view routine, std::string_view chargec) {
     stop();
 }
 
-double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr, int num_mat,
-               double delta, int deriv) {
+namespace {
+
+// The sum of sg_dens over the states first .. last, and, when per_state is
+// given, the sum of each state alone in per_state[ev - 1]: every state adds
+// its terms in the order of the degeneracy entries and the superlattice
+// vectors, as a call for that state alone adds them.
+double sg_dens_sums(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr, int num_mat,
+                    double delta, int deriv, std::span<double> per_state) {
     if (num_ev < 0) {
         out::print({"Error sg_dens: Eigenvalue must be >= 0."});
         stop();
@@ -288,6 +295,7 @@ double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int
     const auto& fermi = at1(at1(at1(fermi_level::fermi_sgchargev, charge).qcv, num_qc).sgv, num_sg).fermim;
     const double q = abs_q();
     const double e_cut = q * (s.energy_max - delta);
+    std::fill(per_state.begin(), per_state.end(), 0.0);
     if (num_ev > s.num_ev) return 0.0;
     const int first = num_ev == 0 ? 1 : num_ev;
     const int last = num_ev == 0 ? s.num_ev : num_ev;
@@ -328,7 +336,9 @@ double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int
                 else
                     n = dens_subband3d(chargec, psi2 * 1e30, de, pd::betav, pd::beta_ev_v, e_f, g, deriv,
                                        factor);
-                sum += n * s.k_sl_weightV(K);
+                const double term = n * s.k_sl_weightV(K);
+                sum += term;
+                if (!per_state.empty()) at1(per_state, ev) += term;
             }
         }
     }
@@ -348,7 +358,30 @@ double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int
             stop();
         }
     }
+    for (double& v : per_state)
+        v = q * v / scale;
     return q * sum / scale;
+}
+
+} // namespace
+
+double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr, int num_mat,
+               double delta, int deriv) {
+    return sg_dens_sums(chargec, num_qc, num_sg, num_ev, iqr, num_mat, delta, deriv, {});
+}
+
+int sg_dens_state_count(std::string_view chargec, int num_qc, int num_sg) {
+    return record(carrier_index("sg_dens", chargec), num_qc, num_sg).num_ev;
+}
+
+bool sg_dens_states_apply(int num_qc) {
+    return !(control_cbr::calculatecbr_l && control_cbr::returncbrdensityl &&
+             num_qc == control_cbr::main_qr_num);
+}
+
+double sg_dens_states(std::string_view chargec, int num_qc, int num_sg, int iqr, int num_mat, double delta,
+                      int deriv, std::span<double> per_state) {
+    return sg_dens_sums(chargec, num_qc, num_sg, 0, iqr, num_mat, delta, deriv, per_state);
 }
 
 int cbr_equation_of(int num_sg, int d) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace sq3::sg_densities {
@@ -30,6 +31,15 @@ int carrier_index(std::string_view routine, std::string_view chargec);
 // energy (electrons; below it for holes) are left to the classical part.
 double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr, int num_mat,
                double delta, int deriv);
+// sg_dens for all states at once: returns the value of num_ev 0 and puts
+// the value of num_ev = ev into per_state[ev - 1] for every stored state
+// (per_state holds sg_dens_state_count entries), bit for bit as the calls
+// state by state give them. Only where sg_dens_states_apply(num_qc): the sum
+// over all states of the contact-block-reduction cluster is no sum of states.
+double sg_dens_states(std::string_view chargec, int num_qc, int num_sg, int iqr, int num_mat, double delta,
+                      int deriv, std::span<double> per_state);
+int sg_dens_state_count(std::string_view chargec, int num_qc, int num_sg);
+bool sg_dens_states_apply(int num_qc);
 
 // The density that the contact-block-reduction (CBR) transport injects at
 // local point iqr of its main cluster, for single-band equation num_sg and

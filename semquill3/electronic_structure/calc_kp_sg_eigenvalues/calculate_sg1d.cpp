@@ -76,9 +76,11 @@ void calculate_sg1d(int id, int num_qc, int num_sg, int num_deg, std::string_vie
                      eigenfunctionsM);
 
     mod_calculate_kp_eigenvalues::printeigenvaluestoscreen(words, num_ev, eigenvaluesV);
+    // A scale of one leaves every value as it is: the pass is skipped.
     const double scale = std::sqrt(eq.scalev(num_deg));
-    for (auto& v : eigenfunctionsM)
-        v *= scale;
+    if (scale != 1.0)
+        for (auto& v : eigenfunctionsM)
+            v *= scale;
 }
 
 } // namespace sq3::mod_calculate_sg_eigenvalues

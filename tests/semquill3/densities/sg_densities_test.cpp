@@ -4,6 +4,7 @@
 // bad arguments and inconsistent weights.
 #include "densities/auxiliaries/sg_densities.hpp"
 #include "densities/densities.hpp"
+#include "densities/density_dispatch.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 
 #include "density_fixture.hpp"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,107 @@ TEST_F(SgDensity, PointDensityOfAClusterBandIsTheStates) {
     const double qm = sq3::densities::density(3, 0.0, 0.0, "el", 0, 0, "BothSpin", "qm_pt");
     EXPECT_EQ(qm, -sd::sg_dens("el", 1, 1, 0, 3, 1, 0.0, 0));
     EXPECT_LT(qm, 0.0);
+}
+
+TEST_F(SgDensity, AllStatesAtOnceAreTheSumsStateByState) {
+    // The sums of all states and of each state alone, found in one pass,
+    // must be the very values of the calls state by state: two degeneracy
+    // entries, a separation energy that leaves the top state to the
+    // classical part, shifted levels and both derivative orders.
+    struct row {
+        const char* carrier;
+        double e_sep, delta;
+        int deriv;
+    };
+    const std::vector<row> rows = {
+        {"el", 10.0, 0.0, 0},    {"el", 0.2, 0.0, 0},   {"el", 0.2, 0.013, 1},
+        {"el", 10.0, -0.021, 0}, {"hl", -10.0, 0.0, 0}, {"hl", 0.1, 0.007, 1},
+    };
+    for (const row& r : rows) {
+        const int c = std::string(r.carrier) == "hl" ? 2 : 1;
+        fill_sg_states(c, e_ev, psi, m_avg, r.e_sep, 2.0, 0.01 * q, {0.5, 0.5});
+        auto& f = sq3::fermi_level::fermi_sgchargev[static_cast<std::size_t>(c - 1)].qcv[0].sgv[0].fermim;
+        f(2, 2, 4) = -0.02 * q; // one state's level differs at one point
+        ASSERT_EQ(sd::sg_dens_state_count(r.carrier, 1, 1), 3);
+        for (int i = 1; i <= G; ++i) {
+            std::vector<double> per(3, -1.0);
+            const double all = sd::sg_dens_states(r.carrier, 1, 1, i, 1, r.delta, r.deriv, per);
+            EXPECT_EQ(all, sd::sg_dens(r.carrier, 1, 1, 0, i, 1, r.delta, r.deriv)) << r.carrier << " " << i;
+            for (int ev = 1; ev <= 3; ++ev)
+                EXPECT_EQ(per[ev - 1], sd::sg_dens(r.carrier, 1, 1, ev, i, 1, r.delta, r.deriv))
+                    << r.carrier << " e_sep " << r.e_sep << " point " << i << " state " << ev;
+        }
+    }
+}
+
+TEST_F(SgDensity, NodeMemoAnswersEveryRequestAsAFreshCall) {
+    // Requests through one memo give the values of calls without it, also
+    // when one of the node's keys (address, potential, shift, carrier, Fermi
+    // precision) changes from one request to the next: parts kept from
+    // before the change would give the old node's value.
+    gi::quantum_gridm.allocate({G, 1, 1}, 1);
+    gi::quantumreg_numm.allocate({G, 1, 1});
+    gi::phys_gridm.allocate({G, 3}, 1);
+    gi::mat_numberv.allocate({G}, 1);
+    gi::map_qr_to_materialv.allocate({1, 1}, 1);
+    for (int u = 1; u <= G; ++u) {
+        gi::quantumreg_numm(u, 1, 1) = u;
+        gi::phys_gridm(u, 1) = u;
+    }
+    fill_sg_states(1, e_ev, psi, m_avg, 0.2);
+    auto m = one_material_model({"sg_1b"}, {"class", "class"});
+    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
+    sq3::quantum_models::def_quantum_modelsm = {m};
+    namespace dn = sq3::densities;
+    struct request {
+        int adr;
+        double phi, delta;
+        const char* carrier;
+        int band, num_ev;
+        const char* option; // "" for the full density
+        double precision = 1e-13;
+    };
+    const std::vector<request> sequence = {
+        {3, 0.0, 0.0, "el", 0, 0, ""},
+        {3, 0.0, 0.0, "el", 0, 0, "qm_pt"},
+        {3, 0.0, 0.0, "el", 0, 0, "cl_pt"},
+        {3, 0.0, 0.0, "el", 1, 0, "qm_pt"},
+        {3, 0.0, 0.0, "el", 1, 0, "cl_pt"},
+        {3, 0.0, 0.0, "el", 1, 2, "qm_pt"},
+        {3, 0.0, 0.0, "el", 1, 3, "qm_pt"},
+        {3, 0.0, 0.0, "el", 1, 4, "qm_pt"},
+        {3, 0.05, 0.0, "el", 0, 0, ""},
+        {3, 0.05, 0.0, "el", 1, 1, "qm_pt"},
+        {3, 0.05, 0.01, "el", 0, 0, ""},
+        {3, 0.05, 0.01, "el", 1, 2, "qm_pt"},
+        {2, 0.05, 0.01, "el", 0, 0, ""},
+        {2, 0.05, 0.01, "el", 1, 2, "qm_pt"},
+        {2, 0.05, 0.01, "hl", 0, 0, ""},
+        {2, 0.05, 0.01, "el", 0, 0, "cl_pt"},
+        {2, 0.05, 0.01, "el", 0, 0, "cl_pt", 1e-7},
+    };
+    sq3::density_dispatch::node_memo memo;
+    for (const request& r : sequence) {
+        sq3::control_numeric::fermifunctionprecision1d = r.precision;
+        const std::optional<std::string_view> option =
+            *r.option ? std::optional<std::string_view>(r.option) : std::nullopt;
+        const double fresh =
+            dn::density(r.adr, r.phi, r.delta, r.carrier, r.band, r.num_ev, "BothSpin", option);
+        const double through =
+            dn::density(memo, r.adr, r.phi, r.delta, r.carrier, r.band, r.num_ev, "BothSpin", option);
+        EXPECT_EQ(through, fresh) << r.adr << " " << r.phi << " " << r.delta << " " << r.carrier << " band "
+                                  << r.band << " state " << r.num_ev << " " << r.option;
+        // All state selectors of the request at once, beyond the stored states too.
+        const std::vector<int> selectors{0, 1, 2, 3, 4};
+        std::vector<double> values(selectors.size(), -1.0);
+        dn::density_of_states(memo, r.adr, r.phi, r.delta, r.carrier, r.band, selectors, "BothSpin", option,
+                              values);
+        for (std::size_t j = 0; j < selectors.size(); ++j)
+            EXPECT_EQ(values[j],
+                      dn::density(r.adr, r.phi, r.delta, r.carrier, r.band, selectors[j], "BothSpin", option))
+                << r.adr << " " << r.carrier << " band " << r.band << " selector " << selectors[j] << " "
+                << r.option;
+    }
 }
 
 TEST_F(SgDensity, BadArgumentsAndWeightsStop) {
