@@ -32,15 +32,6 @@ int nodes_along(int d) {
     return d == 1 ? n_1 : (d == 2 ? n_2 : n_3);
 }
 
-// The four lines of an address outside 1 .. lengvecV, then a plain stop.
-[[noreturn]] void address_out_of_range(const char* first_line, int adr) {
-    out::print({first_line});
-    out::print({"It must hold: 1 <= adr <= lengvecV"});
-    out::print({"adr      = ", adr});
-    out::print({"lengvecV = ", lengvecv});
-    stop();
-}
-
 // Index of the grid line nearest to x among n increasing coordinates; the
 // lower index wins a tie. Every grid line is a candidate, however far the
 // position lies outside the grid.
@@ -108,6 +99,28 @@ place place_along(int p, int n) {
 }
 
 } // namespace
+
+// The four lines of an address outside 1 .. lengvecV, then a plain stop.
+void detail::address_out_of_range(const char* first_line, int adr) {
+    out::print({first_line});
+    out::print({"It must hold: 1 <= adr <= lengvecV"});
+    out::print({"adr      = ", adr});
+    out::print({"lengvecV = ", lengvecv});
+    stop();
+}
+
+void detail::dimension_ill_defined(const char* line) {
+    out::print({line});
+    stop();
+}
+
+void detail::local_node_out_of_range(int num_qc, int i_qc) {
+    out::print({"Error GetPhysicalGridPoint_from_iqr: 'i_qc' out of range."});
+    out::print({"It must hold: 1 <= i_qc <= dim_qrV(num_qc)"});
+    out::print({"i_qc            = ", i_qc});
+    out::print({"dim_qrV(num_qc) = ", dim_qrv(num_qc)});
+    stop();
+}
 
 // --- cells and their corners ---
 
@@ -295,20 +308,9 @@ void get_addresses_from_phys(int i, int j, int k, std::span<int> list) {
         at1(list, o) = adr + (((o - 1) >> shift) & 1);
 }
 
-int3 getphysicalgridpointfrom_adr(int adr) {
-    if (adr < 1 || adr > lengvecv)
-        address_out_of_range("Error GetPhysicalGridPointFrom_adr: 'adr' out of range.", adr);
-    const int dim = src::dim();
-    if (dim < 1 || dim > 3) {
-        out::print({"Error GetPhysicalGridPointFrom_adr: domain_dimension ill-defined."});
-        stop();
-    }
-    return {phys_gridm(adr, 1), dim >= 2 ? phys_gridm(adr, 2) : 1, dim == 3 ? phys_gridm(adr, 3) : 1};
-}
-
 int getmaterialgridpointfrom_adr(int adr) {
     if (adr < 1 || adr > lengvecv)
-        address_out_of_range("Error GetMaterialGridPointFrom_adr: 'adr' out of range.", adr);
+        detail::address_out_of_range("Error GetMaterialGridPointFrom_adr: 'adr' out of range.", adr);
     return materialgridpointv(adr);
 }
 
@@ -533,33 +535,6 @@ std::array<int, 2> getquclusterminmaxgridpoints(int num_qc, int d) {
     return {lo, hi};
 }
 
-std::array<int, 2> get_numqc_iqc_from_ijk_phys(int i, int j, int k) {
-    const int q = quantum_gridm(i, j, k);
-    return {q, q != 0 ? quantumreg_numm(i, j, k) : 0};
-}
-
-std::array<int, 2> get_numqc_iqc_from_adr(int adr) {
-    const auto p = getphysicalgridpointfrom_adr(adr);
-    return get_numqc_iqc_from_ijk_phys(p[0], p[1], p[2]);
-}
-
-int3 getphysicalgridpoint_from_iqr(int num_qc, int i_qc) {
-    if (i_qc < 1 || i_qc > dim_qrv(num_qc)) {
-        out::print({"Error GetPhysicalGridPoint_from_iqr: 'i_qc' out of range."});
-        out::print({"It must hold: 1 <= i_qc <= dim_qrV(num_qc)"});
-        out::print({"i_qc            = ", i_qc});
-        out::print({"dim_qrV(num_qc) = ", dim_qrv(num_qc)});
-        stop();
-    }
-    const int dim = src::dim();
-    if (dim < 1 || dim > 3) {
-        out::print({"Error GetPhysicalGridPoint_from_iqr: domain_dimension ill-defined."});
-        stop();
-    }
-    return {inv_quantumreg_numm(num_qc, i_qc, 1), dim >= 2 ? inv_quantumreg_numm(num_qc, i_qc, 2) : 1,
-            dim == 3 ? inv_quantumreg_numm(num_qc, i_qc, 3) : 1};
-}
-
 void getquantumgridcoordinates(int num_qc, array2<double>& table) {
     const int dim = src::dim();
     const int n = dim_qrv(num_qc);
@@ -579,7 +554,7 @@ void get_addresses_from_iqc(int num_qc, int i_qc, std::span<int> list) {
 
 int get_qc_material_from_adr(int num_qc, int adr) {
     if (adr < 1 || adr > lengvecv)
-        address_out_of_range("Error Get_qc_material_From_adr: 'adr' out of range.", adr);
+        detail::address_out_of_range("Error Get_qc_material_From_adr: 'adr' out of range.", adr);
     return map_qr_to_materialv(mat_numberv(adr), num_qc);
 }
 

@@ -13,6 +13,8 @@
 // along axis 3; the node sees the cell as its octant 2^dim + 1 - c.
 #pragma once
 
+#include "grid_and_geometry/gitter.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "numerical_library/farray.hpp"
 
 #include <array>
@@ -22,6 +24,13 @@
 namespace sq3::structure_functions {
 
 using int3 = std::array<int, 3>;
+
+namespace detail {
+// The error lines of the inline look-ups below, then a plain stop.
+[[noreturn, gnu::cold]] void address_out_of_range(const char* first_line, int adr);
+[[noreturn, gnu::cold]] void dimension_ill_defined(const char* line);
+[[noreturn, gnu::cold]] void local_node_out_of_range(int num_qc, int i_qc);
+} // namespace detail
 
 // --- the node stencils of the box discretisations ---
 
@@ -93,7 +102,18 @@ void getoctantsformultiplepoint(int mp, std::span<int> list);
 int get_address(int i, int j, int k, int octant);
 // The address seen from each octant 1 .. 2^dim.
 void get_addresses_from_phys(int i, int j, int k, std::span<int> list);
-int3 getphysicalgridpointfrom_adr(int adr);
+// Node (i, j, k) of an address; stops on an address outside 1 .. lengvecV.
+// Inline, as are the cluster look-ups below: the density loops ask them once
+// per node and evaluation.
+inline int3 getphysicalgridpointfrom_adr(int adr) {
+    if (adr < 1 || adr > gitter::lengvecv) [[unlikely]]
+        detail::address_out_of_range("Error GetPhysicalGridPointFrom_adr: 'adr' out of range.", adr);
+    const int dim = module_common_masks::domain_dimension;
+    if (dim < 1 || dim > 3) [[unlikely]]
+        detail::dimension_ill_defined("Error GetPhysicalGridPointFrom_adr: domain_dimension ill-defined.");
+    const auto& g = gitter::phys_gridm;
+    return {g(adr, 1), dim >= 2 ? g(adr, 2) : 1, dim == 3 ? g(adr, 3) : 1};
+}
 int getmaterialgridpointfrom_adr(int adr);
 
 // --- volumes and averages ---
@@ -138,9 +158,25 @@ void getquclusternumberofoctants(int i, int j, int k, std::span<int> list);
 // Smallest ([0]) and largest ([1]) node index of the cluster along axis d.
 std::array<int, 2> getquclusterminmaxgridpoints(int num_qc, int d);
 // Cluster ([0]) and local index ([1]) of a node, both 0 outside all clusters.
-std::array<int, 2> get_numqc_iqc_from_ijk_phys(int i, int j, int k);
-std::array<int, 2> get_numqc_iqc_from_adr(int adr);
-int3 getphysicalgridpoint_from_iqr(int num_qc, int i_qc);
+inline std::array<int, 2> get_numqc_iqc_from_ijk_phys(int i, int j, int k) {
+    const int q = gitter::quantum_gridm(i, j, k);
+    return {q, q != 0 ? gitter::quantumreg_numm(i, j, k) : 0};
+}
+inline std::array<int, 2> get_numqc_iqc_from_adr(int adr) {
+    const auto p = getphysicalgridpointfrom_adr(adr);
+    return get_numqc_iqc_from_ijk_phys(p[0], p[1], p[2]);
+}
+// Node (i, j, k) of local node i_qc of cluster num_qc; stops on an i_qc
+// outside 1 .. dim_qrV(num_qc).
+inline int3 getphysicalgridpoint_from_iqr(int num_qc, int i_qc) {
+    if (i_qc < 1 || i_qc > gitter::dim_qrv(num_qc)) [[unlikely]]
+        detail::local_node_out_of_range(num_qc, i_qc);
+    const int dim = module_common_masks::domain_dimension;
+    if (dim < 1 || dim > 3) [[unlikely]]
+        detail::dimension_ill_defined("Error GetPhysicalGridPoint_from_iqr: domain_dimension ill-defined.");
+    const auto& g = gitter::inv_quantumreg_numm;
+    return {g(num_qc, i_qc, 1), dim >= 2 ? g(num_qc, i_qc, 2) : 1, dim == 3 ? g(num_qc, i_qc, 3) : 1};
+}
 // table(d, i_qc): coordinate (nm) along axis d of local node i_qc; the table
 // is given dim rows and one column per local node.
 void getquantumgridcoordinates(int num_qc, array2<double>& table);

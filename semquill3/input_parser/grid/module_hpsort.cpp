@@ -1,5 +1,8 @@
 #include "input_parser/grid/module_hpsort.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sq3::module_hpsort {
 
 void hpsort(std::span<double> ra) {
@@ -13,6 +16,21 @@ void hpsort(std::span<double> ra) {
     for (int p = 2; p <= n && ascending; ++p)
         ascending = a(p - 1) < a(p);
     if (ascending) return;
+    // Without a NaN, and with zeros of one sign only, values that compare
+    // equal have the same bits, so that every ascending order of them is the
+    // same sequence: the library sort then gives what the heap sort below
+    // gives, in n log n on the grid lines and planes as they are built.
+    bool nan = false, positive_zero = false, negative_zero = false;
+    for (const double v : ra) {
+        if (std::isnan(v))
+            nan = true;
+        else if (v == 0.0)
+            (std::signbit(v) ? negative_zero : positive_zero) = true;
+    }
+    if (!nan && !(positive_zero && negative_zero)) {
+        std::sort(ra.begin(), ra.end());
+        return;
+    }
     int l = n / 2 + 1;
     int ir = n;
     while (true) {

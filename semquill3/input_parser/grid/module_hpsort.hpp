@@ -1,4 +1,5 @@
-// Heap sort of a vector of doubles, in place, ascending (not stable).
+// Sort of a vector of doubles, in place, ascending, in the order of a heap
+// sort (not stable).
 #pragma once
 
 #include <span>

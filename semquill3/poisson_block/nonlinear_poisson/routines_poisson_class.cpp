@@ -55,6 +55,23 @@ void reset() {
 }
 const run_state::registrar registered{reset};
 
+// The storage of the classical residual and Jacobian evaluations, kept from
+// one evaluation to the next: each use fills it with zeros first, as fresh
+// storage was, and no evaluation allocates or first touches it anew.
+struct classical_scratch {
+    charge_work w;
+    std::vector<double> rhov, dopv, b;
+};
+classical_scratch& scratch(int d) {
+    thread_local classical_scratch s;
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    s.w.zero(d);
+    s.rhov.assign(n, 0.0);
+    s.dopv.assign(n, 0.0);
+    s.b.assign(n, 0.0);
+    return s;
+}
+
 // t = (diag(A) + jacobian diagonal) x + offdiag(A) x, then y = alpha t + beta y.
 void product(const char* who, double alpha, std::span<const double> x, double beta, std::span<double> y,
              const double* extra) {
@@ -88,8 +105,10 @@ void product(const char* who, double alpha, std::span<const double> x, double be
 // delta = -d b / d phi at phi: the diagonal the space charge adds to J.
 void jacobian_diagonal(std::span<const double> phiv, std::span<double> delta) {
     const int n = g::lengvecv;
-    charge_work w(dimension());
-    std::vector<double> drhov(static_cast<std::size_t>(n)), dopv(static_cast<std::size_t>(n));
+    auto& s = scratch(dimension());
+    auto& w = s.w;
+    auto& drhov = s.rhov;
+    auto& dopv = s.dopv;
     mod_interfacedensity::interfacedensity(phiv, 1, w.interfacedensm);
     deriv_densities::getderivelectronandholedensity_classic(phiv, drhov);
     mod_dopant_density::deriv_dopant_density(phiv, dopv);
@@ -255,7 +274,10 @@ void lapack_solver(int n, std::span<const double> b, std::string_view solver, st
         stop();
     }
     std::fill(x.begin(), x.end(), 0.0);
-    std::vector<double> bv_in(b.begin(), b.end());
+    // The band storage and the right-hand side are kept from one Newton step
+    // to the next, so that a step allocates and first touches nothing anew.
+    thread_local std::vector<double> bv_in, ab;
+    bv_in.assign(b.begin(), b.end());
     const int ne = p::nummaelemente;
     info = 0;
     if (kind == "FullMatrix") {
@@ -286,7 +308,7 @@ void lapack_solver(int n, std::span<const double> b, std::string_view solver, st
         }
     } else {
         // Upper band with two superdiagonals: J(r, c) at (3 + r - c, c).
-        std::vector<double> ab(3 * static_cast<std::size_t>(n), 0.0);
+        ab.assign(3 * static_cast<std::size_t>(n), 0.0);
         const auto at = [&](int r, int c) -> double& {
             return ab[static_cast<std::size_t>(2 + r - c) + 3 * static_cast<std::size_t>(c - 1)];
         };
@@ -294,19 +316,19 @@ void lapack_solver(int n, std::span<const double> b, std::string_view solver, st
             at(i, i) = p::diagv(i) + jacv(i);
         for (int e = 1; e <= ne; ++e)
             at(p::matrixindicesm(e, 1), p::matrixindicesm(e, 2)) = p::matrixwertev(e);
-        const std::vector<double> bv_in_temp = bv_in;
         const lapack_int linfo = LAPACKE_dpbsv(LAPACK_COL_MAJOR, 'U', n, 2, 1, ab.data(), 3, bv_in.data(), n);
         if (linfo != 0) {
             lapack_report(kind, static_cast<int>(linfo), n, solverc);
             out::line(" I try full matrix solver this time (automatic setting).");
-            lapack_solver(n, bv_in_temp, "lapack-full", x, info);
+            // b is the right-hand side as it came, which the band solve overwrote in bv_in.
+            lapack_solver(n, b, "lapack-full", x, info);
             return;
         }
     }
     std::copy(bv_in.begin(), bv_in.end(), x.begin());
 }
 
-charge_work::charge_work(int d) {
+void charge_work::zero(int d) {
     const int nmp = g::num_mult_points;
     interfacedensm.allocate({std::max(1, d * (2 * d - 2)), nmp}, 0.0);
     if (d == 1) {
@@ -348,10 +370,12 @@ void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> 
     }
     pass_over_mod::classical_step.drop();
     const int n = g::lengvecv;
-    std::vector<double> b(static_cast<std::size_t>(n));
+    auto& s = scratch(d);
+    auto& b = s.b;
     {
-        charge_work w(d);
-        std::vector<double> rhov(static_cast<std::size_t>(n)), dopantdensv(static_cast<std::size_t>(n));
+        auto& w = s.w;
+        auto& rhov = s.rhov;
+        auto& dopantdensv = s.dopv;
         mod_interfacedensity::interfacedensity(phiv, 0, w.interfacedensm);
         densities::getelectronandholedensity_classic(phiv, rhov);
         mod_dopant_density::dopant_density(phiv, dopantdensv);
@@ -400,7 +424,8 @@ void solve_newton_correction(std::string_view routine, std::span<double> dx, std
                                 : cn::nonlinpoissoncgresidual3d;
     const int n = g::lengvecv;
     std::fill(dx.begin(), dx.end(), 0.0);
-    std::vector<double> rhs(static_cast<std::size_t>(n));
+    thread_local std::vector<double> rhs;
+    rhs.assign(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; ++i)
         rhs[i] = -f[i];
     int info = 0;

@@ -46,10 +46,14 @@ void lapack_solver(int n, std::span<const double> b, std::string_view solver, st
 
 // The interface and boundary sheet charges a right-hand side takes, zero,
 // in the shapes of a d-dimensional grid.
+// zero() gives a kept instance these shapes and zeros again, reusing its
+// storage, so that the evaluations of a Newton solve allocate nothing anew.
 struct charge_work {
     array2<double> interfacedensm;
     array4<double> bnd_sigma_xm, bnd_sigma_ym, bnd_sigma_zm;
-    explicit charge_work(int d);
+    charge_work() = default;
+    explicit charge_work(int d) { zero(d); }
+    void zero(int d);
 };
 
 // b from charge densities by the dimension's right-hand side (mode 0 full,

@@ -39,28 +39,30 @@ int checked_dimension(const char* who) {
     return d;
 }
 
+// The storage of the quantum residual and Jacobian evaluations, kept from
+// one evaluation to the next: each use fills it with zeros first, as fresh
+// storage was, and no evaluation allocates or first touches it anew.
+struct quantum_scratch {
+    rpc::charge_work w;
+    std::vector<double> shift, rhov, dopantdensv, b;
+};
+quantum_scratch& scratch() {
+    thread_local quantum_scratch s;
+    return s;
+}
+
 // b(phi) (mode 0) or d b / d phi (mode 1) with the predicted carrier charge.
 void predictor_charge(std::span<const double> phiv, int mode, std::span<double> target) {
-    const int d = module_common_masks::domain_dimension;
     const auto n = static_cast<std::size_t>(g::lengvecv);
-    const int nmp = g::num_mult_points;
-    array2<double> interfacedensm({std::max(1, d * (2 * d - 2)), nmp}, 0.0);
-    array4<double> sx, sy, sz;
-    if (d == 1) {
-        sx.allocate({1, 2, 1, 1}, 0.0);
-        sy.allocate({1, 1, 1, 1}, 0.0);
-        sz.allocate({1, 1, 1, 1}, 0.0);
-    } else if (d == 2) {
-        sx.allocate({2, 2, g::n_2, 1}, 0.0);
-        sy.allocate({2, 2, g::n_1, 1}, 0.0);
-        sz.allocate({1, 1, 1, 1}, 0.0);
-    } else {
-        sx.allocate({4, 2, g::n_2, g::n_3}, 0.0);
-        sy.allocate({4, 2, g::n_1, g::n_3}, 0.0);
-        sz.allocate({4, 2, g::n_1, g::n_2}, 0.0);
-    }
-    mod_interfacedensity::interfacedensity(phiv, mode, interfacedensm);
-    std::vector<double> shift(phiv.size()), rhov(n), dopantdensv(n);
+    auto& s = scratch();
+    s.w.zero(module_common_masks::domain_dimension);
+    mod_interfacedensity::interfacedensity(phiv, mode, s.w.interfacedensm);
+    s.shift.assign(phiv.size(), 0.0);
+    s.rhov.assign(n, 0.0);
+    s.dopantdensv.assign(n, 0.0);
+    auto& shift = s.shift;
+    auto& rhov = s.rhov;
+    auto& dopantdensv = s.dopantdensv;
     const double* old = pass_over_mod::potv_old.data();
     for (std::size_t i = 0; i < phiv.size(); ++i)
         shift[i] = phiv[i] - old[i];
@@ -73,7 +75,8 @@ void predictor_charge(std::span<const double> phiv, int mode, std::span<double> 
     }
     for (std::size_t i = 0; i < n; ++i)
         rhov[i] += dopantdensv[i];
-    rpc::right_hand_side_poisson(rhov, interfacedensm, sx, sy, sz, mode, target);
+    rpc::right_hand_side_poisson(rhov, s.w.interfacedensm, s.w.bnd_sigma_xm, s.w.bnd_sigma_ym,
+                                 s.w.bnd_sigma_zm, mode, target);
 }
 
 } // namespace
@@ -82,7 +85,8 @@ void calc_fct_newt_sg_pois(std::span<const double> phiv, std::span<double> f) {
     checked_dimension("calc_fct_newt_sg_pois");
     pass_over_mod::quantum_step.drop();
     const int n = g::lengvecv;
-    std::vector<double> b(static_cast<std::size_t>(n));
+    auto& b = scratch().b;
+    b.assign(static_cast<std::size_t>(n), 0.0);
     predictor_charge(phiv, 0, b);
     if (system_specific_module::debuglevel > 99) {
         const double scale = std::abs(mod_physical_constants::electron_charge) * mod_input_scaling::n3d0;

@@ -483,3 +483,42 @@ TEST_F(Poisson1D, GradientAfterTheCorrectionEqualsTheDirectGradient) {
     }
     std::copy(fermi_before.begin(), fermi_before.end(), fl::fermi_nv.begin());
 }
+
+// The evaluations keep their storage from one call to the next: a residual,
+// gradient and correction have the same bits whatever ran before them, also
+// after a longer device and another potential in between.
+TEST_F(Poisson1D, EvaluationsDoNotDependOnTheOnesBefore) {
+    namespace sg = sq3::routines_sg_pois_pece;
+    struct values {
+        std::vector<double> f_class, f_quantum, g, d;
+    };
+    const auto evaluate = [](double amplitude) {
+        const auto n = static_cast<std::size_t>(g::lengvecv);
+        std::vector<double> phi(n);
+        for (std::size_t u = 0; u < n; ++u)
+            phi[u] = amplitude * std::sin(0.1 * static_cast<double>(u));
+        sq3::pass_over_mod::potv_old.allocate({static_cast<int>(n)}, 0.0);
+        values v{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n),
+                 std::vector<double>(n)};
+        rpc::calc_fct_newt_non_lin_pois(phi, v.f_class);
+        sg::calc_fct_newt_sg_pois(phi, v.f_quantum);
+        sq3::control_numeric::nonlinpoissoncglineqsolv1d = "lapack";
+        rpc::newton_corr_non_lin_pois(v.d, phi, v.f_class);
+        rpc::calc_grad_newt_non_lin_pois(phi, v.f_class, v.g);
+        sq3::pass_over_mod::potv_old.deallocate();
+        return v;
+    };
+    junction(20e-9);
+    ASSERT_FALSE(define().stopped());
+    const values first = evaluate(12.0);
+    junction(100e-9);
+    ASSERT_FALSE(define().stopped());
+    evaluate(-5.0);
+    junction(20e-9);
+    ASSERT_FALSE(define().stopped());
+    const values again = evaluate(12.0);
+    EXPECT_EQ(again.f_class, first.f_class);
+    EXPECT_EQ(again.f_quantum, first.f_quantum);
+    EXPECT_EQ(again.g, first.g);
+    EXPECT_EQ(again.d, first.d);
+}

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 
 using sq3::module_get_grid_info::build_planes;
 using sq3::module_get_grid_info::grid_entry;
@@ -86,5 +91,83 @@ TEST(GridPlanes, HeapSort) {
                    sort_case{{}, {}}, sort_case{{9, -1, 4, 4, 0, 7, -3, 2}, {-3, -1, 0, 2, 4, 4, 7, 9}}}) {
         hpsort(c.in);
         EXPECT_EQ(c.in, c.out);
+    }
+}
+
+namespace {
+
+// The heap sort by itself (the order the grid reader has always produced),
+// element access from 1.
+void reference_heap_sort(std::vector<double>& ra) {
+    const int n = static_cast<int>(ra.size());
+    if (n < 2) return;
+    auto a = [&](int p) -> double& { return ra[static_cast<std::size_t>(p - 1)]; };
+    int l = n / 2 + 1, ir = n;
+    while (true) {
+        double t;
+        if (l > 1) {
+            t = a(--l);
+        } else {
+            t = a(ir);
+            a(ir) = a(1);
+            if (--ir == 1) {
+                a(1) = t;
+                return;
+            }
+        }
+        int i = l, j = 2 * l;
+        while (j <= ir) {
+            if (j < ir && a(j) < a(j + 1)) ++j;
+            if (!(t < a(j))) break;
+            a(i) = a(j);
+            i = j;
+            j *= 2;
+        }
+        a(i) = t;
+    }
+}
+
+std::vector<std::uint64_t> bits_of(const std::vector<double>& v) {
+    std::vector<std::uint64_t> b;
+    for (double x : v)
+        b.push_back(std::bit_cast<std::uint64_t>(x));
+    return b;
+}
+
+} // namespace
+
+// Whatever path the sort takes, its result has the bits of the heap sort,
+// also where zeros of both signs or NaNs make orders of equal values differ.
+TEST(GridPlanes, SortGivesTheHeapSortOrderBitForBit) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::vector<double>> cases = {
+        {0.0, -0.0},
+        {1.0, -0.0, 0.0, -1.0, 0.0, -0.0},
+        {3.0, nan, 1.0, 2.0},
+        {2.0, 1.0, nan, 1.0, -0.0, 0.0},
+        {0.0, 10.0, 2.0, 4.0, 6.0, 8.0},
+        {5.0, 5.0, 5.0, 1.0, 5.0},
+        {-0.0, 3.0, -0.0, 1.0},
+    };
+    // Lines first, then the planes inserted between them, as the planes are built.
+    std::vector<double> built = {0.0, 20.0, 30.0, 50.0};
+    for (int i = 1; i < 500; ++i)
+        built.push_back(0.1 * i);
+    for (int i = 1; i < 200; ++i)
+        built.push_back(20.0 + 0.05 * i);
+    cases.push_back(built);
+    std::mt19937 gen(12345);
+    std::uniform_int_distribution<int> pick(-20, 20);
+    for (int k = 0; k < 20; ++k) {
+        std::vector<double> v(static_cast<std::size_t>(1 + 37 * k));
+        for (double& x : v)
+            x = 0.25 * pick(gen);
+        cases.push_back(v);
+    }
+    for (const auto& c : cases) {
+        std::vector<double> got = c, want = c;
+        hpsort(got);
+        reference_heap_sort(want);
+        EXPECT_EQ(bits_of(got), bits_of(want)) << "case of " << c.size() << " values";
     }
 }
