@@ -33,25 +33,90 @@ double ionizedFraction(double u, double g) {
 namespace {
 
 // g / (g exp(h) + exp(-h))^2 with h = u / 2 clamped: g exp(u) / (1 + g exp(u))^2 without overflow.
+double slopeExponent(double u) {
+    return std::clamp(u / 2, -325.0, 325.0);
+}
+
 double ionizedFractionSlope(double u, double g) {
-    const double h = std::clamp(u / 2, -325.0, 325.0);
+    const double h = slopeExponent(u);
     const double S = g * std::exp(h) + std::exp(-h);
     return g / (S * S);
 }
 
-// The reduced energies of a donor level, an acceptor level and a band edge: the cell walk and the gathered
-// terms both take them from here, so that they agree bit for bit.
+// The reduced energies of a donor level, an acceptor level and a band edge, each its energy difference
+// divided by kT: the cell walk and the gathered terms both take them from here, so that they agree bit for
+// bit (the gathered terms divide all their differences at once).
+double donorDifference(double efn, double ec, double energy) {
+    return efn - ec + energy;
+}
+
+double acceptorDifference(double ev, double energy, double efp) {
+    return ev + energy - efp;
+}
+
+double bandDifference(int carrier, double efn, double efp, double E) {
+    return carrier == 0 ? efn - E : E - efp;
+}
+
 double donorArgument(double efn, double ec, double energy, double kT) {
-    return (efn - ec + energy) / kT;
+    return donorDifference(efn, ec, energy) / kT;
 }
 
 double acceptorArgument(double ev, double energy, double efp, double kT) {
-    return (ev + energy - efp) / kT;
+    return acceptorDifference(ev, energy, efp) / kT;
 }
 
 double bandArgument(int carrier, double efn, double efp, double E, double kT) {
-    return carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+    return bandDifference(carrier, efn, efp, E) / kT;
 }
+
+// The loops below do the same operations on every element, independent of the others: the compiler
+// gives them vector instructions, and on processors with 256-bit registers a second build of them runs.
+// Neither build fuses a multiply with an add, so both give the one-element functions' values bit for bit.
+#if defined(__x86_64__) && defined(__GNUC__)
+bool wideVectors() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+}
+#define SQ_WIDE_KERNEL(name, parameters, body)                                                              \
+    void name##Narrow parameters body [[gnu::target("avx2")]] void name##Wide parameters body
+#define SQ_WIDE_CALL(name, ...) (wideVectors() ? name##Wide(__VA_ARGS__) : name##Narrow(__VA_ARGS__))
+#else
+#define SQ_WIDE_KERNEL(name, parameters, body) void name##Narrow parameters body
+#define SQ_WIDE_CALL(name, ...) name##Narrow(__VA_ARGS__)
+#endif
+
+// x[i] / d for i < n, in place.
+SQ_WIDE_KERNEL(divideAll, (double* __restrict x, std::size_t n, double d), {
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = x[i] / d;
+})
+
+// ionizedFraction(u[i], g[i]) from e[i] = exp(min(u[i], 650)), e[i] = 0 where u[i] <= -37 (so that the
+// quotient, formed for every element, stays finite).
+SQ_WIDE_KERNEL(fractionsFromExps,
+               (const double* __restrict u, const double* __restrict g, const double* __restrict e,
+                double* __restrict out, std::size_t n),
+               {
+                   for (std::size_t i = 0; i < n; ++i)
+                       out[i] = 1.0 / (1.0 + g[i] * e[i]);
+                   for (std::size_t i = 0; i < n; ++i)
+                       out[i] = u[i] <= -37 ? 1.0 : out[i];
+               })
+
+// ionizedFractionSlope(u[i], g[i]) from ep[i] = exp(h) and em[i] = exp(-h), h = u[i] / 2 clamped.
+SQ_WIDE_KERNEL(slopesFromExps,
+               (const double* __restrict g, const double* __restrict ep, const double* __restrict em,
+                double* __restrict out, std::size_t n),
+               {
+    for (std::size_t i = 0; i < n; ++i) {
+        const double S = g[i] * ep[i] + em[i];
+        out[i] = g[i] / (S * S);
+    }
+})
 
 // The values of a function of one or two arguments at the last few arguments it was given. The cells
 // around a point mostly hold one material, so their terms ask for the same value again, bit for bit: it
@@ -321,9 +386,13 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
         gatheredArguments(phi, EFn, EFp);
         fermiDiracHalf(f.bandArgument.data(), f.value.data(), f.bands.size(),
                        keep ? f.bandExp.data() : nullptr);
-        double* dopantValue = f.value.data() + f.bands.size();
-        for (std::size_t s = 0; s < f.dopants.size(); ++s)
-            dopantValue[s] = ionizedFraction(f.dopantArgument[s], f.dopantDegeneracy[s]);
+        // ionizedFraction of every dopant: the exponentials first, then the rest of the formula at once.
+        const std::size_t D = f.dopants.size();
+        const double* u = f.dopantArgument.data();
+        double* e = f.dopantExp.data();
+        for (std::size_t s = 0; s < D; ++s)
+            e[s] = u[s] <= -37 ? 0.0 : std::exp(std::min(u[s], 650.0));
+        SQ_WIDE_CALL(fractionsFromExps, u, f.dopantDegeneracy.data(), e, f.value.data() + f.bands.size(), D);
         if (rhs) {
             double* r = R.data();
             gatheredSums(f.value.data(), [r](int k, double n, double p, double ND, double NA, double fixed) {
@@ -410,9 +479,15 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
             gatheredArguments(phi, EFn, EFp);
             fermiDiracMinusHalf(f.bandArgument.data(), f.slope.data(), f.bands.size());
         }
-        double* dopantSlope = f.slope.data() + f.bands.size();
-        for (std::size_t s = 0; s < f.dopants.size(); ++s)
-            dopantSlope[s] = ionizedFractionSlope(f.dopantArgument[s], f.dopantDegeneracy[s]);
+        // ionizedFractionSlope of every dopant, likewise in two passes.
+        const std::size_t dopants = f.dopants.size();
+        double *ep = f.dopantExp.data(), *em = f.dopantExpMinus.data();
+        for (std::size_t s = 0; s < dopants; ++s) {
+            const double h = slopeExponent(f.dopantArgument[s]);
+            ep[s] = std::exp(h);
+            em[s] = std::exp(-h);
+        }
+        SQ_WIDE_CALL(slopesFromExps, f.dopantDegeneracy.data(), ep, em, f.slope.data() + f.bands.size(), dopants);
         // The walk's terms in its order; a dopant's coefficient is its density times its volume.
         const std::size_t P = f.fixed.size();
         f.sums.resize(4 * P);
@@ -456,13 +531,16 @@ void ClassicalDensity::gatheredArguments(const Array<double>& phi, const Array<d
         const double U = -Units::e * ph[k];
         const double efn = en[k], efp = ep[k];
         for (int s = firstBand[k]; s < firstBand[k + 1]; ++s)
-            eta[s] = bandArgument(band[s].index, efn, efp, band[s].edge + U, kT);
+            eta[s] = bandDifference(band[s].index, efn, efp, band[s].edge + U);
         for (int s = firstDopant[k]; s < firstDopant[k + 1]; ++s) {
             const double E = dopant[s].edge + U;
-            u[s] = dopant[s].kind == TermKind::donor ? donorArgument(efn, E, energy[s], kT)
-                                                     : acceptorArgument(E, energy[s], efp, kT);
+            u[s] = dopant[s].kind == TermKind::donor ? donorDifference(efn, E, energy[s])
+                                                     : acceptorDifference(E, energy[s], efp);
         }
     }
+    // The differences divided by kT, all at once.
+    SQ_WIDE_CALL(divideAll, eta, f.bands.size(), kT);
+    SQ_WIDE_CALL(divideAll, u, f.dopants.size(), kT);
 }
 
 void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
@@ -558,6 +636,8 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
     f.bandExp.resize(f.bands.size());
     f.keptArguments = false;
     f.dopantArgument.resize(f.dopants.size());
+    f.dopantExp.resize(f.dopants.size());
+    f.dopantExpMinus.resize(f.dopants.size());
     f.value.resize(f.bands.size() + f.dopants.size());
     f.slope.resize(f.bands.size() + f.dopants.size());
     f.quantum = quantum;

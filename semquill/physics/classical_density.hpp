@@ -179,6 +179,9 @@ class ClassicalDensity : public BisectionFunction {
         // derivative's, and the exponentials of the bands' arguments where the Fermi integrals' series
         // takes them. keptArguments: the arguments and exponentials are those of the kept residual.
         std::vector<double> bandArgument, dopantArgument, value, slope, bandExp;
+        // The dopants' exponentials of one evaluation: exp(u) for the charge, exp(h) and exp(-h) for the
+        // derivative.
+        std::vector<double> dopantExp, dopantExpMinus;
         bool keptArguments = false;
         // The sums of every point before they are combined.
         std::vector<double> sums;
