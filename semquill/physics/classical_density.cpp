@@ -294,22 +294,47 @@ void ClassicalDensity::forReducedTerms(int x, int y, int z, const Array<double>&
 namespace {
 
 // The sums of C terms per point for the given number of points into out, each term value times a times b
-// for a dopant sum, a times value for a band sum, added in order from zero. With Fixed not 0 the count is
-// Fixed, known to the compiler.
+// for a dopant sum, a times value for a band sum, added in order from zero. The terms stand by position:
+// term t of point k at t * points + k, so that the sums of neighbouring points are formed side by side.
+// With Fixed not 0 the count is Fixed, known to the compiler.
+template <bool dopant, int Fixed>
+[[gnu::always_inline]] inline void termSumsBody(int C, const double* __restrict a, const double* __restrict b,
+                                                const int* __restrict value, const double* __restrict v,
+                                                int points, double* __restrict out) {
+    const int terms = Fixed > 0 ? Fixed : C;
+    const std::size_t P = std::size_t(points);
+    const auto term = [&](std::size_t i) { return dopant ? v[value[i]] * a[i] * b[i] : a[i] * v[value[i]]; };
+    constexpr std::size_t lanes = 8;
+    std::size_t k = 0;
+    for (; k + lanes <= P; k += lanes) {
+        double s[lanes] = {};
+        for (int t = 0; t < terms; ++t)
+            for (std::size_t l = 0; l < lanes; ++l)
+                s[l] += term(std::size_t(t) * P + k + l);
+        for (std::size_t l = 0; l < lanes; ++l)
+            out[k + l] = s[l];
+    }
+    for (; k < P; ++k) {
+        double s = 0;
+        for (int t = 0; t < terms; ++t)
+            s += term(std::size_t(t) * P + k);
+        out[k] = s;
+    }
+}
+
 template <bool dopant, int Fixed>
 void termSums(int C, const double* a, const double* b, const int* value, const double* v, int points,
               double* out) {
-    const int terms = Fixed > 0 ? Fixed : C;
-    for (int k = 0; k < points; ++k) {
-        double s = 0;
-        for (int t = 0; t < terms; ++t)
-            s += dopant ? v[value[t]] * a[t] * b[t] : a[t] * v[value[t]];
-        out[k] = s;
-        a += terms;
-        value += terms;
-        if constexpr (dopant) b += terms;
-    }
+    termSumsBody<dopant, Fixed>(C, a, b, value, v, points, out);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <bool dopant, int Fixed>
+[[gnu::target("avx2")]] void wideTermSums(int C, const double* a, const double* b, const int* value,
+                                          const double* v, int points, double* out) {
+    termSumsBody<dopant, Fixed>(C, a, b, value, v, points, out);
+}
+#endif
 
 // The counts of terms with loops of their own: the cells and bands of one- to three-dimensional boxes.
 constexpr int fixedCount(int count) {
@@ -319,11 +344,36 @@ constexpr int fixedCount(int count) {
 using TermSums = void (*)(int, const double*, const double*, const int*, const double*, int, double*);
 
 template <bool dopant, int... counts> TermSums termSumsFor(int count, std::integer_sequence<int, counts...>) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wideVectors()) {
+        static constexpr TermSums wide[] = {wideTermSums<dopant, fixedCount(counts)>...};
+        return count < int(sizeof...(counts)) ? wide[count] : wideTermSums<dopant, 0>;
+    }
+#endif
     static constexpr TermSums kernels[] = {termSums<dopant, fixedCount(counts)>...};
     return count < int(sizeof...(counts)) ? kernels[count] : termSums<dopant, 0>;
 }
 
-// The sum of every point from the runs of points with one count of terms.
+// Puts the terms of every run of a sum by position (see termSumsBody), through the scratch vectors.
+template <class Sum> void byPosition(Sum& sum, std::vector<double>& scratch, std::vector<int>& scratchIndex) {
+    const auto reorder = [&](auto& list, auto& to) {
+        if (list.empty()) return;
+        to.resize(list.size());
+        std::size_t start = 0;
+        for (const auto& [count, points] : sum.runs) {
+            const std::size_t C = std::size_t(count), P = std::size_t(points);
+            for (std::size_t k = 0; k < P; ++k)
+                for (std::size_t t = 0; t < C; ++t)
+                    to[start + t * P + k] = list[start + k * C + t];
+            start += C * P;
+        }
+        list.swap(to);
+    };
+    reorder(sum.a, scratch);
+    reorder(sum.b, scratch);
+    reorder(sum.value, scratchIndex);
+}
+
 template <bool dopant, class Sum> void pointSums(const Sum& sum, const double* v, double* out) {
     const double* a = sum.a.data();
     const double* b = dopant ? sum.b.data() : nullptr;
@@ -629,9 +679,11 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         f.firstDopant.push_back(int(f.dopants.size()));
     });
     const int bands = int(f.bands.size());
-    for (FrozenTerms::Sum* sum : sums)
+    for (FrozenTerms::Sum* sum : sums) {
         for (int& v : sum->value)
             if (v < 0) v = bands - 1 - v;
+        byPosition(*sum, f.scratch, f.scratchIndex);
+    }
     f.bandArgument.resize(f.bands.size());
     f.bandExp.resize(f.bands.size());
     f.keptArguments = false;

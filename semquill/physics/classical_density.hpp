@@ -162,7 +162,8 @@ class ClassicalDensity : public BisectionFunction {
         // lists: factors a (a dopant's density, a band's weight in density) and b (the dopant's cell
         // volume; empty in the band sums) and the index of the term's shared value. The derivative's one
         // sum has each term's coefficient (density times volume, or the weight) in a. runs: the points in
-        // order as runs of {terms per point, points}.
+        // order as runs of {terms per point, points}; within a run the lists stand by position, the first
+        // term of every point of the run, then the second of every point, and so on.
         struct Sum {
             std::vector<double> a, b;
             std::vector<int> value;
@@ -185,6 +186,9 @@ class ClassicalDensity : public BisectionFunction {
         bool keptArguments = false;
         // The sums of every point before they are combined.
         std::vector<double> sums;
+        // Storage for putting the lists by position.
+        std::vector<double> scratch;
+        std::vector<int> scratchIndex;
     };
     FrozenTerms frozen;
     // The arguments of every shared value at the given potential and Fermi levels (the band edge's eta,
