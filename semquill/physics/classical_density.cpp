@@ -81,19 +81,46 @@ bool wideVectors() {
     }();
     return wide;
 }
-#define SQ_WIDE_KERNEL(name, parameters, body)                                                              \
-    void name##Narrow parameters body [[gnu::target("avx2")]] void name##Wide parameters body
+#define SQ_WIDE_KERNEL(name, parameters, ...)                                                               \
+    void name##Narrow parameters __VA_ARGS__ [[gnu::target("avx2")]] void name##Wide parameters __VA_ARGS__
 #define SQ_WIDE_CALL(name, ...) (wideVectors() ? name##Wide(__VA_ARGS__) : name##Narrow(__VA_ARGS__))
 #else
-#define SQ_WIDE_KERNEL(name, parameters, body) void name##Narrow parameters body
+#define SQ_WIDE_KERNEL(name, parameters, ...) void name##Narrow parameters __VA_ARGS__
 #define SQ_WIDE_CALL(name, ...) name##Narrow(__VA_ARGS__)
 #endif
 
-// x[i] / d for i < n, in place.
-SQ_WIDE_KERNEL(divideAll, (double* __restrict x, std::size_t n, double d), {
-    for (std::size_t i = 0; i < n; ++i)
-        x[i] = x[i] / d;
-})
+// The reduced energies of n band values at the potential phi and the levels en and ep: value i belongs to
+// point point[i], is an electron band where electron[i] is not 0, and has the edge edge[i] without the
+// potential energy. bandArgument's operations, both differences formed and the carrier's one taken.
+SQ_WIDE_KERNEL(bandArguments,
+               (const double* __restrict edge, const int* __restrict point, const int* __restrict electron,
+                const double* __restrict phi, const double* __restrict en, const double* __restrict ep,
+                double kT, double* __restrict eta, std::size_t n),
+               {
+                   for (std::size_t i = 0; i < n; ++i) {
+                       const int k = point[i];
+                       const double U = -Units::e * phi[k];
+                       const double E = edge[i] + U;
+                       const double dn = en[k] - E, dp = E - ep[k];
+                       eta[i] = (electron[i] != 0 ? dn : dp) / kT;
+                   }
+               })
+
+// Likewise the reduced energies of n dopant levels (a donor's where donor[i] is not 0, else an
+// acceptor's), with the level energies energy[i]: donorArgument's and acceptorArgument's operations.
+SQ_WIDE_KERNEL(dopantArguments,
+               (const double* __restrict edge, const double* __restrict energy, const int* __restrict point,
+                const int* __restrict donor, const double* __restrict phi, const double* __restrict en,
+                const double* __restrict ep, double kT, double* __restrict u, std::size_t n),
+               {
+                   for (std::size_t i = 0; i < n; ++i) {
+                       const int k = point[i];
+                       const double U = -Units::e * phi[k];
+                       const double E = edge[i] + U;
+                       const double dd = en[k] - E + energy[i], da = E + energy[i] - ep[k];
+                       u[i] = (donor[i] != 0 ? dd : da) / kT;
+                   }
+               })
 
 // ionizedFraction(u[i], g[i]) from e[i] = exp(min(u[i], 650)), e[i] = 0 where u[i] <= -37 (so that the
 // quotient, formed for every element, stays finite).
@@ -572,25 +599,10 @@ void ClassicalDensity::gatheredArguments(const Array<double>& phi, const Array<d
     FrozenTerms& f = frozen;
     f.keptArguments = false;
     const double *ph = phi.data(), *en = EFn.data(), *ep = EFp.data();
-    const SharedValue *band = f.bands.data(), *dopant = f.dopants.data();
-    const double* energy = f.dopantEnergy.data();
-    double *eta = f.bandArgument.data(), *u = f.dopantArgument.data();
-    const int *firstBand = f.firstBand.data(), *firstDopant = f.firstDopant.data();
-    const int points = int(f.fixed.size());
-    for (int k = 0; k < points; ++k) {
-        const double U = -Units::e * ph[k];
-        const double efn = en[k], efp = ep[k];
-        for (int s = firstBand[k]; s < firstBand[k + 1]; ++s)
-            eta[s] = bandDifference(band[s].index, efn, efp, band[s].edge + U);
-        for (int s = firstDopant[k]; s < firstDopant[k + 1]; ++s) {
-            const double E = dopant[s].edge + U;
-            u[s] = dopant[s].kind == TermKind::donor ? donorDifference(efn, E, energy[s])
-                                                     : acceptorDifference(E, energy[s], efp);
-        }
-    }
-    // The differences divided by kT, all at once.
-    SQ_WIDE_CALL(divideAll, eta, f.bands.size(), kT);
-    SQ_WIDE_CALL(divideAll, u, f.dopants.size(), kT);
+    SQ_WIDE_CALL(bandArguments, f.bandEdge.data(), f.bandPoint.data(), f.bandElectron.data(), ph, en, ep, kT,
+                 f.bandArgument.data(), f.bands.size());
+    SQ_WIDE_CALL(dopantArguments, f.dopantEdge.data(), f.dopantEnergy.data(), f.dopantPoint.data(),
+                 f.dopantDonor.data(), ph, en, ep, kT, f.dopantArgument.data(), f.dopants.size());
 }
 
 void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
@@ -683,6 +695,23 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         for (int& v : sum->value)
             if (v < 0) v = bands - 1 - v;
         byPosition(*sum, f.scratch, f.scratchIndex);
+    }
+    // The shared values as flat lists, for the arguments' loops.
+    for (std::vector<int>* v : {&f.bandPoint, &f.bandElectron, &f.dopantPoint, &f.dopantDonor})
+        v->clear();
+    f.bandEdge.clear();
+    f.dopantEdge.clear();
+    for (int k = 0; k + 1 < int(f.firstBand.size()); ++k) {
+        for (int s = f.firstBand[k]; s < f.firstBand[k + 1]; ++s) {
+            f.bandEdge.push_back(f.bands[s].edge);
+            f.bandPoint.push_back(k);
+            f.bandElectron.push_back(f.bands[s].index == 0 ? 1 : 0);
+        }
+        for (int s = f.firstDopant[k]; s < f.firstDopant[k + 1]; ++s) {
+            f.dopantEdge.push_back(f.dopants[s].edge);
+            f.dopantPoint.push_back(k);
+            f.dopantDonor.push_back(f.dopants[s].kind == TermKind::donor ? 1 : 0);
+        }
     }
     f.bandArgument.resize(f.bands.size());
     f.bandExp.resize(f.bands.size());

@@ -176,6 +176,10 @@ class ClassicalDensity : public BisectionFunction {
         std::vector<SharedValue> bands, dopants;
         std::vector<int> firstBand, firstDopant;
         std::vector<double> dopantEnergy, dopantDegeneracy;
+        // The same as flat lists: per band value its edge, point and carrier (1 electrons), per dopant value
+        // its edge, point and kind (1 donor).
+        std::vector<double> bandEdge, dopantEdge;
+        std::vector<int> bandPoint, bandElectron, dopantPoint, dopantDonor;
         // One evaluation's arguments of the shared values, the charge's function values and the
         // derivative's, and the exponentials of the bands' arguments where the Fermi integrals' series
         // takes them. keptArguments: the arguments and exponentials are those of the kept residual.
