@@ -230,6 +230,9 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
                 x[m] = givenExps ? givenExps[i] : std::exp(e);
                 if (savedExps) savedExps[i] = x[m];
                 where[m++] = i;
+            } else if (e < boltzmannLimit) {
+                // single's first branch, taken here without the call.
+                out[i] = std::exp(std::max(e, -650.0));
             } else {
                 out[i] = single(e);
             }
