@@ -144,7 +144,8 @@ const SeriesWeights& minusHalfWeights() {
 // on memory. Every sum gets the operations of series() in the same order, no fused multiply-add, so the
 // values are the same bit for bit in either build of this kernel.
 template <std::size_t lanes>
-[[gnu::always_inline]] inline void seriesSums(const double* x, double* sum, std::size_t m, const SeriesWeights& weights) {
+[[gnu::always_inline]] inline void seriesSums(const double* x, double* sum, std::size_t m,
+                                              const SeriesWeights& weights) {
     for (std::size_t j = 0; j < m; j += lanes) {
         double s[lanes] = {};
         for (int k = seriesTerms - 1; k >= 0; --k) {

@@ -81,7 +81,7 @@ bool wideVectors() {
     }();
     return wide;
 }
-#define SQ_WIDE_KERNEL(name, parameters, ...)                                                               \
+#define SQ_WIDE_KERNEL(name, parameters, ...)                                                                \
     void name##Narrow parameters __VA_ARGS__ [[gnu::target("avx2")]] void name##Wide parameters __VA_ARGS__
 #define SQ_WIDE_CALL(name, ...) (wideVectors() ? name##Wide(__VA_ARGS__) : name##Narrow(__VA_ARGS__))
 #else
@@ -139,11 +139,11 @@ SQ_WIDE_KERNEL(slopesFromExps,
                (const double* __restrict g, const double* __restrict ep, const double* __restrict em,
                 double* __restrict out, std::size_t n),
                {
-    for (std::size_t i = 0; i < n; ++i) {
-        const double S = g[i] * ep[i] + em[i];
-        out[i] = g[i] / (S * S);
-    }
-})
+                   for (std::size_t i = 0; i < n; ++i) {
+                       const double S = g[i] * ep[i] + em[i];
+                       out[i] = g[i] / (S * S);
+                   }
+               })
 
 // The values of a function of one or two arguments at the last few arguments it was given. The cells
 // around a point mostly hold one material, so their terms ask for the same value again, bit for bit: it
@@ -564,7 +564,8 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
             ep[s] = std::exp(h);
             em[s] = std::exp(-h);
         }
-        SQ_WIDE_CALL(slopesFromExps, f.dopantDegeneracy.data(), ep, em, f.slope.data() + f.bands.size(), dopants);
+        SQ_WIDE_CALL(slopesFromExps, f.dopantDegeneracy.data(), ep, em, f.slope.data() + f.bands.size(),
+                     dopants);
         // The walk's terms in its order; a dopant's coefficient is its density times its volume.
         const std::size_t P = f.fixed.size();
         f.sums.resize(4 * P);
