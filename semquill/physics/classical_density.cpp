@@ -16,6 +16,7 @@
 #include "numerics/fermi_dirac.hpp"
 #include "numerics/small_helpers.hpp"
 #include "numerics/units.hpp"
+#include "numerics/wide_kernels.hpp"
 #include "output/field_output.hpp"
 #include "physics/band_edges.hpp"
 #include "physics/contacts.hpp"
@@ -70,24 +71,8 @@ double bandArgument(int carrier, double efn, double efp, double E, double kT) {
     return bandDifference(carrier, efn, efp, E) / kT;
 }
 
-// The loops below do the same operations on every element, independent of the others: the compiler
-// gives them vector instructions, and on processors with 256-bit registers a second build of them runs.
-// Neither build fuses a multiply with an add, so both give the one-element functions' values bit for bit.
-#if defined(__x86_64__) && defined(__GNUC__)
-bool wideVectors() {
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return wide;
-}
-#define SQ_WIDE_KERNEL(name, parameters, ...)                                                                \
-    void name##Narrow parameters __VA_ARGS__ [[gnu::target("avx2")]] void name##Wide parameters __VA_ARGS__
-#define SQ_WIDE_CALL(name, ...) (wideVectors() ? name##Wide(__VA_ARGS__) : name##Narrow(__VA_ARGS__))
-#else
-#define SQ_WIDE_KERNEL(name, parameters, ...) void name##Narrow parameters __VA_ARGS__
-#define SQ_WIDE_CALL(name, ...) name##Narrow(__VA_ARGS__)
-#endif
+// The loops below are built twice (numerics/wide_kernels.hpp) and give the one-element functions' values
+// bit for bit.
 
 // The reduced energies of n band values at the potential phi and the levels en and ep: value i belongs to
 // point point[i], is an electron band where electron[i] is not 0, and has the edge edge[i] without the
