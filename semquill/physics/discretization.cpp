@@ -546,22 +546,30 @@ template <class T> bool Discretization<T>::refillOneDimensional() {
         const std::vector<char>& diagonalFlags = entryMirrored_[std::size_t(slotOf(0, 1, 1))];
         const std::vector<int>& upper = entryPositions_[std::size_t(slotOf(1, 1, 1))];
         const std::vector<char>& upperFlags = entryMirrored_[std::size_t(slotOf(1, 1, 1))];
-        T left = cellTerm(0);
-        for (int x = 1; x <= nx; ++x) {
-            const std::size_t i = std::size_t(x - 1);
-            const T right = cellTerm(x);
-            T diagonalTerm = T(0);
-            diagonalTerm += -left;
-            diagonalTerm += -right;
-            matrix.setValueAt(diagonal[i], diagonalFlags[i],
-                              weight(x, 1, 1, x, 1, 1, 1, 1) * diagonalTerm + T(1 - dirichletGrid(x, 1, 1)));
-            if (x < nx) {
-                T upperTerm = T(0);
-                upperTerm += right;
-                matrix.setValueAt(upper[i], upperFlags[i], weight(x, 1, 1, x + 1, 1, 1, 1, 1) * upperTerm);
+        // The weights: the product of the Dirichlet flags as weight forms it, without a call per entry,
+        // unless the class has weights of its own.
+        const auto fill = [&](auto&& pairWeight) {
+            T left = cellTerm(0);
+            for (int x = 1; x <= nx; ++x) {
+                const std::size_t i = std::size_t(x - 1);
+                const T right = cellTerm(x);
+                T diagonalTerm = T(0);
+                diagonalTerm += -left;
+                diagonalTerm += -right;
+                matrix.setValueAt(diagonal[i], diagonalFlags[i],
+                                  pairWeight(x, x) * diagonalTerm + T(1 - dirichletGrid(x, 1, 1)));
+                if (x < nx) {
+                    T upperTerm = T(0);
+                    upperTerm += right;
+                    matrix.setValueAt(upper[i], upperFlags[i], pairWeight(x, x + 1) * upperTerm);
+                }
+                left = right;
             }
-            left = right;
-        }
+        };
+        if (ownWeights())
+            fill([&](int x, int x2) { return weight(x, 1, 1, x2, 1, 1, 1, 1); });
+        else
+            fill([&](int x, int x2) { return double(dirichletGrid(x, 1, 1) * dirichletGrid(x2, 1, 1)); });
         return true;
     }
 }
