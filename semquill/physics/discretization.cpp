@@ -579,7 +579,6 @@ template <class T> void Discretization<T>::discretize() {
     if (!matGrid.hasData()) fatalMessage("Discretization::discretize(): material grid is not defined!");
     prepareGeometry();
     matrix.activate();
-    matrix = 0.0;
     // The value positions and the Dirichlet records belong to the structure and lists that setupSparse
     // recorded; under any other lists every entry is looked up afresh.
     const bool kept = patternKept();
@@ -595,7 +594,10 @@ template <class T> void Discretization<T>::discretize() {
     refreshingDirichlet_ =
         kept && dirichletIndexed_ && std::ssize(dirichletIndexGrid_) == dirichletGrid.size() &&
         std::equal(dirichletIndexGrid_.begin(), dirichletIndexGrid_.end(), dirichletGrid.data());
+    // A refill writes every value the recorded positions name, and no other entry was ever set: it needs
+    // no zeroed matrix (it leaves the matrix as it is when it does not apply).
     const bool refilled = refillOneDimensional();
+    if (!refilled) matrix = 0.0;
     if (!refilled)
         for (int b = 1; b <= nBlock; ++b)
             for (int a = 1; a <= nBlock; ++a) {
