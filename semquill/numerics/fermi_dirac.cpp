@@ -144,7 +144,8 @@ const SeriesWeights& minusHalfWeights() {
 // on memory. Every sum gets the operations of series() in the same order, no fused multiply-add, so the
 // values are the same bit for bit in either build of this kernel.
 template <std::size_t lanes>
-inline void seriesSums(const double* x, double* sum, std::size_t m, const SeriesWeights& weights) {
+[[gnu::always_inline]] inline void seriesSums(const double* x, double* sum, std::size_t m,
+                                              const SeriesWeights& weights) {
     for (std::size_t j = 0; j < m; j += lanes) {
         double s[lanes] = {};
         for (int k = seriesTerms - 1; k >= 0; --k) {
@@ -170,6 +171,22 @@ void narrowSeriesSums(const double* x, double* sum, std::size_t m, const SeriesW
     seriesSums<2 * seriesLanes>(x, sum, m, weights);
 }
 
+// And for processors with 512-bit registers: twice the sums again, enough independent ones to keep the
+// adders and multipliers busy through the latency of each step. These processors have fused multiply-add,
+// which the compiler must not form from one step's product and the next step's sum.
+#if defined(__clang__)
+[[gnu::target("avx512f")]] void widestSeriesSums(const double* x, double* sum, std::size_t m,
+                                                 const SeriesWeights& weights) {
+#pragma clang fp contract(off)
+    seriesSums<4 * seriesLanes>(x, sum, m, weights);
+}
+#else
+[[gnu::target("avx512f,prefer-vector-width=512"), gnu::optimize("fp-contract=off")]] void
+widestSeriesSums(const double* x, double* sum, std::size_t m, const SeriesWeights& weights) {
+    seriesSums<4 * seriesLanes>(x, sum, m, weights);
+}
+#endif
+
 bool wideVectors() {
     static const bool wide = [] {
         __builtin_cpu_init();
@@ -177,7 +194,15 @@ bool wideVectors() {
     }();
     return wide;
 }
-constexpr std::size_t widestLanes = 2 * seriesLanes;
+
+bool widestVectors() {
+    static const bool widest = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return widest;
+}
+constexpr std::size_t widestLanes = 4 * seriesLanes;
 #else
 constexpr std::size_t widestLanes = seriesLanes;
 #endif
@@ -192,8 +217,8 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
     double x[block], sum[block];
     std::size_t where[block];
 #if defined(__x86_64__) && defined(__GNUC__)
-    const bool wide = wideVectors();
-    const std::size_t lanes = wide ? 2 * seriesLanes : seriesLanes;
+    const bool widest = widestVectors(), wide = wideVectors();
+    const std::size_t lanes = widest ? 4 * seriesLanes : wide ? 2 * seriesLanes : seriesLanes;
 #else
     const std::size_t lanes = seriesLanes;
 #endif
@@ -206,6 +231,9 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
                 x[m] = givenExps ? givenExps[i] : std::exp(e);
                 if (savedExps) savedExps[i] = x[m];
                 where[m++] = i;
+            } else if (e < boltzmannLimit) {
+                // single's first branch, taken here without the call.
+                out[i] = std::exp(std::max(e, -650.0));
             } else {
                 out[i] = single(e);
             }
@@ -214,7 +242,9 @@ void seriesBatch(const double* eta, double* out, std::size_t n, const SeriesWeig
         const std::size_t padded = (m + lanes - 1) / lanes * lanes;
         std::fill(x + m, x + padded, 0.0);
 #if defined(__x86_64__) && defined(__GNUC__)
-        if (wide)
+        if (widest)
+            widestSeriesSums(x, sum, padded, weights);
+        else if (wide)
             wideSeriesSums(x, sum, padded, weights);
         else
 #endif

@@ -16,6 +16,7 @@
 #include "numerics/fermi_dirac.hpp"
 #include "numerics/small_helpers.hpp"
 #include "numerics/units.hpp"
+#include "numerics/wide_kernels.hpp"
 #include "output/field_output.hpp"
 #include "physics/band_edges.hpp"
 #include "physics/contacts.hpp"
@@ -33,25 +34,101 @@ double ionizedFraction(double u, double g) {
 namespace {
 
 // g / (g exp(h) + exp(-h))^2 with h = u / 2 clamped: g exp(u) / (1 + g exp(u))^2 without overflow.
+double slopeExponent(double u) {
+    return std::clamp(u / 2, -325.0, 325.0);
+}
+
 double ionizedFractionSlope(double u, double g) {
-    const double h = std::clamp(u / 2, -325.0, 325.0);
+    const double h = slopeExponent(u);
     const double S = g * std::exp(h) + std::exp(-h);
     return g / (S * S);
 }
 
-// The reduced energies of a donor level, an acceptor level and a band edge: the cell walk and the gathered
-// terms both take them from here, so that they agree bit for bit.
+// The reduced energies of a donor level, an acceptor level and a band edge, each its energy difference
+// divided by kT: the cell walk and the gathered terms both take them from here, so that they agree bit for
+// bit (the gathered terms divide all their differences at once).
+double donorDifference(double efn, double ec, double energy) {
+    return efn - ec + energy;
+}
+
+double acceptorDifference(double ev, double energy, double efp) {
+    return ev + energy - efp;
+}
+
+double bandDifference(int carrier, double efn, double efp, double E) {
+    return carrier == 0 ? efn - E : E - efp;
+}
+
 double donorArgument(double efn, double ec, double energy, double kT) {
-    return (efn - ec + energy) / kT;
+    return donorDifference(efn, ec, energy) / kT;
 }
 
 double acceptorArgument(double ev, double energy, double efp, double kT) {
-    return (ev + energy - efp) / kT;
+    return acceptorDifference(ev, energy, efp) / kT;
 }
 
 double bandArgument(int carrier, double efn, double efp, double E, double kT) {
-    return carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
+    return bandDifference(carrier, efn, efp, E) / kT;
 }
+
+// The loops below are built twice (numerics/wide_kernels.hpp) and give the one-element functions' values
+// bit for bit.
+
+// The reduced energies of n band values at the potential phi and the levels en and ep: value i belongs to
+// point point[i], is an electron band where electron[i] is not 0, and has the edge edge[i] without the
+// potential energy. bandArgument's operations, both differences formed and the carrier's one taken.
+SQ_WIDE_KERNEL(bandArguments,
+               (const double* __restrict edge, const int* __restrict point, const int* __restrict electron,
+                const double* __restrict phi, const double* __restrict en, const double* __restrict ep,
+                double kT, double* __restrict eta, std::size_t n),
+               {
+                   for (std::size_t i = 0; i < n; ++i) {
+                       const int k = point[i];
+                       const double U = -Units::e * phi[k];
+                       const double E = edge[i] + U;
+                       const double dn = en[k] - E, dp = E - ep[k];
+                       eta[i] = (electron[i] != 0 ? dn : dp) / kT;
+                   }
+               })
+
+// Likewise the reduced energies of n dopant levels (a donor's where donor[i] is not 0, else an
+// acceptor's), with the level energies energy[i]: donorArgument's and acceptorArgument's operations.
+SQ_WIDE_KERNEL(dopantArguments,
+               (const double* __restrict edge, const double* __restrict energy, const int* __restrict point,
+                const int* __restrict donor, const double* __restrict phi, const double* __restrict en,
+                const double* __restrict ep, double kT, double* __restrict u, std::size_t n),
+               {
+                   for (std::size_t i = 0; i < n; ++i) {
+                       const int k = point[i];
+                       const double U = -Units::e * phi[k];
+                       const double E = edge[i] + U;
+                       const double dd = en[k] - E + energy[i], da = E + energy[i] - ep[k];
+                       u[i] = (donor[i] != 0 ? dd : da) / kT;
+                   }
+               })
+
+// ionizedFraction(u[i], g[i]) from e[i] = exp(min(u[i], 650)), e[i] = 0 where u[i] <= -37 (so that the
+// quotient, formed for every element, stays finite).
+SQ_WIDE_KERNEL(fractionsFromExps,
+               (const double* __restrict u, const double* __restrict g, const double* __restrict e,
+                double* __restrict out, std::size_t n),
+               {
+                   for (std::size_t i = 0; i < n; ++i)
+                       out[i] = 1.0 / (1.0 + g[i] * e[i]);
+                   for (std::size_t i = 0; i < n; ++i)
+                       out[i] = u[i] <= -37 ? 1.0 : out[i];
+               })
+
+// ionizedFractionSlope(u[i], g[i]) from ep[i] = exp(h) and em[i] = exp(-h), h = u[i] / 2 clamped.
+SQ_WIDE_KERNEL(slopesFromExps,
+               (const double* __restrict g, const double* __restrict ep, const double* __restrict em,
+                double* __restrict out, std::size_t n),
+               {
+                   for (std::size_t i = 0; i < n; ++i) {
+                       const double S = g[i] * ep[i] + em[i];
+                       out[i] = g[i] / (S * S);
+                   }
+               })
 
 // The values of a function of one or two arguments at the last few arguments it was given. The cells
 // around a point mostly hold one material, so their terms ask for the same value again, bit for bit: it
@@ -229,22 +306,47 @@ void ClassicalDensity::forReducedTerms(int x, int y, int z, const Array<double>&
 namespace {
 
 // The sums of C terms per point for the given number of points into out, each term value times a times b
-// for a dopant sum, a times value for a band sum, added in order from zero. With Fixed not 0 the count is
-// Fixed, known to the compiler.
+// for a dopant sum, a times value for a band sum, added in order from zero. The terms stand by position:
+// term t of point k at t * points + k, so that the sums of neighbouring points are formed side by side.
+// With Fixed not 0 the count is Fixed, known to the compiler.
+template <bool dopant, int Fixed>
+[[gnu::always_inline]] inline void termSumsBody(int C, const double* __restrict a, const double* __restrict b,
+                                                const int* __restrict value, const double* __restrict v,
+                                                int points, double* __restrict out) {
+    const int terms = Fixed > 0 ? Fixed : C;
+    const std::size_t P = std::size_t(points);
+    const auto term = [&](std::size_t i) { return dopant ? v[value[i]] * a[i] * b[i] : a[i] * v[value[i]]; };
+    constexpr std::size_t lanes = 8;
+    std::size_t k = 0;
+    for (; k + lanes <= P; k += lanes) {
+        double s[lanes] = {};
+        for (int t = 0; t < terms; ++t)
+            for (std::size_t l = 0; l < lanes; ++l)
+                s[l] += term(std::size_t(t) * P + k + l);
+        for (std::size_t l = 0; l < lanes; ++l)
+            out[k + l] = s[l];
+    }
+    for (; k < P; ++k) {
+        double s = 0;
+        for (int t = 0; t < terms; ++t)
+            s += term(std::size_t(t) * P + k);
+        out[k] = s;
+    }
+}
+
 template <bool dopant, int Fixed>
 void termSums(int C, const double* a, const double* b, const int* value, const double* v, int points,
               double* out) {
-    const int terms = Fixed > 0 ? Fixed : C;
-    for (int k = 0; k < points; ++k) {
-        double s = 0;
-        for (int t = 0; t < terms; ++t)
-            s += dopant ? v[value[t]] * a[t] * b[t] : a[t] * v[value[t]];
-        out[k] = s;
-        a += terms;
-        value += terms;
-        if constexpr (dopant) b += terms;
-    }
+    termSumsBody<dopant, Fixed>(C, a, b, value, v, points, out);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <bool dopant, int Fixed>
+[[gnu::target("avx2")]] void wideTermSums(int C, const double* a, const double* b, const int* value,
+                                          const double* v, int points, double* out) {
+    termSumsBody<dopant, Fixed>(C, a, b, value, v, points, out);
+}
+#endif
 
 // The counts of terms with loops of their own: the cells and bands of one- to three-dimensional boxes.
 constexpr int fixedCount(int count) {
@@ -254,11 +356,36 @@ constexpr int fixedCount(int count) {
 using TermSums = void (*)(int, const double*, const double*, const int*, const double*, int, double*);
 
 template <bool dopant, int... counts> TermSums termSumsFor(int count, std::integer_sequence<int, counts...>) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wideVectors()) {
+        static constexpr TermSums wide[] = {wideTermSums<dopant, fixedCount(counts)>...};
+        return count < int(sizeof...(counts)) ? wide[count] : wideTermSums<dopant, 0>;
+    }
+#endif
     static constexpr TermSums kernels[] = {termSums<dopant, fixedCount(counts)>...};
     return count < int(sizeof...(counts)) ? kernels[count] : termSums<dopant, 0>;
 }
 
-// The sum of every point from the runs of points with one count of terms.
+// Puts the terms of every run of a sum by position (see termSumsBody), through the scratch vectors.
+template <class Sum> void byPosition(Sum& sum, std::vector<double>& scratch, std::vector<int>& scratchIndex) {
+    const auto reorder = [&](auto& list, auto& to) {
+        if (list.empty()) return;
+        to.resize(list.size());
+        std::size_t start = 0;
+        for (const auto& [count, points] : sum.runs) {
+            const std::size_t C = std::size_t(count), P = std::size_t(points);
+            for (std::size_t k = 0; k < P; ++k)
+                for (std::size_t t = 0; t < C; ++t)
+                    to[start + t * P + k] = list[start + k * C + t];
+            start += C * P;
+        }
+        list.swap(to);
+    };
+    reorder(sum.a, scratch);
+    reorder(sum.b, scratch);
+    reorder(sum.value, scratchIndex);
+}
+
 template <bool dopant, class Sum> void pointSums(const Sum& sum, const double* v, double* out) {
     const double* a = sum.a.data();
     const double* b = dopant ? sum.b.data() : nullptr;
@@ -321,9 +448,13 @@ void ClassicalDensity::computeCharge(const Array<double>& phi, const Array<doubl
         gatheredArguments(phi, EFn, EFp);
         fermiDiracHalf(f.bandArgument.data(), f.value.data(), f.bands.size(),
                        keep ? f.bandExp.data() : nullptr);
-        double* dopantValue = f.value.data() + f.bands.size();
-        for (std::size_t s = 0; s < f.dopants.size(); ++s)
-            dopantValue[s] = ionizedFraction(f.dopantArgument[s], f.dopantDegeneracy[s]);
+        // ionizedFraction of every dopant: the exponentials first, then the rest of the formula at once.
+        const std::size_t D = f.dopants.size();
+        const double* u = f.dopantArgument.data();
+        double* e = f.dopantExp.data();
+        for (std::size_t s = 0; s < D; ++s)
+            e[s] = u[s] <= -37 ? 0.0 : std::exp(std::min(u[s], 650.0));
+        SQ_WIDE_CALL(fractionsFromExps, u, f.dopantDegeneracy.data(), e, f.value.data() + f.bands.size(), D);
         if (rhs) {
             double* r = R.data();
             gatheredSums(f.value.data(), [r](int k, double n, double p, double ND, double NA, double fixed) {
@@ -410,9 +541,16 @@ void ClassicalDensity::computeChargeDerivative(const Array<double>& phi, const A
             gatheredArguments(phi, EFn, EFp);
             fermiDiracMinusHalf(f.bandArgument.data(), f.slope.data(), f.bands.size());
         }
-        double* dopantSlope = f.slope.data() + f.bands.size();
-        for (std::size_t s = 0; s < f.dopants.size(); ++s)
-            dopantSlope[s] = ionizedFractionSlope(f.dopantArgument[s], f.dopantDegeneracy[s]);
+        // ionizedFractionSlope of every dopant, likewise in two passes.
+        const std::size_t dopants = f.dopants.size();
+        double *ep = f.dopantExp.data(), *em = f.dopantExpMinus.data();
+        for (std::size_t s = 0; s < dopants; ++s) {
+            const double h = slopeExponent(f.dopantArgument[s]);
+            ep[s] = std::exp(h);
+            em[s] = std::exp(-h);
+        }
+        SQ_WIDE_CALL(slopesFromExps, f.dopantDegeneracy.data(), ep, em, f.slope.data() + f.bands.size(),
+                     dopants);
         // The walk's terms in its order; a dopant's coefficient is its density times its volume.
         const std::size_t P = f.fixed.size();
         f.sums.resize(4 * P);
@@ -447,22 +585,10 @@ void ClassicalDensity::gatheredArguments(const Array<double>& phi, const Array<d
     FrozenTerms& f = frozen;
     f.keptArguments = false;
     const double *ph = phi.data(), *en = EFn.data(), *ep = EFp.data();
-    const SharedValue *band = f.bands.data(), *dopant = f.dopants.data();
-    const double* energy = f.dopantEnergy.data();
-    double *eta = f.bandArgument.data(), *u = f.dopantArgument.data();
-    const int *firstBand = f.firstBand.data(), *firstDopant = f.firstDopant.data();
-    const int points = int(f.fixed.size());
-    for (int k = 0; k < points; ++k) {
-        const double U = -Units::e * ph[k];
-        const double efn = en[k], efp = ep[k];
-        for (int s = firstBand[k]; s < firstBand[k + 1]; ++s)
-            eta[s] = bandArgument(band[s].index, efn, efp, band[s].edge + U, kT);
-        for (int s = firstDopant[k]; s < firstDopant[k + 1]; ++s) {
-            const double E = dopant[s].edge + U;
-            u[s] = dopant[s].kind == TermKind::donor ? donorArgument(efn, E, energy[s], kT)
-                                                     : acceptorArgument(E, energy[s], efp, kT);
-        }
-    }
+    SQ_WIDE_CALL(bandArguments, f.bandEdge.data(), f.bandPoint.data(), f.bandElectron.data(), ph, en, ep, kT,
+                 f.bandArgument.data(), f.bands.size());
+    SQ_WIDE_CALL(dopantArguments, f.dopantEdge.data(), f.dopantEnergy.data(), f.dopantPoint.data(),
+                 f.dopantDonor.data(), ph, en, ep, kT, f.dopantArgument.data(), f.dopants.size());
 }
 
 void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
@@ -551,13 +677,34 @@ void ClassicalDensity::freezeTerms(bool quantum, bool valleys) {
         f.firstDopant.push_back(int(f.dopants.size()));
     });
     const int bands = int(f.bands.size());
-    for (FrozenTerms::Sum* sum : sums)
+    for (FrozenTerms::Sum* sum : sums) {
         for (int& v : sum->value)
             if (v < 0) v = bands - 1 - v;
+        byPosition(*sum, f.scratch, f.scratchIndex);
+    }
+    // The shared values as flat lists, for the arguments' loops.
+    for (std::vector<int>* v : {&f.bandPoint, &f.bandElectron, &f.dopantPoint, &f.dopantDonor})
+        v->clear();
+    f.bandEdge.clear();
+    f.dopantEdge.clear();
+    for (int k = 0; k + 1 < int(f.firstBand.size()); ++k) {
+        for (int s = f.firstBand[k]; s < f.firstBand[k + 1]; ++s) {
+            f.bandEdge.push_back(f.bands[s].edge);
+            f.bandPoint.push_back(k);
+            f.bandElectron.push_back(f.bands[s].index == 0 ? 1 : 0);
+        }
+        for (int s = f.firstDopant[k]; s < f.firstDopant[k + 1]; ++s) {
+            f.dopantEdge.push_back(f.dopants[s].edge);
+            f.dopantPoint.push_back(k);
+            f.dopantDonor.push_back(f.dopants[s].kind == TermKind::donor ? 1 : 0);
+        }
+    }
     f.bandArgument.resize(f.bands.size());
     f.bandExp.resize(f.bands.size());
     f.keptArguments = false;
     f.dopantArgument.resize(f.dopants.size());
+    f.dopantExp.resize(f.dopants.size());
+    f.dopantExpMinus.resize(f.dopants.size());
     f.value.resize(f.bands.size() + f.dopants.size());
     f.slope.resize(f.bands.size() + f.dopants.size());
     f.quantum = quantum;

@@ -162,7 +162,8 @@ class ClassicalDensity : public BisectionFunction {
         // lists: factors a (a dopant's density, a band's weight in density) and b (the dopant's cell
         // volume; empty in the band sums) and the index of the term's shared value. The derivative's one
         // sum has each term's coefficient (density times volume, or the weight) in a. runs: the points in
-        // order as runs of {terms per point, points}.
+        // order as runs of {terms per point, points}; within a run the lists stand by position, the first
+        // term of every point of the run, then the second of every point, and so on.
         struct Sum {
             std::vector<double> a, b;
             std::vector<int> value;
@@ -175,13 +176,23 @@ class ClassicalDensity : public BisectionFunction {
         std::vector<SharedValue> bands, dopants;
         std::vector<int> firstBand, firstDopant;
         std::vector<double> dopantEnergy, dopantDegeneracy;
+        // The same as flat lists: per band value its edge, point and carrier (1 electrons), per dopant value
+        // its edge, point and kind (1 donor).
+        std::vector<double> bandEdge, dopantEdge;
+        std::vector<int> bandPoint, bandElectron, dopantPoint, dopantDonor;
         // One evaluation's arguments of the shared values, the charge's function values and the
         // derivative's, and the exponentials of the bands' arguments where the Fermi integrals' series
         // takes them. keptArguments: the arguments and exponentials are those of the kept residual.
         std::vector<double> bandArgument, dopantArgument, value, slope, bandExp;
+        // The dopants' exponentials of one evaluation: exp(u) for the charge, exp(h) and exp(-h) for the
+        // derivative.
+        std::vector<double> dopantExp, dopantExpMinus;
         bool keptArguments = false;
         // The sums of every point before they are combined.
         std::vector<double> sums;
+        // Storage for putting the lists by position.
+        std::vector<double> scratch;
+        std::vector<int> scratchIndex;
     };
     FrozenTerms frozen;
     // The arguments of every shared value at the given potential and Fermi levels (the band edge's eta,

@@ -184,12 +184,17 @@ void Currents::makeDiscretization() {
         fermiDiscretization->gridVol.pointsTo(global->gridVol);
         fermiDiscretization->setCoefficients();
     }
+    bool fresh = false;
     if (!fermiMatGrid.hasData()) {
         if (fermiDiscretization->nMatParam <= 0)
             fatalMessage("allocMatGrid(): number of material parameters has not been set");
         Poisson::allocMatArray(fermiMatGrid, g.nDim, g.gridSize, fermiDiscretization->nMatParam, true);
+        fresh = true;
     }
-    zero(fermiMatGrid);
+    // Along x every user of the grid writes the one parameter of the same cells, the inner ones, and the
+    // discretization copies no border cells (the direction is not periodic): the entries that the zeroing
+    // of the new grid set stay zero.
+    if (fresh || !alongX()) zero(fermiMatGrid);
 }
 
 void Currents::dropDiscretization() {

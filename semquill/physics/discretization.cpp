@@ -546,22 +546,30 @@ template <class T> bool Discretization<T>::refillOneDimensional() {
         const std::vector<char>& diagonalFlags = entryMirrored_[std::size_t(slotOf(0, 1, 1))];
         const std::vector<int>& upper = entryPositions_[std::size_t(slotOf(1, 1, 1))];
         const std::vector<char>& upperFlags = entryMirrored_[std::size_t(slotOf(1, 1, 1))];
-        T left = cellTerm(0);
-        for (int x = 1; x <= nx; ++x) {
-            const std::size_t i = std::size_t(x - 1);
-            const T right = cellTerm(x);
-            T diagonalTerm = T(0);
-            diagonalTerm += -left;
-            diagonalTerm += -right;
-            matrix.setValueAt(diagonal[i], diagonalFlags[i],
-                              weight(x, 1, 1, x, 1, 1, 1, 1) * diagonalTerm + T(1 - dirichletGrid(x, 1, 1)));
-            if (x < nx) {
-                T upperTerm = T(0);
-                upperTerm += right;
-                matrix.setValueAt(upper[i], upperFlags[i], weight(x, 1, 1, x + 1, 1, 1, 1, 1) * upperTerm);
+        // The weights: the product of the Dirichlet flags as weight forms it, without a call per entry,
+        // unless the class has weights of its own.
+        const auto fill = [&](auto&& pairWeight) {
+            T left = cellTerm(0);
+            for (int x = 1; x <= nx; ++x) {
+                const std::size_t i = std::size_t(x - 1);
+                const T right = cellTerm(x);
+                T diagonalTerm = T(0);
+                diagonalTerm += -left;
+                diagonalTerm += -right;
+                matrix.setValueAt(diagonal[i], diagonalFlags[i],
+                                  pairWeight(x, x) * diagonalTerm + T(1 - dirichletGrid(x, 1, 1)));
+                if (x < nx) {
+                    T upperTerm = T(0);
+                    upperTerm += right;
+                    matrix.setValueAt(upper[i], upperFlags[i], pairWeight(x, x + 1) * upperTerm);
+                }
+                left = right;
             }
-            left = right;
-        }
+        };
+        if (ownWeights())
+            fill([&](int x, int x2) { return weight(x, 1, 1, x2, 1, 1, 1, 1); });
+        else
+            fill([&](int x, int x2) { return double(dirichletGrid(x, 1, 1) * dirichletGrid(x2, 1, 1)); });
         return true;
     }
 }
@@ -571,7 +579,6 @@ template <class T> void Discretization<T>::discretize() {
     if (!matGrid.hasData()) fatalMessage("Discretization::discretize(): material grid is not defined!");
     prepareGeometry();
     matrix.activate();
-    matrix = 0.0;
     // The value positions and the Dirichlet records belong to the structure and lists that setupSparse
     // recorded; under any other lists every entry is looked up afresh.
     const bool kept = patternKept();
@@ -587,7 +594,10 @@ template <class T> void Discretization<T>::discretize() {
     refreshingDirichlet_ =
         kept && dirichletIndexed_ && std::ssize(dirichletIndexGrid_) == dirichletGrid.size() &&
         std::equal(dirichletIndexGrid_.begin(), dirichletIndexGrid_.end(), dirichletGrid.data());
+    // A refill writes every value the recorded positions name, and no other entry was ever set: it needs
+    // no zeroed matrix (it leaves the matrix as it is when it does not apply).
     const bool refilled = refillOneDimensional();
+    if (!refilled) matrix = 0.0;
     if (!refilled)
         for (int b = 1; b <= nBlock; ++b)
             for (int a = 1; a <= nBlock; ++a) {

@@ -26,6 +26,7 @@ class MultiBandSolver : public Schroedinger<complex8> {
     ~MultiBandSolver() noexcept(false) override = default;
 
     double weight(int x, int y, int z, int x2, int y2, int z2, int blockRow, int blockCol) override;
+    bool ownWeights() const override { return true; }
 
     // nParam and bulkHam_ for the operator's band count; strain and magnetic-field parameters for 6 and 8
     // bands (a field is set with setMagneticField before this call).

@@ -30,13 +30,23 @@ void NewtonSolver::prepareArrays() {
     }
 }
 
-double NewtonSolver::norm(const Array<double>& F, bool useL1Norm) const {
-    const int n = F.size();
-    if (!useL1Norm) return norm_r(n, F.data());
+namespace {
+
+// The sum of |F[i]| in order. Kept out of line: inlined into the line search, the running sum went to
+// memory and every addition waited for its store.
+[[gnu::noinline]] double sumOfMagnitudes(const double* F, int n) {
     double sum = 0;
     for (int i = 0; i < n; ++i)
         sum += std::abs(F[i]);
     return sum;
+}
+
+} // namespace
+
+double NewtonSolver::norm(const Array<double>& F, bool useL1Norm) const {
+    const int n = F.size();
+    if (!useL1Norm) return norm_r(n, F.data());
+    return sumOfMagnitudes(F.data(), n);
 }
 
 namespace {

@@ -324,6 +324,36 @@ TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBit) {
     phi.undefine();
 }
 
+// The gathered terms' right-hand side and derivative are the cell walk's bit for bit also where the levels
+// lie far from the edges: potentials up to +-40 V take the dopant levels to full ionization (the fraction
+// exactly 1) and to none (the exponentials clamped), and the bands through every range of the Fermi
+// integral. 43 points, so that the sums of a run end in points beyond the last full group formed side by
+// side.
+TEST(ClassicalDensity, GatheredTermsGiveTheCellWalkBitForBitFarFromTheEdges) {
+    auto m = setupModels(gaasDevice(43, doped(43, "1e18", "3e17"), twoContacts, dopants));
+    ASSERT_FALSE(m->result.stopped) << m->result.out;
+    const Global& g = m->d->global;
+    ClassicalDensity& density = *m->density;
+    Array<double> phi, R, D, walkedR, walkedD;
+    fill(phi, g, 0);
+    for (int x = 1; x <= g.nPoints[0]; ++x)
+        phi(x, 1, 1) = -40 + 80.0 * (x - 1) / (g.nPoints[0] - 1);
+    for (Array<double>* a : {&R, &D, &walkedR, &walkedD})
+        fill(*a, g, 7);
+    density.computeCharge(phi, m->electronFermi, m->holeFermi, walkedR, false, false);
+    density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, walkedD, false, false);
+    density.freezeTerms(false, false);
+    density.computeCharge(phi, m->electronFermi, m->holeFermi, R, false, false);
+    density.computeChargeDerivative(phi, m->electronFermi, m->holeFermi, D, false, false);
+    density.releaseTerms();
+    for (int k = 0; k < R.size(); ++k) {
+        EXPECT_EQ(R[k], walkedR[k]) << "right-hand side at " << k;
+        EXPECT_EQ(D[k], walkedD[k]) << "derivative at " << k;
+    }
+    for (Array<double>* a : {&phi, &R, &D, &walkedR, &walkedD})
+        a->undefine();
+}
+
 // A point whose cells all belong to an ohmic contact is not semiconductor: no volume, no densities, no
 // derivative and no right-hand side; its neighbour with one contact cell counts the other cell only.
 TEST(ClassicalDensity, OhmicContactCellsHoldNoCharge) {
