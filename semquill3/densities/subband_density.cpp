@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,65 +49,15 @@ double abs_q() {
     stop();
 }
 
-// Carriers of one single-band state per m^d: the state density at every
-// cluster node weighted with the node's box, counted only on the quantum
-// side of the separation energy.
-double sg_integrated(int charge, std::string_view chargec, int num_qc, int num_sg, int num_deg, int num_ev,
-                     int num_k) {
-    const auto& s = at1(at1(at1(quantum_solutions::sgchargev, charge).qcv, num_qc).sgv, num_sg);
-    if (num_ev > s.num_ev) too_many();
-    const auto& eq = at1(at1(quantum_models::def_quantum_modelsm, num_qc).sg_chargeV, charge).sg;
-    const auto& degeneracy = at1(eq, num_sg).degeneracy;
-    const auto& fermi = at1(at1(at1(fermi_level::fermi_sgchargev, charge).qcv, num_qc).sgv, num_sg).fermim;
-    const auto& weight = gitter::qcv(num_qc).norm_sgv;
-    const int dim = module_common_masks::domain_dimension;
-    const double q = abs_q();
-    const double e = q * s.eigenvaluesv(num_ev, num_deg, num_k);
-    const double e_cut = q * s.energy_max;
-    const bool quantum_side = charge == 2 ? e >= e_cut : e <= e_cut;
-    if (!quantum_side) return 0.0;
-    namespace pd = physical_data;
-    std::vector<int> adr(1);
-    double sum = 0.0;
-    for (int i = 1; i <= gitter::dim_qrv(num_qc); ++i) {
-        double psi2 = 0.0;
-        if (s.psi_complexm.allocated())
-            psi2 = std::norm(s.psi_complexm(i, num_ev, num_deg, s.psi_complexm.extent(4) == 1 ? 1 : num_k));
-        else
-            psi2 = s.psi_realm(i, num_ev, num_deg, num_k) * s.psi_realm(i, num_ev, num_deg, num_k);
-        const structure_functions::int3 node = structure_functions::getphysicalgridpoint_from_iqr(num_qc, i);
-        const int a = gitter::addressm(node[0], node[1], node[2]);
-        const int mat = structure_functions::get_qc_material_from_adr(num_qc, a);
-        double m = 0.0;
-        if (dim != 3)
-            m = control_numeric::discontinouschargedens1bandl
-                    ? quantum_models::getparallelmass(chargec, num_qc, num_sg, num_deg, node[0], node[1],
-                                                      node[2])
-                    : sg_densities::get_mass_par_averaged(num_qc, charge, num_sg, num_deg, num_ev, num_k);
-        const double g = degeneracy(num_deg, mat);
-        const double e_f = fermi(num_deg, num_ev, i);
-        double d = 0.0;
-        if (dim == 1) {
-            d = sg_densities::dens_subband1d(chargec, m, psi2, e, pd::betav, e_f, g, 0, e_cut);
-        } else if (dim == 2) {
-            d = sg_densities::dens_subband2d(chargec, m, psi2, e, pd::betav, pd::beta_ev_v, e_f, g, 0, e_cut);
-        } else {
-            const auto factor =
-                sg_densities::checkspecialfermifactor(num_ev, s.qm_occupancy_max, s.qm_occupancy_min);
-            d = sg_densities::dens_subband3d(chargec, psi2, e, pd::betav, pd::beta_ev_v, e_f, g, 0, factor);
-        }
-        sum += d * weight(i);
-    }
-    return sum;
-}
-
-// sg_integrated of states 1 .. num_ev into integrated[ev - 1], the same sums
-// with what belongs to a node alone (its place, material, degeneracy and,
-// for a local mass, its mass) found once for all states.
+// Carriers per m^d of the single-band states first_ev .. last_ev into
+// integrated[ev - first_ev]: the state density at every cluster node weighted
+// with the node's box, counted only on the quantum side of the separation
+// energy. What belongs to a node alone (its place, material, degeneracy
+// and, for a local mass, its mass) is found once for all states.
 void sg_integrated_states(int charge, std::string_view chargec, int num_qc, int num_sg, int num_deg,
-                          int num_ev, int num_k, std::vector<double>& integrated) {
+                          int first_ev, int last_ev, int num_k, std::span<double> integrated) {
     const auto& s = at1(at1(at1(quantum_solutions::sgchargev, charge).qcv, num_qc).sgv, num_sg);
-    if (num_ev > s.num_ev) too_many();
+    if (last_ev > s.num_ev) too_many();
     const auto& eq = at1(at1(quantum_models::def_quantum_modelsm, num_qc).sg_chargeV, charge).sg;
     const auto& degeneracy = at1(eq, num_sg).degeneracy;
     const auto& fermi = at1(at1(at1(fermi_level::fermi_sgchargev, charge).qcv, num_qc).sgv, num_sg).fermim;
@@ -120,23 +71,29 @@ void sg_integrated_states(int charge, std::string_view chargec, int num_qc, int 
         double g, m;
     };
     const int nodes = gitter::dim_qrv(num_qc);
-    std::vector<node_data> table(static_cast<std::size_t>(std::max(nodes, 0)));
-    for (int i = 1; i <= nodes; ++i) {
-        const structure_functions::int3 node = structure_functions::getphysicalgridpoint_from_iqr(num_qc, i);
-        const int a = gitter::addressm(node[0], node[1], node[2]);
-        const int mat = structure_functions::get_qc_material_from_adr(num_qc, a);
-        node_data& t = at1(table, i);
-        t.g = degeneracy(num_deg, mat);
-        t.m = dim != 3 && local_mass ? quantum_models::getparallelmass(chargec, num_qc, num_sg, num_deg,
-                                                                       node[0], node[1], node[2])
-                                     : 0.0;
-    }
-    for (int ev = 1; ev <= num_ev; ++ev) {
-        double& sum = at1(integrated, ev);
+    std::vector<node_data> table;
+    // The node table is made when the first state on the quantum side needs it.
+    const auto fill_table = [&] {
+        table.resize(static_cast<std::size_t>(std::max(nodes, 0)));
+        for (int i = 1; i <= nodes; ++i) {
+            const structure_functions::int3 node =
+                structure_functions::getphysicalgridpoint_from_iqr(num_qc, i);
+            const int a = gitter::addressm(node[0], node[1], node[2]);
+            const int mat = structure_functions::get_qc_material_from_adr(num_qc, a);
+            node_data& t = at1(table, i);
+            t.g = degeneracy(num_deg, mat);
+            t.m = dim != 3 && local_mass ? quantum_models::getparallelmass(chargec, num_qc, num_sg, num_deg,
+                                                                           node[0], node[1], node[2])
+                                         : 0.0;
+        }
+    };
+    for (int ev = first_ev; ev <= last_ev; ++ev) {
+        double& sum = at1(integrated, ev - first_ev + 1);
         sum = 0.0;
         const double e = q * s.eigenvaluesv(ev, num_deg, num_k);
         const bool quantum_side = charge == 2 ? e >= e_cut : e <= e_cut;
-        if (!quantum_side) continue;
+        if (!quantum_side || nodes <= 0) continue;
+        if (table.empty()) fill_table();
         const double m_state =
             dim != 3 && !local_mass
                 ? sg_densities::get_mass_par_averaged(num_qc, charge, num_sg, num_deg, ev, num_k)
@@ -175,7 +132,7 @@ void sg_integrated_states(int charge, std::string_view chargec, int num_qc, int 
 void sg_state_rows(std::string_view chargec, int num_qc, int num_sg, int num_deg, int num_ev, int num_k,
                    matrix<double>& rows, std::vector<double>& integrated) {
     const int charge = chargec == "hl" ? 2 : 1;
-    sg_integrated_states(charge, chargec, num_qc, num_sg, num_deg, num_ev, num_k, integrated);
+    sg_integrated_states(charge, chargec, num_qc, num_sg, num_deg, 1, num_ev, num_k, integrated);
     const int n = gitter::lengvecv;
     const double scale = abs_q() * mod_input_scaling::n3d0;
     density_dispatch::node_memo memo;
@@ -214,7 +171,8 @@ void subbanddensityforeigenvalue(std::string_view chargec, int num_qc, int num_s
             stop();
         }
     } else if (kindc == "sg") {
-        integrated = sg_integrated(charge, chargec, num_qc, num_sg, num_deg, num_ev, num_k);
+        sg_integrated_states(charge, chargec, num_qc, num_sg, num_deg, num_ev, num_ev, num_k,
+                             std::span<double>(&integrated, 1));
     } else {
         out::print({"Error SubbandDensityForEigenvalue: kindC ill-defined."});
         stop();
