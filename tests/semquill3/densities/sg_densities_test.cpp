@@ -64,6 +64,20 @@ class SgDensity : public ClassicalRow {
         fill_sg_states(1, e_ev, psi, m_avg, 10.0);
         fill_sg_states(2, e_ev, psi, m_avg, -10.0);
     }
+
+    // The cluster's points as grid points 1 .. G of one material, for the
+    // point densities that find a node's cluster through the grid.
+    static void place_cluster_on_the_grid() {
+        gi::quantum_gridm.allocate({G, 1, 1}, 1);
+        gi::quantumreg_numm.allocate({G, 1, 1});
+        gi::phys_gridm.allocate({G, 3}, 1);
+        gi::mat_numberv.allocate({G}, 1);
+        gi::map_qr_to_materialv.allocate({1, 1}, 1);
+        for (int u = 1; u <= G; ++u) {
+            gi::quantumreg_numm(u, 1, 1) = u;
+            gi::phys_gridm(u, 1) = u;
+        }
+    }
 };
 
 TEST_F(SgDensity, SubbandLawsAgainstClosedForms) {
@@ -188,15 +202,7 @@ TEST_F(SgDensity, FirstVectorWaveFunctionServesEverySuperlatticeVector) {
 TEST_F(SgDensity, PointDensityOfAClusterBandIsTheStates) {
     // Through the point density: the quantum part of an electron band of the
     // cluster is minus the single-band density.
-    gi::quantum_gridm.allocate({G, 1, 1}, 1);
-    gi::quantumreg_numm.allocate({G, 1, 1});
-    gi::phys_gridm.allocate({G, 3}, 1);
-    gi::mat_numberv.allocate({G}, 1);
-    gi::map_qr_to_materialv.allocate({1, 1}, 1);
-    for (int u = 1; u <= G; ++u) {
-        gi::quantumreg_numm(u, 1, 1) = u;
-        gi::phys_gridm(u, 1) = u;
-    }
+    place_cluster_on_the_grid();
     auto m = one_material_model({"sg_1b"}, {"class", "class"});
     m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
     sq3::quantum_models::def_quantum_modelsm = {m};
@@ -241,15 +247,7 @@ TEST_F(SgDensity, NodeMemoAnswersEveryRequestAsAFreshCall) {
     // when one of the node's keys (address, potential, shift, carrier, Fermi
     // precision) changes from one request to the next: parts kept from
     // before the change would give the old node's value.
-    gi::quantum_gridm.allocate({G, 1, 1}, 1);
-    gi::quantumreg_numm.allocate({G, 1, 1});
-    gi::phys_gridm.allocate({G, 3}, 1);
-    gi::mat_numberv.allocate({G}, 1);
-    gi::map_qr_to_materialv.allocate({1, 1}, 1);
-    for (int u = 1; u <= G; ++u) {
-        gi::quantumreg_numm(u, 1, 1) = u;
-        gi::phys_gridm(u, 1) = u;
-    }
+    place_cluster_on_the_grid();
     fill_sg_states(1, e_ev, psi, m_avg, 0.2);
     auto m = one_material_model({"sg_1b"}, {"class", "class"});
     m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
