@@ -86,7 +86,7 @@ int Poisson::solveOperator(Array<double>& result, Array<double>& rhs, int method
         fatalMessage("Poisson::solveOperator(): result array has incorrect size");
     matrix.activate();
     int status = 0;
-    if (nDim == 1 && !periodic[0] && !forceIterative) {
+    if (solvesDirectly() && !forceIterative) {
         status = matrix.solveTridiag(rhs, result);
     } else {
         status = matrix.factLDL(shift >= 0 ? 1 : 0, shift > 0 ? shift : 0, 0);

@@ -279,7 +279,8 @@ void PoissonSolver::newtonDirection(const Array<double>& x, const Array<double>&
         chargeDerivative[k] = savedDiagonal[k] - chargeDerivative[k] * poissonFree[k];
     SparseMatrix<double>& A = operator_->matrix;
     A.setDiag(chargeDerivative, false);
-    std::fill(dx.data(), dx.data() + dx.size(), 0.0);
+    // An iterative solve starts from zero; the direct one overwrites dx as a whole.
+    if (!operator_->solvesDirectly()) std::fill(dx.data(), dx.data() + dx.size(), 0.0);
     Array<double>& rhs = const_cast<Array<double>&>(F);
     linearSolverTimer.start();
     const int status =
