@@ -573,14 +573,16 @@ void sprs_eigtridiag(const double* values, const int& n, const int& neig, const 
     std::copy(w.begin(), w.begin() + std::min<int>(neig, found), eigenvalues);
 }
 
-void spr_lintridiag(const double* values, const int& n, const double* b, double* x, const int& symmetric) {
+void spr_lintridiag(const double* values, const int& n, const double* b, double* x, const int& symmetric,
+                    const double* diagonal) {
     if (n != realBand.n) sparseSizeStop("spr_lintridiag");
     // dgtsv overwrites its diagonals: it works on copies kept between solves, so the solves of a Newton
     // loop allocate nothing.
     TridiagonalBuffers& t = tridiagonal;
     const double* du = values + n;
     const double* dl = symmetric != 0 ? du : values + 2 * n - 1;
-    t.d.assign(values, values + n);
+    if (diagonal == nullptr) diagonal = values;
+    t.d.assign(diagonal, diagonal + n);
     t.du.assign(du, du + std::max(n - 1, 0));
     t.dl.assign(dl, dl + std::max(n - 1, 0));
     std::copy(b, b + n, x);

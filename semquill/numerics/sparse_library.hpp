@@ -188,8 +188,10 @@ void spblockc_eiglimits(const complex8* values, const int* ioff, const int* ptr,
 // the lowest when highest <= 0, else the highest.
 void sprs_eigtridiag(const double* values, const int& n, const int& neig, const int& highest,
                      double* eigenvalues, double* eigenvectors, const int& verbosity);
-// x with A x = b for the active tridiagonal matrix (symmetric storage when the flag is set).
-void spr_lintridiag(const double* values, const int& n, const double* b, double* x, const int& symmetric);
+// x with A x = b for the active tridiagonal matrix (symmetric storage when the flag is set); a diagonal
+// given takes the place of the matrix's own.
+void spr_lintridiag(const double* values, const int& n, const double* b, double* x, const int& symmetric,
+                    const double* diagonal = nullptr);
 
 // Block-table helpers: the element (m, I, J) of a block pointer table with first extent -ndiagMax..ndiagMax
 // and of an ioff table with first extent 0..ndiagMax+1, and the element (I, J) of ndiag.

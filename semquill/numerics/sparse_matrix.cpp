@@ -648,15 +648,17 @@ template <class T> void SparseMatrix<T>::factDiag(double shift) {
 }
 
 template <class T>
-int SparseMatrix<T>::solveTridiag(const Array<double>& b, Array<double>& x) requires std::same_as<T, double> {
+int SparseMatrix<T>::solveTridiag(const Array<double>& b, Array<double>& x,
+                                  const Array<double>* diagonal) requires std::same_as<T, double> {
     if constexpr (std::same_as<T, double>) {
         guard("SparseMatrix:solveTridiag():");
         if (kind_ != 0) stop("SparseMatrix:solveTridiag(): Not possible for block matrices.");
-        if (b.size() != n_ || x.size() != n_) stop("SparseMatrix:solveTridiag(): Inconsistent input sizes.");
+        if (b.size() != n_ || x.size() != n_ || (diagonal != nullptr && diagonal->size() != n_))
+            stop("SparseMatrix:solveTridiag(): Inconsistent input sizes.");
         if (ndiag_(1, 1) != 1 || ioff_(1) != 1)
             stop("SparseMatrix:solveTridiag(): Only possible for tridiagonal matrices.");
         const int sym = hermitian_ ? 1 : 0;
-        spr_lintridiag(values_.data(), n_, b.data(), x.data(), sym);
+        spr_lintridiag(values_.data(), n_, b.data(), x.data(), sym, diagonal ? diagonal->data() : nullptr);
         return 0;
     } else {
         detail::excludedElementType("SparseMatrix::solveTridiag");

@@ -176,7 +176,9 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
     void factDiag(double shift);
     // The factor vector sized to the order and the factorization dropped (kind 0, nothing factorized yet).
     void resetWork();
-    int solveTridiag(const Array<double>& b, Array<double>& x) requires std::same_as<T, double>;
+    // x with A x = b; with a diagonal given, A's own diagonal replaced by it (the matrix stays unchanged).
+    int solveTridiag(const Array<double>& b, Array<double>& x,
+                     const Array<double>* diagonal = nullptr) requires std::same_as<T, double>;
     // Returns the solver's status: 0 converged, 5 ended without meeting the tolerance.
     int solveLinear(const Array<double>& b, Array<double>& x, int method, bool precondition,
                     double relAccuracy, double absAccuracy, int iterationLimit, int outputLevel,

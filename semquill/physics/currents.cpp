@@ -255,8 +255,11 @@ double Currents::cornerMean(const Array<double>& boxIntegrals, int x, int y, int
 void Currents::calcMobility(const Database& database, const Structure& structure, const Grid& grid) {
     mobilityTimer.start();
     const Global& g = *global;
+    // Every call writes the same cells (the inner cells, then the boundary cells from them), and nothing
+    // else writes into these arrays: the other cells keep the zeros of the first call.
     for (Array<double>* a : {&mobilityElectrons, &mobilityHoles}) {
-        if (!a->hasData()) a->allocate(g.cellRange);
+        if (a->hasData()) continue;
+        a->allocate(g.cellRange);
         zero(*a);
     }
     const ClassicalDensity& cd = *classicalDensity;

@@ -83,6 +83,8 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
         if (t > 1 && r <= tolerance) break;
         function->newtonDirection(x, F, dx);
         double best = r, factor = 1;
+        // A full step taken at once leaves x and F as they are: x is x0 - 1 * dx already, F its residual.
+        bool fullStep = false;
         if (searchSteps >= 0) {
             double q = 0.5;
             for (int i = 0;;) {
@@ -95,8 +97,7 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
                 if (i == 0 && s <= r) {
                     if (!expandSteps) {
                         best = s;
-                        factor = lambda;
-                        copy(Fa, F);
+                        fullStep = true;
                         break;
                     }
                     q = 2;
@@ -121,11 +122,15 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
             copy(x, x0);
             return -1;
         }
-        for (int k = 0; k < n; ++k) {
-            x0[k] -= factor * dx[k];
-            x[k] = x0[k];
+        if (fullStep) {
+            copy(x0, x);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                x0[k] -= factor * dx[k];
+                x[k] = x0[k];
+            }
+            copy(F, Fa);
         }
-        copy(F, Fa);
         r = best;
     }
     if (r <= tolerance) return 0;

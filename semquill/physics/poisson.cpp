@@ -75,6 +75,14 @@ void Poisson::initialize(Array<double>& sim, Array<double>& mat, Array<int>& dir
     setDirichletRhs(dirichletRhs, dirichletValues);
 }
 
+int Poisson::solveDirectly(Array<double>& result, const Array<double>& rhs, const Array<double>& diagonal) {
+    if (!solvesDirectly()) fatalMessage("Poisson::solveDirectly(): the operator is not one-dimensional");
+    if (result.size() != rhs.size())
+        fatalMessage("Poisson::solveDirectly(): result array has incorrect size");
+    matrix.activate();
+    return matrix.solveTridiag(rhs, result, &diagonal);
+}
+
 int Poisson::solveOperator(Array<double>& result, Array<double>& rhs, int method, double relTol,
                            double absTol, int maxIter, int printLevel, bool flag, bool forceIterative,
                            double shift) {
@@ -86,7 +94,7 @@ int Poisson::solveOperator(Array<double>& result, Array<double>& rhs, int method
         fatalMessage("Poisson::solveOperator(): result array has incorrect size");
     matrix.activate();
     int status = 0;
-    if (nDim == 1 && !periodic[0] && !forceIterative) {
+    if (solvesDirectly() && !forceIterative) {
         status = matrix.solveTridiag(rhs, result);
     } else {
         status = matrix.factLDL(shift >= 0 ? 1 : 0, shift > 0 ? shift : 0, 0);

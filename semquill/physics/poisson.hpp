@@ -22,6 +22,11 @@ class Poisson : public Discretization<double> {
     // tolerance. A negative status stops the program.
     int solveOperator(Array<double>& result, Array<double>& rhs, int method, double relTol, double absTol,
                       int maxIter, int printLevel, bool flag, bool forceIterative, double shift);
+    // Whether solveOperator without forceIterative solves the tridiagonal system of a one-dimensional,
+    // non-periodic grid directly: it then writes every value of result without reading any.
+    bool solvesDirectly() const { return nDim == 1 && !periodic[0]; }
+    // That direct solve with diagonal in place of the operator's own; the operator stays as it is.
+    int solveDirectly(Array<double>& result, const Array<double>& rhs, const Array<double>& diagonal);
 
     Array<double> dirichletRhs;
     bool isotropic = false;

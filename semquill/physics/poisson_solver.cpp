@@ -273,10 +273,19 @@ void PoissonSolver::newtonDirection(const Array<double>& x, const Array<double>&
         shiftFermiLevels(x);
         density->addQuantumDerivatives(x, shiftedElectronFermi, shiftedHoleFermi, chargeDerivative);
     }
-    // The Jacobian's diagonal A - d(charge)/d(phi), zero derivative at Dirichlet points; chargeDerivative
-    // holds it for the solve and the operator's own diagonal comes back from savedDiagonal.
+    // The Jacobian's diagonal A - d(charge)/d(phi), zero derivative at Dirichlet points, in chargeDerivative.
     for (int k = 0; k < chargeDerivative.size(); ++k)
         chargeDerivative[k] = savedDiagonal[k] - chargeDerivative[k] * poissonFree[k];
+    if (operator_->solvesDirectly()) {
+        // The direct solve takes the diagonal as it is and writes all of dx.
+        linearSolverTimer.start();
+        const int status = operator_->solveDirectly(dx, F, chargeDerivative);
+        linearSolverTimer.stop();
+        if (status != 0) ++linearSolvesAtLimit;
+        return;
+    }
+    // The iterative solve works on the operator: it takes the diagonal for the solve, and its own comes back
+    // from savedDiagonal afterwards. It starts from zero.
     SparseMatrix<double>& A = operator_->matrix;
     A.setDiag(chargeDerivative, false);
     std::fill(dx.data(), dx.data() + dx.size(), 0.0);

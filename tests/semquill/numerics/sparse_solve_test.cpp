@@ -282,6 +282,45 @@ TEST(SparseTridiag, BoundsEigenpairsAndLinearSolve) {
     f.release();
 }
 
+// A diagonal handed to the solve takes the place of the matrix's own: the result is that of the matrix with
+// the diagonal set, bit for bit, and the matrix keeps its values.
+TEST(SparseTridiag, GivenDiagonalStandsInForTheOwn) {
+    for (const bool hermitian : {true, false}) {
+        SparseMatrix<double> m;
+        tridiag(m, 7, hermitian);
+        if (!hermitian)
+            for (int k = 1; k <= 6; ++k)
+                m.values()(7 + 6 + k) = -0.5 - 0.1 * k; // a lower diagonal unlike the upper one
+        const std::vector<double> before(m.values().data(), m.values().data() + m.values().size());
+        Array<double> b(1, 7), diagonal(1, 7), x(1, 7), expected(1, 7), own(1, 7);
+        for (int i = 1; i <= 7; ++i) {
+            b(i) = 1.0 / i;
+            diagonal(i) = 3 + 0.25 * i;
+        }
+        ASSERT_EQ(m.solveTridiag(b, own), 0);
+        ASSERT_EQ(m.solveTridiag(b, x, &diagonal), 0);
+        for (std::size_t k = 0; k < before.size(); ++k)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(m.values()[int(k)]),
+                      std::bit_cast<std::uint64_t>(before[k]))
+                << "hermitian " << hermitian << " value " << k;
+        Array<double> saved(1, 7);
+        m.getDiag(saved);
+        m.setDiag(diagonal, false);
+        ASSERT_EQ(m.solveTridiag(b, expected), 0);
+        m.setDiag(saved, false);
+        bool differs = false;
+        for (int i = 1; i <= 7; ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(x(i)), std::bit_cast<std::uint64_t>(expected(i)))
+                << "hermitian " << hermitian << " row " << i;
+            differs = differs || x(i) != own(i);
+        }
+        EXPECT_TRUE(differs) << "the solve with the matrix's own diagonal gave the same result";
+        for (Array<double>* a : {&b, &diagonal, &x, &expected, &own, &saved})
+            a->undefine();
+        m.release();
+    }
+}
+
 // The own elimination of the tridiagonal solve gives LAPACK's dgtsv result bit for bit: diagonally
 // dominant systems (no interchange, the own path) with entries over many decades, as the Poisson Jacobian
 // has them, and systems that need interchanges (handed to dgtsv after the own path began).
