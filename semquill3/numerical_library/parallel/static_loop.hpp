@@ -45,7 +45,7 @@ class calling_thread_only {
     calling_thread_only& operator=(const calling_thread_only&) = delete;
 
   private:
-    int saved_ = 1;
+    [[maybe_unused]] int saved_ = 1; // read only in the OpenMP build
 };
 
 // Calls setup(t, team) once on every thread of the team before its block,

@@ -2,7 +2,7 @@
 // steps, over real or complex numbers through one call.
 #pragma once
 
-#include <lapacke.h>
+#include "numerical_library/lapack_interface.hpp"
 
 #include <complex>
 #include <type_traits>
