@@ -512,6 +512,9 @@ template <class T> bool Discretization<T>::refillOneDimensional() {
             return false;
         const auto present = [&](int t) { return std::abs(coefficient(1, t)) > 1e-10; };
         if (!present(2) || present(1) || present(3) || present(4)) return false;
+        // The refill forms the weights as the base class does (the product of the Dirichlet flags); a class
+        // with weights of its own takes the general walk.
+        if (ownWeights()) return false;
         const int nx = gridSize[0];
         const T coef = coefficient(1, 2);
         // Per cell the term's value for a sign of +1, formed as the walk forms it: the parameter times its
@@ -546,30 +549,25 @@ template <class T> bool Discretization<T>::refillOneDimensional() {
         const std::vector<char>& diagonalFlags = entryMirrored_[std::size_t(slotOf(0, 1, 1))];
         const std::vector<int>& upper = entryPositions_[std::size_t(slotOf(1, 1, 1))];
         const std::vector<char>& upperFlags = entryMirrored_[std::size_t(slotOf(1, 1, 1))];
-        // The weights: the product of the Dirichlet flags as weight forms it, without a call per entry,
-        // unless the class has weights of its own.
-        const auto fill = [&](auto&& pairWeight) {
-            T left = cellTerm(0);
-            for (int x = 1; x <= nx; ++x) {
-                const std::size_t i = std::size_t(x - 1);
-                const T right = cellTerm(x);
-                T diagonalTerm = T(0);
-                diagonalTerm += -left;
-                diagonalTerm += -right;
-                matrix.setValueAt(diagonal[i], diagonalFlags[i],
-                                  pairWeight(x, x) * diagonalTerm + T(1 - dirichletGrid(x, 1, 1)));
-                if (x < nx) {
-                    T upperTerm = T(0);
-                    upperTerm += right;
-                    matrix.setValueAt(upper[i], upperFlags[i], pairWeight(x, x + 1) * upperTerm);
-                }
-                left = right;
-            }
+        const auto pairWeight = [&](int x, int x2) {
+            return double(dirichletGrid(x, 1, 1) * dirichletGrid(x2, 1, 1));
         };
-        if (ownWeights())
-            fill([&](int x, int x2) { return weight(x, 1, 1, x2, 1, 1, 1, 1); });
-        else
-            fill([&](int x, int x2) { return double(dirichletGrid(x, 1, 1) * dirichletGrid(x2, 1, 1)); });
+        T left = cellTerm(0);
+        for (int x = 1; x <= nx; ++x) {
+            const std::size_t i = std::size_t(x - 1);
+            const T right = cellTerm(x);
+            T diagonalTerm = T(0);
+            diagonalTerm += -left;
+            diagonalTerm += -right;
+            matrix.setValueAt(diagonal[i], diagonalFlags[i],
+                              pairWeight(x, x) * diagonalTerm + T(1 - dirichletGrid(x, 1, 1)));
+            if (x < nx) {
+                T upperTerm = T(0);
+                upperTerm += right;
+                matrix.setValueAt(upper[i], upperFlags[i], pairWeight(x, x + 1) * upperTerm);
+            }
+            left = right;
+        }
         return true;
     }
 }
@@ -597,8 +595,8 @@ template <class T> void Discretization<T>::discretize() {
     // A refill writes every value the recorded positions name, and no other entry was ever set: it needs
     // no zeroed matrix (it leaves the matrix as it is when it does not apply).
     const bool refilled = refillOneDimensional();
-    if (!refilled) matrix = 0.0;
-    if (!refilled)
+    if (!refilled) {
+        matrix = 0.0;
         for (int b = 1; b <= nBlock; ++b)
             for (int a = 1; a <= nBlock; ++a) {
                 if (symmetric && a > b) continue;
@@ -611,6 +609,7 @@ template <class T> void Discretization<T>::discretize() {
                     for (int j = -1; j >= -nNeighbours / 2; --j)
                         setNeighbourEntries(j, a, b);
             }
+    }
     if (positionMode_ == PositionMode::Record) positionsBuilt_ = true;
     positionMode_ = PositionMode::LookUp;
     if (refreshingDirichlet_) dirichletRecorded_ = true;

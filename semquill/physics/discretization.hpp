@@ -36,8 +36,8 @@ template <class T> class Discretization {
     // two Dirichlet flags.
     virtual double weight(int x, int y, int z, int x2, int y2, int z2, int blockRow, int blockCol);
     // True for a class whose weight is its own: a class that overrides weight overrides this to true, so
-    // that the refill of the one-dimensional operator asks its weights instead of forming the flags'
-    // product itself.
+    // that the one-dimensional operator is not refilled with the flags' product but built by the general
+    // walk, which asks weight.
     virtual bool ownWeights() const { return false; }
 
     // [1..nParam] x [0..nx] x [0..ny] x [0..nz], or without the first index when nParam is 1 and force4D is
