@@ -1,5 +1,7 @@
 #include "numerics/fermi_dirac.hpp"
 
+#include "numerics/wide_kernels.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -186,14 +188,6 @@ widestSeriesSums(const double* x, double* sum, std::size_t m, const SeriesWeight
     seriesSums<4 * seriesLanes>(x, sum, m, weights);
 }
 #endif
-
-bool wideVectors() {
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return wide;
-}
 
 bool widestVectors() {
     static const bool widest = [] {

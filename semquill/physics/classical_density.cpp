@@ -44,31 +44,19 @@ double ionizedFractionSlope(double u, double g) {
     return g / (S * S);
 }
 
-// The reduced energies of a donor level, an acceptor level and a band edge, each its energy difference
-// divided by kT: the cell walk and the gathered terms both take them from here, so that they agree bit for
-// bit (the gathered terms divide all their differences at once).
-double donorDifference(double efn, double ec, double energy) {
-    return efn - ec + energy;
-}
-
-double acceptorDifference(double ev, double energy, double efp) {
-    return ev + energy - efp;
-}
-
-double bandDifference(int carrier, double efn, double efp, double E) {
-    return carrier == 0 ? efn - E : E - efp;
-}
-
+// The reduced energies of a donor level, an acceptor level and a band edge: the cell walk and the gathered
+// terms both take them from here or from the kernels below, which do the same operations, so that they agree
+// bit for bit.
 double donorArgument(double efn, double ec, double energy, double kT) {
-    return donorDifference(efn, ec, energy) / kT;
+    return (efn - ec + energy) / kT;
 }
 
 double acceptorArgument(double ev, double energy, double efp, double kT) {
-    return acceptorDifference(ev, energy, efp) / kT;
+    return (ev + energy - efp) / kT;
 }
 
 double bandArgument(int carrier, double efn, double efp, double E, double kT) {
-    return bandDifference(carrier, efn, efp, E) / kT;
+    return carrier == 0 ? (efn - E) / kT : (E - efp) / kT;
 }
 
 // The loops below are built twice (numerics/wide_kernels.hpp) and give the one-element functions' values
