@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace sq3::density_dispatch {
@@ -38,12 +39,28 @@ double abs_q() {
     return std::abs(mod_physical_constants::electron_charge);
 }
 
+// w, a literal, is s: the length compared first, the characters then in
+// one comparison of known length (no call per node).
+template <std::size_t N> bool is(std::string_view s, const char (&w)[N]) {
+    return s.size() == N - 1 && std::memcmp(s.data(), w, N - 1) == 0;
+}
+
+// The Fermi integrals of a classical band at the last reduced energy one
+// call took (degenerate bands share it): the first integral of the law and,
+// with a nonparabolicity, the second, each found when first needed.
+struct band_integrals {
+    std::uint64_t eta_bits = 0;
+    bool first_set = false, second_set = false;
+    double first = 0.0, second = 0.0;
+};
+
 // What the local routines of one call share.
 struct point {
     const request& r;
     const fermi_settings& fs;
     double e_fermi = 0.0; // J, quasi-Fermi level of the carrier
     node_memo* memo = nullptr;
+    mutable band_integrals last{};
     std::string_view mode() const { return {&fs.mode, 1}; }
 };
 
@@ -65,16 +82,30 @@ band_data band_of(const point& p, int b) {
 
 // Density of band b: N F_1/2(eta) + 2.5 alpha N F_3/2(eta); the derivative
 // N beta_eV (F_-1/2 + 2.5 alpha F_1/2), negative for holes (eta falls with phi).
+// The integrals depend on the reduced energy, the order and the call's Fermi
+// settings alone, so a band at the reduced energy of the band before (the
+// same bits) takes that band's values.
 double calculateclassicaldensityband(const point& p, int b) {
     const band_data d = band_of(p, b);
     const double prec = p.fs.precision;
+    band_integrals& f = p.last;
+    const auto bits = std::bit_cast<std::uint64_t>(d.eta);
+    if (f.eta_bits != bits || !f.first_set) f = {bits, false, false, 0.0, 0.0};
+    if (!f.first_set) {
+        f.first = p.r.deriv == 0 ? ff::fermi1_2(d.eta, p.mode(), prec) : ff::fermi_min_1_2(d.eta, p.mode(), prec);
+        f.first_set = true;
+    }
+    if (d.alpha != 0.0 && !f.second_set) {
+        f.second = p.r.deriv == 0 ? ff::fermi3_2(d.eta, p.mode(), prec) : ff::fermi1_2(d.eta, p.mode(), prec);
+        f.second_set = true;
+    }
     if (p.r.deriv == 0) {
-        double n = d.n * ff::fermi1_2(d.eta, p.mode(), prec);
-        if (d.alpha != 0.0) n += 2.5 * d.alpha * d.n * ff::fermi3_2(d.eta, p.mode(), prec);
+        double n = d.n * f.first;
+        if (d.alpha != 0.0) n += 2.5 * d.alpha * d.n * f.second;
         return n;
     }
-    double dn = d.n * pd::beta_ev_v * ff::fermi_min_1_2(d.eta, p.mode(), prec);
-    if (d.alpha != 0.0) dn += 2.5 * d.alpha * d.n * pd::beta_ev_v * ff::fermi1_2(d.eta, p.mode(), prec);
+    double dn = d.n * pd::beta_ev_v * f.first;
+    if (d.alpha != 0.0) dn += 2.5 * d.alpha * d.n * pd::beta_ev_v * f.second;
     return p.r.electron ? dn : -dn;
 }
 
@@ -321,11 +352,11 @@ void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<co
     int num_sg = 0;
     bool kp_done = false;
     for (int i = first; i <= last; ++i) {
-        const std::string& treat = r.electron ? model.treat_elc(mat, i) : model.treat_hlc(mat, i);
-        if (treat == "class") {
+        const std::string_view treat = r.electron ? model.treat_elc(mat, i) : model.treat_hlc(mat, i);
+        if (is(treat, "class")) {
             if (!fullband && !no_classical) add_to_all(classical_band(p, i));
-        } else if (treat == "kp_4b" || treat == "kp_6b" || treat == "kp_8b") {
-            if (r.electron && treat != "kp_8b") {
+        } else if (is(treat, "kp_4b") || is(treat, "kp_6b") || is(treat, "kp_8b")) {
+            if (r.electron && !is(treat, "kp_8b")) {
                 out::print({"Error density: 4x4 or 6x6 k.p not possible for electrons."});
                 stop();
             }
@@ -343,7 +374,7 @@ void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<co
                 const double e_sep = at1(at1(quantum_solutions::kpchargev, c).qcv, num_qc).e_separate;
                 add_to_all(classicaldensityfromedgeband(p, i, q * (e_sep - r.delta)));
             }
-        } else if (treat == "sg_1b") {
+        } else if (is(treat, "sg_1b")) {
             if (fullband) continue;
             ++num_sg;
             if (r.band != 0) {
@@ -367,7 +398,7 @@ void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<co
                 add_to_all(classical_band_from_edge(p, i, q * (e_sep - r.delta)));
             }
         } else {
-            out::print({"Error density: treatC ill-defined. treatC = " + padded(treat, 5)});
+            out::print({"Error density: treatC ill-defined. treatC = " + padded(std::string(treat), 5)});
             stop();
         }
     }
@@ -390,8 +421,8 @@ void check_address(int adr) {
 }
 
 bool electron_carrier(std::string_view chargec) {
-    if (chargec == "el") return true;
-    if (chargec == "hl") return false;
+    if (is(chargec, "el")) return true;
+    if (is(chargec, "hl")) return false;
     out::print({"Error density: chargeC ill-defined."});
     stop();
 }
@@ -399,10 +430,10 @@ bool electron_carrier(std::string_view chargec) {
 option translate_option(const std::string_view* optionc, bool background_allowed) {
     if (!optionc) return option::full;
     const std::string_view o = fortran_text::trim(*optionc);
-    if (o == "class") return option::classical;
-    if (o == "cl_pt") return option::classical_part;
-    if (o == "qm_pt") return option::quantum_part;
-    if (o == "fb_bg" && background_allowed) return option::full_band_background;
+    if (is(o, "class")) return option::classical;
+    if (is(o, "cl_pt")) return option::classical_part;
+    if (is(o, "qm_pt")) return option::quantum_part;
+    if (is(o, "fb_bg") && background_allowed) return option::full_band_background;
     out::print({"Error density: optionC_in ill-defined."});
     stop();
 }

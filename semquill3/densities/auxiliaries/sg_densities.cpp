@@ -53,7 +53,8 @@ const quantum_solutions::sg_solution& record(int charge, int num_qc, int num_sg)
 // |psi|^2 of a state. The store holds the complex set when the states are
 // complex; complex states kept for the first superlattice vector only serve
 // every vector, each with its own eigenvalue.
-double psi2_of(const quantum_solutions::sg_solution& s, int iqr, int ev, int d, int K) {
+[[gnu::always_inline]] inline double psi2_of(const quantum_solutions::sg_solution& s, int iqr, int ev, int d,
+                                             int K) {
     if (s.psi_complexm.allocated())
         return std::norm(s.psi_complexm(iqr, ev, d, s.psi_complexm.extent(4) == 1 ? 1 : K));
     const double p = s.psi_realm(iqr, ev, d, K);
@@ -452,38 +453,9 @@ double sg_dens_cbr(int iqr, int num_sg, int d, double g, double delta, int deriv
     return n;
 }
 
-char getfermifunctionmode(int dim) {
-    const std::string* mode = nullptr;
-    switch (dim) {
-    case 1:
-        mode = &control_numeric::fermifunctionmode1d;
-        break;
-    case 2:
-        mode = &control_numeric::fermifunctionmode2d;
-        break;
-    case 3:
-        mode = &control_numeric::fermifunctionmode3d;
-        break;
-    default:
-        out::print({"Error GetFermiFunctionMode: dim ill-defined. dim = ", dim});
-        stop();
-    }
-    // An unset mode falls back to the reader's default, the rational approximation.
-    return mode->empty() ? '4' : mode->front();
-}
-
-double getfermifunctionprecision(int dim) {
-    switch (dim) {
-    case 1:
-        return control_numeric::fermifunctionprecision1d;
-    case 2:
-        return control_numeric::fermifunctionprecision2d;
-    case 3:
-        return control_numeric::fermifunctionprecision3d;
-    default:
-        out::print({"Error GetFermiFunctionPrecision: dim ill-defined. dim = ", dim});
-        stop();
-    }
+void fermi_dimension_error(const char* routine, int dim) {
+    out::print({std::string("Error ") + routine + ": dim ill-defined. dim = ", dim});
+    stop();
 }
 
 } // namespace sq3::sg_densities

@@ -13,6 +13,8 @@
 // Carrier "el" or "hl"; carrier index 1 electrons, 2 holes.
 #pragma once
 
+#include "control_routines/control_numeric.hpp"
+
 #include <optional>
 #include <span>
 #include <string_view>
@@ -92,8 +94,38 @@ double get_mass_par_averaged(int num_qc, int charge, int num_sg, int d, int ev, 
 std::optional<double> checkspecialfermifactor(int ev, double n_max, double n_min);
 
 // The method character ("3" or "4") and the precision of the Fermi
-// integrals of domain dimension dim (1, 2, 3); another dim stops.
-char getfermifunctionmode(int dim);
-double getfermifunctionprecision(int dim);
+// integrals of domain dimension dim (1, 2, 3); another dim stops. Inline:
+// every density request at a node asks for them.
+[[noreturn]] void fermi_dimension_error(const char* routine, int dim);
+inline char getfermifunctionmode(int dim) {
+    const std::string* mode = nullptr;
+    switch (dim) {
+    case 1:
+        mode = &control_numeric::fermifunctionmode1d;
+        break;
+    case 2:
+        mode = &control_numeric::fermifunctionmode2d;
+        break;
+    case 3:
+        mode = &control_numeric::fermifunctionmode3d;
+        break;
+    default:
+        fermi_dimension_error("GetFermiFunctionMode", dim);
+    }
+    // An unset mode falls back to the reader's default, the rational approximation.
+    return mode->empty() ? '4' : mode->front();
+}
+inline double getfermifunctionprecision(int dim) {
+    switch (dim) {
+    case 1:
+        return control_numeric::fermifunctionprecision1d;
+    case 2:
+        return control_numeric::fermifunctionprecision2d;
+    case 3:
+        return control_numeric::fermifunctionprecision3d;
+    default:
+        fermi_dimension_error("GetFermiFunctionPrecision", dim);
+    }
+}
 
 } // namespace sq3::sg_densities
