@@ -95,12 +95,10 @@ void getelectronandholedensity(std::span<const double> phiv, std::span<const dou
     density_dispatch::check_size("getelectronandholedensity", "phiV", phiv.size());
     density_dispatch::check_size("getelectronandholedensity", "deltaV", deltav.size());
     density_dispatch::check_size("getelectronandholedensity", "densV", densv.size());
-    for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
-        const double phi = at1(phiv, adr);
-        const double delta = at1(deltav, adr);
-        const double p = density(adr, phi, delta, "hl", 0, 0, "BothSpin");
-        at1(densv, adr) = p + density(adr, phi, delta, "el", 0, 0, "BothSpin");
-    }
+    density_dispatch::fermi_settings fs{fermifunctionmode, fermifunctionprecision};
+    density_dispatch::carrier_charge(phiv, deltav, 0, densv, fs);
+    fermifunctionprecision = fs.precision;
+    fermifunctionmode = fs.mode;
 }
 
 void getelectronandholedensity_classic(std::span<const double> phiv, std::span<double> densv) {

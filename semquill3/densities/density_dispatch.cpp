@@ -460,6 +460,31 @@ void classical_charge(std::span<const double> phiv, int deriv, std::span<double>
     }
 }
 
+void carrier_charge(std::span<const double> phiv, std::span<const double> deltav, int deriv,
+                    std::span<double> chargev, fermi_settings& settings) {
+    const int n = gitter::lengvecv;
+    if (n < 1) return;
+    const int dim = module_common_masks::domain_dimension;
+    settings.precision = sg_densities::getfermifunctionprecision(dim);
+    settings.mode = sg_densities::getfermifunctionmode(dim);
+    request hole, electron;
+    hole.electron = false;
+    hole.chargec = "hl";
+    electron.chargec = "el";
+    hole.deriv = electron.deriv = deriv;
+    const int all_states = 0;
+    const std::span<const int> states(&all_states, 1);
+    for (int adr = 1; adr <= n; ++adr) {
+        hole.adr = electron.adr = adr;
+        hole.phi = electron.phi = at1(phiv, adr);
+        hole.delta = electron.delta = at1(deltav, adr);
+        double p = 0.0, e = 0.0;
+        node_densities(hole, settings, nullptr, states, std::span<double>(&p, 1));
+        node_densities(electron, settings, nullptr, states, std::span<double>(&e, 1));
+        at1(chargev, adr) = p + -e;
+    }
+}
+
 void node_memo::enter(const request& r, const fermi_settings& fs) {
     const auto phi = std::bit_cast<std::uint64_t>(r.phi), delta = std::bit_cast<std::uint64_t>(r.delta);
     const auto precision = std::bit_cast<std::uint64_t>(fs.precision);
@@ -489,6 +514,12 @@ void point_densities(const request& r, fermi_settings& settings, node_memo* memo
     const int dim = module_common_masks::domain_dimension;
     settings.precision = sg_densities::getfermifunctionprecision(dim);
     settings.mode = sg_densities::getfermifunctionmode(dim);
+    node_densities(r, settings, memo, num_evs, results);
+}
+
+void node_densities(const request& r, const fermi_settings& settings, node_memo* memo,
+                    std::span<const int> num_evs, std::span<double> results) {
+    const int dim = module_common_masks::domain_dimension;
     if (memo) memo->enter(r, settings);
     point p{r, settings, r.electron ? fermi_level::fermi_nv(r.adr) : fermi_level::fermi_pv(r.adr), memo};
 

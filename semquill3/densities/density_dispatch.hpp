@@ -103,6 +103,22 @@ double point_density(const request& r, fermi_settings& settings, node_memo* memo
 void point_densities(const request& r, fermi_settings& settings, node_memo* memo,
                      std::span<const int> num_evs, std::span<double> results);
 
+// point_densities without the checks and the settings look-up, for a caller
+// that made them once for many requests: r names an address, a band and
+// selectors that the checks pass, settings the Fermi settings of the domain
+// dimension.
+void node_densities(const request& r, const fermi_settings& settings, node_memo* memo,
+                    std::span<const int> num_evs, std::span<double> results);
+
+// The charge of both carriers at every address with the shift deltav(adr):
+// the hole magnitude plus the negated electron magnitude of the full
+// density (deriv 0) or of its derivative (deriv 1), all bands and states,
+// what the per-address calls without option sum, with their checks and
+// settings look-ups made once. settings receives the Fermi settings the
+// calls used (unchanged when there are no addresses).
+void carrier_charge(std::span<const double> phiv, std::span<const double> deltav, int deriv,
+                    std::span<double> chargev, fermi_settings& settings);
+
 // The classical charge at every address, the hole magnitude plus the
 // negated electron magnitude (deriv 0), or the same of the derivatives
 // (deriv 1): what the per-address calls with option "class" sum, without

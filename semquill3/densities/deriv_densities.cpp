@@ -47,12 +47,10 @@ void getderivelectronandholedensity(std::span<const double> phiv, std::span<cons
     density_dispatch::check_size("getderivelectronandholedensity", "phiV", phiv.size());
     density_dispatch::check_size("getderivelectronandholedensity", "deltaV", deltav.size());
     density_dispatch::check_size("getderivelectronandholedensity", "derivV", derivv.size());
-    for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
-        const double phi = at1(phiv, adr);
-        const double delta = at1(deltav, adr);
-        const double p = deriv_density(adr, phi, delta, "hl");
-        at1(derivv, adr) = p + deriv_density(adr, phi, delta, "el");
-    }
+    density_dispatch::fermi_settings fs{fermifunctionmode, fermifunctionprecision};
+    density_dispatch::carrier_charge(phiv, deltav, 1, derivv, fs);
+    fermifunctionprecision = fs.precision;
+    fermifunctionmode = fs.mode;
 }
 
 void getderivelectronandholedensity_classic(std::span<const double> phiv, std::span<double> derivv) {
