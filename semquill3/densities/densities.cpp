@@ -4,6 +4,7 @@
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "densities/density_dispatch.hpp"
+#include "densities/auxiliaries/sg_densities.hpp"
 #include "densities/dopant_density.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -88,6 +89,42 @@ void density_of_states(density_dispatch::node_memo& memo, int adr, double phi, d
                        std::string_view spinc, std::optional<std::string_view> optionc,
                        std::span<double> results) {
     densities_through(&memo, adr, phi, delta, chargec, band, num_evs, spinc, optionc, results);
+}
+
+void density_parts(density_dispatch::node_memo& memo, int adr, double phi, double delta, std::string_view chargec,
+                   int num_ev, std::string_view spinc, std::span<const density_part> parts,
+                   std::span<double> results) {
+    using namespace density_dispatch;
+    if (parts.empty()) return;
+    check_address(adr);
+    if (num_ev < 0) {
+        out::print({"Error density: Eigenvalue must be >= 0."});
+        stop();
+    }
+    request r;
+    r.adr = adr;
+    r.phi = phi;
+    r.delta = delta;
+    r.num_ev = num_ev;
+    r.spinc = spinc;
+    r.electron = electron_carrier(chargec);
+    r.chargec = chargec;
+    fermi_settings fs;
+    const int dim = module_common_masks::domain_dimension;
+    fs.precision = sg_densities::getfermifunctionprecision(dim);
+    fs.mode = sg_densities::getfermifunctionmode(dim);
+    const std::span<const int> states(&num_ev, 1);
+    for (std::size_t j = 0; j < parts.size(); ++j) {
+        const density_part& part = parts[j];
+        r.band = part.band;
+        r.opt = translate_option(part.optionc ? &*part.optionc : nullptr, true);
+        check_band(r);
+        double n = 0.0;
+        node_densities(r, fs, &memo, states, std::span<double>(&n, 1));
+        fermifunctionprecision = fs.precision;
+        fermifunctionmode = fs.mode;
+        results[j] = r.electron ? -n : n;
+    }
 }
 
 void getelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,

@@ -49,6 +49,19 @@ void density_of_states(density_dispatch::node_memo& memo, int adr, double phi, d
                        std::string_view spinc, std::optional<std::string_view> optionc,
                        std::span<double> results);
 
+// One request of density_parts: a band selector and an option as for density.
+struct density_part {
+    int band = 0;
+    std::optional<std::string_view> optionc;
+};
+// density(memo, adr, phi, delta, chargec, parts[j].band, num_ev, spinc,
+// parts[j].optionc) into results[j] (as many as parts), in the order of the
+// parts: the same values, checks and messages, the checks of the node and
+// the carrier and the settings look-up made once for all parts.
+void density_parts(density_dispatch::node_memo& memo, int adr, double phi, double delta, std::string_view chargec,
+                   int num_ev, std::string_view spinc, std::span<const density_part> parts,
+                   std::span<double> results);
+
 // densv(adr) = density(hl) + density(el) with the shift deltav(adr), all bands and states.
 void getelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,
                                std::span<double> densv);

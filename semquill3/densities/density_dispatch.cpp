@@ -413,6 +413,10 @@ void check_size(std::string_view routine, std::string_view name, std::size_t siz
     }
 }
 
+void check_band(const request& r) {
+    if (r.band < 0) band_out_of_range(r, bands_at(r.adr, r.electron));
+}
+
 void check_address(int adr) {
     if (adr < 1 || adr > gitter::lengvecv) {
         out::print({"Error density: Index i out of range."});
@@ -509,7 +513,7 @@ void point_densities(const request& r, fermi_settings& settings, node_memo* memo
             out::print({"Error density: Eigenvalue must be >= 0."});
             stop();
         }
-    if (r.band < 0) band_out_of_range(r, bands_at(r.adr, r.electron));
+    check_band(r);
 
     const int dim = module_common_masks::domain_dimension;
     settings.precision = sg_densities::getfermifunctionprecision(dim);

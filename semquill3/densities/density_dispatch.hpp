@@ -46,6 +46,10 @@ void check_size(std::string_view routine, std::string_view name, std::size_t siz
 // point address (1-based).
 void check_address(int adr);
 
+// Stops with "Error density: Band selector out of range." and the request's
+// data when r.band is negative.
+void check_band(const request& r);
+
 // true for "el", false for "hl"; anything else stops with
 // "Error density: chargeC ill-defined.".
 bool electron_carrier(std::string_view chargec);

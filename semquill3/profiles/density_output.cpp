@@ -201,8 +201,25 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
     std::string position;
     std::vector<int> free_octants(static_cast<std::size_t>(noct));
     array2<double> bnd_oct({noct, grid_sources::dim()}, 0.0);
-    // The parts of a carrier's density at a node serve all its requests there.
+    // The parts of a carrier's density at a node serve all its requests there,
+    // which go in one call: the full density, then the quantum and classical
+    // parts (or, purely classical, the density alone), then those of each band.
     density_dispatch::node_memo memo;
+    std::vector<dn::density_part> parts;
+    if (carrier) {
+        const auto option = classical ? std::optional<std::string_view>("class") : std::nullopt;
+        parts.push_back({0, option});
+        if (!classical) parts.push_back({0, "qm_pt"}), parts.push_back({0, "cl_pt"});
+        for (int b = 1; b <= bands; ++b) {
+            if (classical) {
+                parts.push_back({b, "class"});
+            } else {
+                parts.push_back({b, "qm_pt"});
+                parts.push_back({b, "cl_pt"});
+            }
+        }
+    }
+    std::vector<double> part_values(parts.size());
     for (int i = 1; i <= gi::n_1; ++i) {
         poisson_functions::irregular_boundary("Poisson", i, 1, 1, position, free_octants, bnd_oct);
         const bool interface = gi::pointinfom(i, 1, 1) != 0;
@@ -225,10 +242,17 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
                 gi::electrolyte_presentm.allocated() && gi::electrolyte_presentm(a, 1) == 1;
             if (!electrolyte) {
                 if (carrier && classical) {
-                    densv[u] = std::abs(dn::getdensity_for_multiple_grid(memo, a, chargec));
+                    dn::density_parts(memo, a, p, 0.0, chargec, 0, "BothSpin", parts, part_values);
+                    densv[u] = std::abs(part_values[0]);
                     for (int b = 1; b <= bands; ++b)
-                        bandm(b, a) =
-                            std::abs(dn::density(memo, a, p, 0.0, chargec, b, 0, "BothSpin", "class"));
+                        bandm(b, a) = std::abs(at1(part_values, b + 1));
+                } else if (carrier && !spin) {
+                    dn::density_parts(memo, a, p, 0.0, chargec, 0, "BothSpin", parts, part_values);
+                    densv[u] = s * part_values[0];
+                    densv_qm[u] = s * part_values[1];
+                    densv_cl[u] = std::abs(part_values[2]);
+                    for (int b = 1; b <= bands; ++b)
+                        bandm(b, a) = s * (at1(part_values, 2 * b + 2) + at1(part_values, 2 * b + 3));
                 } else if (carrier) {
                     densv[u] = s * dn::getdensity_for_multiple_grid(memo, a, chargec);
                     densv_qm[u] = s * dn::density(memo, a, p, 0.0, chargec, 0, 0, "BothSpin", "qm_pt");
