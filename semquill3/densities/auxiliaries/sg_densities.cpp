@@ -74,18 +74,27 @@ double box_length(const array1<double>& h, int p, int n) {
 // densities ask for the same reduced energies at every node of a flat Fermi
 // level (the argument depends on the node only through e_f), which makes
 // the logarithms and exponentials once per subband instead of once per node.
-template <double (*F)(double)> double remembered(double x) {
-    struct slot {
-        std::uint64_t key = 0;
-        double value = 0.0;
-        bool used = false;
-    };
-    constexpr int bits = 6;
-    thread_local std::array<slot, std::size_t{1} << bits> table{};
+struct remembered_slot {
+    std::uint64_t key = 0;
+    double value = 0.0;
+    bool used = false;
+};
+constexpr int remembered_bits = 6;
+template <double (*F)(double)> std::array<remembered_slot, std::size_t{1} << remembered_bits>& remembered_table() {
+    thread_local std::array<remembered_slot, std::size_t{1} << remembered_bits> table{};
+    return table;
+}
+// The slot's new value, out of line: the look-up that finds it stays small
+// enough to sit in the loops over the states.
+template <double (*F)(double)> [[gnu::noinline]] double remember(remembered_slot& s, std::uint64_t key, double x) {
+    s = {key, F(x), true};
+    return s.value;
+}
+template <double (*F)(double)> [[gnu::always_inline]] inline double remembered(double x) {
     const auto key = std::bit_cast<std::uint64_t>(x);
-    const auto hash = ((key ^ (key >> 31)) * 0x9E3779B97F4A7C15ULL) >> (64 - bits);
-    slot& s = at1(table, static_cast<int>(hash) + 1);
-    if (!s.used || s.key != key) s = {key, F(x), true};
+    const auto hash = ((key ^ (key >> 31)) * 0x9E3779B97F4A7C15ULL) >> (64 - remembered_bits);
+    remembered_slot& s = at1(remembered_table<F>(), static_cast<int>(hash) + 1);
+    if (!s.used || s.key != key) return remember<F>(s, key, x);
     return s.value;
 }
 
@@ -97,11 +106,10 @@ double fermi_of(double x) {
     return exponent_function::fermi(x);
 }
 
-} // namespace
-
-double dens_subband1d(std::string_view chargec, double m, double psi2, double de, double beta, double e_f,
-                      double g, int deriv, std::optional<double> e_cut) {
-    const bool hl = holes(chargec);
+// dens_subband1d with the carrier as a flag and the cut-off, when there is
+// one, at e_cut: inline in the sum over the states of a node.
+[[gnu::always_inline]] inline double subband1d(bool hl, double m, double psi2, double de, double beta,
+                                               double e_f, double g, int deriv, const double* e_cut) {
     if (e_cut && (hl ? de < *e_cut : de > *e_cut)) return 0.0;
     const double eta = (hl ? de - e_f : e_f - de) * beta;
     const double prefactor = g * m / (4.0 * std::numbers::pi * h2b2m_jm2) * psi2;
@@ -115,6 +123,13 @@ double dens_subband1d(std::string_view chargec, double m, double psi2, double de
     if (e_cut) f -= remembered<fermi_of>(-(hl ? *e_cut - e_f : e_f - *e_cut) * beta);
     const double d = abs_q() * prefactor * f;
     return hl ? -d : d;
+}
+
+} // namespace
+
+double dens_subband1d(std::string_view chargec, double m, double psi2, double de, double beta, double e_f,
+                      double g, int deriv, std::optional<double> e_cut) {
+    return subband1d(holes(chargec), m, psi2, de, beta, e_f, g, deriv, e_cut ? &*e_cut : nullptr);
 }
 
 double dens_subband2d(std::string_view chargec, double m, double psi2, double de, double beta, double beta_ev,
@@ -330,7 +345,7 @@ double sg_dens_sums(std::string_view chargec, int num_qc, int num_sg, int num_ev
                 if (dim != 3 && !local_mass) m = s.mass_par_averagedm(d, ev, K);
                 double n = 0.0;
                 if (dim == 1)
-                    n = dens_subband1d(chargec, m, psi2 * 1e10, de, pd::betav, e_f, g, deriv, e_cut);
+                    n = subband1d(hl, m, psi2 * 1e10, de, pd::betav, e_f, g, deriv, &e_cut);
                 else if (dim == 2)
                     n = dens_subband2d(chargec, m, psi2 * 1e20, de, pd::betav, pd::beta_ev_v, e_f, g, deriv,
                                        e_cut);
