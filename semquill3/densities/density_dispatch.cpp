@@ -291,28 +291,39 @@ double classical_band_from_edge(const point& p, int b, double e_edge) {
 }
 
 // sg_dens at the node, through the node's memo when there is one: the first
-// request of an equation computes all its states at once.
-double sg_part(const point& p, int num_qc, int num_sg, int num_ev, int iqc, int mat) {
+// request of an equation computes all its states at once, or, when the
+// requests at the node ask for the states 1 .. needed alone (needed > 0),
+// those states; a later request beyond them computes all.
+double sg_part(const point& p, int num_qc, int num_sg, int num_ev, int iqc, int mat, int needed) {
     const request& r = p.r;
     if (!p.memo || !sg_densities::sg_dens_states_apply(num_qc))
         return sg_densities::sg_dens(r.chargec, num_qc, num_sg, num_ev, iqc, mat, r.delta, r.deriv);
     node_memo& m = *p.memo;
-    const node_memo::sg_part* part = nullptr;
-    for (const auto& e : m.sg)
+    node_memo::sg_part* part = nullptr;
+    for (auto& e : m.sg)
         if (e.num_qc == num_qc && e.num_sg == num_sg && e.iqc == iqc && e.mat == mat) part = &e;
     if (!part) {
-        const int count = sg_densities::sg_dens_state_count(r.chargec, num_qc, num_sg);
+        const int count = std::max(sg_densities::sg_dens_state_count(r.chargec, num_qc, num_sg), 0);
         const int first = static_cast<int>(m.states.size()) + 1;
-        m.states.resize(m.states.size() + static_cast<std::size_t>(std::max(count, 0)));
-        const double all = sg_densities::sg_dens_states(
-            r.chargec, num_qc, num_sg, iqc, mat, r.delta, r.deriv,
-            std::span<double>(m.states).subspan(static_cast<std::size_t>(first - 1),
-                                                static_cast<std::size_t>(std::max(count, 0))));
-        m.sg.push_back({num_qc, num_sg, iqc, mat, first, count, all});
+        m.states.resize(m.states.size() + static_cast<std::size_t>(count));
+        m.sg.push_back({num_qc, num_sg, iqc, mat, first, count, 0, false, 0.0});
         part = &m.sg.back();
     }
-    if (num_ev == 0) return part->all;
     if (num_ev > part->count) return 0.0;
+    if (!part->whole && (num_ev == 0 || num_ev > part->known)) {
+        const auto slots = std::span<double>(m.states).subspan(static_cast<std::size_t>(part->first - 1),
+                                                                static_cast<std::size_t>(part->count));
+        if (num_ev != 0 && needed >= num_ev && needed < part->count) {
+            sg_densities::sg_dens_first_states(r.chargec, num_qc, num_sg, iqc, mat, r.delta, r.deriv,
+                                               slots.first(static_cast<std::size_t>(needed)));
+            part->known = needed;
+        } else {
+            part->all = sg_densities::sg_dens_states(r.chargec, num_qc, num_sg, iqc, mat, r.delta, r.deriv, slots);
+            part->known = part->count;
+            part->whole = true;
+        }
+    }
+    if (num_ev == 0) return part->all;
     return at1(m.states, part->first + num_ev - 1);
 }
 
@@ -349,6 +360,15 @@ void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<co
             x += v;
     };
 
+    // The states the selectors ask for, when none asks for all of them.
+    int needed = 0;
+    for (const int num_ev : num_evs) {
+        if (num_ev == 0) {
+            needed = 0;
+            break;
+        }
+        needed = std::max(needed, num_ev);
+    }
     int num_sg = 0;
     bool kp_done = false;
     for (int i = first; i <= last; ++i) {
@@ -391,7 +411,7 @@ void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<co
             }
             if (r.opt != option::classical_part)
                 for (std::size_t j = 0; j < results.size(); ++j)
-                    results[j] += sg_part(p, num_qc, num_sg, num_evs[j], iqc, mat);
+                    results[j] += sg_part(p, num_qc, num_sg, num_evs[j], iqc, mat, needed);
             if (!no_classical) {
                 const double e_sep =
                     at1(at1(at1(quantum_solutions::sgchargev, c).qcv, num_qc).sgv, num_sg).energy_max;

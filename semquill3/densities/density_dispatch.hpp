@@ -72,8 +72,11 @@ class node_memo {
     // Drops the parts unless r and fs name the node of the stored ones.
     void enter(const request& r, const fermi_settings& fs);
 
+    // count slots from first; while not whole, only the first `known` hold
+    // their states and `all` is unset.
     struct sg_part {
-        int num_qc, num_sg, iqc, mat, first, count;
+        int num_qc, num_sg, iqc, mat, first, count, known;
+        bool whole;
         double all;
     };
     struct band_part {

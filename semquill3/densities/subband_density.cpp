@@ -125,26 +125,28 @@ void sg_integrated_states(int charge, std::string_view chargec, int num_qc, int 
 }
 
 // What subbanddensityforeigenvalue gives for the single-band states 1 ..
-// num_ev of one equation: rows(ev, adr) the density of state ev and
-// integrated[ev - 1] its carriers. The states are taken node by node, all
-// requests of a node through one memo, so that a node's state sums are
-// found once for all its states.
+// num_ev of one equation: rows(ev, adr) the density of state ev for the
+// states 1 .. row_states (the rows of later states stay as they are) and
+// integrated[ev - 1] the carriers of every state. The states are taken
+// node by node, all requests of a node through one memo, so that a node's
+// state sums are found once for all its states.
 void sg_state_rows(std::string_view chargec, int num_qc, int num_sg, int num_deg, int num_ev, int num_k,
-                   matrix<double>& rows, std::vector<double>& integrated) {
+                   int row_states, matrix<double>& rows, std::vector<double>& integrated) {
     const int charge = chargec == "hl" ? 2 : 1;
     sg_integrated_states(charge, chargec, num_qc, num_sg, num_deg, 1, num_ev, num_k, integrated);
     const int n = gitter::lengvecv;
     const double scale = abs_q() * mod_input_scaling::n3d0;
+    const int count = std::clamp(row_states, 0, std::max(num_ev, 0));
     density_dispatch::node_memo memo;
-    std::vector<int> states(static_cast<std::size_t>(std::max(num_ev, 0)));
+    std::vector<int> states(static_cast<std::size_t>(count));
     std::vector<double> values(states.size());
-    for (int ev = 1; ev <= num_ev; ++ev)
+    for (int ev = 1; ev <= count; ++ev)
         at1(states, ev) = ev;
     for (int adr = 1; adr <= n; ++adr) {
         const double phi = potentials::phiv(adr);
         const bool cluster = gitter::poissonclusterpointsv(adr) != 0;
         density_of_states(memo, adr, phi, 0.0, chargec, num_sg, states, "BothSpin", "qm_pt", values);
-        for (int ev = 1; ev <= num_ev; ++ev)
+        for (int ev = 1; ev <= count; ++ev)
             rows(ev, adr) = cluster ? 0.0 : std::abs(at1(values, ev)) / scale;
     }
 }
@@ -286,6 +288,9 @@ void subbanddensity(std::string_view chargec, std::string_view directory, std::o
             const auto& s = at1(at1(at1(quantum_solutions::sgchargev, charge).qcv, qc).sgv, sg);
             const int num_ev = s.num_ev;
             sg_min = std::min(sg_min, num_ev), sg_max = std::min(sg_max, num_ev);
+            // A 1D run writes the rows sg_min .. sg_max alone (when they make
+            // a range); 2D and 3D runs write every state's field.
+            const int row_states = dim == 1 && sg_min >= 1 && sg_max >= sg_min ? sg_max : num_ev;
             matrix<double> rows(std::max(num_ev, 1), n);
             std::vector<double> integrated(static_cast<std::size_t>(num_ev));
             // Neither file name carries the superlattice vector: the files of
@@ -296,7 +301,7 @@ void subbanddensity(std::string_view chargec, std::string_view directory, std::o
                 const std::string base = "subband" + dimc + "_" + c + ind + qcs + "_sg" +
                                          zero_padded_integer::int_to_char999(sg) + "_deg" +
                                          zero_padded_integer::int_to_char999(deg);
-                sg_state_rows(chargec, qc, sg, deg, num_ev, num_k, rows, integrated);
+                sg_state_rows(chargec, qc, sg, deg, num_ev, num_k, row_states, rows, integrated);
                 for (int ev = 1; ev <= num_ev; ++ev) {
                     for (int a = 1; a <= n; ++a)
                         at1(densv, a) = rows(ev, a);

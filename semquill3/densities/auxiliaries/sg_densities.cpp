@@ -282,8 +282,11 @@ namespace {
 // given, the sum of each state alone in per_state[ev - 1]: every state adds
 // its terms in the order of the degeneracy entries and the superlattice
 // vectors, as a call for that state alone adds them.
+// With num_ev 0 and last_state > 0, the states 1 .. last_state alone (fewer
+// when fewer are stored): the per-state sums as before, the returned sum
+// then of those states only.
 double sg_dens_sums(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr, int num_mat,
-                    double delta, int deriv, std::span<double> per_state) {
+                    double delta, int deriv, std::span<double> per_state, int last_state = 0) {
     if (num_ev < 0) {
         out::print({"Error sg_dens: Eigenvalue must be >= 0."});
         stop();
@@ -314,7 +317,7 @@ double sg_dens_sums(std::string_view chargec, int num_qc, int num_sg, int num_ev
     std::fill(per_state.begin(), per_state.end(), 0.0);
     if (num_ev > s.num_ev) return 0.0;
     const int first = num_ev == 0 ? 1 : num_ev;
-    const int last = num_ev == 0 ? s.num_ev : num_ev;
+    const int last = num_ev != 0 ? num_ev : last_state > 0 ? std::min(s.num_ev, last_state) : s.num_ev;
     const int num_k = s.eigenvaluesv.extent(3);
     const bool hl = charge == 2;
     const bool cbr = control_cbr::calculatecbr_l && control_cbr::returncbrdensityl &&
@@ -384,6 +387,12 @@ double sg_dens_sums(std::string_view chargec, int num_qc, int num_sg, int num_ev
 double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int iqr, int num_mat,
                double delta, int deriv) {
     return sg_dens_sums(chargec, num_qc, num_sg, num_ev, iqr, num_mat, delta, deriv, {});
+}
+
+void sg_dens_first_states(std::string_view chargec, int num_qc, int num_sg, int iqr, int num_mat, double delta,
+                          int deriv, std::span<double> per_state) {
+    sg_dens_sums(chargec, num_qc, num_sg, 0, iqr, num_mat, delta, deriv, per_state,
+                 std::max(static_cast<int>(per_state.size()), 1));
 }
 
 int sg_dens_state_count(std::string_view chargec, int num_qc, int num_sg) {
