@@ -3,8 +3,8 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
-#include "densities/density_dispatch.hpp"
 #include "densities/auxiliaries/sg_densities.hpp"
+#include "densities/density_dispatch.hpp"
 #include "densities/dopant_density.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
@@ -91,9 +91,9 @@ void density_of_states(density_dispatch::node_memo& memo, int adr, double phi, d
     densities_through(&memo, adr, phi, delta, chargec, band, num_evs, spinc, optionc, results);
 }
 
-void density_parts(density_dispatch::node_memo& memo, int adr, double phi, double delta, std::string_view chargec,
-                   int num_ev, std::string_view spinc, std::span<const density_part> parts,
-                   std::span<double> results) {
+void density_parts(density_dispatch::node_memo& memo, int adr, double phi, double delta,
+                   std::string_view chargec, int num_ev, std::string_view spinc,
+                   std::span<const density_part> parts, std::span<double> results) {
     using namespace density_dispatch;
     if (parts.empty()) return;
     check_address(adr);

@@ -58,9 +58,9 @@ struct density_part {
 // parts[j].optionc) into results[j] (as many as parts), in the order of the
 // parts: the same values, checks and messages, the checks of the node and
 // the carrier and the settings look-up made once for all parts.
-void density_parts(density_dispatch::node_memo& memo, int adr, double phi, double delta, std::string_view chargec,
-                   int num_ev, std::string_view spinc, std::span<const density_part> parts,
-                   std::span<double> results);
+void density_parts(density_dispatch::node_memo& memo, int adr, double phi, double delta,
+                   std::string_view chargec, int num_ev, std::string_view spinc,
+                   std::span<const density_part> parts, std::span<double> results);
 
 // densv(adr) = density(hl) + density(el) with the shift deltav(adr), all bands and states.
 void getelectronandholedensity(std::span<const double> phiv, std::span<const double> deltav,

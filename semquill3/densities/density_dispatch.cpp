@@ -92,7 +92,8 @@ double calculateclassicaldensityband(const point& p, int b) {
     const auto bits = std::bit_cast<std::uint64_t>(d.eta);
     if (f.eta_bits != bits || !f.first_set) f = {bits, false, false, 0.0, 0.0};
     if (!f.first_set) {
-        f.first = p.r.deriv == 0 ? ff::fermi1_2(d.eta, p.mode(), prec) : ff::fermi_min_1_2(d.eta, p.mode(), prec);
+        f.first =
+            p.r.deriv == 0 ? ff::fermi1_2(d.eta, p.mode(), prec) : ff::fermi_min_1_2(d.eta, p.mode(), prec);
         f.first_set = true;
     }
     if (d.alpha != 0.0 && !f.second_set) {
@@ -312,13 +313,14 @@ double sg_part(const point& p, int num_qc, int num_sg, int num_ev, int iqc, int 
     if (num_ev > part->count) return 0.0;
     if (!part->whole && (num_ev == 0 || num_ev > part->known)) {
         const auto slots = std::span<double>(m.states).subspan(static_cast<std::size_t>(part->first - 1),
-                                                                static_cast<std::size_t>(part->count));
+                                                               static_cast<std::size_t>(part->count));
         if (num_ev != 0 && needed >= num_ev && needed < part->count) {
             sg_densities::sg_dens_first_states(r.chargec, num_qc, num_sg, iqc, mat, r.delta, r.deriv,
                                                slots.first(static_cast<std::size_t>(needed)));
             part->known = needed;
         } else {
-            part->all = sg_densities::sg_dens_states(r.chargec, num_qc, num_sg, iqc, mat, r.delta, r.deriv, slots);
+            part->all =
+                sg_densities::sg_dens_states(r.chargec, num_qc, num_sg, iqc, mat, r.delta, r.deriv, slots);
             part->known = part->count;
             part->whole = true;
         }

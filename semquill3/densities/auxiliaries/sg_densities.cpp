@@ -80,13 +80,15 @@ struct remembered_slot {
     bool used = false;
 };
 constexpr int remembered_bits = 6;
-template <double (*F)(double)> std::array<remembered_slot, std::size_t{1} << remembered_bits>& remembered_table() {
+template <double (*F)(double)>
+std::array<remembered_slot, std::size_t{1} << remembered_bits>& remembered_table() {
     thread_local std::array<remembered_slot, std::size_t{1} << remembered_bits> table{};
     return table;
 }
 // The slot's new value, out of line: the look-up that finds it stays small
 // enough to sit in the loops over the states.
-template <double (*F)(double)> [[gnu::noinline]] double remember(remembered_slot& s, std::uint64_t key, double x) {
+template <double (*F)(double)>
+[[gnu::noinline]] double remember(remembered_slot& s, std::uint64_t key, double x) {
     s = {key, F(x), true};
     return s.value;
 }
@@ -389,8 +391,8 @@ double sg_dens(std::string_view chargec, int num_qc, int num_sg, int num_ev, int
     return sg_dens_sums(chargec, num_qc, num_sg, num_ev, iqr, num_mat, delta, deriv, {});
 }
 
-void sg_dens_first_states(std::string_view chargec, int num_qc, int num_sg, int iqr, int num_mat, double delta,
-                          int deriv, std::span<double> per_state) {
+void sg_dens_first_states(std::string_view chargec, int num_qc, int num_sg, int iqr, int num_mat,
+                          double delta, int deriv, std::span<double> per_state) {
     sg_dens_sums(chargec, num_qc, num_sg, 0, iqr, num_mat, delta, deriv, per_state,
                  std::max(static_cast<int>(per_state.size()), 1));
 }

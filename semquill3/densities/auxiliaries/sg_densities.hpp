@@ -43,8 +43,8 @@ double sg_dens_states(std::string_view chargec, int num_qc, int num_sg, int iqr,
 // The per-state values of sg_dens_states for the states 1 .. per_state.size()
 // alone (0 beyond the stored states), bit for bit the same, without the sum
 // over all states.
-void sg_dens_first_states(std::string_view chargec, int num_qc, int num_sg, int iqr, int num_mat, double delta,
-                          int deriv, std::span<double> per_state);
+void sg_dens_first_states(std::string_view chargec, int num_qc, int num_sg, int iqr, int num_mat,
+                          double delta, int deriv, std::span<double> per_state);
 int sg_dens_state_count(std::string_view chargec, int num_qc, int num_sg);
 bool sg_dens_states_apply(int num_qc);
 

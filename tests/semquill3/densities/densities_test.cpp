@@ -4,6 +4,7 @@
 // bands with their boundary term, the stops of the quantum services that
 // this build does not hold, and the located stops on bad arguments.
 #include "densities/densities.hpp"
+#include "densities/density_dispatch.hpp"
 #include "densities/deriv_densities.hpp"
 #include "densities/special_densities/mod_special_densities1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
@@ -119,6 +120,43 @@ TEST_F(Density, DerivativeIsNegativeAndMatchesCentralDifference) {
     // On the band edge: -|q| N beta_eV F_-1/2(0) for electrons.
     install(1, 1.4225, 0.0, 1.4225);
     EXPECT_LT(rel(dd::deriv_density(1, 0.0, 0.0, "el"), -q * nc_of_mass(m_e) * (q / kt) * f_mhalf_0), 1e-6);
+}
+
+// Bands at one reduced energy share the Fermi integrals within a call: the
+// sum over the hole bands must be, bit for bit, the sum of the bands asked
+// for one by one, whether the edges agree or not (a shared value of the
+// other energy shows) and with a nonparabolicity on either band (the second
+// integral that the other band never formed), for both derivative orders.
+TEST_F(Density, BandsAtOneReducedEnergyGiveTheirOwnValues) {
+    namespace dp = sq3::density_dispatch;
+    struct row {
+        double lh_edge_ev, alpha_hh, alpha_lh;
+    };
+    const std::vector<row> rows = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.3},   {0.0, 0.3, 0.0},
+                                   {0.0, 0.2, 0.3}, {-0.01, 0.0, 0.0}, {-0.01, 0.3, 0.3}};
+    for (const row& c : rows)
+        for (int deriv : {0, 1}) {
+            install(1, 1.4225, 0.0, 0.05);
+            pd::e_vm(2, 1) = c.lh_edge_ev * q;
+            pd::alpha_valm(1, 1) = c.alpha_hh;
+            pd::alpha_valm(2, 1) = c.alpha_lh;
+            const auto band = [deriv](int b) {
+                dp::request r;
+                r.adr = 1;
+                r.phi = 0.02;
+                r.electron = false;
+                r.chargec = "hl";
+                r.band = b;
+                r.deriv = deriv;
+                dp::fermi_settings fs;
+                return dp::point_density(r, fs);
+            };
+            double sum = 0.0;
+            sum += band(1);
+            sum += band(2);
+            EXPECT_EQ(band(0), sum) << "lh edge " << c.lh_edge_ev << " alpha " << c.alpha_hh << " "
+                                    << c.alpha_lh << " deriv " << deriv;
+        }
 }
 
 TEST_F(Density, VectorWrappersSumBothCarriers) {

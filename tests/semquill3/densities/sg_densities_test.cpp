@@ -5,6 +5,7 @@
 #include "densities/auxiliaries/sg_densities.hpp"
 #include "densities/densities.hpp"
 #include "densities/density_dispatch.hpp"
+#include "densities/deriv_densities.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 
 #include "density_fixture.hpp"
@@ -301,6 +302,129 @@ TEST_F(SgDensity, NodeMemoAnswersEveryRequestAsAFreshCall) {
                       dn::density(r.adr, r.phi, r.delta, r.carrier, r.band, selectors[j], "BothSpin", option))
                 << r.adr << " " << r.carrier << " band " << r.band << " selector " << selectors[j] << " "
                 << r.option;
+    }
+}
+
+TEST_F(SgDensity, FirstStatesAloneAreThoseOfAllStates) {
+    // The first k states alone must give the per-state values of the pass
+    // over all states, bit for bit, and 0 beyond the stored states.
+    struct row {
+        const char* carrier;
+        double e_sep, delta;
+        int deriv;
+    };
+    const std::vector<row> rows = {{"el", 10.0, 0.0, 0}, {"el", 0.2, 0.013, 1}, {"hl", 0.1, 0.007, 0}};
+    for (const row& r : rows) {
+        const int c = std::string(r.carrier) == "hl" ? 2 : 1;
+        fill_sg_states(c, e_ev, psi, m_avg, r.e_sep, 2.0, 0.01 * q, {0.5, 0.5});
+        for (int i = 1; i <= G; ++i) {
+            std::vector<double> all(3);
+            sd::sg_dens_states(r.carrier, 1, 1, i, 1, r.delta, r.deriv, all);
+            for (std::size_t k = 1; k <= 4; ++k) {
+                std::vector<double> first(k, -1.0);
+                sd::sg_dens_first_states(r.carrier, 1, 1, i, 1, r.delta, r.deriv, first);
+                for (std::size_t ev = 0; ev < k; ++ev)
+                    EXPECT_EQ(first[ev], ev < 3 ? all[ev] : 0.0)
+                        << r.carrier << " point " << i << " of " << k << " state " << ev + 1;
+            }
+        }
+    }
+}
+
+TEST_F(SgDensity, NodeMemoWidensThePartOfTheFirstStates) {
+    // A memo that holds the first states alone must compute the rest when a
+    // later request at the node asks for a state beyond them or for all
+    // states, and drop them when the potential changes.
+    place_cluster_on_the_grid();
+    fill_sg_states(1, e_ev, psi, m_avg, 10.0);
+    auto m = one_material_model({"sg_1b"}, {"class", "class"});
+    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
+    sq3::quantum_models::def_quantum_modelsm = {m};
+    namespace dn = sq3::densities;
+    struct step {
+        double phi;
+        std::vector<int> selectors;
+    };
+    const std::vector<step> steps = {{0.0, {1}},  {0.0, {2}},  {0.0, {1, 2}},  {0.0, {0}},
+                                     {0.0, {3}},  {0.04, {2}}, {0.04, {1}},    {0.04, {3, 1}},
+                                     {0.04, {4}}, {0.05, {1}}, {0.05, {0, 1}}, {0.05, {2, 3}}};
+    sq3::density_dispatch::node_memo memo;
+    for (const step& st : steps) {
+        std::vector<double> values(st.selectors.size(), -1.0);
+        dn::density_of_states(memo, 3, st.phi, 0.0, "el", 1, st.selectors, "BothSpin", "qm_pt", values);
+        for (std::size_t j = 0; j < st.selectors.size(); ++j)
+            EXPECT_EQ(values[j], dn::density(3, st.phi, 0.0, "el", 1, st.selectors[j], "BothSpin", "qm_pt"))
+                << "phi " << st.phi << " selector " << st.selectors[j];
+    }
+}
+
+TEST_F(SgDensity, PartsOfANodeAreTheSingleRequests) {
+    // The parts asked for in one call give the values of the calls one by
+    // one, through one memo from node to node and carrier to carrier.
+    place_cluster_on_the_grid();
+    fill_sg_states(1, e_ev, psi, m_avg, 0.2);
+    auto m = one_material_model({"sg_1b"}, {"class", "class"});
+    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
+    sq3::quantum_models::def_quantum_modelsm = {m};
+    namespace dn = sq3::densities;
+    const std::vector<dn::density_part> parts = {{0, std::nullopt}, {0, "qm_pt"}, {0, "cl_pt"}, {1, "qm_pt"},
+                                                 {1, "cl_pt"},      {2, "cl_pt"}, {1, "class"}, {0, "class"},
+                                                 {2, "qm_pt"},      {0, "fb_bg"}};
+    struct node {
+        int adr;
+        double phi, delta;
+        const char* carrier;
+        int num_ev;
+    };
+    const std::vector<node> nodes = {{3, 0.0, 0.0, "el", 0},
+                                     {3, 0.02, 0.0, "el", 0},
+                                     {3, 0.02, 0.01, "el", 2},
+                                     {2, 0.02, 0.01, "el", 0},
+                                     {2, 0.02, 0.01, "hl", 0}};
+    sq3::density_dispatch::node_memo memo;
+    for (const node& n : nodes) {
+        std::vector<double> values(parts.size(), -1.0);
+        dn::density_parts(memo, n.adr, n.phi, n.delta, n.carrier, n.num_ev, "BothSpin", parts, values);
+        for (std::size_t j = 0; j < parts.size(); ++j)
+            EXPECT_EQ(values[j], dn::density(n.adr, n.phi, n.delta, n.carrier, parts[j].band, n.num_ev,
+                                             "BothSpin", parts[j].optionc))
+                << n.adr << " " << n.phi << " " << n.delta << " " << n.carrier << " part " << j;
+    }
+    // A bad option among the parts stops as the single request does.
+    const std::vector<dn::density_part> bad = {{0, std::nullopt}, {0, "xx_pt"}};
+    std::vector<double> values(bad.size());
+    const auto r =
+        run_captured([&] { dn::density_parts(memo, 3, 0.0, 0.0, "el", 0, "BothSpin", bad, values); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(test_support::contains(r.out, "Error density: optionC_in ill-defined."));
+}
+
+TEST_F(SgDensity, GridPassesAreThePerAddressSumsBitForBit) {
+    // The charge and its derivative over the grid, with a shift per
+    // address, are the sums of the per-address calls of both carriers, and
+    // leave the Fermi settings those calls leave.
+    place_cluster_on_the_grid();
+    fill_sg_states(1, e_ev, psi, m_avg, 0.2);
+    auto m = one_material_model({"sg_1b"}, {"class", "class"});
+    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
+    sq3::quantum_models::def_quantum_modelsm = {m};
+    namespace dn = sq3::densities;
+    namespace dd = sq3::deriv_densities;
+    const std::vector<double> phi = {0.0, 0.01, -0.02, 0.03, 0.0};
+    const std::vector<double> shift = {0.0, 0.004, -0.002, 0.0, 0.01};
+    std::vector<double> charge(G), deriv(G);
+    dn::fermifunctionmode = 'x';
+    dd::fermifunctionmode = 'x';
+    dn::getelectronandholedensity(phi, shift, charge);
+    dd::getderivelectronandholedensity(phi, shift, deriv);
+    EXPECT_EQ(dn::fermifunctionmode, '3');
+    EXPECT_EQ(dd::fermifunctionmode, '3');
+    for (int u = 1; u <= G; ++u) {
+        const auto i = static_cast<std::size_t>(u - 1);
+        const double hole = dn::density(u, phi[i], shift[i], "hl", 0, 0, "BothSpin");
+        EXPECT_EQ(charge[i], hole + dn::density(u, phi[i], shift[i], "el", 0, 0, "BothSpin")) << u;
+        const double dhole = dd::deriv_density(u, phi[i], shift[i], "hl");
+        EXPECT_EQ(deriv[i], dhole + dd::deriv_density(u, phi[i], shift[i], "el")) << u;
     }
 }
 
