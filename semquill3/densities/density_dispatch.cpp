@@ -69,7 +69,7 @@ struct band_data {
     double eta, n, alpha, edge; // edge: the band edge shifted by -|q| phi, J
 };
 
-band_data band_of(const point& p, int b) {
+[[gnu::always_inline]] inline band_data band_of(const point& p, int b) {
     const int adr = p.r.adr;
     const double beta = pd::betav;
     if (p.r.electron) {
@@ -85,7 +85,7 @@ band_data band_of(const point& p, int b) {
 // The integrals depend on the reduced energy, the order and the call's Fermi
 // settings alone, so a band at the reduced energy of the band before (the
 // same bits) takes that band's values.
-double calculateclassicaldensityband(const point& p, int b) {
+[[gnu::always_inline]] inline double calculateclassicaldensityband(const point& p, int b) {
     const band_data d = band_of(p, b);
     const double prec = p.fs.precision;
     band_integrals& f = p.last;
