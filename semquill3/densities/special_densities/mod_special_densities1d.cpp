@@ -14,11 +14,6 @@ int num_dot_layer_dens = 0;
 std::vector<dot_layer> dotlayerv;
 std::vector<int> dotlayernum_to_quclusterv;
 
-int dot_layer_of_cluster(int num_qc) {
-    if (num_qc < 1 || num_qc > static_cast<int>(dotlayernum_to_quclusterv.size())) return 0;
-    return at1(dotlayernum_to_quclusterv, num_qc);
-}
-
 void reset() {
     num_dot_layer_dens = 0;
     dotlayernum_to_quclusterv.clear();

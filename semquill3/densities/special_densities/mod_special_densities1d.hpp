@@ -11,6 +11,8 @@
 // both at the end of the step.
 #pragma once
 
+#include "common/one_based.hpp"
+
 #include <string_view>
 #include <vector>
 
@@ -40,8 +42,12 @@ extern std::vector<dot_layer> dotlayerv;
 // while no cluster is mapped.
 extern std::vector<int> dotlayernum_to_quclusterv;
 
-// The active layer of cluster num_qc, 0 for none.
-int dot_layer_of_cluster(int num_qc);
+// The active layer of cluster num_qc, 0 for none. Inline: every density
+// request inside a cluster asks.
+inline int dot_layer_of_cluster(int num_qc) {
+    if (num_qc < 1 || num_qc > static_cast<int>(dotlayernum_to_quclusterv.size())) return 0;
+    return at1(dotlayernum_to_quclusterv, num_qc);
+}
 
 void reset();
 
