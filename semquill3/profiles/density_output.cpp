@@ -178,8 +178,15 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
     bands = std::max(bands, 1);
     const int header_count = carrier ? (el ? bands + 1 : 4) : 2;
     const int donors = doping::numberofdonors, acceptors = doping::numberofacceptors;
-    std::vector<double> densv(nv), densv_qm(nv), densv_cl(nv), dopantdensv(nv), piezov(nv), pyrov(nv),
-        spin_up(nv), spin_down(nv);
+    const bool classical = poisson_control::classl;
+    const bool spin = control_output::spinupspindownkpdensitiesl;
+    const bool polarization = chargec == "py" || chargec == "pz" || sp;
+    // Only the vectors that the kind of density fills or writes get storage.
+    const auto sized = [nv](bool used) { return std::vector<double>(used ? nv : 0); };
+    std::vector<double> densv(nv), densv_qm = sized(carrier && !classical),
+                                   densv_cl = sized(carrier && !classical), dopantdensv = sized(sp || dp),
+                                   piezov = sized(polarization), pyrov = sized(polarization),
+                                   spin_up = sized(carrier && spin), spin_down = sized(carrier && spin);
     matrix<double> bandm(bands, n), donorm, acceptorm;
     std::vector<std::string> headercv(
         static_cast<std::size_t>(std::max({donors + 2, acceptors + 2, 4, header_count})), padded(""));
@@ -190,13 +197,11 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
 
     const auto& phiv = potentials::phiv;
     const std::span<const double> phi(phiv.data(), nv);
-    if (chargec == "py" || chargec == "pz" || sp) dn::get_piezo_pyro_charge(piezov, pyrov);
+    if (polarization) dn::get_piezo_pyro_charge(piezov, pyrov);
     if (sp || dp) mod_dopant_density::dopant_density(phi, dopantdensv);
     if (dp) dopant_rows(phi, donorm, acceptorm);
 
     mod_define_poisson_clusters::define_poisson_clusters(false);
-    const bool classical = poisson_control::classl;
-    const bool spin = control_output::spinupspindownkpdensitiesl;
     const int noct = 1 << grid_sources::dim();
     std::string position;
     std::vector<int> free_octants(static_cast<std::size_t>(noct));
