@@ -110,8 +110,43 @@ struct band_data {
     return p.r.electron ? dn : -dn;
 }
 
+// The incomplete integrals of the last arguments at each address, keyed on
+// the bits of all four arguments: the integral is a function of these alone,
+// so a slot that matches holds the very value. The output of a converged
+// run asks for the tails at the potential and the levels of the last Newton
+// evaluation, which then need no series. The address only picks the slot.
+struct tail_slot {
+    std::uint64_t ord = 0, eta = 0, b = 0, precision = 0;
+    double fd = 0.0;
+    bool used = false;
+};
+
+std::vector<tail_slot>& tail_slots() {
+    thread_local std::vector<tail_slot> slots;
+    return slots;
+}
+
 double ferinc_or_stop(const point& p, const char* routine, double ord, double eta, double b) {
+    constexpr std::size_t most_slots = std::size_t{1} << 16;
+    auto& slots = tail_slots();
+    const auto wanted =
+        std::bit_ceil(std::min(static_cast<std::size_t>(std::max(gitter::lengvecv, 1)), most_slots));
+    if (slots.size() < wanted) slots.assign(wanted, tail_slot{});
+    tail_slot& slot = slots[static_cast<std::size_t>(p.r.adr - 1) & (slots.size() - 1)];
+    const tail_slot key{std::bit_cast<std::uint64_t>(ord),
+                        std::bit_cast<std::uint64_t>(eta),
+                        std::bit_cast<std::uint64_t>(b),
+                        std::bit_cast<std::uint64_t>(p.fs.precision),
+                        0.0,
+                        true};
+    if (slot.used && slot.ord == key.ord && slot.eta == key.eta && slot.b == key.b &&
+        slot.precision == key.precision)
+        return slot.fd;
     const auto f = ff::ferinc(ord, eta, b, p.fs.precision);
+    if (f.ierr == 0) {
+        slot = key;
+        slot.fd = f.fd;
+    }
     if (f.ierr != 0) {
         const std::string text = std::string("Error ") + routine +
                                  ": Error in evaluating FERINC: " + (p.r.deriv == 0 ? "ierr = " : "ierr= ");

@@ -8,6 +8,7 @@
 #include "densities/deriv_densities.hpp"
 #include "densities/special_densities/mod_special_densities1d.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
+#include "numerical_library/fermi_functions/fermi_functions.hpp"
 
 #include "density_fixture.hpp"
 #include "sq3_test_helpers.hpp"
@@ -358,6 +359,41 @@ TEST_F(ClusterDensity, TailAboveTheSeparationEnergy) {
                           (2.0 * h);
         EXPECT_LT(d, 0.0) << carrier;
         EXPECT_LT(rel(d, cd), 1e-6) << carrier << " " << d << " vs " << cd;
+    }
+}
+
+// The tails are remembered per address on the bits of their arguments:
+// every request must give the tail of its own arguments when a single one of
+// them (Fermi level, shift, precision, order) changes from the call before,
+// and again the first value when all return.
+TEST_F(ClusterDensity, RememberedTailsFollowEveryArgument) {
+    e_sep_el = 1.4225 + 3.0 * kt / q;
+    cluster("sg_1b", "class", "class");
+    struct row {
+        double e_f_ev, delta, precision, alpha;
+    };
+    const std::vector<row> rows = {{1.40, 0.0, 1e-13, 0.0},   {1.41, 0.0, 1e-13, 0.0},
+                                   {1.41, 0.002, 1e-13, 0.0}, {1.41, 0.002, 1e-9, 0.0},
+                                   {1.41, 0.002, 1e-9, 0.2},  {1.40, 0.0, 1e-13, 0.0},
+                                   {1.40, 0.0, 1e-13, 0.2}};
+    const double phi = 0.01;
+    for (const row& r : rows) {
+        sq3::fermi_level::fermi_nv(2) = r.e_f_ev * q;
+        sq3::control_numeric::fermifunctionprecision1d = r.precision;
+        pd::alpha_condm(1, 2) = r.alpha;
+        const double ec = pd::e_cm(1, 2) - q * phi;
+        const double eta = pd::betav * (sq3::fermi_level::fermi_nv(2) - ec);
+        double lim = pd::betav * (q * (e_sep_el - r.delta) - ec);
+        if (!(lim >= 0.0)) lim = 0.0;
+        const double n = pd::n_cm(1, 2);
+        double tail = n * sq3::fermi_functions::ferinc(0.5, eta, lim, r.precision).fd;
+        if (r.alpha != 0.0)
+            tail += 2.5 * r.alpha * n * sq3::fermi_functions::ferinc(1.5, eta, lim, r.precision).fd;
+        double expected = 0.0;
+        expected += tail;
+        EXPECT_EQ(dn::density(2, phi, r.delta, "el", 0, 0, "BothSpin", "cl_pt"), -expected)
+            << "E_F " << r.e_f_ev << " delta " << r.delta << " precision " << r.precision << " alpha "
+            << r.alpha;
     }
 }
 
