@@ -47,6 +47,24 @@ const long double* extended_powers_of_ten() {
     return table.data() - pow10_low;
 }
 
+// The powers of ten 10^k in double precision, each correctly rounded (the C
+// library's conversion of "1ek"), for the scaling of values of moderate size
+// to at most 15 digits.
+constexpr int double_pow10_low = -300;
+constexpr int double_pow10_high = 300;
+const double* double_powers_of_ten() {
+    static const std::array<double, double_pow10_high - double_pow10_low + 1> table = [] {
+        std::array<double, double_pow10_high - double_pow10_low + 1> t{};
+        char text[16];
+        for (int k = double_pow10_low; k <= double_pow10_high; ++k) {
+            std::snprintf(text, sizeof text, "1e%d", k);
+            t[static_cast<std::size_t>(k - double_pow10_low)] = std::strtod(text, nullptr);
+        }
+        return t;
+    }();
+    return table.data() - double_pow10_low;
+}
+
 constexpr std::array<std::uint64_t, 19> integer_powers_of_ten = [] {
     std::array<std::uint64_t, 19> t{};
     std::uint64_t p = 1;
@@ -74,6 +92,29 @@ significant round_significant(double ax, int n) {
             biased != 0 ? biased - 1023 : 63 - std::countl_zero(bits & ((std::uint64_t{1} << 52) - 1)) - 1074;
         // floor(binary_exponent * log10(2)): the exponent of the leading digit, or one less
         int exp10 = (binary_exponent * 78913) >> 18;
+        if (n <= 15 && exp10 > -280 && exp10 < 280) {
+            // The same scaling in double precision: 10^k and the product are
+            // rounded once each, so q is off by less than q * 2^-51, and q <
+            // 10^15 < 2^50 lies where (q + 2^52) - 2^52 is q rounded to the
+            // nearest integer and q minus that integer is exact. Close to a
+            // half the scaling in extended precision decides.
+            const double* ten_d = double_powers_of_ten();
+            double qd = ax * ten_d[n - 1 - exp10];
+            int e = exp10;
+            if (qd >= ten_d[n]) {
+                ++e;
+                qd = ax * ten_d[n - 1 - e];
+            }
+            const double rounded = (qd + 0x1p52) - 0x1p52;
+            if (0.5 - std::fabs(qd - rounded) > qd * 0x1p-50) {
+                auto digits = static_cast<std::uint64_t>(rounded);
+                if (digits == integer_powers_of_ten[static_cast<std::size_t>(n)]) {
+                    digits = integer_powers_of_ten[static_cast<std::size_t>(n - 1)];
+                    ++e;
+                }
+                return {digits, e};
+            }
+        }
         const long double* ten = extended_powers_of_ten();
         const long double x = ax;
         long double q = x * ten[n - 1 - exp10];

@@ -43,7 +43,9 @@ std::string number(double v) {
 
 text_file::text_file(std::string_view path, std::string_view routine)
     : path_(trim(path)), routine_(routine), buf_(buffer_bytes) {
-    put_number(0.0, last_text_);
+    put_number(0.0, last_.text);
+    for (number_memo& m : columns_)
+        std::memcpy(m.text, last_.text, number_width);
     f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "w");
     if (!f_) stop("Error " + routine_ + ": cannot create the file '" + path_ + "'.");
 }
@@ -77,15 +79,18 @@ void text_file::put(char c) {
     buf_[used_++] = c;
 }
 
+void text_file::put_memo_number(double v, number_memo& memo, char* out) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    if (bits != memo.bits) {
+        put_number(v, memo.text);
+        memo.bits = bits;
+    }
+    std::memcpy(out, memo.text, number_width);
+}
+
 void text_file::number(double v) {
     if (used_ + number_width > buf_.size()) flush_buffer();
-    char* out = buf_.data() + used_;
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    if (bits != last_bits_) {
-        put_number(v, last_text_);
-        last_bits_ = bits;
-    }
-    std::memcpy(out, last_text_, number_width);
+    put_memo_number(v, last_, buf_.data() + used_);
     used_ += number_width;
 }
 
@@ -97,19 +102,44 @@ void text_file::free_number(double v) {
     used_ = static_cast<std::size_t>(number_text::put_free_real(out, v) - buf_.data());
 }
 
+void text_file::free_number(double v, free_memo& memo) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    if (memo.size == 0 || bits != memo.bits) {
+        char* out = memo.text;
+        *out++ = ' ';
+        if (!std::signbit(v)) *out++ = ' ';
+        memo.size = static_cast<int>(number_text::put_free_real(out, v) - memo.text);
+        memo.bits = bits;
+    }
+    const auto size = static_cast<std::size_t>(memo.size);
+    if (used_ + size > buf_.size()) flush_buffer();
+    std::memcpy(buf_.data() + used_, memo.text, size);
+    used_ += size;
+}
+
 void text_file::blank_number(double v) {
     put(' ');
     number(v);
 }
 
 void text_file::numbers(std::span<const double> values, int group) {
-    std::size_t n = 0;
     const auto g = static_cast<std::size_t>(group);
+    // A blank and the number, and a line end after every group numbers.
+    constexpr std::size_t room = number_width + 2;
+    std::size_t n = 0, in_line = 0;
     for (double v : values) {
-        blank_number(v);
-        if (++n % g == 0) end_line();
+        if (used_ + room > buf_.size()) flush_buffer();
+        char* out = buf_.data() + used_;
+        *out = ' ';
+        put_memo_number(v, n < column_memos ? columns_[n] : last_, out + 1);
+        used_ += 1 + number_width;
+        ++n;
+        if (++in_line == g) {
+            buf_[used_++] = '\n';
+            in_line = 0;
+        }
     }
-    if (n == 0 || n % g != 0) {
+    if (n == 0 || in_line != 0) {
         if (n > 0) put(' ');
         end_line();
     }

@@ -1,5 +1,6 @@
 // The material grid profile and the column files over material grid cells.
 #include "common/directoryfileexist.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -32,13 +33,16 @@ void writematerialgridarrays(matrix_view<const double> tablem, std::string_view 
     f.end_line();
     // One list-directed line per point: its coordinates, then its column of the table.
     const int dim = grid_sources::dim();
+    // The columns of the table repeat their values over a material's points;
+    // the coordinates differ from point to point.
     std::array<double, 3> c{};
+    std::vector<field_text::text_file::free_memo> memos(static_cast<std::size_t>(tablem.rows()));
     for (int p = 1; p <= n; ++p) {
         module_common_grid_conversion::get_geo_coordinates(c, p);
         for (int d = 0; d < dim; ++d)
             f.free_number(c[static_cast<std::size_t>(d)]);
         for (int r = 1; r <= tablem.rows(); ++r)
-            f.free_number(tablem(r, p));
+            f.free_number(tablem(r, p), at1(memos, r));
         f.end_line();
     }
 }
