@@ -5,6 +5,7 @@
 #include "common/number_text.hpp"
 #include "common/stop.hpp"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -20,19 +21,66 @@ std::string_view trim(std::string_view s) {
     return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
 }
 
-void put_number(double v, char* out) {
+namespace {
+
+// The two characters of each number 00 to 99, first character in the low byte.
+constexpr std::array<std::uint16_t, 100> digit_pairs = [] {
+    std::array<std::uint16_t, 100> t{};
+    for (int i = 0; i < 100; ++i)
+        t[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    return t;
+}();
+
+// The 13 characters of v as they lie in memory: the first eight in head, the
+// last five in the first bytes of tail. On a little-endian processor they
+// are formed in registers, so that a text stored twice (into a file and a
+// memo) is never read back from its single bytes.
+struct number_chars {
+    std::uint64_t head;
+    std::uint64_t tail;
+};
+
+number_chars number_text_of(double v) {
+    number_chars c{};
     if (v == 0.0 || !std::isfinite(v)) {
         // Zero (with its sign) and the non-finite values as the format layer writes them.
         const std::string s = fortran_format::format_e(v, number_width, 6, 3);
-        std::memcpy(out, s.data(), number_width);
-        return;
+        std::memcpy(&c.head, s.data(), 8);
+        std::memcpy(&c.tail, s.data() + 8, number_width - 8);
+        return c;
     }
     // Six significant digits, correctly rounded, with the mantissa in [0.1, 1).
     const number_text::significant r = number_text::round_significant(std::fabs(v), 6);
-    out[0] = v < 0 ? '-' : '0';
-    out[1] = '.';
-    number_text::put_digits(out + 2, r.digits, 6);
-    put_exponent(r.exp10 + 1, out + 8);
+    const auto d = static_cast<std::uint32_t>(r.digits);
+    const int exponent = r.exp10 + 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto a = static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent);
+        c.head = static_cast<std::uint64_t>(v < 0 ? '-' : '0') | std::uint64_t{'.'} << 8 |
+                 std::uint64_t{digit_pairs[d / 10000]} << 16 |
+                 std::uint64_t{digit_pairs[d / 100 % 100]} << 32 | std::uint64_t{digit_pairs[d % 100]} << 48;
+        c.tail = std::uint64_t{'E'} | static_cast<std::uint64_t>(exponent < 0 ? '-' : '+') << 8 |
+                 static_cast<std::uint64_t>('0' + a / 100) << 16 | std::uint64_t{digit_pairs[a % 100]} << 24;
+    } else {
+        char text[16] = {};
+        text[0] = v < 0 ? '-' : '0';
+        text[1] = '.';
+        number_text::put_digits(text + 2, d, 6);
+        put_exponent(exponent, text + 8);
+        std::memcpy(&c.head, text, 8);
+        std::memcpy(&c.tail, text + 8, 8);
+    }
+    return c;
+}
+
+void store(const number_chars& c, char* out) {
+    std::memcpy(out, &c.head, 8);
+    std::memcpy(out + 8, &c.tail, number_width - 8);
+}
+
+} // namespace
+
+void put_number(double v, char* out) {
+    store(number_text_of(v), out);
 }
 
 std::string number(double v) {
@@ -81,11 +129,14 @@ void text_file::put(char c) {
 
 void text_file::put_memo_number(double v, number_memo& memo, char* out) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
-    if (bits != memo.bits) {
-        put_number(v, memo.text);
-        memo.bits = bits;
+    if (bits == memo.bits) {
+        std::memcpy(out, memo.text, number_width);
+        return;
     }
-    std::memcpy(out, memo.text, number_width);
+    const number_chars c = number_text_of(v);
+    store(c, out);
+    store(c, memo.text);
+    memo.bits = bits;
 }
 
 void text_file::number(double v) {
