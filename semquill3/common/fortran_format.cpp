@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <type_traits>
 
@@ -816,26 +817,90 @@ std::string free_format(std::initializer_list<item> items) {
 
 namespace sq3::number_text {
 
+namespace {
+
+// The decimal digit pairs 00 to 99, for writing two digits per division.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// Writes the 2 * pairs decimal digits of v < 10^(2 * pairs), zeros in front.
+inline void put_pairs(char* out, std::uint32_t v, int pairs) {
+    for (int i = pairs - 1; i >= 0; --i) {
+        std::memcpy(out + 2 * i, digit_pairs.data() + 2 * (v % 100), 2);
+        v /= 100;
+    }
+}
+
+// The 17 digits of v < 10^17: the first eight and the last nine, each part in
+// 32-bit arithmetic.
+inline void put_digits17(char* out, std::uint64_t v) {
+    const auto high = static_cast<std::uint32_t>(v / 1000000000);
+    const auto low = static_cast<std::uint32_t>(v % 1000000000);
+    put_pairs(out, high, 4);
+    out[8] = static_cast<char>('0' + low / 100000000);
+    put_pairs(out + 9, low % 100000000, 4);
+}
+
+// The bounds of digits_before_point(m, 17), written as it forms them: below
+// 0.1 - 0.1 * 0.5 / 10^17 and from (m + 0.5) / 10^17 >= 1 on (the reciprocal
+// taken first) the value takes the exponent form. In double precision the
+// first bound is 0.1 and the decade bounds 10^(s-1) * (1 - 0.5 / 10^17) are
+// the powers of ten 0.1, 1, ..., 10^17 themselves, each exact or (0.1) the
+// correctly rounded quotient that the repeated products form.
+constexpr double ten17 = 1e17;
+constexpr double free_low = 0.1 - 0.1 * 0.5 / ten17;
+constexpr double free_rexp = 1 / ten17;
+static_assert(free_low == 0.1 && 1 - 0.5 * free_rexp == 1.0);
+constexpr std::array<double, 19> decade_bounds = {0.1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                                  1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+} // namespace
+
 char* put_free_real(char* out, double value) {
     const double ax = std::fabs(value);
     const auto copy_general = [&] {
         const std::string t = fortran_format::free_real_general(value, false);
         return std::copy(t.begin(), t.end(), out);
     };
-    if (!std::isfinite(value) || ax == 0.0) return copy_general();
+    if (!std::isfinite(value)) return copy_general();
+    if (ax == 0.0) {
+        // the fixed-point form with sixteen zero decimals and its leading zero
+        char* p = out;
+        if (std::signbit(value)) *p++ = '-';
+        std::memcpy(p, "0.0000000000000000", 18);
+        return p + 18;
+    }
     // The layout of free_real_general for a double, written from one rounding
     // to 17 significant digits.
     const significant r = round_significant(ax, 17);
     char digits[17];
-    put_digits(digits, r.digits, 17);
-    const int s = fortran_format::digits_before_point(ax, 17);
+    put_digits17(digits, r.digits);
+    // Digits before the point of the fixed-point form, or -1 for the exponent
+    // form: the decade of the value, whose leading digit's exponent the
+    // 17-digit rounding keeps (it never carries into the next decade), where
+    // that decade lies between the bounds as digits_before_point forms them;
+    // any other value takes digits_before_point itself.
+    int s = -1;
+    if (!(ax < free_low || free_rexp * (ax + 0.5) >= 1)) {
+        s = r.exp10 + 1;
+        if (s < 0 || s > 17 || ax < decade_bounds[static_cast<std::size_t>(s)] ||
+            !(ax < decade_bounds[static_cast<std::size_t>(s) + 1]))
+            s = fortran_format::digits_before_point(ax, 17);
+    }
     char* p = out;
     if (std::signbit(value)) *p++ = '-';
     if (s < 0) {
         // one digit, the point, sixteen digits and a three-digit exponent
         *p++ = digits[0];
         *p++ = '.';
-        p = std::copy(digits + 1, digits + 17, p);
+        std::memcpy(p, digits + 1, 16);
+        p += 16;
         if (r.exp10 == 0) return p;
         *p++ = 'E';
         *p++ = r.exp10 < 0 ? '-' : '+';

@@ -5,6 +5,7 @@
 #include "common/number_text.hpp"
 #include "common/stop.hpp"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -20,19 +21,66 @@ std::string_view trim(std::string_view s) {
     return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
 }
 
-void put_number(double v, char* out) {
+namespace {
+
+// The two characters of each number 00 to 99, first character in the low byte.
+constexpr std::array<std::uint16_t, 100> digit_pairs = [] {
+    std::array<std::uint16_t, 100> t{};
+    for (int i = 0; i < 100; ++i)
+        t[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    return t;
+}();
+
+// The 13 characters of v as they lie in memory: the first eight in head, the
+// last five in the first bytes of tail. On a little-endian processor they
+// are formed in registers, so that a text stored twice (into a file and a
+// memo) is never read back from its single bytes.
+struct number_chars {
+    std::uint64_t head;
+    std::uint64_t tail;
+};
+
+number_chars number_text_of(double v) {
+    number_chars c{};
     if (v == 0.0 || !std::isfinite(v)) {
         // Zero (with its sign) and the non-finite values as the format layer writes them.
         const std::string s = fortran_format::format_e(v, number_width, 6, 3);
-        std::memcpy(out, s.data(), number_width);
-        return;
+        std::memcpy(&c.head, s.data(), 8);
+        std::memcpy(&c.tail, s.data() + 8, number_width - 8);
+        return c;
     }
     // Six significant digits, correctly rounded, with the mantissa in [0.1, 1).
     const number_text::significant r = number_text::round_significant(std::fabs(v), 6);
-    out[0] = v < 0 ? '-' : '0';
-    out[1] = '.';
-    number_text::put_digits(out + 2, r.digits, 6);
-    put_exponent(r.exp10 + 1, out + 8);
+    const auto d = static_cast<std::uint32_t>(r.digits);
+    const int exponent = r.exp10 + 1;
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto a = static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent);
+        c.head = static_cast<std::uint64_t>(v < 0 ? '-' : '0') | std::uint64_t{'.'} << 8 |
+                 std::uint64_t{digit_pairs[d / 10000]} << 16 |
+                 std::uint64_t{digit_pairs[d / 100 % 100]} << 32 | std::uint64_t{digit_pairs[d % 100]} << 48;
+        c.tail = std::uint64_t{'E'} | static_cast<std::uint64_t>(exponent < 0 ? '-' : '+') << 8 |
+                 static_cast<std::uint64_t>('0' + a / 100) << 16 | std::uint64_t{digit_pairs[a % 100]} << 24;
+    } else {
+        char text[16] = {};
+        text[0] = v < 0 ? '-' : '0';
+        text[1] = '.';
+        number_text::put_digits(text + 2, d, 6);
+        put_exponent(exponent, text + 8);
+        std::memcpy(&c.head, text, 8);
+        std::memcpy(&c.tail, text + 8, 8);
+    }
+    return c;
+}
+
+void store(const number_chars& c, char* out) {
+    std::memcpy(out, &c.head, 8);
+    std::memcpy(out + 8, &c.tail, number_width - 8);
+}
+
+} // namespace
+
+void put_number(double v, char* out) {
+    store(number_text_of(v), out);
 }
 
 std::string number(double v) {
@@ -43,7 +91,6 @@ std::string number(double v) {
 
 text_file::text_file(std::string_view path, std::string_view routine)
     : path_(trim(path)), routine_(routine), buf_(buffer_bytes) {
-    put_number(0.0, last_text_);
     f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "w");
     if (!f_) stop("Error " + routine_ + ": cannot create the file '" + path_ + "'.");
 }
@@ -77,15 +124,22 @@ void text_file::put(char c) {
     buf_[used_++] = c;
 }
 
+void text_file::put_memo_number(double v, number_memo& memo, char* out) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    if (memo.kept && bits == memo.bits) {
+        std::memcpy(out, memo.text, number_width);
+        return;
+    }
+    const number_chars c = number_text_of(v);
+    store(c, out);
+    store(c, memo.text);
+    memo.bits = bits;
+    memo.kept = true;
+}
+
 void text_file::number(double v) {
     if (used_ + number_width > buf_.size()) flush_buffer();
-    char* out = buf_.data() + used_;
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    if (bits != last_bits_) {
-        put_number(v, last_text_);
-        last_bits_ = bits;
-    }
-    std::memcpy(out, last_text_, number_width);
+    put_memo_number(v, last_, buf_.data() + used_);
     used_ += number_width;
 }
 
@@ -97,19 +151,45 @@ void text_file::free_number(double v) {
     used_ = static_cast<std::size_t>(number_text::put_free_real(out, v) - buf_.data());
 }
 
+void text_file::free_number(double v, free_memo& memo) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    if (memo.size == 0 || bits != memo.bits) {
+        char* out = memo.text;
+        *out++ = ' ';
+        if (!std::signbit(v)) *out++ = ' ';
+        memo.size = static_cast<int>(number_text::put_free_real(out, v) - memo.text);
+        memo.bits = bits;
+    }
+    const auto size = static_cast<std::size_t>(memo.size);
+    if (used_ + size > buf_.size()) flush_buffer();
+    std::memcpy(buf_.data() + used_, memo.text, size);
+    used_ += size;
+}
+
 void text_file::blank_number(double v) {
     put(' ');
     number(v);
 }
 
-void text_file::numbers(std::span<const double> values, int group) {
-    std::size_t n = 0;
+void text_file::numbers(std::span<const double> values, int group, number_memo* first) {
     const auto g = static_cast<std::size_t>(group);
+    // A blank and the number, and a line end after every group numbers.
+    constexpr std::size_t room = number_width + 2;
+    std::size_t n = 0, in_line = 0;
     for (double v : values) {
-        blank_number(v);
-        if (++n % g == 0) end_line();
+        if (used_ + room > buf_.size()) flush_buffer();
+        char* out = buf_.data() + used_;
+        *out = ' ';
+        number_memo& memo = n == 0 && first ? *first : n < column_memos ? columns_[n] : last_;
+        put_memo_number(v, memo, out + 1);
+        used_ += 1 + number_width;
+        ++n;
+        if (++in_line == g) {
+            buf_[used_++] = '\n';
+            in_line = 0;
+        }
     }
-    if (n == 0 || n % g != 0) {
+    if (n == 0 || in_line != 0) {
         if (n > 0) put(' ');
         end_line();
     }

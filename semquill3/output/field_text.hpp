@@ -8,6 +8,8 @@
 // negative value has no room for the zero: -.123457E+001.
 #pragma once
 
+#include "common/number_text.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -49,13 +51,31 @@ class text_file {
     // The number as a list-directed line writes it: a blank, a second blank
     // unless the sign is negative, and the 17-digit form.
     void free_number(double v);
+    // The text of free_number for a value, kept for the next value of a
+    // column whose values repeat in long runs (a material number, an alloy
+    // content): the same value, compared bit for bit, is copied.
+    struct free_memo {
+        std::uint64_t bits = 0;
+        int size = 0; // 0: nothing kept yet
+        char text[2 + number_text::free_real_max] = {};
+    };
+    void free_number(double v, free_memo& memo);
     // A blank, then the number.
     void blank_number(double v);
     void end_line() { put('\n'); }
+    // The last number written in the 13-character layout through a memo and
+    // its text, copied for the same value (compared bit for bit).
+    struct number_memo {
+        std::uint64_t bits = 0;
+        bool kept = false;
+        char text[number_width] = {};
+    };
     // One write of the values in a layout that repeats group times a blank
     // and a number ("(group(" ", E13.6E3))"): lines of group numbers; a last
     // line with fewer numbers ends with the blank that would precede the next.
-    void numbers(std::span<const double> values, int group);
+    // The first value goes through first when one is given (a position that
+    // begins the lines of several files).
+    void numbers(std::span<const double> values, int group, number_memo* first = nullptr);
     void line(std::string_view s) {
         put(s);
         end_line();
@@ -73,8 +93,12 @@ class text_file {
     std::size_t used_ = 0;
     // The last number written in the 13-character layout and its text: long
     // runs of one value (a material number, a region's doping) are copied.
-    std::uint64_t last_bits_ = 0;
-    char last_text_[number_width] = {};
+    // numbers() keeps one such pair for each of the first columns of a line,
+    // whose values alternate with those of the other columns.
+    void put_memo_number(double v, number_memo& memo, char* out);
+    static constexpr std::size_t column_memos = 8;
+    number_memo last_;
+    number_memo columns_[column_memos];
 };
 
 // The text without trailing blanks.

@@ -193,6 +193,18 @@ std::vector<double> delicate_values() {
         for (std::uint64_t m : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{7}})
             values.push_back(static_cast<double>(m * static_cast<std::uint64_t>(std::pow(10.0, n - 1)) + 3) +
                              0.5);
+    // decimal halves of n digits over many decades, which no double hits
+    // exactly: the doubles next to them lie within a rounding error of the tie
+    for (int n = 1; n <= 15; ++n) {
+        const double half = std::floor(1234567890123456.0 / std::pow(10.0, 16 - n)) + 0.5;
+        for (int e = -25; e <= 25; e += 5) {
+            double v =
+                std::stod(std::to_string(static_cast<long long>(2 * half)) + "e" + std::to_string(e)) / 2;
+            values.push_back(v);
+            values.push_back(std::nextafter(v, 0.0));
+            values.push_back(std::nextafter(v, 1e308));
+        }
+    }
     for (double v : {123456.5, 999999.5, 100000.5, 1234565.0, 0.001953125, 2.98023223876953125e-08,
                      std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
                      std::numeric_limits<double>::denorm_min(), 5e-4, 0.3, 0.1, 1.0 / 3.0})
@@ -240,6 +252,40 @@ TEST(FortranFormat, FreeRealLayoutOverTheWholeRange) {
     EXPECT_EQ(free_real(0.1), "0.10000000000000001");
     EXPECT_EQ(free_real(std::nextafter(0.1, 0.0)), "9.9999999999999992E-002");
     EXPECT_EQ(free_real(5e-324), "4.9406564584124654E-324");
+}
+
+// The column writer's list-directed form takes the decade of a value from its
+// rounding and checks it against the bounds of G editing; it gives G editing's
+// text at and around every bound between fixed point and exponent forms and
+// inside every decade of the fixed-point range, for both zeros, and at the
+// largest values that still round below 10^17.
+TEST(FortranFormat, FreeRealAtTheDecadeBounds) {
+    std::vector<double> values = {
+        0.0, 0.05, 0.0999999999999999, 1e17, 9.9999999999999990e16, 99999999999999992.0, 99999999999999999.5};
+    std::mt19937_64 gen(3141);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int k = -2; k <= 18; ++k) {
+        const double p = std::stod("1e" + std::to_string(k));
+        double below = p, above = p;
+        values.push_back(p);
+        for (int i = 0; i < 4; ++i) {
+            values.push_back(below = std::nextafter(below, 0.0));
+            values.push_back(above = std::nextafter(above, 1e300));
+        }
+        for (int i = 0; i < 200; ++i)
+            values.push_back(p * (1.0 + 9.0 * unit(gen)));
+    }
+    char buf[sq3::number_text::free_real_max];
+    for (double ax : values)
+        for (double x : {ax, -ax}) {
+            const std::string g = format_g(x, 0, 17);
+            const std::string expected = g.find('E') == std::string::npos ? g : format_es(x, 0, 16, 3);
+            ASSERT_EQ(std::string(buf, sq3::number_text::put_free_real(buf, x)), expected) << x;
+        }
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(free_real(inf), "Infinity");
+    EXPECT_EQ(free_real(-inf), "-Infinity");
+    EXPECT_EQ(free_real(std::numeric_limits<double>::quiet_NaN()), "NaN");
 }
 
 TEST(FortranFormat, RecordRules) {

@@ -46,6 +46,22 @@ TEST_F(ColumnFilesTest, InterfacePointGivesTwoLines) {
     EXPECT_EQ(lines("c.dat"), expected);
 }
 
+// The position texts that one column file leaves for the next follow the
+// grid: a second file over the same grid has the same positions, and a grid of
+// as many unknowns with its last node moved writes that node's new position.
+TEST_F(ColumnFilesTest, PositionsFollowTheGrid) {
+    const auto m = columns();
+    wd::write_vectors("c.dat", m.view());
+    wd::write_vectors("d.dat", m.view());
+    EXPECT_EQ(lines("d.dat"), lines("c.dat"));
+    grid_test::mesh({{{0, 1, 2, 3, 4.5}}, {1, 1, 2, 2}});
+    ASSERT_EQ(sq3::gitter::lengvecv, 6);
+    wd::write_vectors("e.dat", m.view());
+    auto expected = lines("c.dat");
+    expected.back() = " 0.450000E+001 0.600000E+001 -.600000E+001 ";
+    EXPECT_EQ(lines("e.dat"), expected);
+}
+
 TEST_F(ColumnFilesTest, HeaderItemsAreRightAlignedOrCut) {
     const auto m = columns();
     const std::vector<std::string> header = {"position[nm] ", "a_very_long_header_item_of_30c", "short"};

@@ -81,6 +81,48 @@ TEST_F(FieldFilesTest, NumbersInAFileKeepTheirTexts) {
     EXPECT_EQ(bytes("n.dat"), expected);
 }
 
+// Lines of numbers keep each column's text apart from the others' and follow
+// every change of a value, by one bit or by sign alone: a column that repeats
+// (1.0, 0.0) between columns that change, a last line shorter than the group,
+// more columns than the writer keeps texts for, and a column of list-directed
+// numbers written through its kept text.
+TEST_F(FieldFilesTest, RepeatedColumnsFollowEveryChange) {
+    const double up = std::nextafter(1.0, 2.0);
+    const std::vector<std::vector<double>> lines = {{0.5, 1.0, 0.0},
+                                                    {0.6, 1.0, 0.0},
+                                                    {0.7, up, -0.0},
+                                                    {0.8, 1.0, 0.0},
+                                                    {0.8, 1.0, 0.0},
+                                                    {-0.8, -1.0, 1e-7},
+                                                    {0.9, 0.1234565, 0.1234565000000001},
+                                                    {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0},
+                                                    {11.0, 1.0, 0.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 1.0},
+                                                    {1.0, 1.0}};
+    {
+        sq3::field_text::text_file f("c.dat", "test");
+        for (const auto& line : lines)
+            f.numbers(line, 3);
+        sq3::field_text::text_file::free_memo memo;
+        for (const auto& line : lines) {
+            f.free_number(line[0]);
+            f.free_number(line[1], memo);
+            f.end_line();
+        }
+        f.close();
+    }
+    std::string expected;
+    for (const auto& line : lines) {
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            expected += ' ' + sq3::field_text::number(line[k]);
+            if ((k + 1) % 3 == 0) expected += '\n';
+        }
+        if (line.size() % 3 != 0) expected += " \n";
+    }
+    for (const auto& line : lines)
+        expected += sq3::fortran_format::free_format({line[0], line[1]}) + '\n';
+    EXPECT_EQ(bytes("c.dat"), expected);
+}
+
 TEST_F(FieldFilesTest, FileNamesWithAndWithoutDirectory) {
     const auto plain = oa::get_filenames("field   ");
     EXPECT_EQ(plain.fld, "field.fld");

@@ -1,5 +1,6 @@
 // The device and carrier profiles: material grid, quasi-Fermi levels and
 // the Debye screening length, on small 1D devices set up here.
+#include "common/fortran_format.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "output/profile_output.hpp"
@@ -51,6 +52,27 @@ TEST_F(ProfilesTest, MaterialGridOneLinePerCell) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(v[static_cast<std::size_t>(c)], expected[i][c], 1e-12);
     }
+}
+
+// The coordinate texts that one table over the material grid leaves for the
+// next follow the grid: the same cells give the same lines, and a grid of as
+// many cells with one cell moved writes that cell's new coordinate.
+TEST_F(ProfilesTest, MaterialGridTablesFollowTheGrid) {
+    const auto expected = [](const std::vector<double>& x, const std::vector<double>& v) {
+        std::vector<std::string> l = {"h"};
+        for (std::size_t i = 0; i < x.size(); ++i)
+            l.push_back(sq3::fortran_format::free_format({x[i], v[i]}));
+        return l;
+    };
+    const std::vector<double> v = {0.3, 0.3, -0.0};
+    grid_test::mesh({{{0, 10, 15, 25}}, {1, 2, 1}});
+    ASSERT_FALSE(run([&] { po::writematerialgridarray(v, "a", "h"); }).stopped());
+    ASSERT_FALSE(run([&] { po::writematerialgridarray(v, "b", "h"); }).stopped());
+    EXPECT_EQ(lines("a.dat"), expected({5, 12.5, 20}, v));
+    EXPECT_EQ(lines("b.dat"), expected({5, 12.5, 20}, v));
+    grid_test::mesh({{{0, 10, 15, 25.5}}, {1, 2, 1}});
+    ASSERT_FALSE(run([&] { po::writematerialgridarray(v, "c", "h"); }).stopped());
+    EXPECT_EQ(lines("c.dat"), expected({5, 12.5, 20.25}, v));
 }
 
 TEST_F(ProfilesTest, MaterialGridTableOfWrongSizeStops) {
