@@ -49,7 +49,9 @@ void calculate_sg1d(int id, int num_qc, int num_sg, int num_deg, std::string_vie
                     std::string_view SchroedingerEvSolvC, std::span<double> eigenvaluesV,
                     farray<std::complex<double>, 2>& eigenfunctionsM) {
     const int carrier = chargeC == "hl" ? 1 : 0;
-    std::vector<double> hv, massv, potentialenergyv;
+    // The coefficient arrays keep their storage from one solve to the next;
+    // the set-up below writes every element.
+    static thread_local std::vector<double> hv, massv, potentialenergyv;
     try {
         hv.resize(u(std::max(dim_qc - 1, 0)));
         massv.resize(u(std::max(dim_qc - 1, 0)));

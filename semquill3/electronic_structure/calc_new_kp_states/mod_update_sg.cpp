@@ -201,8 +201,13 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
         const auto& eq = at1(model.sg, num_sg);
         // The store holds the complex set exactly when the states are complex.
         const bool complex_states = s.psi_complexm.allocated();
-        array2<double> bandedgepotentialm({1 << dim, num_grid}, 0.0);
-        std::vector<double> separationv(static_cast<std::size_t>(num_grid));
+        // Kept from one update to the next like the solve arrays below: the
+        // edge pass zeroes its array first and the separation is filled
+        // before each use.
+        static thread_local array2<double> bandedgepotentialm;
+        static thread_local std::vector<double> separationv;
+        bandedgepotentialm.allocate({1 << dim, num_grid}, 0.0);
+        separationv.resize(static_cast<std::size_t>(num_grid));
         prepare_det_edge(chargec, num_qc, num_grid, num_sg, phiv, bandedgepotentialm);
 
         int num_ev = s.num_ev;
@@ -227,8 +232,11 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
             }
             box_int_routines::setperiodiclength_global(num_qc, kinds, true);
 
-            std::vector<double> eigenvaluesv;
-            farray<std::complex<double>, 2> eigenfunctionsm;
+            // The solve arrays keep their storage from one update to the next
+            // (every quantum iteration solves the same sizes); each entry
+            // starts from zeros as fresh arrays did.
+            static thread_local std::vector<double> eigenvaluesv;
+            static thread_local farray<std::complex<double>, 2> eigenfunctionsm;
             try {
                 eigenvaluesv.assign(static_cast<std::size_t>(num_ev), 0.0);
                 eigenfunctionsm.allocate({num_grid, num_ev}, {0.0, 0.0});

@@ -284,6 +284,49 @@ TEST_F(Sg1d, FeastFindsTheStatesOfTheWindowAtTheBandEdge) {
     }
 }
 
+TEST_F(Sg1d, EachSolveGivesItsOwnResultWhateverCameBefore) {
+    // The solver keeps its storage between calls. A solve after larger and
+    // smaller ones, of either carrier and boundary, gives bit for bit what it
+    // gives first; columns past num_ev come back zero whatever they held.
+    const struct {
+        grid g;
+        int num_ev;
+        std::string bnd, charge, solver;
+    } cases[] = {
+        {irregular(25), 3, "dir", "el", "lapack"},           {irregular(40), 6, "neu", "hl", "lapack"},
+        {irregular(12), 2, "dir", "hl", "lapack"},           {irregular(30), 2, "per", "el", "LAPACK-DSYEVX"},
+        {uniform(60, 1.0, 0.067), 4, "dir", "el", "lapack"},
+    };
+    std::vector<result> first;
+    for (const auto& c : cases)
+        first.push_back(solve(c.g, c.num_ev, c.bnd, c.charge, c.solver));
+    for (int pass = 1; pass <= 2; ++pass)
+        for (std::size_t n = 0; n < std::size(cases); ++n) {
+            // Backwards on the second pass: each case follows another one.
+            const auto& c = cases[pass == 1 ? n : std::size(cases) - 1 - n];
+            const auto& f = first[pass == 1 ? n : std::size(cases) - 1 - n];
+            ASSERT_FALSE(f.run.stopped()) << f.run.out;
+            std::vector<double> E(static_cast<std::size_t>(c.num_ev), -1.0);
+            farray<cplx, 2> psi({c.g.n(), c.num_ev + 2}, cplx(7, 7));
+            const auto run = run_captured([&] {
+                sg::sg_1d(0, c.g.n(), c.g.h, c.g.V, c.g.m, c.num_ev, c.bnd, c.charge, 0, false, c.solver,
+                          false, E, psi);
+            });
+            ASSERT_FALSE(run.stopped()) << run.out;
+            EXPECT_EQ(run.out, f.run.out);
+            for (int j = 1; j <= c.num_ev; ++j) {
+                EXPECT_EQ(E[static_cast<std::size_t>(j - 1)], f.E[static_cast<std::size_t>(j - 1)]) << n;
+                for (int i = 1; i <= c.g.n(); ++i) {
+                    EXPECT_EQ(psi(i, j).real(), f.psi(i, j).real()) << n << " " << i << " " << j;
+                    EXPECT_EQ(psi(i, j).imag(), 0.0);
+                }
+            }
+            for (int j = c.num_ev + 1; j <= c.num_ev + 2; ++j)
+                for (int i = 1; i <= c.g.n(); ++i)
+                    EXPECT_EQ(psi(i, j), cplx(0)) << n;
+        }
+}
+
 TEST_F(Sg1d, BadInputStopsWithAMessage) {
     const struct {
         int N, num_ev;
