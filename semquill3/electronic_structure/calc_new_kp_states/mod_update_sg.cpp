@@ -266,9 +266,14 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
                 }
 
                 if (!complex_states) {
-                    for (int ev = 1; ev <= num_ev; ++ev)
-                        for (int i = 1; i <= num_grid; ++i)
-                            s.psi_realm(i, ev, deg, K) = eigenfunctionsm(i, ev).real();
+                    // Column ev of the solve is the run of num_grid values
+                    // from s.psi_realm(1, ev, deg, K) on.
+                    for (int ev = 1; ev <= (num_grid > 0 ? num_ev : 0); ++ev) {
+                        const std::complex<double>* from = &eigenfunctionsm(1, ev);
+                        double* to = &s.psi_realm(1, ev, deg, K);
+                        for (int i = 0; i < num_grid; ++i)
+                            to[i] = from[i].real();
+                    }
                 } else if (s.psi_complexm.extent(4) >= K) { // all K vectors, or K = 1 alone
                     for (int ev = 1; ev <= num_ev; ++ev)
                         for (int i = 1; i <= num_grid; ++i)
