@@ -235,11 +235,19 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
             // The solve arrays keep their storage from one update to the next
             // (every quantum iteration solves the same sizes); each entry
             // starts from zeros as fresh arrays did.
+            // Real states of the one-dimensional path are solved into a real
+            // array; the other paths fill the complex one, of which real
+            // states keep the real parts.
             static thread_local std::vector<double> eigenvaluesv;
             static thread_local farray<std::complex<double>, 2> eigenfunctionsm;
+            static thread_local farray<double, 2> real_eigenfunctionsm;
+            const bool real_path = !complex_states && dim == 1 && !control_numeric::boxintegrationl;
             try {
                 eigenvaluesv.assign(static_cast<std::size_t>(num_ev), 0.0);
-                eigenfunctionsm.allocate({num_grid, num_ev}, {0.0, 0.0});
+                if (real_path)
+                    real_eigenfunctionsm.allocate({num_grid, num_ev}, 0.0);
+                else
+                    eigenfunctionsm.allocate({num_grid, num_ev}, {0.0, 0.0});
             } catch (const std::bad_alloc&) {
                 out::print({"Error calculate_eigenstates: Allocation failed."});
                 stop();
@@ -253,9 +261,14 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
                 const k_vector k = get_kxkykz_values_of_k_vector("sg", charge, num_qc, num_sg, K, 1);
                 progress_line(num_sg, deg, K, num_k, k, dim);
                 if (decidetocalculate_k_vector("sg", charge, num_qc, k.kx, k.ky, k.kz)) {
-                    mod_calculate_sg_eigenvalues::calculate_sg_eigenvalues(
-                        0, num_grid, num_qc, num_sg, deg, num_ev, chargec, phiv, k.kx, k.ky, k.kz, conditions,
-                        eigenvaluesv, eigenfunctionsm);
+                    if (real_path)
+                        mod_calculate_sg_eigenvalues::calculate_sg_eigenvalues(
+                            0, num_grid, num_qc, num_sg, deg, num_ev, chargec, phiv, k.kx, k.ky, k.kz,
+                            conditions, eigenvaluesv, real_eigenfunctionsm);
+                    else
+                        mod_calculate_sg_eigenvalues::calculate_sg_eigenvalues(
+                            0, num_grid, num_qc, num_sg, deg, num_ev, chargec, phiv, k.kx, k.ky, k.kz,
+                            conditions, eigenvaluesv, eigenfunctionsm);
                     for (int ev = 1; ev <= num_ev; ++ev)
                         s.eigenvaluesv(ev, deg, K) = at1(eigenvaluesv, ev);
                     solved_any = true;
@@ -269,10 +282,15 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
                     // Column ev of the solve is the run of num_grid values
                     // from s.psi_realm(1, ev, deg, K) on.
                     for (int ev = 1; ev <= (num_grid > 0 ? num_ev : 0); ++ev) {
-                        const std::complex<double>* from = &eigenfunctionsm(1, ev);
                         double* to = &s.psi_realm(1, ev, deg, K);
-                        for (int i = 0; i < num_grid; ++i)
-                            to[i] = from[i].real();
+                        if (real_path) {
+                            const double* from = &real_eigenfunctionsm(1, ev);
+                            std::copy(from, from + num_grid, to);
+                        } else {
+                            const std::complex<double>* from = &eigenfunctionsm(1, ev);
+                            for (int i = 0; i < num_grid; ++i)
+                                to[i] = from[i].real();
+                        }
                     }
                 } else if (s.psi_complexm.extent(4) >= K) { // all K vectors, or K = 1 alone
                     for (int ev = 1; ev <= num_ev; ++ev)

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace sq3::mod_sg_1d {
@@ -110,10 +111,16 @@ template <class T> class driver_scratch {
 
 } // namespace
 
-void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
-           std::span<const double> effective_massV, int num_ev, std::string_view bndC,
-           std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
-           bool feast_detailsL, std::span<double> eigenvaluesV, farray<cplx, 2>& eigenfunctionsM) {
+namespace {
+
+// The solve of sg_1d into complex states, or (T = double, tridiagonal
+// matrix only) into the real states it gives without a complex copy.
+template <class T>
+void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
+              std::span<const double> effective_massV, int num_ev, std::string_view bndC,
+              std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
+              bool feast_detailsL, std::span<double> eigenvaluesV, farray<T, 2>& eigenfunctionsM) {
+    constexpr bool real_states = std::is_same_v<T, double>;
     // 1. Count.
     if (N < num_ev) {
         out::write("(A)", {" Error sg_1D: Too many eigenvalues requested!"});
@@ -136,7 +143,7 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
     // 2. Clear the outputs. Columns 1 .. num_ev are written in full below.
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     std::fill(eigenfunctionsM.data() + at(N) * at(num_ev), eigenfunctionsM.data() + eigenfunctionsM.size(),
-              cplx(0));
+              T(0));
     static thread_local solve_storage st;
 
     // 3. Carrier: holes negate the masses, so that their ground state is the
@@ -189,9 +196,13 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
     if (solver == "FEASTd") geteminemaxforevspectrum(carrier, edge, Emin, Emax);
 
     // 11. Column j of the output from the unscaled vector value(i): back to
-    // psi and normalised on the grid.
+    // psi and normalised on the grid. Real states keep the real parts and
+    // note whether an imaginary part was not zero, with the norm of each
+    // column to give those parts again for the report of step 12.
     std::vector<cplx>& column = st.column;
     column.resize(at(N));
+    bool imaginary = false;
+    std::vector<double> norms;
     const auto put_normalised = [&](int j, const auto& value) {
         for (int i = 1; i <= N; ++i)
             column[at(i - 1)] = value(i) * diagv[at(i - 1)];
@@ -203,13 +214,23 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
                 out::print({v});
             stop();
         }
-        for (int i = 1; i <= N; ++i)
-            eigenfunctionsM(i, j) = column[at(i - 1)] / n;
+        if constexpr (real_states) {
+            norms.push_back(n);
+            for (int i = 1; i <= N; ++i) {
+                const cplx v = column[at(i - 1)] / n;
+                eigenfunctionsM(i, j) = v.real();
+                if (v.imag() != 0.0) imaginary = true;
+            }
+        } else {
+            for (int i = 1; i <= N; ++i)
+                eigenfunctionsM(i, j) = column[at(i - 1)] / n;
+        }
     };
 
     // 9./10. Solve and copy out: electrons the lowest ascending, holes the
     // highest descending.
     int found = 0;
+    const double* vectors_found = nullptr; // the driver's vectors of the tridiagonal path
     if (bnd != "per" && solver != "FEASTd") {
         // Without wrap corners the scaled matrix is real tridiagonal: the
         // wanted pairs come by index in O(N num_ev). The driver's arrays keep
@@ -261,12 +282,15 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
         const std::span<const double> values(t.w.data(), at(found));
         detail::print_eigenvalue_range(values);
         checkeigenvalueorder(values, found);
+        vectors_found = z;
         for (int j = 1; j <= num_ev; ++j) {
             const int from = electrons ? j : found - j + 1;
             eigenvaluesV[at(j - 1)] = t.w[at(from - 1)];
             const double* vector = z + at(N) * at(from - 1);
             put_normalised(j, [vector](int i) { return cplx(vector[at(i - 1)]); });
         }
+    } else if constexpr (real_states) {
+        stop("Error sg_1D: real states come from the tridiagonal solve only.");
     } else {
         // Periodic boundaries put couplings in the corners: dense solve.
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
@@ -297,20 +321,56 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
 
     // 12. Real problems must give real eigenfunctions.
     if (!complexL) {
-        bool imaginary = false;
-        for (int j = 1; j <= num_ev && !imaginary; ++j)
-            for (int i = 1; i <= N; ++i)
-                if (eigenfunctionsM(i, j).imag() != 0.0) imaginary = true;
+        if constexpr (!real_states)
+            for (int j = 1; j <= num_ev && !imaginary; ++j)
+                for (int i = 1; i <= N; ++i)
+                    if (eigenfunctionsM(i, j).imag() != 0.0) imaginary = true;
         if (imaginary) {
             out::print({"Error sg_1D: Eigenfunction is complex although it should be real in this case."});
             out::print({"Check if eigenfunction is zero and thus NaN (not a number)."});
             out::print({"IMAG(eigenfunctionsM) = "});
             for (int j = 1; j <= num_ev; ++j)
-                for (int i = 1; i <= N; ++i)
-                    out::print({eigenfunctionsM(i, j).imag()});
+                for (int i = 1; i <= N; ++i) {
+                    if constexpr (real_states) {
+                        // The part step 11 formed and dropped, formed again.
+                        const int from = electrons ? j : found - j + 1;
+                        const double x = vectors_found[at(N) * at(from - 1) + at(i - 1)];
+                        out::print({(cplx(x) * diagv[at(i - 1)] / norms[at(j - 1)]).imag()});
+                    } else {
+                        out::print({eigenfunctionsM(i, j).imag()});
+                    }
+                }
             stop();
         }
     }
+}
+
+} // namespace
+
+void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
+           std::span<const double> effective_massV, int num_ev, std::string_view bndC,
+           std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
+           bool feast_detailsL, std::span<double> eigenvaluesV, farray<cplx, 2>& eigenfunctionsM) {
+    solve_1d(matrix_id, N, hv, potentialenergyv, effective_massV, num_ev, bndC, chargeC, k_bloch, complexL,
+             SchroedingerEvSolvC, feast_detailsL, eigenvaluesV, eigenfunctionsM);
+}
+
+void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
+           std::span<const double> effective_massV, int num_ev, std::string_view bndC,
+           std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
+           bool feast_detailsL, std::span<double> eigenvaluesV, farray<double, 2>& eigenfunctionsM) {
+    const std::string_view bnd = bndC.substr(0, std::min<std::size_t>(3, bndC.size()));
+    if (bnd != "per" && trim(SchroedingerEvSolvC) != "FEASTd") {
+        solve_1d(matrix_id, N, hv, potentialenergyv, effective_massV, num_ev, bndC, chargeC, k_bloch,
+                 complexL, SchroedingerEvSolvC, feast_detailsL, eigenvaluesV, eigenfunctionsM);
+        return;
+    }
+    // The dense and FEAST solves give complex vectors: their real parts.
+    farray<cplx, 2> states({eigenfunctionsM.extent(1), eigenfunctionsM.extent(2)});
+    solve_1d(matrix_id, N, hv, potentialenergyv, effective_massV, num_ev, bndC, chargeC, k_bloch, complexL,
+             SchroedingerEvSolvC, feast_detailsL, eigenvaluesV, states);
+    for (std::size_t e = 0; e < states.size(); ++e)
+        eigenfunctionsM.data()[e] = states.data()[e].real();
 }
 
 } // namespace sq3::mod_sg_1d
