@@ -63,6 +63,21 @@ void progress_line(int num_sg, int deg, int K, int num_k, const k_vector& k, int
     if (dim == 3) out::write("(A,EN18.6,A)", {"   K_z = ", k.kz, " [1/Angstrom]"});
 }
 
+// The arrays of an update, kept from one update to the next in one
+// dimension (every quantum iteration solves the same sizes, so no update
+// pays for fresh pages) and released after each update in two and three
+// dimensions, whose arrays are large.
+struct update_storage {
+    array2<double> bandedgepotentialm;
+    std::vector<double> separationv, eigenvaluesv;
+    farray<std::complex<double>, 2> eigenfunctionsm;
+    farray<double, 2> real_eigenfunctionsm;
+};
+update_storage& storage() {
+    static thread_local update_storage s;
+    return s;
+}
+
 } // namespace
 
 void prepare_det_edge(std::string_view chargec, int num_qc, int num_grid, int num_sg,
@@ -201,11 +216,11 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
         const auto& eq = at1(model.sg, num_sg);
         // The store holds the complex set exactly when the states are complex.
         const bool complex_states = s.psi_complexm.allocated();
-        // Kept from one update to the next like the solve arrays below: the
-        // edge pass zeroes its array first and the separation is filled
+        // The edge pass zeroes its array first and the separation is filled
         // before each use.
-        static thread_local array2<double> bandedgepotentialm;
-        static thread_local std::vector<double> separationv;
+        auto& kept = storage();
+        auto& bandedgepotentialm = kept.bandedgepotentialm;
+        auto& separationv = kept.separationv;
         bandedgepotentialm.allocate({1 << dim, num_grid}, 0.0);
         separationv.resize(static_cast<std::size_t>(num_grid));
         prepare_det_edge(chargec, num_qc, num_grid, num_sg, phiv, bandedgepotentialm);
@@ -232,15 +247,13 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
             }
             box_int_routines::setperiodiclength_global(num_qc, kinds, true);
 
-            // The solve arrays keep their storage from one update to the next
-            // (every quantum iteration solves the same sizes); each entry
-            // starts from zeros as fresh arrays did.
-            // Real states of the one-dimensional path are solved into a real
-            // array; the other paths fill the complex one, of which real
+            // Each entry of the solve arrays starts from zeros as fresh arrays
+            // did. Real states of the one-dimensional path are solved into a
+            // real array; the other paths fill the complex one, of which real
             // states keep the real parts.
-            static thread_local std::vector<double> eigenvaluesv;
-            static thread_local farray<std::complex<double>, 2> eigenfunctionsm;
-            static thread_local farray<double, 2> real_eigenfunctionsm;
+            auto& eigenvaluesv = kept.eigenvaluesv;
+            auto& eigenfunctionsm = kept.eigenfunctionsm;
+            auto& real_eigenfunctionsm = kept.real_eigenfunctionsm;
             const bool real_path = !complex_states && dim == 1 && !control_numeric::boxintegrationl;
             try {
                 eigenvaluesv.assign(static_cast<std::size_t>(num_ev), 0.0);
@@ -318,6 +331,7 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
             }
         }
     }
+    if (dim != 1) storage() = {};
     recreate_tables(1, 1, false);
 }
 
