@@ -552,10 +552,4 @@ void get_addresses_from_iqc(int num_qc, int i_qc, std::span<int> list) {
     get_addresses_from_phys(p[0], p[1], p[2], list);
 }
 
-int get_qc_material_from_adr(int num_qc, int adr) {
-    if (adr < 1 || adr > lengvecv)
-        detail::address_out_of_range("Error Get_qc_material_From_adr: 'adr' out of range.", adr);
-    return map_qr_to_materialv(mat_numberv(adr), num_qc);
-}
-
 } // namespace sq3::structure_functions

@@ -181,6 +181,13 @@ inline int3 getphysicalgridpoint_from_iqr(int num_qc, int i_qc) {
 // is given dim rows and one column per local node.
 void getquantumgridcoordinates(int num_qc, array2<double>& table);
 void get_addresses_from_iqc(int num_qc, int i_qc, std::span<int> list);
-int get_qc_material_from_adr(int num_qc, int adr);
+// Cluster-local material index of the material at an address (0 when the
+// material is not in the cluster); stops on an address outside 1 ..
+// lengvecV. Inline: the density loops ask it once per node.
+inline int get_qc_material_from_adr(int num_qc, int adr) {
+    if (adr < 1 || adr > gitter::lengvecv) [[unlikely]]
+        detail::address_out_of_range("Error Get_qc_material_From_adr: 'adr' out of range.", adr);
+    return gitter::map_qr_to_materialv(gitter::mat_numberv(adr), num_qc);
+}
 
 } // namespace sq3::structure_functions

@@ -42,14 +42,16 @@ void write_debug_file(int dim_qc, const std::vector<double>& V, const std::vecto
     f << out::sformat(format, {dim_qc, V[u(dim_qc - 1)]}) << '\n';
 }
 
-} // namespace
-
-void calculate_sg1d(int id, int num_qc, int num_sg, int num_deg, std::string_view chargeC,
-                    std::span<const double> phiV, double kx, int num_ev, int dim_qc,
-                    std::string_view SchroedingerEvSolvC, std::span<double> eigenvaluesV,
-                    farray<std::complex<double>, 2>& eigenfunctionsM) {
+// The path into complex states, or into the real ones (T = double).
+template <class T>
+void sg1d_path(int id, int num_qc, int num_sg, int num_deg, std::string_view chargeC,
+               std::span<const double> phiV, double kx, int num_ev, int dim_qc,
+               std::string_view SchroedingerEvSolvC, std::span<double> eigenvaluesV,
+               farray<T, 2>& eigenfunctionsM) {
     const int carrier = chargeC == "hl" ? 1 : 0;
-    std::vector<double> hv, massv, potentialenergyv;
+    // The coefficient arrays keep their storage from one solve to the next;
+    // the set-up below writes every element.
+    static thread_local std::vector<double> hv, massv, potentialenergyv;
     try {
         hv.resize(u(std::max(dim_qc - 1, 0)));
         massv.resize(u(std::max(dim_qc - 1, 0)));
@@ -81,6 +83,24 @@ void calculate_sg1d(int id, int num_qc, int num_sg, int num_deg, std::string_vie
     if (scale != 1.0)
         for (auto& v : eigenfunctionsM)
             v *= scale;
+}
+
+} // namespace
+
+void calculate_sg1d(int id, int num_qc, int num_sg, int num_deg, std::string_view chargeC,
+                    std::span<const double> phiV, double kx, int num_ev, int dim_qc,
+                    std::string_view SchroedingerEvSolvC, std::span<double> eigenvaluesV,
+                    farray<std::complex<double>, 2>& eigenfunctionsM) {
+    sg1d_path(id, num_qc, num_sg, num_deg, chargeC, phiV, kx, num_ev, dim_qc, SchroedingerEvSolvC,
+              eigenvaluesV, eigenfunctionsM);
+}
+
+void calculate_sg1d(int id, int num_qc, int num_sg, int num_deg, std::string_view chargeC,
+                    std::span<const double> phiV, double kx, int num_ev, int dim_qc,
+                    std::string_view SchroedingerEvSolvC, std::span<double> eigenvaluesV,
+                    farray<double, 2>& eigenfunctionsM) {
+    sg1d_path(id, num_qc, num_sg, num_deg, chargeC, phiV, kx, num_ev, dim_qc, SchroedingerEvSolvC,
+              eigenvaluesV, eigenfunctionsM);
 }
 
 } // namespace sq3::mod_calculate_sg_eigenvalues

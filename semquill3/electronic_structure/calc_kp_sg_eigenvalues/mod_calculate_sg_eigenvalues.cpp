@@ -328,6 +328,30 @@ void chearn_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool ele
 void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int num_deg, int num_ev,
                               std::string_view chargeC, std::span<const double> phiV, double kx, double ky,
                               double kz, std::span<const std::string> boundary_conditionsC,
+                              std::span<double> eigenvaluesV, farray<double, 2>& eigenfunctionsM) {
+    const int dim = module_common_masks::domain_dimension;
+    if (dim != 1 || control_numeric::boxintegrationl) {
+        farray<cplx, 2> states({eigenfunctionsM.extent(1), eigenfunctionsM.extent(2)});
+        calculate_sg_eigenvalues(id, dim_qc, num_qc, num_sg, num_deg, num_ev, chargeC, phiV, kx, ky, kz,
+                                 boundary_conditionsC, eigenvaluesV, states);
+        for (std::size_t e = 0; e < states.size(); ++e)
+            eigenfunctionsM.data()[e] = states.data()[e].real();
+        return;
+    }
+    // The steps of the complex form before its one-dimensional path.
+    test_time::initialize_cpu_time();
+    test_time::initialize_system_time();
+    const std::string solver(fortran_text::trim(getcontrols::get1bandeigenvaluesolver(dim)));
+    if (chargeC != "el" && chargeC != "hl") stop("Error calculate_sg_eigenvalues: chargeC ill-defined.");
+    calculate_sg1d(id, num_qc, num_sg, num_deg, chargeC, phiV, kx, num_ev, dim_qc, solver, eigenvaluesV,
+                   eigenfunctionsM);
+    test_time::get_cpu_time();
+    test_time::get_system_time();
+}
+
+void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int num_deg, int num_ev,
+                              std::string_view chargeC, std::span<const double> phiV, double kx, double ky,
+                              double kz, std::span<const std::string> boundary_conditionsC,
                               std::span<double> eigenvaluesV, farray<cplx, 2>& eigenfunctionsM) {
     namespace nf = normalization_factors;
     // Set-up 1.-3.

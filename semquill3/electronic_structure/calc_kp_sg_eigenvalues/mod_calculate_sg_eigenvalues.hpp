@@ -44,13 +44,24 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
                               double kz, std::span<const std::string> boundary_conditionsC,
                               std::span<double> eigenvaluesV,
                               farray<std::complex<double>, 2>& eigenfunctionsM);
+// The same with the real parts of the states: the one-dimensional path
+// forms them without a complex copy; the other paths solve in complex.
+void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int num_deg, int num_ev,
+                              std::string_view chargeC, std::span<const double> phiV, double kx, double ky,
+                              double kz, std::span<const std::string> boundary_conditionsC,
+                              std::span<double> eigenvaluesV, farray<double, 2>& eigenfunctionsM);
 
 // The one-dimensional path: coefficients, boundary word, optional debug
-// file (debug level above 3), sg_1d, listing and the degeneracy's scale.
+// file (debug level above 3), sg_1d, listing and the degeneracy's scale;
+// into complex states or their real parts.
 void calculate_sg1d(int id, int num_qc, int num_sg, int num_deg, std::string_view chargeC,
                     std::span<const double> phiV, double kx, int num_ev, int dim_qc,
                     std::string_view SchroedingerEvSolvC, std::span<double> eigenvaluesV,
                     farray<std::complex<double>, 2>& eigenfunctionsM);
+void calculate_sg1d(int id, int num_qc, int num_sg, int num_deg, std::string_view chargeC,
+                    std::span<const double> phiV, double kx, int num_ev, int dim_qc,
+                    std::string_view SchroedingerEvSolvC, std::span<double> eigenvaluesV,
+                    farray<double, 2>& eigenfunctionsM);
 
 // Potential energy (eV) of equation num_sg at point i_qc of the cluster.
 double getpotential(int num_qc, int num_sg, std::string_view chargeC, int i_qc, std::span<const double> phiV);

@@ -63,6 +63,21 @@ void progress_line(int num_sg, int deg, int K, int num_k, const k_vector& k, int
     if (dim == 3) out::write("(A,EN18.6,A)", {"   K_z = ", k.kz, " [1/Angstrom]"});
 }
 
+// The arrays of an update, kept from one update to the next in one
+// dimension (every quantum iteration solves the same sizes, so no update
+// pays for fresh pages) and released after each update in two and three
+// dimensions, whose arrays are large.
+struct update_storage {
+    array2<double> bandedgepotentialm;
+    std::vector<double> separationv, eigenvaluesv;
+    farray<std::complex<double>, 2> eigenfunctionsm;
+    farray<double, 2> real_eigenfunctionsm;
+};
+update_storage& storage() {
+    static thread_local update_storage s;
+    return s;
+}
+
 } // namespace
 
 void prepare_det_edge(std::string_view chargec, int num_qc, int num_grid, int num_sg,
@@ -201,8 +216,13 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
         const auto& eq = at1(model.sg, num_sg);
         // The store holds the complex set exactly when the states are complex.
         const bool complex_states = s.psi_complexm.allocated();
-        array2<double> bandedgepotentialm({1 << dim, num_grid}, 0.0);
-        std::vector<double> separationv(static_cast<std::size_t>(num_grid));
+        // The edge pass zeroes its array first and the separation is filled
+        // before each use.
+        auto& kept = storage();
+        auto& bandedgepotentialm = kept.bandedgepotentialm;
+        auto& separationv = kept.separationv;
+        bandedgepotentialm.allocate({1 << dim, num_grid}, 0.0);
+        separationv.resize(static_cast<std::size_t>(num_grid));
         prepare_det_edge(chargec, num_qc, num_grid, num_sg, phiv, bandedgepotentialm);
 
         int num_ev = s.num_ev;
@@ -227,11 +247,20 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
             }
             box_int_routines::setperiodiclength_global(num_qc, kinds, true);
 
-            std::vector<double> eigenvaluesv;
-            farray<std::complex<double>, 2> eigenfunctionsm;
+            // Each entry of the solve arrays starts from zeros as fresh arrays
+            // did. Real states of the one-dimensional path are solved into a
+            // real array; the other paths fill the complex one, of which real
+            // states keep the real parts.
+            auto& eigenvaluesv = kept.eigenvaluesv;
+            auto& eigenfunctionsm = kept.eigenfunctionsm;
+            auto& real_eigenfunctionsm = kept.real_eigenfunctionsm;
+            const bool real_path = !complex_states && dim == 1 && !control_numeric::boxintegrationl;
             try {
                 eigenvaluesv.assign(static_cast<std::size_t>(num_ev), 0.0);
-                eigenfunctionsm.allocate({num_grid, num_ev}, {0.0, 0.0});
+                if (real_path)
+                    real_eigenfunctionsm.allocate({num_grid, num_ev}, 0.0);
+                else
+                    eigenfunctionsm.allocate({num_grid, num_ev}, {0.0, 0.0});
             } catch (const std::bad_alloc&) {
                 out::print({"Error calculate_eigenstates: Allocation failed."});
                 stop();
@@ -245,9 +274,14 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
                 const k_vector k = get_kxkykz_values_of_k_vector("sg", charge, num_qc, num_sg, K, 1);
                 progress_line(num_sg, deg, K, num_k, k, dim);
                 if (decidetocalculate_k_vector("sg", charge, num_qc, k.kx, k.ky, k.kz)) {
-                    mod_calculate_sg_eigenvalues::calculate_sg_eigenvalues(
-                        0, num_grid, num_qc, num_sg, deg, num_ev, chargec, phiv, k.kx, k.ky, k.kz, conditions,
-                        eigenvaluesv, eigenfunctionsm);
+                    if (real_path)
+                        mod_calculate_sg_eigenvalues::calculate_sg_eigenvalues(
+                            0, num_grid, num_qc, num_sg, deg, num_ev, chargec, phiv, k.kx, k.ky, k.kz,
+                            conditions, eigenvaluesv, real_eigenfunctionsm);
+                    else
+                        mod_calculate_sg_eigenvalues::calculate_sg_eigenvalues(
+                            0, num_grid, num_qc, num_sg, deg, num_ev, chargec, phiv, k.kx, k.ky, k.kz,
+                            conditions, eigenvaluesv, eigenfunctionsm);
                     for (int ev = 1; ev <= num_ev; ++ev)
                         s.eigenvaluesv(ev, deg, K) = at1(eigenvaluesv, ev);
                     solved_any = true;
@@ -258,9 +292,19 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
                 }
 
                 if (!complex_states) {
-                    for (int ev = 1; ev <= num_ev; ++ev)
-                        for (int i = 1; i <= num_grid; ++i)
-                            s.psi_realm(i, ev, deg, K) = eigenfunctionsm(i, ev).real();
+                    // Column ev of the solve is the run of num_grid values
+                    // from s.psi_realm(1, ev, deg, K) on.
+                    for (int ev = 1; ev <= (num_grid > 0 ? num_ev : 0); ++ev) {
+                        double* to = &s.psi_realm(1, ev, deg, K);
+                        if (real_path) {
+                            const double* from = &real_eigenfunctionsm(1, ev);
+                            std::copy(from, from + num_grid, to);
+                        } else {
+                            const std::complex<double>* from = &eigenfunctionsm(1, ev);
+                            for (int i = 0; i < num_grid; ++i)
+                                to[i] = from[i].real();
+                        }
+                    }
                 } else if (s.psi_complexm.extent(4) >= K) { // all K vectors, or K = 1 alone
                     for (int ev = 1; ev <= num_ev; ++ev)
                         for (int i = 1; i <= num_grid; ++i)
@@ -287,6 +331,7 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
             }
         }
     }
+    if (dim != 1) storage() = {};
     recreate_tables(1, 1, false);
 }
 

@@ -49,5 +49,13 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
            std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
            bool feast_detailsL, std::span<double> eigenvaluesV,
            farray<std::complex<double>, 2>& eigenfunctionsM);
+// The same solve with the real parts of the states: the tridiagonal solve
+// writes them without a complex copy, bit for bit the real parts the
+// complex form gives (and with its checks); the dense and FEAST solves go
+// through the complex form.
+void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
+           std::span<const double> effective_massV, int num_ev, std::string_view bndC,
+           std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
+           bool feast_detailsL, std::span<double> eigenvaluesV, farray<double, 2>& eigenfunctionsM);
 
 } // namespace sq3::mod_sg_1d

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace sq3::mod_sg_1d {
@@ -34,15 +36,14 @@ struct operator_1d {
     std::vector<cplx> lower, upper;
 };
 
-operator_1d assemble(int N, std::span<const double> h, std::span<const double> V,
-                     const std::vector<double>& m, std::string_view bnd, double k) {
+void assemble(int N, std::span<const double> h, std::span<const double> V, const std::vector<double>& m,
+              std::string_view bnd, double k, operator_1d& a) {
     const double t0 = derived_constants::h2b2m_evaa2;
     const bool per = bnd == "per", neu = bnd == "neu";
     const double h_w = (h[0] + h[at(N - 2)]) / 2, m_w = (m[0] + m[at(N - 2)]) / 2;
     // Link l = 1 .. N-1 joins nodes l and l+1; link N is the wrap link.
     const auto link_h = [&](int l) { return l == N ? h_w : h[at(l - 1)]; };
     const auto link_m = [&](int l) { return l == N ? m_w : m[at(l - 1)]; };
-    operator_1d a;
     a.diagonal.resize(at(N));
     a.box.resize(at(N));
     a.lower.resize(at(N));
@@ -73,8 +74,34 @@ operator_1d assemble(int N, std::span<const double> h, std::span<const double> V
         a.lower[at(i - 1)] = lo;
         a.upper[at(i - 1)] = up;
     }
-    return a;
 }
+
+// The storage of a solve, kept from one call to the next: every quantum
+// iteration solves the same order N, so no solve pays for fresh pages.
+// Each array is written in full before it is read.
+struct solve_storage {
+    operator_1d a;
+    std::vector<double> massv, diagv, normv;
+    std::vector<cplx> column;
+};
+
+// Storage the tridiagonal driver writes before it reads. It grows without
+// being filled, so the part of the workspace the driver never reaches is
+// never touched (and never paged in).
+template <class T> class driver_scratch {
+  public:
+    T* get(std::size_t n) {
+        if (n > size_) {
+            data_.reset(new T[n]);
+            size_ = n;
+        }
+        return data_.get();
+    }
+
+  private:
+    std::unique_ptr<T[]> data_;
+    std::size_t size_ = 0;
+};
 
 [[noreturn]] void solver_failed(std::string_view driver, int info) {
     out::print({"Error sg_1D: Eigenvalue solver not successful."});
@@ -84,10 +111,16 @@ operator_1d assemble(int N, std::span<const double> h, std::span<const double> V
 
 } // namespace
 
-void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
-           std::span<const double> effective_massV, int num_ev, std::string_view bndC,
-           std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
-           bool feast_detailsL, std::span<double> eigenvaluesV, farray<cplx, 2>& eigenfunctionsM) {
+namespace {
+
+// The solve of sg_1d into complex states, or (T = double, tridiagonal
+// matrix only) into the real states it gives without a complex copy.
+template <class T>
+void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
+              std::span<const double> effective_massV, int num_ev, std::string_view bndC,
+              std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
+              bool feast_detailsL, std::span<double> eigenvaluesV, farray<T, 2>& eigenfunctionsM) {
+    constexpr bool real_states = std::is_same_v<T, double>;
     // 1. Count.
     if (N < num_ev) {
         out::write("(A)", {" Error sg_1D: Too many eigenvalues requested!"});
@@ -107,9 +140,11 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
         out::print({"Error sg_1D: Array sizes do not fit N = ", N, " and num_ev = ", num_ev, "."});
         stop();
     }
-    // 2. Clear the outputs.
+    // 2. Clear the outputs. Columns 1 .. num_ev are written in full below.
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
-    eigenfunctionsM.fill(cplx(0));
+    std::fill(eigenfunctionsM.data() + at(N) * at(num_ev), eigenfunctionsM.data() + eigenfunctionsM.size(),
+              T(0));
+    static thread_local solve_storage st;
 
     // 3. Carrier: holes negate the masses, so that their ground state is the
     // highest eigenvalue.
@@ -120,7 +155,8 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
         out::print({"             chargeC = ", trim(chargeC)});
         stop();
     }
-    std::vector<double> massv(effective_massV.begin(), effective_massV.begin() + (N - 1));
+    std::vector<double>& massv = st.massv;
+    massv.assign(effective_massV.begin(), effective_massV.begin() + (N - 1));
     if (!electrons)
         for (double& m : massv)
             m = -m;
@@ -142,8 +178,12 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
     // 5.-7. Box-integrated operator H psi = E B psi, B = diag(2 box), made
     // standard by D = B^(-1/2): D H D phi = E phi, psi = D phi. The norm
     // weights take half cells at both ends.
-    const operator_1d a = assemble(N, hv, potentialenergyv, massv, bnd, k_bloch);
-    std::vector<double> diagv(at(N)), normv(at(N));
+    assemble(N, hv, potentialenergyv, massv, bnd, k_bloch, st.a);
+    const operator_1d& a = st.a;
+    std::vector<double>& diagv = st.diagv;
+    std::vector<double>& normv = st.normv;
+    diagv.resize(at(N));
+    normv.resize(at(N));
     for (int i = 1; i <= N; ++i) {
         diagv[at(i - 1)] = 1 / std::sqrt(2 * a.box[at(i - 1)]);
         normv[at(i - 1)] = a.box[at(i - 1)];
@@ -155,9 +195,42 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
     double Emin = 0, Emax = 0;
     if (solver == "FEASTd") geteminemaxforevspectrum(carrier, edge, Emin, Emax);
 
+    // 11. Column j of the output from the unscaled vector value(i): back to
+    // psi and normalised on the grid. Real states keep the real parts and
+    // note whether an imaginary part was not zero, with the norm of each
+    // column to give those parts again for the report of step 12.
+    std::vector<cplx>& column = st.column;
+    column.resize(at(N));
+    bool imaginary = false;
+    std::vector<double> norms;
+    const auto put_normalised = [&](int j, const auto& value) {
+        for (int i = 1; i <= N; ++i)
+            column[at(i - 1)] = value(i) * diagv[at(i - 1)];
+        const double n = generalmath::getnorm(column, normv);
+        if (n == 0.0) {
+            out::print({"Error sg_1D: norm of eigenfunction ", j, " is zero."});
+            out::print({"eigenfunction = "});
+            for (const cplx& v : column)
+                out::print({v});
+            stop();
+        }
+        if constexpr (real_states) {
+            norms.push_back(n);
+            for (int i = 1; i <= N; ++i) {
+                const cplx v = column[at(i - 1)] / n;
+                eigenfunctionsM(i, j) = v.real();
+                if (v.imag() != 0.0) imaginary = true;
+            }
+        } else {
+            for (int i = 1; i <= N; ++i)
+                eigenfunctionsM(i, j) = column[at(i - 1)] / n;
+        }
+    };
+
     // 9./10. Solve and copy out: electrons the lowest ascending, holes the
     // highest descending.
     int found = 0;
+    const double* vectors_found = nullptr; // the driver's vectors of the tridiagonal path
     if (bnd != "per" && solver != "FEASTd") {
         // Without wrap corners the scaled matrix is real tridiagonal: the
         // wanted pairs come by index in O(N num_ev). The driver's arrays keep
@@ -166,8 +239,10 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * num_ev, "REAL",
                                               "Allocate N x num_ev eigenvector matrix:");
         struct tridiagonal_work {
-            std::vector<double> d, e, w, z, work;
-            std::vector<lapack_int> isuppz, iwork;
+            std::vector<double> d, e, w;
+            std::vector<lapack_int> isuppz;
+            driver_scratch<double> z, work;
+            driver_scratch<lapack_int> iwork;
         };
         static thread_local tridiagonal_work t;
         t.d.resize(at(N));
@@ -178,23 +253,22 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
         }
         const int il = electrons ? 1 : N - num_ev + 1, iu = electrons ? num_ev : N;
         t.w.assign(at(N), 0.0);
-        t.z.resize(at(N) * at(std::max(num_ev, 1)));
+        double* const z = t.z.get(at(N) * at(std::max(num_ev, 1)));
         t.isuppz.resize(at(2 * std::max(num_ev, 1)));
         lapack_int m = 0;
         int info = 0;
         if (num_ev > 0) {
             double query = 0;
             lapack_int iquery = 0;
-            info = LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, t.d.data(), t.e.data(), 0.0, 0.0, il,
-                                       iu, 0.0, &m, t.w.data(), t.z.data(), N, t.isuppz.data(), &query, -1,
-                                       &iquery, -1);
+            info =
+                LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, t.d.data(), t.e.data(), 0.0, 0.0, il, iu,
+                                    0.0, &m, t.w.data(), z, N, t.isuppz.data(), &query, -1, &iquery, -1);
             if (info == 0) {
-                t.work.resize(at(std::max(20 * N, static_cast<int>(query))));
-                t.iwork.resize(at(std::max(10 * N, static_cast<int>(iquery))));
+                const int lwork = std::max(20 * N, static_cast<int>(query));
+                const int liwork = std::max(10 * N, static_cast<int>(iquery));
                 info = LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, t.d.data(), t.e.data(), 0.0, 0.0,
-                                           il, iu, 0.0, &m, t.w.data(), t.z.data(), N, t.isuppz.data(),
-                                           t.work.data(), static_cast<lapack_int>(t.work.size()),
-                                           t.iwork.data(), static_cast<lapack_int>(t.iwork.size()));
+                                           il, iu, 0.0, &m, t.w.data(), z, N, t.isuppz.data(),
+                                           t.work.get(at(lwork)), lwork, t.iwork.get(at(liwork)), liwork);
             }
         }
         if (info != 0) solver_failed("dstevr", info);
@@ -208,13 +282,15 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
         const std::span<const double> values(t.w.data(), at(found));
         detail::print_eigenvalue_range(values);
         checkeigenvalueorder(values, found);
+        vectors_found = z;
         for (int j = 1; j <= num_ev; ++j) {
             const int from = electrons ? j : found - j + 1;
             eigenvaluesV[at(j - 1)] = t.w[at(from - 1)];
-            const double* column = t.z.data() + at(N) * at(from - 1);
-            for (int i = 1; i <= N; ++i)
-                eigenfunctionsM(i, j) = column[at(i - 1)];
+            const double* vector = z + at(N) * at(from - 1);
+            put_normalised(j, [vector](int i) { return cplx(vector[at(i - 1)]); });
         }
+    } else if constexpr (real_states) {
+        stop("Error sg_1D: real states come from the tridiagonal solve only.");
     } else {
         // Periodic boundaries put couplings in the corners: dense solve.
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
@@ -239,44 +315,62 @@ void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const dou
         for (int j = 1; j <= num_ev; ++j) {
             const int from = electrons ? j : found - j + 1;
             eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];
-            for (int i = 1; i <= N; ++i)
-                eigenfunctionsM(i, j) = vectors(i, from);
+            put_normalised(j, [&vectors, from](int i) { return vectors(i, from); });
         }
-    }
-
-    // 11. Back to psi and normalised on the grid.
-    std::vector<cplx> column(at(N));
-    for (int j = 1; j <= num_ev; ++j) {
-        for (int i = 1; i <= N; ++i)
-            column[at(i - 1)] = eigenfunctionsM(i, j) * diagv[at(i - 1)];
-        const double n = generalmath::getnorm(column, normv);
-        if (n == 0.0) {
-            out::print({"Error sg_1D: norm of eigenfunction ", j, " is zero."});
-            out::print({"eigenfunction = "});
-            for (const cplx& v : column)
-                out::print({v});
-            stop();
-        }
-        for (int i = 1; i <= N; ++i)
-            eigenfunctionsM(i, j) = column[at(i - 1)] / n;
     }
 
     // 12. Real problems must give real eigenfunctions.
     if (!complexL) {
-        bool imaginary = false;
-        for (int j = 1; j <= num_ev && !imaginary; ++j)
-            for (int i = 1; i <= N; ++i)
-                if (eigenfunctionsM(i, j).imag() != 0.0) imaginary = true;
+        if constexpr (!real_states)
+            for (int j = 1; j <= num_ev && !imaginary; ++j)
+                for (int i = 1; i <= N; ++i)
+                    if (eigenfunctionsM(i, j).imag() != 0.0) imaginary = true;
         if (imaginary) {
             out::print({"Error sg_1D: Eigenfunction is complex although it should be real in this case."});
             out::print({"Check if eigenfunction is zero and thus NaN (not a number)."});
             out::print({"IMAG(eigenfunctionsM) = "});
             for (int j = 1; j <= num_ev; ++j)
-                for (int i = 1; i <= N; ++i)
-                    out::print({eigenfunctionsM(i, j).imag()});
+                for (int i = 1; i <= N; ++i) {
+                    if constexpr (real_states) {
+                        // The part step 11 formed and dropped, formed again.
+                        const int from = electrons ? j : found - j + 1;
+                        const double x = vectors_found[at(N) * at(from - 1) + at(i - 1)];
+                        out::print({(cplx(x) * diagv[at(i - 1)] / norms[at(j - 1)]).imag()});
+                    } else {
+                        out::print({eigenfunctionsM(i, j).imag()});
+                    }
+                }
             stop();
         }
     }
+}
+
+} // namespace
+
+void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
+           std::span<const double> effective_massV, int num_ev, std::string_view bndC,
+           std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
+           bool feast_detailsL, std::span<double> eigenvaluesV, farray<cplx, 2>& eigenfunctionsM) {
+    solve_1d(matrix_id, N, hv, potentialenergyv, effective_massV, num_ev, bndC, chargeC, k_bloch, complexL,
+             SchroedingerEvSolvC, feast_detailsL, eigenvaluesV, eigenfunctionsM);
+}
+
+void sg_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
+           std::span<const double> effective_massV, int num_ev, std::string_view bndC,
+           std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
+           bool feast_detailsL, std::span<double> eigenvaluesV, farray<double, 2>& eigenfunctionsM) {
+    const std::string_view bnd = bndC.substr(0, std::min<std::size_t>(3, bndC.size()));
+    if (bnd != "per" && trim(SchroedingerEvSolvC) != "FEASTd") {
+        solve_1d(matrix_id, N, hv, potentialenergyv, effective_massV, num_ev, bndC, chargeC, k_bloch,
+                 complexL, SchroedingerEvSolvC, feast_detailsL, eigenvaluesV, eigenfunctionsM);
+        return;
+    }
+    // The dense and FEAST solves give complex vectors: their real parts.
+    farray<cplx, 2> states({eigenfunctionsM.extent(1), eigenfunctionsM.extent(2)});
+    solve_1d(matrix_id, N, hv, potentialenergyv, effective_massV, num_ev, bndC, chargeC, k_bloch, complexL,
+             SchroedingerEvSolvC, feast_detailsL, eigenvaluesV, states);
+    for (std::size_t e = 0; e < states.size(); ++e)
+        eigenfunctionsM.data()[e] = states.data()[e].real();
 }
 
 } // namespace sq3::mod_sg_1d

@@ -10,6 +10,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
 #include "poisson_block/setup_poisson/poisson_functions.hpp"
+#include "store_data/physical_data.hpp"
 #include "store_data/polarizations.hpp"
 
 #include <cmath>
@@ -25,8 +26,14 @@ using poisson_functions::epsilon_poisson;
 
 namespace {
 
+// The permittivity of octant 1 (left) or 2 (right) of node i, as
+// epsilon_poisson gives it: the node's address, or at a double point the
+// address of the side asked for. The matrix asks at every node several
+// times, so the look-up is made here without the general octant list.
 double eps(int octant, int i) {
-    return epsilon_poisson(octant, i, 1, 1);
+    if (i < 1 || i > g::n_1) return epsilon_poisson(octant, i, 1, 1); // its error lines
+    const int a = g::addressm(i, 1, 1) + (g::pointinfom(i, 1, 1) != 0 ? octant - 1 : 0);
+    return physical_data::epsilonv(a) * mod_physical_constants::vacuum_permeability;
 }
 
 void writedisplacement(double x, std::string_view text) {

@@ -284,6 +284,101 @@ TEST_F(Sg1d, FeastFindsTheStatesOfTheWindowAtTheBandEdge) {
     }
 }
 
+TEST_F(Sg1d, EachSolveGivesItsOwnResultWhateverCameBefore) {
+    // The solver keeps its storage between calls. A solve after larger and
+    // smaller ones, of either carrier and boundary, gives bit for bit what it
+    // gives first; columns past num_ev come back zero whatever they held.
+    const struct {
+        grid g;
+        int num_ev;
+        std::string bnd, charge, solver;
+    } cases[] = {
+        {irregular(25), 3, "dir", "el", "lapack"},           {irregular(40), 6, "neu", "hl", "lapack"},
+        {irregular(12), 2, "dir", "hl", "lapack"},           {irregular(30), 2, "per", "el", "LAPACK-DSYEVX"},
+        {uniform(60, 1.0, 0.067), 4, "dir", "el", "lapack"},
+    };
+    std::vector<result> first;
+    for (const auto& c : cases)
+        first.push_back(solve(c.g, c.num_ev, c.bnd, c.charge, c.solver));
+    for (int pass = 1; pass <= 2; ++pass)
+        for (std::size_t n = 0; n < std::size(cases); ++n) {
+            // Backwards on the second pass: each case follows another one.
+            const auto& c = cases[pass == 1 ? n : std::size(cases) - 1 - n];
+            const auto& f = first[pass == 1 ? n : std::size(cases) - 1 - n];
+            ASSERT_FALSE(f.run.stopped()) << f.run.out;
+            std::vector<double> E(static_cast<std::size_t>(c.num_ev), -1.0);
+            farray<cplx, 2> psi({c.g.n(), c.num_ev + 2}, cplx(7, 7));
+            const auto run = run_captured([&] {
+                sg::sg_1d(0, c.g.n(), c.g.h, c.g.V, c.g.m, c.num_ev, c.bnd, c.charge, 0, false, c.solver,
+                          false, E, psi);
+            });
+            ASSERT_FALSE(run.stopped()) << run.out;
+            EXPECT_EQ(run.out, f.run.out);
+            for (int j = 1; j <= c.num_ev; ++j) {
+                EXPECT_EQ(E[static_cast<std::size_t>(j - 1)], f.E[static_cast<std::size_t>(j - 1)]) << n;
+                for (int i = 1; i <= c.g.n(); ++i) {
+                    EXPECT_EQ(psi(i, j).real(), f.psi(i, j).real()) << n << " " << i << " " << j;
+                    EXPECT_EQ(psi(i, j).imag(), 0.0);
+                }
+            }
+            for (int j = c.num_ev + 1; j <= c.num_ev + 2; ++j)
+                for (int i = 1; i <= c.g.n(); ++i)
+                    EXPECT_EQ(psi(i, j), cplx(0)) << n;
+        }
+}
+
+TEST_F(Sg1d, RealStatesAreTheRealPartsOfTheComplexSolve) {
+    // The real form writes the tridiagonal states without a complex copy and
+    // hands the dense and FEAST solves to the complex form: every case gives
+    // the eigenvalues, the real parts bit for bit and the lines of the
+    // complex form, and zero columns past num_ev.
+    sq3::control_numeric::schroedingerchearnelcutoff = 0.4;
+    const struct {
+        grid g;
+        int num_ev;
+        std::string bnd, charge, solver;
+        bool complexL;
+    } cases[] = {
+        {irregular(25), 3, "dir", "el", "lapack", false},
+        {irregular(25), 4, "neu", "hl", "lapack", false},
+        {irregular(40), 2, "dir", "el", "LAPACK-ZHEEVX", true},
+        {irregular(30), 2, "per", "el", "LAPACK-DSYEVX", false},
+        {uniform(100, 1.0, 0.067, 0.1), 2, "dir", "el", "FEASTd", false},
+    };
+    for (const auto& c : cases) {
+        const auto complex = solve(c.g, c.num_ev, c.bnd, c.charge, c.solver, c.complexL);
+        ASSERT_FALSE(complex.run.stopped()) << complex.run.out;
+        std::vector<double> E(static_cast<std::size_t>(c.num_ev), -1.0);
+        farray<double, 2> psi({c.g.n(), c.num_ev + 1}, 7.0);
+        const auto run = run_captured([&] {
+            sg::sg_1d(0, c.g.n(), c.g.h, c.g.V, c.g.m, c.num_ev, c.bnd, c.charge, 0, c.complexL, c.solver,
+                      false, E, psi);
+        });
+        ASSERT_FALSE(run.stopped()) << run.out;
+        EXPECT_EQ(run.out, complex.run.out) << c.bnd << c.solver;
+        for (int j = 1; j <= c.num_ev; ++j) {
+            EXPECT_EQ(E[static_cast<std::size_t>(j - 1)], complex.E[static_cast<std::size_t>(j - 1)]);
+            for (int i = 1; i <= c.g.n(); ++i)
+                ASSERT_EQ(psi(i, j), complex.psi(i, j).real()) << c.bnd << c.solver << i << " " << j;
+        }
+        for (int i = 1; i <= c.g.n(); ++i)
+            EXPECT_EQ(psi(i, c.num_ev + 1), 0.0);
+    }
+    // A NaN in the potential gives NaN states: the real form stops with the
+    // report of the complex form, imaginary parts listed, line for line.
+    grid g = irregular(12);
+    g.V[5] = std::nan("");
+    const auto complex = solve(g, 2, "dir", "el");
+    ASSERT_EQ(complex.run.status, 1);
+    ASSERT_TRUE(contains(complex.run.out, "IMAG(eigenfunctionsM) = ")) << complex.run.out;
+    std::vector<double> E(2);
+    farray<double, 2> psi({g.n(), 2});
+    const auto run = run_captured(
+        [&] { sg::sg_1d(0, g.n(), g.h, g.V, g.m, 2, "dir", "el", 0, false, "lapack", false, E, psi); });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, complex.run.out);
+}
+
 TEST_F(Sg1d, BadInputStopsWithAMessage) {
     const struct {
         int N, num_ev;

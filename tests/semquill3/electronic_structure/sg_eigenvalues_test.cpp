@@ -149,6 +149,33 @@ class SgEigenvalues : public SgStore {
         });
         return r;
     }
+
+    // The same solve into real states; the run's lines in `out`.
+    std::vector<double> solve_real(const std::string& charge, int num_ev, std::vector<std::string> words,
+                                   sq3::farray<double, 2>& psi, std::string& out) {
+        std::vector<double> E(static_cast<std::size_t>(num_ev), 0.0);
+        psi.allocate({g::dim_qrv(1), num_ev});
+        const auto run = run_stopping([&] {
+            cs::calculate_sg_eigenvalues(0, g::dim_qrv(1), 1, 1, 1, num_ev, charge, phi, 0, 0, 0, words, E,
+                                         psi);
+        });
+        EXPECT_FALSE(run.did_stop) << run.out << run.message;
+        out = run.out;
+        return E;
+    }
+
+    // Real states are the real parts of the complex ones, bit for bit, with
+    // the same eigenvalues and lines.
+    void expect_real_parts(const solve_result& r, const std::string& charge, std::vector<std::string> words) {
+        sq3::farray<double, 2> psi;
+        std::string out;
+        const auto E = solve_real(charge, static_cast<int>(r.E.size()), std::move(words), psi, out);
+        EXPECT_EQ(E, r.E);
+        EXPECT_EQ(out, r.run.out);
+        for (int j = 1; j <= psi.extent(2); ++j)
+            for (int i = 1; i <= psi.extent(1); ++i)
+                ASSERT_EQ(psi(i, j), r.psi(i, j).real()) << i << " " << j;
+    }
 };
 
 TEST_F(SgEigenvalues, OneDimensionalPathSolvesTheClusterLine) {
@@ -173,6 +200,8 @@ TEST_F(SgEigenvalues, OneDimensionalPathSolvesTheClusterLine) {
     ASSERT_FALSE(h.run.did_stop) << h.run.out;
     EXPECT_NEAR(h.E[0], -1.0 - mode(1, n, 5.0, 0.1), 1e-10);
     EXPECT_GT(h.E[0], h.E[1]);
+    expect_real_parts(r, "el", {"dir"});
+    expect_real_parts(h, "hl", {"dir"});
 }
 
 TEST_F(SgEigenvalues, DebugFileListsTheCoefficients) {
@@ -319,6 +348,9 @@ TEST_F(SgEigenvalues, BoxIntegratedBandSolveGivesTheLowestStatesAscending) {
             EXPECT_NEAR(r.E[j], first[j], 1e-10) << solver;
         for (std::size_t i = 0; i < modulus.size(); ++i)
             EXPECT_NEAR(modulus[i], first_modulus[i], 1e-8) << solver;
+        // The real form of the two-dimensional path solves in complex.
+        fresh_stores();
+        expect_real_parts(r, "el", {"dir", "dir"});
     }
 }
 
