@@ -2,12 +2,15 @@
 
 #include "CBR/cbr_data.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
+#include "densities/auxiliaries/sg_densities.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/integration/rootfinding.hpp"
 #include "store_data/fermi_level.hpp"
@@ -19,9 +22,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace sq3::mod_get_intrinsic_dens {
 
@@ -106,6 +112,102 @@ bool same_key_as(int adr, int known) {
            same_bits(fermi_level::fermi_pv(adr), fermi_level::fermi_pv(known));
 }
 
+// Whether no point of 1 .. n is an electrolyte or graphene point, whose
+// densities read more than the band data and Fermi levels.
+bool no_special_point(int n) {
+    const auto& e = gitter::electrolyte_presentm;
+    if (e.size() == 0) return true;
+    const int last = std::min(n, e.extent(1));
+    for (int adr = 1; adr <= last; ++adr)
+        if (e(adr, 1) != 0) return false;
+    return true;
+}
+
+template <class T> bool same_bytes(const std::vector<T>& kept, std::type_identity_t<std::span<const T>> now) {
+    return kept.size() == now.size() &&
+           (now.empty() || std::memcmp(kept.data(), now.data(), now.size_bytes()) == 0);
+}
+
+template <class T> void keep_copy(std::vector<T>& kept, std::type_identity_t<std::span<const T>> now) {
+    kept.assign(now.begin(), now.end());
+}
+
+// The potential of a get_dens_intrinsicv call and the Fermi settings its
+// density calls take from the domain dimension.
+struct densities_input {
+    std::span<const double> phi;
+    double precision;
+    char mode;
+};
+
+// The result of the last get_dens_intrinsicv call on a grid of classical
+// points with the bytes of everything its classical densities read there:
+// the potential, the band counts, edges, densities of states and
+// nonparabolicities, both quasi-Fermi levels, 1/(k_B T), the charge unit
+// and the Fermi settings. The flow schemes ask again
+// for the densities at the built-in potential the set-up just used; a call
+// whose every input has the same bits takes the kept result.
+struct kept_densities {
+    bool valid = false;
+    int points = 0, dim = 0;
+    char mode = 0;
+    double precision = 0.0, beta = 0.0, charge = 0.0;
+    int extent_c = 0, extent_v = 0, extent_ac = 0, extent_av = 0, extent_nc = 0, extent_nv = 0;
+    std::vector<double> phi, e_c, n_c, a_c, e_v, n_v, a_v, f_n, f_p, result;
+    std::vector<int> bands_c, bands_v;
+
+    bool matches(const densities_input& now) const {
+        const auto bits = [](double a, double b) { return same_bits(a, b); };
+        return valid && points == gitter::lengvecv && dim == module_common_masks::domain_dimension &&
+               mode == now.mode && bits(precision, now.precision) && bits(beta, pd::betav) &&
+               bits(charge, mod_physical_constants::electron_charge) && extent_c == pd::e_cm.extent(1) &&
+               extent_v == pd::e_vm.extent(1) && extent_nc == pd::n_cm.extent(1) &&
+               extent_nv == pd::n_vm.extent(1) && extent_ac == pd::alpha_condm.extent(1) &&
+               extent_av == pd::alpha_valm.extent(1) && same_bytes(phi, now.phi) &&
+               same_bytes(bands_c, pd::num_cond_bandsv.flat()) &&
+               same_bytes(bands_v, pd::num_val_bandsv.flat()) && same_bytes(e_c, pd::e_cm.flat()) &&
+               same_bytes(n_c, pd::n_cm.flat()) && same_bytes(a_c, pd::alpha_condm.flat()) &&
+               same_bytes(e_v, pd::e_vm.flat()) && same_bytes(n_v, pd::n_vm.flat()) &&
+               same_bytes(a_v, pd::alpha_valm.flat()) && same_bytes(f_n, fermi_level::fermi_nv.flat()) &&
+               same_bytes(f_p, fermi_level::fermi_pv.flat());
+    }
+
+    void keep(const densities_input& now, std::span<const double> values) {
+        points = gitter::lengvecv;
+        dim = module_common_masks::domain_dimension;
+        mode = now.mode;
+        precision = now.precision;
+        beta = pd::betav;
+        charge = mod_physical_constants::electron_charge;
+        extent_c = pd::e_cm.extent(1), extent_v = pd::e_vm.extent(1);
+        extent_nc = pd::n_cm.extent(1), extent_nv = pd::n_vm.extent(1);
+        extent_ac = pd::alpha_condm.extent(1), extent_av = pd::alpha_valm.extent(1);
+        keep_copy(phi, now.phi);
+        keep_copy(bands_c, pd::num_cond_bandsv.flat());
+        keep_copy(bands_v, pd::num_val_bandsv.flat());
+        keep_copy(e_c, pd::e_cm.flat());
+        keep_copy(n_c, pd::n_cm.flat());
+        keep_copy(a_c, pd::alpha_condm.flat());
+        keep_copy(e_v, pd::e_vm.flat());
+        keep_copy(n_v, pd::n_vm.flat());
+        keep_copy(a_v, pd::alpha_valm.flat());
+        keep_copy(f_n, fermi_level::fermi_nv.flat());
+        keep_copy(f_p, fermi_level::fermi_pv.flat());
+        keep_copy(result, values);
+        valid = true;
+    }
+};
+
+kept_densities& last_densities() {
+    static kept_densities kept;
+    return kept;
+}
+
+void forget_densities() {
+    last_densities() = kept_densities{};
+}
+const run_state::registrar registered{forget_densities};
+
 } // namespace
 
 double testintrinsicdensity(int adr, double phi) {
@@ -185,10 +287,26 @@ void get_dens_intrinsicv(std::span<const double> built_in_potentialv) {
         stop();
     }
     ensure_length(pd::dens_intrinsicv);
-    for (int adr = 1; adr <= gitter::lengvecv; ++adr) {
+    const int n = gitter::lengvecv;
+    if (n == 0) return;
+    const int dim = module_common_masks::domain_dimension;
+    const densities_input now{built_in_potentialv, sg_densities::getfermifunctionprecision(dim),
+                              sg_densities::getfermifunctionmode(dim)};
+    auto& kept = last_densities();
+    const bool classical_everywhere = no_special_point(n);
+    if (classical_everywhere && kept.matches(now)) {
+        std::copy(kept.result.begin(), kept.result.end(), pd::dens_intrinsicv.begin());
+        // What the density calls leave behind.
+        densities::fermifunctionprecision = now.precision;
+        densities::fermifunctionmode = now.mode;
+        return;
+    }
+    kept.valid = false;
+    for (int adr = 1; adr <= n; ++adr) {
         const double phi = at1(built_in_potentialv, adr);
         pd::dens_intrinsicv(adr) = std::sqrt(std::abs(classical(adr, phi, "el") * classical(adr, phi, "hl")));
     }
+    if (classical_everywhere) kept.keep(now, pd::dens_intrinsicv.flat());
 }
 
 double testcbrdensityelectrons(int adr, double e_f) {
