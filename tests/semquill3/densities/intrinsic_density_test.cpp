@@ -16,7 +16,11 @@
 #include "sq3_test_helpers.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -163,6 +167,74 @@ TEST_F(Intrinsic, DensitiesAtAGivenPotential) {
         test_support::has_line(r.out, " Error get_dens_intrinsicV: built_in_potentialV has incorrect size."));
     for (int u = 1; u <= 3; ++u)
         EXPECT_EQ(pd::dens_intrinsicv(u), 7.0) << "written before the size check";
+}
+
+// A second call at the same inputs takes the first one's result; a change of
+// any one value the densities read, between the calls, must give the result
+// of a fresh computation. Each change is applied to a grid that has seen a
+// call with the inputs before it.
+TEST_F(Intrinsic, RepeatedDensitiesFollowEveryChangedInput) {
+    using change = void (*)(std::vector<double>&);
+    const std::vector<std::pair<const char*, change>> changes{
+        {"potential", [](std::vector<double>& phi) { phi[1] += 0.01; }},
+        {"potential sign of zero", [](std::vector<double>& phi) { phi[0] = -0.0; }},
+        {"conduction edge", [](std::vector<double>&) { pd::e_cm(1, 2) += 0.01 * q; }},
+        {"conduction density of states", [](std::vector<double>&) { pd::n_cm(1, 3) *= 1.25; }},
+        {"conduction nonparabolicity", [](std::vector<double>&) { pd::alpha_condm(1, 1) = 0.05; }},
+        {"valence edge", [](std::vector<double>&) { pd::e_vm(2, 2) -= 0.02 * q; }},
+        {"valence density of states", [](std::vector<double>&) { pd::n_vm(1, 3) *= 0.8; }},
+        {"valence nonparabolicity", [](std::vector<double>&) { pd::alpha_valm(2, 1) = 0.03; }},
+        {"electron Fermi level", [](std::vector<double>&) { sq3::fermi_level::fermi_nv(2) = 0.6 * q; }},
+        {"hole Fermi level", [](std::vector<double>&) { sq3::fermi_level::fermi_pv(3) = 0.6 * q; }},
+        {"valence band count", [](std::vector<double>&) { pd::num_val_bandsv(1) = 1; }},
+        {"conduction band count", [](std::vector<double>&) { pd::num_cond_bandsv(2) = 0; }},
+        {"temperature", [](std::vector<double>&) { pd::betav *= 1.01; }},
+        {"Fermi precision",
+         [](std::vector<double>&) { sq3::control_numeric::fermifunctionprecision1d = 1e-6; }},
+        {"Fermi method", [](std::vector<double>&) { sq3::control_numeric::fermifunctionmode1d = "4"; }},
+    };
+    const auto fresh = [](const std::vector<double>& phi, int u) {
+        const double p = phi[static_cast<std::size_t>(u - 1)];
+        const double n = sq3::densities::density(u, p, 0.0, "el", 0, 0, "BothSpin", "class");
+        const double h = sq3::densities::density(u, p, 0.0, "hl", 0, 0, "BothSpin", "class");
+        return std::sqrt(std::abs(n * h));
+    };
+    std::vector<double> phi = {0.0, 0.3, 0.6};
+    pd::alpha_condm.fill(0.02);
+    gid::get_dens_intrinsicv(phi);
+    std::vector<double> before(3);
+    for (int u = 1; u <= 3; ++u)
+        before[static_cast<std::size_t>(u - 1)] = pd::dens_intrinsicv(u);
+    // The repeated call restores its result even where the vector was overwritten.
+    pd::dens_intrinsicv.fill(7.0);
+    gid::get_dens_intrinsicv(phi);
+    for (int u = 1; u <= 3; ++u)
+        EXPECT_EQ(pd::dens_intrinsicv(u), before[static_cast<std::size_t>(u - 1)]) << u;
+    for (const auto& [name, apply] : changes) {
+        gid::get_dens_intrinsicv(phi);
+        apply(phi);
+        gid::get_dens_intrinsicv(phi);
+        bool changed = false;
+        for (int u = 1; u <= 3; ++u) {
+            const double expected = fresh(phi, u);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(pd::dens_intrinsicv(u)),
+                      std::bit_cast<std::uint64_t>(expected))
+                << name << " at " << u;
+            changed = changed || pd::dens_intrinsicv(u) != before[static_cast<std::size_t>(u - 1)];
+        }
+        // A change that left every result as it was would not show a stale one.
+        if (std::string_view(name) != "potential sign of zero") {
+            EXPECT_TRUE(changed) << name;
+        }
+        for (int u = 1; u <= 3; ++u)
+            before[static_cast<std::size_t>(u - 1)] = pd::dens_intrinsicv(u);
+    }
+    // The densities leave the Fermi settings of their last call behind, whether
+    // computed or taken again.
+    sq3::densities::fermifunctionprecision = 0.5;
+    gid::get_dens_intrinsicv(phi);
+    EXPECT_EQ(sq3::densities::fermifunctionprecision, 1e-6);
+    EXPECT_EQ(sq3::densities::fermifunctionmode, '4');
 }
 
 // Two transport leads with the given chemical potentials (eV).
