@@ -132,6 +132,77 @@ template <class T> void keep_copy(std::vector<T>& kept, std::type_identity_t<std
     kept.assign(now.begin(), now.end());
 }
 
+// The bytes of a table of one or two dimensions, a column (all rows of one
+// unknown) per unknown, with equal neighbouring columns kept once: the band
+// data and Fermi levels are constant over each material region, so the
+// copy stays small on large grids.
+template <class T> class column_runs {
+  public:
+    template <int Rank> void keep(const farray<T, Rank>& table) {
+        shape(table, rows_, columns_);
+        first_.clear();
+        values_.clear();
+        if (columns_ == 0) return;
+        const std::span<const T> all = table.flat();
+        const auto rows = static_cast<std::size_t>(rows_);
+        first_.push_back(0);
+        // A value that differs from the one a column before starts a run.
+        // Blocks of columns equal to the columns before them, found by one
+        // comparison each, are passed over whole.
+        constexpr int block = 256;
+        for (int c0 = 1; c0 < columns_; c0 += block) {
+            const int c1 = std::min(c0 + block, columns_);
+            if (std::memcmp(all.data() + offset(c0), all.data() + offset(c0 - 1), bytes(c1 - c0)) == 0)
+                continue;
+            for (std::size_t i = offset(c0); i < offset(c1); ++i)
+                if (!same_value(all[i], all[i - rows])) {
+                    const int c = static_cast<int>(i / rows);
+                    if (first_.back() != c) first_.push_back(c);
+                }
+        }
+        for (const int c : first_)
+            values_.insert(values_.end(), all.begin() + static_cast<std::ptrdiff_t>(offset(c)),
+                           all.begin() + static_cast<std::ptrdiff_t>(offset(c + 1)));
+    }
+
+    // Bytewise: each run's first column against the kept one, the run's
+    // other columns against the column before them.
+    template <int Rank> bool same(const farray<T, Rank>& table) const {
+        int rows = 0, columns = 0;
+        shape(table, rows, columns);
+        if (rows != rows_ || columns != columns_ || table.size() != offset(columns)) return false;
+        const T* all = table.data();
+        for (std::size_t r = 0; r < first_.size(); ++r) {
+            const int begin = first_[r];
+            const int end = r + 1 < first_.size() ? first_[r + 1] : columns_;
+            if (std::memcmp(all + offset(begin), values_.data() + offset(static_cast<int>(r)), bytes(1)) != 0)
+                return false;
+            if (end - begin > 1 &&
+                std::memcmp(all + offset(begin + 1), all + offset(begin), bytes(end - begin - 1)) != 0)
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    int rows_ = 0, columns_ = 0;
+    std::vector<int> first_; // first column (from 0) of each run
+    std::vector<T> values_;  // the column of each run
+
+    template <int Rank> static void shape(const farray<T, Rank>& table, int& rows, int& columns) {
+        rows = Rank == 1 ? 1 : table.extent(1);
+        columns = rows > 0 ? static_cast<int>(table.size() / static_cast<std::size_t>(rows)) : 0;
+    }
+    static bool same_value(T a, T b) {
+        if constexpr (std::is_same_v<T, double>)
+            return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+        else
+            return a == b;
+    }
+    std::size_t offset(int c) const { return static_cast<std::size_t>(c) * static_cast<std::size_t>(rows_); }
+    std::size_t bytes(int columns) const { return offset(columns) * sizeof(T); }
+};
+
 // The potential of a get_dens_intrinsicv call and the Fermi settings its
 // density calls take from the domain dimension.
 struct densities_input {
@@ -152,24 +223,18 @@ struct kept_densities {
     int points = 0, dim = 0;
     char mode = 0;
     double precision = 0.0, beta = 0.0, charge = 0.0;
-    int extent_c = 0, extent_v = 0, extent_ac = 0, extent_av = 0, extent_nc = 0, extent_nv = 0;
-    std::vector<double> phi, e_c, n_c, a_c, e_v, n_v, a_v, f_n, f_p, result;
-    std::vector<int> bands_c, bands_v;
+    std::vector<double> phi, result;
+    column_runs<int> bands_c, bands_v;
+    column_runs<double> e_c, n_c, a_c, e_v, n_v, a_v, f_n, f_p;
 
     bool matches(const densities_input& now) const {
         const auto bits = [](double a, double b) { return same_bits(a, b); };
         return valid && points == gitter::lengvecv && dim == module_common_masks::domain_dimension &&
                mode == now.mode && bits(precision, now.precision) && bits(beta, pd::betav) &&
-               bits(charge, mod_physical_constants::electron_charge) && extent_c == pd::e_cm.extent(1) &&
-               extent_v == pd::e_vm.extent(1) && extent_nc == pd::n_cm.extent(1) &&
-               extent_nv == pd::n_vm.extent(1) && extent_ac == pd::alpha_condm.extent(1) &&
-               extent_av == pd::alpha_valm.extent(1) && same_bytes(phi, now.phi) &&
-               same_bytes(bands_c, pd::num_cond_bandsv.flat()) &&
-               same_bytes(bands_v, pd::num_val_bandsv.flat()) && same_bytes(e_c, pd::e_cm.flat()) &&
-               same_bytes(n_c, pd::n_cm.flat()) && same_bytes(a_c, pd::alpha_condm.flat()) &&
-               same_bytes(e_v, pd::e_vm.flat()) && same_bytes(n_v, pd::n_vm.flat()) &&
-               same_bytes(a_v, pd::alpha_valm.flat()) && same_bytes(f_n, fermi_level::fermi_nv.flat()) &&
-               same_bytes(f_p, fermi_level::fermi_pv.flat());
+               bits(charge, mod_physical_constants::electron_charge) && same_bytes(phi, now.phi) &&
+               bands_c.same(pd::num_cond_bandsv) && bands_v.same(pd::num_val_bandsv) && e_c.same(pd::e_cm) &&
+               n_c.same(pd::n_cm) && a_c.same(pd::alpha_condm) && e_v.same(pd::e_vm) && n_v.same(pd::n_vm) &&
+               a_v.same(pd::alpha_valm) && f_n.same(fermi_level::fermi_nv) && f_p.same(fermi_level::fermi_pv);
     }
 
     void keep(const densities_input& now, std::span<const double> values) {
@@ -179,20 +244,17 @@ struct kept_densities {
         precision = now.precision;
         beta = pd::betav;
         charge = mod_physical_constants::electron_charge;
-        extent_c = pd::e_cm.extent(1), extent_v = pd::e_vm.extent(1);
-        extent_nc = pd::n_cm.extent(1), extent_nv = pd::n_vm.extent(1);
-        extent_ac = pd::alpha_condm.extent(1), extent_av = pd::alpha_valm.extent(1);
         keep_copy(phi, now.phi);
-        keep_copy(bands_c, pd::num_cond_bandsv.flat());
-        keep_copy(bands_v, pd::num_val_bandsv.flat());
-        keep_copy(e_c, pd::e_cm.flat());
-        keep_copy(n_c, pd::n_cm.flat());
-        keep_copy(a_c, pd::alpha_condm.flat());
-        keep_copy(e_v, pd::e_vm.flat());
-        keep_copy(n_v, pd::n_vm.flat());
-        keep_copy(a_v, pd::alpha_valm.flat());
-        keep_copy(f_n, fermi_level::fermi_nv.flat());
-        keep_copy(f_p, fermi_level::fermi_pv.flat());
+        bands_c.keep(pd::num_cond_bandsv);
+        bands_v.keep(pd::num_val_bandsv);
+        e_c.keep(pd::e_cm);
+        n_c.keep(pd::n_cm);
+        a_c.keep(pd::alpha_condm);
+        e_v.keep(pd::e_vm);
+        n_v.keep(pd::n_vm);
+        a_v.keep(pd::alpha_valm);
+        f_n.keep(fermi_level::fermi_nv);
+        f_p.keep(fermi_level::fermi_pv);
         keep_copy(result, values);
         valid = true;
     }

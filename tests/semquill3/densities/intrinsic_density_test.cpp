@@ -237,6 +237,32 @@ TEST_F(Intrinsic, RepeatedDensitiesFollowEveryChangedInput) {
     EXPECT_EQ(sq3::densities::fermifunctionmode, '4');
 }
 
+// The same on a grid of two regions, long enough that the kept band data
+// hold runs of many equal points: a change inside the second region, far
+// from its first point, and one that moves the boundary between the regions.
+TEST_F(Intrinsic, RepeatedDensitiesFollowChangesWithinRegions) {
+    const int n = 1200;
+    install(n, gaas_gap_ev(), 0.0, 0.7);
+    for (int u = n / 2 + 1; u <= n; ++u)
+        pd::e_cm(1, u) += 0.05 * q;
+    const std::vector<double> phi(static_cast<std::size_t>(n), 0.2);
+    const auto check = [&](const char* name, int u) {
+        gid::get_dens_intrinsicv(phi);
+        const double e = sq3::densities::density(u, 0.2, 0.0, "el", 0, 0, "BothSpin", "class");
+        const double h = sq3::densities::density(u, 0.2, 0.0, "hl", 0, 0, "BothSpin", "class");
+        EXPECT_EQ(pd::dens_intrinsicv(u), std::sqrt(std::abs(e * h))) << name;
+    };
+    gid::get_dens_intrinsicv(phi);
+    const double second_region = pd::dens_intrinsicv(n);
+    pd::alpha_valm(2, 1000) = 0.03;
+    check("inside the second region", 1000);
+    pd::e_cm(1, n / 2 + 1) = pd::e_cm(1, 1);
+    check("boundary moved", n / 2 + 1);
+    EXPECT_NE(pd::dens_intrinsicv(n / 2 + 1), second_region);
+    pd::n_cm(1, n) *= 1.1;
+    check("last point", n);
+}
+
 // Two transport leads with the given chemical potentials (eV).
 std::vector<sq3::cbr_mod::cbr_lead> leads_at(double first, double second) {
     std::vector<sq3::cbr_mod::cbr_lead> v(2);
