@@ -145,24 +145,23 @@ template <class T> class column_runs {
         if (columns_ == 0) return;
         const std::span<const T> all = table.flat();
         const auto rows = static_cast<std::size_t>(rows_);
-        first_.push_back(0);
+        first_.push_back(1);
         // A value that differs from the one a column before starts a run.
         // Blocks of columns equal to the columns before them, found by one
         // comparison each, are passed over whole.
         constexpr int block = 256;
-        for (int c0 = 1; c0 < columns_; c0 += block) {
-            const int c1 = std::min(c0 + block, columns_);
-            if (std::memcmp(all.data() + offset(c0), all.data() + offset(c0 - 1), bytes(c1 - c0)) == 0)
+        for (int c0 = 2; c0 <= columns_; c0 += block) {
+            const int c1 = std::min(c0 + block - 1, columns_);
+            if (std::memcmp(column(all.data(), c0), column(all.data(), c0 - 1), bytes(c1 - c0 + 1)) == 0)
                 continue;
-            for (std::size_t i = offset(c0); i < offset(c1); ++i)
-                if (!same_value(all[i], all[i - rows])) {
-                    const int c = static_cast<int>(i / rows);
+            for (std::size_t i = offset(c0 - 1) + 1; i <= offset(c1); ++i)
+                if (!same_value(at1(all, i), at1(all, i - rows))) {
+                    const int c = static_cast<int>((i - 1) / rows) + 1;
                     if (first_.back() != c) first_.push_back(c);
                 }
         }
         for (const int c : first_)
-            values_.insert(values_.end(), all.begin() + static_cast<std::ptrdiff_t>(offset(c)),
-                           all.begin() + static_cast<std::ptrdiff_t>(offset(c + 1)));
+            values_.insert(values_.end(), column(all.data(), c), column(all.data(), c) + rows_);
     }
 
     // Bytewise: each run's first column against the kept one, the run's
@@ -172,13 +171,14 @@ template <class T> class column_runs {
         shape(table, rows, columns);
         if (rows != rows_ || columns != columns_ || table.size() != offset(columns)) return false;
         const T* all = table.data();
-        for (std::size_t r = 0; r < first_.size(); ++r) {
-            const int begin = first_[r];
-            const int end = r + 1 < first_.size() ? first_[r + 1] : columns_;
-            if (std::memcmp(all + offset(begin), values_.data() + offset(static_cast<int>(r)), bytes(1)) != 0)
+        const std::size_t runs = first_.size();
+        for (std::size_t r = 1; r <= runs; ++r) {
+            const int begin = at1(first_, r);
+            const int last = r < runs ? at1(first_, r + 1) - 1 : columns_;
+            if (std::memcmp(column(all, begin), column(values_.data(), static_cast<int>(r)), bytes(1)) != 0)
                 return false;
-            if (end - begin > 1 &&
-                std::memcmp(all + offset(begin + 1), all + offset(begin), bytes(end - begin - 1)) != 0)
+            if (last > begin &&
+                std::memcmp(column(all, begin + 1), column(all, begin), bytes(last - begin)) != 0)
                 return false;
         }
         return true;
@@ -186,7 +186,7 @@ template <class T> class column_runs {
 
   private:
     int rows_ = 0, columns_ = 0;
-    std::vector<int> first_; // first column (from 0) of each run
+    std::vector<int> first_; // first column of each run
     std::vector<T> values_;  // the column of each run
 
     template <int Rank> static void shape(const farray<T, Rank>& table, int& rows, int& columns) {
@@ -199,8 +199,10 @@ template <class T> class column_runs {
         else
             return a == b;
     }
+    // Elements before column c (from 1), and their bytes.
     std::size_t offset(int c) const { return static_cast<std::size_t>(c) * static_cast<std::size_t>(rows_); }
     std::size_t bytes(int columns) const { return offset(columns) * sizeof(T); }
+    const T* column(const T* data, int c) const { return data + offset(c - 1); }
 };
 
 // The potential of a get_dens_intrinsicv call and the Fermi settings its
