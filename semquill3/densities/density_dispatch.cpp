@@ -499,19 +499,34 @@ option translate_option(const std::string_view* optionc, bool background_allowed
     stop();
 }
 
+namespace {
+
+// The hole and electron requests of a pass over the grid, with the Fermi
+// settings of the domain's dimension taken once for the whole pass.
+struct carrier_requests {
+    request hole, electron;
+};
+
+carrier_requests grid_pass_requests(int deriv, option opt, fermi_settings& settings) {
+    const int dim = module_common_masks::domain_dimension;
+    settings.precision = sg_densities::getfermifunctionprecision(dim);
+    settings.mode = sg_densities::getfermifunctionmode(dim);
+    carrier_requests r;
+    r.hole.electron = false;
+    r.hole.chargec = "hl";
+    r.electron.chargec = "el";
+    r.hole.opt = r.electron.opt = opt;
+    r.hole.deriv = r.electron.deriv = deriv;
+    return r;
+}
+
+} // namespace
+
 void classical_charge(std::span<const double> phiv, int deriv, std::span<double> chargev,
                       fermi_settings& settings) {
     const int n = gitter::lengvecv;
     if (n < 1) return;
-    const int dim = module_common_masks::domain_dimension;
-    settings.precision = sg_densities::getfermifunctionprecision(dim);
-    settings.mode = sg_densities::getfermifunctionmode(dim);
-    request hole, electron;
-    hole.electron = false;
-    hole.chargec = "hl";
-    electron.chargec = "el";
-    hole.opt = electron.opt = option::classical;
-    hole.deriv = electron.deriv = deriv;
+    auto [hole, electron] = grid_pass_requests(deriv, option::classical, settings);
     for (int adr = 1; adr <= n; ++adr) {
         hole.adr = electron.adr = adr;
         hole.phi = electron.phi = at1(phiv, adr);
@@ -525,14 +540,7 @@ void carrier_charge(std::span<const double> phiv, std::span<const double> deltav
                     std::span<double> chargev, fermi_settings& settings) {
     const int n = gitter::lengvecv;
     if (n < 1) return;
-    const int dim = module_common_masks::domain_dimension;
-    settings.precision = sg_densities::getfermifunctionprecision(dim);
-    settings.mode = sg_densities::getfermifunctionmode(dim);
-    request hole, electron;
-    hole.electron = false;
-    hole.chargec = "hl";
-    electron.chargec = "el";
-    hole.deriv = electron.deriv = deriv;
+    auto [hole, electron] = grid_pass_requests(deriv, request{}.opt, settings);
     const int all_states = 0;
     const std::span<const int> states(&all_states, 1);
     for (int adr = 1; adr <= n; ++adr) {
