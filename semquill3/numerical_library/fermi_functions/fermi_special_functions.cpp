@@ -1,5 +1,6 @@
 #include "numerical_library/fermi_functions/fermi_special_functions.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 
 #include <algorithm>
@@ -87,6 +88,36 @@ gamma_result gamma_positive(double x, double eps_, double xmax_) {
 
 } // namespace
 
+namespace {
+
+// The weights of the backward sweep of step n: c_j = (j+1) r^(n-2-j) / n,
+// r = (n-1)/n, for j = n-2 down to 0, the power built by one product per j
+// from 1 at j = n-2. They depend on n alone; row n holds them in the order of
+// the sweep, formed once by the same operations as the sweep would use.
+struct whiz_weights {
+    std::array<double, itmax*(itmax - 1) / 2> c{};
+    whiz_weights() {
+        int at = 1;
+        for (int n = 2; n <= itmax; ++n) {
+            const double ratio = static_cast<double>(n - 1) / n;
+            double factor = 1.0;
+            for (auto j = static_cast<std::size_t>(n - 1); j-- > 0;) {
+                at1(c, at++) = static_cast<double>(j + 1) * factor / n;
+                factor *= ratio;
+            }
+        }
+    }
+    // Index (from 1) of the first weight of step n (n >= 2).
+    static int first(int n) { return (n - 2) * (n - 1) / 2 + 1; }
+};
+
+const whiz_weights& weights() {
+    static const whiz_weights w;
+    return w;
+}
+
+} // namespace
+
 double whiz(double& term, int n, whiz_state& st) {
     if (std::abs(term) < xmin) term = std::signbit(term) ? -xmin : xmin;
     const auto m = static_cast<std::size_t>(n - 1);
@@ -98,11 +129,10 @@ double whiz(double& term, int n, whiz_state& st) {
         st.s += term;
         st.qden[m] = 1.0 / (term * n * n);
         st.qnum[m] = st.s * st.qden[m];
-        const double ratio = static_cast<double>(n - 1) / n;
-        double factor = 1.0;
+        const whiz_weights& w = weights();
+        int at = whiz_weights::first(n);
         for (std::size_t j = m; j-- > 0;) {
-            const double cj = static_cast<double>(j + 1) * factor / n;
-            factor *= ratio;
+            const double cj = at1(w.c, at++);
             st.qden[j] = st.qden[j + 1] - cj * st.qden[j];
             st.qnum[j] = st.qnum[j + 1] - cj * st.qnum[j];
         }

@@ -20,10 +20,12 @@ inline constexpr int itmax = 100;
 
 // State of the u-transformation of Levin for one series (owned by the caller,
 // passed to every step): the numerators and denominators of the transformed
-// sums and the running partial sum.
+// sums and the running partial sum. The n-th step writes entry n-1 and reads
+// only the entries below it, all written by the steps before, so the arrays
+// are left unset until then (a series of two terms does not clear 1.6 kB).
 struct whiz_state {
-    std::array<double, itmax> qnum{};
-    std::array<double, itmax> qden{};
+    std::array<double, itmax> qnum;
+    std::array<double, itmax> qden;
     double s = 0.0;
 };
 
