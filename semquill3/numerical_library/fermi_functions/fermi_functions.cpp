@@ -30,14 +30,14 @@ double cospi(double y) {
 
 // x^(ord+1) / Gamma(ord+2), in logarithms when Gamma overflows.
 double power_over_gamma(double ord, double x, double eps_, double xmax_) {
-    const gamma_result g = gammac(ord + 2.0, eps_, xmax_);
+    const gamma_result g = gamma_of_order(ord + 2.0, eps_, xmax_);
     if (g.ierr == 0) return std::pow(x, ord + 1.0) / g.gamma;
     return gamma_sign(ord + 2.0) * std::exp((ord + 1.0) * std::log(x) - g.gamma);
 }
 
 // b^p / Gamma(q), in logarithms when Gamma overflows.
 double power_over_gamma_at(double b, double p, double q) {
-    const gamma_result g = gammac(q, eps, xmax);
+    const gamma_result g = gamma_of_order(q, eps, xmax);
     if (g.ierr == 0) return std::pow(b, p) / g.gamma;
     return gamma_sign(q) * std::exp(p * std::log(b) - g.gamma);
 }

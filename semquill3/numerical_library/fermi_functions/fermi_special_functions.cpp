@@ -4,7 +4,9 @@
 #include "common/output.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace sq3::fermi_functions {
@@ -154,6 +156,35 @@ gamma_result gammac(double x, double eps_, double xmax_) {
     return {std::log(pi) - std::log(std::abs(s)) - g.gamma, -1};
 }
 
+namespace {
+
+struct gamma_slot {
+    std::uint64_t x = 0, eps = 0, xmax = 0;
+    gamma_result g;
+    bool used = false;
+};
+
+// Four slots: the densities alternate between two orders and their shifts.
+struct gamma_slots {
+    std::array<gamma_slot, 4> slot{};
+    int next = 1;
+};
+
+} // namespace
+
+gamma_result gamma_of_order(double x, double eps_, double xmax_) {
+    thread_local gamma_slots memo;
+    const auto kx = std::bit_cast<std::uint64_t>(x);
+    const auto ke = std::bit_cast<std::uint64_t>(eps_);
+    const auto km = std::bit_cast<std::uint64_t>(xmax_);
+    for (const gamma_slot& s : memo.slot)
+        if (s.used && s.x == kx && s.eps == ke && s.xmax == km) return s.g;
+    const gamma_result g = gammac(x, eps_, xmax_);
+    at1(memo.slot, memo.next) = {kx, ke, km, g, true};
+    memo.next = memo.next % static_cast<int>(memo.slot.size()) + 1;
+    return g;
+}
+
 double gamma_sign(double x) {
     if (x > 0.0) return 1.0;
     return std::fmod(std::floor(x), 2.0) == 0.0 ? 1.0 : -1.0;
@@ -293,7 +324,7 @@ double u1kumm(double a, double x, double eps_, double xmax_, double relerr) {
         }
     } else if (x < a + 1.0) {
         // e^x x^-a (Gamma(a) - gamma(a, x)) with the series of the lower incomplete Gamma.
-        const gamma_result g = gammac(a, eps_, xmax_);
+        const gamma_result g = gamma_of_order(a, eps_, xmax_);
         const double first =
             g.ierr == 0 ? g.gamma * std::exp(x - a * std::log(x)) : std::exp(x + g.gamma - a * std::log(x));
         double term = 1.0 / a, sum = term;
@@ -331,7 +362,7 @@ double m1kumm(double a, double x, double eps_, double xmax_, double relerr) {
     if (x > std::max({std::abs(cc - a), a - 1.0, cc + 2.0 - a * (cc / 10.0 + 2.0)})) {
         // Large x: M = (a+1)/x (1 - u + sum_k (-a)_k / x^k),
         // u = cos(pi a) Gamma(a+1) e^-x x^-a.
-        const gamma_result g = gammac(a + 1.0, eps_, xmax_);
+        const gamma_result g = gamma_of_order(a + 1.0, eps_, xmax_);
         const double cospia = sinpi(a + 0.5);
         bool usable = true;
         double u = 0.0;

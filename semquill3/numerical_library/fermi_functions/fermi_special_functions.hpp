@@ -42,6 +42,12 @@ struct gamma_result {
 };
 gamma_result gammac(double x, double eps_ = eps, double xmax_ = xmax);
 
+// gammac(x, eps_, xmax_) for an x that repeats from call to call (an order of
+// the integrals or a shift of it): the results of the last few argument sets
+// are kept, keyed on the bits of all three arguments, so a repeated set
+// returns the very result without evaluating it again.
+gamma_result gamma_of_order(double x, double eps_ = eps, double xmax_ = xmax);
+
 // Sign of Gamma(x) (+1 for x > 0; for x < 0 by the parity of floor(x)).
 double gamma_sign(double x);
 

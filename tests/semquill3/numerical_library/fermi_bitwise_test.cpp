@@ -152,3 +152,30 @@ TEST(FermiBitwise, EntryPointsMatchTheirMethod) {
                 << x << " " << ch;
         }
 }
+
+TEST(FermiBitwise, RememberedGammaFollowsEveryArgument) {
+    // Each call changes one argument from the call before, by one bit or to
+    // a value seen some calls earlier (more distinct sets than the memo
+    // holds), among them poles, reflections and overflows of Gamma.
+    struct input {
+        double x, eps_, xmax_;
+    };
+    const double e = ff::eps, m = ff::xmax;
+    std::vector<input> calls;
+    for (double x : {1.5, 0.5, 2.5, -0.5, -2.0, 1e-17, 171.5, 200.0, -170.5, 13.0, 12.0})
+        for (int round = 0; round < 2; ++round) {
+            calls.push_back({x, e, m});
+            calls.push_back({std::nextafter(x, 1e300), e, m});
+            calls.push_back({x, e, m});
+            calls.push_back({x, 1e-17, m});
+            calls.push_back({x, e, 1e30});
+            calls.push_back({x, e, m});
+            calls.push_back({1.5, e, m});
+        }
+    for (const input& in : calls) {
+        const ff::gamma_result r = ff::gamma_of_order(in.x, in.eps_, in.xmax_);
+        const ff::gamma_result g = ff::gammac(in.x, in.eps_, in.xmax_);
+        ASSERT_EQ(r.ierr, g.ierr) << in.x << " " << in.eps_ << " " << in.xmax_;
+        ASSERT_EQ(bits(r.gamma), bits(g.gamma)) << in.x << " " << in.eps_ << " " << in.xmax_;
+    }
+}
