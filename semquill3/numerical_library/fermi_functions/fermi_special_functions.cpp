@@ -95,10 +95,10 @@ namespace {
 // The weights of the backward sweep of step n: c_j = (j+1) r^(n-2-j) / n,
 // r = (n-1)/n, for j = n-2 down to 0, the power built by one product per j
 // from 1 at j = n-2. They depend on n alone; row n holds them in the order of
-// the sweep, formed once by the same operations as the sweep would use.
+// the sweep, formed by the same operations as the sweep used to form them.
 struct whiz_weights {
     std::array<double, itmax*(itmax - 1) / 2> c{};
-    whiz_weights() {
+    constexpr whiz_weights() {
         int at = 1;
         for (int n = 2; n <= itmax; ++n) {
             const double ratio = static_cast<double>(n - 1) / n;
@@ -110,13 +110,12 @@ struct whiz_weights {
         }
     }
     // Index (from 1) of the first weight of step n (n >= 2).
-    static int first(int n) { return (n - 2) * (n - 1) / 2 + 1; }
+    static constexpr int first(int n) { return (n - 2) * (n - 1) / 2 + 1; }
 };
 
-const whiz_weights& weights() {
-    static const whiz_weights w;
-    return w;
-}
+// Formed by the compiler, whose arithmetic on doubles rounds as the
+// program's own does.
+constexpr whiz_weights whiz_table{};
 
 } // namespace
 
@@ -131,10 +130,9 @@ double whiz(double& term, int n, whiz_state& st) {
         st.s += term;
         st.qden[m] = 1.0 / (term * n * n);
         st.qnum[m] = st.s * st.qden[m];
-        const whiz_weights& w = weights();
         int at = whiz_weights::first(n);
         for (std::size_t j = m; j-- > 0;) {
-            const double cj = at1(w.c, at++);
+            const double cj = at1(whiz_table.c, at++);
             st.qden[j] = st.qden[j + 1] - cj * st.qden[j];
             st.qnum[j] = st.qnum[j + 1] - cj * st.qnum[j];
         }
