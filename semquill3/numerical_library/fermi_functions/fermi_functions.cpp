@@ -30,14 +30,14 @@ double cospi(double y) {
 
 // x^(ord+1) / Gamma(ord+2), in logarithms when Gamma overflows.
 double power_over_gamma(double ord, double x, double eps_, double xmax_) {
-    const gamma_result g = gammac(ord + 2.0, eps_, xmax_);
+    const gamma_result g = gamma_of_order(ord + 2.0, eps_, xmax_);
     if (g.ierr == 0) return std::pow(x, ord + 1.0) / g.gamma;
     return gamma_sign(ord + 2.0) * std::exp((ord + 1.0) * std::log(x) - g.gamma);
 }
 
 // b^p / Gamma(q), in logarithms when Gamma overflows.
 double power_over_gamma_at(double b, double p, double q) {
-    const gamma_result g = gammac(q, eps, xmax);
+    const gamma_result g = gamma_of_order(q, eps, xmax);
     if (g.ierr == 0) return std::pow(b, p) / g.gamma;
     return gamma_sign(q) * std::exp(p * std::log(b) - g.gamma);
 }
@@ -261,10 +261,11 @@ namespace {
 
 using approximation = double (*)(double);
 
+// The methods other than the approximation (the inline entry points take
+// that one themselves).
 double entry(const char* name, double ord, approximation approx, double x, std::string_view ch,
              double relerr) {
     const char c = ch.empty() ? '\0' : ch.front();
-    if (c == '1' || c == '2' || c == '4') return approx(x);
     if (c != '3') {
         out::print({std::string("Error in ") + name + ": Wrong character ch provided."});
         stop();
@@ -293,16 +294,16 @@ double entry_algorithm(const char* name, double ord, double x, double relerr) {
 
 } // namespace
 
-double fermi_min_3_2(double x, std::string_view ch, double relerr) {
+double detail::fermi_min_3_2_other(double x, std::string_view ch, double relerr) {
     return entry("fermi_min_3_2", -1.5, fmdirac::fd_m3half, x, ch, relerr);
 }
-double fermi_min_1_2(double x, std::string_view ch, double relerr) {
+double detail::fermi_min_1_2_other(double x, std::string_view ch, double relerr) {
     return entry("fermi_min_1_2", -0.5, fmdirac::fd_mhalf, x, ch, relerr);
 }
-double fermi1_2(double x, std::string_view ch, double relerr) {
+double detail::fermi1_2_other(double x, std::string_view ch, double relerr) {
     return entry("fermi1_2", 0.5, fmdirac::fd_phalf, x, ch, relerr);
 }
-double fermi3_2(double x, std::string_view ch, double relerr) {
+double detail::fermi3_2_other(double x, std::string_view ch, double relerr) {
     return entry("fermi3_2", 1.5, fmdirac::fd_p3half, x, ch, relerr);
 }
 double fermi0_0(double x, double relerr) {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "numerical_library/fermi_functions/fermi_special_functions.hpp"
+#include "numerical_library/fermi_functions/fmdirac.hpp"
 
 #include <string_view>
 
@@ -52,10 +53,32 @@ fd_result fdasym(double ord, double x, double eps_, double xmax_, double xmin_, 
 // chooses the method: "3" the general algorithm, "1", "2" or "4" the rational
 // approximation. Any other character, or a failure of the algorithm, prints the
 // error and stops.
-double fermi_min_3_2(double x, std::string_view ch, double relerr);
-double fermi_min_1_2(double x, std::string_view ch, double relerr);
-double fermi1_2(double x, std::string_view ch, double relerr);
-double fermi3_2(double x, std::string_view ch, double relerr);
+// The approximations are taken inline (the densities call them per node and
+// band); the algorithm and the errors are out of line.
+namespace detail {
+// The characters of the rational approximation.
+inline bool approximated(std::string_view ch) {
+    const char c = ch.empty() ? '\0' : ch.front();
+    return c == '1' || c == '2' || c == '4';
+}
+double fermi_min_3_2_other(double x, std::string_view ch, double relerr);
+double fermi_min_1_2_other(double x, std::string_view ch, double relerr);
+double fermi1_2_other(double x, std::string_view ch, double relerr);
+double fermi3_2_other(double x, std::string_view ch, double relerr);
+} // namespace detail
+
+inline double fermi_min_3_2(double x, std::string_view ch, double relerr) {
+    return detail::approximated(ch) ? fmdirac::fd_m3half(x) : detail::fermi_min_3_2_other(x, ch, relerr);
+}
+inline double fermi_min_1_2(double x, std::string_view ch, double relerr) {
+    return detail::approximated(ch) ? fmdirac::fd_mhalf(x) : detail::fermi_min_1_2_other(x, ch, relerr);
+}
+inline double fermi1_2(double x, std::string_view ch, double relerr) {
+    return detail::approximated(ch) ? fmdirac::fd_phalf(x) : detail::fermi1_2_other(x, ch, relerr);
+}
+inline double fermi3_2(double x, std::string_view ch, double relerr) {
+    return detail::approximated(ch) ? fmdirac::fd_p3half(x) : detail::fermi3_2_other(x, ch, relerr);
+}
 // Orders 0 and 1 by the general algorithm.
 double fermi0_0(double x, double relerr);
 double fermi1_1(double x, double relerr);

@@ -1,9 +1,12 @@
 #include "numerical_library/fermi_functions/fermi_special_functions.hpp"
 
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace sq3::fermi_functions {
@@ -87,6 +90,35 @@ gamma_result gamma_positive(double x, double eps_, double xmax_) {
 
 } // namespace
 
+namespace {
+
+// The weights of the backward sweep of step n: c_j = (j+1) r^(n-2-j) / n,
+// r = (n-1)/n, for j = n-2 down to 0, the power built by one product per j
+// from 1 at j = n-2. They depend on n alone; row n holds them in the order of
+// the sweep, formed by the same operations as the sweep used to form them.
+struct whiz_weights {
+    std::array<double, itmax*(itmax - 1) / 2> c{};
+    constexpr whiz_weights() {
+        int at = 1;
+        for (int n = 2; n <= itmax; ++n) {
+            const double ratio = static_cast<double>(n - 1) / n;
+            double factor = 1.0;
+            for (auto j = static_cast<std::size_t>(n - 1); j-- > 0;) {
+                at1(c, at++) = static_cast<double>(j + 1) * factor / n;
+                factor *= ratio;
+            }
+        }
+    }
+    // Index (from 1) of the first weight of step n (n >= 2).
+    static constexpr int first(int n) { return (n - 2) * (n - 1) / 2 + 1; }
+};
+
+// Formed by the compiler, whose arithmetic on doubles rounds as the
+// program's own does.
+constexpr whiz_weights whiz_table{};
+
+} // namespace
+
 double whiz(double& term, int n, whiz_state& st) {
     if (std::abs(term) < xmin) term = std::signbit(term) ? -xmin : xmin;
     const auto m = static_cast<std::size_t>(n - 1);
@@ -98,11 +130,9 @@ double whiz(double& term, int n, whiz_state& st) {
         st.s += term;
         st.qden[m] = 1.0 / (term * n * n);
         st.qnum[m] = st.s * st.qden[m];
-        const double ratio = static_cast<double>(n - 1) / n;
-        double factor = 1.0;
+        int at = whiz_weights::first(n);
         for (std::size_t j = m; j-- > 0;) {
-            const double cj = static_cast<double>(j + 1) * factor / n;
-            factor *= ratio;
+            const double cj = at1(whiz_table.c, at++);
             st.qden[j] = st.qden[j + 1] - cj * st.qden[j];
             st.qnum[j] = st.qnum[j + 1] - cj * st.qnum[j];
         }
@@ -122,6 +152,35 @@ gamma_result gammac(double x, double eps_, double xmax_) {
         return {std::log(pi) - std::log(std::abs(d)), -1};
     }
     return {std::log(pi) - std::log(std::abs(s)) - g.gamma, -1};
+}
+
+namespace {
+
+struct gamma_slot {
+    std::uint64_t x = 0, eps = 0, xmax = 0;
+    gamma_result g;
+    bool used = false;
+};
+
+// Four slots: the densities alternate between two orders and their shifts.
+struct gamma_slots {
+    std::array<gamma_slot, 4> slot{};
+    int next = 1;
+};
+
+} // namespace
+
+gamma_result gamma_of_order(double x, double eps_, double xmax_) {
+    thread_local gamma_slots memo;
+    const auto kx = std::bit_cast<std::uint64_t>(x);
+    const auto ke = std::bit_cast<std::uint64_t>(eps_);
+    const auto km = std::bit_cast<std::uint64_t>(xmax_);
+    for (const gamma_slot& s : memo.slot)
+        if (s.used && s.x == kx && s.eps == ke && s.xmax == km) return s.g;
+    const gamma_result g = gammac(x, eps_, xmax_);
+    at1(memo.slot, memo.next) = {kx, ke, km, g, true};
+    memo.next = memo.next % static_cast<int>(memo.slot.size()) + 1;
+    return g;
 }
 
 double gamma_sign(double x) {
@@ -263,7 +322,7 @@ double u1kumm(double a, double x, double eps_, double xmax_, double relerr) {
         }
     } else if (x < a + 1.0) {
         // e^x x^-a (Gamma(a) - gamma(a, x)) with the series of the lower incomplete Gamma.
-        const gamma_result g = gammac(a, eps_, xmax_);
+        const gamma_result g = gamma_of_order(a, eps_, xmax_);
         const double first =
             g.ierr == 0 ? g.gamma * std::exp(x - a * std::log(x)) : std::exp(x + g.gamma - a * std::log(x));
         double term = 1.0 / a, sum = term;
@@ -301,7 +360,7 @@ double m1kumm(double a, double x, double eps_, double xmax_, double relerr) {
     if (x > std::max({std::abs(cc - a), a - 1.0, cc + 2.0 - a * (cc / 10.0 + 2.0)})) {
         // Large x: M = (a+1)/x (1 - u + sum_k (-a)_k / x^k),
         // u = cos(pi a) Gamma(a+1) e^-x x^-a.
-        const gamma_result g = gammac(a + 1.0, eps_, xmax_);
+        const gamma_result g = gamma_of_order(a + 1.0, eps_, xmax_);
         const double cospia = sinpi(a + 0.5);
         bool usable = true;
         double u = 0.0;

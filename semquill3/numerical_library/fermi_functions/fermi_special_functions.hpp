@@ -20,10 +20,12 @@ inline constexpr int itmax = 100;
 
 // State of the u-transformation of Levin for one series (owned by the caller,
 // passed to every step): the numerators and denominators of the transformed
-// sums and the running partial sum.
+// sums and the running partial sum. The n-th step writes entry n-1 and reads
+// only the entries below it, all written by the steps before, so the arrays
+// are left unset until then (a series of two terms does not clear 1.6 kB).
 struct whiz_state {
-    std::array<double, itmax> qnum{};
-    std::array<double, itmax> qden{};
+    std::array<double, itmax> qnum;
+    std::array<double, itmax> qden;
     double s = 0.0;
 };
 
@@ -39,6 +41,12 @@ struct gamma_result {
     int ierr = 0;
 };
 gamma_result gammac(double x, double eps_ = eps, double xmax_ = xmax);
+
+// gammac(x, eps_, xmax_) for an x that repeats from call to call (an order of
+// the integrals or a shift of it): the results of the last few argument sets
+// are kept, keyed on the bits of all three arguments, so a repeated set
+// returns the very result without evaluating it again.
+gamma_result gamma_of_order(double x, double eps_ = eps, double xmax_ = xmax);
 
 // Sign of Gamma(x) (+1 for x > 0; for x < 0 by the parity of floor(x)).
 double gamma_sign(double x);

@@ -1,0 +1,181 @@
+// The Fermi-Dirac integrals feed every classical density, and the outputs of
+// the simulator are compared byte for byte between versions. These tests hold
+// the present routines to the series as they stood before their evaluation was
+// made cheaper (fermi_series_reference.hpp): the same bits, the same error
+// codes, on arguments of both signs, at the branch boundaries and far out.
+#include "fermi_series_reference.hpp"
+
+#include "common/output.hpp"
+#include "numerical_library/fermi_functions/fermi_functions.hpp"
+#include "numerical_library/fermi_functions/fmdirac.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace ff = sq3::fermi_functions;
+namespace ref = fermi_reference;
+
+namespace {
+
+std::uint64_t bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
+
+// Reduced energies of both signs: the splits of the series and of the
+// approximations (0, 2/3, 2, 4, 20, the asymptotic thresholds), the band
+// around 354 where the entry points keep the approximation, tiny and huge
+// values, and a spread of ordinary ones.
+std::vector<double> arguments() {
+    std::vector<double> xs = {0.0,   -0.0,  1e-300, 5e-324, 1e-12, 1e-6,  0.1,   0.5,    2.0 / 3.0,
+                              0.67,  1.0,   1.999,  2.0,    2.001, 3.9,   4.0,   7.5,    13.4,
+                              19.99, 20.0,  30.0,   45.0,   60.0,  100.0, 353.6, 353.61, 354.0,
+                              354.2, 400.0, 700.0,  701.0,  1e4,   1e8,   1e300};
+    const std::size_t fixed = xs.size();
+    for (std::size_t i = 0; i < fixed; ++i)
+        if (xs[i] != 0.0) xs.push_back(-xs[i]);
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> u(-90.0, 60.0);
+    for (int i = 0; i < 60; ++i)
+        xs.push_back(u(gen));
+    return xs;
+}
+
+} // namespace
+
+TEST(FermiBitwise, AcceleratorMatchesOnRandomSeries) {
+    // Series of mixed sign and size up to the longest the algorithm sums,
+    // with terms below the smallest normal number that whiz replaces.
+    std::mt19937_64 gen(11);
+    std::uniform_real_distribution<double> mant(-1.0, 1.0);
+    std::uniform_int_distribution<int> expo(-40, 40);
+    for (int series = 0; series < 200; ++series) {
+        ff::whiz_state st;
+        ref::whiz_state rs;
+        const int length = series < 10 ? ff::itmax : 1 + series % 30;
+        for (int n = 1; n <= length; ++n) {
+            double t = std::ldexp(mant(gen), expo(gen));
+            if (series % 7 == 3 && n % 5 == 2) t = (n % 2 ? 1.0 : -1.0) * 1e-320;
+            if (series % 11 == 5 && n == 3) t = 0.0;
+            double t_ref = t;
+            const double v = ff::whiz(t, n, st);
+            const double v_ref = ref::whiz(t_ref, n, rs);
+            ASSERT_EQ(bits(v), bits(v_ref)) << "series " << series << " term " << n;
+            ASSERT_EQ(bits(t), bits(t_ref)) << "series " << series << " term " << n;
+        }
+    }
+}
+
+TEST(FermiBitwise, AcceleratorStatesAreIndependent) {
+    // Two series summed in alternation keep their own sums.
+    ff::whiz_state a, b;
+    ref::whiz_state ra, rb;
+    for (int n = 1; n <= 40; ++n) {
+        double ta = (n % 2 ? 1.0 : -1.0) / n, tb = (n % 2 ? 1.0 : -1.0) / (n * n);
+        double rta = ta, rtb = tb;
+        EXPECT_EQ(bits(ff::whiz(ta, n, a)), bits(ref::whiz(rta, n, ra))) << n;
+        EXPECT_EQ(bits(ff::whiz(tb, n, b)), bits(ref::whiz(rtb, n, rb))) << n;
+    }
+}
+
+TEST(FermiBitwise, CompleteIntegralsMatch) {
+    for (double ord : {-2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.7})
+        for (double relerr : {1e-6, 1e-10, 1e-14})
+            for (double x : arguments()) {
+                if (std::abs(x) > 1e5 && ord > 2.0) continue;
+                const ff::fd_result r = ff::fermid(ord, x, relerr);
+                const ref::fd_result e = ref::fermid(ord, x, relerr);
+                ASSERT_EQ(r.ierr, e.ierr) << ord << " " << x << " " << relerr;
+                ASSERT_EQ(bits(r.fd), bits(e.fd)) << ord << " " << x << " " << relerr;
+            }
+}
+
+TEST(FermiBitwise, IncompleteIntegralsMatch) {
+    // Lower limits below, at and above the reduced energy, as the band tails
+    // of the densities ask for them (b - x near 13), and the special ones.
+    const std::vector<double> limits = {0.0, 5e-324, 1e-10, 0.3, 1.0, 2.5, 5.5925, 15.64, 40.0, 800.0};
+    for (double ord : {-1.5, -0.5, 0.0, 0.5, 1.5, 2.5})
+        for (double relerr : {1e-6, 1e-10, 1e-14})
+            for (double x : arguments()) {
+                if (std::abs(x) > 1e3) continue;
+                std::vector<double> bs = limits;
+                for (double d : {-13.4, -1.0, 0.0, 1e-9, 13.4, 13.9})
+                    if (x + d >= 0.0) bs.push_back(x + d);
+                for (double b : bs) {
+                    const ff::fd_result r = ff::ferinc(ord, x, b, relerr);
+                    const ref::fd_result e = ref::ferinc(ord, x, b, relerr);
+                    ASSERT_EQ(r.ierr, e.ierr) << ord << " " << x << " " << b << " " << relerr;
+                    ASSERT_EQ(bits(r.fd), bits(e.fd)) << ord << " " << x << " " << b << " " << relerr;
+                }
+            }
+}
+
+TEST(FermiBitwise, IncompleteIntegralsInputErrorsMatch) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct input {
+        double ord, x, b, relerr;
+    };
+    for (const input& in :
+         {input{0.5, 1.0, -1.0, 1e-6}, input{0.5, 1.0, 2.0, 1e-17}, input{nan, 1.0, 2.0, 1e-6},
+          input{0.5, nan, 2.0, 1e-6}, input{0.5, 1.0, nan, 1e-6}, input{-3.0, 1.0, 2.0, 1e-6}}) {
+        sq3::out::capture cap;
+        const ff::fd_result r = ff::ferinc(in.ord, in.x, in.b, in.relerr);
+        const ref::fd_result e = ref::ferinc(in.ord, in.x, in.b, in.relerr);
+        EXPECT_EQ(r.ierr, e.ierr) << in.ord << " " << in.x << " " << in.b;
+        EXPECT_EQ(bits(r.fd), bits(e.fd)) << in.ord << " " << in.x << " " << in.b;
+    }
+}
+
+TEST(FermiBitwise, EntryPointsMatchTheirMethod) {
+    // The approximation for the characters 1, 2 and 4 (and in the band around
+    // 354 for 3), the algorithm otherwise.
+    for (double x : arguments())
+        for (const char* ch : {"1", "2", "4", "3", "4x"}) {
+            const bool algorithm = ch[0] == '3' && !(353.6 < std::abs(x) && std::abs(x) < 354.2);
+            if (algorithm && std::abs(x) > 1e5) continue;
+            const double relerr = 1e-10;
+            EXPECT_EQ(bits(ff::fermi1_2(x, ch, relerr)),
+                      bits(algorithm ? ref::fermid(0.5, x, relerr).fd : sq3::fmdirac::fd_phalf(x)))
+                << x << " " << ch;
+            EXPECT_EQ(bits(ff::fermi_min_1_2(x, ch, relerr)),
+                      bits(algorithm ? ref::fermid(-0.5, x, relerr).fd : sq3::fmdirac::fd_mhalf(x)))
+                << x << " " << ch;
+            EXPECT_EQ(bits(ff::fermi3_2(x, ch, relerr)),
+                      bits(algorithm ? ref::fermid(1.5, x, relerr).fd : sq3::fmdirac::fd_p3half(x)))
+                << x << " " << ch;
+            EXPECT_EQ(bits(ff::fermi_min_3_2(x, ch, relerr)),
+                      bits(algorithm ? ref::fermid(-1.5, x, relerr).fd : sq3::fmdirac::fd_m3half(x)))
+                << x << " " << ch;
+        }
+}
+
+TEST(FermiBitwise, RememberedGammaFollowsEveryArgument) {
+    // Each call changes one argument from the call before, by one bit or to
+    // a value seen some calls earlier (more distinct sets than the memo
+    // holds), among them poles, reflections and overflows of Gamma.
+    struct input {
+        double x, eps_, xmax_;
+    };
+    const double e = ff::eps, m = ff::xmax;
+    std::vector<input> calls;
+    for (double x : {1.5, 0.5, 2.5, -0.5, -2.0, 1e-17, 171.5, 200.0, -170.5, 13.0, 12.0})
+        for (int round = 0; round < 2; ++round) {
+            calls.push_back({x, e, m});
+            calls.push_back({std::nextafter(x, 1e300), e, m});
+            calls.push_back({x, e, m});
+            calls.push_back({x, 1e-17, m});
+            calls.push_back({x, e, 1e30});
+            calls.push_back({x, e, m});
+            calls.push_back({1.5, e, m});
+        }
+    for (const input& in : calls) {
+        const ff::gamma_result r = ff::gamma_of_order(in.x, in.eps_, in.xmax_);
+        const ff::gamma_result g = ff::gammac(in.x, in.eps_, in.xmax_);
+        ASSERT_EQ(r.ierr, g.ierr) << in.x << " " << in.eps_ << " " << in.xmax_;
+        ASSERT_EQ(bits(r.gamma), bits(g.gamma)) << in.x << " " << in.eps_ << " " << in.xmax_;
+    }
+}
