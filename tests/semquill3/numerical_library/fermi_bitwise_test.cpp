@@ -1,10 +1,9 @@
 // The Fermi-Dirac integrals feed every classical density, and the outputs of
 // the simulator are compared byte for byte between versions. These tests hold
-// the present routines to the series as they stood before their evaluation was
-// made cheaper (fermi_series_reference.hpp): the same bits, the same error
-// codes, on arguments of both signs, at the branch boundaries and far out.
-#include "fermi_series_reference.hpp"
-
+// the routines to the bits they gave before their evaluation was made cheaper:
+// a digest of every value and error code over tables of arguments of both
+// signs, at the branch boundaries and far out, recorded from the series as
+// they stood then. Any changed bit of any value changes its digest.
 #include "common/output.hpp"
 #include "numerical_library/fermi_functions/fermi_functions.hpp"
 #include "numerical_library/fermi_functions/fmdirac.hpp"
@@ -18,13 +17,25 @@
 #include <vector>
 
 namespace ff = sq3::fermi_functions;
-namespace ref = fermi_reference;
 
 namespace {
 
 std::uint64_t bits(double v) {
     return std::bit_cast<std::uint64_t>(v);
 }
+
+// FNV-1a over the bytes of the values fed in, in their order.
+struct digest {
+    std::uint64_t h = 14695981039346656037ull;
+    void add(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    }
+    void add(double v) { add(bits(v)); }
+    void add(int v) { add(static_cast<std::uint64_t>(static_cast<std::int64_t>(v))); }
+};
 
 // Reduced energies of both signs: the splits of the series and of the
 // approximations (0, 2/3, 2, 4, 20, the asymptotic thresholds), the band
@@ -47,87 +58,113 @@ std::vector<double> arguments() {
 
 } // namespace
 
-TEST(FermiBitwise, AcceleratorMatchesOnRandomSeries) {
+TEST(FermiBitwise, AcceleratorKeepsItsBitsOnRandomSeries) {
     // Series of mixed sign and size up to the longest the algorithm sums,
-    // with terms below the smallest normal number that whiz replaces.
+    // with terms below the smallest normal number that whiz replaces: the
+    // sums and the replaced terms.
     std::mt19937_64 gen(11);
     std::uniform_real_distribution<double> mant(-1.0, 1.0);
     std::uniform_int_distribution<int> expo(-40, 40);
+    digest d;
     for (int series = 0; series < 200; ++series) {
         ff::whiz_state st;
-        ref::whiz_state rs;
         const int length = series < 10 ? ff::itmax : 1 + series % 30;
         for (int n = 1; n <= length; ++n) {
             double t = std::ldexp(mant(gen), expo(gen));
             if (series % 7 == 3 && n % 5 == 2) t = (n % 2 ? 1.0 : -1.0) * 1e-320;
             if (series % 11 == 5 && n == 3) t = 0.0;
-            double t_ref = t;
-            const double v = ff::whiz(t, n, st);
-            const double v_ref = ref::whiz(t_ref, n, rs);
-            ASSERT_EQ(bits(v), bits(v_ref)) << "series " << series << " term " << n;
-            ASSERT_EQ(bits(t), bits(t_ref)) << "series " << series << " term " << n;
+            d.add(ff::whiz(t, n, st));
+            d.add(t);
         }
     }
+    EXPECT_EQ(d.h, 0x890fb3ab2a236231ull) << std::hex << d.h;
 }
 
 TEST(FermiBitwise, AcceleratorStatesAreIndependent) {
-    // Two series summed in alternation keep their own sums.
+    // Two series summed in alternation give the sums of each summed alone.
+    const auto term = [](int series, int n) { return (n % 2 ? 1.0 : -1.0) / (series == 0 ? n : n * n); };
+    std::vector<double> alone[2];
+    for (int series = 0; series < 2; ++series) {
+        ff::whiz_state st;
+        for (int n = 1; n <= 40; ++n) {
+            double t = term(series, n);
+            alone[series].push_back(ff::whiz(t, n, st));
+        }
+    }
     ff::whiz_state a, b;
-    ref::whiz_state ra, rb;
     for (int n = 1; n <= 40; ++n) {
-        double ta = (n % 2 ? 1.0 : -1.0) / n, tb = (n % 2 ? 1.0 : -1.0) / (n * n);
-        double rta = ta, rtb = tb;
-        EXPECT_EQ(bits(ff::whiz(ta, n, a)), bits(ref::whiz(rta, n, ra))) << n;
-        EXPECT_EQ(bits(ff::whiz(tb, n, b)), bits(ref::whiz(rtb, n, rb))) << n;
+        double ta = term(0, n), tb = term(1, n);
+        EXPECT_EQ(bits(ff::whiz(ta, n, a)), bits(alone[0][static_cast<std::size_t>(n - 1)])) << n;
+        EXPECT_EQ(bits(ff::whiz(tb, n, b)), bits(alone[1][static_cast<std::size_t>(n - 1)])) << n;
     }
 }
 
-TEST(FermiBitwise, CompleteIntegralsMatch) {
-    for (double ord : {-2.0, -1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.7})
+TEST(FermiBitwise, CompleteIntegralsKeepTheirBits) {
+    struct order {
+        double ord;
+        std::uint64_t expected;
+    };
+    for (const order& o : {order{-2.0, 0x716e82c53890f26bull}, order{-1.5, 0x267645760b52675cull},
+                           order{-1.0, 0x109f67ca32079802ull}, order{-0.5, 0xe902c47dca5a1770ull},
+                           order{0.0, 0xca26d3b667bae738ull}, order{0.5, 0xb2ce722e747e1e8full},
+                           order{1.0, 0x20c8b5fe719c28adull}, order{1.5, 0xccfece1b5c56ba6cull},
+                           order{2.0, 0x369277aebd3735eaull}, order{2.5, 0xa4f17d920483511full},
+                           order{3.7, 0x6c702ce776216b59ull}}) {
+        digest d;
         for (double relerr : {1e-6, 1e-10, 1e-14})
             for (double x : arguments()) {
-                if (std::abs(x) > 1e5 && ord > 2.0) continue;
-                const ff::fd_result r = ff::fermid(ord, x, relerr);
-                const ref::fd_result e = ref::fermid(ord, x, relerr);
-                ASSERT_EQ(r.ierr, e.ierr) << ord << " " << x << " " << relerr;
-                ASSERT_EQ(bits(r.fd), bits(e.fd)) << ord << " " << x << " " << relerr;
+                if (std::abs(x) > 1e5 && o.ord > 2.0) continue;
+                const ff::fd_result r = ff::fermid(o.ord, x, relerr);
+                d.add(r.ierr);
+                d.add(r.fd);
             }
+        EXPECT_EQ(d.h, o.expected) << "order " << o.ord << ": " << std::hex << d.h;
+    }
 }
 
-TEST(FermiBitwise, IncompleteIntegralsMatch) {
+TEST(FermiBitwise, IncompleteIntegralsKeepTheirBits) {
     // Lower limits below, at and above the reduced energy, as the band tails
     // of the densities ask for them (b - x near 13), and the special ones.
     const std::vector<double> limits = {0.0, 5e-324, 1e-10, 0.3, 1.0, 2.5, 5.5925, 15.64, 40.0, 800.0};
-    for (double ord : {-1.5, -0.5, 0.0, 0.5, 1.5, 2.5})
+    struct order {
+        double ord;
+        std::uint64_t expected;
+    };
+    for (const order& o : {order{-1.5, 0x9410ad4b9d57acc1ull}, order{-0.5, 0xd8e90606496f3934ull},
+                           order{0.0, 0x0b55d22c38b52765ull}, order{0.5, 0x8add0c944e9d0cb8ull},
+                           order{1.5, 0x6ba2a773b12d17b8ull}, order{2.5, 0x6db0b8ab32c0e0e9ull}}) {
+        digest d;
         for (double relerr : {1e-6, 1e-10, 1e-14})
             for (double x : arguments()) {
                 if (std::abs(x) > 1e3) continue;
                 std::vector<double> bs = limits;
-                for (double d : {-13.4, -1.0, 0.0, 1e-9, 13.4, 13.9})
-                    if (x + d >= 0.0) bs.push_back(x + d);
+                for (double step : {-13.4, -1.0, 0.0, 1e-9, 13.4, 13.9})
+                    if (x + step >= 0.0) bs.push_back(x + step);
                 for (double b : bs) {
-                    const ff::fd_result r = ff::ferinc(ord, x, b, relerr);
-                    const ref::fd_result e = ref::ferinc(ord, x, b, relerr);
-                    ASSERT_EQ(r.ierr, e.ierr) << ord << " " << x << " " << b << " " << relerr;
-                    ASSERT_EQ(bits(r.fd), bits(e.fd)) << ord << " " << x << " " << b << " " << relerr;
+                    const ff::fd_result r = ff::ferinc(o.ord, x, b, relerr);
+                    d.add(r.ierr);
+                    d.add(r.fd);
                 }
             }
+        EXPECT_EQ(d.h, o.expected) << "order " << o.ord << ": " << std::hex << d.h;
+    }
 }
 
-TEST(FermiBitwise, IncompleteIntegralsInputErrorsMatch) {
+TEST(FermiBitwise, IncompleteIntegralsInputErrorsKeepTheirCodes) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct input {
         double ord, x, b, relerr;
     };
+    digest d;
     for (const input& in :
          {input{0.5, 1.0, -1.0, 1e-6}, input{0.5, 1.0, 2.0, 1e-17}, input{nan, 1.0, 2.0, 1e-6},
           input{0.5, nan, 2.0, 1e-6}, input{0.5, 1.0, nan, 1e-6}, input{-3.0, 1.0, 2.0, 1e-6}}) {
         sq3::out::capture cap;
         const ff::fd_result r = ff::ferinc(in.ord, in.x, in.b, in.relerr);
-        const ref::fd_result e = ref::ferinc(in.ord, in.x, in.b, in.relerr);
-        EXPECT_EQ(r.ierr, e.ierr) << in.ord << " " << in.x << " " << in.b;
-        EXPECT_EQ(bits(r.fd), bits(e.fd)) << in.ord << " " << in.x << " " << in.b;
+        d.add(r.ierr);
+        d.add(r.fd);
     }
+    EXPECT_EQ(d.h, 0x1258b3ab54a9c23aull) << std::hex << d.h;
 }
 
 TEST(FermiBitwise, EntryPointsMatchTheirMethod) {
@@ -139,16 +176,16 @@ TEST(FermiBitwise, EntryPointsMatchTheirMethod) {
             if (algorithm && std::abs(x) > 1e5) continue;
             const double relerr = 1e-10;
             EXPECT_EQ(bits(ff::fermi1_2(x, ch, relerr)),
-                      bits(algorithm ? ref::fermid(0.5, x, relerr).fd : sq3::fmdirac::fd_phalf(x)))
+                      bits(algorithm ? ff::fermid(0.5, x, relerr).fd : sq3::fmdirac::fd_phalf(x)))
                 << x << " " << ch;
             EXPECT_EQ(bits(ff::fermi_min_1_2(x, ch, relerr)),
-                      bits(algorithm ? ref::fermid(-0.5, x, relerr).fd : sq3::fmdirac::fd_mhalf(x)))
+                      bits(algorithm ? ff::fermid(-0.5, x, relerr).fd : sq3::fmdirac::fd_mhalf(x)))
                 << x << " " << ch;
             EXPECT_EQ(bits(ff::fermi3_2(x, ch, relerr)),
-                      bits(algorithm ? ref::fermid(1.5, x, relerr).fd : sq3::fmdirac::fd_p3half(x)))
+                      bits(algorithm ? ff::fermid(1.5, x, relerr).fd : sq3::fmdirac::fd_p3half(x)))
                 << x << " " << ch;
             EXPECT_EQ(bits(ff::fermi_min_3_2(x, ch, relerr)),
-                      bits(algorithm ? ref::fermid(-1.5, x, relerr).fd : sq3::fmdirac::fd_m3half(x)))
+                      bits(algorithm ? ff::fermid(-1.5, x, relerr).fd : sq3::fmdirac::fd_m3half(x)))
                 << x << " " << ch;
         }
 }
