@@ -79,6 +79,13 @@ class SgDensity : public ClassicalRow {
             gi::phys_gridm(u, 1) = u;
         }
     }
+    // One material whose first electron band is solved as a single band and
+    // the others taken classically, with the equations of the filled states.
+    static void use_single_band_cluster_model() {
+        auto m = one_material_model({"sg_1b"}, {"class", "class"});
+        m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
+        sq3::quantum_models::def_quantum_modelsm = {m};
+    }
 };
 
 TEST_F(SgDensity, SubbandLawsAgainstClosedForms) {
@@ -204,9 +211,7 @@ TEST_F(SgDensity, PointDensityOfAClusterBandIsTheStates) {
     // Through the point density: the quantum part of an electron band of the
     // cluster is minus the single-band density.
     place_cluster_on_the_grid();
-    auto m = one_material_model({"sg_1b"}, {"class", "class"});
-    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
-    sq3::quantum_models::def_quantum_modelsm = {m};
+    use_single_band_cluster_model();
     const double qm = sq3::densities::density(3, 0.0, 0.0, "el", 0, 0, "BothSpin", "qm_pt");
     EXPECT_EQ(qm, -sd::sg_dens("el", 1, 1, 0, 3, 1, 0.0, 0));
     EXPECT_LT(qm, 0.0);
@@ -250,9 +255,7 @@ TEST_F(SgDensity, NodeMemoAnswersEveryRequestAsAFreshCall) {
     // before the change would give the old node's value.
     place_cluster_on_the_grid();
     fill_sg_states(1, e_ev, psi, m_avg, 0.2);
-    auto m = one_material_model({"sg_1b"}, {"class", "class"});
-    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
-    sq3::quantum_models::def_quantum_modelsm = {m};
+    use_single_band_cluster_model();
     namespace dn = sq3::densities;
     struct request {
         int adr;
@@ -337,9 +340,7 @@ TEST_F(SgDensity, NodeMemoWidensThePartOfTheFirstStates) {
     // states, and drop them when the potential changes.
     place_cluster_on_the_grid();
     fill_sg_states(1, e_ev, psi, m_avg, 10.0);
-    auto m = one_material_model({"sg_1b"}, {"class", "class"});
-    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
-    sq3::quantum_models::def_quantum_modelsm = {m};
+    use_single_band_cluster_model();
     namespace dn = sq3::densities;
     struct step {
         double phi;
@@ -363,9 +364,7 @@ TEST_F(SgDensity, PartsOfANodeAreTheSingleRequests) {
     // one, through one memo from node to node and carrier to carrier.
     place_cluster_on_the_grid();
     fill_sg_states(1, e_ev, psi, m_avg, 0.2);
-    auto m = one_material_model({"sg_1b"}, {"class", "class"});
-    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
-    sq3::quantum_models::def_quantum_modelsm = {m};
+    use_single_band_cluster_model();
     namespace dn = sq3::densities;
     const std::vector<dn::density_part> parts = {{0, std::nullopt}, {0, "qm_pt"}, {0, "cl_pt"}, {1, "qm_pt"},
                                                  {1, "cl_pt"},      {2, "cl_pt"}, {1, "class"}, {0, "class"},
@@ -405,9 +404,7 @@ TEST_F(SgDensity, GridPassesAreThePerAddressSumsBitForBit) {
     // leave the Fermi settings those calls leave.
     place_cluster_on_the_grid();
     fill_sg_states(1, e_ev, psi, m_avg, 0.2);
-    auto m = one_material_model({"sg_1b"}, {"class", "class"});
-    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
-    sq3::quantum_models::def_quantum_modelsm = {m};
+    use_single_band_cluster_model();
     namespace dn = sq3::densities;
     namespace dd = sq3::deriv_densities;
     const std::vector<double> phi = {0.0, 0.01, -0.02, 0.03, 0.0};
