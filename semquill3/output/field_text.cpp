@@ -91,6 +91,9 @@ std::string number(double v) {
 
 text_file::text_file(std::string_view path, std::string_view routine)
     : path_(trim(path)), routine_(routine), buf_(buffer_bytes) {
+    put_number(0.0, last_.text);
+    for (number_memo& m : columns_)
+        std::memcpy(m.text, last_.text, number_width);
     f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "w");
     if (!f_) stop("Error " + routine_ + ": cannot create the file '" + path_ + "'.");
 }
@@ -126,7 +129,7 @@ void text_file::put(char c) {
 
 void text_file::put_memo_number(double v, number_memo& memo, char* out) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
-    if (memo.kept && bits == memo.bits) {
+    if (bits == memo.bits) {
         std::memcpy(out, memo.text, number_width);
         return;
     }
@@ -134,7 +137,6 @@ void text_file::put_memo_number(double v, number_memo& memo, char* out) {
     store(c, out);
     store(c, memo.text);
     memo.bits = bits;
-    memo.kept = true;
 }
 
 void text_file::number(double v) {
@@ -171,7 +173,7 @@ void text_file::blank_number(double v) {
     number(v);
 }
 
-void text_file::numbers(std::span<const double> values, int group, number_memo* first) {
+void text_file::numbers(std::span<const double> values, int group) {
     const auto g = static_cast<std::size_t>(group);
     // A blank and the number, and a line end after every group numbers.
     constexpr std::size_t room = number_width + 2;
@@ -180,8 +182,7 @@ void text_file::numbers(std::span<const double> values, int group, number_memo* 
         if (used_ + room > buf_.size()) flush_buffer();
         char* out = buf_.data() + used_;
         *out = ' ';
-        number_memo& memo = n == 0 && first ? *first : n < column_memos ? columns_[n] : last_;
-        put_memo_number(v, memo, out + 1);
+        put_memo_number(v, n < column_memos ? columns_[n] : last_, out + 1);
         used_ += 1 + number_width;
         ++n;
         if (++in_line == g) {

@@ -63,19 +63,10 @@ class text_file {
     // A blank, then the number.
     void blank_number(double v);
     void end_line() { put('\n'); }
-    // The last number written in the 13-character layout through a memo and
-    // its text, copied for the same value (compared bit for bit).
-    struct number_memo {
-        std::uint64_t bits = 0;
-        bool kept = false;
-        char text[number_width] = {};
-    };
     // One write of the values in a layout that repeats group times a blank
     // and a number ("(group(" ", E13.6E3))"): lines of group numbers; a last
     // line with fewer numbers ends with the blank that would precede the next.
-    // The first value goes through first when one is given (a position that
-    // begins the lines of several files).
-    void numbers(std::span<const double> values, int group, number_memo* first = nullptr);
+    void numbers(std::span<const double> values, int group);
     void line(std::string_view s) {
         put(s);
         end_line();
@@ -95,6 +86,10 @@ class text_file {
     // runs of one value (a material number, a region's doping) are copied.
     // numbers() keeps one such pair for each of the first columns of a line,
     // whose values alternate with those of the other columns.
+    struct number_memo {
+        std::uint64_t bits = 0;
+        char text[number_width] = {};
+    };
     void put_memo_number(double v, number_memo& memo, char* out);
     static constexpr std::size_t column_memos = 8;
     number_memo last_;

@@ -2,7 +2,6 @@
 
 #include "common/directoryfileexist.hpp"
 #include "common/fortran_format.hpp"
-#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "common/zero_padded_integer.hpp"
@@ -23,16 +22,6 @@ namespace g = gitter;
 namespace {
 // Numbers and header items per line before a line is continued.
 constexpr int max_per_line = 5000;
-
-// The texts of the positions of the unknowns, kept from one column file to
-// the next: the files over the unknowns begin their lines with the same
-// positions. Each text is taken only for the bits it was written from;
-// devices of more unknowns than this keep none.
-constexpr int max_kept_positions = 1 << 18;
-std::vector<ft::text_file::number_memo>& position_texts() {
-    static std::vector<ft::text_file::number_memo> texts;
-    return texts;
-}
 } // namespace
 
 void output_lengvec(std::span<const double> vectorv, std::string_view filename,
@@ -90,15 +79,11 @@ void write_vectors(std::string_view filename, matrix_view<const double> matrixm,
     }
     const int columns = matrixm.rows();
     std::vector<double> line(static_cast<std::size_t>(columns) + 1);
-    auto& kept = position_texts();
-    const bool keep = g::lengvecv <= max_kept_positions;
-    if (keep && static_cast<int>(kept.size()) < g::lengvecv)
-        kept.resize(static_cast<std::size_t>(g::lengvecv));
     const auto write_unknown = [&](int a) {
         line[0] = g::xmultigridv_nm(a);
         for (int c = 1; c <= columns; ++c)
             line[static_cast<std::size_t>(c)] = matrixm(c, a);
-        f.numbers(line, max_per_line, keep ? &at1(kept, a) : nullptr);
+        f.numbers(line, max_per_line);
     };
     for (int i = 1; i <= g::n_1; ++i) {
         const double x = g::xgridv_nm(i);

@@ -16,20 +16,6 @@
 
 namespace sq3::profile_output {
 
-namespace {
-
-// The texts of the coordinates of the material grid points, kept from one
-// table to the next: every profile over the material grid starts its lines
-// with the same coordinates. Each text is taken only for the bits it was
-// written from; grids of more values than this keep none.
-constexpr std::size_t max_kept_coordinates = std::size_t{1} << 18;
-std::vector<field_text::text_file::free_memo>& coordinate_texts() {
-    static std::vector<field_text::text_file::free_memo> texts;
-    return texts;
-}
-
-} // namespace
-
 void writematerialgridarrays(matrix_view<const double> tablem, std::string_view filename,
                              std::string_view header) {
     const int n = grid_sources::n_material_points();
@@ -48,21 +34,13 @@ void writematerialgridarrays(matrix_view<const double> tablem, std::string_view 
     // One list-directed line per point: its coordinates, then its column of the table.
     const int dim = grid_sources::dim();
     // The columns of the table repeat their values over a material's points;
-    // the coordinates differ from point to point but repeat from table to table.
+    // the coordinates differ from point to point.
     std::array<double, 3> c{};
     std::vector<field_text::text_file::free_memo> memos(static_cast<std::size_t>(tablem.rows()));
-    const auto coordinates = static_cast<std::size_t>(n) * static_cast<std::size_t>(dim);
-    auto& kept = coordinate_texts();
-    if (coordinates <= max_kept_coordinates && kept.size() < coordinates) kept.resize(coordinates);
     for (int p = 1; p <= n; ++p) {
         module_common_grid_conversion::get_geo_coordinates(c, p);
-        for (int d = 1; d <= dim; ++d) {
-            const double x = at1(c, d);
-            if (coordinates <= max_kept_coordinates)
-                f.free_number(x, at1(kept, (p - 1) * dim + d));
-            else
-                f.free_number(x);
-        }
+        for (int d = 0; d < dim; ++d)
+            f.free_number(c[static_cast<std::size_t>(d)]);
         for (int r = 1; r <= tablem.rows(); ++r)
             f.free_number(tablem(r, p), at1(memos, r));
         f.end_line();
