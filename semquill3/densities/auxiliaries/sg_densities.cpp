@@ -108,23 +108,37 @@ double fermi_of(double x) {
     return exponent_function::fermi(x);
 }
 
+// The term of the cut-off energy e_cut in the subband law: ln(1 + t_c)
+// (deriv 0) or the Fermi function there (deriv 1). It depends on the node
+// only through e_f, so the states of a node that share a Fermi level share it.
+[[gnu::always_inline]] inline double cut_term(bool hl, double e_cut, double beta, double e_f, int deriv) {
+    if (deriv == 0) return remembered<lnexp_of>((hl ? e_cut - e_f : e_f - e_cut) * beta);
+    return remembered<fermi_of>(-(hl ? e_cut - e_f : e_f - e_cut) * beta);
+}
+
+// The subband law of a state on the quantum side of the cut-off, with the
+// cut-off's term given (0 without a cut-off).
+[[gnu::always_inline]] inline double subband1d_law(bool hl, double m, double psi2, double de, double beta,
+                                                   double e_f, double g, int deriv, double cut) {
+    const double eta = (hl ? de - e_f : e_f - de) * beta;
+    const double prefactor = g * m / (4.0 * std::numbers::pi * h2b2m_jm2) * psi2;
+    if (deriv == 0) {
+        // ln(1 + t) - ln(1 + t_c) without forming 1 + exp(eta) for large eta.
+        const double l = remembered<lnexp_of>(eta) - cut;
+        return prefactor / beta * l;
+    }
+    const double f = remembered<fermi_of>(-eta) - cut;
+    const double d = abs_q() * prefactor * f;
+    return hl ? -d : d;
+}
+
 // dens_subband1d with the carrier as a flag and the cut-off, when there is
 // one, at e_cut: inline in the sum over the states of a node.
 [[gnu::always_inline]] inline double subband1d(bool hl, double m, double psi2, double de, double beta,
                                                double e_f, double g, int deriv, const double* e_cut) {
     if (e_cut && (hl ? de < *e_cut : de > *e_cut)) return 0.0;
-    const double eta = (hl ? de - e_f : e_f - de) * beta;
-    const double prefactor = g * m / (4.0 * std::numbers::pi * h2b2m_jm2) * psi2;
-    if (deriv == 0) {
-        // ln(1 + t) - ln(1 + t_c) without forming 1 + exp(eta) for large eta.
-        double l = remembered<lnexp_of>(eta);
-        if (e_cut) l -= remembered<lnexp_of>((hl ? *e_cut - e_f : e_f - *e_cut) * beta);
-        return prefactor / beta * l;
-    }
-    double f = remembered<fermi_of>(-eta);
-    if (e_cut) f -= remembered<fermi_of>(-(hl ? *e_cut - e_f : e_f - *e_cut) * beta);
-    const double d = abs_q() * prefactor * f;
-    return hl ? -d : d;
+    const double cut = e_cut ? cut_term(hl, *e_cut, beta, e_f, deriv) : 0.0;
+    return subband1d_law(hl, m, psi2, de, beta, e_f, g, deriv, cut);
 }
 
 } // namespace
@@ -280,6 +294,63 @@ int carrier_index(std::string_view routine, std::string_view chargec) {
 
 namespace {
 
+// The elements of a column-major array along one index from first to last,
+// the other indices fixed: element(i) gives the element of index i.
+struct strided_row {
+    std::span<const double> v;
+    std::size_t stride = 1;
+    int first = 1;
+    double operator()(int i) const { return at1(v, static_cast<std::size_t>(i - first) * stride + 1); }
+};
+template <class Element> strided_row row_of(Element element, int first, int last) {
+    const double* a = &element(first);
+    const double* b = &element(std::max(first, last));
+    const auto span = static_cast<std::size_t>(b - a);
+    return {std::span<const double>(a, span + 1),
+            last > first ? span / static_cast<std::size_t>(last - first) : 1, first};
+}
+
+// The terms of the states first .. last of degeneracy entry d at node iqr
+// of a 1D domain, for real states of the averaged masses at one
+// superlattice vector, added to sum (and to per_state) in the order of the
+// states as the general loop of sg_dens_sums adds them: the rows of the node
+// are found once, the cut-off's term once per Fermi level.
+void add_states_1d(const quantum_solutions::sg_solution& s, const array3<double>& fermi, bool hl, int d,
+                   int iqr, int first, int last, double g, double delta, double e_cut, int deriv, double& sum,
+                   std::span<double> per_state) {
+    if (last < first) return;
+    const double q = abs_q();
+    const double beta = physical_data::betav;
+    const double weight = s.k_sl_weightV(1);
+    const strided_row levels =
+        row_of([&](int ev) -> const double& { return fermi(d, ev, iqr); }, first, last);
+    const strided_row energies =
+        row_of([&](int ev) -> const double& { return s.eigenvaluesv(ev, d, 1); }, first, last);
+    const strided_row psi =
+        row_of([&](int ev) -> const double& { return s.psi_realm(iqr, ev, d, 1); }, first, last);
+    const strided_row masses =
+        row_of([&](int ev) -> const double& { return s.mass_par_averagedm(d, ev, 1); }, first, last);
+    double cut = 0.0;
+    std::uint64_t cut_level = 0;
+    bool cut_known = false;
+    for (int ev = first; ev <= last; ++ev) {
+        const double e_f = levels(ev);
+        const double de = q * (energies(ev) - delta);
+        if (hl ? de < e_cut : de > e_cut) continue;
+        const auto level = std::bit_cast<std::uint64_t>(e_f);
+        if (!cut_known || level != cut_level) {
+            cut = cut_term(hl, e_cut, beta, e_f, deriv);
+            cut_level = level;
+            cut_known = true;
+        }
+        const double p = psi(ev);
+        const double term =
+            subband1d_law(hl, masses(ev), p * p * 1e10, de, beta, e_f, g, deriv, cut) * weight;
+        sum += term;
+        if (!per_state.empty()) at1(per_state, ev) += term;
+    }
+}
+
 // The sum of sg_dens over the states first .. last, and, when per_state is
 // given, the sum of each state alone in per_state[ev - 1]: every state adds
 // its terms in the order of the degeneracy entries and the superlattice
@@ -328,12 +399,19 @@ double sg_dens_sums(std::string_view chargec, int num_qc, int num_sg, int num_ev
     structure_functions::int3 node{};
     if (local_mass) node = structure_functions::getphysicalgridpoint_from_iqr(num_qc, iqr);
     namespace pd = physical_data;
+    // The common case of a 1D domain: real states of the averaged masses at
+    // one superlattice vector.
+    const bool one_row = dim == 1 && !local_mass && num_k == 1 && !s.psi_complexm.allocated();
 
     double sum = 0.0;
     for (int d = 1; d <= s.num_deg; ++d) {
         const double g = eq.degeneracy(d, num_mat);
         if (cbr) {
             sum += sg_dens_cbr(iqr, num_sg, d, g, delta, deriv);
+            continue;
+        }
+        if (one_row) {
+            add_states_1d(s, fermi, hl, d, iqr, first, last, g, delta, e_cut, deriv, sum, per_state);
             continue;
         }
         double m = 0.0;

@@ -248,6 +248,61 @@ TEST_F(SgDensity, AllStatesAtOnceAreTheSumsStateByState) {
     }
 }
 
+TEST_F(SgDensity, RealStatesGiveTheValuesOfTheGeneralLoop) {
+    // Real states at one superlattice vector are summed along the rows of
+    // the node; the same states held as complex numbers with no imaginary
+    // part take the general loop, whose |psi|^2 has the same bits. Both
+    // must agree bit for bit, also where the states of a node have
+    // different Fermi levels (the cut-off's term belongs to one level) and
+    // where a level comes back after another.
+    struct row {
+        const char* carrier;
+        double e_sep, delta;
+        int deriv;
+        int num_ev;
+    };
+    const std::vector<row> rows = {
+        {"el", 10.0, 0.0, 0, 0},   {"el", 0.2, 0.013, 0, 0}, {"el", 0.2, 0.013, 1, 0},
+        {"el", 10.0, 0.0, 1, 2},   {"hl", -10.0, 0.0, 0, 0}, {"hl", 0.1, 0.007, 1, 0},
+        {"hl", 0.1, -0.004, 0, 3},
+    };
+    for (const row& r : rows) {
+        const int c = std::string(r.carrier) == "hl" ? 2 : 1;
+        fill_sg_states(c, e_ev, psi, m_avg, r.e_sep, 2.0, 0.01 * q, {0.5, 0.5});
+        auto& f = sq3::fermi_level::fermi_sgchargev[static_cast<std::size_t>(c - 1)].qcv[0].sgv[0].fermim;
+        for (int i = 1; i <= G; ++i)
+            f(1, 2, i) = (0.01 + 0.003 * i) * q; // state 2 between states 1 and 3 of one level
+        f(2, 3, 4) = -0.02 * q;
+        auto& s = qs::sgchargev[static_cast<std::size_t>(c - 1)].qcv[0].sgv[0];
+        std::vector<double> real_values, per_state;
+        for (int i = 1; i <= G; ++i) {
+            real_values.push_back(sd::sg_dens(r.carrier, 1, 1, r.num_ev, i, 1, r.delta, r.deriv));
+            std::vector<double> per(3);
+            real_values.push_back(sd::sg_dens_states(r.carrier, 1, 1, i, 1, r.delta, r.deriv, per));
+            per_state.insert(per_state.end(), per.begin(), per.end());
+        }
+        s.psi_complexm.allocate({G, 3, 2, 1});
+        for (int d = 1; d <= 2; ++d)
+            for (int ev = 1; ev <= 3; ++ev)
+                for (int i = 1; i <= G; ++i)
+                    s.psi_complexm(i, ev, d, 1) = {s.psi_realm(i, ev, d, 1), 0.0};
+        s.psi_realm.deallocate();
+        for (int i = 1; i <= G; ++i) {
+            const auto u = static_cast<std::size_t>(i - 1);
+            EXPECT_EQ(real_values[2 * u], sd::sg_dens(r.carrier, 1, 1, r.num_ev, i, 1, r.delta, r.deriv))
+                << r.carrier << " " << r.e_sep << " deriv " << r.deriv << " point " << i;
+            std::vector<double> per(3);
+            EXPECT_EQ(real_values[2 * u + 1],
+                      sd::sg_dens_states(r.carrier, 1, 1, i, 1, r.delta, r.deriv, per))
+                << r.carrier << " point " << i;
+            for (std::size_t ev = 0; ev < 3; ++ev)
+                EXPECT_EQ(per_state[3 * u + ev], per[ev])
+                    << r.carrier << " point " << i << " state " << ev + 1;
+        }
+        EXPECT_NE(real_values[2], 0.0) << r.carrier;
+    }
+}
+
 TEST_F(SgDensity, NodeMemoAnswersEveryRequestAsAFreshCall) {
     // Requests through one memo give the values of calls without it, also
     // when one of the node's keys (address, potential, shift, carrier, Fermi
