@@ -101,6 +101,7 @@ void sg_integrated_states(int charge, std::string_view chargec, int num_qc, int 
         const auto factor =
             dim == 3 ? sg_densities::checkspecialfermifactor(ev, s.qm_occupancy_max, s.qm_occupancy_min)
                      : std::nullopt;
+        sg_densities::subband1d_at_cut law_1d(chargec, pd::betav, e_cut, 0);
         for (int i = 1; i <= nodes; ++i) {
             double psi2 = 0.0;
             if (s.psi_complexm.allocated())
@@ -112,7 +113,7 @@ void sg_integrated_states(int charge, std::string_view chargec, int num_qc, int 
             const double e_f = fermi(num_deg, ev, i);
             double d = 0.0;
             if (dim == 1)
-                d = sg_densities::dens_subband1d(chargec, m, psi2, e, pd::betav, e_f, t.g, 0, e_cut);
+                d = law_1d(m, psi2, e, e_f, t.g);
             else if (dim == 2)
                 d = sg_densities::dens_subband2d(chargec, m, psi2, e, pd::betav, pd::beta_ev_v, e_f, t.g, 0,
                                                  e_cut);

@@ -116,6 +116,20 @@ double fermi_of(double x) {
     return remembered<fermi_of>(-(hl ? e_cut - e_f : e_f - e_cut) * beta);
 }
 
+// cut_term at e_f, remembered in (cut, level, known) for the next call at
+// the same Fermi level.
+[[gnu::always_inline]] inline double cut_term_of_level(double& cut, std::uint64_t& level, bool& known,
+                                                       bool hl, double e_cut, double beta, double e_f,
+                                                       int deriv) {
+    const auto bits = std::bit_cast<std::uint64_t>(e_f);
+    if (!known || bits != level) {
+        cut = cut_term(hl, e_cut, beta, e_f, deriv);
+        level = bits;
+        known = true;
+    }
+    return cut;
+}
+
 // The subband law of a state on the quantum side of the cut-off, with the
 // cut-off's term given (0 without a cut-off).
 [[gnu::always_inline]] inline double subband1d_law(bool hl, double m, double psi2, double de, double beta,
@@ -146,6 +160,15 @@ double fermi_of(double x) {
 double dens_subband1d(std::string_view chargec, double m, double psi2, double de, double beta, double e_f,
                       double g, int deriv, std::optional<double> e_cut) {
     return subband1d(holes(chargec), m, psi2, de, beta, e_f, g, deriv, e_cut ? &*e_cut : nullptr);
+}
+
+subband1d_at_cut::subband1d_at_cut(std::string_view chargec, double beta, double e_cut, int deriv)
+    : hl_(holes(chargec)), beta_(beta), e_cut_(e_cut), deriv_(deriv) {}
+
+double subband1d_at_cut::operator()(double m, double psi2, double de, double e_f, double g) {
+    if (hl_ ? de < e_cut_ : de > e_cut_) return 0.0;
+    const double cut = cut_term_of_level(cut_, level_, known_, hl_, e_cut_, beta_, e_f, deriv_);
+    return subband1d_law(hl_, m, psi2, de, beta_, e_f, g, deriv_, cut);
 }
 
 double dens_subband2d(std::string_view chargec, double m, double psi2, double de, double beta, double beta_ev,
@@ -320,7 +343,6 @@ void add_states_1d(const quantum_solutions::sg_solution& s, const array3<double>
                    std::span<double> per_state) {
     if (last < first) return;
     const double q = abs_q();
-    const double beta = physical_data::betav;
     const double weight = s.k_sl_weightV(1);
     const strided_row levels =
         row_of([&](int ev) -> const double& { return fermi(d, ev, iqr); }, first, last);
@@ -330,22 +352,17 @@ void add_states_1d(const quantum_solutions::sg_solution& s, const array3<double>
         row_of([&](int ev) -> const double& { return s.psi_realm(iqr, ev, d, 1); }, first, last);
     const strided_row masses =
         row_of([&](int ev) -> const double& { return s.mass_par_averagedm(d, ev, 1); }, first, last);
+    const double beta = physical_data::betav;
     double cut = 0.0;
-    std::uint64_t cut_level = 0;
-    bool cut_known = false;
+    std::uint64_t level = 0;
+    bool known = false;
     for (int ev = first; ev <= last; ++ev) {
         const double e_f = levels(ev);
         const double de = q * (energies(ev) - delta);
         if (hl ? de < e_cut : de > e_cut) continue;
-        const auto level = std::bit_cast<std::uint64_t>(e_f);
-        if (!cut_known || level != cut_level) {
-            cut = cut_term(hl, e_cut, beta, e_f, deriv);
-            cut_level = level;
-            cut_known = true;
-        }
+        const double c = cut_term_of_level(cut, level, known, hl, e_cut, beta, e_f, deriv);
         const double p = psi(ev);
-        const double term =
-            subband1d_law(hl, masses(ev), p * p * 1e10, de, beta, e_f, g, deriv, cut) * weight;
+        const double term = subband1d_law(hl, masses(ev), p * p * 1e10, de, beta, e_f, g, deriv, c) * weight;
         sum += term;
         if (!per_state.empty()) at1(per_state, ev) += term;
     }

@@ -15,6 +15,7 @@
 
 #include "control_routines/control_numeric.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -77,6 +78,23 @@ int cbr_equation_of(int num_sg, int d);
 // the optional cut-off energy e_cut.
 double dens_subband1d(std::string_view chargec, double m, double psi2, double de, double beta, double e_f,
                       double g, int deriv, std::optional<double> e_cut = std::nullopt);
+// dens_subband1d of many states or nodes at one cut-off energy, bit for bit
+// as the single calls with e_cut give them: the term of the cut-off depends
+// on the call only through e_f and is found once for a run of calls at the
+// same Fermi level (the same bits).
+class subband1d_at_cut {
+  public:
+    subband1d_at_cut(std::string_view chargec, double beta, double e_cut, int deriv);
+    double operator()(double m, double psi2, double de, double e_f, double g);
+
+  private:
+    bool hl_;
+    double beta_, e_cut_;
+    int deriv_;
+    double cut_ = 0.0;
+    std::uint64_t level_ = 0;
+    bool known_ = false;
+};
 // Its 1D subband (2D domains) between the subband bottom and e_cut.
 double dens_subband2d(std::string_view chargec, double m, double psi2, double de, double beta, double beta_ev,
                       double e_f, double g, int deriv, double e_cut);
