@@ -140,6 +140,33 @@ TEST_F(SgDensity, RepeatedReducedEnergiesGiveTheDirectValues) {
         }
 }
 
+TEST_F(SgDensity, EvaluatorAtOneCutOffGivesTheSingleCalls) {
+    // The evaluator keeps the cut-off's term of the last Fermi level: calls
+    // that change the level, come back to an earlier one, change only the
+    // state or lie beyond the cut-off must give the single calls' bits.
+    const double beta = 1.0 / kt;
+    struct call {
+        double m, psi2, de, e_f, g;
+    };
+    const std::vector<call> calls = {
+        {0.067, 2.5e9, 0.10 * q, 0.05 * q, 2.0}, {0.072, 1.5e9, 0.12 * q, 0.05 * q, 2.0},
+        {0.067, 2.5e9, 0.10 * q, 0.07 * q, 2.0}, {0.067, 2.5e9, 0.10 * q, 0.05 * q, 2.0},
+        {0.081, 3.0e9, 0.35 * q, 0.05 * q, 1.0}, {0.067, 2.5e9, 0.05 * q, -0.02 * q, 2.0},
+        {0.067, 2.5e9, 0.05 * q, -0.0 * q, 2.0}, {0.067, 2.5e9, 0.05 * q, 0.0, 2.0},
+    };
+    for (const char* carrier : {"el", "hl"})
+        for (const double cut : {0.3 * q, 0.08 * q})
+            for (int deriv = 0; deriv <= 1; ++deriv) {
+                sd::subband1d_at_cut law(carrier, beta, cut, deriv);
+                for (std::size_t k = 0; k < calls.size(); ++k) {
+                    const call& c = calls[k];
+                    EXPECT_EQ(law(c.m, c.psi2, c.de, c.e_f, c.g),
+                              sd::dens_subband1d(carrier, c.m, c.psi2, c.de, beta, c.e_f, c.g, deriv, cut))
+                        << carrier << " cut " << cut / q << " deriv " << deriv << " call " << k;
+                }
+            }
+}
+
 TEST_F(SgDensity, ExactOccupationFactors) {
     struct row {
         double n_max, n_min;
