@@ -296,9 +296,19 @@ void setmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int n_e
     }
     for (int ev = 1; ev <= n_ev; ++ev) {
         double m_avg = 0.0;
-        for (int iqr = 1; iqr <= nodes; ++iqr) {
-            const node_factors& f = at1(factors, iqr);
-            m_avg += psi2_of(s, iqr, ev, d, K) * f.m * f.hx * f.hy;
+        if (s.psi_complexm.allocated() || nodes < 1) {
+            for (int iqr = 1; iqr <= nodes; ++iqr) {
+                const node_factors& f = at1(factors, iqr);
+                m_avg += psi2_of(s, iqr, ev, d, K) * f.m * f.hx * f.hy;
+            }
+        } else {
+            // A real state's values of the nodes lie next to each other.
+            const std::span<const double> psi(&s.psi_realm(1, ev, d, K), static_cast<std::size_t>(nodes));
+            for (int iqr = 1; iqr <= nodes; ++iqr) {
+                const node_factors& f = at1(factors, iqr);
+                const double p = at1(psi, iqr);
+                m_avg += p * p * f.m * f.hx * f.hy;
+            }
         }
         s.mass_par_averagedm(d, ev, K) = m_avg;
     }

@@ -330,6 +330,47 @@ TEST_F(SgDensity, RealStatesGiveTheValuesOfTheGeneralLoop) {
     }
 }
 
+TEST_F(SgDensity, AveragedMassesOfAllStatesAreThoseStateByState) {
+    // The masses stored for all states after a solve must be the sums that
+    // the state-by-state function gives, bit for bit, for real states and
+    // for complex ones, with a mass and a box that differ from node to node.
+    gi::n_1 = G;
+    gi::h_1v.allocate({G - 1});
+    for (int i = 1; i < G; ++i)
+        gi::h_1v(i) = (1.0 + 0.37 * std::sqrt(i + 0.3)) * 1e-10;
+    gi::dim_qrv.allocate({1}, G);
+    gi::dim_qr_dblev.allocate({1}, G);
+    gi::addressm.allocate({G, 1, 1});
+    gi::quantumreg_num_dblev.allocate({G});
+    gi::inv_quantumreg_numm.allocate({1, G, 1});
+    auto& eq = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV[0].sg.front();
+    eq.mass_parallelm.allocate({1, G});
+    for (int i = 1; i <= G; ++i) {
+        gi::addressm(i, 1, 1) = i;
+        gi::quantumreg_num_dblev(i) = i;
+        gi::inv_quantumreg_numm(1, i, 1) = i;
+        eq.mass_parallelm(1, i) = 0.067 * (1.0 + 0.29 * std::sqrt(i + 0.7));
+    }
+    auto& s = qs::sgchargev[0].qcv[0].sgv[0];
+    for (const bool complex_states : {false, true}) {
+        if (complex_states) {
+            s.psi_complexm.allocate({G, 3, 1, 1});
+            for (int ev = 1; ev <= 3; ++ev)
+                for (int i = 1; i <= G; ++i)
+                    s.psi_complexm(i, ev, 1, 1) = {0.3 * s.psi_realm(i, ev, 1, 1), s.psi_realm(i, ev, 1, 1)};
+            s.psi_realm.deallocate();
+        }
+        s.mass_par_averagedm.fill(-1.0);
+        sd::setmassparallel_averaged(1, 1, 1, 1, 3, 1);
+        for (int ev = 1; ev <= 3; ++ev) {
+            const double expected = sd::getmassparallel_averaged(1, 1, 1, 1, ev, "dir", 1);
+            EXPECT_GT(expected, 0.0);
+            EXPECT_EQ(sd::get_mass_par_averaged(1, 1, 1, 1, ev, 1), expected)
+                << "complex " << complex_states << " state " << ev;
+        }
+    }
+}
+
 TEST_F(SgDensity, NodeMemoAnswersEveryRequestAsAFreshCall) {
     // Requests through one memo give the values of calls without it, also
     // when one of the node's keys (address, potential, shift, carrier, Fermi
