@@ -366,6 +366,9 @@ void add_states_1d(const quantum_solutions::sg_solution& s, const array3<double>
     double cut = 0.0;
     std::uint64_t level = 0;
     bool known = false;
+    // The running sum in a local: the stores into per_state then need not
+    // be read back into it.
+    double total = sum;
     for (int ev = first; ev <= last; ++ev) {
         const double e_f = levels(ev);
         const double de = q * (energies(ev) - delta);
@@ -373,9 +376,10 @@ void add_states_1d(const quantum_solutions::sg_solution& s, const array3<double>
         const double c = cut_term_of_level(cut, level, known, hl, e_cut, beta, e_f, deriv);
         const double p = psi(ev);
         const double term = subband1d_law(hl, masses(ev), p * p * 1e10, de, beta, e_f, g, deriv, c) * weight;
-        sum += term;
+        total += term;
         if (!per_state.empty()) at1(per_state, ev) += term;
     }
+    sum = total;
 }
 
 // The sum of sg_dens over the states first .. last, and, when per_state is
