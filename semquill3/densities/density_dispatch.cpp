@@ -536,6 +536,19 @@ void classical_charge(std::span<const double> phiv, int deriv, std::span<double>
     }
 }
 
+void classical_products(std::span<const double> phiv, std::span<double> productv, fermi_settings& settings) {
+    const int n = gitter::lengvecv;
+    if (n < 1) return;
+    auto [hole, electron] = grid_pass_requests(0, option::classical, settings);
+    for (int adr = 1; adr <= n; ++adr) {
+        hole.adr = electron.adr = adr;
+        hole.phi = electron.phi = at1(phiv, adr);
+        const double e = calculatepureclassicaldensity(point{electron, settings, fermi_level::fermi_nv(adr)});
+        const double p = calculatepureclassicaldensity(point{hole, settings, fermi_level::fermi_pv(adr)});
+        at1(productv, adr) = e * p;
+    }
+}
+
 void carrier_charge(std::span<const double> phiv, std::span<const double> deltav, int deriv,
                     std::span<double> chargev, fermi_settings& settings) {
     const int n = gitter::lengvecv;

@@ -135,4 +135,10 @@ void carrier_charge(std::span<const double> phiv, std::span<const double> deltav
 void classical_charge(std::span<const double> phiv, int deriv, std::span<double> chargev,
                       fermi_settings& settings);
 
+// The product of the classical electron and hole magnitudes at every
+// address, each what the per-address call with option "class" gives (the
+// electron one taken before the hole one), without the checks and settings
+// look-ups of those calls at every address. settings as for classical_charge.
+void classical_products(std::span<const double> phiv, std::span<double> productv, fermi_settings& settings);
+
 } // namespace sq3::density_dispatch

@@ -8,6 +8,7 @@
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "densities/auxiliaries/sg_densities.hpp"
 #include "densities/densities.hpp"
+#include "densities/density_dispatch.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -366,10 +367,14 @@ void get_dens_intrinsicv(std::span<const double> built_in_potentialv) {
         return;
     }
     kept.valid = false;
-    for (int adr = 1; adr <= n; ++adr) {
-        const double phi = at1(built_in_potentialv, adr);
-        pd::dens_intrinsicv(adr) = std::sqrt(std::abs(classical(adr, phi, "el") * classical(adr, phi, "hl")));
-    }
+    // |n p| at every point: the electron density is the negated magnitude,
+    // so the product of the magnitudes has the same absolute value.
+    density_dispatch::fermi_settings fs{densities::fermifunctionmode, densities::fermifunctionprecision};
+    density_dispatch::classical_products(built_in_potentialv, pd::dens_intrinsicv.flat(), fs);
+    densities::fermifunctionprecision = fs.precision;
+    densities::fermifunctionmode = fs.mode;
+    for (double& v : pd::dens_intrinsicv.flat())
+        v = std::sqrt(std::abs(v));
     if (classical_everywhere) kept.keep(now, pd::dens_intrinsicv.flat());
 }
 

@@ -169,6 +169,31 @@ TEST_F(Intrinsic, DensitiesAtAGivenPotential) {
         EXPECT_EQ(pd::dens_intrinsicv(u), 7.0) << "written before the size check";
 }
 
+// The densities at a potential in each Fermi method, with a nonparabolicity
+// and the two quasi-Fermi levels apart (a carrier read with the other's level,
+// or with other Fermi settings, shows): bit for bit the per-point calls.
+TEST_F(Intrinsic, DensitiesAtAGivenPotentialInEveryFermiMethod) {
+    install(4, gaas_gap_ev(), 0.0, 0.7);
+    pd::alpha_condm.fill(0.02);
+    for (int u = 1; u <= 4; ++u)
+        sq3::fermi_level::fermi_pv(u) -= 0.1 * q;
+    const std::vector<double> phi = {0.0, 0.3, -0.4, 1.2};
+    for (const char* mode : {"3", "4", "1"}) {
+        sq3::control_numeric::fermifunctionmode1d = mode;
+        sq3::densities::fermifunctionmode = 'x';
+        gid::get_dens_intrinsicv(phi);
+        EXPECT_EQ(sq3::densities::fermifunctionmode, mode[0]);
+        for (int u = 1; u <= 4; ++u) {
+            const double p = phi[static_cast<std::size_t>(u - 1)];
+            const double n = sq3::densities::density(u, p, 0.0, "el", 0, 0, "BothSpin", "class");
+            const double h = sq3::densities::density(u, p, 0.0, "hl", 0, 0, "BothSpin", "class");
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(pd::dens_intrinsicv(u)),
+                      std::bit_cast<std::uint64_t>(std::sqrt(std::abs(n * h))))
+                << mode << " at " << u;
+        }
+    }
+}
+
 // A second call at the same inputs takes the first one's result; a change of
 // any one value the densities read, between the calls, must give the result
 // of a fresh computation. Each change is applied to a grid that has seen a
