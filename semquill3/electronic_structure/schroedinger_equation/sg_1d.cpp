@@ -196,32 +196,46 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
     if (solver == "FEASTd") geteminemaxforevspectrum(carrier, edge, Emin, Emax);
 
     // 11. Column j of the output from the unscaled vector value(i): back to
-    // psi and normalised on the grid. Real states keep the real parts and
-    // note whether an imaginary part was not zero, with the norm of each
-    // column to give those parts again for the report of step 12.
+    // psi and normalised on the grid. Real states are formed in real
+    // arithmetic: a real value in complex form has the same real part at
+    // every step, and its imaginary part (0 d / n) is not zero exactly when a
+    // scale d is not finite or the norm is not a number; the flag notes that
+    // for the report of step 12, with the norm of each column to give those
+    // parts again.
     std::vector<cplx>& column = st.column;
-    column.resize(at(N));
+    column.resize(real_states ? 0 : at(N));
     bool imaginary = false;
+    bool scale_not_finite = false;
+    if constexpr (real_states)
+        for (const double d : diagv)
+            if (!std::isfinite(d)) scale_not_finite = true;
     std::vector<double> norms;
-    const auto put_normalised = [&](int j, const auto& value) {
+    const auto zero_norm = [&](int j, const auto& entry) {
+        out::print({"Error sg_1D: norm of eigenfunction ", j, " is zero."});
+        out::print({"eigenfunction = "});
         for (int i = 1; i <= N; ++i)
-            column[at(i - 1)] = value(i) * diagv[at(i - 1)];
-        const double n = generalmath::getnorm(column, normv);
-        if (n == 0.0) {
-            out::print({"Error sg_1D: norm of eigenfunction ", j, " is zero."});
-            out::print({"eigenfunction = "});
-            for (const cplx& v : column)
-                out::print({v});
-            stop();
-        }
+            out::print({entry(i)});
+        stop();
+    };
+    const auto put_normalised = [&](int j, const auto& value) {
         if constexpr (real_states) {
-            norms.push_back(n);
+            // The sum of getnorm over the real values.
+            double sum = 0.0;
             for (int i = 1; i <= N; ++i) {
-                const cplx v = column[at(i - 1)] / n;
-                eigenfunctionsM(i, j) = v.real();
-                if (v.imag() != 0.0) imaginary = true;
+                const double x = value(i) * diagv[at(i - 1)];
+                sum += x * x * normv[at(i - 1)];
             }
+            const double n = std::sqrt(sum);
+            if (n == 0.0) zero_norm(j, [&](int i) { return cplx(value(i) * diagv[at(i - 1)]); });
+            norms.push_back(n);
+            for (int i = 1; i <= N; ++i)
+                eigenfunctionsM(i, j) = value(i) * diagv[at(i - 1)] / n;
+            if (scale_not_finite || std::isnan(n)) imaginary = true;
         } else {
+            for (int i = 1; i <= N; ++i)
+                column[at(i - 1)] = value(i) * diagv[at(i - 1)];
+            const double n = generalmath::getnorm(column, normv);
+            if (n == 0.0) zero_norm(j, [&](int i) { return column[at(i - 1)]; });
             for (int i = 1; i <= N; ++i)
                 eigenfunctionsM(i, j) = column[at(i - 1)] / n;
         }
@@ -287,7 +301,10 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
             const int from = electrons ? j : found - j + 1;
             eigenvaluesV[at(j - 1)] = t.w[at(from - 1)];
             const double* vector = z + at(N) * at(from - 1);
-            put_normalised(j, [vector](int i) { return cplx(vector[at(i - 1)]); });
+            if constexpr (real_states)
+                put_normalised(j, [vector](int i) { return vector[at(i - 1)]; });
+            else
+                put_normalised(j, [vector](int i) { return cplx(vector[at(i - 1)]); });
         }
     } else if constexpr (real_states) {
         stop("Error sg_1D: real states come from the tridiagonal solve only.");
