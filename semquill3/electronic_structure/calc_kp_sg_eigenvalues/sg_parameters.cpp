@@ -136,8 +136,15 @@ void getparametersforschroedinger(int dim_qc, int num_qc, int num_sg, int num_de
         stop("Error GetParametersForSchroedinger: num_qc out of range.");
     if (dim_qc != gitter::dim_qrv(num_qc)) stop("Error GetParametersForSchroedinger: dim_qc wrong.");
 
-    farray<char, 2> inside({dim_qc, 2});
-    farray<double, 2> masses({dim_qc, 2});
+    // The octant tables keep their storage from one call to the next (every
+    // quantum iteration asks for the same cluster), so that no call pays for
+    // fresh pages; mapmassesonoctants clears them before it fills them.
+    static thread_local farray<char, 2> inside;
+    static thread_local farray<double, 2> masses;
+    if (!inside.allocated() || inside.extent(1) != dim_qc) {
+        inside.allocate({dim_qc, 2});
+        masses.allocate({dim_qc, 2});
+    }
     for (int i = 1; i <= dim_qc; ++i)
         potentialenergyv[u(i - 1)] = getpotential(num_qc, num_sg, chargeC, i, phiV);
     for (int i = 1; i <= dim_qc - 1; ++i) {
