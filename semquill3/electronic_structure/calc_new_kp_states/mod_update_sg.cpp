@@ -250,17 +250,21 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
             // Each entry of the solve arrays starts from zeros as fresh arrays
             // did. Real states of the one-dimensional path are solved into a
             // real array; the other paths fill the complex one, of which real
-            // states keep the real parts.
+            // states keep the real parts. A solve of the one-dimensional path
+            // writes every element of the real array, so an array of the
+            // right extents is cleared only where a skipped K vector reads it
+            // before the first solve.
             auto& eigenvaluesv = kept.eigenvaluesv;
             auto& eigenfunctionsm = kept.eigenfunctionsm;
             auto& real_eigenfunctionsm = kept.real_eigenfunctionsm;
             const bool real_path = !complex_states && dim == 1 && !control_numeric::boxintegrationl;
             try {
                 eigenvaluesv.assign(static_cast<std::size_t>(num_ev), 0.0);
-                if (real_path)
-                    real_eigenfunctionsm.allocate({num_grid, num_ev}, 0.0);
-                else
+                if (!real_path)
                     eigenfunctionsm.allocate({num_grid, num_ev}, {0.0, 0.0});
+                else if (!real_eigenfunctionsm.allocated() || real_eigenfunctionsm.extent(1) != num_grid ||
+                         real_eigenfunctionsm.extent(2) != num_ev)
+                    real_eigenfunctionsm.allocate({num_grid, num_ev}, 0.0);
             } catch (const std::bad_alloc&) {
                 out::print({"Error calculate_eigenstates: Allocation failed."});
                 stop();
@@ -287,6 +291,7 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
                     solved_any = true;
                 } else {
                     out::print({"(skip Schroedinger equation)"});
+                    if (real_path && !solved_any) real_eigenfunctionsm.fill(0.0);
                     for (int ev = 1; ev <= num_ev; ++ev)
                         s.eigenvaluesv(ev, deg, K) = 0.0;
                 }
