@@ -30,14 +30,17 @@ std::size_t at(int i) {
 // The box-integrated operator of the grid before scaling: row i reads
 // lower(i) psi(i-1) + diagonal(i) psi(i) + upper(i) psi(i+1) = E 2 box(i)
 // psi(i), with upper(i) = conj(lower(i+1)); the wrap link joins node N and
-// node 1 (upper(N) and lower(1)) and is non-zero only for "per".
+// node 1 (upper(N) and lower(1)) and is non-zero only for "per". The
+// tridiagonal solve reads the real parts of the upper couplings alone: for
+// it only those are stored (upper_real), for the dense solve the complex
+// couplings.
 struct operator_1d {
-    std::vector<double> diagonal, box;
+    std::vector<double> diagonal, box, upper_real;
     std::vector<cplx> lower, upper;
 };
 
 void assemble(int N, std::span<const double> h, std::span<const double> V, const std::vector<double>& m,
-              std::string_view bnd, double k, operator_1d& a) {
+              std::string_view bnd, double k, bool tridiagonal, operator_1d& a) {
     const double t0 = derived_constants::h2b2m_evaa2;
     const bool per = bnd == "per", neu = bnd == "neu";
     const double h_w = (h[0] + h[at(N - 2)]) / 2, m_w = (m[0] + m[at(N - 2)]) / 2;
@@ -46,8 +49,9 @@ void assemble(int N, std::span<const double> h, std::span<const double> V, const
     const auto link_m = [&](int l) { return l == N ? m_w : m[at(l - 1)]; };
     a.diagonal.resize(at(N));
     a.box.resize(at(N));
-    a.lower.resize(at(N));
-    a.upper.resize(at(N));
+    a.upper_real.resize(tridiagonal ? at(N) : 0);
+    a.lower.resize(tridiagonal ? 0 : at(N));
+    a.upper.resize(tridiagonal ? 0 : at(N));
     for (int i = 1; i <= N; ++i) {
         const int left = i == 1 ? N : i - 1, right = i;
         const double b = i == 1   ? (h_w + h[0]) / 2
@@ -71,8 +75,12 @@ void assemble(int N, std::span<const double> h, std::span<const double> V, const
         }
         a.diagonal[at(i - 1)] = d;
         a.box[at(i - 1)] = b;
-        a.lower[at(i - 1)] = lo;
-        a.upper[at(i - 1)] = up;
+        if (tridiagonal) {
+            a.upper_real[at(i - 1)] = up.real();
+        } else {
+            a.lower[at(i - 1)] = lo;
+            a.upper[at(i - 1)] = up;
+        }
     }
 }
 
@@ -178,7 +186,8 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
     // 5.-7. Box-integrated operator H psi = E B psi, B = diag(2 box), made
     // standard by D = B^(-1/2): D H D phi = E phi, psi = D phi. The norm
     // weights take half cells at both ends.
-    assemble(N, hv, potentialenergyv, massv, bnd, k_bloch, st.a);
+    const bool tridiagonal = bnd != "per" && solver != "FEASTd";
+    assemble(N, hv, potentialenergyv, massv, bnd, k_bloch, tridiagonal, st.a);
     const operator_1d& a = st.a;
     std::vector<double>& diagv = st.diagv;
     std::vector<double>& normv = st.normv;
@@ -245,7 +254,7 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
     // highest descending.
     int found = 0;
     const double* vectors_found = nullptr; // the driver's vectors of the tridiagonal path
-    if (bnd != "per" && solver != "FEASTd") {
+    if (tridiagonal) {
         // Without wrap corners the scaled matrix is real tridiagonal: the
         // wanted pairs come by index in O(N num_ev). The driver's arrays keep
         // their storage from one solve to the next (every quantum iteration
@@ -263,7 +272,7 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
         t.e.assign(at(N), 0.0);
         for (int i = 1; i <= N; ++i) {
             t.d[at(i - 1)] = a.diagonal[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i - 1)];
-            if (i < N) t.e[at(i - 1)] = a.upper[at(i - 1)].real() * diagv[at(i - 1)] * diagv[at(i)];
+            if (i < N) t.e[at(i - 1)] = a.upper_real[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i)];
         }
         const int il = electrons ? 1 : N - num_ev + 1, iu = electrons ? num_ev : N;
         t.w.assign(at(N), 0.0);
