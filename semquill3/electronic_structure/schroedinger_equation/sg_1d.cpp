@@ -210,7 +210,7 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
     // every step, and its imaginary part (0 d / n) is not zero exactly when a
     // scale d is not finite or the norm is not a number; the flag notes that
     // for the report of step 12, with the norm of each column to give those
-    // parts again.
+    // parts again. Column j of the output is written into column `to`.
     std::vector<cplx>& column = st.column;
     column.resize(real_states ? 0 : at(N));
     bool imaginary = false;
@@ -226,7 +226,7 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
             out::print({entry(i)});
         stop();
     };
-    const auto put_normalised = [&](int j, const auto& value) {
+    const auto put_normalised = [&](int j, int to, const auto& value) {
         if constexpr (real_states) {
             // The sum of getnorm over the real values.
             double sum = 0.0;
@@ -238,7 +238,7 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
             if (n == 0.0) zero_norm(j, [&](int i) { return cplx(value(i) * diagv[at(i - 1)]); });
             norms.push_back(n);
             for (int i = 1; i <= N; ++i)
-                eigenfunctionsM(i, j) = value(i) * diagv[at(i - 1)] / n;
+                eigenfunctionsM(i, to) = value(i) * diagv[at(i - 1)] / n;
             if (scale_not_finite || std::isnan(n)) imaginary = true;
         } else {
             for (int i = 1; i <= N; ++i)
@@ -246,19 +246,21 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
             const double n = generalmath::getnorm(column, normv);
             if (n == 0.0) zero_norm(j, [&](int i) { return column[at(i - 1)]; });
             for (int i = 1; i <= N; ++i)
-                eigenfunctionsM(i, j) = column[at(i - 1)] / n;
+                eigenfunctionsM(i, to) = column[at(i - 1)] / n;
         }
     };
 
     // 9./10. Solve and copy out: electrons the lowest ascending, holes the
     // highest descending.
     int found = 0;
-    const double* vectors_found = nullptr; // the driver's vectors of the tridiagonal path
     if (tridiagonal) {
         // Without wrap corners the scaled matrix is real tridiagonal: the
         // wanted pairs come by index in O(N num_ev). The driver's arrays keep
         // their storage from one solve to the next (every quantum iteration
-        // solves the same order N), so no solve pays for fresh pages.
+        // solves the same order N), so no solve pays for fresh pages. Real
+        // states take the driver's vectors in the output array itself (N
+        // rows, the wanted num_ev columns first) and are normalised there,
+        // column by column; holes then turn the column order round.
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * num_ev, "REAL",
                                               "Allocate N x num_ev eigenvector matrix:");
         struct tridiagonal_work {
@@ -276,7 +278,11 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
         }
         const int il = electrons ? 1 : N - num_ev + 1, iu = electrons ? num_ev : N;
         t.w.assign(at(N), 0.0);
-        double* const z = t.z.get(at(N) * at(std::max(num_ev, 1)));
+        double* z = nullptr;
+        if constexpr (real_states)
+            z = eigenfunctionsM.data();
+        else
+            z = t.z.get(at(N) * at(std::max(num_ev, 1)));
         t.isuppz.resize(at(2 * std::max(num_ev, 1)));
         lapack_int m = 0;
         int info = 0;
@@ -305,16 +311,19 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
         const std::span<const double> values(t.w.data(), at(found));
         detail::print_eigenvalue_range(values);
         checkeigenvalueorder(values, found);
-        vectors_found = z;
         for (int j = 1; j <= num_ev; ++j) {
             const int from = electrons ? j : found - j + 1;
             eigenvaluesV[at(j - 1)] = t.w[at(from - 1)];
             const double* vector = z + at(N) * at(from - 1);
             if constexpr (real_states)
-                put_normalised(j, [vector](int i) { return vector[at(i - 1)]; });
+                put_normalised(j, from, [vector](int i) { return vector[at(i - 1)]; });
             else
-                put_normalised(j, [vector](int i) { return cplx(vector[at(i - 1)]); });
+                put_normalised(j, j, [vector](int i) { return cplx(vector[at(i - 1)]); });
         }
+        if constexpr (real_states)
+            if (!electrons)
+                for (int j = 1; j <= num_ev / 2; ++j)
+                    std::swap_ranges(z + at(N) * at(j - 1), z + at(N) * at(j), z + at(N) * at(num_ev - j));
     } else if constexpr (real_states) {
         stop("Error sg_1D: real states come from the tridiagonal solve only.");
     } else {
@@ -341,7 +350,7 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
         for (int j = 1; j <= num_ev; ++j) {
             const int from = electrons ? j : found - j + 1;
             eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];
-            put_normalised(j, [&vectors, from](int i) { return vectors(i, from); });
+            put_normalised(j, j, [&vectors, from](int i) { return vectors(i, from); });
         }
     }
 
@@ -358,10 +367,11 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
             for (int j = 1; j <= num_ev; ++j)
                 for (int i = 1; i <= N; ++i) {
                     if constexpr (real_states) {
-                        // The part step 11 formed and dropped, formed again.
-                        const int from = electrons ? j : found - j + 1;
-                        const double x = vectors_found[at(N) * at(from - 1) + at(i - 1)];
-                        out::print({(cplx(x) * diagv[at(i - 1)] / norms[at(j - 1)]).imag()});
+                        // The part step 11 formed and dropped, formed again:
+                        // a real value x in complex form, times the scale d
+                        // and over the norm, has the imaginary part (0 d) / n
+                        // whatever x is.
+                        out::print({(0.0 * diagv[at(i - 1)]) / norms[at(j - 1)]});
                     } else {
                         out::print({eigenfunctionsM(i, j).imag()});
                     }
