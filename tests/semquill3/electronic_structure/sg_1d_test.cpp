@@ -342,6 +342,7 @@ TEST_F(Sg1d, RealStatesAreTheRealPartsOfTheComplexSolve) {
     } cases[] = {
         {irregular(25), 3, "dir", "el", "lapack", false},
         {irregular(25), 4, "neu", "hl", "lapack", false},
+        {irregular(25), 3, "dir", "hl", "lapack", false},
         {irregular(40), 2, "dir", "el", "LAPACK-ZHEEVX", true},
         {irregular(30), 2, "per", "el", "LAPACK-DSYEVX", false},
         {uniform(100, 1.0, 0.067, 0.1), 2, "dir", "el", "FEASTd", false},
