@@ -77,6 +77,26 @@ void getpotentialenergy(std::span<const int> addresses, std::span<const int> ban
     }
 }
 
+octant_energies_1d::octant_energies_1d(int num_qc, int num_sg, std::string_view chargeC,
+                                       std::span<const double> phi)
+    : num_qc_(num_qc), num_sg_(num_sg), chargeC_(chargeC), phi_(phi) {}
+
+int octant_energies_1d::band_of(int address) {
+    const int material = gitter::mat_numberv(address);
+    if (material_ == 0 || material != material_) {
+        band_ = get_band_number(num_qc_, num_sg_, chargeC_, material);
+        material_ = material;
+    }
+    return band_;
+}
+
+std::array<double, 2> octant_energies_1d::operator()(std::span<const int, 2> addresses) {
+    const std::array<int, 2> bands{band_of(addresses[0]), band_of(addresses[1])};
+    std::array<double, 2> volumes{}, energies{};
+    getpotentialenergy(addresses, bands, phi_, chargeC_, volumes, energies);
+    return energies;
+}
+
 double get_e_edge(int point, int band, std::string_view chargeC, std::span<const double> phi) {
     double E = 0;
     if (chargeC == "el") {

@@ -88,19 +88,17 @@ void prepare_det_edge(std::string_view chargec, int num_qc, int num_grid, int nu
     const bool electrons = chargec == "el";
     const double q = std::abs(mod_physical_constants::electron_charge);
     bandedgepotentialm.fill(0.0);
-    std::array<int, 8> addresses{}, bands{};
+    std::array<int, 8> addresses{};
     std::array<double, 8> energies{}, volumes{};
     std::array<bool, 8> inside{};
+    extract_sg_parameters::octant_energies_1d energies_1d(num_qc, num_sg, chargec, phiv);
     for (int i = 1; i <= num_grid; ++i) {
         const auto p = sf::getphysicalgridpoint_from_iqr(num_qc, i);
         const std::span<int> adr(addresses.data(), static_cast<std::size_t>(noct));
         sf::get_addresses_from_phys(p[0], p[1], p[2], adr);
         if (dim == 1) {
-            const std::span<int> b(bands.data(), 2);
-            extract_sg_parameters::get_band_numbers(num_qc, num_sg, chargec, adr, b);
-            extract_sg_parameters::getpotentialenergy(adr, b, phiv, chargec, std::span(volumes.data(), 2),
-                                                      std::span(energies.data(), 2));
-            double e1 = energies[0], e2 = energies[1];
+            const auto [left, right] = energies_1d(std::span<const int, 2>(addresses.data(), 2));
+            double e1 = left, e2 = right;
             if (addresses[0] != addresses[1]) {
                 const auto in = sf::octants_in_qc1d(num_qc, p[0]);
                 if (!in[0] && !in[1]) {
