@@ -214,12 +214,15 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
         const auto& eq = at1(model.sg, num_sg);
         // The store holds the complex set exactly when the states are complex.
         const bool complex_states = s.psi_complexm.allocated();
-        // The edge pass zeroes its array first and the separation is filled
+        // The edge pass zeroes its array first (an array of the right
+        // extents is not cleared here as well) and the separation is filled
         // before each use.
         auto& kept = storage();
         auto& bandedgepotentialm = kept.bandedgepotentialm;
         auto& separationv = kept.separationv;
-        bandedgepotentialm.allocate({1 << dim, num_grid}, 0.0);
+        if (!bandedgepotentialm.allocated() || bandedgepotentialm.extent(1) != (1 << dim) ||
+            bandedgepotentialm.extent(2) != num_grid)
+            bandedgepotentialm.allocate({1 << dim, num_grid}, 0.0);
         separationv.resize(static_cast<std::size_t>(num_grid));
         prepare_det_edge(chargec, num_qc, num_grid, num_sg, phiv, bandedgepotentialm);
 
