@@ -11,6 +11,7 @@
 // element adr - 1).
 #pragma once
 
+#include "numerical_library/farray.hpp"
 #include "numerical_library/routines_for_eigensolver/lapack.hpp"
 
 #include <array>
@@ -46,6 +47,7 @@ class octant_energies_1d {
     std::string_view chargeC_;
     std::span<const double> phi_;
     int material_ = 0, band_ = 0; // the material of the last look-up (0: none yet)
+    const array2<double>* edges_ = nullptr;
 };
 // Band edge of a material point minus the mean potential of its cell's corners.
 double get_e_edge(int point, int band, std::string_view chargeC, std::span<const double> phi);

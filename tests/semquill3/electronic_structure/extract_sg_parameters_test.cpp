@@ -93,6 +93,11 @@ TEST_F(ExtractSg, OctantEnergiesOfAPassFollowTheMaterialOfEachAddress) {
         EXPECT_EQ(got[1], want[1]) << i;
     }
     EXPECT_EQ(interfaces, 3);
+    // A carrier name that is neither stops as getpotentialenergy does.
+    ex::octant_energies_1d bad(1, 1, "xx", phi);
+    std::array<int, 2> adr{};
+    sq3::structure_functions::get_addresses_from_phys(2, 1, 1, adr);
+    EXPECT_EQ(run_stopping([&] { bad(adr); }).message, "Error GetPotentialEnergy: chargeC ill-defined.");
 }
 
 TEST_F(ExtractSg, BorderOctantsTakeTheMeanOfThoseInside) {
