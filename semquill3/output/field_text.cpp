@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace sq3::field_text {
@@ -96,6 +97,10 @@ text_file::text_file(std::string_view path, std::string_view routine)
         std::memcpy(m.text, last_.text, number_width);
     f_ = std::fopen(directoryfileexist::native_path(path_).c_str(), "w");
     if (!f_) stop("Error " + routine_ + ": cannot create the file '" + path_ + "'.");
+    // The file gets only whole buffers of its own: the stream keeps none,
+    // so that each buffer is one write, not a part of the stream's buffer
+    // and the rest.
+    std::setvbuf(f_, nullptr, _IONBF, 0);
 }
 
 text_file::~text_file() {

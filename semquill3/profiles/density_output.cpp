@@ -162,6 +162,7 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
         stop("Error out_routines: chargeC ill-defined.");
     if (chargec == "if") return;
     const bool el = chargec == "el", hl = chargec == "hl", dp = chargec == "dp", sp = chargec == "sp";
+    const bool fb = chargec == "fb", py = chargec == "py", pz = chargec == "pz";
     const bool carrier = el || hl;
     const int n = gi::lengvecv;
     const auto nv = static_cast<std::size_t>(n);
@@ -180,7 +181,7 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
     const int donors = doping::numberofdonors, acceptors = doping::numberofacceptors;
     const bool classical = poisson_control::classl;
     const bool spin = control_output::spinupspindownkpdensitiesl;
-    const bool polarization = chargec == "py" || chargec == "pz" || sp;
+    const bool polarization = py || pz || sp;
     // Only the vectors that the kind of density fills or writes get storage.
     const auto sized = [nv](bool used) { return std::vector<double>(used ? nv : 0); };
     std::vector<double> densv(nv), densv_qm = sized(carrier && !classical),
@@ -276,9 +277,9 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
                 }
             }
             if (dp) densv[u] = dopantdensv[u];
-            if (chargec == "fb") densv[u] = dn::fullbandbackgrounddensity_multiple(a);
-            if (chargec == "py") densv[u] = pyrov[u];
-            if (chargec == "pz") densv[u] = piezov[u];
+            if (fb) densv[u] = dn::fullbandbackgrounddensity_multiple(a);
+            if (py) densv[u] = pyrov[u];
+            if (pz) densv[u] = piezov[u];
         }
     }
     poisson::poisson_clusterm.clear();
@@ -313,9 +314,9 @@ void density_output1d(std::string_view chargec, std::string_view directory, std:
     const std::string code(chargec);
     std::string stem = "density1D" + code;
     if (sp) stem = "density1Dspace_charge";
-    if (chargec == "py") stem = "density1Dpyro";
-    if (chargec == "pz") stem = "density1Dpiezo";
-    if (chargec == "fb") stem = "density1DFullBandBackground";
+    if (py) stem = "density1Dpyro";
+    if (pz) stem = "density1Dpiezo";
+    if (fb) stem = "density1DFullBandBackground";
     if (dp) stem = "density1Ddopants_ionized";
     const std::string file1 = step_name(directory, stem, step);
 

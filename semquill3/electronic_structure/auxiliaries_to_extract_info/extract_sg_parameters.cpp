@@ -64,17 +64,52 @@ void get_band_numbers(int num_qc, int num_sg, std::string_view chargeC, std::spa
         bands[o] = get_band_number(num_qc, num_sg, chargeC, gitter::mat_numberv(addresses[o]));
 }
 
+namespace {
+
+// The carrier's band edges, after the check of its name.
+const array2<double>& band_edges(std::string_view chargeC) {
+    if (chargeC != "el" && chargeC != "hl") stop("Error GetPotentialEnergy: chargeC ill-defined.");
+    return chargeC == "el" ? physical_data::e_cm : physical_data::e_vm;
+}
+
+double octant_energy(const array2<double>& edges, int band, int adr, std::span<const double> phi) {
+    return edges(band, adr) / std::abs(mod_physical_constants::electron_charge) - phi_at(phi, adr);
+}
+
+} // namespace
+
 void getpotentialenergy(std::span<const int> addresses, std::span<const int> bands,
                         std::span<const double> phi, std::string_view chargeC, std::span<double> volumes,
                         std::span<double> energies) {
-    if (chargeC != "el" && chargeC != "hl") stop("Error GetPotentialEnergy: chargeC ill-defined.");
-    const double e = std::abs(mod_physical_constants::electron_charge);
-    const auto& edges = chargeC == "el" ? physical_data::e_cm : physical_data::e_vm;
+    const auto& edges = band_edges(chargeC);
     for (std::size_t o = 0; o < addresses.size(); ++o) {
         const int adr = addresses[o];
         volumes[o] = gitter::multiplepointsgridvolumev(adr);
-        energies[o] = edges(bands[o], adr) / e - phi_at(phi, adr);
+        energies[o] = octant_energy(edges, bands[o], adr, phi);
     }
+}
+
+octant_energies_1d::octant_energies_1d(int num_qc, int num_sg, std::string_view chargeC,
+                                       std::span<const double> phi)
+    : num_qc_(num_qc), num_sg_(num_sg), chargeC_(chargeC), phi_(phi) {}
+
+int octant_energies_1d::band_of(int address) {
+    const int material = gitter::mat_numberv(address);
+    if (material_ == 0 || material != material_) {
+        band_ = get_band_number(num_qc_, num_sg_, chargeC_, material);
+        material_ = material;
+    }
+    return band_;
+}
+
+std::array<double, 2> octant_energies_1d::operator()(std::span<const int, 2> addresses) {
+    const int left = band_of(addresses[0]), right = band_of(addresses[1]);
+    // The edges are chosen (and the carrier checked) after the band look-ups,
+    // as getpotentialenergy follows get_band_numbers; the volumes it also
+    // gives are not needed here.
+    if (edges_ == nullptr) edges_ = &band_edges(chargeC_);
+    return {octant_energy(*edges_, left, addresses[0], phi_),
+            octant_energy(*edges_, right, addresses[1], phi_)};
 }
 
 double get_e_edge(int point, int band, std::string_view chargeC, std::span<const double> phi) {

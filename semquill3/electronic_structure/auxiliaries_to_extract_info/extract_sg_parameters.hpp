@@ -11,6 +11,7 @@
 // element adr - 1).
 #pragma once
 
+#include "numerical_library/farray.hpp"
 #include "numerical_library/routines_for_eigensolver/lapack.hpp"
 
 #include <array>
@@ -31,6 +32,23 @@ void get_band_numbers(int num_qc, int num_sg, std::string_view chargeC, std::spa
 void getpotentialenergy(std::span<const int> addresses, std::span<const int> bands,
                         std::span<const double> phi, std::string_view chargeC, std::span<double> volumes,
                         std::span<double> energies);
+// The band edge / |e| - phi of the two octants of each node of a pass over
+// a one-dimensional cluster, as get_band_numbers and getpotentialenergy give
+// them (stops included): the band of a material is looked up once for each
+// run of addresses of that material, not once per address.
+class octant_energies_1d {
+  public:
+    octant_energies_1d(int num_qc, int num_sg, std::string_view chargeC, std::span<const double> phi);
+    std::array<double, 2> operator()(std::span<const int, 2> addresses);
+
+  private:
+    int band_of(int address);
+    int num_qc_, num_sg_;
+    std::string_view chargeC_;
+    std::span<const double> phi_;
+    int material_ = 0, band_ = 0; // the material of the last look-up (0: none yet)
+    const array2<double>* edges_ = nullptr;
+};
 // Band edge of a material point minus the mean potential of its cell's corners.
 double get_e_edge(int point, int band, std::string_view chargeC, std::span<const double> phi);
 // Inverse-mass tensor of a material point outside the quantum model.

@@ -323,6 +323,33 @@ void chearn_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool ele
     feast_rci_loop(id, dim_qc, num_ev_solve, Emin, Emax);
 }
 
+void stop_timers() {
+    test_time::get_cpu_time();
+    test_time::get_system_time();
+}
+
+// The start both entries share: the timers, the solver of the dimension and
+// the carrier check. One-dimensional clusters without box integration are
+// solved here by the one-dimensional path (`solved` is then set); the
+// solver's name is returned for the other paths.
+template <class T>
+std::string start_solve(int id, int dim_qc, int num_qc, int num_sg, int num_deg, int num_ev,
+                        std::string_view chargeC, std::span<const double> phiV, double kx,
+                        std::span<double> eigenvaluesV, farray<T, 2>& eigenfunctionsM, bool& solved) {
+    test_time::initialize_cpu_time();
+    test_time::initialize_system_time();
+    const int dim = module_common_masks::domain_dimension;
+    std::string solver(fortran_text::trim(getcontrols::get1bandeigenvaluesolver(dim)));
+    if (chargeC != "el" && chargeC != "hl") stop("Error calculate_sg_eigenvalues: chargeC ill-defined.");
+    solved = dim == 1 && !control_numeric::boxintegrationl;
+    if (solved) {
+        calculate_sg1d(id, num_qc, num_sg, num_deg, chargeC, phiV, kx, num_ev, dim_qc, solver, eigenvaluesV,
+                       eigenfunctionsM);
+        stop_timers();
+    }
+    return solver;
+}
+
 } // namespace
 
 void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int num_deg, int num_ev,
@@ -338,15 +365,9 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             eigenfunctionsM.data()[e] = states.data()[e].real();
         return;
     }
-    // The steps of the complex form before its one-dimensional path.
-    test_time::initialize_cpu_time();
-    test_time::initialize_system_time();
-    const std::string solver(fortran_text::trim(getcontrols::get1bandeigenvaluesolver(dim)));
-    if (chargeC != "el" && chargeC != "hl") stop("Error calculate_sg_eigenvalues: chargeC ill-defined.");
-    calculate_sg1d(id, num_qc, num_sg, num_deg, chargeC, phiV, kx, num_ev, dim_qc, solver, eigenvaluesV,
-                   eigenfunctionsM);
-    test_time::get_cpu_time();
-    test_time::get_system_time();
+    bool solved = false;
+    start_solve(id, dim_qc, num_qc, num_sg, num_deg, num_ev, chargeC, phiV, kx, eigenvaluesV, eigenfunctionsM,
+                solved);
 }
 
 void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int num_deg, int num_ev,
@@ -354,26 +375,17 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
                               double kz, std::span<const std::string> boundary_conditionsC,
                               std::span<double> eigenvaluesV, farray<cplx, 2>& eigenfunctionsM) {
     namespace nf = normalization_factors;
-    // Set-up 1.-3.
-    test_time::initialize_cpu_time();
-    test_time::initialize_system_time();
+    // Set-up 1.-4., with the one-dimensional path.
+    bool solved = false;
+    const std::string solver = start_solve(id, dim_qc, num_qc, num_sg, num_deg, num_ev, chargeC, phiV, kx,
+                                           eigenvaluesV, eigenfunctionsM, solved);
+    if (solved) return;
     const int dim = module_common_masks::domain_dimension;
     const settings s = settings_of(dim);
-    const std::string solver(fortran_text::trim(getcontrols::get1bandeigenvaluesolver(dim)));
     const bool anisotropic = getcontrols::getschroedmassanisotropicl(dim);
     const bool box = control_numeric::boxintegrationl;
     const bool electrons = chargeC == "el";
-    if (!electrons && chargeC != "hl") stop("Error calculate_sg_eigenvalues: chargeC ill-defined.");
     const int carrier = electrons ? 0 : 1;
-
-    // 4. One-dimensional path.
-    if (dim == 1 && !box) {
-        calculate_sg1d(id, num_qc, num_sg, num_deg, chargeC, phiV, kx, num_ev, dim_qc, solver, eigenvaluesV,
-                       eigenfunctionsM);
-        test_time::get_cpu_time();
-        test_time::get_system_time();
-        return;
-    }
 
     // 5.-6. Assembly.
     const bool banded = one_of(solver, {"LAPACK-ZHBGVX", "laband"});
@@ -565,8 +577,7 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
                                        .scalev(num_deg));
     for (auto& v : eigenfunctionsM)
         v *= scale;
-    test_time::get_cpu_time();
-    test_time::get_system_time();
+    stop_timers();
 }
 
 } // namespace sq3::mod_calculate_sg_eigenvalues

@@ -60,6 +60,24 @@ void cell_masses(const farray<char, 2>& inside, const farray<double, 2>& masses,
 
 } // namespace detail
 
+namespace {
+
+// The potential energy of point i (physical node x) of a one-dimensional
+// cluster from the energies of its two octants and their addresses.
+double potential_1d(int num_qc, int x, const std::array<int, 8>& adr, double left_energy,
+                    double right_energy) {
+    const double mean = (left_energy + right_energy) / 2;
+    if (adr[0] == adr[1]) return mean;
+    // A point on a material interface: one address per side.
+    const auto [left, right] = structure_functions::octants_in_qc1d(num_qc, x);
+    if (!left && !right)
+        stop("Error GetPotential: Schroedinger equation for one single point does not make sense.");
+    if (left && right) return mean;
+    return left ? left_energy : right_energy;
+}
+
+} // namespace
+
 double getpotential(int num_qc, int num_sg, std::string_view chargeC, int i_qc,
                     std::span<const double> phiV) {
     const int dim = module_common_masks::domain_dimension;
@@ -77,14 +95,7 @@ double getpotential(int num_qc, int num_sg, std::string_view chargeC, int i_qc,
         return structure_functions::averageparameterinquantumcluster(
             i, j, k, num_qc, std::span<const double>(volumes.data(), no),
             std::span<const double>(energies.data(), no));
-    const double mean = (energies[0] + energies[1]) / 2;
-    if (adr[0] == adr[1]) return mean;
-    // A point on a material interface: one address per side.
-    const auto [left, right] = structure_functions::octants_in_qc1d(num_qc, i);
-    if (!left && !right)
-        stop("Error GetPotential: Schroedinger equation for one single point does not make sense.");
-    if (left && right) return mean;
-    return left ? energies[0] : energies[1];
+    return potential_1d(num_qc, i, adr, energies[0], energies[1]);
 }
 
 void mapmassesonoctants(int num_qc, int num_sg, int num_deg, std::string_view chargeC,
@@ -136,10 +147,30 @@ void getparametersforschroedinger(int dim_qc, int num_qc, int num_sg, int num_de
         stop("Error GetParametersForSchroedinger: num_qc out of range.");
     if (dim_qc != gitter::dim_qrv(num_qc)) stop("Error GetParametersForSchroedinger: dim_qc wrong.");
 
-    farray<char, 2> inside({dim_qc, 2});
-    farray<double, 2> masses({dim_qc, 2});
-    for (int i = 1; i <= dim_qc; ++i)
-        potentialenergyv[u(i - 1)] = getpotential(num_qc, num_sg, chargeC, i, phiV);
+    // The octant tables keep their storage from one call to the next (every
+    // quantum iteration asks for the same cluster), so that no call pays for
+    // fresh pages; mapmassesonoctants clears them before it fills them.
+    static thread_local farray<char, 2> inside;
+    static thread_local farray<double, 2> masses;
+    if (!inside.allocated() || inside.extent(1) != dim_qc) {
+        inside.allocate({dim_qc, 2});
+        masses.allocate({dim_qc, 2});
+    }
+    if (module_common_masks::domain_dimension == 1) {
+        // One pass: the octant energies of getpotential, their bands looked
+        // up once per run of a material.
+        extract_sg_parameters::octant_energies_1d energies(num_qc, num_sg, chargeC, phiV);
+        std::array<int, 8> adr{};
+        for (int i = 1; i <= dim_qc; ++i) {
+            const auto [x, y, z] = structure_functions::getphysicalgridpoint_from_iqr(num_qc, i);
+            structure_functions::get_addresses_from_phys(x, y, z, std::span<int>(adr.data(), 2));
+            const auto [left, right] = energies(std::span<const int, 2>(adr.data(), 2));
+            potentialenergyv[u(i - 1)] = potential_1d(num_qc, x, adr, left, right);
+        }
+    } else {
+        for (int i = 1; i <= dim_qc; ++i)
+            potentialenergyv[u(i - 1)] = getpotential(num_qc, num_sg, chargeC, i, phiV);
+    }
     for (int i = 1; i <= dim_qc - 1; ++i) {
         const int x = structure_functions::getphysicalgridpoint_from_iqr(num_qc, i)[0];
         // Metres to Angstrom. Off a line the last column of points has no

@@ -88,19 +88,17 @@ void prepare_det_edge(std::string_view chargec, int num_qc, int num_grid, int nu
     const bool electrons = chargec == "el";
     const double q = std::abs(mod_physical_constants::electron_charge);
     bandedgepotentialm.fill(0.0);
-    std::array<int, 8> addresses{}, bands{};
+    std::array<int, 8> addresses{};
     std::array<double, 8> energies{}, volumes{};
     std::array<bool, 8> inside{};
+    extract_sg_parameters::octant_energies_1d energies_1d(num_qc, num_sg, chargec, phiv);
     for (int i = 1; i <= num_grid; ++i) {
         const auto p = sf::getphysicalgridpoint_from_iqr(num_qc, i);
         const std::span<int> adr(addresses.data(), static_cast<std::size_t>(noct));
         sf::get_addresses_from_phys(p[0], p[1], p[2], adr);
         if (dim == 1) {
-            const std::span<int> b(bands.data(), 2);
-            extract_sg_parameters::get_band_numbers(num_qc, num_sg, chargec, adr, b);
-            extract_sg_parameters::getpotentialenergy(adr, b, phiv, chargec, std::span(volumes.data(), 2),
-                                                      std::span(energies.data(), 2));
-            double e1 = energies[0], e2 = energies[1];
+            const auto [left, right] = energies_1d(std::span<const int, 2>(addresses.data(), 2));
+            double e1 = left, e2 = right;
             if (addresses[0] != addresses[1]) {
                 const auto in = sf::octants_in_qc1d(num_qc, p[0]);
                 if (!in[0] && !in[1]) {
@@ -216,12 +214,15 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
         const auto& eq = at1(model.sg, num_sg);
         // The store holds the complex set exactly when the states are complex.
         const bool complex_states = s.psi_complexm.allocated();
-        // The edge pass zeroes its array first and the separation is filled
+        // The edge pass zeroes its array first (an array of the right
+        // extents is not cleared here as well) and the separation is filled
         // before each use.
         auto& kept = storage();
         auto& bandedgepotentialm = kept.bandedgepotentialm;
         auto& separationv = kept.separationv;
-        bandedgepotentialm.allocate({1 << dim, num_grid}, 0.0);
+        if (!bandedgepotentialm.allocated() || bandedgepotentialm.extent(1) != (1 << dim) ||
+            bandedgepotentialm.extent(2) != num_grid)
+            bandedgepotentialm.allocate({1 << dim, num_grid}, 0.0);
         separationv.resize(static_cast<std::size_t>(num_grid));
         prepare_det_edge(chargec, num_qc, num_grid, num_sg, phiv, bandedgepotentialm);
 
@@ -250,17 +251,21 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
             // Each entry of the solve arrays starts from zeros as fresh arrays
             // did. Real states of the one-dimensional path are solved into a
             // real array; the other paths fill the complex one, of which real
-            // states keep the real parts.
+            // states keep the real parts. A solve of the one-dimensional path
+            // writes every element of the real array, so an array of the
+            // right extents is cleared only where a skipped K vector reads it
+            // before the first solve.
             auto& eigenvaluesv = kept.eigenvaluesv;
             auto& eigenfunctionsm = kept.eigenfunctionsm;
             auto& real_eigenfunctionsm = kept.real_eigenfunctionsm;
             const bool real_path = !complex_states && dim == 1 && !control_numeric::boxintegrationl;
             try {
                 eigenvaluesv.assign(static_cast<std::size_t>(num_ev), 0.0);
-                if (real_path)
-                    real_eigenfunctionsm.allocate({num_grid, num_ev}, 0.0);
-                else
+                if (!real_path)
                     eigenfunctionsm.allocate({num_grid, num_ev}, {0.0, 0.0});
+                else if (!real_eigenfunctionsm.allocated() || real_eigenfunctionsm.extent(1) != num_grid ||
+                         real_eigenfunctionsm.extent(2) != num_ev)
+                    real_eigenfunctionsm.allocate({num_grid, num_ev}, 0.0);
             } catch (const std::bad_alloc&) {
                 out::print({"Error calculate_eigenstates: Allocation failed."});
                 stop();
@@ -287,6 +292,7 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
                     solved_any = true;
                 } else {
                     out::print({"(skip Schroedinger equation)"});
+                    if (real_path && !solved_any) real_eigenfunctionsm.fill(0.0);
                     for (int ev = 1; ev <= num_ev; ++ev)
                         s.eigenvaluesv(ev, deg, K) = 0.0;
                 }

@@ -30,14 +30,17 @@ std::size_t at(int i) {
 // The box-integrated operator of the grid before scaling: row i reads
 // lower(i) psi(i-1) + diagonal(i) psi(i) + upper(i) psi(i+1) = E 2 box(i)
 // psi(i), with upper(i) = conj(lower(i+1)); the wrap link joins node N and
-// node 1 (upper(N) and lower(1)) and is non-zero only for "per".
+// node 1 (upper(N) and lower(1)) and is non-zero only for "per". The
+// tridiagonal solve reads the real parts of the upper couplings alone: for
+// it only those are stored (upper_real), for the dense solve the complex
+// couplings.
 struct operator_1d {
-    std::vector<double> diagonal, box;
+    std::vector<double> diagonal, box, upper_real;
     std::vector<cplx> lower, upper;
 };
 
 void assemble(int N, std::span<const double> h, std::span<const double> V, const std::vector<double>& m,
-              std::string_view bnd, double k, operator_1d& a) {
+              std::string_view bnd, double k, bool tridiagonal, operator_1d& a) {
     const double t0 = derived_constants::h2b2m_evaa2;
     const bool per = bnd == "per", neu = bnd == "neu";
     const double h_w = (h[0] + h[at(N - 2)]) / 2, m_w = (m[0] + m[at(N - 2)]) / 2;
@@ -46,8 +49,9 @@ void assemble(int N, std::span<const double> h, std::span<const double> V, const
     const auto link_m = [&](int l) { return l == N ? m_w : m[at(l - 1)]; };
     a.diagonal.resize(at(N));
     a.box.resize(at(N));
-    a.lower.resize(at(N));
-    a.upper.resize(at(N));
+    a.upper_real.resize(tridiagonal ? at(N) : 0);
+    a.lower.resize(tridiagonal ? 0 : at(N));
+    a.upper.resize(tridiagonal ? 0 : at(N));
     for (int i = 1; i <= N; ++i) {
         const int left = i == 1 ? N : i - 1, right = i;
         const double b = i == 1   ? (h_w + h[0]) / 2
@@ -71,8 +75,12 @@ void assemble(int N, std::span<const double> h, std::span<const double> V, const
         }
         a.diagonal[at(i - 1)] = d;
         a.box[at(i - 1)] = b;
-        a.lower[at(i - 1)] = lo;
-        a.upper[at(i - 1)] = up;
+        if (tridiagonal) {
+            a.upper_real[at(i - 1)] = up.real();
+        } else {
+            a.lower[at(i - 1)] = lo;
+            a.upper[at(i - 1)] = up;
+        }
     }
 }
 
@@ -178,7 +186,8 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
     // 5.-7. Box-integrated operator H psi = E B psi, B = diag(2 box), made
     // standard by D = B^(-1/2): D H D phi = E phi, psi = D phi. The norm
     // weights take half cells at both ends.
-    assemble(N, hv, potentialenergyv, massv, bnd, k_bloch, st.a);
+    const bool tridiagonal = bnd != "per" && solver != "FEASTd";
+    assemble(N, hv, potentialenergyv, massv, bnd, k_bloch, tridiagonal, st.a);
     const operator_1d& a = st.a;
     std::vector<double>& diagv = st.diagv;
     std::vector<double>& normv = st.normv;
@@ -196,46 +205,62 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
     if (solver == "FEASTd") geteminemaxforevspectrum(carrier, edge, Emin, Emax);
 
     // 11. Column j of the output from the unscaled vector value(i): back to
-    // psi and normalised on the grid. Real states keep the real parts and
-    // note whether an imaginary part was not zero, with the norm of each
-    // column to give those parts again for the report of step 12.
+    // psi and normalised on the grid. Real states are formed in real
+    // arithmetic: a real value in complex form has the same real part at
+    // every step, and its imaginary part (0 d / n) is not zero exactly when a
+    // scale d is not finite or the norm is not a number; the flag notes that
+    // for the report of step 12, with the norm of each column to give those
+    // parts again. Column j of the output is written into column `to`.
     std::vector<cplx>& column = st.column;
-    column.resize(at(N));
+    column.resize(real_states ? 0 : at(N));
     bool imaginary = false;
+    bool scale_not_finite = false;
+    if constexpr (real_states)
+        for (const double d : diagv)
+            if (!std::isfinite(d)) scale_not_finite = true;
     std::vector<double> norms;
-    const auto put_normalised = [&](int j, const auto& value) {
+    const auto zero_norm = [&](int j, const auto& entry) {
+        out::print({"Error sg_1D: norm of eigenfunction ", j, " is zero."});
+        out::print({"eigenfunction = "});
         for (int i = 1; i <= N; ++i)
-            column[at(i - 1)] = value(i) * diagv[at(i - 1)];
-        const double n = generalmath::getnorm(column, normv);
-        if (n == 0.0) {
-            out::print({"Error sg_1D: norm of eigenfunction ", j, " is zero."});
-            out::print({"eigenfunction = "});
-            for (const cplx& v : column)
-                out::print({v});
-            stop();
-        }
+            out::print({entry(i)});
+        stop();
+    };
+    const auto put_normalised = [&](int j, int to, const auto& value) {
         if constexpr (real_states) {
-            norms.push_back(n);
+            // The sum of getnorm over the real values.
+            double sum = 0.0;
             for (int i = 1; i <= N; ++i) {
-                const cplx v = column[at(i - 1)] / n;
-                eigenfunctionsM(i, j) = v.real();
-                if (v.imag() != 0.0) imaginary = true;
+                const double x = value(i) * diagv[at(i - 1)];
+                sum += x * x * normv[at(i - 1)];
             }
+            const double n = std::sqrt(sum);
+            if (n == 0.0) zero_norm(j, [&](int i) { return cplx(value(i) * diagv[at(i - 1)]); });
+            norms.push_back(n);
+            for (int i = 1; i <= N; ++i)
+                eigenfunctionsM(i, to) = value(i) * diagv[at(i - 1)] / n;
+            if (scale_not_finite || std::isnan(n)) imaginary = true;
         } else {
             for (int i = 1; i <= N; ++i)
-                eigenfunctionsM(i, j) = column[at(i - 1)] / n;
+                column[at(i - 1)] = value(i) * diagv[at(i - 1)];
+            const double n = generalmath::getnorm(column, normv);
+            if (n == 0.0) zero_norm(j, [&](int i) { return column[at(i - 1)]; });
+            for (int i = 1; i <= N; ++i)
+                eigenfunctionsM(i, to) = column[at(i - 1)] / n;
         }
     };
 
     // 9./10. Solve and copy out: electrons the lowest ascending, holes the
     // highest descending.
     int found = 0;
-    const double* vectors_found = nullptr; // the driver's vectors of the tridiagonal path
-    if (bnd != "per" && solver != "FEASTd") {
+    if (tridiagonal) {
         // Without wrap corners the scaled matrix is real tridiagonal: the
         // wanted pairs come by index in O(N num_ev). The driver's arrays keep
         // their storage from one solve to the next (every quantum iteration
-        // solves the same order N), so no solve pays for fresh pages.
+        // solves the same order N), so no solve pays for fresh pages. Real
+        // states take the driver's vectors in the output array itself (N
+        // rows, the wanted num_ev columns first) and are normalised there,
+        // column by column; holes then turn the column order round.
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * num_ev, "REAL",
                                               "Allocate N x num_ev eigenvector matrix:");
         struct tridiagonal_work {
@@ -249,11 +274,15 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
         t.e.assign(at(N), 0.0);
         for (int i = 1; i <= N; ++i) {
             t.d[at(i - 1)] = a.diagonal[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i - 1)];
-            if (i < N) t.e[at(i - 1)] = a.upper[at(i - 1)].real() * diagv[at(i - 1)] * diagv[at(i)];
+            if (i < N) t.e[at(i - 1)] = a.upper_real[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i)];
         }
         const int il = electrons ? 1 : N - num_ev + 1, iu = electrons ? num_ev : N;
         t.w.assign(at(N), 0.0);
-        double* const z = t.z.get(at(N) * at(std::max(num_ev, 1)));
+        double* z = nullptr;
+        if constexpr (real_states)
+            z = eigenfunctionsM.data();
+        else
+            z = t.z.get(at(N) * at(std::max(num_ev, 1)));
         t.isuppz.resize(at(2 * std::max(num_ev, 1)));
         lapack_int m = 0;
         int info = 0;
@@ -282,13 +311,19 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
         const std::span<const double> values(t.w.data(), at(found));
         detail::print_eigenvalue_range(values);
         checkeigenvalueorder(values, found);
-        vectors_found = z;
         for (int j = 1; j <= num_ev; ++j) {
             const int from = electrons ? j : found - j + 1;
             eigenvaluesV[at(j - 1)] = t.w[at(from - 1)];
             const double* vector = z + at(N) * at(from - 1);
-            put_normalised(j, [vector](int i) { return cplx(vector[at(i - 1)]); });
+            if constexpr (real_states)
+                put_normalised(j, from, [vector](int i) { return vector[at(i - 1)]; });
+            else
+                put_normalised(j, j, [vector](int i) { return cplx(vector[at(i - 1)]); });
         }
+        if constexpr (real_states)
+            if (!electrons)
+                for (int j = 1; j <= num_ev / 2; ++j)
+                    std::swap_ranges(z + at(N) * at(j - 1), z + at(N) * at(j), z + at(N) * at(num_ev - j));
     } else if constexpr (real_states) {
         stop("Error sg_1D: real states come from the tridiagonal solve only.");
     } else {
@@ -315,7 +350,7 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
         for (int j = 1; j <= num_ev; ++j) {
             const int from = electrons ? j : found - j + 1;
             eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];
-            put_normalised(j, [&vectors, from](int i) { return vectors(i, from); });
+            put_normalised(j, j, [&vectors, from](int i) { return vectors(i, from); });
         }
     }
 
@@ -332,10 +367,11 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
             for (int j = 1; j <= num_ev; ++j)
                 for (int i = 1; i <= N; ++i) {
                     if constexpr (real_states) {
-                        // The part step 11 formed and dropped, formed again.
-                        const int from = electrons ? j : found - j + 1;
-                        const double x = vectors_found[at(N) * at(from - 1) + at(i - 1)];
-                        out::print({(cplx(x) * diagv[at(i - 1)] / norms[at(j - 1)]).imag()});
+                        // The part step 11 formed and dropped, formed again:
+                        // a real value x in complex form, times the scale d
+                        // and over the norm, has the imaginary part (0 d) / n
+                        // whatever x is.
+                        out::print({(0.0 * diagv[at(i - 1)]) / norms[at(j - 1)]});
                     } else {
                         out::print({eigenfunctionsM(i, j).imag()});
                     }

@@ -57,6 +57,49 @@ TEST_F(ExtractSg, OneDimensionalPotentialEnergyAndBand) {
               "Error Get_sg_MaterialParameters: domain_dimension ill-defined.");
 }
 
+TEST_F(ExtractSg, OctantEnergiesOfAPassFollowTheMaterialOfEachAddress) {
+    // GaAs | AlAs | AlAs | GaAs | AlAs, whose equation takes band 1 in GaAs
+    // and band 2 in AlAs (band edges 1.0 and 1.5 eV, phi varying): the pass
+    // gives at every node, interfaces included, the energies of the look-up
+    // per address, so the band remembered for one material never serves the
+    // next.
+    bands = {{1, one_band(1)}, {2, one_band(1)}};
+    gamma_mass = {{1, 0.067}, {2, 0.15}};
+    device({0, 1, 2, 3, 4, 5}, {1, 2, 2, 1, 2}, {1, 1, 1, 1, 1}, {"GaAs", "AlAs"});
+    sq3::mod_qm_models::qm_models = {model(1, {1})};
+    build();
+    const double e = 1.602176634e-19;
+    sq3::physical_data::e_cm.allocate({2, g::lengvecv}, 1.0 * e);
+    phi.resize(static_cast<std::size_t>(g::lengvecv));
+    for (int a = 1; a <= g::lengvecv; ++a) {
+        sq3::physical_data::e_cm(2, a) = 1.5 * e;
+        phi[static_cast<std::size_t>(a - 1)] = 0.01 * a;
+    }
+    auto& eq = sq3::quantum_models::def_quantum_modelsm.at(0).sg_chargeV[0].sg.at(0);
+    eq.bandnumv(g::map_qr_to_materialv(2, 1)) = 2;
+    ex::octant_energies_1d pass(1, 1, "el", phi);
+    int interfaces = 0;
+    for (int i = 1; i <= g::dim_qrv(1); ++i) {
+        const auto [x, y, z] = sq3::structure_functions::getphysicalgridpoint_from_iqr(1, i);
+        std::array<int, 2> adr{};
+        sq3::structure_functions::get_addresses_from_phys(x, y, z, adr);
+        interfaces += adr[0] != adr[1];
+        std::array<int, 2> bands_of{};
+        ex::get_band_numbers(1, 1, "el", adr, bands_of);
+        std::array<double, 2> volumes{}, want{};
+        ex::getpotentialenergy(adr, bands_of, phi, "el", volumes, want);
+        const auto got = pass(adr);
+        EXPECT_EQ(got[0], want[0]) << i;
+        EXPECT_EQ(got[1], want[1]) << i;
+    }
+    EXPECT_EQ(interfaces, 3);
+    // A carrier name that is neither stops as getpotentialenergy does.
+    ex::octant_energies_1d bad(1, 1, "xx", phi);
+    std::array<int, 2> adr{};
+    sq3::structure_functions::get_addresses_from_phys(2, 1, 1, adr);
+    EXPECT_EQ(run_stopping([&] { bad(adr); }).message, "Error GetPotentialEnergy: chargeC ill-defined.");
+}
+
 TEST_F(ExtractSg, BorderOctantsTakeTheMeanOfThoseInside) {
     // 3 x 3 cells of 1 nm; the cluster holds the first two columns. Cell 2
     // has content 1 (mass 0.08), the others 0.06.

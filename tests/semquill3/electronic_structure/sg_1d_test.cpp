@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -341,6 +342,7 @@ TEST_F(Sg1d, RealStatesAreTheRealPartsOfTheComplexSolve) {
     } cases[] = {
         {irregular(25), 3, "dir", "el", "lapack", false},
         {irregular(25), 4, "neu", "hl", "lapack", false},
+        {irregular(25), 3, "dir", "hl", "lapack", false},
         {irregular(40), 2, "dir", "el", "LAPACK-ZHEEVX", true},
         {irregular(30), 2, "per", "el", "LAPACK-DSYEVX", false},
         {uniform(100, 1.0, 0.067, 0.1), 2, "dir", "el", "FEASTd", false},
@@ -364,19 +366,41 @@ TEST_F(Sg1d, RealStatesAreTheRealPartsOfTheComplexSolve) {
         for (int i = 1; i <= c.g.n(); ++i)
             EXPECT_EQ(psi(i, c.num_ev + 1), 0.0);
     }
-    // A NaN in the potential gives NaN states: the real form stops with the
-    // report of the complex form, imaginary parts listed, line for line.
-    grid g = irregular(12);
-    g.V[5] = std::nan("");
-    const auto complex = solve(g, 2, "dir", "el");
-    ASSERT_EQ(complex.run.status, 1);
-    ASSERT_TRUE(contains(complex.run.out, "IMAG(eigenfunctionsM) = ")) << complex.run.out;
-    std::vector<double> E(2);
-    farray<double, 2> psi({g.n(), 2});
-    const auto run = run_captured(
-        [&] { sg::sg_1d(0, g.n(), g.h, g.V, g.m, 2, "dir", "el", 0, false, "lapack", false, E, psi); });
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, complex.run.out);
+    // Inputs that give states which are not numbers, or scales that are not
+    // finite (two cells of zero length make a zero box inside, a last cell
+    // of -3 times the first one a zero box at node 1): the real form ends as
+    // the complex form does, with its lines (the imaginary parts listed where
+    // it reports them) and, where it goes on, its values.
+    struct broken_case {
+        std::string what;
+        grid g;
+    };
+    std::vector<broken_case> broken{{"NaN potential", irregular(12)},
+                                    {"zero cells", irregular(12)},
+                                    {"infinite potential", irregular(12)},
+                                    {"zero box at node 1", uniform(12, 1.0, 0.067, 0.1)}};
+    broken[0].g.V[5] = std::nan("");
+    broken[1].g.h[4] = broken[1].g.h[5] = 0.0;
+    broken[2].g.V[3] = std::numeric_limits<double>::infinity();
+    broken[3].g.h.back() = -3.0;
+    for (const auto& [what, g] : broken) {
+        const auto complex = solve(g, 2, "dir", "el");
+        std::vector<double> E(2);
+        farray<double, 2> psi({g.n(), 2});
+        const auto run = run_captured(
+            [&] { sg::sg_1d(0, g.n(), g.h, g.V, g.m, 2, "dir", "el", 0, false, "lapack", false, E, psi); });
+        EXPECT_EQ(run.status, complex.run.status) << what;
+        EXPECT_EQ(run.out, complex.run.out) << what;
+        if (run.stopped() || complex.run.stopped()) continue;
+        for (int j = 1; j <= 2; ++j)
+            for (int i = 1; i <= g.n(); ++i) {
+                const double want = complex.psi(i, j).real();
+                EXPECT_TRUE(psi(i, j) == want || (std::isnan(psi(i, j)) && std::isnan(want)))
+                    << what << " " << i << " " << j;
+            }
+    }
+    // The NaN potential is reported as complex states.
+    EXPECT_TRUE(contains(solve(broken[0].g, 2, "dir", "el").run.out, "IMAG(eigenfunctionsM) = "));
 }
 
 TEST_F(Sg1d, BadInputStopsWithAMessage) {

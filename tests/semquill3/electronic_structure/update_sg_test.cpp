@@ -19,6 +19,7 @@
 #include "store_data/physical_data.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -203,6 +204,32 @@ TEST_F(UpdateSg, SkippedSuperlatticeVectorsStoreZerosAndKeepTheSeparation) {
     EXPECT_EQ(sq3::sparse_matrix::sparsev.last(), 1);
     EXPECT_EQ(sq3::sparse_matrix_real::sparsev.first(), 0);
     EXPECT_EQ(sq3::sparse_matrix_real::sparsev.last(), 0);
+}
+
+TEST_F(UpdateSg, SkippedVectorsStoreZeroRealStatesAfterAnUpdateThatSolved) {
+    // The real solve array of the one-dimensional path keeps its storage from
+    // one update to the next: an update whose vectors are all skipped stores
+    // zero wave functions, not the states of the update before.
+    build({1, 1, 1, 1});
+    const int G = g::dim_qrv(1);
+    auto& s = electrons();
+    ASSERT_FALSE(s.psi_complexm.allocated());
+    ASSERT_TRUE(s.psi_realm.allocated());
+    const auto solved = run_stopping([this] { us::update_sg(1, phi, "el"); });
+    ASSERT_FALSE(solved.did_stop) << solved.out;
+    double sum = 0;
+    for (int i = 1; i <= G; ++i)
+        sum += std::abs(s.psi_realm(i, 1, 1, 1));
+    ASSERT_GT(sum, 0.0);
+    sq3::superlattice::superlattice1dl = true;
+    sq3::control_numeric::superlatticeoptionc = "100-only";
+    s.k_sl_xV(1) = -0.2;
+    const auto skipped = run_stopping([this] { us::update_sg(1, phi, "el"); });
+    ASSERT_FALSE(skipped.did_stop) << skipped.out;
+    EXPECT_EQ(count(skipped.out, " (skip Schroedinger equation)"), 1) << skipped.out;
+    for (int ev = 1; ev <= s.num_ev; ++ev)
+        for (int i = 1; i <= G; ++i)
+            EXPECT_EQ(s.psi_realm(i, ev, 1, 1), 0.0) << ev << " " << i;
 }
 
 TEST_F(UpdateSg, PotentialEnergyOfTheOctants) {
