@@ -245,9 +245,15 @@ fd_result ferinc(double ord, double x, double b, double relerr) {
     }
     // b >= x: F(x, b) = b^(ord+1)/Gamma(ord+1) S, S = sum_k (-1)^(k+1) exp(k(x-b)) U(1, ord+2, kb).
     const double prefactor = power_over_gamma_at(b, ord + 1.0, ord + 1.0);
+    // The series goes on past its first term unless the second underflows:
+    // then the first two values of U are formed side by side.
+    std::array<double, 2> first_two{};
+    const bool paired = 2 * (x - b) >= ln_xmin;
+    if (paired) first_two = u1kumm_pair(ord + 1.0, b, 2.0 * b, eps, xmax, relerr);
     for (int k = 1; k <= itmax; ++k) {
-        double term =
-            (k % 2 == 1 ? 1.0 : -1.0) * std::exp(k * (x - b)) * u1kumm(ord + 1.0, k * b, eps, xmax, relerr);
+        const double u = paired && k <= 2 ? first_two[static_cast<std::size_t>(k - 1)]
+                                          : u1kumm(ord + 1.0, k * b, eps, xmax, relerr);
+        double term = (k % 2 == 1 ? 1.0 : -1.0) * std::exp(k * (x - b)) * u;
         s = whiz(term, k, st);
         if ((k > 1 && std::abs(s - previous) <= relerr * std::abs(s)) || (k + 1) * (x - b) < ln_xmin)
             return {prefactor * s, 0};

@@ -306,40 +306,16 @@ double etarie(double s, double eps_, double xmax_, double relerr) {
     return factor * std::exp((s - 1.0) * std::log(pi) + g.gamma + std::log(eta1));
 }
 
-double u1kumm(double a, double x, double eps_, double xmax_, double relerr) {
-    if (x == 0.0) return -1.0 / a;
-    if (a <= 0.0) {
-        // The continued fraction converges slowly for small x: there U(1, 1+a, x)
-        // comes from U(1, 1+b, x), b = a + n in (0, 1], by the downward recurrence
-        // U(1, a, x) = (x U(1, 1+a, x) - 1) / (a - 1).
-        const double n = std::floor(-a) + 1.0;
-        const double b = a + n;
-        if (x < b + 1.0) {
-            double u = u1kumm(b, x, eps_, xmax_, relerr);
-            for (double c = b; c > a + 0.5; c -= 1.0)
-                u = (x * u - 1.0) / (c - 1.0);
-            return u;
-        }
-    } else if (x < a + 1.0) {
-        // e^x x^-a (Gamma(a) - gamma(a, x)) with the series of the lower incomplete Gamma.
-        const gamma_result g = gamma_of_order(a, eps_, xmax_);
-        const double first =
-            g.ierr == 0 ? g.gamma * std::exp(x - a * std::log(x)) : std::exp(x + g.gamma - a * std::log(x));
-        double term = 1.0 / a, sum = term;
-        for (int k = 1; k < itmax; ++k) {
-            term *= x / (a + k);
-            sum += term;
-            if (term < relerr * sum) break;
-        }
-        return first - sum;
-    }
-    // Legendre's continued fraction of e^x x^-a Gamma(a, x), in its even form
-    // 1/(x+1-a - 1(1-a)/(x+3-a - 2(2-a)/(x+5-a - ...))), by Lentz's method.
-    double b = x + 1.0 - a;
-    double c = 1.0 / tiny;
-    double d = 1.0 / b;
-    double h = d;
-    for (int i = 1; i <= itmax; ++i) {
+namespace {
+
+// Legendre's continued fraction of e^x x^-a Gamma(a, x), in its even form
+// 1/(x+1-a - 1(1-a)/(x+3-a - 2(2-a)/(x+5-a - ...))), by Lentz's method: the
+// state after the steps taken so far, h the value.
+struct legendre_fraction {
+    double a, b, c, d, h;
+    legendre_fraction(double a_, double x) : a(a_), b(x + 1.0 - a_), c(1.0 / tiny), d(1.0 / b), h(d) {}
+    // Step i (from 1); true once the step changes the value by at most tol.
+    bool step(int i, double tol) {
         const double an = -i * (i - a);
         b += 2.0;
         d = an * d + b;
@@ -349,9 +325,67 @@ double u1kumm(double a, double x, double eps_, double xmax_, double relerr) {
         d = 1.0 / d;
         const double del = d * c;
         h *= del;
-        if (std::abs(del - 1.0) <= cf_tolerance(relerr)) break;
+        return std::abs(del - 1.0) <= tol;
     }
-    return h;
+    // The steps from i on, to the tolerance or to itmax.
+    double finish(int i, double tol) {
+        for (; i <= itmax; ++i)
+            if (step(i, tol)) break;
+        return h;
+    }
+};
+
+} // namespace
+
+bool u1kumm_by_fraction(double a, double x) {
+    if (x == 0.0) return false;
+    if (a <= 0.0) return !(x < a + (std::floor(-a) + 1.0) + 1.0);
+    return !(x < a + 1.0);
+}
+
+double u1kumm(double a, double x, double eps_, double xmax_, double relerr) {
+    if (u1kumm_by_fraction(a, x)) return legendre_fraction(a, x).finish(1, cf_tolerance(relerr));
+    if (x == 0.0) return -1.0 / a;
+    if (a <= 0.0) {
+        // The continued fraction converges slowly for small x: there U(1, 1+a, x)
+        // comes from U(1, 1+b, x), b = a + n in (0, 1], by the downward recurrence
+        // U(1, a, x) = (x U(1, 1+a, x) - 1) / (a - 1).
+        const double n = std::floor(-a) + 1.0;
+        const double b = a + n;
+        double u = u1kumm(b, x, eps_, xmax_, relerr);
+        for (double c = b; c > a + 0.5; c -= 1.0)
+            u = (x * u - 1.0) / (c - 1.0);
+        return u;
+    }
+    // x < a + 1: e^x x^-a (Gamma(a) - gamma(a, x)) with the series of the
+    // lower incomplete Gamma.
+    const gamma_result g = gamma_of_order(a, eps_, xmax_);
+    const double first =
+        g.ierr == 0 ? g.gamma * std::exp(x - a * std::log(x)) : std::exp(x + g.gamma - a * std::log(x));
+    double term = 1.0 / a, sum = term;
+    for (int k = 1; k < itmax; ++k) {
+        term *= x / (a + k);
+        sum += term;
+        if (term < relerr * sum) break;
+    }
+    return first - sum;
+}
+
+std::array<double, 2> u1kumm_pair(double a, double x1, double x2, double eps_, double xmax_, double relerr) {
+    if (!u1kumm_by_fraction(a, x1) || !u1kumm_by_fraction(a, x2))
+        return {u1kumm(a, x1, eps_, xmax_, relerr), u1kumm(a, x2, eps_, xmax_, relerr)};
+    // The two fractions step side by side, each to its own end: their divisions
+    // overlap, and each takes the very steps it takes alone.
+    const double tol = cf_tolerance(relerr);
+    legendre_fraction f1(a, x1), f2(a, x2);
+    for (int i = 1; i <= itmax; ++i) {
+        const bool done1 = f1.step(i, tol);
+        const bool done2 = f2.step(i, tol);
+        if (done1 && done2) break;
+        if (done1) return {f1.h, f2.finish(i + 1, tol)};
+        if (done2) return {f1.finish(i + 1, tol), f2.h};
+    }
+    return {f1.h, f2.h};
 }
 
 double m1kumm(double a, double x, double eps_, double xmax_, double relerr) {

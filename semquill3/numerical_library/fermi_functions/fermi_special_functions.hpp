@@ -60,6 +60,12 @@ double etarie(double s, double eps_, double xmax_, double relerr);
 
 // U(1, 1+a, x) = e^x x^-a Gamma(a, x), x >= 0 (Tricomi's function).
 double u1kumm(double a, double x, double eps_, double xmax_, double relerr);
+// Whether u1kumm(a, x, ...) is Legendre's continued fraction (x >= a + 1 for
+// a > 0, else x at least one above the shifted order of the recurrence).
+bool u1kumm_by_fraction(double a, double x);
+// {u1kumm(a, x1, ...), u1kumm(a, x2, ...)}, the very values; two continued
+// fractions are evaluated side by side.
+std::array<double, 2> u1kumm_pair(double a, double x1, double x2, double eps_, double xmax_, double relerr);
 // M(1, a+2, -x), x >= 0 (Kummer's function).
 double m1kumm(double a, double x, double eps_, double xmax_, double relerr);
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -215,4 +216,22 @@ TEST(FermiBitwise, RememberedGammaFollowsEveryArgument) {
         ASSERT_EQ(r.ierr, g.ierr) << in.x << " " << in.eps_ << " " << in.xmax_;
         ASSERT_EQ(bits(r.gamma), bits(g.gamma)) << in.x << " " << in.eps_ << " " << in.xmax_;
     }
+}
+
+TEST(FermiBitwise, PairedTricomiFunctionsAreTheSingleOnes) {
+    // The two continued fractions stepped side by side end where each ends
+    // alone: either may settle first, both in the same step, or one not be a
+    // fraction at all (small x, the series and the recurrence of U).
+    const double e = ff::eps, m = ff::xmax;
+    const std::vector<double> xs = {0.0, 0.2, 1.2, 1.5, 1.500001, 2.0, 5.59, 11.18, 40.0, 700.0, 1e8};
+    for (double a : {-1.5, -0.5, 0.0, 0.5, 1.5, 2.5, 3.7})
+        for (double relerr : {1e-6, 1e-10, 1e-14})
+            for (double x1 : xs)
+                for (double x2 : xs) {
+                    const std::array<double, 2> u = ff::u1kumm_pair(a, x1, x2, e, m, relerr);
+                    ASSERT_EQ(bits(u[0]), bits(ff::u1kumm(a, x1, e, m, relerr)))
+                        << a << " " << x1 << " " << x2 << " " << relerr;
+                    ASSERT_EQ(bits(u[1]), bits(ff::u1kumm(a, x2, e, m, relerr)))
+                        << a << " " << x1 << " " << x2 << " " << relerr;
+                }
 }
