@@ -308,6 +308,18 @@ double etarie(double s, double eps_, double xmax_, double relerr) {
 
 namespace {
 
+// One step of Lentz's method for a continued fraction: the partial numerator
+// an and denominator bn of the step update the ratios c and d (each kept off
+// zero), and the factor returned multiplies the value.
+double lentz_step(double an, double bn, double& c, double& d) {
+    d = an * d + bn;
+    if (std::abs(d) < tiny) d = tiny;
+    c = bn + an / c;
+    if (std::abs(c) < tiny) c = tiny;
+    d = 1.0 / d;
+    return d * c;
+}
+
 // Legendre's continued fraction of e^x x^-a Gamma(a, x), in its even form
 // 1/(x+1-a - 1(1-a)/(x+3-a - 2(2-a)/(x+5-a - ...))), by Lentz's method: the
 // state after the steps taken so far, h the value.
@@ -316,14 +328,8 @@ struct legendre_fraction {
     legendre_fraction(double a_, double x) : a(a_), b(x + 1.0 - a_), c(1.0 / tiny), d(1.0 / b), h(d) {}
     // Step i (from 1); true once the step changes the value by at most tol.
     bool step(int i, double tol) {
-        const double an = -i * (i - a);
         b += 2.0;
-        d = an * d + b;
-        if (std::abs(d) < tiny) d = tiny;
-        c = b + an / c;
-        if (std::abs(c) < tiny) c = tiny;
-        d = 1.0 / d;
-        const double del = d * c;
+        const double del = lentz_step(-i * (i - a), b, c, d);
         h *= del;
         return std::abs(del - 1.0) <= tol;
     }
@@ -434,13 +440,7 @@ double m1kumm(double a, double x, double eps_, double xmax_, double relerr) {
                 aj = -(j / 2) * x;
             else
                 aj = (c1 + (j - 1) / 2 - 1.0) * x;
-            const double bj = c1 + j - 1.0;
-            dl = bj + aj * dl;
-            if (std::abs(dl) < tiny) dl = tiny;
-            cl = bj + aj / cl;
-            if (std::abs(cl) < tiny) cl = tiny;
-            dl = 1.0 / dl;
-            const double del = cl * dl;
+            const double del = lentz_step(aj, c1 + j - 1.0, cl, dl);
             f *= del;
             change = std::max(change, std::abs(del - 1.0));
         }
