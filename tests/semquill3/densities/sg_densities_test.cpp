@@ -79,6 +79,21 @@ class SgDensity : public ClassicalRow {
             gi::phys_gridm(u, 1) = u;
         }
     }
+    // The charge and its derivative of the grid passes at the potential phi
+    // and the shifts against the sums of the per-address calls of both
+    // carriers, bit for bit.
+    static void expect_per_address_sums(const std::vector<double>& phi, const std::vector<double>& shift,
+                                        const std::vector<double>& charge, const std::vector<double>& deriv) {
+        namespace dn = sq3::densities;
+        namespace dd = sq3::deriv_densities;
+        for (int u = 1; u <= G; ++u) {
+            const auto i = static_cast<std::size_t>(u - 1);
+            const double hole = dn::density(u, phi[i], shift[i], "hl", 0, 0, "BothSpin");
+            EXPECT_EQ(charge[i], hole + dn::density(u, phi[i], shift[i], "el", 0, 0, "BothSpin")) << u;
+            const double dhole = dd::deriv_density(u, phi[i], shift[i], "hl");
+            EXPECT_EQ(deriv[i], dhole + dd::deriv_density(u, phi[i], shift[i], "el")) << u;
+        }
+    }
     // One material whose first electron band is solved as a single band and
     // the others taken classically, with the equations of the filled states.
     static void use_single_band_cluster_model() {
@@ -539,13 +554,7 @@ TEST_F(SgDensity, GridPassesAreThePerAddressSumsBitForBit) {
     dd::getderivelectronandholedensity(phi, shift, deriv);
     EXPECT_EQ(dn::fermifunctionmode, '3');
     EXPECT_EQ(dd::fermifunctionmode, '3');
-    for (int u = 1; u <= G; ++u) {
-        const auto i = static_cast<std::size_t>(u - 1);
-        const double hole = dn::density(u, phi[i], shift[i], "hl", 0, 0, "BothSpin");
-        EXPECT_EQ(charge[i], hole + dn::density(u, phi[i], shift[i], "el", 0, 0, "BothSpin")) << u;
-        const double dhole = dd::deriv_density(u, phi[i], shift[i], "hl");
-        EXPECT_EQ(deriv[i], dhole + dd::deriv_density(u, phi[i], shift[i], "el")) << u;
-    }
+    expect_per_address_sums(phi, shift, charge, deriv);
 }
 
 TEST_F(SgDensity, MaterialsAlternatingInTheClusterKeepTheirOwnTreatments) {
@@ -588,12 +597,9 @@ TEST_F(SgDensity, MaterialsAlternatingInTheClusterKeepTheirOwnTreatments) {
         {0, std::nullopt}, {0, "qm_pt"}, {0, "cl_pt"}, {1, "qm_pt"}, {1, "cl_pt"}};
     sq3::density_dispatch::node_memo memo;
     bool quantum_seen = false, classical_seen = false;
+    expect_per_address_sums(phi, shift, charge, deriv);
     for (int u = 1; u <= G; ++u) {
         const auto i = static_cast<std::size_t>(u - 1);
-        const double hole = dn::density(u, phi[i], shift[i], "hl", 0, 0, "BothSpin");
-        EXPECT_EQ(charge[i], hole + dn::density(u, phi[i], shift[i], "el", 0, 0, "BothSpin")) << u;
-        const double dhole = dd::deriv_density(u, phi[i], shift[i], "hl");
-        EXPECT_EQ(deriv[i], dhole + dd::deriv_density(u, phi[i], shift[i], "el")) << u;
         std::vector<double> values(parts.size(), -1.0);
         dn::density_parts(memo, u, phi[i], shift[i], "el", 0, "BothSpin", parts, values);
         for (std::size_t j = 0; j < parts.size(); ++j)
