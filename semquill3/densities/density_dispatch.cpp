@@ -652,10 +652,20 @@ void carrier_charge(std::span<const double> phiv, std::span<const double> deltav
 }
 
 cluster_plan& node_memo::plan_of(const request& r) {
-    for (auto& e : plans)
-        if (e.electron == r.electron && e.opt == r.opt && e.band == r.band) return e;
+    // The requests at each node come in one order: the plan after the last
+    // one found is tried first.
+    const auto n = plans.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t j = (last_plan_ + 1 + k) % n;
+        const cluster_plan& e = plans[j];
+        if (e.electron == r.electron && e.opt == r.opt && e.band == r.band) {
+            last_plan_ = j;
+            return plans[j];
+        }
+    }
     cluster_plan& e = plans.emplace_back();
     e.electron = r.electron, e.opt = r.opt, e.band = r.band;
+    last_plan_ = n;
     return e;
 }
 

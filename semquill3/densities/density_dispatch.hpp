@@ -126,6 +126,7 @@ class node_memo {
     std::vector<cluster_plan> plans;
 
   private:
+    std::size_t last_plan_ = 0; // index of the plan plan_of found last
     bool valid_ = false;
     int adr_ = 0, deriv_ = 0;
     bool electron_ = true;
