@@ -655,8 +655,9 @@ cluster_plan& node_memo::plan_of(const request& r) {
     // The requests at each node come in one order: the plan after the last
     // one found is tried first.
     const auto n = plans.size();
+    std::size_t j = last_plan_;
     for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t j = (last_plan_ + 1 + k) % n;
+        if (++j >= n) j = 0;
         const cluster_plan& e = plans[j];
         if (e.electron == r.electron && e.opt == r.opt && e.band == r.band) {
             last_plan_ = j;
