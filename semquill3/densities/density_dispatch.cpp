@@ -364,73 +364,47 @@ double sg_part(const point& p, int num_qc, int num_sg, int num_ev, int iqc, int 
     return at1(m.states, part->first + num_ev - 1);
 }
 
-// The density of the node for each state selector num_evs[j] into
-// results[j]: the bands in their order, every selector with its own
-// quantum parts and the shared classical ones, each sum in the order of a
-// single request.
-void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<const int> num_evs,
-                               std::span<double> results) {
-    const request& r = p.r;
-    const int c = r.electron ? 1 : 2;
-    int mat = p.memo ? p.memo->mat : 0;
-    if (mat == 0) {
-        mat = structure_functions::get_qc_material_from_adr(num_qc, r.adr);
-        if (p.memo) p.memo->mat = mat;
-    }
-    const auto& model = at1(quantum_models::def_quantum_modelsm, num_qc);
-    const int nb = r.electron ? model.num_condv(mat) : model.num_valv(mat);
+// Stops unless the cluster material's band count nb is that of the node.
+void check_band_count(const request& r, int nb) {
     if (nb != bands_at(r.adr, r.electron)) {
         out::print({r.electron ? "Error density: Internal inconsistency (num_cond(num_mat))."
                                : "Error density: Internal inconsistency (num_val(num_mat))."});
         stop();
     }
-    std::fill(results.begin(), results.end(), 0.0);
-    if (r.band > nb) return;
+}
+
+// Walks the bands of material mat of cluster num_qc that the request r
+// asks for, in band order, passing each step to take; returns the band
+// count of the material. Stops on the faults of the treatments in the band
+// order.
+template <class Take> int for_each_band_step(const request& r, int num_qc, int mat, Take&& take) {
+    const int c = r.electron ? 1 : 2;
+    const auto& model = at1(quantum_models::def_quantum_modelsm, num_qc);
+    const int nb = r.electron ? model.num_condv(mat) : model.num_valv(mat);
+    check_band_count(r, nb);
+    if (r.band > nb) return nb;
     const int first = r.band > 0 ? r.band : 1;
     const int last = r.band > 0 ? r.band : nb;
     const bool no_classical = r.opt == option::quantum_part || r.opt == option::full_band_background;
     const bool fullband = control_numeric::fullbanddensityl;
     const int equations = at1(model.sg_chargeV, c).num_sg;
-    const double q = abs_q();
-    const auto add_to_all = [&results](double v) {
-        for (double& x : results)
-            x += v;
-    };
-
-    // The states the selectors ask for, when none asks for all of them.
-    int needed = 0;
-    for (const int num_ev : num_evs) {
-        if (num_ev == 0) {
-            needed = 0;
-            break;
-        }
-        needed = std::max(needed, num_ev);
-    }
     int num_sg = 0;
     bool kp_done = false;
     for (int i = first; i <= last; ++i) {
         const std::string_view treat = r.electron ? model.treat_elc(mat, i) : model.treat_hlc(mat, i);
         if (is(treat, "class")) {
-            if (!fullband && !no_classical) add_to_all(classical_band(p, i));
+            if (!fullband && !no_classical)
+                take(band_step{band_step::kind::classical, i, 0, false, false, 0.0});
         } else if (is(treat, "kp_4b") || is(treat, "kp_6b") || is(treat, "kp_8b")) {
             if (r.electron && !is(treat, "kp_8b")) {
                 out::print({"Error density: 4x4 or 6x6 k.p not possible for electrons."});
                 stop();
             }
-            if (!kp_done) {
-                kp_done = true;
-                if (r.opt != option::classical_part)
-                    for (std::size_t j = 0; j < results.size(); ++j) {
-                        const auto kp = kp_densities::kp_dens(r.chargec, num_qc, num_evs[j], iqc, r.delta,
-                                                              r.spinc, r.deriv);
-                        results[j] += kp.density;
-                        if (r.opt == option::full_band_background) results[j] = kp.background;
-                    }
-            }
-            if (!no_classical) {
-                const double e_sep = at1(at1(quantum_solutions::kpchargev, c).qcv, num_qc).e_separate;
-                add_to_all(classicaldensityfromedgeband(p, i, q * (e_sep - r.delta)));
-            }
+            const bool states = !kp_done && r.opt != option::classical_part;
+            kp_done = true;
+            const double e_sep =
+                no_classical ? 0.0 : at1(at1(quantum_solutions::kpchargev, c).qcv, num_qc).e_separate;
+            take(band_step{band_step::kind::kp, i, 0, states, !no_classical, e_sep});
         } else if (is(treat, "sg_1b")) {
             if (fullband) continue;
             ++num_sg;
@@ -446,19 +420,86 @@ void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<co
                 out::print({"def_quantum_modelsM(num_qc)%sg_chargeV(charge)%num_sg = ", equations});
                 stop();
             }
-            if (r.opt != option::classical_part)
-                for (std::size_t j = 0; j < results.size(); ++j)
-                    results[j] += sg_part(p, num_qc, num_sg, num_evs[j], iqc, mat, needed);
-            if (!no_classical) {
-                const double e_sep =
-                    at1(at1(at1(quantum_solutions::sgchargev, c).qcv, num_qc).sgv, num_sg).energy_max;
-                add_to_all(classical_band_from_edge(p, i, q * (e_sep - r.delta)));
-            }
+            const double e_sep =
+                no_classical
+                    ? 0.0
+                    : at1(at1(at1(quantum_solutions::sgchargev, c).qcv, num_qc).sgv, num_sg).energy_max;
+            take(band_step{band_step::kind::sg, i, num_sg, r.opt != option::classical_part, !no_classical,
+                           e_sep});
         } else {
             out::print({"Error density: treatC ill-defined. treatC = " + padded(std::string(treat), 5)});
             stop();
         }
     }
+    return nb;
+}
+
+// The density of the node for each state selector num_evs[j] into
+// results[j]: the bands in their order, every selector with its own
+// quantum parts and the shared classical ones, each sum in the order of a
+// single request. plan, when given, holds the steps of an earlier node of
+// the same pass and request; else the memo keeps one for each carrier,
+// option and band selector. A plan is rebuilt when the node's cluster or
+// material differs from that of its steps.
+void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<const int> num_evs,
+                               std::span<double> results, cluster_plan* plan) {
+    const request& r = p.r;
+    int mat = p.memo ? p.memo->mat : 0;
+    if (mat == 0) {
+        mat = structure_functions::get_qc_material_from_adr(num_qc, r.adr);
+        if (p.memo) p.memo->mat = mat;
+    }
+    thread_local cluster_plan scratch;
+    if (!plan) plan = p.memo ? &p.memo->plan_of(r) : &(scratch.built = false, scratch);
+    if (!plan->built || plan->num_qc != num_qc || plan->mat != mat) {
+        plan->steps.clear();
+        plan->nb =
+            for_each_band_step(r, num_qc, mat, [plan](const band_step& s) { plan->steps.push_back(s); });
+        plan->built = true, plan->num_qc = num_qc, plan->mat = mat;
+    } else {
+        check_band_count(r, plan->nb);
+    }
+    std::fill(results.begin(), results.end(), 0.0);
+    const double q = abs_q();
+    const auto add_to_all = [&results](double v) {
+        for (double& x : results)
+            x += v;
+    };
+
+    // The states the selectors ask for, when none asks for all of them.
+    int needed = 0;
+    for (const int num_ev : num_evs) {
+        if (num_ev == 0) {
+            needed = 0;
+            break;
+        }
+        needed = std::max(needed, num_ev);
+    }
+    const auto apply = [&](const band_step& s) {
+        switch (s.what) {
+        case band_step::kind::classical:
+            add_to_all(classical_band(p, s.band));
+            break;
+        case band_step::kind::kp:
+            if (s.states)
+                for (std::size_t j = 0; j < results.size(); ++j) {
+                    const auto kp =
+                        kp_densities::kp_dens(r.chargec, num_qc, num_evs[j], iqc, r.delta, r.spinc, r.deriv);
+                    results[j] += kp.density;
+                    if (r.opt == option::full_band_background) results[j] = kp.background;
+                }
+            if (s.tail) add_to_all(classicaldensityfromedgeband(p, s.band, q * (s.e_sep - r.delta)));
+            break;
+        case band_step::kind::sg:
+            if (s.states)
+                for (std::size_t j = 0; j < results.size(); ++j)
+                    results[j] += sg_part(p, num_qc, s.num_sg, num_evs[j], iqc, mat, needed);
+            if (s.tail) add_to_all(classical_band_from_edge(p, s.band, q * (s.e_sep - r.delta)));
+            break;
+        }
+    };
+    for (const band_step& s : plan->steps)
+        apply(s);
 }
 
 } // namespace
@@ -520,6 +561,47 @@ carrier_requests grid_pass_requests(int deriv, option opt, fermi_settings& setti
     return r;
 }
 
+// node_densities with the cluster plan of the pass, when there is one.
+void densities_at_node(const request& r, const fermi_settings& settings, node_memo* memo,
+                       std::span<const int> num_evs, std::span<double> results, cluster_plan* plan) {
+    const int dim = module_common_masks::domain_dimension;
+    if (memo) memo->enter(r, settings);
+    point p{r, settings, r.electron ? fermi_level::fermi_nv(r.adr) : fermi_level::fermi_pv(r.adr), memo};
+
+    const auto fill = [&results](double v) { std::fill(results.begin(), results.end(), v); };
+    if (r.opt == option::classical) return fill(calculatepureclassicaldensity(p));
+    // Without quantum clusters no address lies in one; the grid look-up is skipped.
+    std::array<int, 2> location{0, 0};
+    if (memo && memo->located) {
+        location = {memo->num_qc, memo->iqc};
+    } else {
+        if (gitter::num_qr_regions > 0) location = structure_functions::get_numqc_iqc_from_adr(r.adr);
+        if (memo) memo->located = true, memo->num_qc = location[0], memo->iqc = location[1];
+    }
+    const auto [num_qc, iqc] = location;
+    if (num_qc == 0) {
+        if (r.opt == option::quantum_part || r.opt == option::full_band_background) return fill(0.0);
+        return fill(calculatepureclassicaldensity(p));
+    }
+    const int layer = mod_special_densities1d::dot_layer_of_cluster(num_qc);
+    if (dim == 1 && layer >= 1 && !at1(mod_special_densities1d::dotlayerv, layer).use_sg_states) {
+        // The set number of the layer's levels is also the band they sit on.
+        const auto& d = at1(mod_special_densities1d::dotlayerv, layer);
+        const int b = r.electron ? d.cb_set_number : d.vb_set_number;
+        const int nb = bands_at(r.adr, r.electron);
+        if (b < 1 || b > nb) {
+            out::print({"Error density: the band of quantum-dot layer", layer, "does not exist."});
+            out::print({r.electron ? "cb-set-number = " : "vb-set-number = ", b, "  number of bands = ", nb});
+            out::print({"keyword: $quantum-dot-layer-density"});
+            stop();
+        }
+        const double edge = (r.electron ? pd::e_cm(b, r.adr) : pd::e_vm(b, r.adr)) - abs_q() * r.phi;
+        return fill(
+            mod_calc_special_dens1d::special_density(r.chargec, layer, edge, pd::betav, p.e_fermi, r.deriv));
+    }
+    quantum_cluster_densities(p, num_qc, iqc, num_evs, results, plan);
+}
+
 } // namespace
 
 void classical_charge(std::span<const double> phiv, int deriv, std::span<double> chargev,
@@ -556,15 +638,36 @@ void carrier_charge(std::span<const double> phiv, std::span<const double> deltav
     auto [hole, electron] = grid_pass_requests(deriv, request{}.opt, settings);
     const int all_states = 0;
     const std::span<const int> states(&all_states, 1);
+    // The treatments of the bands are looked up once per run of nodes of one cluster material.
+    cluster_plan hole_plan, electron_plan;
     for (int adr = 1; adr <= n; ++adr) {
         hole.adr = electron.adr = adr;
         hole.phi = electron.phi = at1(phiv, adr);
         hole.delta = electron.delta = at1(deltav, adr);
         double p = 0.0, e = 0.0;
-        node_densities(hole, settings, nullptr, states, std::span<double>(&p, 1));
-        node_densities(electron, settings, nullptr, states, std::span<double>(&e, 1));
+        densities_at_node(hole, settings, nullptr, states, std::span<double>(&p, 1), &hole_plan);
+        densities_at_node(electron, settings, nullptr, states, std::span<double>(&e, 1), &electron_plan);
         at1(chargev, adr) = p + -e;
     }
+}
+
+cluster_plan& node_memo::plan_of(const request& r) {
+    // The requests at each node come in one order: the plan after the last
+    // one found is tried first.
+    const auto n = plans.size();
+    std::size_t j = last_plan_;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (++j >= n) j = 0;
+        const cluster_plan& e = plans[j];
+        if (e.electron == r.electron && e.opt == r.opt && e.band == r.band) {
+            last_plan_ = j;
+            return plans[j];
+        }
+    }
+    cluster_plan& e = plans.emplace_back();
+    e.electron = r.electron, e.opt = r.opt, e.band = r.band;
+    last_plan_ = n;
+    return e;
 }
 
 void node_memo::enter(const request& r, const fermi_settings& fs) {
@@ -601,42 +704,7 @@ void point_densities(const request& r, fermi_settings& settings, node_memo* memo
 
 void node_densities(const request& r, const fermi_settings& settings, node_memo* memo,
                     std::span<const int> num_evs, std::span<double> results) {
-    const int dim = module_common_masks::domain_dimension;
-    if (memo) memo->enter(r, settings);
-    point p{r, settings, r.electron ? fermi_level::fermi_nv(r.adr) : fermi_level::fermi_pv(r.adr), memo};
-
-    const auto fill = [&results](double v) { std::fill(results.begin(), results.end(), v); };
-    if (r.opt == option::classical) return fill(calculatepureclassicaldensity(p));
-    // Without quantum clusters no address lies in one; the grid look-up is skipped.
-    std::array<int, 2> location{0, 0};
-    if (memo && memo->located) {
-        location = {memo->num_qc, memo->iqc};
-    } else {
-        if (gitter::num_qr_regions > 0) location = structure_functions::get_numqc_iqc_from_adr(r.adr);
-        if (memo) memo->located = true, memo->num_qc = location[0], memo->iqc = location[1];
-    }
-    const auto [num_qc, iqc] = location;
-    if (num_qc == 0) {
-        if (r.opt == option::quantum_part || r.opt == option::full_band_background) return fill(0.0);
-        return fill(calculatepureclassicaldensity(p));
-    }
-    const int layer = mod_special_densities1d::dot_layer_of_cluster(num_qc);
-    if (dim == 1 && layer >= 1 && !at1(mod_special_densities1d::dotlayerv, layer).use_sg_states) {
-        // The set number of the layer's levels is also the band they sit on.
-        const auto& d = at1(mod_special_densities1d::dotlayerv, layer);
-        const int b = r.electron ? d.cb_set_number : d.vb_set_number;
-        const int nb = bands_at(r.adr, r.electron);
-        if (b < 1 || b > nb) {
-            out::print({"Error density: the band of quantum-dot layer", layer, "does not exist."});
-            out::print({r.electron ? "cb-set-number = " : "vb-set-number = ", b, "  number of bands = ", nb});
-            out::print({"keyword: $quantum-dot-layer-density"});
-            stop();
-        }
-        const double edge = (r.electron ? pd::e_cm(b, r.adr) : pd::e_vm(b, r.adr)) - abs_q() * r.phi;
-        return fill(
-            mod_calc_special_dens1d::special_density(r.chargec, layer, edge, pd::betav, p.e_fermi, r.deriv));
-    }
-    quantum_cluster_densities(p, num_qc, iqc, num_evs, results);
+    densities_at_node(r, settings, memo, num_evs, results, nullptr);
 }
 
 double point_density(const request& r, fermi_settings& settings, node_memo* memo) {

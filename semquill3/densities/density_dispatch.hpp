@@ -58,6 +58,33 @@ bool electron_carrier(std::string_view chargec);
 // background_allowed is false) stops with "Error density: optionC_in ill-defined.".
 option translate_option(const std::string_view* optionc, bool background_allowed);
 
+// What the treatments of a cluster material's bands ask of a carrier's
+// density, in band order: a classical band, the k.p states of the cluster
+// (taken once) with the part of their band above the separation energy, or
+// a single-band equation with the part of its band above its separation
+// energy. It depends on the cluster, its material, the carrier, the band
+// selector, the option and the full-band setting alone, while the material
+// data and the states stay as they are.
+struct band_step {
+    enum class kind { classical, kp, sg } what;
+    int band;
+    int num_sg;   // sg: the equation
+    bool states;  // kp, sg: the quantum part is asked for
+    bool tail;    // kp, sg: the classical part above e_sep is asked for
+    double e_sep; // kp, sg: the separation energy, eV (unshifted)
+};
+
+// The steps of the requests of one carrier, option and band selector in
+// material mat of cluster num_qc (nb its band count), once built.
+struct cluster_plan {
+    bool electron = true;
+    option opt = option::full;
+    int band = 0;
+    bool built = false;
+    int num_qc = 0, mat = 0, nb = 0;
+    std::vector<band_step> steps;
+};
+
 // The parts of the density that several requests at one node share: the
 // quantum cluster of the node, the single-band sums of each Schroedinger
 // equation (all states and each state alone) and the classical density of
@@ -65,8 +92,9 @@ option translate_option(const std::string_view* optionc, bool background_allowed
 // again; they stay valid while the node, the potential, the shift, the
 // carrier, the derivative order and the Fermi settings keep the same bits,
 // and are dropped on any change of these. The caller holds it over the
-// requests at one node only, while the states and material data stay as
-// they are. It keeps its storage from node to node.
+// requests of one pass over the nodes at most, while the states and
+// material data stay as they are. It keeps its storage, and the plans of
+// the band treatments, from node to node.
 class node_memo {
   public:
     // Drops the parts unless r and fs name the node of the stored ones.
@@ -92,7 +120,13 @@ class node_memo {
     bool located = false;
     int num_qc = 0, iqc = 0, mat = 0;
 
+    // The plan of r's carrier, option and band selector (unbuilt when new).
+    // The plans stay from node to node, as the material data and states do.
+    cluster_plan& plan_of(const request& r);
+    std::vector<cluster_plan> plans;
+
   private:
+    std::size_t last_plan_ = 0; // index of the plan plan_of found last
     bool valid_ = false;
     int adr_ = 0, deriv_ = 0;
     bool electron_ = true;

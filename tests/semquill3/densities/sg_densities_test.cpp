@@ -79,6 +79,21 @@ class SgDensity : public ClassicalRow {
             gi::phys_gridm(u, 1) = u;
         }
     }
+    // The charge and its derivative of the grid passes at the potential phi
+    // and the shifts against the sums of the per-address calls of both
+    // carriers, bit for bit.
+    static void expect_per_address_sums(const std::vector<double>& phi, const std::vector<double>& shift,
+                                        const std::vector<double>& charge, const std::vector<double>& deriv) {
+        namespace dn = sq3::densities;
+        namespace dd = sq3::deriv_densities;
+        for (int u = 1; u <= G; ++u) {
+            const auto i = static_cast<std::size_t>(u - 1);
+            const double hole = dn::density(u, phi[i], shift[i], "hl", 0, 0, "BothSpin");
+            EXPECT_EQ(charge[i], hole + dn::density(u, phi[i], shift[i], "el", 0, 0, "BothSpin")) << u;
+            const double dhole = dd::deriv_density(u, phi[i], shift[i], "hl");
+            EXPECT_EQ(deriv[i], dhole + dd::deriv_density(u, phi[i], shift[i], "el")) << u;
+        }
+    }
     // One material whose first electron band is solved as a single band and
     // the others taken classically, with the equations of the filled states.
     static void use_single_band_cluster_model() {
@@ -539,13 +554,63 @@ TEST_F(SgDensity, GridPassesAreThePerAddressSumsBitForBit) {
     dd::getderivelectronandholedensity(phi, shift, deriv);
     EXPECT_EQ(dn::fermifunctionmode, '3');
     EXPECT_EQ(dd::fermifunctionmode, '3');
+    expect_per_address_sums(phi, shift, charge, deriv);
+}
+
+TEST_F(SgDensity, MaterialsAlternatingInTheClusterKeepTheirOwnTreatments) {
+    // Material 1 solves its electron band as a single band, material 2 takes
+    // it classically; along the grid they alternate. The grid passes and one
+    // memo held over the nodes must give every node the treatment of its own
+    // material, the values of the single requests bit for bit.
+    place_cluster_on_the_grid();
+    fill_sg_states(1, e_ev, psi, m_avg, 0.2);
+    const auto sg = one_material_model({"sg_1b"}, {"class", "class"});
+    const auto cl = one_material_model({"class"}, {"class", "class"});
+    auto m = sg;
+    m.num_mat_qc = 2;
+    m.num_condv.allocate({2}, 1);
+    m.num_valv.allocate({2}, 2);
+    m.treat_elc.allocate({2, 1});
+    m.treat_hlc.allocate({2, 2});
+    for (int mat = 1; mat <= 2; ++mat) {
+        const auto& from = mat == 1 ? sg : cl;
+        m.treat_elc(mat, 1) = from.treat_elc(1, 1);
+        for (int b = 1; b <= 2; ++b)
+            m.treat_hlc(mat, b) = from.treat_hlc(1, b);
+    }
+    m.sg_chargeV = sq3::quantum_models::def_quantum_modelsm.front().sg_chargeV;
+    sq3::quantum_models::def_quantum_modelsm = {m};
+    gi::map_qr_to_materialv.allocate({2, 1});
+    gi::map_qr_to_materialv(1, 1) = 1;
+    gi::map_qr_to_materialv(2, 1) = 2;
+    const std::vector<int> material = {2, 1, 1, 2, 1};
+    for (int u = 1; u <= G; ++u)
+        gi::mat_numberv(u) = material[static_cast<std::size_t>(u - 1)];
+    namespace dn = sq3::densities;
+    namespace dd = sq3::deriv_densities;
+    const std::vector<double> phi = {0.0, 0.01, -0.02, 0.03, 0.0};
+    const std::vector<double> shift = {0.0, 0.004, -0.002, 0.0, 0.01};
+    std::vector<double> charge(G), deriv(G);
+    dn::getelectronandholedensity(phi, shift, charge);
+    dd::getderivelectronandholedensity(phi, shift, deriv);
+    const std::vector<dn::density_part> parts = {
+        {0, std::nullopt}, {0, "qm_pt"}, {0, "cl_pt"}, {1, "qm_pt"}, {1, "cl_pt"}};
+    sq3::density_dispatch::node_memo memo;
+    bool quantum_seen = false, classical_seen = false;
+    expect_per_address_sums(phi, shift, charge, deriv);
     for (int u = 1; u <= G; ++u) {
         const auto i = static_cast<std::size_t>(u - 1);
-        const double hole = dn::density(u, phi[i], shift[i], "hl", 0, 0, "BothSpin");
-        EXPECT_EQ(charge[i], hole + dn::density(u, phi[i], shift[i], "el", 0, 0, "BothSpin")) << u;
-        const double dhole = dd::deriv_density(u, phi[i], shift[i], "hl");
-        EXPECT_EQ(deriv[i], dhole + dd::deriv_density(u, phi[i], shift[i], "el")) << u;
+        std::vector<double> values(parts.size(), -1.0);
+        dn::density_parts(memo, u, phi[i], shift[i], "el", 0, "BothSpin", parts, values);
+        for (std::size_t j = 0; j < parts.size(); ++j)
+            EXPECT_EQ(values[j],
+                      dn::density(u, phi[i], shift[i], "el", parts[j].band, 0, "BothSpin", parts[j].optionc))
+                << u << " part " << j;
+        (values[1] != 0.0 ? quantum_seen : classical_seen) = true;
     }
+    // Both treatments were met: the quantum part is 0 in the classical material alone.
+    EXPECT_TRUE(quantum_seen);
+    EXPECT_TRUE(classical_seen);
 }
 
 TEST_F(SgDensity, BadArgumentsAndWeightsStop) {
