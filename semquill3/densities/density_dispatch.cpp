@@ -450,7 +450,11 @@ void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<co
         if (p.memo) p.memo->mat = mat;
     }
     thread_local cluster_plan scratch;
-    if (!plan) plan = p.memo ? &p.memo->plan_of(r) : &(scratch.built = false, scratch);
+    if (!plan && p.memo) plan = &p.memo->plan_of(r);
+    if (!plan) {
+        scratch.built = false;
+        plan = &scratch;
+    }
     if (!plan->built || plan->num_qc != num_qc || plan->mat != mat) {
         plan->steps.clear();
         plan->nb =
@@ -561,6 +565,27 @@ carrier_requests grid_pass_requests(int deriv, option opt, fermi_settings& setti
     return r;
 }
 
+// The classical densities of both carriers over the addresses of a pass:
+// node(adr, hole, electron) gets the two densities of address adr as calls,
+// taken in the order its result needs.
+template <class Node>
+void classical_pass(std::span<const double> phiv, int deriv, fermi_settings& settings, Node&& node) {
+    const int n = gitter::lengvecv;
+    if (n < 1) return;
+    carrier_requests r = grid_pass_requests(deriv, option::classical, settings);
+    for (int adr = 1; adr <= n; ++adr) {
+        r.hole.adr = r.electron.adr = adr;
+        r.hole.phi = r.electron.phi = at1(phiv, adr);
+        const auto hole = [&] {
+            return calculatepureclassicaldensity(point{r.hole, settings, fermi_level::fermi_pv(adr)});
+        };
+        const auto electron = [&] {
+            return calculatepureclassicaldensity(point{r.electron, settings, fermi_level::fermi_nv(adr)});
+        };
+        node(adr, hole, electron);
+    }
+}
+
 // node_densities with the cluster plan of the pass, when there is one.
 void densities_at_node(const request& r, const fermi_settings& settings, node_memo* memo,
                        std::span<const int> num_evs, std::span<double> results, cluster_plan* plan) {
@@ -606,29 +631,19 @@ void densities_at_node(const request& r, const fermi_settings& settings, node_me
 
 void classical_charge(std::span<const double> phiv, int deriv, std::span<double> chargev,
                       fermi_settings& settings) {
-    const int n = gitter::lengvecv;
-    if (n < 1) return;
-    auto [hole, electron] = grid_pass_requests(deriv, option::classical, settings);
-    for (int adr = 1; adr <= n; ++adr) {
-        hole.adr = electron.adr = adr;
-        hole.phi = electron.phi = at1(phiv, adr);
-        const double p = calculatepureclassicaldensity(point{hole, settings, fermi_level::fermi_pv(adr)});
-        const double e = calculatepureclassicaldensity(point{electron, settings, fermi_level::fermi_nv(adr)});
+    classical_pass(phiv, deriv, settings, [chargev](int adr, const auto& hole, const auto& electron) {
+        const double p = hole();
+        const double e = electron();
         at1(chargev, adr) = p - e;
-    }
+    });
 }
 
 void classical_products(std::span<const double> phiv, std::span<double> productv, fermi_settings& settings) {
-    const int n = gitter::lengvecv;
-    if (n < 1) return;
-    auto [hole, electron] = grid_pass_requests(0, option::classical, settings);
-    for (int adr = 1; adr <= n; ++adr) {
-        hole.adr = electron.adr = adr;
-        hole.phi = electron.phi = at1(phiv, adr);
-        const double e = calculatepureclassicaldensity(point{electron, settings, fermi_level::fermi_nv(adr)});
-        const double p = calculatepureclassicaldensity(point{hole, settings, fermi_level::fermi_pv(adr)});
+    classical_pass(phiv, 0, settings, [productv](int adr, const auto& hole, const auto& electron) {
+        const double e = electron();
+        const double p = hole();
         at1(productv, adr) = e * p;
-    }
+    });
 }
 
 void carrier_charge(std::span<const double> phiv, std::span<const double> deltav, int deriv,

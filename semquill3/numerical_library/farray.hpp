@@ -51,6 +51,8 @@ template <class T, int Rank> class farray {
         allocated_ = false;
     }
     bool allocated() const { return allocated_; }
+    // Whether the array is allocated with exactly these extents.
+    bool has_extents(const std::array<int, Rank>& extents) const { return allocated_ && extent_ == extents; }
 
     // Extent along dimension d (from 1).
     int extent(bounds::located_index d) const { return at1(extent_, d); }

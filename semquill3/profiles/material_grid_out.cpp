@@ -39,8 +39,8 @@ void writematerialgridarrays(matrix_view<const double> tablem, std::string_view 
     std::vector<field_text::text_file::free_memo> memos(static_cast<std::size_t>(tablem.rows()));
     for (int p = 1; p <= n; ++p) {
         module_common_grid_conversion::get_geo_coordinates(c, p);
-        for (int d = 0; d < dim; ++d)
-            f.free_number(c[static_cast<std::size_t>(d)]);
+        for (int d = 1; d <= dim; ++d)
+            f.free_number(at1(c, d));
         for (int r = 1; r <= tablem.rows(); ++r)
             f.free_number(tablem(r, p), at1(memos, r));
         f.end_line();

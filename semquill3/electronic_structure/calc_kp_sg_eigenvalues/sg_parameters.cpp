@@ -152,7 +152,7 @@ void getparametersforschroedinger(int dim_qc, int num_qc, int num_sg, int num_de
     // fresh pages; mapmassesonoctants clears them before it fills them.
     static thread_local farray<char, 2> inside;
     static thread_local farray<double, 2> masses;
-    if (!inside.allocated() || inside.extent(1) != dim_qc) {
+    if (!inside.has_extents({dim_qc, 2})) {
         inside.allocate({dim_qc, 2});
         masses.allocate({dim_qc, 2});
     }

@@ -220,8 +220,7 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
         auto& kept = storage();
         auto& bandedgepotentialm = kept.bandedgepotentialm;
         auto& separationv = kept.separationv;
-        if (!bandedgepotentialm.allocated() || bandedgepotentialm.extent(1) != (1 << dim) ||
-            bandedgepotentialm.extent(2) != num_grid)
+        if (!bandedgepotentialm.has_extents({1 << dim, num_grid}))
             bandedgepotentialm.allocate({1 << dim, num_grid}, 0.0);
         separationv.resize(static_cast<std::size_t>(num_grid));
         prepare_det_edge(chargec, num_qc, num_grid, num_sg, phiv, bandedgepotentialm);
@@ -263,8 +262,7 @@ void update_sg(int num_qc, std::span<const double> phiv, std::string_view charge
                 eigenvaluesv.assign(static_cast<std::size_t>(num_ev), 0.0);
                 if (!real_path)
                     eigenfunctionsm.allocate({num_grid, num_ev}, {0.0, 0.0});
-                else if (!real_eigenfunctionsm.allocated() || real_eigenfunctionsm.extent(1) != num_grid ||
-                         real_eigenfunctionsm.extent(2) != num_ev)
+                else if (!real_eigenfunctionsm.has_extents({num_grid, num_ev}))
                     real_eigenfunctionsm.allocate({num_grid, num_ev}, 0.0);
             } catch (const std::bad_alloc&) {
                 out::print({"Error calculate_eigenstates: Allocation failed."});

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace ff = sq3::fermi_functions;
@@ -171,23 +172,27 @@ TEST(FermiBitwise, IncompleteIntegralsInputErrorsKeepTheirCodes) {
 TEST(FermiBitwise, EntryPointsMatchTheirMethod) {
     // The approximation for the characters 1, 2 and 4 (and in the band around
     // 354 for 3), the algorithm otherwise.
+    struct entry_point {
+        const char* name;
+        double (*entry)(double, std::string_view, double);
+        double order;
+        double (*approximation)(double);
+    };
+    const entry_point entries[] = {
+        {"fermi1_2", ff::fermi1_2, 0.5, sq3::fmdirac::fd_phalf},
+        {"fermi_min_1_2", ff::fermi_min_1_2, -0.5, sq3::fmdirac::fd_mhalf},
+        {"fermi3_2", ff::fermi3_2, 1.5, sq3::fmdirac::fd_p3half},
+        {"fermi_min_3_2", ff::fermi_min_3_2, -1.5, sq3::fmdirac::fd_m3half},
+    };
     for (double x : arguments())
         for (const char* ch : {"1", "2", "4", "3", "4x"}) {
             const bool algorithm = ch[0] == '3' && !(353.6 < std::abs(x) && std::abs(x) < 354.2);
             if (algorithm && std::abs(x) > 1e5) continue;
             const double relerr = 1e-10;
-            EXPECT_EQ(bits(ff::fermi1_2(x, ch, relerr)),
-                      bits(algorithm ? ff::fermid(0.5, x, relerr).fd : sq3::fmdirac::fd_phalf(x)))
-                << x << " " << ch;
-            EXPECT_EQ(bits(ff::fermi_min_1_2(x, ch, relerr)),
-                      bits(algorithm ? ff::fermid(-0.5, x, relerr).fd : sq3::fmdirac::fd_mhalf(x)))
-                << x << " " << ch;
-            EXPECT_EQ(bits(ff::fermi3_2(x, ch, relerr)),
-                      bits(algorithm ? ff::fermid(1.5, x, relerr).fd : sq3::fmdirac::fd_p3half(x)))
-                << x << " " << ch;
-            EXPECT_EQ(bits(ff::fermi_min_3_2(x, ch, relerr)),
-                      bits(algorithm ? ff::fermid(-1.5, x, relerr).fd : sq3::fmdirac::fd_m3half(x)))
-                << x << " " << ch;
+            for (const entry_point& e : entries)
+                EXPECT_EQ(bits(e.entry(x, ch, relerr)),
+                          bits(algorithm ? ff::fermid(e.order, x, relerr).fd : e.approximation(x)))
+                    << e.name << " " << x << " " << ch;
         }
 }
 
