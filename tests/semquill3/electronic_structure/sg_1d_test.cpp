@@ -222,6 +222,31 @@ TEST_F(Sg1d, TridiagonalPathEqualsTheDenseSolve) {
         }
 }
 
+TEST_F(Sg1d, TwinWellsKeepTheirCloseStatesOrthogonal) {
+    // Two equal 6 nm wells behind a 20 nm barrier of 1 eV: the states of
+    // each pair lie far closer than the accuracy of an eigenvalue (about
+    // 1e-13 eV here), so the eigenvalues alone cannot tell a pair's vectors
+    // apart. They must come out orthogonal in the solver's metric (the box
+    // widths, all 1 A on this grid), for electrons and for holes.
+    for (const std::string charge : {"el", "hl"}) {
+        grid g = uniform(360, 1.0, 0.067);
+        for (int i = 1; i <= g.n(); ++i) {
+            const bool barrier = i <= 20 || (i > 80 && i <= 280) || i > 340;
+            g.V[static_cast<std::size_t>(i - 1)] = (charge == "el" ? 1 : -1) * (barrier ? 1.0 : 0.0);
+        }
+        const auto r = solve(g, 4, "dir", charge);
+        ASSERT_FALSE(r.run.stopped()) << r.run.out;
+        for (const int j : {1, 3}) {
+            EXPECT_LT(std::abs(r.E[static_cast<std::size_t>(j)] - r.E[static_cast<std::size_t>(j - 1)]), 1e-9)
+                << charge << j;
+            cplx overlap = 0;
+            for (int i = 1; i <= g.n(); ++i)
+                overlap += std::conj(r.psi(i, j)) * r.psi(i, j + 1);
+            EXPECT_LT(std::abs(overlap), 1e-10) << charge << j;
+        }
+    }
+}
+
 TEST_F(Sg1d, PeriodicRingCarriesTheBlochEnergy) {
     // Uniform mass and spacing: the constant envelope has E = V + t0 k^2 / m.
     const double m = 0.067, k = 0.01, V = 0.05;
