@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -104,6 +106,29 @@ TEST(TridiagonalPairs, LaplacianPairsAgainstTheClosedForm) {
             }
         }
     }
+}
+
+TEST(TridiagonalPairs, PairsAtTheNormSettleAsFastAsThoseNearZero) {
+    // The Laplacian's spectrum is symmetric about 2, so its highest pairs
+    // (eigenvalues next to |T| = 4, whose Newton iterates round onto the end
+    // of their bracket in the last steps) are the mirror image of its lowest
+    // (next to 0) and take the same number of sweeps, where the highest took twice the time.
+    const int n = 50001, m = 1;
+    const matrix t = laplacian(n);
+    const auto best_time = [&t](int il, int iu) {
+        double best = 1e30;
+        for (int rep = 1; rep <= 7; ++rep) {
+            const auto start = std::chrono::steady_clock::now();
+            const pairs p = solve(t, il, iu);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            EXPECT_TRUE(p.solved) << il;
+            best = std::min(best, took.count());
+        }
+        return best;
+    };
+    const double lowest = best_time(1, m), highest = best_time(n - m + 1, n);
+    EXPECT_LT(highest, 1.5 * lowest) << lowest << " s for the lowest pairs, " << highest
+                                     << " s for the highest";
 }
 
 TEST(TridiagonalPairs, WellWithMassStepsAgreesWithTheDriver) {
