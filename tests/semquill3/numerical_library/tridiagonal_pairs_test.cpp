@@ -174,6 +174,82 @@ TEST(TridiagonalPairs, WellWithMassStepsAgreesWithTheDriver) {
     }
 }
 
+TEST(TridiagonalPairs, ExtremeScalesAndExactZeroPivotsAgainstLongDoubleBisection) {
+    // Matrices at the ends of the range the solve takes (squares of the
+    // entries near the smallest and the largest normal doubles), eigenvalues
+    // equal to the diagonal entries (pivots at or next to zero, which the
+    // factorisations replace by the pivot minimum), and the separated pairs
+    // of W21+ (diagonal |11 - i|): eigenvalues within 2 u |T| of a Sturm
+    // bisection in long double, residuals |T v - w v| within 100 u |T|.
+    const auto scaled = [](matrix t, double factor) {
+        for (double& x : t.d)
+            x *= factor;
+        for (double& x : t.e)
+            x *= factor;
+        return t;
+    };
+    matrix wilkinson;
+    for (int i = 1; i <= 21; ++i) {
+        wilkinson.d.push_back(std::abs(11 - i));
+        wilkinson.e.push_back(1.0);
+    }
+    matrix zero_diagonal = laplacian(101);
+    for (double& x : zero_diagonal.d)
+        x = 0;
+    struct case_ {
+        std::string what;
+        matrix t;
+        int il, iu;
+    };
+    const std::vector<case_> cases{{"Laplacian times 1e-150", scaled(laplacian(200), 1e-150), 1, 5},
+                                   {"Laplacian times 1e150", scaled(laplacian(200), 1e150), 196, 200},
+                                   {"well times 1e-150", scaled(well(500), 1e-150), 1, 4},
+                                   {"well times 1e150, negated", scaled(well(500), -1e150), 497, 500},
+                                   {"Laplacian, the eigenvalue 2 = d(i)", laplacian(101), 50, 52},
+                                   {"zero diagonal, the eigenvalue 0 = d(i)", zero_diagonal, 50, 52},
+                                   {"W21+ separated pairs", wilkinson, 1, 17}};
+    for (const case_& c : cases) {
+        const int n = c.t.n(), m = c.iu - c.il + 1;
+        const pairs p = solve(c.t, c.il, c.iu);
+        ASSERT_TRUE(p.solved) << c.what;
+        double norm = 0;
+        for (int i = 1; i <= n; ++i)
+            norm = std::max(norm, std::abs(c.t.d[static_cast<std::size_t>(i - 1)]) +
+                                      std::abs(c.t.e[static_cast<std::size_t>(i - 1)]) +
+                                      (i > 1 ? std::abs(c.t.e[static_cast<std::size_t>(i - 2)]) : 0.0));
+        const auto below = [&c, n](long double s) {
+            int count = 0;
+            long double q = 0;
+            for (int i = 1; i <= n; ++i) {
+                const long double b =
+                    i > 1 ? static_cast<long double>(c.t.e[static_cast<std::size_t>(i - 2)]) : 0.0L;
+                q = (c.t.d[static_cast<std::size_t>(i - 1)] - s) - (i > 1 ? b * b / q : 0.0L);
+                if (q == 0) q = -std::numeric_limits<long double>::min();
+                count += q < 0;
+            }
+            return count;
+        };
+        for (int j = 1; j <= m; ++j) {
+            long double lo = -norm, hi = norm;
+            for (int step = 1; step <= 200; ++step) {
+                const long double mid = (lo + hi) / 2;
+                (below(mid) >= c.il + j - 1 ? hi : lo) = mid;
+            }
+            const double w = p.w[static_cast<std::size_t>(j - 1)];
+            EXPECT_LE(std::abs(w - static_cast<double>(lo)), 2 * DBL_EPSILON * norm) << c.what << " " << j;
+            double residual = 0;
+            for (int i = 1; i <= n; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i - 1);
+                const double r = (c.t.d[k] - w) * entry(p, n, i, j) +
+                                 (i > 1 ? c.t.e[k - 1] * entry(p, n, i - 1, j) : 0.0) +
+                                 (i < n ? c.t.e[k] * entry(p, n, i + 1, j) : 0.0);
+                residual += r * r;
+            }
+            EXPECT_LE(std::sqrt(residual), 100 * DBL_EPSILON * norm) << c.what << " " << j;
+        }
+    }
+}
+
 TEST(TridiagonalPairs, DeclinesWhatItCannotVouchFor) {
     const double nan = std::numeric_limits<double>::quiet_NaN(),
                  inf = std::numeric_limits<double>::infinity();
