@@ -198,13 +198,12 @@ bool eigenvalues(const sturm& t, double gl, double gu, double tnorm, int il, int
             const double newton = x - 1 / f;
             const double step = std::abs(newton - x);
             const bool shrinking = b.last_step == 0.0 || step <= b.last_step / 2;
-            if (std::isfinite(newton) && shrinking && width_reached(newton - step, newton + step)) {
-                // A step within the tolerance ends the search even where it
+            if (std::isfinite(newton) && newton >= b.lo && newton <= b.hi && shrinking &&
+                width_reached(newton - step, newton + step)) {
+                // A step within the tolerance ends the search also where it
                 // rounds onto x, an end of the bracket now (an eigenvalue of
-                // the size of |T| is found to its last bits from one side):
-                // the eigenvalue lies within the bracket and within the step
-                // of the Newton point.
-                b.x = std::clamp(newton, b.lo, b.hi);
+                // the size of |T| is found to its last bits from one side).
+                b.x = newton;
                 b.converged = true;
             } else if (std::isfinite(newton) && newton > b.lo && newton < b.hi && shrinking) {
                 b.x = newton;

@@ -109,25 +109,25 @@ TEST(TridiagonalPairs, LaplacianPairsAgainstTheClosedForm) {
 }
 
 TEST(TridiagonalPairs, PairsAtTheNormSettleAsFastAsThoseNearZero) {
-    // The Laplacian's spectrum is symmetric about 2, so its highest pairs
-    // (eigenvalues next to |T| = 4, whose Newton iterates round onto the end
-    // of their bracket in the last steps) are the mirror image of its lowest
-    // (next to 0) and take the same number of sweeps, where the highest took twice the time.
-    const int n = 50001, m = 1;
+    // The Laplacian's spectrum is symmetric about 2, so its highest pair (an
+    // eigenvalue next to |T| = 4, whose Newton iterates round onto the end of
+    // the bracket in the last steps) is the mirror image of its lowest (next
+    // to 0) and takes the same number of sweeps. Falling back to bisection
+    // from the far end of the bracket instead doubles the time. The two are
+    // timed in turn, the best of several runs each.
+    const int n = 50001;
     const matrix t = laplacian(n);
-    const auto best_time = [&t](int il, int iu) {
-        double best = 1e30;
-        for (int rep = 1; rep <= 7; ++rep) {
+    double lowest = 1e30, highest = 1e30;
+    for (int rep = 1; rep <= 9; ++rep)
+        for (const bool top : {false, true}) {
             const auto start = std::chrono::steady_clock::now();
-            const pairs p = solve(t, il, iu);
+            const pairs p = solve(t, top ? n : 1, top ? n : 1);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            EXPECT_TRUE(p.solved) << il;
+            ASSERT_TRUE(p.solved) << top;
+            double& best = top ? highest : lowest;
             best = std::min(best, took.count());
         }
-        return best;
-    };
-    const double lowest = best_time(1, m), highest = best_time(n - m + 1, n);
-    EXPECT_LT(highest, 1.5 * lowest) << lowest << " s for the lowest pairs, " << highest
+    EXPECT_LT(highest, 1.5 * lowest) << lowest << " s for the lowest pair, " << highest
                                      << " s for the highest";
 }
 
