@@ -105,7 +105,8 @@ struct bracket {
 // The eigenvalues il .. iu, each to within max(u |T|, 2 u |lambda|), into
 // w(1 ..). Returns false where the counts of the sweeps contradict each
 // other (rounding at a cluster of eigenvalues) or a bracket does not settle.
-bool eigenvalues(const sturm& t, double gl, double gu, double tnorm, int il, int iu, std::span<double> w) {
+bool eigenvalues(const sturm& t, double gl, double gu, double tnorm, int il, int iu, std::span<double> w,
+                 int& sweeps) {
     const double atol = std::max(roundoff * tnorm, t.pivmin);
     const auto width_reached = [atol](double lo, double hi) {
         return hi - lo <= std::max(atol, 2 * roundoff * std::max(std::abs(lo), std::abs(hi)));
@@ -120,6 +121,7 @@ bool eigenvalues(const sturm& t, double gl, double gu, double tnorm, int il, int
             active += !b.converged;
         if (open.empty() && active == 0) break;
         if (pass > sweep_limit) return false;
+        sweeps = pass;
         // The points of this sweep: each open interval divided evenly, then
         // the next point of every unsettled bracket.
         const int per_interval =
@@ -227,6 +229,7 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
            double* z, int ldz, workspace& ws) {
     const int n = static_cast<int>(d.size());
     const int m = iu - il + 1;
+    ws.sweeps = 0;
     if (n < 2 || il < 1 || iu > n || m < 1 || ldz < n || static_cast<int>(e.size()) < n - 1 ||
         static_cast<int>(w.size()) < m)
         return false;
@@ -254,7 +257,7 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
     const double tnorm = std::max(std::abs(gl), std::abs(gu));
     const double widen = 2.1 * tnorm * roundoff * n + 4.2 * t.pivmin;
     if (!std::isfinite(tnorm + widen)) return false;
-    if (!eigenvalues(t, gl - widen, gu + widen, tnorm, il, iu, w)) return false;
+    if (!eigenvalues(t, gl - widen, gu + widen, tnorm, il, iu, w, ws.sweeps)) return false;
 
     // Separation: exactly the wanted eigenvalue within g of each value.
     const double g = separation_factor * roundoff * tnorm;
@@ -265,6 +268,7 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
         at1(s, 2 * j) = at1(w, j) + g;
     }
     sweep_all(t, s, count, sum);
+    ++ws.sweeps;
     for (int j = 1; j <= m; ++j)
         if (at1(count, 2 * j - 1) != il + j - 2 || at1(count, 2 * j) != il + j - 1) return false;
 

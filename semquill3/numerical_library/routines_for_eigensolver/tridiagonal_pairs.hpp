@@ -27,6 +27,7 @@ namespace sq3::tridiagonal_pairs {
 // so that repeated solves of one order touch no fresh memory.
 struct workspace {
     std::vector<double> e2, upper;
+    int sweeps = 0; // sweeps over the matrix of the last solve
 };
 
 // Eigenpairs il .. iu (counted from 1 at the lowest eigenvalue) of the

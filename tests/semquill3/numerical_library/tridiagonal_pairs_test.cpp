@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -109,26 +108,29 @@ TEST(TridiagonalPairs, LaplacianPairsAgainstTheClosedForm) {
 }
 
 TEST(TridiagonalPairs, PairsAtTheNormSettleAsFastAsThoseNearZero) {
-    // The Laplacian's spectrum is symmetric about 2, so its highest pair (an
-    // eigenvalue next to |T| = 4, whose Newton iterates round onto the end of
-    // the bracket in the last steps) is the mirror image of its lowest (next
-    // to 0) and takes the same number of sweeps. Falling back to bisection
-    // from the far end of the bracket instead doubles the time. The two are
-    // timed in turn, the best of several runs each.
+    // The Laplacian's spectrum is symmetric about 2, so its highest pairs
+    // (eigenvalues next to |T| = 4, whose Newton iterates round onto the end
+    // of the bracket in the last steps) mirror its lowest (next to 0) and
+    // take about as many sweeps; falling back to bisection from the far end
+    // of the bracket took three times as many.
     const int n = 50001;
     const matrix t = laplacian(n);
-    double lowest = 1e30, highest = 1e30;
-    for (int rep = 1; rep <= 9; ++rep)
+    for (const int m : {1, 10}) {
+        int sweeps[2] = {0, 0};
         for (const bool top : {false, true}) {
-            const auto start = std::chrono::steady_clock::now();
-            const pairs p = solve(t, top ? n : 1, top ? n : 1);
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            ASSERT_TRUE(p.solved) << top;
-            double& best = top ? highest : lowest;
-            best = std::min(best, took.count());
+            pairs p;
+            p.w.assign(static_cast<std::size_t>(m), 0.0);
+            p.z.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(m), 0.0);
+            tp::workspace ws;
+            ASSERT_TRUE(tp::solve(t.d, std::span<const double>(t.e.data(), t.e.size() - 1),
+                                  top ? n - m + 1 : 1, top ? n : m, p.w, p.z.data(), n, ws))
+                << top;
+            sweeps[top] = ws.sweeps;
         }
-    EXPECT_LT(highest, 1.5 * lowest) << lowest << " s for the lowest pair, " << highest
-                                     << " s for the highest";
+        EXPECT_GT(sweeps[0], 0);
+        EXPECT_LE(sweeps[1], sweeps[0] + 2)
+            << m << " pairs: " << sweeps[0] << " sweeps for the lowest, " << sweeps[1] << " for the highest";
+    }
 }
 
 TEST(TridiagonalPairs, WellWithMassStepsAgreesWithTheDriver) {
