@@ -463,7 +463,11 @@ void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<co
     } else {
         check_band_count(r, plan->nb);
     }
-    std::fill(results.begin(), results.end(), 0.0);
+    // A single result, as a grid pass asks for, is cleared without a call.
+    if (results.size() == 1)
+        at1(results, 1) = 0.0;
+    else
+        std::fill(results.begin(), results.end(), 0.0);
     const double q = abs_q();
     const auto add_to_all = [&results](double v) {
         for (double& x : results)

@@ -319,8 +319,11 @@ double get_mass_par_averaged(int num_qc, int charge, int num_sg, int d, int ev, 
 }
 
 int carrier_index(std::string_view routine, std::string_view chargec) {
-    if (chargec == "el") return 1;
-    if (chargec == "hl") return 2;
+    // The two letters compared as characters: no call to compare strings.
+    if (chargec.size() == 2 && chargec[1] == 'l') {
+        if (chargec[0] == 'e') return 1;
+        if (chargec[0] == 'h') return 2;
+    }
     out::print({"Error " + std::string(routine) + ": chargeC ill-defined."});
     stop();
 }
@@ -335,12 +338,15 @@ struct strided_row {
     int first = 1;
     double operator()(int i) const { return at1(v, static_cast<std::size_t>(i - first) * stride + 1); }
 };
+// The stride is the distance of two neighbouring elements: the elements of
+// an array lie at equal distances along each index, and no division is
+// needed.
 template <class Element> strided_row row_of(Element element, int first, int last) {
     const double* a = &element(first);
     const double* b = &element(std::max(first, last));
     const auto span = static_cast<std::size_t>(b - a);
     return {std::span<const double>(a, span + 1),
-            last > first ? span / static_cast<std::size_t>(last - first) : 1, first};
+            last > first ? static_cast<std::size_t>(&element(first + 1) - a) : 1, first};
 }
 
 // The terms of the states first .. last of degeneracy entry d at node iqr
