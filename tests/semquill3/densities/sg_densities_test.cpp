@@ -625,6 +625,12 @@ TEST_F(SgDensity, BadArgumentsAndWeightsStop) {
     const std::vector<row> rows = {
         {"negative state", dens("el", 1, 1, -1, 1), {" Error sg_dens: Eigenvalue must be >= 0."}},
         {"carrier", dens("bo", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        // Words that share letters with the two carriers are no carriers.
+        {"carrier prefix", dens("e", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        {"carrier extended", dens("ell", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        {"carrier second letter", dens("hh", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        {"carrier first letter", dens("xl", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        {"carrier empty", dens("", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
         {"cluster", dens("el", 2, 1, 0, 1), {" Error sg_dens: num_qc out of range. (No. of quantum region)"}},
         {"equation",
          dens("hl", 1, 2, 0, 1),
