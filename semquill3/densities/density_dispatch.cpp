@@ -364,13 +364,16 @@ double sg_part(const point& p, int num_qc, int num_sg, int num_ev, int iqc, int 
     return at1(m.states, part->first + num_ev - 1);
 }
 
-// Stops unless the cluster material's band count nb is that of the node.
-void check_band_count(const request& r, int nb) {
-    if (nb != bands_at(r.adr, r.electron)) {
-        out::print({r.electron ? "Error density: Internal inconsistency (num_cond(num_mat))."
-                               : "Error density: Internal inconsistency (num_val(num_mat))."});
-        stop();
-    }
+[[noreturn, gnu::noinline, gnu::cold]] void band_count_differs(const request& r) {
+    out::print({r.electron ? "Error density: Internal inconsistency (num_cond(num_mat))."
+                           : "Error density: Internal inconsistency (num_val(num_mat))."});
+    stop();
+}
+
+// Stops unless the cluster material's band count nb is that of the node:
+// the comparison inline at every node, the stop out of line.
+[[gnu::always_inline]] inline void check_band_count(const request& r, int nb) {
+    if (nb != bands_at(r.adr, r.electron)) band_count_differs(r);
 }
 
 // Walks the bands of material mat of cluster num_qc that the request r
