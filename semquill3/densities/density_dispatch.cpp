@@ -673,9 +673,8 @@ void carrier_charge(std::span<const double> phiv, std::span<const double> deltav
     }
 }
 
-cluster_plan& node_memo::plan_of(const request& r) {
-    // The requests at each node come in one order: the plan after the last
-    // one found is tried first.
+cluster_plan& node_memo::plan_search(const request& r) {
+    // All plans from the one after the last found, then a new plan.
     const auto n = plans.size();
     std::size_t j = last_plan_;
     for (std::size_t k = 0; k < n; ++k) {

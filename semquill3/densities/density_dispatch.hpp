@@ -9,6 +9,8 @@
 // negate it for electrons.
 #pragma once
 
+#include "common/one_based.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -122,10 +124,24 @@ class node_memo {
 
     // The plan of r's carrier, option and band selector (unbuilt when new).
     // The plans stay from node to node, as the material data and states do.
-    cluster_plan& plan_of(const request& r);
+    // The requests at each node come in one order: the plan after the last
+    // one found is tried here, the others in plan_search.
+    cluster_plan& plan_of(const request& r) {
+        const std::size_t n = plans.size();
+        if (n > 0) {
+            const std::size_t j = last_plan_ + 1 >= n ? 0 : last_plan_ + 1;
+            cluster_plan& e = at1(plans, j + 1);
+            if (e.electron == r.electron && e.opt == r.opt && e.band == r.band) {
+                last_plan_ = j;
+                return e;
+            }
+        }
+        return plan_search(r);
+    }
     std::vector<cluster_plan> plans;
 
   private:
+    cluster_plan& plan_search(const request& r);
     std::size_t last_plan_ = 0; // index of the plan plan_of found last
     bool valid_ = false;
     int adr_ = 0, deriv_ = 0;
