@@ -691,12 +691,9 @@ cluster_plan& node_memo::plan_search(const request& r) {
     return e;
 }
 
-void node_memo::enter(const request& r, const fermi_settings& fs) {
+void node_memo::change_node(const request& r, const fermi_settings& fs) {
     const auto phi = std::bit_cast<std::uint64_t>(r.phi), delta = std::bit_cast<std::uint64_t>(r.delta);
     const auto precision = std::bit_cast<std::uint64_t>(fs.precision);
-    if (valid_ && adr_ == r.adr && phi_ == phi && delta_ == delta && electron_ == r.electron &&
-        deriv_ == r.deriv && mode_ == fs.mode && precision_ == precision)
-        return;
     valid_ = true;
     adr_ = r.adr, phi_ = phi, delta_ = delta, electron_ = r.electron, deriv_ = r.deriv;
     mode_ = fs.mode, precision_ = precision;

@@ -11,6 +11,7 @@
 
 #include "common/one_based.hpp"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -99,8 +100,14 @@ struct cluster_plan {
 // the band treatments, from node to node.
 class node_memo {
   public:
-    // Drops the parts unless r and fs name the node of the stored ones.
-    void enter(const request& r, const fermi_settings& fs);
+    // Drops the parts unless r and fs name the node of the stored ones: the
+    // comparison inline, the change of node out of line.
+    void enter(const request& r, const fermi_settings& fs) {
+        if (!valid_ || adr_ != r.adr || phi_ != std::bit_cast<std::uint64_t>(r.phi) ||
+            delta_ != std::bit_cast<std::uint64_t>(r.delta) || electron_ != r.electron || deriv_ != r.deriv ||
+            mode_ != fs.mode || precision_ != std::bit_cast<std::uint64_t>(fs.precision))
+            change_node(r, fs);
+    }
 
     // count slots from first; while not whole, only the first `known` hold
     // their states and `all` is unset.
@@ -141,6 +148,7 @@ class node_memo {
     std::vector<cluster_plan> plans;
 
   private:
+    void change_node(const request& r, const fermi_settings& fs);
     cluster_plan& plan_search(const request& r);
     std::size_t last_plan_ = 0; // index of the plan plan_of found last
     bool valid_ = false;
