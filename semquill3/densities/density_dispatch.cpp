@@ -364,13 +364,16 @@ double sg_part(const point& p, int num_qc, int num_sg, int num_ev, int iqc, int 
     return at1(m.states, part->first + num_ev - 1);
 }
 
-// Stops unless the cluster material's band count nb is that of the node.
-void check_band_count(const request& r, int nb) {
-    if (nb != bands_at(r.adr, r.electron)) {
-        out::print({r.electron ? "Error density: Internal inconsistency (num_cond(num_mat))."
-                               : "Error density: Internal inconsistency (num_val(num_mat))."});
-        stop();
-    }
+[[noreturn, gnu::noinline, gnu::cold]] void band_count_differs(const request& r) {
+    out::print({r.electron ? "Error density: Internal inconsistency (num_cond(num_mat))."
+                           : "Error density: Internal inconsistency (num_val(num_mat))."});
+    stop();
+}
+
+// Stops unless the cluster material's band count nb is that of the node:
+// the comparison inline at every node, the stop out of line.
+[[gnu::always_inline]] inline void check_band_count(const request& r, int nb) {
+    if (nb != bands_at(r.adr, r.electron)) band_count_differs(r);
 }
 
 // Walks the bands of material mat of cluster num_qc that the request r
@@ -463,7 +466,11 @@ void quantum_cluster_densities(const point& p, int num_qc, int iqc, std::span<co
     } else {
         check_band_count(r, plan->nb);
     }
-    std::fill(results.begin(), results.end(), 0.0);
+    // A single result, as a grid pass asks for, is cleared without a call.
+    if (results.size() == 1)
+        at1(results, 1) = 0.0;
+    else
+        std::fill(results.begin(), results.end(), 0.0);
     const double q = abs_q();
     const auto add_to_all = [&results](double v) {
         for (double& x : results)
@@ -666,9 +673,8 @@ void carrier_charge(std::span<const double> phiv, std::span<const double> deltav
     }
 }
 
-cluster_plan& node_memo::plan_of(const request& r) {
-    // The requests at each node come in one order: the plan after the last
-    // one found is tried first.
+cluster_plan& node_memo::plan_search(const request& r) {
+    // All plans from the one after the last found, then a new plan.
     const auto n = plans.size();
     std::size_t j = last_plan_;
     for (std::size_t k = 0; k < n; ++k) {
@@ -685,12 +691,9 @@ cluster_plan& node_memo::plan_of(const request& r) {
     return e;
 }
 
-void node_memo::enter(const request& r, const fermi_settings& fs) {
+void node_memo::change_node(const request& r, const fermi_settings& fs) {
     const auto phi = std::bit_cast<std::uint64_t>(r.phi), delta = std::bit_cast<std::uint64_t>(r.delta);
     const auto precision = std::bit_cast<std::uint64_t>(fs.precision);
-    if (valid_ && adr_ == r.adr && phi_ == phi && delta_ == delta && electron_ == r.electron &&
-        deriv_ == r.deriv && mode_ == fs.mode && precision_ == precision)
-        return;
     valid_ = true;
     adr_ = r.adr, phi_ = phi, delta_ = delta, electron_ = r.electron, deriv_ = r.deriv;
     mode_ = fs.mode, precision_ = precision;

@@ -9,6 +9,9 @@
 // negate it for electrons.
 #pragma once
 
+#include "common/one_based.hpp"
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -97,8 +100,14 @@ struct cluster_plan {
 // the band treatments, from node to node.
 class node_memo {
   public:
-    // Drops the parts unless r and fs name the node of the stored ones.
-    void enter(const request& r, const fermi_settings& fs);
+    // Drops the parts unless r and fs name the node of the stored ones: the
+    // comparison inline, the change of node out of line.
+    void enter(const request& r, const fermi_settings& fs) {
+        if (!valid_ || adr_ != r.adr || phi_ != std::bit_cast<std::uint64_t>(r.phi) ||
+            delta_ != std::bit_cast<std::uint64_t>(r.delta) || electron_ != r.electron || deriv_ != r.deriv ||
+            mode_ != fs.mode || precision_ != std::bit_cast<std::uint64_t>(fs.precision))
+            change_node(r, fs);
+    }
 
     // count slots from first; while not whole, only the first `known` hold
     // their states and `all` is unset.
@@ -122,10 +131,25 @@ class node_memo {
 
     // The plan of r's carrier, option and band selector (unbuilt when new).
     // The plans stay from node to node, as the material data and states do.
-    cluster_plan& plan_of(const request& r);
+    // The requests at each node come in one order: the plan after the last
+    // one found is tried here, the others in plan_search.
+    cluster_plan& plan_of(const request& r) {
+        const std::size_t n = plans.size();
+        if (n > 0) {
+            const std::size_t j = last_plan_ + 1 >= n ? 0 : last_plan_ + 1;
+            cluster_plan& e = at1(plans, j + 1);
+            if (e.electron == r.electron && e.opt == r.opt && e.band == r.band) {
+                last_plan_ = j;
+                return e;
+            }
+        }
+        return plan_search(r);
+    }
     std::vector<cluster_plan> plans;
 
   private:
+    void change_node(const request& r, const fermi_settings& fs);
+    cluster_plan& plan_search(const request& r);
     std::size_t last_plan_ = 0; // index of the plan plan_of found last
     bool valid_ = false;
     int adr_ = 0, deriv_ = 0;

@@ -130,18 +130,32 @@ double fermi_of(double x) {
     return cut;
 }
 
+// remembered<F>(x), first tried against the argument of the call before
+// (last, keyed on its bits): the nodes of one state at a flat Fermi level
+// ask for the same argument one after the other.
+template <double (*F)(double)> [[gnu::always_inline]] inline double remembered(double x, last_value* last) {
+    if (!last) return remembered<F>(x);
+    const auto key = std::bit_cast<std::uint64_t>(x);
+    if (last->known && last->key == key) return last->value;
+    const double v = remembered<F>(x);
+    *last = {key, v, true};
+    return v;
+}
+
 // The subband law of a state on the quantum side of the cut-off, with the
-// cut-off's term given (0 without a cut-off).
+// cut-off's term given (0 without a cut-off); last, when given, keeps the
+// value of the reduced energy of the call before.
 [[gnu::always_inline]] inline double subband1d_law(bool hl, double m, double psi2, double de, double beta,
-                                                   double e_f, double g, int deriv, double cut) {
+                                                   double e_f, double g, int deriv, double cut,
+                                                   last_value* last = nullptr) {
     const double eta = (hl ? de - e_f : e_f - de) * beta;
     const double prefactor = g * m / (4.0 * std::numbers::pi * h2b2m_jm2) * psi2;
     if (deriv == 0) {
         // ln(1 + t) - ln(1 + t_c) without forming 1 + exp(eta) for large eta.
-        const double l = remembered<lnexp_of>(eta) - cut;
+        const double l = remembered<lnexp_of>(eta, last) - cut;
         return prefactor / beta * l;
     }
-    const double f = remembered<fermi_of>(-eta) - cut;
+    const double f = remembered<fermi_of>(-eta, last) - cut;
     const double d = abs_q() * prefactor * f;
     return hl ? -d : d;
 }
@@ -168,7 +182,7 @@ subband1d_at_cut::subband1d_at_cut(std::string_view chargec, double beta, double
 double subband1d_at_cut::operator()(double m, double psi2, double de, double e_f, double g) {
     if (hl_ ? de < e_cut_ : de > e_cut_) return 0.0;
     const double cut = cut_term_of_level(cut_, level_, known_, hl_, e_cut_, beta_, e_f, deriv_);
-    return subband1d_law(hl_, m, psi2, de, beta_, e_f, g, deriv_, cut);
+    return subband1d_law(hl_, m, psi2, de, beta_, e_f, g, deriv_, cut, &last_);
 }
 
 double dens_subband2d(std::string_view chargec, double m, double psi2, double de, double beta, double beta_ev,
@@ -319,8 +333,11 @@ double get_mass_par_averaged(int num_qc, int charge, int num_sg, int d, int ev, 
 }
 
 int carrier_index(std::string_view routine, std::string_view chargec) {
-    if (chargec == "el") return 1;
-    if (chargec == "hl") return 2;
+    // The two letters compared as characters: no call to compare strings.
+    if (chargec.size() == 2 && chargec[1] == 'l') {
+        if (chargec[0] == 'e') return 1;
+        if (chargec[0] == 'h') return 2;
+    }
     out::print({"Error " + std::string(routine) + ": chargeC ill-defined."});
     stop();
 }
@@ -335,12 +352,15 @@ struct strided_row {
     int first = 1;
     double operator()(int i) const { return at1(v, static_cast<std::size_t>(i - first) * stride + 1); }
 };
+// The stride is the distance of two neighbouring elements: the elements of
+// an array lie at equal distances along each index, and no division is
+// needed.
 template <class Element> strided_row row_of(Element element, int first, int last) {
     const double* a = &element(first);
     const double* b = &element(std::max(first, last));
     const auto span = static_cast<std::size_t>(b - a);
     return {std::span<const double>(a, span + 1),
-            last > first ? span / static_cast<std::size_t>(last - first) : 1, first};
+            last > first ? static_cast<std::size_t>(&element(first + 1) - a) : 1, first};
 }
 
 // The terms of the states first .. last of degeneracy entry d at node iqr

@@ -82,6 +82,13 @@ double dens_subband1d(std::string_view chargec, double m, double psi2, double de
 // as the single calls with e_cut give them: the term of the cut-off depends
 // on the call only through e_f and is found once for a run of calls at the
 // same Fermi level (the same bits).
+// A function's value at the last argument it was asked for, keyed on the
+// argument's bits.
+struct last_value {
+    std::uint64_t key = 0;
+    double value = 0.0;
+    bool known = false;
+};
 class subband1d_at_cut {
   public:
     subband1d_at_cut(std::string_view chargec, double beta, double e_cut, int deriv);
@@ -94,6 +101,7 @@ class subband1d_at_cut {
     double cut_ = 0.0;
     std::uint64_t level_ = 0;
     bool known_ = false;
+    last_value last_; // the subband law's function at the last reduced energy
 };
 // Its 1D subband (2D domains) between the subband bottom and e_cut.
 double dens_subband2d(std::string_view chargec, double m, double psi2, double de, double beta, double beta_ev,

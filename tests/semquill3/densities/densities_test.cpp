@@ -479,6 +479,66 @@ TEST_F(ClusterDensity, QuantumServicesAndModelFaultsStop) {
     EXPECT_GT(dn::density(1, 0.0, 0.0, "hl", 2, 0, "BothSpin", "cl_pt"), 0.0);
 }
 
+TEST_F(ClusterDensity, NodeMemoTakesThePlanOfEachBandSelector) {
+    // Requests at a node through one memo that differ only in the band
+    // selector, in an order that comes back to earlier selectors, must each
+    // take their own band treatments: the values of fresh calls.
+    install(3);
+    cluster("class", "class", "class");
+    const std::vector<int> order = {0, 1, 2, 1, 0, 2, 2};
+    std::vector<std::vector<double>> fresh(3, std::vector<double>(3));
+    for (int adr = 1; adr <= 3; ++adr)
+        for (int band = 0; band <= 2; ++band)
+            fresh[static_cast<std::size_t>(adr - 1)][static_cast<std::size_t>(band)] =
+                dn::density(adr, 0.01 * adr, 0.0, "hl", band, 0, "BothSpin");
+    ASSERT_NE(fresh[0][1], fresh[0][0]);
+    ASSERT_NE(fresh[0][2], fresh[0][1]);
+    sq3::density_dispatch::node_memo memo;
+    for (int adr = 1; adr <= 3; ++adr)
+        for (const int band : order)
+            EXPECT_EQ(dn::density(memo, adr, 0.01 * adr, 0.0, "hl", band, 0, "BothSpin"),
+                      fresh[static_cast<std::size_t>(adr - 1)][static_cast<std::size_t>(band)])
+                << "address " << adr << " band " << band;
+}
+
+TEST_F(ClusterDensity, NodeBandCountOtherThanTheMaterialsStops) {
+    // Node 3 holds a band count other than its cluster material's: a single
+    // request there stops, and so does a grid pass, whose band treatments
+    // come from the plan of nodes 1 and 2.
+    struct row {
+        const char* what;
+        bool electron, pass;
+        std::string line;
+    };
+    const std::string cond = "Error density: Internal inconsistency (num_cond(num_mat)).";
+    const std::string val = "Error density: Internal inconsistency (num_val(num_mat)).";
+    const std::vector<row> rows = {
+        {"electron request", true, false, cond},
+        {"hole request", false, false, val},
+        {"electron pass", true, true, cond},
+        {"hole pass", false, true, val},
+    };
+    for (const row& r : rows) {
+        install(3);
+        cluster("class", "class", "class");
+        const std::vector<double> phi = {0.0, 0.01, 0.02}, delta(3, 0.0);
+        std::vector<double> dens(3);
+        ASSERT_NO_THROW(dn::getelectronandholedensity(phi, delta, dens)) << r.what;
+        if (r.electron)
+            pd::num_cond_bandsv(3) = 2;
+        else
+            pd::num_val_bandsv(3) = 1;
+        const auto c = run_captured([&] {
+            if (r.pass)
+                dn::getelectronandholedensity(phi, delta, dens);
+            else
+                dn::density(3, 0.02, 0.0, r.electron ? "el" : "hl", 0, 0, "BothSpin");
+        });
+        EXPECT_EQ(c.status, 1) << r.what;
+        EXPECT_TRUE(test_support::has_line(c.out, " " + r.line)) << r.what << "\n" << c.out;
+    }
+}
+
 // Electrolyte, graphene and dot-layer points reach their own services
 // whatever the option; the derivative too. Without their data they stop or
 // hold no carriers.

@@ -156,18 +156,21 @@ TEST_F(SgDensity, RepeatedReducedEnergiesGiveTheDirectValues) {
 }
 
 TEST_F(SgDensity, EvaluatorAtOneCutOffGivesTheSingleCalls) {
-    // The evaluator keeps the cut-off's term of the last Fermi level: calls
-    // that change the level, come back to an earlier one, change only the
-    // state or lie beyond the cut-off must give the single calls' bits.
+    // The evaluator keeps the cut-off's term of the last Fermi level and the
+    // law's function at the last reduced energy: calls that change the
+    // level, come back to an earlier one, change only the state, keep the
+    // reduced energy with another mass, weight and degeneracy, or lie beyond
+    // the cut-off must give the single calls' bits.
     const double beta = 1.0 / kt;
     struct call {
         double m, psi2, de, e_f, g;
     };
     const std::vector<call> calls = {
-        {0.067, 2.5e9, 0.10 * q, 0.05 * q, 2.0}, {0.072, 1.5e9, 0.12 * q, 0.05 * q, 2.0},
-        {0.067, 2.5e9, 0.10 * q, 0.07 * q, 2.0}, {0.067, 2.5e9, 0.10 * q, 0.05 * q, 2.0},
-        {0.081, 3.0e9, 0.35 * q, 0.05 * q, 1.0}, {0.067, 2.5e9, 0.05 * q, -0.02 * q, 2.0},
-        {0.067, 2.5e9, 0.05 * q, -0.0 * q, 2.0}, {0.067, 2.5e9, 0.05 * q, 0.0, 2.0},
+        {0.067, 2.5e9, 0.10 * q, 0.05 * q, 2.0},  {0.072, 1.5e9, 0.10 * q, 0.05 * q, 1.0},
+        {0.072, 1.5e9, 0.12 * q, 0.05 * q, 2.0},  {0.067, 2.5e9, 0.10 * q, 0.07 * q, 2.0},
+        {0.067, 2.5e9, 0.10 * q, 0.05 * q, 2.0},  {0.081, 3.0e9, 0.35 * q, 0.05 * q, 1.0},
+        {0.067, 2.5e9, 0.05 * q, -0.02 * q, 2.0}, {0.067, 2.5e9, 0.05 * q, -0.0 * q, 2.0},
+        {0.067, 2.5e9, 0.05 * q, 0.0, 2.0},
     };
     for (const char* carrier : {"el", "hl"})
         for (const double cut : {0.3 * q, 0.08 * q})
@@ -625,6 +628,12 @@ TEST_F(SgDensity, BadArgumentsAndWeightsStop) {
     const std::vector<row> rows = {
         {"negative state", dens("el", 1, 1, -1, 1), {" Error sg_dens: Eigenvalue must be >= 0."}},
         {"carrier", dens("bo", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        // Words that share letters with the two carriers are no carriers.
+        {"carrier prefix", dens("e", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        {"carrier extended", dens("ell", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        {"carrier second letter", dens("hh", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        {"carrier first letter", dens("xl", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
+        {"carrier empty", dens("", 1, 1, 0, 1), {" Error sg_dens: chargeC ill-defined."}},
         {"cluster", dens("el", 2, 1, 0, 1), {" Error sg_dens: num_qc out of range. (No. of quantum region)"}},
         {"equation",
          dens("hl", 1, 2, 0, 1),
