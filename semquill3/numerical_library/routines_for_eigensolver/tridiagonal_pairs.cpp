@@ -39,13 +39,14 @@ struct sturm {
 // taken as -pivmin), and the sum over all eigenvalues of 1 / (s - lambda),
 // the derivative of log |det(T - s I)| in s, from the same recurrence: with
 // q(i) the pivots and q'(i) their derivatives, the sum of q'(i) / q(i).
-template <int K> void sweep(const sturm& t, const double* s, int* count, double* sum) {
+template <int K>
+void sweep(const sturm& t, std::span<const double> s, std::span<int> count, std::span<double> sum) {
     // Counts are kept as doubles so that the K recurrences of a node form
     // one vector operation each.
     std::array<double, K> r{}, dq{}, acc{}, c{}, shift{};
     const double p = t.pivmin;
     for (int k = 1; k <= K; ++k) {
-        at1(shift, k) = s[ix(k - 1)];
+        at1(shift, k) = at1(s, k);
         double q = at1(t.d, 1) - at1(shift, k);
         at1(c, k) = q <= p ? 1.0 : 0.0;
         q = q <= p ? std::min(q, -p) : q;
@@ -66,8 +67,8 @@ template <int K> void sweep(const sturm& t, const double* s, int* count, double*
         }
     }
     for (int k = 1; k <= K; ++k) {
-        count[ix(k - 1)] = static_cast<int>(at1(c, k));
-        sum[ix(k - 1)] = at1(acc, k);
+        at1(count, k) = static_cast<int>(at1(c, k));
+        at1(sum, k) = at1(acc, k);
     }
 }
 
@@ -76,13 +77,13 @@ void sweep_all(const sturm& t, std::span<const double> s, std::span<int> count, 
     const int m = static_cast<int>(s.size());
     int k = 1;
     for (; k + 7 <= m; k += 8)
-        sweep<8>(t, &at1(s, k), &at1(count, k), &at1(sum, k));
+        sweep<8>(t, s.subspan(ix(k - 1), 8), count.subspan(ix(k - 1), 8), sum.subspan(ix(k - 1), 8));
     for (; k + 3 <= m; k += 4)
-        sweep<4>(t, &at1(s, k), &at1(count, k), &at1(sum, k));
+        sweep<4>(t, s.subspan(ix(k - 1), 4), count.subspan(ix(k - 1), 4), sum.subspan(ix(k - 1), 4));
     for (; k + 1 <= m; k += 2)
-        sweep<2>(t, &at1(s, k), &at1(count, k), &at1(sum, k));
+        sweep<2>(t, s.subspan(ix(k - 1), 2), count.subspan(ix(k - 1), 2), sum.subspan(ix(k - 1), 2));
     for (; k <= m; ++k)
-        sweep<1>(t, &at1(s, k), &at1(count, k), &at1(sum, k));
+        sweep<1>(t, s.subspan(ix(k - 1), 1), count.subspan(ix(k - 1), 1), sum.subspan(ix(k - 1), 1));
 }
 
 // An interval [lo, hi) with `below_lo` eigenvalues below lo and `below_hi`
@@ -279,7 +280,9 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
     // multipliers of L+, `upper` (node-major, m per node) those of U-. All
     // m factorisations run in one pass over the nodes.
     const std::size_t col = ix(ldz);
-    const auto zc = [z, col](int j) { return z + col * ix(j - 1); };
+    std::vector<std::span<double>> columns;
+    for (int j = 1; j <= m; ++j)
+        columns.emplace_back(z + col * ix(j - 1), ix(n));
     ws.upper.resize(ix(n) * ix(m));
     std::vector<double> pivot(ix(m)), best(ix(m));
     std::vector<int> twist(ix(m));
@@ -290,14 +293,14 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
         const double ei = at1(e, i), dn = at1(d, i + 1);
         for (int j = 1; j <= m; ++j) {
             const double l = ei / at1(pivot, j);
-            zc(j)[ix(i - 1)] = l;
+            at1(at1(columns, j), i) = l;
             at1(pivot, j) = guarded((dn - at1(w, j)) - ei * l);
         }
     }
-    const auto up = [&](int i, int j) -> double& { return ws.upper[ix(i - 1) * ix(m) + ix(j - 1)]; };
+    const auto up = [&](int i, int j) -> double& { return at1(ws.upper, ix(i - 1) * ix(m) + ix(j)); };
     for (int j = 1; j <= m; ++j) {
         at1(pivot, j) = guarded(at1(d, n) - at1(w, j));
-        at1(best, j) = std::abs(at1(d, n) - at1(w, j) - at1(e, n - 1) * zc(j)[ix(n - 2)]);
+        at1(best, j) = std::abs(at1(d, n) - at1(w, j) - at1(e, n - 1) * at1(at1(columns, j), n - 1));
         at1(twist, j) = n;
     }
     for (int i = n - 1; i >= 1; --i) {
@@ -306,7 +309,8 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
             const double u = ei / at1(pivot, j), shifted = di - at1(w, j);
             up(i, j) = u;
             at1(pivot, j) = guarded(shifted - ei * u);
-            const double gamma = std::abs(shifted - ei * u - (i > 1 ? el * zc(j)[ix(i - 2)] : 0.0));
+            const double gamma =
+                std::abs(shifted - ei * u - (i > 1 ? el * at1(at1(columns, j), i - 1) : 0.0));
             if (gamma < at1(best, j)) {
                 at1(best, j) = gamma;
                 at1(twist, j) = i;
@@ -314,18 +318,18 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
         }
     }
     for (int j = 1; j <= m; ++j) {
-        double* v = zc(j);
+        const std::span<double> v = at1(columns, j);
         const int r = at1(twist, j);
         // v(i) for i < r still holds the multiplier l(i) it replaces.
-        v[ix(r - 1)] = 1.0;
+        at1(v, r) = 1.0;
         for (int i = r - 1; i >= 1; --i)
-            v[ix(i - 1)] = -v[ix(i - 1)] * v[ix(i)];
+            at1(v, i) = -at1(v, i) * at1(v, i + 1);
         for (int i = r; i <= n - 1; ++i)
-            v[ix(i)] = -up(i, j) * v[ix(i - 1)];
+            at1(v, i + 1) = -up(i, j) * at1(v, i);
         double norm2 = 0.0, largest = -1.0;
         int where = 1;
         for (int i = 1; i <= n; ++i) {
-            const double a = std::abs(v[ix(i - 1)]);
+            const double a = std::abs(at1(v, i));
             norm2 += a * a;
             if (a > largest) {
                 largest = a;
@@ -335,9 +339,9 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
         // The residual |(T - lambda) v| / |v| is |gamma(r)| / |v|.
         const double norm = std::sqrt(norm2);
         if (!std::isfinite(norm) || !(at1(best, j) / norm <= 1e-2 * g)) return false;
-        const double scale = (v[ix(where - 1)] < 0 ? -1.0 : 1.0) / norm;
+        const double scale = (at1(v, where) < 0 ? -1.0 : 1.0) / norm;
         for (int i = 1; i <= n; ++i)
-            v[ix(i - 1)] *= scale;
+            at1(v, i) *= scale;
     }
     return true;
 }
