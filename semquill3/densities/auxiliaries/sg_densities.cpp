@@ -116,18 +116,13 @@ double fermi_of(double x) {
     return remembered<fermi_of>(-(hl ? e_cut - e_f : e_f - e_cut) * beta);
 }
 
-// cut_term at e_f, remembered in (cut, level, known) for the next call at
+// cut_term at e_f, remembered in cut (keyed on e_f) for the next call at
 // the same Fermi level.
-[[gnu::always_inline]] inline double cut_term_of_level(double& cut, std::uint64_t& level, bool& known,
-                                                       bool hl, double e_cut, double beta, double e_f,
-                                                       int deriv) {
+[[gnu::always_inline]] inline double cut_term_of_level(last_value& cut, bool hl, double e_cut, double beta,
+                                                       double e_f, int deriv) {
     const auto bits = std::bit_cast<std::uint64_t>(e_f);
-    if (!known || bits != level) {
-        cut = cut_term(hl, e_cut, beta, e_f, deriv);
-        level = bits;
-        known = true;
-    }
-    return cut;
+    if (!cut.known || bits != cut.key) cut = {bits, cut_term(hl, e_cut, beta, e_f, deriv), true};
+    return cut.value;
 }
 
 // remembered<F>(x), first tried against the argument of the call before
@@ -181,7 +176,7 @@ subband1d_at_cut::subband1d_at_cut(std::string_view chargec, double beta, double
 
 double subband1d_at_cut::operator()(double m, double psi2, double de, double e_f, double g) {
     if (hl_ ? de < e_cut_ : de > e_cut_) return 0.0;
-    const double cut = cut_term_of_level(cut_, level_, known_, hl_, e_cut_, beta_, e_f, deriv_);
+    const double cut = cut_term_of_level(cut_, hl_, e_cut_, beta_, e_f, deriv_);
     return subband1d_law(hl_, m, psi2, de, beta_, e_f, g, deriv_, cut, &last_);
 }
 
@@ -383,9 +378,7 @@ void add_states_1d(const quantum_solutions::sg_solution& s, const array3<double>
     const strided_row masses =
         row_of([&](int ev) -> const double& { return s.mass_par_averagedm(d, ev, 1); }, first, last);
     const double beta = physical_data::betav;
-    double cut = 0.0;
-    std::uint64_t level = 0;
-    bool known = false;
+    last_value cut;
     // The running sum in a local: the stores into per_state then need not
     // be read back into it.
     double total = sum;
@@ -393,7 +386,7 @@ void add_states_1d(const quantum_solutions::sg_solution& s, const array3<double>
         const double e_f = levels(ev);
         const double de = q * (energies(ev) - delta);
         if (hl ? de < e_cut : de > e_cut) continue;
-        const double c = cut_term_of_level(cut, level, known, hl, e_cut, beta, e_f, deriv);
+        const double c = cut_term_of_level(cut, hl, e_cut, beta, e_f, deriv);
         const double p = psi(ev);
         const double term = subband1d_law(hl, masses(ev), p * p * 1e10, de, beta, e_f, g, deriv, c) * weight;
         total += term;

@@ -78,10 +78,6 @@ int cbr_equation_of(int num_sg, int d);
 // the optional cut-off energy e_cut.
 double dens_subband1d(std::string_view chargec, double m, double psi2, double de, double beta, double e_f,
                       double g, int deriv, std::optional<double> e_cut = std::nullopt);
-// dens_subband1d of many states or nodes at one cut-off energy, bit for bit
-// as the single calls with e_cut give them: the term of the cut-off depends
-// on the call only through e_f and is found once for a run of calls at the
-// same Fermi level (the same bits).
 // A function's value at the last argument it was asked for, keyed on the
 // argument's bits.
 struct last_value {
@@ -89,6 +85,10 @@ struct last_value {
     double value = 0.0;
     bool known = false;
 };
+// dens_subband1d of many states or nodes at one cut-off energy, bit for bit
+// as the single calls with e_cut give them: the term of the cut-off depends
+// on the call only through e_f and is found once for a run of calls at the
+// same Fermi level (the same bits).
 class subband1d_at_cut {
   public:
     subband1d_at_cut(std::string_view chargec, double beta, double e_cut, int deriv);
@@ -98,9 +98,7 @@ class subband1d_at_cut {
     bool hl_;
     double beta_, e_cut_;
     int deriv_;
-    double cut_ = 0.0;
-    std::uint64_t level_ = 0;
-    bool known_ = false;
+    last_value cut_;  // the cut-off's term at the last Fermi level
     last_value last_; // the subband law's function at the last reduced energy
 };
 // Its 1D subband (2D domains) between the subband bottom and e_cut.

@@ -200,15 +200,14 @@ bool eigenvalues(const sturm& t, double gl, double gu, double tnorm, int il, int
             }
             const double newton = x - 1 / f;
             const double step = std::abs(newton - x);
-            const bool shrinking = b.last_step == 0.0 || step <= b.last_step / 2;
-            if (std::isfinite(newton) && newton >= b.lo && newton <= b.hi && shrinking &&
-                width_reached(newton - step, newton + step)) {
+            const bool usable = std::isfinite(newton) && (b.last_step == 0.0 || step <= b.last_step / 2);
+            if (usable && newton >= b.lo && newton <= b.hi && width_reached(newton - step, newton + step)) {
                 // A step within the tolerance ends the search also where it
                 // rounds onto x, an end of the bracket now (an eigenvalue of
                 // the size of |T| is found to its last bits from one side).
                 b.x = newton;
                 b.converged = true;
-            } else if (std::isfinite(newton) && newton > b.lo && newton < b.hi && shrinking) {
+            } else if (usable && newton > b.lo && newton < b.hi) {
                 b.x = newton;
                 b.last_step = step;
             } else {
@@ -306,11 +305,10 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
     for (int i = n - 1; i >= 1; --i) {
         const double ei = at1(e, i), di = at1(d, i), el = i > 1 ? at1(e, i - 1) : 0.0;
         for (int j = 1; j <= m; ++j) {
-            const double u = ei / at1(pivot, j), shifted = di - at1(w, j);
+            const double u = ei / at1(pivot, j), below = (di - at1(w, j)) - ei * u;
             up(i, j) = u;
-            at1(pivot, j) = guarded(shifted - ei * u);
-            const double gamma =
-                std::abs(shifted - ei * u - (i > 1 ? el * at1(at1(columns, j), i - 1) : 0.0));
+            at1(pivot, j) = guarded(below);
+            const double gamma = std::abs(below - (i > 1 ? el * at1(at1(columns, j), i - 1) : 0.0));
             if (gamma < at1(best, j)) {
                 at1(best, j) = gamma;
                 at1(twist, j) = i;
