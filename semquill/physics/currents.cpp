@@ -326,6 +326,12 @@ struct Currents::RatePlan {
     std::vector<std::array<double, 3>> itemAlloy;
     std::vector<double> itemIntrinsic;
     std::vector<MaterialDb::SrhParameters> itemLifetimes;
+    // Per item the point it belongs to (storage order).
+    std::vector<int> itemPoint;
+    // Work space of calcRecombination, sized with the plan: per point its floored densities n, p and N
+    // and its own n and p, per item its three rates.
+    std::vector<double> floorN, floorP, floorDopants, ownN, ownP;
+    std::vector<std::array<double, 3>> itemRates;
 };
 
 void Currents::planRecombination(const Database& database, const Structure& structure) {
@@ -342,7 +348,7 @@ void Currents::planRecombination(const Database& database, const Structure& stru
     if (same && plan.database == &database && plan.models == recombinationModels) return;
     plan.database = &database;
     plan.models = recombinationModels;
-    for (std::vector<int>* v : {&plan.firstCell, &plan.firstItem, &plan.cellItem})
+    for (std::vector<int>* v : {&plan.firstCell, &plan.firstItem, &plan.cellItem, &plan.itemPoint})
         v->clear();
     plan.cellVolume.clear();
     plan.itemMaterial.clear();
@@ -388,6 +394,7 @@ void Currents::planRecombination(const Database& database, const Structure& stru
                 plan.itemAlloy.push_back({a1, a2, a3});
                 plan.itemIntrinsic.push_back(ni);
                 plan.itemLifetimes.push_back(lifetimes);
+                plan.itemPoint.push_back(int(plan.firstCell.size()) - 1);
                 previousMaterial = material;
                 std::copy(key, key + 4, previousKey);
             }
@@ -397,6 +404,10 @@ void Currents::planRecombination(const Database& database, const Structure& stru
     });
     plan.firstCell.push_back(int(plan.cellItem.size()));
     plan.firstItem.push_back(int(plan.itemIntrinsic.size()));
+    const std::size_t points = plan.firstCell.size() - 1;
+    for (std::vector<double>* v : {&plan.floorN, &plan.floorP, &plan.floorDopants, &plan.ownN, &plan.ownP})
+        v->resize(points);
+    plan.itemRates.assign(plan.itemIntrinsic.size(), {0, 0, 0});
 }
 
 void Currents::calcRecombination(const Database& database, const Structure& structure) {
@@ -412,7 +423,7 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
         return;
     }
     planRecombination(database, structure);
-    const RatePlan& plan = *ratePlan_;
+    RatePlan& plan = *ratePlan_;
     const ClassicalDensity& cd = *classicalDensity;
     const int points = g.pointRange.size();
     for (const Array<double>* a :
@@ -420,33 +431,41 @@ void Currents::calcRecombination(const Database& database, const Structure& stru
         if (a->size() != points)
             fatalMessage("Currents::calcRecombination(): a point array has the wrong size");
     const int models = recombinationModels;
-    // The rates of every item of a point; a point has at most one item per cell.
-    double rates[8][3] = {};
+    // Three passes, so that the divisions of the rates do not wait for one another: the point densities,
+    // the rates of every item, and per point the sum of its cells' rates times their volumes.
     for (int j = 0; j < points; ++j) {
         // The floor keeps the rates' coefficients finite where a carrier all but vanishes; the driving
         // n p - ni^2 comes from the point's own densities, so equilibrium does not recombine.
         const double inv = g.invBoxVol[j];
         const double nOwn = cd.electronDensity[j] * inv, pOwn = cd.holeDensity[j] * inv;
-        const double n = std::max(minimumDensity, nOwn);
-        const double p = std::max(minimumDensity, pOwn);
-        const double N = std::max(minimumDensity, (cd.ionizedAcceptors[j] + cd.ionizedDonors[j]) * inv);
-        const int first = plan.firstItem[std::size_t(j)], last = plan.firstItem[std::size_t(j) + 1];
-        for (int i = first; i < last; ++i) {
-            const double ni = plan.itemIntrinsic[std::size_t(i)];
-            const RecombinationDensities d{n, p, ni, nOwn * pOwn - ni * ni};
-            double* rate = rates[i - first];
-            if (models & 1) rate[0] = MaterialDb::recombinationSrh(N, d, plan.itemLifetimes[std::size_t(i)]);
-            if (models & 6) {
-                const MaterialDb& m = *plan.itemMaterial[std::size_t(i)];
-                const std::array<double, 3>& a = plan.itemAlloy[std::size_t(i)];
-                if (models & 2) rate[1] = m.recombinationAuger(d, a[0], a[1], a[2]);
-                if (models & 4) rate[2] = m.recombinationRadiative(d, a[0], a[1], a[2]);
-            }
+        plan.ownN[std::size_t(j)] = nOwn;
+        plan.ownP[std::size_t(j)] = pOwn;
+        plan.floorN[std::size_t(j)] = std::max(minimumDensity, nOwn);
+        plan.floorP[std::size_t(j)] = std::max(minimumDensity, pOwn);
+        plan.floorDopants[std::size_t(j)] =
+            std::max(minimumDensity, (cd.ionizedAcceptors[j] + cd.ionizedDonors[j]) * inv);
+    }
+    const std::size_t items = plan.itemIntrinsic.size();
+    for (std::size_t i = 0; i < items; ++i) {
+        const std::size_t j = std::size_t(plan.itemPoint[i]);
+        const double ni = plan.itemIntrinsic[i];
+        const double nOwn = plan.ownN[j], pOwn = plan.ownP[j];
+        const RecombinationDensities d{plan.floorN[j], plan.floorP[j], ni, nOwn * pOwn - ni * ni};
+        std::array<double, 3>& rate = plan.itemRates[i];
+        if (models & 1)
+            rate[0] = MaterialDb::recombinationSrh(plan.floorDopants[j], d, plan.itemLifetimes[i]);
+        if (models & 6) {
+            const MaterialDb& m = *plan.itemMaterial[i];
+            const std::array<double, 3>& a = plan.itemAlloy[i];
+            if (models & 2) rate[1] = m.recombinationAuger(d, a[0], a[1], a[2]);
+            if (models & 4) rate[2] = m.recombinationRadiative(d, a[0], a[1], a[2]);
         }
+    }
+    for (int j = 0; j < points; ++j) {
         double srh = 0, auger = 0, radiative = 0;
         for (int c = plan.firstCell[std::size_t(j)]; c < plan.firstCell[std::size_t(j) + 1]; ++c) {
             const double V = plan.cellVolume[std::size_t(c)];
-            const double* rate = rates[plan.cellItem[std::size_t(c)] - first];
+            const std::array<double, 3>& rate = plan.itemRates[std::size_t(plan.cellItem[std::size_t(c)])];
             if (models & 1) srh += V * rate[0];
             if (models & 2) auger += V * rate[1];
             if (models & 4) radiative += V * rate[2];
