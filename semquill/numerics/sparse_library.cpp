@@ -61,6 +61,56 @@ void bandProduct(int n, int nb, const T* values, const int* ioff, const int* ptr
     T* y = y0 - 1;
     const int* p = ptr + nb; // p[k] = ptr(k)
     const T* diag = v + p[0];
+    if (nb == 1) {
+        // One band: a single pass, each row taking its terms in the same order as the passes below.
+        const int o = ioff[1];
+        const T* lower = K.transposed ? v + p[1] : v + p[-1];
+        const T* upper = K.transposed ? v + p[-1] : v + p[1];
+        constexpr bool cl = K.transposed ? K.conjUpper : K.conjLower;
+        constexpr bool cu = K.transposed ? K.conjLower : K.conjUpper;
+        const auto row = [&](int i, bool withLower, bool withUpper) {
+            const T d = conjIf(diag[i], K.conjDiag) * x[i];
+            T sum;
+            if constexpr (U == Update::Overwrite) {
+                sum = d;
+            } else if constexpr (U == Update::Add) {
+                sum = y[i] + d;
+            } else {
+                sum = y[i] - d;
+            }
+            if (withLower) {
+                const T t = conjIf(lower[i], cl) * x[i - o];
+                if constexpr (U == Update::Subtract) {
+                    sum -= t;
+                } else {
+                    sum += t;
+                }
+            }
+            if (withUpper) {
+                const T t = conjIf(upper[i + o], cu) * x[i + o];
+                if constexpr (U == Update::Subtract) {
+                    sum -= t;
+                } else {
+                    sum += t;
+                }
+            }
+            y[i] = sum;
+        };
+        // Rows without a lower term (i <= o), with both, and without an upper term (i > n - o).
+        const int firstBoth = o + 1, lastBoth = n - o;
+        if (firstBoth > lastBoth) {
+            for (int i = 1; i <= n; ++i)
+                row(i, i > o, i <= n - o);
+            return;
+        }
+        for (int i = 1; i < firstBoth; ++i)
+            row(i, false, true);
+        for (int i = firstBoth; i <= lastBoth; ++i)
+            row(i, true, true);
+        for (int i = lastBoth + 1; i <= n; ++i)
+            row(i, true, false);
+        return;
+    }
     for (int i = 1; i <= n; ++i) {
         const T d = conjIf(diag[i], K.conjDiag) * x[i];
         if constexpr (U == Update::Overwrite) {

@@ -76,7 +76,7 @@ int NewtonSolver::solve(int maxIterations, int searchSteps, double tolerance, bo
 
     function->residual(x, F);
     copy(x0, x);
-    copy(Fa, F);
+    // Fa is written by every line search before it is read.
     double r = norm(F, useL1Norm);
     for (int t = 1; t <= maxIterations; ++t) {
         if (debugLevel > 0) os << "  Newton step: " << t << '\t' << r << '\n';

@@ -227,8 +227,8 @@ Pattern blockPattern() {
 // Every product equals the dense product: real and complex, hermitian and full storage, all four operations,
 // band (nb = 0, an offset above n/2) and block (absent blocks, a diagonal-only block).
 TEST(SparseProducts, EqualDenseProducts) {
-    const Pattern patterns[] = {band(7, {1, 3}), band(5, {4}), band(5, {}), band(9, {1, 3, 6}),
-                                blockPattern()};
+    const Pattern patterns[] = {band(7, {1, 3}), band(5, {4}), band(5, {}),   band(9, {1, 3, 6}),
+                                band(8, {1}),    band(7, {2}), blockPattern()};
     const bool ops[4][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
     unsigned seed = 10;
     for (const auto& p : patterns) {
@@ -330,6 +330,52 @@ TEST(SparseProducts, AccumulatingAndSubtractingKernels) {
         EXPECT_LT(relDiff(y, expect), 1e-14) << c.name;
     }
     r.release();
+}
+
+// A matrix of one band takes, row by row, the diagonal term first, then the lower and then the upper one,
+// as the products of several bands do: the sums are those of that order bit for bit, for every row of the
+// band's edges too (offset 1 of a tridiagonal matrix, offset 2, and an offset above n / 2).
+TEST(SparseProducts, OneBandProductsSumInRowOrder) {
+    using CoreR =
+        void (*)(const int&, const int&, const double*, const int*, const int*, const double*, double*);
+    const struct {
+        const char* name;
+        CoreR core;
+        bool transpose;
+        int update; // 0 overwrite, 1 add, -1 subtract
+    } kernels[] = {
+        {"spr_matmul_core", spr_matmul_core, false, 0},
+        {"spr_tmatmul_core", spr_tmatmul_core, true, 0},
+        {"spr_matmul_add_core", spr_matmul_add_core, false, 1},
+        {"spr_tmatmul_add_core", spr_tmatmul_add_core, true, 1},
+        {"spr_matmul_sub_core", spr_matmul_sub_core, false, -1},
+    };
+    unsigned seed = 70;
+    for (const Pattern& p : {band(9, {1}), band(8, {2}), band(6, {4})}) {
+        for (bool herm : {true, false}) {
+            SparseMatrix<double> m;
+            DenseTwin<double> d = fill(m, p, herm, ++seed);
+            const int n = d.N, o = p.offsets[0][0][0];
+            const auto x = randomVector<double>(n, ++seed);
+            const auto y0 = randomVector<double>(n, ++seed);
+            for (const auto& k : kernels) {
+                const auto at = [&](int i, int j) { return k.transpose ? d(j, i) : d(i, j); };
+                std::vector<double> y = y0;
+                k.core(n, 1, m.values().data(), m.ioffTable().data(), m.ptrInUse().data(), x.data(),
+                       y.data());
+                for (int i = 0; i < n; ++i) {
+                    const double terms[3] = {at(i, i) * x[i], i >= o ? at(i, i - o) * x[i - o] : 0,
+                                             i + o < n ? at(i, i + o) * x[i + o] : 0};
+                    double want = k.update == 0 ? terms[0] : y0[i] + k.update * terms[0];
+                    if (i >= o) want = k.update < 0 ? want - terms[1] : want + terms[1];
+                    if (i + o < n) want = k.update < 0 ? want - terms[2] : want + terms[2];
+                    EXPECT_EQ(y[i], want)
+                        << k.name << " n=" << n << " o=" << o << " herm=" << herm << " row " << i;
+                }
+            }
+            m.release();
+        }
+    }
 }
 
 TEST(SparseProducts, WrongLengthStopsWithRoutineName) {
