@@ -267,6 +267,23 @@ void Currents::calcMobility(const Database& database, const Structure& structure
     // The constant model does not depend on the dopant density: a cell of the same material and alloy
     // content as the cell before it takes that cell's mobilities.
     const bool constant = mobilityModel == 1;
+    // Nor do its mobilities change while the materials, alloy contents, database and temperature stay as
+    // they were and the arrays hold what the last call wrote: then they are left as they are. Every
+    // comparison runs, so that every copy is brought up to date.
+    KeptMobility& k = keptMobility_;
+    if (constant) {
+        bool same = sameCellsAsKept(structure.materialIndex, g.nDim, g.nPoints, k.material);
+        same = sameCellsAsKept(structure.alloy, g.nDim, g.nPoints, k.alloy) && same;
+        same = sameCellsAsKept(mobilityElectrons, g.nDim, g.nPoints, k.electrons) && same;
+        same = sameCellsAsKept(mobilityHoles, g.nDim, g.nPoints, k.holes) && same;
+        same = same && k.database == &database && sameBits(k.temperature, g.temperature) &&
+               sameBits(k.minimumDensity, minimumDensity);
+        if (same) {
+            mobilityTimer.stop();
+            return;
+        }
+    }
+    k.database = nullptr;
     int previousMaterial = -1;
     double previousAlloy[3] = {0, 0, 0}, previous[2] = {0, 0};
     const auto mobilities = [&](int x, int y, int z, int material, double& electron, double& hole) {
@@ -304,6 +321,13 @@ void Currents::calcMobility(const Database& database, const Structure& structure
     }
     setBoundaryPoints(mobilityElectrons, g.boundary, g.nDim, g.gridSize);
     setBoundaryPoints(mobilityHoles, g.boundary, g.nDim, g.gridSize);
+    if (constant) {
+        sameCellsAsKept(mobilityElectrons, g.nDim, g.nPoints, k.electrons);
+        sameCellsAsKept(mobilityHoles, g.nDim, g.nPoints, k.holes);
+        k.database = &database;
+        k.temperature = g.temperature;
+        k.minimumDensity = minimumDensity;
+    }
     mobilityTimer.stop();
 }
 

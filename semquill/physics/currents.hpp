@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "driver/timer.hpp"
 #include "numerics/array.hpp"
@@ -150,6 +151,15 @@ class Currents {
         bool valid = false;
     };
     mutable KeptConductance keptConductance[2];
+    // The inputs and results of the last calcMobility of the constant model; database is null when
+    // they are not valid.
+    struct KeptMobility {
+        std::vector<int> material;
+        std::vector<double> alloy, electrons, holes;
+        const Database* database = nullptr;
+        double temperature = 0, minimumDensity = 0;
+    };
+    KeptMobility keptMobility_;
     // What the recombination takes from the cells and materials, kept with copies of its inputs.
     struct RatePlan;
     std::unique_ptr<RatePlan> ratePlan_;

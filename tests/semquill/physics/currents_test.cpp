@@ -308,6 +308,46 @@ TEST(Currents, RecombinationSumsEachCellsOwnMaterial) {
     check(1);
 }
 
+// The constant mobilities are left in place between calls only while their inputs and the arrays stay as
+// the last call left them: each case changes one thing, after which every inner cell holds the material's
+// mobility at its own material, alloy content and temperature.
+TEST(Currents, ConstantMobilitiesFollowEveryChangeOfTheirInputs) {
+    Drift junction(bar(10, 1, layer(0, 5, SILICON) + layer(5, 10, "binary { name = \"GaAs\" }"), 0, 0,
+                       "currents { mobility_model = constant }"));
+    ASSERT_FALSE(junction.result.stopped) << junction.result.out;
+    Currents& c = *junction.currents;
+    const Database& db = *database().db;
+    Structure& structure = *junction.d->structure;
+    Global& g = junction.d->global;
+    // The silicon cell at the interface.
+    int left = 1;
+    while (structure.materialIndex(left, 1, 1) == structure.materialIndex(left + 1, 1, 1))
+        ++left;
+    const auto check = [&](const char* what) {
+        ASSERT_FALSE(
+            test_support::run_stopping([&] { c.calcMobility(db, structure, junction.d->grid); }).stopped);
+        for (int x = 1; x < junction.points(); ++x) {
+            const MaterialDb& m = *db.materials[std::size_t(structure.materialIndex(x, 1, 1))];
+            const double a[3] = {structure.alloy(1, x, 1, 1), structure.alloy(2, x, 1, 1),
+                                 structure.alloy(3, x, 1, 1)};
+            EXPECT_EQ(c.mobilityElectrons(x, 1, 1),
+                      m.mobility(1, 0, g.temperature, c.minimumDensity, a[0], a[1], a[2]))
+                << what << " cell " << x;
+            EXPECT_EQ(c.mobilityHoles(x, 1, 1),
+                      m.mobility(1, 1, g.temperature, c.minimumDensity, a[0], a[1], a[2]))
+                << what << " cell " << x;
+        }
+    };
+    check("first call");
+    check("nothing changed");
+    structure.materialIndex(left, 1, 1) = structure.materialIndex(left + 1, 1, 1);
+    check("a cell's material");
+    c.mobilityHoles(2, 1, 1) *= 3;
+    check("a mobility overwritten");
+    g.temperature = 250;
+    check("the temperature");
+}
+
 // The bar between contacts at equal biases with the default density floor, far above its hole density
 // ni^2 / n: the floor lifts the holes in the rates' coefficients only, so nothing recombines, the levels
 // stay at 0 and no current flows.
