@@ -740,13 +740,21 @@ double Currents::currentResolution(int carrier, const Grid& grid) const {
         const int nx = g.nPoints[0];
         const LineConductance G = lineConductance(carrier, grid);
         const AlongX<const double> levels = pointsAlongX(F, nx), volume = cellsAlongX(g.gridVol, nx);
-        for (int x = 1; x <= g.cellLimit[0] - 1; ++x) {
-            double level = 0;
-            for (int b = 1; b <= corners.count; ++b)
-                level = std::max(level, std::abs(levels(x + corners.offset[b - 1][0])));
+        // The cells' terms in a pass of their own, whose divisions need not wait for a running sum, then
+        // their sum in the order of the cells.
+        const int last = g.cellLimit[0] - 1;
+        std::vector<double>& terms = resolutionTerms_;
+        terms.resize(std::size_t(std::max(last, 0)));
+        const int first = corners.offset[0][0], second = corners.offset[1][0];
+        for (int x = 1; x <= last; ++x) {
+            const double level =
+                std::max(std::max(0.0, std::abs(levels(x + first))), std::abs(levels(x + second)));
             const double h = g.simGrid(x + 1, 1) - g.simGrid(x, 1);
-            sum += G(x) * std::numeric_limits<double>::epsilon() * level * volume(x) / (h * h);
+            terms[std::size_t(x - 1)] =
+                G(x) * std::numeric_limits<double>::epsilon() * level * volume(x) / (h * h);
         }
+        for (const double t : terms)
+            sum += t;
         return sum;
     }
     const Array<double>& G = conductance(carrier, grid);

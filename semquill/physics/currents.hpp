@@ -151,6 +151,8 @@ class Currents {
         bool valid = false;
     };
     mutable KeptConductance keptConductance[2];
+    // The cells' terms of the current resolution along x, kept for their capacity.
+    mutable std::vector<double> resolutionTerms_;
     // The inputs and results of the last calcMobility of the constant model; database is null when
     // they are not valid.
     struct KeptMobility {
