@@ -301,7 +301,9 @@ TEST(Currents, RecombinationSumsEachCellsOwnMaterial) {
     check(1);
     // What the rates keep from the cells follows a change of the cells between two calls: the intrinsic
     // density of the cell left of the interface, then its material.
-    const int left = junction.points() / 2 - 1;
+    int left = 1;
+    while (structure.materialIndex(left, 1, 1) == structure.materialIndex(left + 1, 1, 1))
+        ++left;
     cd.intrinsicDensity(left, 1, 1) *= 3;
     check(1);
     structure.materialIndex(left, 1, 1) = structure.materialIndex(left + 1, 1, 1);
