@@ -470,16 +470,17 @@ $end_impurity-parameters
     EXPECT_NEAR(last, 1.0, 0.01) << r.out;
 }
 
-// The external voltage sweep of a 3D wire over two steps of "indexmap.dat":
+// The external voltage sweep of a 3D wire over the two steps of the
+// "indexmap.dat" shipped with the example, run on its shipped control files:
 // each step builds its bias potential, the CBR states, and a transmission
 // file that follows the closed-device eigenvalues (its own file per step,
 // named with the step index), and leaves its marker. The bias of 0.1 V
 // lowers the first level.
 TEST_F(CbrRun, ExternalVoltageSweepOfAWire) {
-    fs::create_directories(dir / "output" / "sweep_ctrl");
-    test_support::write_file(dir / "output" / "parameters.dat", "F 0d0\nalpha 0d0\nzi 1d0\nzoff 1d0\n");
-    test_support::write_file(dir / "output" / "indexmap.dat", "0 0d0\n1 0.1d0\n");
-    const auto r = run(example("cbr_wire_sweep_3d.in"));
+    const fs::path example_dir = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "cbr_wire_sweep_3d";
+    fs::copy(example_dir / "output", dir / "output", fs::copy_options::recursive);
+    ASSERT_FALSE(fs::exists(dir / "output" / "sweep_ctrl" / "idx000.dat"));
+    const auto r = run(read_file(example_dir / "cbr_wire_sweep_3d.in"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const auto l = test_support::lines(r.out);
     EXPECT_EQ(std::count(l.begin(), l.end(), " CBR_routine_NEW"), 2) << r.out;
