@@ -388,6 +388,49 @@ TEST_F(SetupPass, NonparabolicMass) {
     std::filesystem::remove_all(dir);
 }
 
+// The averaged mass takes the spectrum at the total energy E(ne - 1). An
+// in-plane point at or above that energy has no Green's function there, so
+// its empty spectrum is no error; an empty spectrum below it is.
+TEST_F(SetupPass, EmptySpectrumIsAnErrorOnlyBelowTheTotalEnergy) {
+    nc::nz = 2;
+    nc::ne = 3;
+    nc::nez = 3;
+    for (auto* p : {&gv::potentialv, &gv::ex_potentialv, &gv::massv, &gv::non_parabolv})
+        ASSERT_TRUE(p->allocate({2}));
+    ASSERT_TRUE(gv::e_mappingv.allocate({3}));
+    ASSERT_TRUE(gv::ez_mappingv.allocate({3}));
+    ASSERT_TRUE(nc::x_coordv.allocate({2}));
+    ASSERT_TRUE(gv::non_par_massm.allocate({2, 3}));
+    ASSERT_TRUE(gv::int_massm.allocate({3, 3}));
+    ASSERT_TRUE(gv::greenrt4.allocate({2, 2, 3, 3}));
+    const auto dir = test_support::fresh_dir("intmass_closed");
+    gv::greendirectoryc = (dir / "").string();
+    gv::massv.fill(0.067);
+    gv::poisson_counter = 1;
+    const double e[] = {0.1, 0.2, 0.3}, ez[] = {0.05, 0.2, 0.3}; // E(2) = Ez(2): a closed pair
+    for (int i = 1; i <= 3; ++i) {
+        gv::e_mappingv(i) = e[i - 1];
+        gv::ez_mappingv(i) = ez[i - 1];
+    }
+    const std::string below =
+        " Error subroutine get_intmass: (j /= NEz). The spectrum is not positive at j =     1, NEz =     3";
+    const struct {
+        complex8 g; // G^R(1, 1) at in-plane point 1 and total energy 2
+        bool error;
+    } cases[] = {{complex8(0.0, -0.5), false}, {complex8{}, true}};
+    for (const auto& c : cases) {
+        gv::greenrt4.fill(complex8{});
+        gv::greenrt4(1, 1, 1, 2) = c.g;
+        const auto r = run_captured([] { sg::get_intmass(); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_EQ(has_line(r.out, below), c.error) << r.out;
+        EXPECT_FALSE(contains(r.out, "at j =     2")) << r.out;
+        // Every empty point takes the mass of grid point 1.
+        EXPECT_EQ(gv::int_massm(2, 1), gv::non_par_massm(1, 1));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 namespace {
 
 // The two grids of a pass on 16 points, with previous grids 0.2 .. 0.95 eV.
