@@ -331,20 +331,32 @@ TEST_F(FlatLead, LesserSelfEnergyOfAnOccupiedLead) {
     EXPECT_EQ(gv::coh_selfbrt3(2, 1, 1), s);
 }
 
-TEST_F(SetupPass, NonparabolicMass) {
-    nc::nz = 3;
-    nc::ne = 2;
-    nc::nez = 2;
+namespace {
+
+// The profiles, grids and masses that get_intmass reads and writes, for nz
+// points, ne total and nez in-plane energies, zeroed, with the mass 0.067
+// and the output into a fresh directory `name`, which is returned.
+std::filesystem::path mass_arrays(int nz, int ne, int nez, const std::string& name) {
+    nc::nz = nz;
+    nc::ne = ne;
+    nc::nez = nez;
     for (auto* p : {&gv::potentialv, &gv::ex_potentialv, &gv::massv, &gv::non_parabolv})
-        ASSERT_TRUE(p->allocate({3}));
-    ASSERT_TRUE(gv::e_mappingv.allocate({2}));
-    ASSERT_TRUE(gv::ez_mappingv.allocate({2}));
-    ASSERT_TRUE(nc::x_coordv.allocate({3}));
-    ASSERT_TRUE(gv::non_par_massm.allocate({3, 2}));
-    ASSERT_TRUE(gv::int_massm.allocate({2, 2}));
-    const auto dir = test_support::fresh_dir("intmass");
+        EXPECT_TRUE(p->allocate({nz}));
+    EXPECT_TRUE(gv::e_mappingv.allocate({ne}));
+    EXPECT_TRUE(gv::ez_mappingv.allocate({nez}));
+    EXPECT_TRUE(nc::x_coordv.allocate({nz}));
+    EXPECT_TRUE(gv::non_par_massm.allocate({nz, ne}));
+    EXPECT_TRUE(gv::int_massm.allocate({nez, ne}));
+    const auto dir = test_support::fresh_dir(name);
     gv::greendirectoryc = (dir / "").string();
     gv::massv.fill(0.067);
+    return dir;
+}
+
+} // namespace
+
+TEST_F(SetupPass, NonparabolicMass) {
+    const auto dir = mass_arrays(3, 2, 2, "intmass");
     gv::non_parabolv.fill(0.64);
     gv::ex_potentialv.fill(0.5);
     gv::potentialv(1) = 0.1;
@@ -392,20 +404,8 @@ TEST_F(SetupPass, NonparabolicMass) {
 // in-plane point at or above that energy has no Green's function there, so
 // its empty spectrum is no error; an empty spectrum below it is.
 TEST_F(SetupPass, EmptySpectrumIsAnErrorOnlyBelowTheTotalEnergy) {
-    nc::nz = 2;
-    nc::ne = 3;
-    nc::nez = 3;
-    for (auto* p : {&gv::potentialv, &gv::ex_potentialv, &gv::massv, &gv::non_parabolv})
-        ASSERT_TRUE(p->allocate({2}));
-    ASSERT_TRUE(gv::e_mappingv.allocate({3}));
-    ASSERT_TRUE(gv::ez_mappingv.allocate({3}));
-    ASSERT_TRUE(nc::x_coordv.allocate({2}));
-    ASSERT_TRUE(gv::non_par_massm.allocate({2, 3}));
-    ASSERT_TRUE(gv::int_massm.allocate({3, 3}));
+    const auto dir = mass_arrays(2, 3, 3, "intmass_closed");
     ASSERT_TRUE(gv::greenrt4.allocate({2, 2, 3, 3}));
-    const auto dir = test_support::fresh_dir("intmass_closed");
-    gv::greendirectoryc = (dir / "").string();
-    gv::massv.fill(0.067);
     gv::poisson_counter = 1;
     const double e[] = {0.1, 0.2, 0.3}, ez[] = {0.05, 0.2, 0.3}; // E(2) = Ez(2): a closed pair
     for (int i = 1; i <= 3; ++i) {
