@@ -138,8 +138,8 @@ TEST(Diode, LongDiodeLawAndResume) {
         if (line.rfind("*----  SOLVING CURRENT-POISSON EQUATIONS", 0) == 0) iterations.push_back(0);
         if (line.rfind("*----  CURRENT-POISSON:  its = ", 0) == 0 && !iterations.empty()) ++iterations.back();
     }
-    EXPECT_EQ(iterations, (std::vector<int>{17, 62, 49, 48, 48, 47, 46, 45, 44, 43, 42,
-                                            41, 39, 38, 37, 36, 34, 33, 33, 33, 32}));
+    EXPECT_EQ(iterations, (std::vector<int>{4,  62, 29, 29, 30, 30, 31, 31, 31, 32, 32,
+                                            32, 32, 32, 32, 33, 33, 33, 33, 32, 32}));
     std::vector<double> V, J;
     for (const Step& step : steps) {
         V.push_back(step.V);
