@@ -391,7 +391,7 @@ TEST(Currents, ConstantMobilitiesFollowEveryChangeOfTheirInputs) {
     check("the temperature");
 }
 
-// The bar between contacts at equal biases with the default density floor, far above its hole density
+// The bar between contacts at equal biases with a density floor of 1e12 cm^-3, far above its hole density
 // ni^2 / n: the floor lifts the holes in the rates' coefficients only, so nothing recombines, the levels
 // stay at 0 and no current flows.
 TEST(Currents, EquilibriumBelowTheDensityFloorDoesNotRecombine) {
@@ -399,7 +399,8 @@ TEST(Currents, EquilibriumBelowTheDensityFloorDoesNotRecombine) {
     Drift bar0(bar(L + 2 * h, h,
                    layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0, 0,
                    "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
-                   "currents { recombination_model { SRH = yes Auger = yes radiative = yes } }"));
+                   "currents { minimum_density = 1e12 recombination_model { SRH = yes Auger = yes "
+                   "radiative = yes } }"));
     ASSERT_FALSE(bar0.result.stopped) << bar0.result.out;
     bar0.neutralDensities();
     const int centre = bar0.points() / 2;
