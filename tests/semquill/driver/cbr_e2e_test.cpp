@@ -177,8 +177,6 @@ TEST(CbrExample, SetupStops) {
     const StopCase cases[] = {
         {"region", "cbr {\n    name = dev", "cbr {\n    name = nowhere",
          "ERROR: Quantum region 'nowhere' does not exist (Cbr::setup)!"},
-        {"periodic", "boundary { x = cbr }", "boundary { x = periodic }",
-         "ERROR: No periodic boundary conditions allowed (Cbr::setup)!"},
         {"particles", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 options = [0]",
          "ERROR: The first value of 'options' of cbr 'dev' is the particle count; 0 is below 1 "
          "(Cbr::setup)!"},
@@ -188,6 +186,14 @@ TEST(CbrExample, SetupStops) {
          "mass (Lead::setupEnd)!"},
     };
     expectStops(cases, example(), "output/cbr_barrier_1d");
+    // A device region that spans a periodic grid may be periodic, but not for CBR.
+    const StopCase periodic[] = {{"periodic", "boundary { x = cbr }", "boundary { x = periodic }",
+                                  "ERROR: No periodic boundary conditions allowed (Cbr::setup)!"}};
+    expectStops(
+        periodic,
+        replaced(example(), "        line { pos = $device spacing = $spacing }\n    }\n",
+                 "        line { pos = $device spacing = $spacing }\n    }\n    periodic { x = yes }\n"),
+        "output/cbr_barrier_1d");
     // A magnetic field makes the states two-component (spin); their ILDOS is not defined per point.
     const StopCase spin[] = {{"spin", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 ildos = yes",
                               "ERROR: ILDOS of CBR region 'dev' needs single-component states; solver "
