@@ -319,7 +319,9 @@ TEST(CbrTwoParticle, Stops) {
 }
 
 // The waveguide example's two-dimensional leads: where each lies and the mass of its channel in the log, the
-// transmission between them bounded by the number of lead modes; and the stops of a Neumann device edge, a
+// transmission between them bounded by the number of lead modes and, through the uniform channel, on the
+// plateaus between the lead modes' thresholds e_m = Ec + 2t (1 - cos(m pi/8)) (7 inner points across, t =
+// hbar^2 / (2 m a^2)) within 1e-2 of the number of open modes; and the stops of a Neumann device edge, a
 // lead one line inside the device and an empty lead list.
 TEST(CbrWaveguide, LeadsAndStops) {
     const std::string waveguide = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_waveguide_2d.in");
@@ -334,6 +336,26 @@ TEST(CbrWaveguide, LeadsAndStops) {
         EXPECT_GE(row[1], -1e-9) << row[0];
         EXPECT_LE(row[1], 3 + 1e-6) << row[0];
     }
+    const double Ec = conductionMinimum(f.r.out);
+    ASSERT_FALSE(std::isnan(Ec)) << f.r.out;
+    const double hopping = C / (MW * 0.25);
+    double threshold[3];
+    for (int m = 1; m <= 3; ++m)
+        threshold[m - 1] = Ec + 2 * hopping * (1 - std::cos(m * M_PI / 8));
+    int onPlateau[4] = {0, 0, 0, 0};
+    for (const auto& row : t) {
+        int open = 0;
+        bool near = false;
+        for (const double e : threshold) {
+            open += row[0] > e;
+            near = near || std::abs(row[0] - e) < 0.02;
+        }
+        if (near) continue;
+        EXPECT_NEAR(row[1], open, 1e-2) << row[0] << " eV";
+        ++onPlateau[open];
+    }
+    for (int open = 1; open <= 3; ++open)
+        EXPECT_GT(onPlateau[open], 50) << open << " open modes";
     const StopCase cases[] = {
         {"neumann", "boundary { x = cbr y = dirichlet }", "boundary { x = neumann y = dirichlet }",
          "ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
