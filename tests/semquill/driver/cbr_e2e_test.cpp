@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "column_rows.hpp"
 #include "semquill_text_run.hpp"
 #include "text_edit.hpp"
 
@@ -63,16 +64,6 @@ double conductionMinimum(const std::string& log) {
     return at == std::string::npos ? NAN : std::stod(log.substr(at + key.size()));
 }
 
-// Linear interpolation of column 1 at x.
-double interpolate(const Rows& rows, double x) {
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        if (rows[i][0] >= x) {
-            const double f = (x - rows[i - 1][0]) / (rows[i][0] - rows[i - 1][0]);
-            return rows[i - 1][1] + f * (rows[i][1] - rows[i - 1][1]);
-        }
-    return NAN;
-}
-
 // An edit of an input that stops set-up: exit 255, the message, and no transmission file.
 struct StopCase {
     const char* name;
@@ -116,7 +107,7 @@ TEST(CbrExample, BarrierTransmissionAgainstTheRectangularBarrier) {
     EXPECT_LT(worst, 1e-3);
     const double above[4] = {0.05, 0.1, 0.2, 0.3}, expected[4] = {0.16347, 0.28405, 0.45852, 0.58609};
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(interpolate(t, edge + above[i]), expected[i], 1e-3) << above[i];
+        EXPECT_NEAR(test_support::interpolated(t, edge + above[i]), expected[i], 1e-3) << above[i];
     const std::string plt = read_file(f.folder / "transmission_dev_gamma1.plt");
     EXPECT_TRUE(contains(plt, "Transmission probabilities")) << plt;
     EXPECT_TRUE(contains(plt, "1 -> 2")) << plt;

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "column_rows.hpp"
 #include "semquill_text_run.hpp"
 #include "text_edit.hpp"
 
+using test_support::interpolated;
 using test_support::read_file;
 using test_support::replaced;
 
@@ -48,16 +50,6 @@ Diode runDiode(const std::string& name, const std::string& floor) {
     return d;
 }
 
-// Linear interpolation of column 1 at x.
-double at(const Rows& rows, double x) {
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        if (rows[i][0] >= x) {
-            const double f = (x - rows[i - 1][0]) / (rows[i][0] - rows[i - 1][0]);
-            return rows[i - 1][1] + f * (rows[i][1] - rows[i - 1][1]);
-        }
-    return NAN;
-}
-
 } // namespace
 
 TEST(ShortDiode, DefaultFloorGivesTheDiodeLawAndBothContactsAgree) {
@@ -90,13 +82,14 @@ TEST(ShortDiode, DefaultFloorGivesTheDiodeLawAndBothContactsAgree) {
     // (full depletion, eps_r 11.7) and the contacts' inner points. Within 3 %: the depletion edges are
     // approximate and the depletion region recombines a little.
     const auto& root = runs[0].run;
-    const double ni = at(root.rows("density_intrinsic.dat"), P_SIDE / 2); // cm^-3
+    const double ni = interpolated(root.rows("density_intrinsic.dat"), P_SIDE / 2); // cm^-3
     ASSERT_GT(ni, 5e9);
     ASSERT_LT(ni, 2e10);
     // The densities in 1e18 cm^-3, in the middle of each side.
     const Rows holes = root.rows("sweep_016/density_hole.dat");
     const Rows electrons = root.rows("sweep_016/density_electron.dat");
-    const double p = at(holes, P_SIDE / 2) * 1e18, n = at(electrons, (P_SIDE + LENGTH) / 2) * 1e18;
+    const double p = interpolated(holes, P_SIDE / 2) * 1e18,
+                 n = interpolated(electrons, (P_SIDE + LENGTH) / 2) * 1e18;
     ASSERT_GT(p, 0.9e16);
     ASSERT_GT(n, 0.9e16);
     const double V = J[16].V, eps = 11.7 * 8.854187817e-14;
