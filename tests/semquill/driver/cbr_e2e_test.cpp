@@ -396,7 +396,9 @@ TEST(CbrWaveguide, StatesBeyondTheSolversReachAreReportedMissing) {
 namespace {
 
 // A uniform GaAs wire in three dimensions, 5 nm along x by 2 x 2 nm on a 0.5 nm grid, with "cbr" ends and
-// Dirichlet walls, between two plane leads of 5 modes on its end planes.
+// Dirichlet walls, between two plane leads of 5 modes on its end planes. The device keeps 64 of its 99
+// states: the filtered eigen solve ranks about 68 before the decoupled Dirichlet rows of the walls come
+// in, and 64 hold the channels that the transmission's window reaches.
 const char* const WIRE_3D = R"(
 global {
     simulate3D {}
@@ -422,7 +424,7 @@ quantum {
         name = dev
         x = [0, 5] y = [0, 2] z = [0, 2]
         boundary { x = cbr y = dirichlet z = dirichlet }
-        Gamma { num_ev = 99 }
+        Gamma { num_ev = 64 }
     }
     region {
         name = l1
