@@ -138,8 +138,8 @@ TEST(Diode, LongDiodeLawAndResume) {
         if (line.rfind("*----  SOLVING CURRENT-POISSON EQUATIONS", 0) == 0) iterations.push_back(0);
         if (line.rfind("*----  CURRENT-POISSON:  its = ", 0) == 0 && !iterations.empty()) ++iterations.back();
     }
-    EXPECT_EQ(iterations, (std::vector<int>{17, 62, 49, 48, 48, 47, 46, 45, 44, 43, 42,
-                                            41, 39, 38, 37, 36, 34, 33, 33, 33, 32}));
+    EXPECT_EQ(iterations, (std::vector<int>{4,  62, 29, 29, 30, 30, 31, 31, 31, 32, 32,
+                                            32, 32, 32, 32, 33, 33, 33, 33, 32, 32}));
     std::vector<double> V, J;
     for (const Step& step : steps) {
         V.push_back(step.V);
@@ -281,9 +281,10 @@ TEST(Diode, ContinuitySolvesAtTheirLimitAreNamedAtTheEnd) {
 }
 
 // A 2 um silicon diode (1e16 cm^-3 on both sides, ohmic contacts of one cell, SRH) swept from 0 to 0.5 V,
-// with the default density floor of the rates and with a floor far below every density. An unbiased device
-// carries no current: the floor lifts the minority densities in the rates' coefficients, not in their
-// n p - ni^2. Both contacts carry the same current at every bias, and it rises with the bias.
+// with the default density floor, with a floor far below every density and with one of 1e12 cm^-3 above the
+// minority densities. An unbiased device carries no current: a floor lifts the minority densities in the
+// rates' coefficients, not in their n p - ni^2. Both contacts carry the same current at every bias, and it
+// rises with the bias.
 TEST(Diode, ShortDiodeCarriesNoCurrentWithoutBiasAndBalances) {
     const std::string device = R"(
 global {
@@ -315,7 +316,7 @@ currents {
     mobility_model = constant
     recombination_model { SRH = yes }
 )";
-    for (const char* floor : {"", "    minimum_density = 1e-6\n"}) {
+    for (const char* floor : {"", "    minimum_density = 1e-6\n", "    minimum_density = 1e12\n"}) {
         const auto dir = fresh_dir("diode_short");
         test_support::write_file(dir / "short.in", device + floor + "}\n");
         const auto r = runDiode(dir, {}, "short.in");

@@ -181,6 +181,38 @@ TEST(QuantumExamples, BulkEightBandGaAs) {
     EXPECT_TRUE(std::filesystem::exists(f.folder / "wf_components_bulk_kp8.dat"));
 }
 
+// A periodic boundary joins a region's two ends, which meet only where the region spans a periodic direction
+// of the grid: with the example's periodic grid the region may say so and keeps the bulk gap; without
+// "periodic { x = yes }", or over half the period, the run stops naming the region and the direction, and
+// no spectrum is written.
+TEST(QuantumExamples, PeriodicRegionNeedsThePeriodicGrid) {
+    const std::string periodic = replaced(example("kp8_bulk_gaas"), "        no_density = yes\n",
+                                          "        boundary { x = periodic }\n        no_density = yes\n");
+    const auto f = run("kp8_periodic", periodic, "output/kp8_bulk_gaas");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    const Rows E = f.rows("wf_spectrum_bulk_kp8.dat");
+    ASSERT_EQ(E.size(), 8u);
+    EXPECT_NEAR(E[6][1] - E[5][1], 1.518958, 1e-4);
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } stops[] = {
+        {"grid_not_periodic", replaced(periodic, "    periodic { x = yes }\n", ""),
+         "ERROR: Quantum region 'bulk' has a periodic boundary along x, but the grid is not periodic along x "
+         "(QuantumRegion::setup)!"},
+        {"half_period", replaced(periodic, "        x = [0, $cell]\n", "        x = [0, $cell / 2]\n"),
+         "ERROR: Quantum region 'bulk' has a periodic boundary along x, but does not span the periodic grid "
+         "along x (QuantumRegion::setup)!"},
+    };
+    for (const auto& c : stops) {
+        const auto stopped = run(std::string("kp8_") + c.name, c.text, "output/kp8_bulk_gaas");
+        EXPECT_EQ(stopped.r.status, 255) << c.name << "\n" << stopped.r.out;
+        EXPECT_TRUE(contains(stopped.r.out, c.message)) << c.name << "\n" << stopped.r.out;
+        EXPECT_FALSE(std::filesystem::exists(stopped.folder / "wf_spectrum_bulk_kp8.dat")) << c.name;
+    }
+}
+
 // The lowest state of a 50 nm GaAs box in 20 T along z lies at the lowest Landau level lowered by the spin
 // Zeeman energy: hbar omega_c / 2 - g muB B / 2 = 16.120 meV (m 0.067, g 2.0023) above the band edge.
 TEST(QuantumExamples, LandauLevelOfABoxIn20Tesla) {
