@@ -52,6 +52,71 @@ int eigenvectors_used() {
     return cc::num_eigenvectors_used.allocated() ? cc::num_eigenvectors_used(1) : 0;
 }
 
+// The modes of a lead from the states of its own quantum region. The region
+// is two planes of points along the lead, so every transverse profile comes
+// back in a second state with the same profile on the contact plane, excited
+// between the planes (2t higher with finite differences), and the stored
+// states interleave the two kinds. The lead modes are the transverse ones: in
+// the order of the stored states (from the band edge on), the first state of
+// each new profile on the contact points. Distinct transverse profiles are
+// orthogonal on the cross-section, so a new one lies wholly outside the span
+// of the profiles taken before and a repeat lies in it; a state with less
+// than 1 % of its contact weight outside that span repeats a profile. Mode k
+// takes the energy and the contact values of its state. A region with fewer
+// than m distinct profiles stops the run.
+void lead_cluster_modes(cm::cbr_lead& l, int lead, int s, int e, int v, int m) {
+    const auto& sol = states(l.lead_qr_num, e, m, "MapLeadModesToCBR");
+    const int nc = l.num_contact_points;
+    const int region_points = gitter::dim_qrv(l.lead_qr_num);
+    std::vector<double> profile(static_cast<std::size_t>(nc));
+    std::vector<std::vector<double>> basis; // orthonormal span of the profiles taken
+    basis.reserve(static_cast<std::size_t>(m));
+    int taken = 0;
+    for (int k = 1; k <= sol.num_ev && taken < m; ++k) {
+        double weight = 0.0, region = 0.0;
+        for (int c = 1; c <= nc; ++c) {
+            at1(profile, c) = psi(sol, l.contact_to_leadv(c), k, v);
+            weight += at1(profile, c) * at1(profile, c);
+        }
+        for (int p = 1; p <= region_points; ++p)
+            region += psi(sol, p, k, v) * psi(sol, p, k, v);
+        // A state that vanishes on the contact plane carries no profile.
+        if (!(weight > 1e-12 * region)) continue;
+        std::vector<double> rest = profile;
+        for (const auto& b : basis) {
+            double overlap = 0.0;
+            for (int c = 1; c <= nc; ++c)
+                overlap += at1(b, c) * at1(profile, c);
+            for (int c = 1; c <= nc; ++c)
+                at1(rest, c) -= overlap * at1(b, c);
+        }
+        double outside = 0.0;
+        for (double x : rest)
+            outside += x * x;
+        if (!(outside > 1e-2 * weight)) continue;
+        const double h = std::sqrt(outside);
+        for (double& x : rest)
+            x /= h;
+        basis.push_back(std::move(rest));
+        ++taken;
+        l.mode_energiesm(taken, s) = sol.eigenvaluesv(k, v, 1);
+        for (int c = 1; c <= nc; ++c)
+            l.lead_modesm(taken, c) = at1(profile, c);
+    }
+    if (taken < m) {
+        const std::string region = std::to_string(l.lead_qr_num);
+        out::text("Error MapLeadModesToCBR: lead no. " + std::to_string(lead) + ": quantum region no. " +
+                  region + " holds " + std::to_string(taken) + " distinct transverse modes in its " +
+                  std::to_string(sol.num_ev) + " eigenstates of Schroedinger equation no. " +
+                  std::to_string(e) + ", but num-modes-per-lead = " + std::to_string(m) + ".");
+        out::text("The states of a lead region of two planes repeat each transverse profile, excited between "
+                  "the planes:");
+        out::text("raise number-of-eigenvalues-per-band of quantum region no. " + region +
+                  " or lower num-modes-per-lead.");
+        stop();
+    }
+}
+
 [[noreturn]] void unknown_option() {
     out::print({"Error MapLeadModesToCBR: CBR_LeadModesC ill-defined. CBR_LeadModesC = ",
                 mod_lead_modes::option30()});
@@ -105,12 +170,7 @@ void mapleadmodestocbr(int s) {
             for (int c = 1; c <= nc; ++c)
                 l.lead_modesm(1, c) = 1.0;
         } else if (own_cluster) {
-            const auto& sol = states(l.lead_qr_num, e, m, "MapLeadModesToCBR");
-            for (int k = 1; k <= m; ++k) {
-                l.mode_energiesm(k, s) = sol.eigenvaluesv(k, v, 1);
-                for (int c = 1; c <= nc; ++c)
-                    l.lead_modesm(k, c) = psi(sol, l.contact_to_leadv(c), k, v);
-            }
+            lead_cluster_modes(l, lead, s, e, v, m);
         } else if (hamiltonian) {
             std::vector<double> energies(static_cast<std::size_t>(m));
             mod_lead_modes::calc_lead_modes(dim - 1, lead, s, m, energies, l.lead_modesm);

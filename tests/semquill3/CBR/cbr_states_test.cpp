@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <numbers>
+#include <vector>
 
 using namespace cbr_test;
 using sq3::at1;
@@ -176,6 +178,59 @@ TEST_F(CbrStates, ChannelModesFromTheLeadRegionsProjectThroughTheDevicePoints) {
     const auto few = run_captured([] { cs::mapleadmodestocbr(1); });
     EXPECT_TRUE(few.stopped());
     EXPECT_TRUE(contains(few.out, "Error MapLeadModesToCBR: quantum region no.")) << few.out;
+}
+
+// A lead region of two planes holds every transverse profile twice: even
+// across the planes and, higher up, odd (excited between the planes), and its
+// stored states interleave the two. The lead modes are the four transverse
+// profiles, each with the energy of its lowest state; a region holding fewer
+// distinct profiles than modes stops and says which count to raise.
+TEST_F(CbrStates, LeadRegionModesAreItsTransverseProfiles) {
+    channel_device({}, 20, 8);
+    prepare(channel_section());
+    cc::cbr_leadmodesc = "semquill3-quantum-cluster";
+    struct stored {
+        int profile; // sin(profile pi y / 5) over y = 1..4, orthogonal for 1..4
+        bool odd;    // changes sign between the two planes
+    };
+    const std::vector<stored> order{{1, false}, {2, false}, {1, true}, {3, false},
+                                    {2, true},  {4, false}, {3, true}, {4, true}};
+    for (int q = 2; q <= 3; ++q)
+        for (int k = 1; k <= 8; ++k) {
+            const stored st = order[static_cast<std::size_t>(k - 1)];
+            state(q, k, 0.7 + 0.01 * k, [q, st](int p) {
+                const int x = g::inv_quantumreg_numm(q, p, 1), y = g::inv_quantumreg_numm(q, p, 2);
+                return (st.odd && x % 2 == 0 ? -1.0 : 1.0) * std::sin(st.profile * std::numbers::pi * y / 5);
+            });
+        }
+    const auto r = run_captured([] { cs::mapleadmodestocbr(1); });
+    ASSERT_FALSE(r.stopped()) << r.out << r.message;
+    const std::vector<double> energies{0.71, 0.72, 0.74, 0.76};
+    for (int lead = 1; lead <= 2; ++lead) {
+        const auto& l = cm::lead(lead);
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_NEAR(l.mode_energiesm(k, 1), energies[static_cast<std::size_t>(k - 1)], 1e-14)
+                << lead << " " << k;
+            for (int c = 1; c <= 4; ++c) {
+                const int y = g::inv_quantumreg_numm(l.lead_qr_num, l.contact_to_leadv(c), 2);
+                EXPECT_NEAR(l.lead_modesm(k, c), std::sin(k * std::numbers::pi * y / 5) / std::sqrt(2.5),
+                            1e-13)
+                    << lead << " " << k << " " << c;
+            }
+        }
+    }
+    // The five lowest states hold three profiles.
+    at1(at1(qs::sgchargev[0].qcv, 3).sgv, 1).num_ev = 5;
+    const auto few = run_captured([] { cs::mapleadmodestocbr(1); });
+    EXPECT_TRUE(few.stopped());
+    EXPECT_TRUE(has_line(few.out,
+                         " Error MapLeadModesToCBR: lead no. 2: quantum region no. 3 holds 3 distinct "
+                         "transverse modes in its 5 eigenstates of Schroedinger equation no. 1, but "
+                         "num-modes-per-lead = 4."))
+        << few.out;
+    EXPECT_TRUE(has_line(few.out, " raise number-of-eigenvalues-per-band of quantum region no. 3 or lower "
+                                  "num-modes-per-lead."))
+        << few.out;
 }
 
 TEST_F(CbrStates, RestoreComputesNothing) {
