@@ -258,12 +258,17 @@ TEST_F(KpWell, EightBandElectronsAndHoles) {
     for (std::size_t i : {0u, 1u}) {
         EXPECT_NEAR(holes[i].p[3], 0.0, 1e-9) << "state " << i + 1;
         EXPECT_NEAR(holes[i].p[4], 1.0, 1e-6) << "state " << i + 1;
+        // Heavy with respect to the growth axis: no light-hole part.
+        EXPECT_NEAR(holes[i].p[1], 1.0, 1e-6) << "state " << i + 1;
+        EXPECT_NEAR(holes[i].p[2], 0.0, 1e-6) << "state " << i + 1;
     }
     for (std::size_t i : {2u, 3u}) {
         EXPECT_GT(holes[i].p[3], 1e-4) << "state " << i + 1;
         EXPECT_LT(holes[i].p[3], 1e-2) << "state " << i + 1;
         EXPECT_GT(holes[i].p[4], 0.98) << "state " << i + 1;
         EXPECT_LT(holes[i].p[4], 0.9999) << "state " << i + 1;
+        EXPECT_NEAR(holes[i].p[1], 0.0, 1e-6) << "state " << i + 1;
+        EXPECT_GT(holes[i].p[2], 0.97) << "state " << i + 1;
     }
     expect_state_files("el", 4, el);
 
@@ -339,8 +344,11 @@ TEST_F(KpWell, SingleBandElectronsAndSixBandHoles) {
         EXPECT_NEAR(p[2], p[9] + p[10], 2e-12);
         EXPECT_NEAR(p[3], p[11] + p[12], 2e-12);
     }
-    for (std::size_t i : {0u, 1u, 4u, 5u})
+    for (std::size_t i : {0u, 1u, 4u, 5u}) {
         EXPECT_NEAR(table[i].p[3], 0.0, 1e-9) << "state " << i + 1;
+        // Heavy holes with respect to the growth axis.
+        EXPECT_NEAR(table[i].p[1], 1.0, 1e-6) << "state " << i + 1;
+    }
     // The dispersion of hole states 1-4: the zone centre at the listing.
     const auto d =
         lines_of(read_file(dir / "output" / "kp" / "kpar1D_disp_00_10_hl_6x6kp_ev_min001_ev_max004.dat"));
