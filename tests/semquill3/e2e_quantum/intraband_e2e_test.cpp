@@ -67,7 +67,9 @@ TEST_F(IntrabandRun, HardWallDipoleOverlapAndSumRule) {
     EXPECT_NEAR(v[0], 16.0 * 100.0 / (9.0 * std::numbers::pi * std::numbers::pi), 0.002);
     EXPECT_NEAR(v[1], 0.9603, 2e-4);
     EXPECT_NEAR(v[2], 0.1683025, 1e-6);
-    EXPECT_NEAR(v[3], 0.067, 1e-4);
+    // The mass averaged with the state's density, in a well of GaAs alone:
+    // GaAs's 0.067 (printed with nine decimals).
+    EXPECT_NEAR(v[3], 0.067, 1e-9);
     EXPECT_EQ(after(z, " <psi003*|z|psi001>").size(), 1u);
     // Ten of the well's states; the complete sum is 1.
     const auto sum = after(z, "Sum rule of oscillator strength: f_j,001 = ");
