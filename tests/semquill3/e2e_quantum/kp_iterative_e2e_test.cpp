@@ -131,7 +131,8 @@ TEST_F(KpIterative, EightBandStatesByContourIntegration) {
           " FEAST: the subspace is too small, solving again with M0 =    72 in place of    36",
           " # eigenvalues found / subspace dimension:       48 /       72"})
         EXPECT_TRUE(has_line(feast.out, l)) << l;
-    const auto want = listings(dense.out), got = listings(feast.out);
+    const auto want = test_support::eigenvalue_listings(dense.out),
+               got = test_support::eigenvalue_listings(feast.out);
     ASSERT_EQ(want.size(), 2u); // electrons, then holes
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t c = 0; c < want.size(); ++c) {
