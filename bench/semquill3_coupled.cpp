@@ -132,32 +132,16 @@ std::pair<double, std::string> run_kept(const std::string& input, const std::fun
     return {seconds, out};
 }
 
-// The total current at the first contact of every step of a 2D I-V file.
-std::vector<double> currents_2d(const std::string& file) {
-    std::ifstream f(file);
-    std::vector<double> j;
-    std::string line;
-    std::getline(f, line);
-    while (std::getline(f, line)) {
-        std::istringstream s(line);
-        std::vector<double> v;
-        for (double x; s >> x;)
-            v.push_back(x);
-        if (v.size() >= 7) j.push_back(v[6]);
-    }
-    return j;
-}
-
 // The 2D example diode with the coupled method against its block iteration.
 void run_example_2d() {
     const std::string blockwise = sq3_example("pn_junction_si_current_2d.in");
     std::string coupled = blockwise;
     if (!replace(coupled, " current-poisson-method = block-iterative\n", "")) return;
     const auto [block_seconds, block_out] = timed(blockwise);
-    const auto reference = currents_2d("output/current/IV_characteristics2D.dat");
+    const auto reference = bench_support::column_values("output/current/IV_characteristics2D.dat", 6);
     // A run with a step at the Newton limit ends with a stop.
     const auto [seconds, out] = run_kept(coupled);
-    const auto j = currents_2d("output/current/IV_characteristics2D.dat");
+    const auto j = bench_support::column_values("output/current/IV_characteristics2D.dat", 6);
     if (block_out.empty() || reference.size() != 4) return;
     const counts c = count(out);
     int at_limit = 0, unconverged = 0;
