@@ -306,9 +306,12 @@ TEST_F(IntrabandRun, SixBandHoleInterbandRows) {
         ASSERT_EQ(v.size(), 11u);
         s_both += v[1];
         EXPECT_NEAR(v[1], v[2] + v[3] + v[4], 3e-9);
-        const double axis_ep = v[2] > v[3] ? v[5] / v[2] : v[6] / v[3];
-        if (ep == 0.0) ep = axis_ep;
-        EXPECT_NEAR(axis_ep, ep, 1e-6 * ep);
+        // Ep from the three axes together: the file prints nine decimals, so
+        // a small axis of the pair (its share depends on how the solver
+        // mixes the degenerate hole states) resolves Ep only to a few digits.
+        const double pair_ep = (v[5] + v[6] + v[7]) / (v[2] + v[3] + v[4]);
+        if (ep == 0.0) ep = pair_ep;
+        EXPECT_NEAR(pair_ep, ep, 1e-6 * ep);
         for (int a = 0; a < 3; ++a)
             EXPECT_NEAR(v[static_cast<std::size_t>(8 + a)], v[static_cast<std::size_t>(5 + a)] / v[0], 1e-8);
         EXPECT_EQ(after(l, " |<psi_vb001|psi_cb002_" + tag + ">|^2").size(), 10u);
