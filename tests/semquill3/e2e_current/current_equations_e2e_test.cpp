@@ -127,13 +127,13 @@ std::string bar_2d() {
 class CurrentEquations : public sq3_run_fixture {
   protected:
     CurrentEquations() : sq3_run_fixture("e2e_current_eq_") {}
-    fs::path current_dir() const { return dir / "output" / "current"; }
+    fs::path current_dir() const { return ran_in / "output" / "current"; }
 };
 
 } // namespace
 
 TEST_F(CurrentEquations, ShortSiDiodeFollowsTheDiodeLaw) {
-    const auto r = run(diode_2um());
+    const auto r = run_shared(diode_2um());
     ASSERT_EQ(r.status, 0) << tail(r.out, 30)[0] << r.err;
     std::size_t rows = 0;
     const auto total =
@@ -142,7 +142,7 @@ TEST_F(CurrentEquations, ShortSiDiodeFollowsTheDiodeLaw) {
     ASSERT_EQ(rows, 21u);
     ASSERT_EQ(total.size(), 21u);
     const auto j = [&](int step) { return std::abs(total[static_cast<std::size_t>(step)]) * 1e-4; }; // A/cm^2
-    const double ni = intrinsic_density(dir / "output" / "densities" / "intrinsic_density1D_ind000.dat");
+    const double ni = intrinsic_density(ran_in / "output" / "densities" / "intrinsic_density1D_ind000.dat");
     ASSERT_GT(ni, 1e9);
 
     // The short-diode law within 5 %, and a Scharfetter-Gummel solution on
@@ -193,7 +193,7 @@ TEST_F(CurrentEquations, ShortSiDiodeFollowsTheDiodeLaw) {
 }
 
 TEST_F(CurrentEquations, BandSolveAgreesWithTheIntegration) {
-    const auto integrated = run(diode_2um());
+    const auto integrated = run_shared(diode_2um());
     ASSERT_EQ(integrated.status, 0);
     const auto by_integration = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     fs::remove_all(dir / "output");
@@ -324,7 +324,7 @@ TEST_F(CurrentEquations, LongSiDiodeAgreesWithTheSecondProgram) {
 // times the width at every bias, on the same x grid; the per-step current
 // and recombination fields.
 TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
-    const auto r2 = run(example("pn_junction_si_current_2d.in"));
+    const auto r2 = run_shared(example("pn_junction_si_current_2d.in"));
     ASSERT_EQ(r2.status, 0) << tail(r2.out, 20)[0];
     const auto el2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_EL001[A/m]");
     const auto total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
@@ -517,7 +517,7 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     const auto total = [&] {
         return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     };
-    const auto blocks = run(diode_2um());
+    const auto blocks = run_shared(diode_2um());
     ASSERT_EQ(blocks.status, 0) << tail(blocks.out, 20)[0];
     const auto reference = total();
     ASSERT_EQ(reference.size(), 21u);
@@ -601,7 +601,7 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     // current; with the Poisson equation in the same Newton step the
     // system is larger than the block and the run stops, naming both.
     const std::string blockwise = example("pn_junction_si_current_2d.in");
-    const auto b = run(blockwise);
+    const auto b = run_shared(blockwise);
     ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
     const auto reference = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     ASSERT_EQ(reference.size(), 4u);

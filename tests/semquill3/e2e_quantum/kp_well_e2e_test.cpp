@@ -119,7 +119,7 @@ class KpWell : public sq3_run_fixture {
     // of the components, its integral over position 1), the tables of the
     // densities and energies with two rows at each interface.
     void expect_state_files(const std::string& carrier, int n, const std::vector<double>& energies) const {
-        const fs::path kp = dir / "output" / "kp";
+        const fs::path kp = ran_in / "output" / "kp";
         const auto list = lines_of(read_file(kp / ("kp_8x8k_parallel_qc001_" + carrier + "1D_.dat")));
         ASSERT_EQ(list.size(), 4u);
         EXPECT_EQ(list[0], "k_par_number   k_x[1/Angstrom]   k_y[1/Angstrom]");
@@ -181,7 +181,7 @@ class KpWell : public sq3_run_fixture {
         EXPECT_EQ(pairs, 2);
     }
     std::vector<table_row> eigenvalue_table(const std::string& name) const {
-        std::istringstream in(read_file(dir / "output" / "kp" / name));
+        std::istringstream in(read_file(ran_in / "output" / "kp" / name));
         std::string line;
         std::getline(in, line);
         EXPECT_EQ(line.rfind("num_ev      energy[eV]      P_CB             P_HH             P_LH", 0), 0u)
@@ -222,7 +222,8 @@ TEST(FdWell, ReproducesTheFiniteWellOfTheHeavyHoles) {
 }
 
 TEST_F(KpWell, EightBandElectronsAndHoles) {
-    const auto r = run_example("qw_gaas_algaas_kp_1d.in");
+    const auto r =
+        run_shared(read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in"));
     expect_states_done(r);
     for (const char* l : {" E_separate  = ", " Calculating eigenvalues with respect to E_separate = "})
         EXPECT_TRUE(test_support::contains(r.out, l)) << l;
@@ -280,7 +281,7 @@ TEST_F(KpWell, EightBandElectronsAndHoles) {
     // sample: the axis file holds the zone centre alone, at the energies of
     // the listing; the [01] path climbs to it from the largest k with the
     // energies rising away from the zone centre.
-    const fs::path kp = dir / "output" / "kp";
+    const fs::path kp = ran_in / "output" / "kp";
     for (const char* path : {"00_10", "01_00_10", "01_00_11"}) {
         const auto d = lines_of(
             read_file(kp / (std::string("kpar1D_disp_") + path + "_el_8x8kp_ev_min001_ev_max004.dat")));

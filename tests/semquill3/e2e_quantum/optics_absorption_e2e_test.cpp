@@ -47,13 +47,14 @@ std::int32_t int_at(const std::string& bytes, std::size_t at) {
 class OpticsAbsorptionRun : public sq3_run_fixture {
   protected:
     OpticsAbsorptionRun() : sq3_run_fixture("e2e_optics_absorption_") {}
-    std::string optics(const std::string& name) { return read_file(dir / "output" / "optics" / name); }
+    std::string optics(const std::string& name) { return read_file(ran_in / "output" / "optics" / name); }
 };
 
 // One run computes the states and the spectrum, the second reads the
-// states back and must give the same spectrum.
+// states back and must give the same spectrum. The first is the shared run
+// of the example; the second runs on a copy of its results.
 TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
-    const auto r = run(example());
+    const auto r = run_shared(example());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, " CalculateOptics: Done optics.\n")) << r.out;
 
@@ -127,9 +128,9 @@ TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
         EXPECT_EQ(int_at(table, 16 + 8 * static_cast<std::size_t>(k - 1)), 0);
         EXPECT_EQ(int_at(table, 20 + 8 * static_cast<std::size_t>(k - 1)), k);
     }
-    EXPECT_EQ(fs::file_size(dir / "output/optics/optics_out_spinor_el1D_thread_id000.raw"),
+    EXPECT_EQ(fs::file_size(ran_in / "output/optics/optics_out_spinor_el1D_thread_id000.raw"),
               128u * 41 * 2 * N);
-    EXPECT_EQ(fs::file_size(dir / "output/optics/optics_out_spinor_hl1D_thread_id000.raw"),
+    EXPECT_EQ(fs::file_size(ran_in / "output/optics/optics_out_spinor_hl1D_thread_id000.raw"),
               128u * 41 * 12 * N);
 
     // The spin spectra: linearly polarised light excites as many electrons
@@ -159,6 +160,7 @@ TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
         EXPECT_NEAR(v[12], 0.0, 1e-9 * chi_max) << v[0];
     }
 
+    fs::copy(ran_in / "output", dir / "output", fs::copy_options::recursive);
     const auto back =
         run(test_support::replaced(example(), " calculate-optics        = yes\n",
                                    " calculate-optics        = yes\n read-in-k-points = yes\n"));
