@@ -403,10 +403,25 @@ class entry_reader {
         }
         int value = 0;
         if (!e_.get("num-kp-parallel", value)) return;
+        // Each k-parallel point is a solve of the cluster's k.p Hamiltonian
+        // at every step of the run: as many points as a bias sweep may have
+        // steps would already run for days. The memory the points' states
+        // take is checked where they are allocated.
+        constexpr int most_points = 1000000;
+        if (value > most_points) {
+            out::print({"Too many k points for parallel integration in input file."});
+            out::print({input_parser::cat("Keyword   = ", w_.keyword)});
+            out::print({"Specifier = num-kp-parallel"});
+            out::print({"Line      = ", e_.line()});
+            out::print({"Number of k points for parallel integration =", value});
+            out::print({"At most ", most_points, " points are taken: each is a solve of the k.p Hamiltonian."});
+            stop();
+        }
         for_pairs([&](int c, int b) {
             if (value < 0)
                 negative_count("num-kp-parallel", value, "Number of k points for parallel integration =");
             at1(at1(t_.num_kpar, c), b) = value;
+            at1(at1(t_.num_kpar_line, c), b) = e_.line();
         });
     }
 
@@ -445,6 +460,7 @@ void carrier_tables::make(double initial_emax) {
     sized(sep_mod, std::string("eigenvalue"));
     sized(num_ks, std::array<int, 3>{1, 1, 1});
     sized(num_kpar, 1);
+    sized(num_kpar_line, 0);
     sized(int_meth, 0);
     sized(k_range_meth, 0);
     sized(k_range, 0.0);
