@@ -248,6 +248,10 @@ class QuantumSolver {
     void computeRotation();
 
   private:
+    // Stops when the eigenvectors of the states the group asks for cannot be held (memory or index space),
+    // naming the item that gives the count.
+    void checkStateMemory(const QuantumModelIn& group) const;
+
     using Probability = double (QuantumSolver::*)(int, int, int, int, int) const;
     using DensityFunction = double (QuantumSolver::*)(int, int, int, double, double);
 
