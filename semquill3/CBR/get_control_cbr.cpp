@@ -151,6 +151,12 @@ void read_modes(entries& e, int dim) {
 
 void read_energy_grid(entries& e) {
     const int used = required_int(e, "num-eigenvectors-used", place_b, "Please specify:");
+    // No eigenvector would carry the transmission: every energy would give 0.
+    if (used < 1)
+        fail(e, place_b, [&] {
+            out::print({"'num-eigenvectors-used' must be at least 1."});
+            out::print({"num-eigenvectors-used = ", used});
+        });
     cc::num_eigenvectors_used.allocate({3}, used);
     out::print({"Preliminary: Allocated NUM_EIGENVECTORS_USED(3). Generalize this later..."});
     block_entries::values_line("num-eigenvectors-used = ", std::vector<int>(cc::num_eigenvectors_used.begin(),
@@ -159,6 +165,12 @@ void read_energy_grid(entries& e) {
     out::write("(A,EN22.12,A)", {" Minimum energy for CBR: E-min = ", cc::e_min, " [eV]"});
     cc::e_max = required_double(e, "E-max");
     out::write("(A,EN22.12,A)", {" Maximum energy for CBR: E-max = ", cc::e_max, " [eV]"});
+    if (!(cc::e_min < cc::e_max))
+        fail(e, place_b, [] {
+            out::print({"E-min must be less than E-max."});
+            out::print({"E-min = ", cc::e_min});
+            out::print({"E-max = ", cc::e_max});
+        });
     const int steps = required_int(e, "num-energy-steps", place_b, "Please specify:");
     cc::num_energy_gridpoints = steps + 1;
     out::write("(A,I6)", {" Number of energy steps for CBR: num-energy-steps = ", steps});

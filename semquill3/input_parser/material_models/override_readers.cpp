@@ -8,7 +8,9 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/text_util.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace sq3::material_models::overrides {
 
@@ -69,6 +71,30 @@ void each_material(reader& r, int model, std::vector<Record>& records, const Vis
         r.state.record_index = n;
         r.state.material_index = static_cast<int>(i);
         visit(m, at1(records, n));
+    }
+}
+
+// Every material number an entry of `keyword` applies to must be one of the
+// input's materials: an entry for a number the device lacks would apply to
+// nothing, silently. Checked before any entry is applied.
+void check_applied_numbers(std::string_view keyword) {
+    const auto& info = module_type_material_info::material_info;
+    for (entries e(keyword); e.next();) {
+        const std::vector<int>* numbers = nullptr;
+        if (!e.get("apply-to-material-numbers", numbers)) continue;
+        for (int n : *numbers) {
+            const bool known = std::any_of(info.begin(), info.end(),
+                                           [n](const type_material_info& m) { return m.material_number == n; });
+            if (known) continue;
+            out::print({"Error " + std::string(keyword) + ": 'apply-to-material-numbers' names material number " +
+                        std::to_string(n) + ","});
+            std::vector<int> defined;
+            for (const type_material_info& m : info)
+                defined.push_back(m.material_number);
+            block_entries::values_line("but the input defines the material numbers:", defined);
+            block_entries::place_lines(e, block_entries::labels::compact);
+            stop();
+        }
     }
 }
 
@@ -204,6 +230,7 @@ template <class Binary> void binary_reader<Binary>::error(int number) {
 
 template <class Binary> void read_binary_overrides() {
     using C = crystal<Binary>;
+    check_applied_numbers(C::binary_keyword);
     binary_reader<Binary> r;
     r.state.expected = C::expectations(C::binary_routine);
     const entry_numbers& numbers = binary_entry_numbers[own_record];
@@ -499,6 +526,7 @@ void apply_end_binary_entry(ternary_reader<Ternary>& r, const type_material_info
 
 template <class Ternary> void read_ternary_overrides() {
     using C = crystal<typename Ternary::end_binary>;
+    check_applied_numbers(C::ternary_keyword);
     ternary_reader<Ternary> r;
     r.state.expected = C::expectations(C::ternary_routine);
 
