@@ -12,12 +12,24 @@ void init_keyword_queue(keyword_queue& queue) {
     queue = keyword_queue{};
 }
 
-void definition_file_missing(const parser_source& src) {
-    out::print({"ERROR in OPEN file = " + std::string(src.definition_file)});
+namespace {
+
+[[noreturn]] void data_file_missing(std::string_view name) {
+    out::print({"ERROR in OPEN file = " + std::string(name)});
     out::print({"File doesn't exist or unit 10 is already connected!"});
     out::print({"Copy keywords.in, db_keys.in and database.in of " +
                 directoryfileexist::installed_data_directory() + " into the working directory."});
     stop();
+}
+
+} // namespace
+
+void definition_file_missing(const parser_source& src) {
+    data_file_missing(src.definition_file);
+}
+
+void database_file_missing(std::string_view name) {
+    data_file_missing(name);
 }
 
 void keyword_queue_built_up(keyword_queue& queue, const parser_source& src) {
