@@ -113,13 +113,14 @@ QuantumSolver::~QuantumSolver() noexcept(false) {
 }
 
 // The states of every k point hold an eigenvector of the region's points and components per state (8 bytes
-// a value at least) in one array, which must fit in memory and in the index space of an array. A count
-// beyond either stops before anything is sized by it, with the item that gives it.
+// a value at least) in one array. A count of states beyond the eigenvalues of the region's Hamiltonian, or
+// whose eigenvectors no array can index or the memory hold, stops before anything is sized by it, with the
+// item that gives it.
 void QuantumSolver::checkStateMemory(const QuantumModelIn& group) const {
-    const double values = double(subgrid->pointRange.size()) * componentCount;
-    const double elements = values * numStates, bytes = 8 * elements;
+    const long long order = (long long)subgrid->pointRange.size() * componentCount;
+    const double elements = double(order) * numStates, bytes = 8 * elements;
     const bool indexable = elements <= double(INT_MAX);
-    if (indexable && bytes <= availableMemory()) return;
+    if (numStates <= order && indexable && bytes <= availableMemory()) return;
     std::string item = "num_ev";
     int value = numStates;
     if (carrierKind == -1) {
@@ -127,15 +128,21 @@ void QuantumSolver::checkStateMemory(const QuantumModelIn& group) const {
         item = electrons ? (fullBandDensity ? "full_band_density" : "num_electrons") : "num_holes";
         value = electrons ? numElectronStates : numHoleStates;
     }
-    const std::string what = "the eigenvectors of quantum solver '" + name + "', " + std::to_string(numStates) +
-                             " states of " + std::to_string(subgrid->pointRange.size()) + " points x " +
-                             std::to_string(componentCount) + " components each";
-    const double fits = std::min(double(INT_MAX), availableMemory() / 8) / std::max(values, 1.0);
-    fatalMessage("ERROR: Too many states: " + group.itemLocation(item, std::to_string(value)) + " sizes " +
-                 what + ": " +
-                 (indexable ? memoryExcess(bytes)
-                            : formatString("%.3E values, more than the %d an array can index", elements, INT_MAX)) +
-                 "; at most " + std::to_string((long long)std::floor(fits)) +
+    std::string reason;
+    if (numStates > order)
+        reason =
+            formatString("more than the %lld eigenvalues of its Hamiltonian (points x components)", order);
+    else if (!indexable)
+        reason = formatString("%.3E values, more than the %d an array can index", elements, INT_MAX);
+    else
+        reason = memoryExcess(bytes);
+    const double fits = std::min({double(order), double(INT_MAX) / std::max(double(order), 1.0),
+                                  availableMemory() / 8 / std::max(double(order), 1.0)});
+    fatalMessage("ERROR: Too many states: " + group.itemLocation(item, std::to_string(value)) +
+                 " sizes the eigenvectors of quantum solver '" + name + "', " + std::to_string(numStates) +
+                 " states of " + std::to_string(subgrid->pointRange.size()) + " points x " +
+                 std::to_string(componentCount) + " components each: " + reason + "; at most " +
+                 std::to_string((long long)std::floor(fits)) +
                  " states fit (QuantumSolver::checkStateMemory)!");
 }
 

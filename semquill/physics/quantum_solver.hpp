@@ -248,8 +248,8 @@ class QuantumSolver {
     void computeRotation();
 
   private:
-    // Stops when the eigenvectors of the states the group asks for cannot be held (memory or index space),
-    // naming the item that gives the count.
+    // Stops when the group asks for more states than the region's Hamiltonian has, or for states whose
+    // eigenvectors cannot be held (index space or memory), naming the item that gives the count.
     void checkStateMemory(const QuantumModelIn& group) const;
 
     using Probability = double (QuantumSolver::*)(int, int, int, int, int) const;

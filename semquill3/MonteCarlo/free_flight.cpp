@@ -177,8 +177,8 @@ void flight_notes_summary() {
         {&far_y_note, "yfin > 1d50 in free_flight."}};
     for (const auto& [note, text] : notes) {
         if (note->not_shown() > 0)
-            out::print({std::string(text) + " (more flights, not shown: " + std::to_string(note->not_shown()) +
-                        ")"});
+            out::print({std::string(text) +
+                        " (more flights, not shown: " + std::to_string(note->not_shown()) + ")"});
         note->reset();
     }
 }

@@ -81,9 +81,11 @@ std::string bytes_text(double bytes) {
 void too_large_lines(std::string_view name, long long value, std::string_view arrays, double bytes,
                      long long largest) {
     const available_memory a = available();
-    out::print({std::string(name) + " = " + std::to_string(value) + " is too large for the memory of this run:"});
+    out::print(
+        {std::string(name) + " = " + std::to_string(value) + " is too large for the memory of this run:"});
     out::print({"it sizes " + std::string(arrays) + ","});
-    out::print({bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
+    out::print(
+        {bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
     if (largest >= 0) out::print({"The largest value that fits is " + std::to_string(largest) + "."});
 }
 

@@ -59,12 +59,12 @@ void check_grid_memory(const section& s, const std::array<int, 3>& lines) {
     for (std::size_t i = 0; i < 3; ++i)
         if (lines[i] > 0 && (lines[named] <= 0 || values[i] > values[named])) named = i;
     // The largest value of the named count with the other two as they are.
-    const double others = named == 0 ? per_value * nc::nez * static_cast<double>(nc::ne)
-                                     : per_value * nc::nz * static_cast<double>(nc::nz) *
-                                           (named == 1 ? nc::ne : nc::nez);
-    const long long largest = named == 0
-                                  ? static_cast<long long>(std::floor(std::sqrt(mm::available_bytes() / others)))
-                                  : mm::largest_count(others);
+    const double others =
+        named == 0 ? per_value * nc::nez * static_cast<double>(nc::ne)
+                   : per_value * nc::nz * static_cast<double>(nc::nz) * (named == 1 ? nc::ne : nc::nez);
+    const long long largest =
+        named == 0 ? static_cast<long long>(std::floor(std::sqrt(mm::available_bytes() / others)))
+                   : mm::largest_count(others);
     out::print({"Error input_start: the NEGF grid is too large."});
     mm::too_large_lines(names[named], values[named],
                         "the retarded and lesser Green's functions, 2 x 16 bytes x grid_points_in_z^2 x "

@@ -54,8 +54,8 @@ constexpr int most_dos_points = 1000000;
 
 void below_output_limit(entries& e, int value, int limit, std::string_view what) {
     if (value <= limit) return;
-    const std::string given = e.specifier() + " = " + std::to_string(value) + " is above " +
-                              std::to_string(limit) + ":";
+    const std::string given =
+        e.specifier() + " = " + std::to_string(value) + " is above " + std::to_string(limit) + ":";
     located_stop(e, {given, what});
 }
 
@@ -201,8 +201,9 @@ void read_kp_dispersions(entries& e) {
                    {" I take as default:                  'number-of-k-points = ", co::kp_num_points});
     }
     if (co::kp_num_points < 0) located_stop(e, {must_be_positive});
-    below_output_limit(e, co::kp_num_points, most_dispersion_points,
-                       "every k point of the bulk dispersion is a line of the log and of each dispersion file.");
+    below_output_limit(
+        e, co::kp_num_points, most_dispersion_points,
+        "every k point of the bulk dispersion is a line of the log and of each dispersion file.");
 
     co::shiftholestozerol = flag(e, "shift-holes-to-zero");
 

@@ -135,7 +135,8 @@ int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, p
     namespace ea = mod_eigensolver_arpack;
     if (n > ea::most_eigenpairs(true, s.N)) {
         std::string origin = "That is " + std::to_string(s.num_ev) + " wanted eigenvalues and " +
-                             std::to_string(s.moreev) + " more of 'schroedinger-kp-more-ev' in $numeric-control";
+                             std::to_string(s.moreev) +
+                             " more of 'schroedinger-kp-more-ev' in $numeric-control";
         if (n != s.num_ev + s.moreev) origin += ", raised by the factor of this pass";
         ea::too_many_eigenpairs(true, n, s.N, {origin + "."});
     }

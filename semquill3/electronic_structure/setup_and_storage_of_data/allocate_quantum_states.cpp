@@ -56,7 +56,8 @@ void check_kp_parallel_memory(std::string_view carrier, int qc, const sg_equatio
                                (spinors ? " with spinors of " + std::to_string(n_comp) + " components x " +
                                               std::to_string(n_grid) + " grid points"
                                         : std::string());
-    out::print({"Error allocate_quantum_states_kp: too many k-parallel points for quantum cluster ", qc, "."});
+    out::print(
+        {"Error allocate_quantum_states_kp: too many k-parallel points for quantum cluster ", qc, "."});
     mm::too_large_lines("num-kp-parallel", d.num_kpar,
                         "the k.p states of " + std::to_string(num_kpar) + " k-parallel points, " + states +
                             " each (8 bytes per eigenvalue" + (spinors ? ", 16 per spinor value)" : ")"),

@@ -83,11 +83,12 @@ void check_applied_numbers(std::string_view keyword) {
         const std::vector<int>* numbers = nullptr;
         if (!e.get("apply-to-material-numbers", numbers)) continue;
         for (int n : *numbers) {
-            const bool known = std::any_of(info.begin(), info.end(),
-                                           [n](const type_material_info& m) { return m.material_number == n; });
+            const bool known = std::any_of(info.begin(), info.end(), [n](const type_material_info& m) {
+                return m.material_number == n;
+            });
             if (known) continue;
-            out::print({"Error " + std::string(keyword) + ": 'apply-to-material-numbers' names material number " +
-                        std::to_string(n) + ","});
+            out::print({"Error " + std::string(keyword) +
+                        ": 'apply-to-material-numbers' names material number " + std::to_string(n) + ","});
             std::vector<int> defined;
             for (const type_material_info& m : info)
                 defined.push_back(m.material_number);

@@ -414,7 +414,8 @@ class entry_reader {
             out::print({"Specifier = num-kp-parallel"});
             out::print({"Line      = ", e_.line()});
             out::print({"Number of k points for parallel integration =", value});
-            out::print({"At most ", most_points, " points are taken: each is a solve of the k.p Hamiltonian."});
+            out::print(
+                {"At most ", most_points, " points are taken: each is a solve of the k.p Hamiltonian."});
             stop();
         }
         for_pairs([&](int c, int b) {

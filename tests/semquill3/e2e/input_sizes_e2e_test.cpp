@@ -1,14 +1,17 @@
-// Input numbers that size tables: runs of the built program on shipped
-// examples with one number raised far past what the input holds. Each stops
-// at once with its reader's located message, in little memory; before, each
-// allocated gigabytes first (and the impurity message printed one flag per
-// number up to it).
+// Input numbers that size tables, output or loops: runs of the built program
+// on shipped examples with one number raised far past what the input holds.
+// Each stops at once with its reader's located message, in little memory;
+// before, each allocated gigabytes first (and the impurity message printed
+// one flag per number up to it), wrote gigabytes or ran for hours. Settings
+// that would give no result, or drop a request, stop the same way.
 #include "sanitizer.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,18 +19,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
+struct row {
+    const char* example;
+    const char* from;
+    const char* to;
+    std::vector<std::string> lines; // in this order among the last lines
+};
+
 class InputSizes : public sq3_run_fixture {
   protected:
     InputSizes() : sq3_run_fixture("e2e_input_sizes_") {}
+    // Runs each example with its one change: a stop within a second, in
+    // little memory, whose last lines hold the row's lines in order.
+    void expect_located_stops(std::span<const row> rows) {
+        for (const row& c : rows) {
+            const std::string input = test_support::replaced(
+                read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / c.example), c.from, c.to);
+            test_support::write_file(dir / "run.in", input);
+            test_support::run_options opt;
+            opt.cwd = dir;
+            opt.timeout_seconds = 20;
+            opt.output_limit = 4 << 20;
+            // The address sanitizer reserves far more address space than any cap
+            // and makes the run slower and larger: no cap and no bounds there.
+            if (!test_support::sanitized_build) opt.address_space_bytes = 4ul << 30;
+            const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
+            EXPECT_FALSE(r.stopped) << c.example;
+            EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
+            if (!test_support::sanitized_build) {
+                EXPECT_LT(r.seconds, 1.0) << c.example;
+                EXPECT_LT(r.max_rss_kib, 50 * 1024) << c.example;
+            }
+            EXPECT_LT(r.out.size(), 100u << 10) << c.example;
+            const auto last = tail(r.out, 12);
+            auto at = last.begin();
+            for (const std::string& l : c.lines) {
+                at = std::find(at, last.end(), l);
+                EXPECT_NE(at, last.end()) << c.example << ": [" << l << "]\n"
+                                          << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+                if (at == last.end()) break;
+            }
+        }
+    }
 };
 
 TEST_F(InputSizes, NumbersThatSizeTablesAreCheckedFirst) {
-    struct row {
-        const char* example;
-        const char* from;
-        const char* to;
-        std::vector<std::string> lines; // in this order among the last lines
-    };
     const row rows[] = {
         {"pn_junction_gaas_1d.in",
          " impurity-number = 2  impurity-name = acceptor",
@@ -43,35 +79,94 @@ TEST_F(InputSizes, NumbersThatSizeTablesAreCheckedFirst) {
           " only            3  bands are defined for this material.",
           " Keyword        : $quantum-model-electrons", " Specifier      : conduction-band-numbers",
           " Line           :           74"}},
+        // The Green's functions of 1e8 x 1e8 x 8 x 8 points.
+        {"negf_gaas_1d.in",
+         " grid_points_in_z  = 100\n",
+         " grid_points_in_z  = 100000000\n",
+         {" grid_points_in_z = 100000000 is too large for the memory of this run:", " Line:           74",
+          " Keyword:  $global-parameters-NEGF", " Specifier: grid_points_in_z"}},
+        {"qw_gaas_algaas_kp_1d.in",
+         " num-kp-parallel                      = 25\n",
+         " num-kp-parallel                      = 100000000\n",
+         {" Keyword   = $quantum-model-electrons", " Specifier = num-kp-parallel",
+          " Line      =           91",
+          " At most      1000000  points are taken: each is a solve of the k.p Hamiltonian."}},
+        {"qw_gaas_algaas_kp6_dos_1d.in",
+         " DOS-points            = 251",
+         " DOS-points            = 100000000",
+         {" DOS-points = 100000000 is above 1000000:", " Line:               104",
+          " Keyword:   $output-kp-data", " Specifier: DOS-points"}},
+        {"lacewright_gaas_1d/lacewright_gaas_1d.in",
+         " maximum-number-of-iterations  = 1000\n",
+         " maximum-number-of-iterations  = 100000000\n",
+         {" Input for this flag should be a positive integer number of at most 1000000:",
+          " maximum-number-of-iterations = 100000000", " Line:         115"}},
     };
-    for (const row& c : rows) {
-        const std::string input = test_support::replaced(
-            read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / c.example), c.from, c.to);
-        test_support::write_file(dir / "run.in", input);
-        test_support::run_options opt;
-        opt.cwd = dir;
-        opt.timeout_seconds = 20;
-        opt.output_limit = 4 << 20;
-        // The address sanitizer reserves far more address space than any cap
-        // and makes the run slower and larger: no cap and no bounds there.
-        if (!test_support::sanitized_build) opt.address_space_bytes = 4ul << 30;
-        const auto r = run_program(SEMQUILL3_EXE, {"-inputfile", "run.in"}, opt);
-        EXPECT_FALSE(r.stopped) << c.example;
-        EXPECT_EQ(r.status, 1) << c.example << "\n" << r.out;
-        if (!test_support::sanitized_build) {
-            EXPECT_LT(r.seconds, 1.0) << c.example;
-            EXPECT_LT(r.max_rss_kib, 50 * 1024) << c.example;
-        }
-        EXPECT_LT(r.out.size(), 100u << 10) << c.example;
-        const auto last = tail(r.out, 12);
-        auto at = last.begin();
-        for (const std::string& l : c.lines) {
-            at = std::find(at, last.end(), l);
-            EXPECT_NE(at, last.end()) << c.example << ": [" << l << "]\n"
-                                      << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
-            if (at == last.end()) break;
-        }
-    }
+    expect_located_stops(rows);
+}
+
+// Counts whose output or loops would not end, settings that would give a run
+// without results, and a request that the device cannot meet.
+TEST_F(InputSizes, CountsAndSettingsWithoutAResultAreRefused) {
+    const row rows[] = {
+        {"kp_bulk_gaas_algaas_1d.in",
+         " number-of-k-points    = 10\n",
+         " number-of-k-points    = 100000000\n",
+         {" number-of-k-points = 100000000 is above 100000:", " Line:                98",
+          " Specifier: number-of-k-points"}},
+        {"mc_simple_gaas_qw_1d.in",
+         " number-of-electric-field-steps           = 1\n",
+         " number-of-electric-field-steps           = 1000000000\n",
+         {" Line:          102", " Specifier: number-of-electric-field-steps",
+          " Expected integer number must not be above      1000000 .", " I found:   1000000000"}},
+        {"mc_simple_gaas_qw_1d.in",
+         " start-averaging-after-timesteps          = 500",
+         " start-averaging-after-timesteps          = 1001",
+         {" Line:          106", " Specifier: start-averaging-after-timesteps",
+          " No time step is averaged: the averages start after time step         1001"}},
+        {"cbr_channel_2d.in",
+         " num-eigenvectors-used = 200",
+         " num-eigenvectors-used = 0",
+         {" 'num-eigenvectors-used' must be at least 1.", " num-eigenvectors-used =            0",
+          " line:         107"}},
+        {"cbr_channel_2d.in",
+         " E-max                 = 0.872482d0",
+         " E-max                 = 0.5d0",
+         {" E-min must be less than E-max.", " line:         109"}},
+        {"gan_pyro_override_1d.in",
+         " apply-to-material-numbers = 1",
+         " apply-to-material-numbers = 7",
+         {" Error $binary-wz-default: 'apply-to-material-numbers' names material number 7,",
+          " but the input defines the material numbers:           1           2", " Line:           62"}},
+    };
+    expect_located_stops(rows);
+}
+
+// A first specifier on the line after its keyword is reported at its own
+// line; before, at the keyword's.
+TEST_F(InputSizes, MisspeltFirstSpecifierIsReportedAtItsLine) {
+    const row rows[] = {
+        {"qw_gaas_algaas_1d.in",
+         " flow-scheme ",
+         "  flow-schem ",
+         {" got invalid specifier = >flow-schem<  in line number = 55",
+          " Actual specifier in line number = 55"}},
+    };
+    expect_located_stops(rows);
+}
+
+// The ARPACK check of a request above a third of the states names the extra
+// states that the numeric control adds to those of the input.
+TEST_F(InputSizes, ArpackRequestNamesItsExtraStates) {
+    const row rows[] = {
+        {"well_gaas_algaas_arpack_box_1d.in",
+         " number-of-eigenvalues-per-band = 3",
+         " number-of-eigenvalues-per-band = 41",
+         {" ERROR eigensolver_complex_arpack: Too many eigenvalues requested:           30",
+          " That is 25 wanted eigenvalues and 5 more of 'schroedinger-1band-more-ev' in $numeric-control.",
+          " Reset max_eigval to:            8"}},
+    };
+    expect_located_stops(rows);
 }
 
 } // namespace
