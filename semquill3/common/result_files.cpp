@@ -25,10 +25,12 @@ namespace fs = std::filesystem;
 // written at once after the start is not older than it.
 timespec run_start{};
 bool started = false;
+bool complete = false;
 
 void reset() {
     run_start = {};
     started = false;
+    complete = false;
 }
 const run_state::registrar registered{reset};
 
@@ -103,13 +105,18 @@ std::vector<std::string> files_of_run() {
     std::vector<std::string> files;
     if (!started) return files;
     const std::string dir = directoryfileexist::native_path(output_folder_name());
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return files;
+    struct stat top {};
+    if (stat(dir.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return files;
     int entries = 0;
+    std::error_code ec;
     for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end && ++entries <= most_entries; it.increment(ec)) {
         struct stat st {};
-        if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (lstat(it->path().c_str(), &st) != 0) continue;
+        // The walk stays on the file system of the output folder (no /proc
+        // below a working directory "/"), and an empty file holds no number.
+        if (S_ISDIR(st.st_mode) && st.st_dev != top.st_dev) it.disable_recursion_pending();
+        if (!S_ISREG(st.st_mode) || st.st_size == 0) continue;
         if (not_older(st.st_mtim)) files.push_back(it->path().string());
     }
     return files;
@@ -149,7 +156,12 @@ int check_results(int status) {
     return 1;
 }
 
+void mark_run_complete() {
+    complete = true;
+}
+
 void mark_unfinished() {
+    if (complete) return;
     const std::size_t n = files_of_run().size();
     if (n == 0) return;
     out::print({"The run did not finish: the " + std::to_string(n) + (n == 1 ? " file" : " files") +

@@ -37,9 +37,13 @@ std::vector<std::string> files_with_non_finite_numbers();
 // otherwise returns `status`.
 int check_results(int status);
 
-// After a stop (status other than 0): when the run has written files into
-// its output folder, prints as the last log line that the run did not finish
-// and that they are incomplete.
+// The run has gone through all its steps: a stop after this (the report of
+// unconverged solves) leaves finished files.
+void mark_run_complete();
+
+// After a stop (status other than 0) of a run that was not complete: when
+// the run has written files into its output folder, prints as the last log
+// line that the run did not finish and that they are incomplete.
 void mark_unfinished();
 
 } // namespace sq3::result_files

@@ -76,7 +76,8 @@ void each_material(reader& r, int model, std::vector<Record>& records, const Vis
 
 // Every material number an entry of `keyword` applies to must be one of the
 // input's materials: an entry for a number the device lacks would apply to
-// nothing, silently. Checked before any entry is applied.
+// nothing, silently. Checked once the readers of a crystal kind are done, so
+// that their own reports of an entry that misses its material come first.
 void check_applied_numbers(std::string_view keyword) {
     const auto& info = module_type_material_info::material_info;
     for (entries e(keyword); e.next();) {
@@ -231,7 +232,6 @@ template <class Binary> void binary_reader<Binary>::error(int number) {
 
 template <class Binary> void read_binary_overrides() {
     using C = crystal<Binary>;
-    check_applied_numbers(C::binary_keyword);
     binary_reader<Binary> r;
     r.state.expected = C::expectations(C::binary_routine);
     const entry_numbers& numbers = binary_entry_numbers[own_record];
@@ -527,7 +527,6 @@ void apply_end_binary_entry(ternary_reader<Ternary>& r, const type_material_info
 
 template <class Ternary> void read_ternary_overrides() {
     using C = crystal<typename Ternary::end_binary>;
-    check_applied_numbers(C::ternary_keyword);
     ternary_reader<Ternary> r;
     r.state.expected = C::expectations(C::ternary_routine);
 
@@ -540,6 +539,8 @@ template <class Ternary> void read_ternary_overrides() {
     // is compared with it.
     for (const side s : {binary_x, binary_1mx})
         each_ternary([&](const type_material_info& m, Ternary& t) { apply_end_binary_entry(r, m, t, s); });
+    check_applied_numbers(C::binary_keyword);
+    check_applied_numbers(C::ternary_keyword);
 }
 
 template class binary_reader<type_binary_zb_dflt>;

@@ -110,7 +110,7 @@ TEST_F(NegfRun, WithoutNegfSectionsTheDefaultGridMissesTheDevice) {
     EXPECT_TRUE(has_line(r.out, " ==> 'get-cb-from-semquill = yes'")) << r.out;
     // 39 NEGF points against the 101 nodes of 100 cells.
     EXPECT_EQ(
-        tail(r.out, 7),
+        test_support::log_tail(r.out, 7),
         (std::vector<std::string>{
             " Error GetCBProfile: So far it is assumed that the number of the grid points",
             " of the Green's function code equals the number of the semquill grid points - 1,",
@@ -145,8 +145,9 @@ TEST_F(NegfRun, SetupOfTheExampleReachesTheGreensFunctions) {
     EXPECT_LT(averages[0], 1e-6);
     EXPECT_EQ(averages[1], 0.0);
     EXPECT_TRUE(has_line(r.out, " direct contacts!")) << r.out;
-    EXPECT_EQ(tail(r.out, 3), (std::vector<std::string>{
-                                  " problem with DGTSV in poissolve", " info was         100",
+    EXPECT_EQ(
+        test_support::log_tail(r.out, 3),
+        (std::vector<std::string>{" problem with DGTSV in poissolve", " info was         100",
                                   " Poisson: Diagonal of Poisson matrix written to 'diag_poisson.dat'."}));
     const fs::path negf = dir / "output" / "NEGF_data";
     EXPECT_TRUE(fs::is_regular_file(negf / "diag_poisson.dat"));
@@ -159,7 +160,7 @@ TEST_F(NegfRun, SetupOfTheExampleReachesTheGreensFunctions) {
         " poisson-cluster-number = 3  region-cluster-number = 2  boundary-condition-type = ohmic\n"
         "   contact-control = voltage  applied-voltage = 0.1d0\n$end_poisson-boundary-conditions"));
     EXPECT_EQ(three.status, 1);
-    EXPECT_EQ(tail(three.out, 3),
+    EXPECT_EQ(test_support::log_tail(three.out, 3),
               (std::vector<std::string>{" Error DetermineChemPots_and_bias: For a 1D NEGF simulation,",
                                         " exactly two contacts have to be present.",
                                         " SIZE(poisson_regions) =            3  (should be equal to '2')"}));
@@ -221,7 +222,7 @@ TEST_F(NegfRun, ProfilesOfTheNegfInputOnTheirOwnGrid) {
     EXPECT_TRUE(has_line(r.out, " direct contacts!")) << r.out;
     EXPECT_GT(numbers_after(r.out, " Solving Poisson equation... poisson_counter = ").size(), 2u);
     EXPECT_GT(number_after(r.out, " The average density in the device is "), 1e-3);
-    EXPECT_EQ(tail(r.out, 2)[0], " Error GetResidual: Division by zero (vectorV = 0).");
+    EXPECT_EQ(test_support::log_tail(r.out, 2)[0], " Error GetResidual: Division by zero (vectorV = 0).");
     EXPECT_TRUE(has_line(r.out, " Setting the correlation_length to the default value:     8.000000 [nm]"))
         << r.out;
     const fs::path structure = dir / "output/NEGF_data/structure";
