@@ -232,3 +232,18 @@ TEST(OpticsE2e, DotLinesCarryTheirWeight) {
         EXPECT_NEAR(where, t[0], 0.0005);
     }
 }
+
+// The optics solves the states it needs itself: without the quantum solve of the run (a classical device)
+// it still finds the well's states and writes its spectra. Before, the materials of the cells were
+// released before the optics read them, and the run ended in a segmentation fault.
+TEST(OpticsE2e, OpticsWithoutTheQuantumSolveOfTheRun) {
+    std::string text = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/optics_qw_kp8_1d.in");
+    const std::string solve = "    solve_quantum {}\n";
+    const auto at = text.find(solve);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, solve.size());
+    const auto f = run("classical_well", text, "output/optics_qw_kp8_1d");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_EQ(f.rows("evs_well.dat").size(), 4u);
+    EXPECT_FALSE(f.rows("absorption_well_TE.dat").empty());
+}

@@ -90,7 +90,7 @@ TEST_F(InputSizes, NumbersThatSizeTablesAreCheckedFirst) {
          " num-kp-parallel                      = 100000000\n",
          {" Keyword   = $quantum-model-electrons", " Specifier = num-kp-parallel",
           " Line      =           91",
-          " At most      1000000  points are taken: each is a solve of the k.p Hamiltonian."}},
+          " At most      1000000  points are taken: each is a solve of the Hamiltonian."}},
         {"qw_gaas_algaas_kp6_dos_1d.in",
          " DOS-points            = 251",
          " DOS-points            = 100000000",
