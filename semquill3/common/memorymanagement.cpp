@@ -54,10 +54,6 @@ double available_bytes() {
     return available().bytes;
 }
 
-std::string available_source() {
-    return available().source;
-}
-
 int largest_count(double bytes_per_unit) {
     const double n = std::floor(available_bytes() / std::max(bytes_per_unit, 1e-300));
     return n >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(n);

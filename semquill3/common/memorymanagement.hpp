@@ -24,10 +24,6 @@ void printrequiredmemory(std::int64_t arraysize, std::string_view elementtype, s
 // The bytes a run can hold at most: the machine's physical memory, or the
 // address-space or data-segment limit of the process when one is lower.
 double available_bytes();
-// What that figure is, for messages: "the physical memory of this machine",
-// "the address-space limit of this process" or "the data-segment limit of
-// this process".
-std::string available_source();
 // The largest count whose arrays fit in available_bytes() when each unit of
 // the count takes bytes_per_unit (> 0); at most 2147483647.
 int largest_count(double bytes_per_unit);

@@ -146,7 +146,7 @@ std::vector<std::string> files_with_non_finite_numbers() {
 int check_results(int status) {
     const std::vector<std::string> found = files_with_non_finite_numbers();
     if (found.empty()) return status;
-    out::print({"Error: the results of this run hold numbers that are not finite (NaN or Infinity), in "});
+    out::print({"Error: the results of this run hold numbers that are not finite (NaN or Infinity):"});
     constexpr std::size_t listed = 10;
     for (std::size_t i = 0; i < found.size() && i < listed; ++i)
         out::print({"  " + found[i]});
@@ -164,8 +164,9 @@ void mark_unfinished() {
     if (complete) return;
     const std::size_t n = files_of_run().size();
     if (n == 0) return;
-    out::print({"The run did not finish: the " + std::to_string(n) + (n == 1 ? " file" : " files") +
-                " it wrote in '" + output_folder_name() + "' are incomplete."});
+    out::print({"The run did not finish: the " + std::to_string(n) +
+                (n == 1 ? " file it wrote in '" : " files it wrote in '") + output_folder_name() +
+                (n == 1 ? "' is incomplete." : "' are incomplete.")});
     out::flush();
 }
 

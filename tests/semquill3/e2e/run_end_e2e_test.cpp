@@ -34,7 +34,7 @@ class RunEnd : public sq3_run_fixture {
 };
 
 const std::string unfinished_head = " The run did not finish: the ";
-const std::string unfinished_tail = " files it wrote in 'output/' are incomplete.";
+const std::string unfinished_tail = " it wrote in 'output/' are incomplete.";
 
 bool starts_with(const std::string& s, const std::string& p) {
     return s.compare(0, p.size(), p) == 0;
@@ -53,7 +53,7 @@ TEST_F(RunEnd, ResultsThatAreNotFiniteFailTheRun) {
                     {{"structure-inversion-asymmetry = 0.1d0", "structure-inversion-asymmetry = 1.797d308"}});
     EXPECT_EQ(r.status, 1) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     EXPECT_TRUE(contains(
-        r.out, " Error: the results of this run hold numbers that are not finite (NaN or Infinity), in \n"))
+        r.out, " Error: the results of this run hold numbers that are not finite (NaN or Infinity):\n"))
         << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     EXPECT_TRUE(contains(r.out, "   output/NEGF_spin/densities/")) << r.out.substr(r.out.size() - 2000);
     EXPECT_TRUE(ends_with(tail(r.out, 1).front(), " more files.")) << tail(r.out, 1).front();
