@@ -9,6 +9,7 @@
 
 #include "run_program.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -95,10 +96,31 @@ TEST_F(ResultFiles, AStopAfterWritingSaysTheFilesAreIncomplete) {
         EXPECT_EQ(cap.str(), "") << "nothing written yet";
     }
     test_support::write_file(dir / "a.dat", "1\n");
+    {
+        sq3::out::capture cap;
+        rf::mark_unfinished();
+        EXPECT_EQ(cap.str(),
+                  " The run did not finish: the 1 file it wrote in '" + dir.string() + "/' is incomplete.\n");
+    }
     test_support::write_file(dir / "b.dat", "2\n");
     sq3::out::capture cap;
     rf::mark_unfinished();
     EXPECT_EQ(cap.str(),
               " The run did not finish: the 2 files it wrote in '" + dir.string() + "/' are incomplete.\n");
     EXPECT_EQ(rf::check_results(0), 0);
+}
+
+// Of many such files the report names the first ten in order and counts the
+// rest.
+TEST_F(ResultFiles, ManyFilesThatAreNotFiniteAreCounted) {
+    rf::mark_run_start();
+    for (int i = 10; i < 23; ++i)
+        test_support::write_file(dir / ("den" + std::to_string(i) + ".dat"), "1.0 NaN\n");
+    sq3::out::capture cap;
+    EXPECT_EQ(rf::check_results(0), 1);
+    const std::string text = cap.str();
+    EXPECT_NE(text.find("den19.dat\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("den20.dat"), std::string::npos) << text;
+    const std::string last = "   and 3 more files.\n";
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), last.size())), last) << text;
 }

@@ -150,6 +150,14 @@ TEST_F(InputSizes, CountsAndSettingsWithoutAResultAreRefused) {
          " E-max                 = 0.872482d0",
          " E-max                 = 0.5d0",
          {" E-min must be less than E-max.", " line:         109"}},
+        // Ten times it, in eV Angstrom, is not a double: every density of the
+        // spin NEGF mode was not a number.
+        {"rashba_wire_2d.in",
+         "structure-inversion-asymmetry = 0.1d0",
+         "structure-inversion-asymmetry = 1.797d308",
+         {" The coupling is not finite in eV Angstrom, ten times its value in eV nm.",
+          " Input for this flag should be a finite coupling.", " Line:           73",
+          " Specifier: structure-inversion-asymmetry"}},
         {"gan_pyro_override_1d.in",
          " apply-to-material-numbers = 1",
          " apply-to-material-numbers = 7",

@@ -45,18 +45,18 @@ bool ends_with(const std::string& s, const std::string& p) {
 
 } // namespace
 
-// A spin-orbit coupling of 1.797e308 eV nm makes every density of the spin
-// NEGF mode not a number.
+// A voltage offset of 1e308 V makes the Stark shifts and the dipole matrix
+// of the well not numbers.
 TEST_F(RunEnd, ResultsThatAreNotFiniteFailTheRun) {
-    const auto r =
-        run_example("rashba_wire_2d.in",
-                    {{"structure-inversion-asymmetry = 0.1d0", "structure-inversion-asymmetry = 1.797d308"}});
+    const auto r = run_example("qw_stark_1d.in", {{" voltage-offset            = 0.05d0",
+                                                   " voltage-offset            = 1d308"}});
     EXPECT_EQ(r.status, 1) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-    EXPECT_TRUE(contains(
-        r.out, " Error: the results of this run hold numbers that are not finite (NaN or Infinity):\n"))
+    EXPECT_EQ(tail(r.out, 3),
+              (std::vector<std::string>{
+                  " Error: the results of this run hold numbers that are not finite (NaN or Infinity):",
+                  "   output/Schroedinger_1band/matrix_o_qc001_sgel001_sghl001_degel001_deghl001.dat",
+                  "   output/Schroedinger_1band/stark_effect_qc001_sgel001_sghl001_degel001_deghl001.dat"}))
         << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-    EXPECT_TRUE(contains(r.out, "   output/NEGF_spin/densities/")) << r.out.substr(r.out.size() - 2000);
-    EXPECT_TRUE(ends_with(tail(r.out, 1).front(), " more files.")) << tail(r.out, 1).front();
 }
 
 // A stop in the eigenvalue solve comes after the first files; a stop in the
