@@ -48,8 +48,8 @@ bool ends_with(const std::string& s, const std::string& p) {
 // A voltage offset of 1e308 V makes the Stark shifts and the dipole matrix
 // of the well not numbers.
 TEST_F(RunEnd, ResultsThatAreNotFiniteFailTheRun) {
-    const auto r = run_example("qw_stark_1d.in", {{" voltage-offset            = 0.05d0",
-                                                   " voltage-offset            = 1d308"}});
+    const auto r = run_example(
+        "qw_stark_1d.in", {{" voltage-offset            = 0.05d0", " voltage-offset            = 1d308"}});
     EXPECT_EQ(r.status, 1) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     EXPECT_EQ(tail(r.out, 3),
               (std::vector<std::string>{
