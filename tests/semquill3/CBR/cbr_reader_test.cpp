@@ -146,6 +146,9 @@ TEST_F(CbrReader, EveryReaderErrorOfATwoDimensionalSection) {
         {" lead-qr-numbers = 2 3\n", "", need},
         {"lead-qr-numbers = 2 3", "lead-qr-numbers = 2",
          " number of entries in 'lead-qr-numbers' must be equal to 'num-leads'!"},
+        // A count far beyond its list stops before it sizes the leads.
+        {"num-leads = 2", "num-leads = 2147483647",
+         " number of entries in 'lead-qr-numbers' must be equal to 'num-leads'!"},
         {"lead-qr-numbers = 2 3", "lead-qr-numbers = 2 0", " lead qr numbers must be positive!"},
         {" propagation-direction = 1 1\n", "", need},
         {"propagation-direction = 1 1", "propagation-direction = 1",
