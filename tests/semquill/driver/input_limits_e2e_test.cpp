@@ -125,6 +125,11 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
          replaced(example("cbr_waveguide_2d.in"), "$modes = 3", "$modes = 100000000"),
          {"item 'num_ev' = 100000000 of group 'quantum/region/Gamma' in device.in, line 72"},
          false},
+        {"a negative count of one carrier's states",
+         replaced(example("optics_qw_kp8_1d.in"), "num_electrons = 2", "num_electrons = -1"),
+         {"\nValidation error in line 75 at group:\n'quantum/region/kp_8band'.\n\n"
+          "Item 'num_electrons' is out of range (0,1e+100)\n"},
+         false},
         {"a dispersion of 1e9 points",
          replaced(example("kp8_bulk_gaas.in"), "num_points = 11", "num_points = 1000000000"),
          {"\nValidation error in line 61 at group:\n'quantum/region/calculate_dispersion'.\n\n"
