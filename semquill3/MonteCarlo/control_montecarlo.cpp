@@ -1,6 +1,7 @@
 #include "MonteCarlo/control_montecarlo.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -305,6 +306,19 @@ void read_entry(entries& e, std::size_t transport) {
     if (missing(carrier)) cm::mcchargec = *carrier < 9 ? "el" : "hl";
 
     integer_row(e, "number-of-simulated-carriers", 1, cm::mcsimulatedcarriers);
+    // Each carrier holds its current and trial states (seven doubles and an
+    // int each) and eight doubles and three ints of flight scratch: a count
+    // whose ensemble does not fit stops here, before the tables are made.
+    constexpr double bytes_per_carrier = 2 * (7 * 8 + 4) + 8 * 8 + 3 * 4;
+    if (!memorymanagement::fits(bytes_per_carrier * cm::mcsimulatedcarriers)) {
+        out::print({head});
+        block_entries::place_lines(e, block_entries::labels::compact);
+        memorymanagement::too_large_lines("number-of-simulated-carriers", cm::mcsimulatedcarriers,
+                                          "the states and flight times of the carriers",
+                                          bytes_per_carrier * cm::mcsimulatedcarriers,
+                                          memorymanagement::largest_count(bytes_per_carrier));
+        stop();
+    }
     integer_row(e, "number-of-timesteps", 1, cm::mcnumberoftimesteps);
     required_double(e, "timestep", true, cm::mctimestep);
     integer_row(e, "number-of-electric-field-steps", 0, cm::mcnumberofelectricfieldsteps);
