@@ -105,9 +105,10 @@ TEST_F(LoopsRun, FlowSchemesEndAsTheirModeSays) {
               " Error ApplyFermiToQuantumCluster: cluster_number out of range."},
              {"704", 1, " main: ", " Error ApplyFermiToRegionCluster: cluster_number out of range."},
              // The potential of the background charges is solved, then the
-             // mode's parameter file is missing.
+             // mode's parameter file is missing from the output directory.
              {"710", 1, " main: CBR (ext. voltage sweep) (QV)",
-              " Error main: Could not open 'parameters.dat'!"},
+              "             Looked for it in the output directory: " +
+                  (fs::canonical(dir) / "output").string()},
              {"9999", 1, " Error main: This flow-scheme number is not implemented yet:         9999",
               " Error main: This flow-scheme number is not implemented yet:         9999"},
          }) {
