@@ -104,7 +104,7 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
         {"more states than the Hamiltonian has",
          replaced(example("quantum_well_1d.in"), "Gamma { num_ev = 4 }", "Gamma { num_ev = 100000000 }"),
          {"ERROR: Too many states: item 'num_ev' = 100000000 of group 'quantum/region/Gamma' in device.in, "
-          "line 81 sizes the eigenvectors of quantum solver 'well_gamma', 100000000 states of 169 points x 1 "
+          "line 87 sizes the eigenvectors of quantum solver 'well_gamma', 100000000 states of 169 points x 1 "
           "components each: more than the 169 eigenvalues of its Hamiltonian (points x components); at most "
           "169 states fit (QuantumSolver::checkStateMemory)!\n"},
          false},
@@ -118,12 +118,12 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
          {"item 'num_holes' = 100000000 of group 'quantum/region/kp_8band' in device.in, line 60"},
          false},
         {"the device states of a CBR example, given by a symbol",
-         replaced(example("cbr_waveguide_2d.in"), "$states = 40", "$states = 100000000"),
-         {"item 'num_ev' = 100000000 of group 'quantum/region/Gamma' in device.in, line 64"},
+         replaced(example("cbr_waveguide_2d.in"), "$states = 49", "$states = 100000000"),
+         {"item 'num_ev' = 100000000 of group 'quantum/region/Gamma' in device.in, line 67"},
          false},
         {"the lead modes of a CBR example, given by a symbol",
          replaced(example("cbr_waveguide_2d.in"), "$modes = 3", "$modes = 100000000"),
-         {"item 'num_ev' = 100000000 of group 'quantum/region/Gamma' in device.in, line 72"},
+         {"item 'num_ev' = 100000000 of group 'quantum/region/Gamma' in device.in, line 75"},
          false},
         {"a negative count of one carrier's states",
          replaced(example("optics_qw_kp8_1d.in"), "num_electrons = 2", "num_electrons = -1"),
