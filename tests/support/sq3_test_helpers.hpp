@@ -78,6 +78,16 @@ inline std::vector<std::string> tail(const std::string& text, std::size_t n) {
     return all;
 }
 
+// The last n lines of a run's log before the line with which a run that
+// stopped after writing files ends its log (" The run did not finish: ...");
+// the last n lines of a log without it.
+inline std::vector<std::string> log_tail(const std::string& text, std::size_t n) {
+    auto all = lines_of(text);
+    if (!all.empty() && all.back().rfind(" The run did not finish: the ", 0) == 0) all.pop_back();
+    if (all.size() > n) all.erase(all.begin(), all.end() - static_cast<long>(n));
+    return all;
+}
+
 // The whitespace-separated numbers of line, up to the first word that is
 // not a number.
 inline std::vector<double> numbers_of(const std::string& line) {

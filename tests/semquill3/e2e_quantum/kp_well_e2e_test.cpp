@@ -419,7 +419,7 @@ TEST_F(KpWell, OpticalMatrixElementsOfSingleBandElectronsAndSixBandHoles) {
                  " initial-band-min = 1  initial-band-max = 2  final-band-min = 1  final-band-max = 2\n");
     const auto r = run(input);
     EXPECT_EQ(r.status, 1);
-    const auto l = tail(r.out, 4);
+    const auto l = test_support::log_tail(r.out, 4);
     EXPECT_EQ(l, (std::vector<std::string>{"  Calculation....", " k_parallel =            1",
                                            " Error oscillator_strength_kp: This method of optical",
                                            " properties calculations requires box-integration method."}))
