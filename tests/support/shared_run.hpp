@@ -78,16 +78,10 @@ class folder_lock {
 
 inline const char* const unset_variables[] = {"OMP_NUM_THREADS", "OMP_STACKSIZE", "GOMP_STACKSIZE"};
 
-// What the run depends on besides its input: the program's size and
-// modification time, the data files and the environment variables of the
-// numerical libraries, the thread run time and the sanitizers.
-inline std::string dependencies(const std::string& exe, const std::vector<std::filesystem::path>& data) {
-    struct stat st {};
-    if (::stat(exe.c_str(), &st) != 0) throw std::runtime_error("no program " + exe);
-    std::string text = exe + '\n' + std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) +
-                       '.' + std::to_string(st.st_mtim.tv_nsec) + '\n';
-    for (const auto& file : data)
-        text += file.filename().string() + ' ' + hex(fnv1a(read_file(file))) + '\n';
+// The environment variables of the numerical libraries, the thread run time
+// and the sanitizers that the run sees.
+inline std::string environment() {
+    std::string text;
     for (char** e = environ; *e; ++e) {
         const std::string_view v(*e);
         bool unset = false;
@@ -98,6 +92,18 @@ inline std::string dependencies(const std::string& exe, const std::vector<std::f
             if (v.rfind(prefix, 0) == 0) text += std::string(v) + '\n';
     }
     return text;
+}
+
+// What the run depends on besides its input: the program's size and
+// modification time, the data files and the environment.
+inline std::string dependencies(const std::string& exe, const std::vector<std::filesystem::path>& data) {
+    struct stat st {};
+    if (::stat(exe.c_str(), &st) != 0) throw std::runtime_error("no program " + exe);
+    std::string text = exe + '\n' + std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) +
+                       '.' + std::to_string(st.st_mtim.tv_nsec) + '\n';
+    for (const auto& file : data)
+        text += file.filename().string() + ' ' + hex(fnv1a(read_file(file))) + '\n';
+    return text + environment();
 }
 
 } // namespace shared_run_detail
@@ -120,6 +126,11 @@ inline shared_run_result shared_run(const std::string& exe, const std::string& i
     std::string name = exe + '\n' + input;
     for (const auto& a : extra)
         name += '\n' + a;
+    // The folder is named after the environment as well: tests whose
+    // environments differ (the threaded tests set the OpenMP wait policy)
+    // get runs of their own, and none removes a folder that another reads.
+    name += '\n' + d::environment();
+    const std::string depends = d::dependencies(exe, files);
     const fs::path root(SEMQUILL_SHARED_RUNS_DIR);
     fs::create_directories(root);
     const std::string base = "run_" + d::hex(d::fnv1a(name));
@@ -128,7 +139,6 @@ inline shared_run_result shared_run(const std::string& exe, const std::string& i
 
     shared_run_result s;
     s.dir = dir;
-    const std::string depends = d::dependencies(exe, files);
     if (fs::exists(stamp) && read_file(stamp) == depends) {
         s.r.out = read_file(root / (base + ".out"));
         s.r.err = read_file(root / (base + ".err"));

@@ -24,6 +24,10 @@ struct row {
     const char* from;
     const char* to;
     std::vector<std::string> lines; // in this order among the last lines
+    // The count's bound is the memory the run may take: only the address-space
+    // cap, which the sanitized build cannot set, brings it below what a machine
+    // with that much memory holds.
+    bool needs_memory_cap = false;
 };
 
 class InputSizes : public sq3_run_fixture {
@@ -33,12 +37,14 @@ class InputSizes : public sq3_run_fixture {
     // little memory, whose last lines hold the row's lines in order.
     void expect_located_stops(std::span<const row> rows) {
         for (const row& c : rows) {
+            if (c.needs_memory_cap && test_support::sanitized_build) continue;
             const std::string input = test_support::replaced(
                 read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / c.example), c.from, c.to);
             test_support::write_file(dir / "run.in", input);
             test_support::run_options opt;
             opt.cwd = dir;
-            opt.timeout_seconds = 20;
+            // The sanitized build runs several times slower, beside other tests.
+            opt.timeout_seconds = test_support::sanitized_build ? 300 : 20;
             opt.output_limit = 4 << 20;
             // The address sanitizer reserves far more address space than any cap
             // and makes the run slower and larger: no cap and no bounds there.
@@ -119,7 +125,8 @@ TEST_F(InputSizes, NumbersThatSizeTablesAreCheckedFirst) {
          " set-number = 2  quantum-region = 1  num-schroedinger-equation = 2147483647",
          {" num-schroedinger-equation = 2147483647 is too large for the memory of this run:",
           " it sizes the table of the sets of each cluster and equation,",
-          " line in input file:         104"}},
+          " line in input file:         104"},
+         true},
         {"dot_layer_well_1d.in",
          " set-number = 2  quantum-region = 1",
          " set-number = 2  quantum-region = 2147483647",
