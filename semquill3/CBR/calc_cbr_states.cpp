@@ -57,13 +57,17 @@ int eigenvectors_used() {
 // back in a second state with the same profile on the contact plane, excited
 // between the planes (2t higher with finite differences), and the stored
 // states interleave the two kinds. The lead modes are the transverse ones: in
-// the order of the stored states (from the band edge on), the first state of
-// each new profile on the contact points. Distinct transverse profiles are
+// the order of the stored states (from the band edge on), each state whose
+// contact values bring a new profile. Distinct transverse profiles are
 // orthogonal on the cross-section, so a new one lies wholly outside the span
 // of the profiles taken before and a repeat lies in it; a state with less
 // than 1 % of its contact weight outside that span repeats a profile. Mode k
-// takes the energy and the contact values of its state. A region with fewer
-// than m distinct profiles stops the run.
+// takes the energy of its state and, as its shape, the part of the state's
+// contact values outside that span. Where a new profile and the excited
+// repeat of a lower one have the same energy (on a uniform grid when the
+// profile energies differ by 2t), the solver returns any mixture of the two
+// states; the part outside the span is the new profile alone. A region with
+// fewer than m distinct profiles stops the run.
 void lead_cluster_modes(cm::cbr_lead& l, int lead, int s, int e, int v, int m) {
     const auto& sol = states(l.lead_qr_num, e, m, "MapLeadModesToCBR");
     const int nc = l.num_contact_points;
@@ -101,7 +105,7 @@ void lead_cluster_modes(cm::cbr_lead& l, int lead, int s, int e, int v, int m) {
         ++taken;
         l.mode_energiesm(taken, s) = sol.eigenvaluesv(k, v, 1);
         for (int c = 1; c <= nc; ++c)
-            l.lead_modesm(taken, c) = at1(profile, c);
+            l.lead_modesm(taken, c) = at1(basis.back(), c);
     }
     if (taken < m) {
         const std::string region = std::to_string(l.lead_qr_num);

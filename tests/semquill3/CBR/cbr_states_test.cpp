@@ -139,7 +139,7 @@ TEST_F(CbrStates, ChannelModesFromTheLeadRegionsProjectThroughTheDevicePoints) {
     channel_device({}, 20, 4);
     prepare(with(channel_section(), "num-modes-per-lead = 4 4", "num-modes-per-lead = 2 2"));
     cc::cbr_leadmodesc = "semquill3-quantum-cluster";
-    // Lead states: mode k is y^k on the lead region (not normalised); device
+    // Lead states: state k is y^k on the lead region (not normalised); device
     // state j is j * (device point number).
     for (int q = 2; q <= 3; ++q)
         for (int k = 1; k <= 2; ++k)
@@ -160,14 +160,16 @@ TEST_F(CbrStates, ChannelModesFromTheLeadRegionsProjectThroughTheDevicePoints) {
         const auto& l = cm::lead(lead);
         EXPECT_NEAR(l.mode_energiesm(2, 1), 0.9, 1e-14);
         for (int k = 1; k <= 2; ++k) {
-            // Row k is y^k over the contact points y = 1..4, of unit length.
-            double norm = 0;
-            for (int y = 1; y <= 4; ++y)
-                norm += std::pow(y, 2 * k);
+            // Over the contact points y = 1..4, row 1 is y and row 2 the part
+            // of y^2 orthogonal to it, y^2 - (100/30) y, each of unit length:
+            // a mode keeps only what the modes below it do not hold.
+            const auto row = [k](int y) {
+                return k == 1 ? y / std::sqrt(30.0) : (y * y - 10.0 / 3 * y) / std::sqrt(62.0 / 3);
+            };
             double projection = 0;
             for (int c = 1; c <= 4; ++c) {
                 const int y = g::inv_quantumreg_numm(l.lead_qr_num, l.contact_to_leadv(c), 2);
-                EXPECT_NEAR(l.lead_modesm(k, c), std::pow(y, k) / std::sqrt(norm), 1e-13);
+                EXPECT_NEAR(l.lead_modesm(k, c), row(y), 1e-13);
                 projection += l.lead_modesm(k, c) * l.contact_to_devicev(c);
             }
             EXPECT_NEAR(l.projectionsm(k, 1, 1), projection, 1e-12) << lead << " " << k;
@@ -183,39 +185,63 @@ TEST_F(CbrStates, ChannelModesFromTheLeadRegionsProjectThroughTheDevicePoints) {
 // A lead region of two planes holds every transverse profile twice: even
 // across the planes and, higher up, odd (excited between the planes), and its
 // stored states interleave the two. The lead modes are the four transverse
-// profiles, each with the energy of its lowest state; a region holding fewer
-// distinct profiles than modes stops and says which count to raise.
+// profiles, each with the energy of its lowest state. States 6 and 7 are a
+// degenerate pair, profile 4 even and profile 3 odd, that the solver may
+// return as any rotation of the two: whichever of them is taken, mode 4 is
+// profile 4 alone. A region holding fewer distinct profiles than modes stops
+// and says which count to raise.
 TEST_F(CbrStates, LeadRegionModesAreItsTransverseProfiles) {
     channel_device({}, 20, 8);
     prepare(channel_section());
     cc::cbr_leadmodesc = "semquill3-quantum-cluster";
-    struct stored {
+    struct term {
         int profile; // sin(profile pi y / 5) over y = 1..4, orthogonal for 1..4
         bool odd;    // changes sign between the two planes
+        double weight;
     };
-    const std::vector<stored> order{{1, false}, {2, false}, {1, true}, {3, false},
-                                    {2, true},  {4, false}, {3, true}, {4, true}};
-    for (int q = 2; q <= 3; ++q)
-        for (int k = 1; k <= 8; ++k) {
-            const stored st = order[static_cast<std::size_t>(k - 1)];
-            state(q, k, 0.7 + 0.01 * k, [q, st](int p) {
-                const int x = g::inv_quantumreg_numm(q, p, 1), y = g::inv_quantumreg_numm(q, p, 2);
-                return (st.odd && x % 2 == 0 ? -1.0 : 1.0) * std::sin(st.profile * std::numbers::pi * y / 5);
-            });
-        }
-    const auto r = run_captured([] { cs::mapleadmodestocbr(1); });
-    ASSERT_FALSE(r.stopped()) << r.out << r.message;
-    const std::vector<double> energies{0.71, 0.72, 0.74, 0.76};
-    for (int lead = 1; lead <= 2; ++lead) {
-        const auto& l = cm::lead(lead);
-        for (int k = 1; k <= 4; ++k) {
-            EXPECT_NEAR(l.mode_energiesm(k, 1), energies[static_cast<std::size_t>(k - 1)], 1e-14)
-                << lead << " " << k;
-            for (int c = 1; c <= 4; ++c) {
-                const int y = g::inv_quantumreg_numm(l.lead_qr_num, l.contact_to_leadv(c), 2);
-                EXPECT_NEAR(l.lead_modesm(k, c), std::sin(k * std::numbers::pi * y / 5) / std::sqrt(2.5),
-                            1e-13)
-                    << lead << " " << k << " " << c;
+    const auto sin_y = [](int profile, int y) { return std::sin(profile * std::numbers::pi * y / 5); };
+    // Rotations of the degenerate pair: none, a mixture, and one whose first
+    // state is nearly all the repeat (0.02 of it the new profile), so that
+    // the second state brings profile 4.
+    for (const double angle : {0.0, 0.6, std::acos(0.02)}) {
+        SCOPED_TRACE(angle);
+        const double c = std::cos(angle), sn = std::sin(angle);
+        const std::vector<std::vector<term>> order{{{1, false, 1}},
+                                                   {{2, false, 1}},
+                                                   {{1, true, 1}},
+                                                   {{3, false, 1}},
+                                                   {{2, true, 1}},
+                                                   {{4, false, c}, {3, true, sn}},
+                                                   {{4, false, -sn}, {3, true, c}},
+                                                   {{4, true, 1}}};
+        const std::vector<double> stored_energies{0.71, 0.72, 0.73, 0.74, 0.75, 0.76, 0.76, 0.78};
+        for (int q = 2; q <= 3; ++q)
+            for (int k = 1; k <= 8; ++k) {
+                const auto& terms = order[static_cast<std::size_t>(k - 1)];
+                state(q, k, stored_energies[static_cast<std::size_t>(k - 1)], [&](int p) {
+                    const int x = g::inv_quantumreg_numm(q, p, 1), y = g::inv_quantumreg_numm(q, p, 2);
+                    double value = 0;
+                    for (const term& t : terms)
+                        value += t.weight * (t.odd && x % 2 == 0 ? -1.0 : 1.0) * sin_y(t.profile, y);
+                    return value;
+                });
+            }
+        const auto r = run_captured([] { cs::mapleadmodestocbr(1); });
+        ASSERT_FALSE(r.stopped()) << r.out << r.message;
+        const std::vector<double> energies{0.71, 0.72, 0.74, 0.76};
+        for (int lead = 1; lead <= 2; ++lead) {
+            const auto& l = cm::lead(lead);
+            for (int k = 1; k <= 4; ++k) {
+                EXPECT_NEAR(l.mode_energiesm(k, 1), energies[static_cast<std::size_t>(k - 1)], 1e-14)
+                    << lead << " " << k;
+                // A mode's sign is free: the first contact point's sets it.
+                const int y1 = g::inv_quantumreg_numm(l.lead_qr_num, l.contact_to_leadv(1), 2);
+                const double sign = (l.lead_modesm(k, 1) > 0) == (sin_y(k, y1) > 0) ? 1.0 : -1.0;
+                for (int c = 1; c <= 4; ++c) {
+                    const int y = g::inv_quantumreg_numm(l.lead_qr_num, l.contact_to_leadv(c), 2);
+                    EXPECT_NEAR(sign * l.lead_modesm(k, c), sin_y(k, y) / std::sqrt(2.5), 1e-13)
+                        << lead << " " << k << " " << c;
+                }
             }
         }
     }

@@ -301,6 +301,31 @@ TEST_F(CbrRun, ChannelLeadModesFollowTheChain) {
             EXPECT_NEAR(psi2_own[c][k], psi2[c][k], 1e-5) << c << " " << k;
 }
 
+// With 25 modes per lead the 36 lowest states of a lead region hold 25
+// transverse profiles and the repeats, excited between its two planes, of
+// the lowest 11 (from 2t = 4.55 eV above them on). The modes of the lead
+// region are the 25 profiles: the plateaus and, at every energy, T of the
+// chain's modes (taking the lowest 25 states, T was 0.0025, 0.019 and 0.17
+// in the middle of the plateaus).
+TEST_F(CbrRun, ChannelLeadRegionModesSkipTheirExcitedRepeats) {
+    const std::string in =
+        replaced(replaced(example("cbr_channel_2d.in"), "num-modes-per-lead    = 21 21",
+                          "num-modes-per-lead    = 25 25"),
+                 "number-of-eigenvalues-per-band = 21", "number-of-eigenvalues-per-band = 36");
+    const auto chain = run(in);
+    ran_the_transport(chain);
+    const auto t_chain = transmission("2D");
+    const auto own =
+        run(replaced(in, " num-energy-steps      = 250",
+                     " num-energy-steps      = 250\n lead-modes-calculation = semquill3-quantum-cluster"));
+    ran_the_transport(own);
+    channel_plateaus();
+    const auto t_own = transmission("2D");
+    ASSERT_EQ(t_own.size(), t_chain.size());
+    for (std::size_t i = 0; i < t_own.size(); ++i)
+        EXPECT_NEAR(t_own[i].second, t_chain[i].second, 1e-8) << t_own[i].first;
+}
+
 TEST_F(CbrRun, EveryCbrFlowSchemeOfTheLinePreparesTheStates) {
     const std::string in = example("cbr_barrier_1d.in");
     for (int fs : {12, 20, 21, 700}) {
