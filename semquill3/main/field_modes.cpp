@@ -222,15 +222,23 @@ void potential_with_field(int scheme, int& sweep_step) {
     if (solve) calls::poisson_block();
 
     say("main: Calculate eigenstates.");
-    if (!flow_control::raw_kp_eigenstates_inl) calls::calculate_eigenstates(potentials::phiv.flat());
-    mod_montecarlo::montecarlo();
-    if (global_variables_spin::negf_spintronicsl) green_2d::green_2d_spin();
-    if (control_cbr::calculatecbr_l) {
+    // With CBR the state preparation solves the eigenstates itself, after the
+    // CBR arrays and the contact map exist: the finite-difference set-up of
+    // the main region takes its boundary conditions from the contact map, so
+    // the states cannot come first. Restored CBR states are not solved there,
+    // so then the eigenstates follow the restore, which brings the map.
+    const bool cbr = control_cbr::calculatecbr_l;
+    if (cbr) {
         say("main: Calculate CBR");
         calls::allocate_cbr();
         calls::calc_cbr_states(potentials::phiv.flat(), sweep_step);
-        calls::cbr_routine(sweep_step);
     }
+    const bool solved_by_cbr = cbr && !control_cbr::read_in_cbr_statesl;
+    if (!flow_control::raw_kp_eigenstates_inl && !solved_by_cbr)
+        calls::calculate_eigenstates(potentials::phiv.flat());
+    mod_montecarlo::montecarlo();
+    if (global_variables_spin::negf_spintronicsl) green_2d::green_2d_spin();
+    if (cbr) calls::cbr_routine(sweep_step);
 }
 
 } // namespace sq3::main_program

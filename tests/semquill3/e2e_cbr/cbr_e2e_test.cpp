@@ -354,18 +354,25 @@ TEST_F(CbrRun, ChannelExampleChecksItsLeads) {
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
 }
 
+// Flow-scheme 21 with a field of zero: the banded box-integration solver of
+// the short channel and the finite differences of the shipped channel, whose
+// main region takes its boundary conditions from the contact map of the CBR
+// set-up, both reach the transport, the shipped channel with the plateaus of
+// flow-scheme 10, its states solved once. Restored states bring the contact
+// map, so the eigenstates that follow the restore run too.
 TEST_F(CbrRun, TwoDimensionalFieldSchemePreparesTheStates) {
-    // The banded box-integration solver of the short channel needs no
-    // contact map before the CBR arrays exist, so flow-scheme 21 reaches the
-    // transport; the finite differences of the shipped channel need it, and
-    // flow-scheme 21 stops there.
     const auto r = run(scheme(test_support::short_cbr_channel(), 21) + field);
     ran_the_transport(r);
-    const auto shipped = run(scheme(example("cbr_channel_2d.in"), 21) + field);
-    EXPECT_EQ(shipped.status, 1);
-    EXPECT_TRUE(
-        has_line(shipped.out, " Error neighbor_points_sg: SUBROUTINE Allocate_CBR has not been called yet."))
-        << shipped.out;
+    const std::string shipped = scheme(example("cbr_channel_2d.in"), 21) + field;
+    const auto fd = run(shipped);
+    ran_the_transport(fd);
+    channel_plateaus();
+    EXPECT_EQ(count_lines(fd.out, "CBR method: Calculating eigenstates..."), 1);
+    fs::remove(dir / "output" / "CBR" / "transmission2D_cb_sg001_ind000_CBR.dat");
+    const auto again = run(replaced(shipped, " num-energy-steps      = 250",
+                                    " num-energy-steps      = 250\n read-in-CBR-states    = yes"));
+    ran_the_transport(again, false);
+    channel_plateaus();
 }
 
 TEST_F(CbrRun, WrongFlagStopsTheSetUp) {
