@@ -132,14 +132,21 @@ struct wanted_states {
     double threshold = 0;
 };
 
-// The wanted states of the dense standard problem a (N x N, upper triangle
-// read) through one reduction to tridiagonal form: the values into r.w, the
-// vectors into the columns of r.z_real or r.z_complex (T real or complex).
-// Returns LAPACK's info.
+// The reduction of this thread's solves, real or complex, its storage kept
+// from one solve to the next.
+template <class T> hermitian_window::reduced<T>& thread_reduction() {
+    static thread_local hermitian_window::reduced<T> t;
+    return t;
+}
+
+// The wanted states of the dense standard problem in t.matrix() (N x N,
+// upper triangle read) through one reduction to tridiagonal form: the values
+// into r.w, the vectors into the columns of r.z_real or r.z_complex (T real
+// or complex). Returns LAPACK's info.
 template <class T>
-lapack_int window_of(int N, std::vector<T>&& a, const wanted_states& want, double abstol, driver_result& r) {
-    hermitian_window::reduced<T> t;
-    lapack_int info = t.reduce(N, std::move(a));
+lapack_int window_of(int N, hermitian_window::reduced<T>& t, const wanted_states& want, double abstol,
+                     driver_result& r) {
+    lapack_int info = t.reduce(N);
     if (info != 0) return info;
     int il = want.il, iu = want.iu;
     if (want.beside) {
@@ -178,23 +185,26 @@ bool all_real(std::span<const cplx> a) {
 lapack_int dense_window(int N, std::span<const cplx> a, const wanted_states& want, double abstol,
                         driver_result& r) {
     if (all_real(a)) {
-        std::vector<double> real(a.size());
-        std::transform(a.begin(), a.end(), real.begin(), [](const cplx& v) { return v.real(); });
-        return window_of(N, std::move(real), want, abstol, r);
+        auto& t = thread_reduction<double>();
+        t.matrix().resize(a.size());
+        std::transform(a.begin(), a.end(), t.matrix().begin(), [](const cplx& v) { return v.real(); });
+        return window_of(N, t, want, abstol, r);
     }
-    return window_of(N, std::vector<cplx>(a.begin(), a.end()), want, abstol, r);
+    auto& t = thread_reduction<cplx>();
+    t.matrix().assign(a.begin(), a.end());
+    return window_of(N, t, want, abstol, r);
 }
 
 // The banded problem H x = E B x (upper band storage, KA + 1 rows, B =
 // diag(b) positive) as the dense standard problem of B^(-1/2) H B^(-1/2),
 // upper triangle; its unit eigenvectors y give x = B^(-1/2) y, normalised
 // with B as the banded driver's are.
-std::vector<cplx> scaled_dense(const farray<cplx, 2>& band, int ka, int N, std::span<const double> b) {
-    std::vector<cplx> a(at(N) * at(N), cplx(0));
+void scaled_dense(const farray<cplx, 2>& band, int ka, int N, std::span<const double> b,
+                  std::vector<cplx>& a) {
+    a.assign(at(N) * at(N), cplx(0));
     for (int j = 1; j <= N; ++j)
         for (int i = std::max(1, j - ka); i <= j; ++i)
             at1(a, i + N * (j - 1)) = band(ka + 1 + i - j, j) / std::sqrt(at1(b, i) * at1(b, j));
-    return a;
 }
 
 // Two independent 64-bit hashes of every entry's bits: the identity of a
@@ -284,8 +294,9 @@ lapack_int zheevx_window(int N, std::span<const cplx> a, int il, int iu, double 
         std::copy(k->z.begin(), k->z.end(), r.z_complex.begin());
         return 0;
     }
-    hermitian_window::reduced<cplx> t;
-    lapack_int info = t.reduce(N, std::vector<cplx>(a.begin(), a.end()));
+    auto& t = thread_reduction<cplx>();
+    t.matrix().assign(a.begin(), a.end());
+    lapack_int info = t.reduce(N);
     if (info == 0) info = t.pairs(il, iu, abstol, r.w, r.z_complex.data(), N);
     if (info != 0 || !companion) return info;
     const auto [cl, cu] = *companion;
@@ -449,7 +460,9 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
         r.info = dense_window(N, HamiltonianMatrixM.flat(), want, abstol, r);
     } else if (solver == "LAPACK-DSYEV" && partial) {
         check_shape(HamiltonianMatrixM, N, N, solver);
-        r.info = window_of(N, std::move(hamband_real), want, abstol, r);
+        auto& t = thread_reduction<double>();
+        t.matrix() = std::move(hamband_real);
+        r.info = window_of(N, t, want, abstol, r);
     } else if (solver == "LAPACK-ZHBGV" && partial && HamiltonianMatrixM.extent(1) > 2 &&
                static_cast<int>(normV.size()) >= N &&
                std::all_of(normV.begin(), normV.begin() + N, [](double b) { return b > 0; })) {
@@ -457,7 +470,9 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
         // costs less than the band reduction that forms its transformation.
         const int ka = HamiltonianMatrixM.extent(1) - 1;
         check_shape(HamiltonianMatrixM, ka + 1, N, solver);
-        r.info = dense_window(N, scaled_dense(HamiltonianMatrixM, ka, N, normV), want, abstol, r);
+        static thread_local std::vector<cplx> scaled;
+        scaled_dense(HamiltonianMatrixM, ka, N, normV, scaled);
+        r.info = dense_window(N, scaled, want, abstol, r);
         for (int j = 1; j <= r.columns; ++j)
             for (int i = 1; i <= N; ++i) {
                 const int k = i + N * (j - 1);

@@ -20,9 +20,8 @@ std::size_t sz(int i) {
 
 } // namespace
 
-template <class T> int reduced<T>::reduce(int n, std::vector<T>&& a) {
+template <class T> int reduced<T>::reduce(int n) {
     n_ = n;
-    a_ = std::move(a);
     d_.assign(sz(std::max(n, 1)), 0.0);
     e_.assign(sz(std::max(n - 1, 1)), 0.0);
     tau_.assign(sz(std::max(n - 1, 1)), T(0));

@@ -24,9 +24,12 @@ namespace sq3::hermitian_window {
 
 template <class T> class reduced {
   public:
-    // Reduces the n x n matrix a (its upper triangle is read). The reflectors
-    // stay in the object; a is taken over.
-    int reduce(int n, std::vector<T>&& a);
+    // The n x n matrix to reduce is written into matrix() (its upper
+    // triangle is read) and reduced by reduce(n); the reflectors take its
+    // place. The storage is kept from one reduction to the next, so that the
+    // solves of a k grid map no fresh pages.
+    std::vector<T>& matrix() { return a_; }
+    int reduce(int n);
 
     int order() const { return n_; }
 

@@ -1,0 +1,141 @@
+// The direct (LAPACK) eigensolves of quantum clusters, run by the built
+// program on inputs derived from the examples, in a scratch directory:
+//  (a) the CBR channel of 40 x 41 nodes with the banded single-band solver
+//      (200 of 1640 states), its transmission on 251 energies;
+//  (b) the 2D GaAs/AlGaAs wire on a 17 x 17 node cluster, 6-band holes
+//      (1734 unknowns) with the dense solver, (c) the same with box
+//      integration and the banded solver;
+//  (d) the 3D dot on an 11^3 node cluster with the banded single-band
+//      solver, electrons and holes;
+//  (e) the 8-band well (electrons and holes, three k-parallel points each,
+//      index-window solver) at 0.5, 0.25 and 0.125 nm cells (N = 808, 1608,
+//      3208).
+// Prints the wall time of each run and the solve times the program lists.
+// Usage: bench_semquill3_direct_eigensolves [--no-fine]  (--no-fine skips
+// the 0.125 nm well)
+#include "sq3_scratch_dir.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string read(const std::string& path) {
+    std::ifstream f(path);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool replace(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at == std::string::npos) return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+struct figures {
+    double wall = 0;
+    std::vector<double> solves; // seconds per listed solve
+    int status = 0;
+};
+
+figures run(const std::string& name, const std::string& input) {
+    std::ofstream(name + ".in") << input;
+    const std::string command =
+        std::string("\"") + SEMQUILL3_EXE + "\" -inputfile " + name + ".in > " + name + ".out 2>&1";
+    const auto t = std::chrono::steady_clock::now();
+    figures f;
+    f.status = std::system(command.c_str());
+    f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    std::istringstream out(read(name + ".out"));
+    for (std::string l; std::getline(out, l);)
+        if (l.rfind(" CPU time:", 0) == 0 && l.find("total time") != std::string::npos)
+            f.solves.push_back(std::atof(l.c_str() + 10));
+    return f;
+}
+
+void print(const char* what, const figures& f, double target) {
+    std::printf("%s: run %.2f s%s", what, f.wall, f.status != 0 ? "  [run failed]" : "");
+    if (target > 0) std::printf(" (target < %.0f s)", target);
+    std::printf("\n");
+    if (f.solves.empty()) return;
+    std::printf("  solves:");
+    for (double s : f.solves)
+        std::printf(" %.2f", s);
+    std::printf(" s\n");
+}
+
+std::string example(const char* name) {
+    return read(std::string(SEMQUILL_EXAMPLES_DIR "/semquill3/") + name);
+}
+
+[[noreturn]] void changed(const char* name) {
+    std::printf("example %s changed: cannot derive the case\n", name);
+    std::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool fine = !(argc > 1 && std::strcmp(argv[1], "--no-fine") == 0);
+    bench_support::enter_scratch_dir("bench_semquill3_direct_eigensolves",
+                                     {"keywords.in", "db_keys.in", "database.in"});
+
+    std::string cbr = example("cbr_channel_2d.in");
+    if (!replace(cbr, " schroedinger-1band-ev-solv      = arpack",
+                 " schroedinger-1band-ev-solv      = laband\n schroedinger-masses-anisotropic = box"))
+        changed("cbr_channel_2d.in");
+    const figures a = run("cbr_channel_laband", cbr);
+
+    std::string wire = example("wire_gaas_algaas_kp6_2d.in");
+    if (!replace(wire, "x-coordinates = 7d0 17d0  y-coordinates = 7d0 17d0",
+                 "x-coordinates = 4d0 20d0  y-coordinates = 4d0 20d0"))
+        changed("wire_gaas_algaas_kp6_2d.in");
+    const figures b = run("wire_kp6_dense", wire);
+    if (!replace(wire, " schroedinger-kp-ev-solv   = lapack",
+                 " schroedinger-kp-ev-solv   = laband\n schroedinger-kp-discretization = box-integration"))
+        changed("wire_gaas_algaas_kp6_2d.in");
+    const figures c = run("wire_kp6_banded", wire);
+
+    std::string dot = example("dot_exciton_3d.in");
+    if (!replace(
+            dot,
+            " coulomb-matrix-element = yes\n calculate-exciton      = yes\n exciton-iterations     = 10\n"
+            " exciton-residual       = 1d-4\n",
+            " schroedinger-1band-ev-solv = laband\n schroedinger-masses-anisotropic = box\n"))
+        changed("dot_exciton_3d.in");
+    const figures d = run("dot_3d_laband", dot);
+
+    const std::string well = example("qw_gaas_algaas_kp_1d.in");
+    struct grid {
+        const char *nodes, *label;
+    };
+    std::vector<grid> grids = {{" x-nodes        = 39  19  39", "0.5 nm (N = 808)"},
+                               {" x-nodes        = 79  39  79", "0.25 nm (N = 1608)"}};
+    if (fine) grids.push_back({" x-nodes        = 159  79  159", "0.125 nm (N = 3208)"});
+    std::vector<figures> e;
+    for (const grid& g : grids) {
+        std::string w = well;
+        if (!replace(w, " x-nodes        = 79  39  79", g.nodes)) changed("qw_gaas_algaas_kp_1d.in");
+        e.push_back(run("well_kp8", w));
+    }
+
+    std::printf("direct eigensolves, one thread\n");
+    print("  CBR channel 40 x 41, laband, 200 of 1640 states", a, 2);
+    print("  wire 17 x 17, 6-band holes (1734 unknowns), lapack", b, 5);
+    print("  wire 17 x 17, 6-band holes, box integration, laband", c, 5);
+    print("  dot 11^3, single band, laband, electrons and holes", d, 5);
+    for (std::size_t k = 0; k < grids.size(); ++k) {
+        const std::string what =
+            std::string("  8-band well, LAPACK-ZHEEVX, el + hl, 3 k points, ") + grids[k].label;
+        print(what.c_str(), e[k], 0);
+    }
+    return 0;
+}
