@@ -14,31 +14,17 @@
 // Usage: bench_semquill3_direct_eigensolves [--no-fine]  (--no-fine skips
 // the 0.125 nm well)
 #include "sq3_scratch_dir.hpp"
+#include "sq3_whole_run.hpp"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string read(const std::string& path) {
-    std::ifstream f(path);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool replace(std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    if (at == std::string::npos) return false;
-    text.replace(at, from.size(), to);
-    return true;
-}
 
 struct figures {
     double wall = 0;
@@ -54,7 +40,7 @@ figures run(const std::string& name, const std::string& input) {
     figures f;
     f.status = std::system(command.c_str());
     f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-    std::istringstream out(read(name + ".out"));
+    std::ifstream out(name + ".out");
     for (std::string l; std::getline(out, l);)
         if (l.rfind(" CPU time:", 0) == 0 && l.find("total time") != std::string::npos)
             f.solves.push_back(std::atof(l.c_str() + 10));
@@ -72,12 +58,11 @@ void print(const char* what, const figures& f, double target) {
     std::printf(" s\n");
 }
 
-std::string example(const char* name) {
-    return read(std::string(SEMQUILL_EXAMPLES_DIR "/semquill3/") + name);
-}
-
-[[noreturn]] void changed(const char* name) {
-    std::printf("example %s changed: cannot derive the case\n", name);
+// `text` with its first `from` replaced by `to`; an example that lacks
+// `from` ends the benchmark.
+std::string edited(std::string text, const char* from, const char* to, const char* example) {
+    if (bench_support::replace(text, from, to)) return text;
+    std::printf("example %s changed: cannot derive the case\n", example);
     std::exit(1);
 }
 
@@ -88,32 +73,30 @@ int main(int argc, char** argv) {
     bench_support::enter_scratch_dir("bench_semquill3_direct_eigensolves",
                                      {"keywords.in", "db_keys.in", "database.in"});
 
-    std::string cbr = example("cbr_channel_2d.in");
-    if (!replace(cbr, " schroedinger-1band-ev-solv      = arpack",
-                 " schroedinger-1band-ev-solv      = laband\n schroedinger-masses-anisotropic = box"))
-        changed("cbr_channel_2d.in");
-    const figures a = run("cbr_channel_laband", cbr);
-
-    std::string wire = example("wire_gaas_algaas_kp6_2d.in");
-    if (!replace(wire, "x-coordinates = 7d0 17d0  y-coordinates = 7d0 17d0",
-                 "x-coordinates = 4d0 20d0  y-coordinates = 4d0 20d0"))
-        changed("wire_gaas_algaas_kp6_2d.in");
+    const figures a = run(
+        "cbr_channel_laband",
+        edited(bench_support::sq3_example("cbr_channel_2d.in"), " schroedinger-1band-ev-solv      = arpack",
+               " schroedinger-1band-ev-solv      = laband\n schroedinger-masses-anisotropic = box",
+               "cbr_channel_2d.in"));
+    const std::string wire =
+        edited(bench_support::sq3_example("wire_gaas_algaas_kp6_2d.in"),
+               "x-coordinates = 7d0 17d0  y-coordinates = 7d0 17d0",
+               "x-coordinates = 4d0 20d0  y-coordinates = 4d0 20d0", "wire_gaas_algaas_kp6_2d.in");
     const figures b = run("wire_kp6_dense", wire);
-    if (!replace(wire, " schroedinger-kp-ev-solv   = lapack",
-                 " schroedinger-kp-ev-solv   = laband\n schroedinger-kp-discretization = box-integration"))
-        changed("wire_gaas_algaas_kp6_2d.in");
-    const figures c = run("wire_kp6_banded", wire);
+    const figures c =
+        run("wire_kp6_banded",
+            edited(wire, " schroedinger-kp-ev-solv   = lapack",
+                   " schroedinger-kp-ev-solv   = laband\n schroedinger-kp-discretization = box-integration",
+                   "wire_gaas_algaas_kp6_2d.in"));
+    const figures d =
+        run("dot_3d_laband",
+            edited(bench_support::sq3_example("dot_exciton_3d.in"),
+                   " coulomb-matrix-element = yes\n calculate-exciton      = yes\n"
+                   " exciton-iterations     = 10\n exciton-residual       = 1d-4\n",
+                   " schroedinger-1band-ev-solv = laband\n schroedinger-masses-anisotropic = box\n",
+                   "dot_exciton_3d.in"));
 
-    std::string dot = example("dot_exciton_3d.in");
-    if (!replace(
-            dot,
-            " coulomb-matrix-element = yes\n calculate-exciton      = yes\n exciton-iterations     = 10\n"
-            " exciton-residual       = 1d-4\n",
-            " schroedinger-1band-ev-solv = laband\n schroedinger-masses-anisotropic = box\n"))
-        changed("dot_exciton_3d.in");
-    const figures d = run("dot_3d_laband", dot);
-
-    const std::string well = example("qw_gaas_algaas_kp_1d.in");
+    const std::string well = bench_support::sq3_example("qw_gaas_algaas_kp_1d.in");
     struct grid {
         const char *nodes, *label;
     };
@@ -121,11 +104,9 @@ int main(int argc, char** argv) {
                                {" x-nodes        = 79  39  79", "0.25 nm (N = 1608)"}};
     if (fine) grids.push_back({" x-nodes        = 159  79  159", "0.125 nm (N = 3208)"});
     std::vector<figures> e;
-    for (const grid& g : grids) {
-        std::string w = well;
-        if (!replace(w, " x-nodes        = 79  39  79", g.nodes)) changed("qw_gaas_algaas_kp_1d.in");
-        e.push_back(run("well_kp8", w));
-    }
+    for (const grid& g : grids)
+        e.push_back(run("well_kp8",
+                        edited(well, " x-nodes        = 79  39  79", g.nodes, "qw_gaas_algaas_kp_1d.in")));
 
     std::printf("direct eigensolves, one thread\n");
     print("  CBR channel 40 x 41, laband, 200 of 1640 states", a, 2);
