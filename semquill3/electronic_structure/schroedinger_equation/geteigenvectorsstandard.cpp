@@ -199,12 +199,43 @@ lapack_int dense_window(int N, std::span<const cplx> a, const wanted_states& wan
 // diag(b) positive) as the dense standard problem of B^(-1/2) H B^(-1/2),
 // upper triangle; its unit eigenvectors y give x = B^(-1/2) y, normalised
 // with B as the banded driver's are.
-void scaled_dense(const farray<cplx, 2>& band, int ka, int N, std::span<const double> b,
-                  std::vector<cplx>& a) {
-    a.assign(at(N) * at(N), cplx(0));
+template <class T>
+void scaled_dense(const farray<cplx, 2>& band, int ka, int N, std::span<const double> b, std::vector<T>& a) {
+    a.assign(at(N) * at(N), T(0));
     for (int j = 1; j <= N; ++j)
-        for (int i = std::max(1, j - ka); i <= j; ++i)
-            at1(a, i + N * (j - 1)) = band(ka + 1 + i - j, j) / std::sqrt(at1(b, i) * at1(b, j));
+        for (int i = std::max(1, j - ka); i <= j; ++i) {
+            const cplx v = band(ka + 1 + i - j, j) / std::sqrt(at1(b, i) * at1(b, j));
+            if constexpr (std::is_same_v<T, cplx>)
+                at1(a, i + N * (j - 1)) = v;
+            else
+                at1(a, i + N * (j - 1)) = v.real();
+        }
+}
+
+// The window solve of the banded problem through its scaled dense form, in
+// real arithmetic when every entry is real; the vectors x = B^(-1/2) y.
+lapack_int band_window(const farray<cplx, 2>& band, int ka, int N, std::span<const double> b,
+                       const wanted_states& want, double abstol, driver_result& r) {
+    lapack_int info = 0;
+    if (all_real(band.flat())) {
+        auto& t = thread_reduction<double>();
+        scaled_dense(band, ka, N, b, t.matrix());
+        info = window_of(N, t, want, abstol, r);
+    } else {
+        auto& t = thread_reduction<cplx>();
+        scaled_dense(band, ka, N, b, t.matrix());
+        info = window_of(N, t, want, abstol, r);
+    }
+    for (int j = 1; j <= r.columns; ++j)
+        for (int i = 1; i <= N; ++i) {
+            const int k = i + N * (j - 1);
+            const double d = 1 / std::sqrt(at1(b, i));
+            if (r.z_complex.empty())
+                at1(r.z_real, k) *= d;
+            else
+                at1(r.z_complex, k) *= d;
+        }
+    return info;
 }
 
 // Two independent 64-bit hashes of every entry's bits: the identity of a
@@ -444,7 +475,8 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     r.m = 0;
     r.info = 0;
     r.w.assign(at(N), 0.0);
-    const int x_columns = range == 'V' ? N : std::max(num_ev_eff, 1);
+    // An index window may be wider than num_ev: the drivers write all its pairs.
+    const int x_columns = range == 'V' ? N : std::max({num_ev_eff, IU - IL + 1, 1});
     // The states a caller of a whole-spectrum driver keeps: all N with N
     // value slots, else the window of step 8 or the states beside an energy.
     const int values = static_cast<int>(eigenvaluesV.size());
@@ -455,13 +487,19 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     want.il = values == N ? 1 : IL;
     want.iu = values == N ? N : IL + std::min({num_ev_eff, values, N - IL + 1}) - 1;
     const bool partial = beside != nullptr || values < N;
-    if (solver == "LAPACK-ZHEEV" && partial) {
+    // The window solves first; one that fails is not taken, and the driver
+    // named solves as it would without them.
+    bool window_taken = true;
+    if (solver == "LAPACK-ZHEEVX" && range == 'I' && IL >= 1 && IL <= IU && IU <= N) {
+        check_shape(HamiltonianMatrixM, N, N, solver);
+        r.info = zheevx_window(N, HamiltonianMatrixM.flat(), IL, IU, abstol, companion, r);
+    } else if (solver == "LAPACK-ZHEEV" && partial) {
         check_shape(HamiltonianMatrixM, N, N, solver);
         r.info = dense_window(N, HamiltonianMatrixM.flat(), want, abstol, r);
     } else if (solver == "LAPACK-DSYEV" && partial) {
         check_shape(HamiltonianMatrixM, N, N, solver);
         auto& t = thread_reduction<double>();
-        t.matrix() = std::move(hamband_real);
+        t.matrix().assign(hamband_real.begin(), hamband_real.end());
         r.info = window_of(N, t, want, abstol, r);
     } else if (solver == "LAPACK-ZHBGV" && partial && HamiltonianMatrixM.extent(1) > 2 &&
                static_cast<int>(normV.size()) >= N &&
@@ -470,18 +508,7 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
         // costs less than the band reduction that forms its transformation.
         const int ka = HamiltonianMatrixM.extent(1) - 1;
         check_shape(HamiltonianMatrixM, ka + 1, N, solver);
-        static thread_local std::vector<cplx> scaled;
-        scaled_dense(HamiltonianMatrixM, ka, N, normV, scaled);
-        r.info = dense_window(N, scaled, want, abstol, r);
-        for (int j = 1; j <= r.columns; ++j)
-            for (int i = 1; i <= N; ++i) {
-                const int k = i + N * (j - 1);
-                const double d = 1 / std::sqrt(at1(normV, i));
-                if (r.z_complex.empty())
-                    at1(r.z_real, k) *= d;
-                else
-                    at1(r.z_complex, k) *= d;
-            }
+        r.info = band_window(HamiltonianMatrixM, ka, N, normV, want, abstol, r);
     } else if (solver == "LAPACK-ZHBGV" && values < N && !beside) {
         // A tridiagonal band: the index window of the band driver, which
         // then forms no transformation worth the name.
@@ -501,6 +528,24 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                                          bb.data(), 1, q.data(), N, Emin, Emax, want.il, want.iu, abstol,
                                          &r.m, r.w.data(), r.z_complex.data(), N, work.data(), rwork.data(),
                                          iwork.data(), ifail.data());
+    } else {
+        window_taken = false;
+    }
+    if (window_taken && r.info != 0) {
+        out::print({" Warning GetEigenvectorsStandard: the window solve failed (info = ",
+                    static_cast<int>(r.info), "); ", solver, " solves instead."});
+        window_taken = false;
+        r.z_complex.clear();
+        r.z_real.clear();
+        r.columns = 0;
+        r.window = false;
+        r.first_index = 1;
+        r.m = 0;
+        r.info = 0;
+        r.w.assign(at(N), 0.0);
+    }
+    if (window_taken) {
+        // solved above
     } else if (solver == "LAPACK-ZHEEV") {
         check_shape(HamiltonianMatrixM, N, N, solver);
         r.z_complex.assign(HamiltonianMatrixM.flat().begin(), HamiltonianMatrixM.flat().end());
@@ -515,9 +560,6 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
             r.info = LAPACKE_zheev_work(LAPACK_COL_MAJOR, 'V', 'U', N, r.z_complex.data(), N, r.w.data(),
                                         work.data(), static_cast<lapack_int>(work.size()), rwork.data());
         }
-    } else if (solver == "LAPACK-ZHEEVX" && range == 'I' && IL >= 1 && IL <= IU && IU <= N) {
-        check_shape(HamiltonianMatrixM, N, N, solver);
-        r.info = zheevx_window(N, HamiltonianMatrixM.flat(), IL, IU, abstol, companion, r);
     } else if (solver == "LAPACK-ZHEEVX") {
         check_shape(HamiltonianMatrixM, N, N, solver);
         std::vector<cplx>& a = kept_matrix;

@@ -147,6 +147,17 @@ TEST_F(Eigensolve, FullSpectrumDriversReturnAllOrTheWindowFromIL) {
     EXPECT_NEAR(s.values[0], exact[2], 1e-12);
     EXPECT_NEAR(s.values[1], exact[3], 1e-12);
     EXPECT_LT(residual(h, s.vectors, 2, s.values[1]), 1e-12);
+    // An index window wider than num_ev: the expert drivers write all its
+    // pairs, the caller receives the first num_ev.
+    for (const auto& [solver, complexL] :
+         {std::pair{"LAPACK-DSYEVX", false}, std::pair{"LAPACK-ZHEEVX", true}}) {
+        s = run(h, 2, "bottom", solver, complexL, "number", 2, 0, 0, 2, 6);
+        ASSERT_FALSE(s.run.stopped()) << solver << s.run.out;
+        EXPECT_EQ(s.found, 5) << solver;
+        EXPECT_NEAR(s.values[0], exact[1], 1e-12) << solver;
+        EXPECT_NEAR(s.values[1], exact[2], 1e-12) << solver;
+        EXPECT_LT(residual(h, s.vectors, 2, s.values[1]), 1e-12) << solver;
+    }
     // num_ev above N delivers N pairs and goes on.
     s = run(h, 9, "bottom", "LAPACK-ZHEEVX", true, "default", 9, 0, 0, 1, 0, {}, "no_box_discr_kp", 9);
     ASSERT_FALSE(s.run.stopped()) << s.run.out;
