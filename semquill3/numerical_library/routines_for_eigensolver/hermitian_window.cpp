@@ -2,6 +2,7 @@
 
 #include "common/one_based.hpp"
 #include "numerical_library/lapack_interface.hpp"
+#include "numerical_library/parallel/mod_parallel.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,8 @@ template <class T> int reduced<T>::reduce(int n) {
     e_.assign(sz(std::max(n - 1, 1)), 0.0);
     tau_.assign(sz(std::max(n - 1, 1)), T(0));
     if (n < 1 || a_.size() < sz(n) * sz(n)) return -2;
+    // The same reflectors on any thread count of the run.
+    const mod_parallel::one_blas_thread_scope serial;
     T query = 0;
     lapack_int info = 0;
     if constexpr (std::is_same_v<T, cplx>)
@@ -90,7 +93,9 @@ template <class T> int reduced<T>::pairs(int il, int iu, double abstol, std::spa
         info = LAPACKE_dstein_work(LAPACK_COL_MAJOR, n, d_.data(), e_.data(), m, values.data(), iblock.data(),
                                    isplit.data(), z, ldz, work.data(), iwork.data(), ifail.data());
     if (info != 0) return static_cast<int>(info);
-    // The vectors of the tridiagonal matrix back to those of the matrix.
+    // The vectors of the tridiagonal matrix back to those of the matrix,
+    // the same on any thread count of the run.
+    const mod_parallel::one_blas_thread_scope serial;
     T query = 0;
     if constexpr (std::is_same_v<T, cplx>)
         info = LAPACKE_zunmtr_work(LAPACK_COL_MAJOR, 'L', 'U', 'N', n, m, a_.data(), n, tau_.data(), z, ldz,
