@@ -280,9 +280,22 @@ void get_gr_full(int n, int ng, int nev, const double* psi, const array2<cplx>& 
         else
             std::fill(w.h.begin(), w.h.end(), 0.0);
     }
-    to_complex(w.h, w.hc);
+    // h is real: h (R + i I) as one real product with [R I], half the work
+    // of the complex product of h as a complex matrix.
+    shape(w.inverse_parts, {n, 2 * n});
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+            w.inverse_parts(i, j) = w.inverse(i, j).real();
+            w.inverse_parts(i, n + j) = w.inverse(i, j).imag();
+        }
+    shape(w.hg, {ng, 2 * n});
     shape(gfull, {ng, n});
-    zgemm(ng, n, n, 1.0, w.hc.data(), ng, w.inverse.data(), n, 0.0, gfull.data(), ng);
+    if (ng == 0 || n == 0) return;
+    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, ng, 2 * n, n, 1.0, w.h.data(), ng,
+                w.inverse_parts.data(), n, 0.0, w.hg.data(), ng);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= ng; ++i)
+            gfull(i, j) = cplx(w.hg(i, j), w.hg(i, n + j));
 }
 
 void get_transmisson_from_gr(int isg, const array2<cplx>& gr, const array1<double>& gamma, int reflections,

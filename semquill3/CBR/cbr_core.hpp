@@ -36,7 +36,8 @@ using cplx = std::complex<double>;
 struct core_work {
     array2<double> g0, beta, h;                // n x n, Nev x n, ng x n
     array2<cplx> g0c, sigma, a_c, inverse, gr; // n x n
-    array2<cplx> hc, gfull;                    // ng x n
+    array2<double> inverse_parts, hg;          // n x 2n, ng x 2n: real and imaginary parts side by side
+    array2<cplx> gfull;                        // ng x n
     array1<double> gamma;                      // n
     array2<cplx> k_vecm;                       // lead x mode
     std::vector<int> pivots;                   // n

@@ -170,9 +170,17 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
                 hamiltonianmatrixm(i, k) = at1(s.diagV, i) * kp_matrixM(i, k) * dk;
         }
     }
-    // The drivers of an index window return the vectors of the window only.
+    // The drivers of an index window return the vectors of the window only;
+    // those of the whole spectrum compute the states on the carrier's side
+    // of E_separate and one more at each end, which the loop below chooses
+    // from as it would from the whole spectrum.
     const bool window_only = s.interval == "number" && one_of(s.solver, {"LAPACK-ZHEEVX", "LAPACK-ZHBGVX"});
-    const int columns = window_only ? std::min(N, s.n) : N;
+    const bool whole_spectrum = one_of(s.solver, {"lapack", "laband"});
+    mod_sg_1d::states_beside beside;
+    beside.energy = s.E_separate;
+    beside.above = s.chargeC == "el";
+    beside.count = s.num_ev;
+    const int columns = window_only ? std::min(N, s.n) : whole_spectrum ? std::min(N, s.num_ev + 2) : N;
     mm::printrequiredmemory(i64{N} * columns, "COMPLEX", "Allocate N x N matrix for Hamiltonian:");
     std::vector<double> eigvalv;
     try {
@@ -185,7 +193,7 @@ void dense_and_banded(const kp_solve& s, const farray<cplx, 2>& kp_matrixM, std:
     mod_sg_1d::geteigenvectorsstandard(N, s.num_ev, s.location, s.solver, s.discretization, true,
                                        system_specific_module::debuglevel > 1, s.Emin, s.Emax, s.window.i_min,
                                        s.window.i_max, s.interval, hamiltonianmatrixm, s.normv, s.id, nfound,
-                                       eigvalv, hambandm);
+                                       eigvalv, hambandm, whole_spectrum ? &beside : nullptr);
 
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     spinorM.fill(cplx(0));

@@ -2,6 +2,7 @@
 #include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "electronic_structure/schroedinger_equation/eigenvalue_range_report.hpp"
@@ -10,12 +11,22 @@
 #include "numerical_library/FEAST/feast_interface.hpp"
 #include "numerical_library/FEAST/feast_solver.hpp"
 #include "numerical_library/lapack_interface.hpp"
+#include "numerical_library/routines_for_eigensolver/hermitian_window.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace sq3::mod_sg_1d {
@@ -51,6 +62,11 @@ struct driver_result {
     std::vector<double> z_real;
     int columns = 0; // columns of the vector block
     bool full_spectrum = false;
+    // A whole-spectrum driver that computed a window only: w(1) and column 1
+    // belong to eigenvalue number first_index.
+    bool window = false;
+    int first_index = 1;
+    double lowest = 0, highest = 0; // ends of the spectrum of a window solve
     lapack_int m = 0;
     lapack_int info = 0;
 
@@ -97,6 +113,231 @@ std::vector<cplx> complex_diagonal(std::span<const double> normV, int N) {
     return std::vector<cplx>(normV.begin(), normV.begin() + N);
 }
 
+// The window of a states_beside request, given the number of eigenvalues
+// below its energy: the count states on the wanted side and the next one on
+// each side, within 1 .. N.
+std::pair<int, int> beside_window(const states_beside& b, int below, int N) {
+    const int count = std::max(b.count, 0);
+    const int il = b.above ? below : below - count;
+    const int iu = b.above ? below + count + 1 : below + 1;
+    return {std::max(il, 1), std::min(iu, N)};
+}
+
+// Which states of the whole spectrum the caller keeps: the index window
+// il .. iu, or with `beside` the states next to its energy, here `threshold`
+// in the units of the matrix.
+struct wanted_states {
+    int il = 1, iu = 0;
+    const states_beside* beside = nullptr;
+    double threshold = 0;
+};
+
+// The reduction of this thread's solves, real or complex, its storage kept
+// from one solve to the next.
+template <class T> hermitian_window::reduced<T>& thread_reduction() {
+    static thread_local hermitian_window::reduced<T> t;
+    return t;
+}
+
+// The wanted states of the dense standard problem in t.matrix() (N x N,
+// upper triangle read) through one reduction to tridiagonal form: the values
+// into r.w, the vectors into the columns of r.z_real or r.z_complex (T real
+// or complex). Returns LAPACK's info.
+template <class T>
+lapack_int window_of(int N, hermitian_window::reduced<T>& t, const wanted_states& want, double abstol,
+                     driver_result& r) {
+    lapack_int info = t.reduce(N);
+    if (info != 0) return info;
+    int il = want.il, iu = want.iu;
+    if (want.beside) {
+        std::tie(il, iu) = beside_window(*want.beside, t.count_below(want.threshold), N);
+        // The ends of the spectrum, which the listing of a whole solve names.
+        double end = 0;
+        info = t.pairs(1, 1, abstol, std::span(&end, 1), nullptr, N);
+        if (info == 0) r.lowest = end;
+        if (info == 0) info = t.pairs(N, N, abstol, std::span(&end, 1), nullptr, N);
+        if (info == 0) r.highest = end;
+        if (info != 0) return info;
+    }
+    r.window = true;
+    r.full_spectrum = false;
+    r.first_index = il;
+    r.columns = std::max(iu - il + 1, 0);
+    r.m = r.columns;
+    std::vector<T>& z = [&]() -> std::vector<T>& {
+        if constexpr (std::is_same_v<T, cplx>)
+            return r.z_complex;
+        else
+            return r.z_real;
+    }();
+    z.assign(at(N) * at(r.columns), T(0));
+    if (r.columns == 0) return 0;
+    return t.pairs(il, iu, abstol, r.w, z.data(), N);
+}
+
+// Whether every entry is real.
+bool all_real(std::span<const cplx> a) {
+    return std::all_of(a.begin(), a.end(), [](const cplx& v) { return v.imag() == 0.0; });
+}
+
+// The window solve of a dense Hermitian matrix, in real arithmetic when it
+// is real.
+lapack_int dense_window(int N, std::span<const cplx> a, const wanted_states& want, double abstol,
+                        driver_result& r) {
+    if (all_real(a)) {
+        auto& t = thread_reduction<double>();
+        t.matrix().resize(a.size());
+        std::transform(a.begin(), a.end(), t.matrix().begin(), [](const cplx& v) { return v.real(); });
+        return window_of(N, t, want, abstol, r);
+    }
+    auto& t = thread_reduction<cplx>();
+    t.matrix().assign(a.begin(), a.end());
+    return window_of(N, t, want, abstol, r);
+}
+
+// The banded problem H x = E B x (upper band storage, KA + 1 rows, B =
+// diag(b) positive) as the dense standard problem of B^(-1/2) H B^(-1/2),
+// upper triangle; its unit eigenvectors y give x = B^(-1/2) y, normalised
+// with B as the banded driver's are.
+template <class T>
+void scaled_dense(const farray<cplx, 2>& band, int ka, int N, std::span<const double> b, std::vector<T>& a) {
+    a.assign(at(N) * at(N), T(0));
+    for (int j = 1; j <= N; ++j)
+        for (int i = std::max(1, j - ka); i <= j; ++i) {
+            const cplx v = band(ka + 1 + i - j, j) / std::sqrt(at1(b, i) * at1(b, j));
+            if constexpr (std::is_same_v<T, cplx>)
+                at1(a, i + N * (j - 1)) = v;
+            else
+                at1(a, i + N * (j - 1)) = v.real();
+        }
+}
+
+// The window solve of the banded problem through its scaled dense form, in
+// real arithmetic when every entry is real; the vectors x = B^(-1/2) y.
+lapack_int band_window(const farray<cplx, 2>& band, int ka, int N, std::span<const double> b,
+                       const wanted_states& want, double abstol, driver_result& r) {
+    lapack_int info = 0;
+    if (all_real(band.flat())) {
+        auto& t = thread_reduction<double>();
+        scaled_dense(band, ka, N, b, t.matrix());
+        info = window_of(N, t, want, abstol, r);
+    } else {
+        auto& t = thread_reduction<cplx>();
+        scaled_dense(band, ka, N, b, t.matrix());
+        info = window_of(N, t, want, abstol, r);
+    }
+    for (int j = 1; j <= r.columns; ++j)
+        for (int i = 1; i <= N; ++i) {
+            const int k = i + N * (j - 1);
+            const double d = 1 / std::sqrt(at1(b, i));
+            if (r.z_complex.empty())
+                at1(r.z_real, k) *= d;
+            else
+                at1(r.z_complex, k) *= d;
+        }
+    return info;
+}
+
+// Two independent 64-bit hashes of every entry's bits: the identity of a
+// matrix for the store of companion windows.
+struct fingerprint {
+    std::uint64_t a = 0, b = 0;
+    int n = 0;
+    bool operator==(const fingerprint&) const = default;
+};
+
+fingerprint fingerprint_of(std::span<const cplx> m, int n) {
+    std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x9e3779b97f4a7c15ULL;
+    for (const cplx& v : m)
+        for (const double x : {v.real(), v.imag()}) {
+            const auto w = std::bit_cast<std::uint64_t>(x);
+            a = (a ^ w) * 0x100000001b3ULL;
+            b = std::rotl(b + w * 0xc2b2ae3d27d4eb4fULL, 31) * 0x9e3779b97f4a7c15ULL;
+        }
+    return {a, b, n};
+}
+
+// A window formed for a later solve of the same matrix.
+struct kept_window {
+    fingerprint matrix;
+    int il = 0, iu = 0;
+    std::vector<double> w;
+    std::vector<cplx> z; // N x (iu - il + 1)
+};
+
+struct companion_store {
+    std::mutex lock;
+    std::deque<kept_window> kept;
+    std::size_t bytes = 0;
+    static constexpr std::size_t limit = std::size_t{256} << 20;
+
+    void put(kept_window&& k) {
+        const std::lock_guard<std::mutex> guard(lock);
+        bytes += k.z.size() * sizeof(cplx);
+        kept.push_back(std::move(k));
+        while (bytes > limit && !kept.empty()) {
+            bytes -= kept.front().z.size() * sizeof(cplx);
+            kept.pop_front();
+        }
+    }
+    std::optional<kept_window> take(const fingerprint& f, int il, int iu) {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->matrix == f && it->il == il && it->iu == iu) {
+                kept_window k = std::move(*it);
+                bytes -= k.z.size() * sizeof(cplx);
+                kept.erase(it);
+                return k;
+            }
+        return std::nullopt;
+    }
+    void clear() {
+        const std::lock_guard<std::mutex> guard(lock);
+        kept.clear();
+        bytes = 0;
+    }
+};
+
+companion_store& companions() {
+    static companion_store store;
+    return store;
+}
+
+// The companion window named for the next solve on this thread.
+thread_local std::optional<std::pair<int, int>> pending_companion;
+
+const run_state::registrar registered{[] {
+    companions().clear();
+    pending_companion.reset();
+}};
+
+// The index window il .. iu of a dense Hermitian matrix through the shared
+// reduction, with the companion window named before the call kept for the
+// later solve, or the window kept by an earlier solve of the same matrix.
+lapack_int zheevx_window(int N, std::span<const cplx> a, int il, int iu, double abstol,
+                         std::optional<std::pair<int, int>> companion, driver_result& r) {
+    const fingerprint f = fingerprint_of(a, N);
+    r.columns = iu - il + 1;
+    r.m = r.columns;
+    r.z_complex.assign(at(N) * at(r.columns), cplx(0));
+    if (std::optional<kept_window> k = companions().take(f, il, iu)) {
+        std::copy(k->w.begin(), k->w.end(), r.w.begin());
+        std::copy(k->z.begin(), k->z.end(), r.z_complex.begin());
+        return 0;
+    }
+    auto& t = thread_reduction<cplx>();
+    t.matrix().assign(a.begin(), a.end());
+    lapack_int info = t.reduce(N);
+    if (info == 0) info = t.pairs(il, iu, abstol, r.w, r.z_complex.data(), N);
+    if (info != 0 || !companion) return info;
+    const auto [cl, cu] = *companion;
+    if (cl < 1 || cu < cl || cu > N) return 0;
+    kept_window k{f, cl, cu, std::vector<double>(at(cu - cl + 1)),
+                  std::vector<cplx>(at(N) * at(cu - cl + 1))};
+    if (t.pairs(cl, cu, abstol, k.w, k.z.data(), N) == 0) companions().put(std::move(k));
+    return 0;
+}
+
 void check_shape(const farray<cplx, 2>& H, int rows, int N, std::string_view solver) {
     if (H.extent(1) != rows || H.extent(2) != N || rows < 1) {
         out::print({"Error GetEigenvectorsStandard: HamiltonianMatrixM has the wrong shape for ", solver});
@@ -106,6 +347,14 @@ void check_shape(const farray<cplx, 2>& H, int rows, int N, std::string_view sol
 }
 
 } // namespace
+
+void expect_companion_window(int il, int iu) {
+    pending_companion = std::pair{il, iu};
+}
+
+void clear_companion_windows() {
+    companions().clear();
+}
 
 void checkeigenvalueorder(std::span<const double> ev, int n) {
     const int last = std::min(n, static_cast<int>(ev.size()));
@@ -124,9 +373,11 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                              int i_max_ev, std::string_view IntervalC,
                              const farray<cplx, 2>& HamiltonianMatrixM, std::span<const double> normV,
                              int matrix_id, int& num_ev_found, std::span<double> eigenvaluesV,
-                             farray<cplx, 2>& eigenvectorsM) {
+                             farray<cplx, 2>& eigenvectorsM, const states_beside* beside) {
     (void)matrix_id; // the band width is read from the band storage itself
     const int debug = system_specific_module::debuglevel;
+    // A companion window named for this solve serves this solve only.
+    const std::optional<std::pair<int, int>> companion = std::exchange(pending_companion, std::nullopt);
     // 1. Clear the outputs.
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     eigenvectorsM.fill(cplx(0));
@@ -219,11 +470,83 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     r.z_real.clear();
     r.columns = 0;
     r.full_spectrum = false;
+    r.window = false;
+    r.first_index = 1;
     r.m = 0;
     r.info = 0;
     r.w.assign(at(N), 0.0);
-    const int x_columns = range == 'V' ? N : std::max(num_ev_eff, 1);
-    if (solver == "LAPACK-ZHEEV") {
+    // An index window may be wider than num_ev: the drivers write all its pairs.
+    const int x_columns = range == 'V' ? N : std::max({num_ev_eff, IU - IL + 1, 1});
+    // The states a caller of a whole-spectrum driver keeps: all N with N
+    // value slots, else the window of step 8 or the states beside an energy.
+    const int values = static_cast<int>(eigenvaluesV.size());
+    const bool box_shift = trim(SchroedingerkpDiscrC.substr(0, 15)) == "box-integration";
+    wanted_states want;
+    want.beside = beside;
+    if (beside) want.threshold = beside->energy + (box_shift ? discretize_kp_box::e_pot_shift : 0.0);
+    want.il = values == N ? 1 : IL;
+    want.iu = values == N ? N : IL + std::min({num_ev_eff, values, N - IL + 1}) - 1;
+    const bool partial = beside != nullptr || values < N;
+    // The window solves first; one that fails is not taken, and the driver
+    // named solves as it would without them.
+    bool window_taken = true;
+    if (solver == "LAPACK-ZHEEVX" && range == 'I' && IL >= 1 && IL <= IU && IU <= N) {
+        check_shape(HamiltonianMatrixM, N, N, solver);
+        r.info = zheevx_window(N, HamiltonianMatrixM.flat(), IL, IU, abstol, companion, r);
+    } else if (solver == "LAPACK-ZHEEV" && partial) {
+        check_shape(HamiltonianMatrixM, N, N, solver);
+        r.info = dense_window(N, HamiltonianMatrixM.flat(), want, abstol, r);
+    } else if (solver == "LAPACK-DSYEV" && partial) {
+        check_shape(HamiltonianMatrixM, N, N, solver);
+        auto& t = thread_reduction<double>();
+        t.matrix().assign(hamband_real.begin(), hamband_real.end());
+        r.info = window_of(N, t, want, abstol, r);
+    } else if (solver == "LAPACK-ZHBGV" && partial && HamiltonianMatrixM.extent(1) > 2 &&
+               static_cast<int>(normV.size()) >= N &&
+               std::all_of(normV.begin(), normV.begin() + N, [](double b) { return b > 0; })) {
+        // A band wider than one: the dense reduction of the scaled matrix
+        // costs less than the band reduction that forms its transformation.
+        const int ka = HamiltonianMatrixM.extent(1) - 1;
+        check_shape(HamiltonianMatrixM, ka + 1, N, solver);
+        r.info = band_window(HamiltonianMatrixM, ka, N, normV, want, abstol, r);
+    } else if (solver == "LAPACK-ZHBGV" && values < N && !beside) {
+        // A tridiagonal band: the index window of the band driver, which
+        // then forms no transformation worth the name.
+        const int ka = HamiltonianMatrixM.extent(1) - 1;
+        check_shape(HamiltonianMatrixM, ka + 1, N, solver);
+        std::vector<cplx> ab = band_copy(HamiltonianMatrixM);
+        std::vector<cplx> bb = complex_diagonal(normV, N);
+        r.window = true;
+        r.first_index = want.il;
+        r.columns = std::max(want.iu - want.il + 1, 0);
+        r.z_complex.assign(at(N) * at(std::max(r.columns, 1)), cplx(0));
+        std::vector<cplx> work(at(N)), q(at(N) * at(N));
+        std::vector<double> rwork(at(7 * N));
+        std::vector<lapack_int> iwork(at(5 * N), 0), ifail(at(N), 0);
+        if (r.columns > 0)
+            r.info = LAPACKE_zhbgvx_work(LAPACK_COL_MAJOR, 'V', 'I', 'U', N, ka, 0, ab.data(), ka + 1,
+                                         bb.data(), 1, q.data(), N, Emin, Emax, want.il, want.iu, abstol,
+                                         &r.m, r.w.data(), r.z_complex.data(), N, work.data(), rwork.data(),
+                                         iwork.data(), ifail.data());
+    } else {
+        window_taken = false;
+    }
+    if (window_taken && r.info != 0) {
+        out::print({" Warning GetEigenvectorsStandard: the window solve failed (info = ",
+                    static_cast<int>(r.info), "); ", solver, " solves instead."});
+        window_taken = false;
+        r.z_complex.clear();
+        r.z_real.clear();
+        r.columns = 0;
+        r.window = false;
+        r.first_index = 1;
+        r.m = 0;
+        r.info = 0;
+        r.w.assign(at(N), 0.0);
+    }
+    if (window_taken) {
+        // solved above
+    } else if (solver == "LAPACK-ZHEEV") {
         check_shape(HamiltonianMatrixM, N, N, solver);
         r.z_complex.assign(HamiltonianMatrixM.flat().begin(), HamiltonianMatrixM.flat().end());
         r.columns = N;
@@ -383,17 +706,34 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     // 8. Eigenpairs into the outputs, every copy bounded by what exists on
     // both sides.
     const int out_columns = eigenvectorsM.extent(2);
-    const int values = static_cast<int>(eigenvaluesV.size());
-    if (r.full_spectrum) {
+    const bool whole_driver = r.full_spectrum || r.window;
+    if (whole_driver && beside && r.info == 0) {
+        // The states beside the energy, as a window from eigenvalue il on.
+        int il = r.first_index, iu = r.first_index + r.columns - 1;
+        if (r.full_spectrum) {
+            const auto below =
+                std::count_if(r.w.begin(), r.w.begin() + N, [&](double e) { return e < want.threshold; });
+            std::tie(il, iu) = beside_window(*beside, static_cast<int>(below), N);
+            r.lowest = at1(r.w, 1);
+            r.highest = at1(r.w, N);
+        }
+        const int m = std::max(iu - il + 1, 0);
+        for (int j = 1; j <= std::min(m, values); ++j)
+            at1(eigenvaluesV, j) = at1(r.w, il - r.first_index + j);
+        for (int j = 1; j <= std::min(m, out_columns); ++j)
+            for (int i = 1; i <= N; ++i)
+                eigenvectorsM(i, j) = r.vector(N, i, il - r.first_index + j);
+        r.m = m;
+    } else if (whole_driver) {
         r.m = N;
         const int first = values == N ? 1 : IL;
         const int count = values == N ? N : std::min({num_ev_eff, values, N - IL + 1});
         for (int j = 1; j <= count; ++j)
-            eigenvaluesV[at(j - 1)] = r.w[at(first + j - 2)];
+            at1(eigenvaluesV, j) = at1(r.w, first + j - r.first_index);
         const int vectors = values == N ? std::min(out_columns, N) : std::min(count, out_columns);
         for (int j = 1; j <= vectors; ++j)
             for (int i = 1; i <= N; ++i)
-                eigenvectorsM(i, j) = r.vector(N, i, first + j - 1);
+                eigenvectorsM(i, j) = r.vector(N, i, first + j - r.first_index);
     } else {
         const int found = std::clamp(static_cast<int>(r.m), 0, N);
         for (int j = 1; j <= std::min(values, N); ++j)
@@ -416,7 +756,8 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
         out::print({"Stopped after diagonalization of matrix."});
         stop();
     }
-    if (interval != "energy" && num_ev_found < num_ev_eff) {
+    const bool beside_window_returned = whole_driver && beside;
+    if (interval != "energy" && num_ev_found < num_ev_eff && !beside_window_returned) {
         out::write("(A)", {" Error GetEigenvectorsStandard: Too many eigenvalues requested!"});
         out::write("(A,I5,A,I5)", {"  no. of eigenvalues requested >  no. of eigenvalues found: ", num_ev_eff,
                                    " > ", num_ev_found});
@@ -425,11 +766,18 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
         out::write("(A)", {"              where to look for eigenvalues."});
         stop();
     }
-    if (trim(SchroedingerkpDiscrC.substr(0, 15)) == "box-integration")
+    if (box_shift)
         for (double& e : eigenvaluesV)
             e -= discretize_kp_box::e_pot_shift;
     const std::span<const double> listed = eigenvaluesV.first(at(std::clamp(num_ev_found, 0, values)));
-    detail::print_eigenvalue_range(listed);
+    if (beside_window_returned) {
+        // The range of the whole spectrum, as the listing of all N values gave it.
+        const double shift = box_shift ? discretize_kp_box::e_pot_shift : 0.0;
+        const double ends[2] = {r.lowest - shift, r.highest - shift};
+        detail::print_eigenvalue_range(ends);
+    } else {
+        detail::print_eigenvalue_range(listed);
+    }
     checkeigenvalueorder(eigenvaluesV.first(at(std::clamp(num_ev_eff, 0, values))), num_ev_found);
     if (debug > 10)
         for (int i = 1; i <= std::min(num_ev_eff, values); ++i)

@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,6 +84,12 @@ class Eigensolve : public ::testing::Test {
         return s.values;
     }
 
+    // The number that follows `caption` on its line of the output.
+    static double listed(const std::string& out, const std::string& caption) {
+        const auto at = out.find(caption);
+        return at == std::string::npos ? std::nan("") : std::stod(out.substr(at + caption.size()));
+    }
+
     // |<a_j|H|a_j> - E_j| small and |H a - E a| small for every column.
     static double residual(const farray<cplx, 2>& h, const farray<cplx, 2>& v, int j, double e) {
         const int n = h.extent(2);
@@ -139,6 +147,17 @@ TEST_F(Eigensolve, FullSpectrumDriversReturnAllOrTheWindowFromIL) {
     EXPECT_NEAR(s.values[0], exact[2], 1e-12);
     EXPECT_NEAR(s.values[1], exact[3], 1e-12);
     EXPECT_LT(residual(h, s.vectors, 2, s.values[1]), 1e-12);
+    // An index window wider than num_ev: the expert drivers write all its
+    // pairs, the caller receives the first num_ev.
+    for (const auto& [solver, complexL] :
+         {std::pair{"LAPACK-DSYEVX", false}, std::pair{"LAPACK-ZHEEVX", true}}) {
+        s = run(h, 2, "bottom", solver, complexL, "number", 2, 0, 0, 2, 6);
+        ASSERT_FALSE(s.run.stopped()) << solver << s.run.out;
+        EXPECT_EQ(s.found, 5) << solver;
+        EXPECT_NEAR(s.values[0], exact[1], 1e-12) << solver;
+        EXPECT_NEAR(s.values[1], exact[2], 1e-12) << solver;
+        EXPECT_LT(residual(h, s.vectors, 2, s.values[1]), 1e-12) << solver;
+    }
     // num_ev above N delivers N pairs and goes on.
     s = run(h, 9, "bottom", "LAPACK-ZHEEVX", true, "default", 9, 0, 0, 1, 0, {}, "no_box_discr_kp", 9);
     ASSERT_FALSE(s.run.stopped()) << s.run.out;
@@ -189,6 +208,150 @@ TEST_F(Eigensolve, BandedGeneralisedProblemMatchesTheScaledDenseOne) {
     EXPECT_TRUE(has_line(
         r.run.out,
         " Error GetEigenvectorsStandard: Real, banded LAPACK solver not implemented yet but possible."));
+}
+
+// The whole-spectrum drivers asked for a window compute that window only
+// (the dense reduction, the scaled dense form of a wide band, the band
+// driver of a tridiagonal band, real arithmetic for real entries): the same
+// eigenvalues and the same states as their whole solve, the banded ones
+// normalised with B.
+TEST_F(Eigensolve, WindowOfAWholeSpectrumDriverIsTheWholeSolvesStates) {
+    const int n = 40;
+    const struct {
+        const char* solver;
+        bool real;
+        int kd; // 0: full matrix
+    } cases[] = {{"LAPACK-ZHEEV", false, 0},
+                 {"LAPACK-ZHEEV", true, 0},
+                 {"laband", false, 3},
+                 {"laband", true, 3},
+                 {"laband", false, 1}};
+    std::vector<double> b(n);
+    for (int i = 1; i <= n; ++i)
+        b[static_cast<std::size_t>(i - 1)] = 0.5 + 0.05 * i;
+    for (const auto& c : cases) {
+        const auto h = hermitian(n, c.real, c.kd == 0 ? 1000 : c.kd);
+        farray<cplx, 2> m = h;
+        std::vector<double> weights(static_cast<std::size_t>(n), 1.0);
+        if (c.kd > 0) {
+            m.allocate({c.kd + 1, n}, cplx(0));
+            for (int j = 1; j <= n; ++j)
+                for (int i = std::max(1, j - c.kd); i <= j; ++i)
+                    m(c.kd + 1 + i - j, j) = h(i, j);
+            weights = b;
+        }
+        const auto whole =
+            run(m, n, "bottom", c.solver, true, "default", n, 0, 0, 1, 0, weights, "no_box", n);
+        ASSERT_FALSE(whole.run.stopped()) << c.solver << whole.run.out;
+        for (const auto& [location, first] : {std::pair{"bottom", 1}, std::pair{"top", n - 3}}) {
+            const auto s = run(m, 4, location, c.solver, true, "default", 4, 0, 0, 1, 0, weights);
+            ASSERT_FALSE(s.run.stopped()) << c.solver << s.run.out;
+            EXPECT_EQ(s.found, n);
+            for (int j = 1; j <= 4; ++j) {
+                const int k = first + j - 1;
+                EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)],
+                            whole.values[static_cast<std::size_t>(k - 1)], 1e-11)
+                    << c.solver << " kd " << c.kd << " " << location << j;
+                // |<x_whole|B|x>| = 1: the same state, normalised alike.
+                cplx overlap = 0;
+                for (int i = 1; i <= n; ++i)
+                    overlap += std::conj(whole.vectors(i, k)) * weights[static_cast<std::size_t>(i - 1)] *
+                               s.vectors(i, j);
+                EXPECT_NEAR(std::abs(overlap), 1.0, 1e-10)
+                    << c.solver << " kd " << c.kd << " " << location << j;
+            }
+        }
+    }
+}
+
+// With `beside` the whole-spectrum drivers return the states on one side of
+// an energy and the next one at each end, as a window from 1, the energy
+// taken in the units of the returned eigenvalues (after the box-integration
+// shift); the listing names the ends of the whole spectrum.
+TEST_F(Eigensolve, StatesBesideAnEnergyAreTheWholeSolvesNeighbours) {
+    const int n = 30;
+    const auto h = hermitian(n, false);
+    const int kd = 4;
+    const auto hb = hermitian(n, false, kd);
+    farray<cplx, 2> band({kd + 1, n}, cplx(0));
+    for (int j = 1; j <= n; ++j)
+        for (int i = std::max(1, j - kd); i <= j; ++i)
+            band(kd + 1 + i - j, j) = hb(i, j);
+    const struct {
+        const char* solver;
+        bool above;
+        int count;
+        double shift;
+        int first, last; // the expected window, eigenvalue numbers
+    } cases[] = {
+        {"lapack", true, 4, 0.0, 10, 15},  {"lapack", false, 4, 0.0, 6, 11},
+        {"laband", true, 4, 0.0, 10, 15},  {"laband", false, 4, 0.0, 6, 11},
+        {"lapack", true, 4, 0.25, 10, 15}, {"lapack", true, 30, 0.0, 10, 30},
+        {"lapack", false, 30, 0.0, 1, 11},
+    };
+    for (const auto& c : cases) {
+        const bool banded = std::string(c.solver) == "laband";
+        const auto& m = banded ? band : h;
+        const auto whole = all_values(banded ? hb : h);
+        sq3::discretize_kp_box::e_pot_shift = c.shift;
+        const std::string discr = c.shift != 0 ? "box-integration" : "no_box_discr_kp";
+        // Midway between eigenvalues 10 and 11.
+        const double energy = 0.5 * (whole[9] + whole[10]);
+        sg::states_beside beside{energy - c.shift, c.above, c.count};
+        solve s;
+        s.values.assign(static_cast<std::size_t>(n), -7.0);
+        s.vectors.allocate({n, c.count + 2}, cplx(9));
+        const std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+        s.run = run_captured([&] {
+            sg::geteigenvectorsstandard(n, c.count, "bottom", c.solver, discr, true, false, 0, 0, 1, n,
+                                        "number", m, ones, 1, s.found, s.values, s.vectors, &beside);
+        });
+        sq3::discretize_kp_box::e_pot_shift = 0;
+        ASSERT_FALSE(s.run.stopped()) << c.solver << s.run.out;
+        ASSERT_EQ(s.found, c.last - c.first + 1) << c.solver << c.above << c.count;
+        for (int j = 1; j <= s.found; ++j) {
+            const double e = whole[static_cast<std::size_t>(c.first + j - 2)] - c.shift;
+            EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)], e, 1e-11) << c.solver << j;
+            EXPECT_LT(residual(banded ? hb : h, s.vectors, j, e + c.shift), 1e-10) << c.solver << j;
+        }
+        EXPECT_NEAR(listed(s.run.out, " maximum eigenvalue = "), whole.back() - c.shift, 1e-10) << s.run.out;
+        EXPECT_NEAR(listed(s.run.out, " minimum eigenvalue = "), whole.front() - c.shift, 1e-10) << s.run.out;
+    }
+}
+
+// A companion window named before an index-window solve is formed from that
+// solve's reduction and serves a later solve of the same matrix and window;
+// a matrix that differs in one entry is solved afresh.
+TEST_F(Eigensolve, CompanionWindowServesTheSameMatrixOnly) {
+    const int n = 24;
+    const auto h = hermitian(n, false);
+    auto other = h;
+    other(3, 7) += cplx(1e-4, 0);
+    other(7, 3) = std::conj(other(3, 7));
+    const auto exact = all_values(h);
+    const auto exact_other = all_values(other);
+    const farray<cplx, 2>* const seconds[] = {&h, &other};
+    for (const farray<cplx, 2>* second : seconds) {
+        sg::clear_companion_windows();
+        sg::expect_companion_window(3, 6);
+        const auto first = run(h, 3, "top", "LAPACK-ZHEEVX", true, "number", 3, 0, 0, n - 2, n);
+        ASSERT_FALSE(first.run.stopped()) << first.run.out;
+        const auto s = run(*second, 4, "bottom", "LAPACK-ZHEEVX", true, "number", 4, 0, 0, 3, 6);
+        ASSERT_FALSE(s.run.stopped()) << s.run.out;
+        const auto& e = second == &h ? exact : exact_other;
+        for (int j = 1; j <= 4; ++j) {
+            EXPECT_NEAR(s.values[static_cast<std::size_t>(j - 1)], e[static_cast<std::size_t>(j + 1)], 1e-12)
+                << j;
+            EXPECT_LT(residual(*second, s.vectors, j, s.values[static_cast<std::size_t>(j - 1)]), 1e-11) << j;
+        }
+    }
+    // The eigenvalues of the two matrices differ by more than the tolerance,
+    // so a stale window would fail above.
+    double largest = 0;
+    for (int k = 3; k <= 6; ++k)
+        largest = std::max(largest, std::abs(exact[static_cast<std::size_t>(k - 1)] -
+                                             exact_other[static_cast<std::size_t>(k - 1)]));
+    EXPECT_GT(largest, 1e-9);
 }
 
 TEST_F(Eigensolve, TridiagonalDriverSolvesTridiagonalMatricesOnly) {
