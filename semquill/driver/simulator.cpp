@@ -127,8 +127,9 @@ void Simulator::initialize() {
         density.outputIntrinsic(grid);
     }
     if (switches.poisson) poisson.discretize(database, structure);
-    if (!switches.quantum) bandEdges.releaseBandArrays();
-    if (!switches.currentPoisson && !switches.quantum) {
+    // The optics solves its own states from the band edges and the materials of the cells.
+    if (!switches.quantum && !switches.optics) bandEdges.releaseBandArrays();
+    if (!switches.currentPoisson && !switches.quantum && !switches.optics) {
         structure.materialIndex.undefine();
         structure.alloy.undefine();
     }

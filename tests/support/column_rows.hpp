@@ -45,4 +45,13 @@ inline double interpolated(const std::vector<std::vector<double>>& rows, double 
     return std::nan("");
 }
 
+// Half a unit of the last digit of x printed with `significant` digits
+// (6 for E14.6, 9 for ES16.8): how far a printed number can lie from the
+// value it stands for. Bounds on sums and means of printed numbers add up
+// these halves; nothing finer can be asked of them.
+inline double printed_half_unit(double x, int significant) {
+    if (x == 0.0) return 0.0;
+    return 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(x))) + 1 - significant);
+}
+
 } // namespace test_support

@@ -177,13 +177,16 @@ TEST(CbrExample, SetupStops) {
          "mass (Lead::setupEnd)!"},
     };
     expectStops(cases, example(), "output/cbr_barrier_1d");
-    // A device region that spans a periodic grid may be periodic, but not for CBR.
+    // A device region that spans a periodic grid may be periodic, but not for CBR. Its Hamiltonian has
+    // the 300 points of the grid and no more: the states it is asked for are kept within them.
     const StopCase periodic[] = {{"periodic", "boundary { x = cbr }", "boundary { x = periodic }",
                                   "ERROR: No periodic boundary conditions allowed (Cbr::setup)!"}};
     expectStops(
         periodic,
-        replaced(example(), "        line { pos = $device spacing = $spacing }\n    }\n",
-                 "        line { pos = $device spacing = $spacing }\n    }\n    periodic { x = yes }\n"),
+        replaced(
+            replaced(example(), "        line { pos = $device spacing = $spacing }\n    }\n",
+                     "        line { pos = $device spacing = $spacing }\n    }\n    periodic { x = yes }\n"),
+            "Gamma { num_ev = 301 }", "Gamma { num_ev = 300 }"),
         "output/cbr_barrier_1d");
     // A magnetic field makes the states two-component (spin); their ILDOS is not defined per point.
     const StopCase spin[] = {{"spin", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 ildos = yes",

@@ -267,12 +267,21 @@ TEST(QuantumExamples, ExchangeCorrelationAndResumeFiles) {
     ASSERT_EQ(resumed.r.status, 0) << resumed.r.out;
     EXPECT_FALSE(contains(resumed.r.out, "Calculating approximated exchange correlation potential..."));
 
-    const auto lsda = run("lsda", with("type = lsda initial_spin_pol = 0.3 output_spin_polarization {}"),
+    // Without a field the well's electrons settle unpolarized and the two spin copies of each level
+    // coincide: the Krylov eigensolver holds a single copy of a degenerate level, and whether it finds the
+    // second one is left to rounding (the outer iteration stalls on some processors). A field of 5 T along
+    // the spin axis splits the copies by about 0.6 meV and polarizes the electrons.
+    const auto lsda = run("lsda",
+                          replaced(with("type = lsda initial_spin_pol = 0.3 output_spin_polarization {}"),
+                                   "    substrate { name = \"GaAs\" }\n",
+                                   "    substrate { name = \"GaAs\" }\n"
+                                   "    magnetic_field { direction = [0, 0, 1] strength = 5 }\n"),
                           "output/quantum_well_sp_1d");
     ASSERT_EQ(lsda.r.status, 0) << lsda.r.out;
     EXPECT_TRUE(contains(lsda.r.out, "\nCalculating spin polarization...\n"));
     for (const char* file : {"electron_spin_polarization.dat", "hole_spin_polarization.dat"})
         EXPECT_TRUE(std::filesystem::exists(lsda.folder / file)) << file;
+    EXPECT_GT(std::abs(at(lsda.rows("electron_spin_polarization.dat"), 25)), 1e-3);
 
     const auto stop = run("lda_spin", with("type = lda initial_spin_pol = 0.3"), "output/quantum_well_sp_1d");
     EXPECT_EQ(stop.r.status, 255);

@@ -27,7 +27,7 @@ class NegfScatteringRun : public sq3_run_fixture {
     static std::string example() {
         return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "negf_lo_phonons_1d.in");
     }
-    fs::path negf() const { return dir / "output" / "NEGF_data"; }
+    fs::path negf() const { return ran_in / "output" / "NEGF_data"; }
     // Column 2 of a grid file of the NEGF directory (after its header line).
     std::vector<double> grid(const char* name) const {
         std::vector<double> g;
@@ -47,7 +47,7 @@ class NegfScatteringRun : public sq3_run_fixture {
 };
 
 TEST_F(NegfScatteringRun, LoPhononsConserveTheCurrent) {
-    const auto r = run(example());
+    const auto r = run_shared(example());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(
         contains(r.out, "Compute the lesser self-energy due to inelastic scattering with LO-phonons."));

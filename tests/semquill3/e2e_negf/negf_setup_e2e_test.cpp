@@ -111,7 +111,7 @@ TEST_F(NegfRun, WithoutNegfSectionsTheDefaultGridMissesTheDevice) {
     EXPECT_TRUE(has_line(r.out, " ==> 'get-cb-from-semquill = yes'")) << r.out;
     // 39 NEGF points against the 21 nodes of 20 cells.
     EXPECT_EQ(
-        tail(r.out, 6),
+        test_support::log_tail(r.out, 6),
         (std::vector<std::string>{
             " Error GetCBProfile: The number of the grid points of the Green's function code",
             " cannot be larger than the number of the semquill grid points - 1,",
@@ -203,7 +203,7 @@ TEST_F(NegfRun, TheExampleConvergesWithTheBallisticCurrent) {
         " poisson-cluster-number = 3  region-cluster-number = 2  boundary-condition-type = ohmic\n"
         "   contact-control = voltage  applied-voltage = 0.1d0\n$end_poisson-boundary-conditions"));
     EXPECT_EQ(three.status, 1);
-    EXPECT_EQ(tail(three.out, 3),
+    EXPECT_EQ(test_support::log_tail(three.out, 3),
               (std::vector<std::string>{" Error DetermineChemPots_and_bias: For a 1D NEGF simulation,",
                                         " exactly two contacts have to be present.",
                                         " SIZE(poisson_regions) =            3  (should be equal to '2')"}));

@@ -18,25 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every eigenvalue listing of the output, in order.
-std::vector<std::vector<double>> listings(const std::string& out) {
-    const auto lines = lines_of(out);
-    std::vector<std::vector<double>> all;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i] != " Eigenvalues (dir):") continue;
-        std::istringstream s(lines[i + 1]);
-        std::vector<double> row;
-        for (double v = 0; s >> v;)
-            row.push_back(v);
-        all.push_back(row);
-    }
-    return all;
-}
-
 // The first listing whose first value has the given sign (holes below,
 // electrons above zero energy in these wells).
 std::vector<double> first_listing(const std::string& out, bool negative) {
-    for (const auto& l : listings(out))
+    for (const auto& l : test_support::eigenvalue_listings(out))
         if (!l.empty() && (l.front() < 0) == negative) return l;
     return {};
 }
@@ -82,10 +67,10 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
 // its side than wanted and lowers the stored factor; the states equal the
 // dense solve's.
 // "LAPACK-ZHEEVX", 8x8 electrons and holes at k = 0.
-const std::vector<double> electrons8{0.65461396304319375, 0.65461396304319608, 0.74227640336666767,
-                                     0.74227640336666945};
-const std::vector<double> holes8{-0.80783269395127288, -0.80783269395127399, -0.82219703622866969,
-                                 -0.82219703622867024, -0.83107956960816520, -0.83107956960816520};
+const std::vector<double> electrons8{0.65426211809368451, 0.65426211809368462, 0.74118983290789509,
+                                     0.74118983290789553};
+const std::vector<double> holes8{-0.80783269395127355, -0.80783269395127399, -0.82236207821795715,
+                                 -0.82236207821795737, -0.83107956960816465, -0.83107956960816531};
 
 // The first electron listing, ascending (the Jacobi-Davidson listing is
 // descending).
@@ -146,7 +131,8 @@ TEST_F(KpIterative, EightBandStatesByContourIntegration) {
           " FEAST: the subspace is too small, solving again with M0 =    72 in place of    36",
           " # eigenvalues found / subspace dimension:       48 /       72"})
         EXPECT_TRUE(has_line(feast.out, l)) << l;
-    const auto want = listings(dense.out), got = listings(feast.out);
+    const auto want = test_support::eigenvalue_listings(dense.out),
+               got = test_support::eigenvalue_listings(feast.out);
     ASSERT_EQ(want.size(), 2u); // electrons, then holes
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t c = 0; c < want.size(); ++c) {

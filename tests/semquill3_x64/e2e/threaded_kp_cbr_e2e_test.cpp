@@ -7,6 +7,7 @@
 // the loop's shape on small variants (superlattice vectors of one k-parallel point, a cluster with mixed
 // boundaries, more threads than k points, 100 CBR energies).
 #include "run_program.hpp"
+#include "shared_run.hpp"
 #include "sq3_cbr_channel.hpp"
 #include "sq3_golden.hpp"
 #include "sq3_test_helpers.hpp"
@@ -49,12 +50,19 @@ class ThreadedLoopsE2E : public ::testing::Test {
         fs::path dir;
     };
     // A run of `exe` on the input in a directory of its own, name; `threads`
-    // 0 leaves the thread count of the input. Runs are kept for the suite.
+    // 0 leaves the thread count of the input. Runs are kept for the suite;
+    // semquill3's are the build's shared runs, which other tests read too.
     static const run& run_of(const std::string& name, const char* exe, const std::string& input,
                              int threads) {
         auto it = runs_.find(name);
         if (it != runs_.end()) return it->second;
         run r;
+        if (std::string(exe) == SEMQUILL3_EXE && threads == 0) {
+            auto s = test_support::shared_run(exe, input, {}, 400);
+            r.r = std::move(s.r);
+            r.dir = s.dir;
+            return runs_.emplace(name, std::move(r)).first->second;
+        }
         r.dir = base_ / name;
         fs::create_directories(r.dir);
         auto opt = test_support::example_run_dir(r.dir, "semquill3/qw_gaas_algaas_kp_1d.in");
