@@ -38,7 +38,7 @@ void eigensolver_real_arpack2(int id, int n, bool rvec, std::string_view which, 
                               array2<double>& eigenvectors, std::span<const double> data,
                               const mod_eigensolver_arpack::matvec_callback<double>& matvec, int m, double a,
                               double b) {
-    const std::lock_guard<std::mutex> hold(arpack_entries::solve_lock());
+    const arpack_entries::solve_guard hold(n);
     if (nev > n / 2) {
         out::print({"ERROR arnoldi, too many eigenvalues requested, "});
         out::print({"reset max_eigval to ", n / 2});

@@ -288,11 +288,12 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
         t.isuppz.resize(at(2 * std::max(num_ev, 1)));
         lapack_int m = 0;
         int info = 0;
-        // The pairs of well separated eigenvalues come from Sturm sequences
-        // and twisted factorisations in a fifth to a tenth of the time of
-        // LAPACK's driver, at least as accurate; the driver (bisection and
-        // inverse iteration, which re-orthogonalises the vectors of close
-        // eigenvalues) takes the spectra that solve declines.
+        // The pairs of eigenvalues at least 1e6 u |T| apart come from Sturm
+        // sequences and twisted factorisations in a fifth to a tenth of the
+        // time of LAPACK's driver: eigenvalues to about u |T|, residuals
+        // below 1e4 u |T|, and vectors orthogonal within 1e-13 (those of
+        // close eigenvalues made so explicitly). The driver takes the
+        // spectra that solve declines.
         if (num_ev > 0 && tridiagonal_pairs::solve(t.d, std::span<const double>(t.e.data(), at(N - 1)), il,
                                                    iu, t.w, z, N, t.pairs)) {
             m = num_ev;

@@ -315,7 +315,7 @@ void ch_arpack(int n, int nev, double tol, int maxitr, int degree, double cutoff
                farray<cplx, 2>& eigenvectors) {
     // The k.p and the single-band product are the same scaled product.
     (void)kp_operator;
-    const std::lock_guard<std::mutex> hold(arpack_entries::solve_lock());
+    const arpack_entries::solve_guard hold(n);
     solve<cplx>(n, nev, tol, maxitr, degree, cutoff, upper, eigensolver_arpack_routines::matvec_magnsg_arpack,
                 d, id, nconv, eigenvalues, eigenvectors);
 }
@@ -323,7 +323,7 @@ void ch_arpack(int n, int nev, double tol, int maxitr, int degree, double cutoff
 void rs_arpack(int n, int nev, double tol, int maxitr, int degree, double cutoff, bool upper,
                std::span<const double> d, int id, int& nconv, std::span<double> eigenvalues,
                farray<double, 2>& eigenvectors) {
-    const std::lock_guard<std::mutex> hold(arpack_entries::solve_lock());
+    const arpack_entries::solve_guard hold(n);
     solve<double>(n, nev, tol, maxitr, degree, cutoff, upper, eigensolver_arpack_routines::matvec_sg_arpack,
                   d, id, nconv, eigenvalues, eigenvectors);
 }

@@ -2,9 +2,12 @@
 // the Chebyshev-filtered Arnoldi solver.
 #pragma once
 
+#include "numerical_library/parallel/mod_parallel.hpp"
+
 #include <complex>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 
 namespace sq3::arpack_entries {
 
@@ -14,6 +17,25 @@ namespace sq3::arpack_entries {
 // extraction, holds this lock; solves started on several threads run one
 // after the other, each with unchanged results.
 std::mutex& solve_lock();
+
+// Holds the solve lock for the life of a solve of n unknowns; below
+// team_unknowns the solve also runs on the calling thread alone
+// (mod_parallel::calling_thread_only). ARPACK's kernels there (a
+// Gram-Schmidt step against the basis, a product of the sparse operator)
+// take tens of microseconds: a team of threads for each costs more in its
+// start and join than it saves, and on a loaded machine many times more,
+// as every kernel waits for its slowest thread.
+inline constexpr int team_unknowns = 32768;
+class solve_guard {
+  public:
+    explicit solve_guard(int n) : hold_(solve_lock()) {
+        if (n < team_unknowns) alone_.emplace();
+    }
+
+  private:
+    std::lock_guard<std::mutex> hold_;
+    std::optional<mod_parallel::calling_thread_only> alone_;
+};
 
 } // namespace sq3::arpack_entries
 

@@ -229,7 +229,7 @@ void eigensolver_real_arpack(int id, int ndim, bool rvec, std::string_view which
                              std::span<const double> scalev,
                              const linsolve_callback<double>& lin_equation_solver,
                              const matvec_callback<double>& matvec) {
-    const std::lock_guard<std::mutex> hold(arpack_entries::solve_lock());
+    const arpack_entries::solve_guard hold(ndim);
     arpack_driver<double>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
                           nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec);
 }
@@ -240,7 +240,7 @@ void eigensolver_complex_arpack(int id, int ndim, bool rvec, std::string_view wh
                                 std::span<const double> scalev,
                                 const linsolve_callback<cplx>& lin_equation_solver,
                                 const matvec_callback<cplx>& matvec) {
-    const std::lock_guard<std::mutex> hold(arpack_entries::solve_lock());
+    const arpack_entries::solve_guard hold(ndim);
     arpack_driver<cplx>(id, ndim, rvec, which, max_eigval, tol, max_iterations, sigma, resid_lin_eq, mode,
                         nconv, eigenvalues, eigenvectors, scalev, lin_equation_solver, matvec);
 }

@@ -55,4 +55,24 @@ int getthreadid();
 // Number of threads of the innermost parallel region; 1 outside any.
 int getnumberthreads();
 
+// While it lives, the parallel regions that the calling thread opens, and
+// with them the kernels of the linear-algebra library (whose OpenMP build
+// takes the OpenMP thread count), run on the calling thread alone; its end
+// gives back the thread count it found. In the one-thread build it does
+// nothing. Uses: the steps of a threaded routine before its loop, which so
+// give the numbers of the one-thread build (the library's threads would
+// change the order of its sums, and with it the basis the dense solvers
+// return for a degenerate pair of states), and solves whose kernels are too
+// short for a team.
+class calling_thread_only {
+  public:
+    calling_thread_only();
+    ~calling_thread_only();
+    calling_thread_only(const calling_thread_only&) = delete;
+    calling_thread_only& operator=(const calling_thread_only&) = delete;
+
+  private:
+    [[maybe_unused]] int saved_ = 1; // used only in the OpenMP build
+};
+
 } // namespace sq3::mod_parallel

@@ -89,4 +89,12 @@ int getnumberthreads() {
     return omp_get_num_threads();
 }
 
+calling_thread_only::calling_thread_only() : saved_(omp_get_max_threads()) {
+    omp_set_num_threads(1);
+}
+
+calling_thread_only::~calling_thread_only() {
+    omp_set_num_threads(saved_);
+}
+
 } // namespace sq3::mod_parallel

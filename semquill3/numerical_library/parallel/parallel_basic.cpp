@@ -26,4 +26,7 @@ int getnumberthreads() {
     return 1;
 }
 
+calling_thread_only::calling_thread_only() = default;
+calling_thread_only::~calling_thread_only() = default;
+
 } // namespace sq3::mod_parallel

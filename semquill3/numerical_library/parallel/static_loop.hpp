@@ -11,42 +11,16 @@
 // printed whole by then.
 #pragma once
 
+#include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/parallel/thread_region.hpp"
-
-#ifdef _OPENMP
-#include <omp.h>
-#endif
 
 #include <atomic>
 
 namespace sq3::static_loop {
 
-// While it lives, the parallel regions that the calling thread opens, and
-// with them the kernels of the linear-algebra library (whose OpenMP build
-// takes the OpenMP thread count), run on the calling thread alone; its end
-// gives back the thread count it found. The steps of a threaded routine
-// before its loop run so as in the one-thread build and give the same
-// numbers: the library's threads would change the order of its sums, and
-// with it the basis the dense solvers return for a degenerate pair of states.
-class calling_thread_only {
-  public:
-    calling_thread_only() {
-#ifdef _OPENMP
-        saved_ = omp_get_max_threads();
-        omp_set_num_threads(1);
-#endif
-    }
-    ~calling_thread_only() {
-#ifdef _OPENMP
-        omp_set_num_threads(saved_);
-#endif
-    }
-    calling_thread_only(const calling_thread_only&) = delete;
-    calling_thread_only& operator=(const calling_thread_only&) = delete;
-
-  private:
-    [[maybe_unused]] int saved_ = 1; // read only in the OpenMP build
-};
+// The steps of a threaded routine before its loop run on the calling thread
+// alone (mod_parallel.hpp).
+using calling_thread_only = mod_parallel::calling_thread_only;
 
 // Calls setup(t, team) once on every thread of the team before its block,
 // then body(i, t) for the points of its block.

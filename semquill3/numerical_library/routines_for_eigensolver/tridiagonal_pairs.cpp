@@ -1,6 +1,9 @@
 #include "numerical_library/routines_for_eigensolver/tridiagonal_pairs.hpp"
 
 #include "common/one_based.hpp"
+#include "numerical_library/lapack_interface.hpp"
+
+#include <cblas.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +26,12 @@ constexpr int sweep_limit = 400;
 // Shifts evaluated in one sweep while the wanted eigenvalues are not yet
 // separated: a sweep with fewer waits on the division's latency anyway.
 constexpr int shifts_per_sweep = 12;
+// The largest inner product of two returned vectors, as computed.
+constexpr double overlap_tolerance = 1e-13;
+// Matrices whose largest entry lies outside 2^-scale_exponent ..
+// 2^scale_exponent are solved scaled by a power of two (exact), so that the
+// squares of the off-diagonal entries and the pivots stay normal numbers.
+constexpr int scale_exponent = 128;
 
 std::size_t ix(int i) {
     return static_cast<std::size_t>(i);
@@ -223,22 +232,28 @@ bool eigenvalues(const sturm& t, double gl, double gu, double tnorm, int il, int
     return true;
 }
 
-} // namespace
+// The largest |z(:, j)^T z(:, k)|, j /= k, of the m columns of z, with the
+// upper triangle of the Gram matrix z^T z in gram (m x m, column-major).
+double largest_overlap(const double* z, int n, int m, int ldz, std::vector<double>& gram) {
+    gram.assign(ix(m) * ix(m), 0.0);
+    cblas_dsyrk(CblasColMajor, CblasUpper, CblasTrans, m, n, 1.0, z, ldz, 0.0, gram.data(), m);
+    double worst = 0.0;
+    for (int k = 2; k <= m; ++k)
+        for (int j = 1; j < k; ++j)
+            worst = std::max(worst, std::abs(at1(gram, ix(k - 1) * ix(m) + ix(j))));
+    return std::isfinite(worst) ? worst : HUGE_VAL;
+}
 
-bool solve(std::span<const double> d, std::span<const double> e, int il, int iu, std::span<double> w,
-           double* z, int ldz, workspace& ws) {
+// The pairs of a matrix whose entries are finite and of moderate size (see
+// scale_exponent); as solve.
+bool moderate_pairs(std::span<const double> d, std::span<const double> e, int il, int iu, std::span<double> w,
+                    double* z, int ldz, workspace& ws) {
     const int n = static_cast<int>(d.size());
     const int m = iu - il + 1;
-    ws.sweeps = 0;
-    if (n < 2 || il < 1 || iu > n || m < 1 || ldz < n || static_cast<int>(e.size()) < n - 1 ||
-        static_cast<int>(w.size()) < m)
-        return false;
-    // Entries finite and no off-diagonal negligible against its neighbours
-    // (the matrix would split into blocks whose eigenvalues may coincide).
+    // No off-diagonal negligible against its neighbours (the matrix would
+    // split into blocks whose eigenvalues may coincide).
     ws.e2.resize(ix(n - 1));
     double e2max = 0.0;
-    for (int i = 1; i <= n; ++i)
-        if (!std::isfinite(at1(d, i))) return false;
     for (int i = 1; i <= n - 1; ++i) {
         const double ei = at1(e, i), e2 = ei * ei;
         if (!std::isfinite(e2) ||
@@ -261,6 +276,7 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
 
     // Separation: exactly the wanted eigenvalue within g of each value.
     const double g = separation_factor * roundoff * tnorm;
+    const double residual_limit = 1e-2 * g;
     std::vector<double> s(ix(2 * m)), sum(ix(2 * m));
     std::vector<int> count(ix(2 * m));
     for (int j = 1; j <= m; ++j) {
@@ -336,10 +352,88 @@ bool solve(std::span<const double> d, std::span<const double> e, int il, int iu,
         }
         // The residual |(T - lambda) v| / |v| is |gamma(r)| / |v|.
         const double norm = std::sqrt(norm2);
-        if (!std::isfinite(norm) || !(at1(best, j) / norm <= 1e-2 * g)) return false;
+        if (!std::isfinite(norm) || !(at1(best, j) / norm <= residual_limit)) return false;
+        at1(best, j) /= norm;
         const double scale = (at1(v, where) < 0 ? -1.0 : 1.0) / norm;
         for (int i = 1; i <= n; ++i)
             at1(v, i) *= scale;
+    }
+
+    // Orthogonality. The vector of an eigenvalue at distance gap from the
+    // next is accurate to about u |T| / gap, and so are the inner products of
+    // two such vectors: up to 1e-6 for the closest pairs taken. Where a
+    // computed inner product exceeds the tolerance, Z becomes Z R^-1 with R
+    // the Cholesky factor of Z^T Z (so z(:, j) gains only multiples of the
+    // columns before it), once and, should that leave any inner product
+    // above the tolerance, once more. With X = R^-1, column j is
+    // sum_k X(k, j) z(:, k), and its residual is at most sum_k |X(k, j)|
+    // (rho(k) + |w(k) - w(j)|), rho the residuals before: a multiple of a
+    // vector of an eigenvalue a gap away adds that gap times its coefficient,
+    // which is of the size of u |T|. A pair whose bound exceeds the limit,
+    // or whose vectors stay non-orthogonal, is declined.
+    if (m == 1) return true;
+    double worst = largest_overlap(z, n, m, ldz, ws.gram);
+    if (worst <= overlap_tolerance) return true;
+    for (int pass = 1; pass <= 2 && worst > overlap_tolerance; ++pass) {
+        if (LAPACKE_dpotrf(LAPACK_COL_MAJOR, 'U', m, ws.gram.data(), m) != 0) return false;
+        if (LAPACKE_dtrtri(LAPACK_COL_MAJOR, 'U', 'N', m, ws.gram.data(), m) != 0) return false;
+        const auto x = [&](int k, int j) { return at1(ws.gram, ix(j - 1) * ix(m) + ix(k)); };
+        ws.residual.assign(best.begin(), best.end());
+        for (int j = 1; j <= m; ++j) {
+            double bound = 0.0;
+            for (int k = 1; k <= j; ++k)
+                bound += std::abs(x(k, j)) * (at1(ws.residual, k) + std::abs(at1(w, k) - at1(w, j)));
+            if (!(bound <= residual_limit)) return false;
+            at1(best, j) = bound;
+        }
+        cblas_dtrmm(CblasColMajor, CblasRight, CblasUpper, CblasNoTrans, CblasNonUnit, n, m, 1.0,
+                    ws.gram.data(), m, z, ldz);
+        worst = largest_overlap(z, n, m, ldz, ws.gram);
+    }
+    if (worst > overlap_tolerance) return false;
+    // The entry of largest magnitude positive again (a correction can tip
+    // the balance between two entries of nearly equal magnitude).
+    for (int j = 1; j <= m; ++j) {
+        double* v = z + col * ix(j - 1);
+        const std::size_t where = cblas_idamax(n, v, 1);
+        if (v[where] < 0) cblas_dscal(n, -1.0, v, 1);
+    }
+    return true;
+}
+
+} // namespace
+
+bool solve(std::span<const double> d, std::span<const double> e, int il, int iu, std::span<double> w,
+           double* z, int ldz, workspace& ws) {
+    const int n = static_cast<int>(d.size());
+    const int m = iu - il + 1;
+    ws.sweeps = 0;
+    if (n < 2 || il < 1 || iu > n || m < 1 || ldz < n || static_cast<int>(e.size()) < n - 1 ||
+        static_cast<int>(w.size()) < m)
+        return false;
+    const std::span<const double> off = e.first(ix(n - 1));
+    double largest = 0.0;
+    for (const std::span<const double> entries : {d, off})
+        for (const double x : entries) {
+            if (!std::isfinite(x)) return false;
+            largest = std::max(largest, std::abs(x));
+        }
+    if (largest == 0.0) return false; // every eigenvalue 0
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    if (std::abs(exponent) <= scale_exponent) return moderate_pairs(d, off, il, iu, w, z, ldz, ws);
+    // T = 2^exponent S with the largest entry of S in [1/2, 1): the pairs of
+    // S, whose vectors are those of T.
+    ws.scaled_d.resize(ix(n));
+    ws.scaled_e.resize(ix(n - 1));
+    for (int i = 1; i <= n; ++i)
+        at1(ws.scaled_d, i) = std::ldexp(at1(d, i), -exponent);
+    for (int i = 1; i <= n - 1; ++i)
+        at1(ws.scaled_e, i) = std::ldexp(at1(off, i), -exponent);
+    if (!moderate_pairs(ws.scaled_d, ws.scaled_e, il, iu, w, z, ldz, ws)) return false;
+    for (int j = 1; j <= m; ++j) {
+        at1(w, j) = std::ldexp(at1(w, j), exponent);
+        if (!std::isfinite(at1(w, j))) return false;
     }
     return true;
 }

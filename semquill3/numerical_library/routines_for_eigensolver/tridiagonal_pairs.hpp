@@ -8,14 +8,25 @@
 // by the throughput of the division, not by its latency.
 //
 // The method vouches for a pair only when the eigenvalue is separated from
-// the rest of the spectrum: with an eigenvalue accurate to about u |T| (u
-// the unit round-off), the vector of an isolated eigenvalue at distance g
-// from the others is accurate to about u |T| / g, and vectors of such
-// eigenvalues are orthogonal to that accuracy without re-orthogonalisation.
-// Where that cannot be shown (eigenvalues closer than 1e6 u |T|, a matrix
-// that splits into blocks, entries that are not finite, a vector whose
-// residual is too large) the solve declines and the caller takes the
-// LAPACK driver, which re-orthogonalises the vectors of close eigenvalues.
+// the rest of the spectrum by at least 1e6 u |T| (u the unit round-off):
+// with an eigenvalue accurate to about u |T|, the vector of an eigenvalue at
+// distance g from the others is then accurate to about u |T| / g. Vectors
+// of close eigenvalues are orthogonal only to that accuracy (up to 1e-6), so
+// where two of them are not orthogonal within the tolerance below, the
+// vectors are made orthogonal (Z becomes Z R^-1, R the Cholesky factor of
+// Z^T Z), which moves each residual by about u |T| only. Where that cannot
+// be shown (eigenvalues closer than 1e6 u |T|, a matrix that splits into
+// blocks, entries that are not finite, a residual too large, vectors still
+// not orthogonal) the solve declines and the caller takes the LAPACK driver.
+// A matrix whose largest entry is far from 1 (beyond 2^+-128) is solved
+// scaled by a power of two, which changes no digit of the entries (but of
+// those some 300 orders of magnitude below the largest, which cannot move
+// an eigenvalue).
+//
+// So a solve that succeeds returns eigenvalues within about max(u |T|,
+// 2 u |lambda|) of the exact ones, unit vectors with residuals
+// |T v - lambda v| below 1e4 u |T|, and computed inner products of any two
+// of them at most 1e-13 in magnitude.
 #pragma once
 
 #include <span>
@@ -26,7 +37,7 @@ namespace sq3::tridiagonal_pairs {
 // Scratch storage of a solve, kept by the caller from one solve to the next
 // so that repeated solves of one order touch no fresh memory.
 struct workspace {
-    std::vector<double> e2, upper;
+    std::vector<double> e2, upper, gram, residual, scaled_d, scaled_e;
     int sweeps = 0; // sweeps over the matrix of the last solve
 };
 

@@ -247,6 +247,41 @@ TEST_F(Sg1d, TwinWellsKeepTheirCloseStatesOrthogonal) {
     }
 }
 
+TEST_F(Sg1d, StatesOfAFineWellAreOrthogonalOnTheGrid) {
+    // A 10 nm GaAs well between Al(0.3)Ga(0.7)As barriers (0.23 eV for
+    // electrons, 0.15 eV for heavy holes, masses 0.067 / 0.092 and 0.51 /
+    // 0.54), 50 nm on 50001 nodes: the ten lowest eigenvalues lie only 1e7
+    // to 1e8 u |T| apart, where the vectors of the tridiagonal solve are
+    // accurate to about 1e-8. The states must still be orthogonal within
+    // 1e-12 in the solver's metric, the box widths (here h at every node;
+    // the norm's half cells at the ends are not the metric in which the
+    // states of the discrete operator are orthogonal).
+    const int N = 50001, states = 10;
+    for (const std::string charge : {"el", "hl"}) {
+        const bool el = charge == "el";
+        grid g = uniform(N, 500.0 / (N - 1), 0.0);
+        for (int i = 1; i <= N; ++i) {
+            const double x = 500.0 * (i - 1) / (N - 1);
+            const bool barrier = x < 200 || x > 300;
+            g.V[static_cast<std::size_t>(i - 1)] = barrier ? (el ? 0.23 : -0.15) : 0.0;
+            if (i < N)
+                g.m[static_cast<std::size_t>(i - 1)] =
+                    el ? (barrier ? 0.092 : 0.067) : (barrier ? 0.54 : 0.51);
+        }
+        const auto r = solve(g, states, "dir", charge);
+        ASSERT_FALSE(r.run.stopped()) << r.run.out;
+        double worst = 0;
+        for (int j = 1; j <= states; ++j)
+            for (int k = 1; k < j; ++k) {
+                long double overlap = 0;
+                for (int i = 1; i <= N; ++i)
+                    overlap += static_cast<long double>(r.psi(i, j).real()) * r.psi(i, k).real();
+                worst = std::max(worst, static_cast<double>(std::abs(overlap) * g.h[0]));
+            }
+        EXPECT_LT(worst, 1e-12) << charge;
+    }
+}
+
 TEST_F(Sg1d, PeriodicRingCarriesTheBlochEnergy) {
     // Uniform mass and spacing: the constant envelope has E = V + t0 k^2 / m.
     const double m = 0.067, k = 0.01, V = 0.05;

@@ -1,7 +1,8 @@
 // Selected eigenpairs of symmetric tridiagonal matrices by Sturm sequences
 // and twisted factorisations: the discrete Laplacian against its closed
 // form at both ends and inside the spectrum, a well with mass steps against
-// LAPACK's driver, and the spectra and arguments the solve declines.
+// LAPACK's driver, adversarial spectra against bisection in long double,
+// and the spectra and arguments the solve declines.
 #include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/routines_for_eigensolver/tridiagonal_pairs.hpp"
 
@@ -65,11 +66,13 @@ double entry(const pairs& p, int n, int i, int j) {
         .z[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i - 1)];
 }
 
+// In long double, so that the sum's rounding stays far below the
+// inner products that the tests bound.
 double dot(const pairs& a, int j, const pairs& b, int k, int n) {
-    double s = 0;
+    long double s = 0;
     for (int i = 1; i <= n; ++i)
-        s += entry(a, n, i, j) * entry(b, n, i, k);
-    return s;
+        s += static_cast<long double>(entry(a, n, i, j)) * entry(b, n, i, k);
+    return static_cast<double>(s);
 }
 
 TEST(TridiagonalPairs, LaplacianPairsAgainstTheClosedForm) {
@@ -77,8 +80,9 @@ TEST(TridiagonalPairs, LaplacianPairsAgainstTheClosedForm) {
     struct range {
         int n, il, iu;
     };
-    for (const range r : {range{2, 1, 1}, range{2, 2, 2}, range{3, 1, 3}, range{50, 1, 5}, range{50, 46, 50},
-                          range{50, 20, 24}, range{2001, 1, 10}, range{2001, 1992, 2001}}) {
+    for (const range r :
+         {range{2, 1, 1}, range{2, 2, 2}, range{3, 1, 3}, range{50, 1, 5}, range{50, 46, 50},
+          range{50, 20, 24}, range{2001, 1, 10}, range{2001, 1992, 2001}, range{100000, 1, 10}}) {
         const pairs p = solve(laplacian(r.n), r.il, r.iu);
         ASSERT_TRUE(p.solved) << r.n << " " << r.il;
         for (int j = 1; j <= r.iu - r.il + 1; ++j) {
@@ -95,14 +99,10 @@ TEST(TridiagonalPairs, LaplacianPairsAgainstTheClosedForm) {
             }
             EXPECT_NEAR(std::abs(overlap) / std::sqrt(norm), 1.0, 1e-12) << r.n << " " << k;
             EXPECT_GT(entry(p, r.n, where, j), 0.0);
-            // Vectors are orthogonal to the accuracy u |T| / gap of each
-            // (|T| = 4 here), without re-orthogonalisation.
-            for (int l = 1; l < j; ++l) {
-                const double gap =
-                    p.w[static_cast<std::size_t>(j - 1)] - p.w[static_cast<std::size_t>(l - 1)];
-                EXPECT_LT(std::abs(dot(p, j, p, l, r.n)), 4 * DBL_EPSILON * 4 / gap)
-                    << r.n << " " << k << " " << l;
-            }
+            // The vectors are accurate to about u |T| / gap (|T| = 4 here;
+            // 3e-7 at n = 1e5), but orthogonal to each other far better.
+            for (int l = 1; l < j; ++l)
+                EXPECT_LT(std::abs(dot(p, j, p, l, r.n)), 1e-12) << r.n << " " << k << " " << l;
         }
     }
 }
@@ -176,78 +176,150 @@ TEST(TridiagonalPairs, WellWithMassStepsAgreesWithTheDriver) {
     }
 }
 
-TEST(TridiagonalPairs, ExtremeScalesAndExactZeroPivotsAgainstLongDoubleBisection) {
-    // Matrices at the ends of the range the solve takes (squares of the
-    // entries near the smallest and the largest normal doubles), eigenvalues
-    // equal to the diagonal entries (pivots at or next to zero, which the
-    // factorisations replace by the pivot minimum), and the separated pairs
-    // of W21+ (diagonal |11 - i|): eigenvalues within 2 u |T| of a Sturm
-    // bisection in long double, residuals |T v - w v| within 100 u |T|.
-    const auto scaled = [](matrix t, double factor) {
-        for (double& x : t.d)
-            x *= factor;
-        for (double& x : t.e)
-            x *= factor;
-        return t;
-    };
-    matrix wilkinson;
-    for (int i = 1; i <= 21; ++i) {
-        wilkinson.d.push_back(std::abs(11 - i));
-        wilkinson.e.push_back(1.0);
+// W(2h+1)+: diagonal |h + 1 - i|, off-diagonal 1. Its pairs come in close
+// couples, the more so the larger h.
+matrix wilkinson(int h) {
+    matrix t;
+    for (int i = 1; i <= 2 * h + 1; ++i) {
+        t.d.push_back(std::abs(h + 1 - i));
+        t.e.push_back(1.0);
     }
+    return t;
+}
+
+// `copies` copies of W(2h+1)+ in a row, joined by off-diagonals `glue`: each
+// eigenvalue of W(2h+1)+ becomes a cluster of `copies` eigenvalues.
+matrix glued_wilkinson(int h, int copies, double glue) {
+    matrix t;
+    const matrix w = wilkinson(h);
+    for (int c = 1; c <= copies; ++c) {
+        t.d.insert(t.d.end(), w.d.begin(), w.d.end());
+        t.e.insert(t.e.end(), w.e.begin(), w.e.end());
+        t.e.back() = glue;
+    }
+    return t;
+}
+
+matrix scaled(matrix t, double factor) {
+    for (double& x : t.d)
+        x *= factor;
+    for (double& x : t.e)
+        x *= factor;
+    return t;
+}
+
+TEST(TridiagonalPairs, AdversarialSpectraAgainstLongDoubleBisection) {
+    // Each case is either declined or solved with eigenvalues within 2 u |T|
+    // of a Sturm bisection in long double, residuals |T v - w v| within
+    // 100 u |T|, unit vectors whose entry of largest magnitude is positive,
+    // and inner products of every two vectors below 1e-12 (in long double).
+    // Cases marked `solve` must be solved: matrices scaled to the ends of
+    // the double range (squares of the entries far outside it), eigenvalues
+    // equal to diagonal entries (pivots at or next to zero, which the
+    // factorisations replace by the pivot minimum), and spectra whose
+    // closest wanted pairs lie 1.1e6 to 2e7 u |T| apart (vectors accurate to
+    // only about 1e-7 before they are made orthogonal).
     matrix zero_diagonal = laplacian(101);
     for (double& x : zero_diagonal.d)
         x = 0;
+    // Two equal wells (60 nodes) behind a barrier of 112 nodes (1 eV, |T|
+    // about 228 eV): the ground states lie 1.1e6 u |T| apart.
+    matrix twins;
+    const double c = 3.8099821 / 0.067;
+    for (int i = 1; i <= 272; ++i) {
+        const bool barrier = i <= 20 || (i > 80 && i <= 192) || i > 252;
+        twins.d.push_back(2 * c + (barrier ? 1.0 : 0.0));
+        twins.e.push_back(-c);
+    }
+    matrix graded; // d(i) = 2^-i, e(i) = 2^-(i+1/2)
+    for (int i = 1; i <= 60; ++i) {
+        graded.d.push_back(std::ldexp(1.0, -i));
+        graded.e.push_back(std::ldexp(std::sqrt(0.5), -i));
+    }
     struct case_ {
         std::string what;
         matrix t;
         int il, iu;
+        bool solve;
     };
-    const std::vector<case_> cases{{"Laplacian times 1e-150", scaled(laplacian(200), 1e-150), 1, 5},
-                                   {"Laplacian times 1e150", scaled(laplacian(200), 1e150), 196, 200},
-                                   {"well times 1e-150", scaled(well(500), 1e-150), 1, 4},
-                                   {"well times 1e150, negated", scaled(well(500), -1e150), 497, 500},
-                                   {"Laplacian, the eigenvalue 2 = d(i)", laplacian(101), 50, 52},
-                                   {"zero diagonal, the eigenvalue 0 = d(i)", zero_diagonal, 50, 52},
-                                   {"W21+ separated pairs", wilkinson, 1, 17}};
+    const std::vector<case_> cases{
+        {"Laplacian times 1e-150", scaled(laplacian(200), 1e-150), 1, 5, true},
+        {"Laplacian times 1e150", scaled(laplacian(200), 1e150), 196, 200, true},
+        {"Laplacian times 1e-300", scaled(laplacian(200), 1e-300), 1, 5, true},
+        {"Laplacian times 1e300", scaled(laplacian(200), 1e300), 196, 200, true},
+        {"Laplacian times 1e-310 (subnormal entries)", scaled(laplacian(200), 1e-310), 1, 5, true},
+        {"well times 1e-150", scaled(well(500), 1e-150), 1, 4, true},
+        {"well times 1e150, negated", scaled(well(500), -1e150), 497, 500, true},
+        {"well times 1e300, negated", scaled(well(500), -1e300), 497, 500, true},
+        {"well times 1e-300", scaled(well(500), 1e-300), 1, 4, true},
+        {"Laplacian, the eigenvalue 2 = d(i)", laplacian(101), 50, 52, true},
+        {"zero diagonal, the eigenvalue 0 = d(i)", zero_diagonal, 50, 52, true},
+        {"W21+ separated pairs, the closest 2.6e6 u |T| apart", wilkinson(10), 1, 17, true},
+        {"W21+ all pairs", wilkinson(10), 1, 21, false},
+        {"W101+ lowest 60", wilkinson(50), 1, 60, false},
+        {"4 glued W13+ (0.1), clusters 2e6 u |T| wide", glued_wilkinson(6, 4, 0.1), 1, 8, true},
+        {"4 glued W11+ (1e-3), clusters 1.2e6 u |T| wide", glued_wilkinson(5, 4, 1e-3), 1, 8, true},
+        {"2 glued W13+ (1), clusters 3.7e7 u |T| wide", glued_wilkinson(6, 2, 1.0), 1, 6, true},
+        {"5 glued W21+ (1e-4)", glued_wilkinson(10, 5, 1e-4), 1, 40, false},
+        {"twin wells, ground states 1.1e6 u |T| apart", twins, 1, 4, true},
+        {"graded, the largest", graded, 51, 60, true},
+        {"graded, the smallest", graded, 1, 20, false},
+        {"graded times 1e300, the largest", scaled(graded, 1e300), 51, 60, true}};
     for (const case_& c : cases) {
         const int n = c.t.n(), m = c.iu - c.il + 1;
         const pairs p = solve(c.t, c.il, c.iu);
-        ASSERT_TRUE(p.solved) << c.what;
-        double norm = 0;
+        if (c.solve) {
+            ASSERT_TRUE(p.solved) << c.what;
+        } else if (!p.solved) {
+            continue;
+        }
+        const auto t = [&c](const std::vector<double>& v, int i) {
+            return static_cast<long double>(v[static_cast<std::size_t>(i - 1)]);
+        };
+        long double norm = 0;
         for (int i = 1; i <= n; ++i)
-            norm = std::max(norm, std::abs(c.t.d[static_cast<std::size_t>(i - 1)]) +
-                                      std::abs(c.t.e[static_cast<std::size_t>(i - 1)]) +
-                                      (i > 1 ? std::abs(c.t.e[static_cast<std::size_t>(i - 2)]) : 0.0));
-        const auto below = [&c, n](long double s) {
+            norm = std::max(norm, std::abs(t(c.t.d, i)) + std::abs(t(c.t.e, i)) +
+                                      (i > 1 ? std::abs(t(c.t.e, i - 1)) : 0.0L));
+        const auto below = [&](long double s) {
             int count = 0;
             long double q = 0;
             for (int i = 1; i <= n; ++i) {
-                const long double b =
-                    i > 1 ? static_cast<long double>(c.t.e[static_cast<std::size_t>(i - 2)]) : 0.0L;
-                q = (c.t.d[static_cast<std::size_t>(i - 1)] - s) - (i > 1 ? b * b / q : 0.0L);
+                q = (t(c.t.d, i) - s) - (i > 1 ? t(c.t.e, i - 1) * t(c.t.e, i - 1) / q : 0.0L);
                 if (q == 0) q = -std::numeric_limits<long double>::min();
                 count += q < 0;
             }
             return count;
         };
+        const long double u = DBL_EPSILON;
         for (int j = 1; j <= m; ++j) {
             long double lo = -norm, hi = norm;
-            for (int step = 1; step <= 200; ++step) {
+            for (int step = 1; step <= 80; ++step) {
                 const long double mid = (lo + hi) / 2;
                 (below(mid) >= c.il + j - 1 ? hi : lo) = mid;
             }
-            const double w = p.w[static_cast<std::size_t>(j - 1)];
-            EXPECT_LE(std::abs(w - static_cast<double>(lo)), 2 * DBL_EPSILON * norm) << c.what << " " << j;
-            double residual = 0;
+            const long double w = p.w[static_cast<std::size_t>(j - 1)];
+            // (Eigenvalues below the normal range hold fewer digits.)
+            EXPECT_LE(std::abs(w - lo), 2 * u * norm + std::numeric_limits<double>::denorm_min())
+                << c.what << " " << j;
+            long double residual = 0, length = 0, largest = 0, sign = 0;
             for (int i = 1; i <= n; ++i) {
-                const std::size_t k = static_cast<std::size_t>(i - 1);
-                const double r = (c.t.d[k] - w) * entry(p, n, i, j) +
-                                 (i > 1 ? c.t.e[k - 1] * entry(p, n, i - 1, j) : 0.0) +
-                                 (i < n ? c.t.e[k] * entry(p, n, i + 1, j) : 0.0);
-                residual += r * r;
+                const long double x = entry(p, n, i, j);
+                const long double r = (t(c.t.d, i) - w) * x +
+                                      (i > 1 ? t(c.t.e, i - 1) * entry(p, n, i - 1, j) : 0.0L) +
+                                      (i < n ? t(c.t.e, i) * entry(p, n, i + 1, j) : 0.0L);
+                residual += (r / norm) * (r / norm);
+                length += x * x;
+                if (std::abs(x) > largest) largest = std::abs(x), sign = x;
             }
-            EXPECT_LE(std::sqrt(residual), 100 * DBL_EPSILON * norm) << c.what << " " << j;
+            EXPECT_LE(std::sqrt(residual), 100 * u) << c.what << " " << j;
+            EXPECT_NEAR(static_cast<double>(std::sqrt(length)), 1.0, 1e-14) << c.what << " " << j;
+            EXPECT_GT(sign, 0) << c.what << " " << j;
+            for (int k = 1; k < j; ++k) {
+                long double overlap = 0;
+                for (int i = 1; i <= n; ++i)
+                    overlap += static_cast<long double>(entry(p, n, i, j)) * entry(p, n, i, k);
+                EXPECT_LT(std::abs(overlap), 1e-12L) << c.what << " " << j << " " << k;
+            }
         }
     }
 }

@@ -2,13 +2,15 @@
 // the static split of the points among the threads and the end of a loop at
 // a stop on any thread; solver state kept per thread (timer start values,
 // Jacobi-Davidson preconditioner); ARPACK solves of several threads, which
-// run one at a time under their lock, and FEAST solves, which may run at the
+// run one at a time under their lock (and on the calling thread alone when
+// their vectors are short), and FEAST solves, which may run at the
 // same time, each giving the results of a solve alone; and regions opened
 // inside a loop, which run on their own thread only.
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "numerical_library/FEAST/feast_interface.hpp"
+#include "numerical_library/eigensolver_driver/arpack_entries.hpp"
 #include "numerical_library/eigensolver_driver/mod_eigensolver_arpack.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 #include "numerical_library/parallel/static_loop.hpp"
@@ -200,6 +202,36 @@ TEST_F(ThreadedLoops, ArpackSolvesOfSeveralThreadsKeepTheirResults) {
         // The lowest value of tridiag(-1, 2 + s, -1): 2 + s - 2 cos(pi / (n + 1)).
         EXPECT_NEAR(*std::min_element(b.values.begin(), b.values.end()),
                     0.25 * t + 2 - 2 * std::cos(M_PI / (n + 1)), 1e-10);
+    }
+}
+
+// An ARPACK solve outside the loops runs its kernels on the calling thread
+// when its vectors are short (a team per kernel would cost more than the
+// kernel), on the team of the thread count when they are long; the count
+// comes back at the end of the solve, also when it stops. The products
+// report the team a region would get and end the solve at once.
+TEST_F(ThreadedLoops, ArpackSolvesOfShortVectorsRunOnTheCallingThread) {
+    struct ended {};
+    for (const int n : {300, arpack_entries::team_unknowns - 1, arpack_entries::team_unknowns}) {
+        omp_set_num_threads(4);
+        int team = -1;
+        std::vector<double> values(2);
+        farray<cplx, 2> vectors;
+        vectors.allocate({n, 2}, cplx(0));
+        const std::vector<double> ones(static_cast<std::size_t>(n), 1.0);
+        int nconv = 0;
+        out::capture quiet;
+        EXPECT_THROW(
+            mod_eigensolver_arpack::eigensolver_complex_arpack(
+                0, n, true, "SR", 2, 1e-12, 10, cplx(0), 1e-10, 1, nconv, values, vectors, ones,
+                [](int, std::span<cplx>, std::span<const cplx>, double, int& ierr, cplx) { ierr = 1; },
+                [&](int, std::span<const double>, std::span<const cplx>, int, std::span<cplx>) {
+                    team = thread_region::team_limit();
+                    throw ended{};
+                }),
+            ended);
+        EXPECT_EQ(team, n < arpack_entries::team_unknowns ? 1 : 4) << n;
+        EXPECT_EQ(thread_region::team_limit(), 4) << n;
     }
 }
 
