@@ -4,6 +4,7 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
@@ -25,6 +26,7 @@
 #include "poisson_block/mod_poisson_block.hpp"
 #include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 #include "poisson_block/nonlinear_poisson/routines_sg_pois_pece.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
@@ -194,17 +196,20 @@ void quantum_poisson_step(const settings& s, double tol) {
     int limit = s.nonlin_iterations;
     namespace sp = routines_sg_pois_pece;
     const std::string& method = cn::newtonmethodc;
+    // The solvers test the density residual of every box, as the classical
+    // Poisson solve does.
+    const auto w = newton_common::weighted(
+        sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois, sp::calc_grad_newt_sg_pois,
+        routines_poisson_class::residual_weights(), routines_poisson_class::residual_noise);
     newton_common::status st = newton_common::status::converged;
     if (method == "Newton-1")
-        st = mod_newton::newton(phi, check, limit, tol, tol * dtolmin, s.nonlin_stepmax, alf,
-                                sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois,
-                                sp::calc_grad_newt_sg_pois);
+        st = mod_newton::newton(phi, check, limit, tol, tol * dtolmin, s.nonlin_stepmax, alf, w.functional,
+                                w.step, w.slope, system_specific_module::debuglevel > 0, w.floor);
     else if (method == "Newton-2")
         st = mod_newton2::newton2(phi, check, limit, cn::newtonmaxlinesearchsteps, s.nonlin_stepmax, tol,
-                                  sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois);
+                                  w.functional, w.step);
     else if (method == "Newton-3")
-        st = mod_newton3::newton3(phi, check, limit, cn::newtonmaxlinesearchsteps, tol,
-                                  sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois);
+        st = mod_newton3::newton3(phi, check, limit, cn::newtonmaxlinesearchsteps, tol, w.functional, w.step);
     if (check) {
         out::line("Nonlinear Poisson-Newton method converged to a local minimum.");
     } else if (!newton_common::converged(st)) {

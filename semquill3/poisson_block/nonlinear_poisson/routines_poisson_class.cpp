@@ -1,6 +1,7 @@
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 
 #include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -360,6 +361,44 @@ void right_hand_side_poisson(std::span<const double> rhov, const array2<double>&
     default:
         return;
     }
+}
+
+std::vector<double> residual_weights() {
+    const int n = g::lengvecv;
+    double smallest = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const double v = p::rho_singlepointv(i);
+        if (v > 0.0 && (smallest == 0.0 || v < smallest)) smallest = v;
+    }
+    if (smallest == 0.0) smallest = 1.0; // no box at all: the residual as it is
+    const double unit = std::abs(mod_physical_constants::electron_charge) * mod_input_scaling::n3d0;
+    std::vector<double> s(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        const double v = p::rho_singlepointv(i);
+        at1(s, i) = 1.0 / (unit * (v > 0.0 ? v : smallest));
+    }
+    return s;
+}
+
+void residual_noise(std::span<const double> phiv, std::span<const double> f, std::span<double> floorv) {
+    // Sixteen units in the last place: the rounding of the stencil's sums and
+    // of the densities in b, with room to spare.
+    constexpr double ulps = 16.0 * 2.220446049250313e-16;
+    const int n = g::lengvecv;
+    const double* d = p::diagv.data();
+    for (int i = 0; i < n; ++i)
+        floorv[i] = std::abs(d[i] * phiv[i]);
+    const int ne = p::nummaelemente;
+    const int* rows = p::matrixindicesm.data();
+    const int* cols = rows + ne;
+    const double* w = p::matrixwertev.data();
+    for (int k = 0; k < ne; ++k) {
+        const int r = rows[k] - 1, c = cols[k] - 1;
+        floorv[r] += std::abs(w[k] * phiv[c]);
+        floorv[c] += std::abs(w[k] * phiv[r]);
+    }
+    for (int i = 0; i < n; ++i)
+        floorv[i] = ulps * (2.0 * floorv[i] + std::abs(f[i]));
 }
 
 void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> f) {

@@ -176,6 +176,37 @@ TEST_F(CurrentEquations, ShortSiDiodeFollowsTheDiodeLaw) {
     EXPECT_NEAR(printed, j(20), 1e-5 * j(20));
 }
 
+// The Poisson solves of the current-Poisson loop test a residual that does
+// not shrink with the cells: the same diode, 0-0.6 V in two steps, gives the
+// same currents on 2 nm and 0.5 nm cells and as with a tolerance a million
+// times tighter. A residual of box-integrated charges, 16 times smaller on
+// the fine grid for the same error, let the fine grid accept its starting
+// potential and gave currents 6e-3 (0.3 V) and 5.5e-4 (0.6 V) apart.
+TEST_F(CurrentEquations, PoissonToleranceMeansTheSameOnEveryGrid) {
+    const auto currents = [&](int nodes, const std::string& extra) {
+        std::string s = diode_2um(extra);
+        s = replaced(s, " x-nodes        = 1 245 245 1",
+                     " x-nodes        = 1 " + std::to_string(nodes) + " " + std::to_string(nodes) + " 1");
+        s = replaced(s, "step-size = 0.025d0\n number-of-steps = 20",
+                     "step-size = 0.3d0\n number-of-steps = 2");
+        fs::remove_all(dir / "output");
+        const auto r = run(s);
+        EXPECT_EQ(r.status, 0) << tail(r.out, 30)[0];
+        EXPECT_FALSE(contains(r.out, "did NOT converge")) << nodes;
+        return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    };
+    const auto coarse = currents(495, "");
+    const auto fine = currents(1980, "");
+    const auto tight = currents(495, " nonlinear-poisson-residual = 1d-14\n");
+    ASSERT_EQ(coarse.size(), 3u);
+    ASSERT_EQ(fine.size(), 3u);
+    ASSERT_EQ(tight.size(), 3u);
+    for (std::size_t step : {1u, 2u}) {
+        EXPECT_NEAR(fine[step], coarse[step], 2e-4 * std::abs(coarse[step])) << step;
+        EXPECT_NEAR(coarse[step], tight[step], 2e-4 * std::abs(tight[step])) << step;
+    }
+}
+
 TEST_F(CurrentEquations, BandSolveAgreesWithTheIntegration) {
     const auto integrated = run(diode_2um());
     ASSERT_EQ(integrated.status, 0);
