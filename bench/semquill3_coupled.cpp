@@ -6,9 +6,17 @@
 // iterations of every step, the Newton iterations of every coupled step,
 // the BiCGSTAB iterations (total and largest) and the current at 0.5 V.
 // Then one bias step of the 2D extrusion on 200 x 100 nodes with the
-// default method of 2D: its time, Newton and BiCGSTAB iterations. Last, the
-// four current blocks of the anisotropic 3D method on 40 x 40 x 40 nodes
-// (the n-Si bar of the examples): the time of each block build.
+// default method of 2D: its time, Newton and BiCGSTAB iterations. Then the
+// 2D example itself (201 x 3 nodes, 0 to 0.3 V in 3 steps) with the coupled
+// method and with its block iteration: the Newton iterations of every
+// coupled step, the solves that ended at the BiCGSTAB limit, the steps that
+// ended at the Newton limit, and the coupled currents at 0.2 and 0.3 V
+// against the block iteration's. Whether a step of that diode converges
+// turns on rounding (the hole levels of the n side take huge corrections
+// and the step limit shrinks the whole step), so it is measured here and
+// not asserted in the tests. Last, the four current blocks of the
+// anisotropic 3D method on 40 x 40 x 40 nodes (the n-Si bar of the
+// examples): the time of each block build.
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
 #include "current_poisson/current_poisson.hpp"
@@ -26,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -100,6 +109,62 @@ counts count(const std::string& out) {
     return c;
 }
 
+// One whole in-process run that keeps what it printed also when it ends
+// with a stop, and its wall time; `prepare` runs after the reset of the run
+// state, before the run.
+std::pair<double, std::string> run_kept(const std::string& input, const std::function<void()>& prepare = {}) {
+    std::ofstream("bench.in") << input;
+    sq3::run_state::reset_all();
+    if (prepare) prepare();
+    sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bench.in"});
+    std::string out;
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        sq3::out::capture cap;
+        try {
+            sq3::main_program::run();
+        } catch (const sq3::stop_exception&) {
+        }
+        out = cap.str();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    sq3::run_state::reset_all();
+    return {seconds, out};
+}
+
+// The 2D example diode with the coupled method against its block iteration.
+void run_example_2d() {
+    const std::string blockwise = sq3_example("pn_junction_si_current_2d.in");
+    std::string coupled = blockwise;
+    if (!replace(coupled, " current-poisson-method = block-iterative\n", "")) return;
+    const auto [block_seconds, block_out] = timed(blockwise);
+    const auto reference = bench_support::column_values("output/current/IV_characteristics2D.dat", 6);
+    // A run with a step at the Newton limit ends with a stop.
+    const auto [seconds, out] = run_kept(coupled);
+    const auto j = bench_support::column_values("output/current/IV_characteristics2D.dat", 6);
+    if (block_out.empty() || reference.size() != 4) return;
+    const counts c = count(out);
+    int at_limit = 0, unconverged = 0;
+    std::istringstream s(out);
+    for (std::string l; std::getline(s, l);) {
+        if (l.rfind(" Info =            1 ", 0) == 0) ++at_limit;
+        if (l == " Error newton: maxits (max. no. of iterations) exceeded in NEWTON.") ++unconverged;
+    }
+    std::printf("2D example diode (201 x 3 nodes), coupled Newton %.3f s, block iteration %.3f s\n", seconds,
+                block_seconds);
+    std::printf("  Newton iterations per coupled step:");
+    for (int i : c.newton)
+        std::printf(" %d", i);
+    std::printf("\n  BiCGSTAB: %d solves, %d at the limit, %lld iterations; %d steps at the Newton limit\n",
+                c.solves, at_limit, c.bicgstab_total, unconverged);
+    for (std::size_t k : {2u, 3u})
+        if (k < j.size())
+            std::printf("  %.1f V: coupled %.6e A/m, block %.6e A/m, relative difference %.2e\n",
+                        0.1 * static_cast<double>(k), j[k], reference[k],
+                        std::abs(j[k] / reference[k] - 1.0));
+    std::fflush(stdout);
+}
+
 // The 10 um n-Si bar with a 1 um x 1 um cross-section on 40 x 40 x 40
 // nodes, the anisotropic 3D method.
 std::string bar_40() {
@@ -150,20 +215,8 @@ void time_blocks(bool, bool, bool) {
 // Runs the bar in-process up to its first coupled step, where the blocks are
 // built and timed and the run ends.
 void run_aniso_blocks() {
-    std::ofstream("bench.in") << bar_40();
-    sq3::run_state::reset_all();
-    sq3::mod_current_poisson::coupled_step = time_blocks;
-    sq3::command_line_module::set_process_arguments({"semquill3", "-inputfile", "bench.in"});
-    std::string out;
-    {
-        sq3::out::capture cap;
-        try {
-            sq3::main_program::run();
-        } catch (const sq3::stop_exception&) {
-        }
-        out = cap.str();
-    }
-    sq3::run_state::reset_all();
+    const std::string out =
+        run_kept(bar_40(), [] { sq3::mod_current_poisson::coupled_step = time_blocks; }).second;
     if (!aniso_times.done) {
         std::printf("the 40^3 bar stopped before its blocks: %s",
                     out.substr(out.rfind('\n', out.size() - 2) + 1).c_str());
@@ -213,6 +266,7 @@ int main() {
     std::printf("\n  BiCGSTAB in the step: %d solves, %lld iterations, at most %d in one solve\n",
                 c1.solves - c0.solves, c1.bicgstab_total - c0.bicgstab_total, c1.bicgstab_max);
     std::fflush(stdout);
+    run_example_2d();
     run_aniso_blocks();
     return 0;
 }

@@ -1,6 +1,6 @@
 // What the whole runs of the current benchmarks read back: the
-// current-Poisson iterations of every bias step from the printed log, and a
-// value of the last line of a column file.
+// current-Poisson iterations of every bias step from the printed log, and the
+// values of a column file.
 #pragma once
 
 #include <fstream>
@@ -26,19 +26,28 @@ inline std::vector<int> iterations_per_step(const std::string& out) {
     return steps;
 }
 
-// Column `column` (from 0) of the last line of a file with a header line; 0
-// when there is none.
-inline double last_value(const std::string& file, std::size_t column) {
+// Column `column` (from 0) of every line after the header line of a file;
+// lines too short for it are passed over.
+inline std::vector<double> column_values(const std::string& file, std::size_t column) {
     std::ifstream f(file);
-    std::string line, last;
+    std::string line;
     std::getline(f, line);
-    while (std::getline(f, line))
-        if (!line.empty()) last = line;
-    std::istringstream s(last);
-    std::vector<double> v;
-    for (double x; s >> x;)
-        v.push_back(x);
-    return v.size() > column ? v[column] : 0.0;
+    std::vector<double> values;
+    while (std::getline(f, line)) {
+        std::istringstream s(line);
+        std::vector<double> v;
+        for (double x; s >> x;)
+            v.push_back(x);
+        if (v.size() > column) values.push_back(v[column]);
+    }
+    return values;
+}
+
+// Column `column` of the last line of a file with a header line; 0 when
+// there is none.
+inline double last_value(const std::string& file, std::size_t column) {
+    const std::vector<double> v = column_values(file, column);
+    return v.empty() ? 0.0 : v.back();
 }
 
 } // namespace bench_support

@@ -7,11 +7,12 @@
 # again in build-checked/ with the bounds checks and the address and
 # undefined-behaviour sanitizers and runs every test there too.
 #
-# The checked build runs beside the normal one, its output in
-# build-checked/build.log (shown when it fails), so that each fills the
-# cores the other leaves idle. ccache serves both builds when it is
-# installed; SEMQUILL_CCACHE=off builds without it. SEMQUILL_JOBS sets the
-# number of parallel jobs (default: every core).
+# The checked build and then its tests run beside the normal build and its
+# tests, their output in build-checked/build.log and build-checked/test.log
+# (the test log is shown at the end, the build log when the build fails), so
+# that each fills the cores the other leaves idle. ccache serves the builds
+# when it is installed; SEMQUILL_CCACHE=off builds without it. SEMQUILL_JOBS
+# sets the number of parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -20,8 +21,19 @@ bash "$root/scripts/check-sources.sh"
 
 mkdir -p "$root/build-checked"
 log="$root/build-checked/build.log"
+test_log="$root/build-checked/test.log"
+rm -f "$test_log"
+# Any sanitizer report, a leak included, ends the program with status 86, so
+# that no test that expects an ordinary fatal stop (status 1) passes over it.
+checked_tests() {
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=86
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
+  export LSAN_OPTIONS=exitcode=86
+  bash "$root/scripts/build-checked.sh" >"$log" 2>&1 || return 2
+  cd "$root/build-checked" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600 >"$test_log" 2>&1
+}
 set -m # the checked build gets a process group of its own, to be ended with the script
-bash "$root/scripts/build-checked.sh" >"$log" 2>&1 &
+checked_tests &
 checked=$!
 set +m
 trap 'kill -- -"$checked" 2>/dev/null || true' EXIT
@@ -31,15 +43,16 @@ bash "$root/scripts/build.sh"
 SEMQUILL_ALT_BENCH=OFF bash "$root/scripts/build-alt.sh"
 (cd "$root/build-alt" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
 
-echo "Waiting for the checked build in build-checked/ ..."
-if ! wait "$checked"; then
+echo "Waiting for the checked build and its tests in build-checked/ ..."
+status=0
+wait "$checked" || status=$?
+if [ "$status" -eq 2 ] && [ ! -e "$test_log" ]; then
   cat "$log"
   echo "The checked build failed; its output is above and in $log" >&2
   exit 1
 fi
-# Any sanitizer report, a leak included, ends the program with status 86, so
-# that no test that expects an ordinary fatal stop (status 1) passes over it.
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=86
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86
-export LSAN_OPTIONS=exitcode=86
-(cd "$root/build-checked" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
+cat "$test_log"
+if [ "$status" -ne 0 ]; then
+  echo "Tests of the checked build failed; their output is above and in $test_log" >&2
+  exit 1
+fi

@@ -1,7 +1,11 @@
 // Entry of semquill3: hands the command line over, runs the main program and
-// turns a stop into the exit status.
+// turns a stop into the exit status. The end of every run looks at the files
+// the run wrote: a run that ends normally with numbers that are not finite in
+// its results exits 1, and a run that stops says in its last log line that
+// its files are incomplete.
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
+#include "common/result_files.hpp"
 #include "common/stop.hpp"
 #include "main/main_program.hpp"
 
@@ -9,21 +13,32 @@
 #include <new>
 #include <string>
 
+namespace {
+
+int ended(int status) {
+    if (status == 0) return sq3::result_files::check_results(status);
+    sq3::result_files::mark_unfinished();
+    return status;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     sq3::command_line_module::set_process_arguments(argc, argv);
+    sq3::result_files::mark_run_start();
     try {
         sq3::main_program::run();
     } catch (const sq3::stop_exception& e) {
-        return sq3::report_stop(e);
+        return ended(sq3::report_stop(e));
     } catch (const std::bad_alloc&) {
         sq3::out::print({"Allocation failed: out of memory."});
         sq3::out::flush();
-        return 1;
+        return ended(1);
     } catch (const std::exception& e) {
         sq3::out::print({"Error main: " + std::string(e.what())});
         sq3::out::flush();
-        return 1;
+        return ended(1);
     }
     sq3::out::flush();
-    return 0;
+    return ended(0);
 }

@@ -127,8 +127,9 @@ void Simulator::initialize() {
         density.outputIntrinsic(grid);
     }
     if (switches.poisson) poisson.discretize(database, structure);
-    if (!switches.quantum) bandEdges.releaseBandArrays();
-    if (!switches.currentPoisson && !switches.quantum) {
+    // The optics solves its own states from the band edges and the materials of the cells.
+    if (!switches.quantum && !switches.optics) bandEdges.releaseBandArrays();
+    if (!switches.currentPoisson && !switches.quantum && !switches.optics) {
         structure.materialIndex.undefine();
         structure.alloy.undefine();
     }
@@ -216,13 +217,10 @@ class SimulatorSteps : public LoopSteps {
     ContinuityStatus solveCurrents() override {
         return s_.currents.solve(s_.database, s_.structure, s_.grid, true, true);
     }
-    // The contact currents come from the densities, mobilities and levels themselves; the current-density
-    // fields are output only, and the step computes them after its loop.
+    // The contact currents come from the densities, the mobilities and the levels as each contact sees
+    // them; the current-density fields are output only, and the step computes them after its loop.
     ContactCurrents contactCurrents() override {
-        s_.contacts.calcContactCurrents(s_.density.electronDensity, s_.density.holeDensity,
-                                        s_.currents.mobilityElectrons, s_.currents.mobilityHoles,
-                                        s_.currents.fermiElectrons, s_.currents.fermiHoles,
-                                        s_.currents.minimumDensity, s_.grid);
+        s_.calcContactCurrents();
         ContactCurrents currents;
         for (const auto& c : s_.contacts.contacts) {
             currents.electrons.currents.push_back(c->electronCurrent);
@@ -288,15 +286,24 @@ void Simulator::reportLoop(const LoopResult& result, StepSolve loop, const std::
 void Simulator::contactCurrents(bool currentsSolved) {
     if (!currentsSolved) {
         // The levels come from the resume files or are the starting levels; the coefficients of the contact
-        // currents were never computed for them.
-        currents.calcMobility(database, structure, grid);
-        if (currents.recombinationModels & 4) currents.calcRecombination(database, structure);
+        // currents, and the levels as the contacts see them, were never computed for them.
+        const ContinuityStatus status = currents.solveLevelsSeenByContacts(database, structure, grid);
+        if (!status.electrons) unconvergedSteps.push_back({StepSolve::ElectronContinuity, stepName()});
+        if (!status.holes) unconvergedSteps.push_back({StepSolve::HoleContinuity, stepName()});
     }
     currents.computeCurrentDensities(grid);
-    contacts.calcContactCurrents(density.electronDensity, density.holeDensity, currents.mobilityElectrons,
-                                 currents.mobilityHoles, currents.fermiElectrons, currents.fermiHoles,
-                                 currents.minimumDensity, grid);
+    calcContactCurrents();
     contacts.sumPhotoCurrent(currents.recombinationModels, currents.recombination);
+}
+
+void Simulator::calcContactCurrents() {
+    std::vector<const Array<double>*> electrons, holes;
+    for (std::size_t c = 0; c < contacts.contacts.size(); ++c) {
+        electrons.push_back(&currents.levelsSeenBy(0, int(c)));
+        holes.push_back(&currents.levelsSeenBy(1, int(c)));
+    }
+    contacts.calcContactCurrents(density.electronDensity, density.holeDensity, currents.mobilityElectrons,
+                                 currents.mobilityHoles, electrons, holes, currents.minimumDensity, grid);
 }
 
 void Simulator::reportEigenShortfalls() {

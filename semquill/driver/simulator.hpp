@@ -111,9 +111,11 @@ class Simulator {
     static std::string iterationLimitNote(int iterations);
     // The self-consistent loop of the quantum regions with the Poisson (and current) equations.
     void outerIteration(double alpha);
-    // Mobilities (and recombination for the photocurrent) of a step whose currents were not solved (resumed,
-    // or a loop without iterations), then the current densities and the contact currents.
+    // The coefficients and the levels as each contact sees them for a step whose currents were not solved
+    // (resumed, or a loop without iterations), then the current densities and the contact currents.
     void contactCurrents(bool currentsSolved);
+    // Both currents of every contact, each from the levels as that contact sees them.
+    void calcContactCurrents();
     // The potential and both quasi-Fermi levels of the step, as binary array files in its folder.
     void writeResumeFiles();
     // True when the step's three files were read.

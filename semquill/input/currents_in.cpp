@@ -30,7 +30,13 @@ CurrentsIn::CurrentsIn() : linear_solver(currentsLinearSolver()) {
     addGroup("recombination_model", recombination_model);
     addGroup("linear_solver", linear_solver);
     addReal("insulator_bandgap", insulator_bandgap, eV).setDefault(1.0 * eV);
-    addReal("minimum_density", minimum_density, 1.0 / cm3).setDefault(1e12 / cm3);
+    // The floor keeps conductances and rate coefficients positive where a density vanishes numerically
+    // (zero, negative, not a number or underflowing). By default it lies below every density that carries
+    // physics, the minority densities of wide-gap materials included: a floor near physical densities (the
+    // former 1e12 cm^-3 is far above the 1e4 cm^-3 minority carriers of doped silicon) lets the lifted
+    // carriers conduct and leak a current that outgrows a diode's. 1e-100 cm^-3 times any mobility and
+    // grid factor stays far above the smallest normal double.
+    addReal("minimum_density", minimum_density, 1.0 / cm3).setDefault(1e-100 / cm3);
     addReal("generation_rate", generation_rate).setDefault(1.0);
     addGroup("output_fermi_levels", output_fermi_levels);
     addGroup("output_currents", output_currents);

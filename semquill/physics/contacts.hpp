@@ -82,6 +82,12 @@ class Contacts : public ContactCells {
                              const Array<double>& electronMobility, const Array<double>& holeMobility,
                              const Array<double>& electronFermi, const Array<double>& holeFermi,
                              double minimumDensity, const Grid& grid);
+    // The same with the quasi-Fermi levels each contact's currents are taken from, indexed by contact.
+    void calcContactCurrents(const Array<double>& electrons, const Array<double>& holes,
+                             const Array<double>& electronMobility, const Array<double>& holeMobility,
+                             const std::vector<const Array<double>*>& electronFermi,
+                             const std::vector<const Array<double>*>& holeFermi, double minimumDensity,
+                             const Grid& grid);
     // photoCurrent: the radiative component of the recombination summed over the device when bit 4 of the
     // models is set, else -1.
     void sumPhotoCurrent(int recombinationModels, const Array<double>& recombination);

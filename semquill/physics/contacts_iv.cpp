@@ -110,11 +110,23 @@ void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<d
                                    const Array<double>& electronMobility, const Array<double>& holeMobility,
                                    const Array<double>& electronFermi, const Array<double>& holeFermi,
                                    double minimumDensity, const Grid& grid) {
+    const std::vector<const Array<double>*> en(contacts.size(), &electronFermi),
+        ep(contacts.size(), &holeFermi);
+    calcContactCurrents(electrons, holes, electronMobility, holeMobility, en, ep, minimumDensity, grid);
+}
+
+void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<double>& holes,
+                                   const Array<double>& electronMobility, const Array<double>& holeMobility,
+                                   const std::vector<const Array<double>*>& electronFermi,
+                                   const std::vector<const Array<double>*>& holeFermi, double minimumDensity,
+                                   const Grid& grid) {
     const Global& g = *global;
     const int nDim = g.nDim;
     ContactNeighbours& kept = contactNeighbours();
     const int G = kept.G;
     if (G < 0) return;
+    if (electronFermi.size() <= std::size_t(G) || holeFermi.size() <= std::size_t(G))
+        fatalMessage("Contacts::calcContactCurrents(): quasi-Fermi levels missing for a contact");
     for (auto& c : contacts)
         c->electronCurrent = c->holeCurrent = 0;
 
@@ -197,12 +209,14 @@ void Contacts::calcContactCurrents(const Array<double>& electrons, const Array<d
                 const int N = d <= nDim ? periodicPoints[d - 1] : 0;
                 if (N > 0) q[d] = (q[d] + N - 1) % N + 1;
             }
-            const double en = electronFermi(q[1], q[2], q[3]), ep = holeFermi(q[1], q[2], q[3]);
             const double inv = g.invBoxVol(q[1], q[2], q[3]);
             nSum += electrons(q[1], q[2], q[3]) * inv;
             pSum += holes(q[1], q[2], q[3]) * inv;
-            for (auto& T : touch) {
+            for (int c = 0; c <= G; ++c) {
+                ContactTouch& T = touch[std::size_t(c)];
                 if (T.status == 0 && T.M[1][1] == 0 && T.M[2][2] == 0 && T.M[3][3] == 0) continue;
+                const double en = (*electronFermi[std::size_t(c)])(q[1], q[2], q[3]);
+                const double ep = (*holeFermi[std::size_t(c)])(q[1], q[2], q[3]);
                 for (int w = 1; w <= nDim; ++w) {
                     bool included = true;
                     const int n = otherDirections(w, nDim, others);

@@ -128,6 +128,11 @@ Currents::~Currents() noexcept(false) {
     generation.undefine();
     fermiDirichletGrid.undefine();
     fermiDirichletValues.undefine();
+    for (auto& levels : seen_.levels)
+        for (auto& a : levels)
+            if (a->hasData()) a->undefine();
+    for (Array<double>* a : {&shiftedValues_, &shiftedCoupling_})
+        if (a->hasData()) a->undefine();
     for (KeptConductance& k : keptConductance)
         for (Array<double>* a : {&k.value, &k.density, &k.mobility})
             if (a->hasData()) a->undefine();
@@ -566,14 +571,18 @@ void Currents::discretize(int carrier, const Grid& grid) {
 bool Currents::discretize(int carrier) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::discretize():  Unknown carrier type.");
     Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+    return solveAssembled(carrier, F, fermiDirichletValues, fermiDiscretization->dirichletRhs) == 0;
+}
+
+int Currents::solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
+                             const Array<double>& coupling) {
     const double s = carrier == 0 ? -Units::e : Units::e;
     if (!rhs.hasData()) rhs.allocate(global->pointRange);
-    const Array<double>& coupling = fermiDiscretization->dirichletRhs;
     for (int j = 0; j < rhs.size(); ++j) {
         if (fermiDirichletGrid[j] == 1) {
             rhs[j] = (recombinationTotal[j] - generation[j]) * s - coupling[j];
         } else {
-            F[j] = -Units::e * fermiDirichletValues[j];
+            F[j] = -Units::e * values[j];
             rhs[j] = F[j];
         }
     }
@@ -581,7 +590,80 @@ bool Currents::discretize(int carrier) {
     const int status = fermiDiscretization->solveOperator(F, rhs, useCscg ? 1 : 0, 0.0, absAccuracy,
                                                           solverIterations, debuglevel, true, false, -1);
     solverTimer.stop();
-    return status == 0;
+    return status;
+}
+
+void Currents::prepareSeenLevels() {
+    const auto& contacts = deviceContacts->contacts;
+    seen_.valid = false;
+    seen_.biases.clear();
+    seen_.ofContact.clear();
+    for (const auto& c : contacts) {
+        const double bias = c->appliedBias();
+        const auto at = std::find(seen_.biases.begin(), seen_.biases.end(), bias);
+        seen_.ofContact.push_back(int(at - seen_.biases.begin()));
+        if (at == seen_.biases.end()) seen_.biases.push_back(bias);
+    }
+    // Per-point storage, made again only for a grid of another size.
+    const ArrayDefinition& points = global->pointRange;
+    const auto fit = [&](Array<double>& a) {
+        if (a.hasData() && a.size() == points.size()) return;
+        if (a.hasData()) a.undefine();
+        a.allocate(points);
+    };
+    for (auto& levels : seen_.levels) {
+        while (levels.size() < seen_.biases.size())
+            levels.push_back(std::make_unique<Array<double>>());
+        for (auto& a : levels)
+            fit(*a);
+    }
+    fit(shiftedValues_);
+    fit(shiftedCoupling_);
+}
+
+bool Currents::solveSeenLevels(int carrier, bool solved) {
+    const Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+    bool converged = true;
+    for (std::size_t k = 0; k < seen_.biases.size(); ++k) {
+        const double bias = seen_.biases[k];
+        Array<double>& levels = *seen_.levels[carrier][k];
+        if (solved && bias == 0) {
+            levels = F;
+            continue;
+        }
+        // The fixed levels of the contacts at this bias become 0 (up to the rounding of the volume
+        // weighting that made their values), the others e times their difference to it.
+        for (int j = 0; j < F.size(); ++j) {
+            shiftedValues_[j] = fermiDirichletValues[j] - bias;
+            levels[j] = F[j] + Units::e * bias;
+        }
+        fermiDiscretization->setDirichletRhs(shiftedCoupling_, shiftedValues_);
+        converged = solveAssembled(carrier, levels, shiftedValues_, shiftedCoupling_) == 0 && converged;
+    }
+    return converged;
+}
+
+const Array<double>& Currents::levelsSeenBy(int carrier, int contact) const {
+    if (!seen_.valid || carrier < 0 || carrier > 1 || contact < 0 || contact >= int(seen_.ofContact.size()))
+        fatalMessage("Currents::levelsSeenBy(): the levels of this contact have not been solved.");
+    return *seen_.levels[carrier][std::size_t(seen_.ofContact[std::size_t(contact)])];
+}
+
+ContinuityStatus Currents::solveLevelsSeenByContacts(const Database& database, const Structure& structure,
+                                                     const Grid& grid) {
+    totalTimer.start();
+    calcMobility(database, structure, grid);
+    calcRecombination(database, structure);
+    calcGeneration(database, structure);
+    prepareSeenLevels();
+    ContinuityStatus status;
+    discretize(0, grid);
+    status.electrons = solveSeenLevels(0, false);
+    discretize(1, grid);
+    status.holes = solveSeenLevels(1, false);
+    seen_.valid = true;
+    totalTimer.stop();
+    return status;
 }
 
 ContinuityStatus Currents::solve(const Database& database, const Structure& structure, const Grid& grid,
@@ -603,12 +685,16 @@ ContinuityStatus Currents::solve(const Database& database, const Structure& stru
     }
     calcGeneration(database, structure);
     if (verbose) out::line("   Discretizing and solving electron current equation...");
+    prepareSeenLevels();
     ContinuityStatus status;
     discretize(0, grid);
     status.electrons = discretize(0);
+    status.electrons = solveSeenLevels(0, true) && status.electrons;
     if (verbose) out::line("   Discretizing and solving hole current equation...");
     discretize(1, grid);
     status.holes = discretize(1);
+    status.holes = solveSeenLevels(1, true) && status.holes;
+    seen_.valid = true;
     totalTimer.stop();
     return status;
 }

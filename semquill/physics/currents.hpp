@@ -74,14 +74,28 @@ class Currents {
     // Right-hand side and solve of the assembled operator for the carrier's level; false when the linear
     // solve stopped at its iteration limit.
     bool discretize(int carrier);
+    // The levels of carrier 0 or 1 as contact c (its index) sees them, from the last continuity solve of
+    // the present bias step: the solution with every fixed level raised by e times the contact's bias, so
+    // that the contact's own level is 0. The equations hold for level differences only, and a level near 0
+    // is held to finer steps than one near -e V: next to a biased contact a majority carrier carries its
+    // current in differences far below the rounding unit of -e V, which the levels seen from the contact
+    // resolve.
+    const Array<double>& levelsSeenBy(int carrier, int contact) const;
+    // For a step whose levels were not solved (resumed, or a loop without iterations): mobilities,
+    // recombination, generation and the levels as each contact sees them, from the present densities. The
+    // levels themselves stay as they are.
+    ContinuityStatus solveLevelsSeenByContacts(const Database& database, const Structure& structure,
+                                               const Grid& grid);
     // Current densities of both carriers, when mobilities have been computed.
     void computeCurrentDensities(const Grid& grid);
     // result(d, cell) = max(minimumDensity, mean density) mu grad_d F over the inner cells.
     void computeCurrent(Array<double>& result, int carrier, const Grid& grid);
-    // How far the carrier's contact currents can be off because its levels are held in double precision:
-    // the sum over the cells and directions of the flux through the cell that one rounding unit of its
-    // largest corner level makes. In a majority region next to a biased contact the level carries the
-    // current in differences of a few rounding units, so a current far below this cannot be told apart.
+    // How far currents taken from the carrier's levels can be off because the levels are held in double
+    // precision: the sum over the cells and directions of the flux through the cell that one rounding unit
+    // of its largest corner level makes. In a majority region next to a biased contact the level carries
+    // the current in differences of a few rounding units, so a current far below this cannot be told apart
+    // in the levels themselves; the contact currents, from the levels as each contact sees them, are
+    // resolved more finely, so this bounds their rounding from above.
     double currentResolution(int carrier, const Grid& grid) const;
     // Mobility, recombination, current and quasi-Fermi-level files that are due, in the current folder.
     void output(const Grid& grid);
@@ -128,6 +142,24 @@ class Currents {
     void makeDiscretization();
     // Deletes the discretization and releases its material grid and right-hand side.
     void dropDiscretization();
+    // Right-hand side of the assembled operator of the carrier with the fixed levels -e values and their
+    // coupling into the free points, and the solve for F (its values the start of an iterative solve).
+    int solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
+                       const Array<double>& coupling);
+    // The contacts' distinct biases and, per contact, which of them it has; storage for the levels.
+    void prepareSeenLevels();
+    // The levels of the carrier as each distinct bias sees them, from its assembled operator; with
+    // solved, a bias of 0 takes the levels just solved. False when a linear solve stopped at its limit.
+    bool solveSeenLevels(int carrier, bool solved);
+    struct SeenLevels {
+        std::vector<double> biases;
+        std::vector<int> ofContact;
+        std::vector<std::unique_ptr<Array<double>>> levels[2];
+        bool valid = false;
+    };
+    SeenLevels seen_;
+    // The shifted fixed levels and their coupling, kept for their capacity.
+    Array<double> shiftedValues_, shiftedCoupling_;
     // True for a one-dimensional device without periodic wrap, whose per-cell and per-point loops walk the
     // line directly, with the values, operations and order of the general walks.
     bool alongX() const;

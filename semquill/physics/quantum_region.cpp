@@ -4,6 +4,7 @@
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "input/quantum_in.hpp"
+#include "numerics/small_helpers.hpp"
 #include "physics/band_edges.hpp"
 #include "physics/contacts.hpp"
 #include "physics/discretization.hpp"
@@ -42,6 +43,17 @@ void QuantumRegion::setup(const QuantumRegionIn& group, const Grid& grid, Strain
     const double box[3][2] = {{group.x[0], group.x[1]}, {group.y[0], group.y[1]}, {group.z[0], group.z[1]}};
     const int kinds[3] = {group.boundary.x, group.boundary.y, group.boundary.z};
     subgrid.setup(grid, box, kinds);
+    // A periodic boundary joins the region's two ends, which meet only where the region spans a periodic
+    // direction of the grid: anywhere else the wrap would couple two unrelated planes.
+    for (int k = 0; k < subgrid.nDim; ++k) {
+        const int f = subgrid.axisMap[k];
+        if (kinds[f] != BOUNDARY_PERIODIC || subgrid.grid[f].periodic == 1) continue;
+        const std::string axis(1, "xyz"[f]);
+        fatalError("ERROR: Quantum region '" + name + "' has a periodic boundary along " + axis + ", but " +
+                   (grid[f].periodic == 1 ? "does not span the periodic grid along " + axis
+                                          : "the grid is not periodic along " + axis) +
+                   " (QuantumRegion::setup)!");
+    }
 
     gridCoordinateTable(subgrid.grid, coordinates);
     setSimulationGrid(coordinates, subgrid.boundary, subgrid.nDim, subgrid.gridSize);

@@ -3,10 +3,13 @@
 #include "physics/quantum_solver.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <string>
 
 #include "driver/fatal.hpp"
 #include "input/quantum_in.hpp"
+#include "numerics/memory_limit.hpp"
 #include "numerics/small_helpers.hpp"
 #include "numerics/units.hpp"
 #include "physics/band_edges.hpp"
@@ -94,6 +97,7 @@ QuantumSolver::QuantumSolver(Global* g, Subgrid* s, Strain* st, BandEdges* edges
     probabilityFunction = &QuantumSolver::getProbability;
     setDensityFunction();
     setDerivativeFunction();
+    checkStateMemory(group);
 }
 
 QuantumSolver::~QuantumSolver() noexcept(false) {
@@ -106,6 +110,40 @@ QuantumSolver::~QuantumSolver() noexcept(false) {
         if (a->hasData()) a->undefine();
     for (Array<int>* a : {&kMap, &cellInterpolated})
         if (a->hasData()) a->undefine();
+}
+
+// The states of every k point hold an eigenvector of the region's points and components per state (8 bytes
+// a value at least) in one array. A count of states beyond the eigenvalues of the region's Hamiltonian, or
+// whose eigenvectors no array can index or the memory hold, stops before anything is sized by it, with the
+// item that gives it.
+void QuantumSolver::checkStateMemory(const QuantumModelIn& group) const {
+    const long long order = (long long)subgrid->pointRange.size() * componentCount;
+    const double elements = double(order) * numStates, bytes = 8 * elements;
+    const bool indexable = elements <= double(INT_MAX);
+    if (numStates <= order && indexable && bytes <= availableMemory()) return;
+    std::string item = "num_ev";
+    int value = numStates;
+    if (carrierKind == -1) {
+        const bool electrons = numElectronStates >= numHoleStates;
+        item = electrons ? (fullBandDensity ? "full_band_density" : "num_electrons") : "num_holes";
+        value = electrons ? numElectronStates : numHoleStates;
+    }
+    std::string reason;
+    if (numStates > order)
+        reason =
+            formatString("more than the %lld eigenvalues of its Hamiltonian (points x components)", order);
+    else if (!indexable)
+        reason = formatString("%.3E values, more than the %d an array can index", elements, INT_MAX);
+    else
+        reason = memoryExcess(bytes);
+    const double fits = std::min({double(order), double(INT_MAX) / std::max(double(order), 1.0),
+                                  availableMemory() / 8 / std::max(double(order), 1.0)});
+    fatalMessage("ERROR: Too many states: " + group.itemLocation(item, std::to_string(value)) +
+                 " sizes the eigenvectors of quantum solver '" + name + "', " + std::to_string(numStates) +
+                 " states of " + std::to_string(subgrid->pointRange.size()) + " points x " +
+                 std::to_string(componentCount) + " components each: " + reason + "; at most " +
+                 std::to_string((long long)std::floor(fits)) +
+                 " states fit (QuantumSolver::checkStateMemory)!");
 }
 
 void QuantumSolver::viewRegionArrays(Array<double>& coords, Array<double>& volumes, Array<double>& factors,

@@ -248,6 +248,10 @@ class QuantumSolver {
     void computeRotation();
 
   private:
+    // Stops when the group asks for more states than the region's Hamiltonian has, or for states whose
+    // eigenvectors cannot be held (index space or memory), naming the item that gives the count.
+    void checkStateMemory(const QuantumModelIn& group) const;
+
     using Probability = double (QuantumSolver::*)(int, int, int, int, int) const;
     using DensityFunction = double (QuantumSolver::*)(int, int, int, double, double);
 

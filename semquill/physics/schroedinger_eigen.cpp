@@ -3,6 +3,8 @@
 // with the plain polynomial filter, and the wave functions psi = B x of the eigenvectors x of the
 // symmetrized matrix.
 #include <algorithm>
+#include <complex>
+#include <cstddef>
 #include <string>
 #include <type_traits>
 
@@ -12,6 +14,37 @@
 #include "physics/schroedinger.hpp"
 
 namespace semquill {
+
+namespace {
+
+// The states among the first found whose weight lies mostly on Dirichlet points (mask 0) are the rows the
+// matrix keeps decoupled at the far end of its spectrum, not states of the region; the others move up in
+// their order, values and vectors alike. Returns their count.
+template <class T>
+int dropBoundaryRows(Array<double>& evals, Array<T>& evecs, int found, int points, int blocks,
+                     const Array<int>& mask) {
+    const std::ptrdiff_t rows = std::ptrdiff_t(points) * blocks;
+    int kept = 0;
+    for (int n = 0; n < found; ++n) {
+        const T* v = evecs.data() + std::ptrdiff_t(n) * rows;
+        double boundary = 0, total = 0;
+        for (int c = 0; c < blocks; ++c)
+            for (int i = 0; i < points; ++i) {
+                const double w = std::norm(v[std::ptrdiff_t(c) * points + i]);
+                total += w;
+                if (mask[i] == 0) boundary += w;
+            }
+        if (boundary > 0.5 * total) continue;
+        if (kept != n) {
+            evals[kept] = evals[n];
+            std::copy(v, v + rows, evecs.data() + std::ptrdiff_t(kept) * rows);
+        }
+        ++kept;
+    }
+    return kept;
+}
+
+} // namespace
 
 template <class T>
 int Schroedinger<T>::calcEigenval(Array<double>& evals, Array<T>& evecs, int nEl, int nHole, double E,
@@ -91,9 +124,13 @@ int Schroedinger<T>::calcEigenval(Array<double>& evals, Array<T>& evecs, int nEl
     if (result < 0) fatalMessage(p + ": Diagonalization failed!");
     // A solver that converged fewer states leaves the others undefined: only the states found count.
     found = std::clamp(found, 0, wanted);
+    // A filtered solver asked for more states than it ranks can return decoupled Dirichlet rows in place of
+    // states of the region; they are not states found.
+    V.undefine();
+    if (this->dirichletGrid.hasData())
+        found = dropBoundaryRows(evals, evecs, found, points, this->nBlock, this->dirichletGrid);
     if (found < wanted)
         out::line(formatString("%s: WARNING, only %d of %d states found!", p.c_str(), found, wanted));
-    V.undefine();
     if (!boxFactors.hasData())
         Discretization<T>::calcBoxFactors(boxFactors, true, this->nDim, this->gridSize, this->boundary,
                                           this->gridVol);

@@ -274,13 +274,16 @@ void check_somethings() {
             stop();
         }
     }
+    // An empty or reversed energy range has no energy to compute at.
     if (!(cc::e_min < cc::e_max)) {
         out::print({stars});
         out::print({"ERROR in CBR control: E-min must be less than E-max."});
+        stop();
     }
     if (cc::num_energy_gridpoints < 2) {
         out::print({stars});
         out::print({"ERROR in CBR control: num-energy-steps must be greater than 0."});
+        stop();
     }
     check_geometry();
 }

@@ -86,8 +86,14 @@ void check_length(const entries& e, const place_labels& place, const std::vector
     });
 }
 
+// The leads are sized once their count matches the list of their regions: a
+// count below 1 or beyond the list stops there, before it sizes anything.
 void read_lead_regions(entries& e, int dim) {
+    const auto size_leads = [] {
+        cbr_mod::cbr_leadv.assign(static_cast<std::size_t>(std::max(cc::num_leads, 0)), {});
+    };
     if (dim == 1) {
+        size_leads();
         for (auto& l : cbr_mod::cbr_leadv) {
             l.lead_qr_num = 1;
             l.propagation_direction = 1;
@@ -96,6 +102,7 @@ void read_lead_regions(entries& e, int dim) {
         const auto& regions = required_list(e, "lead-qr-numbers", place_a);
         check_length(e, place_c, regions, "lead-qr-numbers",
                      "SIZE(lead-qr-numbers) = ", "num-leads             = ");
+        size_leads();
         for (int i = 1; i <= cc::num_leads; ++i)
             cbr_mod::lead(i).lead_qr_num = at1(regions, i);
         if (std::any_of(regions.begin(), regions.end(), [](int r) { return r < 1; }))
@@ -151,6 +158,12 @@ void read_modes(entries& e, int dim) {
 
 void read_energy_grid(entries& e) {
     const int used = required_int(e, "num-eigenvectors-used", place_b, "Please specify:");
+    // No eigenvector would carry the transmission: every energy would give 0.
+    if (used < 1)
+        fail(e, place_b, [&] {
+            out::print({"'num-eigenvectors-used' must be at least 1."});
+            out::print({"num-eigenvectors-used = ", used});
+        });
     cc::num_eigenvectors_used.allocate({3}, used);
     out::print({"Preliminary: Allocated NUM_EIGENVECTORS_USED(3). Generalize this later..."});
     block_entries::values_line("num-eigenvectors-used = ", std::vector<int>(cc::num_eigenvectors_used.begin(),
@@ -159,6 +172,12 @@ void read_energy_grid(entries& e) {
     out::write("(A,EN22.12,A)", {" Minimum energy for CBR: E-min = ", cc::e_min, " [eV]"});
     cc::e_max = required_double(e, "E-max");
     out::write("(A,EN22.12,A)", {" Maximum energy for CBR: E-max = ", cc::e_max, " [eV]"});
+    if (!(cc::e_min < cc::e_max))
+        fail(e, place_b, [] {
+            out::print({"E-min must be less than E-max."});
+            out::print({"E-min = ", cc::e_min});
+            out::print({"E-max = ", cc::e_max});
+        });
     const int steps = required_int(e, "num-energy-steps", place_b, "Please specify:");
     cc::num_energy_gridpoints = steps + 1;
     out::write("(A,I6)", {" Number of energy steps for CBR: num-energy-steps = ", steps});
@@ -237,8 +256,6 @@ void get_control_cbr() {
     cc::num_leads = dim == 1 ? 2
                              : required_int(e, "num-leads", place_b,
                                             "SINCE read-in-CBR-states = 'no', you have to specify:");
-    // A count below 1 cannot match a list of lead regions and stops there.
-    cbr_mod::cbr_leadv.assign(static_cast<std::size_t>(std::max(cc::num_leads, 0)), {});
     read_lead_regions(e, dim);
     read_modes(e, dim);
     read_energy_grid(e);

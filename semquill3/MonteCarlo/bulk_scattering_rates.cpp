@@ -69,6 +69,14 @@ double bin_energy(const silicon_tables& t, int i, int k) {
     return t.energy_min(i) + 0.5 * (lower + t.energystep(i, k));
 }
 
+double phonon_occupation(double hw, double temperature) {
+    return 1.0 / (std::exp(hw * sc::e0 / (pc::boltzmann_constant * temperature)) - 1.0);
+}
+
+bool within_ten_zones(const silicon_tables& t, int j, double ef) {
+    return std::sqrt(gamma_of(t.alpha(j), ef) / t.momentum_to_energy(j)) <= 10.0 * t.reciprocal_lattice(j);
+}
+
 void totscattprobpolaropticphonon(std::string_view process, const bulk_rate_data& d, silicon_tables& t) {
     constexpr std::string_view routine = "TotScattProbPolarOpticPhonon";
     double s = 0.0, delta = 0.0;
@@ -111,10 +119,7 @@ void totscattprobpolaropticphonon(std::string_view process, const bulk_rate_data
                 for (int k = 1; k <= num_energy_steps; ++k) {
                     const double energy = bin_energy(t, i, k);
                     const double ef = energy - t.valley_separation(i, j) + s * en_po;
-                    bool reached = ef > final_energy_floor;
-                    if (reached && holes)
-                        reached = std::sqrt(gamma_of(alpha_j, ef) / t.momentum_to_energy(j)) <=
-                                  10.0 * t.reciprocal_lattice(j);
+                    const bool reached = ef > final_energy_floor && (!holes || within_ten_zones(t, j, ef));
                     if (!reached) {
                         add_rate(t, i, k, m, b, 0.0);
                         continue;
@@ -230,6 +235,29 @@ void totscattprobacousticscatt(std::string_view band, int first_column, const bu
             }
         }
     write_nine_pairs(f, t, first, column_of);
+}
+
+void totscattprobtaphabsorpvb(const bulk_rate_data& d, silicon_tables& t) {
+    out::print({"... TA phonon absorption among hole bands."});
+    const double hbar = pc::reduced_planck_constant;
+    // The golden rule of an intervalley deformation potential D with Z final
+    // valleys, Z D^2 N m^(3/2) G(E') / (sqrt(2) pi rho hbar^2 E_TA), in eV units.
+    const double prefactor = std::pow(sc::e0 * pc::electron_mass, 1.5) * 1e-15 /
+                             (std::numbers::sqrt2 * std::numbers::pi * hbar * hbar * d.mass_density);
+    const bool on = cm::taphononscatteringl;
+    for (int i = num_cb_bands + 1; i <= num_bulk_bands; ++i)
+        for (int jj = 1; jj <= 3; ++jj) {
+            const int j = num_cb_bands + jj, m = 28 + jj;
+            const double hw = t.ta_phonon_energy(i, j), dta = d.ta_deformation_potentialm(i, j);
+            const double weight = prefactor * std::pow(t.massesv(j), 1.5) * d.final_valley_numberm(i, j) *
+                                  phonon_occupation(hw, d.temperature) * dta * dta / hw;
+            t.final_state_valley(i, m) = j;
+            for (int k = 1; k <= num_energy_steps; ++k) {
+                const double ef = bin_energy(t, i, k) - t.valley_separation(i, j) + hw;
+                const bool reached = ef > final_energy_floor && within_ten_zones(t, j, ef);
+                add_rate(t, i, k, m, m - 1, on && reached ? weight * dos_factor(t.alpha(j), ef) : 0.0);
+            }
+        }
 }
 
 } // namespace sq3::montecarlotablessilicon

@@ -1,6 +1,7 @@
 #include "MonteCarlo/control_montecarlo.hpp"
 
 #include "common/directoryfileexist.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -188,6 +189,37 @@ void integer_row(entries& e, std::string_view specifier, int lower, int& target)
     target = value;
 }
 
+// Each field step runs the whole ensemble through every time step and adds a
+// line to each result file: more steps than a bias sweep may have would run
+// for days.
+constexpr int most_field_steps = 1000000;
+
+// A count above its upper bound: the located report and a stop.
+[[noreturn]] void above_limit(const entries& e, int value, int limit, std::string_view why) {
+    out::print({head});
+    block_entries::place_lines(e, block_entries::labels::compact);
+    out::print({"Expected integer number must not be above ", limit, "."});
+    out::print({"I found: ", value});
+    out::print({why});
+    stop();
+}
+
+// The averages of a field step take the time steps from the first averaged
+// one on at every averaging interval; without any the results of the step
+// would be no numbers.
+void check_averaging(const entries& e, int line) {
+    const int steps = cm::mcnumberoftimesteps, first = cm::mcstartaveragaftertimesteps,
+              every = cm::mcexeaveragaftertimesteps;
+    if (steps / every * every >= first) return;
+    out::print({head});
+    block_entries::place_lines(line, e.keyword(), "start-averaging-after-timesteps",
+                               block_entries::labels::compact);
+    out::print({"No time step is averaged: the averages start after time step ", first});
+    out::print({"and are taken every ", every, " time steps, but there are only ", steps,
+                " time steps (number-of-timesteps)."});
+    stop();
+}
+
 // A double that every entry must give; `positive` asks for a value above 0.
 void required_double(entries& e, std::string_view specifier, bool positive, double& target) {
     double value = 0.0;
@@ -274,9 +306,25 @@ void read_entry(entries& e, std::size_t transport) {
     if (missing(carrier)) cm::mcchargec = *carrier < 9 ? "el" : "hl";
 
     integer_row(e, "number-of-simulated-carriers", 1, cm::mcsimulatedcarriers);
+    // Each carrier holds its current and trial states (seven doubles and an
+    // int each) and eight doubles and three ints of flight scratch: a count
+    // whose ensemble does not fit stops here, before the tables are made.
+    constexpr double bytes_per_carrier = 2 * (7 * 8 + 4) + 8 * 8 + 3 * 4;
+    if (!memorymanagement::fits(bytes_per_carrier * cm::mcsimulatedcarriers)) {
+        out::print({head});
+        block_entries::place_lines(e, block_entries::labels::compact);
+        memorymanagement::too_large_lines("number-of-simulated-carriers", cm::mcsimulatedcarriers,
+                                          "the states and flight times of the carriers",
+                                          bytes_per_carrier * cm::mcsimulatedcarriers,
+                                          memorymanagement::largest_count(bytes_per_carrier));
+        stop();
+    }
     integer_row(e, "number-of-timesteps", 1, cm::mcnumberoftimesteps);
     required_double(e, "timestep", true, cm::mctimestep);
     integer_row(e, "number-of-electric-field-steps", 0, cm::mcnumberofelectricfieldsteps);
+    if (cm::mcnumberofelectricfieldsteps > most_field_steps)
+        above_limit(e, cm::mcnumberofelectricfieldsteps, most_field_steps,
+                    "Each field step runs the whole ensemble over every time step.");
 
     const std::vector<double>* field = nullptr;
     if (!e.get("electric-field-start-value", field))
@@ -288,7 +336,9 @@ void read_entry(entries& e, std::size_t transport) {
     required_double(e, "electric-field-step", false, cm::mcelectricfieldstep);
     required_double(e, "electric-field-step-factor", false, cm::mcelectricfieldstepfactor);
     integer_row(e, "start-averaging-after-timesteps", 1, cm::mcstartaveragaftertimesteps);
+    const int averaging_line = e.line();
     integer_row(e, "execute-averaging-after-timesteps", 1, cm::mcexeaveragaftertimesteps);
+    if (cm::montecarlol) check_averaging(e, averaging_line);
     required_double(e, "impurity-background-doping-concentration", true, cm::mcimpbackgrounddopingconc);
     required_double(e, "doping-concentration", true, cm::mcdopingconc);
 

@@ -4,14 +4,30 @@
 #include "MonteCarlo/momen_energy.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
+#include "common/repeated_message.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace sq3::mod_free_flight {
 
 namespace {
+
+// The notes of the flights: a long time step folds or throws out a large
+// share of every step's flights, so each note is printed a few times and
+// then counted, and flight_notes_summary() tells the rest.
+out::repeated_message folded_note, far_x_note, far_y_note;
+
+void reset() {
+    folded_note.reset();
+    far_x_note.reset();
+    far_y_note.reset();
+}
+const run_state::registrar registered{reset};
 
 using mod_carrier_ensemble::state_set;
 
@@ -96,11 +112,11 @@ void fly(const band_data& b, const state_set& from, state_set& to, int i, double
     const bool outside = ke[0] * ke[0] + ke[1] * ke[1] + ke[2] * ke[2] > kmax * kmax;
     if ((outside && fold(b, v, ke[0], ke[1], ke[2])) || kp) energy = band_energy(b, v, ke[0], ke[1], ke[2]);
     if (xe >= 1e50) {
-        out::print({"xfin > 1d50 in free_flight. FreeFlightRestL = ", rest});
+        if (far_x_note.next()) out::print({"xfin > 1d50 in free_flight. FreeFlightRestL = ", rest});
         xe = 0.0;
     }
     if (ye >= 1e50) {
-        out::print({"yfin > 1d50 in free_flight. FreeFlightRestL = ", rest});
+        if (far_y_note.next()) out::print({"yfin > 1d50 in free_flight. FreeFlightRestL = ", rest});
         ye = 0.0;
     }
     at1(to.kx, i) = ke[0];
@@ -145,13 +161,26 @@ bool fold(const band_data& b, int v, double& kx, double& ky, double& kz) {
     const double kmax = zone_limit(b, v);
     const double k2 = kx * kx + ky * ky + kz * kz;
     if (!(k2 > kmax * kmax)) return false;
-    out::print({"reciprocal lattice !"});
+    if (folded_note.next()) out::print({"reciprocal lattice !"});
     const double k = std::sqrt(k2);
     const double f = -std::abs(k - 2.0 * kmax) / k;
     kx *= f;
     ky *= f;
     kz *= f;
     return true;
+}
+
+void flight_notes_summary() {
+    const std::pair<out::repeated_message*, const char*> notes[] = {
+        {&folded_note, "reciprocal lattice !"},
+        {&far_x_note, "xfin > 1d50 in free_flight."},
+        {&far_y_note, "yfin > 1d50 in free_flight."}};
+    for (const auto& [note, text] : notes) {
+        if (note->not_shown() > 0)
+            out::print({std::string(text) +
+                        " (more flights, not shown: " + std::to_string(note->not_shown()) + ")"});
+        note->reset();
+    }
 }
 
 void free_flight(ensemble& s, const band_data& b, int n, bool rest, double dt,

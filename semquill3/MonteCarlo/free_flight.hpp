@@ -26,6 +26,9 @@ double band_energy(const band_data& b, int v, double kx, double ky, double kz);
 // for subbands, the zone radius for bulk bands): reversed, of magnitude
 // | |k| - 2 k_max |. Returns whether it folded.
 bool fold(const band_data& b, int v, double& kx, double& ky, double& kz);
+// The notes of folded and far flights are printed three times each and then
+// counted: prints the counts not shown since the last call and starts again.
+void flight_notes_summary();
 
 // Normal mode (rest = false): every carrier 1 .. n flies from the current
 // set into the trial set; the carriers whose flight ends inside the step

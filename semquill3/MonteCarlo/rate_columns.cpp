@@ -28,11 +28,6 @@ constexpr double total_limit = 100.0;         // [1/fs]
 // two-spin density of states per J and m^2.
 constexpr double dos_unit = 2.11679e37;
 
-// Bose occupation of a phonon of energy hw [eV].
-double occupation(double hw, double temperature) {
-    return 1.0 / (std::exp(hw * sc::e0 / (pc::boltzmann_constant * temperature)) - 1.0);
-}
-
 // LO phonon emission (sign -1) or absorption (+1) among the conduction
 // valleys and among the hole bands: intervalley optical deformation
 // potential scattering into a nonparabolic band, columns first + j.
@@ -55,16 +50,13 @@ void bulk_lo_phonons(double sign, const subband_rate_data& d, silicon_tables& t,
                 const int col = first + j - lowest + 1;
                 t.final_state_valley(i, col) = j;
                 const double hw = t.lo_phonon_energy(i, j), alpha = t.alpha(j);
-                const double n = occupation(hw, d.temperature) + (emission ? 1.0 : 0.0);
+                const double n = phonon_occupation(hw, d.temperature) + (emission ? 1.0 : 0.0);
                 const double dlo = d.lo_deformation_potentialm(i, j);
                 const double weight =
                     c_b * std::pow(t.massesv(j), 1.5) * dlo * dlo * d.final_valley_numberm(i, j) * n / hw;
                 for (int k = 1; k <= num_energy_steps; ++k) {
                     const double ef = bin_energy(t, i, k) - t.valley_separation(i, j) + sign * hw;
-                    bool reached = ef > bulk_energy_floor;
-                    if (reached && group == 1)
-                        reached = std::sqrt(ef * (1.0 + alpha * ef) / t.momentum_to_energy(j)) <=
-                                  10.0 * t.reciprocal_lattice(j);
+                    const bool reached = ef > bulk_energy_floor && (group == 0 || within_ten_zones(t, j, ef));
                     double rate = 0.0;
                     if (reached && on)
                         rate = weight * (1.0 + 2.0 * alpha * ef) * std::sqrt(ef * (1.0 + alpha * ef));
@@ -103,7 +95,7 @@ void subband_lo_phonons(double sign, const subband_rate_data& d, silicon_tables&
     for_subband_pairs(t, first, [&](int i, int j, int col, double e_sub) {
         const int q = j - num_bulk_bands;
         const double hw = t.lo_phonon_energy(i, j), dlo = d.lo_deformation_potentialm(i, j);
-        const double n = occupation(hw, d.temperature) + (emission ? 1.0 : 0.0);
+        const double n = phonon_occupation(hw, d.temperature) + (emission ? 1.0 : 0.0);
         const double ff = d.form_factorm(i - num_bulk_bands, q);
         for (int k = 1; k <= num_energy_steps; ++k) {
             const double energy = bin_energy(t, i, k);

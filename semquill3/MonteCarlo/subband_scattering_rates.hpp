@@ -30,11 +30,10 @@ struct hole_region {
 };
 
 // Everything the rate columns read beyond the bulk data: LO phonon
-// couplings, the subband dispersion switch, densities of states, form
-// factors and the quantum region.
+// deformation potentials, the subband dispersion switch, densities of
+// states, form factors and the quantum region.
 struct subband_rate_data : bulk_rate_data {
     array2<double> lo_deformation_potentialm{{num_bands_max, num_bands_max}}; // [eV/m]
-    array2<double> final_valley_numberm{{num_bands_max, num_bands_max}};
     int ifullband = 0;      // 1 k.p density of states, 0 parabolic subbands
     int dos_points = 0;     // points of the density-of-states grid
     array2<double> dos_m;   // (200, dos_points) per subband

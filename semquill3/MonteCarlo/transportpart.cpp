@@ -95,6 +95,7 @@ void transportpart(montecarlo_call& c) {
             if (iter >= naverstart && iter % naverstep == 0)
                 mod_outputmc::outputmc(s, b, a, iter, timestep, c.temperature);
         }
+        mod_free_flight::flight_notes_summary();
         mod_outputmc::write_outputmc(a, field, c.temperature, c.number_of_ev, cm::mcdirectoryc);
         field[0] = field[0] * field_factor + field_step_size;
     }

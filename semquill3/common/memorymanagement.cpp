@@ -5,6 +5,13 @@
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace sq3::memorymanagement {
@@ -18,7 +25,65 @@ int bytes_per_element(std::string_view elementtype) {
     stop("Error GetRequiredMemory: Only 'REAL' or 'COMPLEX' are supported.");
 }
 
+struct available_memory {
+    double bytes;
+    const char* source;
+};
+
+// Asked once per call: a test may lower the limits of its process.
+available_memory available() {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    available_memory a{pages > 0 && page > 0 ? static_cast<double>(pages) * static_cast<double>(page) : 0.0,
+                       "the physical memory of this machine"};
+    const std::pair<int, const char*> limits[] = {{RLIMIT_AS, "the address-space limit of this process"},
+                                                  {RLIMIT_DATA, "the data-segment limit of this process"}};
+    for (const auto& [resource, source] : limits) {
+        rlimit l{};
+        if (getrlimit(resource, &l) != 0 || l.rlim_cur == RLIM_INFINITY) continue;
+        const double b = static_cast<double>(l.rlim_cur);
+        if (a.bytes <= 0.0 || b < a.bytes) a = {b, source};
+    }
+    // Neither is known: no count is refused for its memory.
+    if (a.bytes <= 0.0) a = {HUGE_VAL, "this machine"};
+    return a;
+}
+
 } // namespace
+
+double available_bytes() {
+    return available().bytes;
+}
+
+int largest_count(double bytes_per_unit) {
+    const double n = std::floor(available_bytes() / std::max(bytes_per_unit, 1e-300));
+    return n >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+}
+
+bool fits(double bytes) {
+    return bytes <= available_bytes();
+}
+
+std::string bytes_text(double bytes) {
+    char text[64];
+    if (!std::isfinite(bytes)) return "more bytes than a number holds";
+    const double gib = bytes / 1073741824.0;
+    if (gib >= 0.1)
+        std::snprintf(text, sizeof text, "%.3E bytes (%.1f GiB)", bytes, gib);
+    else
+        std::snprintf(text, sizeof text, "%.3E bytes (%.1f MiB)", bytes, bytes / 1048576.0);
+    return text;
+}
+
+void too_large_lines(std::string_view name, long long value, std::string_view arrays, double bytes,
+                     long long largest) {
+    const available_memory a = available();
+    out::print(
+        {std::string(name) + " = " + std::to_string(value) + " is too large for the memory of this run:"});
+    out::print({"it sizes " + std::string(arrays) + ","});
+    out::print(
+        {bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
+    if (largest >= 0) out::print({"The largest value that fits is " + std::to_string(largest) + "."});
+}
 
 void getrequiredmemory(std::int64_t arraysize, std::string_view elementtype, double& megabytes) {
     megabytes =

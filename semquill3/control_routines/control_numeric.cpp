@@ -51,6 +51,7 @@ int schroedinger1bandmoreev1d, schroedinger1bandmoreev2d, schroedinger1bandmoree
 double schroedingerchearnelcutoff;
 double schroedingerchearnhlcutoff;
 std::string schroedingerkpdiscrc1d, schroedingerkpdiscrc2d, schroedingerkpdiscrc3d;
+bool schroedingerkponesided1dl, schroedingerkponesided2dl, schroedingerkponesided3dl;
 std::string schroedingerkpevsolv1d, schroedingerkpevsolv2d, schroedingerkpevsolv3d;
 bool schroedingerkpshiftinvertl;
 int schroedingerkpiterations1d, schroedingerkpiterations2d, schroedingerkpiterations3d;
@@ -204,6 +205,7 @@ void set_defaults() {
     set3(schroedingerkpdiscrc1d, schroedingerkpdiscrc2d, schroedingerkpdiscrc3d,
          std::string("finitedifference1D"), std::string("finite-differences"),
          std::string("finite-differences"));
+    set3(schroedingerkponesided1dl, schroedingerkponesided2dl, schroedingerkponesided3dl, false);
     set3(schroedingerkpevsolv1d, schroedingerkpevsolv2d, schroedingerkpevsolv3d, std::string("lapack"),
          std::string("arpack"), std::string("arpack"));
     schroedingerkpshiftinvertl = false;

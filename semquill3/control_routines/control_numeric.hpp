@@ -79,6 +79,9 @@ extern double schroedingerchearnhlcutoff; // eV
 // k.p Schroedinger equation and the Schroedinger-Poisson iteration.
 // "finite-differences", "finitedifference1D", "box-integration"
 extern std::string schroedingerkpdiscrc1d, schroedingerkpdiscrc2d, schroedingerkpdiscrc3d;
+// The finite-difference schemes difference their first-order terms one-sided
+// (true) or centrally (false, the default).
+extern bool schroedingerkponesided1dl, schroedingerkponesided2dl, schroedingerkponesided3dl;
 extern std::string schroedingerkpevsolv1d, schroedingerkpevsolv2d, schroedingerkpevsolv3d;
 extern bool schroedingerkpshiftinvertl;
 extern int schroedingerkpiterations1d, schroedingerkpiterations2d, schroedingerkpiterations3d;

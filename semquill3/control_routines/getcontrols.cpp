@@ -45,6 +45,12 @@ std::string getkpdiscretization(int dim) {
                         cn::schroedingerkpdiscrc3d, "Error GetkpDiscretization: dim ill-defined. dim = ");
 }
 
+bool getkponesideddifferencesl(int dim) {
+    return of_dimension(dim, cn::schroedingerkponesided1dl, cn::schroedingerkponesided2dl,
+                        cn::schroedingerkponesided3dl,
+                        "Error GetkpOneSidedDifferencesL: dim ill-defined. dim = ");
+}
+
 bool getschroedmassanisotropicl(int dim) {
     return of_dimension(dim, cn::schroedmassanisotropic1dl, cn::schroedmassanisotropic2dl,
                         cn::schroedmassanisotropic3dl,

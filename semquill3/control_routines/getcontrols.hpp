@@ -10,6 +10,9 @@ namespace sq3::getcontrols {
 std::string getkpeigenvaluesolver(int dim);    // canonical k.p eigensolver
 std::string get1bandeigenvaluesolver(int dim); // canonical single-band eigensolver
 std::string getkpdiscretization(int dim);      // canonical k.p discretization
+// The finite-difference k.p schemes take one-sided differences of their
+// first-order terms (else central ones).
+bool getkponesideddifferencesl(int dim);
 bool getschroedmassanisotropicl(int dim);
 double getnonlinpoissonresidual(int dim);
 

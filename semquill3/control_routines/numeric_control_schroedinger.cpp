@@ -222,6 +222,26 @@ void add_kp(std::vector<handler>& h) {
              });
          }});
 
+    // The form of the first-order terms of the finite-difference schemes.
+    h.push_back(
+        {"schroedinger-kp-first-order-differences", kind::text, [](entry& e) {
+             const auto t = per_dim(cn::schroedingerkponesided1dl, cn::schroedingerkponesided2dl,
+                                    cn::schroedingerkponesided3dl);
+             const auto set = [&e, t](bool one_sided, std::string_view value) {
+                 return [&e, t, one_sided, value](entry&) {
+                     t(e) = one_sided;
+                     out::print(
+                         {e.dim_text("k.p first-order differences in %D set via input file to: "), value});
+                 };
+             };
+             choose(e,
+                    {{{"central", "CENTRAL", "Central"}, set(false, "central")},
+                     {{"one-sided", "ONE-SIDED", "One-sided"}, set(true, "one-sided")}},
+                    [](const entry& r) {
+                        report(r, style::narrow, {"Input for this flag should be 'central' or 'one-sided'."});
+                    });
+         }});
+
     // Confirmed for every entry; the solvers offered differ by dimension.
     h.push_back(
         {"schroedinger-kp-ev-solv", kind::text, [](entry& e) {

@@ -33,7 +33,10 @@ void written(const std::string& name) {
 
 // int_massm(j, i): the nonparabolic mass averaged over the device with the
 // local spectral function at in-plane point j as weight; a point whose
-// spectrum is not positive takes the mass of grid point 1.
+// spectrum is not positive takes the mass of grid point 1. The spectrum is
+// taken at one total energy E; an in-plane point at or above E has no
+// Green's function there (the pair is never solved), so its empty spectrum
+// is expected and only a point below E is reported as an error.
 void spectral_average() {
     const int nz = nc::nz, nez = nc::nez, ne = nc::ne;
     const auto& mass = gv::non_par_massm;
@@ -45,6 +48,7 @@ void spectral_average() {
         stop();
     }
     get_spectrum(matrix_view<double>(spectrum.data(), nz, nez));
+    const double total_energy = gv::e_mappingv(spectrum_energy_index());
     // The band-edge mass averaged the same way, for the file only.
     std::vector<double> edge_mass(static_cast<std::size_t>(nez), 0.0);
     for (int j = 1; j <= nez; ++j) {
@@ -62,7 +66,7 @@ void spectral_average() {
                 at1(edge_mass, j) += w * gv::massv(z);
             }
         } else {
-            if (j != nez)
+            if (j != nez && gv::ez_mappingv(j) < total_energy)
                 out::write("(A,I5,A,I5)",
                            {" Error subroutine get_intmass: (j /= NEz). The spectrum is not positive at j = ",
                             j, ", NEz = ", nez});

@@ -4,6 +4,7 @@
 // output and import switches, the output directories, the drift and slope
 // at the contacts, the checkpoint interval and the thread settings.
 #include "common/directoryfileexist.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "green/global_variables.hpp"
@@ -13,6 +14,7 @@
 #include "output/get_control_output.hpp"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -28,16 +30,50 @@ using keys::section;
 constexpr const char* keyword = "$global-parameters-NEGF";
 
 // A grid count; the later set-up divides by the count less one (energies)
-// or needs an inner point between the contacts (z).
-void grid_count(section& s, const char* specifier, int& target, int minimum, const char* default_line) {
+// or needs an inner point between the contacts (z). Returns the line of the
+// value, or 0 when the entry does not give it.
+int grid_count(section& s, const char* specifier, int& target, int minimum, const char* default_line) {
     int value = 0;
     if (s.get(specifier, value)) {
         if (value < minimum) keys::below_minimum(s, value, minimum);
         target = value;
-        return;
+        return s.line();
     }
     keys::hint_block(s, hint::integer);
     out::print({default_line, target});
+    return 0;
+}
+
+// The three grid counts size the retarded and lesser Green's functions of
+// nz x nz x nez x ne complex values each, the largest arrays of the mode.
+// Counts whose functions the run cannot hold stop before anything is
+// allocated; the message names the largest count the entry gives.
+void check_grid_memory(const section& s, const std::array<int, 3>& lines) {
+    namespace mm = memorymanagement;
+    const double per_value = 2.0 * 16.0;
+    const double bytes = per_value * nc::nz * static_cast<double>(nc::nz) * nc::nez * nc::ne;
+    if (mm::fits(bytes)) return;
+    const std::array<const char*, 3> names = {"grid_points_in_z", "grid_points_in_Ez", "grid_points_in_E"};
+    const std::array<int, 3> values = {nc::nz, nc::nez, nc::ne};
+    std::size_t named = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (lines[i] > 0 && (lines[named] <= 0 || values[i] > values[named])) named = i;
+    // The largest value of the named count with the other two as they are.
+    const double others =
+        named == 0 ? per_value * nc::nez * static_cast<double>(nc::ne)
+                   : per_value * nc::nz * static_cast<double>(nc::nz) * (named == 1 ? nc::ne : nc::nez);
+    const long long largest =
+        named == 0 ? static_cast<long long>(std::floor(std::sqrt(mm::available_bytes() / others)))
+                   : mm::largest_count(others);
+    out::print({"Error input_start: the NEGF grid is too large."});
+    mm::too_large_lines(names[named], values[named],
+                        "the retarded and lesser Green's functions, 2 x 16 bytes x grid_points_in_z^2 x "
+                        "grid_points_in_Ez x grid_points_in_E = 32 x " +
+                            std::to_string(nc::nz) + "^2 x " + std::to_string(nc::nez) + " x " +
+                            std::to_string(nc::ne),
+                        bytes, largest);
+    block_entries::place_lines(lines[named], s.keyword(), names[named], block_entries::labels::compact);
+    stop();
 }
 
 // A real number as an integer, truncated or rounded half away from zero.
@@ -599,9 +635,11 @@ void threads(section& s) {
 void global_parameters(int& line) {
     section s(keyword, line);
     while (s.next()) {
-        grid_count(s, "grid_points_in_z", nc::nz, 3, "setting grid_points_in_z to the default");
-        grid_count(s, "grid_points_in_Ez", nc::nez, 2, "setting grid_points_in_Ez to the default");
-        grid_count(s, "grid_points_in_E", nc::ne, 2, "setting grid_points_in_E to the default");
+        const std::array<int, 3> lines = {
+            grid_count(s, "grid_points_in_z", nc::nz, 3, "setting grid_points_in_z to the default"),
+            grid_count(s, "grid_points_in_Ez", nc::nez, 2, "setting grid_points_in_Ez to the default"),
+            grid_count(s, "grid_points_in_E", nc::ne, 2, "setting grid_points_in_E to the default")};
+        check_grid_memory(s, lines);
         non_diagonal_range(s);
         contact_points(s);
         max_energy_factor(s);

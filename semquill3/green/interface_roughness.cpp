@@ -114,6 +114,16 @@ template <class F> void states_of(roughness_work& w, int k, F& state) {
     }
 }
 
+// The trapezoid weight of in-plane point m on the whole Ez grid, the weight
+// the density and the current give it.
+double in_plane_weight(int m) {
+    const auto& ez = gv::ez_mappingv;
+    const int nez = nc::nez;
+    return m == 1     ? 0.5 * (ez(2) - ez(1))
+           : m == nez ? 0.5 * (ez(nez) - ez(nez - 1))
+                      : 0.5 * (ez(m + 1) - ez(m - 1));
+}
+
 // The same for every total energy, in ascending order.
 template <class F> void each_state(roughness_work& w, F state) {
     for (int k = 1; k <= nc::ne; ++k)
@@ -139,15 +149,10 @@ void inter_face_roughness() {
     const table_lookup bessel(gv::besselm);
     const double c_g = 1.0 / (32.0 * nc::delta * nc::delta * nc::delta);
     const auto& ez = gv::ez_mappingv;
-    const auto u = [&](int m) {
-        return m == 1     ? 0.5 * (ez(2) - ez(1))
-               : m == nez ? 0.5 * (ez(nez) - ez(nez - 1))
-                          : 0.5 * (ez(m + 1) - ez(m - 1));
-    };
     const auto state = [&](int k, int l, double p) {
         const double e = gv::e_mappingv(k);
         for (int m = 1; m <= nez && ez(m) < e; ++m) {
-            const double pm = at1(w.p, m), um = u(m);
+            const double pm = at1(w.p, m), um = in_plane_weight(m);
             for (const rough_point& r : w.points) {
                 const double b = bessel(0.5 * r.l2 * p * pm), g = std::exp(-0.25 * r.l2 * pm * pm);
                 const double f = r.weight * um * g * b;
@@ -217,45 +222,51 @@ void tormig_inter_face_roughness() {
     const table_lookup bessel(gv::besselm);
     const auto& ez = gv::ez_mappingv;
 
-    // The mean angular factor over every state pair below each E and every rough point.
-    double sum = 0.0;
+    // The mean angular factor over every state pair below each E and every
+    // rough point, and the wave number p0 of the last pair it meets (the
+    // highest E, and there the highest Ez below it).
+    double sum = 0.0, p0 = 0.0;
     long long terms = 0;
     for (int k = 1; k <= nc::ne; ++k) {
         const double e = gv::e_mappingv(k);
         wave_numbers(w, k);
-        for (int l = 1; l <= nez && ez(l) < e; ++l)
+        for (int l = 1; l <= nez && ez(l) < e; ++l) {
+            const double p = at1(w.p, l);
+            p0 = p;
             for (int iv = 2; iv <= nez && ez(iv) < e; ++iv) {
-                const double p = at1(w.p, l), p1 = at1(w.p, iv - 1);
+                const double p1 = at1(w.p, iv - 1);
                 for (const rough_point& r : w.points) {
                     sum += std::exp(-0.25 * r.l2 * p1 * p1) * bessel(0.5 * r.l2 * p * p1);
                     ++terms;
                 }
             }
+        }
     }
     if (terms == 0) return;
     const double c_t = sum / static_cast<double>(terms) / (32.0 * nc::delta * nc::delta * nc::delta);
 
+    // The coupling of two states at one E must be the same both ways, with
+    // the in-plane weights that the density and the current give the
+    // states, or the scattering does not conserve the current: every state
+    // takes the one factor exp(-L^2 p0^2 / 4), and the sum over the states
+    // below E weighs each point as the Gaussian form does (the sum over the
+    // intervals below E gave the highest point half its weight).
     for (int k = 1; k <= nc::ne; ++k) {
         const double e = gv::e_mappingv(k);
         if (!(ez(1) < e)) continue;
-        wave_numbers(w, k);
         std::fill(w.j_r.begin(), w.j_r.end(), complex8{});
         std::fill(w.j_l.begin(), w.j_l.end(), complex8{});
-        for (int iv = 2; iv <= nez && ez(iv) < e; ++iv) {
-            const double h = 0.5 * (ez(iv) - ez(iv - 1));
+        for (int m = 1; m <= nez && ez(m) < e; ++m) {
+            const double u = in_plane_weight(m);
             for (const rough_point& r : w.points) {
-                at1(w.j_r, r.z) +=
-                    r.weight * h * (gv::greenrt4(r.z, r.z, iv - 1, k) + gv::greenrt4(r.z, r.z, iv, k));
-                at1(w.j_l, r.z) +=
-                    r.weight * h * (gv::greenlt4(r.z, r.z, iv - 1, k) + gv::greenlt4(r.z, r.z, iv, k));
+                at1(w.j_r, r.z) += r.weight * u * gv::greenrt4(r.z, r.z, m, k);
+                at1(w.j_l, r.z) += r.weight * u * gv::greenlt4(r.z, r.z, m, k);
             }
         }
-        for (int l = 1; l <= nez && ez(l) < e; ++l) {
-            const double p = at1(w.p, l);
+        for (int l = 1; l <= nez && ez(l) < e; ++l)
             add_to_band(w, l, k, [&](const rough_point& r) {
-                return c_t * std::exp(-0.25 * r.l2 * p * p) / gv::kineticm(1, k);
+                return c_t * std::exp(-0.25 * r.l2 * p0 * p0) / gv::kineticm(1, k);
             });
-        }
     }
 }
 

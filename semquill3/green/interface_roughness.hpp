@@ -27,10 +27,13 @@ void inter_face_roughness();
 void inter_face_roughness_exp();
 
 // The approximated form: the angular factor of the Gaussian correlation is
-// replaced by its mean over all states, so the in-plane sum is the same for
-// every Ez below E; the state keeps its own factor exp(-L^2 p^2 / 4). With no
-// term to average (flat band edge, or no Ez pair below any E) nothing is
-// added. Writes "inter_pot.dat".
+// replaced by its mean over all states, so the in-plane sum (with the
+// trapezoid weights of the Gaussian form) is the same for every Ez below E;
+// every state takes the one factor exp(-L^2 p0^2 / 4) of the wave number p0
+// of the highest state pair of that mean. The coupling of two states is
+// then the same both ways and the current is conserved. With no term to
+// average (flat band edge, or no Ez pair below any E) nothing is added.
+// Writes "inter_pot.dat".
 void tormig_inter_face_roughness();
 
 } // namespace sq3::self_energies

@@ -8,6 +8,7 @@
 #include "grid_and_geometry/grid_sources.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 
+#include <cmath>
 #include <string>
 
 namespace sq3::rotations {
@@ -119,6 +120,74 @@ void rotate_spinor_calculation2sim(std::span<std::complex<double>> spinor) {
         out::print({"Error rotate_spinor_calculation2sim: dim_kp ill-defined. dim_kp = ",
                     static_cast<int>(spinor.size())});
         stop();
+    }
+}
+
+spin_matrix spin_rotation(const matrix3& rotation) {
+    const auto q = [&](int r, int c) { return at1(at1(rotation, r), c); };
+    // The unit quaternion (w, x, y, z) of the rotation, from the largest of
+    // the four diagonal combinations so that no division is by a small number.
+    const double t = q(1, 1) + q(2, 2) + q(3, 3);
+    double w = 0, x = 0, y = 0, z = 0;
+    if (t >= q(1, 1) && t >= q(2, 2) && t >= q(3, 3)) {
+        w = 0.5 * std::sqrt(1.0 + t);
+        x = (q(3, 2) - q(2, 3)) / (4 * w);
+        y = (q(1, 3) - q(3, 1)) / (4 * w);
+        z = (q(2, 1) - q(1, 2)) / (4 * w);
+    } else if (q(1, 1) >= q(2, 2) && q(1, 1) >= q(3, 3)) {
+        x = 0.5 * std::sqrt(1.0 + q(1, 1) - q(2, 2) - q(3, 3));
+        w = (q(3, 2) - q(2, 3)) / (4 * x);
+        y = (q(1, 2) + q(2, 1)) / (4 * x);
+        z = (q(1, 3) + q(3, 1)) / (4 * x);
+    } else if (q(2, 2) >= q(3, 3)) {
+        y = 0.5 * std::sqrt(1.0 - q(1, 1) + q(2, 2) - q(3, 3));
+        w = (q(1, 3) - q(3, 1)) / (4 * y);
+        x = (q(1, 2) + q(2, 1)) / (4 * y);
+        z = (q(2, 3) + q(3, 2)) / (4 * y);
+    } else {
+        z = 0.5 * std::sqrt(1.0 - q(1, 1) - q(2, 2) + q(3, 3));
+        w = (q(2, 1) - q(1, 2)) / (4 * z);
+        x = (q(1, 3) + q(3, 1)) / (4 * z);
+        y = (q(2, 3) + q(3, 2)) / (4 * z);
+    }
+    // w - i (x sigma_x + y sigma_y + z sigma_z)
+    using c = std::complex<double>;
+    return {{{c(w, -z), c(-y, -x)}, {c(y, -x), c(w, z)}}};
+}
+
+void transform_spinor(std::span<std::complex<double>> spinor, const matrix3& g) {
+    const int n = static_cast<int>(spinor.size());
+    if (n != 6 && n != 8) {
+        out::print({"Error transform_spinor: dim_kp ill-defined. dim_kp = ", n});
+        stop();
+    }
+    // Under an improper operation (inversion times a rotation) the spin
+    // follows the rotation; the p-like parts change sign with the inversion.
+    const double sign = generalmath::getdeterminant(g) < 0 ? -1.0 : 1.0;
+    matrix3 proper = g;
+    for (auto& row : proper)
+        for (double& v : row)
+            v *= sign;
+    const spin_matrix u = spin_rotation(proper);
+    using c = std::complex<double>;
+    const auto spin = [&](c& up, c& down) {
+        const c a = up, b = down;
+        up = at1(at1(u, 1), 1) * a + at1(at1(u, 1), 2) * b;
+        down = at1(at1(u, 2), 1) * a + at1(at1(u, 2), 2) * b;
+    };
+    // Component of orbital a (1 X, 2 Y, 3 Z) and spin s (1 up, 2 down).
+    const int first = n == 8 ? 2 : 0;
+    const auto p_part = [&](int s, int a) -> c& { return at1(spinor, first + 3 * (s - 1) + a); };
+    if (n == 8) spin(at1(spinor, 1), at1(spinor, 2));
+    std::array<std::array<c, 3>, 2> v{};
+    for (int s = 1; s <= 2; ++s)
+        for (int b = 1; b <= 3; ++b)
+            for (int a = 1; a <= 3; ++a)
+                at1(at1(v, s), b) += at1(at1(g, b), a) * p_part(s, a);
+    for (int b = 1; b <= 3; ++b) {
+        spin(at1(at1(v, 1), b), at1(at1(v, 2), b));
+        p_part(1, b) = at1(at1(v, 1), b);
+        p_part(2, b) = at1(at1(v, 2), b);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "numerical_library/matrix_view.hpp"
 
+#include <array>
 #include <complex>
 #include <span>
 
@@ -37,5 +38,19 @@ matrix3 rotate_tensor(const matrix3& R, const matrix3& t);
 // grid point) from calculation to simulation axes; unchanged under the
 // box-integration discretization.
 void rotate_spinor_calculation2sim(std::span<std::complex<double>> spinor);
+
+// The spin-1/2 matrix of a proper rotation q (det +1): the unitary u with
+// u sigma_j u^H = sum over i of q_ij sigma_i, so that u carries a spin state
+// along the unit vector n to one along q n. Its overall sign is free.
+using spin_matrix = std::array<std::array<std::complex<double>, 2>, 2>;
+spin_matrix spin_rotation(const matrix3& rotation);
+
+// Carries a k.p spinor at one grid point (6 components X, Y, Z up, X, Y, Z
+// down, or 8 with S up, S down first) by the point operation g of its axes
+// (orthogonal, det +1 or -1): the p-like orbitals as a vector, the spin by
+// the rotation det(g) g (an improper operation is the inversion times that
+// rotation, and the inversion leaves spin alone), the s-like orbital as it
+// is. The result is the spinor of the image g psi of the state.
+void transform_spinor(std::span<std::complex<double>> spinor, const matrix3& g);
 
 } // namespace sq3::rotations

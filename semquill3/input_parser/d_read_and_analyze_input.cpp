@@ -7,9 +7,11 @@
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "input_parser/input_file_reading.hpp"
+#include "input_parser/keyword_definitions.hpp"
 #include "input_parser/line_scan.hpp"
 #include "input_parser/text_util.hpp"
 
+#include <fstream>
 #include <vector>
 
 namespace sq3::d_parameters {
@@ -50,6 +52,7 @@ void d_queue_built_up(queue_type& queue) {
     d_parameters::input_filenamec = getinputfilename(database_source, d_parameters::input_filename_presentl,
                                                      d_parameters::input_filename_newc);
     const std::string& name = d_parameters::input_filenamec;
+    if (!std::ifstream(directoryfileexist::native_path(rtrim(name)))) database_file_missing(rtrim(name));
 
     const int count = directoryfileexist::countlinesinfile(name);
     if (debuglevel > 4) out::print({"NumberOfLines = ", count});

@@ -12,12 +12,27 @@ void init_keyword_queue(keyword_queue& queue) {
     queue = keyword_queue{};
 }
 
-void definition_file_missing(const parser_source& src) {
-    out::print({"ERROR in OPEN file = " + std::string(src.definition_file)});
-    out::print({"File doesn't exist or unit 10 is already connected!"});
+namespace {
+
+// The line that tells a user where the data files of a run come from.
+[[noreturn]] void copy_data_files_and_stop() {
     out::print({"Copy keywords.in, db_keys.in and database.in of " +
                 directoryfileexist::installed_data_directory() + " into the working directory."});
     stop();
+}
+
+} // namespace
+
+void definition_file_missing(const parser_source& src) {
+    out::print({"ERROR in OPEN file = " + std::string(src.definition_file)});
+    out::print({"File doesn't exist or unit 10 is already connected!"});
+    copy_data_files_and_stop();
+}
+
+void database_file_missing(std::string_view name) {
+    out::write("(A,A)", {" Error: Cannot OPEN file = ", name});
+    out::line(" File doesn't exist or unit 10 is already connected!");
+    copy_data_files_and_stop();
 }
 
 void keyword_queue_built_up(keyword_queue& queue, const parser_source& src) {

@@ -17,6 +17,8 @@ namespace sq3::input_parser {
 // The stop of a definition file that cannot be opened; it names the folder
 // of the installation from which the data files are copied.
 [[noreturn]] void definition_file_missing(const parser_source& src);
+// The same for the material database that the definition file names.
+[[noreturn]] void database_file_missing(std::string_view name);
 
 // Names and type words in a definition file hold at most this many characters.
 inline constexpr std::size_t definition_name_width = 89;

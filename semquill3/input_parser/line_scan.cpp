@@ -249,15 +249,17 @@ struct line_scanner {
     const std::string& original; // the line as kept
     const std::string& next1;
     const std::string& next2;
-    int n; // line number
+    int n;       // line number
+    int next1_n; // line number of next1
 
     void hand(const std::string& word) {
         if (store) value_to_queue(fam, st.current_keyword, st.last_specifier, word, n);
     }
 
     // Looks the name up under the current keyword: an undefined keyword ends
-    // the run (messages 1 and 3), an undefined specifier is message 5.
-    void look_up(const std::string& name) {
+    // the run (messages 1 and 3), an undefined specifier is message 5. `at`
+    // is the line the name stands in.
+    void look_up(const std::string& name, int at) {
         bool spec_found = false, optional = false;
         std::string type;
         if (!string_in_list(fam.keywords, st.current_keyword, name, spec_found, type, optional)) {
@@ -266,7 +268,7 @@ struct line_scanner {
         }
         if (!spec_found) {
             banner();
-            out::print({"got invalid specifier = >" + name + "<  in line number = " + num(n)});
+            out::print({"got invalid specifier = >" + name + "<  in line number = " + num(at)});
         }
     }
 
@@ -290,6 +292,7 @@ struct line_scanner {
     // on the keyword's line or at the start of the next kept line.
     void check_separating_specifier(int s0, const std::vector<spec_position>& specs) {
         std::string first;
+        int first_line = n;
         if (!specs.empty()) {
             first = assignment_name(line, s0, specs.front().equal);
         } else {
@@ -297,9 +300,10 @@ struct line_scanner {
             if (next_specs.empty()) no_specifier_after_keyword(false);
             if (next_specs.front().start != 1) no_specifier_after_keyword(true);
             first = assignment_name(next1, 1, next_specs.front().equal);
+            first_line = next1_n;
         }
         st.first_specifier = first;
-        look_up(first);
+        look_up(first, first_line);
         std::string sep, type;
         bool optional = false, end = false;
         get_sep_spec(fam.keywords, st.current_keyword, sep, type, optional, end);
@@ -308,7 +312,7 @@ struct line_scanner {
             banner();
             out::print({"First specifier after keyword = " + st.current_keyword});
             out::print({"must be separating specifier = " + sep});
-            out::print({"Actual specifier in line number = " + num(n)});
+            out::print({"Actual specifier in line number = " + num(first_line)});
             out::print({"of " + std::string(fam.src.word) + " was >" + first + "<"});
             stop();
         }
@@ -426,7 +430,7 @@ struct line_scanner {
             if (a.start > 0) {
                 std::string name = assignment_name(line, a.start, a.equal);
                 st.last_specifier = name;
-                look_up(name);
+                look_up(name, n);
                 if (name == st.first_specifier && name == st.separating_specifier && store)
                     add_inp_spec(fam.collected, fam.keywords, st.current_keyword, fam.src);
             }
@@ -496,7 +500,8 @@ void value_pass(reader_family& fam, const queue_type& lines, const keyword_pass_
         const input_lines& kept = lines.lines[i];
         const std::string& next1 = i + 1 < count ? lines.lines[i + 1].text : blank;
         const std::string& next2 = i + 2 < count ? lines.lines[i + 2].text : blank;
-        line_scanner s{fam, st, store, kept.text, kept.text, next1, next2, kept.line_number};
+        const int next1_line = i + 1 < count ? lines.lines[i + 1].line_number : kept.line_number + 1;
+        line_scanner s{fam, st, store, kept.text, kept.text, next1, next2, kept.line_number, next1_line};
         s.scan();
     }
 }

@@ -673,6 +673,7 @@ void get_sg_hl_data(int num_qc, int equation, int nd, std::span<const int> matv,
 
 void get_kp_data(int num_qc, std::string_view chargeC, kp_model_data& d) {
     d.num_kpar = d.num_K_x = d.num_K_y = d.num_K_z = 1;
+    d.num_kpar_line = 0;
     d.k_range = 0;
     d.kpL = false;
     const auto& models = mod_qm_models::qm_models;
@@ -712,6 +713,7 @@ void get_kp_data(int num_qc, std::string_view chargeC, kp_model_data& d) {
         const auto& f = q.dirs;
         if (dim <= 2) {
             d.num_kpar = std::max(q.num_kpar, 1);
+            d.num_kpar_line = q.num_kpar_line;
             d.num_eigenvals = q.eigv;
             d.kp_energy_max = q.emax;
             d.SeparationModelC = q.sep_mod;

@@ -146,6 +146,7 @@ void get_sg_data(const sg_cluster_scan& scan, int equation, std::span<const int>
 struct kp_model_data {
     std::string kind_kp1C; // "8x8", "6x6" or "4x4"
     int num_kpar = 1, num_K_x = 1, num_K_y = 1, num_K_z = 1;
+    int num_kpar_line = 0;          // input line of num_kpar; 0 when the default
     std::string int_methodC;        // "1D", "2D", "DO" or "--"
     std::string k_range_det_method; // "bulk-dispersion-analysis", "k-max-input" or "--"
     double k_range = 0;

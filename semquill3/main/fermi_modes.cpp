@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -118,15 +119,31 @@ bool next_record(std::ifstream& f, std::vector<std::string>& items) {
     return false;
 }
 
+// Opens the control file `file`, whose path in the output directory is
+// `name`. A file that cannot be opened stops the run; the message names the
+// folder it was looked for in, since the files are written by hand.
+std::ifstream open_control_file(const char* file, const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string path = directoryfileexist::native_path(name);
+    std::ifstream f(path);
+    if (!f) {
+        out::print({std::string("Error main: Could not open '") + file + "'!"});
+        fs::path folder = fs::path(path).parent_path();
+        if (folder.empty()) folder = ".";
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(folder, ec);
+        out::print({"            Looked for it in the output directory: " +
+                    (ec ? folder : absolute.lexically_normal()).string()});
+        stop();
+    }
+    return f;
+}
+
 // The four values of "parameters.dat", in file order; each record is a
 // label and a real. A missing or unreadable record stops the run.
 std::array<double, 4> read_parameters() {
     const std::string name = directoryfileexist::getglobaldirectoryname("parameters.dat");
-    std::ifstream f(directoryfileexist::native_path(name));
-    if (!f) {
-        say("Error main: Could not open 'parameters.dat'!");
-        stop();
-    }
+    std::ifstream f = open_control_file("parameters.dat", name);
     std::array<double, 4> values{};
     for (int r = 1; r <= 4; ++r) {
         std::vector<std::string> items;
@@ -218,12 +235,8 @@ void external_sweep_cbr(int& /*sweep_step*/) {
 
     const auto value = read_parameters();
 
-    const std::string map_name = directoryfileexist::getglobaldirectoryname("indexmap.dat");
-    std::ifstream map(directoryfileexist::native_path(map_name));
-    if (!map) {
-        say("Error main: Could not open 'indexmap.dat'!");
-        stop();
-    }
+    std::ifstream map =
+        open_control_file("indexmap.dat", directoryfileexist::getglobaldirectoryname("indexmap.dat"));
     // A record that is not an integer and a real ends the list, as the end
     // of the file does.
     std::vector<std::string> items;

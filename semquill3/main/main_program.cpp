@@ -7,6 +7,7 @@
 #include "common/fortran_format.hpp"
 #include "common/fortran_text.hpp"
 #include "common/output.hpp"
+#include "common/result_files.hpp"
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 #include "current_poisson/current_poisson.hpp"
@@ -309,6 +310,7 @@ void run() {
     print_closing_banner();
     print_run_times();
     release_run_wide_arrays();
+    result_files::mark_run_complete();
     report_unconverged_solves();
 }
 

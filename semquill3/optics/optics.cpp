@@ -19,6 +19,7 @@
 #include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -211,6 +212,18 @@ template <class A> void zero(A& a) {
     std::fill(a.flat().begin(), a.flat().end(), typename std::decay_t<decltype(a.flat()[0])>{});
 }
 
+// |E1 - E2| in eV, and exactly 0 for a degenerate pair: two levels closer
+// than 1e-9 of the larger of their magnitudes and 1 eV. The eigensolvers
+// give a level to a few rounding units of the Hamiltonian's scale, so two
+// partners of one degenerate level (the spin partners, say) come out apart
+// by noise of order 1e-15 eV that depends on the processor's arithmetic; a
+// strength divided by that noise would be arbitrary. No optical transition
+// lives below a nano-electronvolt.
+double transition_energy(double e1, double e2) {
+    const double de = std::abs(e1 - e2);
+    return de <= 1e-9 * std::max({1.0, std::abs(e1), std::abs(e2)}) ? 0.0 : de;
+}
+
 // 2 |M|^2 E_H / E; 0 for a pair without transition energy.
 double strength(cplx m, double e) {
     return e != 0.0 ? 2.0 * std::norm(m) * pc::hartree_ev / e : 0.0;
@@ -277,8 +290,8 @@ void oscillator_strength_kp(int num_qc, std::string_view type1C, int ev_min1, in
         for (int j = ev_min2; j <= top2; ++j) {
             const int a = i - ev_min1 + 1, b = j - ev_min2 + 1;
             if (a > e_transition_tablem.extent(1) || b > e_transition_tablem.extent(2)) continue;
-            const double de =
-                std::abs(s1.eigenvaluesv(i, 1, 1, k_par_index) - s2.eigenvaluesv(j, 1, 1, k_par_index));
+            const double de = transition_energy(s1.eigenvaluesv(i, 1, 1, k_par_index),
+                                                s2.eigenvaluesv(j, 1, 1, k_par_index));
             e_transition_tablem(a, b) = de;
             embed(s1, i, k_par_index, t, nodes, v.bra());
             embed(s2, j, k_par_index, t, nodes, v.ket());
@@ -324,7 +337,7 @@ void oscillator_strength_sb_kp(int num_qc, int ev_min_sb, int ev_max_sb, int ev_
                                                           : cplx{els.psi_realm(p, j, 1, 1), 0.0};
                 embed(holes, i, k_par_index, t, nodes, v.ket());
                 const double de =
-                    std::abs(els.eigenvaluesv(j, 1, 1) - holes.eigenvaluesv(i, 1, 1, k_par_index));
+                    transition_energy(els.eigenvaluesv(j, 1, 1), holes.eigenvaluesv(i, 1, 1, k_par_index));
                 e_transition_tablem(a, b) = de;
                 const cplx m = v.element();
                 matr_el_tablem(a, b, sigma) = m;

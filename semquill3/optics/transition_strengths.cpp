@@ -11,6 +11,7 @@
 #include "densities/auxiliaries/kp_densities.hpp"
 #include "electronic_structure/setup_and_storage_of_data/quantum_state_store.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "grid_and_geometry/rotations.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/fermi_functions/exponent_function.hpp"
 #include "numerical_library/matrix_view.hpp"
@@ -22,6 +23,7 @@
 #include "output/out_avs.hpp"
 #include "store_data/physical_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -56,6 +58,49 @@ int k_of_cell(int carrier, int ikx, int iky) {
     if (!r.k_xy_im.allocated() || i < 1 || j < 1 || i > r.k_xy_im.extent(1) || j > r.k_xy_im.extent(2))
         return 0;
     return std::max(0, r.k_xy_im(i, j));
+}
+
+// The point operation that carries the k point k of the carrier's map to
+// the cell (ikx, iky): a sign change or exchange of the in-plane axes
+// (calculation axes 2 and 3), the growth axis 1 kept. The map lets the
+// cells of one star of the k-parallel grid share the states of one k point;
+// the states of another cell of the star are their images under this
+// operation (the 8-band Hamiltonian without inversion-asymmetry terms has
+// the full cubic symmetry, which the map's folding assumes).
+matrix3 image_operation(int carrier, int ikx, int iky, int k) {
+    const auto& r = states(carrier);
+    matrix3 g{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    if (!(r.delta_k > 0.0) || k < 1 || k > r.k_yv.extent(1)) return g;
+    const int a = static_cast<int>(std::lround(r.k_yv(k) / r.delta_k));
+    const int b = static_cast<int>(std::lround(r.k_zv(k) / r.delta_k));
+    const auto entry = [&](int row, int col) -> double& { return at1(at1(g, row), col); };
+    for (const bool swap : {false, true})
+        for (const int sy : {1, -1})
+            for (const int sz : {1, -1}) {
+                if ((swap ? sy * b : sy * a) != ikx || (swap ? sz * a : sz * b) != iky) continue;
+                entry(2, 2) = swap ? 0 : sy;
+                entry(2, 3) = swap ? sy : 0;
+                entry(3, 2) = swap ? sz : 0;
+                entry(3, 3) = swap ? 0 : sz;
+                return g;
+            }
+    return g;
+}
+
+// Turns the loaded states of both carriers into those of the cell (ikx,
+// iky) when the cell is not the k point's own.
+void load_cell_images(int ikx, int iky, int k) {
+    const matrix3 g = image_operation(1, ikx, iky, k);
+    if (at1(at1(g, 2), 2) == 1 && at1(at1(g, 3), 3) == 1) return;
+    for (int carrier = 1; carrier <= 2; ++carrier) {
+        auto& s = states(carrier).spinorm;
+        if (!s.allocated()) continue;
+        const int n = std::min(states(carrier).num_ev_kparv(k), s.extent(3));
+        for (int state = 1; state <= n; ++state)
+            for (int p = 1; p <= s.extent(2); ++p)
+                rotations::transform_spinor(
+                    std::span<cplx>(&s(1, p, state, 1, 1, 1), static_cast<std::size_t>(s.extent(1))), g);
+    }
 }
 
 // Loaded spinor component c at node p of state n of a carrier.
@@ -251,6 +296,7 @@ void outputenergydispersion2dplot(quadrant_state& q) {
                 q.k_current = k;
                 if (carrier == 1) {
                     read_and_save_optics::read_spinor1d(unit_el, unit_hl, k);
+                    load_cell_images(ix, iy, k);
                     cplx p{};
                     double up = 0.0, down = 0.0;
                     for (int i = 1; i <= n; ++i) {
@@ -368,6 +414,7 @@ void inter_band_transition(quadrant_state& q) {
         const int ix = std::abs(ikx) + 1, iy = std::abs(iky) + 1;
         const int N_el = states(1).num_ev_kparv(k), N_hl = states(2).num_ev_kparv(k);
         read_and_save_optics::read_spinor1d(unit_el, unit_hl, k);
+        load_cell_images(ikx, iky, k);
         for (int m = 1; m <= N_hl; ++m)
             q.energy_hlm(m, ix, iy) = states(2).eigenvaluesv(m, 1, 1, k);
         for (int m = 1; m <= N_el; ++m)

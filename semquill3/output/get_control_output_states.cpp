@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace sq3::get_control_output::detail {
 
@@ -41,6 +42,21 @@ void bounded(entries& e, std::string_view specifier, int& value, int lowest, std
              std::optional<int> absent = std::nullopt) {
     if (!e.get(specifier, value) && absent) value = *absent;
     if (value < lowest) located_stop(e, {message});
+}
+
+// Counts of points that each add a line to the log or to result files: the
+// bulk dispersion logs every k point it solves and writes it into each of
+// its files, the density of states writes every energy point into each of
+// its files and keeps a column of each state's table for it. Beyond these
+// limits the output alone would take gigabytes.
+constexpr int most_dispersion_points = 100000;
+constexpr int most_dos_points = 1000000;
+
+void below_output_limit(entries& e, int value, int limit, std::string_view what) {
+    if (value <= limit) return;
+    const std::string given =
+        e.specifier() + " = " + std::to_string(value) + " is above " + std::to_string(limit) + ":";
+    located_stop(e, {given, what});
 }
 
 // The lower and upper end of an index window: both must be at least `lowest`
@@ -185,6 +201,9 @@ void read_kp_dispersions(entries& e) {
                    {" I take as default:                  'number-of-k-points = ", co::kp_num_points});
     }
     if (co::kp_num_points < 0) located_stop(e, {must_be_positive});
+    below_output_limit(
+        e, co::kp_num_points, most_dispersion_points,
+        "every k point of the bulk dispersion is a line of the log and of each dispersion file.");
 
     co::shiftholestozerol = flag(e, "shift-holes-to-zero");
 
@@ -223,6 +242,9 @@ void read_kp_dispersions(entries& e) {
     int points = 0;
     if (e.get("DOS-points", points)) {
         if (points < 1) error(e, 1, {points, nullptr});
+        below_output_limit(e, points, most_dos_points,
+                           "every energy point is a line of each density-of-states file and a column of the "
+                           "tables of every state.");
         co::dos_points = points + 1;
     } else if (co::kp_dos_outl) {
         out::print({"Input for this flag is missing. It should be an integer value > 0."});

@@ -8,7 +8,9 @@
 #include "input_parser/block_entries.hpp"
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -275,6 +277,17 @@ double required_double(entries& e, std::string_view specifier) {
     return value;
 }
 
+// A spin-orbit coupling in eV nm. The Hamiltonian takes it in eV Angstrom,
+// ten times the value: one beyond the largest double there fills every
+// Green's function and result with NaN, so it stops the run here.
+double coupling(entries& e, std::string_view specifier) {
+    const double value = required_double(e, specifier);
+    if (std::isfinite(value * 10.0)) return value;
+    out::print({"The coupling is not finite in eV Angstrom, ten times its value in eV nm."});
+    out::print({"At most ", std::numeric_limits<double>::max() / 10.0, " [eV nm] are taken; found ", value});
+    located_stop(e, "Input for this flag should be a finite coupling.");
+}
+
 void field(entries& e, std::string_view specifier, const std::array<double*, 3>& target) {
     const std::vector<double>* values = nullptr;
     if (!e.get(specifier, values)) {
@@ -324,8 +337,8 @@ void read_entry(entries& e) {
     nc::ne = required_integer(e, "grid-points-in-energy");
     if (nc::ne < 1) error(e, 1, {}, nc::ne);
     nc::min_e = required_double(e, "minimum-energy");
-    gv::bia_coupling = required_double(e, "bulk-inversion-asymmetry");
-    gv::sia_coupling = required_double(e, "structure-inversion-asymmetry");
+    gv::bia_coupling = coupling(e, "bulk-inversion-asymmetry");
+    gv::sia_coupling = coupling(e, "structure-inversion-asymmetry");
     field(e, "magnetic-field-B-left", {&pc::bx_field_left, &pc::by_field_left, &pc::bz_field_left});
     field(e, "magnetic-field-B-right", {&pc::bx_field_right, &pc::by_field_right, &pc::bz_field_right});
     field(e, "magnetic-field-B-up", {&pc::bx_field_up, &pc::by_field_up, &pc::bz_field_up});

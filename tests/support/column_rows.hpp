@@ -2,6 +2,7 @@
 // those numbers; header and text lines are skipped.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,6 +33,25 @@ inline std::vector<double> first_column(const std::filesystem::path& file) {
     for (const auto& row : numeric_rows(file))
         v.push_back(row.front());
     return v;
+}
+
+// Column 1 of rows (ascending in column 0) interpolated linearly at x; not a number beyond the last row.
+inline double interpolated(const std::vector<std::vector<double>>& rows, double x) {
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (rows[i][0] >= x) {
+            const double f = (x - rows[i - 1][0]) / (rows[i][0] - rows[i - 1][0]);
+            return rows[i - 1][1] + f * (rows[i][1] - rows[i - 1][1]);
+        }
+    return std::nan("");
+}
+
+// Half a unit of the last digit of x printed with `significant` digits
+// (6 for E14.6, 9 for ES16.8): how far a printed number can lie from the
+// value it stands for. Bounds on sums and means of printed numbers add up
+// these halves; nothing finer can be asked of them.
+inline double printed_half_unit(double x, int significant) {
+    if (x == 0.0) return 0.0;
+    return 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(x))) + 1 - significant);
 }
 
 } // namespace test_support

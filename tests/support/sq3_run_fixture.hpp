@@ -1,11 +1,14 @@
 // End-to-end runs of the built semquill3: every test gets a fresh temporary
 // directory, by default holding the shipped "keywords.in", "db_keys.in" and
-// "database.in", and runs the program there with "-inputfile".
+// "database.in", and runs the program there with "-inputfile"; a run that
+// several tests read is made once per build in a shared folder
+// (shared_run.hpp). `ran_in` is the folder of the test's last run.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "run_program.hpp"
+#include "shared_run.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <filesystem>
@@ -23,6 +26,7 @@ using test_support::tail;
 class sq3_run_fixture : public ::testing::Test {
   protected:
     std::filesystem::path dir;
+    std::filesystem::path ran_in;
 
     // `dir_prefix` goes before the test's name in the name of its directory;
     // without `shipped_files` the directory starts empty.
@@ -45,6 +49,7 @@ class sq3_run_fixture : public ::testing::Test {
         args.insert(args.end(), extra.begin(), extra.end());
         test_support::run_options opt;
         opt.cwd = dir;
+        ran_in = dir;
         return run_program(SEMQUILL3_EXE, args, opt);
     }
 
@@ -52,6 +57,14 @@ class sq3_run_fixture : public ::testing::Test {
     test_support::run_result run(const std::string& input, const std::vector<std::string>& extra = {}) {
         test_support::write_file(dir / "run.in", input);
         return run_file("run.in", extra);
+    }
+
+    // The run of `input` that every test of the build shares; the test
+    // reads it below `ran_in` and writes nothing there.
+    test_support::run_result run_shared(const std::string& input) {
+        auto s = test_support::shared_run(SEMQUILL3_EXE, input);
+        ran_in = s.dir;
+        return std::move(s.r);
     }
 
   private:

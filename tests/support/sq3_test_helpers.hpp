@@ -55,9 +55,35 @@ inline std::string data_folder_line() {
            std::filesystem::weakly_canonical(share).string() + " into the working directory.";
 }
 
+// The values of every " Eigenvalues (dir):" listing of a run's output, in
+// the order printed (one listing per carrier and k point).
+inline std::vector<std::vector<double>> eigenvalue_listings(const std::string& out) {
+    const auto text = lines_of(out);
+    std::vector<std::vector<double>> all;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != " Eigenvalues (dir):") continue;
+        std::istringstream s(text[i + 1]);
+        std::vector<double> row;
+        for (double v = 0; s >> v;)
+            row.push_back(v);
+        all.push_back(row);
+    }
+    return all;
+}
+
 // The last n lines of a text (all of them when it has fewer).
 inline std::vector<std::string> tail(const std::string& text, std::size_t n) {
     auto all = lines_of(text);
+    if (all.size() > n) all.erase(all.begin(), all.end() - static_cast<long>(n));
+    return all;
+}
+
+// The last n lines of a run's log before the line with which a run that
+// stopped after writing files ends its log (" The run did not finish: ...");
+// the last n lines of a log without it.
+inline std::vector<std::string> log_tail(const std::string& text, std::size_t n) {
+    auto all = lines_of(text);
+    if (!all.empty() && all.back().rfind(" The run did not finish: the ", 0) == 0) all.pop_back();
     if (all.size() > n) all.erase(all.begin(), all.end() - static_cast<long>(n));
     return all;
 }

@@ -351,6 +351,9 @@ void Optics::outputTransitionSpectra(const OpticsPolarization& polarization) {
             const double rate = (dE / Units::hbar) *
                                 (4 * alpha / (3 * Units::m0 * Units::m0 * Units::c * Units::c)) *
                                 (Units::m0 * V / 2) * polarization.refractiveIndex;
+            // Degenerate states (dE = 0) or a vanishing strength emit no light:
+            // no radiative rate, no lifetime to list.
+            if (rate == 0.0) continue;
             double lifetime = 1 / rate;
             if (spinDegeneracy) lifetime /= 2;
             os << dE / Units::eV << "\t" << map->from << "\t" << map->to << "\t"

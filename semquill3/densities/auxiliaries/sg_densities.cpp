@@ -61,6 +61,25 @@ const quantum_solutions::sg_solution& record(int charge, int num_qc, int num_sg)
     return p * p;
 }
 
+// The weight of degeneracy entry d (0.5 for each of the two entries of a
+// mixed boundary, else 1), by which the solver scales the entry's states.
+double entry_weight(int num_qc, int charge, int num_sg, int d) {
+    const auto& sg = at1(at1(quantum_models::def_quantum_modelsm, num_qc).sg_chargeV, charge).sg;
+    if (num_sg < 1 || num_sg > static_cast<int>(sg.size())) return 1.0;
+    const auto& w = at1(sg, num_sg).scalev;
+    return w.allocated() && d >= 1 && d <= w.extent(1) ? w(d) : 1.0;
+}
+
+// The averaged mass from the sums of |psi|^2 m w and |psi|^2 w over the
+// nodes, w their boxes: the weighted mean of the node masses times the
+// entry's weight, which is what the sum of |psi|^2 m w gives for a state
+// normalised with the weights w (the 1D densities divide the weight out).
+// The mean does not depend on the weights the solver normalised with (half
+// a box at the grid's ends). A state without weight has no mass.
+double normalized_mass(double weighted_masses, double norm, double weight) {
+    return norm > 0.0 ? weight * (weighted_masses / norm) : 0.0;
+}
+
 // Box length (Angstrom) of node p of n along a grid with spacings h (m).
 double box_length(const array1<double>& h, int p, int n) {
     if (n < 2) return 1.0;
@@ -251,7 +270,7 @@ double getmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int e
     const bool periodic_x = !box && bc.substr(0, 3) == "per";
     const bool periodic_y = !box && dim == 2 && bc.size() >= 6 && bc.substr(3, 3) == "per";
     const auto& s = record(charge, num_qc, num_sg);
-    double m_avg = 0.0;
+    double m_avg = 0.0, norm = 0.0;
     for (int iqr = 1; iqr <= g::dim_qrv(num_qc); ++iqr) {
         const auto p = structure_functions::getphysicalgridpoint_from_iqr(num_qc, iqr);
         const double m =
@@ -260,9 +279,11 @@ double getmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int e
         const double hx = periodic_x && p[0] == g::n_1 ? 0.0 : box_length(g::h_1v, p[0], g::n_1);
         double hy = 1.0;
         if (dim == 2) hy = periodic_y && p[1] == g::n_2 ? 0.0 : box_length(g::h_2v, p[1], g::n_2);
-        m_avg += psi2_of(s, iqr, ev, d, K) * m * hx * hy;
+        const double w = psi2_of(s, iqr, ev, d, K) * hx * hy;
+        m_avg += w * m;
+        norm += w;
     }
-    return m_avg;
+    return normalized_mass(m_avg, norm, entry_weight(num_qc, charge, num_sg, d));
 }
 
 void setmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int n_ev, int K) {
@@ -303,12 +324,15 @@ void setmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int n_e
         f.hy = 1.0;
         if (dim == 2) f.hy = periodic_y && p[1] == g::n_2 ? 0.0 : box_length(g::h_2v, p[1], g::n_2);
     }
+    const double weight = entry_weight(num_qc, charge, num_sg, d);
     for (int ev = 1; ev <= n_ev; ++ev) {
-        double m_avg = 0.0;
+        double m_avg = 0.0, norm = 0.0;
         if (s.psi_complexm.allocated() || nodes < 1) {
             for (int iqr = 1; iqr <= nodes; ++iqr) {
                 const node_factors& f = at1(factors, iqr);
-                m_avg += psi2_of(s, iqr, ev, d, K) * f.m * f.hx * f.hy;
+                const double w = psi2_of(s, iqr, ev, d, K) * f.hx * f.hy;
+                m_avg += w * f.m;
+                norm += w;
             }
         } else {
             // A real state's values of the nodes lie next to each other.
@@ -316,10 +340,12 @@ void setmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int n_e
             for (int iqr = 1; iqr <= nodes; ++iqr) {
                 const node_factors& f = at1(factors, iqr);
                 const double p = at1(psi, iqr);
-                m_avg += p * p * f.m * f.hx * f.hy;
+                const double w = p * p * f.hx * f.hy;
+                m_avg += w * f.m;
+                norm += w;
             }
         }
-        s.mass_par_averagedm(d, ev, K) = m_avg;
+        s.mass_par_averagedm(d, ev, K) = normalized_mass(m_avg, norm, weight);
     }
 }
 

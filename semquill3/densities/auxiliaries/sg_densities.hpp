@@ -109,8 +109,10 @@ double dens_subband3d(std::string_view chargec, double psi2, double de, double b
                       double e_f, double g, int deriv, std::optional<double> factor = std::nullopt);
 
 // The in-plane mass of state ev of degeneracy entry d at superlattice vector
-// K, averaged with its probability density; bc holds the boundary kinds of
-// the entry, three characters per direction. 1D and 2D domains.
+// K, averaged with its probability density: the mean of the node masses
+// weighted with |psi|^2 times the nodes' boxes, times the weight of entry d
+// (1, or 0.5 for each entry of a mixed boundary); bc holds the boundary
+// kinds of the entry, three characters per direction. 1D and 2D domains.
 double getmassparallel_averaged(int num_qc, int charge, int num_sg, int d, int ev, std::string_view bc,
                                 int K);
 // Stores the averaged mass of states 1 .. n_ev after a solve (nothing in 3D).

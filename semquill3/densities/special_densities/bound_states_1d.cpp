@@ -3,11 +3,13 @@
 // that each cluster, equation and carrier has at most one set.
 #include "densities/special_densities/bound_states_1d.hpp"
 
+#include "common/memorymanagement.hpp"
 #include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "densities/special_densities/special_input_messages.hpp"
+#include "grid_and_geometry/gitter.hpp"
 #include "input_parser/block_entries.hpp"
 
 #include <algorithm>
@@ -83,7 +85,11 @@ void read_bound_states() {
         bs::max_num_qr = std::max(bs::max_num_qr, s.quantum_region);
         bs::max_num_sg = std::max(bs::max_num_sg, s.num_sg);
     }
-    // Cluster and equation index the table: numbers below 1 have no place in it.
+    // Cluster and equation index the table: numbers below 1 have no place in
+    // it, a set names a quantum cluster of the run, and the largest equation
+    // number sizes the table with the clusters: checked against the memory
+    // before it does.
+    const int clusters = gitter::num_qr_regions;
     for (const bs::set_of_states& s : bs::bound_states) {
         const bool region = s.quantum_region < 1;
         if (region || s.num_sg < 1) {
@@ -94,6 +100,25 @@ void read_bound_states() {
             msg::place(keyword, region ? "quantum-region" : "num-schroedinger-equation", s.line);
             stop();
         }
+        if (s.quantum_region > clusters) {
+            msg::asterisks();
+            out::print({"quantum region ", s.quantum_region, " is not a quantum cluster of this run: 1 ..",
+                        clusters});
+            msg::place(keyword, "quantum-region", s.line);
+            stop();
+        }
+    }
+    const double per_equation = static_cast<double>(bs::max_num_qr) * sizeof(bs::set_to_qr_typ);
+    if (!memorymanagement::fits(per_equation * bs::max_num_sg)) {
+        const auto widest = std::max_element(
+            bs::bound_states.begin(), bs::bound_states.end(),
+            [](const bs::set_of_states& l, const bs::set_of_states& r) { return l.num_sg < r.num_sg; });
+        msg::asterisks();
+        memorymanagement::too_large_lines(
+            "num-schroedinger-equation", bs::max_num_sg, "the table of the sets of each cluster and equation",
+            per_equation * bs::max_num_sg, memorymanagement::largest_count(per_equation));
+        msg::place(keyword, "num-schroedinger-equation", widest->line);
+        stop();
     }
     bs::set_to_qreg.allocate({bs::max_num_qr, bs::max_num_sg});
     for (int n = 1; n <= count; ++n) {

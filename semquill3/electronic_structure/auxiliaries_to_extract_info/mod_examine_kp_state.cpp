@@ -137,11 +137,20 @@ slot_weights examine_kp_state_basisxyz(int num_qc, int charge, std::string_view 
         out::print({" SIZE(kpChargeV(charge)%qcV(num_qc)%spinorM(:,1,1,1,1,1)) = ", rec->spinorm.extent(1)});
         stop();
     }
+    // A well's holes are heavy or light with respect to its growth axis,
+    // calculation axis 1: the spinor is turned so that this axis becomes the
+    // quantization axis of the projections (x to z, y to x, z to y, orbitals
+    // and spin alike).
+    static constexpr matrix3 growth_to_z{{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}};
+    const bool growth_axis = module_common_masks::domain_dimension == 1 && lattice == "zb";
     std::vector<cplx> spinor(static_cast<std::size_t>(t.N));
     for (int p = 1; p <= G; ++p) {
         for (int c = 1; c <= t.N; ++c)
             at1(spinor, c) = rec->spinorm(c, p, ev, dim_boundary, K, kpar);
-        rotations::rotate_spinor_calculation2sim(spinor);
+        if (growth_axis)
+            rotations::transform_spinor(spinor, growth_to_z);
+        else
+            rotations::rotate_spinor_calculation2sim(spinor);
         const auto add = orbital_projections(
             lattice, std::span<const cplx, 6>(spinor.data() + (first - 1), 6), at1(hv, p));
         for (int q = 1; q <= 8; ++q)

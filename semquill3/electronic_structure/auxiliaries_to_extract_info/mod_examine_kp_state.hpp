@@ -38,12 +38,15 @@ state_character examine_kp_state(int num_qc, int charge, int ev, int kpar, int K
 slot_weights examine_kp_state_basishhlhso(int num_qc, int charge, std::string_view kind_kp, int ev, int kpar,
                                           int K, int dim_boundary);
 
-// Orbital-basis projections in slot order ("6x6" or "8x8").
+// Orbital-basis projections in slot order ("6x6" or "8x8"). The angular
+// momentum is quantized along the growth axis of a 1D zincblende cluster
+// (calculation axis 1), which decides what is a heavy and what a light
+// hole there; otherwise along the simulation z axis.
 slot_weights examine_kp_state_basisxyz(int num_qc, int charge, std::string_view kind_kp, int ev, int kpar,
                                        int K, int dim_boundary);
 
 // The projections of one point's valence components c1 .. c6 (X up, Y up,
-// Z up, X down, Y down, Z down; simulation axes) for lattice "zb" or "wz",
+// Z up, X down, Y down, Z down) for lattice "zb" or "wz", quantized along Z,
 // in slot order and multiplied by weight; any other lattice gives zeros.
 slot_weights orbital_projections(std::string_view lattice, std::span<const std::complex<double>, 6> c,
                                  double weight);

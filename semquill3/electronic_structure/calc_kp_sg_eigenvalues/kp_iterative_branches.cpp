@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cmath>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace sq3::mod_calculate_kp_eigenvalues {
@@ -131,6 +132,14 @@ void print_all_found(int count) {
 // One ARPACK solve of D A D in regular mode. The k.p driver never asks for
 // shift-invert, so its linear solve only ends the run.
 int arpack_solve(const kp_solve& s, std::string_view which, int n, double tol, pass_arrays& w) {
+    namespace ea = mod_eigensolver_arpack;
+    if (n > ea::most_eigenpairs(true, s.N)) {
+        std::string origin = "That is " + std::to_string(s.num_ev) + " wanted eigenvalues and " +
+                             std::to_string(s.moreev) +
+                             " more of 'schroedinger-kp-more-ev' in $numeric-control";
+        if (n != s.num_ev + s.moreev) origin += ", raised by the factor of this pass";
+        ea::too_many_eigenpairs(true, n, s.N, {origin + "."});
+    }
     int nconv = 0;
     mod_eigensolver_arpack::eigensolver_complex_arpack(
         s.id, s.N, true, which, n, tol, s.maxit, cplx(0), 1e-10, 1, nconv, w.values, w.vectors, s.diagV,

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace sq3::normalization_factors {
@@ -203,12 +204,19 @@ void davidson_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool e
 // callbacks; shift-invert scales the stored matrix in place, shifts it by
 // the band edge and solves with it (the matrix id of this call). Complex
 // pairs come back descending, real ones ascending; nconv of them converged.
-void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, bool electrons, double E_edge,
-                   int maxit, double tolerance, std::vector<double>& eigvalv, farray<cplx, 2>& vectors,
-                   int& nconv) {
+// `more` of the num_ev_solve pairs are the extra ones of
+// "schroedinger-1band-more-ev", which a request the solver cannot take names.
+void arpack_branch(bool complexL, int id, int dim_qc, int num_ev_solve, int more, bool electrons,
+                   double E_edge, int maxit, double tolerance, std::vector<double>& eigvalv,
+                   farray<cplx, 2>& vectors, int& nconv) {
     namespace ea = mod_eigensolver_arpack;
     namespace ar = eigensolver_arpack_routines;
     namespace pc = mod_precond_ilu_davidson;
+    if (num_ev_solve > ea::most_eigenpairs(complexL, dim_qc))
+        ea::too_many_eigenpairs(complexL, num_ev_solve, dim_qc,
+                                {"That is " + std::to_string(num_ev_solve - more) +
+                                 " wanted eigenvalues and " + std::to_string(more) +
+                                 " more of 'schroedinger-1band-more-ev' in $numeric-control."});
     const bool shift_invert = control_numeric::schroedinger1bandshiftinvertl;
     const double sigma = shift_invert ? E_edge : 0.0;
     const int mode = shift_invert ? 3 : 1;
@@ -450,8 +458,8 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             davidson_branch(true, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
                             vectors, nconv);
         } else if (solver == "arpack") {
-            arpack_branch(true, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
-                          vectors, nconv);
+            arpack_branch(true, id, dim_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit, tolerance,
+                          eigvalv, vectors, nconv);
         } else if (solver == "it_jam") {
             it_jam_branch(id, dim_qc, num_ev_solve, electrons, s.maxit, eigvalv, vectors);
         } else if (solver == "chearn") {
@@ -501,8 +509,8 @@ void calculate_sg_eigenvalues(int id, int dim_qc, int num_qc, int num_sg, int nu
             davidson_branch(false, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
                             vectors, nconv);
         } else if (solver == "arpack") {
-            arpack_branch(false, id, dim_qc, num_ev_solve, electrons, E_edge, s.maxit, tolerance, eigvalv,
-                          vectors, nconv);
+            arpack_branch(false, id, dim_qc, num_ev_solve, s.moreev, electrons, E_edge, s.maxit, tolerance,
+                          eigvalv, vectors, nconv);
         } else if (solver == "chearn") {
             chearn_branch(false, id, dim_qc, num_ev_solve, electrons, Emin, Emax, s.maxit, tolerance, eigvalv,
                           vectors, nconv);

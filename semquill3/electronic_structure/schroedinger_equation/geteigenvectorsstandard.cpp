@@ -339,37 +339,35 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
                                          static_cast<lapack_int>(iwork.size()));
         }
     } else { // "FEASTd": contour integration over [Emin, Emax]
-        const int M0 = 3 * num_ev_eff > N ? N / 2 : 3 * num_ev_eff;
+        // The subspace starts at three times the states asked for; when the
+        // interval holds more eigenvalues than that, the driver enlarges it
+        // and solves again (return code 3 asks for it).
+        int M0 = 3 * num_ev_eff > N ? N / 2 : 3 * num_ev_eff;
         feast::fpm_array fpm{};
         feast::feastinit(fpm);
         at1(fpm, 1) = 1; // run-time comments
-        std::vector<double> residualv(at(std::max(M0, 1)), 0.0);
-        r.columns = std::max(M0, 1);
-        const std::size_t block = at(N) * at(r.columns);
+        std::vector<double> residualv;
         double epsout = 0;
         int loop = 0, M = 0, info = 0;
         memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * M0,
                                               complexL ? "COMPLEX" : "REAL",
                                               "Allocate N x subspace matrix for FEAST:");
-        // The engine writes up to M0 values; the rest of W stays zero.
-        std::vector<double> e(at(std::max(M0, N)), 0.0);
+        // The driver writes up to M0 values; the rest of W stays zero.
+        std::vector<double> e;
         check_shape(HamiltonianMatrixM, N, N, solver);
         try {
             if (complexL)
-                r.z_complex.assign(block, cplx(0));
+                feast::zfeast_dst_growing('U', N, HamiltonianMatrixM.flat(), N, fpm, epsout, loop, Emin, Emax,
+                                          M0, e, r.z_complex, M, residualv, info);
             else
-                r.z_real.assign(block, 0.0);
+                feast::dfeast_dst_growing('U', N, hamband_real, N, fpm, epsout, loop, Emin, Emax, M0, e,
+                                          r.z_real, M, residualv, info);
         } catch (const std::bad_alloc&) {
             out::print({"Error GetEigenvectorsStandard: Allocation failed."});
             stop();
         }
-        if (complexL) {
-            feast::zfeast_dst('U', N, HamiltonianMatrixM.flat(), N, fpm, epsout, loop, Emin, Emax, M0, e,
-                              r.z_complex, M, residualv, info);
-        } else {
-            feast::dfeast_dst('U', N, hamband_real, N, fpm, epsout, loop, Emin, Emax, M0, e, r.z_real, M,
-                              residualv, info);
-        }
+        r.columns = std::max(M0, 1);
+        e.resize(std::max(e.size(), at(N)), 0.0);
         std::copy(e.begin(), e.begin() + N, r.w.begin());
         if (info != 0) feast_solver::feast_errormessage(info, N, Emin, Emax, loop, M0, M, fpm);
         if (complexL)

@@ -13,11 +13,13 @@
 #include "electronic_structure/setup_and_storage_of_data/mod_setup_kp_parameters.hpp"
 #include "electronic_structure/setup_and_storage_of_data/superlattice_k_points.hpp"
 #include "grid_and_geometry/gitter.hpp"
+#include "input_parser/block_entries.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "interface_to_input_parser/sg_equations.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace sq3::mod_allocate_quantum_states_kp {
 
@@ -34,6 +36,36 @@ struct cluster_kp {
 
 [[noreturn]] void fail(std::string_view text) {
     out::print({"Error allocate_quantum_states_kp: ", text});
+    stop();
+}
+
+// The states of every k-parallel point take the eigenvalues (8 bytes each)
+// and, unless the optics keeps one point only, the spinors of the cluster
+// (16 bytes per component and grid point) for every eigenvalue and set of
+// boundary conditions. A count of points whose states the run cannot hold
+// stops before the k sample and the arrays are made, naming the input's
+// "num-kp-parallel".
+void check_kp_parallel_memory(std::string_view carrier, int qc, const sg_equations::kp_model_data& d,
+                              int num_kpar, int num_states, int n_comp, int n_grid, bool spinors) {
+    namespace mm = memorymanagement;
+    const double per_point = static_cast<double>(num_states) *
+                             (8.0 + (spinors ? 16.0 * n_comp * static_cast<double>(n_grid) : 0.0));
+    const double bytes = per_point * num_kpar;
+    if (mm::fits(bytes)) return;
+    const std::string states = std::to_string(num_states) + " eigenvalues" +
+                               (spinors ? " with spinors of " + std::to_string(n_comp) + " components x " +
+                                              std::to_string(n_grid) + " grid points"
+                                        : std::string());
+    out::print(
+        {"Error allocate_quantum_states_kp: too many k-parallel points for quantum cluster ", qc, "."});
+    mm::too_large_lines("num-kp-parallel", d.num_kpar,
+                        "the k.p states of " + std::to_string(num_kpar) + " k-parallel points, " + states +
+                            " each (8 bytes per eigenvalue" + (spinors ? ", 16 per spinor value)" : ")"),
+                        bytes, -1);
+    out::print({"At most " + std::to_string(mm::largest_count(per_point)) + " k-parallel points fit."});
+    block_entries::place_lines(d.num_kpar_line,
+                               carrier == "el" ? "$quantum-model-electrons" : "$quantum-model-holes",
+                               "num-kp-parallel", block_entries::labels::compact);
     stop();
 }
 
@@ -121,6 +153,8 @@ void set_up(int qc, std::string_view carrier, const cluster_kp& cluster) {
     if (control_numeric::fullbanddensityl) requested = full_band_request(n_comp, n_grid, carrier, requested);
     s.num_max_ev = std::min(requested, n_states);
     updatequantumsolutions::updatenumberofmaxeigenvalue(carrier, qc, s.num_max_ev);
+    check_kp_parallel_memory(carrier, qc, d, s.num_kpar, s.num_max_ev * s.num_bc_sets, n_comp, n_grid,
+                             !control_optics::calculateopticsl);
 
     // The K sample of the cluster; the record keeps its counts, the k lists
     // of every axis and the weights.

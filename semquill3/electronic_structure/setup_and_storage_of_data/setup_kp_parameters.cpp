@@ -12,11 +12,14 @@
 #include "interface_to_input_parser/input_deformation_pot.hpp"
 #include "interface_to_input_parser/input_kp_grid_points.hpp"
 #include "interface_to_input_parser/input_kp_parameters.hpp"
+#include "interface_to_input_parser/material_point.hpp"
 #include "output/out_in.hpp"
 #include "strain/strain_tensor_access.hpp"
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace sq3::mod_setup_kp_parameters {
 
@@ -66,6 +69,58 @@ std::string cluster_kind(int num_qc, std::string& kp_size) {
     return (eight ? "8x8_" : "6x6_") + lattice;
 }
 
+// The electron parameter S of the 8-band sets (S1 and S2 in wurtzite): a
+// negative S bends the conduction band of the bulk Hamiltonian down at large
+// k, through the gap, so the envelope equations admit spurious solutions at
+// energies in the gap. The most negative S of each material of a cluster is
+// kept and named once.
+class spurious_check {
+  public:
+    void add(std::string_view kind, int i, const kp_work_vector& w) {
+        if (kind != "8x8_zb" && kind != "8x8_wz") return;
+        const bool zb = kind == "8x8_zb";
+        const double s = zb ? w[8] : std::min(w[14], w[15]);
+        if (s >= 0) return;
+        const int material = material_point::material_of_point("setup_kp_parameters", i);
+        auto it = std::find_if(worst_.begin(), worst_.end(),
+                               [&](const entry& e) { return e.material == material; });
+        if (it == worst_.end()) {
+            worst_.push_back({material, i, s, zb, w});
+        } else if (s < it->s) {
+            *it = {material, i, s, zb, w};
+        }
+    }
+    void report(int num_qc) const {
+        for (const entry& e : worst_) {
+            const std::string name = material_point::locate("setup_kp_parameters", e.point).name;
+            out::print({"Warning setup_kp_parameters: The 8-band k.p parameters of material " + name +
+                        " (quantum cluster " + std::to_string(num_qc) + ") admit spurious solutions:"});
+            if (e.zb) {
+                // S = 1/m_c - E_P (E_g + 2 Delta/3) / (E_g (E_g + Delta)) >= 0 bounds E_P.
+                const double e_p = kpp::get_e_p(e.w[6]), delta = e.w[4];
+                const double e_g = kpp::get_band_gap_zb(e.w[9], e.w[5], delta);
+                const double f = (e_g + 2.0 * delta / 3.0) / (e_g * (e_g + delta));
+                out::print({"  S = " + out::sformat("(F10.4)", {e.s}) +
+                            " < 0 (E_P = " + out::sformat("(F8.3)", {e_p}) +
+                            " eV; S >= 0 needs E_P <= " + out::sformat("(F8.3)", {e_p + e.s / f}) + " eV)."});
+            } else {
+                out::print({"  S1 = " + out::sformat("(F10.4)", {e.w[14]}) +
+                            ", S2 = " + out::sformat("(F10.4)", {e.w[15]}) + " (both must be >= 0)."});
+            }
+            out::print({"  Rescale S with '8x8kp-params-rescale-S-to' in $numeric-control, or lower E_P."});
+        }
+    }
+
+  private:
+    struct entry {
+        int material = 0, point = 0;
+        double s = 0;
+        bool zb = true;
+        kp_work_vector w{};
+    };
+    std::vector<entry> worst_;
+};
+
 } // namespace
 
 void setup_kp_parameters(std::optional<int> step) {
@@ -99,13 +154,16 @@ void setup_kp_parameters(std::optional<int> step) {
         } catch (const std::bad_alloc&) {
             allocation_failed();
         }
+        spurious_check spurious;
         for (int n = 1; n <= c.number_of_sets; ++n) {
-            const kp_work_vector work =
-                get_kp_paramsformatpoint(kind, points.halvard_grid_points(n), report ? &*report : nullptr);
+            const int i = points.halvard_grid_points(n);
+            const kp_work_vector work = get_kp_paramsformatpoint(kind, i, report ? &*report : nullptr);
             const auto set = c.set(n);
             std::copy_n(work.begin(), set.size(), set.begin());
+            spurious.add(kind, i, work);
         }
         if (report) report->close();
+        spurious.report(q);
     }
 }
 

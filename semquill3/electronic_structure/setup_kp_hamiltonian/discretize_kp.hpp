@@ -22,11 +22,15 @@
 //
 // Forms of the first-order terms, such that the operator is the bulk one:
 // a term linear in a simulated k_i with the coefficient block A (k_i on the
-// left of A) enters as (k_i - i d_i) A + A^H (k_i - i d_i), the first part
-// with A taken on the faces of the node's box, the second with A at the
-// node. The k.p momentum block T (Hermitian) enters with A = T/2; a product
-// k_i k_j with k_j a number (an axis that is not simulated) enters with
-// A = k_j B, B the coefficient of k_i k_j with k_i on the left.
+// left of A) enters as (k_i - i d_i) A + A^H (k_i - i d_i). By default its
+// derivatives are central differences and the coupling to a neighbour takes
+// A on the face between the two in both parts, so that the operator of a
+// mirror-symmetric structure is mirror-symmetric; with one-sided
+// differences ("schroedinger-kp-first-order-differences = one-sided") the
+// first part takes A on the faces, the second A at the node. The k.p
+// momentum block T (Hermitian) enters with A = T/2; a product k_i k_j with
+// k_j a number (an axis that is not simulated) enters with A = k_j B, B
+// the coefficient of k_i k_j with k_i on the left.
 //
 // No state between calls: the rotation and strain tables of the node live
 // in the call, so that threaded assemblies may call it at the same time.

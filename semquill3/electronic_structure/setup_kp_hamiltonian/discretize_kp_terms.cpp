@@ -6,6 +6,7 @@
 #include "electronic_structure/setup_kp_hamiltonian/discretize_kp.hpp"
 
 #include "common/stop.hpp"
+#include "control_routines/getcontrols.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/integration/mod_checkhermiticity.hpp"
@@ -52,6 +53,7 @@ struct node_terms {
     const node_sets& sets;
     const std::array<bool, 6>& neuvl;
     const kp_rotation_tables& t;
+    bool one_sided = false; // the one-sided form of the first-order terms
 
     double spacing_sum(int a) const {
         return hv[static_cast<std::size_t>(2 * a - 2)] + hv[static_cast<std::size_t>(2 * a - 1)];
@@ -198,10 +200,19 @@ kp_block linear_block(const node_terms& nt, int a, const par_vector& c) {
     return t;
 }
 
-// One-sided differences below and above the block diagonal, central ones
-// on it; the node's block carries the k_a offset. Left form: the difference
-// of A psi, A taken on the faces; right form: A^H at the node times the
-// difference of psi.
+// The terms linear in the derivative along axis a, (k_a - i d_a) A +
+// A^H (k_a - i d_a) with A the linear block; the node's block carries the
+// k_a offset with A at the node.
+// Central form (the default): every entry takes the central difference, and
+// the coupling to a neighbour takes the block of the face between the two
+// in both parts, A_f + A_f^H. The block of a node towards a neighbour is
+// then the adjoint of the neighbour's block back, and the operator of a
+// grid mirrored about a node is the mirror image of the operator, so a
+// mirror-symmetric structure keeps its spin pairs degenerate.
+// One-sided form: backward differences below the band diagonal, forward
+// ones above it, central ones on it; the first part takes A on the faces,
+// the second A at the node. It breaks that mirror symmetry at first order
+// in the spacing.
 void getdifferential_ki(const node_terms& nt, int a, kp_stencil& out) {
     if (a > nt.dim) return;
     kp_block lower = linear_block(nt, a, nt.face(node_terms::lower_face(a)));
@@ -215,6 +226,15 @@ void getdifferential_ki(const node_terms& nt, int a, kp_stencil& out) {
     kp_block& m4 = at1(out, 4);
     kp_block& mm = at1(out, lower_position(a));
     kp_block& mp = at1(out, upper_position(a));
+    if (!nt.one_sided) {
+        for (int c = 1; c <= 8; ++c)
+            for (int r = 1; r <= 8; ++r) {
+                m4(r, c) += e * ks * (centre(r, c) + right(r, c));
+                mm(r, c) += e * i_unit * (lower(r, c) + std::conj(lower(c, r)));
+                mp(r, c) -= e * i_unit * (upper(r, c) + std::conj(upper(c, r)));
+            }
+        return;
+    }
     const complex two_i = 2.0 * i_unit;
     for (int c = 1; c <= 8; ++c)
         for (int r = 1; r <= 8; ++r) {
@@ -351,7 +371,8 @@ kp_stencil discretize_kp(int i, int j, int k, double kx, double ky, double kz,
     check_neumann_sides(i, j, k, neuvl);
     mod_update_rotation::updaterotation_kp_strain(i, j, k, at1(sets.point, 19), at1(sets.point, 20),
                                                   at1(sets.point, 21), t);
-    const node_terms nt{module_common_masks::domain_dimension, {kx, ky, kz}, hv, sets, neuvl, t};
+    const int dim = module_common_masks::domain_dimension;
+    const node_terms nt{dim, {kx, ky, kz}, hv, sets, neuvl, t, getcontrols::getkponesideddifferencesl(dim)};
     kp_stencil out{};
     for (int a = 1; a <= 3; ++a)
         getdifferential_kiki(nt, a, out);

@@ -151,7 +151,19 @@ void read_sweep(entries& e, type_of_voltagesweep& v) {
         }
     }
 
+    // Each step is a solve of the device and has a place in the table of
+    // the steps done: a count beyond what a sweep can run, or below 0, which
+    // runs no step, stops here.
+    constexpr int most_steps = 1000000;
     e.get("number-of-steps", v.numberofsteps);
+    if (v.numberofsteps < 0 || v.numberofsteps > most_steps) {
+        out::line(" Error $voltage-sweep:");
+        out::print({"'number-of-steps' must lie between 0 and ", most_steps,
+                    ": each step is a solve of the device."});
+        out::print({"number-of-steps = ", v.numberofsteps});
+        place(e);
+        stop();
+    }
 
     const std::vector<double>* table = nullptr;
     v.tableofvoltagespresentl = e.get("table-of-voltages", table);

@@ -120,9 +120,9 @@ void point_count::check(const place& at, const int* nodes) const {
 }
 
 void repeated_warning::summary(std::string_view what, int axis) const {
-    if (count_ <= shown) return;
+    if (not_shown() == 0) return;
     out::line("");
-    out::print({std::string(what), " along axis no. ", axis, ", not shown: ", count_ - shown});
+    out::print({std::string(what), " along axis no. ", axis, ", not shown: ", not_shown()});
 }
 
 } // namespace sq3::grid_limits

@@ -6,6 +6,8 @@
 // Every stop names the input file, the line, the keyword and the specifier.
 #pragma once
 
+#include "common/repeated_message.hpp"
+
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -77,22 +79,13 @@ class point_count {
 // both factors are 0 or more.
 std::int64_t saturating_product(std::int64_t a, std::int64_t b);
 
-// A warning that may repeat once per cell: the first `shown` occurrences are
-// printed in full, the others only counted, so that a fine grid cannot flood
-// the output.
-class repeated_warning {
+// A warning that may repeat once per cell, so that a fine grid cannot flood
+// the output: three occurrences are printed in full, the others counted.
+class repeated_warning : public out::repeated_message {
   public:
-    static constexpr int shown = 3;
-
-    // Counts an occurrence; true when it is to be printed in full.
-    bool next() { return ++count_ <= shown; }
-
     // Prints how many occurrences were not shown, if any: `what` followed by
     // the axis number and the count.
     void summary(std::string_view what, int axis) const;
-
-  private:
-    std::int64_t count_ = 0;
 };
 
 } // namespace sq3::grid_limits

@@ -142,7 +142,10 @@ void check_interface_numbers(const reader_trouble::numbering& n) {
             out::print({"Interface numbering not dense. I`ve found input as follows:"});
             out::print({">FALSE< refers to missing Interface input."});
             out::print({"Position of >FALSE< refers to Interface number."});
-            logicals_line("I have: ", n.marked);
+            if (n.marks_all())
+                logicals_line("I have: ", n.marked);
+            else
+                n.beyond_table_line("interface");
         });
 }
 
@@ -242,6 +245,10 @@ int check_state_numbers() {
             s();
             out::print({"Input for interface state-number not dense."});
             out::print({"State numbering must be dense (after sort) and start at 1."});
+            if (!n.marks_all()) {
+                n.beyond_table_line("interface state");
+                return;
+            }
             std::vector<bool> absent(n.marked.size());
             std::transform(n.marked.begin(), n.marked.end(), absent.begin(), [](bool b) { return !b; });
             logicals_line("Missing : ", absent);

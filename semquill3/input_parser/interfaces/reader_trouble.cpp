@@ -5,6 +5,8 @@
 #include "input_parser/doping/doping_reports.hpp"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 namespace sq3::reader_trouble {
 
@@ -51,7 +53,12 @@ void logicals_line(std::string_view label, const std::vector<bool>& values) {
 }
 
 bool numbering::dense() const {
-    return std::all_of(marked.begin(), marked.end(), [](bool b) { return b; });
+    return marks_all() && std::all_of(marked.begin(), marked.end(), [](bool b) { return b; });
+}
+
+void numbering::beyond_table_line(std::string_view noun) const {
+    out::print({"Largest " + std::string(noun) + " number = " + std::to_string(largest) + ", but only " +
+                std::to_string(entries) + " entries."});
 }
 
 numbering scan_numbers(std::string_view keyword, std::string_view specifier, int smallest_start) {
@@ -74,16 +81,20 @@ numbering scan_numbers(std::string_view keyword, std::string_view specifier, int
     }
     n.keyword = e.keyword();
     n.specifier = e.specifier();
-    n.marked.assign(static_cast<std::size_t>(std::max(n.entries, n.largest)), false);
+    const int slots = n.largest <= std::max(n.entries, numbering::largest_table)
+                          ? std::max(n.entries, n.largest)
+                          : n.entries;
+    n.marked.assign(static_cast<std::size_t>(slots), false);
+    std::unordered_set<int> seen;
+    seen.reserve(n.numbers.size());
     for (std::size_t i = 0; i < n.numbers.size(); ++i) {
         const int k = n.numbers[i];
         if (k < 1) continue;
-        auto slot = n.marked.begin() + (k - 1);
-        if (*slot && n.twice == 0) {
+        if (!seen.insert(k).second && n.twice == 0) {
             n.twice = k;
             n.twice_line = n.lines[i];
         }
-        *slot = true;
+        if (k <= slots) n.marked[static_cast<std::size_t>(k - 1)] = true;
     }
     return n;
 }
@@ -99,7 +110,7 @@ void numbering_not_dense(std::string_view routine, std::string_view noun, const 
     out::print({"What I have found is the following:"});
     out::print({"smallest " + name + " number = ", n.smallest});
     out::print({"largest  " + name + " number = ", n.largest});
-    out::print({"total number " + name + "s   = ", static_cast<int>(n.marked.size())});
+    out::print({"total number " + name + "s   = ", std::max(n.entries, n.largest)});
     last_lines(n.keyword, n.specifier, n.line);
     stop();
 }

@@ -48,8 +48,11 @@ struct numbering {
     int smallest = 0; // the start value when no entry gives one
     int largest = 0;
     bool missing = false; // an entry lacks the number, or the block is absent
-    // marked(k) from 1: some entry gives k; length max(entries, largest).
+    // marked(k) from 1: some entry gives k; length max(entries, largest), or
+    // `entries` when the largest number lies beyond both the entries and
+    // largest_table, so that an input number never sizes the table.
     std::vector<bool> marked;
+    static constexpr int largest_table = 1000;
     int twice = 0;            // the first number given by a second entry, 0 for none
     int twice_line = 0;       // the line of that second entry
     std::vector<int> numbers; // in entry order
@@ -58,6 +61,11 @@ struct numbering {
     std::string keyword, specifier;
     int line = 0;
     bool dense() const; // every position is marked
+    // Whether marked holds a position for every number up to the largest.
+    bool marks_all() const { return static_cast<long long>(marked.size()) >= largest; }
+    // The report line of a numbering whose table is not kept: the largest
+    // number and the count of entries.
+    void beyond_table_line(std::string_view noun) const;
 };
 
 // Walks the block and collects the numbers up to the first entry without

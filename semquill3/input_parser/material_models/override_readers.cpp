@@ -8,7 +8,9 @@
 #include "input_parser/region_cluster/module_type_material_info.hpp"
 #include "input_parser/text_util.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace sq3::material_models::overrides {
 
@@ -69,6 +71,32 @@ void each_material(reader& r, int model, std::vector<Record>& records, const Vis
         r.state.record_index = n;
         r.state.material_index = static_cast<int>(i);
         visit(m, at1(records, n));
+    }
+}
+
+// Every material number an entry of `keyword` applies to must be one of the
+// input's materials: an entry for a number the device lacks would apply to
+// nothing, silently. Checked once the readers of a crystal kind are done, so
+// that their own reports of an entry that misses its material come first.
+void check_applied_numbers(std::string_view keyword) {
+    const auto& info = module_type_material_info::material_info;
+    for (entries e(keyword); e.next();) {
+        const std::vector<int>* numbers = nullptr;
+        if (!e.get("apply-to-material-numbers", numbers)) continue;
+        for (int n : *numbers) {
+            const bool known = std::any_of(info.begin(), info.end(), [n](const type_material_info& m) {
+                return m.material_number == n;
+            });
+            if (known) continue;
+            out::print({"Error " + std::string(keyword) +
+                        ": 'apply-to-material-numbers' names material number " + std::to_string(n) + ","});
+            std::vector<int> defined;
+            for (const type_material_info& m : info)
+                defined.push_back(m.material_number);
+            block_entries::values_line("but the input defines the material numbers:", defined);
+            block_entries::place_lines(e, block_entries::labels::compact);
+            stop();
+        }
     }
 }
 
@@ -511,6 +539,8 @@ template <class Ternary> void read_ternary_overrides() {
     // is compared with it.
     for (const side s : {binary_x, binary_1mx})
         each_ternary([&](const type_material_info& m, Ternary& t) { apply_end_binary_entry(r, m, t, s); });
+    check_applied_numbers(C::binary_keyword);
+    check_applied_numbers(C::ternary_keyword);
 }
 
 template class binary_reader<type_binary_zb_dflt>;

@@ -38,8 +38,9 @@ struct type_qm_model {
     std::vector<int> representative_minima;
     std::array<int, 3> num_ks{1, 1, 1};
     int num_kpar = 1;
-    int int_meth = 0;     // Brillouin-zone integration method number; 0 none
-    int k_range_meth = 0; // k-range determination method number; 0 none
+    int num_kpar_line = 0; // input line of num_kpar; 0 when the default
+    int int_meth = 0;      // Brillouin-zone integration method number; 0 none
+    int k_range_meth = 0;  // k-range determination method number; 0 none
     double k_range = 0.0;
 };
 

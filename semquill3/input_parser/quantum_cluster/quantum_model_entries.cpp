@@ -222,6 +222,17 @@ class entry_reader {
                             el ? "number-of-eigenvalues-per-band: " : "number-of-eigenvalues-per-band : ",
                             n_bands_wide, "Number of 'number-of-eigenvalues-per-band's: ", items_of(*counts),
                             counts->size());
+            // A band solved for no state gives no result: refused before a
+            // count below 1 sizes the tables of its states.
+            if (std::any_of(counts->begin(), counts->end(), [](int n) { return n < 1; })) {
+                entry_error_head();
+                out::print({"Every number of eigenvalues per band must be at least 1."});
+                out::print({input_parser::cat("Keyword        : ", w_.keyword)});
+                out::print({input_parser::cat("Specifier      : ", e_.specifier())});
+                out::print({"Line           : ", e_.line()});
+                list_line("number-of-eigenvalues-per-band: ", *counts);
+                stop();
+            }
             store(t_.eigv, *counts);
         }
         for (const bool minimum : {true, false}) {
@@ -390,12 +401,30 @@ class entry_reader {
         stop();
     }
 
+    // Each k point, of the superlattice directions or parallel to the
+    // layers, is a solve of the cluster's Hamiltonian at every step of the
+    // run: as many points as a bias sweep may have steps would already run
+    // for days. The memory the points' states take is checked where they are
+    // allocated.
+    void at_most_a_million(const std::string& spec, int value, std::string_view what) const {
+        constexpr int most_points = 1000000;
+        if (value <= most_points) return;
+        out::print({input_parser::cat("Too many ", what, " in input file.")});
+        out::print({input_parser::cat("Keyword   = ", w_.keyword)});
+        out::print({input_parser::cat("Specifier = ", spec)});
+        out::print({"Line      = ", e_.line()});
+        out::print({input_parser::cat("Number of ", what, " ="), value});
+        out::print({"At most ", most_points, " points are taken: each is a solve of the Hamiltonian."});
+        stop();
+    }
+
     void k_points() {
         static constexpr std::string_view direction[3] = {"100", "010", "001"};
         for (std::size_t d = 0; d < 3; ++d) {
             const std::string spec = input_parser::cat("num-ks-", direction[d]);
             int value = 0;
             if (!e_.get(spec, value)) continue;
+            at_most_a_million(spec, value, "k points in superlattice direction");
             for_pairs([&](int c, int b) {
                 if (value < 0) negative_count(spec, value, "Number of k points in superlattice direction =");
                 at1(at1(t_.num_ks, c), b)[d] = value;
@@ -403,10 +432,12 @@ class entry_reader {
         }
         int value = 0;
         if (!e_.get("num-kp-parallel", value)) return;
+        at_most_a_million("num-kp-parallel", value, "k points for parallel integration");
         for_pairs([&](int c, int b) {
             if (value < 0)
                 negative_count("num-kp-parallel", value, "Number of k points for parallel integration =");
             at1(at1(t_.num_kpar, c), b) = value;
+            at1(at1(t_.num_kpar_line, c), b) = e_.line();
         });
     }
 
@@ -445,6 +476,7 @@ void carrier_tables::make(double initial_emax) {
     sized(sep_mod, std::string("eigenvalue"));
     sized(num_ks, std::array<int, 3>{1, 1, 1});
     sized(num_kpar, 1);
+    sized(num_kpar_line, 0);
     sized(int_meth, 0);
     sized(k_range_meth, 0);
     sized(k_range, 0.0);

@@ -142,6 +142,7 @@ void copy_band(type_qm_model& r, const carrier_tables& t, int c, int b) {
     r.bcon = at1(at1(t.bcon, c), b);
     r.num_ks = at1(at1(t.num_ks, c), b);
     r.num_kpar = at1(at1(t.num_kpar, c), b);
+    r.num_kpar_line = at1(at1(t.num_kpar_line, c), b);
     r.int_meth = at1(at1(t.int_meth, c), b);
     r.k_range_meth = at1(at1(t.k_range_meth, c), b);
     r.k_range = at1(at1(t.k_range, c), b);

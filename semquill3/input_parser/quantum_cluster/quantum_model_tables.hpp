@@ -57,6 +57,7 @@ struct carrier_tables {
     std::vector<std::vector<std::string>> sep_mod;
     std::vector<std::vector<std::array<int, 3>>> num_ks;
     std::vector<std::vector<int>> num_kpar;
+    std::vector<std::vector<int>> num_kpar_line;
     std::vector<std::vector<int>> int_meth;
     std::vector<std::vector<int>> k_range_meth;
     std::vector<std::vector<double>> k_range;

@@ -374,10 +374,14 @@ void rci(int& ijob, int N, cplx& Ze, std::span<T> work, std::span<cplx> workc, s
                        {" FEAST: loop", loop, ", trace =", trace, ", relative error =", epsout,
                         ", inside =", inside});
         const bool converged = !first_pass && epsout < std::pow(10.0, -p(fpm, 3));
-        if (inside == 0 || converged || loop >= p(fpm, 4)) {
+        // A subspace whose Ritz values all lie inside cannot hold the
+        // interval's eigenvalues, however long it is refined: more may lie
+        // inside than it has room for.
+        const bool full = inside >= M0 && M0 < N;
+        if (inside == 0 || full || converged || loop >= p(fpm, 4)) {
             pairs_inside_first<T>(k, Emin, Emax, E, x, res, M);
             if (inside == 0) return finish(1);
-            if (M >= M0 && M0 < N) return finish(3); // more may lie inside than the subspace holds
+            if (M >= M0 && M0 < N) return finish(3);
             return finish(converged ? 0 : 2);
         }
         ++loop;
@@ -392,63 +396,80 @@ void rci(int& ijob, int N, cplx& Ze, std::span<T> work, std::span<cplx> workc, s
     }
 }
 
-// The dense driver: B = I, every request served with LAPACK. The LU factors
-// of Ze I - A are kept per contour point while they fit in a memory budget,
-// so the refinement loops only solve.
-template <class T>
-void dense_driver(char UPLO, int N, std::span<const T> A, int LDA, fpm_array& fpm, double& epsout, int& loop,
-                  double Emin, double Emax, int M0, std::span<double> E, std::span<T> X, int& M,
-                  std::span<double> res, int& info) {
-    info = 0;
-    M = 0;
-    if (N <= 0) {
-        info = 202;
-        return;
+// The LU factors of Ze I - A of a dense matrix, one slot per contour point
+// while all fit in a memory budget of 512 MB, so the refinement loops (and
+// the solves of an enlarged subspace) only solve.
+template <class T> class shifted_factors {
+  public:
+    shifted_factors(char uplo, int N, std::span<const T> A, int LDA, int nodes)
+        : uplo_(uplo), N_(N), a_(A.data(), N, N, 1, LDA),
+          keep_(static_cast<double>(std::max(1, nodes)) * N * N * sizeof(cplx) <= 512.0 * 1024 * 1024) {}
+
+    // Makes the factors of z current; false when the factorisation fails.
+    bool factor(cplx z) {
+        for (lu& s : slots_)
+            if (s.z == z) {
+                current_ = &s;
+                return s.ok;
+            }
+        if (!keep_) slots_.clear();
+        slots_.push_back({z, std::vector<cplx>(sz(N_) * sz(N_)), std::vector<lapack_int>(sz(N_)), false});
+        current_ = &slots_.back();
+        matrix_view<cplx> m(current_->m.data(), N_, N_);
+        for (int j = 1; j <= N_; ++j)
+            for (int i = 1; i <= N_; ++i) {
+                const bool stored = uplo_ == 'U' ? i <= j : i >= j;
+                const cplx v = stored ? cplx(a_(i, j)) : std::conj(cplx(a_(j, i)));
+                m(i, j) = (i == j ? z : cplx(0)) - v;
+            }
+        current_->ok =
+            LAPACKE_zgetrf(LAPACK_COL_MAJOR, N_, N_, current_->m.data(), N_, current_->ipiv.data()) == 0;
+        return current_->ok;
     }
-    if (M0 <= 0 || M0 > N) {
-        info = 201;
-        return;
+
+    // Solves with the current factors (or their conjugate transpose) for
+    // the `columns` right-hand sides in b, in place.
+    bool solve(char trans, int columns, std::span<cplx> b) const {
+        return current_ != nullptr && LAPACKE_zgetrs(LAPACK_COL_MAJOR, trans, N_, columns, current_->m.data(),
+                                                     N_, current_->ipiv.data(), b.data(), N_) == 0;
     }
-    if ((UPLO != 'U' && UPLO != 'L') || LDA < N || A.size() < sz(LDA) * sz(N - 1) + sz(N)) {
-        info = -1;
-        return;
-    }
-    const std::size_t block = sz(N) * sz(M0);
-    std::vector<T> work(block), Aq(sz(M0) * sz(M0)), Sq(sz(M0) * sz(M0));
-    std::vector<cplx> workc(block);
-    const matrix_view<const T> a(A.data(), N, N, 1, LDA);
-    // One factorisation slot per contour point when all fit in 512 MB.
-    const int nodes = std::max(1, at1(fpm, 2));
-    const bool keep = static_cast<double>(nodes) * N * N * sizeof(cplx) <= 512.0 * 1024 * 1024;
+
+  private:
     struct lu {
         cplx z;
         std::vector<cplx> m;
         std::vector<lapack_int> ipiv;
+        bool ok;
     };
-    std::vector<lu> slots;
-    lu* current = nullptr;
-    const auto factor = [&](cplx z) -> bool {
-        for (lu& s : slots)
-            if (s.z == z) {
-                current = &s;
-                return true;
-            }
-        if (!keep) slots.clear();
-        slots.push_back({z, std::vector<cplx>(sz(N) * sz(N)), std::vector<lapack_int>(sz(N))});
-        current = &slots.back();
-        matrix_view<cplx> m(current->m.data(), N, N);
-        for (int j = 1; j <= N; ++j)
-            for (int i = 1; i <= N; ++i) {
-                const bool stored = UPLO == 'U' ? i <= j : i >= j;
-                const cplx v = stored ? cplx(a(i, j)) : std::conj(cplx(a(j, i)));
-                m(i, j) = (i == j ? z : cplx(0)) - v;
-            }
-        return LAPACKE_zgetrf(LAPACK_COL_MAJOR, N, N, current->m.data(), N, current->ipiv.data()) == 0;
-    };
-    const auto solve = [&](char trans) {
-        return LAPACKE_zgetrs(LAPACK_COL_MAJOR, trans, N, M0, current->m.data(), N, current->ipiv.data(),
-                              workc.data(), N) == 0;
-    };
+    char uplo_;
+    int N_;
+    matrix_view<const T> a_;
+    bool keep_;
+    std::vector<lu> slots_;
+    lu* current_ = nullptr;
+};
+
+// The argument checks of the dense drivers; true when they pass.
+template <class T> bool dense_arguments(char UPLO, int N, std::span<const T> A, int LDA, int M0, int& info) {
+    info = 0;
+    if (N <= 0)
+        info = 202;
+    else if (M0 <= 0 || M0 > N)
+        info = 201;
+    else if ((UPLO != 'U' && UPLO != 'L') || LDA < N || A.size() < sz(LDA) * sz(N - 1) + sz(N))
+        info = -1;
+    return info == 0;
+}
+
+// One solve of the dense driver: B = I, every request served with LAPACK
+// and the factors of `lu`.
+template <class T>
+void dense_solve(shifted_factors<T>& lu, char UPLO, int N, std::span<const T> A, int LDA, fpm_array& fpm,
+                 double& epsout, int& loop, double Emin, double Emax, int M0, std::span<double> E,
+                 std::span<T> X, int& M, std::span<double> res, int& info) {
+    const std::size_t block = sz(N) * sz(M0);
+    std::vector<T> work(block), Aq(sz(M0) * sz(M0)), Sq(sz(M0) * sz(M0));
+    std::vector<cplx> workc(block);
     const CBLAS_UPLO uplo = UPLO == 'U' ? CblasUpper : CblasLower;
     int ijob = -1;
     cplx Ze;
@@ -458,15 +479,15 @@ void dense_driver(char UPLO, int N, std::span<const T> A, int LDA, fpm_array& fp
         bool ok = true;
         switch (ijob) {
         case 10:
-            ok = factor(Ze);
+            ok = lu.factor(Ze);
             break;
         case 20: // the factors of Ze I - A serve its conjugate transpose
             break;
         case 11:
-            ok = solve('N');
+            ok = lu.solve('N', M0, workc);
             break;
         case 21:
-            ok = solve('C');
+            ok = lu.solve('C', M0, workc);
             break;
         case 30:
             if constexpr (is_complex<T>) {
@@ -488,6 +509,37 @@ void dense_driver(char UPLO, int N, std::span<const T> A, int LDA, fpm_array& fp
             info = -2;
             return;
         }
+    }
+}
+
+template <class T>
+void dense_driver(char UPLO, int N, std::span<const T> A, int LDA, fpm_array& fpm, double& epsout, int& loop,
+                  double Emin, double Emax, int M0, std::span<double> E, std::span<T> X, int& M,
+                  std::span<double> res, int& info) {
+    M = 0;
+    if (!dense_arguments(UPLO, N, A, LDA, M0, info)) return;
+    shifted_factors<T> lu(UPLO, N, A, LDA, at1(fpm, 2));
+    dense_solve<T>(lu, UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
+}
+
+template <class T>
+void growing_driver(char UPLO, int N, std::span<const T> A, int LDA, fpm_array& fpm, double& epsout,
+                    int& loop, double Emin, double Emax, int& M0, std::vector<double>& E, std::vector<T>& X,
+                    int& M, std::vector<double>& res, int& info) {
+    M = 0;
+    if (!dense_arguments(UPLO, N, A, LDA, M0, info)) return;
+    shifted_factors<T> lu(UPLO, N, A, LDA, at1(fpm, 2));
+    for (;;) {
+        E.assign(sz(std::max(M0, N)), 0.0);
+        res.assign(sz(M0), 0.0);
+        X.assign(sz(N) * sz(M0), T{});
+        dense_solve<T>(lu, UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
+        if (info != 3 || M0 >= N) return;
+        const int larger = std::min(N, 2 * M0);
+        if (at1(fpm, 1) == 1)
+            out::write("(A,I6,A,I6)", {" FEAST: the subspace is too small, solving again with M0 =", larger,
+                                       " in place of", M0});
+        M0 = larger;
     }
 }
 
@@ -524,6 +576,18 @@ void zfeast_dst(char UPLO, int N, std::span<const cplx> A, int LDA, fpm_array& f
                 double Emin, double Emax, int M0, std::span<double> E, std::span<cplx> X, int& M,
                 std::span<double> res, int& info) {
     dense_driver<cplx>(UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
+}
+
+void dfeast_dst_growing(char UPLO, int N, std::span<const double> A, int LDA, fpm_array& fpm, double& epsout,
+                        int& loop, double Emin, double Emax, int& M0, std::vector<double>& E,
+                        std::vector<double>& X, int& M, std::vector<double>& res, int& info) {
+    growing_driver<double>(UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
+}
+
+void zfeast_dst_growing(char UPLO, int N, std::span<const cplx> A, int LDA, fpm_array& fpm, double& epsout,
+                        int& loop, double Emin, double Emax, int& M0, std::vector<double>& E,
+                        std::vector<cplx>& X, int& M, std::vector<double>& res, int& info) {
+    growing_driver<cplx>(UPLO, N, A, LDA, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
 }
 
 } // namespace sq3::feast

@@ -31,7 +31,8 @@
 // On return the M eigenpairs inside the interval come first, ascending.
 //
 // info: 0 success; 1 no eigenvalue in the interval; 2 no convergence within
-// fpm(4) loops; 3 the subspace is too small (M0 < M); 200 Emin >= Emax; 201
+// fpm(4) loops; 3 the subspace is too small (M0 < M), told after the first
+// pass whose M0 Ritz values all lie inside; 200 Emin >= Emax; 201
 // M0 <= 0 or M0 > N; 202 N <= 0; 100 + i a parameter fpm(i) out of range;
 // -1 a workspace too small; -2 the inner linear solve failed; -3 the reduced
 // eigenproblem failed (B not positive definite on the subspace).
@@ -40,6 +41,7 @@
 #include <array>
 #include <complex>
 #include <span>
+#include <vector>
 
 namespace sq3::feast {
 
@@ -74,5 +76,19 @@ void dfeast_dst(char UPLO, int N, std::span<const double> A, int LDA, fpm_array&
 void zfeast_dst(char UPLO, int N, std::span<const cplx> A, int LDA, fpm_array& fpm, double& epsout, int& loop,
                 double Emin, double Emax, int M0, std::span<double> E, std::span<cplx> X, int& M,
                 std::span<double> res, int& info);
+
+// The dense drivers that do what return code 3 asks for: while the
+// subspace is too small for the eigenvalues in the interval and M0 < N, M0
+// is doubled (at most to N) and the interval solved again, each solve
+// reusing the factors of the contour points. So at most about log2(N / M0)
+// further solves are made. On return M0 is the size of the last solve; E
+// (max(M0, N) values), X (N x M0) and res (M0) are sized by the drivers.
+// With fpm(1) = 1 each enlargement is reported.
+void dfeast_dst_growing(char UPLO, int N, std::span<const double> A, int LDA, fpm_array& fpm, double& epsout,
+                        int& loop, double Emin, double Emax, int& M0, std::vector<double>& E,
+                        std::vector<double>& X, int& M, std::vector<double>& res, int& info);
+void zfeast_dst_growing(char UPLO, int N, std::span<const cplx> A, int LDA, fpm_array& fpm, double& epsout,
+                        int& loop, double Emin, double Emax, int& M0, std::vector<double>& E,
+                        std::vector<cplx>& X, int& M, std::vector<double>& res, int& info);
 
 } // namespace sq3::feast

@@ -40,18 +40,27 @@ template <> struct flavour<cplx> {
     static int lworkl(int ncv) { return 3 * ncv * ncv + 5 * ncv; }
 };
 
-void size_check_failed(bool complexL, int nev, int n) {
+} // namespace
+
+int most_eigenpairs(bool complexL, int ndim) {
+    return ndim / (complexL ? flavour<cplx>::basis_factor : flavour<double>::basis_factor);
+}
+
+void too_many_eigenpairs(bool complexL, int nev, int ndim, std::initializer_list<std::string> origin) {
     if (complexL) {
         out::print({"ERROR eigensolver_complex_arpack: Too many eigenvalues requested: ", nev});
         out::print({"Check: Cannot handle more than 33% of the eigenvalues (max_eigval > ndim/3)."});
-        out::print({"Reset max_eigval to: ", n / 3});
     } else {
         out::print({"ERROR eigensolver_real_arpack: Too many eigenvalues requested: ", nev});
-        out::print({"Reset max_eigval to: ", n / 2});
     }
-    out::print({"No. of grid points in your quantum region: ", n});
+    for (const std::string& l : origin)
+        out::print({l});
+    out::print({"Reset max_eigval to: ", most_eigenpairs(complexL, ndim)});
+    out::print({"No. of grid points in your quantum region: ", ndim});
     stop();
 }
+
+namespace {
 
 // Steps shared by both drivers: size check, work arrays, the reverse-
 // communication loop, the extraction and the report of its outcome. The
@@ -64,8 +73,7 @@ void arpack_driver(int id, int n, bool rvec, std::string_view which, int nev, do
                    const linsolve_callback<T>& lin_equation_solver, const matvec_callback<T>& matvec) {
     using F = flavour<T>;
     constexpr bool complexL = std::is_same_v<T, cplx>;
-    const int limit = n / F::basis_factor;
-    if (nev > limit) size_check_failed(complexL, nev, n);
+    if (nev > most_eigenpairs(complexL, n)) too_many_eigenpairs(complexL, nev, n);
     if (tol == 0.0) tol = 2.220446049250313e-16;
     nconv = 0;
     const int ncv = F::basis_factor * nev;

@@ -12,7 +12,9 @@
 
 #include <complex>
 #include <functional>
+#include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace sq3::mod_eigensolver_arpack {
@@ -26,6 +28,14 @@ using matvec_callback =
 // (n, y, x, tolerance, ierr, sigma): (A - sigma I) y = x, y zero on entry.
 template <class T>
 using linsolve_callback = std::function<void(int, std::span<T>, std::span<const T>, double, int&, T)>;
+
+// The most eigenpairs the drivers take for a matrix of order ndim: ndim / 2
+// (real) or ndim / 3 (complex).
+int most_eigenpairs(bool complexL, int ndim);
+// The stop of a request of nev pairs above that: the driver's report, then
+// the caller's lines that say where the request comes from.
+[[noreturn]] void too_many_eigenpairs(bool complexL, int nev, int ndim,
+                                      std::initializer_list<std::string> origin = {});
 
 // The wanted pairs: which is ARPACK's two-letter selection ("SA", "LA",
 // "SR", "LR", "LM"). tol 0 means the machine precision. max_eigval must not

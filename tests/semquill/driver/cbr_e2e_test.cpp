@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "column_rows.hpp"
 #include "semquill_text_run.hpp"
 #include "text_edit.hpp"
 
@@ -63,16 +64,6 @@ double conductionMinimum(const std::string& log) {
     return at == std::string::npos ? NAN : std::stod(log.substr(at + key.size()));
 }
 
-// Linear interpolation of column 1 at x.
-double interpolate(const Rows& rows, double x) {
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        if (rows[i][0] >= x) {
-            const double f = (x - rows[i - 1][0]) / (rows[i][0] - rows[i - 1][0]);
-            return rows[i - 1][1] + f * (rows[i][1] - rows[i - 1][1]);
-        }
-    return NAN;
-}
-
 // An edit of an input that stops set-up: exit 255, the message, and no transmission file.
 struct StopCase {
     const char* name;
@@ -116,7 +107,7 @@ TEST(CbrExample, BarrierTransmissionAgainstTheRectangularBarrier) {
     EXPECT_LT(worst, 1e-3);
     const double above[4] = {0.05, 0.1, 0.2, 0.3}, expected[4] = {0.16347, 0.28405, 0.45852, 0.58609};
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(interpolate(t, edge + above[i]), expected[i], 1e-3) << above[i];
+        EXPECT_NEAR(test_support::interpolated(t, edge + above[i]), expected[i], 1e-3) << above[i];
     const std::string plt = read_file(f.folder / "transmission_dev_gamma1.plt");
     EXPECT_TRUE(contains(plt, "Transmission probabilities")) << plt;
     EXPECT_TRUE(contains(plt, "1 -> 2")) << plt;
@@ -177,8 +168,6 @@ TEST(CbrExample, SetupStops) {
     const StopCase cases[] = {
         {"region", "cbr {\n    name = dev", "cbr {\n    name = nowhere",
          "ERROR: Quantum region 'nowhere' does not exist (Cbr::setup)!"},
-        {"periodic", "boundary { x = cbr }", "boundary { x = periodic }",
-         "ERROR: No periodic boundary conditions allowed (Cbr::setup)!"},
         {"particles", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 options = [0]",
          "ERROR: The first value of 'options' of cbr 'dev' is the particle count; 0 is below 1 "
          "(Cbr::setup)!"},
@@ -188,6 +177,17 @@ TEST(CbrExample, SetupStops) {
          "mass (Lead::setupEnd)!"},
     };
     expectStops(cases, example(), "output/cbr_barrier_1d");
+    // A device region that spans a periodic grid may be periodic, but not for CBR. Its Hamiltonian has
+    // the 300 points of the grid and no more: the states it is asked for are kept within them.
+    const StopCase periodic[] = {{"periodic", "boundary { x = cbr }", "boundary { x = periodic }",
+                                  "ERROR: No periodic boundary conditions allowed (Cbr::setup)!"}};
+    expectStops(
+        periodic,
+        replaced(
+            replaced(example(), "        line { pos = $device spacing = $spacing }\n    }\n",
+                     "        line { pos = $device spacing = $spacing }\n    }\n    periodic { x = yes }\n"),
+            "Gamma { num_ev = 301 }", "Gamma { num_ev = 300 }"),
+        "output/cbr_barrier_1d");
     // A magnetic field makes the states two-component (spin); their ILDOS is not defined per point.
     const StopCase spin[] = {{"spin", "delta_energy = 0.0018   # eV", "delta_energy = 0.0018 ildos = yes",
                               "ERROR: ILDOS of CBR region 'dev' needs single-component states; solver "
@@ -313,7 +313,9 @@ TEST(CbrTwoParticle, Stops) {
 }
 
 // The waveguide example's two-dimensional leads: where each lies and the mass of its channel in the log, the
-// transmission between them bounded by the number of lead modes; and the stops of a Neumann device edge, a
+// transmission between them bounded by the number of lead modes and, through the uniform channel, on the
+// plateaus between the lead modes' thresholds e_m = Ec + 2t (1 - cos(m pi/8)) (7 inner points across, t =
+// hbar^2 / (2 m a^2)) within 1e-2 of the number of open modes; and the stops of a Neumann device edge, a
 // lead one line inside the device and an empty lead list.
 TEST(CbrWaveguide, LeadsAndStops) {
     const std::string waveguide = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_waveguide_2d.in");
@@ -328,6 +330,26 @@ TEST(CbrWaveguide, LeadsAndStops) {
         EXPECT_GE(row[1], -1e-9) << row[0];
         EXPECT_LE(row[1], 3 + 1e-6) << row[0];
     }
+    const double Ec = conductionMinimum(f.r.out);
+    ASSERT_FALSE(std::isnan(Ec)) << f.r.out;
+    const double hopping = C / (MW * 0.25);
+    double threshold[3];
+    for (int m = 1; m <= 3; ++m)
+        threshold[m - 1] = Ec + 2 * hopping * (1 - std::cos(m * M_PI / 8));
+    int onPlateau[4] = {0, 0, 0, 0};
+    for (const auto& row : t) {
+        int open = 0;
+        bool near = false;
+        for (const double e : threshold) {
+            open += row[0] > e;
+            near = near || std::abs(row[0] - e) < 0.02;
+        }
+        if (near) continue;
+        EXPECT_NEAR(row[1], open, 1e-2) << row[0] << " eV";
+        ++onPlateau[open];
+    }
+    for (int open = 1; open <= 3; ++open)
+        EXPECT_GT(onPlateau[open], 50) << open << " open modes";
     const StopCase cases[] = {
         {"neumann", "boundary { x = cbr y = dirichlet }", "boundary { x = neumann y = dirichlet }",
          "ERROR: Neumann boundary conditions not supported by CBR in 2D and 3D, use CBR boundary "
@@ -340,10 +362,46 @@ TEST(CbrWaveguide, LeadsAndStops) {
     expectStops(cases, waveguide, "output/cbr_waveguide_2d");
 }
 
+// Asked for 80 of its 147 states, the waveguide's filtered eigen solve ranks only those below the middle of
+// its spectrum's bounds, where the decoupled Dirichlet rows of the walls sit at the upper bound: the rows
+// are no states. Every state listed is one of the device's, Ec + 2t (2 - cos(m pi/8) - cos(j pi/21)) (7
+// inner points across between Dirichlet walls, 21 points along with "cbr" ends), each once; the shortfall
+// is reported and the run ends with the fatal exit code.
+TEST(CbrWaveguide, StatesBeyondTheSolversReachAreReportedMissing) {
+    const std::string waveguide = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/cbr_waveguide_2d.in");
+    const Finished f =
+        run("waveguide_80", replaced(waveguide, "$states = 49", "$states = 80"), "output/cbr_waveguide_2d");
+    EXPECT_EQ(f.r.status, 255) << f.r.out;
+    EXPECT_TRUE(contains(f.r.out, "WARNING: The eigenvalue solution did not converge in 1 bias step:\n"))
+        << f.r.out;
+    const double Ec = conductionMinimum(f.r.out);
+    ASSERT_FALSE(std::isnan(Ec)) << f.r.out;
+    const double t = C / (MW * 0.25);
+    std::vector<double> device;
+    for (int m = 1; m <= 7; ++m)
+        for (int j = 0; j <= 20; ++j)
+            device.push_back(Ec + 2 * t * (2 - std::cos(m * M_PI / 8) - std::cos(j * M_PI / 21)));
+    const Rows states = f.rows("wf_spectrum_dev_gamma.dat");
+    ASSERT_GE(states.size(), 49u);
+    EXPECT_LT(states.size(), 80u);
+    std::vector<int> seen(device.size(), 0);
+    for (const auto& row : states) {
+        std::size_t nearest = 0;
+        for (std::size_t i = 1; i < device.size(); ++i)
+            if (std::abs(device[i] - row[1]) < std::abs(device[nearest] - row[1])) nearest = i;
+        EXPECT_NEAR(row[1], device[nearest], 1e-6) << "state " << row[0];
+        ++seen[nearest];
+    }
+    for (std::size_t i = 0; i < device.size(); ++i)
+        EXPECT_LE(seen[i], 1) << device[i] << " eV";
+}
+
 namespace {
 
 // A uniform GaAs wire in three dimensions, 5 nm along x by 2 x 2 nm on a 0.5 nm grid, with "cbr" ends and
-// Dirichlet walls, between two plane leads of 5 modes on its end planes.
+// Dirichlet walls, between two plane leads of 5 modes on its end planes. The device keeps 64 of its 99
+// states: the filtered eigen solve ranks about 68 before the decoupled Dirichlet rows of the walls come
+// in, and 64 hold the channels that the transmission's window reaches.
 const char* const WIRE_3D = R"(
 global {
     simulate3D {}
@@ -369,7 +427,7 @@ quantum {
         name = dev
         x = [0, 5] y = [0, 2] z = [0, 2]
         boundary { x = cbr y = dirichlet z = dirichlet }
-        Gamma { num_ev = 99 }
+        Gamma { num_ev = 64 }
     }
     region {
         name = l1

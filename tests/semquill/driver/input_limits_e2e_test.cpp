@@ -1,8 +1,9 @@
 // Inputs at the limits of what a run can hold, through the built program: a temperature of 0 K, indices,
-// step counts and grids that do not fit the program's integers or memory stop at once with exit code -1 and
-// a message that names the item, its value and where it stands, before any result is written; a loop that
-// may not iterate runs through and ends as not converged. Section names that hold a path write their files
-// in the output folder all the same, and a file named like an option is processed as a file.
+// step, state and point counts and grids that do not fit the program's integers, memory or time stop at
+// once with exit code -1 and a message that names the item, its value and where it stands, before any
+// result is written; a loop that may not iterate runs through and ends as not converged. Section names that
+// hold a path write their files in the output folder all the same, and a file named like an option is
+// processed as a file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,6 +101,40 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
          {"ERROR: The simulation grid of 100000001 * 1 * 1 = 100000001 points is larger than the limit of "
           "20000000 points (setGridFromInput)!\n"},
          false},
+        {"more states than the Hamiltonian has",
+         replaced(example("quantum_well_1d.in"), "Gamma { num_ev = 4 }", "Gamma { num_ev = 100000000 }"),
+         {"ERROR: Too many states: item 'num_ev' = 100000000 of group 'quantum/region/Gamma' in device.in, "
+          "line 87 sizes the eigenvectors of quantum solver 'well_gamma', 100000000 states of 169 points x 1 "
+          "components each: more than the 169 eigenvalues of its Hamiltonian (points x components); at most "
+          "169 states fit (QuantumSolver::checkStateMemory)!\n"},
+         false},
+        {"electron states of the 8-band model",
+         replaced(example("kp8_bulk_gaas.in"), "num_electrons = 2", "num_electrons = 100000000"),
+         {"ERROR: Too many states: item 'num_electrons' = 100000000 of group 'quantum/region/kp_8band' in "
+          "device.in, line 60"},
+         false},
+        {"hole states of the 8-band model",
+         replaced(example("kp8_bulk_gaas.in"), "num_holes = 6", "num_holes = 100000000"),
+         {"item 'num_holes' = 100000000 of group 'quantum/region/kp_8band' in device.in, line 60"},
+         false},
+        {"the device states of a CBR example, given by a symbol",
+         replaced(example("cbr_waveguide_2d.in"), "$states = 49", "$states = 100000000"),
+         {"item 'num_ev' = 100000000 of group 'quantum/region/Gamma' in device.in, line 67"},
+         false},
+        {"the lead modes of a CBR example, given by a symbol",
+         replaced(example("cbr_waveguide_2d.in"), "$modes = 3", "$modes = 100000000"),
+         {"item 'num_ev' = 100000000 of group 'quantum/region/Gamma' in device.in, line 75"},
+         false},
+        {"a negative count of one carrier's states",
+         replaced(example("optics_qw_kp8_1d.in"), "num_electrons = 2", "num_electrons = -1"),
+         {"\nValidation error in line 75 at group:\n'quantum/region/kp_8band'.\n\n"
+          "Item 'num_electrons' is out of range (0,1e+100)\n"},
+         false},
+        {"a dispersion of 1e9 points",
+         replaced(example("kp8_bulk_gaas.in"), "num_points = 11", "num_points = 1000000000"),
+         {"\nValidation error in line 61 at group:\n'quantum/region/calculate_dispersion'.\n\n"
+          "Item 'num_points' is out of range (1,1e+06)\n"},
+         false},
         {"a grid whose directions multiply past it",
          replaced(replaced(pn, "simulate1D {}", "simulate3D {}"), "grid {\n",
                   "grid {\n ygrid { line { pos = 0 spacing = 1 } line { pos = 399 spacing = 1 } }\n"
@@ -120,7 +155,12 @@ TEST(InputLimits, EachStopsAtOnceNamingItsItem) {
             EXPECT_NE(found, std::string::npos) << c.what << ": " << part << "\n" << r.out;
             if (found != std::string::npos) at = found + part.size();
         }
-        EXPECT_EQ(std::filesystem::exists(dir / "output"), c.writesResults) << c.what;
+        // The output folder may be made before the stop, but no file in it.
+        bool wrote = false;
+        if (std::filesystem::exists(dir / "output"))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "output"))
+                wrote = wrote || entry.is_regular_file();
+        EXPECT_EQ(wrote, c.writesResults) << c.what;
         std::filesystem::remove_all(dir);
     }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "semquill_text_run.hpp"
@@ -230,5 +231,45 @@ TEST(OpticsE2e, DotLinesCarryTheirWeight) {
         const double W = pi * h2m * t[3] * 2 / (2 * eps0 * t[0] * t[0] * 1331);
         EXPECT_NEAR(area / W, 1.0, 1e-4);
         EXPECT_NEAR(where, t[0], 0.0005);
+    }
+}
+
+// The optics solves the states it needs itself: without the quantum solve of the run (a classical device)
+// it still finds the well's states and writes its spectra. Before, the materials of the cells were
+// released before the optics read them, and the run ended in a segmentation fault.
+TEST(OpticsE2e, OpticsWithoutTheQuantumSolveOfTheRun) {
+    std::string text = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/optics_qw_kp8_1d.in");
+    const std::string solve = "    solve_quantum {}\n";
+    const auto at = text.find(solve);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, solve.size());
+    const auto f = run("classical_well", text, "output/optics_qw_kp8_1d");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_EQ(f.rows("evs_well.dat").size(), 4u);
+    EXPECT_FALSE(f.rows("absorption_well_TE.dat").empty());
+}
+
+// The example's line all of GaAs and without its Dirichlet boundary: its hole pairs 2 and 3 are degenerate.
+// A transition between equal energies emits no light and is not listed; before, its lifetime was written
+// as "inf".
+TEST(OpticsE2e, DegenerateStatesListNoTransition) {
+    std::string text = read_file(SEMQUILL_EXAMPLES_DIR "/semquill/optics_qw_kp8_1d.in");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"boundary { x = dirichlet }", ""},
+                                   {"alloy_x = 0.3", "alloy_x = 0"}}) {
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    const auto f = run("degenerate_pairs", text, "output/optics_qw_kp8_1d");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    for (const char* name : {"transitions_well_TE.dat", "transitions_well_TM.dat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(read_file(f.folder / name).find("inf"), std::string::npos);
+        const Rows rows = f.rows(name);
+        ASSERT_FALSE(rows.empty());
+        for (const auto& row : rows) {
+            EXPECT_NE(row[0], 0.0) << row[1] << " -> " << row[2];
+            EXPECT_TRUE(std::isfinite(row[4])) << row[1] << " -> " << row[2];
+        }
     }
 }

@@ -67,6 +67,8 @@ TEST(PnExample, FullRunWritesEveryStep) {
 
 // With -s the run ends after the structure output; with "solve_quantum" but no quantum region the quantum
 // solves of every step print their banners and solve nothing, after the Poisson or current-Poisson solve.
+// The reverse-biased junction's minority carriers conduct as thinly as they are dense: the current-Poisson
+// loop converges with relaxed levels.
 TEST(PnExample, ModesThatEndEarly) {
     const struct {
         std::string from, to;
@@ -75,7 +77,11 @@ TEST(PnExample, ModesThatEndEarly) {
         int status;
     } cases[] = {
         {"", "", {"-s"}, " DONE.", 0},
-        {"solve_poisson {}", "solve_current_poisson {} solve_quantum {}", {}, " DONE.", 0},
+        {"solve_poisson {}",
+         "solve_current_poisson { iterations = 200 alpha_classical = 0.5 } solve_quantum {}",
+         {},
+         " DONE.",
+         0},
         {"solve_poisson {}", "solve_poisson {} solve_quantum {}", {}, " DONE.", 0},
     };
     for (const auto& c : cases) {

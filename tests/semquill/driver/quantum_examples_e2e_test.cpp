@@ -181,6 +181,38 @@ TEST(QuantumExamples, BulkEightBandGaAs) {
     EXPECT_TRUE(std::filesystem::exists(f.folder / "wf_components_bulk_kp8.dat"));
 }
 
+// A periodic boundary joins a region's two ends, which meet only where the region spans a periodic direction
+// of the grid: with the example's periodic grid the region may say so and keeps the bulk gap; without
+// "periodic { x = yes }", or over half the period, the run stops naming the region and the direction, and
+// no spectrum is written.
+TEST(QuantumExamples, PeriodicRegionNeedsThePeriodicGrid) {
+    const std::string periodic = replaced(example("kp8_bulk_gaas"), "        no_density = yes\n",
+                                          "        boundary { x = periodic }\n        no_density = yes\n");
+    const auto f = run("kp8_periodic", periodic, "output/kp8_bulk_gaas");
+    ASSERT_EQ(f.r.status, 0) << f.r.out;
+    const Rows E = f.rows("wf_spectrum_bulk_kp8.dat");
+    ASSERT_EQ(E.size(), 8u);
+    EXPECT_NEAR(E[6][1] - E[5][1], 1.518958, 1e-4);
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } stops[] = {
+        {"grid_not_periodic", replaced(periodic, "    periodic { x = yes }\n", ""),
+         "ERROR: Quantum region 'bulk' has a periodic boundary along x, but the grid is not periodic along x "
+         "(QuantumRegion::setup)!"},
+        {"half_period", replaced(periodic, "        x = [0, $cell]\n", "        x = [0, $cell / 2]\n"),
+         "ERROR: Quantum region 'bulk' has a periodic boundary along x, but does not span the periodic grid "
+         "along x (QuantumRegion::setup)!"},
+    };
+    for (const auto& c : stops) {
+        const auto stopped = run(std::string("kp8_") + c.name, c.text, "output/kp8_bulk_gaas");
+        EXPECT_EQ(stopped.r.status, 255) << c.name << "\n" << stopped.r.out;
+        EXPECT_TRUE(contains(stopped.r.out, c.message)) << c.name << "\n" << stopped.r.out;
+        EXPECT_FALSE(std::filesystem::exists(stopped.folder / "wf_spectrum_bulk_kp8.dat")) << c.name;
+    }
+}
+
 // The lowest state of a 50 nm GaAs box in 20 T along z lies at the lowest Landau level lowered by the spin
 // Zeeman energy: hbar omega_c / 2 - g muB B / 2 = 16.120 meV (m 0.067, g 2.0023) above the band edge.
 TEST(QuantumExamples, LandauLevelOfABoxIn20Tesla) {
@@ -235,12 +267,21 @@ TEST(QuantumExamples, ExchangeCorrelationAndResumeFiles) {
     ASSERT_EQ(resumed.r.status, 0) << resumed.r.out;
     EXPECT_FALSE(contains(resumed.r.out, "Calculating approximated exchange correlation potential..."));
 
-    const auto lsda = run("lsda", with("type = lsda initial_spin_pol = 0.3 output_spin_polarization {}"),
+    // Without a field the well's electrons settle unpolarized and the two spin copies of each level
+    // coincide: the Krylov eigensolver holds a single copy of a degenerate level, and whether it finds the
+    // second one is left to rounding (the outer iteration stalls on some processors). A field of 5 T along
+    // the spin axis splits the copies by about 0.6 meV and polarizes the electrons.
+    const auto lsda = run("lsda",
+                          replaced(with("type = lsda initial_spin_pol = 0.3 output_spin_polarization {}"),
+                                   "    substrate { name = \"GaAs\" }\n",
+                                   "    substrate { name = \"GaAs\" }\n"
+                                   "    magnetic_field { direction = [0, 0, 1] strength = 5 }\n"),
                           "output/quantum_well_sp_1d");
     ASSERT_EQ(lsda.r.status, 0) << lsda.r.out;
     EXPECT_TRUE(contains(lsda.r.out, "\nCalculating spin polarization...\n"));
     for (const char* file : {"electron_spin_polarization.dat", "hole_spin_polarization.dat"})
         EXPECT_TRUE(std::filesystem::exists(lsda.folder / file)) << file;
+    EXPECT_GT(std::abs(at(lsda.rows("electron_spin_polarization.dat"), 25)), 1e-3);
 
     const auto stop = run("lda_spin", with("type = lda initial_spin_pol = 0.3"), "output/quantum_well_sp_1d");
     EXPECT_EQ(stop.r.status, 255);

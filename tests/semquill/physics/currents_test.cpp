@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "device_fixture.hpp"
 #include "numerics/units.hpp"
@@ -15,9 +16,11 @@
 #include "physics/classical_density.hpp"
 #include "physics/contacts.hpp"
 #include "semquill_stop.hpp"
+#include "text_edit.hpp"
 
 using namespace semquill;
 using sq_test::setupDevice;
+using test_support::replaced;
 
 namespace {
 
@@ -225,6 +228,44 @@ TEST(Currents, OhmsLawOnHomogeneousSilicon) {
     }
 }
 
+// The same bar between contacts at 0.5 V and 1e-12 V above it: the electrons carry q mu n dV / L in level
+// differences of about 1e-14 eV per cell, some hundred rounding units of the levels near -0.5 eV. Taken
+// from the levels as each contact sees them (its own at 0), both contacts carry that current within 1e-6.
+TEST(Currents, ContactsResolveACurrentFarBelowTheRoundingOfTheirBias) {
+    const double h = 100, L = 10000;
+    const std::string text =
+        replaced(bar(L + 2 * h, h,
+                     layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0.5, 0.5,
+                     "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
+                     "currents { minimum_density = 1e-6 }"),
+                 "name = right bias = 0.500000", "name = right bias = 0.500000000001");
+    Drift ohm(text);
+    ASSERT_FALSE(ohm.result.stopped) << ohm.result.out;
+    ohm.neutralDensities();
+    const auto r = ohm.solve();
+    ASSERT_FALSE(r.stopped) << r.text << r.out;
+    const Currents& c = *ohm.currents;
+    const auto& k = ohm.contacts->contacts;
+    const double dV = k[1]->appliedBias() - k[0]->appliedBias();
+    ASSERT_GT(dV, 0.9e-12);
+    ASSERT_LT(dV, 1.1e-12);
+    const int centre = ohm.points() / 2;
+    const double n = ohm.density->electronDensity(centre, 1, 1) * ohm.d->global.invBoxVol(centre, 1, 1);
+    const double J = Units::e * c.mobilityElectrons(centre, 1, 1) * n * dV / (L * Units::nm);
+    std::vector<const Array<double>*> electrons, holes;
+    for (int contact = 0; contact < 2; ++contact) {
+        electrons.push_back(&c.levelsSeenBy(0, contact));
+        holes.push_back(&c.levelsSeenBy(1, contact));
+    }
+    ohm.contacts->calcContactCurrents(ohm.density->electronDensity, ohm.density->holeDensity,
+                                      c.mobilityElectrons, c.mobilityHoles, electrons, holes,
+                                      c.minimumDensity, ohm.d->grid);
+    const double left = k[0]->electronCurrent + k[0]->holeCurrent;
+    const double right = k[1]->electronCurrent + k[1]->holeCurrent;
+    EXPECT_NEAR(left, -right, 1e-6 * J);
+    EXPECT_NEAR(std::abs(left) / J, 1.0, 0.01);
+}
+
 // The conductances behind the discretization, the current densities and the current resolution are kept
 // from one to the next: a density or mobility changed in between (here doubled, then the mobility halved)
 // is seen by the current densities and the resolution, bit for bit as a fresh computation gives it.
@@ -350,7 +391,7 @@ TEST(Currents, ConstantMobilitiesFollowEveryChangeOfTheirInputs) {
     check("the temperature");
 }
 
-// The bar between contacts at equal biases with the default density floor, far above its hole density
+// The bar between contacts at equal biases with a density floor of 1e12 cm^-3, far above its hole density
 // ni^2 / n: the floor lifts the holes in the rates' coefficients only, so nothing recombines, the levels
 // stay at 0 and no current flows.
 TEST(Currents, EquilibriumBelowTheDensityFloorDoesNotRecombine) {
@@ -358,7 +399,8 @@ TEST(Currents, EquilibriumBelowTheDensityFloorDoesNotRecombine) {
     Drift bar0(bar(L + 2 * h, h,
                    layer(0, L + 2 * h, SILICON + " doping { constant { name = P conc = 1e16 } }"), 0, 0,
                    "impurities { donor { name = P degeneracy = 2 energy = 0.045 } }\n"
-                   "currents { recombination_model { SRH = yes Auger = yes radiative = yes } }"));
+                   "currents { minimum_density = 1e12 recombination_model { SRH = yes Auger = yes "
+                   "radiative = yes } }"));
     ASSERT_FALSE(bar0.result.stopped) << bar0.result.out;
     bar0.neutralDensities();
     const int centre = bar0.points() / 2;

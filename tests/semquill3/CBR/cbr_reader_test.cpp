@@ -146,6 +146,9 @@ TEST_F(CbrReader, EveryReaderErrorOfATwoDimensionalSection) {
         {" lead-qr-numbers = 2 3\n", "", need},
         {"lead-qr-numbers = 2 3", "lead-qr-numbers = 2",
          " number of entries in 'lead-qr-numbers' must be equal to 'num-leads'!"},
+        // A count far beyond its list stops before it sizes the leads.
+        {"num-leads = 2", "num-leads = 2147483647",
+         " number of entries in 'lead-qr-numbers' must be equal to 'num-leads'!"},
         {"lead-qr-numbers = 2 3", "lead-qr-numbers = 2 0", " lead qr numbers must be positive!"},
         {" propagation-direction = 1 1\n", "", need},
         {"propagation-direction = 1 1", "propagation-direction = 1",
@@ -316,14 +319,30 @@ TEST_F(CbrReader, FewerStatesThanAskedLowerTheCounts) {
     EXPECT_EQ(cc::num_eigenvectors_used(3), 20);
 }
 
-TEST_F(CbrReader, EnergyRangeErrorsDoNotStop) {
-    line(grid_test::even_planes(10, 0.5), 8);
-    const auto r = read(replaced(replaced(line_section(), "E-max = 1.2d0", "E-max = 0.7d0"),
-                                 "num-energy-steps = 100", "num-energy-steps = 0"));
-    ASSERT_FALSE(r.stopped()) << r.out;
-    EXPECT_TRUE(has_line(r.out, " ERROR in CBR control: E-min must be less than E-max.")) << r.out;
-    EXPECT_TRUE(has_line(r.out, " ERROR in CBR control: num-energy-steps must be greater than 0.")) << r.out;
-    EXPECT_EQ(cc::num_energy_gridpoints, 1);
+// An empty energy range and an energy grid without steps leave nothing to
+// compute: each stops the run with its message (before, the run went on and
+// reported a transmission of no energy).
+TEST_F(CbrReader, EnergyRangeErrorsStop) {
+    const struct {
+        const char* from;
+        const char* to;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"E-max = 1.2d0",
+         "E-max = 0.7d0",
+         {" E-min must be less than E-max.", " E-min =   0.69999999999999996",
+          " E-max =   0.69999999999999996"}},
+        {"num-energy-steps = 100",
+         "num-energy-steps = 0",
+         {" ERROR in CBR control: num-energy-steps must be greater than 0."}},
+    };
+    for (const auto& c : cases) {
+        line(grid_test::even_planes(10, 0.5), 8);
+        const auto r = read(replaced(line_section(), c.from, c.to));
+        EXPECT_TRUE(r.stopped()) << c.to << "\n" << r.out;
+        for (const std::string& l : c.lines)
+            EXPECT_TRUE(has_line(r.out, l)) << c.to << ": " << l << "\n" << r.out;
+    }
 }
 
 TEST_F(CbrReader, SecondReadingStartsAfresh) {

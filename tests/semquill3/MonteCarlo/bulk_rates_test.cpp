@@ -1,7 +1,8 @@
 // The bulk-band scattering rates of the table generator against their
 // closed forms: polar optical phonon emission and absorption of a parabolic
-// band, Brooks-Herring impurity scattering and acoustic phonon scattering
-// proportional to the density of states of a nonparabolic band; thresholds,
+// band, Brooks-Herring impurity scattering, acoustic phonon scattering
+// proportional to the density of states of a nonparabolic band and
+// intervalley TA phonon absorption among the hole bands; thresholds,
 // switches, table files and the selector errors.
 #include "MonteCarlo/bulk_scattering_rates.hpp"
 
@@ -49,6 +50,7 @@ class BulkRates : public mc_test::mc_table_fixture {
         cm::polaropticalphononscatteringl = true;
         cm::ionizedimpurityscatteringl = true;
         cm::acousticphononscatteringl = true;
+        cm::taphononscatteringl = true;
 
         // Every slot 0..0.5 eV, parabolic, mass 0.067, no separations.
         for (int i = 1; i <= ts::num_bands_max; ++i) {
@@ -294,4 +296,99 @@ TEST_F(BulkRates, UnknownSelectorsStop) {
     EXPECT_NE(acoustic.find("Error TotScattProbAcousticScatt: bandC ill-defined."), std::string::npos)
         << acoustic;
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// Intervalley TA phonon absorption among the hole bands against the golden
+// rule of a deformation potential D with Z final valleys,
+// pi D^2 Z N / (rho w) g(E'), g = (2m)^(3/2) sqrt(gamma) (1 + 2 alpha E') /
+// (4 pi^2 hbar^3) the one-spin density of states of the nonparabolic final
+// band at E' = E - separation + hbar w. Columns 29-31 chain from column 28,
+// which holds a base here; a final energy at or below 1e-6 eV or a final
+// wave vector beyond ten reciprocal lattice lengths copies the base. No
+// table file is written.
+TEST_F(BulkRates, TaPhononAbsorptionAmongHoleBandsIsTheIntervalleyGoldenRule) {
+    t.massesv(5) = 0.5;
+    t.alpha(6) = 0.5;
+    t.valley_separation(4, 6) = 0.1; // above the phonon energy: low bins reach no state
+    for (int i = 4; i <= 6; ++i)
+        for (int j = 4; j <= 6; ++j) {
+            t.ta_phonon_energy(i, j) = i == j ? 0.012 : 0.018;
+            d.ta_deformation_potentialm(i, j) = (1.0 + 0.1 * (i + j)) * 1e10; // eV/m
+            d.final_valley_numberm(i, j) = i == j ? 1.0 : 2.0;
+        }
+    for (int i = 1; i <= ts::num_bands_max; ++i)
+        for (int k = 1; k <= ts::num_energy_steps; ++k)
+            t.relativ_probability(i, k, 28) = 0.25 + 1e-3 * k;
+    t.reciprocal_lattice(5) = 1e-3; // no final state of band 5 lies within its limit
+    std::string out;
+    {
+        sq3::out::capture c;
+        ts::totscattprobtaphabsorpvb(d, t);
+        out = c.str();
+    }
+    EXPECT_EQ(out, " ... TA phonon absorption among hole bands.\n");
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    auto golden = [&](int i, int j, double e_ev) {
+        const double hw = t.ta_phonon_energy(i, j), ef = e_ev - t.valley_separation(i, j) + hw;
+        const double alpha = t.alpha(j), mm = t.massesv(j) * m0, dta = d.ta_deformation_potentialm(i, j) * q;
+        const double n = 1.0 / (std::exp(hw * q / (kb * 300.0)) - 1.0), w = hw * q / hbar;
+        const double dos = std::pow(2.0 * mm, 1.5) * std::sqrt(ef * (1.0 + alpha * ef) * q) *
+                           (1.0 + 2.0 * alpha * ef) / (4.0 * pi * pi * hbar * hbar * hbar);
+        return pi * dta * dta * d.final_valley_numberm(i, j) * n / (d.mass_density * w) * dos * 1e-15;
+    };
+    int below = 0;
+    for (int i = 4; i <= 6; ++i)
+        for (int jj = 1; jj <= 3; ++jj) {
+            const int j = 3 + jj, m = 28 + jj;
+            EXPECT_EQ(t.final_state_valley(i, m), j) << i << " " << j;
+            for (int k = 1; k <= ts::num_energy_steps; ++k) {
+                const double e = ts::bin_energy(t, i, k);
+                const double rate = t.relativ_probability(i, k, m) - t.relativ_probability(i, k, m - 1);
+                const bool reached = e - t.valley_separation(i, j) + t.ta_phonon_energy(i, j) > 1e-6;
+                if (j == 5 || !reached) {
+                    below += reached ? 0 : 1;
+                    EXPECT_EQ(t.relativ_probability(i, k, m), t.relativ_probability(i, k, m - 1))
+                        << i << " " << j << " " << k;
+                } else {
+                    EXPECT_LT(rel(rate, golden(i, j, e)), 1e-9) << i << " " << j << " " << k;
+                }
+            }
+        }
+    EXPECT_GT(below, 0);
+    // The conduction valleys and the columns outside 29-31 are left alone.
+    EXPECT_EQ(t.relativ_probability(1, 10, 29), 0.0);
+    EXPECT_EQ(t.relativ_probability(4, 10, 32), 0.0);
+}
+
+// With the switch off, or with the deformation potential 0 that the
+// generator sets for the hole bands, every TA column equals its base and
+// still records its final band.
+TEST_F(BulkRates, TaPhononAbsorptionWithoutCouplingCopiesTheBase) {
+    const struct {
+        bool on;
+        double deformation_potential;
+    } cases[] = {{false, 1e10}, {true, 0.0}};
+    for (const auto& c : cases) {
+        cm::taphononscatteringl = c.on;
+        d.ta_deformation_potentialm.fill(c.deformation_potential);
+        d.final_valley_numberm.fill(1.0);
+        t.ta_phonon_energy.fill(0.012);
+        t.relativ_probability.fill(0.0);
+        t.final_state_valley.fill(0);
+        for (int i = 4; i <= 6; ++i)
+            for (int k = 1; k <= ts::num_energy_steps; ++k)
+                t.relativ_probability(i, k, 28) = 0.5;
+        {
+            sq3::out::capture quiet;
+            ts::totscattprobtaphabsorpvb(d, t);
+        }
+        for (int i = 4; i <= 6; ++i)
+            for (int m = 29; m <= 31; ++m) {
+                EXPECT_EQ(t.final_state_valley(i, m), m - 25) << c.on << " " << i << " " << m;
+                for (int k = 1; k <= ts::num_energy_steps; ++k)
+                    ASSERT_EQ(t.relativ_probability(i, k, m), 0.5)
+                        << c.on << " " << i << " " << m << " " << k;
+            }
+    }
 }

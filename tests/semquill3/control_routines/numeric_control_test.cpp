@@ -68,6 +68,8 @@ TEST_F(NumericControl, WithoutTheBlockEverySettingKeepsItsDefault) {
     EXPECT_EQ(sq3::getcontrols::getkpeigenvaluesolver(2), "arpack");
     EXPECT_EQ(sq3::getcontrols::getkpdiscretization(2), "finite-differences");
     EXPECT_EQ(sq3::getcontrols::getkpdiscretization(1), "finitedifference1D");
+    for (int dim = 1; dim <= 3; ++dim)
+        EXPECT_FALSE(sq3::getcontrols::getkponesideddifferencesl(dim)) << dim;
     EXPECT_EQ(sq3::getcontrols::get1bandeigenvaluesolver(1), "lapack");
     EXPECT_EQ(sq3::getcontrols::getnonlinpoissonresidual(2), 1e-12);
     EXPECT_FALSE(sq3::getcontrols::getschroedmassanisotropicl(3));
@@ -210,6 +212,17 @@ TEST_F(NumericControl, SpellingsAreStoredInTheirCanonicalForm) {
          {"1 schroedinger-kp-discretization = finite-differences-1D"},
          [] { return sq3::getcontrols::getkpdiscretization(1); },
          "finitedifference1D"},
+        {1,
+         {"1 schroedinger-kp-first-order-differences = One-sided"},
+         [&] {
+             return flags({cn::schroedingerkponesided1dl, cn::schroedingerkponesided2dl});
+         },
+         "TF"},
+        {2,
+         {"2 schroedinger-kp-first-order-differences = one-sided",
+          "2 schroedinger-kp-first-order-differences = CENTRAL"},
+         [&] { return flags({cn::schroedingerkponesided2dl}); },
+         "F"},
         {2,
          {"2 schroedinger-kp-discretization = Box-Integration schroedinger-kp-ev-solv = LABAND"},
          [] { return sq3::getcontrols::getkpeigenvaluesolver(2); },
@@ -447,6 +460,11 @@ TEST_F(NumericControl, BadValuesGetTheReportOfTheirStyle) {
           " '6x6-kappa', '8x8-kappa', '6x6kp-kappa-only' or '8x8kp-kappa-only'.", line_no("Line:      ", 3),
           " Keyword:   $numeric-control", " Specifier:  Luttinger-parameters",
           " Your wrong entry was:6x6-kappa"}},
+        {2,
+         "2\n schroedinger-kp-first-order-differences = forward",
+         {" Input for this flag should be 'central' or 'one-sided'.", line_no("Line:     ", 3),
+          " Keyword:  " + kw89, " Specifier:" + pad89("schroedinger-kp-first-order-differences"),
+          " Your wrong entry was:" + pad89("forward")}},
         {1,
          "1\n zero-potential = maybe",
          {" Input for this flag should be 'yes' or 'no'.", line_no("Line:     ", 3), " Keyword:  " + kw89,
@@ -553,6 +571,9 @@ TEST_F(NumericControl, ConfirmationLines) {
           " You must use 'lapack', 'FEASTd', 'LAPACK-DSYEVX' or 'LAPACK-ZHEEVX for a single-band "
           "Schroedinger",
           " equation if you don't use the box-integration scheme."}},
+        {1,
+         "1 schroedinger-kp-first-order-differences = one-sided",
+         {" k.p first-order differences in 1D set via input file to: one-sided"}},
         {1,
          "1 schroedinger-kp-ev-solv = laband",
          {" Banded Lapack has only been tested for 'box-integration' method.",

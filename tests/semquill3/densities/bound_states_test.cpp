@@ -31,12 +31,15 @@ std::string specifier_line(std::string name) {
 }
 const std::string rest = " num-schroedinger-equation = 1 x-left = 10d0 x-right = 20d0 threshold = 0.5d0";
 
+// The sets name clusters of a run with two quantum clusters.
 class BoundStateInput : public CurrentTest {
   protected:
     outcome read(const std::string& extra) {
         sq3::run_state::reset_all();
-        return run_current(current_device(50, extra).text(),
-                           [] { sq3::mod_read_bound_states::read_bound_states(); });
+        return run_current(current_device(50, extra).text(), [] {
+            gi::num_qr_regions = 2;
+            sq3::mod_read_bound_states::read_bound_states();
+        });
     }
 };
 
@@ -85,6 +88,10 @@ TEST_F(BoundStateInput, FaultsStopWithTheirPlace) {
         {"cluster below 1",
          " set-number = 1 quantum-region = 0 charge = el" + rest,
          {" quantum region must be at least 1:            0", specifier_line("quantum-region")}},
+        {"cluster beyond those of the run",
+         " set-number = 1 quantum-region = 3 charge = el" + rest,
+         {" quantum region            3  is not a quantum cluster of this run: 1 ..           2",
+          specifier_line("quantum-region")}},
     };
     for (const auto& row : rows) {
         const outcome r = read(sets(row.body));

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using test_support::contains;
@@ -66,4 +68,23 @@ TEST(InstalledData, InstalledProgramRunsAnExampleWithTheCopiedDataFiles) {
         run_program(exe, {"-inputfile", SEMQUILL_EXAMPLES_DIR "/semquill3/pn_junction_gaas_1d.in"}, in_work);
     EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
     EXPECT_TRUE(fs::is_directory(work / "output")) << r.out;
+}
+
+// With keywords.in and db_keys.in but no database.in, the open error of the
+// database names the folder to copy it from, as that of keywords.in does.
+TEST(InstalledData, MissingDatabaseNamesTheDataFolder) {
+    const auto dir = fresh_dir("sq3_missing_database");
+    for (const char* file : {"keywords.in", "db_keys.in"})
+        test_support::write_file(dir / file, test_support::shipped_data_file(file));
+    run_options in_dir;
+    in_dir.cwd = dir;
+    in_dir.timeout_seconds = 60;
+    const auto r = run_program(
+        SEMQUILL3_EXE, {"-inputfile", SEMQUILL_EXAMPLES_DIR "/semquill3/pn_junction_gaas_1d.in"}, in_dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    const auto last = test_support::tail(r.out, 3);
+    EXPECT_EQ(last, (std::vector<std::string>{" Error: Cannot OPEN file = database.in",
+                                              " File doesn't exist or unit 10 is already connected!",
+                                              test_support::data_folder_line()}))
+        << r.out;
 }

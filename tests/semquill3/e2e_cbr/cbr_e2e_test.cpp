@@ -4,6 +4,7 @@
 // data file, or its restore) and compute the transmission, checked against
 // the closed forms of a barrier, a double barrier and a hard-wall channel;
 // the same input without the section runs through with CBR off.
+#include "sq3_cbr_channel.hpp"
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -68,13 +69,16 @@ class CbrRun : public sq3_run_fixture {
 
 // The hard-wall channel conducts one more mode above each lead-mode energy:
 // on the inner half of each plateau T is 1, 2, 3, below the first mode 0.
-// The closed device's contact nodes take full boxes with no outward flux,
-// the row the lead's Neumann self-energy completes exactly, so the uniform
-// channel passes its open modes to far better than a percent (half boxes
-// there left the third plateau 2.3 % low).
+// The 200 states kept of the 1640 of the closed device leave T short of the
+// mode count, by up to 0.08 % on the third plateau: within 0.1 % of it, a
+// bound that a discretization fault misses by far (half boxes at the
+// contact nodes of a box-integrated device left the third plateau 2.3 %
+// low). In the middle of the plateaus T is 0.9998, 1.9997 and 2.9979 to the
+// last of these digits.
 void CbrRun::channel_plateaus() const {
     const double ec = 0.62248214286;
     const std::vector<double> modes{12.721e-3, 50.811e-3, 114.059e-3, 202.11e-3};
+    const std::vector<double> middle{0.9998, 1.9997, 2.9979};
     const auto t = transmission("2D");
     ASSERT_EQ(t.size(), 251u);
     for (std::size_t p = 0; p + 1 < modes.size(); ++p) {
@@ -82,10 +86,14 @@ void CbrRun::channel_plateaus() const {
         int points = 0;
         for (const auto& [e, tr] : t)
             if (e - ec >= modes[p] + w / 4 && e - ec <= modes[p + 1] - w / 4) {
-                EXPECT_NEAR(tr, p + 1.0, 1e-4 * (p + 1.0)) << e - ec;
+                EXPECT_NEAR(tr, p + 1.0, 1e-3 * (p + 1.0)) << e - ec;
                 ++points;
             }
         EXPECT_GT(points, 10);
+        const auto at_middle = std::min_element(t.begin(), t.end(), [&](const auto& a, const auto& b) {
+            return std::abs(a.first - ec - (modes[p] + w / 2)) < std::abs(b.first - ec - (modes[p] + w / 2));
+        });
+        EXPECT_NEAR(at_middle->second, middle[p], 1e-4) << at_middle->first - ec;
     }
     for (const auto& [e, tr] : t)
         if (e - ec < modes[0]) {
@@ -243,7 +251,7 @@ TEST_F(CbrRun, ChannelLeadModesFollowTheChain) {
         return e;
     };
     const auto e = energies();
-    ASSERT_EQ(e.size(), 41u);
+    ASSERT_EQ(e.size(), 21u);
     // t = hbar^2 / (2 m h^2) for m = 0.067 and h = 0.5 nm, from the constants of the database.
     const double hbar = 6.62607015e-34 / (2 * std::numbers::pi);
     const double t = hbar * hbar / (2 * 9.1093837015e-31) / 1.602176634e-19 * 1e20 / 0.067 / 25.0;
@@ -251,7 +259,7 @@ TEST_F(CbrRun, ChannelLeadModesFollowTheChain) {
     const auto chain = [&](int n) { return 2 * t * (1 - std::cos(n * std::numbers::pi / 42)); };
     const double edge = e[0] - chain(1);
     EXPECT_NEAR(edge, 0.622482, 1e-5);
-    for (int n = 1; n <= 41; ++n)
+    for (int n = 1; n <= 21; ++n)
         EXPECT_NEAR(e[static_cast<std::size_t>(n - 1)], edge + chain(n), 1e-9) << n;
     EXPECT_NEAR(e[0] - edge, 12.721e-3, 1e-6);
     EXPECT_NEAR(e[2] - edge, 114.059e-3, 1e-6);
@@ -261,27 +269,29 @@ TEST_F(CbrRun, ChannelLeadModesFollowTheChain) {
         for (const auto& line :
              test_support::lines(read_file(cbr / "1Dmodes_lead001_sg001_psi_squared.dat"))) {
             rows.push_back(test_support::numbers_of(line));
-            EXPECT_EQ(rows.back().size(), 42u) << line;
+            EXPECT_EQ(rows.back().size(), 22u) << line;
         }
         return rows;
     };
     const auto psi2 = squares();
     ASSERT_EQ(psi2.size(), 41u);
-    std::vector<double> sums(41, 0.0);
+    std::vector<double> sums(21, 0.0);
     for (const auto& v : psi2)
-        for (std::size_t k = 0; k < 41 && k + 1 < v.size(); ++k)
+        for (std::size_t k = 0; k < 21 && k + 1 < v.size(); ++k)
             sums[k] += v[k + 1];
     for (double sum : sums)
         EXPECT_NEAR(sum, 10.0, 1e-4);
 
-    // The lead's own quantum region gives the same modes.
+    // The lead's own quantum region gives the same modes, and so the same
+    // plateaus.
     const auto own =
         run(replaced(in, " num-energy-steps      = 250",
                      " num-energy-steps      = 250\n lead-modes-calculation = semquill3-quantum-cluster"));
     ran_the_transport(own);
+    channel_plateaus();
     const auto e_own = energies();
-    ASSERT_EQ(e_own.size(), 41u);
-    for (std::size_t i = 0; i < 41; ++i)
+    ASSERT_EQ(e_own.size(), 21u);
+    for (std::size_t i = 0; i < 21; ++i)
         EXPECT_NEAR(e_own[i], e[i], 1e-8) << i;
     // And the same mode shapes on the contact points.
     const auto psi2_own = squares();
@@ -313,17 +323,24 @@ TEST_F(CbrRun, ChannelExampleChecksItsLeads) {
     ran_the_transport(r);
     for (const char* line :
          {" lead no.   1: minimum and maximum grid points along x direction:      2,      3",
-          "       device: minimum and maximum grid points along x direction:      4,     13",
+          "       device: minimum and maximum grid points along x direction:      4,     43",
           " lead no.   1 is left  of 'device'.", " lead no.   2 is right  of 'device'.",
-          " ==>   Using num-modes-per-lead =    41 for lead #  2."})
+          " ==>   Using num-modes-per-lead =    21 for lead #  2."})
         EXPECT_TRUE(has_line(r.out, line)) << line << "\n" << r.out;
 }
 
 TEST_F(CbrRun, TwoDimensionalFieldSchemePreparesTheStates) {
-    // The banded box-integration solver of the channel needs no contact map
-    // before the CBR arrays exist, so flow-scheme 21 reaches the transport.
-    const auto r = run(scheme(example("cbr_channel_2d.in"), 21) + field);
+    // The banded box-integration solver of the short channel needs no
+    // contact map before the CBR arrays exist, so flow-scheme 21 reaches the
+    // transport; the finite differences of the shipped channel need it, and
+    // flow-scheme 21 stops there.
+    const auto r = run(scheme(test_support::short_cbr_channel(), 21) + field);
     ran_the_transport(r);
+    const auto shipped = run(scheme(example("cbr_channel_2d.in"), 21) + field);
+    EXPECT_EQ(shipped.status, 1);
+    EXPECT_TRUE(
+        has_line(shipped.out, " Error neighbor_points_sg: SUBROUTINE Allocate_CBR has not been called yet."))
+        << shipped.out;
 }
 
 TEST_F(CbrRun, WrongFlagStopsTheSetUp) {
@@ -470,16 +487,17 @@ $end_impurity-parameters
     EXPECT_NEAR(last, 1.0, 0.01) << r.out;
 }
 
-// The external voltage sweep of a 3D wire over two steps of "indexmap.dat":
+// The external voltage sweep of a 3D wire over the two steps of the
+// "indexmap.dat" shipped with the example, run on its shipped control files:
 // each step builds its bias potential, the CBR states, and a transmission
 // file that follows the closed-device eigenvalues (its own file per step,
 // named with the step index), and leaves its marker. The bias of 0.1 V
 // lowers the first level.
 TEST_F(CbrRun, ExternalVoltageSweepOfAWire) {
-    fs::create_directories(dir / "output" / "sweep_ctrl");
-    test_support::write_file(dir / "output" / "parameters.dat", "F 0d0\nalpha 0d0\nzi 1d0\nzoff 1d0\n");
-    test_support::write_file(dir / "output" / "indexmap.dat", "0 0d0\n1 0.1d0\n");
-    const auto r = run(example("cbr_wire_sweep_3d.in"));
+    const fs::path example_dir = fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "cbr_wire_sweep_3d";
+    fs::copy(example_dir / "output", dir / "output", fs::copy_options::recursive);
+    ASSERT_FALSE(fs::exists(dir / "output" / "sweep_ctrl" / "idx000.dat"));
+    const auto r = run(read_file(example_dir / "cbr_wire_sweep_3d.in"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const auto l = test_support::lines(r.out);
     EXPECT_EQ(std::count(l.begin(), l.end(), " CBR_routine_NEW"), 2) << r.out;

@@ -92,7 +92,7 @@ TEST_F(NegfBallistic, UpperEnergyBeyondTheSpatialResolutionStops) {
     const auto r = run(test_support::replaced(example(), " max_energy_factor      = 12d0\n",
                                               " max_energy_factor      = 1d4\n"));
     EXPECT_EQ(r.status, 1);
-    const auto last = tail(r.out, 5);
+    const auto last = test_support::log_tail(r.out, 5);
     EXPECT_EQ(last[0], std::string(72, '+'));
     EXPECT_EQ(last[1], "Error initialisation: The spatial accuracy is too poor!");
     EXPECT_EQ(last[2], "Reduce the maximum considered energy or increase the spatial resolution.");

@@ -66,7 +66,7 @@ class NegfContactModels : public sq3_run_fixture, public ::testing::WithParamInt
         return replaced(replaced(example(), " type = direct\n", " type = " + type + "\n"),
                         " contact_scat               = 0\n", scattering);
     }
-    fs::path negf() const { return dir / "output" / "NEGF_data"; }
+    fs::path negf() const { return ran_in / "output" / "NEGF_data"; }
     // Every number of the file, in order.
     std::vector<double> numbers(const fs::path& file) const {
         std::vector<double> v;
@@ -81,7 +81,7 @@ class NegfContactModels : public sq3_run_fixture, public ::testing::WithParamInt
 
 TEST_P(NegfContactModels, KeepsTheBallisticTransmissionAndCurrent) {
     const model_case& c = GetParam();
-    const auto ref = run(example());
+    const auto ref = run_shared(example());
     ASSERT_EQ(ref.status, 0) << tail(ref.out, 5)[0];
     const auto transmission = numbers(negf() / "transmission_ind000.dat");
     const auto iv = numbers(negf() / "IV_characteristics1D_NEGF.dat");
@@ -89,7 +89,6 @@ TEST_P(NegfContactModels, KeepsTheBallisticTransmissionAndCurrent) {
     ASSERT_EQ(iv.size(), 3u);
     EXPECT_NEAR(iv[1], 1.41814e5, 1.0);
 
-    fs::remove_all(dir / "output");
     const auto r = run(with_contacts(c.type, c.scattering));
     ASSERT_EQ(r.status, 0) << tail(r.out, 5)[0];
     for (const std::string& l : c.lines)

@@ -34,7 +34,7 @@ class NegfResultsRun : public sq3_run_fixture {
     static std::string example(const char* name) {
         return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / name);
     }
-    fs::path negf() const { return dir / "output" / "NEGF_data"; }
+    fs::path negf() const { return ran_in / "output" / "NEGF_data"; }
     // The rows of a table below the NEGF directory (after its header lines).
     std::vector<std::vector<double>> table(const fs::path& file, std::size_t header_lines = 0) const {
         std::vector<std::vector<double>> rows;
@@ -180,7 +180,7 @@ TEST_F(NegfResultsRun, BarrierTransmission) {
 // functions, conserved along the device, is the Landauer sum of the
 // transmission.
 TEST_F(NegfResultsRun, BarrierCurrentAtFiftyMillivolts) {
-    const auto r = run(example("negf_barrier_1d.in"));
+    const auto r = run_shared(example("negf_barrier_1d.in"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const auto iv = table(negf() / "IV_characteristics1D_NEGF.dat");
     ASSERT_EQ(iv.size(), 1u);
@@ -188,7 +188,7 @@ TEST_F(NegfResultsRun, BarrierCurrentAtFiftyMillivolts) {
     EXPECT_EQ(iv[0][0], -0.05);
     EXPECT_NEAR(iv[0][1], 1.41814e5, 1e-3 * 1.41814e5);
     EXPECT_EQ(iv[0][2], -0.05);
-    const auto landauer = table(dir / "output" / "test_debug" / "current_transmission_ind000.dat", 1);
+    const auto landauer = table(ran_in / "output" / "test_debug" / "current_transmission_ind000.dat", 1);
     ASSERT_EQ(landauer.size(), 1u);
     EXPECT_EQ(landauer[0].at(0), 0.05);
     EXPECT_NEAR(1e16 * landauer[0].at(1), iv[0][1], 1e-6 * iv[0][1]); // six digits of each file

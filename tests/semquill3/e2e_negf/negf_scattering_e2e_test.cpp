@@ -27,7 +27,7 @@ class NegfScatteringRun : public sq3_run_fixture {
     static std::string example() {
         return read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "negf_lo_phonons_1d.in");
     }
-    fs::path negf() const { return dir / "output" / "NEGF_data"; }
+    fs::path negf() const { return ran_in / "output" / "NEGF_data"; }
     // Column 2 of a grid file of the NEGF directory (after its header line).
     std::vector<double> grid(const char* name) const {
         std::vector<double> g;
@@ -47,7 +47,7 @@ class NegfScatteringRun : public sq3_run_fixture {
 };
 
 TEST_F(NegfScatteringRun, LoPhononsConserveTheCurrent) {
-    const auto r = run(example());
+    const auto r = run_shared(example());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(
         contains(r.out, "Compute the lesser self-energy due to inelastic scattering with LO-phonons."));
@@ -152,17 +152,20 @@ TEST_F(NegfScatteringRun, InterfaceRoughnessAtTheBarrierEdges) {
         bool gaussian, approximated;
         const char* found;
         const char* line;
-        double spread; // 0: not checked
+        double spread; // bound of the last current spread
     } cases[] = {
         // The Gaussian sum weighs the in-plane points as the density does and
         // conserves the current; the exponential sum takes only the
         // intervals below E, which leaves a spread of 4.3e-4 here. The
-        // approximated form reads the Bessel table with either correlation.
+        // approximated form reads the Bessel table with either correlation;
+        // with one factor for every state and the Gaussian form's in-plane
+        // weights it conserves the current too (a factor at each state's own
+        // wave number and a sum over the intervals below E left 0.243).
         {true, false, " I have found all Bessel function files:",
          " implementing interface roughness (gaussian version)", 1e-6},
         {false, false, " I have found all Elliptic function files:",
          " implementing interface roughness (exponential version)", 1e-3},
-        {false, true, " I have found all Bessel function files:", " implementing interface roughness", 0.0},
+        {false, true, " I have found all Bessel function files:", " implementing interface roughness", 1e-6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -186,9 +189,7 @@ TEST_F(NegfScatteringRun, InterfaceRoughnessAtTheBarrierEdges) {
             EXPECT_NEAR(got[z], v_i[z], 1e-6) << "point " << z + 1;
         const auto s = spreads(r.out);
         ASSERT_FALSE(s.empty()) << r.out;
-        if (c.spread > 0.0) {
-            EXPECT_LT(s.back(), c.spread);
-        }
+        EXPECT_LT(s.back(), c.spread);
     }
 }
 

@@ -1,15 +1,16 @@
 // Runs the built program in the NEGF mode (flow-scheme 41) on n-GaAs
 // devices: the NEGF input is read, its directories made, the profiles taken
 // from the main simulation and written, the state allocated and the
-// contacts' chemical potentials set; the voltage loop then runs its first
-// set-up pass, the Green's functions, the density, the Poisson step and the
-// direct contacts, up to the scattering self-energies that this build does
-// not contain yet or to the stop of an iteration that empties the device.
+// contacts' chemical potentials set; the voltage loop then runs its set-up
+// passes, the Green's functions, the density, the Poisson steps and the
+// direct contacts. The shipped example iterates to convergence.
 #include "sq3_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -108,50 +109,93 @@ TEST_F(NegfRun, WithoutNegfSectionsTheDefaultGridMissesTheDevice) {
     EXPECT_EQ(block_from(r.out, " *********************ERROR***********************", 3).back(),
               " Setting the contact to default type: direct");
     EXPECT_TRUE(has_line(r.out, " ==> 'get-cb-from-semquill = yes'")) << r.out;
-    // 39 NEGF points against the 101 nodes of 100 cells.
+    // 39 NEGF points against the 21 nodes of 20 cells.
     EXPECT_EQ(
-        tail(r.out, 7),
+        test_support::log_tail(r.out, 6),
         (std::vector<std::string>{
-            " Error GetCBProfile: So far it is assumed that the number of the grid points",
-            " of the Green's function code equals the number of the semquill grid points - 1,",
-            " i.e. the two boundary points of the semquill grid are excluded.",
-            " semquill grid:          101", " NEGF grid:               39",
+            " Error GetCBProfile: The number of the grid points of the Green's function code",
+            " cannot be larger than the number of the semquill grid points - 1,",
+            " semquill grid:           21", " NEGF grid:               39",
             " Please adjust your grids so that it holds:", " semquill_grid_points - 1 = green_grid_points"}));
     for (const char* d : {"NEGF_data/contact", "NEGF_data/sc_rates", "NEGF_data/stop", "NEGF_data/structure",
                           "NEGF_data/convergence", "test_debug"})
         EXPECT_TRUE(fs::is_directory(dir / "output" / d)) << d;
 }
 
-TEST_F(NegfRun, SetupOfTheExampleReachesTheGreensFunctions) {
+// F_1(eta) = integral over x >= 0 of ln(1 + exp(eta - x)), by the
+// trapezoid rule on steps of 1e-4 to eta + 40.
+double fermi_dirac_first(double eta) {
+    const double h = 1e-4;
+    double sum = 0.5 * std::log1p(std::exp(eta));
+    for (double x = h; x < eta + 40.0; x += h)
+        sum += std::log1p(std::exp(eta - x));
+    return sum * h;
+}
+
+// The example runs to convergence. Every NEGF point lies in the
+// semiconductor, so the potential handed over is the main simulation's
+// solution there: the built-in 0.620191 V plus the 0.2 V of the left
+// contact at point 1, the built-in at point 20; with the GaAs band edge of
+// 0.622482 eV both leads start neutral at their Fermi levels (-0.2 eV and
+// 0 eV). The converged potential drops by the bias across the device, and
+// the current density is the ballistic flux of the right lead's electrons
+// over the band that falls to the left, J = e m kT^2 / (2 pi^2 hbar^3)
+// F_1((mu_R - E_c,R) / kT) with m = 0.067 m0: the energy grids of the
+// example resolve it to about 20 %.
+TEST_F(NegfRun, TheExampleConvergesWithTheBallisticCurrent) {
     const auto r = run(example());
-    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NEAR(number_after(r.out, " grid spacing: delta = "), 1.0, 1e-12);
     EXPECT_NEAR(number_after(r.out, " LO phonon energy = "), 0.03536, 1e-12); // GaAs
     EXPECT_TRUE(has_line(r.out, " Assuming zincblende crystal type in NEGF algorithm.")) << r.out;
     EXPECT_TRUE(has_line(r.out, " Allocation of arrays finished.")) << r.out;
     // Contacts at 0.2 V and 0 V: muV = (-0.2, 0) eV.
     EXPECT_NEAR(number_after(r.out, " voltage difference between left and right contact = "), 0.2, 1e-7);
-    // The band edge comes without the main simulation's potential (0.62 V):
-    // on the linear starting potential (0.2 V .. 0 V) the GaAs edge of
-    // 0.622482 eV lies 0.62 eV above both Fermi levels, min_pot = 0.422482
-    // eV, and the first density is nearly zero. The first Poisson step digs
-    // a well (band -0.23 .. -1.24 .. +0.18 eV) whose states lie below the
-    // leads' band edges: ballistically they stay empty, the density is zero
-    // and the Newton matrix of the Poisson step is singular.
-    EXPECT_NEAR(number_after(r.out, " MIN(E_c): min_pot = "), 0.422482, 1e-6);
-    const auto averages = numbers_after(r.out, " The average density in the device is ");
-    ASSERT_GE(averages.size(), 2u) << r.out;
-    EXPECT_GT(averages[0], 0.0);
-    EXPECT_LT(averages[0], 1e-6);
-    EXPECT_EQ(averages[1], 0.0);
-    EXPECT_TRUE(has_line(r.out, " direct contacts!")) << r.out;
-    EXPECT_EQ(tail(r.out, 3), (std::vector<std::string>{
-                                  " problem with DGTSV in poissolve", " info was         100",
-                                  " Poisson: Diagonal of Poisson matrix written to 'diag_poisson.dat'."}));
+    for (const auto& l : lines_of(r.out)) {
+        const std::size_t first = l.find_first_not_of(' ');
+        EXPECT_FALSE(first != std::string::npos && l.compare(first, 5, "Error") == 0) << l;
+    }
+
     const fs::path negf = dir / "output" / "NEGF_data";
-    EXPECT_TRUE(fs::is_regular_file(negf / "diag_poisson.dat"));
-    EXPECT_TRUE(fs::is_regular_file(negf / "IV_characteristics1D_NEGF.dat"));
-    EXPECT_EQ(lines_of(read_file(negf / "structure" / "conduction_band_edge_input.dat")).size(), 101u);
+    const auto column = [](const fs::path& file) {
+        std::vector<double> v;
+        for (const auto& l : lines_of(read_file(file))) {
+            const auto n = test_support::numbers_of(l);
+            if (n.size() == 2) v.push_back(n[1]);
+        }
+        return v;
+    };
+    const auto band = column(negf / "structure" / "conduction_band_edge_input.dat");
+    const auto phi = column(negf / "structure" / "potential_electrostatic_semquill3.dat");
+    ASSERT_EQ(band.size(), 20u);
+    ASSERT_EQ(phi.size(), 20u);
+    for (std::size_t i = 0; i < phi.size(); ++i) {
+        EXPECT_NEAR(band[i], 0.622482, 1e-6) << i;
+        EXPECT_GT(phi[i], 0.6) << i; // none of the contacts' own 0.2 V and 0 V
+    }
+    EXPECT_NEAR(phi.front(), 0.820191, 2e-6);
+    EXPECT_NEAR(phi.back(), 0.620191, 2e-6);
+
+    const auto convergence = numbers_after(r.out, " density_convergence = ");
+    ASSERT_FALSE(convergence.empty());
+    EXPECT_LT(convergence.back(), 1e-3);
+    const auto iv = lines_of(read_file(negf / "IV_characteristics1D_NEGF.dat"));
+    ASSERT_EQ(iv.size(), 1u);
+    const auto bias_current_drop = test_support::numbers_of(iv[0]);
+    ASSERT_EQ(bias_current_drop.size(), 3u);
+    EXPECT_NEAR(bias_current_drop[0], 0.2, 1e-6);
+    EXPECT_NEAR(bias_current_drop[2], 0.2, 1e-3);
+
+    const auto edge = column(negf / "conduction_band_edge_ind000.dat");
+    ASSERT_EQ(edge.size(), 20u);
+    const double q = 1.602176634e-19, hbar = 1.054571817e-34, m = 0.067 * 9.1093837015e-31;
+    const double kT = 1.380649e-23 * 300.0; // J
+    const double eta = (0.0 - edge.back()) * q / kT;
+    EXPECT_GT(eta, 1.0); // degenerate
+    const double flux = q * m * kT * kT / (2.0 * std::numbers::pi * std::numbers::pi * std::pow(hbar, 3)) *
+                        fermi_dirac_first(eta);
+    EXPECT_NEAR(std::abs(bias_current_drop[1]) / (flux * 1e-4), 1.0, 0.35); // A/cm^2
+    EXPECT_FALSE(fs::exists(negf / "diag_poisson.dat"));
 
     // A third contact: the NEGF device has two.
     const auto three = run(test_support::replaced(
@@ -159,7 +203,7 @@ TEST_F(NegfRun, SetupOfTheExampleReachesTheGreensFunctions) {
         " poisson-cluster-number = 3  region-cluster-number = 2  boundary-condition-type = ohmic\n"
         "   contact-control = voltage  applied-voltage = 0.1d0\n$end_poisson-boundary-conditions"));
     EXPECT_EQ(three.status, 1);
-    EXPECT_EQ(tail(three.out, 3),
+    EXPECT_EQ(test_support::log_tail(three.out, 3),
               (std::vector<std::string>{" Error DetermineChemPots_and_bias: For a 1D NEGF simulation,",
                                         " exactly two contacts have to be present.",
                                         " SIZE(poisson_regions) =            3  (should be equal to '2')"}));
@@ -200,8 +244,17 @@ TEST_F(NegfRun, AlloyProfileOfTheMainSimulation) {
 // With every profile given by the NEGF input no main profile is asked, so
 // the NEGF grid need not match the device.
 TEST_F(NegfRun, ProfilesOfTheNegfInputOnTheirOwnGrid) {
-    std::string input =
-        test_support::replaced(example(), " grid_points_in_z  = 100\n", " grid_points_in_z  = 39\n");
+    std::string input = example();
+    input = test_support::replaced(input, " grid_points_in_z              = 20\n",
+                                   " grid_points_in_z              = 39\n");
+    // Coarse energy grids and no Poisson step: the profiles and one
+    // iteration with the direct contacts are all this test reads.
+    input = test_support::replaced(
+        input, " grid_points_in_Ez             = 40\n grid_points_in_E              = 100\n",
+        " grid_points_in_Ez             = 8\n grid_points_in_E              = 8\n"
+        " solve-Poisson-equation        = no\n");
+    input = test_support::replaced(input, " get-potential-from-semquill   = yes\n", "");
+    input = test_support::replaced(input, " contact_scat               = 0\n", "");
     input +=
         "$doping-function-NEGF\n"
         " doping_density = 1d-6  start_point = 1  end_point = 10\n"
@@ -213,15 +266,8 @@ TEST_F(NegfRun, ProfilesOfTheNegfInputOnTheirOwnGrid) {
         "$roughness-profile\n roughness_width = 0.3d0  start_point = 3  end_point = "
         "7\n$end_roughness-profile\n";
     const auto r = run(input);
-    // A band edge of 0 puts both Fermi levels at the band edge of their
-    // contact: the outer loop runs with the direct contacts on, until the
-    // undamped ballistic iteration empties the device and the density
-    // comparison of the inner cycle has nothing to divide by.
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has_line(r.out, " direct contacts!")) << r.out;
-    EXPECT_GT(numbers_after(r.out, " Solving Poisson equation... poisson_counter = ").size(), 2u);
-    EXPECT_GT(number_after(r.out, " The average density in the device is "), 1e-3);
-    EXPECT_EQ(tail(r.out, 2)[0], " Error GetResidual: Division by zero (vectorV = 0).");
     EXPECT_TRUE(has_line(r.out, " Setting the correlation_length to the default value:     8.000000 [nm]"))
         << r.out;
     const fs::path structure = dir / "output/NEGF_data/structure";

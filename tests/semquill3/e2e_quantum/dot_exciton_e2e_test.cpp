@@ -8,6 +8,8 @@
 // two hole equations (its potential enters phiv once per output step).
 #include "sq3_run_fixture.hpp"
 
+#include "column_rows.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -281,7 +283,14 @@ TEST_F(DotExcitonRun, EightBandSpinorComposition) {
     EXPECT_EQ(result[0], " E field [V/m], E_el0 - E_hl0 [eV], REAL(inter_matV), REAL(SUM(inter_matV))/4 ");
     const auto v = test_support::numbers_of(result[1]);
     ASSERT_EQ(v.size(), 7u);
-    EXPECT_NEAR(v[6], 0.25 * (v[2] + v[3] + v[4] + v[5]), 1e-6 * v[6] + 1e-12);
+    // Six printed digits: the mean of the four rounded elements misses the
+    // rounded mean by up to the sum of their rounding halves.
+    using test_support::printed_half_unit;
+    double rounding = printed_half_unit(v[6], 6);
+    for (std::size_t t = 2; t <= 5; ++t)
+        rounding += 0.25 * printed_half_unit(v[t], 6);
+    EXPECT_GT(v[6], 0.0);
+    EXPECT_NEAR(v[6], 0.25 * (v[2] + v[3] + v[4] + v[5]), rounding);
 }
 
 // Single-band electrons with 6-band holes: the composition file is left

@@ -28,15 +28,16 @@ class DotSolvers : public sq3_run_fixture {
   protected:
     DotSolvers() : sq3_run_fixture("e2e_dot_solvers_") {}
 
-    // The example with its solver name replaced; `box` false drops the box
-    // integration (isotropic mass, real wave functions).
+    // The run of the example with its solver name replaced; `box` false
+    // drops the box integration (isotropic mass, real wave functions). The
+    // tests read only its log, and several read the same run.
     test_support::run_result run_with(const std::string& solver, bool box = true,
                                       const std::string& example = dot_example) {
         std::string text = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example);
         text = test_support::replaced(text, "schroedinger-1band-ev-solv      = arpack",
                                       "schroedinger-1band-ev-solv      = " + solver);
         if (!box) text = test_support::replaced(text, " schroedinger-masses-anisotropic = box\n", "");
-        return run(text);
+        return run_shared(text);
     }
     // The three lowest states of a finished run.
     static std::vector<double> states(const test_support::run_result& r) {

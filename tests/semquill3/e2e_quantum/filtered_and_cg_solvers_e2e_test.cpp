@@ -30,13 +30,14 @@ class FilteredAndCgSolvers : public sq3_run_fixture {
                                       " schroedinger-kp-ev-solv   = " + solver + "\n" + extra_line);
         return run(text);
     }
+    // The dot's runs, whose logs the solver tests of the dot read too.
     test_support::run_result run_dot(const std::string& solver, bool box = true) {
         std::string text =
             read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "dot_gaas_algaas_arpack_2d.in");
         text = test_support::replaced(text, "schroedinger-1band-ev-solv      = arpack",
                                       "schroedinger-1band-ev-solv      = " + solver);
         if (!box) text = test_support::replaced(text, " schroedinger-masses-anisotropic = box\n", "");
-        return run(text);
+        return run_shared(text);
     }
     // The values of the first listing under `header` whose first value has
     // the sign asked for (holes below zero energy in the well).

@@ -67,7 +67,9 @@ TEST_F(IntrabandRun, HardWallDipoleOverlapAndSumRule) {
     EXPECT_NEAR(v[0], 16.0 * 100.0 / (9.0 * std::numbers::pi * std::numbers::pi), 0.002);
     EXPECT_NEAR(v[1], 0.9603, 2e-4);
     EXPECT_NEAR(v[2], 0.1683025, 1e-6);
-    EXPECT_NEAR(v[3], 0.067, 1e-4);
+    // The mass averaged with the state's density, in a well of GaAs alone:
+    // GaAs's 0.067 (printed with nine decimals).
+    EXPECT_NEAR(v[3], 0.067, 1e-9);
     EXPECT_EQ(after(z, " <psi003*|z|psi001>").size(), 1u);
     // Ten of the well's states; the complete sum is 1.
     const auto sum = after(z, "Sum rule of oscillator strength: f_j,001 = ");
@@ -304,9 +306,12 @@ TEST_F(IntrabandRun, SixBandHoleInterbandRows) {
         ASSERT_EQ(v.size(), 11u);
         s_both += v[1];
         EXPECT_NEAR(v[1], v[2] + v[3] + v[4], 3e-9);
-        const double axis_ep = v[2] > v[3] ? v[5] / v[2] : v[6] / v[3];
-        if (ep == 0.0) ep = axis_ep;
-        EXPECT_NEAR(axis_ep, ep, 1e-6 * ep);
+        // Ep from the three axes together: the file prints nine decimals, so
+        // a small axis of the pair (its share depends on how the solver
+        // mixes the degenerate hole states) resolves Ep only to a few digits.
+        const double pair_ep = (v[5] + v[6] + v[7]) / (v[2] + v[3] + v[4]);
+        if (ep == 0.0) ep = pair_ep;
+        EXPECT_NEAR(pair_ep, ep, 1e-6 * ep);
         for (int a = 0; a < 3; ++a)
             EXPECT_NEAR(v[static_cast<std::size_t>(8 + a)], v[static_cast<std::size_t>(5 + a)] / v[0], 1e-8);
         EXPECT_EQ(after(l, " |<psi_vb001|psi_cb002_" + tag + ">|^2").size(), 10u);

@@ -1,7 +1,8 @@
 // Runs the built program on the k.p well examples (GaAs/Al(0.3)Ga(0.7)As,
-// 10 nm, 1D) with the iterative k.p solvers in place of the dense solve:
-// the states at the zone centre equal those of "LAPACK-ZHEEVX" (quoted
-// below from its run of the same inputs) within 1e-5 eV.
+// 10 nm, 1D) with the iterative and the contour-integral k.p solvers in
+// place of the dense solve: the states at the zone centre equal those of
+// "LAPACK-ZHEEVX" (quoted below from its run of the same inputs, or run
+// beside) within 1e-5 eV, and within 1e-8 eV for the contour integral.
 #include "sq3_run_fixture.hpp"
 #include "text_edit.hpp"
 
@@ -17,25 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every eigenvalue listing of the output, in order.
-std::vector<std::vector<double>> listings(const std::string& out) {
-    const auto lines = lines_of(out);
-    std::vector<std::vector<double>> all;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i] != " Eigenvalues (dir):") continue;
-        std::istringstream s(lines[i + 1]);
-        std::vector<double> row;
-        for (double v = 0; s >> v;)
-            row.push_back(v);
-        all.push_back(row);
-    }
-    return all;
-}
-
 // The first listing whose first value has the given sign (holes below,
 // electrons above zero energy in these wells).
 std::vector<double> first_listing(const std::string& out, bool negative) {
-    for (const auto& l : listings(out))
+    for (const auto& l : test_support::eigenvalue_listings(out))
         if (!l.empty() && (l.front() < 0) == negative) return l;
     return {};
 }
@@ -76,14 +62,15 @@ TEST_F(KpIterative, SixBandHolesByArnoldiAndJacobiDavidson) {
     }
 }
 
-// 8x8 electrons and holes by ARPACK around E_separate: each carrier's first
-// pass finds more states on its side than wanted and lowers the stored
-// factor; the states equal the dense solve's.
+// 8x8 electrons and holes by ARPACK around E_separate, with the iteration
+// limit the example gives: each carrier's first pass finds more states on
+// its side than wanted and lowers the stored factor; the states equal the
+// dense solve's.
 // "LAPACK-ZHEEVX", 8x8 electrons and holes at k = 0.
-const std::vector<double> electrons8{0.65461396304319375, 0.65461396304319608, 0.74227640336666767,
-                                     0.74227640336666945};
-const std::vector<double> holes8{-0.80783269395127288, -0.80783269395127399, -0.82219703622866969,
-                                 -0.82219703622867024, -0.83107956960816520, -0.83107956960816520};
+const std::vector<double> electrons8{0.65426211809368451, 0.65426211809368462, 0.74118983290789509,
+                                     0.74118983290789553};
+const std::vector<double> holes8{-0.80783269395127355, -0.80783269395127399, -0.82236207821795715,
+                                 -0.82236207821795737, -0.83107956960816465, -0.83107956960816531};
 
 // The first electron listing, ascending (the Jacobi-Davidson listing is
 // descending).
@@ -94,7 +81,7 @@ std::vector<double> electron_states(const std::string& out) {
 }
 
 TEST_F(KpIterative, EightBandStatesByArnoldi) {
-    const auto r = run_with("qw_gaas_algaas_kp_1d.in", "arpack", " schroedinger-kp-iterations = 1000\n");
+    const auto r = run_with("qw_gaas_algaas_kp_1d.in", "arpack");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(
         contains(r.out, " Number of eigenvalues to be calculated reduced: New number of eigenvalues = "));
@@ -121,6 +108,38 @@ TEST_F(KpIterative, EightBandStatesByJacobiDavidson) {
     EXPECT_FALSE(contains(r.out, "Number of calculated eigenvalues  not sufficient."));
     expect_states(electron_states(r.out), electrons8, "electrons");
     expect_states(first_listing(r.out, true), holes8, "holes");
+}
+
+// 8x8 electrons and holes by contour integration in the example's energy
+// windows, on the well of half the cells at the zone centre only: the hole
+// window holds 48 states, more than the subspace of 3 x 6, which grows
+// (18, 36, 72) until it holds them; the states equal the dense solve's.
+TEST_F(KpIterative, EightBandStatesByContourIntegration) {
+    std::string coarse = read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "qw_gaas_algaas_kp_1d.in");
+    coarse = test_support::replaced(coarse, "x-nodes        = 79  39  79", "x-nodes        = 39  19  39");
+    for (int carrier = 0; carrier < 2; ++carrier)
+        coarse = test_support::replaced(coarse, "num-kp-parallel                      = 25",
+                                        "num-kp-parallel                      = 1");
+    coarse = test_support::replaced(coarse, " k-par-dispersion  = 01-00-10\n", "");
+    const auto dense = run(coarse);
+    ASSERT_EQ(dense.status, 0) << dense.out;
+    const auto feast = run(test_support::replaced(coarse, " schroedinger-kp-ev-solv   = LAPACK-ZHEEVX\n",
+                                                  " schroedinger-kp-ev-solv   = FEASTd\n"));
+    ASSERT_EQ(feast.status, 0) << feast.out;
+    for (const char* l :
+         {" FEAST: the subspace is too small, solving again with M0 =    36 in place of    18",
+          " FEAST: the subspace is too small, solving again with M0 =    72 in place of    36",
+          " # eigenvalues found / subspace dimension:       48 /       72"})
+        EXPECT_TRUE(has_line(feast.out, l)) << l;
+    const auto want = test_support::eigenvalue_listings(dense.out),
+               got = test_support::eigenvalue_listings(feast.out);
+    ASSERT_EQ(want.size(), 2u); // electrons, then holes
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t c = 0; c < want.size(); ++c) {
+        ASSERT_EQ(got[c].size(), want[c].size()) << c;
+        for (std::size_t k = 0; k < want[c].size(); ++k)
+            EXPECT_NEAR(got[c][k], want[c][k], 1e-8) << "carrier " << c << " state " << k + 1;
+    }
 }
 
 } // namespace

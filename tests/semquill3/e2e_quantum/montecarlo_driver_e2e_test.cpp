@@ -214,7 +214,7 @@ TEST_F(MonteCarloRun, UnservableSettingsStopTheDriver) {
         SCOPED_TRACE(c.to);
         const auto r = run(replaced(example(c.example), c.from, c.to));
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_EQ(tail(r.out, 1), std::vector<std::string>{c.message}) << r.out;
+        EXPECT_EQ(test_support::log_tail(r.out, 1), std::vector<std::string>{c.message}) << r.out;
         EXPECT_FALSE(contains(r.out, "Call tables...")) << r.out;
     }
 }
@@ -315,7 +315,7 @@ TEST_F(MonteCarloRun, SimpleModeStopsOnWhatItCannotServe) {
         SCOPED_TRACE(c.to);
         const auto r = run(replaced(example(c.example), c.from, c.to));
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_EQ(tail(r.out, c.message.size()), c.message) << r.out;
+        EXPECT_EQ(test_support::log_tail(r.out, c.message.size()), c.message) << r.out;
         EXPECT_FALSE(fs::exists(dir / "output" / "MonteCarlo" / "mobility_TemperatureSweep.dat"));
     }
 }

@@ -55,8 +55,9 @@ TEST_F(MonteCarloEnsembleRun, DriftMobilityIsTheDrudeValueAndRepeats) {
 }
 
 // Two field values give two lines per file, the second at the field after
-// one sweep step; without an averaging step the subband densities and the
-// diffusion mobility are not a number.
+// one sweep step. Without an averaging step the subband densities and the
+// diffusion mobility would not be numbers: such a run is refused before it
+// starts.
 TEST_F(MonteCarloEnsembleRun, FieldSweepAndRunsWithoutSamples) {
     std::string input = replaced(example(), "number-of-electric-field-steps           = 1",
                                  "number-of-electric-field-steps           = 2");
@@ -64,6 +65,15 @@ TEST_F(MonteCarloEnsembleRun, FieldSweepAndRunsWithoutSamples) {
                      "electric-field-step                      = 1d5");
     input = replaced(input, "number-of-timesteps                      = 2000",
                      "number-of-timesteps                      = 200");
+    const auto unsampled = run(input);
+    EXPECT_EQ(unsampled.status, 1) << unsampled.out;
+    EXPECT_TRUE(
+        has_line(unsampled.out, " No time step is averaged: the averages start after time step         1000"))
+        << unsampled.out;
+    EXPECT_FALSE(fs::exists(dir / "output" / "MonteCarlo" / "mobility10.dat"));
+
+    input = replaced(input, "start-averaging-after-timesteps          = 1000",
+                     "start-averaging-after-timesteps          = 100");
     const auto r = run(input);
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* name : {"mobility10.dat", "mobility11.dat", "subband_energy.dat",
@@ -73,7 +83,4 @@ TEST_F(MonteCarloEnsembleRun, FieldSweepAndRunsWithoutSamples) {
         EXPECT_EQ(numbers_of(lines[0])[0], 1.0) << name;
         EXPECT_EQ(numbers_of(lines[1])[0], 2.0) << name;
     }
-    const auto density = lines_of(result("subband_density.dat"));
-    EXPECT_NE(density[0].find("NaN"), std::string::npos) << density[0];
-    EXPECT_NE(lines_of(result("mobility10.dat"))[0].find("NaN"), std::string::npos);
 }

@@ -47,13 +47,14 @@ std::int32_t int_at(const std::string& bytes, std::size_t at) {
 class OpticsAbsorptionRun : public sq3_run_fixture {
   protected:
     OpticsAbsorptionRun() : sq3_run_fixture("e2e_optics_absorption_") {}
-    std::string optics(const std::string& name) { return read_file(dir / "output" / "optics" / name); }
+    std::string optics(const std::string& name) { return read_file(ran_in / "output" / "optics" / name); }
 };
 
 // One run computes the states and the spectrum, the second reads the
-// states back and must give the same spectrum.
+// states back and must give the same spectrum. The first is the shared run
+// of the example; the second runs on a copy of its results.
 TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
-    const auto r = run(example());
+    const auto r = run_shared(example());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, " CalculateOptics: Done optics.\n")) << r.out;
 
@@ -127,18 +128,39 @@ TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
         EXPECT_EQ(int_at(table, 16 + 8 * static_cast<std::size_t>(k - 1)), 0);
         EXPECT_EQ(int_at(table, 20 + 8 * static_cast<std::size_t>(k - 1)), k);
     }
-    EXPECT_EQ(fs::file_size(dir / "output/optics/optics_out_spinor_el1D_thread_id000.raw"),
+    EXPECT_EQ(fs::file_size(ran_in / "output/optics/optics_out_spinor_el1D_thread_id000.raw"),
               128u * 41 * 2 * N);
-    EXPECT_EQ(fs::file_size(dir / "output/optics/optics_out_spinor_hl1D_thread_id000.raw"),
+    EXPECT_EQ(fs::file_size(ran_in / "output/optics/optics_out_spinor_hl1D_thread_id000.raw"),
               128u * 41 * 12 * N);
 
-    // The spin spectra are computed: rows under the header.
+    // The spin spectra: linearly polarised light excites as many electrons
+    // of either spin in the symmetric well (its spin pairs are degenerate,
+    // and the cells of each star of the k-parallel grid hold the images of
+    // the states of its k point).
     const std::string pol = optics("polarization.dat");
     EXPECT_EQ(pol.substr(0, pol.find('\n')),
               "energy[eV]     EL_UP          EL_DOWN               HL_UP          "
               "HL_DOWN               P_EL           P_HL");
-    EXPECT_GT(rows(pol).size(), 100u);
+    const auto p = rows(pol);
+    EXPECT_GT(p.size(), 100u);
+    for (const auto& v : p) {
+        ASSERT_EQ(v.size(), 7u);
+        EXPECT_NEAR(v[5], 0.0, 1e-6) << v[0];
+    }
+    // The well's fourfold axis: the in-plane tensor is isotropic, chi_yy =
+    // chi_zz and chi_yz = 0 (imaginary parts, columns 5, 7 and 13).
+    const auto chi = rows(optics("susceptibility_tensor.dat"));
+    ASSERT_EQ(chi.size(), 201u);
+    double chi_max = 0.0;
+    for (const auto& v : chi)
+        chi_max = std::max(chi_max, std::abs(v[4]));
+    EXPECT_GT(chi_max, 0.0);
+    for (const auto& v : chi) {
+        EXPECT_NEAR(v[4], v[6], 1e-9 * chi_max) << v[0];
+        EXPECT_NEAR(v[12], 0.0, 1e-9 * chi_max) << v[0];
+    }
 
+    fs::copy(ran_in / "output", dir / "output", fs::copy_options::recursive);
     const auto back =
         run(test_support::replaced(example(), " calculate-optics        = yes\n",
                                    " calculate-optics        = yes\n read-in-k-points = yes\n"));
@@ -151,11 +173,13 @@ TEST_F(OpticsAbsorptionRun, WellAbsorptionAndReadBack) {
 // Absorption inside the conduction band up to 0.80 eV on the smallest
 // grid: the zone-centre dipole table includes the diagonal pairs, and the
 // e1 pair's dipole with the e2 pair, |<1|z|3>|^2 + |<1|z|4>|^2, is the
-// single-band z12^2 = 609.5 A^2 of the well within 7 %. Closing the
+// single-band z12^2 = 609.5 A^2 of the well within 6 %. Closing the
 // cluster 5 nm into the barriers costs the single-band value only 0.3 %
 // (607.7 A^2); the 8-band states are tighter: the energy-dependent mass of
-// the Kane model alone gives 595.3 A^2 on this cluster, and the one-sided
-// differences of the first-order terms lower it further at 0.5 nm cells.
+// the Kane model alone gives 595.3 A^2 on this cluster, the 8-band states
+// 575.6 A^2 on these 0.5 nm cells and 578.1 A^2 on 0.25 nm cells (second
+// order: about 579 A^2, 5.0 % below, in the limit). The e1 states sit at
+// the well's centre, 250 A: |<1|z|1>|^2 = 250^2 A^2.
 TEST_F(OpticsAbsorptionRun, IntraConductionBandDipoles) {
     std::string input = example();
     input = test_support::replaced(input, "interband-only", "intra-cb-only");
@@ -179,9 +203,12 @@ TEST_F(OpticsAbsorptionRun, IntraConductionBandDipoles) {
             EXPECT_EQ(v[3], 0.0);
         }
         if (v[1] == 1 && (v[0] == 3 || v[0] == 4)) dipole += v[2];
+        if (v[0] == 1 && v[1] == 1) {
+            EXPECT_NEAR(std::sqrt(v[2]), 250.0, 1e-3);
+        }
     }
     EXPECT_TRUE(diagonal);
-    EXPECT_NEAR(dipole, 609.5, 0.07 * 609.5);
+    EXPECT_NEAR(dipole, 609.5, 0.06 * 609.5);
     EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "matrix_elements_interband.dat"));
     EXPECT_TRUE(fs::exists(dir / "output" / "optics" / "k0_el_wavefunctions_squared_shift.dat"));
     EXPECT_FALSE(fs::exists(dir / "output" / "optics" / "k0_hl_wavefunctions_squared_shift.dat"));

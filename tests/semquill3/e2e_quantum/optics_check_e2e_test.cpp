@@ -78,7 +78,9 @@ TEST_F(OpticsCheckRun, ModelAndDimensionChecks) {
     };
     for (const auto& c : rows) {
         SCOPED_TRACE(std::string(c.example) + " " + c.kind);
-        const auto r = run(with_optics(c.example, c.kind));
+        // The run past the check is the one SetUpOfTheWell reads.
+        const std::string input = with_optics(c.example, c.kind);
+        const auto r = c.lines.empty() ? run_shared(input) : run(input);
         EXPECT_EQ(r.status, 1) << r.out;
         if (c.lines.empty()) {
             // Past the check the run sets the optics up and reaches the k.p
@@ -107,7 +109,7 @@ TEST_F(OpticsCheckRun, ModelAndDimensionChecks) {
 // dielectric constant (12.9, 10.06: 0.8 x 12.048 + 0.2 x 12.9 = 12.218 up to
 // the two interface nodes), and the device length.
 TEST_F(OpticsCheckRun, SetUpOfTheWell) {
-    const auto r = run(with_optics("qw_gaas_algaas_kp6_1d.in", "intra-vb-only"));
+    const auto r = run_shared(with_optics("qw_gaas_algaas_kp6_1d.in", "intra-vb-only"));
     EXPECT_TRUE(contains(r.out, " number of k points in x and directions =            5  x            5\n"
                                 " ==> number of k parallel points to be calculated =            3\n"
                                 " ==> number of k parallel points (total)          =           25\n"))

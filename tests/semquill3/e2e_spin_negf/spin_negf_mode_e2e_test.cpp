@@ -77,12 +77,12 @@ class SpinNegfRun : public sq3_run_fixture {
         }
         return s;
     }
-    fs::path mode(const std::string& name) const { return dir / "output" / "NEGF_spin" / name; }
+    fs::path mode(const std::string& name) const { return ran_in / "output" / "NEGF_spin" / name; }
     table densities(const std::string& name) const { return read_table(mode("densities/" + name)); }
 };
 
 TEST_F(SpinNegfRun, ExampleWritesTheSetUpFilesAndOneRecordPerEnergy) {
-    const auto r = run(example());
+    const auto r = run_shared(example());
     ASSERT_EQ(r.status, 0) << last(r.out);
     EXPECT_TRUE(has_line(r.out, "  2D NEGF spintronics"));
     EXPECT_TRUE(contains(r.out, " effective mass    =   6.70000000000000"));
@@ -132,7 +132,7 @@ TEST_F(SpinNegfRun, ExampleWritesTheSetUpFilesAndOneRecordPerEnergy) {
 }
 
 TEST_F(SpinNegfRun, CleanWireTransmitsItsOpenChannelsAndNothingElse) {
-    const auto r = run(example());
+    const auto r = run_shared(example());
     ASSERT_EQ(r.status, 0) << last(r.out);
     const auto levels = numbers_of(read_file(mode("contact/left/eigenvalues.dat")));
     ASSERT_GE(levels.size(), 2u);
@@ -170,7 +170,7 @@ TEST_F(SpinNegfRun, CleanWireTransmitsItsOpenChannelsAndNothingElse) {
 }
 
 TEST_F(SpinNegfRun, TimeReversalLeavesNoSpinDensityAtEqualFermiLevels) {
-    const auto r = run(example());
+    const auto r = run_shared(example());
     ASSERT_EQ(r.status, 0) << last(r.out);
     const double largest = max_abs(densities("sumden.dat"));
     ASSERT_GT(largest, 0.0);
@@ -190,9 +190,9 @@ TEST_F(SpinNegfRun, CurrentPolarisesTheSpinAlongY) {
 }
 
 TEST_F(SpinNegfRun, WithoutSpinOrbitCouplingNoSpinDensity) {
-    const auto r =
-        run(changed({{"Fermi-level-left              = 0.75d0", "Fermi-level-left              = 0.80d0"},
-                     {"structure-inversion-asymmetry = 0.1d0", "structure-inversion-asymmetry = 0d0"}}));
+    const auto r = run_shared(
+        changed({{"Fermi-level-left              = 0.75d0", "Fermi-level-left              = 0.80d0"},
+                 {"structure-inversion-asymmetry = 0.1d0", "structure-inversion-asymmetry = 0d0"}}));
     ASSERT_EQ(r.status, 0) << last(r.out);
     ASSERT_GT(max_abs(densities("sumden.dat")), 0.0);
     EXPECT_EQ(max_abs(densities("x_density.dat")), 0.0);
@@ -223,12 +223,11 @@ TEST_F(SpinNegfRun, DeviceFieldAlongZPolarisesAlongZ) {
 TEST_F(SpinNegfRun, SpinlessRunIsHalfTheUncoupledSpinRun) {
     const std::pair<std::string, std::string> bias{"Fermi-level-left              = 0.75d0",
                                                    "Fermi-level-left              = 0.80d0"};
-    auto r = run(
+    auto r = run_shared(
         changed({bias, {"structure-inversion-asymmetry = 0.1d0", "structure-inversion-asymmetry = 0d0"}}));
     ASSERT_EQ(r.status, 0) << last(r.out);
     const table both = densities("sumden.dat");
     const table both_dos = read_table(mode("ret_green/050aimaggreenRM.dat"));
-    fs::remove_all(dir / "output");
 
     r = run(changed({bias, {"include-spin                  = yes", "include-spin                  = no"}}));
     ASSERT_EQ(r.status, 0) << last(r.out);
@@ -264,7 +263,7 @@ TEST_F(SpinNegfRun, DebugFilesGoBelowTheWorkingDirectory) {
 // The first pass of the scattering iteration runs without self-energies:
 // one pass gives the densities of the run without scattering.
 TEST_F(SpinNegfRun, ScatteringPassesStartFromTheBallisticDensity) {
-    auto r = run(example());
+    auto r = run_shared(example());
     ASSERT_EQ(r.status, 0) << last(r.out);
     const table ballistic = densities("sumden.dat");
 

@@ -300,6 +300,31 @@ TEST_F(Eigensolve, FeastGivesTheStatesOfItsWindow) {
     }
 }
 
+// A window that holds more states than the subspace of three times those
+// asked for: the subspace is enlarged until it holds them all (6, 12, 24
+// for the 12 states of the window), and the states equal LAPACK's.
+TEST_F(Eigensolve, FeastEnlargesASubspaceTooSmallForItsWindow) {
+    for (bool complexL : {true, false}) {
+        const auto h = hermitian(40, !complexL);
+        const auto exact = all_values(h);
+        const double Emin = (exact[4] + exact[5]) / 2, Emax = (exact[16] + exact[17]) / 2;
+        const auto s = run(h, 2, "bottom", "FEASTd", complexL, "default", 12, Emin, Emax, 1, 0, {},
+                           "no_box_discr_kp", 12);
+        ASSERT_FALSE(s.run.stopped()) << s.run.out;
+        EXPECT_EQ(s.found, 12);
+        for (const char* l :
+             {" FEAST: the subspace is too small, solving again with M0 =    12 in place of     6",
+              " FEAST: the subspace is too small, solving again with M0 =    24 in place of    12",
+              " # eigenvalues found / subspace dimension:       12 /       24"})
+            EXPECT_TRUE(has_line(s.run.out, l)) << l << "\n" << s.run.out;
+        for (int j = 1; j <= 12; ++j) {
+            const double e = s.values[static_cast<std::size_t>(j - 1)];
+            EXPECT_NEAR(e, exact[static_cast<std::size_t>(j + 4)], 1e-10) << complexL << " " << j;
+            EXPECT_LT(residual(h, s.vectors, j, e), 1e-8) << complexL << " " << j;
+        }
+    }
+}
+
 TEST_F(Eigensolve, BoxIntegrationRemovesThePotentialShift) {
     const auto h = hermitian(5, false);
     const auto exact = all_values(h);

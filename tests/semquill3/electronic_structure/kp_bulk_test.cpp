@@ -6,6 +6,7 @@
 
 #include "electronic_structure/kp_bulk.hpp"
 #include "grid_and_geometry/rotations.hpp"
+#include "sq3_cube_operations.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -172,6 +173,45 @@ TEST_F(KpBulk, KaneMassOfGalliumArsenide) {
     ASSERT_EQ(holes.size(), 6u);
     for (std::size_t b = 0; b < 6; ++b)
         EXPECT_NEAR(holes[b], e0[b + 2], 1e-12);
+}
+
+TEST_F(KpBulk, PointOperationsOfTheSpinorCarryTheHamiltonianToTheImageWaveVector) {
+    // The database set of GaAs has no inversion-asymmetry term, so the
+    // 8-band Hamiltonian has the full symmetry of the cube: for each of the
+    // 48 operations g, with D the matrix of the spinor operation (column j
+    // the image of unit spinor j), D H(k) D^H = H(g k).
+    gaas();
+    const std::array<double, 3> k{0.021, -0.013, 0.032};
+    const auto h = h_at(2, k[0], k[1], k[2]);
+    double largest = 0;
+    for (const auto& v : h.flat())
+        largest = std::max(largest, std::abs(v));
+    for (const auto& g : test_support::cube_operations()) {
+        kb::hamiltonian8 d;
+        for (int c = 1; c <= 8; ++c) {
+            std::vector<cplx> e(8);
+            e[static_cast<std::size_t>(c - 1)] = 1;
+            sq3::rotations::transform_spinor(e, g);
+            for (int r = 1; r <= 8; ++r)
+                d(r, c) = e[static_cast<std::size_t>(r - 1)];
+        }
+        std::array<double, 3> gk{};
+        for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t c = 0; c < 3; ++c)
+                gk[r] += g[r][c] * k[c];
+        const auto image = h_at(2, gk[0], gk[1], gk[2]);
+        double worst = 0;
+        for (int c = 1; c <= 8; ++c)
+            for (int r = 1; r <= 8; ++r) {
+                cplx dhd{};
+                for (int p = 1; p <= 8; ++p)
+                    for (int q = 1; q <= 8; ++q)
+                        dhd += d(r, p) * h(p, q) * std::conj(d(c, q));
+                worst = std::max(worst, std::abs(dhd - image(r, c)));
+            }
+        EXPECT_LT(worst, 1e-12 * largest) << g[0][0] << g[0][1] << g[0][2] << " " << g[1][0] << g[1][1]
+                                          << g[1][2] << " " << g[2][0] << g[2][1] << g[2][2];
+    }
 }
 
 TEST_F(KpBulk, FailuresStopWithTheirMessages) {

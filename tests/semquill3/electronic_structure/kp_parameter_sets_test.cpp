@@ -145,6 +145,51 @@ TEST_F(KpParameterSets, EightBandSetHoldsTheDatabaseValuesAndTheStrainedEdge) {
     EXPECT_NEAR(store::kp_parametersv(1).set(1)[9], e_c - 7.17 * 0.01, 1e-9);
 }
 
+TEST_F(KpParameterSets, ParametersThatAdmitSpuriousSolutionsAreNamed) {
+    // GaAs of the database has S = -2.88 < 0 (E_P = 28.8 eV, E_g(300 K) =
+    // 1.422482 eV, Delta = 0.341 eV): S >= 0 would need E_P <= 28.8 - 2.88 /
+    // ((E_g + 2 Delta / 3) / (E_g (E_g + Delta))) = 24.421 eV. AlAs (S =
+    // 0.04), a rescaled S, the 6-band model and GaN / AlN (S1, S2 > 0) admit
+    // none.
+    const double e_g = 0.719 - 5.405e-4 * 300.0 * 300.0 / 504.0 + 0.9136666667 - 0.341 / 3;
+    const double e_p_max = 28.8 - 2.88 / ((e_g + 2 * 0.341 / 3) / (e_g * (e_g + 0.341)));
+    ASSERT_NEAR(e_p_max, 24.421, 1e-3);
+    struct row {
+        const char* what;
+        std::vector<std::pair<int, std::string>> materials;
+        bands models;
+        bool rescale_to_one;
+        std::vector<std::string> warning;
+    };
+    const row rows[] = {
+        {"8-band GaAs | AlAs",
+         {{1, "GaAs"}, {1, "AlAs"}},
+         eight_band(),
+         false,
+         {" Warning setup_kp_parameters: The 8-band k.p parameters of material GaAs (quantum cluster 1) "
+          "admit spurious solutions:",
+          "   S =    -2.8800 < 0 (E_P =   28.800 eV; S >= 0 needs E_P <=   24.421 eV).",
+          "   Rescale S with '8x8kp-params-rescale-S-to' in $numeric-control, or lower E_P."}},
+        {"S rescaled to one", {{1, "GaAs"}, {1, "AlAs"}}, eight_band(), true, {}},
+        {"6-band holes", {{1, "GaAs"}, {1, "AlAs"}}, {{"sg_1b"}, {"kp_6b", "kp_6b", "kp_6b"}}, false, {}},
+        {"8-band wurtzite", {{3, "GaN"}, {3, "AlN"}}, eight_band(), false, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        well(r.materials);
+        sq3::control_numeric::kp_8x8_rescale_s_to_one = r.rescale_to_one;
+        models(1, {r.models, r.models});
+        const auto out = test_support::lines_of(build_store());
+        std::vector<std::string> warning;
+        for (auto it = out.begin(); it != out.end(); ++it)
+            if (it->find("Warning setup_kp_parameters") != std::string::npos)
+                warning.assign(it, std::min(it + 3, out.end()));
+        EXPECT_EQ(warning, r.warning);
+    }
+}
+
 TEST_F(KpParameterSets, SymmetrizationMakesNPlusEqualNMinus) {
     well();
     models(1, {{{"sg_1b"}, {"kp_6b", "kp_6b", "kp_6b"}}, {{"sg_1b"}, {"kp_6b", "kp_6b", "kp_6b"}}});

@@ -160,29 +160,54 @@ TEST_F(KpStateCharacter, BoxIntegrationWeightsTakeTheBoxMeasureAndTheSlotOrder) 
 }
 
 TEST_F(KpStateCharacter, FiniteDifferencesProjectHolesAndSkipElectrons) {
-    gaas(1, 5, 2.0);
-    controls(1, "finitedifference1D");
+    // A conduction-band part and a valence part of norm 1/2 at the centre
+    // node. A 1D zincblende cluster quantizes the angular momentum along its
+    // growth axis x: its heavy holes are (Y +- iZ) with spin up or down along
+    // x, (up +- down) / sqrt 2; a heavy hole along z, (X + iY) up, is no heavy
+    // hole there. 2D clusters keep the z axis.
     const cplx i(0, 1);
-    const int p = centre_point();
-    for (int charge : {1, 2}) {
-        auto& s = store(charge, 8);
-        // A conduction-band part and a heavy hole (X + iY) up of norm 1/2.
-        s.spinorm(1, p, 1, 1, 1, 1) = 0.5;
-        s.spinorm(3, p, 1, 1, 1, 1) = 0.5;
-        s.spinorm(4, p, 1, 1, 1, 1) = 0.5 * i;
+    const double a = 0.5 / std::sqrt(2.0);
+    const struct {
+        int dim;
+        const char* what;
+        six c; // X up, Y up, Z up, X down, Y down, Z down
+        int slot;
+        double weight; // of the slot
+    } rows[] = {
+        {1, "(Y + iZ) up along x", {0, a, i * a, 0, a, i * a}, 3, 0.5},
+        {1, "(Y - iZ) down along x", {0, a, -i * a, 0, -a, i * a}, 4, 0.5},
+        {1, "(X + iY) up along z: a quarter heavy", {0.5, 0.5 * i, 0, 0, 0, 0}, 3, 0.0625},
+        {2, "(X + iY) up along z", {0.5, 0.5 * i, 0, 0, 0, 0}, 3, 0.5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.dim) + "D " + row.what);
+        fresh();
+        gaas(row.dim, 5, 2.0);
+        controls(row.dim, row.dim == 1 ? "finitedifference1D" : "finite-differences");
+        const int p = centre_point();
+        for (int charge : {1, 2}) {
+            auto& s = store(charge, 8);
+            s.spinorm(1, p, 1, 1, 1, 1) = 0.5;
+            for (int c = 1; c <= 6; ++c)
+                s.spinorm(2 + c, p, 1, 1, 1, 1) = at1(row.c, c);
+        }
+        ek::state_character hl{}, el{};
+        const auto run = run_captured([&] {
+            hl = ek::examine_kp_state(1, 2, 1, 1, 1, 1);
+            el = ek::examine_kp_state(1, 1, 1, 1, 1, 1);
+        });
+        ASSERT_FALSE(run.stopped()) << run.out << run.message;
+        // The box measure of an inner node is spacing^dim; the s part is not counted.
+        const double measure = std::pow(2.0, row.dim);
+        EXPECT_NEAR(at1(hl, row.slot), measure * row.weight, 1e-12);
+        for (int q = 1; q <= 8; ++q) {
+            if (row.weight == 0.5 && q != row.slot) {
+                EXPECT_NEAR(at1(hl, q), 0.0, 1e-12) << "slot " << q;
+            }
+            EXPECT_EQ(at1(el, q), 0) << "slot " << q;
+        }
+        EXPECT_NEAR(at1(hl, 9), measure * 0.5, 1e-12);
     }
-    ek::state_character hl{}, el{};
-    const auto run = run_captured([&] {
-        hl = ek::examine_kp_state(1, 2, 1, 1, 1, 1);
-        el = ek::examine_kp_state(1, 1, 1, 1, 1, 1);
-    });
-    ASSERT_FALSE(run.stopped()) << run.out << run.message;
-    // The box length of an inner node is the spacing; the s part is not counted.
-    for (int q = 1; q <= 8; ++q) {
-        EXPECT_NEAR(at1(hl, q), q == 3 ? 2.0 * 0.5 : 0.0, 1e-12) << "slot " << q;
-        EXPECT_EQ(at1(el, q), 0) << "slot " << q;
-    }
-    EXPECT_NEAR(at1(hl, 9), 1.0, 1e-12);
 }
 
 TEST_F(KpStateCharacter, IndicesOutOfRangeGiveZerosAndABadBoundaryVariantStops) {

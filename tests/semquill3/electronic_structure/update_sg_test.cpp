@@ -53,11 +53,12 @@ class UpdateSg : public SgStore {
   protected:
     std::vector<double> phi;
 
-    // AlAs | GaAs | GaAs | AlAs, 2 nm cells; cluster membership per cell.
-    void build(const std::vector<int>& clusters) {
+    // AlAs | GaAs | GaAs | AlAs (or the materials given: 1 GaAs, 2 AlAs), 2 nm
+    // cells; cluster membership per cell.
+    void build(const std::vector<int>& clusters, const std::vector<int>& materials = {2, 1, 1, 2}) {
         bands = {{1, one_band(1)}, {2, one_band(1)}};
         gamma_mass = {{1, 0.067}, {2, 0.15}};
-        device({0, 2, 4, 6, 8}, {2, 1, 1, 2}, clusters, {"GaAs", "AlAs"});
+        device({0, 2, 4, 6, 8}, materials, clusters, {"GaAs", "AlAs"});
         sq3::mod_qm_models::qm_models = {model(1, {1})};
         const auto r = run_stopping([] { sq3::allocate_quantum_states::allocate_quantum_states_sg(); });
         ASSERT_FALSE(r.did_stop) << r.out;
@@ -337,21 +338,22 @@ TEST_F(UpdateSg, AveragedInPlaneMassSkipsTheRepeatedPeriodicPoint) {
     s.psi_realm.fill(0.0);
     for (int i = 1; i <= G; ++i)
         s.psi_realm(i, 1, 1, 1) = 1.0;
-    // Every node has a box of one 2 nm cell (20 Angstrom), the ends too.
+    // Every node has a box of one 2 nm cell, the ends too: the mean of the
+    // node masses, over all nodes or without the periodic repetition.
     double all = 0.0, last = 0.0;
     for (int i = 1; i <= G; ++i) {
         const auto p = sq3::structure_functions::getphysicalgridpoint_from_iqr(1, i);
         const double m = qm::getparallelmass("el", 1, 1, 1, p[0], p[1], p[2]);
-        all += 20.0 * m;
-        if (p[0] == g::n_1) last = 20.0 * m;
+        all += m;
+        if (p[0] == g::n_1) last = m;
     }
     struct row {
         const char* boundary;
         bool box;
         double expected;
     };
-    for (const row& r :
-         std::vector<row>{{"dir", false, all}, {"per", false, all - last}, {"per", true, all}}) {
+    for (const row& r : std::vector<row>{
+             {"dir", false, all / G}, {"per", false, (all - last) / (G - 1)}, {"per", true, all / G}}) {
         qm::def_quantum_modelsm.at(0).sg_chargeV[0].sg.at(0).boundary_codes[0][0] = r.boundary;
         sq3::control_numeric::boxintegrationl = r.box;
         sq3::sg_densities::setmassparallel_averaged(1, 1, 1, 1, 1, 1);
@@ -361,4 +363,20 @@ TEST_F(UpdateSg, AveragedInPlaneMassSkipsTheRepeatedPeriodicPoint) {
     const auto c = run_stopping([] { sq3::sg_densities::getmassparallel_averaged(1, 3, 1, 1, 1, "dir", 1); });
     EXPECT_TRUE(c.did_stop);
     EXPECT_TRUE(has_line(c.out, " Error GetMassParallel_averaged: charge ill-defined."));
+}
+
+TEST_F(UpdateSg, AveragedInPlaneMassOfStatesInOneMaterialIsItsMass) {
+    // All GaAs: whatever the states look like and however the solver
+    // normalised them, their averaged mass is the material's 0.067; so is
+    // the mass of a state scaled afterwards.
+    build({1, 1, 1, 1}, {1, 1, 1, 1});
+    const auto solved = run_stopping([this] { us::update_sg(1, phi, "el"); });
+    ASSERT_FALSE(solved.did_stop) << solved.out;
+    auto& s = electrons();
+    ASSERT_GE(s.num_ev, 1);
+    for (int ev = 1; ev <= s.num_ev; ++ev)
+        EXPECT_NEAR(sq3::sg_densities::get_mass_par_averaged(1, 1, 1, 1, ev, 1), 0.067, 1e-9) << ev;
+    for (int i = 1; i <= g::dim_qrv(1); ++i)
+        s.psi_realm(i, 1, 1, 1) *= 3.0;
+    EXPECT_NEAR(sq3::sg_densities::getmassparallel_averaged(1, 1, 1, 1, 1, "dir", 1), 0.067, 1e-9);
 }

@@ -113,6 +113,14 @@ class Roughness : public ::testing::Test {
     double strength(int z) const {
         return gv::roughness_widthv(z) * std::pow(gv::correlation_lengthv(z), 2) * v_i(z) * v_i(z);
     }
+    // The trapezoid weight of in-plane point m on the whole Ez grid.
+    static double u(int m) {
+        const auto& ez = gv::ez_mappingv;
+        const int nez = nc::nez;
+        return m == 1     ? 0.5 * (ez(2) - ez(1))
+               : m == nez ? 0.5 * (ez(nez) - ez(nez - 1))
+                          : 0.5 * (ez(m + 1) - ez(m - 1));
+    }
 
     // Compares both bands with expected(z, l, k, lesser) within `tol` of the
     // largest expected modulus; states at or above E(k) and flat points get 0.
@@ -163,11 +171,6 @@ TEST_F(Roughness, GaussianAgainstTheAngularAverage) {
     ASSERT_FALSE(run_captured(se::inter_face_roughness).stopped());
     const auto& ez = gv::ez_mappingv;
     const int nez = nc::nez;
-    const auto u = [&](int m) {
-        return m == 1     ? 0.5 * (ez(2) - ez(1))
-               : m == nez ? 0.5 * (ez(nez) - ez(nez - 1))
-                          : 0.5 * (ez(m + 1) - ez(m - 1));
-    };
     expect_bands(
         [&](int z, int l, int k, bool lesser) {
             complex8 s{};
@@ -194,10 +197,15 @@ TEST_F(Roughness, ExponentialAgainstTheAngularAverage) {
         1e-3);
 }
 
-// The approximated form: one mean factor, and each state its own
-// exp(-L^2 p^2 / 4) at its own wave number. Its table is loaded on entry
-// even when the correlation is not Gaussian.
-TEST_F(Roughness, ApproximatedFormUsesTheMeanAndTheStatesOwnFactor) {
+// The approximated form: one mean factor, one exp(-L^2 p0^2 / 4) for every
+// state, p0 the wave number of the highest pair of the mean (E = 0.1 with
+// Ez = 0.09), and the in-plane points weighted as in the Gaussian form, so
+// all states below one E get the same self-energy and the coupling of two
+// states is the same both ways. A factor at each state's own wave number,
+// or a sum over the intervals below E (the highest point at half weight),
+// would lose current. Its table is loaded on entry even when the
+// correlation is not Gaussian.
+TEST_F(Roughness, ApproximatedFormUsesTheMeanAndOneFactorForEveryState) {
     EXPECT_FALSE(gv::besselm.allocated());
     ASSERT_FALSE(run_captured(se::tormig_inter_face_roughness).stopped());
     EXPECT_TRUE(gv::besselm.allocated());
@@ -217,12 +225,11 @@ TEST_F(Roughness, ApproximatedFormUsesTheMeanAndTheStatesOwnFactor) {
     ASSERT_GT(terms, 0);
     const double a = sum / terms;
     expect_bands(
-        [&](int z, int l, int k, bool lesser) {
+        [&](int z, int /*l*/, int k, bool lesser) {
             complex8 s{};
-            for (int w = 2; w <= nc::nez; ++w)
-                if (ez(w) < gv::e_mappingv(k))
-                    s += 0.5 * (ez(w) - ez(w - 1)) * (g(z, w - 1, k, lesser) + g(z, w, k, lesser));
-            const double h = std::exp(-0.25 * std::pow(gv::correlation_lengthv(z) * p(k, l), 2));
+            for (int m = 1; m <= nc::nez; ++m)
+                if (ez(m) < gv::e_mappingv(k)) s += u(m) * g(z, m, k, lesser);
+            const double h = std::exp(-0.25 * std::pow(gv::correlation_lengthv(z) * p(3, 4), 2));
             return a * h * strength(z) * s / (32.0 * std::pow(nc::delta, 3) * kin_);
         },
         2e-3);

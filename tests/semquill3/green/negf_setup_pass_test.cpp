@@ -331,20 +331,32 @@ TEST_F(FlatLead, LesserSelfEnergyOfAnOccupiedLead) {
     EXPECT_EQ(gv::coh_selfbrt3(2, 1, 1), s);
 }
 
-TEST_F(SetupPass, NonparabolicMass) {
-    nc::nz = 3;
-    nc::ne = 2;
-    nc::nez = 2;
+namespace {
+
+// The profiles, grids and masses that get_intmass reads and writes, for nz
+// points, ne total and nez in-plane energies, zeroed, with the mass 0.067
+// and the output into a fresh directory `name`, which is returned.
+std::filesystem::path mass_arrays(int nz, int ne, int nez, const std::string& name) {
+    nc::nz = nz;
+    nc::ne = ne;
+    nc::nez = nez;
     for (auto* p : {&gv::potentialv, &gv::ex_potentialv, &gv::massv, &gv::non_parabolv})
-        ASSERT_TRUE(p->allocate({3}));
-    ASSERT_TRUE(gv::e_mappingv.allocate({2}));
-    ASSERT_TRUE(gv::ez_mappingv.allocate({2}));
-    ASSERT_TRUE(nc::x_coordv.allocate({3}));
-    ASSERT_TRUE(gv::non_par_massm.allocate({3, 2}));
-    ASSERT_TRUE(gv::int_massm.allocate({2, 2}));
-    const auto dir = test_support::fresh_dir("intmass");
+        EXPECT_TRUE(p->allocate({nz}));
+    EXPECT_TRUE(gv::e_mappingv.allocate({ne}));
+    EXPECT_TRUE(gv::ez_mappingv.allocate({nez}));
+    EXPECT_TRUE(nc::x_coordv.allocate({nz}));
+    EXPECT_TRUE(gv::non_par_massm.allocate({nz, ne}));
+    EXPECT_TRUE(gv::int_massm.allocate({nez, ne}));
+    const auto dir = test_support::fresh_dir(name);
     gv::greendirectoryc = (dir / "").string();
     gv::massv.fill(0.067);
+    return dir;
+}
+
+} // namespace
+
+TEST_F(SetupPass, NonparabolicMass) {
+    const auto dir = mass_arrays(3, 2, 2, "intmass");
     gv::non_parabolv.fill(0.64);
     gv::ex_potentialv.fill(0.5);
     gv::potentialv(1) = 0.1;
@@ -385,6 +397,37 @@ TEST_F(SetupPass, NonparabolicMass) {
     EXPECT_FALSE(contains(later.out, "Error subroutine get_intmass")) << later.out;
     EXPECT_TRUE(has_line(later.out, " Assign mass of the first grid point to int_massM(j).")) << later.out;
     EXPECT_TRUE(std::filesystem::exists(dir / "massM_int.mtx"));
+    std::filesystem::remove_all(dir);
+}
+
+// The averaged mass takes the spectrum at the total energy E(ne - 1). An
+// in-plane point at or above that energy has no Green's function there, so
+// its empty spectrum is no error; an empty spectrum below it is.
+TEST_F(SetupPass, EmptySpectrumIsAnErrorOnlyBelowTheTotalEnergy) {
+    const auto dir = mass_arrays(2, 3, 3, "intmass_closed");
+    ASSERT_TRUE(gv::greenrt4.allocate({2, 2, 3, 3}));
+    gv::poisson_counter = 1;
+    const double e[] = {0.1, 0.2, 0.3}, ez[] = {0.05, 0.2, 0.3}; // E(2) = Ez(2): a closed pair
+    for (int i = 1; i <= 3; ++i) {
+        gv::e_mappingv(i) = e[i - 1];
+        gv::ez_mappingv(i) = ez[i - 1];
+    }
+    const std::string below =
+        " Error subroutine get_intmass: (j /= NEz). The spectrum is not positive at j =     1, NEz =     3";
+    const struct {
+        complex8 g; // G^R(1, 1) at in-plane point 1 and total energy 2
+        bool error;
+    } cases[] = {{complex8(0.0, -0.5), false}, {complex8{}, true}};
+    for (const auto& c : cases) {
+        gv::greenrt4.fill(complex8{});
+        gv::greenrt4(1, 1, 1, 2) = c.g;
+        const auto r = run_captured([] { sg::get_intmass(); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        EXPECT_EQ(has_line(r.out, below), c.error) << r.out;
+        EXPECT_FALSE(contains(r.out, "at j =     2")) << r.out;
+        // Every empty point takes the mass of grid point 1.
+        EXPECT_EQ(gv::int_massm(2, 1), gv::non_par_massm(1, 1));
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -1,9 +1,16 @@
 // The profile getters on a main simulation of the same process: the whole
 // program runs once on a 10 nm Al(0.3)Ga(0.7)As / GaAs / Al(0.3)Ga(0.7)As
 // device of 40 cells (0.25 nm), GaAs on 2-8 nm, donors of 1e18 cm^-3 and a
-// quantum region over the inner cells 2..39, up to the NEGF voltage loop,
-// which this build stops at. The state of the main simulation stays, and
-// the tests read it through the getters.
+// quantum region over the inner cells 2..39, through the NEGF voltage loop
+// on the profiles it takes from the main simulation. On its four energy
+// points the device holds no density, and the loop ends with a stop; the
+// state of the main simulation stays, and the checks read it through the
+// getters. One inner NEGF iteration per outer step reaches every stage that
+// the first check names; the default twenty rewrote some 400 MB of files.
+//
+// The run is the state of the whole process, so one test makes it and then
+// runs every check in turn, in this order: some set the potential that the
+// next ones read.
 #include "MonteCarlo/mobilitydeltadoped2deg.hpp"
 #include "common/command_line_module.hpp"
 #include "common/output.hpp"
@@ -102,6 +109,10 @@ $global-parameters-NEGF
  grid_points_in_Ez = 4
  grid_points_in_E = 4
 $end_global-parameters-NEGF
+$scattering-mechanisms
+ acoustic-phonon-scattering = inelastic
+ max_cycle_counter = 1
+$end_scattering-mechanisms
 )";
 
 constexpr int n = 40;
@@ -125,15 +136,14 @@ void potential_is_position() {
         sq3::potentials::phiv(a) = gitter::xgridv_nm(gitter::phys_gridm(a, 1));
 }
 
-class ProfileGetters : public ::testing::Test {
-  protected:
-    static inline fs::path dir;
-    static inline std::string printed;
-    static inline std::string stopped_at;
+// The run of the program in a fresh folder, and the log it printed; the
+// folder and the run state go when the test is done.
+struct main_simulation {
+    fs::path dir = test_support::fresh_dir("green_profile_getters");
+    std::string printed;
 
-    static void SetUpTestSuite() {
+    main_simulation() {
         sq3::run_state::reset_all();
-        dir = test_support::fresh_dir("green_profile_getters");
         for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
             test_support::write_file(dir / name, test_support::shipped_data_file(name));
         test_support::write_file(dir / "device.in", device);
@@ -143,21 +153,18 @@ class ProfileGetters : public ::testing::Test {
         sq3::out::capture cap;
         try {
             sq3::main_program::run();
-        } catch (const sq3::stop_exception& e) {
-            stopped_at = "stop " + std::to_string(e.status());
+        } catch (const sq3::stop_exception&) {
         }
         printed = cap.str();
         fs::current_path(old);
     }
-    static void TearDownTestSuite() {
-        fs::remove_all(dir);
+    ~main_simulation() {
+        test_support::remove_scratch_dir(dir);
         sq3::run_state::reset_all();
     }
 };
 
-} // namespace
-
-TEST_F(ProfileGetters, TheNegfRunTakesEveryProfileAndReachesTheScatteringRates) {
+void the_negf_run_takes_every_profile_and_reaches_the_scattering_rates(const std::string& printed) {
     // The set-up pass builds the LO pair and coupling tables, the
     // self-energy update adds the inelastic acoustic and LO phonons, and the
     // scattering rates follow.
@@ -169,7 +176,7 @@ TEST_F(ProfileGetters, TheNegfRunTakesEveryProfileAndReachesTheScatteringRates) 
     EXPECT_TRUE(has_line(printed, " map_qr_halvardV(num_qr)%number_of_points =          38")) << printed;
 }
 
-TEST_F(ProfileGetters, BandEdgeAtTheInnerNodes) {
+void band_edge_at_the_inner_nodes() {
     const auto cb = get([](auto v) { fn::getcbprofile(n, v); });
     const double barrier = cb[0], well = cb[19];
     EXPECT_GT(barrier - well, 0.2); // the band offset of Al(0.3)Ga(0.7)As
@@ -180,7 +187,7 @@ TEST_F(ProfileGetters, BandEdgeAtTheInnerNodes) {
         EXPECT_EQ(cb[i - 1], gaas_cell(i) ? well : barrier) << i;
 }
 
-TEST_F(ProfileGetters, PotentialAtTheCellCentres) {
+void potential_at_the_cell_centres() {
     potential_is_position();
     const auto p = get([](auto v) { fn::getpotential_phiv(n, v); });
     // The end cells take their inner node, every other cell the mean of its
@@ -191,7 +198,7 @@ TEST_F(ProfileGetters, PotentialAtTheCellCentres) {
     EXPECT_NEAR(p[n - 1], 9.75, 1e-12);
 }
 
-TEST_F(ProfileGetters, MassOfTheQuantumRegionUnderTheInnerPoints) {
+void mass_of_the_quantum_region_under_the_inner_points() {
     const auto m = get([](auto v) { fn::geteffmassprofile(n, v); });
     EXPECT_NEAR(m[19], 0.067, 1e-12);
     EXPECT_GT(m[0], 0.08);
@@ -201,7 +208,7 @@ TEST_F(ProfileGetters, MassOfTheQuantumRegionUnderTheInnerPoints) {
         EXPECT_EQ(m[i - 1], gaas_cell(i) ? m[19] : m[0]) << i;
 }
 
-TEST_F(ProfileGetters, MaterialGridProfiles) {
+void material_grid_profiles() {
     std::vector<double> optic(n);
     const auto eps = get([&](auto v) { fn::getdielectricprofile(n, v, optic); });
     EXPECT_NEAR(eps[19], 12.9, 1e-9);
@@ -221,7 +228,7 @@ TEST_F(ProfileGetters, MaterialGridProfiles) {
 
 // The alloy-disorder potential is a replaceable service: a stand-in here,
 // the Monte Carlo mobility's by default.
-TEST_F(ProfileGetters, AlloyProfileWithAStandInAndTheDefaultPotential) {
+void alloy_profile_with_a_stand_in_and_the_default_potential() {
     static std::vector<std::string> bands;
     bands.clear();
     std::vector<double> potential(n);
@@ -254,7 +261,7 @@ TEST_F(ProfileGetters, AlloyProfileWithAStandInAndTheDefaultPotential) {
     }
 }
 
-TEST_F(ProfileGetters, BandProfileOfEveryNode) {
+void band_profile_of_every_node() {
     std::fill(sq3::potentials::phiv.begin(), sq3::potentials::phiv.end(), 0.0);
     const auto cb = get([](auto v) { fn::getcbprofile(n, v); });
     sq3::array3<double> band({gitter::n_1, 1, 1});
@@ -270,7 +277,7 @@ TEST_F(ProfileGetters, BandProfileOfEveryNode) {
     EXPECT_NEAR(band(5, 1, 1), cb[0] - 1.0, 1e-12);
 }
 
-TEST_F(ProfileGetters, GridCountsThatDoNotMatchStop) {
+void grid_counts_that_do_not_match_stop() {
     struct row {
         std::function<void()> call;
         const char* first;
@@ -300,7 +307,7 @@ TEST_F(ProfileGetters, GridCountsThatDoNotMatchStop) {
                                         " semquill_grid_points - 1 = green_grid_points"}));
 }
 
-TEST_F(ProfileGetters, OneDimensionOnly) {
+void one_dimension_only() {
     namespace mcm = sq3::module_common_masks;
     std::vector<double> v(n), w(n);
     const std::pair<std::function<void()>, const char*> rows[] = {
@@ -328,4 +335,30 @@ TEST_F(ProfileGetters, OneDimensionOnly) {
         EXPECT_EQ(c.out, "");
     }
     mcm::domain_dimension = 1;
+}
+
+} // namespace
+
+TEST(ProfileGetters, OneRunServesEveryGetter) {
+    const main_simulation run;
+    {
+        SCOPED_TRACE("the NEGF run takes every profile and reaches the scattering rates");
+        the_negf_run_takes_every_profile_and_reaches_the_scattering_rates(run.printed);
+    }
+    const std::pair<const char*, void (*)()> checks[] = {
+        {"band edge at the inner nodes", band_edge_at_the_inner_nodes},
+        {"potential at the cell centres", potential_at_the_cell_centres},
+        {"mass of the quantum region under the inner points",
+         mass_of_the_quantum_region_under_the_inner_points},
+        {"material grid profiles", material_grid_profiles},
+        {"alloy profile with a stand in and the default potential",
+         alloy_profile_with_a_stand_in_and_the_default_potential},
+        {"band profile of every node", band_profile_of_every_node},
+        {"grid counts that do not match stop", grid_counts_that_do_not_match_stop},
+        {"one dimension only", one_dimension_only},
+    };
+    for (const auto& [name, check] : checks) {
+        SCOPED_TRACE(name);
+        check();
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "control_routines/control_numeric.hpp"
 #include "grid_and_geometry/rotations.hpp"
+#include "sq3_cube_operations.hpp"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,40 @@ TEST(Rotations, SpinorBackToSimulationAxes) {
     std::vector<c> five(5);
     EXPECT_EQ(run_stopping([&] { rot::rotate_spinor_calculation2sim(five); }).out,
               " Error rotate_spinor_calculation2sim: dim_kp ill-defined. dim_kp =            5\n");
+}
+
+TEST(Rotations, SpinMatrixTurnsThePauliMatricesAsTheRotationTurnsTheAxes) {
+    // u sigma_j u^H = sum_i q_ij sigma_i for the 24 rotations of the cube and
+    // a rotation about (1, 2, 3) by 0.7 rad (Rodrigues' formula).
+    using c = std::complex<double>;
+    using m2 = std::array<std::array<c, 2>, 2>;
+    const m2 sigma[3] = {{{{0, 1}, {1, 0}}}, {{{0, c(0, -1)}, {c(0, 1), 0}}}, {{{1, 0}, {0, -1}}}};
+    std::vector<matrix3> rotations;
+    for (const auto& g : test_support::cube_operations())
+        if (test_support::determinant(g) > 0) rotations.push_back(g);
+    ASSERT_EQ(rotations.size(), 24u);
+    const double n[3] = {1 / std::sqrt(14.0), 2 / std::sqrt(14.0), 3 / std::sqrt(14.0)}, t = 0.7;
+    matrix3 general{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            const double cross = i == j ? 0.0 : (((j + 3 - i) % 3 == 1) ? -1.0 : 1.0) * n[3 - i - j];
+            general[i][j] =
+                (i == j ? std::cos(t) : 0.0) + (1 - std::cos(t)) * n[i] * n[j] + std::sin(t) * cross;
+        }
+    ASSERT_NEAR(test_support::determinant(general), 1.0, 1e-14);
+    rotations.push_back(general);
+    for (const auto& q : rotations) {
+        const auto u = rot::spin_rotation(q);
+        for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t a = 0; a < 2; ++a)
+                for (std::size_t b = 0; b < 2; ++b) {
+                    c turned{}, wanted{};
+                    for (std::size_t p = 0; p < 2; ++p)
+                        for (std::size_t r = 0; r < 2; ++r)
+                            turned += u[a][p] * sigma[j][p][r] * std::conj(u[b][r]);
+                    for (std::size_t i = 0; i < 3; ++i)
+                        wanted += q[i][j] * sigma[i][a][b];
+                    EXPECT_NEAR(std::abs(turned - wanted), 0.0, 1e-14) << "sigma " << j;
+                }
+    }
 }

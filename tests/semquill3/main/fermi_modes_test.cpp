@@ -213,15 +213,20 @@ TEST_F(FermiModes, RunsSharingOneListSplitItsSteps) {
 }
 
 // Missing, short or malformed control files, and a missing marker folder,
-// stop the run with a message that names the file.
+// stop the run with a message that names the file; a missing file also the
+// folder it was looked for in.
 TEST_F(FermiModes, ControlFileFaultsStopTheRun) {
     struct row {
         std::string parameters; // "" : no file
         bool marker_folder;
         std::vector<std::string> last_lines;
+        bool index_map = true;
     };
+    const std::string looked_in =
+        "             Looked for it in the output directory: " + (fs::current_path() / "out").string();
     for (const row& c : std::vector<row>{
-             {"", true, {" Error main: Could not open 'parameters.dat'!"}},
+             {"", true, {" Error main: Could not open 'parameters.dat'!", looked_in}},
+             {parameters, true, {" Error main: Could not open 'indexmap.dat'!", looked_in}, false},
              {"a 1.0\nb 2.0\nc 3.0\n",
               true,
               {" Error main: Could not read record            4  of 'parameters.dat': out/parameters.dat",
@@ -240,7 +245,8 @@ TEST_F(FermiModes, ControlFileFaultsStopTheRun) {
         fs::remove("out/parameters.dat");
         if (!c.parameters.empty()) write("out/parameters.dat", c.parameters);
         if (!c.marker_folder) fs::remove_all("out/sweep_ctrl");
-        write("out/indexmap.dat", "1 0.1\n");
+        fs::remove("out/indexmap.dat");
+        if (c.index_map) write("out/indexmap.dat", "1 0.1\n");
         transported.clear();
         const auto r = external_sweep();
         EXPECT_EQ(r.status, 1);

@@ -184,6 +184,51 @@ TEST_F(Feast, LaplacianEigenvaluesMatchTheClosedForm) {
     }
 }
 
+// Return code 3 comes from the first pass whose Ritz values all lie inside
+// (not after the refinement loops). The enlarging drivers double M0 until
+// the subspace holds the interval, at most to N, and give its eigenpairs.
+// The windows are not centred between eigenvalues outside them: two equal
+// filter values would leave a spurious Ritz value inside a small subspace.
+TEST_F(Feast, TooSmallSubspaceIsToldAtOnceAndEnlarged) {
+    const auto a = diagonal(30);
+    const auto small = dense(a, 30, 3.5, 20.5, 4);
+    EXPECT_EQ(small.info, 3);
+    EXPECT_EQ(small.loop, 0);
+
+    const struct {
+        double Emin, Emax;
+        int M0, M, M0_final;
+    } cases[] = {
+        {3.5, 20.5, 4, 17, 30}, // 4, 8, 16, then N
+        {3.5, 7.8, 1, 4, 8},    // 1, 2, 4, 8
+        {3.5, 7.8, 6, 4, 6},    // large enough at once
+        {0.5, 30.5, 3, 30, 30}, // the whole spectrum: M0 = N
+    };
+    for (const auto& c : cases) {
+        fpm_array fpm{};
+        feast::feastinit(fpm);
+        std::vector<double> E, X, res;
+        double epsout = 0;
+        int loop = 0, M = 0, info = -9, M0 = c.M0;
+        feast::dfeast_dst_growing('U', 30, a, 30, fpm, epsout, loop, c.Emin, c.Emax, M0, E, X, M, res, info);
+        const std::string what = std::to_string(c.Emin) + " .. " + std::to_string(c.Emax);
+        ASSERT_EQ(info, 0) << what;
+        EXPECT_EQ(M, c.M) << what;
+        EXPECT_EQ(M0, c.M0_final) << what;
+        ASSERT_EQ(X.size(), 30u * u(M0)) << what;
+        for (int j = 1; j <= M; ++j)
+            EXPECT_NEAR(E[u(j - 1)], std::ceil(c.Emin) + j - 1, 1e-11) << what << " " << j;
+
+        std::vector<cplx> ac(a.begin(), a.end()), Xc;
+        M0 = c.M0;
+        feast::zfeast_dst_growing('L', 30, ac, 30, fpm, epsout, loop, c.Emin, c.Emax, M0, E, Xc, M, res,
+                                  info);
+        ASSERT_EQ(info, 0) << "complex " << what;
+        EXPECT_EQ(M, c.M) << "complex " << what;
+        EXPECT_EQ(M0, c.M0_final) << "complex " << what;
+    }
+}
+
 // The caller serves the requests with its own tridiagonal solves (no dense
 // matrix): the engine asks for one factorisation and one solve per contour
 // point and pass, and for nothing of the Hermitian protocol.

@@ -220,12 +220,14 @@ void eight_band_checks() {
     array2<cplx> m2({2, 6});
     sq3::optics::oscillator_strength_kp(1, "el", 1, 2, "hl", 1, 6, {3.0, 0.0, 0.0}, 1, f2, e2, m2);
     EXPECT_NEAR(std::abs(m2(1, 1)), std::abs(m(1, 1)), 1e-12);
-    // A pair without transition energy has no oscillator strength.
+    // A state with itself, and the two spin partners of the lowest
+    // conduction level: pairs without transition energy or strength.
     array2<double> f3({2, 2}), e3({2, 2});
     array2<cplx> m3({2, 2});
     sq3::optics::oscillator_strength_kp(1, "el", 1, 2, "el", 1, 2, {1.0, 0.0, 0.0}, 1, f3, e3, m3);
     EXPECT_EQ(f3(1, 1), 0.0);
     EXPECT_EQ(e3(1, 2), 0.0);
+    EXPECT_EQ(f3(1, 2), 0.0);
 
     // The symmetry code 5 folds (0.4, -0.1) onto (0.1, 0.4): the same
     // elements as a code-free record at (0.1, 0.4). The velocity of the
@@ -255,6 +257,37 @@ void eight_band_checks() {
         }
     EXPECT_LT(same, 1e-12);
     EXPECT_GT(differs, 1e-6);
+
+    // The hole level with the largest element to the first electron moved
+    // onto that electron's level: within a few rounding units, or within
+    // the noise of an iterative solver, the pair is degenerate (no
+    // transition energy, no strength, however large its element); a
+    // micro-electronvolt apart it is a transition.
+    int h = 1;
+    for (int j = 2; j <= 4; ++j)
+        if (std::norm(m(1, j)) > std::norm(m(1, h))) h = j;
+    const double e_el = els.eigenvaluesv(1, 1, 1, 1), e_hl = holes.eigenvaluesv(h, 1, 1, 1);
+    struct split_case {
+        double split; // eV
+        bool degenerate;
+    };
+    for (const auto& c : {split_case{0.0, true}, split_case{4.0 * 2.2e-16 * e_el, true},
+                          split_case{-1e-10, true}, split_case{1e-6, false}, split_case{-1e-3, false}}) {
+        SCOPED_TRACE(c.split);
+        holes.eigenvaluesv(h, 1, 1, 1) = e_el + c.split;
+        array2<double> a({1, 1}), b({1, 1});
+        array2<cplx> d({1, 1});
+        sq3::optics::oscillator_strength_kp(1, "el", 1, 1, "hl", h, h, {1.0, 0.0, 0.0}, 1, a, b, d);
+        EXPECT_GT(std::norm(d(1, 1)), 0.1 * ep);
+        if (c.degenerate) {
+            EXPECT_EQ(b(1, 1), 0.0);
+            EXPECT_EQ(a(1, 1), 0.0);
+        } else {
+            EXPECT_NEAR(b(1, 1), std::abs(c.split), 1e-12);
+            EXPECT_NEAR(a(1, 1), std::norm(d(1, 1)) / b(1, 1), 1e-9 * a(1, 1));
+        }
+    }
+    holes.eigenvaluesv(h, 1, 1, 1) = e_hl;
 }
 
 TEST_F(KpMomentum, OpeningChecksStopWithTheirTexts) {

@@ -6,6 +6,7 @@
 // spectrum. Every output file is
 // byte for byte semquill3's, and so are the self-energy and gain lines.
 #include "run_program.hpp"
+#include "shared_run.hpp"
 #include "sq3_test_helpers.hpp"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,13 @@ class NegfThreadsRun : public ::testing::Test {
         std::string input = test_support::read_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / example);
         for (const auto& [from, to] : changes)
             input = replaced(input, from, to);
-        const auto serial = run("sq3", SEMQUILL3_EXE, example, input, 1);
+        // semquill3's run is the build's shared run, which other tests read too.
+        outcome serial;
+        {
+            auto s = test_support::shared_run(SEMQUILL3_EXE, input, {}, 300);
+            serial.r = std::move(s.r);
+            if (fs::exists(s.dir / "output")) serial.files = files_below(s.dir / "output");
+        }
         EXPECT_EQ(serial.r.status, 0) << serial.r.out << serial.r.err;
         EXPECT_GT(serial.files.size(), 10u);
         for (const auto& l : expected_lines)

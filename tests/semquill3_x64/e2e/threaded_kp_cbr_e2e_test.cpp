@@ -1,12 +1,14 @@
 // The threaded k-point and energy loops of semquill3_x64 against semquill3
 // on the examples: the k.p state update of the GaAs/AlGaAs well, the k.p
 // states of the well's interband absorption with their per-thread spinor
-// files and k-point table, and the CBR transmission of the 2D channel, each
-// with 1 and 4 threads ("-threads" on the command line); beside them the
-// loop's shape on small variants (superlattice vectors of one k-parallel
-// point, a cluster with mixed boundaries, more threads than k points, 100
-// CBR energies).
+// files and k-point table, and the CBR transmission of the short 2D channel
+// (the shipped channel cut to 10 x 41 nodes, whose banded solve runs no
+// iteration of threaded products), each with 1 and 4 threads ("-threads" on the command line); beside them
+// the loop's shape on small variants (superlattice vectors of one k-parallel point, a cluster with mixed
+// boundaries, more threads than k points, 100 CBR energies).
 #include "run_program.hpp"
+#include "shared_run.hpp"
+#include "sq3_cbr_channel.hpp"
 #include "sq3_golden.hpp"
 #include "sq3_test_helpers.hpp"
 
@@ -48,12 +50,19 @@ class ThreadedLoopsE2E : public ::testing::Test {
         fs::path dir;
     };
     // A run of `exe` on the input in a directory of its own, name; `threads`
-    // 0 leaves the thread count of the input. Runs are kept for the suite.
+    // 0 leaves the thread count of the input. Runs are kept for the suite;
+    // semquill3's are the build's shared runs, which other tests read too.
     static const run& run_of(const std::string& name, const char* exe, const std::string& input,
                              int threads) {
         auto it = runs_.find(name);
         if (it != runs_.end()) return it->second;
         run r;
+        if (std::string(exe) == SEMQUILL3_EXE && threads == 0) {
+            auto s = test_support::shared_run(exe, input, {}, 400);
+            r.r = std::move(s.r);
+            r.dir = s.dir;
+            return runs_.emplace(name, std::move(r)).first->second;
+        }
         r.dir = base_ / name;
         fs::create_directories(r.dir);
         auto opt = test_support::example_run_dir(r.dir, "semquill3/qw_gaas_algaas_kp_1d.in");
@@ -313,7 +322,7 @@ TEST_F(ThreadedLoopsE2E, MoreThreadsThanKPointsLeaveEmptyFiles) {
 }
 
 TEST_F(ThreadedLoopsE2E, CbrEnergyLoopOnFourThreads) {
-    const std::string in = example("cbr_channel_2d.in");
+    const std::string in = test_support::short_cbr_channel();
     const auto& s = run_of("cbr_sq3", SEMQUILL3_EXE, in, 0);
     const auto& one = run_of("cbr_x64_1", SEMQUILL3_X64_EXE, in, 1);
     const auto& four = run_of("cbr_x64_4", SEMQUILL3_X64_EXE, in, 4);
@@ -327,7 +336,7 @@ TEST_F(ThreadedLoopsE2E, CbrEnergyLoopOnFourThreads) {
 }
 
 TEST_F(ThreadedLoopsE2E, CbrProgressAndDebugLinesOfOneHundredEnergies) {
-    std::string in = example("cbr_channel_2d.in");
+    std::string in = test_support::short_cbr_channel();
     in = replaced(in, " num-energy-steps      = 250", " num-energy-steps      = 99");
     in = replaced(in, " debug-level                = 0", " debug-level                = 1");
     const auto& four = run_of("cbr_x64_4_debug", SEMQUILL3_X64_EXE, in, 4);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
 
 namespace sq3::control_tight_binding {
 
@@ -131,6 +132,21 @@ void integer(entries& e, std::string_view specifier, int minimum, std::string_vi
     value = v;
 }
 
+// The Lanczos search checks its recurrence every 20 steps with a bisection
+// over all the steps so far, so its time grows with the square of the steps:
+// ten times the default of 100000 already takes hours. The Davidson solve
+// keeps the same bound.
+constexpr int most_iterations = 1000000;
+
+void iterations(entries& e) {
+    integer(e, "maximum-number-of-iterations", 1, positive_integer, ct::max_no_of_iterations);
+    if (ct::max_no_of_iterations <= most_iterations) return;
+    const std::string given = "maximum-number-of-iterations = " + std::to_string(ct::max_no_of_iterations);
+    located_stop(e, {"Input for this flag should be a positive integer number of at most 1000000:",
+                     "the checks of the Lanczos search grow with the square of its steps, so that more",
+                     "steps would run for days.", given});
+}
+
 void non_negative_real(entries& e, std::string_view specifier, double& value) {
     double v = 0.0;
     if (!e.get(specifier, v)) return;
@@ -199,7 +215,7 @@ void read_entry(entries& e) {
     // would later solve nothing and leave the band edges unset.
     if (ct::diagonalization_methodc != "davidson" && ct::diagonalization_methodc != "lanczos")
         located_stop(e, {"Input for this flag should be either 'davidson' or 'lanczos'."});
-    integer(e, "maximum-number-of-iterations", 1, positive_integer, ct::max_no_of_iterations);
+    iterations(e);
     non_negative_real(e, "tolerance", ct::diagonalization_tolerance);
     integer(e, "number-of-eigenvalues", 1, positive_integer, ct::number_of_eigenvalues);
     required_text(e, "eigenvalues-filename", ct::eigenvalues_filenamec);

@@ -1,11 +1,19 @@
 // The reader of the "$tight-binding-parameters" entries of the material
 // database: the records of the materials of a quantum cluster and their
-// parents, the listing, and the stops on missing or unusable values. The
-// entries are fixtures appended to the shipped database.
+// parents, the listing, and the stops on missing or unusable values, with
+// fixture entries in place of the shipped database's own; and the shipped
+// sp3d5s* entries of GaAs and AlAs, whose bulk bands in the engine's
+// Slater-Koster and spin-orbit tables have the band edges of the published
+// set.
 #include "electronic_structure/TightBinding/lacewright/read_tight_binding_params.hpp"
+#include "electronic_structure/TightBinding/lacewright/tb_ham.hpp"
 
 #include "sq3_reader_fixture.hpp"
 
+#include <lapacke.h>
+
+#include <cmath>
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -46,10 +54,16 @@ class TightBindingParameters : public sq3_reader_fixture {
         ct::tight_binding_onl = true;
         tbs::tb.assign(1, {});
     }
+    // The shipped database with `entries` in place of its own tight-binding entries.
     void database(const std::string& entries) {
+        std::string shipped = shipped_data_file("database.in");
+        const std::size_t begin = shipped.find("\n$tight-binding-parameters\n");
+        const std::string end = "\n$end_tight-binding-parameters\n";
+        ASSERT_NE(begin, std::string::npos);
+        shipped.erase(begin + 1, shipped.find(end, begin) + end.size() - begin - 1);
         write("db_keys.in", shipped_data_file("db_keys.in"));
-        write("test.db", shipped_data_file("database.in") + "\n$tight-binding-parameters\n" + entries +
-                             "$end_tight-binding-parameters\n");
+        write("test.db",
+              shipped + "\n$tight-binding-parameters\n" + entries + "$end_tight-binding-parameters\n");
         sq3::out::capture cap;
         sq3::d_read_and_analyze_input("test.db", true);
     }
@@ -195,6 +209,108 @@ TEST_F(TightBindingParameters, EngineOffOrASecondClusterReadNothing) {
     EXPECT_EQ(
         r.out,
         " Error read_tight_binding_params: In tight binding only one quantum cluster possible so far.\n");
+}
+
+// The bulk bands of a two-ion entry at the wave vector k (units 2 pi / a):
+// the 40 x 40 Bloch Hamiltonian of the cation (ion 1) and the anion (ion 2)
+// with the four bonds (a / 4)(+-1, +-1, +-1) of even sign product, their
+// couplings from the engine's Slater-Koster table and the on-site
+// spin-orbit blocks of the engine; eigenvalues ascending.
+std::vector<double> bulk_bands(const tbs::tb_parent_data& parent, const std::array<double, 3>& k) {
+    namespace lw = sq3::lacewright;
+    using cplx = std::complex<double>;
+    // The engine's slot order of the couplings.
+    static const char* slots[21] = {"sss",  "sps",  "pss",  "pps",  "ppp", "s*s*s", "s*ss",
+                                    "ss*s", "s*ps", "ps*s", "sds",  "dss", "pds",   "dps",
+                                    "pdp",  "dpp",  "s*ds", "ds*s", "dds", "ddp",   "ddd"};
+    const tbs::pairdata& pair = parent.pair_list.at(0);
+    lw::sk_parameters v{};
+    for (int slot = 0; slot < 21; ++slot)
+        for (int c = 0; c < tbs::number_of_couplings; ++c)
+            if (pair.coupling_name[static_cast<std::size_t>(c)] == slots[slot])
+                v[static_cast<std::size_t>(slot)] = pair.coupling_value[static_cast<std::size_t>(c)][0];
+    constexpr int n = 40; // (ion, spin, orbital) = 20 * ion + 10 * spin + orbital, from 0
+    std::vector<cplx> h(n * n);
+    auto at = [&](int r, int c) -> cplx& { return h[static_cast<std::size_t>(c * n + r)]; };
+    for (int ion = 0; ion < 2; ++ion) {
+        const tbs::iondata& d = parent.ion_list.at(static_cast<std::size_t>(ion));
+        const double onsite[10] = {d.onsite_energy[0], d.onsite_energy[1], d.onsite_energy[1],
+                                   d.onsite_energy[1], d.onsite_energy[2], d.onsite_energy[3],
+                                   d.onsite_energy[3], d.onsite_energy[3], d.onsite_energy[3],
+                                   d.onsite_energy[3]};
+        for (int spin = 0; spin < 2; ++spin) {
+            lw::so_table same{}, flip{};
+            lw::spin_sparse(spin + 1, {d.so_p, d.so_d}, same, flip);
+            const int row = 20 * ion + 10 * spin, other = 20 * ion + 10 * (1 - spin);
+            for (int i = 0; i < 10; ++i) {
+                at(row + i, row + i) += onsite[i];
+                for (int j = 0; j < 10; ++j) {
+                    at(row + i, row + j) += same[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+                    at(row + i, other + j) += flip[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+                }
+            }
+        }
+    }
+    const int bonds[4][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+    for (const auto& b : bonds) {
+        lw::sk_table e{};
+        const double r = std::sqrt(3.0);
+        lw::koster_slater({b[0] / r, b[1] / r, b[2] / r}, v, e);
+        const cplx phase = std::polar(1.0, 0.5 * M_PI * (k[0] * b[0] + k[1] * b[1] + k[2] * b[2]));
+        for (int spin = 0; spin < 2; ++spin)
+            for (int i = 0; i < 10; ++i)
+                for (int j = 0; j < 10; ++j) {
+                    const cplx t = phase * e[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+                    at(10 * spin + i, 20 + 10 * spin + j) += t;
+                    at(20 + 10 * spin + j, 10 * spin + i) += std::conj(t);
+                }
+    }
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            EXPECT_LT(std::abs(at(r, c) - std::conj(at(c, r))), 1e-12) << r << " " << c;
+    std::vector<double> w(n);
+    EXPECT_EQ(LAPACKE_zheev(LAPACK_COL_MAJOR, 'N', 'U', n, reinterpret_cast<lapack_complex_double*>(h.data()),
+                            n, w.data()),
+              0);
+    return w;
+}
+
+// The shipped entries of GaAs and AlAs, read by the reader from the shipped
+// database, give the band edges of the published sp3d5s* set (J.-M. Jancu
+// et al., Phys. Rev. B 57, 6493 (1998)): the lowest conduction state at
+// Gamma, X and L above the top of the valence band, and the split-off
+// energy of GaAs (eight valence states of two spins at each k: the s-like
+// pair, the split-off pair and the fourfold top at Gamma). The edges are printed to
+// 1 meV; 2 meV covers their rounding. A spin-orbit entry taken as the whole
+// splitting rather than its third would give GaAs a split-off energy near
+// 1 eV.
+TEST_F(TightBindingParameters, ShippedEntriesGiveThePublishedBulkBandEdges) {
+    write("db_keys.in", shipped_data_file("db_keys.in"));
+    write("test.db", shipped_data_file("database.in"));
+    {
+        sq3::out::capture cap;
+        sq3::d_read_and_analyze_input("test.db", true);
+    }
+    const auto r = read({"GaAs", "AlAs"}, {{"GaAs", "---"}, {"AlAs", "---"}});
+    ASSERT_FALSE(r.stopped()) << r.out;
+    const struct {
+        double gamma, x, l, split_off;
+    } published[] = {{1.519, 1.989, 1.837, 0.340}, {3.130, 2.223, 2.581, 0.0}};
+    for (std::size_t m = 0; m < 2; ++m) {
+        const auto& parent = tbs::tb.at(0).mat_list.at(m).parent_list.at(0);
+        SCOPED_TRACE(parent.parent_name);
+        ASSERT_EQ(parent.ion_list.size(), 2u);
+        ASSERT_EQ(parent.pair_list.size(), 1u);
+        const std::vector<double> gamma = bulk_bands(parent, {0, 0, 0});
+        const double top = gamma[7];
+        EXPECT_LT(top - gamma[4], 1e-9); // the fourfold Gamma-8v above the split-off pair
+        EXPECT_NEAR(gamma[8] - top, published[m].gamma, 2e-3);
+        EXPECT_NEAR(bulk_bands(parent, {1, 0, 0})[8] - top, published[m].x, 2e-3);
+        EXPECT_NEAR(bulk_bands(parent, {0.5, 0.5, 0.5})[8] - top, published[m].l, 2e-3);
+        if (published[m].split_off > 0.0) {
+            EXPECT_NEAR(top - gamma[3], published[m].split_off, 2e-3);
+        }
+    }
 }
 
 } // namespace

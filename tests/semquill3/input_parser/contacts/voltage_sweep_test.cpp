@@ -130,6 +130,19 @@ TEST_F(ContactsTest, SweepInputErrors) {
           "     SIZE(table-of-voltages) = number-of-steps * SIZE(poisson-cluster-number)",
           "     SIZE(table-of-voltages) =            3",
           "     number-of-steps * SIZE(poisson-cluster-number) =            4"}},
+        {"a step count beyond what a sweep can run",
+         three_contacts,
+         "sweep-number = 1 sweep-active = yes poisson-cluster-number = 1 step-size = 1d0 number-of-steps = "
+         "2147483647",
+         {" Error $voltage-sweep:",
+          " 'number-of-steps' must lie between 0 and      1000000 : each step is a solve of the device.",
+          " number-of-steps =   2147483647", " keyword:  $voltage-sweep", " specifier:number-of-steps"}},
+        {"a step count below 0",
+         three_contacts,
+         "sweep-number = 1 sweep-active = yes poisson-cluster-number = 1 step-size = 1d0 number-of-steps = "
+         "-1",
+         {" 'number-of-steps' must lie between 0 and      1000000 : each step is a solve of the device.",
+          " number-of-steps =           -1"}},
         {"step size and table",
          three_contacts,
          "sweep-number = 1 sweep-active = yes poisson-cluster-number = 1 step-size = 1d0 number-of-steps = "

@@ -662,9 +662,10 @@ TEST_F(WzOverrides, DegeneracyReportsOfTheDatabaseFillByNumber) {
 }
 
 // A wurtzite material whose type neither the database nor an override entry
-// describes stops with the no-entry message once the readers are done.
+// describes stops with the no-entry message once the readers are done: its
+// entry applies to the other material only.
 TEST_F(WzOverrides, ARecordWithoutValuesStops) {
-    prepare(binary_entry("MyGaN", " apply-to-material-numbers = 2\n"), {{3, "MyGaN"}});
+    prepare(binary_entry("MyGaN", " apply-to-material-numbers = 2\n"), {{3, "MyGaN"}, {3, "GaN"}});
     const auto r = test_support::run_captured([] {
         mm::read_wz_binary_models();
         mm::read_wz_ternary_models();

@@ -1,0 +1,173 @@
+#include "common/result_files.hpp"
+
+#include "common/directoryfileexist.hpp"
+#include "common/output.hpp"
+#include "common/run_state.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+namespace sq3::result_files {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The coarse clock is the one the kernel stamps files with, so a file
+// written at once after the start is not older than it.
+timespec run_start{};
+bool started = false;
+bool complete = false;
+
+void reset() {
+    run_start = {};
+    started = false;
+    complete = false;
+}
+const run_state::registrar registered{reset};
+
+bool not_older(const timespec& t) {
+    return t.tv_sec > run_start.tv_sec || (t.tv_sec == run_start.tv_sec && t.tv_nsec >= run_start.tv_nsec);
+}
+
+// A walk of a folder the user may have pointed at a large tree (the working
+// directory) ends after this many entries.
+constexpr int most_entries = 100000;
+
+bool token_char(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.' || c == '_';
+}
+
+bool non_finite_word(std::string_view w) {
+    if (!w.empty() && (w.front() == '+' || w.front() == '-')) w.remove_prefix(1);
+    if (w.size() != 3 && w.size() != 8) return false;
+    std::array<char, 8> lower{};
+    for (std::size_t i = 0; i < w.size(); ++i)
+        lower[i] = static_cast<char>(w[i] | 0x20);
+    const std::string_view l(lower.data(), w.size());
+    return l == "nan" || l == "inf" || l == "infinity";
+}
+
+// Reads the file in blocks; a word cut at the end of a block is carried
+// into the next. Binary files are passed over.
+bool file_holds_non_finite(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!f) return false;
+    constexpr std::size_t block = 1 << 20;
+    constexpr std::size_t longest_word = 9; // a sign and "Infinity"
+    std::vector<char> buffer(block + longest_word + 1);
+    std::size_t carried = 0;
+    bool first = true;
+    for (;;) {
+        const std::size_t n = std::fread(buffer.data() + carried, 1, block, f.get());
+        if (n == 0) return carried > 0 && holds_non_finite_number(buffer.data(), carried);
+        if (first && std::string_view(buffer.data(), n).find('\0') != std::string_view::npos) return false;
+        first = false;
+        const std::size_t size = carried + n;
+        std::size_t end = size;
+        while (end > 0 && token_char(static_cast<unsigned char>(buffer[end - 1])))
+            --end;
+        if (holds_non_finite_number(buffer.data(), end)) return true;
+        const std::size_t tail = size - end;
+        // A cut word longer than any such number stays one that is not.
+        if (tail > longest_word) {
+            std::fill_n(buffer.data(), longest_word + 1, 'x');
+            carried = longest_word + 1;
+        } else {
+            std::copy(buffer.data() + end, buffer.data() + size, buffer.data());
+            carried = tail;
+        }
+    }
+}
+
+} // namespace
+
+void mark_run_start() {
+    clock_gettime(CLOCK_REALTIME_COARSE, &run_start);
+    started = true;
+}
+
+std::string output_folder_name() {
+    const std::string dir = directoryfileexist::getglobaldirectoryname("");
+    return dir.empty() ? "./" : dir;
+}
+
+std::vector<std::string> files_of_run() {
+    std::vector<std::string> files;
+    if (!started) return files;
+    const std::string dir = directoryfileexist::native_path(output_folder_name());
+    struct stat top {};
+    if (stat(dir.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return files;
+    int entries = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end && ++entries <= most_entries; it.increment(ec)) {
+        struct stat st {};
+        if (lstat(it->path().c_str(), &st) != 0) continue;
+        // The walk stays on the file system of the output folder (no /proc
+        // below a working directory "/"), and an empty file holds no number.
+        if (S_ISDIR(st.st_mode) && st.st_dev != top.st_dev) it.disable_recursion_pending();
+        if (!S_ISREG(st.st_mode) || st.st_size == 0) continue;
+        if (not_older(st.st_mtim)) files.push_back(it->path().string());
+    }
+    return files;
+}
+
+bool holds_non_finite_number(const char* text, std::size_t size) {
+    std::size_t i = 0;
+    while (i < size) {
+        while (i < size && !token_char(static_cast<unsigned char>(text[i])))
+            ++i;
+        const std::size_t start = i;
+        while (i < size && token_char(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i > start && non_finite_word(std::string_view(text + start, i - start))) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> files_with_non_finite_numbers() {
+    std::vector<std::string> found;
+    for (const std::string& f : files_of_run())
+        if (file_holds_non_finite(f)) found.push_back(f);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+int check_results(int status) {
+    const std::vector<std::string> found = files_with_non_finite_numbers();
+    if (found.empty()) return status;
+    out::print({"Error: the results of this run hold numbers that are not finite (NaN or Infinity):"});
+    constexpr std::size_t listed = 10;
+    for (std::size_t i = 0; i < found.size() && i < listed; ++i)
+        out::print({"  " + found[i]});
+    if (found.size() > listed)
+        out::print({"  and " + std::to_string(found.size() - listed) + " more files."});
+    out::flush();
+    return 1;
+}
+
+void mark_run_complete() {
+    complete = true;
+}
+
+void mark_unfinished() {
+    if (complete) return;
+    const std::size_t n = files_of_run().size();
+    if (n == 0) return;
+    out::print({"The run did not finish: the " + std::to_string(n) +
+                (n == 1 ? " file it wrote in '" : " files it wrote in '") + output_folder_name() +
+                (n == 1 ? "' is incomplete." : "' are incomplete.")});
+    out::flush();
+}
+
+} // namespace sq3::result_files

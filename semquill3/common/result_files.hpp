@@ -1,0 +1,49 @@
+// The files a run writes into its output folder, looked at once when the run
+// ends: a run that ends normally but whose results hold a number that is not
+// finite is no success, and a run that stops after writing leaves files that
+// look like a finished run's unless its log says otherwise.
+//
+// A file of the run is a regular file below the output folder whose last
+// change is not older than the start of the run (taken from the clock that
+// stamps the files). Text files only: a file with a zero byte in its first
+// block (raw binary data) is passed over.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace sq3::result_files {
+
+// Takes the start of the run; the files changed from now on are the run's.
+void mark_run_start();
+
+// The output folder as the log names it ("./" for the working directory).
+std::string output_folder_name();
+
+// The run's files, in the order of the walk.
+std::vector<std::string> files_of_run();
+
+// Whether the text holds a number that is not finite as a word of its own:
+// "NaN", "Inf" or "Infinity" in any letter case, with or without a sign, as
+// the format layer and the streams write them.
+bool holds_non_finite_number(const char* text, std::size_t size);
+
+// The run's files whose text holds such a number.
+std::vector<std::string> files_with_non_finite_numbers();
+
+// At the normal end of a run: when a file of the run holds a number that is
+// not finite, prints which (up to ten, then their count) and returns 1;
+// otherwise returns `status`.
+int check_results(int status);
+
+// The run has gone through all its steps: a stop after this (the report of
+// unconverged solves) leaves finished files.
+void mark_run_complete();
+
+// After a stop (status other than 0) of a run that was not complete: when
+// the run has written files into its output folder, prints as the last log
+// line that the run did not finish and that they are incomplete.
+void mark_unfinished();
+
+} // namespace sq3::result_files
