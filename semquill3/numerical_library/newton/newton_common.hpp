@@ -57,6 +57,27 @@ inline double sum_squares(std::span<const double> v) {
 using noise_floor =
     std::function<void(std::span<const double> x, std::span<const double> fv, std::span<double> floorv)>;
 
+// floorv := the rounding noise of every row of F = A x - b, A given as its
+// diagonal and coordinate elements (row, column, value) with 1-based indices,
+// each element applied also to the transposed position when `both_ways` (the
+// one-per-pair store of a symmetric matrix): sixteen units in the last place
+// of the sizes of the row's terms, sum_j |A_ij x_j| for A x and at most that
+// plus |F_i| for b.
+inline void coordinate_noise(std::span<const double> diag, std::span<const int> rows,
+                             std::span<const int> cols, std::span<const double> values, bool both_ways,
+                             std::span<const double> x, std::span<const double> f, std::span<double> floorv) {
+    constexpr double ulps = 16.0 * 2.220446049250313e-16;
+    for (std::size_t i = 0; i < floorv.size(); ++i)
+        floorv[i] = std::abs(diag[i] * x[i]);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const auto r = static_cast<std::size_t>(rows[k] - 1), c = static_cast<std::size_t>(cols[k] - 1);
+        floorv[r] += std::abs(values[k] * x[c]);
+        if (both_ways) floorv[c] += std::abs(values[k] * x[r]);
+    }
+    for (std::size_t i = 0; i < floorv.size(); ++i)
+        floorv[i] = ulps * (2.0 * floorv[i] + std::abs(f[i]));
+}
+
 // A problem whose residual is weighted row by row, F_w = S F with S = diag(s):
 // the residual tests of a solver and the merit function of its line search
 // then see F_w, while the Newton correction, the solution of J d = -F, is the

@@ -17,6 +17,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/LinEquPCG/pcg.hpp"
 #include "numerical_library/lapack_interface.hpp"
+#include "numerical_library/newton/newton_common.hpp"
 #include "numerical_library/templates/cg_templates.hpp"
 #include "output/out_avs.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
@@ -383,22 +384,27 @@ std::vector<double> residual_weights() {
 void residual_noise(std::span<const double> phiv, std::span<const double> f, std::span<double> floorv) {
     // Sixteen units in the last place: the rounding of the stencil's sums and
     // of the densities in b, with room to spare.
-    constexpr double ulps = 16.0 * 2.220446049250313e-16;
-    const int n = g::lengvecv;
-    const double* d = p::diagv.data();
-    for (int i = 0; i < n; ++i)
-        floorv[i] = std::abs(d[i] * phiv[i]);
-    const int ne = p::nummaelemente;
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    const auto ne = static_cast<std::size_t>(p::nummaelemente);
     const int* rows = p::matrixindicesm.data();
-    const int* cols = rows + ne;
-    const double* w = p::matrixwertev.data();
-    for (int k = 0; k < ne; ++k) {
-        const int r = rows[k] - 1, c = cols[k] - 1;
-        floorv[r] += std::abs(w[k] * phiv[c]);
-        floorv[c] += std::abs(w[k] * phiv[r]);
-    }
-    for (int i = 0; i < n; ++i)
-        floorv[i] = ulps * (2.0 * floorv[i] + std::abs(f[i]));
+    newton_common::coordinate_noise(p::diagv.flat().first(n), std::span<const int>(rows, ne),
+                                    std::span<const int>(rows + ne, ne), p::matrixwertev.flat().first(ne),
+                                    true, phiv.first(n), f.first(n), floorv.first(n));
+}
+
+void charge_noise(std::span<const double> phiv, std::span<double> floorv) {
+    constexpr double ulps = 16.0 * 2.220446049250313e-16;
+    const int d = dimension();
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    std::vector<double> dopants(n), charge(n);
+    mod_dopant_density::dopant_density(phiv, dopants);
+    for (double& v : dopants)
+        v = std::abs(v);
+    const charge_work w(d);
+    right_hand_side_poisson(dopants, w.interfacedensm, w.bnd_sigma_xm, w.bnd_sigma_ym, w.bnd_sigma_zm, 1,
+                            charge);
+    for (std::size_t i = 0; i < n; ++i)
+        floorv[i] += ulps * 2.0 * std::abs(charge[i]);
 }
 
 void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> f) {

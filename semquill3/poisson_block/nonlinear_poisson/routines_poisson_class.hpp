@@ -76,6 +76,11 @@ std::vector<double> residual_weights();
 // last place of the sizes of the row's terms, sum_j |A_ij phi_j| for A phi and
 // at most that plus |F_i| for b.
 void residual_noise(std::span<const double> phiv, std::span<const double> f, std::span<double> floorv);
+// Adds to floorv the rounding noise of the charge in b that b itself no
+// longer shows: in a neutral region the free carriers' charge cancels that of
+// the ionised dopants, and the rounding of both stays (sixteen units in the
+// last place of twice the dopants' charge).
+void charge_noise(std::span<const double> phiv, std::span<double> floorv);
 
 // The Newton callbacks.
 void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> f);
