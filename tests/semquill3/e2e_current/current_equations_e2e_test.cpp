@@ -642,17 +642,27 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
     const auto iv = [&](const char* column) {
         return iv_column(current_dir() / "IV_characteristics1D.dat", column);
     };
-    for (int nodes : {497, 1997}) {
-        SCOPED_TRACE(nodes);
+    // BiCGSTAB stays the solver where the input names it.
+    const struct {
+        int nodes;
+        std::string solver_line, message;
+    } cases[] = {
+        {497, "", " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."},
+        {1997, "", " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."},
+        {497, " current-poisson-lin-eq-solv = BiCGSTAB\n",
+         " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nodes);
+        SCOPED_TRACE(c.solver_line);
         fs::remove_all(dir / "output");
-        const auto b = run(sweep(nodes, " current-poisson-method = block-iterative\n"));
+        const auto b = run(sweep(c.nodes, " current-poisson-method = block-iterative\n"));
         ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
         const auto reference = iv("CUR_TOTAL001[A/m^2]");
         fs::remove_all(dir / "output");
-        const auto r = run(sweep(nodes, ""));
+        const auto r = run(sweep(c.nodes, c.solver_line));
         ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
-        EXPECT_TRUE(has_line(
-            r.out, " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."));
+        EXPECT_TRUE(has_line(r.out, c.message));
         const auto p = iv("CUR_TOTAL001[A/m^2]"), n = iv("CUR_TOTAL002[A/m^2]");
         ASSERT_EQ(p.size(), 5u);
         ASSERT_EQ(n.size(), 5u);
