@@ -31,8 +31,10 @@ matrix grid_matrix(int nx, int ny, int group, const std::vector<double>& row_sca
     for (int node = 0; node < nodes; ++node) {
         const int ix = node % nx, iy = node / nx;
         std::vector<int> near;
-        for (auto [dx, dy] : {std::pair{0, -1}, std::pair{-1, 0}, std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}})
-            if (ix + dx >= 0 && ix + dx < nx && iy + dy >= 0 && iy + dy < ny) near.push_back(node + dx + dy * nx);
+        for (auto [dx, dy] :
+             {std::pair{0, -1}, std::pair{-1, 0}, std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}})
+            if (ix + dx >= 0 && ix + dx < nx && iy + dy >= 0 && iy + dy < ny)
+                near.push_back(node + dx + dy * nx);
         for (int p = 1; p <= group; ++p) {
             const int row = node * group + p;
             const double s = row_scale.empty() ? 1.0 : row_scale[static_cast<std::size_t>(row - 1)];

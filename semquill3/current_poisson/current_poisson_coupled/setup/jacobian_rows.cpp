@@ -27,10 +27,19 @@ bool anisotropic() {
 }
 
 const array1<double>* diagonal_of(int kind) {
-    static const std::array<const array1<double>*, 13> diagonals{
-        nullptr,          &fc::deriv_dens_efnv, &fc::deriv_dens_efpv, nullptr,           nullptr,
-        nullptr,          nullptr,              &fc::drec_defn8v,     &fc::drec_defp9v,  &fc::drec_dphi10v,
-        &fc::drec_defp11v, &fc::drec_defn12v,   &fc::drec_dphi13v};
+    static const std::array<const array1<double>*, 13> diagonals{nullptr,
+                                                                 &fc::deriv_dens_efnv,
+                                                                 &fc::deriv_dens_efpv,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 &fc::drec_defn8v,
+                                                                 &fc::drec_defp9v,
+                                                                 &fc::drec_dphi10v,
+                                                                 &fc::drec_defp11v,
+                                                                 &fc::drec_defn12v,
+                                                                 &fc::drec_dphi13v};
     return at1(diagonals, kind);
 }
 

@@ -20,7 +20,7 @@ namespace sq3::jacobian_rows {
 
 struct matrix {
     int n = 0;
-    int per_address = 1; // rows of one grid address (dim_problem)
+    int per_address = 1;    // rows of one grid address (dim_problem)
     std::vector<int> start; // n + 1 entries
     std::vector<int> column;
     std::vector<double> value;

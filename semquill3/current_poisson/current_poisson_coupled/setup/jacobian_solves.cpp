@@ -98,7 +98,8 @@ std::vector<int> grouped_order(const matrix& a, int group) {
     const int nodes = a.n / group;
     const auto node_of = [group](int row) { return (row - 1) / group + 1; };
     // The neighbours of every node, each once.
-    std::vector<int> start(static_cast<std::size_t>(nodes) + 1, 0), neighbours, stamp(static_cast<std::size_t>(nodes), 0);
+    std::vector<int> start(static_cast<std::size_t>(nodes) + 1, 0), neighbours,
+        stamp(static_cast<std::size_t>(nodes), 0);
     neighbours.reserve(a.column.size() / static_cast<std::size_t>(group));
     for (int u = 1; u <= nodes; ++u) {
         at1(start, u) = static_cast<int>(neighbours.size()) + 1;
@@ -246,12 +247,14 @@ int factor_band(const matrix& a, band_lu& f) {
             at1(f.ab, (c - 1) * f.ldab + f.kl + f.ku + 1 + i - c) = s * at1(a.value, e);
         }
     }
-    return static_cast<int>(LAPACKE_dgbtrf(LAPACK_COL_MAJOR, n, n, f.kl, f.ku, f.ab.data(), f.ldab, f.ipiv.data()));
+    return static_cast<int>(
+        LAPACKE_dgbtrf(LAPACK_COL_MAJOR, n, n, f.kl, f.ku, f.ab.data(), f.ldab, f.ipiv.data()));
 }
 
 // x := the solution for the right-hand side x, whose rows are already scaled.
 void solve_band(const band_lu& f, std::span<double> x) {
-    LAPACKE_dgbtrs(LAPACK_COL_MAJOR, 'N', f.n, f.kl, f.ku, 1, f.ab.data(), f.ldab, f.ipiv.data(), x.data(), f.n);
+    LAPACKE_dgbtrs(LAPACK_COL_MAJOR, 'N', f.n, f.kl, f.ku, 1, f.ab.data(), f.ldab, f.ipiv.data(), x.data(),
+                   f.n);
 }
 
 // Whether the complete band LU of a is cheap enough to serve as the
