@@ -176,6 +176,7 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
         }
         current_work::spent.cg_iterations.push_back(cg_iterations);
         if (info != 0) {
+            ++current_work::spent.unconverged_cg_solves;
             out::print({"Warning calculate_new_fermi_disc_fermi (conjugate gradient):"});
             out::print({"  info                          = ", info});
             out::print({"  current-problem-cg-iterations = ", cg_iterations});

@@ -1,8 +1,9 @@
 // What the current-Poisson iteration of a run has spent: the wall time of
 // assembling the current matrices (with their contact rows and scaling),
 // of the conjugate-gradient current solves and of the Poisson solves of
-// the block-iterative loop, and the iterations of every current solve.
-// Nothing is printed; benchmarks read it after a run.
+// the block-iterative loop, the iterations of every current solve and how
+// many of them did not converge. Nothing is printed; benchmarks read it
+// after a run, the current-Poisson iteration after each of its iterations.
 #pragma once
 
 #include <chrono>
@@ -13,6 +14,7 @@ namespace sq3::current_work {
 struct totals {
     double assembly_seconds = 0.0, cg_seconds = 0.0, poisson_seconds = 0.0;
     std::vector<int> cg_iterations; // one entry per conjugate-gradient solve, in order
+    int unconverged_cg_solves = 0;  // of those, the ones that ended above their tolerance
 };
 
 extern totals spent;

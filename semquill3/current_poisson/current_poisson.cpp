@@ -4,12 +4,15 @@
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
+#include "common/system_specific_module.hpp"
 #include "common/zero_padded_integer.hpp"
 #include "control_routines/control_numeric.hpp"
 #include "control_routines/flow_control.hpp"
 #include "control_routines/getcontrols.hpp"
+#include "current_block/current.hpp"
 #include "current_block/current_block.hpp"
 #include "current_block/current_block_auxiliaries/update_current_contacts.hpp"
+#include "current_block/current_fields.hpp"
 #include "current_block/current_work.hpp"
 #include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 #include "electronic_structure/calc_new_kp_states/mod_calculate_eigenstates.hpp"
@@ -25,12 +28,15 @@
 #include "poisson_block/mod_poisson_block.hpp"
 #include "poisson_block/nonlinear_poisson/mod_non_linear_poisson.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 #include "poisson_block/nonlinear_poisson/routines_sg_pois_pece.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/potentials/potentials.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <new>
 #include <string>
@@ -49,12 +55,19 @@ namespace cn = control_numeric;
 // next log is opened or the run ends.
 std::ofstream log_channel;
 
+// The calls of the drivers, counted, and the last one that noted its step
+// as unconverged: a step is noted once, whatever finds it unconverged.
+int driver_calls = 0;
+int noted_call = -1;
+
 } // namespace
 
 void reset() {
     coupled_step = mod_current_poisson_coupled::current_poisson_coupled;
     unconverged_steps.clear();
     if (log_channel.is_open()) log_channel.close();
+    driver_calls = 0;
+    noted_call = -1;
 }
 
 namespace {
@@ -158,29 +171,79 @@ void warning_block(std::string_view method, int i, std::string_view driver) {
 }
 
 void note_unconverged(std::optional<int> step) {
+    if (noted_call == driver_calls) return;
+    noted_call = driver_calls;
     unconverged_steps.push_back(step.value_or(-1));
 }
 
 // One or two coupled calls, by the couple-all switch (`all`) and the
-// carriers.
-void coupling_step(const std::string& carriers, bool all, std::string_view driver) {
+// carriers; returns whether every Newton solve of them converged.
+bool coupling_step(const std::string& carriers, bool all, std::string_view driver) {
     const bool both = carriers == "el - hl", el = carriers == "el-only", hl = carriers == "hl-only";
     if (!both && !el && !hl) carriers_ill_defined(driver);
+    bool converged = true;
+    const auto solve = [&converged](bool poisson, bool electrons, bool holes) {
+        mod_current_poisson_coupled::last_solve_converged = true;
+        coupled_step(poisson, electrons, holes);
+        converged = converged && mod_current_poisson_coupled::last_solve_converged;
+    };
     if (all) {
         out::print({both ? "Coupling of electrostatic potential & Fermi level electrons & holes:"
                     : el ? "Coupling of electrostatic potential & Fermi level electrons:"
                          : "Coupling of electrostatic potential & Fermi level holes:"});
-        coupled_step(true, both || el, both || hl);
-        return;
+        solve(true, both || el, both || hl);
+        return converged;
     }
     if (both || hl) {
         out::print({"Fermi holes:"});
-        coupled_step(false, false, true);
+        solve(false, false, true);
     }
     if (both || el) {
         out::print({"Fermi electrons:"});
-        coupled_step(false, true, false);
+        solve(false, true, false);
     }
+    return converged;
+}
+
+// The iteration that ended the loop stands on coupled Newton solves that did
+// not converge: its small changes say nothing, and the step is not converged.
+void newton_unconverged(std::string_view driver, std::optional<int> step) {
+    out::print({"Warning " + std::string(driver) +
+                ": The coupled current-Poisson Newton solve of the last iteration did NOT converge."});
+    note_unconverged(step);
+}
+
+// A step whose contact currents do not add up to zero has not converged,
+// whatever its iterations say: a sum of more than 1e-3 of the largest
+// contact current marks it. The test needs contacts at different voltages:
+// at equal voltages a device without generation carries no current, and the
+// computed one is noise. The block iteration of 1D and 2D devices is left
+// out: its contact currents come from the box-face formula of levels it does
+// not solve together, which misses the tiny currents of a diode near 0 V by
+// percent however far the iteration goes.
+void check_conservation(std::string_view driver, bool block_iterative, std::optional<int> step) {
+    namespace c = current;
+    if (block_iterative && module_common_masks::domain_dimension < 3) return;
+    if (c::num_current_clusters < 2 || !c::current_through_contactsv.allocated()) return;
+    double sum = 0.0, largest = 0.0;
+    bool biased = false;
+    for (int i = 1; i <= c::num_current_clusters; ++i) {
+        const double total = c::current_through_contactsv(i, 1) + c::current_through_contactsv(i, 2);
+        sum += total;
+        largest = std::max(largest, std::abs(total));
+        biased = biased || c::current_through_contactsv(i, 3) != c::current_through_contactsv(1, 3);
+    }
+    if (!biased || std::abs(sum) <= 1e-3 * largest) return;
+    out::write("(A,ES12.4,A,ES12.4,A)", {" Warning " + std::string(driver) +
+                                             ": The contact currents do not add up to zero: their sum ",
+                                         sum, " exceeds 1e-3 of the largest, ", largest, "."});
+    out::line(" The bias step is not converged.");
+    out::line(block_iterative
+                  ? " Increase 'current-problem-cg-iterations' or 'current-poisson-iterations', or lower "
+                    "'current-poisson-residual' in '$numeric-control'."
+                  : " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
+                    "increase 'current-poisson-iterations' in '$numeric-control'.");
+    note_unconverged(step);
 }
 
 // The Poisson step of the quantum 1D road: the quasi-Fermi levels fixed and
@@ -194,17 +257,20 @@ void quantum_poisson_step(const settings& s, double tol) {
     int limit = s.nonlin_iterations;
     namespace sp = routines_sg_pois_pece;
     const std::string& method = cn::newtonmethodc;
+    // The solvers test the density residual of every box, as the classical
+    // Poisson solve does.
+    const auto w = newton_common::weighted(
+        sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois, sp::calc_grad_newt_sg_pois,
+        routines_poisson_class::residual_weights(), routines_poisson_class::residual_noise);
     newton_common::status st = newton_common::status::converged;
     if (method == "Newton-1")
-        st = mod_newton::newton(phi, check, limit, tol, tol * dtolmin, s.nonlin_stepmax, alf,
-                                sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois,
-                                sp::calc_grad_newt_sg_pois);
+        st = mod_newton::newton(phi, check, limit, tol, tol * dtolmin, s.nonlin_stepmax, alf, w.functional,
+                                w.step, w.slope, system_specific_module::debuglevel > 0, w.floor);
     else if (method == "Newton-2")
         st = mod_newton2::newton2(phi, check, limit, cn::newtonmaxlinesearchsteps, s.nonlin_stepmax, tol,
-                                  sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois);
+                                  w.functional, w.step);
     else if (method == "Newton-3")
-        st = mod_newton3::newton3(phi, check, limit, cn::newtonmaxlinesearchsteps, tol,
-                                  sp::calc_fct_newt_sg_pois, sp::newton_corr_sg_pois);
+        st = mod_newton3::newton3(phi, check, limit, cn::newtonmaxlinesearchsteps, tol, w.functional, w.step);
     if (check) {
         out::line("Nonlinear Poisson-Newton method converged to a local minimum.");
     } else if (!newton_common::converged(st)) {
@@ -231,11 +297,14 @@ void block_iterative(const settings& s, const std::string& carriers, std::vector
                      std::vector<double>& n_old, std::vector<double>& p_old, std::optional<int> step,
                      std::string_view driver) {
     out::print({"Solving block-iterative Current-Poisson equation."});
+    bool solves_converged = true;
     for (int i = 1; i <= s.iterations; ++i) {
         out::print({"No. of 'current-poisson-iterations' = ", i});
         save(phi_old, n_old, p_old);
         current_banner();
+        const int failed_before = current_work::spent.unconverged_cg_solves;
         current_block::solve_current_problem();
+        solves_converged = current_work::spent.unconverged_cg_solves == failed_before;
         poisson_banner();
         {
             const current_work::timer t(current_work::spent.poisson_seconds);
@@ -250,6 +319,15 @@ void block_iterative(const settings& s, const std::string& carriers, std::vector
             break;
         }
     }
+    // Small changes of levels that conjugate gradients left unfinished say
+    // nothing: a long device needs more steps than its nodes along it.
+    if (!solves_converged) {
+        out::print({"Warning " + std::string(driver) +
+                    ": Conjugate gradients of the current equations of the last iteration stopped at their "
+                    "limit."});
+        out::line(" Increase 'current-problem-cg-iterations' in '$numeric-control'.");
+        note_unconverged(step);
+    }
 }
 
 void coupled_1d(const settings& s, const std::string& carriers, double nonlin_tol,
@@ -258,6 +336,7 @@ void coupled_1d(const settings& s, const std::string& carriers, double nonlin_to
     const bool quantum = !poisson_control::classl;
     const int passes = quantum ? 5 : 1;
     bool outer_converged = !quantum;
+    bool newton_converged = true;
     for (int o = 1; o <= passes; ++o) {
         if (quantum) {
             copy_phi_to_potv_old();
@@ -265,7 +344,7 @@ void coupled_1d(const settings& s, const std::string& carriers, double nonlin_to
         }
         for (int i = 1; i <= s.iterations; ++i) {
             save(phi_old, n_old, p_old);
-            coupling_step(carriers, cn::currentpoissonmethodcouplealll, classical_driver);
+            newton_converged = coupling_step(carriers, cn::currentpoissonmethodcouplealll, classical_driver);
             poisson_banner();
             if (quantum)
                 quantum_poisson_step(s, nonlin_tol);
@@ -293,6 +372,7 @@ void coupled_1d(const settings& s, const std::string& carriers, double nonlin_to
     }
     // An outer loop that ran out of passes is as unconverged as an inner one.
     if (!outer_converged) note_unconverged(step);
+    if (!newton_converged) newton_unconverged(classical_driver, step);
     current_block::updaterecombinationrate();
 }
 
@@ -328,10 +408,11 @@ void coupled_2d3d(const settings& s, const std::string& carriers, std::vector<do
     out::print({"Check start value of Fermi levels. fermi_equilibrium or fermi_nV/fermi_pV?"});
     save(phi_old, n_old, p_old);
     if (quantum) copy_phi_to_potv_old();
+    bool newton_converged = true;
     for (int i = 1; i <= s.iterations; ++i) {
         out::print({"No. of 'current-poisson-iterations' = ", i});
         save(phi_old, n_old, p_old);
-        coupling_step(carriers, cn::currentpoissonmethodcouplealll, classical_driver);
+        newton_converged = coupling_step(carriers, cn::currentpoissonmethodcouplealll, classical_driver);
         poisson_banner();
         if (quantum) pass_over_mod::potv_old.deallocate();
         mod_poisson_block::poisson_block();
@@ -347,6 +428,7 @@ void coupled_2d3d(const settings& s, const std::string& carriers, std::vector<do
             break;
         }
     }
+    if (!newton_converged) newton_unconverged(classical_driver, step);
 }
 
 } // namespace
@@ -456,11 +538,12 @@ void coupled_sg2d(const settings& s, const std::string& carriers, work_arrays& w
     // The counter as it stands after the loop: the converged iteration, or
     // the limit plus 1 (also 1 when no iteration runs).
     int counter = 1;
+    bool newton_converged = true;
     for (int i = 1; i <= s.iterations; ++i) {
         out::print({"No. of 'current-poisson-iterations'   = ", i});
         std::copy(po::phiv.begin(), po::phiv.end(), w.phi_old.begin());
         copy_phi_to_potv_old();
-        coupling_step(carriers, true, sg2d_driver);
+        newton_converged = coupling_step(carriers, true, sg2d_driver);
         const double delta_phi = report_potential_change(i, w.phi_old, w.n_old, w.p_old);
         if (s.residual > delta_phi) {
             counter = i;
@@ -475,6 +558,7 @@ void coupled_sg2d(const settings& s, const std::string& carriers, work_arrays& w
         }
         mod_calculate_eigenstates::calculate_eigenstates(po::phiv.flat());
     }
+    if (!newton_converged) newton_unconverged(sg2d_driver, step);
 
     pass_over_mod::potv_old.deallocate();
     poisson_banner();
@@ -487,6 +571,7 @@ void coupled_sg2d(const settings& s, const std::string& carriers, work_arrays& w
 } // namespace
 
 void current_poisson(std::optional<int> sweep_step) {
+    ++driver_calls;
     const int dim = module_common_masks::domain_dimension;
     const settings s = settings_of(dim);
     const double nonlin_tol = getcontrols::getnonlinpoissonresidual(dim);
@@ -505,6 +590,7 @@ void current_poisson(std::optional<int> sweep_step) {
         if (quantum) pass_over_mod::potv_old.deallocate();
     }
     mod_update_current_contacts::update_current_contacts();
+    check_conservation(classical_driver, method_of(s, classical_driver) == "blockit", sweep_step);
 }
 
 } // namespace sq3::mod_current_poisson
@@ -513,6 +599,7 @@ namespace sq3::mod_current_poisson2d {
 
 void current_poisson_sg2d(std::optional<int> sweep_step) {
     namespace cpi = mod_current_poisson;
+    ++cpi::driver_calls;
     const cpi::settings s = cpi::settings_of(module_common_masks::domain_dimension);
     const std::string carriers = mod_transport_models::getchargecarriersc();
     cpi::work_arrays w = cpi::allocate_work(cpi::sg2d_driver);
@@ -521,6 +608,7 @@ void current_poisson_sg2d(std::optional<int> sweep_step) {
     else
         cpi::coupled_sg2d(s, carriers, w, sweep_step);
     mod_update_current_contacts::update_current_contacts();
+    cpi::check_conservation(cpi::sg2d_driver, cpi::method_of(s, cpi::sg2d_driver) == "blockit", sweep_step);
 }
 
 } // namespace sq3::mod_current_poisson2d

@@ -39,20 +39,23 @@ void update_current_contacts() {
         out::print({"Error update_current_contacts: Number of contacts has changed."});
         stop();
     }
-    // The box-face formula does not reproduce integrated levels (a minority
-    // carrier whose density changes by orders of magnitude across a cell next
-    // to a contact comes out several times too large), so an integrated step
-    // keeps the integrated current densities.
-    const bool integrated = dim == 1 && current_1d::integrated_currentl;
-    if (dim == 1 && !integrated) current_functions::box_face_current_1d();
+    // In 1D the contacts take the cell current densities: an integrated step
+    // keeps its integrated ones (the box-face formula does not reproduce
+    // integrated levels: a minority carrier whose density changes by orders
+    // of magnitude across a cell next to a contact comes out several times
+    // too large), any other step those of the balance of its discrete
+    // equations, which the end levels fix to the digits the face formula of
+    // a majority carrier loses.
+    const bool cells = dim == 1;
+    if (cells && !current_1d::integrated_currentl) current_functions::box_face_current_1d();
     double sum = 0.0;
     for (int i = 1; i <= c::num_current_clusters; ++i) {
-        const double i_n = integrated
+        const double i_n = cells
                                ? current_functions::current_1d_of_contact(i, current_1d::current_el1dv.flat())
                                : current_functions::current_through_contact(i, "el");
         c::current_through_contactsv(i, 1) = i_n;
         printcurrent2screen(u, i, "el", i_n);
-        const double i_p = integrated
+        const double i_p = cells
                                ? current_functions::current_1d_of_contact(i, current_1d::current_hl1dv.flat())
                                : current_functions::current_through_contact(i, "hl");
         c::current_through_contactsv(i, 2) = i_p;

@@ -6,11 +6,14 @@
 #include "control_routines/control_numeric.hpp"
 #include "current_block/current.hpp"
 #include "current_block/current_fields.hpp"
+#include "current_block/current_matrix.hpp"
 #include "current_block/get_transport_on_halv.hpp"
 #include "current_block/mobility_services.hpp"
 #include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/box_geometry.hpp"
+#include "current_block/setup_current/current_setup1d.hpp"
+#include "current_block/setup_current/deallocate_current.hpp"
 #include "current_poisson/current_poisson_coupled/setup/current_stencil_aniso3d.hpp"
 #include "densities/densities.hpp"
 #include "grid_and_geometry/gitter.hpp"
@@ -251,11 +254,102 @@ double current_1d_of_contact(int contact, std::span<const double> v) {
     return getcurrent(points.front() - 2, points.back() + 2, v);
 }
 
+namespace {
+
+// The cell currents j(t) (A/m^2 along +x) of one carrier between its fixed
+// nodes, from the balance of its discrete current equation rather than from
+// the level difference of each cell alone.
+//
+// A majority carrier in a neutral region carries its current on a level
+// difference of a few units in the last place of the level: at a p contact
+// at 0.1 V a 2 nm cell of 1e16 cm^-3 holes passes 1e-4 A/m^2 on 3e-15 V. Its
+// cell current then holds only the digits the levels leave, and the current
+// leaving the contact is off by percent. The equation of a free node i says
+// j(i - 1) - j(i) = b(i) (its box-integrated net recombination and boundary
+// terms), so along a run of free nodes between the fixed nodes A and B every
+// cell current is j(A) minus the sum of b up to its cell, and the level
+// differences sum to x(B) - x(A): j(t) = G(t) dx(t) for the conductance G of
+// cell t gives j(A) from the end levels, whose difference is the applied
+// voltage. Runs that end at a domain end without contact start from the
+// zero flux there.
+void balance_cell_currents(std::string_view chargec, array1<double>& j) {
+    namespace c = current;
+    const int n = g::n_1;
+    if (n < 3 || c::current_clusterm.empty() || c::diagv.allocated()) return;
+    std::vector<char> fixed(static_cast<std::size_t>(n), 0);
+    for (const c::current_cluster& cl : c::current_clusterm)
+        for (int p : cl.grid_pointsv) {
+            at1(fixed, p) = 1;
+            if (p + 1 <= n) at1(fixed, p + 1) = 1;
+        }
+    // The right-hand side of every node's rows before any contact row is set.
+    std::vector<double> node_b(static_cast<std::size_t>(n), 0.0);
+    mod_deallocate_current::currentmatrix(chargec);
+    for (int i = 1; i <= n; ++i) {
+        const int adr = g::addressm(i, 1, 1);
+        at1(node_b, i) = c::bv(adr) + (g::pointinfom(i, 1, 1) != 0 ? c::bv(adr + 1) : 0.0);
+    }
+    mod_deallocate_current::deallocate_current();
+    const double q = e_charge();
+    const auto& levels = chargec == "el" ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+    // Cell t joins the copy of node t in the cell to node t + 1.
+    const auto level_step = [&](int t) {
+        const int a1 = g::addressm(t, 1, 1) + (g::pointinfom(t, 1, 1) != 0 ? 1 : 0);
+        return levels(g::addressm(t + 1, 1, 1)) / q - levels(a1) / q;
+    };
+    const auto conductance = [&](int t) {
+        return current_functions1d::differential(t, 1, 1, 2, chargec, "matrix") / g::h_1v(t);
+    };
+    for (int first = 1; first <= n;) {
+        if (at1(fixed, first) != 0) {
+            ++first;
+            continue;
+        }
+        int last = first;
+        while (last < n && at1(fixed, last + 1) == 0)
+            ++last;
+        // Free nodes first .. last; cells first - 1 .. last.
+        if (first == 1) {
+            double sum = 0.0;
+            for (int t = 1; t <= last && t <= n - 1; ++t) {
+                sum -= at1(node_b, t);
+                j(t) = sum;
+            }
+        } else if (last == n) {
+            double sum = 0.0;
+            for (int t = n - 1; t >= first - 1; --t) {
+                sum += at1(node_b, t + 1);
+                j(t) = sum;
+            }
+        } else {
+            double drop = 0.0, weighted = 0.0, resistance = 0.0, partial = 0.0;
+            for (int t = first - 1; t <= last; ++t) {
+                if (t >= first) partial += at1(node_b, t);
+                const double g_t = conductance(t);
+                drop += level_step(t);
+                weighted += partial / g_t;
+                resistance += 1.0 / g_t;
+            }
+            const double j_first = (drop + weighted) / resistance;
+            partial = 0.0;
+            for (int t = first - 1; t <= last; ++t) {
+                if (t >= first) partial += at1(node_b, t);
+                j(t) = j_first - partial;
+            }
+        }
+        first = last + 1;
+    }
+}
+
+} // namespace
+
 void box_face_current_1d() {
     for (int t = 1; t <= g::n_1 - 1; ++t) {
         current_1d::current_el1dv(t) = extract_current(t, 1, 1, 2, "el", true)[0];
         current_1d::current_hl1dv(t) = extract_current(t, 1, 1, 2, "hl", true)[0];
     }
+    balance_cell_currents("el", current_1d::current_el1dv);
+    balance_cell_currents("hl", current_1d::current_hl1dv);
     current_1d::integrated_currentl = false;
 }
 

@@ -14,6 +14,8 @@
 #include "current_block/setup_current/scale_current.hpp"
 #include "current_block/setup_current/set_dirichlet_current.hpp"
 #include "current_poisson/current_poisson_coupled/setup/functionals_coupled.hpp"
+#include "current_poisson/current_poisson_coupled/setup/jacobian_rows.hpp"
+#include "current_poisson/current_poisson_coupled/setup/jacobian_solves.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
@@ -24,6 +26,7 @@
 #include "numerical_library/newton/mod_newton.hpp"
 #include "numerical_library/newton/mod_newton2.hpp"
 #include "numerical_library/newton/mod_newton3.hpp"
+#include "numerical_library/newton/newton_common.hpp"
 #include "numerical_library/sparse_matrices/SPARSKIT/sparskit.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
@@ -94,29 +97,33 @@ void printcurrent2screen(int dim, std::string_view carrier) {
                     current_functions::current_through_contact(i, carrier) * factor, unit});
 }
 
-// Below this many units of rounding of a row's largest term its residual is
-// noise: the terms cancel to a sum far smaller than each of them.
-constexpr double rounding_units = 4.0;
+// floorv := the rounding noise of every row of A Ef - b in the stored
+// coordinate form (symmetric, one element per pair), hv holding those rows.
+void rounding_floor(std::span<const double> x, std::span<const double> hv, std::span<double> floorv) {
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    const auto ne = static_cast<std::size_t>(c::nummaelemente);
+    const int* rows = c::matrixindicesm.data();
+    newton_common::coordinate_noise(c::diagv.flat().first(n), std::span<const int>(rows, ne),
+                                    std::span<const int>(rows + ne, ne), c::matrixwertev.flat().first(ne),
+                                    true, x, hv, floorv);
+}
 
-// floorv := the rounding floor of each row of A x - b in the stored
-// coordinate form (symmetric, main diagonal apart): the units times machine
-// epsilon times the largest |term| of the row.
-void rounding_floor(std::span<const double> x, std::span<double> floorv) {
-    for (int i = 1; i <= g::lengvecv; ++i)
-        at1(floorv, i) = std::max(std::abs(c::diagv(i) * at1(x, i)), std::abs(c::bv(i)));
-    for (int e = 1; e <= c::nummaelemente; ++e) {
-        const int r = c::matrixindicesm(e, 1), col = c::matrixindicesm(e, 2);
-        const double v = c::matrixwertev(e);
-        at1(floorv, r) = std::max(at1(floorv, r), std::abs(v * at1(x, col)));
-        at1(floorv, col) = std::max(at1(floorv, col), std::abs(v * at1(x, r)));
+// The same for the row-indexed block `record` of the anisotropic method.
+void row_indexed_floor(int record, std::span<const double> x, std::span<const double> hv,
+                       std::span<double> floorv) {
+    constexpr double ulps = 16.0 * std::numeric_limits<double>::epsilon();
+    const array1<double>& sa = current_3d::sa(record);
+    const array1<int>& ija = current_3d::ija(record);
+    for (int i = 1; i <= g::lengvecv; ++i) {
+        double size = std::abs(sa(i) * at1(x, i));
+        for (int p = ija(i); p < ija(i + 1); ++p)
+            size += std::abs(sa(p) * at1(x, ija(p)));
+        at1(floorv, i) = ulps * (2.0 * size + std::abs(at1(hv, i)));
     }
-    for (double& f : floorv)
-        f *= rounding_units * std::numeric_limits<double>::epsilon();
 }
 
 // Block k of F for one carrier: A(x) Ef - b with the current equation
-// assembled at the installed fields; floorv its rounding floor (left 0 on
-// the anisotropic road).
+// assembled at the installed fields, and floorv its rounding floor.
 void carrier_residual(std::string_view carrier, int record, std::span<const double> valv,
                       std::span<double> hv, std::span<double> floorv) {
     const int d = dimension();
@@ -131,13 +138,14 @@ void carrier_residual(std::string_view carrier, int record, std::span<const doub
         const auto& b = c::block(record).bv;
         for (int i = 1; i <= g::lengvecv; ++i)
             at1(hv, i) -= b(i);
+        row_indexed_floor(record, valv, hv, floorv);
     } else {
         mod_set_dirichlet_current::set_dirichlet_current(false, 1);
         mod_scale_current::scale_current();
         current_routines::current_matvec(1.0, valv, 0.0, hv);
         for (int i = 1; i <= g::lengvecv; ++i)
             at1(hv, i) -= c::bv(i);
-        rounding_floor(valv, floorv);
+        rounding_floor(valv, hv, floorv);
     }
     printcurrent2screen(d, carrier);
     if (m)
@@ -174,6 +182,8 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
             routines_poisson_class::calc_fct_newt_non_lin_pois(cblock(), block(fv));
         else
             routines_sg_pois_pece::calc_fct_newt_sg_pois(cblock(), block(fv));
+        routines_poisson_class::residual_noise(cblock(), block(fv), block(row_floorv));
+        routines_poisson_class::charge_noise(cblock(), block(row_floorv));
         offset += L;
     }
     if (fermi_nl) {
@@ -185,26 +195,49 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
 
 int solve_step(std::string name, std::span<double> p, std::span<double> b, int iterations, double tolerance) {
     const int n = static_cast<int>(p.size());
+    const bool one_carrier = !poissonl && fermi_nl != fermi_pl;
     if (dimension() == 1) {
-        if (!poissonl && fermi_nl != fermi_pl) {
+        // The coupled 1D Jacobian is a narrow band in the interleaved
+        // numbering: its LU is exact and linear in the grid, where BiCGSTAB
+        // with the diagonal preconditioner stops at its iteration limit
+        // short of the solution. BiCGSTAB runs when the input asks for it.
+        if (one_carrier) {
             name = "Lapack  ";
             out::print({fermi_nl ? "newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (1)."
                                  : "newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (2)."});
-        } else {
-            name = "BiCGSTAB";
+        } else if (cn::currentpoissonlineqsolvgiven1d && name == "BiCGSTAB") {
             out::print({"newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."});
+        } else {
+            name = "Lapack  ";
+            out::print({"newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."});
         }
     }
     int status = 0;
     double residual = tolerance;
-    if (name == "BiCGSTAB") {
+    if (name == "BiCGSTAB" && dimension() > 1) {
+        jacobian_rows::matrix a;
+        jacobian_rows::gather(a);
+        std::vector<double> rows(static_cast<std::size_t>(n)), x(static_cast<std::size_t>(n));
+        jacobian_rows::interleave(b, rows);
+        status = jacobian_solves::preconditioned_bicgstab(a, rows, x, iterations, residual);
+        jacobian_rows::deinterleave(x, p);
+        out::print({"BICGSTAB (no. of iterations): ", iterations});
+    } else if (name == "BiCGSTAB") {
         std::vector<double> x(p.begin(), p.end());
         bicg_templates::bicgstab_modified(n, x, iterations, residual, status, b, fc::matvec_df,
                                           fc::psolve_jac_current_df);
         std::copy(x.begin(), x.end(), p.begin());
         out::print({"BICGSTAB (no. of iterations): ", iterations});
-    } else if (name == "Lapack  ") {
+    } else if (name == "Lapack  " && one_carrier) {
         lapack_solver(n, b, p, status);
+        residual = 0.0;
+    } else if (name == "Lapack  ") {
+        jacobian_rows::matrix a;
+        jacobian_rows::gather(a);
+        std::vector<double> rows(static_cast<std::size_t>(n)), x(static_cast<std::size_t>(n));
+        jacobian_rows::interleave(b, rows);
+        status = jacobian_solves::band_solve(a, rows, x);
+        jacobian_rows::deinterleave(x, p);
         residual = 0.0;
     } else if (name == "PCG_DREM") {
         pcg_drem(n, p, b, 0, iterations, residual, status);
@@ -408,6 +441,12 @@ void pcg_drem(int n, std::span<double> p, std::span<double> b, int symmetric, in
 
 namespace sq3::mod_current_poisson_coupled {
 
+bool last_solve_converged = true;
+
+namespace {
+const run_state::registrar registered{[] { last_solve_converged = true; }};
+} // namespace
+
 void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     namespace cn = control_numeric;
     namespace fn = functionals_newton_coupled;
@@ -422,6 +461,7 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     fn::poissonl = poissonl;
     fn::fermi_nl = fermi_nl;
     fn::fermi_pl = fermi_pl;
+    last_solve_converged = true;
     const int count = (poissonl ? 1 : 0) + (fermi_nl ? 1 : 0) + (fermi_pl ? 1 : 0);
     if (count == 0) {
         out::print({"Warning current_poisson_coupled: No equations involved: RETURN."});
@@ -455,20 +495,37 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     if (fermi_pl) pack(fermi_level::fermi_pv);
     out::write("(A,I7)", {" Max. iterations = ", limit});
     out::write("(A,EN22.9)", {" Residual        = ", tolerance});
+    // The rows are tested against the larger of the tolerance and their
+    // rounding floor: every row is divided by that bound at the start point,
+    // so that the solvers' tests and line searches see each row in units of
+    // what it can reach. Rows of a majority carrier stand at a floor of
+    // terms near 1e9 A/m^2, far above the residual left in the rows of the
+    // other carrier; unweighted, their noise would decide every line search.
+    std::vector<double> weights(x.size());
+    fn::calculate_functional_coupled(x, weights);
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        weights[i] = 1.0 / std::max(tolerance, fn::row_floorv[i]);
+    out::line(" The residuals below are in units of the larger of this bound and each row's rounding floor.");
+    const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
+        std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
+    };
+    const auto w = newton_common::weighted(fn::calculate_functional_coupled, fn::newton_corr_coupled,
+                                           fn::calc_grad_coupled, std::move(weights), noise);
     bool check = false;
     int iterations = limit;
     const std::string& method = cn::newtonmethodc;
+    newton_common::status st = newton_common::status::converged;
     if (method == "Newton-1")
-        mod_newton::newton(x, check, iterations, tolerance, 0.01 * tolerance, stepmax, 1.0e-4,
-                           fn::calculate_functional_coupled, fn::newton_corr_coupled, fn::calc_grad_coupled,
-                           system_specific_module::debuglevel > 0, fn::row_floorv);
+        st = mod_newton::newton(x, check, iterations, 1.0, 0.01, stepmax, 1.0e-4, w.functional, w.step,
+                                w.slope, system_specific_module::debuglevel > 0, w.floor);
     else if (method == "Newton-2")
-        mod_newton2::newton2(x, check, iterations, cn::newtonmaxlinesearchsteps, stepmax, tolerance,
-                             fn::calculate_functional_coupled, fn::newton_corr_coupled);
+        st = mod_newton2::newton2(x, check, iterations, cn::newtonmaxlinesearchsteps, stepmax, 1.0,
+                                  w.functional, w.step);
     else if (method == "Newton-3")
-        mod_newton3::newton3(x, check, iterations, cn::newtonmaxlinesearchsteps, tolerance,
-                             fn::calculate_functional_coupled, fn::newton_corr_coupled);
+        st = mod_newton3::newton3(x, check, iterations, cn::newtonmaxlinesearchsteps, 1.0, w.functional,
+                                  w.step);
     if (check) out::print({"Non-linear poisson-Newton method converged to a local minimum."});
+    last_solve_converged = newton_common::converged(st);
     offset = 0;
     if (poissonl) {
         std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(L), potentials::phiv.begin());

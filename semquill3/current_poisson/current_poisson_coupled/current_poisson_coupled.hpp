@@ -22,13 +22,18 @@ namespace sq3::mod_current_poisson_coupled {
 
 void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl);
 
+// Whether the Newton solve of the last call converged (true after a call
+// without equations): a solve that ends at its iteration limit or whose line
+// search stalls above the rounding floor of its rows has not.
+extern bool last_solve_converged;
+
 } // namespace sq3::mod_current_poisson_coupled
 
 namespace sq3::functionals_newton_coupled {
 
 extern int total_length;
 extern bool poissonl, fermi_nl, fermi_pl;
-// The rounding floor of each element of the last F (0 on the potential rows).
+// The rounding floor of each element of the last F.
 extern std::vector<double> row_floorv;
 
 void calculate_functional_coupled(std::span<const double> xv, std::span<double> fv);

@@ -90,26 +90,33 @@ void report(outcome o) {
     ++unconverged_solves;
 }
 
+// The residual the solvers test is the density residual of every box
+// (routines_poisson_class::residual_weights), so that the tolerance means the
+// same on every grid.
 outcome run_newton(const newton_common::residual& functional, const newton_common::correction& correction,
                    const newton_common::gradient& gradient, const settings& s, double tolerance) {
     const std::string& method = control_numeric::newtonmethodc;
     std::span<double> phi = potentials::phiv.flat();
     bool check = false;
     int limit = s.iterations;
+    const auto w =
+        newton_common::weighted(functional, correction, gradient, routines_poisson_class::residual_weights(),
+                                routines_poisson_class::residual_noise);
     newton_common::status st = newton_common::status::not_converged;
     if (method == "Newton-1") {
-        st = mod_newton::newton(phi, check, limit, tolerance, tolerance * dtolmin, s.stepmax, alf, functional,
-                                correction, gradient);
+        st = mod_newton::newton(phi, check, limit, tolerance, tolerance * dtolmin, s.stepmax, alf,
+                                w.functional, w.step, w.slope, system_specific_module::debuglevel > 0,
+                                w.floor);
         return classify(st, check, true);
     }
     if (method == "Newton-2") {
         st = mod_newton2::newton2(phi, check, limit, control_numeric::newtonmaxlinesearchsteps, s.stepmax,
-                                  tolerance, functional, correction);
+                                  tolerance, w.functional, w.step);
         return classify(st, check, false);
     }
     if (method == "Newton-3") {
         st = mod_newton3::newton3(phi, check, limit, control_numeric::newtonmaxlinesearchsteps, tolerance,
-                                  functional, correction);
+                                  w.functional, w.step);
         return classify(st, check, false);
     }
     return outcome::converged;

@@ -1,6 +1,7 @@
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 
 #include "common/fortran_text.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/run_state.hpp"
 #include "common/stop.hpp"
@@ -16,6 +17,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/LinEquPCG/pcg.hpp"
 #include "numerical_library/lapack_interface.hpp"
+#include "numerical_library/newton/newton_common.hpp"
 #include "numerical_library/templates/cg_templates.hpp"
 #include "output/out_avs.hpp"
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
@@ -360,6 +362,49 @@ void right_hand_side_poisson(std::span<const double> rhov, const array2<double>&
     default:
         return;
     }
+}
+
+std::vector<double> residual_weights() {
+    const int n = g::lengvecv;
+    double smallest = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const double v = p::rho_singlepointv(i);
+        if (v > 0.0 && (smallest == 0.0 || v < smallest)) smallest = v;
+    }
+    if (smallest == 0.0) smallest = 1.0; // no box at all: the residual as it is
+    const double unit = std::abs(mod_physical_constants::electron_charge) * mod_input_scaling::n3d0;
+    std::vector<double> s(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        const double v = p::rho_singlepointv(i);
+        at1(s, i) = 1.0 / (unit * (v > 0.0 ? v : smallest));
+    }
+    return s;
+}
+
+void residual_noise(std::span<const double> phiv, std::span<const double> f, std::span<double> floorv) {
+    // Sixteen units in the last place: the rounding of the stencil's sums and
+    // of the densities in b, with room to spare.
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    const auto ne = static_cast<std::size_t>(p::nummaelemente);
+    const int* rows = p::matrixindicesm.data();
+    newton_common::coordinate_noise(p::diagv.flat().first(n), std::span<const int>(rows, ne),
+                                    std::span<const int>(rows + ne, ne), p::matrixwertev.flat().first(ne),
+                                    true, phiv.first(n), f.first(n), floorv.first(n));
+}
+
+void charge_noise(std::span<const double> phiv, std::span<double> floorv) {
+    constexpr double ulps = 16.0 * 2.220446049250313e-16;
+    const int d = dimension();
+    const auto n = static_cast<std::size_t>(g::lengvecv);
+    std::vector<double> dopants(n), charge(n);
+    mod_dopant_density::dopant_density(phiv, dopants);
+    for (double& v : dopants)
+        v = std::abs(v);
+    const charge_work w(d);
+    right_hand_side_poisson(dopants, w.interfacedensm, w.bnd_sigma_xm, w.bnd_sigma_ym, w.bnd_sigma_zm, 1,
+                            charge);
+    for (std::size_t i = 0; i < n; ++i)
+        floorv[i] += ulps * 2.0 * std::abs(charge[i]);
 }
 
 void calc_fct_newt_non_lin_pois(std::span<const double> phiv, std::span<double> f) {

@@ -124,6 +124,22 @@ std::string bar_2d() {
     return replaced(s, "5000d0 10000d0 0d0 100d0 0d0 100d0", "5000d0 10000d0 0d0 100d0");
 }
 
+// The n-Si bar of the 3D example on 2 x (`inner` + 1) cells along x and
+// 3 x 3 nodes across, with `method` and the default controls of 3D (the
+// example's own lines removed) plus `extra`.
+std::string long_bar(const std::string& method, int inner, const std::string& extra = "") {
+    std::string s = example("resistor_si_current_3d.in");
+    s = replaced(s, " x-nodes        = 1 9 9 1",
+                 " x-nodes        = 1 " + std::to_string(inner) + " " + std::to_string(inner) + " 1");
+    s = replaced(s, " y-nodes        = 1\n", " y-nodes        = 2\n");
+    s = replaced(s, " z-nodes        = 1\n", " z-nodes        = 2\n");
+    return replaced(s,
+                    " current-poisson-method = block-iterative\n current-poisson-iterations = 30\n"
+                    " current-poisson-residual = 1d-6\n current-problem-iterations = 20\n"
+                    " current-problem-cg-iterations = 5000\n",
+                    " current-poisson-method = " + method + "\n" + extra);
+}
+
 class CurrentEquations : public sq3_run_fixture {
   protected:
     CurrentEquations() : sq3_run_fixture("e2e_current_eq_") {}
@@ -190,6 +206,37 @@ TEST_F(CurrentEquations, ShortSiDiodeFollowsTheDiodeLaw) {
     for (const auto& l : lines_of(r.out))
         if (l.rfind(key, 0) == 0) printed = std::stod(l.substr(key.size(), 22));
     EXPECT_NEAR(printed, j(20), 1e-5 * j(20));
+}
+
+// The Poisson solves of the current-Poisson loop test a residual that does
+// not shrink with the cells: the same diode, 0-0.6 V in two steps, gives the
+// same currents on 2 nm and 0.5 nm cells and as with a tolerance a million
+// times tighter. A residual of box-integrated charges, 16 times smaller on
+// the fine grid for the same error, let the fine grid accept its starting
+// potential and gave currents 6e-3 (0.3 V) and 5.5e-4 (0.6 V) apart.
+TEST_F(CurrentEquations, PoissonToleranceMeansTheSameOnEveryGrid) {
+    const auto currents = [&](int nodes, const std::string& extra) {
+        std::string s = diode_2um(extra);
+        s = replaced(s, " x-nodes        = 1 245 245 1",
+                     " x-nodes        = 1 " + std::to_string(nodes) + " " + std::to_string(nodes) + " 1");
+        s = replaced(s, "step-size = 0.025d0\n number-of-steps = 20",
+                     "step-size = 0.3d0\n number-of-steps = 2");
+        fs::remove_all(dir / "output");
+        const auto r = run(s);
+        EXPECT_EQ(r.status, 0) << tail(r.out, 30)[0];
+        EXPECT_FALSE(contains(r.out, "did NOT converge")) << nodes;
+        return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    };
+    const auto coarse = currents(495, "");
+    const auto fine = currents(1980, "");
+    const auto tight = currents(495, " nonlinear-poisson-residual = 1d-14\n");
+    ASSERT_EQ(coarse.size(), 3u);
+    ASSERT_EQ(fine.size(), 3u);
+    ASSERT_EQ(tight.size(), 3u);
+    for (std::size_t step : {1u, 2u}) {
+        EXPECT_NEAR(fine[step], coarse[step], 2e-4 * std::abs(coarse[step])) << step;
+        EXPECT_NEAR(coarse[step], tight[step], 2e-4 * std::abs(tight[step])) << step;
+    }
 }
 
 TEST_F(CurrentEquations, BandSolveAgreesWithTheIntegration) {
@@ -485,7 +532,7 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
         {"",
          {" Coupling of electrostatic potential & Fermi level electrons & holes:",
           " Solving coupled current-Poisson equation with Newton method...",
-          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."}},
+          " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."}},
         {" current-poisson-method = couple-all-false\n",
          {" Fermi holes:", " Fermi electrons:",
           " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (1).",
@@ -509,11 +556,11 @@ TEST_F(CurrentEquations, CoupledNewtonAgreesWithTheBlockIteration) {
 TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     if (test_support::sanitized_build)
         GTEST_SKIP() << "the coupled Newton runs take more than ten minutes in the checked build";
-    // The 2 um diode in 20 steps of 0.025 V with the default method: in some
-    // steps the largest residual stays at a few rounding units of row terms
-    // near 4e9 A/m^2, above the bound of 1e-6 A/m^2. Those steps end
-    // converged at that floor, not at the iteration limit, and the currents
-    // agree with the block iteration.
+    // The 2 um diode in 20 steps of 0.025 V with the default method: the
+    // rows of a majority carrier hold terms near 4e9 A/m^2, whose rounding
+    // lies far above the bound of the current rows. Every step ends
+    // converged (at the bound or at that floor), not at the iteration limit,
+    // and the currents agree with the block iteration.
     const auto total = [&] {
         return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
     };
@@ -524,7 +571,6 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     fs::remove_all(dir / "output");
     const auto r = run(replaced(diode_2um(), " current-poisson-method = block-iterative\n", ""));
     ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
-    EXPECT_TRUE(has_line(r.out, " Message newton: residual at the rounding floor of its equations."));
     EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
     EXPECT_FALSE(has_line(r.out, " Warning main: The results of those steps are not converged."));
     const auto j = total();
@@ -532,6 +578,101 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
     for (std::size_t s = 8; s <= 20; ++s)
         EXPECT_NEAR(j[s], reference[s], 0.01 * std::abs(reference[s]))
             << 0.025 * static_cast<double>(s) << " V";
+}
+
+// The bar 10 um long on 200 cells with the default controls of 3D. With a
+// bound of 1e-10 A on the current rows each one-carrier Newton stopped after
+// one step: one carrier at a time gave 1.69688e-8 and 2.5e-9 A at the two
+// contacts at 0.05 V and 1.914e-8 A at 0.1 V, exit 0. The block iteration
+// ended every step with its conjugate gradients at their limit of 500.
+// Both now follow Ohm's law, with no warning of unconserved current; the
+// old bound leaves the contact currents apart, and the step is reported
+// unconverged, naming the control.
+TEST_F(CurrentEquations, LongBarConvergesWithTheDefaultControls) {
+    for (const char* method : {"couple-all-false", "block-iterative"}) {
+        SCOPED_TRACE(method);
+        fs::remove_all(dir / "output");
+        const auto r = run(long_bar(method, 99));
+        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        EXPECT_FALSE(contains(r.out, "do not add up to zero"));
+        ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+    }
+    fs::remove_all(dir / "output");
+    const auto r = run(long_bar("couple-all-false", 99, " coupled-current-poisson-residual = 1d-10\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(
+        contains(r.out, " Warning current_poisson: The contact currents do not add up to zero: their sum "));
+    EXPECT_TRUE(has_line(r.out, " The bias step is not converged."));
+    EXPECT_TRUE(has_line(r.out, " Lower 'coupled-current-poisson-residual' or 'current-poisson-residual', or "
+                                "increase 'current-poisson-iterations' in '$numeric-control'."));
+}
+
+// The bar on 500 cells with all three equations in one Newton step: its
+// Jacobian, solved by BiCGSTAB with the diagonal as preconditioner, broke
+// down, and the Newton stalled near a residual of 1e-2 for 60-119
+// iterations, giving 1.9325e-8 A (seven-point) and 1.9292e-8 A
+// (anisotropic) at 0.1 V in 190-270 s. With the rows scaled and the
+// band LU of the reordered Jacobian as the preconditioner both give Ohm's
+// current.
+TEST_F(CurrentEquations, LongBarWithTheCoupledNewton) {
+    for (const char* method : {"couple-all-true", "couple-all-true-aniso"}) {
+        SCOPED_TRACE(method);
+        fs::remove_all(dir / "output");
+        const auto r = run(long_bar(method, 249));
+        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        EXPECT_FALSE(contains(r.out, "Info = -10"));
+        EXPECT_FALSE(has_line(r.out, " Error newton: maxits (max. no. of iterations) exceeded in NEWTON."));
+        ohms_law(current_dir() / "IV_characteristics3D.dat", "[A]", 1.0, 2.24754e-8);
+    }
+}
+
+// The coupled Newton of the 2 um diode on 996 and 3996 cells, 0-0.1 V in
+// steps of 0.025 V: the two contacts carry the same current within 1e-3
+// at every step, and the block iteration's. BiCGSTAB with the diagonal as
+// preconditioner stopped at its iteration limit short of the solution, and
+// at 0.1 V the p contact gave 0.4881e-3 and 0.5859e-3 A/m^2 against the n
+// contact's 0.4896e-3.
+TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConservesItsCurrent) {
+    const auto sweep = [](int nodes, const std::string& method_line) {
+        std::string s = replaced(diode_2um(), " current-poisson-method = block-iterative\n", method_line);
+        s = replaced(s, " x-nodes        = 1 245 245 1",
+                     " x-nodes        = 1 " + std::to_string(nodes) + " " + std::to_string(nodes) + " 1");
+        return replaced(s, " number-of-steps = 20", " number-of-steps = 4");
+    };
+    const auto iv = [&](const char* column) {
+        return iv_column(current_dir() / "IV_characteristics1D.dat", column);
+    };
+    // BiCGSTAB stays the solver where the input names it.
+    const struct {
+        int nodes;
+        std::string solver_line, message;
+    } cases[] = {
+        {497, "", " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."},
+        {1997, "", " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'Lapack' (coupled equations)."},
+        {497, " current-poisson-lin-eq-solv = BiCGSTAB\n",
+         " newton_corr_coupled: CurrentPoissonLinEqSolv set to 'BiCGSTAB'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nodes);
+        SCOPED_TRACE(c.solver_line);
+        fs::remove_all(dir / "output");
+        const auto b = run(sweep(c.nodes, " current-poisson-method = block-iterative\n"));
+        ASSERT_EQ(b.status, 0) << tail(b.out, 20)[0];
+        const auto reference = iv("CUR_TOTAL001[A/m^2]");
+        fs::remove_all(dir / "output");
+        const auto r = run(sweep(c.nodes, c.solver_line));
+        ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        EXPECT_TRUE(has_line(r.out, c.message));
+        const auto p = iv("CUR_TOTAL001[A/m^2]"), n = iv("CUR_TOTAL002[A/m^2]");
+        ASSERT_EQ(p.size(), 5u);
+        ASSERT_EQ(n.size(), 5u);
+        ASSERT_EQ(reference.size(), 5u);
+        for (std::size_t s = 1; s <= 4; ++s) {
+            EXPECT_NEAR(p[s], -n[s], 1e-3 * std::abs(n[s])) << 0.025 * static_cast<double>(s) << " V";
+            EXPECT_NEAR(p[s], reference[s], 1e-3 * std::abs(reference[s]))
+                << 0.025 * static_cast<double>(s) << " V";
+        }
+    }
 }
 
 TEST_F(CurrentEquations, CoupledNewtonInTwoAndThreeDimensions) {
@@ -612,7 +753,11 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     };
     fs::remove_all(dir / "output");
     const auto r = run(with("couple-all-false"));
-    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    // At 0.1 V the diode carries 4.9e-11 A/m, and the contact currents of
+    // the first step differ by 1.5e-3 of it: that step is reported
+    // unconverged, the others are not.
+    EXPECT_EQ(r.status, 1) << tail(r.out, 20)[0];
+    EXPECT_TRUE(has_line(r.out, " Warning main: Those bias steps (sweep_step):           1"));
     const auto coupled = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     ASSERT_EQ(coupled.size(), 4u);
     EXPECT_NEAR(coupled[3], reference[3], 0.01 * std::abs(reference[3]));
