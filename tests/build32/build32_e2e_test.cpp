@@ -127,9 +127,9 @@ TEST_F(Build32, ProgramsAre32BitAndTheBannersSaySo) {
 // the bound is two such units. Values that cancel to near zero (tails of wave
 // functions, currents at small bias) carry the noise of the largest terms:
 // their bound is taken on 1e-8 of the largest magnitude of their file. The
-// largest differences seen were 7e-7 of that bound (NEGF), 4e-8 (the bias
-// sweep of semquill), 5e-10 (classical) and 0 (single band, k.p bulk, drift
-// diffusion).
+// largest relative differences seen, so measured, were 7e-7 (NEGF), 4e-8
+// (the bias sweep of semquill), 5e-10 (classical), 1e-11 (CBR), 4e-19 (k.p
+// well) and 0 (single band, k.p bulk, drift diffusion).
 constexpr double relative_tolerance = 2e-5;
 constexpr double floor_fraction = 1e-8;
 
