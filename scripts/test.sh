@@ -3,19 +3,23 @@
 # builds both programs (with semquill3_x64, the OpenMP build, and its
 # threaded tests) and runs every test in build/; builds the tree with the
 # second compiler in build-alt/ (semquill3_alt) and runs
-# its tests, which compare its results with build/'s; builds everything
+# its tests, which compare its results with build/'s; builds the 32-bit
+# programs in build-32/ and runs the tests of build/ that compare their
+# results with those of the 64-bit programs (label build32); builds everything
 # again in build-checked/ with the bounds checks and the address and
 # undefined-behaviour sanitizers and runs every test there too.
 #
 # The checked build and then its tests run beside the normal build and its
 # tests, their output in build-checked/build.log and build-checked/test.log
 # (the test log is shown at the end, the build log when the build fails), so
-# that each fills the cores the other leaves idle. ccache serves the builds
-# when it is installed; SEMQUILL_CCACHE=off builds without it. SEMQUILL_JOBS
-# sets the number of parallel jobs (default: every core).
+# that each fills the cores the other leaves idle. The 32-bit build runs
+# beside both at a lower priority (its output in build-32/build.log), on the
+# cores they leave idle; its comparison runs at the end. ccache serves the
+# builds when it is installed; SEMQUILL_CCACHE=off builds without it.
+# SEMQUILL_JOBS sets the number of parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" 32
 bash "$root/scripts/check-format.sh"
 bash "$root/scripts/check-sources.sh"
 
@@ -36,12 +40,26 @@ set -m # the checked build gets a process group of its own, to be ended with the
 checked_tests &
 checked=$!
 set +m
-trap 'kill -- -"$checked" 2>/dev/null || true' EXIT
+mkdir -p "$root/build-32"
+build32_log="$root/build-32/build.log"
+set -m
+nice -n 10 bash "$root/scripts/build-32.sh" >"$build32_log" 2>&1 &
+build32=$!
+set +m
+trap 'kill -- -"$checked" 2>/dev/null || true; kill -- -"$build32" 2>/dev/null || true' EXIT
 
 bash "$root/scripts/build.sh"
-(cd "$root/build" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
+(cd "$root/build" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600 -LE build32)
 SEMQUILL_ALT_BENCH=OFF bash "$root/scripts/build-alt.sh"
 (cd "$root/build-alt" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
+
+echo "Waiting for the 32-bit build in build-32/ ..."
+if ! wait "$build32"; then
+  cat "$build32_log"
+  echo "The 32-bit build failed; its output is above and in $build32_log" >&2
+  exit 1
+fi
+(cd "$root/build" && SEMQUILL_REQUIRE_32BIT=1 ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600 -L build32)
 
 echo "Waiting for the checked build and its tests in build-checked/ ..."
 status=0

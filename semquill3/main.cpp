@@ -4,6 +4,7 @@
 // its results exits 1, and a run that stops says in its last log line that
 // its files are incomplete.
 #include "common/command_line_module.hpp"
+#include "common/memorymanagement.hpp"
 #include "common/output.hpp"
 #include "common/result_files.hpp"
 #include "common/stop.hpp"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         return ended(sq3::report_stop(e));
     } catch (const std::bad_alloc&) {
         sq3::out::print({"Allocation failed: out of memory."});
+        sq3::memorymanagement::bound_line();
         sq3::out::flush();
         return ended(1);
     } catch (const std::exception& e) {

@@ -43,7 +43,13 @@ available_memory available() {
         const double b = static_cast<double>(l.rlim_cur);
         if (a.bytes <= 0.0 || b < a.bytes) a = {b, source};
     }
-    // Neither is known: no count is refused for its memory.
+    // A 32-bit program addresses 4 GiB at most, whatever the machine holds.
+    if constexpr (sizeof(void*) == 4) {
+        constexpr double address_space = 4294967296.0;
+        if (a.bytes <= 0.0 || address_space < a.bytes)
+            a = {address_space, "the address space of this 32-bit program"};
+    }
+    // None is known: no count is refused for its memory.
     if (a.bytes <= 0.0) a = {HUGE_VAL, "this machine"};
     return a;
 }
@@ -83,6 +89,12 @@ void too_large_lines(std::string_view name, long long value, std::string_view ar
     out::print(
         {bytes_text(bytes) + " in all, more than the " + bytes_text(a.bytes) + " of " + a.source + "."});
     if (largest >= 0) out::print({"The largest value that fits is " + std::to_string(largest) + "."});
+}
+
+void bound_line() {
+    const available_memory a = available();
+    if (!std::isfinite(a.bytes)) return;
+    out::print({"The memory of this run is bounded by " + bytes_text(a.bytes) + " of " + a.source + "."});
 }
 
 void getrequiredmemory(std::int64_t arraysize, std::string_view elementtype, double& megabytes) {

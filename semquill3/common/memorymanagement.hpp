@@ -22,13 +22,17 @@ void getrequiredmemory(std::int64_t arraysize, std::string_view elementtype, dou
 void printrequiredmemory(std::int64_t arraysize, std::string_view elementtype, std::string_view description);
 
 // The bytes a run can hold at most: the machine's physical memory, or the
-// address-space or data-segment limit of the process when one is lower.
+// address-space or data-segment limit of the process, or the 4 GiB address
+// space of a 32-bit program, whichever is lowest.
 double available_bytes();
 // The largest count whose arrays fit in available_bytes() when each unit of
 // the count takes bytes_per_unit (> 0); at most 2147483647.
 int largest_count(double bytes_per_unit);
 // Whether arrays of `bytes` fit in available_bytes().
 bool fits(double bytes);
+// After an allocation failed: "The memory of this run is bounded by
+// <available> of <source>.", when a bound is known.
+void bound_line();
 // A byte count for messages: "1.600E+11 bytes (149.0 GiB)".
 std::string bytes_text(double bytes);
 // The lines of a count too large for the memory, for the reader to follow

@@ -3,7 +3,7 @@
 // semquill3_alt, and the result files of semquill3_alt and semquill_intel64
 // on the examples, which must agree with those of semquill3 and semquill
 // within 1e-10 relative.
-#include "column_rows.hpp"
+#include "result_compare.hpp"
 #include "run_program.hpp"
 #include "sq3_test_helpers.hpp"
 
@@ -54,34 +54,6 @@ class AltBuild : public ::testing::Test {
   private:
     fs::path base_;
 };
-
-// Every ".dat" file below the reference's output folder exists below the
-// alt build's, with the same numbers within 1e-10 relative (or 1e-10 of the
-// largest magnitude of the file, for values that cancel to near zero).
-void expect_same_results(const fs::path& reference, const fs::path& alt) {
-    int files = 0;
-    for (const auto& e : fs::recursive_directory_iterator(reference)) {
-        if (!e.is_regular_file() || e.path().extension() != ".dat") continue;
-        ++files;
-        const auto rel = fs::relative(e.path(), reference);
-        const auto expected = test_support::numeric_rows(e.path());
-        const auto got = test_support::numeric_rows(alt / rel);
-        ASSERT_EQ(got.size(), expected.size()) << rel;
-        double largest = 0.0;
-        for (const auto& row : expected)
-            for (double v : row)
-                largest = std::max(largest, std::abs(v));
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            ASSERT_EQ(got[i].size(), expected[i].size()) << rel << " row " << i;
-            for (std::size_t k = 0; k < got[i].size(); ++k) {
-                const double a = got[i][k], b = expected[i][k];
-                ASSERT_LE(std::abs(a - b), 1e-10 * std::max({std::abs(a), std::abs(b), 1e-10 * largest}))
-                    << rel << " row " << i << " column " << k;
-            }
-        }
-    }
-    EXPECT_GT(files, 0) << reference;
-}
 
 TEST_F(AltBuild, BannerAndThreadLines) {
     const auto v = run("v", SEMQUILL3_EXE, "semquill3/pn_junction_gaas_1d.in", {"-v"});
@@ -134,7 +106,8 @@ TEST_F(AltBuild, ResultsAsTheMainBuild) {
         ASSERT_EQ(main_run.status, 0) << main_run.out << main_run.err;
         const auto alt_run = run(name + "_alt", r.alt, r.example, r.args);
         ASSERT_EQ(alt_run.status, 0) << alt_run.out << alt_run.err;
-        expect_same_results(dir(name + "_main") / "output", dir(name + "_alt") / "output");
+        test_support::expect_same_results(dir(name + "_main") / "output", dir(name + "_alt") / "output",
+                                          1e-10, 1e-10);
     }
 }
 
