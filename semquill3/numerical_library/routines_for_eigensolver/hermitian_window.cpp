@@ -253,6 +253,8 @@ int banded::reduce(int n, int kd, const cplx* a) {
     // The reduction overwrites its copy; the band itself serves the inverse
     // iteration and the residuals.
     work_ = band_;
+    // The same tridiagonal matrix on any thread count of the run.
+    const mod_parallel::one_blas_thread_scope serial;
     std::vector<cplx> q(1), scratch(sz(n));
     return static_cast<int>(LAPACKE_zhbtrd_work(LAPACK_COL_MAJOR, 'N', 'U', n, kd, work_.data(), ldab,
                                                 d_.data(), e_.data(), q.data(), 1, scratch.data()));
@@ -275,6 +277,8 @@ int banded::pairs(int il, int iu, double abstol, std::span<double> w, cplx* z, i
     if (m != wanted) return -100;
     std::copy(values.begin(), values.begin() + m, w.begin());
     if (z == nullptr) return 0;
+    // The same vectors on any thread count of the run.
+    const mod_parallel::one_blas_thread_scope serial;
 
     // The 1-norm of the matrix (= its infinity norm), the scale of the
     // residuals.
