@@ -325,17 +325,32 @@ lapack_int zheevx_window(int N, std::span<const cplx> a, int il, int iu, double 
         std::copy(k->z.begin(), k->z.end(), r.z_complex.begin());
         return 0;
     }
+    // The window, then the companion window of the same reduction.
+    const auto solve = [&](auto& t) -> lapack_int {
+        const lapack_int info = t.pairs(il, iu, abstol, r.w, r.z_complex.data(), N);
+        if (info != 0 || !companion) return info;
+        const auto [cl, cu] = *companion;
+        if (cl < 1 || cu < cl || cu > N) return 0;
+        kept_window k{f, cl, cu, std::vector<double>(at(cu - cl + 1)),
+                      std::vector<cplx>(at(N) * at(cu - cl + 1))};
+        if (t.pairs(cl, cu, abstol, k.w, k.z.data(), N) == 0) companions().put(std::move(k));
+        return 0;
+    };
+    // A narrow band (the k.p operator of a 1D grid couples neighbouring
+    // nodes only) through the band reduction and inverse iteration on the
+    // band, O(N kd^2) per pair; a band solve that fails leaves the window to
+    // the dense reduction.
+    const int kd = hermitian_window::half_bandwidth(N, a.data());
+    if (8 * kd <= N) {
+        static thread_local hermitian_window::banded b;
+        if (b.reduce(N, kd, a.data()) == 0 && solve(b) == 0) return 0;
+        std::fill(r.w.begin(), r.w.end(), 0.0);
+        std::fill(r.z_complex.begin(), r.z_complex.end(), cplx(0));
+    }
     auto& t = thread_reduction<cplx>();
     t.matrix().assign(a.begin(), a.end());
-    lapack_int info = t.reduce(N);
-    if (info == 0) info = t.pairs(il, iu, abstol, r.w, r.z_complex.data(), N);
-    if (info != 0 || !companion) return info;
-    const auto [cl, cu] = *companion;
-    if (cl < 1 || cu < cl || cu > N) return 0;
-    kept_window k{f, cl, cu, std::vector<double>(at(cu - cl + 1)),
-                  std::vector<cplx>(at(N) * at(cu - cl + 1))};
-    if (t.pairs(cl, cu, abstol, k.w, k.z.data(), N) == 0) companions().put(std::move(k));
-    return 0;
+    const lapack_int info = t.reduce(N);
+    return info != 0 ? info : solve(t);
 }
 
 void check_shape(const farray<cplx, 2>& H, int rows, int N, std::string_view solver) {

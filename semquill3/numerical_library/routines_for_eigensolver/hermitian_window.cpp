@@ -4,7 +4,10 @@
 #include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/parallel/mod_parallel.hpp"
 
+#include <cblas.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
@@ -17,6 +20,120 @@ using cplx = std::complex<double>;
 
 std::size_t sz(int i) {
     return static_cast<std::size_t>(std::max(i, 0));
+}
+
+// The number of eigenvalues below x of the tridiagonal matrix of diagonal d
+// and off-diagonal e (order n): the recurrence of LAPACK's bisection, pivots
+// of T - x I, a pivot smaller than pivmin taken as -pivmin.
+int sturm_count(const std::vector<double>& d, const std::vector<double>& e, int n, double x) {
+    double largest = 1;
+    for (int i = 1; i < n; ++i)
+        largest = std::max(largest, at1(e, i) * at1(e, i));
+    const double pivmin = LAPACKE_dlamch('S') * largest;
+    int count = 0;
+    double q = 1;
+    for (int i = 1; i <= n; ++i) {
+        const double e2 = i > 1 ? at1(e, i - 1) * at1(e, i - 1) : 0.0;
+        q = at1(d, i) - x - (i > 1 ? e2 / q : 0.0);
+        if (std::abs(q) < pivmin) q = -pivmin;
+        if (q < 0) ++count;
+    }
+    return count;
+}
+
+// Eigenvalues il .. iu of the tridiagonal matrix (d, e) by bisection into
+// values(1 .. m), ordered by blocks of the split matrix ('B') or ascending
+// ('E'), with the blocks in iblock and isplit.
+lapack_int window_values(int n, std::vector<double>& d, std::vector<double>& e, int il, int iu, double abstol,
+                         char order, std::vector<double>& values, std::vector<lapack_int>& iblock,
+                         std::vector<lapack_int>& isplit, lapack_int& m) {
+    values.assign(sz(n), 0.0);
+    iblock.assign(sz(n), 0);
+    isplit.assign(sz(n), 0);
+    std::vector<double> work(sz(4 * n));
+    std::vector<lapack_int> iwork(sz(3 * n));
+    lapack_int nsplit = 0;
+    m = 0;
+    return LAPACKE_dstebz_work('I', order, n, 0.0, 0.0, il, iu, abstol, d.data(), e.data(), &m, &nsplit,
+                               values.data(), iblock.data(), isplit.data(), work.data(), iwork.data());
+}
+
+// The basis the dense path gives a cluster of equal eigenvalues (columns
+// first .. last of z, orthonormal): its reduction keeps the last unit vector
+// e_n, so its first vector is the normalised projection of e_n onto the
+// eigenspace, real and positive in row n, and each next one that of the
+// next unit vector upward not yet spanned, orthogonal to the earlier ones.
+// A single vector gets the same phase: real and positive in its last row
+// that is not zero. The intersubband dipoles take the real part of the
+// products, which relies on the common phase.
+void canonical_basis(cplx* z, int ldz, int n, int first, int last) {
+    const int q = last - first + 1;
+    std::vector<cplx> basis(sz(n) * sz(q)), original;
+    for (int s = 1; s <= q; ++s)
+        std::copy(z + sz(ldz) * sz(first + s - 2), z + sz(ldz) * sz(first + s - 2) + sz(n),
+                  basis.begin() + static_cast<std::ptrdiff_t>(sz(n) * sz(s - 1)));
+    original = basis;
+    const auto entry = [n](std::vector<cplx>& b, int row, int column) -> cplx& {
+        return at1(b, row + n * (column - 1));
+    };
+    const auto row_norm = [&](std::vector<cplx>& b, int row, int columns) {
+        double sum = 0;
+        for (int s = 1; s <= columns; ++s)
+            sum += std::norm(entry(b, row, s));
+        return std::sqrt(sum);
+    };
+    std::vector<cplx> c(sz(q)), v(sz(n));
+    for (int t = 1; t <= q; ++t) {
+        const int left = q - t + 1; // columns of the space not yet taken
+        int row = n;
+        double length = 0;
+        for (; row >= 1; --row) {
+            // A row the earlier vectors exhausted carries rounding only.
+            length = row_norm(basis, row, left);
+            const double full = row_norm(original, row, q);
+            if (full > 0 && length > 1e-8 * full) break;
+        }
+        if (row < 1) return;
+        for (int s = 1; s <= left; ++s)
+            at1(c, s) = std::conj(entry(basis, row, s)) / length;
+        std::fill(v.begin(), v.end(), cplx(0));
+        for (int s = 1; s <= left; ++s)
+            for (int i = 1; i <= n; ++i)
+                at1(v, i) += entry(basis, i, s) * at1(c, s);
+        std::copy(v.begin(), v.end(), z + sz(ldz) * sz(first + t - 2));
+        if (left == 1) break;
+        // The rest of the space: the columns least aligned with v, without
+        // their v parts, orthonormalised (the most aligned one depends on
+        // them).
+        std::vector<int> order(sz(left));
+        for (int s = 1; s <= left; ++s)
+            at1(order, s) = s;
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return std::abs(at1(c, a)) < std::abs(at1(c, b)); });
+        std::vector<cplx> rest(sz(n) * sz(left - 1));
+        for (int s = 1; s < left; ++s) {
+            const int from = at1(order, s);
+            cplx* x = rest.data() + sz(n) * sz(s - 1);
+            for (int i = 1; i <= n; ++i)
+                x[i - 1] = entry(basis, i, from);
+            for (int pass = 1; pass <= 2; ++pass) {
+                cplx overlap = 0;
+                cblas_zdotc_sub(n, v.data(), 1, x, 1, &overlap);
+                for (int i = 0; i < n; ++i)
+                    x[i] -= overlap * v[sz(i)];
+                for (int k = 1; k < s; ++k) {
+                    const cplx* y = rest.data() + sz(n) * sz(k - 1);
+                    cblas_zdotc_sub(n, y, 1, x, 1, &overlap);
+                    for (int i = 0; i < n; ++i)
+                        x[i] -= overlap * y[i];
+                }
+            }
+            const double norm = cblas_dznrm2(n, x, 1);
+            for (int i = 0; i < n; ++i)
+                x[i] /= norm;
+        }
+        std::copy(rest.begin(), rest.end(), basis.begin());
+    }
 }
 
 } // namespace
@@ -49,21 +166,7 @@ template <class T> int reduced<T>::reduce(int n) {
 }
 
 template <class T> int reduced<T>::count_below(double x) const {
-    // The recurrence of LAPACK's bisection: pivots of T - x I, a pivot
-    // smaller than pivmin taken as -pivmin.
-    double largest = 1;
-    for (int i = 1; i < n_; ++i)
-        largest = std::max(largest, at1(e_, i) * at1(e_, i));
-    const double pivmin = LAPACKE_dlamch('S') * largest;
-    int count = 0;
-    double q = 1;
-    for (int i = 1; i <= n_; ++i) {
-        const double e2 = i > 1 ? at1(e_, i - 1) * at1(e_, i - 1) : 0.0;
-        q = at1(d_, i) - x - (i > 1 ? e2 / q : 0.0);
-        if (std::abs(q) < pivmin) q = -pivmin;
-        if (q < 0) ++count;
-    }
-    return count;
+    return sturm_count(d_, e_, n_, x);
 }
 
 template <class T> int reduced<T>::pairs(int il, int iu, double abstol, std::span<double> w, T* z, int ldz) {
@@ -71,13 +174,11 @@ template <class T> int reduced<T>::pairs(int il, int iu, double abstol, std::spa
     if (il < 1 || iu < il || iu > n || (z != nullptr && ldz < n)) return -1;
     const int wanted = iu - il + 1;
     if (w.size() < sz(wanted)) return -5;
-    std::vector<double> values(sz(n)), work(sz(5 * n));
-    std::vector<lapack_int> iblock(sz(n)), isplit(sz(n)), iwork(sz(3 * n));
-    lapack_int m = 0, nsplit = 0;
+    std::vector<double> values, work(sz(5 * n));
+    std::vector<lapack_int> iblock, isplit, iwork(sz(3 * n));
+    lapack_int m = 0;
     // Ordered by blocks of the split matrix, as inverse iteration wants them.
-    lapack_int info =
-        LAPACKE_dstebz_work('I', 'B', n, 0.0, 0.0, il, iu, abstol, d_.data(), e_.data(), &m, &nsplit,
-                            values.data(), iblock.data(), isplit.data(), work.data(), iwork.data());
+    lapack_int info = window_values(n, d_, e_, il, iu, abstol, 'B', values, iblock, isplit, m);
     if (info != 0) return static_cast<int>(info);
     if (m != wanted) return -100;
     if (z == nullptr) {
@@ -124,6 +225,162 @@ template <class T> int reduced<T>::pairs(int il, int iu, double abstol, std::spa
                          z + sz(ldz) * sz(smallest - 1));
     }
     std::copy(values.begin(), values.begin() + m, w.begin());
+    return 0;
+}
+
+int half_bandwidth(int n, const cplx* a) {
+    int kd = 0;
+    for (int j = 2; j <= n; ++j)
+        for (int i = 1; i < j - kd; ++i)
+            if (a[sz(i - 1) + sz(n) * sz(j - 1)] != cplx(0)) {
+                kd = j - i;
+                break;
+            }
+    return kd;
+}
+
+int banded::reduce(int n, int kd, const cplx* a) {
+    n_ = n;
+    kd_ = kd;
+    d_.assign(sz(std::max(n, 1)), 0.0);
+    e_.assign(sz(std::max(n - 1, 1)), 0.0);
+    if (n < 1 || kd < 0 || kd >= std::max(n, 1)) return -2;
+    const int ldab = kd + 1;
+    band_.assign(sz(ldab) * sz(n), cplx(0));
+    for (int j = 1; j <= n; ++j)
+        for (int i = std::max(1, j - kd); i <= j; ++i)
+            at1(band_, ldab + i - j + ldab * (j - 1)) = a[sz(i - 1) + sz(n) * sz(j - 1)];
+    // The reduction overwrites its copy; the band itself serves the inverse
+    // iteration and the residuals.
+    work_ = band_;
+    // The same tridiagonal matrix on any thread count of the run.
+    const mod_parallel::one_blas_thread_scope serial;
+    std::vector<cplx> q(1), scratch(sz(n));
+    return static_cast<int>(LAPACKE_zhbtrd_work(LAPACK_COL_MAJOR, 'N', 'U', n, kd, work_.data(), ldab,
+                                                d_.data(), e_.data(), q.data(), 1, scratch.data()));
+}
+
+int banded::count_below(double x) const {
+    return sturm_count(d_, e_, n_, x);
+}
+
+int banded::pairs(int il, int iu, double abstol, std::span<double> w, cplx* z, int ldz) {
+    const int n = n_, kd = kd_, ldab = kd + 1;
+    if (il < 1 || iu < il || iu > n || (z != nullptr && ldz < n)) return -1;
+    const int wanted = iu - il + 1;
+    if (w.size() < sz(wanted)) return -5;
+    std::vector<double> values;
+    std::vector<lapack_int> iblock, isplit;
+    lapack_int m = 0;
+    lapack_int info = window_values(n, d_, e_, il, iu, abstol, 'E', values, iblock, isplit, m);
+    if (info != 0) return static_cast<int>(info);
+    if (m != wanted) return -100;
+    std::copy(values.begin(), values.begin() + m, w.begin());
+    if (z == nullptr) return 0;
+    // The same vectors on any thread count of the run.
+    const mod_parallel::one_blas_thread_scope serial;
+
+    // The 1-norm of the matrix (= its infinity norm), the scale of the
+    // residuals.
+    std::vector<double> column(sz(n), 0.0);
+    for (int j = 1; j <= n; ++j)
+        for (int i = std::max(1, j - kd); i <= j; ++i) {
+            const double v = std::abs(at1(band_, ldab + i - j + ldab * (j - 1)));
+            at1(column, j) += v;
+            if (i < j) at1(column, i) += v;
+        }
+    const double norm = std::max(*std::max_element(column.begin(), column.end()), 1e-300);
+    const double eps = LAPACKE_dlamch('P');
+    // The residual inverse iteration accepts (the bound of LAPACK's
+    // tridiagonal inverse iteration), and the shift between equal values.
+    const double tol = 3.0 * n * std::sqrt(static_cast<double>(n)) * eps * norm;
+    const double pertol = 10.0 * eps * norm;
+    constexpr int max_iterations = 5, extra_iterations = 2;
+
+    // LU storage of the whole band of A - shift I: A(i, j) in row
+    // 2 kd + 1 + i - j of column j, kd rows above for the fill-in.
+    const int ldlu = 3 * kd + 1;
+    lu_.resize(sz(ldlu) * sz(n));
+    std::vector<lapack_int> ipiv(sz(n));
+    std::vector<cplx> residual(sz(n));
+    // The same start vectors on every call and thread count.
+    std::array<lapack_int, 4> seed{1, 3, 5, 7};
+    double shift = 0;
+    for (int j = 1; j <= m; ++j) {
+        const double value = at1(values, j);
+        const double previous = shift;
+        shift = value;
+        if (j > 1 && shift - previous < pertol) shift = previous + pertol;
+        std::fill(lu_.begin(), lu_.end(), cplx(0));
+        for (int c = 1; c <= n; ++c)
+            for (int i = std::max(1, c - kd); i <= c; ++i) {
+                const cplx v = at1(band_, ldab + i - c + ldab * (c - 1));
+                at1(lu_, 2 * kd + 1 + i - c + ldlu * (c - 1)) = i == c ? v - shift : v;
+                if (i < c) at1(lu_, 2 * kd + 1 + c - i + ldlu * (i - 1)) = std::conj(v);
+            }
+        info = LAPACKE_zgbtrf_work(LAPACK_COL_MAJOR, n, n, kd, kd, lu_.data(), ldlu, ipiv.data());
+        if (info < 0) return static_cast<int>(info);
+        // An exactly singular pivot (the shift an eigenvalue to the last
+        // bit) taken as the smallest the shift's accuracy allows.
+        for (int c = 1; c <= n; ++c)
+            if (at1(lu_, 2 * kd + 1 + ldlu * (c - 1)) == cplx(0))
+                at1(lu_, 2 * kd + 1 + ldlu * (c - 1)) = eps * norm;
+
+        cplx* v = z + sz(ldz) * sz(j - 1);
+        LAPACKE_zlarnv_work(2, seed.data(), n, v);
+        double length = cblas_dznrm2(n, v, 1);
+        for (int i = 0; i < n; ++i)
+            v[i] /= length;
+        int converged = 0;
+        for (int it = 1; it <= max_iterations + extra_iterations; ++it) {
+            info =
+                LAPACKE_zgbtrs_work(LAPACK_COL_MAJOR, 'N', n, kd, kd, 1, lu_.data(), ldlu, ipiv.data(), v, n);
+            if (info != 0) return static_cast<int>(info);
+            // Against every earlier vector of the window, twice (O(n m) per
+            // pass): orthogonal to working precision in a cluster of close
+            // or equal values, where inverse iteration alone does not
+            // separate the vectors.
+            for (int pass = 1; pass <= 2; ++pass)
+                for (int k = 1; k < j; ++k) {
+                    const cplx* u = z + sz(ldz) * sz(k - 1);
+                    cplx overlap = 0;
+                    cblas_zdotc_sub(n, u, 1, v, 1, &overlap);
+                    for (int i = 0; i < n; ++i)
+                        v[i] -= overlap * u[i];
+                }
+            length = cblas_dznrm2(n, v, 1);
+            if (!(length > 0) || !std::isfinite(length)) return j;
+            for (int i = 0; i < n; ++i)
+                v[i] /= length;
+            // The start vector had unit length: the growth bounds the
+            // residual of the normalised vector by 1 / length.
+            if (converged == 0 && 1.0 / length <= tol) converged = it;
+            if (converged > 0 && it >= converged + extra_iterations) break;
+            if (converged == 0 && it == max_iterations) return j;
+        }
+        // The residual |A v - value v| of the accepted vector.
+        std::copy(v, v + n, residual.begin());
+        const cplx one = 1, minus_value = -value;
+        cblas_zhbmv(CblasColMajor, CblasUpper, n, kd, &one, band_.data(), ldab, v, 1, &minus_value,
+                    residual.data(), 1);
+        if (!(cblas_dznrm2(n, residual.data(), 1) <= 10 * tol)) return j;
+    }
+    // Equal values (to the accuracy of the bisection) as one cluster each.
+    const double equal = 1e3 * eps * norm;
+    for (int j = 1; j <= m;) {
+        int last = j;
+        while (last < m && at1(values, last + 1) - at1(values, last) <= equal)
+            ++last;
+        canonical_basis(z, ldz, n, j, last);
+        j = last + 1;
+    }
+    // Orthonormal within 1e-12, or the window is declined.
+    for (int j = 1; j <= m; ++j)
+        for (int k = 1; k <= j; ++k) {
+            cplx overlap = 0;
+            cblas_zdotc_sub(n, z + sz(ldz) * sz(k - 1), 1, z + sz(ldz) * sz(j - 1), 1, &overlap);
+            if (!(std::abs(overlap - (j == k ? 1.0 : 0.0)) <= 1e-12)) return j;
+        }
     return 0;
 }
 

@@ -154,10 +154,12 @@ TEST_F(IntrabandRun, KpSpinorElementsOfBothCarriers) {
     EXPECT_NEAR(std::hypot(to3[0], to4[0]), 24.69, 0.05 * 24.69);
     // The oscillator strengths of a k.p level sum over its spin partner,
     // which the state sum halves.
-    // (A forbidden pair's lifetime may overflow its field; f comes before it.)
-    ASSERT_GE(to3.size(), 4u);
-    ASSERT_GE(to4.size(), 4u);
-    const double f = to3[1] + to4[1];
+    // (A forbidden pair's lifetime may overflow its field; f comes before it.
+    // A vanishing element, as between the spin-pure states of a basis that
+    // separates the spins, lists the element alone: no oscillator strength.)
+    const auto strength = [](const std::vector<double>& v) { return v.size() >= 2 ? v[1] : 0.0; };
+    ASSERT_TRUE(to3.size() >= 4u || to4.size() >= 4u);
+    const double f = strength(to3) + strength(to4);
     const auto sum = after(z_el, "Sum rule of oscillator strength: f_j,001 = ");
     ASSERT_EQ(sum.size(), 1u);
     EXPECT_NEAR(sum[0], f / 2.0, 1e-8);
