@@ -371,7 +371,11 @@ void one_pass(const pass_set& s, char kind, int axis, int first_req, int last_re
                     moment[k] = kind == 'o' ? psi_i[k] : kind == 'z' ? z[p] * psi_i[k] : dpsi[k];
                 }
             const cplx sum = weighted_product(psi_j, moment, w, nc) * scale;
-            const double m = std::abs(sum.real());
+            // The modulus of the element: the phase of a k.p spinor, and the
+            // basis inside a Kramers pair, are arbitrary, and the real part
+            // alone would follow them (single-band states are real, where
+            // both agree).
+            const double m = std::abs(sum);
             double osc = 0.0;
             if (kind == 'z')
                 osc = m * m * de * mass / h2b2m;

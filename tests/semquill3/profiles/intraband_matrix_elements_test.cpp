@@ -137,6 +137,32 @@ TEST_F(IntrabandTest, HardWallDipoleOscillatorStrengthAndSumRule) {
     EXPECT_LT(sums[1], sums[0]);
 }
 
+// Complex states (a magnetic field, k.p spinors) carry an arbitrary phase
+// each: the printed elements are moduli, the same for any phases. State n
+// of the hard-wall box gets the phase exp(i n 0.7), so the real part alone
+// would print |cos 0.7| of the 1 -> 2 dipole and momentum.
+TEST_F(IntrabandTest, ComplexStatesGiveThePhaseFreeModulus) {
+    auto& st = qs::sgchargev[0].qcv[0].sgv[0];
+    st.psi_complexm.allocate({n_nodes, n_states, 1, 1}, {0.0, 0.0});
+    for (int n = 1; n <= n_states; ++n)
+        for (int k = 1; k <= n_nodes; ++k)
+            st.psi_complexm(k, n, 1, 1) = std::polar(st.psi_realm(k, n, 1, 1), 0.7 * n);
+    const auto r = run([] { ro::intramatrixelementsout("el", "out/", 1, 1, 3, "sg", 'a', false); });
+    ASSERT_FALSE(r.stopped()) << r.message << r.out;
+    const auto z = pair_values(lines(z_file), "<psi002*|z|psi001>");
+    ASSERT_EQ(z.size(), 5u);
+    EXPECT_NEAR(z[0], 16.0 * length / (9.0 * pi * pi), 0.002);
+    EXPECT_NEAR(z[1], 0.9603, 5e-4);
+    const auto p =
+        pair_values(lines("out/intraband_pz1D_cb001_qc001_sg001_deg001_dir.dat"), "<psi002*|pz|psi001>");
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_NEAR(p[0], 8.0 / (3.0 * length), 6e-5);
+    const auto o =
+        pair_values(lines("out/intraband_o1D_cb001_qc001_sg001_deg001_dir.dat"), "<psi001*|psi001>");
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_NEAR(o[0], 1.0, 1e-6);
+}
+
 TEST_F(IntrabandTest, AllKindsGiveOverlapMomentumAndTable) {
     const auto r = run([] { ro::intramatrixelementsout("el", "out/", 1, 1, 3, "sg", 'a', false, 2); });
     ASSERT_FALSE(r.stopped()) << r.message << r.out;
