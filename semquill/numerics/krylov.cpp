@@ -15,8 +15,8 @@
 #include "driver/output.hpp"
 #include "numerics/krylov_complex.hpp"
 #include "numerics/krylov_real.hpp"
-#include "numerics/vector_helpers.hpp"
 #include "numerics/vector_ops.hpp"
+#include "numerics/vector_reductions.hpp"
 
 namespace semquill {
 
