@@ -21,7 +21,7 @@
 #include "driver/output.hpp"
 #include "driver/simulator.hpp"
 #include "numerics/blas_threads.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "semquill_equilibrium_simulator.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "driver/output.hpp"
 #include "numerics/blas_threads.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "physics/poisson.hpp"
 
 using namespace semquill;

@@ -24,7 +24,7 @@
 #include "driver/output.hpp"
 #include "input/input.hpp"
 #include "numerics/blas_threads.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "physics/global.hpp"
 #include "physics/grid_direction.hpp"
 #include "physics/strain.hpp"

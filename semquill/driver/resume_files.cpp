@@ -1,7 +1,7 @@
 #include "driver/resume_files.hpp"
 
 #include "driver/file_names.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "output/output_settings.hpp"
 
 namespace semquill {

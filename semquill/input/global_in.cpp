@@ -9,7 +9,7 @@
 #include "database/material_db.hpp"
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
-#include "input/text_helpers.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {

@@ -4,7 +4,7 @@
 
 #include "driver/file_names.hpp"
 #include "driver/output.hpp"
-#include "input/text_helpers.hpp"
+#include "input/trim_and_split.hpp"
 
 namespace semquill {
 

@@ -20,7 +20,7 @@
 #include "driver/file_names.hpp"
 #include "input/input_tree.hpp"
 #include "input/scanner.hpp"
-#include "input/text_helpers.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/scalar.hpp"
 
 namespace semquill {

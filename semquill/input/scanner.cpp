@@ -5,7 +5,7 @@
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
-#include "input/text_helpers.hpp"
+#include "input/trim_and_split.hpp"
 #include "numerics/scalar.hpp"
 
 namespace semquill {

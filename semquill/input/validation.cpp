@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "input/input_tree.hpp"
-#include "input/text_helpers.hpp"
+#include "input/trim_and_split.hpp"
 
 namespace semquill {
 

@@ -9,7 +9,7 @@
 
 #include "driver/fatal.hpp"
 #include "input/input_tree.hpp"
-#include "input/text_helpers.hpp"
+#include "input/trim_and_split.hpp"
 
 namespace semquill {
 

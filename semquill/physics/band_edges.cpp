@@ -8,7 +8,7 @@
 #include "database/database.hpp"
 #include "database/material_db.hpp"
 #include "input/classical_in.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
 #include "physics/global.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
 #include "output/output.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/fatal.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "physics/global.hpp"
 
 namespace semquill {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "driver/fatal.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {

@@ -6,7 +6,7 @@
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "physics/kp_rotation.hpp"
 #include "physics/kp_tables.hpp"
 #include "physics/operator_forms.hpp"

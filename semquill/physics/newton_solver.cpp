@@ -5,7 +5,7 @@
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
-#include "numerics/vector_helpers.hpp"
+#include "numerics/vector_reductions.hpp"
 
 namespace semquill {
 

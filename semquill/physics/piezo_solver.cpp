@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "driver/fatal.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "physics/global.hpp"
 #include "physics/operator_rotations.hpp"
 

@@ -8,7 +8,7 @@
 #include "driver/file_names.hpp"
 #include "driver/output.hpp"
 #include "input/poisson_in.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
 #include "output/import_avs.hpp"

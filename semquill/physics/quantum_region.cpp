@@ -4,7 +4,7 @@
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "input/quantum_in.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "physics/band_edges.hpp"
 #include "physics/contacts.hpp"
 #include "physics/discretization.hpp"

@@ -9,8 +9,8 @@
 
 #include "driver/fatal.hpp"
 #include "input/quantum_in.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/memory_limit.hpp"
-#include "numerics/small_helpers.hpp"
 #include "numerics/units.hpp"
 #include "physics/band_edges.hpp"
 #include "physics/global.hpp"

@@ -10,7 +10,7 @@
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "physics/schroedinger.hpp"
 
 namespace semquill {

@@ -9,7 +9,7 @@
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
 #include "input/strain_in.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
 #include "physics/global.hpp"

@@ -17,7 +17,7 @@
 #include "driver/fatal.hpp"
 #include "driver/file_names.hpp"
 #include "driver/output.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "output/field_output.hpp"
 #include "physics/global.hpp"

@@ -124,11 +124,10 @@ void allocateleads() {
 
 namespace sq3::hamiltoncbr {
 
-array1<double> diag, r1_diag, l1_diag, r2_diag, l2_diag;
-int side_dist = 0;
+five_point::diagonals matrix;
 
 void reset() {
-    five_point::clear(diag, r1_diag, l1_diag, r2_diag, l2_diag, side_dist);
+    matrix.clear();
 }
 
 namespace {
@@ -137,36 +136,11 @@ const run_state::registrar registered{reset};
 
 } // namespace sq3::hamiltoncbr
 
-namespace sq3::five_point {
-
-void product(int n, int s, std::span<const double> d, const array1<double>& r1, const array1<double>& l1,
-             const array1<double>& r2, const array1<double>& l2, std::span<const double> x,
-             std::span<double> y) {
-    for (int i = 1; i <= n; ++i) {
-        double v = at1(d, i) * at1(x, i);
-        if (i + 1 <= n) v += r1(i) * at1(x, i + 1);
-        if (i - 1 >= 1) v += l1(i) * at1(x, i - 1);
-        if (i + s <= n) v += r2(i) * at1(x, i + s);
-        if (i - s >= 1) v += l2(i) * at1(x, i - s);
-        at1(y, i) = v;
-    }
-}
-
-void clear(array1<double>& d, array1<double>& r1, array1<double>& l1, array1<double>& r2, array1<double>& l2,
-           int& s) {
-    for (auto* a : {&d, &r1, &l1, &r2, &l2})
-        *a = {};
-    s = 0;
-}
-
-} // namespace sq3::five_point
-
 namespace sq3::eigensolver_arpack_routines2d {
 
 void matvec_sg_arpack2d(int n, std::span<const double> d, std::span<const double> x, int /*w*/,
                         std::span<double> y) {
-    namespace h = hamiltoncbr;
-    five_point::product(n, h::side_dist, d, h::r1_diag, h::l1_diag, h::r2_diag, h::l2_diag, x, y);
+    hamiltoncbr::matrix.product(n, d, x, y);
 }
 
 } // namespace sq3::eigensolver_arpack_routines2d

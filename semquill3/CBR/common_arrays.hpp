@@ -11,6 +11,7 @@
 // diagonals of hamiltoncbr.
 #pragma once
 
+#include "CBR/five_point.hpp"
 #include "numerical_library/farray.hpp"
 
 #include <span>
@@ -84,28 +85,12 @@ void allocateleads();
 
 namespace sq3::hamiltoncbr {
 
-// Diagonals of the device Hamiltonian over the nodes: main, offsets +1 and
-// -1, and +side_dist and -side_dist (side_dist = n_x, vertical neighbours).
-extern array1<double> diag, r1_diag, l1_diag, r2_diag, l2_diag;
-extern int side_dist;
+// Diagonals of the device Hamiltonian over the nodes, held in `matrix`.
+extern five_point::diagonals matrix;
 
 void reset();
 
 } // namespace sq3::hamiltoncbr
-
-namespace sq3::five_point {
-
-// y = d x plus the couplings r1 (to k + 1), l1 (k - 1), r2 (k + s) and l2
-// (k - s) of every node k = 1 .. n; terms whose column lies outside 1..n are
-// left out.
-void product(int n, int s, std::span<const double> d, const array1<double>& r1, const array1<double>& l1,
-             const array1<double>& r2, const array1<double>& l2, std::span<const double> x,
-             std::span<double> y);
-// Releases the five diagonals and sets the distance to 0.
-void clear(array1<double>& d, array1<double>& r1, array1<double>& l1, array1<double>& r2, array1<double>& l2,
-           int& s);
-
-} // namespace sq3::five_point
 
 namespace sq3::eigensolver_arpack_routines2d {
 

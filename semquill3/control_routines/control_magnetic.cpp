@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,17 +96,6 @@ std::string on_text(bool on) {
     return on ? "yes" : "no ";
 }
 
-// A direction that is not three integers (code 1 of both reports).
-void direction_count_lines(const entries& e, std::string_view field_line, const std::vector<int>& given) {
-    out::print({"You are allowed to enter only 3 integers, like '0 1 1', '3 1 1', ..."});
-    out::print({"You cannot specify 4 Miller indices in the wurtzite case."});
-    out::print({field_line});
-    out::print({"See documentation for details."});
-    out::print({"Keyword  : ", e.keyword()});
-    out::print({"Specifier: ", e.specifier()});
-    block_entries::values_line("Your wrong entry was: ", given);
-}
-
 // The sweep of a switched-on field's strength.
 struct sweep_names {
     std::string_view active, step_size, number_of_steps;
@@ -126,33 +117,148 @@ std::array<int, 3> orientation_of_domain() {
     return o;
 }
 
+// The lines of one error code of a field reader (empty lines are left out).
+struct error_text {
+    int code;
+    std::array<std::string_view, 3> lines;
+};
+
+// What tells the "$magnetic-field" and "$electric-field" readers apart: the
+// keyword, the routine their errors name, the specifiers, the messages of a
+// missing value, and the lines of their error codes. Code 1, a direction that
+// is not three integers, is common to both with its own frame line.
+struct field_table {
+    std::string_view keyword, routine;
+    std::string_view on, strength, extra_flag, direction;
+    sweep_names sweep;
+    bool strength_always; // the strength is required even when the field is off
+    std::string_view strength_missing;
+    bool direction_always; // the direction likewise
+    std::string_view direction_missing;
+    std::string_view direction_frame;
+    std::span<const error_text> errors;
+};
+
+// The values one field reader fills.
+struct field_values {
+    std::string& on;
+    double& strength;
+    std::array<int, 3>& direction;
+    bool& sweep_active;
+    double& sweep_step_size;
+    int& sweep_number_of_steps;
+};
+
+[[noreturn]] void field_error(const field_table& t, const entries& e, int code,
+                              const std::vector<int>& given = {}) {
+    out::print({std::string("Error detected in SUBROUTINE ") + std::string(t.routine) + "."});
+    if (code == 1) {
+        out::print({"You are allowed to enter only 3 integers, like '0 1 1', '3 1 1', ..."});
+        out::print({"You cannot specify 4 Miller indices in the wurtzite case."});
+        out::print({t.direction_frame});
+        out::print({"See documentation for details."});
+        out::print({"Keyword  : ", e.keyword()});
+        out::print({"Specifier: ", e.specifier()});
+        block_entries::values_line("Your wrong entry was: ", given);
+    }
+    for (const error_text& x : t.errors) {
+        if (x.code != code) continue;
+        for (std::string_view l : x.lines)
+            if (!l.empty()) out::print({l});
+    }
+    block_entries::place_lines(e, field_place);
+    stop();
+}
+
+// Checks of a switched-on field's direction: the entry, the entry as it stood
+// at the on-switch, and the field's extra yes/no specifier (false when absent).
+using direction_check = void (*)(const field_table& t, const entries& e, const entries& on_place, bool extra);
+// What the extra yes/no specifier does when it is given.
+using extra_action = void (*)(const entries& e, bool value);
+
+// Reads every entry of the field's keyword; a later entry overrides an earlier one.
+void read_field(const field_table& t, const field_values& v, extra_action on_extra, direction_check check) {
+    entries e(t.keyword);
+    while (e.next()) {
+        std::string on_value;
+        if (!e.get(t.on, on_value)) continue;
+        const auto on = block_entries::yes_no(on_value);
+        if (!on) located_stop(e, {"Input for this flag should be either 'yes' or 'no'."});
+        v.on = on_text(*on);
+        // Kept to name the switch in a report about the switched-on field.
+        const entries on_place = e;
+
+        if (!e.get(t.strength, v.strength) && (t.strength_always || *on))
+            located_stop(e, {t.strength_missing});
+
+        const auto extra = flag(e, t.extra_flag);
+        if (extra && on_extra) on_extra(e, *extra);
+
+        const std::vector<int>* direction = nullptr;
+        if (e.get(t.direction, direction)) {
+            if (direction->size() != 3) field_error(t, e, 1, *direction);
+            for (std::size_t i = 0; i < 3; ++i)
+                v.direction[i] = (*direction)[i];
+        } else if (t.direction_always || *on) {
+            located_stop(e, {t.direction_missing});
+        }
+
+        if (!*on) continue;
+        check(t, e, on_place, extra.value_or(false));
+        read_sweep(e, t.sweep, v.sweep_active, v.sweep_step_size, v.sweep_number_of_steps);
+    }
+}
+
 } // namespace
 
 namespace get_control_magnetic {
 
 namespace {
 
-constexpr std::string_view keyword = "$magnetic-field";
+constexpr error_text magnetic_errors[] = {
+    {2, {"Magnetic field is not allowed for 1D simulation!"}},
+    {3,
+     {"Magnetic field vector direction is NOT perpendicular to",
+      "simulation area! (-> Constraint for 2D simulation)"}},
+};
 
-[[noreturn]] void error(const entries& e, int code, const std::vector<int>& given = {}) {
-    out::print({"Error detected in SUBROUTINE get_control_magnetic_field."});
-    switch (code) {
+constexpr field_table magnetic = {
+    "$magnetic-field",
+    "get_control_magnetic_field",
+    "magnetic-field-on",
+    "magnetic-field-strength",
+    "arbitrary-magnetic-field-direction",
+    "magnetic-field-direction",
+    {"magnetic-field-sweep-active", "magnetic-field-sweep-step-size", "magnetic-field-sweep-number-of-steps"},
+    false,
+    "Input for this flag is missing. It should be a double value.",
+    false,
+    "Input for this flag is missing. It should be an integer array.",
+    "The directon of the B field vector is in the xyz-simulation system.",
+    magnetic_errors,
+};
+
+// 1D forbids the field; in 2D it must be normal to the plane unless an
+// arbitrary direction is allowed, which notes every failing axis.
+void check_magnetic(const field_table& t, const entries& e, const entries& on_place, bool arbitrary) {
+    switch (module_common_masks::domain_dimension) {
     case 1:
-        direction_count_lines(e, "The directon of the B field vector is in the xyz-simulation system.",
-                              given);
+        field_error(t, on_place, 2);
+    case 2: {
+        const auto failing =
+            failing_axes_2d(orientation_of_domain(), control_magnetic::magnetic_field_directionv);
+        for (bool f : failing) {
+            if (!f) continue;
+            if (!arbitrary) field_error(t, e, 3);
+            out::print({"This flag allows the magnetic field vector to be oriented along any direction."});
+            out::print({"Note: This makes only sense for 2D NEGF spintronics"});
+            out::print({"      but not for the usual semquill3 Schroedinger equation in 2D."});
+        }
         break;
-    case 2:
-        out::print({"Magnetic field is not allowed for 1D simulation!"});
-        break;
-    case 3:
-        out::print({"Magnetic field vector direction is NOT perpendicular to"});
-        out::print({"simulation area! (-> Constraint for 2D simulation)"});
-        break;
+    }
     default:
         break;
     }
-    block_entries::place_lines(e, field_place);
-    stop();
 }
 
 } // namespace
@@ -171,55 +277,10 @@ void get_control_magnetic_field() {
     cm::magneticfieldsweepnumberofsteps = 0;
     cm::magneticfieldsweepstepsize = 0.0;
 
-    entries e(keyword);
-    while (e.next()) {
-        std::string on_value;
-        if (!e.get("magnetic-field-on", on_value)) continue;
-        const auto on = block_entries::yes_no(on_value);
-        if (!on) located_stop(e, {"Input for this flag should be either 'yes' or 'no'."});
-        cm::magnetic_field_onc = on_text(*on);
-        // Kept to name the switch in the report of a field that 1D forbids.
-        const entries on_place = e;
-
-        if (!e.get("magnetic-field-strength", cm::magnetic_field_strength) && *on)
-            located_stop(e, {"Input for this flag is missing. It should be a double value."});
-
-        const bool arbitrary = flag(e, "arbitrary-magnetic-field-direction").value_or(false);
-
-        const std::vector<int>* direction = nullptr;
-        if (e.get("magnetic-field-direction", direction)) {
-            if (direction->size() != 3) error(e, 1, *direction);
-            for (std::size_t i = 0; i < 3; ++i)
-                cm::magnetic_field_directionv[i] = (*direction)[i];
-        } else if (*on) {
-            located_stop(e, {"Input for this flag is missing. It should be an integer array."});
-        }
-
-        if (!*on) continue;
-        switch (module_common_masks::domain_dimension) {
-        case 1:
-            error(on_place, 2);
-        case 2: {
-            const auto failing = failing_axes_2d(orientation_of_domain(), cm::magnetic_field_directionv);
-            for (bool f : failing) {
-                if (!f) continue;
-                if (!arbitrary) error(e, 3);
-                out::print(
-                    {"This flag allows the magnetic field vector to be oriented along any direction."});
-                out::print({"Note: This makes only sense for 2D NEGF spintronics"});
-                out::print({"      but not for the usual semquill3 Schroedinger equation in 2D."});
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        read_sweep(e,
-                   {"magnetic-field-sweep-active", "magnetic-field-sweep-step-size",
-                    "magnetic-field-sweep-number-of-steps"},
-                   cm::magneticfieldsweepl, cm::magneticfieldsweepstepsize,
-                   cm::magneticfieldsweepnumberofsteps);
-    }
+    read_field(magnetic,
+               {cm::magnetic_field_onc, cm::magnetic_field_strength, cm::magnetic_field_directionv,
+                cm::magneticfieldsweepl, cm::magneticfieldsweepstepsize, cm::magneticfieldsweepnumberofsteps},
+               nullptr, check_magnetic);
 
     magnetic_field::magneticl = cm::magnetic_field_onc == "yes";
     if (magnetic_field::magneticl && std::abs(cm::magnetic_field_strength) > 1e-14)
@@ -233,41 +294,54 @@ namespace get_control_electricfield {
 
 namespace {
 
-constexpr std::string_view keyword = "$electric-field";
+constexpr error_text electric_errors[] = {
+    {2,
+     {"Currently it is only allowed for the electric field to be",
+      "oriented parallel to any of the simulation domain coordinate axes,",
+      "i.e. '1 0 0', '0 1 0' or '0 0 1'."}},
+    {3,
+     {"Electric field vector direction must be parallel to the",
+      "simulation axis! (-> Constraint for 1D simulation)"}},
+    {4,
+     {"Electric field vector direction is NOT in plane of the",
+      "simulation area! (-> Constraint for 2D simulation)"}},
+    {5, {"For electric field vector direction only zeros ('0') and", "ones ('1') are allowed."}},
+    {6,
+     {"The electric field vector direction '0 0 0' has no direction.",
+      "Specify the axis of the field, i.e. '1 0 0', '0 1 0' or '0 0 1'."}},
+};
 
-[[noreturn]] void error(const entries& e, int code, const std::vector<int>& given = {}) {
-    out::print({"Error detected in SUBROUTINE get_control_electric_field."});
-    switch (code) {
-    case 1:
-        direction_count_lines(e, "The directon of the E field vector is in the xyz-simulation system.",
-                              given);
-        break;
-    case 2:
-        out::print({"Currently it is only allowed for the electric field to be"});
-        out::print({"oriented parallel to any of the simulation domain coordinate axes,"});
-        out::print({"i.e. '1 0 0', '0 1 0' or '0 0 1'."});
-        break;
-    case 3:
-        out::print({"Electric field vector direction must be parallel to the"});
-        out::print({"simulation axis! (-> Constraint for 1D simulation)"});
-        break;
-    case 4:
-        out::print({"Electric field vector direction is NOT in plane of the"});
-        out::print({"simulation area! (-> Constraint for 2D simulation)"});
-        break;
-    case 5:
-        out::print({"For electric field vector direction only zeros ('0') and"});
-        out::print({"ones ('1') are allowed."});
-        break;
-    case 6:
-        out::print({"The electric field vector direction '0 0 0' has no direction."});
-        out::print({"Specify the axis of the field, i.e. '1 0 0', '0 1 0' or '0 0 1'."});
-        break;
-    default:
-        break;
-    }
-    block_entries::place_lines(e, field_place);
+constexpr field_table electric = {
+    "$electric-field",
+    "get_control_electric_field",
+    "electric-field-on",
+    "electric-field-strength",
+    "electric-field-strength-from-applied-voltage",
+    "electric-field-direction",
+    {"electric-field-sweep-active", "electric-field-sweep-step-size", "electric-field-sweep-number-of-steps"},
+    true,
+    "Input for this flag should be a double value.",
+    true,
+    "Input for this flag should be an integer array.",
+    "The directon of the E field vector is in the xyz-simulation system.",
+    electric_errors,
+};
+
+// The strength from the applied voltage is known in 1D only.
+void from_voltage(const entries& e, bool value) {
+    control_electricfield::electric_field_fromvoltagel = value;
+    if (module_common_masks::domain_dimension == 1) return;
+    out::print({"Error get_control_electric_field:"});
+    out::print({"Keyword:  ", e.keyword()});
+    out::print({"Specifier: ", e.specifier()});
+    out::print({"'electric-field-strength-from-applied-voltage = yes' only makes sense for 1D so far."});
     stop();
+}
+
+void check_electric(const field_table& t, const entries& e, const entries&, bool) {
+    const int code = direction_error(module_common_masks::domain_dimension, orientation_of_domain(),
+                                     control_electricfield::electric_field_directionv);
+    if (code != 0) field_error(t, e, code);
 }
 
 } // namespace
@@ -295,46 +369,10 @@ void get_control_electric_field() {
     ce::electricfieldsweepnumberofsteps = 0;
     ce::electricfieldsweepstepsize = 0.0;
 
-    entries e(keyword);
-    while (e.next()) {
-        std::string on_value;
-        if (!e.get("electric-field-on", on_value)) continue;
-        const auto on = block_entries::yes_no(on_value);
-        if (!on) located_stop(e, {"Input for this flag should be either 'yes' or 'no'."});
-        ce::electric_field_onc = on_text(*on);
-
-        if (!e.get("electric-field-strength", ce::electric_field_strength))
-            located_stop(e, {"Input for this flag should be a double value."});
-
-        if (const auto from_voltage = flag(e, "electric-field-strength-from-applied-voltage")) {
-            ce::electric_field_fromvoltagel = *from_voltage;
-            if (module_common_masks::domain_dimension != 1) {
-                out::print({"Error get_control_electric_field:"});
-                out::print({"Keyword:  ", e.keyword()});
-                out::print({"Specifier: ", e.specifier()});
-                out::print(
-                    {"'electric-field-strength-from-applied-voltage = yes' only makes sense for 1D so far."});
-                stop();
-            }
-        }
-
-        const std::vector<int>* direction = nullptr;
-        if (!e.get("electric-field-direction", direction))
-            located_stop(e, {"Input for this flag should be an integer array."});
-        if (direction->size() != 3) error(e, 1, *direction);
-        for (std::size_t i = 0; i < 3; ++i)
-            ce::electric_field_directionv[i] = (*direction)[i];
-
-        if (!*on) continue;
-        const int code = direction_error(module_common_masks::domain_dimension, orientation_of_domain(),
-                                         ce::electric_field_directionv);
-        if (code != 0) error(e, code);
-        read_sweep(e,
-                   {"electric-field-sweep-active", "electric-field-sweep-step-size",
-                    "electric-field-sweep-number-of-steps"},
-                   ce::electricfieldsweepl, ce::electricfieldsweepstepsize,
-                   ce::electricfieldsweepnumberofsteps);
-    }
+    read_field(electric,
+               {ce::electric_field_onc, ce::electric_field_strength, ce::electric_field_directionv,
+                ce::electricfieldsweepl, ce::electricfieldsweepstepsize, ce::electricfieldsweepnumberofsteps},
+               from_voltage, check_electric);
 
     if (ce::electric_field_onc == "no ") ce::electric_field_strength = 0.0;
 }

@@ -6,7 +6,7 @@
 
 #include "driver/file_names.hpp"
 #include "driver/output.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 
 namespace semquill {

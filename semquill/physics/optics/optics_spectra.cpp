@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "driver/output.hpp"
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "numerics/units.hpp"
 #include "physics/global.hpp"
 #include "physics/optics/optics.hpp"

@@ -58,7 +58,8 @@ void reduced_tables::allocate(int dim, int energies) {
 void setup_h0(int valley) {
     namespace h = hamiltoncbr;
     const int n_x = dc::n_x, n_y = dc::n_y, n = n_x * n_y;
-    for (auto* a : {&h::diag, &h::r1_diag, &h::l1_diag, &h::r2_diag, &h::l2_diag}) {
+    for (auto* a :
+         {&h::matrix.diag, &h::matrix.r1_diag, &h::matrix.l1_diag, &h::matrix.r2_diag, &h::matrix.l2_diag}) {
         a->deallocate();
         cm::hold(*a, {n}, "Diagonalize_H0", "hamiltonCBR");
     }
@@ -78,18 +79,18 @@ void setup_h0(int valley) {
                 up = mp::get_mass_ij(valley, p, j < n_y ? p + n_x : p - n_x) * u0y;
                 down = mp::get_mass_ij(valley, p, j > 1 ? p - n_x : p + n_x) * u0y;
             }
-            if (i < n_x) h::l1_diag(p + 1) = -right;
-            if (j < n_y) h::l2_diag(p + n_x) = -up;
+            if (i < n_x) h::matrix.l1_diag(p + 1) = -right;
+            if (j < n_y) h::matrix.l2_diag(p + n_x) = -up;
             double d = mp::get_band_edge(p) + dc::pot(p) + (right + up + left + down) - neumann(p);
             if (exchange) d += potentials::pot_xc_exv(p);
             if (correlation) d += potentials::pot_xc_cov(p);
-            h::diag(p) = d;
+            h::matrix.diag(p) = d;
         }
-    h::side_dist = n_x;
+    h::matrix.side_dist = n_x;
     for (int p = 1; p < n; ++p)
-        h::r1_diag(p) = h::l1_diag(p + 1);
+        h::matrix.r1_diag(p) = h::matrix.l1_diag(p + 1);
     for (int p = 1; p <= n - n_x; ++p)
-        h::r2_diag(p) = h::l2_diag(p + n_x);
+        h::matrix.r2_diag(p) = h::matrix.l2_diag(p + n_x);
 }
 
 void diagonalize_h0(std::span<double> eigenvalues, array2<double>& eigenvectors, int valley) {
@@ -112,20 +113,20 @@ void diagonalize_h0(std::span<double> eigenvalues, array2<double>& eigenvectors,
     // serves every solve.
     double lower = std::numeric_limits<double>::max(), upper = std::numeric_limits<double>::lowest();
     for (int p = 1; p <= n; ++p) {
-        const double radius = std::abs(h::l1_diag(p)) + std::abs(h::r1_diag(p)) + std::abs(h::l2_diag(p)) +
-                              std::abs(h::r2_diag(p));
-        lower = std::min(lower, h::diag(p) - radius);
-        upper = std::max(upper, h::diag(p) + radius);
+        const double radius = std::abs(h::matrix.l1_diag(p)) + std::abs(h::matrix.r1_diag(p)) +
+                              std::abs(h::matrix.l2_diag(p)) + std::abs(h::matrix.r2_diag(p));
+        lower = std::min(lower, h::matrix.diag(p) - radius);
+        upper = std::max(upper, h::matrix.diag(p) + radius);
     }
     const double sigma = lower - 1e-3 * std::max(upper - lower, 1.0);
-    const int kd = h::side_dist, ld = kd + 1;
+    const int kd = h::matrix.side_dist, ld = kd + 1;
     std::vector<double> band(static_cast<std::size_t>(ld) * static_cast<std::size_t>(n), 0.0);
     // Upper band storage: H(i, j) at row kd + 1 + i - j of column j.
     const auto entry = [&](int row, int column) -> double& { return at1(band, row + ld * (column - 1)); };
     for (int p = 1; p <= n; ++p) {
-        entry(ld, p) = h::diag(p) - sigma;
-        if (p > 1 && kd > 1) entry(kd, p) = h::r1_diag(p - 1);
-        if (p > kd) entry(1, p) = h::r2_diag(p - kd);
+        entry(ld, p) = h::matrix.diag(p) - sigma;
+        if (p > 1 && kd > 1) entry(kd, p) = h::matrix.r1_diag(p - 1);
+        if (p > kd) entry(1, p) = h::matrix.r2_diag(p - kd);
     }
     const lapack_int info = LAPACKE_dpbtrf(LAPACK_COL_MAJOR, 'U', n, kd, band.data(), ld);
     if (info != 0)
@@ -142,7 +143,8 @@ void diagonalize_h0(std::span<double> eigenvalues, array2<double>& eigenvectors,
             ierr = LAPACKE_dpbtrs_work(LAPACK_COL_MAJOR, 'U', rows, kd, 1, band.data(), ld, y.data(), rows);
         },
         {});
-    for (auto* a : {&h::diag, &h::r1_diag, &h::l1_diag, &h::r2_diag, &h::l2_diag})
+    for (auto* a :
+         {&h::matrix.diag, &h::matrix.r1_diag, &h::matrix.l1_diag, &h::matrix.r2_diag, &h::matrix.l2_diag})
         a->deallocate();
     if (nconv < nev)
         stop("Error Diagonalize_H0: only " + std::to_string(nconv) + " of " + std::to_string(nev) +

@@ -1,6 +1,5 @@
 #include "CBR/selfconsistent/dgfet_constants.hpp"
 
-#include "CBR/common_arrays.hpp"
 #include "common/run_state.hpp"
 
 namespace sq3::stearing_parameters {
@@ -59,11 +58,10 @@ const run_state::registrar registered{reset};
 
 namespace sq3::poisson_matrix {
 
-array1<double> diag, r1_diag, l1_diag, r2_diag, l2_diag;
-int side_dist = 0;
+five_point::diagonals matrix;
 
 void reset() {
-    five_point::clear(diag, r1_diag, l1_diag, r2_diag, l2_diag, side_dist);
+    matrix.clear();
 }
 
 namespace {

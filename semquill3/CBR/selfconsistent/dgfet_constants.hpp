@@ -5,6 +5,7 @@
 // the input. Energies in eV, lengths in Angstrom unless said otherwise.
 #pragma once
 
+#include "CBR/five_point.hpp"
 #include "numerical_library/farray.hpp"
 
 namespace sq3::stearing_parameters {
@@ -41,10 +42,8 @@ void reset();
 
 namespace sq3::poisson_matrix {
 
-// The Poisson operator over the device nodes: main diagonal, couplings to
-// k + 1 and k - 1, and to k + side_dist and k - side_dist (side_dist = n_x).
-extern array1<double> diag, r1_diag, l1_diag, r2_diag, l2_diag;
-extern int side_dist;
+// The Poisson operator over the device nodes, held in `matrix`.
+extern five_point::diagonals matrix;
 
 void reset();
 

@@ -33,11 +33,11 @@ namespace pm = poisson_matrix;
 void setup_poisson() {
     namespace dc = device_constants_cbr_example;
     const int n_x = dc::n_x, n_y = dc::n_y, n = cbr_mod::devicegridpoints;
-    cbr_mod::hold(pm::diag, {n}, "Setup_Poisson", "diag");
-    cbr_mod::hold(pm::r1_diag, {n}, "Setup_Poisson", "r1_diag");
-    cbr_mod::hold(pm::r2_diag, {n}, "Setup_Poisson", "r2_diag");
-    cbr_mod::hold(pm::l1_diag, {n}, "Setup_Poisson", "l1_diag");
-    cbr_mod::hold(pm::l2_diag, {n}, "Setup_Poisson", "l2_diag");
+    cbr_mod::hold(pm::matrix.diag, {n}, "Setup_Poisson", "diag");
+    cbr_mod::hold(pm::matrix.r1_diag, {n}, "Setup_Poisson", "r1_diag");
+    cbr_mod::hold(pm::matrix.r2_diag, {n}, "Setup_Poisson", "r2_diag");
+    cbr_mod::hold(pm::matrix.l1_diag, {n}, "Setup_Poisson", "l1_diag");
+    cbr_mod::hold(pm::matrix.l2_diag, {n}, "Setup_Poisson", "l2_diag");
     // Face length over distance is 2.5 / 2.5 Angstrom.
     const auto c = [](int a, int b) {
         return device_constants::epsilon_dk * material_to_phys_grid::get_eps_ij(a, b);
@@ -48,28 +48,27 @@ void setup_poisson() {
             double sum = 0.0;
             if (i < n_x) {
                 const double right = c(k, k + 1);
-                pm::l1_diag(k + 1) = -right;
+                pm::matrix.l1_diag(k + 1) = -right;
                 sum += right;
             }
             if (i > 1) sum += c(k, k - 1);
             if (j < n_y) {
                 const double up = c(k, k + n_x);
-                pm::l2_diag(k + n_x) = -up;
+                pm::matrix.l2_diag(k + n_x) = -up;
                 sum += up;
             }
             if (j > 1) sum += c(k, k - n_x);
-            pm::diag(k) = sum;
+            pm::matrix.diag(k) = sum;
         }
-    pm::side_dist = n_x;
+    pm::matrix.side_dist = n_x;
     for (int k = 1; k < n; ++k)
-        pm::r1_diag(k) = pm::l1_diag(k + 1);
+        pm::matrix.r1_diag(k) = pm::matrix.l1_diag(k + 1);
     for (int k = 1; k <= n - n_x; ++k)
-        pm::r2_diag(k) = pm::l2_diag(k + n_x);
+        pm::matrix.r2_diag(k) = pm::matrix.l2_diag(k + n_x);
 }
 
 void matvec_poisson(int n, std::span<const double> x, std::span<double> y) {
-    five_point::product(n, pm::side_dist, pm::diag.flat(), pm::r1_diag, pm::l1_diag, pm::r2_diag, pm::l2_diag,
-                        x, y);
+    pm::matrix.product(n, pm::matrix.diag.flat(), x, y);
 }
 
 } // namespace sq3::mod_poisson
@@ -259,16 +258,16 @@ void newton_correction_precor(std::span<double> dx, std::span<const double> d, s
     const int n = static_cast<int>(d.size());
     std::vector<double> dummyv, drho(d.size(), 0.0);
     sg_dens_cbr_predictor_corrector(zeros(dummyv, d.size()), d, true, drho);
-    const int kd = pm::side_dist, ld = kd + 1;
+    const int kd = pm::matrix.side_dist, ld = kd + 1;
     std::vector<double> ab(static_cast<std::size_t>(ld) * static_cast<std::size_t>(n), 0.0);
     const auto band = [&](int row, int k) -> double& {
         return ab[static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(ld) * (k - 1)];
     };
     std::vector<double> r(d.size(), 0.0);
     for (int k = 1; k <= n; ++k) {
-        band(kd + 1, k) = pm::diag(k) - charge_scale * at1(drho, k);
-        if (kd > 1) band(kd, k) = pm::l1_diag(k);
-        band(1, k) = pm::l2_diag(k);
+        band(kd + 1, k) = pm::matrix.diag(k) - charge_scale * at1(drho, k);
+        if (kd > 1) band(kd, k) = pm::matrix.l1_diag(k);
+        band(1, k) = pm::matrix.l2_diag(k);
         at1(r, k) = -at1(f, k);
     }
     const lapack_int info = LAPACKE_dpbsv(LAPACK_COL_MAJOR, 'U', n, kd, 1, ab.data(), ld, r.data(), n);

@@ -5,8 +5,8 @@
 // not converge.
 #include "CBR/cbr_data.hpp"
 #include "CBR/cbr_routine3d.hpp"
+#include "CBR/chebyshev_lanczos_real.hpp"
 #include "CBR/device_setup_routines3d.hpp"
-#include "CBR/eigensolver_real_arpack2.hpp"
 #include "CBR/lead_modes3d.hpp"
 #include "in_out_unformatted/raw_records.hpp"
 

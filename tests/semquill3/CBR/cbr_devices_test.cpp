@@ -206,17 +206,17 @@ TEST_F(CbrDevices, SelfConsistentDeviceArraysAndLookUps) {
 TEST_F(CbrDevices, MatrixVectorProductOfTheDiagonals) {
     namespace h = sq3::hamiltoncbr;
     // A 3 x 2 grid: side distance 3.
-    h::side_dist = 3;
-    for (auto* d : {&h::r1_diag, &h::l1_diag, &h::r2_diag, &h::l2_diag})
+    h::matrix.side_dist = 3;
+    for (auto* d : {&h::matrix.r1_diag, &h::matrix.l1_diag, &h::matrix.r2_diag, &h::matrix.l2_diag})
         d->allocate({6}, 0.0);
     const std::vector<double> d{1, 2, 3, 4, 5, 6}, x{1, 1, 2, 3, 5, 8};
     std::vector<double> y(6);
     sq3::eigensolver_arpack_routines2d::matvec_sg_arpack2d(6, d, x, 0, y);
     EXPECT_EQ(y, (std::vector<double>{1, 2, 6, 12, 25, 48}));
-    h::r1_diag.fill(1.0);
-    h::l1_diag.fill(10.0);
-    h::r2_diag.fill(100.0);
-    h::l2_diag.fill(1000.0);
+    h::matrix.r1_diag.fill(1.0);
+    h::matrix.l1_diag.fill(10.0);
+    h::matrix.r2_diag.fill(100.0);
+    h::matrix.l2_diag.fill(1000.0);
     sq3::eigensolver_arpack_routines2d::matvec_sg_arpack2d(6, d, x, 0, y);
     EXPECT_EQ(y[0], 1 + 1 + 100 * 3);
     EXPECT_EQ(y[3], 12 + 5 + 10 * 2 + 1000 * 1);

@@ -195,18 +195,18 @@ TEST_F(DgfetSetup, ClosedDeviceHamiltonian) {
         ASSERT_FALSE(run_captured([l] { sq3::lead_routines::calc_lead_modes(l, 1); }).stopped());
     sq3::control_numeric::xc_exchangel = false;
     sq3::mod_cbr_routine_dgfet::setup_h0(1);
-    EXPECT_NEAR(h::diag(node(30, 100)), 0.25 + 4 * t, 1e-12);
-    EXPECT_NEAR(h::l1_diag(node(30, 100)), -t, 1e-12);
-    EXPECT_NEAR(h::r2_diag(node(30, 100)), -t, 1e-12);
+    EXPECT_NEAR(h::matrix.diag(node(30, 100)), 0.25 + 4 * t, 1e-12);
+    EXPECT_NEAR(h::matrix.l1_diag(node(30, 100)), -t, 1e-12);
+    EXPECT_NEAR(h::matrix.r2_diag(node(30, 100)), -t, 1e-12);
     // (1, 30) lies on the left edge and on no lead: its link to (2, 30) counts twice.
-    EXPECT_NEAR(h::diag(node(1, 30)), 0.25 + 4 * t, 1e-12);
+    EXPECT_NEAR(h::matrix.diag(node(1, 30)), 0.25 + 4 * t, 1e-12);
     // (1, 80) is a node of lead 4: the inner link once.
-    EXPECT_NEAR(h::diag(node(1, 80)), 0.25 + 3 * t, 1e-12);
-    EXPECT_EQ(h::l1_diag(node(1, 80)), 0.0);
-    EXPECT_EQ(h::r1_diag(node(61, 79)), 0.0);
+    EXPECT_NEAR(h::matrix.diag(node(1, 80)), 0.25 + 3 * t, 1e-12);
+    EXPECT_EQ(h::matrix.l1_diag(node(1, 80)), 0.0);
+    EXPECT_EQ(h::matrix.r1_diag(node(61, 79)), 0.0);
     sq3::control_numeric::xc_exchangel = true;
     sq3::mod_cbr_routine_dgfet::setup_h0(1);
-    EXPECT_NEAR(h::diag(node(30, 100)), 7.25 + 4 * t, 1e-12);
+    EXPECT_NEAR(h::matrix.diag(node(30, 100)), 7.25 + 4 * t, 1e-12);
     sq3::control_numeric::xc_exchangel = false;
 
     sq3::control_numeric::schroedinger1bandshiftinvertl = true;
@@ -246,8 +246,8 @@ TEST_F(DgfetSetup, ClosedDeviceStatesAreTheLowest) {
     int nconv = 0;
     const auto lanczos = run_captured([&] {
         sq3::mod_eigensolver_arpack::eigensolver_real_arpack(1, n, true, "SA", nev, 1e-12, 100000, 0.0, 0.0,
-                                                             1, nconv, plain, plain_vec, h::diag.flat(), {},
-                                                             product);
+                                                             1, nconv, plain, plain_vec,
+                                                             h::matrix.diag.flat(), {}, product);
     });
     ASSERT_FALSE(lanczos.stopped()) << lanczos.out;
     std::vector<double> hv(n);
@@ -257,7 +257,7 @@ TEST_F(DgfetSetup, ClosedDeviceStatesAreTheLowest) {
         }
         EXPECT_NEAR(ev[i - 1], plain[i - 1], 1e-10) << i;
         const std::span<const double> v(&vec(1, i), n);
-        product(n, h::diag.flat(), v, 1, hv);
+        product(n, h::matrix.diag.flat(), v, 1, hv);
         double residual = 0.0;
         for (int k = 0; k < n; ++k)
             residual = std::max(residual, std::abs(hv[k] - ev[i - 1] * v[k]));
@@ -283,15 +283,16 @@ TEST_F(DgfetSetup, PoissonOperator) {
     EXPECT_LT(
         *std::max_element(y.begin(), y.end(), [](double a, double b) { return std::abs(a) < std::abs(b); }),
         1e-12);
-    for (auto* a : {&pm::diag, &pm::r1_diag, &pm::l1_diag, &pm::r2_diag, &pm::l2_diag})
+    for (auto* a : {&pm::matrix.diag, &pm::matrix.r1_diag, &pm::matrix.l1_diag, &pm::matrix.r2_diag,
+                    &pm::matrix.l2_diag})
         a->deallocate();
     const double e = 3.9, c = sq3::device_constants::epsilon_dk * e;
     uniform(1.0, e);
     sq3::mod_poisson::setup_poisson();
-    EXPECT_NEAR(pm::diag(node(30, 100)), 4 * c, 1e-15);
-    EXPECT_NEAR(pm::l2_diag(node(30, 100)), -c, 1e-15);
-    EXPECT_NEAR(pm::diag(1), 2 * c, 1e-15);
-    EXPECT_EQ(pm::l1_diag(node(1, 5)), 0.0);
+    EXPECT_NEAR(pm::matrix.diag(node(30, 100)), 4 * c, 1e-15);
+    EXPECT_NEAR(pm::matrix.l2_diag(node(30, 100)), -c, 1e-15);
+    EXPECT_NEAR(pm::matrix.diag(1), 2 * c, 1e-15);
+    EXPECT_EQ(pm::matrix.l1_diag(node(1, 5)), 0.0);
     const auto again = run_captured(sq3::mod_poisson::setup_poisson);
     EXPECT_EQ(again.status, 1);
 }

@@ -362,9 +362,10 @@ TEST_F(DgfetSolve, FailedBandSolveStops) {
     namespace pm = sq3::poisson_matrix;
     build(2);
     states(1);
-    for (auto* a : {&pm::diag, &pm::r1_diag, &pm::l1_diag, &pm::r2_diag, &pm::l2_diag})
+    for (auto* a : {&pm::matrix.diag, &pm::matrix.r1_diag, &pm::matrix.l1_diag, &pm::matrix.r2_diag,
+                    &pm::matrix.l2_diag})
         a->allocate({11651}, 0.0);
-    pm::side_dist = 61;
+    pm::matrix.side_dist = 61;
     std::vector<double> dx(11651), d(11651, 0.0), f(11651, 1.0);
     const auto r = run_captured([&] { nr::newton_correction_precor(dx, d, f); });
     EXPECT_EQ(r.status, 1);

@@ -1,4 +1,4 @@
-#include "input/text_helpers.hpp"
+#include "input/trim_and_split.hpp"
 
 #include <cstdio>
 

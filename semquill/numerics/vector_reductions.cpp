@@ -1,4 +1,4 @@
-#include "numerics/vector_helpers.hpp"
+#include "numerics/vector_reductions.hpp"
 
 #include <cblas.h>
 

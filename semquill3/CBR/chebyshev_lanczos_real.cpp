@@ -1,4 +1,4 @@
-#include "CBR/eigensolver_real_arpack2.hpp"
+#include "CBR/chebyshev_lanczos_real.hpp"
 
 #include "common/output.hpp"
 #include "common/stop.hpp"

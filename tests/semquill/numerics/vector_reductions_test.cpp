@@ -5,8 +5,8 @@
 #include <cmath>
 #include <type_traits>
 
-#include "numerics/vector_helpers.hpp"
 #include "numerics/vector_ops.hpp"
+#include "numerics/vector_reductions.hpp"
 
 using namespace semquill;
 

@@ -1,4 +1,4 @@
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 
 #include <cstdarg>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "numerics/small_helpers.hpp"
+#include "numerics/boundary_layers_and_formats.hpp"
 #include "stop_capture.hpp"
 
 using semquill::Array;

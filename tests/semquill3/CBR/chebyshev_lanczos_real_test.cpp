@@ -2,7 +2,7 @@
 // n points, whose eigenvalues 2 - 2 cos(k pi / (n + 1)) are known: the
 // lowest are found through the filter as Rayleigh quotients of A; the limit
 // of n / 2 pairs and the basis size.
-#include "CBR/eigensolver_real_arpack2.hpp"
+#include "CBR/chebyshev_lanczos_real.hpp"
 
 #include "cbr_scratch.hpp"
 #include "sq3_test_helpers.hpp"
