@@ -217,13 +217,10 @@ void newton_unconverged(std::string_view driver, std::optional<int> step) {
 // whatever its iterations say: a sum of more than 1e-3 of the largest
 // contact current marks it. The test needs contacts at different voltages:
 // at equal voltages a device without generation carries no current, and the
-// computed one is noise. The block iteration of 1D and 2D devices is left
-// out: its contact currents come from the box-face formula of levels it does
-// not solve together, which misses the tiny currents of a diode near 0 V by
-// percent however far the iteration goes.
+// computed one is noise. The block iteration of 1D devices is left out.
 void check_conservation(std::string_view driver, bool block_iterative, std::optional<int> step) {
     namespace c = current;
-    if (block_iterative && module_common_masks::domain_dimension < 3) return;
+    if (block_iterative && module_common_masks::domain_dimension == 1) return;
     if (c::num_current_clusters < 2 || !c::current_through_contactsv.allocated()) return;
     double sum = 0.0, largest = 0.0;
     bool biased = false;

@@ -12,6 +12,7 @@
 #include "input_parser/unit_conversions.hpp"
 
 #include <string>
+#include <vector>
 
 namespace sq3::mod_update_current_contacts {
 
@@ -48,16 +49,23 @@ void update_current_contacts() {
     // a majority carrier loses.
     const bool cells = dim == 1;
     if (cells && !current_1d::integrated_currentl) current_functions::box_face_current_1d();
+    // Elsewhere each carrier's contacts take the balance of its discrete
+    // equations where the faces of a contact lose the digits of its current.
+    std::vector<double> el, hl;
+    if (!cells) {
+        el = current_functions::balanced_contact_currents("el");
+        hl = current_functions::balanced_contact_currents("hl");
+    }
     double sum = 0.0;
     for (int i = 1; i <= c::num_current_clusters; ++i) {
         const double i_n = cells
                                ? current_functions::current_1d_of_contact(i, current_1d::current_el1dv.flat())
-                               : current_functions::current_through_contact(i, "el");
+                               : at1(el, i);
         c::current_through_contactsv(i, 1) = i_n;
         printcurrent2screen(u, i, "el", i_n);
         const double i_p = cells
                                ? current_functions::current_1d_of_contact(i, current_1d::current_hl1dv.flat())
-                               : current_functions::current_through_contact(i, "hl");
+                               : at1(hl, i);
         c::current_through_contactsv(i, 2) = i_p;
         printcurrent2screen(u, i, "hl", i_p);
         printcurrent2screen(u, i, "total", i_n + i_p);

@@ -60,7 +60,7 @@ void index_lines(int i, int j, int k, std::string_view oct_label, int oct) {
 } // namespace
 
 std::vector<double> extract_current(int i, int j, int k, int oct, std::string_view chargec,
-                                    bool minimum_densityl, bool current_densityl) {
+                                    bool minimum_densityl, bool current_densityl, double* conductance) {
     const int dim = module_common_masks::domain_dimension;
     std::vector<double> currentv(static_cast<std::size_t>(dim), 0.0);
     if (i < 1 || i > g::n_1 || j < 1 || j > g::n_2 || k < 1 || k > g::n_3 || oct < 1 || oct > (1 << dim)) {
@@ -120,6 +120,7 @@ std::vector<double> extract_current(int i, int j, int k, int oct, std::string_vi
         const double f1 = levels(adr1) / q, f2 = levels(adr2) / q;
         const double gradient = (f2 - f1) / h;
         double component = n * mu * gradient * area;
+        if (conductance) *conductance += n * mu * area / h;
         if (dim == 1 && debug_100()) {
             out::write("(A,I8,A,EN25.12,A)", {" Fermi level(adr1 = ", adr1, "): ", f1, " [eV]"});
             out::write("(A,I8,A,EN25.12,A)", {" Fermi level(adr1 = ", adr2, "): ", f2, " [eV]"});
@@ -132,7 +133,16 @@ std::vector<double> extract_current(int i, int j, int k, int oct, std::string_vi
     return currentv;
 }
 
-double current_through_contact(int contact, std::string_view chargec) {
+namespace {
+
+// A node on the border of a contact with, per octant, 1 when its cell
+// belongs to the contact.
+struct surface_node {
+    int3 node;
+    std::array<int, 8> flags;
+};
+
+std::vector<surface_node> surface_of_contact(int contact) {
     namespace c = current;
     if (c::current_clusterm.empty()) {
         out::print({"Error current_through_contact: Current clusters must be allocated."});
@@ -145,12 +155,6 @@ double current_through_contact(int contact, std::string_view chargec) {
     const int dim = module_common_masks::domain_dimension;
     const int noct = 1 << dim;
     const c::current_cluster& cl = at1(c::current_clusterm, contact);
-    // The surface nodes of the contact with, per octant, 1 when its cell
-    // belongs to the contact.
-    struct surface_node {
-        int3 node;
-        std::array<int, 8> flags;
-    };
     std::vector<surface_node> list;
     std::unordered_map<long long, std::size_t> listed;
     std::vector<char> in_contact;
@@ -208,15 +212,25 @@ double current_through_contact(int contact, std::string_view chargec) {
             list.push_back({nd, flags});
         }
     }
+    return list;
+}
+
+// The current of the carrier leaving the contact through the faces of its
+// surface nodes; with `conductance` also the sum of the conductances of
+// those faces, in A/V per unit of the current (isotropic stencil only).
+double face_current(const std::vector<surface_node>& list, std::string_view chargec, double* conductance) {
+    const int dim = module_common_masks::domain_dimension;
+    const int noct = 1 << dim;
     const bool aniso = dim == 3 && control_numeric::currentpoissonmethod3d.substr(0, 7) == "anisotr";
     double current = 0.0;
     for (const surface_node& s : list) {
         for (int o = 1; o <= noct; ++o) {
             if (at1(s.flags, o) != 0 || !cell_exists(s.node, o, dim)) continue;
             const std::vector<double> v =
-                aniso ? setup_currentmatrix3d_aniso::extract_current_aniso(s.node[0], s.node[1], s.node[2], o,
-                                                                           chargec)
-                      : extract_current(s.node[0], s.node[1], s.node[2], o, chargec, true);
+                aniso
+                    ? setup_currentmatrix3d_aniso::extract_current_aniso(s.node[0], s.node[1], s.node[2], o,
+                                                                         chargec)
+                    : extract_current(s.node[0], s.node[1], s.node[2], o, chargec, true, false, conductance);
             for (double x : v)
                 current += x;
             if (debug_100()) {
@@ -231,6 +245,55 @@ double current_through_contact(int contact, std::string_view chargec) {
         }
     }
     return current;
+}
+
+} // namespace
+
+double current_through_contact(int contact, std::string_view chargec) {
+    return face_current(surface_of_contact(contact), chargec, nullptr);
+}
+
+std::vector<double> balanced_contact_currents(std::string_view chargec) {
+    namespace c = current;
+    const int contacts = c::num_current_clusters;
+    std::vector<std::vector<surface_node>> surfaces;
+    std::vector<double> direct, conductance(static_cast<std::size_t>(contacts), 0.0);
+    for (int i = 1; i <= contacts; ++i) {
+        surfaces.push_back(surface_of_contact(i));
+        direct.push_back(face_current(surfaces.back(), chargec, &at1(conductance, i)));
+    }
+    if (contacts < 2 || module_common_masks::domain_dimension != 2 || c::diagv.allocated()) return direct;
+    // The net source of the free nodes: the right-hand sides of their rows
+    // before any contact row is set. Nodes inside a contact have none; the
+    // surface nodes' rows are those the contact fixes.
+    mod_deallocate_current::currentmatrix(chargec);
+    double source = 0.0;
+    for (int a = 1; a <= g::lengvecv; ++a)
+        source += c::bv(a);
+    for (const auto& list : surfaces)
+        for (const surface_node& s : list)
+            source -= c::bv(g::addressm(s.node[0], s.node[1], s.node[2]));
+    mod_deallocate_current::deallocate_current();
+    double total = 0.0, total_conductance = 0.0;
+    for (int i = 1; i <= contacts; ++i) {
+        total += at1(direct, i);
+        total_conductance += at1(conductance, i);
+    }
+    // The faces of a contact where the carrier is in the majority carry its
+    // current on level differences of a few units in the last place of the
+    // levels, so their current holds only the digits those leave: the face
+    // current is off by an error proportional to the conductance of the
+    // faces. The free nodes' equations say the currents of all contacts add
+    // up to their net source, so a contact can equally take that source less
+    // the currents of the other contacts; each takes the form whose faces
+    // conduct less.
+    std::vector<double> currents = direct;
+    for (int i = 1; i <= contacts; ++i) {
+        const double others = total_conductance - at1(conductance, i);
+        if (others < at1(conductance, i)) at1(currents, i) = source - (total - at1(direct, i));
+    }
+    if (debug_100()) out::print({" balanced_contact_currents: source = ", source, " face sum = ", total});
+    return currents;
 }
 
 double get_net_recombination(int i, int j, int k, int octant, std::string_view /*chargec*/) {

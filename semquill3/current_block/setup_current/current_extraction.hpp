@@ -19,13 +19,22 @@ namespace sq3::current_functions {
 
 // One component per simulated axis for octant oct of node (i, j, k); with
 // minimum_densityl the face density is raised to the model's floor; with
-// current_densityl the components are divided by their face areas.
+// current_densityl the components are divided by their face areas; a
+// non-null `conductance` gets the faces' n mu area / h added.
 std::vector<double> extract_current(int i, int j, int k, int oct, std::string_view chargec,
-                                    bool minimum_densityl, bool current_densityl = false);
+                                    bool minimum_densityl, bool current_densityl = false,
+                                    double* conductance = nullptr);
 
 // The current of carrier "el" or "hl" leaving contact `contact` (1 ..
 // num_current_clusters) through the faces of its surface nodes.
 double current_through_contact(int contact, std::string_view chargec);
+
+// The currents of carrier "el" or "hl" leaving every contact. In 2D with
+// more than one contact a contact whose faces conduct more than those of
+// all others together takes the net source of the free nodes less the
+// others' currents (the balance of the discrete equations), elsewhere the
+// current through its faces. The current matrix must not be assembled.
+std::vector<double> balanced_contact_currents(std::string_view chargec);
 
 // getrecombinationrate("total") times |q| at the address of node (i, j, k)
 // seen from `octant`; chargec is not used.

@@ -376,6 +376,8 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     const auto el2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_EL001[A/m]");
     const auto total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
     const auto out_total2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
+    const auto hl2 = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_HL001[A/m]");
+    const auto el2_out = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_EL002[A/m]");
     // Every step writes the current components and the seven rate fields;
     // the electrons' x component is the contact current per width, in
     // A/cm^2, in every cell between the contacts, those next to a contact
@@ -408,13 +410,26 @@ TEST_F(CurrentEquations, ExtrudedDiodeCarriesTheOneDimensionalCurrent) {
     const auto r1 = run(one);
     ASSERT_EQ(r1.status, 0) << tail(r1.out, 20)[0];
     const auto total1 = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    const auto hl1 = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_HL001[A/m^2]");
+    const auto el1_out = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_EL002[A/m^2]");
     ASSERT_EQ(total2.size(), 4u);
     ASSERT_EQ(total1.size(), 4u);
+    ASSERT_EQ(hl2.size(), 4u);
+    ASSERT_EQ(hl1.size(), 4u);
+    ASSERT_EQ(el2_out.size(), 4u);
+    ASSERT_EQ(el1_out.size(), 4u);
     const double width = 100e-9;
-    for (std::size_t s : {2u, 3u}) {
+    for (std::size_t s : {1u, 2u, 3u}) {
         EXPECT_NEAR(total2[s] / width, total1[s], 0.02 * total1[s]) << "step " << s;
-        EXPECT_NEAR(out_total2[s], -total2[s], 0.02 * total2[s]) << "step " << s;
         EXPECT_GT(el2[s], 0.0);
+        // Both contacts carry one current, and each majority carrier takes
+        // the share of it that it takes in 1D, where the levels of its
+        // contact faces differ by a few units in their last place (at 0.1 V
+        // the holes at the p contact took 0.270 for 0.245, and the two
+        // contacts differed by 3.3 %).
+        EXPECT_NEAR(out_total2[s], -total2[s], 1e-3 * total2[s]) << "step " << s;
+        EXPECT_NEAR(hl2[s] / total2[s], hl1[s] / total1[s], 1e-3) << "step " << s;
+        EXPECT_NEAR(el2_out[s] / total2[s], el1_out[s] / total1[s], 1e-3) << "step " << s;
     }
 }
 
@@ -753,14 +768,18 @@ TEST_F(CurrentEquations, ConjugateGradientOfOneCarrierInTwoDimensions) {
     };
     fs::remove_all(dir / "output");
     const auto r = run(with("couple-all-false"));
-    // At 0.1 V the diode carries 4.9e-11 A/m, and the contact currents of
-    // the first step differ by 1.5e-3 of it: that step is reported
-    // unconverged, the others are not.
-    EXPECT_EQ(r.status, 1) << tail(r.out, 20)[0];
-    EXPECT_TRUE(has_line(r.out, " Warning main: Those bias steps (sweep_step):           1"));
+    // At 0.1 V the diode carries 4.9e-11 A/m; the majority carriers' faces
+    // at the contacts made the two contacts differ by 1.5e-3 of it. Both
+    // carry the block iteration's current within 1e-3 at every biased step.
+    EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
     const auto coupled = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+    const auto coupled_out = iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL002[A/m]");
     ASSERT_EQ(coupled.size(), 4u);
-    EXPECT_NEAR(coupled[3], reference[3], 0.01 * std::abs(reference[3]));
+    ASSERT_EQ(coupled_out.size(), 4u);
+    for (std::size_t s : {1u, 2u, 3u}) {
+        EXPECT_NEAR(coupled[s], reference[s], 1e-3 * std::abs(reference[s])) << "step " << s;
+        EXPECT_NEAR(coupled_out[s], -reference[s], 1e-3 * std::abs(reference[s])) << "step " << s;
+    }
 
     fs::remove_all(dir / "output");
     const auto all = run(with("couple-all-true"));
