@@ -604,6 +604,8 @@ TEST_F(CurrentEquations, CoupledNewtonEndsAtTheRoundingFloorOfItsRows) {
 // old bound leaves the contact currents apart, and the step is reported
 // unconverged, naming the control.
 TEST_F(CurrentEquations, LongBarConvergesWithTheDefaultControls) {
+    if (test_support::sanitized_build)
+        GTEST_SKIP() << "the block iteration of the bar takes more than ten minutes in the checked build";
     for (const char* method : {"couple-all-false", "block-iterative"}) {
         SCOPED_TRACE(method);
         fs::remove_all(dir / "output");

@@ -146,7 +146,7 @@ TEST_F(IntrabandTest, ComplexStatesGiveThePhaseFreeModulus) {
     st.psi_complexm.allocate({n_nodes, n_states, 1, 1}, {0.0, 0.0});
     for (int n = 1; n <= n_states; ++n)
         for (int k = 1; k <= n_nodes; ++k)
-            st.psi_complexm(k, n, 1, 1) = std::polar(st.psi_realm(k, n, 1, 1), 0.7 * n);
+            st.psi_complexm(k, n, 1, 1) = st.psi_realm(k, n, 1, 1) * std::polar(1.0, 0.7 * n);
     const auto r = run([] { ro::intramatrixelementsout("el", "out/", 1, 1, 3, "sg", 'a', false); });
     ASSERT_FALSE(r.stopped()) << r.message << r.out;
     const auto z = pair_values(lines(z_file), "<psi002*|z|psi001>");
