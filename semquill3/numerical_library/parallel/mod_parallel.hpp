@@ -24,21 +24,6 @@ inline constexpr bool openmp_build = false;
 void use_one_blas_thread();
 // The number of threads the linear-algebra library uses now.
 int blas_threads();
-// For its lifetime, the linear-algebra library runs on the calling thread
-// also outside a parallel region of the OpenMP build (where it otherwise
-// takes the OpenMP thread count): the reductions of its blocked
-// factorisations then sum in one order, so a result does not depend on the
-// thread count of the run. The count is restored at the end of the scope.
-class one_blas_thread_scope {
-  public:
-    one_blas_thread_scope();
-    ~one_blas_thread_scope();
-    one_blas_thread_scope(const one_blas_thread_scope&) = delete;
-    one_blas_thread_scope& operator=(const one_blas_thread_scope&) = delete;
-
-  private:
-    int threads_ = 1;
-};
 // The process environment as the user gave it: takes back the OpenMP thread
 // count that the start of the process added for the library's load (see
 // blas_threads.cpp). The libraries have read it by the time main runs.

@@ -73,14 +73,6 @@ void parallelnegf(int numberofthreads, bool mkl_defaultl, bool mkl_set_dynamicl,
                    {" Setting number of parallel MKL threads: NumberOfThreads = ", number_of_mkl_threads});
 }
 
-one_blas_thread_scope::one_blas_thread_scope() : threads_(omp_get_max_threads()) {
-    if (threads_ != 1) omp_set_num_threads(1);
-}
-
-one_blas_thread_scope::~one_blas_thread_scope() {
-    if (threads_ != 1) omp_set_num_threads(threads_);
-}
-
 int getthreadid() {
     return omp_get_thread_num();
 }

@@ -14,10 +14,6 @@ void parallelnegf(int numberofthreads, bool /*mkl_defaultl*/, bool /*mkl_set_dyn
     call_omp_set_num_threads(numberofthreads);
 }
 
-// The library runs on one thread throughout (use_one_blas_thread).
-one_blas_thread_scope::one_blas_thread_scope() = default;
-one_blas_thread_scope::~one_blas_thread_scope() = default;
-
 int getthreadid() {
     return 0;
 }

@@ -145,7 +145,7 @@ template <class T> int reduced<T>::reduce(int n) {
     tau_.assign(sz(std::max(n - 1, 1)), T(0));
     if (n < 1 || a_.size() < sz(n) * sz(n)) return -2;
     // The same reflectors on any thread count of the run.
-    const mod_parallel::one_blas_thread_scope serial;
+    const mod_parallel::calling_thread_only serial;
     T query = 0;
     lapack_int info = 0;
     if constexpr (std::is_same_v<T, cplx>)
@@ -196,7 +196,7 @@ template <class T> int reduced<T>::pairs(int il, int iu, double abstol, std::spa
     if (info != 0) return static_cast<int>(info);
     // The vectors of the tridiagonal matrix back to those of the matrix,
     // the same on any thread count of the run.
-    const mod_parallel::one_blas_thread_scope serial;
+    const mod_parallel::calling_thread_only serial;
     T query = 0;
     if constexpr (std::is_same_v<T, cplx>)
         info = LAPACKE_zunmtr_work(LAPACK_COL_MAJOR, 'L', 'U', 'N', n, m, a_.data(), n, tau_.data(), z, ldz,
@@ -254,7 +254,7 @@ int banded::reduce(int n, int kd, const cplx* a) {
     // iteration and the residuals.
     work_ = band_;
     // The same tridiagonal matrix on any thread count of the run.
-    const mod_parallel::one_blas_thread_scope serial;
+    const mod_parallel::calling_thread_only serial;
     std::vector<cplx> q(1), scratch(sz(n));
     return static_cast<int>(LAPACKE_zhbtrd_work(LAPACK_COL_MAJOR, 'N', 'U', n, kd, work_.data(), ldab,
                                                 d_.data(), e_.data(), q.data(), 1, scratch.data()));
@@ -278,7 +278,7 @@ int banded::pairs(int il, int iu, double abstol, std::span<double> w, cplx* z, i
     std::copy(values.begin(), values.begin() + m, w.begin());
     if (z == nullptr) return 0;
     // The same vectors on any thread count of the run.
-    const mod_parallel::one_blas_thread_scope serial;
+    const mod_parallel::calling_thread_only serial;
 
     // The 1-norm of the matrix (= its infinity norm), the scale of the
     // residuals.
