@@ -9,13 +9,15 @@
 //  diode2d    the same diode extruded along y (pn_junction_si_current_2d.in),
 //             1001 x 5 nodes, block-iterative;
 //  poisson2d  the GaAs pn junction of pn_junction_gaas_2d.in (1e17 cm^-3 on
-//             either half) over 2 um x 0.5 um, field-free sides, 800 x 200
-//             nodes, Poisson only, with the Newton step's linear solvers
+//             either half, ohmic contacts on the first and the last 10 nm)
+//             over 2 um x 0.5 um, field-free sides along y, 800 x 200 nodes,
+//             Poisson only, with the Newton step's linear solvers
 //             "PCG_Drem" and "cg".
 // For each run it prints the wall time (best of the runs), what the log
 // counts (Poisson and coupled Newton steps, current-Poisson iterations,
 // current-problem iterations, iterations printed by the linear solvers,
-// "Maximum number of ..." warnings, linear solves that report a failure), the
+// "Maximum number of ..." warnings, linear solves that report a failure, all
+// warnings), the
 // exit status, and J(0.5 V) of the p contact in A/cm^2 from the IV file or,
 // for the Poisson case, V_bi = phi(1500 nm) - phi(500 nm) on the middle row
 // of the potential file.
@@ -184,6 +186,7 @@ struct log_counts {
     long linear = -1;        // iterations the linear solvers print, summed (-1: none printed)
     int limit_warnings = 0;  // "Maximum number of ..." lines
     int solver_failures = 0; // linear solves that report a nonzero status
+    int warnings = 0;        // every warning line, those above included
     std::string last_line;   // the last line of a run that did not end normally
 };
 
@@ -223,8 +226,9 @@ log_counts read_log(const std::string& file) {
             if (const auto n = number_after(l, key)) c.linear = std::max(c.linear, 0L) + *n;
         if (l.find("Maximum number of") != std::string::npos) ++c.limit_warnings;
         if (starts(l, " Info = ") || starts(l, " Info, Residual = ")) ++c.solver_failures;
+        if (starts(l, " Warning ")) ++c.warnings;
     }
-    c.last_line = last;
+    c.last_line = last.empty() ? "(none)" : last;
     return c;
 }
 
@@ -291,14 +295,16 @@ struct options {
     std::vector<run_spec> specs;
 };
 
-[[noreturn]] void usage(const std::string& why) {
+[[noreturn]] void usage(const std::string& why, int status = 2) {
     std::printf(
         "%s\n"
         "usage: bench_semquill3_device_cases [--runs N] [--limit S] [--program PATH] [CASE[=SIZES]] ...\n"
         "  CASE: block1d, coupled1d (SIZES: node counts, odd, >= 9, comma-separated),\n"
-        "        diode2d, poisson2d (SIZES: NXxNY, comma-separated)\n",
+        "        diode2d, poisson2d (SIZES: NXxNY, comma-separated)\n"
+        "  --runs N: best of N runs (1); --limit S: kill a run after S seconds (900);\n"
+        "  --program PATH: the semquill3 executable (this build's)\n",
         why.c_str());
-    std::exit(2);
+    std::exit(status);
 }
 
 int positive(const std::string& text, const std::string& what) {
@@ -366,7 +372,9 @@ options parse(int argc, char** argv) {
             o.limit = positive(value(), "--limit");
         else if (a == "--program")
             o.program = fs::absolute(value()).string();
-        else if (starts(a, "-"))
+        else if (a == "--help" || a == "-h") {
+            usage("whole runs of semquill3 (see the opening comment of bench/semquill3_device_cases.cpp)", 0);
+        } else if (starts(a, "-"))
             usage("unknown option '" + a + "'");
         else {
             const auto eq = a.find('=');
@@ -414,9 +422,9 @@ void run_case(const options& o, const run_spec& spec) {
         std::snprintf(buf, sizeof buf, "J(0.5 V) = %.5e A/cm^2", std::abs(j));
     }
     figure = buf;
-    std::printf("%-28s %9.3f %8d %8d %8d %8d %10s %7d %7d %5d  %s\n", spec.label.c_str(), best.seconds,
+    std::printf("%-28s %9.3f %8d %8d %8d %8d %10s %7d %7d %8d %5d  %s\n", spec.label.c_str(), best.seconds,
                 c.poisson_newton, c.coupled_newton, c.current_poisson, c.current_problem,
-                count_text(c.linear).c_str(), c.limit_warnings, c.solver_failures, best.status,
+                count_text(c.linear).c_str(), c.limit_warnings, c.solver_failures, c.warnings, best.status,
                 figure.c_str());
     if (best.killed)
         std::printf("    killed at the limit of %.0f s; its last line: %s\n", o.limit, c.last_line.c_str());
@@ -433,10 +441,10 @@ int main(int argc, char** argv) {
                                                           {"keywords.in", "db_keys.in", "database.in"});
     std::printf("semquill3 whole runs: %s, best of %d, limit %.0f s; folders in %s\n", o.program.c_str(),
                 o.runs, o.limit, dir.string().c_str());
-    std::printf("%-28s %9s %8s %8s %8s %8s %10s %7s %7s %5s  %s\n", "case", "wall [s]", "Poisson", "coupled",
-                "cur-Poi", "cur-prob", "linear", "limits", "failed", "exit", "result");
-    std::printf("%-28s %9s %8s %8s %8s %8s %10s %7s %7s %5s\n", "", "", "Newton", "Newton", "iter.", "iter.",
-                "iter.", "reached", "solves", "");
+    std::printf("%-28s %9s %8s %8s %8s %8s %10s %7s %7s %8s %5s  %s\n", "case", "wall [s]", "Poisson",
+                "coupled", "cur-Poi", "cur-prob", "linear", "limits", "failed", "all", "exit", "result");
+    std::printf("%-28s %9s %8s %8s %8s %8s %10s %7s %7s %8s %5s\n", "", "", "Newton", "Newton", "iter.",
+                "iter.", "iter.", "reached", "solves", "warnings", "");
     std::fflush(stdout);
     for (const run_spec& spec : o.specs)
         run_case(o, spec);
