@@ -5,14 +5,32 @@
 # 1. Include direction. A file may include a header of its own folder or of a
 #    folder below it, never one above it. From top to bottom:
 #      main (and main.cpp)
-#      physics folders
+#      profiles (the derived quantities written after a solve)
+#      CBR
+#      spintronics
+#      green
+#      MonteCarlo
+#      DFT
+#      optics
+#      setup_structure (the device set-up allocates the solvers' stores)
+#      current_block, current_poisson
+#      poisson_block
+#      densities
+#      bio
+#      electronic_structure
+#      model_solid_theory
+#      strain
 #      grid_and_geometry, discretization, interface_to_input_parser
 #      control_routines
-#      output
+#      output, in_out_unformatted
 #      store_data (the run's stored results, which output writes)
 #      input_parser
 #      numerical_library (with tabulated_integration)
 #      common
+#    The physics folders follow the flow of a run's data: strain and the
+#    strain-split bands feed the quantum states, the states feed the
+#    densities, the densities the Poisson and current equations, and the
+#    transport and many-body engines and the profile writers read them all.
 #    Folders on one line may include each other. A folder missing from the
 #    table is reported, so that a new folder gets its place on purpose.
 # 2. No command interpreter. Nothing starts a shell or another program:
@@ -25,10 +43,22 @@ src="${1:-$root/semquill3}"
 cd "$src"
 
 declare -A level=(
-  [main]=90 [main.cpp]=90
-  [electronic_structure]=80 [densities]=80 [poisson_block]=80 [current_block]=80 [current_poisson]=80
-  [setup_structure]=80 [strain]=80 [optics]=80 [DFT]=80 [MonteCarlo]=80 [bio]=80 [CBR]=80 [green]=80
-  [spintronics]=80 [model_solid_theory]=80 [profiles]=80
+  [main]=300 [main.cpp]=300
+  [profiles]=240
+  [CBR]=230
+  [spintronics]=220
+  [green]=210
+  [MonteCarlo]=200
+  [DFT]=190
+  [optics]=180
+  [setup_structure]=170
+  [current_block]=160 [current_poisson]=160
+  [poisson_block]=150
+  [densities]=140
+  [bio]=130
+  [electronic_structure]=120
+  [model_solid_theory]=110
+  [strain]=100
   [grid_and_geometry]=70 [discretization]=70 [interface_to_input_parser]=70
   [control_routines]=60
   [output]=50 [in_out_unformatted]=50
@@ -57,7 +87,7 @@ declare -A allowed=(
   [in_out_unformatted/save_data.cpp]="control_routines"
   # The raw strain and quantum-state files copy the stores of the strain and
   # quantum subsystems with the grid and scheme settings of the run.
-  [in_out_unformatted/raw_strain.cpp]="control_routines grid_and_geometry optics strain"
+  [in_out_unformatted/raw_strain.cpp]="control_routines grid_and_geometry strain"
   [in_out_unformatted/raw_quantum_states.cpp]="control_routines electronic_structure grid_and_geometry"
   # The material-parameter export finds the material grid point of a position
   # and writes imported dielectric constants.
@@ -79,6 +109,45 @@ declare -A allowed=(
   [interface_to_input_parser/sg_equations.cpp]="model_solid_theory"
   # The quantum-model reader marks the superlattice directions where a model is periodic.
   [input_parser/quantum_cluster/quantum_model_entries.cpp]="control_routines"
+  # The strain step writes its displacements and strain fields when it is done.
+  [strain/strain_control.cpp]="profiles"
+  # The strain-split valence bands use the 6x6 matrices and the strain and spin-orbit terms of the k.p rotation code.
+  [model_solid_theory/kp2sb.hpp]="electronic_structure"
+  [model_solid_theory/vb_abs_energy.hpp]="electronic_structure"
+  # The k.p assembly reads the potential the Poisson solve hands over for it (pass_over_mod::phi_kpv).
+  [electronic_structure/auxiliaries_to_extract_info/extract_kp_parameters.cpp]="poisson_block"
+  [electronic_structure/calc_new_kp_states/determine_range_for_kpar.cpp]="poisson_block"
+  [electronic_structure/calc_new_kp_states/mod_update_kp.cpp]="poisson_block"
+  # The single-band box takes the open boundary conditions of a CBR run.
+  [electronic_structure/calc_kp_sg_eigenvalues/calculate_sg1d.cpp]="CBR"
+  [electronic_structure/schroedinger_equation/discretize_sg_box.cpp]="CBR"
+  [electronic_structure/schroedinger_equation/mod_setup_sg.cpp]="CBR"
+  # The single-band update takes the averaged in-plane masses the single-band densities use.
+  [electronic_structure/calc_new_kp_states/mod_update_sg.cpp]="densities"
+  # The dispersion tables of the Monte Carlo run are interpolated and checked by its own table routines.
+  [electronic_structure/brillouin_zone_integration/mod_gendos_driver.cpp]="MonteCarlo"
+  # The electrolyte check reads the imported data files and the Poisson-Boltzmann potential of the interface densities.
+  [bio/check_electrolyte.cpp]="densities setup_structure"
+  # The densities of a CBR run come from the CBR store, with the quasi-Fermi levels of its leads.
+  [densities/auxiliaries/sg_densities.cpp]="CBR"
+  [densities/mod_get_intrinsic_dens.cpp]="CBR current_block"
+  # The density switches read the Poisson controls (classical run) and the Poisson clusters.
+  [densities/densities.cpp]="poisson_block"
+  [densities/subband_density.cpp]="poisson_block"
+  [densities/poisson_cluster_routines.cpp]="poisson_block"
+  # The dopant densities read the doping the device set-up puts on the unknowns.
+  [densities/dopant_density.cpp]="setup_structure"
+  # The Poisson clusters take the Fermi levels of the current regions; their functions the current clusters and contacts.
+  [poisson_block/setup_poisson/mod_define_poisson_clusters.cpp]="current_block"
+  [poisson_block/setup_poisson/poisson_functions.cpp]="current_block"
+  # The linear 3D Poisson solve shares the assembly and solve of the many-body linear Poisson problem.
+  [poisson_block/linear_problem/mod_linear_poisson3d.cpp]="DFT"
+  # The nonlinear Poisson solve calls the CBR states and the CBR routine in a self-consistent CBR run.
+  [poisson_block/nonlinear_poisson/mod_non_linear_poisson.cpp]="CBR"
+  # The CBR and many-body runs write their states and Fermi levels through the profile writers.
+  [CBR/cbr_density_output.cpp]="profiles"
+  [CBR/lead_modes.cpp]="profiles"
+  [DFT/mod_dft_auxiliary_routines.cpp]="profiles"
 )
 
 status=0

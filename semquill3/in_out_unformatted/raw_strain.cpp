@@ -10,10 +10,10 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/strain_and_substrate/strain_info.hpp"
-#include "optics/voigt.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/new_strain.hpp"
 #include "strain/strain_tensor_access.hpp"
+#include "strain/voigt.hpp"
 
 namespace sq3 {
 

@@ -17,10 +17,10 @@
 #include "input_parser/strain_and_substrate/strain_minimization_model.hpp"
 #include "numerical_library/sparse_matrices/linkedlist_matrixelements.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_rout.hpp"
-#include "optics/voigt.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/elasticity_matrix.hpp"
 #include "strain/new_strain.hpp"
+#include "strain/voigt.hpp"
 
 #include <cmath>
 #include <memory>

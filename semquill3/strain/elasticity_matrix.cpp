@@ -6,7 +6,7 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "interface_to_input_parser/material_point.hpp"
-#include "optics/voigt.hpp"
+#include "strain/voigt.hpp"
 
 #include <cmath>
 #include <span>

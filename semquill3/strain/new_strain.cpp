@@ -18,10 +18,10 @@
 #include "input_parser/strain_and_substrate/strain_minimization_model.hpp"
 #include "interface_to_input_parser/input_block_one.hpp"
 #include "numerical_library/integration/generalmath.hpp"
-#include "optics/voigt.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/elasticity_matrix.hpp"
 #include "strain/strain_matrix.hpp"
+#include "strain/voigt.hpp"
 
 #include <algorithm>
 #include <string>

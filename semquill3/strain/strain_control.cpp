@@ -8,13 +8,13 @@
 #include "control_routines/flow_control.hpp"
 #include "in_out_unformatted/save_data.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
-#include "optics/voigt.hpp"
 #include "output/control_output.hpp"
 #include "output/mod_import_data.hpp"
 #include "profiles/displacements.hpp"
 #include "profiles/strain_output.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/strain_services.hpp"
+#include "strain/voigt.hpp"
 
 namespace sq3::mod_set_strain {
 

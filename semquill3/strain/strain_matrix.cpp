@@ -11,7 +11,7 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "interface_to_input_parser/material_point.hpp"
-#include "optics/voigt.hpp"
+#include "strain/voigt.hpp"
 
 #include <algorithm>
 #include <array>

@@ -11,9 +11,9 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "interface_to_input_parser/input_block_one.hpp"
-#include "optics/voigt.hpp"
 #include "store_data/strain/strain_data.hpp"
 #include "strain/strain_matrix.hpp"
+#include "strain/voigt.hpp"
 
 #include <cmath>
 

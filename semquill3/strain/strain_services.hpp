@@ -4,7 +4,7 @@
 // read and written by in_out_unformatted (save_data.hpp).
 #pragma once
 
-#include "optics/voigt.hpp"
+#include "strain/voigt.hpp"
 
 #include <complex>
 #include <span>

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "numerical_library/matrix_view.hpp"
-#include "optics/voigt.hpp"
+#include "strain/voigt.hpp"
 
 namespace sq3::strain_access {
 

@@ -1,7 +1,7 @@
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "optics/Kramers_Kronig.hpp"
-#include "optics/voigt.hpp"
+#include "strain/voigt.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/grid/define_geometry.hpp"
 #include "input_parser/region_cluster/module_type_material_info.hpp"
-#include "optics/voigt.hpp"
 #include "store_data/strain/strain_data.hpp"
+#include "strain/voigt.hpp"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "optics/voigt.hpp"
+#include "strain/voigt.hpp"
 
 namespace sq3::voigt {
 
