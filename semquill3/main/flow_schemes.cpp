@@ -178,9 +178,11 @@ bool active_current_test() {
     return mod_current_cluster_grid_points::any_active_current_cluster();
 }
 
-mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps,
-                             int first_loop_index, std::span<double> dens_outv) {
-    const int scheme = fc::control_scheme;
+namespace {
+
+// Modes 0 to 9: the Poisson, Schroedinger and current equations of the
+// device in the orders the modes name. False for a scheme of another group.
+bool device_equation_mode(int scheme, int& sweep_step) {
     switch (scheme) {
     case 0:
         say("main: Do nothing.");
@@ -245,6 +247,18 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
                 mod_current_poisson::current_poisson(sweep_step);
         }
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Modes 10 to 19: transmission by the contact-block reduction, the
+// temperature series and tables, and the states and currents of potentials
+// read back. Mode 11 runs its series, then goes on as mode 12; mode 17 its
+// example, then goes on as mode 18.
+bool cbr_and_read_back_mode(int scheme, int& sweep_step, std::optional<int> outer_step) {
+    switch (scheme) {
     case 10:
         say("main: Transmission via CBR");
         if (control_cbr::calculatecbr_l) {
@@ -291,6 +305,17 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
     case 19:
         mod_cbr_example::cbr_example3d(sweep_step);
         break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Modes 20 to 50: potentials with a field, electrolytes, NEGF and the gas
+// sensor. Nothing for a scheme of another group.
+std::optional<mode_outcome> field_electrolyte_negf_mode(int scheme, int& sweep_step, int first_loop_steps,
+                                                        int first_loop_index, std::span<double> dens_outv) {
+    switch (scheme) {
     case 20:
     case 21:
         potential_with_field(scheme, sweep_step);
@@ -343,6 +368,16 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         }
         mod_gassensor::gassensor(surface_charge);
         break;
+    default:
+        return std::nullopt;
+    }
+    return mode_outcome::continue_step;
+}
+
+// Modes 60 to 1100: tight binding, multi-band CBR devices, material and
+// post-processing output, and the special features; several end the run.
+bool tight_binding_and_special_mode(int scheme, int& sweep_step) {
+    switch (scheme) {
     case 60:
         tightbinding::bulktightbinding(control_output::kp_directory_out);
         break;
@@ -408,10 +443,24 @@ mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int
         say("Frenkel: exciton_transfer finished.");
         stop_normal();
     default:
-        out::print({"Error main: This flow-scheme number is not implemented yet: ", scheme});
-        stop();
+        return false;
     }
-    return mode_outcome::continue_step;
+    return true;
+}
+
+} // namespace
+
+mode_outcome run_flow_scheme(int& sweep_step, std::optional<int> outer_step, int first_loop_steps,
+                             int first_loop_index, std::span<double> dens_outv) {
+    const int scheme = fc::control_scheme;
+    if (device_equation_mode(scheme, sweep_step) || cbr_and_read_back_mode(scheme, sweep_step, outer_step))
+        return mode_outcome::continue_step;
+    if (const std::optional<mode_outcome> outcome =
+            field_electrolyte_negf_mode(scheme, sweep_step, first_loop_steps, first_loop_index, dens_outv))
+        return *outcome;
+    if (tight_binding_and_special_mode(scheme, sweep_step)) return mode_outcome::continue_step;
+    out::print({"Error main: This flow-scheme number is not implemented yet: ", scheme});
+    stop();
 }
 
 } // namespace sq3::main_program

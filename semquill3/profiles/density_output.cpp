@@ -153,262 +153,341 @@ void dopant_rows(std::span<const double> phi, matrix<double>& donorm, matrix<dou
     fill_row(acceptorm, acceptors + 1);
 }
 
-} // namespace
+// The kind of charge a 1D profile is of, with the counts and the sign that
+// its set-up fixes.
+struct profile_kind {
+    std::string_view code;
+    bool el = false, hl = false, sp = false, py = false, pz = false, dp = false, fb = false;
+    bool carrier = false, classical = false, spin = false, polarization = false;
+    int bands = 1, header_count = 2, donors = 0, acceptors = 0;
+    double s = 1.0; // the sign of a carrier's density
+};
 
-void density_output1d(std::string_view chargec, std::string_view directory, std::optional<int> step,
-                      std::span<double> integrated, bool integrate) {
+// The work arrays of a 1D profile. Only the vectors that the kind of
+// density fills or writes get storage.
+struct profile_arrays {
+    std::vector<double> densv, densv_qm, densv_cl, dopantdensv, piezov, pyrov, spin_up, spin_down;
+    matrix<double> bandm, donorm, acceptorm;
+    std::vector<std::string> headercv;
+};
+
+// Steps 1 and 2: the code check, the numbers of bands, the sign and the
+// header count.
+profile_kind kind_of(std::string_view chargec) {
     static const std::array<std::string_view, 8> codes = {"el", "hl", "sp", "py", "pz", "if", "dp", "fb"};
     if (std::find(codes.begin(), codes.end(), chargec) == codes.end())
         stop("Error out_routines: chargeC ill-defined.");
-    if (chargec == "if") return;
-    const bool el = chargec == "el", hl = chargec == "hl", dp = chargec == "dp", sp = chargec == "sp";
-    const bool fb = chargec == "fb", py = chargec == "py", pz = chargec == "pz";
-    const bool carrier = el || hl;
-    const int n = gi::lengvecv;
-    const auto nv = static_cast<std::size_t>(n);
-    int bands = 1;
-    double s = 1.0;
-    if (el) {
-        bands = physical_data::max_cond;
-        s = -1.0;
-    } else if (hl) {
-        bands = physical_data::max_valence;
-        if (bands != 3)
+    profile_kind k;
+    k.code = chargec;
+    k.el = chargec == "el", k.hl = chargec == "hl", k.dp = chargec == "dp", k.sp = chargec == "sp";
+    k.fb = chargec == "fb", k.py = chargec == "py", k.pz = chargec == "pz";
+    k.carrier = k.el || k.hl;
+    if (k.el) {
+        k.bands = physical_data::max_cond;
+        k.s = -1.0;
+    } else if (k.hl) {
+        k.bands = physical_data::max_valence;
+        if (k.bands != 3)
             stop("Error density_output1D: NumberOfBands is expected to be equal to three for holes.");
     }
-    bands = std::max(bands, 1);
-    const int header_count = carrier ? (el ? bands + 1 : 4) : 2;
-    const int donors = doping::numberofdonors, acceptors = doping::numberofacceptors;
-    const bool classical = poisson_control::classl;
-    const bool spin = control_output::spinupspindownkpdensitiesl;
-    const bool polarization = py || pz || sp;
-    // Only the vectors that the kind of density fills or writes get storage.
+    k.bands = std::max(k.bands, 1);
+    k.header_count = k.carrier ? (k.el ? k.bands + 1 : 4) : 2;
+    k.donors = doping::numberofdonors, k.acceptors = doping::numberofacceptors;
+    k.classical = poisson_control::classl;
+    k.spin = control_output::spinupspindownkpdensitiesl;
+    k.polarization = k.py || k.pz || k.sp;
+    return k;
+}
+
+profile_arrays arrays_for(const profile_kind& k) {
+    const int n = gi::lengvecv;
+    const auto nv = static_cast<std::size_t>(n);
     const auto sized = [nv](bool used) { return std::vector<double>(used ? nv : 0); };
-    std::vector<double> densv(nv), densv_qm = sized(carrier && !classical),
-                                   densv_cl = sized(carrier && !classical), dopantdensv = sized(sp || dp),
-                                   piezov = sized(polarization), pyrov = sized(polarization),
-                                   spin_up = sized(carrier && spin), spin_down = sized(carrier && spin);
-    matrix<double> bandm(bands, n), donorm, acceptorm;
-    std::vector<std::string> headercv(
-        static_cast<std::size_t>(std::max({donors + 2, acceptors + 2, 4, header_count})), padded(""));
-    if (dp) {
-        donorm = matrix<double>(donors + 1, n);
-        acceptorm = matrix<double>(acceptors + 1, n);
+    profile_arrays p;
+    p.densv.assign(nv, 0.0);
+    p.densv_qm = sized(k.carrier && !k.classical);
+    p.densv_cl = sized(k.carrier && !k.classical);
+    p.dopantdensv = sized(k.sp || k.dp);
+    p.piezov = sized(k.polarization);
+    p.pyrov = sized(k.polarization);
+    p.spin_up = sized(k.carrier && k.spin);
+    p.spin_down = sized(k.carrier && k.spin);
+    p.bandm = matrix<double>(k.bands, n);
+    p.headercv.assign(static_cast<std::size_t>(std::max({k.donors + 2, k.acceptors + 2, 4, k.header_count})),
+                      padded(""));
+    if (k.dp) {
+        p.donorm = matrix<double>(k.donors + 1, n);
+        p.acceptorm = matrix<double>(k.acceptors + 1, n);
     }
+    return p;
+}
 
+// The parts of a carrier's density at a node serve all its requests there,
+// which go in one call: the full density, then the quantum and classical
+// parts (or, purely classical, the density alone), then those of each band.
+std::vector<dn::density_part> carrier_parts(const profile_kind& k) {
+    std::vector<dn::density_part> parts;
+    if (!k.carrier) return parts;
+    const auto option = k.classical ? std::optional<std::string_view>("class") : std::nullopt;
+    parts.push_back({0, option});
+    if (!k.classical) parts.push_back({0, "qm_pt"}), parts.push_back({0, "cl_pt"});
+    for (int b = 1; b <= k.bands; ++b) {
+        if (k.classical) {
+            parts.push_back({b, "class"});
+        } else {
+            parts.push_back({b, "qm_pt"});
+            parts.push_back({b, "cl_pt"});
+        }
+    }
+    return parts;
+}
+
+// The density of the kind at unknown a (potential p) outside an electrolyte.
+void node_density(const profile_kind& k, int a, double p, density_dispatch::node_memo& memo,
+                  const std::vector<dn::density_part>& parts, std::vector<double>& part_values,
+                  profile_arrays& d) {
+    const auto u = static_cast<std::size_t>(a - 1);
+    const std::string_view chargec = k.code;
+    const double s = k.s;
+    if (k.carrier && k.classical) {
+        dn::density_parts(memo, a, p, 0.0, chargec, 0, "BothSpin", parts, part_values);
+        d.densv[u] = std::abs(part_values[0]);
+        for (int b = 1; b <= k.bands; ++b)
+            d.bandm(b, a) = std::abs(at1(part_values, b + 1));
+    } else if (k.carrier && !k.spin) {
+        dn::density_parts(memo, a, p, 0.0, chargec, 0, "BothSpin", parts, part_values);
+        d.densv[u] = s * part_values[0];
+        d.densv_qm[u] = s * part_values[1];
+        d.densv_cl[u] = std::abs(part_values[2]);
+        for (int b = 1; b <= k.bands; ++b)
+            d.bandm(b, a) = s * (at1(part_values, 2 * b + 2) + at1(part_values, 2 * b + 3));
+    } else if (k.carrier) {
+        d.densv[u] = s * dn::getdensity_for_multiple_grid(memo, a, chargec);
+        d.densv_qm[u] = s * dn::density(memo, a, p, 0.0, chargec, 0, 0, "BothSpin", "qm_pt");
+        d.densv_cl[u] = std::abs(dn::density(memo, a, p, 0.0, chargec, 0, 0, "BothSpin", "cl_pt"));
+        if (k.spin) {
+            d.spin_up[u] = s * dn::density(memo, a, p, 0.0, chargec, 0, 0, "Spin_Up_", "qm_pt");
+            d.spin_down[u] = s * dn::density(memo, a, p, 0.0, chargec, 0, 0, "SpinDown", "qm_pt");
+        }
+        for (int b = 1; b <= k.bands; ++b)
+            d.bandm(b, a) = s * (dn::density(memo, a, p, 0.0, chargec, b, 0, "BothSpin", "qm_pt") +
+                                 dn::density(memo, a, p, 0.0, chargec, b, 0, "BothSpin", "cl_pt"));
+    } else if (k.sp) {
+        d.densv[u] = dn::getdensity_for_multiple_grid(a, "el") + dn::getdensity_for_multiple_grid(a, "hl") +
+                     d.dopantdensv[u] + d.piezov[u] + d.pyrov[u];
+    }
+}
+
+// Steps 4-6: the Poisson boundary clusters, the loop over the grid points
+// and the release of the clusters. A node outside the device, or the side of
+// an interface node without a free octant, keeps no density.
+void grid_loop(const profile_kind& k, profile_arrays& d) {
     const auto& phiv = potentials::phiv;
-    const std::span<const double> phi(phiv.data(), nv);
-    if (polarization) dn::get_piezo_pyro_charge(piezov, pyrov);
-    if (sp || dp) mod_dopant_density::dopant_density(phi, dopantdensv);
-    if (dp) dopant_rows(phi, donorm, acceptorm);
-
     mod_define_poisson_clusters::define_poisson_clusters(false);
     const int noct = 1 << grid_sources::dim();
     std::string position;
     std::vector<int> free_octants(static_cast<std::size_t>(noct));
     array2<double> bnd_oct({noct, grid_sources::dim()}, 0.0);
-    // The parts of a carrier's density at a node serve all its requests there,
-    // which go in one call: the full density, then the quantum and classical
-    // parts (or, purely classical, the density alone), then those of each band.
     density_dispatch::node_memo memo;
-    std::vector<dn::density_part> parts;
-    if (carrier) {
-        const auto option = classical ? std::optional<std::string_view>("class") : std::nullopt;
-        parts.push_back({0, option});
-        if (!classical) parts.push_back({0, "qm_pt"}), parts.push_back({0, "cl_pt"});
-        for (int b = 1; b <= bands; ++b) {
-            if (classical) {
-                parts.push_back({b, "class"});
-            } else {
-                parts.push_back({b, "qm_pt"});
-                parts.push_back({b, "cl_pt"});
-            }
-        }
-    }
+    const std::vector<dn::density_part> parts = carrier_parts(k);
     std::vector<double> part_values(parts.size());
     for (int i = 1; i <= gi::n_1; ++i) {
         poisson_functions::irregular_boundary("Poisson", i, 1, 1, position, free_octants, bnd_oct);
         const bool interface = gi::pointinfom(i, 1, 1) != 0;
-        for (int k = 1; k <= (interface ? 2 : 1); ++k) {
-            const int a = gi::addressm(i, 1, 1) + k - 1;
+        for (int o = 1; o <= (interface ? 2 : 1); ++o) {
+            const int a = gi::addressm(i, 1, 1) + o - 1;
             const auto u = static_cast<std::size_t>(a - 1);
             const bool eligible = i == gi::n_1 ? position != "on" : interface || position == "in";
-            if (!eligible || free_octants[static_cast<std::size_t>(k - 1)] == 0) {
-                densv[u] = 0.0;
-                if (dp) {
-                    for (int r = 1; r <= donors + 1; ++r)
-                        donorm(r, a) = 0.0;
-                    for (int r = 1; r <= acceptors + 1; ++r)
-                        acceptorm(r, a) = 0.0;
+            if (!eligible || free_octants[static_cast<std::size_t>(o - 1)] == 0) {
+                d.densv[u] = 0.0;
+                if (k.dp) {
+                    for (int r = 1; r <= k.donors + 1; ++r)
+                        d.donorm(r, a) = 0.0;
+                    for (int r = 1; r <= k.acceptors + 1; ++r)
+                        d.acceptorm(r, a) = 0.0;
                 }
                 continue;
             }
-            const double p = phiv(a);
             const bool electrolyte =
                 gi::electrolyte_presentm.allocated() && gi::electrolyte_presentm(a, 1) == 1;
-            if (!electrolyte) {
-                if (carrier && classical) {
-                    dn::density_parts(memo, a, p, 0.0, chargec, 0, "BothSpin", parts, part_values);
-                    densv[u] = std::abs(part_values[0]);
-                    for (int b = 1; b <= bands; ++b)
-                        bandm(b, a) = std::abs(at1(part_values, b + 1));
-                } else if (carrier && !spin) {
-                    dn::density_parts(memo, a, p, 0.0, chargec, 0, "BothSpin", parts, part_values);
-                    densv[u] = s * part_values[0];
-                    densv_qm[u] = s * part_values[1];
-                    densv_cl[u] = std::abs(part_values[2]);
-                    for (int b = 1; b <= bands; ++b)
-                        bandm(b, a) = s * (at1(part_values, 2 * b + 2) + at1(part_values, 2 * b + 3));
-                } else if (carrier) {
-                    densv[u] = s * dn::getdensity_for_multiple_grid(memo, a, chargec);
-                    densv_qm[u] = s * dn::density(memo, a, p, 0.0, chargec, 0, 0, "BothSpin", "qm_pt");
-                    densv_cl[u] = std::abs(dn::density(memo, a, p, 0.0, chargec, 0, 0, "BothSpin", "cl_pt"));
-                    if (spin) {
-                        spin_up[u] = s * dn::density(memo, a, p, 0.0, chargec, 0, 0, "Spin_Up_", "qm_pt");
-                        spin_down[u] = s * dn::density(memo, a, p, 0.0, chargec, 0, 0, "SpinDown", "qm_pt");
-                    }
-                    for (int b = 1; b <= bands; ++b)
-                        bandm(b, a) = s * (dn::density(memo, a, p, 0.0, chargec, b, 0, "BothSpin", "qm_pt") +
-                                           dn::density(memo, a, p, 0.0, chargec, b, 0, "BothSpin", "cl_pt"));
-                } else if (sp) {
-                    densv[u] = dn::getdensity_for_multiple_grid(a, "el") +
-                               dn::getdensity_for_multiple_grid(a, "hl") + dopantdensv[u] + piezov[u] +
-                               pyrov[u];
-                }
-            }
-            if (dp) densv[u] = dopantdensv[u];
-            if (fb) densv[u] = dn::fullbandbackgrounddensity_multiple(a);
-            if (py) densv[u] = pyrov[u];
-            if (pz) densv[u] = piezov[u];
+            if (!electrolyte) node_density(k, a, phiv(a), memo, parts, part_values, d);
+            if (k.dp) d.densv[u] = d.dopantdensv[u];
+            if (k.fb) d.densv[u] = dn::fullbandbackgrounddensity_multiple(a);
+            if (k.py) d.densv[u] = d.pyrov[u];
+            if (k.pz) d.densv[u] = d.piezov[u];
         }
     }
     poisson::poisson_clusterm.clear();
     poisson::num_poisson_clusters = 0;
+}
 
-    auto scale = [&](double f) {
-        for (auto* v : {&densv, &densv_qm, &densv_cl, &spin_up, &spin_down})
-            for (double& x : *v)
-                x /= f;
-        for (int a = 1; a <= n; ++a) {
-            for (int b = 1; b <= bands; ++b)
-                bandm(b, a) /= f;
-            if (dp) {
-                for (int r = 1; r <= donors + 1; ++r)
-                    donorm(r, a) /= f;
-                for (int r = 1; r <= acceptors + 1; ++r)
-                    acceptorm(r, a) /= f;
-            }
+// Steps 7 and 10: every profile divided by f.
+void scale_profiles(const profile_kind& k, profile_arrays& d, double f) {
+    for (auto* v : {&d.densv, &d.densv_qm, &d.densv_cl, &d.spin_up, &d.spin_down})
+        for (double& x : *v)
+            x /= f;
+    for (int a = 1; a <= gi::lengvecv; ++a) {
+        for (int b = 1; b <= k.bands; ++b)
+            d.bandm(b, a) /= f;
+        if (k.dp) {
+            for (int r = 1; r <= k.donors + 1; ++r)
+                d.donorm(r, a) /= f;
+            for (int r = 1; r <= k.acceptors + 1; ++r)
+                d.acceptorm(r, a) /= f;
         }
-    };
-    scale(std::abs(mod_physical_constants::electron_charge));
-
-    if (integrate) {
-        if (carrier || sp || dp) density_int_out(densv, integrated);
-        return;
     }
-    if (system_specific_module::debuglevel >= 2 && carrier)
-        profiles::output_debyescreeninglength(
-            densv, step_name(directory, "DebyeScreeningLength1D_" + std::string(chargec), step));
-    scale(mod_input_scaling::n3d0);
+}
 
-    const std::string code(chargec);
-    std::string stem = "density1D" + code;
-    if (sp) stem = "density1Dspace_charge";
-    if (py) stem = "density1Dpyro";
-    if (pz) stem = "density1Dpiezo";
-    if (fb) stem = "density1DFullBandBackground";
-    if (dp) stem = "density1Ddopants_ionized";
-    const std::string file1 = step_name(directory, stem, step);
-
+// Steps 11 and 12: the main file of the kind (the "dp" profile goes with its
+// companions).
+void write_main_file(const profile_kind& k, profile_arrays& d, const std::string& file1) {
+    const int n = gi::lengvecv;
+    const std::string code(k.code);
+    std::vector<std::string>& headercv = d.headercv;
     headercv[0] = padded("position[nm]");
     headercv[1] = padded(code + "[1e18/cm3]");
-    if (carrier && !classical) {
+    if (k.carrier && !k.classical) {
         headercv[2] = padded(code + "_qm[1e18/cm3]");
         headercv[3] = padded(code + "_cl[1e18/cm3]");
         matrix<double> m3(3, n);
         for (int a = 1; a <= n; ++a) {
             const auto u = static_cast<std::size_t>(a - 1);
-            m3(1, a) = densv[u], m3(2, a) = densv_qm[u], m3(3, a) = densv_cl[u];
+            m3(1, a) = d.densv[u], m3(2, a) = d.densv_qm[u], m3(3, a) = d.densv_cl[u];
         }
         write_data1d::write_vectors(file1, m3.view(), std::span<const std::string>(headercv.data(), 4));
-    } else if (!dp) {
-        write_data1d::write_vectors(file1, matrix_view<const double>(densv.data(), 1, n),
+    } else if (!k.dp) {
+        write_data1d::write_vectors(file1, matrix_view<const double>(d.densv.data(), 1, n),
                                     std::span<const std::string>(headercv.data(), 2));
     }
-    auto blank_from_2 = [&] {
-        for (std::size_t h = 1; h < headercv.size(); ++h)
-            headercv[h] = padded("");
-    };
-    if (dp) {
-        blank_from_2();
-        headercv[1] = padded("dopants[1e18/cm3]");
-        write_data1d::write_vectors(file1, matrix_view<const double>(densv.data(), 1, n), headercv);
-        blank_from_2();
-        for (int i = 1; i <= donors; ++i)
-            headercv[static_cast<std::size_t>(i)] =
-                padded("don_imp" + zero_padded_integer::int_to_char999(doping::mapdonortoimpuritynumv(i)) +
-                       "[1e18/cm3]");
-        headercv[static_cast<std::size_t>(donors + 1)] = padded("donors[1e18/cm3]");
-        write_data1d::write_vectors(step_name(directory, "density1Ddonors_ionized", step), donorm.view(),
-                                    headercv);
-        blank_from_2();
-        for (int i = 1; i <= acceptors; ++i)
-            headercv[static_cast<std::size_t>(i)] =
-                padded("acc_imp" + zero_padded_integer::int_to_char999(doping::mapacceptortoimpuritynumv(i)) +
-                       "[1e18/cm3]");
-        headercv[static_cast<std::size_t>(acceptors + 1)] = padded("acceptors[1e18/cm3]");
-        for (int a = 1; a <= n; ++a)
-            for (int r = 1; r <= acceptors + 1; ++r)
-                acceptorm(r, a) = std::abs(acceptorm(r, a));
-        write_data1d::write_vectors(step_name(directory, "density1Dacceptors_ionized", step),
-                                    acceptorm.view(), headercv);
+}
+
+void blank_from_2(std::vector<std::string>& headercv) {
+    for (std::size_t h = 1; h < headercv.size(); ++h)
+        headercv[h] = padded("");
+}
+
+// Header entries 2 .. count + 2 of an impurity file: one per impurity of
+// the type, numbered as the impurities are (number(i)), then their sum.
+template <class F>
+void impurity_headers(std::vector<std::string>& headercv, const std::string& prefix, int count,
+                      const F& number, const std::string& sum) {
+    blank_from_2(headercv);
+    for (int i = 1; i <= count; ++i)
+        headercv[static_cast<std::size_t>(i)] =
+            padded(prefix + zero_padded_integer::int_to_char999(number(i)) + "[1e18/cm3]");
+    headercv[static_cast<std::size_t>(count + 1)] = padded(sum);
+}
+
+// Step 13: the net dopants, then every donor and every acceptor impurity
+// with their sums.
+void write_dopant_files(const profile_kind& k, profile_arrays& d, std::string_view directory,
+                        std::optional<int> step, const std::string& file1) {
+    const int n = gi::lengvecv;
+    std::vector<std::string>& headercv = d.headercv;
+    blank_from_2(headercv);
+    headercv[1] = padded("dopants[1e18/cm3]");
+    write_data1d::write_vectors(file1, matrix_view<const double>(d.densv.data(), 1, n), headercv);
+    impurity_headers(
+        headercv, "don_imp", k.donors, [](int i) { return doping::mapdonortoimpuritynumv(i); },
+        "donors[1e18/cm3]");
+    write_data1d::write_vectors(step_name(directory, "density1Ddonors_ionized", step), d.donorm.view(),
+                                headercv);
+    impurity_headers(
+        headercv, "acc_imp", k.acceptors, [](int i) { return doping::mapacceptortoimpuritynumv(i); },
+        "acceptors[1e18/cm3]");
+    for (int a = 1; a <= n; ++a)
+        for (int r = 1; r <= k.acceptors + 1; ++r)
+            d.acceptorm(r, a) = std::abs(d.acceptorm(r, a));
+    write_data1d::write_vectors(step_name(directory, "density1Dacceptors_ionized", step), d.acceptorm.view(),
+                                headercv);
+}
+
+// The valley names of the electron bands.
+std::vector<std::string> band_suffixes(int bands) {
+    switch (bands) {
+    case 1:
+        return {"_Gamma"};
+    case 2:
+        return {"_Gamma", "_L"};
+    case 3:
+        return {"_Gamma", "_L", "_X"};
+    case 4:
+        return {"_Gamma", "_L", "_X_1", "_X_2"};
+    case 8:
+        return {"_Gamma", "_L_1", "_L_2", "_L_3", "_L_4", "_X_1", "_X_2", "_X_3"};
+    default:
+        return {"_Gamma", "_L", "_X"};
     }
-    if (carrier) {
-        if (hl) {
-            headercv[1] = padded("hl_hh[1e18/cm3]");
-            headercv[2] = padded("hl_lh[1e18/cm3]");
-            headercv[3] = padded("hl_so[1e18/cm3]");
-        } else {
-            std::vector<std::string> suffixes;
-            switch (bands) {
-            case 1:
-                suffixes = {"_Gamma"};
-                break;
-            case 2:
-                suffixes = {"_Gamma", "_L"};
-                break;
-            case 3:
-                suffixes = {"_Gamma", "_L", "_X"};
-                break;
-            case 4:
-                suffixes = {"_Gamma", "_L", "_X_1", "_X_2"};
-                break;
-            case 8:
-                suffixes = {"_Gamma", "_L_1", "_L_2", "_L_3", "_L_4", "_X_1", "_X_2", "_X_3"};
-                break;
-            default:
-                suffixes = {"_Gamma", "_L", "_X"};
-                break;
-            }
-            for (int b = 1; b <= bands; ++b)
-                headercv[static_cast<std::size_t>(b)] =
-                    b <= static_cast<int>(suffixes.size())
-                        ? padded("el" + suffixes[static_cast<std::size_t>(b - 1)] + "[1e18/cm3]")
-                        : padded("");
-        }
-        write_data1d::write_vectors(
-            step_name(directory, el ? "density1DGamma_L_X" : "density1Dhh_lh_so", step), bandm.view(),
-            std::span<const std::string>(headercv.data(), static_cast<std::size_t>(header_count)));
-        if (spin) {
-            matrix<double> m3(3, n);
-            for (int a = 1; a <= n; ++a) {
-                const auto u = static_cast<std::size_t>(a - 1);
-                m3(1, a) = spin_up[u], m3(2, a) = spin_down[u], m3(3, a) = spin_up[u] + spin_down[u];
-            }
-            write_data1d::write_vectors(step_name(directory, "density1D" + code + "_kpSpinUpSpinDown", step),
-                                        m3.view());
-        }
+}
+
+// Step 14: the densities of every band and, on request, of both spins.
+void write_carrier_files(const profile_kind& k, profile_arrays& d, std::string_view directory,
+                         std::optional<int> step) {
+    const int n = gi::lengvecv;
+    std::vector<std::string>& headercv = d.headercv;
+    if (k.hl) {
+        headercv[1] = padded("hl_hh[1e18/cm3]");
+        headercv[2] = padded("hl_lh[1e18/cm3]");
+        headercv[3] = padded("hl_so[1e18/cm3]");
+    } else {
+        const std::vector<std::string> suffixes = band_suffixes(k.bands);
+        for (int b = 1; b <= k.bands; ++b)
+            headercv[static_cast<std::size_t>(b)] =
+                b <= static_cast<int>(suffixes.size())
+                    ? padded("el" + suffixes[static_cast<std::size_t>(b - 1)] + "[1e18/cm3]")
+                    : padded("");
     }
+    write_data1d::write_vectors(
+        step_name(directory, k.el ? "density1DGamma_L_X" : "density1Dhh_lh_so", step), d.bandm.view(),
+        std::span<const std::string>(headercv.data(), static_cast<std::size_t>(k.header_count)));
+    if (!k.spin) return;
+    matrix<double> m3(3, n);
+    for (int a = 1; a <= n; ++a) {
+        const auto u = static_cast<std::size_t>(a - 1);
+        m3(1, a) = d.spin_up[u], m3(2, a) = d.spin_down[u], m3(3, a) = d.spin_up[u] + d.spin_down[u];
+    }
+    write_data1d::write_vectors(
+        step_name(directory, "density1D" + std::string(k.code) + "_kpSpinUpSpinDown", step), m3.view());
+}
+
+// The file stem of the main file of a kind.
+std::string main_stem(const profile_kind& k) {
+    if (k.sp) return "density1Dspace_charge";
+    if (k.py) return "density1Dpyro";
+    if (k.pz) return "density1Dpiezo";
+    if (k.fb) return "density1DFullBandBackground";
+    if (k.dp) return "density1Ddopants_ionized";
+    return "density1D" + std::string(k.code);
+}
+
+} // namespace
+
+void density_output1d(std::string_view chargec, std::string_view directory, std::optional<int> step,
+                      std::span<double> integrated, bool integrate) {
+    const profile_kind k = kind_of(chargec);
+    if (chargec == "if") return;
+    profile_arrays d = arrays_for(k);
+    // 3. The fields the grid loop reads.
+    const std::span<const double> phi(potentials::phiv.data(), static_cast<std::size_t>(gi::lengvecv));
+    if (k.polarization) dn::get_piezo_pyro_charge(d.piezov, d.pyrov);
+    if (k.sp || k.dp) mod_dopant_density::dopant_density(phi, d.dopantdensv);
+    if (k.dp) dopant_rows(phi, d.donorm, d.acceptorm);
+    grid_loop(k, d);
+    scale_profiles(k, d, std::abs(mod_physical_constants::electron_charge));
+    // 8. With an integrated vector: no file.
+    if (integrate) {
+        if (k.carrier || k.sp || k.dp) density_int_out(d.densv, integrated);
+        return;
+    }
+    // 9. The Debye screening length of a carrier.
+    if (system_specific_module::debuglevel >= 2 && k.carrier)
+        profiles::output_debyescreeninglength(
+            d.densv, step_name(directory, "DebyeScreeningLength1D_" + std::string(chargec), step));
+    scale_profiles(k, d, mod_input_scaling::n3d0);
+    const std::string file1 = step_name(directory, main_stem(k), step);
+    write_main_file(k, d, file1);
+    if (k.dp) write_dopant_files(k, d, directory, step, file1);
+    if (k.carrier) write_carrier_files(k, d, directory, step);
 }
 
 namespace {

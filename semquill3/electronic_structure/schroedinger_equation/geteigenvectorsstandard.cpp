@@ -382,18 +382,25 @@ void checkeigenvalueorder(std::span<const double> ev, int n) {
         }
 }
 
-void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_spectrumC,
-                             std::string_view SchroedingerEvSolvC, std::string_view SchroedingerkpDiscrC,
-                             bool complexL, bool feast_detailsL, double Emin, double Emax, int i_min_ev,
-                             int i_max_ev, std::string_view IntervalC,
-                             const farray<cplx, 2>& HamiltonianMatrixM, std::span<const double> normV,
-                             int matrix_id, int& num_ev_found, std::span<double> eigenvaluesV,
-                             farray<cplx, 2>& eigenvectorsM, const states_beside* beside) {
-    (void)matrix_id; // the band width is read from the band storage itself
-    const int debug = system_specific_module::debuglevel;
-    // A companion window named for this solve serves this solve only.
-    const std::optional<std::pair<int, int>> companion = std::exchange(pending_companion, std::nullopt);
-    // 1. Clear the outputs.
+namespace {
+
+// A call's request once its selection and solver name are settled (steps
+// 2-4), with the value slots of the caller and the discretisation shift.
+struct request {
+    int N = 0, num_ev_eff = 0, IL = 1, IU = 0;
+    std::string_view interval, location;
+    std::string solver;
+    bool complexL = false, feast_detailsL = false;
+    double Emin = 0, Emax = 0;
+    char range = 'I';  // of the X drivers
+    double abstol = 0; // of the X drivers
+    int x_columns = 1; // the vector columns of an X driver
+    int values = 0;    // the value slots of the caller
+    bool box_shift = false;
+};
+
+// Step 1: clear the outputs.
+void clear_outputs(int N, int& num_ev_found, std::span<double> eigenvaluesV, farray<cplx, 2>& eigenvectorsM) {
     std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
     eigenvectorsM.fill(cplx(0));
     num_ev_found = 0;
@@ -402,52 +409,59 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
         out::print({"SIZE(eigenvectorsM,1) = ", eigenvectorsM.extent(1), ", N = ", N});
         stop();
     }
+}
 
-    // 2. Selection.
-    const int num_ev_eff = std::min(N, num_ev);
-    int IL = std::max(i_min_ev, 1);
-    int IU = std::min(N, i_max_ev);
-    const std::string_view interval = trim(IntervalC);
-    const std::string_view location = trim(ev_location_in_spectrumC);
-    if (interval == "default") {
-        if (location == "bottom")
-            IL = 1;
-        else if (location == "top")
-            IL = N - num_ev_eff + 1;
-        IU = IL + num_ev_eff - 1;
+// Step 2: the selection, an index window or an energy interval.
+void select_states(int num_ev, std::string_view ev_location_in_spectrumC, int i_min_ev, int i_max_ev,
+                   std::string_view IntervalC, int debug, request& q) {
+    const int N = q.N;
+    q.num_ev_eff = std::min(N, num_ev);
+    q.IL = std::max(i_min_ev, 1);
+    q.IU = std::min(N, i_max_ev);
+    q.interval = trim(IntervalC);
+    q.location = trim(ev_location_in_spectrumC);
+    if (q.interval == "default") {
+        if (q.location == "bottom")
+            q.IL = 1;
+        else if (q.location == "top")
+            q.IL = N - q.num_ev_eff + 1;
+        q.IU = q.IL + q.num_ev_eff - 1;
     }
-    if (interval == "energy") {
+    if (q.interval == "energy") {
         if (debug > 5)
             out::write("(A,F12.6,A,F12.6,A)",
-                       {" Calculating eigenvalues in interval [", Emin, ",", Emax, "]."});
-    } else if (interval == "number" || interval == "default") {
+                       {" Calculating eigenvalues in interval [", q.Emin, ",", q.Emax, "]."});
+    } else if (q.interval == "number" || q.interval == "default") {
         if (debug > 5) {
-            out::print({"Calculating eigenvalues from ", IL, " to ", IU, "."});
-            out::print({"Calculating ", interval == "number" ? IU - IL + 1 : num_ev_eff, " of ", N,
+            out::print({"Calculating eigenvalues from ", q.IL, " to ", q.IU, "."});
+            out::print({"Calculating ", q.interval == "number" ? q.IU - q.IL + 1 : q.num_ev_eff, " of ", N,
                         " eigenvalues."});
         }
     } else {
         out::print({"Error GetEigenvectorsStandard: IntervalC ill-defined."});
-        out::print({"                               IntervalC = ", interval});
+        out::print({"                               IntervalC = ", q.interval});
         stop();
     }
+}
 
-    // 3. Solver name, the short names expanded.
-    std::string solver(trim(SchroedingerEvSolvC));
+// Step 3: the solver name, the short names expanded.
+void select_solver(std::string_view SchroedingerEvSolvC, int debug, request& q) {
+    std::string& solver = q.solver;
+    solver = trim(SchroedingerEvSolvC);
     if (solver == "lapack") {
-        solver = complexL ? "LAPACK-ZHEEV" : "LAPACK-DSYEV";
+        solver = q.complexL ? "LAPACK-ZHEEV" : "LAPACK-DSYEV";
     } else if (solver == "laband") {
-        if (!complexL) {
+        if (!q.complexL) {
             out::print({"Error GetEigenvectorsStandard: Real, banded LAPACK solver not implemented yet but "
                         "possible."});
             stop();
         }
         solver = "LAPACK-ZHBGV";
     }
-    if (debug > 1) out::print({" Eigenvalue solver: ", solver, "    (complex solver = ", complexL, ")"});
+    if (debug > 1) out::print({" Eigenvalue solver: ", solver, "    (complex solver = ", q.complexL, ")"});
     if (debug > 5) {
-        out::print({" location of eigenvalues in spectrum: ", location});
-        out::print({" eigenvalue interval:                 ", interval});
+        out::print({" location of eigenvalues in spectrum: ", q.location});
+        out::print({" eigenvalue interval:                 ", q.interval});
     }
     static constexpr std::string_view known[] = {"LAPACK-ZHEEV",  "LAPACK-ZHEEVX", "LAPACK-ZHBGV",
                                                  "LAPACK-ZHBGVX", "LAPACK-DSYEV",  "LAPACK-DSYEVX",
@@ -458,29 +472,16 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     }
     const bool real_driver =
         solver == "LAPACK-DSYEV" || solver == "LAPACK-DSYEVX" || solver == "LAPACK-DSTEVD";
-    if (real_driver && complexL) {
+    if (real_driver && q.complexL) {
         // The real drivers work on the real copy, which only a real problem has.
         out::print({"Error GetEigenvectorsStandard: A real eigenvalue solver needs a real problem."});
-        out::print({"SchroedingerEvSolvC = ", solver, "    (complex solver = ", complexL, ")"});
+        out::print({"SchroedingerEvSolvC = ", solver, "    (complex solver = ", q.complexL, ")"});
         stop();
     }
+}
 
-    // 4. Range and tolerance of the X drivers.
-    const char range = interval == "energy" ? 'V' : 'I';
-    const double abstol = 2.0 * LAPACKE_dlamch('S');
-
-    // 5. Real problems: every entry must be real.
-    std::vector<double> hamband_real;
-    if (!complexL) hamband_real = real_copy(HamiltonianMatrixM);
-
-    // 6./7. Solve. Workspaces come from the drivers' own queries. In
-    // "energy" mode an X driver may find up to N pairs, so its vector block
-    // then has N columns; otherwise num_ev_eff.
-    // The drivers' copies and vector blocks keep their storage from one call
-    // to the next (the k grids call this once per point with one order N).
-    static thread_local driver_result kept;
-    static thread_local std::vector<cplx> kept_matrix;
-    driver_result& r = kept;
+// A result with no pairs yet, for a fresh solve.
+void reset_result(int N, driver_result& r) {
     r.z_complex.clear();
     r.z_real.clear();
     r.columns = 0;
@@ -490,245 +491,283 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     r.m = 0;
     r.info = 0;
     r.w.assign(at(N), 0.0);
-    // An index window may be wider than num_ev: the drivers write all its pairs.
-    const int x_columns = range == 'V' ? N : std::max({num_ev_eff, IU - IL + 1, 1});
-    // The states a caller of a whole-spectrum driver keeps: all N with N
-    // value slots, else the window of step 8 or the states beside an energy.
-    const int values = static_cast<int>(eigenvaluesV.size());
-    const bool box_shift = trim(SchroedingerkpDiscrC.substr(0, 15)) == "box-integration";
-    wanted_states want;
-    want.beside = beside;
-    if (beside) want.threshold = beside->energy + (box_shift ? discretize_kp_box::e_pot_shift : 0.0);
-    want.il = values == N ? 1 : IL;
-    want.iu = values == N ? N : IL + std::min({num_ev_eff, values, N - IL + 1}) - 1;
-    const bool partial = beside != nullptr || values < N;
-    // The window solves first; one that fails is not taken, and the driver
-    // named solves as it would without them.
-    bool window_taken = true;
-    if (solver == "LAPACK-ZHEEVX" && range == 'I' && IL >= 1 && IL <= IU && IU <= N) {
-        check_shape(HamiltonianMatrixM, N, N, solver);
-        r.info = zheevx_window(N, HamiltonianMatrixM.flat(), IL, IU, abstol, companion, r);
+}
+
+// Step 6, the window solves, which come first: true when one of them gave
+// the result. One that fails is not taken, and the driver named solves as
+// it would without them.
+bool window_solve(const request& q, const farray<cplx, 2>& H, std::span<const double> normV,
+                  const std::vector<double>& hamband_real, std::optional<std::pair<int, int>> companion,
+                  const wanted_states& want, driver_result& r) {
+    const int N = q.N;
+    const std::string& solver = q.solver;
+    const bool partial = want.beside != nullptr || q.values < N;
+    if (solver == "LAPACK-ZHEEVX" && q.range == 'I' && q.IL >= 1 && q.IL <= q.IU && q.IU <= N) {
+        check_shape(H, N, N, solver);
+        r.info = zheevx_window(N, H.flat(), q.IL, q.IU, q.abstol, companion, r);
     } else if (solver == "LAPACK-ZHEEV" && partial) {
-        check_shape(HamiltonianMatrixM, N, N, solver);
-        r.info = dense_window(N, HamiltonianMatrixM.flat(), want, abstol, r);
+        check_shape(H, N, N, solver);
+        r.info = dense_window(N, H.flat(), want, q.abstol, r);
     } else if (solver == "LAPACK-DSYEV" && partial) {
-        check_shape(HamiltonianMatrixM, N, N, solver);
+        check_shape(H, N, N, solver);
         auto& t = thread_reduction<double>();
         t.matrix().assign(hamband_real.begin(), hamband_real.end());
-        r.info = window_of(N, t, want, abstol, r);
-    } else if (solver == "LAPACK-ZHBGV" && partial && HamiltonianMatrixM.extent(1) > 2 &&
+        r.info = window_of(N, t, want, q.abstol, r);
+    } else if (solver == "LAPACK-ZHBGV" && partial && H.extent(1) > 2 &&
                static_cast<int>(normV.size()) >= N &&
                std::all_of(normV.begin(), normV.begin() + N, [](double b) { return b > 0; })) {
         // A band wider than one: the dense reduction of the scaled matrix
         // costs less than the band reduction that forms its transformation.
-        const int ka = HamiltonianMatrixM.extent(1) - 1;
-        check_shape(HamiltonianMatrixM, ka + 1, N, solver);
-        r.info = band_window(HamiltonianMatrixM, ka, N, normV, want, abstol, r);
-    } else if (solver == "LAPACK-ZHBGV" && values < N && !beside) {
+        const int ka = H.extent(1) - 1;
+        check_shape(H, ka + 1, N, solver);
+        r.info = band_window(H, ka, N, normV, want, q.abstol, r);
+    } else if (solver == "LAPACK-ZHBGV" && q.values < N && !want.beside) {
         // A tridiagonal band: the index window of the band driver, which
         // then forms no transformation worth the name.
-        const int ka = HamiltonianMatrixM.extent(1) - 1;
-        check_shape(HamiltonianMatrixM, ka + 1, N, solver);
-        std::vector<cplx> ab = band_copy(HamiltonianMatrixM);
+        const int ka = H.extent(1) - 1;
+        check_shape(H, ka + 1, N, solver);
+        std::vector<cplx> ab = band_copy(H);
         std::vector<cplx> bb = complex_diagonal(normV, N);
         r.window = true;
         r.first_index = want.il;
         r.columns = std::max(want.iu - want.il + 1, 0);
         r.z_complex.assign(at(N) * at(std::max(r.columns, 1)), cplx(0));
-        std::vector<cplx> work(at(N)), q(at(N) * at(N));
+        std::vector<cplx> work(at(N)), qm(at(N) * at(N));
         std::vector<double> rwork(at(7 * N));
         std::vector<lapack_int> iwork(at(5 * N), 0), ifail(at(N), 0);
         if (r.columns > 0)
             r.info = LAPACKE_zhbgvx_work(LAPACK_COL_MAJOR, 'V', 'I', 'U', N, ka, 0, ab.data(), ka + 1,
-                                         bb.data(), 1, q.data(), N, Emin, Emax, want.il, want.iu, abstol,
-                                         &r.m, r.w.data(), r.z_complex.data(), N, work.data(), rwork.data(),
-                                         iwork.data(), ifail.data());
+                                         bb.data(), 1, qm.data(), N, q.Emin, q.Emax, want.il, want.iu,
+                                         q.abstol, &r.m, r.w.data(), r.z_complex.data(), N, work.data(),
+                                         rwork.data(), iwork.data(), ifail.data());
     } else {
-        window_taken = false;
+        return false;
     }
-    if (window_taken && r.info != 0) {
-        out::print({" Warning GetEigenvectorsStandard: the window solve failed (info = ",
-                    static_cast<int>(r.info), "); ", solver, " solves instead."});
-        window_taken = false;
-        r.z_complex.clear();
-        r.z_real.clear();
-        r.columns = 0;
-        r.window = false;
-        r.first_index = 1;
-        r.m = 0;
-        r.info = 0;
-        r.w.assign(at(N), 0.0);
-    }
-    if (window_taken) {
-        // solved above
-    } else if (solver == "LAPACK-ZHEEV") {
-        check_shape(HamiltonianMatrixM, N, N, solver);
-        r.z_complex.assign(HamiltonianMatrixM.flat().begin(), HamiltonianMatrixM.flat().end());
-        r.columns = N;
-        r.full_spectrum = true;
-        std::vector<double> rwork(at(std::max(1, 3 * N - 2)));
-        cplx query;
-        r.info = LAPACKE_zheev_work(LAPACK_COL_MAJOR, 'V', 'U', N, r.z_complex.data(), N, r.w.data(), &query,
-                                    -1, rwork.data());
-        if (r.info == 0) {
-            std::vector<cplx> work(at(std::max(2 * N - 1, static_cast<int>(query.real()))));
-            r.info = LAPACKE_zheev_work(LAPACK_COL_MAJOR, 'V', 'U', N, r.z_complex.data(), N, r.w.data(),
-                                        work.data(), static_cast<lapack_int>(work.size()), rwork.data());
-        }
-    } else if (solver == "LAPACK-ZHEEVX") {
-        check_shape(HamiltonianMatrixM, N, N, solver);
-        std::vector<cplx>& a = kept_matrix;
-        a.assign(HamiltonianMatrixM.flat().begin(), HamiltonianMatrixM.flat().end());
-        r.columns = x_columns;
-        r.z_complex.assign(at(N) * at(r.columns), cplx(0));
-        std::vector<double> rwork(at(7 * N));
-        std::vector<lapack_int> iwork(at(5 * N), 0), ifail(at(N), 0);
-        cplx query;
-        r.info = LAPACKE_zheevx_work(LAPACK_COL_MAJOR, 'V', range, 'U', N, a.data(), N, Emin, Emax, IL, IU,
-                                     abstol, &r.m, r.w.data(), r.z_complex.data(), N, &query, -1,
-                                     rwork.data(), iwork.data(), ifail.data());
-        if (r.info == 0) {
-            std::vector<cplx> work(at(std::max(2 * N, static_cast<int>(query.real()))));
-            r.info = LAPACKE_zheevx_work(LAPACK_COL_MAJOR, 'V', range, 'U', N, a.data(), N, Emin, Emax, IL,
-                                         IU, abstol, &r.m, r.w.data(), r.z_complex.data(), N, work.data(),
-                                         static_cast<lapack_int>(work.size()), rwork.data(), iwork.data(),
-                                         ifail.data());
-        }
-    } else if (solver == "LAPACK-ZHBGV" || solver == "LAPACK-ZHBGVX") {
-        // Band storage: KA + 1 rows, so KA is the row count less one.
-        const int ka = HamiltonianMatrixM.extent(1) - 1;
-        check_shape(HamiltonianMatrixM, ka + 1, N, solver);
-        std::vector<cplx> ab = band_copy(HamiltonianMatrixM);
-        std::vector<cplx> bb = complex_diagonal(normV, N);
-        std::vector<cplx> work(at(N));
-        if (solver == "LAPACK-ZHBGV") {
-            r.columns = N;
-            r.full_spectrum = true;
-            r.z_complex.assign(at(N) * at(N), cplx(0));
-            std::vector<double> rwork(at(3 * N));
-            r.info = LAPACKE_zhbgv_work(LAPACK_COL_MAJOR, 'V', 'U', N, ka, 0, ab.data(), ka + 1, bb.data(), 1,
-                                        r.w.data(), r.z_complex.data(), N, work.data(), rwork.data());
-        } else {
-            r.columns = x_columns;
-            r.z_complex.assign(at(N) * at(r.columns), cplx(0));
-            std::vector<cplx> q(at(N) * at(N));
-            std::vector<double> rwork(at(7 * N));
-            std::vector<lapack_int> iwork(at(5 * N), 0), ifail(at(N), 0);
-            r.info = LAPACKE_zhbgvx_work(LAPACK_COL_MAJOR, 'V', range, 'U', N, ka, 0, ab.data(), ka + 1,
-                                         bb.data(), 1, q.data(), N, Emin, Emax, IL, IU, abstol, &r.m,
-                                         r.w.data(), r.z_complex.data(), N, work.data(), rwork.data(),
-                                         iwork.data(), ifail.data());
-        }
-    } else if (solver == "LAPACK-DSYEV") {
-        check_shape(HamiltonianMatrixM, N, N, solver);
-        r.z_real = std::move(hamband_real);
-        r.columns = N;
-        r.full_spectrum = true;
-        double query = 0;
-        r.info =
-            LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'U', N, r.z_real.data(), N, r.w.data(), &query, -1);
-        if (r.info == 0) {
-            std::vector<double> work(at(std::max(3 * N - 1, static_cast<int>(query))));
-            r.info = LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'U', N, r.z_real.data(), N, r.w.data(),
-                                        work.data(), static_cast<lapack_int>(work.size()));
-        }
-    } else if (solver == "LAPACK-DSYEVX") {
-        check_shape(HamiltonianMatrixM, N, N, solver);
-        r.columns = x_columns;
-        r.z_real.assign(at(N) * at(r.columns), 0.0);
-        std::vector<lapack_int> iwork(at(5 * N), 0), ifail(at(N), 0);
-        double query = 0;
-        r.info = LAPACKE_dsyevx_work(LAPACK_COL_MAJOR, 'V', range, 'U', N, hamband_real.data(), N, Emin, Emax,
-                                     IL, IU, abstol, &r.m, r.w.data(), r.z_real.data(), N, &query, -1,
-                                     iwork.data(), ifail.data());
-        if (r.info == 0) {
-            std::vector<double> work(at(std::max(8 * N, static_cast<int>(query))));
-            r.info =
-                LAPACKE_dsyevx_work(LAPACK_COL_MAJOR, 'V', range, 'U', N, hamband_real.data(), N, Emin, Emax,
-                                    IL, IU, abstol, &r.m, r.w.data(), r.z_real.data(), N, work.data(),
-                                    static_cast<lapack_int>(work.size()), iwork.data(), ifail.data());
-        }
-    } else if (solver == "LAPACK-DSTEVD") {
-        // The tridiagonal divide-and-conquer driver: the matrix must be
-        // tridiagonal, its diagonal and first superdiagonal are the input.
-        check_shape(HamiltonianMatrixM, N, N, solver);
-        if (!tridiagonal(hamband_real, N)) {
-            out::print({"Error GetEigenvectorsStandard: HamiltonianMatrixM is not tridiagonal."});
-            out::print({"SchroedingerEvSolvC = ", solver, " needs a tridiagonal matrix."});
-            stop();
-        }
-        std::vector<double> e(at(std::max(N, 1)), 0.0);
-        for (int i = 1; i <= N; ++i) {
-            r.w[at(i - 1)] = hamband_real[at(i - 1) + at(N) * at(i - 1)];
-            if (i < N) e[at(i - 1)] = hamband_real[at(i - 1) + at(N) * at(i)];
-        }
-        r.columns = N;
-        r.full_spectrum = true;
-        r.z_real.assign(at(N) * at(N), 0.0);
-        double query = 0;
-        lapack_int iquery = 0;
-        r.info = LAPACKE_dstevd_work(LAPACK_COL_MAJOR, 'V', N, r.w.data(), e.data(), r.z_real.data(), N,
-                                     &query, -1, &iquery, -1);
-        if (r.info == 0) {
-            std::vector<double> work(at(std::max(1 + 4 * N + N * N, static_cast<int>(query))));
-            std::vector<lapack_int> iwork(at(std::max(3 + 5 * N, static_cast<int>(iquery))));
-            r.info = LAPACKE_dstevd_work(LAPACK_COL_MAJOR, 'V', N, r.w.data(), e.data(), r.z_real.data(), N,
-                                         work.data(), static_cast<lapack_int>(work.size()), iwork.data(),
-                                         static_cast<lapack_int>(iwork.size()));
-        }
-    } else { // "FEASTd": contour integration over [Emin, Emax]
-        // The subspace starts at three times the states asked for; when the
-        // interval holds more eigenvalues than that, the driver enlarges it
-        // and solves again (return code 3 asks for it).
-        int M0 = 3 * num_ev_eff > N ? N / 2 : 3 * num_ev_eff;
-        feast::fpm_array fpm{};
-        feast::feastinit(fpm);
-        at1(fpm, 1) = 1; // run-time comments
-        std::vector<double> residualv;
-        double epsout = 0;
-        int loop = 0, M = 0, info = 0;
-        memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * M0,
-                                              complexL ? "COMPLEX" : "REAL",
-                                              "Allocate N x subspace matrix for FEAST:");
-        // The driver writes up to M0 values; the rest of W stays zero.
-        std::vector<double> e;
-        check_shape(HamiltonianMatrixM, N, N, solver);
-        try {
-            if (complexL)
-                feast::zfeast_dst_growing('U', N, HamiltonianMatrixM.flat(), N, fpm, epsout, loop, Emin, Emax,
-                                          M0, e, r.z_complex, M, residualv, info);
-            else
-                feast::dfeast_dst_growing('U', N, hamband_real, N, fpm, epsout, loop, Emin, Emax, M0, e,
-                                          r.z_real, M, residualv, info);
-        } catch (const std::bad_alloc&) {
-            out::print({"Error GetEigenvectorsStandard: Allocation failed."});
-            stop();
-        }
-        r.columns = std::max(M0, 1);
-        e.resize(std::max(e.size(), at(N)), 0.0);
-        std::copy(e.begin(), e.begin() + N, r.w.begin());
-        if (info != 0) feast_solver::feast_errormessage(info, N, Emin, Emax, loop, M0, M, fpm);
-        if (complexL)
-            feast_solver::feast_printresults_c(info, feast_detailsL, loop, M0, M, Emin, Emax, epsout, e,
-                                               r.z_complex, residualv);
-        else
-            feast_solver::feast_printresults_r(info, feast_detailsL, loop, M0, M, Emin, Emax, epsout, e,
-                                               r.z_real, residualv);
-        r.m = M;
-        r.info = info;
-    }
+    if (r.info == 0) return true;
+    out::print({" Warning GetEigenvectorsStandard: the window solve failed (info = ",
+                static_cast<int>(r.info), "); ", solver, " solves instead."});
+    reset_result(N, r);
+    return false;
+}
 
-    // 8. Eigenpairs into the outputs, every copy bounded by what exists on
-    // both sides.
+// Step 6, the drivers named. Workspaces come from the drivers' own queries.
+// In "energy" mode an X driver may find up to N pairs, so its vector block
+// then has N columns; otherwise num_ev_eff.
+void zheev_solve(const request& q, const farray<cplx, 2>& H, driver_result& r) {
+    const int N = q.N;
+    check_shape(H, N, N, q.solver);
+    r.z_complex.assign(H.flat().begin(), H.flat().end());
+    r.columns = N;
+    r.full_spectrum = true;
+    std::vector<double> rwork(at(std::max(1, 3 * N - 2)));
+    cplx query;
+    r.info = LAPACKE_zheev_work(LAPACK_COL_MAJOR, 'V', 'U', N, r.z_complex.data(), N, r.w.data(), &query, -1,
+                                rwork.data());
+    if (r.info == 0) {
+        std::vector<cplx> work(at(std::max(2 * N - 1, static_cast<int>(query.real()))));
+        r.info = LAPACKE_zheev_work(LAPACK_COL_MAJOR, 'V', 'U', N, r.z_complex.data(), N, r.w.data(),
+                                    work.data(), static_cast<lapack_int>(work.size()), rwork.data());
+    }
+}
+
+void zheevx_solve(const request& q, const farray<cplx, 2>& H, driver_result& r) {
+    const int N = q.N;
+    check_shape(H, N, N, q.solver);
+    // The driver's copy keeps its storage from one call to the next.
+    static thread_local std::vector<cplx> kept_matrix;
+    std::vector<cplx>& a = kept_matrix;
+    a.assign(H.flat().begin(), H.flat().end());
+    r.columns = q.x_columns;
+    r.z_complex.assign(at(N) * at(r.columns), cplx(0));
+    std::vector<double> rwork(at(7 * N));
+    std::vector<lapack_int> iwork(at(5 * N), 0), ifail(at(N), 0);
+    cplx query;
+    r.info = LAPACKE_zheevx_work(LAPACK_COL_MAJOR, 'V', q.range, 'U', N, a.data(), N, q.Emin, q.Emax, q.IL,
+                                 q.IU, q.abstol, &r.m, r.w.data(), r.z_complex.data(), N, &query, -1,
+                                 rwork.data(), iwork.data(), ifail.data());
+    if (r.info == 0) {
+        std::vector<cplx> work(at(std::max(2 * N, static_cast<int>(query.real()))));
+        r.info = LAPACKE_zheevx_work(LAPACK_COL_MAJOR, 'V', q.range, 'U', N, a.data(), N, q.Emin, q.Emax,
+                                     q.IL, q.IU, q.abstol, &r.m, r.w.data(), r.z_complex.data(), N,
+                                     work.data(), static_cast<lapack_int>(work.size()), rwork.data(),
+                                     iwork.data(), ifail.data());
+    }
+}
+
+void zhbgv_solve(const request& q, const farray<cplx, 2>& H, std::span<const double> normV,
+                 driver_result& r) {
+    const int N = q.N;
+    // Band storage: KA + 1 rows, so KA is the row count less one.
+    const int ka = H.extent(1) - 1;
+    check_shape(H, ka + 1, N, q.solver);
+    std::vector<cplx> ab = band_copy(H);
+    std::vector<cplx> bb = complex_diagonal(normV, N);
+    std::vector<cplx> work(at(N));
+    if (q.solver == "LAPACK-ZHBGV") {
+        r.columns = N;
+        r.full_spectrum = true;
+        r.z_complex.assign(at(N) * at(N), cplx(0));
+        std::vector<double> rwork(at(3 * N));
+        r.info = LAPACKE_zhbgv_work(LAPACK_COL_MAJOR, 'V', 'U', N, ka, 0, ab.data(), ka + 1, bb.data(), 1,
+                                    r.w.data(), r.z_complex.data(), N, work.data(), rwork.data());
+        return;
+    }
+    r.columns = q.x_columns;
+    r.z_complex.assign(at(N) * at(r.columns), cplx(0));
+    std::vector<cplx> qm(at(N) * at(N));
+    std::vector<double> rwork(at(7 * N));
+    std::vector<lapack_int> iwork(at(5 * N), 0), ifail(at(N), 0);
+    r.info =
+        LAPACKE_zhbgvx_work(LAPACK_COL_MAJOR, 'V', q.range, 'U', N, ka, 0, ab.data(), ka + 1, bb.data(), 1,
+                            qm.data(), N, q.Emin, q.Emax, q.IL, q.IU, q.abstol, &r.m, r.w.data(),
+                            r.z_complex.data(), N, work.data(), rwork.data(), iwork.data(), ifail.data());
+}
+
+void dsyev_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>& hamband_real,
+                 driver_result& r) {
+    const int N = q.N;
+    check_shape(H, N, N, q.solver);
+    r.z_real = std::move(hamband_real);
+    r.columns = N;
+    r.full_spectrum = true;
+    double query = 0;
+    r.info = LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'U', N, r.z_real.data(), N, r.w.data(), &query, -1);
+    if (r.info == 0) {
+        std::vector<double> work(at(std::max(3 * N - 1, static_cast<int>(query))));
+        r.info = LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'U', N, r.z_real.data(), N, r.w.data(),
+                                    work.data(), static_cast<lapack_int>(work.size()));
+    }
+}
+
+void dsyevx_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>& hamband_real,
+                  driver_result& r) {
+    const int N = q.N;
+    check_shape(H, N, N, q.solver);
+    r.columns = q.x_columns;
+    r.z_real.assign(at(N) * at(r.columns), 0.0);
+    std::vector<lapack_int> iwork(at(5 * N), 0), ifail(at(N), 0);
+    double query = 0;
+    r.info = LAPACKE_dsyevx_work(LAPACK_COL_MAJOR, 'V', q.range, 'U', N, hamband_real.data(), N, q.Emin,
+                                 q.Emax, q.IL, q.IU, q.abstol, &r.m, r.w.data(), r.z_real.data(), N, &query,
+                                 -1, iwork.data(), ifail.data());
+    if (r.info == 0) {
+        std::vector<double> work(at(std::max(8 * N, static_cast<int>(query))));
+        r.info = LAPACKE_dsyevx_work(LAPACK_COL_MAJOR, 'V', q.range, 'U', N, hamband_real.data(), N, q.Emin,
+                                     q.Emax, q.IL, q.IU, q.abstol, &r.m, r.w.data(), r.z_real.data(), N,
+                                     work.data(), static_cast<lapack_int>(work.size()), iwork.data(),
+                                     ifail.data());
+    }
+}
+
+// The tridiagonal divide-and-conquer driver: the matrix must be tridiagonal,
+// its diagonal and first superdiagonal are the input.
+void dstevd_solve(const request& q, const farray<cplx, 2>& H, const std::vector<double>& hamband_real,
+                  driver_result& r) {
+    const int N = q.N;
+    check_shape(H, N, N, q.solver);
+    if (!tridiagonal(hamband_real, N)) {
+        out::print({"Error GetEigenvectorsStandard: HamiltonianMatrixM is not tridiagonal."});
+        out::print({"SchroedingerEvSolvC = ", q.solver, " needs a tridiagonal matrix."});
+        stop();
+    }
+    std::vector<double> e(at(std::max(N, 1)), 0.0);
+    for (int i = 1; i <= N; ++i) {
+        r.w[at(i - 1)] = hamband_real[at(i - 1) + at(N) * at(i - 1)];
+        if (i < N) e[at(i - 1)] = hamband_real[at(i - 1) + at(N) * at(i)];
+    }
+    r.columns = N;
+    r.full_spectrum = true;
+    r.z_real.assign(at(N) * at(N), 0.0);
+    double query = 0;
+    lapack_int iquery = 0;
+    r.info = LAPACKE_dstevd_work(LAPACK_COL_MAJOR, 'V', N, r.w.data(), e.data(), r.z_real.data(), N, &query,
+                                 -1, &iquery, -1);
+    if (r.info == 0) {
+        std::vector<double> work(at(std::max(1 + 4 * N + N * N, static_cast<int>(query))));
+        std::vector<lapack_int> iwork(at(std::max(3 + 5 * N, static_cast<int>(iquery))));
+        r.info = LAPACKE_dstevd_work(LAPACK_COL_MAJOR, 'V', N, r.w.data(), e.data(), r.z_real.data(), N,
+                                     work.data(), static_cast<lapack_int>(work.size()), iwork.data(),
+                                     static_cast<lapack_int>(iwork.size()));
+    }
+}
+
+// Contour integration over [Emin, Emax]. The subspace starts at three times
+// the states asked for; when the interval holds more eigenvalues than that,
+// the driver enlarges it and solves again (return code 3 asks for it).
+void feast_solve(const request& q, const farray<cplx, 2>& H, std::vector<double>& hamband_real,
+                 driver_result& r) {
+    const int N = q.N;
+    double Emin = q.Emin, Emax = q.Emax;
+    int M0 = 3 * q.num_ev_eff > N ? N / 2 : 3 * q.num_ev_eff;
+    feast::fpm_array fpm{};
+    feast::feastinit(fpm);
+    at1(fpm, 1) = 1; // run-time comments
+    std::vector<double> residualv;
+    double epsout = 0;
+    int loop = 0, M = 0, info = 0;
+    memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * M0, q.complexL ? "COMPLEX" : "REAL",
+                                          "Allocate N x subspace matrix for FEAST:");
+    // The driver writes up to M0 values; the rest of W stays zero.
+    std::vector<double> e;
+    check_shape(H, N, N, q.solver);
+    try {
+        if (q.complexL)
+            feast::zfeast_dst_growing('U', N, H.flat(), N, fpm, epsout, loop, Emin, Emax, M0, e, r.z_complex,
+                                      M, residualv, info);
+        else
+            feast::dfeast_dst_growing('U', N, hamband_real, N, fpm, epsout, loop, Emin, Emax, M0, e, r.z_real,
+                                      M, residualv, info);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error GetEigenvectorsStandard: Allocation failed."});
+        stop();
+    }
+    r.columns = std::max(M0, 1);
+    e.resize(std::max(e.size(), at(N)), 0.0);
+    std::copy(e.begin(), e.begin() + N, r.w.begin());
+    if (info != 0) feast_solver::feast_errormessage(info, N, Emin, Emax, loop, M0, M, fpm);
+    if (q.complexL)
+        feast_solver::feast_printresults_c(info, q.feast_detailsL, loop, M0, M, Emin, Emax, epsout, e,
+                                           r.z_complex, residualv);
+    else
+        feast_solver::feast_printresults_r(info, q.feast_detailsL, loop, M0, M, Emin, Emax, epsout, e,
+                                           r.z_real, residualv);
+    r.m = M;
+    r.info = info;
+}
+
+void driver_solve(const request& q, const farray<cplx, 2>& H, std::span<const double> normV,
+                  std::vector<double>& hamband_real, driver_result& r) {
+    const std::string& solver = q.solver;
+    if (solver == "LAPACK-ZHEEV")
+        zheev_solve(q, H, r);
+    else if (solver == "LAPACK-ZHEEVX")
+        zheevx_solve(q, H, r);
+    else if (solver == "LAPACK-ZHBGV" || solver == "LAPACK-ZHBGVX")
+        zhbgv_solve(q, H, normV, r);
+    else if (solver == "LAPACK-DSYEV")
+        dsyev_solve(q, H, hamband_real, r);
+    else if (solver == "LAPACK-DSYEVX")
+        dsyevx_solve(q, H, hamband_real, r);
+    else if (solver == "LAPACK-DSTEVD")
+        dstevd_solve(q, H, hamband_real, r);
+    else // "FEASTd"
+        feast_solve(q, H, hamband_real, r);
+}
+
+// Step 8: the eigenpairs into the outputs, every copy bounded by what exists
+// on both sides.
+void copy_out(const request& q, const wanted_states& want, driver_result& r, std::span<double> eigenvaluesV,
+              farray<cplx, 2>& eigenvectorsM) {
+    const int N = q.N, values = q.values, IL = q.IL;
     const int out_columns = eigenvectorsM.extent(2);
     const bool whole_driver = r.full_spectrum || r.window;
-    if (whole_driver && beside && r.info == 0) {
+    if (whole_driver && want.beside && r.info == 0) {
         // The states beside the energy, as a window from eigenvalue il on.
         int il = r.first_index, iu = r.first_index + r.columns - 1;
         if (r.full_spectrum) {
             const auto below =
                 std::count_if(r.w.begin(), r.w.begin() + N, [&](double e) { return e < want.threshold; });
-            std::tie(il, iu) = beside_window(*beside, static_cast<int>(below), N);
+            std::tie(il, iu) = beside_window(*want.beside, static_cast<int>(below), N);
             r.lowest = at1(r.w, 1);
             r.highest = at1(r.w, N);
         }
@@ -742,7 +781,7 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     } else if (whole_driver) {
         r.m = N;
         const int first = values == N ? 1 : IL;
-        const int count = values == N ? N : std::min({num_ev_eff, values, N - IL + 1});
+        const int count = values == N ? N : std::min({q.num_ev_eff, values, N - IL + 1});
         for (int j = 1; j <= count; ++j)
             at1(eigenvaluesV, j) = at1(r.w, first + j - r.first_index);
         const int vectors = values == N ? std::min(out_columns, N) : std::min(count, out_columns);
@@ -754,49 +793,100 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
         for (int j = 1; j <= std::min(values, N); ++j)
             eigenvaluesV[at(j - 1)] = r.w[at(j - 1)];
         // FEAST hands back all M pairs it found, as an energy-mode X driver does.
-        const bool all_found = range == 'V' || solver == "FEASTd";
-        const int vectors = std::min({found, r.columns, out_columns, all_found ? N : num_ev_eff});
+        const bool all_found = q.range == 'V' || q.solver == "FEASTd";
+        const int vectors = std::min({found, r.columns, out_columns, all_found ? N : q.num_ev_eff});
         for (int j = 1; j <= vectors; ++j)
             for (int i = 1; i <= N; ++i)
                 eigenvectorsM(i, j) = r.vector(N, i, j);
     }
-    num_ev_found = static_cast<int>(r.m);
+}
 
-    // 9. Checks and reports.
+// Step 9: checks and reports.
+void check_and_report(const request& q, const states_beside* beside, const driver_result& r, int debug,
+                      int num_ev_found, std::span<double> eigenvaluesV) {
+    const int values = q.values;
     if (debug > 5) out::print({"number of eigenvalues found = ", num_ev_found});
     if (r.info != 0) {
         out::print({"Error GetEigenvectorsStandard: Eigenvalue solver not successful."});
-        out::print({"SchroedingerEvSolvC = ", solver});
+        out::print({"SchroedingerEvSolvC = ", q.solver});
         out::print({"Error status:  info = ", static_cast<int>(r.info)});
         out::print({"Stopped after diagonalization of matrix."});
         stop();
     }
-    const bool beside_window_returned = whole_driver && beside;
-    if (interval != "energy" && num_ev_found < num_ev_eff && !beside_window_returned) {
+    const bool beside_window_returned = (r.full_spectrum || r.window) && beside;
+    if (q.interval != "energy" && num_ev_found < q.num_ev_eff && !beside_window_returned) {
         out::write("(A)", {" Error GetEigenvectorsStandard: Too many eigenvalues requested!"});
-        out::write("(A,I5,A,I5)", {"  no. of eigenvalues requested >  no. of eigenvalues found: ", num_ev_eff,
-                                   " > ", num_ev_found});
+        out::write("(A,I5,A,I5)", {"  no. of eigenvalues requested >  no. of eigenvalues found: ",
+                                   q.num_ev_eff, " > ", num_ev_found});
         out::write("(A)", {"  Suggestion: Use a LAPACK solver, decrease number of eigenvalues requested or"});
         out::write("(A)", {"              increase energy interval [Emin,Emax] or [i_min_ev,i_max_ev]"});
         out::write("(A)", {"              where to look for eigenvalues."});
         stop();
     }
-    if (box_shift)
+    if (q.box_shift)
         for (double& e : eigenvaluesV)
             e -= discretize_kp_box::e_pot_shift;
     const std::span<const double> listed = eigenvaluesV.first(at(std::clamp(num_ev_found, 0, values)));
     if (beside_window_returned) {
         // The range of the whole spectrum, as the listing of all N values gave it.
-        const double shift = box_shift ? discretize_kp_box::e_pot_shift : 0.0;
+        const double shift = q.box_shift ? discretize_kp_box::e_pot_shift : 0.0;
         const double ends[2] = {r.lowest - shift, r.highest - shift};
         detail::print_eigenvalue_range(ends);
     } else {
         detail::print_eigenvalue_range(listed);
     }
-    checkeigenvalueorder(eigenvaluesV.first(at(std::clamp(num_ev_eff, 0, values))), num_ev_found);
+    checkeigenvalueorder(eigenvaluesV.first(at(std::clamp(q.num_ev_eff, 0, values))), num_ev_found);
     if (debug > 10)
-        for (int i = 1; i <= std::min(num_ev_eff, values); ++i)
+        for (int i = 1; i <= std::min(q.num_ev_eff, values); ++i)
             out::print({"eigenvalue ", i, ": ", eigenvaluesV[at(i - 1)], " [eV]"});
+}
+
+} // namespace
+
+void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_spectrumC,
+                             std::string_view SchroedingerEvSolvC, std::string_view SchroedingerkpDiscrC,
+                             bool complexL, bool feast_detailsL, double Emin, double Emax, int i_min_ev,
+                             int i_max_ev, std::string_view IntervalC,
+                             const farray<cplx, 2>& HamiltonianMatrixM, std::span<const double> normV,
+                             int matrix_id, int& num_ev_found, std::span<double> eigenvaluesV,
+                             farray<cplx, 2>& eigenvectorsM, const states_beside* beside) {
+    (void)matrix_id; // the band width is read from the band storage itself
+    const int debug = system_specific_module::debuglevel;
+    // A companion window named for this solve serves this solve only.
+    const std::optional<std::pair<int, int>> companion = std::exchange(pending_companion, std::nullopt);
+    clear_outputs(N, num_ev_found, eigenvaluesV, eigenvectorsM);
+    request q{.N = N, .complexL = complexL, .feast_detailsL = feast_detailsL, .Emin = Emin, .Emax = Emax};
+    select_states(num_ev, ev_location_in_spectrumC, i_min_ev, i_max_ev, IntervalC, debug, q);
+    select_solver(SchroedingerEvSolvC, debug, q);
+    // 4. Range and tolerance of the X drivers.
+    q.range = q.interval == "energy" ? 'V' : 'I';
+    q.abstol = 2.0 * LAPACKE_dlamch('S');
+    // 5. Real problems: every entry must be real.
+    std::vector<double> hamband_real;
+    if (!complexL) hamband_real = real_copy(HamiltonianMatrixM);
+
+    // 6./7. Solve. The result keeps its storage from one call to the next
+    // (the k grids call this once per point with one order N).
+    static thread_local driver_result kept;
+    driver_result& r = kept;
+    reset_result(N, r);
+    // An index window may be wider than num_ev: the drivers write all its pairs.
+    q.x_columns = q.range == 'V' ? N : std::max({q.num_ev_eff, q.IU - q.IL + 1, 1});
+    // The states a caller of a whole-spectrum driver keeps: all N with N
+    // value slots, else the window of step 8 or the states beside an energy.
+    q.values = static_cast<int>(eigenvaluesV.size());
+    q.box_shift = trim(SchroedingerkpDiscrC.substr(0, 15)) == "box-integration";
+    wanted_states want;
+    want.beside = beside;
+    if (beside) want.threshold = beside->energy + (q.box_shift ? discretize_kp_box::e_pot_shift : 0.0);
+    want.il = q.values == N ? 1 : q.IL;
+    want.iu = q.values == N ? N : q.IL + std::min({q.num_ev_eff, q.values, N - q.IL + 1}) - 1;
+    if (!window_solve(q, HamiltonianMatrixM, normV, hamband_real, companion, want, r))
+        driver_solve(q, HamiltonianMatrixM, normV, hamband_real, r);
+
+    copy_out(q, want, r, eigenvaluesV, eigenvectorsM);
+    num_ev_found = static_cast<int>(r.m);
+    check_and_report(q, beside, r, debug, num_ev_found, eigenvaluesV);
 }
 
 } // namespace sq3::mod_sg_1d

@@ -7,12 +7,11 @@
 #include "input_parser/constants_and_scaling.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/lapack_interface.hpp"
-#include "numerical_library/routines_for_eigensolver/tridiagonal_pairs.hpp"
+#include "numerical_library/routines_for_eigensolver/tridiagonal_window.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -94,43 +93,17 @@ struct solve_storage {
     std::vector<cplx> column;
 };
 
-// Storage the tridiagonal driver writes before it reads. It grows without
-// being filled, so the part of the workspace the driver never reaches is
-// never touched (and never paged in).
-template <class T> class driver_scratch {
-  public:
-    T* get(std::size_t n) {
-        if (n > size_) {
-            data_.reset(new T[n]);
-            size_ = n;
-        }
-        return data_.get();
-    }
-
-  private:
-    std::unique_ptr<T[]> data_;
-    std::size_t size_ = 0;
-};
-
 [[noreturn]] void solver_failed(std::string_view driver, int info) {
     out::print({"Error sg_1D: Eigenvalue solver not successful."});
     out::print({"LAPACK ", driver, ":  info = ", info});
     stop();
 }
 
-} // namespace
-
-namespace {
-
-// The solve of sg_1d into complex states, or (T = double, tridiagonal
-// matrix only) into the real states it gives without a complex copy.
+// Step 1: the counts and the array sizes must fit.
 template <class T>
-void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
-              std::span<const double> effective_massV, int num_ev, std::string_view bndC,
-              std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
-              bool feast_detailsL, std::span<double> eigenvaluesV, farray<T, 2>& eigenfunctionsM) {
-    constexpr bool real_states = std::is_same_v<T, double>;
-    // 1. Count.
+void check_sizes(int N, int num_ev, std::span<const double> hv, std::span<const double> potentialenergyv,
+                 std::span<const double> effective_massV, std::span<double> eigenvaluesV,
+                 const farray<T, 2>& eigenfunctionsM) {
     if (N < num_ev) {
         out::write("(A)", {" Error sg_1D: Too many eigenvalues requested!"});
         out::write("(A,I5,A,I5)",
@@ -149,49 +122,60 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
         out::print({"Error sg_1D: Array sizes do not fit N = ", N, " and num_ev = ", num_ev, "."});
         stop();
     }
-    // 2. Clear the outputs. Columns 1 .. num_ev are written in full below.
-    std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
-    std::fill(eigenfunctionsM.data() + at(N) * at(num_ev), eigenfunctionsM.data() + eigenfunctionsM.size(),
-              T(0));
-    static thread_local solve_storage st;
+}
 
-    // 3. Carrier: holes negate the masses, so that their ground state is the
-    // highest eigenvalue.
-    const std::string_view carrier = chargeC.substr(0, std::min<std::size_t>(2, chargeC.size()));
-    const bool electrons = carrier == "el";
-    if (!electrons && carrier != "hl") {
+// Step 3: the carrier. Holes negate the masses, so that their ground state
+// is the highest eigenvalue; the band edge is the lowest potential energy
+// for electrons, the highest for holes.
+struct carrier_kind {
+    std::string_view code, location;
+    bool electrons = true;
+    double edge = 0;
+};
+
+carrier_kind carrier_of(std::string_view chargeC, int N, std::span<const double> effective_massV,
+                        std::span<const double> potentialenergyv, std::vector<double>& massv) {
+    carrier_kind c;
+    c.code = chargeC.substr(0, std::min<std::size_t>(2, chargeC.size()));
+    c.electrons = c.code == "el";
+    if (!c.electrons && c.code != "hl") {
         out::print({"Error sg_1D: chargeC ill-defined."});
         out::print({"             chargeC = ", trim(chargeC)});
         stop();
     }
-    std::vector<double>& massv = st.massv;
     massv.assign(effective_massV.begin(), effective_massV.begin() + (N - 1));
-    if (!electrons)
+    if (!c.electrons)
         for (double& m : massv)
             m = -m;
     const auto [lowest, highest] =
         std::minmax_element(potentialenergyv.begin(), potentialenergyv.begin() + N);
-    const double edge = electrons ? *lowest : *highest;
-    const std::string_view location = electrons ? "bottom" : "top";
+    c.edge = c.electrons ? *lowest : *highest;
+    c.location = c.electrons ? "bottom" : "top";
+    return c;
+}
 
-    // 4. Solver name.
+// Step 4: the solver name and the boundary word.
+std::string_view checked_solver(std::string_view SchroedingerEvSolvC) {
     const std::string_view solver = trim(SchroedingerEvSolvC);
     if (solver != "FEASTd" && solver != "LAPACK-DSYEVX" && solver != "LAPACK-ZHEEVX" && solver != "lapack") {
         out::print({"Error sg_1D: SchroedingerEvSolvC ill-defined."});
         out::print({"             SchroedingerEvSolvC = ", solver});
         stop();
     }
+    return solver;
+}
+
+std::string_view checked_boundary(std::string_view bndC) {
     const std::string_view bnd = bndC.substr(0, std::min<std::size_t>(3, bndC.size()));
     if (bnd != "dir" && bnd != "neu" && bnd != "per") stop("Error sg_1D: bndC ill-defined.");
+    return bnd;
+}
 
-    // 5.-7. Box-integrated operator H psi = E B psi, B = diag(2 box), made
-    // standard by D = B^(-1/2): D H D phi = E phi, psi = D phi. The norm
-    // weights take half cells at both ends.
-    const bool tridiagonal = bnd != "per" && solver != "FEASTd";
-    assemble(N, hv, potentialenergyv, massv, bnd, k_bloch, tridiagonal, st.a);
-    const operator_1d& a = st.a;
-    std::vector<double>& diagv = st.diagv;
-    std::vector<double>& normv = st.normv;
+// Step 7: H psi = E B psi, B = diag(2 box), is made standard by D =
+// B^(-1/2): D H D phi = E phi, psi = D phi. The norm weights take half
+// cells at both ends.
+void scale_to_standard(int N, std::span<const double> hv, const operator_1d& a, std::vector<double>& diagv,
+                       std::vector<double>& normv) {
     diagv.resize(at(N));
     normv.resize(at(N));
     for (int i = 1; i <= N; ++i) {
@@ -200,196 +184,229 @@ void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const 
     }
     normv[0] = hv[0] / 2;
     normv[at(N - 1)] = hv[at(N - 2)] / 2;
+}
 
-    // 8. Energy window.
-    double Emin = 0, Emax = 0;
-    if (solver == "FEASTd") geteminemaxforevspectrum(carrier, edge, Emin, Emax);
+// Step 11: column j of the output from the unscaled vector value(i), back
+// to psi and normalised on the grid. Real states are formed in real
+// arithmetic: a real value in complex form has the same real part at every
+// step, and its imaginary part (0 d / n) is not zero exactly when a scale d
+// is not finite or the norm is not a number; the flag notes that for the
+// check of step 12, with the norm of each column to give those parts again.
+// Column j of the output is written into column `to`.
+template <class T> class state_normaliser {
+  public:
+    static constexpr bool real_states = std::is_same_v<T, double>;
 
-    // 11. Column j of the output from the unscaled vector value(i): back to
-    // psi and normalised on the grid. Real states are formed in real
-    // arithmetic: a real value in complex form has the same real part at
-    // every step, and its imaginary part (0 d / n) is not zero exactly when a
-    // scale d is not finite or the norm is not a number; the flag notes that
-    // for the report of step 12, with the norm of each column to give those
-    // parts again. Column j of the output is written into column `to`.
-    std::vector<cplx>& column = st.column;
-    column.resize(real_states ? 0 : at(N));
-    bool imaginary = false;
-    bool scale_not_finite = false;
-    if constexpr (real_states)
-        for (const double d : diagv)
-            if (!std::isfinite(d)) scale_not_finite = true;
-    std::vector<double> norms;
-    const auto zero_norm = [&](int j, const auto& entry) {
-        out::print({"Error sg_1D: norm of eigenfunction ", j, " is zero."});
-        out::print({"eigenfunction = "});
-        for (int i = 1; i <= N; ++i)
-            out::print({entry(i)});
-        stop();
-    };
-    const auto put_normalised = [&](int j, int to, const auto& value) {
+    state_normaliser(int N, const std::vector<double>& diagv, const std::vector<double>& normv,
+                     std::vector<cplx>& column, farray<T, 2>& states)
+        : N_(N), diagv_(diagv), normv_(normv), column_(column), states_(states) {
+        column_.resize(real_states ? 0 : at(N));
+        if constexpr (real_states)
+            for (const double d : diagv_)
+                if (!std::isfinite(d)) scale_not_finite_ = true;
+    }
+
+    template <class F> void put(int j, int to, const F& value) {
         if constexpr (real_states) {
             // The sum of getnorm over the real values.
             double sum = 0.0;
-            for (int i = 1; i <= N; ++i) {
-                const double x = value(i) * diagv[at(i - 1)];
-                sum += x * x * normv[at(i - 1)];
+            for (int i = 1; i <= N_; ++i) {
+                const double x = value(i) * diagv_[at(i - 1)];
+                sum += x * x * normv_[at(i - 1)];
             }
             const double n = std::sqrt(sum);
-            if (n == 0.0) zero_norm(j, [&](int i) { return cplx(value(i) * diagv[at(i - 1)]); });
-            norms.push_back(n);
-            for (int i = 1; i <= N; ++i)
-                eigenfunctionsM(i, to) = value(i) * diagv[at(i - 1)] / n;
-            if (scale_not_finite || std::isnan(n)) imaginary = true;
+            if (n == 0.0) zero_norm(j, [&](int i) { return cplx(value(i) * diagv_[at(i - 1)]); });
+            norms_.push_back(n);
+            for (int i = 1; i <= N_; ++i)
+                states_(i, to) = value(i) * diagv_[at(i - 1)] / n;
+            if (scale_not_finite_ || std::isnan(n)) imaginary_ = true;
         } else {
-            for (int i = 1; i <= N; ++i)
-                column[at(i - 1)] = value(i) * diagv[at(i - 1)];
-            const double n = generalmath::getnorm(column, normv);
-            if (n == 0.0) zero_norm(j, [&](int i) { return column[at(i - 1)]; });
-            for (int i = 1; i <= N; ++i)
-                eigenfunctionsM(i, to) = column[at(i - 1)] / n;
+            for (int i = 1; i <= N_; ++i)
+                column_[at(i - 1)] = value(i) * diagv_[at(i - 1)];
+            const double n = generalmath::getnorm(column_, normv_);
+            if (n == 0.0) zero_norm(j, [&](int i) { return column_[at(i - 1)]; });
+            for (int i = 1; i <= N_; ++i)
+                states_(i, to) = column_[at(i - 1)] / n;
         }
-    };
+    }
 
-    // 9./10. Solve and copy out: electrons the lowest ascending, holes the
-    // highest descending.
-    int found = 0;
-    if (tridiagonal) {
-        // Without wrap corners the scaled matrix is real tridiagonal: the
-        // wanted pairs come by index in O(N num_ev). The solvers' arrays keep
-        // their storage from one solve to the next (every quantum iteration
-        // solves the same order N), so no solve pays for fresh pages. Real
-        // states take the solver's vectors in the output array itself (N
-        // rows, the wanted num_ev columns first) and are normalised there,
-        // column by column; holes then turn the column order round.
-        memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * num_ev, "REAL",
-                                              "Allocate N x num_ev eigenvector matrix:");
-        struct tridiagonal_work {
-            std::vector<double> d, e, w;
-            std::vector<lapack_int> isuppz;
-            driver_scratch<double> z, work;
-            driver_scratch<lapack_int> iwork;
-            tridiagonal_pairs::workspace pairs;
-        };
-        static thread_local tridiagonal_work t;
-        t.d.resize(at(N));
-        t.e.assign(at(N), 0.0);
-        for (int i = 1; i <= N; ++i) {
-            t.d[at(i - 1)] = a.diagonal[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i - 1)];
-            if (i < N) t.e[at(i - 1)] = a.upper_real[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i)];
-        }
-        const int il = electrons ? 1 : N - num_ev + 1, iu = electrons ? num_ev : N;
-        t.w.assign(at(N), 0.0);
-        double* z = nullptr;
-        if constexpr (real_states)
-            z = eigenfunctionsM.data();
-        else
-            z = t.z.get(at(N) * at(std::max(num_ev, 1)));
-        t.isuppz.resize(at(2 * std::max(num_ev, 1)));
-        lapack_int m = 0;
-        int info = 0;
-        // The pairs of eigenvalues at least 1e6 u |T| apart come from Sturm
-        // sequences and twisted factorisations in a fifth to a tenth of the
-        // time of LAPACK's driver: eigenvalues to about u |T|, residuals
-        // below 1e4 u |T|, and vectors orthogonal within 1e-13 (those of
-        // close eigenvalues made so explicitly). The driver takes the
-        // spectra that solve declines.
-        if (num_ev > 0 && tridiagonal_pairs::solve(t.d, std::span<const double>(t.e.data(), at(N - 1)), il,
-                                                   iu, t.w, z, N, t.pairs)) {
-            m = num_ev;
-        } else if (num_ev > 0) {
-            double query = 0;
-            lapack_int iquery = 0;
-            info =
-                LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, t.d.data(), t.e.data(), 0.0, 0.0, il, iu,
-                                    0.0, &m, t.w.data(), z, N, t.isuppz.data(), &query, -1, &iquery, -1);
-            if (info == 0) {
-                const int lwork = std::max(20 * N, static_cast<int>(query));
-                const int liwork = std::max(10 * N, static_cast<int>(iquery));
-                info = LAPACKE_dstevr_work(LAPACK_COL_MAJOR, 'V', 'I', N, t.d.data(), t.e.data(), 0.0, 0.0,
-                                           il, iu, 0.0, &m, t.w.data(), z, N, t.isuppz.data(),
-                                           t.work.get(at(lwork)), lwork, t.iwork.get(at(liwork)), liwork);
+    // Step 12: real problems must give real eigenfunctions.
+    void check_real(int num_ev) {
+        if constexpr (!real_states)
+            for (int j = 1; j <= num_ev && !imaginary_; ++j)
+                for (int i = 1; i <= N_; ++i)
+                    if (states_(i, j).imag() != 0.0) imaginary_ = true;
+        if (!imaginary_) return;
+        out::print({"Error sg_1D: Eigenfunction is complex although it should be real in this case."});
+        out::print({"Check if eigenfunction is zero and thus NaN (not a number)."});
+        out::print({"IMAG(eigenfunctionsM) = "});
+        for (int j = 1; j <= num_ev; ++j)
+            for (int i = 1; i <= N_; ++i) {
+                if constexpr (real_states) {
+                    // The part step 11 formed and dropped, formed again: a
+                    // real value x in complex form, times the scale d and
+                    // over the norm, has the imaginary part (0 d) / n
+                    // whatever x is.
+                    out::print({(0.0 * diagv_[at(i - 1)]) / norms_[at(j - 1)]});
+                } else {
+                    out::print({states_(i, j).imag()});
+                }
             }
-        }
-        if (info != 0) solver_failed("dstevr", info);
-        found = static_cast<int>(m);
-        if (found < num_ev) {
-            out::write("(A)", {" Error sg_1D: Too many eigenvalues requested!"});
-            out::write("(A,I5,A,I5)", {"  no. of eigenvalues requested >  no. of eigenvalues found: ", num_ev,
-                                       " > ", found});
-            stop();
-        }
-        const std::span<const double> values(t.w.data(), at(found));
-        detail::print_eigenvalue_range(values);
-        checkeigenvalueorder(values, found);
-        for (int j = 1; j <= num_ev; ++j) {
-            const int from = electrons ? j : found - j + 1;
-            eigenvaluesV[at(j - 1)] = t.w[at(from - 1)];
-            const double* vector = z + at(N) * at(from - 1);
-            if constexpr (real_states)
-                put_normalised(j, from, [vector](int i) { return vector[at(i - 1)]; });
-            else
-                put_normalised(j, j, [vector](int i) { return cplx(vector[at(i - 1)]); });
-        }
+        stop();
+    }
+
+  private:
+    template <class E> void zero_norm(int j, const E& entry) const {
+        out::print({"Error sg_1D: norm of eigenfunction ", j, " is zero."});
+        out::print({"eigenfunction = "});
+        for (int i = 1; i <= N_; ++i)
+            out::print({entry(i)});
+        stop();
+    }
+
+    int N_;
+    const std::vector<double>& diagv_;
+    const std::vector<double>& normv_;
+    std::vector<cplx>& column_;
+    farray<T, 2>& states_;
+    bool imaginary_ = false, scale_not_finite_ = false;
+    std::vector<double> norms_;
+};
+
+// Steps 9-11 without wrap corners: the scaled matrix is real tridiagonal
+// and the wanted pairs come by index in O(N num_ev). The arrays keep their
+// storage from one solve to the next (every quantum iteration solves the
+// same order N), so no solve pays for fresh pages. Real states take the
+// solver's vectors in the output array itself (N rows, the wanted num_ev
+// columns first) and are normalised there, column by column; holes then
+// turn the column order round.
+template <class T>
+void tridiagonal_states(int N, int num_ev, bool electrons, const operator_1d& a,
+                        const std::vector<double>& diagv, state_normaliser<T>& normaliser,
+                        std::span<double> eigenvaluesV, farray<T, 2>& eigenfunctionsM) {
+    constexpr bool real_states = std::is_same_v<T, double>;
+    memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * num_ev, "REAL",
+                                          "Allocate N x num_ev eigenvector matrix:");
+    struct tridiagonal_work {
+        std::vector<double> d, e, w;
+        tridiagonal_window::driver_scratch<double> z;
+        tridiagonal_window::workspace window;
+    };
+    static thread_local tridiagonal_work t;
+    t.d.resize(at(N));
+    t.e.assign(at(N), 0.0);
+    for (int i = 1; i <= N; ++i) {
+        t.d[at(i - 1)] = a.diagonal[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i - 1)];
+        if (i < N) t.e[at(i - 1)] = a.upper_real[at(i - 1)] * diagv[at(i - 1)] * diagv[at(i)];
+    }
+    const int il = electrons ? 1 : N - num_ev + 1, iu = electrons ? num_ev : N;
+    t.w.assign(at(N), 0.0);
+    double* z = nullptr;
+    if constexpr (real_states)
+        z = eigenfunctionsM.data();
+    else
+        z = t.z.get(at(N) * at(std::max(num_ev, 1)));
+    int found = 0;
+    const lapack_int info = tridiagonal_window::solve(t.d, t.e, il, iu, t.w, z, N, t.window, found);
+    if (info != 0) solver_failed("dstevr", static_cast<int>(info));
+    if (found < num_ev) {
+        out::write("(A)", {" Error sg_1D: Too many eigenvalues requested!"});
+        out::write("(A,I5,A,I5)",
+                   {"  no. of eigenvalues requested >  no. of eigenvalues found: ", num_ev, " > ", found});
+        stop();
+    }
+    const std::span<const double> values(t.w.data(), at(found));
+    detail::print_eigenvalue_range(values);
+    checkeigenvalueorder(values, found);
+    for (int j = 1; j <= num_ev; ++j) {
+        const int from = electrons ? j : found - j + 1;
+        eigenvaluesV[at(j - 1)] = t.w[at(from - 1)];
+        const double* vector = z + at(N) * at(from - 1);
         if constexpr (real_states)
-            if (!electrons)
-                for (int j = 1; j <= num_ev / 2; ++j)
-                    std::swap_ranges(z + at(N) * at(j - 1), z + at(N) * at(j), z + at(N) * at(num_ev - j));
+            normaliser.put(j, from, [vector](int i) { return vector[at(i - 1)]; });
+        else
+            normaliser.put(j, j, [vector](int i) { return cplx(vector[at(i - 1)]); });
+    }
+    if constexpr (real_states)
+        if (!electrons)
+            for (int j = 1; j <= num_ev / 2; ++j)
+                std::swap_ranges(z + at(N) * at(j - 1), z + at(N) * at(j), z + at(N) * at(num_ev - j));
+}
+
+// Steps 9-11 with periodic boundaries, whose couplings lie in the corners,
+// or with FEAST: the dense solve of the scaled matrix.
+void dense_states(int matrix_id, int N, int num_ev, const carrier_kind& carrier, std::string_view solver,
+                  bool complexL, bool feast_detailsL, double Emin, double Emax, const operator_1d& a,
+                  const std::vector<double>& diagv, const std::vector<double>& normv,
+                  state_normaliser<cplx>& normaliser, std::span<double> eigenvaluesV) {
+    memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
+                                          "Allocate N x N HamiltonianMatrixM:");
+    farray<cplx, 2> hamiltonianmatrixm({N, N}, cplx(0));
+    for (int i = 1; i <= N; ++i) {
+        const auto u = at(i - 1);
+        hamiltonianmatrixm(i, i) = a.diagonal[u] * diagv[u] * diagv[u];
+        const int left = i == 1 ? N : i - 1, right = i == N ? 1 : i + 1;
+        if (a.lower[u] != cplx(0)) hamiltonianmatrixm(i, left) += a.lower[u] * diagv[u] * diagv[at(left - 1)];
+        if (a.upper[u] != cplx(0))
+            hamiltonianmatrixm(i, right) += a.upper[u] * diagv[u] * diagv[at(right - 1)];
+    }
+    memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
+                                          "Allocate N x N matrix for Hamiltonian:");
+    farray<cplx, 2> vectors({N, N}, cplx(0));
+    std::vector<double> eigvalv(at(N), 0.0);
+    int found = 0;
+    geteigenvectorsstandard(N, num_ev, carrier.location, solver, "no_box_discr_kp", complexL, feast_detailsL,
+                            Emin, Emax, 1, N, "default", hamiltonianmatrixm, normv, matrix_id, found, eigvalv,
+                            vectors);
+    for (int j = 1; j <= num_ev; ++j) {
+        const int from = carrier.electrons ? j : found - j + 1;
+        eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];
+        normaliser.put(j, j, [&vectors, from](int i) { return vectors(i, from); });
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The solve of sg_1d into complex states, or (T = double, tridiagonal
+// matrix only) into the real states it gives without a complex copy.
+template <class T>
+void solve_1d(int matrix_id, int N, std::span<const double> hv, std::span<const double> potentialenergyv,
+              std::span<const double> effective_massV, int num_ev, std::string_view bndC,
+              std::string_view chargeC, double k_bloch, bool complexL, std::string_view SchroedingerEvSolvC,
+              bool feast_detailsL, std::span<double> eigenvaluesV, farray<T, 2>& eigenfunctionsM) {
+    constexpr bool real_states = std::is_same_v<T, double>;
+    check_sizes(N, num_ev, hv, potentialenergyv, effective_massV, eigenvaluesV, eigenfunctionsM);
+    // 2. Clear the outputs. Columns 1 .. num_ev are written in full below.
+    std::fill(eigenvaluesV.begin(), eigenvaluesV.end(), 0.0);
+    std::fill(eigenfunctionsM.data() + at(N) * at(num_ev), eigenfunctionsM.data() + eigenfunctionsM.size(),
+              T(0));
+    static thread_local solve_storage st;
+    const carrier_kind carrier = carrier_of(chargeC, N, effective_massV, potentialenergyv, st.massv);
+    const std::string_view solver = checked_solver(SchroedingerEvSolvC);
+    const std::string_view bnd = checked_boundary(bndC);
+    // 5.-7. The box-integrated operator, made standard.
+    const bool tridiagonal = bnd != "per" && solver != "FEASTd";
+    assemble(N, hv, potentialenergyv, st.massv, bnd, k_bloch, tridiagonal, st.a);
+    scale_to_standard(N, hv, st.a, st.diagv, st.normv);
+    // 8. Energy window.
+    double Emin = 0, Emax = 0;
+    if (solver == "FEASTd") geteminemaxforevspectrum(carrier.code, carrier.edge, Emin, Emax);
+    // 9.-11. Solve, copy out (electrons the lowest ascending, holes the
+    // highest descending) and normalise.
+    state_normaliser<T> normaliser(N, st.diagv, st.normv, st.column, eigenfunctionsM);
+    if (tridiagonal) {
+        tridiagonal_states(N, num_ev, carrier.electrons, st.a, st.diagv, normaliser, eigenvaluesV,
+                           eigenfunctionsM);
     } else if constexpr (real_states) {
         stop("Error sg_1D: real states come from the tridiagonal solve only.");
     } else {
-        // Periodic boundaries put couplings in the corners: dense solve.
-        memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
-                                              "Allocate N x N HamiltonianMatrixM:");
-        farray<cplx, 2> hamiltonianmatrixm({N, N}, cplx(0));
-        for (int i = 1; i <= N; ++i) {
-            const auto u = at(i - 1);
-            hamiltonianmatrixm(i, i) = a.diagonal[u] * diagv[u] * diagv[u];
-            const int left = i == 1 ? N : i - 1, right = i == N ? 1 : i + 1;
-            if (a.lower[u] != cplx(0))
-                hamiltonianmatrixm(i, left) += a.lower[u] * diagv[u] * diagv[at(left - 1)];
-            if (a.upper[u] != cplx(0))
-                hamiltonianmatrixm(i, right) += a.upper[u] * diagv[u] * diagv[at(right - 1)];
-        }
-        memorymanagement::printrequiredmemory(static_cast<std::int64_t>(N) * N, "COMPLEX",
-                                              "Allocate N x N matrix for Hamiltonian:");
-        farray<cplx, 2> vectors({N, N}, cplx(0));
-        std::vector<double> eigvalv(at(N), 0.0);
-        geteigenvectorsstandard(N, num_ev, location, solver, "no_box_discr_kp", complexL, feast_detailsL,
-                                Emin, Emax, 1, N, "default", hamiltonianmatrixm, normv, matrix_id, found,
-                                eigvalv, vectors);
-        for (int j = 1; j <= num_ev; ++j) {
-            const int from = electrons ? j : found - j + 1;
-            eigenvaluesV[at(j - 1)] = eigvalv[at(from - 1)];
-            put_normalised(j, j, [&vectors, from](int i) { return vectors(i, from); });
-        }
+        dense_states(matrix_id, N, num_ev, carrier, solver, complexL, feast_detailsL, Emin, Emax, st.a,
+                     st.diagv, st.normv, normaliser, eigenvaluesV);
     }
-
     // 12. Real problems must give real eigenfunctions.
-    if (!complexL) {
-        if constexpr (!real_states)
-            for (int j = 1; j <= num_ev && !imaginary; ++j)
-                for (int i = 1; i <= N; ++i)
-                    if (eigenfunctionsM(i, j).imag() != 0.0) imaginary = true;
-        if (imaginary) {
-            out::print({"Error sg_1D: Eigenfunction is complex although it should be real in this case."});
-            out::print({"Check if eigenfunction is zero and thus NaN (not a number)."});
-            out::print({"IMAG(eigenfunctionsM) = "});
-            for (int j = 1; j <= num_ev; ++j)
-                for (int i = 1; i <= N; ++i) {
-                    if constexpr (real_states) {
-                        // The part step 11 formed and dropped, formed again:
-                        // a real value x in complex form, times the scale d
-                        // and over the norm, has the imaginary part (0 d) / n
-                        // whatever x is.
-                        out::print({(0.0 * diagv[at(i - 1)]) / norms[at(j - 1)]});
-                    } else {
-                        out::print({eigenfunctionsM(i, j).imag()});
-                    }
-                }
-            stop();
-        }
-    }
+    if (!complexL) normaliser.check_real(num_ev);
 }
 
 } // namespace
