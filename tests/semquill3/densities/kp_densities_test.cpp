@@ -3,6 +3,7 @@
 // k-parallel points of a well with the Fermi occupation of every state, the
 // cut at the separation edge and the faults of the arguments.
 #include "densities/auxiliaries/kp_densities.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 
 #include "density_fixture.hpp"
 
@@ -22,6 +23,24 @@ using test_support::has_line;
 using test_support::run_captured;
 
 namespace {
+
+// The background charge of the k-section above the window: |q| g n (2k)^2 /
+// (4 pi^2 x) with six states per k for electrons and two for holes.
+TEST(BackgroundCharge, SquareSectionOfTheInPlaneZone) {
+    sq3::mod_physical_constants::electron_charge = -1.602176634e-19;
+    const struct {
+        const char* carrier;
+        double n, k, x, charge;
+    } cases[] = {
+        {"el", 1.0, 0.5, 2.0, 1.217508e-20},
+        {"hl", 2.0, 0.25, 0.5, 8.116722e-21},
+        {"el", 2.5, 1.0, 10.0, 2.435016e-20},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(kd::backgroundchargefbefa(c.carrier, c.n, c.k, c.x), c.charge, 1e-6 * c.charge)
+            << c.carrier << " " << c.n << " " << c.k << " " << c.x;
+    sq3::mod_physical_constants::electron_charge = 0.0;
+}
 
 TEST(SpinorDensity, SpinsSplitTheComponentsOfEachModel) {
     // |c_i|^2 = 2^(i-1): every subset of components has its own sum.
