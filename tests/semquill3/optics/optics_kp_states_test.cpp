@@ -247,6 +247,56 @@ TEST_F(OpticsMatrixElements, TableOfElectronHoleOverlaps) {
     EXPECT_EQ(m[0][3], cplx{});
 }
 
+// The same table from the grid's own box lengths: under Dirichlet
+// conditions of the holes the end boxes are mirrored, 0.5 nm at each of the
+// five nodes, 25 Angstrom in all. The cluster and the k-parallel point are
+// checked first.
+TEST_F(OpticsMatrixElements, TableFromTheGridsBoxLengths) {
+    sq3::module_common_masks::domain_dimension = 1;
+    sq3::control_optics::kindabsorptionc = "in_vb";
+    qs::kpchargev[1].qcv[0].boundarycv = {"dir", "---", "---"};
+    for (int p = 1; p <= n; ++p) {
+        psi(1, 1, p, 1) = 1.0;            // S up of the electron
+        psi(1, 2, p, 1) = cplx(0.0, 1.0); // S down
+        psi(1, 5, p, 1) = 0.5;            // Z up
+        psi(2, 3, p, 2) = 2.0;            // X up of hole 2
+        psi(2, 1, p, 2) = 3.0;            // S up
+        psi(2, 7, p, 2) = cplx(0.0, 1.0); // Y down
+    }
+    const double L = 25.0;
+    ome::matrix_elements_3x4 m;
+    m[0][0] = 99.0;
+    const auto r = run_captured([&] { ome::getmatrixelements(1, 4, 1, 2, m); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    const struct {
+        int row, column;
+        cplx value;
+    } cases[] = {
+        {0, 0, 2.0 * L},        // <S up|X up>
+        {2, 1, -0.5 * 3.0 * L}, // -<Z up|S up>
+        {1, 2, L},              // <S down|Y down>
+        {0, 1, 0.0},
+        {1, 0, 0.0},
+        {2, 3, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(
+            std::abs(m[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] - c.value), 0.0,
+            1e-12)
+            << c.row << " " << c.column;
+    const struct {
+        int num_qc, kp_par;
+        const char* text;
+    } stops[] = {{2, 1, "Error optical_matrix_1D: num_qc out of range."},
+                 {0, 1, "Error optical_matrix_1D: num_qc out of range."},
+                 {1, 5, "Error optical_matrix_1D: kp_par out of range."}};
+    for (const auto& c : stops) {
+        const auto s = run_captured([&] { ome::getmatrixelements(c.num_qc, c.kp_par, 1, 2, m); });
+        EXPECT_TRUE(s.stopped()) << c.num_qc << " " << c.kp_par;
+        EXPECT_TRUE(test_support::contains(s.out + s.message, c.text)) << s.out << s.message;
+    }
+}
+
 // A state that is heavy-hole vector 1 times an envelope F adds
 // sum_j hv(j) |F(j)|^2 to column 1 of the composition and nothing to the
 // others; the component weights are half of that for X up and Y up. A cell
