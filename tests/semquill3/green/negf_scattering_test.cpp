@@ -27,6 +27,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace fn = sq3::functions;
@@ -150,15 +151,12 @@ TEST_F(Scattering, ThetaIntegralsAgainstFineQuadrature) {
 TEST_F(Scattering, FourierInteractionAgainstTheIntegralItSamples) {
     namespace mpc = sq3::mod_physical_constants;
     nc::nz = 2;
-    ASSERT_TRUE(gv::massv.allocate({2}));
-    ASSERT_TRUE(gv::dielec_eps0v.allocate({2}));
-    ASSERT_TRUE(gv::dopingv.allocate({2}));
-    gv::massv(1) = 0.060;
-    gv::massv(2) = 0.074;
-    gv::dielec_eps0v(1) = 1.5;
-    gv::dielec_eps0v(2) = 2.5;
-    gv::dopingv(1) = 0.5;
-    gv::dopingv(2) = 1.5;
+    for (const auto& [v, first, second] :
+         {std::tuple{&gv::massv, 0.060, 0.074}, {&gv::dielec_eps0v, 1.5, 2.5}, {&gv::dopingv, 0.5, 1.5}}) {
+        ASSERT_TRUE(v->allocate({2}));
+        (*v)(1) = first;
+        (*v)(2) = second;
+    }
     sq3::derived_constants::h2b2m_evaa2 = 3.80998;
     mpc::boltzmann_constant = 1.380649e-23;
     pc::temperature = 300.0;

@@ -43,6 +43,17 @@ class PolarizationAtContacts : public PoissonTest {
         }
     }
     static void cells(int n) { sq3::define_geometry::n_material_points = n; }
+    // Four cells on a line; region cluster 1 holds cell 3, cluster 2 cell 1,
+    // cluster 3 cell 4; multiple points at the given nodes; the contacts.
+    void line_of_four(const std::vector<std::vector<int>>& nodes,
+                      const std::vector<sq3::pois_info>& records) {
+        reset();
+        box(1, 4);
+        cells(4);
+        region_clusters({{3}, {1}, {4}});
+        multiple_points(nodes, 1);
+        contacts(records);
+    }
 };
 
 } // namespace
@@ -72,12 +83,7 @@ TEST_F(PolarizationAtContacts, OneDimensionalInterfaceNextToAContact) {
     };
     for (const auto& r : table) {
         SCOPED_TRACE(r.name);
-        reset();
-        box(1, 4);
-        cells(4);
-        region_clusters({{3}, {1}, {4}});
-        multiple_points({{3}}, 1);
-        contacts(r.records);
+        line_of_four({{3}}, r.records);
         const auto result = run_captured(mdb4::interface_to_poisson_clstr);
         ASSERT_FALSE(result.stopped()) << result.message;
         EXPECT_EQ(result.out, r.cleared ? touched : "");
@@ -167,12 +173,7 @@ TEST_F(PolarizationAtContacts, OctantsOfAMultiplePointInContactCells) {
     };
     for (const auto& r : table) {
         SCOPED_TRACE(r.name);
-        reset();
-        box(1, 4);
-        cells(4);
-        region_clusters({{3}, {1}, {4}});
-        multiple_points({{3}, {5}}, 1);
-        contacts(r.records);
+        line_of_four({{3}, {5}}, r.records);
         for (const auto& [m, expected] : {std::pair{1, r.node3}, std::pair{2, r.node5}}) {
             std::array<bool, 2> flags{true, true};
             const auto c = run_captured([&] { mdb4::adjoin_to_poissoncluster(m, flags); });
