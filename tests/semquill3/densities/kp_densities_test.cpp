@@ -13,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <numbers>
 #include <string>
 
 using namespace density_test;
@@ -139,6 +140,49 @@ TEST_F(KpDensity, SumOverKParallelPointsWithTheCutAtTheSeparationEdge) {
     EXPECT_NEAR(kd::kp_dens("hl", 1, 0, 1, 0.0, "BothSpin", 0).density /
                     expected(false, {{-0.05, 0.25}, {-0.1, 0.75}, {-0.08, 0.25}}),
                 1.0, 1e-10);
+}
+
+// The density of one state from its in-plane dispersion on the square k
+// grid of half-width k_max (one wedge, 2 x 2 points, energies from 1.1 to
+// 0.9 eV below the Fermi level): the triangle method integrates the weight
+// of the two spin states exactly, so the filled band holds w (2 k_max)^2 /
+// (4 pi^2) with w = 8 x 0.01 the spinor density, up to the trapezoidal rule
+// over energy steps of kT / 10; the band as far above the Fermi level holds
+// nothing. No range, no density.
+TEST_F(KpDensity, DensityOfAStateFromItsInPlaneDispersion) {
+    auto& rec = states(1, {0.05, 0.1}, {0.08, 0.12}, 0.2);
+    rec.num_kpar_side1 = rec.num_kpar_side2 = 1;
+    rec.isymmetry = 1;
+    rec.num_wedges = 1;
+    rec.bz_symmetry_case = 7;
+    rec.range_k = 0.2;
+    rec.num_kpar = 4;
+    rec.eigenvaluesv.allocate({2, 1, 1, 4}, 0.0);
+    rec.spinorm.allocate({8, 3, 2, 1, 1, 4}, cplx(0.1, 0.0));
+    const std::array<double, 4> spread{0.0, 0.1, 0.1, 0.2};
+    const double k_max = 0.2,
+                 full = 8 * 0.01 * (2 * k_max) * (2 * k_max) / (4 * std::numbers::pi * std::numbers::pi);
+    const struct {
+        double band, range, expected;
+    } cases[] = {{-1.1, k_max, full}, {0.9, k_max, 0.0}, {-1.1, 0.0, 0.0}};
+    for (const auto& c : cases) {
+        rec.range_k = c.range;
+        for (int kp = 1; kp <= 4; ++kp)
+            rec.eigenvaluesv(1, 1, 1, kp) = c.band + spread[static_cast<std::size_t>(kp - 1)];
+        double n = -1;
+        const auto r = run_captured([&] {
+            n = kd::calculate_density_gendos("el", 1, 2, 0.0, "BothSpin", 0, "8x8", 1, 1, 1, -3.0, 3.0,
+                                             e_f * q);
+        });
+        ASSERT_FALSE(r.stopped()) << r.out << r.message;
+        EXPECT_NEAR(n, c.expected, 1e-3 * full) << c.band << " " << c.range;
+    }
+    const auto bad = run_captured(
+        [] { kd::calculate_density_gendos("ex", 1, 2, 0.0, "BothSpin", 0, "8x8", 1, 1, 1, -3.0, 3.0, 0.0); });
+    EXPECT_TRUE(bad.stopped());
+    EXPECT_TRUE(
+        has_line(bad.out + "\n " + bad.message, " Error calculate_density_gendos: chargeC ill-defined."))
+        << bad.out << bad.message;
 }
 
 TEST_F(KpDensity, OneKParallelPointGivesNoDensity) {
