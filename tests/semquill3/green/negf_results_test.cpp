@@ -245,6 +245,15 @@ TEST_F(NegfResults, DebyeScreeningLength) {
     EXPECT_EQ(test_support::lines(
                   test_support::read_file(dir_ / "convergence" / "screening_length_Debye_ind000.dat")),
               (std::vector<std::string>{" 0.750621E+01"}));
+    // One per cent more density moves the length by half a per cent: no
+    // rebuild, and the old length stays that of the last rebuild.
+    for (int z = 1; z <= 3; ++z)
+        gv::densityv(z) = 1.01 * 0.327861e-6;
+    r = run_captured([] { sg::calculatescreeninglength(0); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_NEAR(pc::debye_screening_length, 75.0621 / std::sqrt(1.01), 1e-3);
+    EXPECT_NEAR(sg::old_debye_screening_length(), 75.0621, 1e-3);
+    EXPECT_TRUE(test_support::contains(r.out, "did not change strongly")) << r.out;
 
     for (int z = 1; z <= 3; ++z)
         gv::densityv(z) = 0.0;
