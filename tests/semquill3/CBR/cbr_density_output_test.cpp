@@ -119,6 +119,14 @@ TEST_F(CbrOutputs, DensityOfEachEquationFromItsOwnLdos) {
             EXPECT_NEAR(sq3::sg_densities::sg_dens_cbr_forenergylead(p, 2, l, 1, 2, 2.0, 0.0, 0),
                         resolved[1](p, 2, l), 1e-12 * resolved[1](p, 2, l));
         }
+        // One energy point summed over both leads.
+        for (int e = 1; e <= energies; ++e) {
+            double both = 0.0;
+            for (int l = 1; l <= 2; ++l)
+                both += 2.0 * fermi(0.02 * e, 0.1 * (l - 1)) * 1e27 * (l == 1 ? 1.0 : 3.0) * (p + e) * 0.01;
+            EXPECT_NEAR(sq3::sg_densities::sg_dens_cbr_forenergy(p, e, 1, 1, 2.0, 0.0, 0), both, 1e-12 * both)
+                << p << " " << e;
+        }
         EXPECT_NEAR(density[0](p, 3), density[0](p, 1) + density[0](p, 2), 1e-12 * density[0](p, 3));
         EXPECT_NEAR(density[1](p, 3), 2.0 * density[0](p, 3), 1e-12 * density[1](p, 3));
         EXPECT_NEAR(sq3::sg_densities::sg_dens_cbr(p, 1, 1, 2.0, 0.0, 0), density[0](p, 3),

@@ -65,6 +65,17 @@ TEST_F(Inquiries, NumbersOutsideTheTablesReportAndGiveZero) {
 TEST_F(Inquiries, RecordsInsideTheTablesAreReadAndWritten) {
     EXPECT_EQ(ii::number_of_all_ions(), 1);
     EXPECT_EQ(ii::name_of_ion(1), "Na+");
+    // Each record keeps its own ion number; past the table the blank record's 0.
+    sq3::mod_ion_content::type_of_ion cl;
+    cl.number = 4;
+    cl.name = "Cl-";
+    sq3::mod_params_ion::params_ion.push_back(cl);
+    EXPECT_EQ(ii::number_of_ion(1), 1);
+    EXPECT_EQ(ii::number_of_ion(2), 4);
+    {
+        sq3::out::capture quiet;
+        EXPECT_EQ(ii::number_of_ion(3), 0);
+    }
     ii::concentration_of_ion(1) = 0.2;
     EXPECT_EQ(sq3::mod_params_ion::params_ion[0].concentration, 0.2);
     EXPECT_EQ(ei::number_of_all_electrolytes(), 1);

@@ -153,3 +153,20 @@ TEST_F(CurrentContacts, BoundaryValuesAndMalformedQueries) {
         }
     }
 }
+
+// The drift-diffusion current of one face, J = rho mu grad(E_F): for GaAs
+// electrons of 1e24 m^-3 (rho = 1.602e5 C/m^3) at 0.85 m^2/Vs and a gradient
+// of 1e5 V/m, 1.3618e10 A/m^2; the sign follows the charge and the gradient.
+TEST(CurrentFace, DriftDiffusionCurrentOfOneFace) {
+    const struct {
+        double rho, mu, gradient, current;
+    } cases[] = {
+        {1.602176634e5, 0.85, 1e5, 1.36185e10},
+        {-1.602176634e5, 0.04, 2e3, -1.28174e7},
+        {1.602176634e5, 0.85, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(sq3::current_functions::getcurrentdriftdiffusion(c.rho, c.mu, c.gradient), c.current,
+                    1e-5 * std::abs(c.current))
+            << c.rho << " " << c.mu << " " << c.gradient;
+}

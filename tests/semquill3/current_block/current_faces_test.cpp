@@ -192,6 +192,51 @@ TEST_F(CurrentFaces, ThreeDimensionalCornerOctant) {
         EXPECT_EQ(k[s], 0.0) << "slot " << s + 1;
 }
 
+// The end values of a face: the carrier's densities in mode "matrix", their
+// derivatives in mode "diffEF", the cached densities while the cache holds
+// the carrier; another mode stops.
+TEST_F(CurrentFaces, EndDensitiesOfTwoAddresses) {
+    graded(2);
+    namespace sc = sq3::shortcut_current;
+    const int a1 = gi::addressm(1, 1, 1), a2 = gi::addressm(2, 2, 1);
+    const auto der = [](int adr, const char* c) {
+        return std::abs(
+            sq3::deriv_densities::deriv_density(adr, sq3::potentials::phiv(adr), 0.0, c, "class"));
+    };
+    const auto ends = [&](const char* carrier, const char* mode) {
+        std::array<double, 2> d{};
+        c2::get_dens1_dens2(a1, a2, carrier, mode, d[0], d[1]);
+        return std::array<double, 2>{std::abs(d[0]), std::abs(d[1])};
+    };
+    sc::define_shortcut("density_n");
+    for (int a = 1; a <= gi::lengvecv; ++a)
+        sc::short_densityv(a) *= 3.0;
+    const struct {
+        const char* carrier;
+        const char* mode;
+        double scale; // of the model's value: 3 where the cache stands in
+        bool derivative;
+    } cases[] = {
+        {"el", "matrix", 3.0, false},
+        {"hl", "matrix", 1.0, false},
+        {"el", "diffEF", 1.0, true},
+        {"hl", "diffEF", 1.0, true},
+    };
+    for (const auto& c : cases) {
+        const auto got = ends(c.carrier, c.mode);
+        const double w1 = c.scale * (c.derivative ? der(a1, c.carrier) : density(a1, c.carrier)),
+                     w2 = c.scale * (c.derivative ? der(a2, c.carrier) : density(a2, c.carrier));
+        ASSERT_GT(w1, 0.0);
+        EXPECT_NE(w1, w2) << "the graded potential gives the two ends their own values";
+        EXPECT_NEAR(got[0], w1, 1e-12 * w1) << c.carrier << " " << c.mode;
+        EXPECT_NEAR(got[1], w2, 1e-12 * w2) << c.carrier << " " << c.mode;
+    }
+    sc::deallocate_shortcut("density");
+    const auto r = test_support::run_captured([&] { ends("el", "matrxx"); });
+    EXPECT_TRUE(r.stopped());
+    EXPECT_TRUE(test_support::has_line(r.out, " Error set_cur_differential: modeC ill-defined.")) << r.out;
+}
+
 TEST_F(CurrentFaces, FaceEndsAndOctantsOfTheTwoDimensionalFaces) {
     graded(2);
     const struct {

@@ -3,6 +3,7 @@
 // k-parallel points of a well with the Fermi occupation of every state, the
 // cut at the separation edge and the faults of the arguments.
 #include "densities/auxiliaries/kp_densities.hpp"
+#include "input_parser/constants_and_scaling.hpp"
 
 #include "density_fixture.hpp"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <numbers>
 #include <string>
 
 using namespace density_test;
@@ -22,6 +24,24 @@ using test_support::has_line;
 using test_support::run_captured;
 
 namespace {
+
+// The background charge of the k-section above the window: |q| g n (2k)^2 /
+// (4 pi^2 x) with six states per k for electrons and two for holes.
+TEST(BackgroundCharge, SquareSectionOfTheInPlaneZone) {
+    sq3::mod_physical_constants::electron_charge = -1.602176634e-19;
+    const struct {
+        const char* carrier;
+        double n, k, x, charge;
+    } cases[] = {
+        {"el", 1.0, 0.5, 2.0, 1.217508e-20},
+        {"hl", 2.0, 0.25, 0.5, 8.116722e-21},
+        {"el", 2.5, 1.0, 10.0, 2.435016e-20},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(kd::backgroundchargefbefa(c.carrier, c.n, c.k, c.x), c.charge, 1e-6 * c.charge)
+            << c.carrier << " " << c.n << " " << c.k << " " << c.x;
+    sq3::mod_physical_constants::electron_charge = 0.0;
+}
 
 TEST(SpinorDensity, SpinsSplitTheComponentsOfEachModel) {
     // |c_i|^2 = 2^(i-1): every subset of components has its own sum.
@@ -120,6 +140,49 @@ TEST_F(KpDensity, SumOverKParallelPointsWithTheCutAtTheSeparationEdge) {
     EXPECT_NEAR(kd::kp_dens("hl", 1, 0, 1, 0.0, "BothSpin", 0).density /
                     expected(false, {{-0.05, 0.25}, {-0.1, 0.75}, {-0.08, 0.25}}),
                 1.0, 1e-10);
+}
+
+// The density of one state from its in-plane dispersion on the square k
+// grid of half-width k_max (one wedge, 2 x 2 points, energies from 1.1 to
+// 0.9 eV below the Fermi level): the triangle method integrates the weight
+// of the two spin states exactly, so the filled band holds w (2 k_max)^2 /
+// (4 pi^2) with w = 8 x 0.01 the spinor density, up to the trapezoidal rule
+// over energy steps of kT / 10; the band as far above the Fermi level holds
+// nothing. No range, no density.
+TEST_F(KpDensity, DensityOfAStateFromItsInPlaneDispersion) {
+    auto& rec = states(1, {0.05, 0.1}, {0.08, 0.12}, 0.2);
+    rec.num_kpar_side1 = rec.num_kpar_side2 = 1;
+    rec.isymmetry = 1;
+    rec.num_wedges = 1;
+    rec.bz_symmetry_case = 7;
+    rec.range_k = 0.2;
+    rec.num_kpar = 4;
+    rec.eigenvaluesv.allocate({2, 1, 1, 4}, 0.0);
+    rec.spinorm.allocate({8, 3, 2, 1, 1, 4}, cplx(0.1, 0.0));
+    const std::array<double, 4> spread{0.0, 0.1, 0.1, 0.2};
+    const double k_max = 0.2,
+                 full = 8 * 0.01 * (2 * k_max) * (2 * k_max) / (4 * std::numbers::pi * std::numbers::pi);
+    const struct {
+        double band, range, expected;
+    } cases[] = {{-1.1, k_max, full}, {0.9, k_max, 0.0}, {-1.1, 0.0, 0.0}};
+    for (const auto& c : cases) {
+        rec.range_k = c.range;
+        for (int kp = 1; kp <= 4; ++kp)
+            rec.eigenvaluesv(1, 1, 1, kp) = c.band + spread[static_cast<std::size_t>(kp - 1)];
+        double n = -1;
+        const auto r = run_captured([&] {
+            n = kd::calculate_density_gendos("el", 1, 2, 0.0, "BothSpin", 0, "8x8", 1, 1, 1, -3.0, 3.0,
+                                             e_f * q);
+        });
+        ASSERT_FALSE(r.stopped()) << r.out << r.message;
+        EXPECT_NEAR(n, c.expected, 1e-3 * full) << c.band << " " << c.range;
+    }
+    const auto bad = run_captured(
+        [] { kd::calculate_density_gendos("ex", 1, 2, 0.0, "BothSpin", 0, "8x8", 1, 1, 1, -3.0, 3.0, 0.0); });
+    EXPECT_TRUE(bad.stopped());
+    EXPECT_TRUE(
+        has_line(bad.out + "\n " + bad.message, " Error calculate_density_gendos: chargeC ill-defined."))
+        << bad.out << bad.message;
 }
 
 TEST_F(KpDensity, OneKParallelPointGivesNoDensity) {

@@ -4,8 +4,11 @@
 // of GaAs from the database set, and the eigenvalue solver's limits.
 #include "kp_fixture.hpp"
 
+#include "electronic_structure/calc_new_kp_states/determine_range_for_kpar.hpp"
 #include "electronic_structure/kp_bulk.hpp"
 #include "grid_and_geometry/rotations.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "sq3_cube_operations.hpp"
 
 #include <algorithm>
@@ -173,6 +176,38 @@ TEST_F(KpBulk, KaneMassOfGalliumArsenide) {
     ASSERT_EQ(holes.size(), 6u);
     for (std::size_t b = 0; b < 6; ++b)
         EXPECT_NEAR(holes[b], e0[b + 2], 1e-12);
+}
+
+// The band shift of the cluster that bounds the k-parallel range: for
+// electrons the lower conduction band's rise, at small k the Kane mass's
+// h k^2 / m*; for holes the smallest fall of the six valence bands; in 1D the
+// extreme over the directions y, z and their diagonal, isotropic here.
+TEST_F(KpBulk, BandShiftOfTheClusterAtAWaveVector) {
+    namespace dr = sq3::determine_range_for_kpar;
+    gaas();
+    sq3::pass_over_mod::phi_kpv = phi;
+    sq3::module_common_masks::domain_dimension = 1;
+    const double e_g = 0.719 - 5.405e-4 * 300.0 * 300.0 / 504.0 + 0.9136666667 - 0.341 / 3;
+    const double d = 0.341, kane = 1 / (-2.88 + 28.8 * (e_g + 2 * d / 3) / (e_g * (e_g + d)));
+    const auto e0 = bands(h_at(1, 0, 0, 0));
+    for (const double k : {0.001, 0.002}) {
+        const auto e = bands(h_at(1, 0, k, 0));
+        double hole = e[2] - e0[2];
+        for (std::size_t b = 3; b < 8; ++b)
+            hole = std::max(hole, e[b] - e0[b]);
+        ASSERT_LT(hole, 0.0);
+        double el = 0, hl = 0, el_dir = 0;
+        const auto r = run_captured([&] {
+            el = dr::extremous_energy_for_kbulk(1, "el", 0, k, 0);
+            hl = dr::extremous_energy_for_kbulk(1, "hl", 0, k, 0);
+            el_dir = dr::extremous_energy(1, "el", k);
+        });
+        ASSERT_FALSE(r.stopped()) << r.out << r.message;
+        EXPECT_NEAR(el / (h() * k * k / kane), 1.0, 2e-3) << k;
+        EXPECT_NEAR(el, std::min(e[0] - e0[0], e[1] - e0[1]), 1e-9 * el) << k;
+        EXPECT_NEAR(hl, hole, 1e-9 * std::abs(hole)) << k;
+        EXPECT_NEAR(el_dir, el, 1e-3 * el) << k;
+    }
 }
 
 TEST_F(KpBulk, PointOperationsOfTheSpinorCarryTheHamiltonianToTheImageWaveVector) {

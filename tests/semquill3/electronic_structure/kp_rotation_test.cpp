@@ -186,3 +186,9 @@ TEST(KpRotationTables, NamesAndPointNumbersOutOfRangeStop) {
               "Error GetStrainHvvPhysGridPoint: Index out of range.");
     sq3::run_state::reset_all();
 }
+
+// The nine elements of R row by row: r11, r12, r13, r21, ..., r33.
+TEST(KpRotationTables, ElementsOfTheRotationRowByRow) {
+    const matrix3 r{{{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {0.7, 0.8, 0.9}}};
+    EXPECT_EQ(rk::map_rotm_to_rijm(r), (std::array<double, 9>{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}));
+}

@@ -166,6 +166,13 @@ TEST_F(NegfResults, DensityFromTheStrictPairs) {
     const double c = 1.0 / (4.0 * M_PI * M_PI * gv::kineticv(1) * 4.0);
     for (int z = 1; z <= 3; ++z)
         EXPECT_NEAR(gv::densityv(z), c * 0.01 * 1e-3 * z, 1e-15 * z) << z;
+    // The copy for the caller holds the nz densities and leaves the rest.
+    std::vector<double> copy(5, -1.0);
+    sg::getelectrondensity(copy);
+    for (int z = 1; z <= 3; ++z)
+        EXPECT_NEAR(copy[static_cast<std::size_t>(z - 1)], c * 0.01 * 1e-3 * z, 1e-15 * z) << z;
+    EXPECT_EQ(copy[3], -1.0);
+    EXPECT_EQ(copy[4], -1.0);
 }
 
 // A zero element of the entry density leaves the relative change undefined.
@@ -233,14 +240,26 @@ TEST_F(NegfResults, DebyeScreeningLength) {
     const auto at = r.out.find(label);
     ASSERT_NE(at, std::string::npos) << r.out;
     EXPECT_NEAR(std::stod(r.out.substr(at + label.size(), 16)), 7.50621, 1e-5);
+    // A length that moved from the start value rebuilds the tables and is kept as the old one.
+    EXPECT_NEAR(sg::old_debye_screening_length(), 75.0621, 1e-3);
     EXPECT_EQ(test_support::lines(
                   test_support::read_file(dir_ / "convergence" / "screening_length_Debye_ind000.dat")),
               (std::vector<std::string>{" 0.750621E+01"}));
+    // One per cent more density moves the length by half a per cent: no
+    // rebuild, and the old length stays that of the last rebuild.
+    for (int z = 1; z <= 3; ++z)
+        gv::densityv(z) = 1.01 * 0.327861e-6;
+    r = run_captured([] { sg::calculatescreeninglength(0); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    EXPECT_NEAR(pc::debye_screening_length, 75.0621 / std::sqrt(1.01), 1e-3);
+    EXPECT_NEAR(sg::old_debye_screening_length(), 75.0621, 1e-3);
+    EXPECT_TRUE(test_support::contains(r.out, "did not change strongly")) << r.out;
 
     for (int z = 1; z <= 3; ++z)
         gv::densityv(z) = 0.0;
     r = run_captured([] { sg::calculatescreeninglength(0); });
     EXPECT_EQ(pc::debye_screening_length, 300.0);
+    EXPECT_EQ(sg::old_debye_screening_length(), 300.0);
     EXPECT_TRUE(test_support::contains(r.out, "A problem in the calculation of the Debye screening length"))
         << r.out;
     EXPECT_FALSE(test_support::contains(r.out, "density variance")) << r.out;

@@ -20,12 +20,14 @@
 #include "run_program.hpp"
 #include "sq3_test_helpers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace fn = sq3::functions;
@@ -138,6 +140,59 @@ TEST_F(Scattering, ThetaIntegralsAgainstFineQuadrature) {
         return f / x * (1 - kappa2 / (2 * x * x));
     });
     EXPECT_NEAR(fn::theta_integral5(w1, w2, 0.0, 1, 1), p0, 1e-3 * std::fabs(p0));
+}
+
+// The screened interaction at a distance against the Fourier integral it
+// samples: 301 equally weighted wave numbers k_i = kmax i / 150 are the
+// trapezoidal rule of step kmax / 150 plus half a step at each end, scaled by
+// (150 / 301) / (2 pi). The module data are chosen so that the screening
+// term of the denominator is a quarter of the Coulomb term: a wrong average,
+// sign or factor of either shows.
+TEST_F(Scattering, FourierInteractionAgainstTheIntegralItSamples) {
+    namespace mpc = sq3::mod_physical_constants;
+    nc::nz = 2;
+    for (const auto& [v, first, second] :
+         {std::tuple{&gv::massv, 0.060, 0.074}, {&gv::dielec_eps0v, 1.5, 2.5}, {&gv::dopingv, 0.5, 1.5}}) {
+        ASSERT_TRUE(v->allocate({2}));
+        (*v)(1) = first;
+        (*v)(2) = second;
+    }
+    sq3::derived_constants::h2b2m_evaa2 = 3.80998;
+    mpc::boltzmann_constant = 1.380649e-23;
+    pc::temperature = 300.0;
+    pc::elementary_charge = 1.602176634e-19;
+    pc::dielectric_const = pc::elementary_charge * pc::elementary_charge; // eps0 / e^2 = 1
+    const double m = 0.067, eps = 2.0, n = 1.0, c = 3.80998 / m;
+    const double cp = c * 300.0 * 1.380649e-23 / 1.602176634e-19;
+    const struct {
+        double x, energy, r, e_last;
+    } cases[] = {
+        {0.0, 10.0, 20.0, 100.0},
+        {3.0, 10.0, 20.0, 100.0},
+        {-3.0, 5.0, 40.0, 100.0},
+        {2.0, 10.0, 20.0, 20.0}, // kmax = sqrt(20 / c) below 1 is raised to 1
+    };
+    grid({0.0, 1.0, 100.0});
+    for (const auto& t : cases) {
+        gv::e_mappingv(3) = t.e_last;
+        const double ke2 = t.energy / c, kmax = std::max(1.0, std::sqrt(t.e_last / c));
+        const auto f = [&](double k) {
+            const double r2 = k * k + ke2, u = std::sqrt(cp * r2 / std::numbers::pi);
+            return std::cos(t.x * k) / (eps * r2 - (2.0 - 16.0 * u / t.r) * n / t.r);
+        };
+        const int fine = 40000;
+        double integral = 0.0;
+        for (int i = 0; i < fine; ++i)
+            integral += f(-kmax + (i + 0.5) * 2.0 * kmax / fine);
+        integral *= 2.0 * kmax / fine;
+        const double step = kmax / 150.0;
+        const double expected =
+            (integral + 0.5 * step * (f(-kmax) + f(kmax))) * (150.0 / 301.0) / (2.0 * std::numbers::pi);
+        EXPECT_NEAR(fn::fourier_wr(t.x, t.energy, t.r), expected, 1e-3 * std::fabs(expected))
+            << t.x << " " << t.energy << " " << t.r << " " << t.e_last;
+    }
+    for (double r : {0.0, -1.0, std::nan("")})
+        EXPECT_EQ(fn::fourier_wr(1.0, 10.0, r), 0.0) << r;
 }
 
 TEST_F(Scattering, LoPairTableOnSmallGrids) {

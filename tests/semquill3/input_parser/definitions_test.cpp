@@ -93,6 +93,94 @@ TEST(Definitions, QueriesOfTheQueue) {
     EXPECT_FALSE(spec_found);
 }
 
+// A specifier looked up under the cursor of its keyword: found with its type
+// and optional flag, trailing blanks of the name ignored; a name of another
+// keyword, an unknown name and a cursor outside the queue clear all three.
+TEST(Definitions, SpecifierUnderAKeywordCursor) {
+    keyword_queue q;
+    for (const char* line : {"$abc optional", "sep integer required", "w real optional", "$end_abc optional",
+                             "$def required", "x character optional", "$end_def optional"})
+        add_keyword(q, line, input_file_source);
+    const auto cursor = [&](const char* keyword) {
+        bool found = false;
+        int c = -1;
+        check_keyword(q, keyword, found, c);
+        EXPECT_TRUE(found) << keyword;
+        return c;
+    };
+    const int abc = cursor("$abc"), def = cursor("$def"), beyond = static_cast<int>(q.keywords.size());
+    const struct {
+        int cursor;
+        const char* name;
+        bool found;
+        const char* type;
+        bool optional;
+    } cases[] = {
+        {abc, "sep", true, "integer", false}, {abc, "w  ", true, "real", true},
+        {def, "x", true, "character", true},  {abc, "x", false, "", false},
+        {def, "sep", false, "", false},       {abc, "SEP", false, "", false},
+        {beyond, "sep", false, "", false},    {-1, "sep", false, "", false},
+    };
+    for (const auto& c : cases) {
+        bool found = !c.found, optional = !c.optional;
+        std::string type = "stale";
+        check_specifier(q, c.name, found, type, optional, c.cursor);
+        EXPECT_EQ(found, c.found) << c.cursor << " " << c.name;
+        EXPECT_EQ(type, c.type) << c.cursor << " " << c.name;
+        EXPECT_EQ(optional, c.optional) << c.cursor << " " << c.name;
+    }
+}
+
+// The walks of the queue: keywords in their order, last set on the final
+// one and never cleared; the specifiers of the keyword under the cursor in
+// their order, then end with a cleared name, type and flag.
+TEST(Definitions, WalksOverKeywordsAndTheirSpecifiers) {
+    keyword_queue q;
+    for (const char* line : {"$abc optional", "sep integer required", "w real optional", "$end_abc optional",
+                             "$def required", "x character optional", "$end_def optional"})
+        add_keyword(q, line, input_file_source);
+    std::vector<std::string> keywords;
+    std::vector<bool> lasts;
+    bool start = true, last = false;
+    int cursor = -1;
+    for (int call = 0; call < 5; ++call) {
+        std::string name = "stale";
+        get_keyword(q, name, start, last, cursor);
+        keywords.push_back(name);
+        lasts.push_back(last);
+    }
+    EXPECT_EQ(keywords, (std::vector<std::string>{"$abc", "$end_abc", "$def", "$end_def", ""}));
+    EXPECT_EQ(lasts, (std::vector<bool>{false, false, false, true, true}));
+
+    const struct {
+        int keyword;
+        std::vector<std::string> walk; // name:type:optional, then <end>
+    } cases[] = {
+        {0, {"sep:integer:0", "w:real:1", "<end>"}},
+        {2, {"x:character:1", "<end>"}},
+        {1, {"<end>"}},
+        {9, {"<end>"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        bool first = true, end = false;
+        while (!end) {
+            std::string name = "stale", type = "stale";
+            bool optional = true;
+            get_specifier(q, name, type, optional, first, end, c.keyword);
+            if (end) {
+                EXPECT_TRUE(name.empty() && type.empty() && !optional) << c.keyword;
+                got.push_back("<end>");
+            } else {
+                got.push_back(name + ":" + type + ":" + (optional ? "1" : "0"));
+            }
+            ASSERT_LT(got.size(), 10u);
+        }
+        EXPECT_EQ(got, c.walk) << c.keyword;
+        EXPECT_FALSE(first);
+    }
+}
+
 TEST(Definitions, UnknownTypeWordStopsWhenTheFirstEntryStarts) {
     keyword_queue q;
     for (const char* line : {"$abc optional", "sep float required", "$end_abc optional"})

@@ -4,9 +4,11 @@
 #include "sq3_reader_fixture.hpp"
 
 #include "common/system_specific_module.hpp"
+#include "control_routines/control_numeric.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "interface_to_input_parser/input_kp_parameters.hpp"
 
+#include <array>
 #include <cmath>
 
 namespace kp = sq3::input_kp_parameters;
@@ -77,6 +79,59 @@ TEST_F(KpConversions, RoundTrips) {
     kp::convert_luttinger8x8_to_6x6_zb(g1p, g2p, g3p, kp8, 1.519, 28.8, g1, g2, g3, k6);
     EXPECT_NEAR(g3, 2.93, 1e-12);
     EXPECT_NEAR(k6, 1.2, 1e-12);
+}
+
+// The wurtzite Foreman record: L and M copied, each N split into N+ and N-
+// either in halves (the symmetrised valence-band terms) or as N- = M, N+ =
+// N - M; both splits keep N+ + N- = N. Values worked out by hand.
+TEST_F(KpConversions, WurtziteForemanRecord) {
+    const std::array<double, 7> e{-6.5, -2.3, -3.1, -1.4, -0.9, -8.2, -5.6};
+    const struct {
+        bool symmetrised;
+        double n1plus, n2plus, n1minus, n2minus;
+    } cases[] = {
+        {true, -4.1, -2.8, -4.1, -2.8},
+        {false, -5.1, -4.2, -3.1, -1.4},
+    };
+    for (const auto& c : cases) {
+        sq3::control_numeric::kpvvtermsymmetrizationl = c.symmetrised;
+        kp::foreman_wz r{1, 1, 1, 1, 1, 1, 1, 1, 1};
+        kp::convert_lmn_toforeman(e, r);
+        const std::array<double, 9> got{r.l1,     r.l2,     r.m1,      r.m2,     r.m3,
+                                        r.n1plus, r.n2plus, r.n1minus, r.n2minus};
+        const std::array<double, 9> want{e[0],     e[1],     e[2],      e[3],     e[4],
+                                         c.n1plus, c.n2plus, c.n1minus, c.n2minus};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(got[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)], 1e-12)
+                << c.symmetrised << " " << i;
+        EXPECT_NEAR(r.n1plus + r.n1minus, e[5], 1e-12);
+        EXPECT_NEAR(r.n2plus + r.n2minus, e[6], 1e-12);
+    }
+    sq3::control_numeric::kpvvtermsymmetrizationl = false;
+}
+
+// Luttinger to Foreman's remote-band parameters: delta = (1 + g1 + g2 -
+// 3 g3) / 9, sigma = (g2 + g3) / 2 - delta / 2, pi = (g3 - g2) / 2 + 3 delta
+// / 2, worked out by hand for GaAs and InAs, and back through the inverse
+// g1 = -1 + 2 sigma + 4 pi + 4 delta, g2 = sigma - pi + 2 delta, g3 = sigma +
+// pi - delta.
+TEST_F(KpConversions, LuttingerToForeman) {
+    const struct {
+        double g1, g2, g3, sigma, pi, delta;
+    } cases[] = {
+        {6.98, 2.06, 2.93, 2.425556, 0.643333, 0.138889},
+        {20.0, 8.5, 9.2, 8.744444, 0.666667, 0.211111},
+    };
+    for (const auto& c : cases) {
+        double sigma = 0, pi = 0, delta = 0;
+        kp::convert_luttinger_to_foreman(c.g1, c.g2, c.g3, sigma, pi, delta);
+        EXPECT_NEAR(sigma, c.sigma, 1e-6) << c.g1;
+        EXPECT_NEAR(pi, c.pi, 1e-6) << c.g1;
+        EXPECT_NEAR(delta, c.delta, 1e-6) << c.g1;
+        EXPECT_NEAR(-1 + 2 * sigma + 4 * pi + 4 * delta, c.g1, 1e-12) << c.g1;
+        EXPECT_NEAR(sigma - pi + 2 * delta, c.g2, 1e-12) << c.g1;
+        EXPECT_NEAR(sigma + pi - delta, c.g3, 1e-12) << c.g1;
+    }
 }
 
 TEST_F(KpConversions, MassesKaneEnergyAndGaps) {

@@ -75,6 +75,23 @@ TEST_F(Kp2sb, EdgesFollowDeformationPotentialTheory) {
     EXPECT_EQ(kp::states0v[5].label, "so");
 }
 
+// The same edges from the parameters given directly in atomic units
+// (Luttinger parameters, deformation potentials and Delta in Hartree) with
+// the strain passed along.
+TEST_F(Kp2sb, EdgesFromParametersInAtomicUnits) {
+    const double h = sq3::mod_physical_constants::hartree_ev;
+    for (const auto& [par, perp] : {std::pair{0.0, 0.0}, {-0.01, 0.009}, {0.012, -0.01}}) {
+        kp::init_kp_param(biaxial(par, perp), 1.16 / h, -2.0 / h, -4.8 / h, 6.98, 2.06, 2.93, 0.341 / h);
+        std::array<double, 3> got{};
+        const auto c = run_captured([&] { got = kp::get_shifts(); });
+        ASSERT_FALSE(c.stopped()) << c.out;
+        const auto want = bir_pikus(par, perp);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-10) << par << " band " << i;
+    }
+    EXPECT_EQ(kp::g3, 2.93);
+}
+
 TEST_F(Kp2sb, AnglesOfTheQuantisationAxis) {
     const double pi = std::numbers::pi;
     struct row {

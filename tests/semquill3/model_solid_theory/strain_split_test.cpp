@@ -13,6 +13,7 @@
 #include "store_data/potentials/mod_default.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace nbs = sq3::mod_new_band_struc;
 using test_support::run_captured;
@@ -120,6 +121,49 @@ TEST_F(StrainSplit, BiaxialStrainSplitsTheXValleys) {
     set_xi(1, {0, 0, 0});
     generate();
     EXPECT_EQ(nbs::new_mat_band_struc->material[0].num_new_bands, 3);
+}
+
+// The grouping at one point: at the strained point the X valleys of Si form
+// two new bands (four and two valleys) at their model-solid energies plus
+// the ordering offset of 1e-5 eV per bulk band; at an unstrained point the
+// six stay together.
+TEST_F(StrainSplit, GroupingAtOnePoint) {
+    make_points({{1, "Si"}}, {1, 1});
+    const double xi = 9.16, par = -0.01, perp = 0.0077, a = 4.18, tr = 2 * par + perp;
+    set_xi(1, {0, 0, xi});
+    strain([&](int i) { return i == 2 ? biaxial(par, perp) : tensor{}; });
+    generate();
+    const double ex = sq3::cb_energy(1, 3, {0});
+    const struct {
+        int point;
+        std::vector<int> minima_per_band;
+        std::vector<double> x_valley_energies; // of new bands 3 and up
+        std::array<int, 2> old_3_6;            // new band and new minimum of old valley (3, 6)
+    } cases[] = {
+        {1, {1, 4, 6}, {ex + 3e-5}, {3, 6}},
+        {2,
+         {1, 4, 4, 2},
+         {ex + a * tr + xi * (par - perp) / 3 + 3e-5, ex + a * tr - 2 * xi * (par - perp) / 3 + 3e-5},
+         {4, 2}},
+    };
+    for (const auto& c : cases) {
+        nbs::new_band_struc ns;
+        nbs::old_band_struc os;
+        const auto r = run_captured([&] { nbs::cb_new_bands(c.point, ns, os); });
+        ASSERT_FALSE(r.stopped()) << r.out;
+        ASSERT_EQ(ns.num_new_bands, static_cast<int>(c.minima_per_band.size())) << c.point;
+        for (std::size_t b = 0; b < c.minima_per_band.size(); ++b) {
+            EXPECT_EQ(ns.new_band[b].num_minima, c.minima_per_band[b]) << c.point << " " << b;
+            EXPECT_EQ(ns.new_band[b].minima.size(), static_cast<std::size_t>(c.minima_per_band[b]));
+        }
+        for (std::size_t k = 0; k < c.x_valley_energies.size(); ++k)
+            EXPECT_NEAR(ns.new_band[2 + k].energy, c.x_valley_energies[k], 1e-12) << c.point << " " << k;
+        for (const auto& m : ns.new_band[2].minima)
+            EXPECT_EQ(m.old_band_no, 3);
+        ASSERT_EQ(os.num_old_bands, 3);
+        EXPECT_EQ(os.old_band[2].minima[5].new_band_no, c.old_3_6[0]) << c.point;
+        EXPECT_EQ(os.old_band[2].minima[5].new_min_no, c.old_3_6[1]) << c.point;
+    }
 }
 
 TEST_F(StrainSplit, RunsOfAlikePointsSplitAsEveryPointDoes) {

@@ -362,3 +362,36 @@ TEST(FermiDirac, FarNegativeOrdersNeverReturnNonFiniteAsSuccess) {
         }
     }
 }
+
+// The derivative of the Fermi function, e^x / (1 + e^x)^2, against values
+// worked out independently and against a central difference of the Fermi
+// function; beyond |x| = 700 and for NaN the guard value e^-700. The
+// exponential with its guards at +-350 (NaN as above).
+TEST(FermiDirac, DerivativeOfTheFermiFunctionAndGuardedExponential) {
+    const struct {
+        double x, value;
+    } cases[] = {{0.0, 0.25},
+                 {1.5, 0.14914645207033286},
+                 {-3.0, 0.045176659730912144},
+                 {20.0, 2.0611536139418496e-09},
+                 {-40.0, 4.248354255291589e-18},
+                 {-699.0, 2.680137958338607e-304}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(fmdirac::fd_dfermi(c.x), c.value, 1e-13 * c.value) << c.x;
+        EXPECT_NEAR(fmdirac::fd_dfermi(-c.x), c.value, 1e-13 * c.value) << c.x;
+    }
+    for (const double x : {-2.0, 0.3, 4.0}) {
+        const double h = 1e-5;
+        const double slope = (fmdirac::fd_fermi(x + h) - fmdirac::fd_fermi(x - h)) / (2 * h);
+        EXPECT_NEAR(fmdirac::fd_dfermi(x), slope, 1e-9) << x;
+    }
+    for (const double x : {-800.0, 701.0, std::nan("")})
+        EXPECT_NEAR(fmdirac::fd_dfermi(x), 9.859676543759770e-305, 1e-12 * 9.86e-305) << x;
+
+    for (const double x : {-20.0, 0.0, 1.0, 349.0})
+        EXPECT_NEAR(fmdirac::fd_exp(x), std::exp(x), 1e-15 * std::exp(x)) << x;
+    EXPECT_NEAR(fmdirac::fd_exp(351.0), 1.0070908870280797e152, 1e-13 * 1.007e152);
+    for (const double x : {1e4, std::nan("")})
+        EXPECT_NEAR(fmdirac::fd_exp(x), 1.0070908870280797e152, 1e-13 * 1.007e152) << x;
+    EXPECT_NEAR(fmdirac::fd_exp(-351.0), 9.929590396264980e-153, 1e-13 * 9.93e-153);
+}

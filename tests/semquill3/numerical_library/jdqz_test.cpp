@@ -352,6 +352,16 @@ TEST_F(Jdqz, KernelsOrderAndOrthogonalise) {
     y = {10, 20, 30};
     dv::zxpay(3, x.data(), -1, 1.0, y.data(), 1);
     EXPECT_EQ(y, (std::vector<cplx>{13, 22, 31}));
+    // Filling: the first n entries only, nothing for n <= 0.
+    for (const int n : {2, 0, -1}) {
+        std::vector<cplx> ones{7, 7, 7}, zeros{7, 7, 7};
+        dv::zones(n, ones.data());
+        dv::zzeros(n, zeros.data());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(ones[static_cast<std::size_t>(i)], i < n ? cplx(1) : cplx(7)) << n << " " << i;
+            EXPECT_EQ(zeros[static_cast<std::size_t>(i)], i < n ? cplx(0) : cplx(7)) << n << " " << i;
+        }
+    }
 }
 
 void zero_precon(int n, cplx* x) {

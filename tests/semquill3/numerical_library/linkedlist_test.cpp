@@ -163,6 +163,29 @@ TEST_F(MatrixElementLists, DeletionEmptiesHeadAndTail) {
     EXPECT_EQ(tail, nullptr);
     delete_element_c(head, tail, removed, 1);
     EXPECT_EQ(removed, nullptr);
+    // The real list gives its nodes up in their order the same way.
+    std::unique_ptr<element> rhead, rremoved;
+    element* rtail = nullptr;
+    init_list_r(rhead, rtail, 1);
+    for (const auto& [r, c, v] : std::vector<std::tuple<int, int, double>>{{1, 1, 1.5}, {2, 3, -2.5}})
+        add_new_r(std::make_unique<element>(v, r, c), rhead, rtail, 1);
+    const struct {
+        int row, column;
+        double value;
+        bool empty_after;
+    } order[] = {{1, 1, 1.5, false}, {2, 3, -2.5, true}};
+    for (const auto& o : order) {
+        delete_element_r(rhead, rtail, rremoved, 1);
+        ASSERT_NE(rremoved, nullptr);
+        EXPECT_EQ(rremoved->row, o.row);
+        EXPECT_EQ(rremoved->column, o.column);
+        EXPECT_EQ(rremoved->value, o.value);
+        EXPECT_EQ(rremoved->next, nullptr) << "the node leaves the list alone";
+        EXPECT_EQ(rhead == nullptr, o.empty_after);
+        EXPECT_EQ(rtail == nullptr, o.empty_after);
+    }
+    delete_element_r(rhead, rtail, rremoved, 1);
+    EXPECT_EQ(rremoved, nullptr);
     // A long list is freed without deep recursion.
     std::vector<triple> many(1'000'000, {1, 1, 1.0});
     build(many, false);

@@ -519,3 +519,20 @@ TEST(QmrDucpl, ConvectionDiffusionAgainstBandSolve) {
 }
 
 } // namespace
+
+// The coefficients of the inner recurrences: v_i enters an inner v_{j+1}
+// with the shift only for i = j > 0, v_n enters an inner p_n with weight
+// one, an earlier vector of its own block not at all.
+TEST(QmrDucpl, InnerRecurrenceCoefficients) {
+    const double saved = sq3::qmr_ducpl::ducplx;
+    sq3::qmr_ducpl::ducplx = -0.75;
+    const struct {
+        int i, j;
+        double l;
+    } cases[] = {{1, 1, -0.75}, {4, 4, -0.75}, {0, 0, 0.0}, {1, 2, 0.0}, {3, 2, 0.0}, {-1, -1, 0.0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sq3::qmr_ducpl::ducpll(c.i, c.j), c.l) << c.i << " " << c.j;
+    EXPECT_EQ(sq3::qmr_ducpl::ducplo(), 1.0);
+    EXPECT_EQ(sq3::qmr_ducpl::ducplu(), 0.0);
+    sq3::qmr_ducpl::ducplx = saved;
+}

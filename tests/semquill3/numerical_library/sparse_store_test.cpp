@@ -337,4 +337,42 @@ TEST(SparseBuilders, DenseToSparseAndTranspose) {
     run_state::reset_all();
 }
 
+// The complex builders from a dense matrix: every off-diagonal element of
+// modulus at least thresh, or those of the upper triangle; the modulus, not
+// the real part, decides.
+TEST(SparseBuilders, ComplexDenseToSparse) {
+    run_state::reset_all();
+    sparse_matrix::allocatesparse(1, 1);
+    // column-major: a(2,1) = 0.3i (dropped), a(3,1) = 0.3 + 0.45i (modulus 0.54, kept),
+    // a(1,2) = -0.5 (kept), a(2,3) = 4i, a(1,3) = 0.
+    const std::vector<cd> a{1, cd(0, 0.3), cd(0.3, 0.45), -0.5, 2, 0, 0, cd(0, 4), 5};
+    const matrix_view<const cd> av(a.data(), 3, 3);
+    const struct {
+        bool upper;
+        int nmax;
+        std::vector<int> ija;
+        std::vector<cd> sa;
+    } cases[] = {
+        {false, 7, {5, 6, 7, 8, 2, 3, 1}, {1, 2, 5, 0, -0.5, cd(0, 4), cd(0.3, 0.45)}},
+        {true, 7, {5, 6, 7, 7, 2, 3, 0}, {1, 2, 5, 0, -0.5, cd(0, 4), 0}},
+    };
+    out::capture cap;
+    for (const auto& c : cases) {
+        sparse_matrix_rout::setup_sparse_matrix(3, 3, 1);
+        if (c.upper)
+            sparse_matrix_rout::num_rec_v_sp_m_upper(1, av, 3, 0.5, c.nmax);
+        else
+            sparse_matrix_rout::num_rec_v_sp_m(1, av, 3, 0.5, c.nmax);
+        const auto& m = sparse_matrix::sparsev(1);
+        EXPECT_EQ(m.ija, c.ija) << c.upper;
+        EXPECT_EQ(m.sa, c.sa) << c.upper;
+        EXPECT_EQ(m.stored, c.upper ? 2 : 3);
+        sparse_matrix_rout::deallocate_sparse_matrix(1);
+    }
+    sparse_matrix_rout::setup_sparse_matrix(3, 3, 1);
+    EXPECT_THROW(sparse_matrix_rout::num_rec_v_sp_m(1, av, 3, 0.5, 6), stop_exception);
+    EXPECT_NE(cap.str().find("nmax too small in varnel_version_of_sparse_matrix"), std::string::npos);
+    run_state::reset_all();
+}
+
 } // namespace

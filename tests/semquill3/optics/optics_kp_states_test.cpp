@@ -24,6 +24,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -200,6 +201,21 @@ class OpticsMatrixElements : public ::testing::Test {
     static cplx& psi(int carrier, int c, int p, int state) {
         return qs::kpchargev[static_cast<std::size_t>(carrier - 1)].qcv[0].spinorm(c, p, state, 1, 1, 1);
     }
+    // The parts of electron state 1 and hole state 2 of the overlap tables.
+    static std::vector<std::tuple<int, int, int, cplx>> overlap_parts() {
+        return {{1, 1, 1, 1.0},             // S up of the electron
+                {1, 2, 1, cplx(0.0, 1.0)},  // S down
+                {1, 4, 1, 0.5},             // Y up
+                {2, 4, 2, 2.0},             // Y up of hole 2
+                {2, 1, 2, 3.0},             // S up
+                {2, 8, 2, cplx(0.0, 1.0)}}; // Z down
+    }
+    // Components constant over the nodes: (carrier, component, state, value).
+    static void constant_parts(const std::vector<std::tuple<int, int, int, cplx>>& parts) {
+        for (const auto& [carrier, c, state, value] : parts)
+            for (int p = 1; p <= n; ++p)
+                psi(carrier, c, p, state) = value;
+    }
 };
 
 // Overlap, position and derivative against sums done by hand: a
@@ -229,14 +245,7 @@ TEST_F(OpticsMatrixElements, OperatorsOnTheLoadedSpinors) {
 // The 3 x 4 table: overlaps of the electron's s parts with the hole's d
 // parts in columns 1 and 3, the reverse with a minus sign in 2 and 4.
 TEST_F(OpticsMatrixElements, TableOfElectronHoleOverlaps) {
-    for (int p = 1; p <= n; ++p) {
-        psi(1, 1, p, 1) = 1.0;            // S up of the electron
-        psi(1, 2, p, 1) = cplx(0.0, 1.0); // S down
-        psi(1, 4, p, 1) = 0.5;            // Y up
-        psi(2, 4, p, 2) = 2.0;            // Y up of hole 2
-        psi(2, 1, p, 2) = 3.0;            // S up
-        psi(2, 8, p, 2) = cplx(0.0, 1.0); // Z down
-    }
+    constant_parts(overlap_parts());
     ome::matrix_elements_3x4 m;
     ome::getmatrixelements_on(1, hv, 1, 2, m);
     const double L = 20.0;                                      // sum of the box lengths
@@ -245,6 +254,48 @@ TEST_F(OpticsMatrixElements, TableOfElectronHoleOverlaps) {
     EXPECT_NEAR(std::abs(m[2][2] - L), 0.0, 1e-12);             // <S down|Z down>: conj(i) i
     EXPECT_EQ(m[0][0], cplx{});
     EXPECT_EQ(m[0][3], cplx{});
+}
+
+// The same table from the grid's own box lengths: under Dirichlet
+// conditions of the holes the end boxes are mirrored, 0.5 nm at each of the
+// five nodes, 25 Angstrom in all. The cluster and the k-parallel point are
+// checked first.
+TEST_F(OpticsMatrixElements, TableFromTheGridsBoxLengths) {
+    sq3::module_common_masks::domain_dimension = 1;
+    sq3::control_optics::kindabsorptionc = "in_vb";
+    qs::kpchargev[1].qcv[0].boundarycv = {"dir", "---", "---"};
+    constant_parts(overlap_parts());
+    const double L = 25.0;
+    ome::matrix_elements_3x4 m;
+    m[0][0] = 99.0;
+    const auto r = run_captured([&] { ome::getmatrixelements(1, 4, 1, 2, m); });
+    ASSERT_FALSE(r.stopped()) << r.out;
+    const struct {
+        int row, column;
+        cplx value;
+    } cases[] = {
+        {1, 0, 2.0 * L},        // <S up|Y up>
+        {1, 1, -0.5 * 3.0 * L}, // -<Y up|S up>
+        {2, 2, L},              // <S down|Z down>
+        {0, 0, 0.0},
+        {0, 3, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(
+            std::abs(m[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] - c.value), 0.0,
+            1e-12)
+            << c.row << " " << c.column;
+    const struct {
+        int num_qc, kp_par;
+        const char* text;
+    } stops[] = {{2, 1, "Error optical_matrix_1D: num_qc out of range."},
+                 {0, 1, "Error optical_matrix_1D: num_qc out of range."},
+                 {1, 5, "Error optical_matrix_1D: kp_par out of range."}};
+    for (const auto& c : stops) {
+        const auto s = run_captured([&] { ome::getmatrixelements(c.num_qc, c.kp_par, 1, 2, m); });
+        EXPECT_TRUE(s.stopped()) << c.num_qc << " " << c.kp_par;
+        EXPECT_TRUE(test_support::contains(s.out + s.message, c.text)) << s.out << s.message;
+    }
 }
 
 // A state that is heavy-hole vector 1 times an envelope F adds

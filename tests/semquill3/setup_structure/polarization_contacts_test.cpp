@@ -43,6 +43,17 @@ class PolarizationAtContacts : public PoissonTest {
         }
     }
     static void cells(int n) { sq3::define_geometry::n_material_points = n; }
+    // Four cells on a line; region cluster 1 holds cell 3, cluster 2 cell 1,
+    // cluster 3 cell 4; multiple points at the given nodes; the contacts.
+    void line_of_four(const std::vector<std::vector<int>>& nodes,
+                      const std::vector<sq3::pois_info>& records) {
+        reset();
+        box(1, 4);
+        cells(4);
+        region_clusters({{3}, {1}, {4}});
+        multiple_points(nodes, 1);
+        contacts(records);
+    }
 };
 
 } // namespace
@@ -72,12 +83,7 @@ TEST_F(PolarizationAtContacts, OneDimensionalInterfaceNextToAContact) {
     };
     for (const auto& r : table) {
         SCOPED_TRACE(r.name);
-        reset();
-        box(1, 4);
-        cells(4);
-        region_clusters({{3}, {1}, {4}});
-        multiple_points({{3}}, 1);
-        contacts(r.records);
+        line_of_four({{3}}, r.records);
         const auto result = run_captured(mdb4::interface_to_poisson_clstr);
         ASSERT_FALSE(result.stopped()) << result.message;
         EXPECT_EQ(result.out, r.cleared ? touched : "");
@@ -145,4 +151,34 @@ TEST_F(PolarizationAtContacts, IllDefinedDimensionStops) {
     const auto result = run_captured(mdb4::interface_to_poisson_clstr);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.message, "Error interface_to_poisson_clstr: domain_dimension ill-defined.");
+}
+
+// The octant flags of a multiple point: on the line of four cells, node 3
+// sees cell 2 (octant 1) and cell 3 (octant 2), the right end node 5 cell 4
+// in both octants (the grid mirrors the cell inside the domain). Contacts of the kinds that count mark their
+// cells; flags left from before are cleared.
+TEST_F(PolarizationAtContacts, OctantsOfAMultiplePointInContactCells) {
+    struct row {
+        const char* name;
+        std::vector<sq3::pois_info> records;
+        std::array<bool, 2> node3, node5;
+    };
+    const std::vector<row> table = {
+        {"no contacts", {}, {false, false}, {false, false}},
+        {"Dirichlet on cell 3", {contact("Dirichlet", 1, 0.5)}, {false, true}, {false, false}},
+        {"ohmic on cell 4", {contact("ohmic", 3, 0.1)}, {false, false}, {true, true}},
+        {"Neumann on cell 1", {contact("Neumann", 2)}, {false, false}, {false, false}},
+        {"Fermi does not count", {contact("Fermi", 1)}, {false, false}, {false, false}},
+        {"cells 3 and 4", {contact("mixed", 1), contact("Schottky", 3, 0.2)}, {false, true}, {true, true}},
+    };
+    for (const auto& r : table) {
+        SCOPED_TRACE(r.name);
+        line_of_four({{3}, {5}}, r.records);
+        for (const auto& [m, expected] : {std::pair{1, r.node3}, std::pair{2, r.node5}}) {
+            std::array<bool, 2> flags{true, true};
+            const auto c = run_captured([&] { mdb4::adjoin_to_poissoncluster(m, flags); });
+            ASSERT_FALSE(c.stopped()) << c.out << c.message;
+            EXPECT_EQ(flags, expected) << m;
+        }
+    }
 }

@@ -11,6 +11,7 @@
 
 #include "cinchel_fixture.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -222,3 +223,11 @@ TEST_F(CinchelDriver, ModelNameOfSpinResolvedInput) {
 }
 
 } // namespace
+
+// Band n of a spinless count is the first of the pair 2n - 1, 2n of the
+// spin-resolved count.
+TEST(CinchelBands, FirstSpinBandOfASpinlessBand) {
+    const std::array<std::array<int, 2>, 4> cases{{{1, 1}, {2, 3}, {5, 9}, {10, 19}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sq3::mod_skip::getbandnumberskipspin(c[0]), c[1]) << c[0];
+}

@@ -239,3 +239,30 @@ TEST_F(CinchelReader, KVectorsAndDerivativeWords) {
 }
 
 } // namespace
+
+// The place of each table of a file: its header line (from 1) and the
+// number of lines up to its end marker, blank lines included; a table
+// name that no header carries in the second column stops.
+TEST_F(CinchelReader, PlaceOfEachTableInAFile) {
+    const std::string f = write("tables.in", "! two tables\n"
+                                             " $first\n"
+                                             "  1 2\n"
+                                             "\n"
+                                             "  3 4\n"
+                                             " $end_first\n"
+                                             " #second\n"
+                                             " #end\n"
+                                             "$third\n");
+    const struct {
+        const char* name;
+        int data_lines, header_line;
+    } cases[] = {{"first", 3, 2}, {"second", 0, 7}};
+    for (const auto& c : cases) {
+        sq3::out::capture quiet;
+        const table_place p = inputlist_check(f, c.name);
+        EXPECT_EQ(p.data_lines, c.data_lines) << c.name;
+        EXPECT_EQ(p.header_line, c.header_line) << c.name;
+    }
+    const std::string out = stops([&] { inputlist_check(f, "third"); });
+    EXPECT_TRUE(test_support::contains(out, "ERROR inputlist_check, no valid name_of_list in file")) << out;
+}

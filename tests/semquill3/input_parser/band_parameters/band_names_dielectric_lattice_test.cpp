@@ -99,3 +99,31 @@ TEST_F(MaterialConstants, LatticeConstantsAtTheLatticeTemperature) {
     const auto c = run_captured([] { sq3::getprimitiveunitcellvolume("Zincblende", 1, 1); });
     EXPECT_EQ(c.message, "Error GetPrimitiveUnitCellVolume: CrystalTypeC ill-defined.");
 }
+
+// The vector form of the temperature law, a(T) = a(300 K) + (T - 300 K) c:
+// GaAs moves by 3.88e-6 nm/K (0.565325 nm at 300 K, 0.565713 nm at 400 K);
+// with the law switched off nothing moves; the coefficients may be the
+// constants themselves.
+TEST_F(MaterialConstants, TemperatureLawOfAVectorOfLatticeConstants) {
+    const struct {
+        bool on;
+        double t, a, c;
+    } cases[] = {
+        {true, 400, 0.5657130, 0.565325 + 100 * 3.88e-6},
+        {true, 200, 0.5649370, 0.565325 - 100 * 3.88e-6},
+        {false, 400, 0.565325, 0.565325},
+    };
+    for (const auto& r : cases) {
+        cn::latticeconstantstempcoeffonl = r.on;
+        std::vector<double> a{0.565325, 0.565325, 0.565325};
+        sq3::latticeconsttemperaturedepp(r.t, {3.88e-6, 3.88e-6, 0.0}, a);
+        EXPECT_NEAR(a[0], r.a, 1e-9) << r.on << " " << r.t;
+        EXPECT_NEAR(a[1], r.c, 1e-9) << r.on << " " << r.t;
+        EXPECT_NEAR(a[2], 0.565325, 1e-12) << r.on << " " << r.t;
+    }
+    cn::latticeconstantstempcoeffonl = true;
+    std::vector<double> same{0.5, 2.0};
+    sq3::latticeconsttemperaturedepp(301, same, same);
+    EXPECT_NEAR(same[0], 1.0, 1e-12);
+    EXPECT_NEAR(same[1], 4.0, 1e-12);
+}

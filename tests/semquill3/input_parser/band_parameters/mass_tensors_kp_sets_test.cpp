@@ -52,6 +52,18 @@ TEST_F(MassTensors, TensorInSimulationAxes) {
     expect_near(sq3::vb_trans_matrix_mass(n, 1, 1, {}), identity);
 }
 
+// The valence band's tensor: its own masses turned by the axes of each of
+// its maxima, as for the conduction band.
+TEST_F(MassTensors, ValenceTensorInSimulationAxes) {
+    auto v = valley_binary();
+    v.valence_band_masses = {0.6, 0.3, 0.1};
+    v.number_of_minima_of_vband = {2};
+    const int n = add(1, v);
+    expect_near(sq3::vb_mxyz(n, 1, 1, {}), {{{0.6, 0, 0}, {0, 0.3, 0}, {0, 0, 0.1}}});
+    expect_near(sq3::vb_mxyz(n, 1, 2, {}), {{{0.3, 0, 0}, {0, 0.6, 0}, {0, 0, 0.1}}});
+    expect_near(sq3::cb_mxyz(n, 1, 2, {}), {{{0.2, 0, 0}, {0, 0.9, 0}, {0, 0, 0.2}}});
+}
+
 TEST_F(MassTensors, TernaryAxesAndUndefinedMinima) {
     const int same = add(2, zb_ternary(valley_binary(), valley_binary()));
     expect_near(sq3::cb_trans_matrix_mass(same, 1, 2, {0.3}),

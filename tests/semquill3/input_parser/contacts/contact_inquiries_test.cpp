@@ -81,6 +81,63 @@ TEST(ContactInquiries, ControlsSelectOhmicContacts) {
     run_state::reset_all();
 }
 
+// The n-th mixed contact gives its potential (under both names) and its
+// field, the n-th current-controlled Schottky contact its current; the
+// contacts of other kinds and controls in between are skipped.
+TEST(ContactInquiries, MixedAndCurrentControlledSchottkyContacts) {
+    using namespace sq3;
+    run_state::reset_all();
+    const auto mixed = [](int region, double potential, double field) {
+        pois_info r = of_kind(region, "mixed");
+        r.mixed_bc.potential = potential;
+        r.mixed_bc.electric_field = field;
+        return r;
+    };
+    const auto schottky = [](int region, const std::string& control, double value) {
+        pois_info r = of_kind(region, "Schottky");
+        r.schottky_bc.controlc = control;
+        (control == "voltage" ? r.schottky_bc.applied_voltage : r.schottky_bc.fixed_current) = value;
+        return r;
+    };
+    contacts({mixed(1, 0.25, 1e5), schottky(2, "current", 2e-3), of_kind(3, "Dirichlet"),
+              schottky(4, "voltage", 0.4), mixed(5, -0.5, -3e4), schottky(6, "current", 7e-3)});
+    const struct {
+        int n;
+        double potential, field;
+    } mixed_cases[] = {{1, 0.25, 1e5}, {2, -0.5, -3e4}};
+    for (const auto& c : mixed_cases) {
+        EXPECT_EQ(mod_potential_for_mixed::potential_for_mixed(c.n), c.potential) << c.n;
+        EXPECT_EQ(mod_voltage_for_mixed::voltage_for_mixed(c.n), c.potential) << c.n;
+        EXPECT_EQ(mod_field_for_mixed::field_for_mixed(c.n), c.field) << c.n;
+    }
+    EXPECT_EQ(mod_current_for_schottky::current_for_schottky(1), 2e-3);
+    EXPECT_EQ(mod_current_for_schottky::current_for_schottky(2), 7e-3);
+    EXPECT_EQ(mod_voltage_for_schottky::voltage_for_schottky(1), 0.4);
+    const struct {
+        std::function<void()> call;
+        std::string expected;
+    } stops[] = {
+        {[] { mod_voltage_for_mixed::voltage_for_mixed(3); },
+         frame + "!---- ERROR - in - FUNCTION voltage_for_mixed(...)          -!\n" + frame +
+             " Can`t find requested number of mixed boundary condition\n"
+             " Requested number was =            3\n"
+             " There are only            2  mixed conditions defined.\n"},
+        {[] { mod_field_for_mixed::field_for_mixed(0); },
+         frame + "!---- ERROR - in - FUNCTION field_for_mixed(...)            -!\n" + frame +
+             " Can`t find requested number of mixed boundary condition\n"
+             " Requested number was =            0\n"},
+        {[] { mod_current_for_schottky::current_for_schottky(3); },
+         frame + "!---- ERROR - in FUNCTION current_for_schottky(schottky_num) !\n" + frame +
+             " No entry for current controlled Schottky contact            3\n"},
+    };
+    for (const auto& c : stops) {
+        const auto r = run_captured(c.call);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.expected);
+    }
+    run_state::reset_all();
+}
+
 TEST(ContactInquiries, MissingContactsAndBadControlsStop) {
     using namespace sq3;
     struct stop_case {

@@ -401,3 +401,26 @@ TEST_F(PcgDriver, ComplexSamePatternSolvesNewValues) {
 }
 
 } // namespace
+
+// The scatter through an ordering, y(perm(i)) = src(i) for i = 1..n, real and
+// complex; entries past n are left alone.
+TEST(PcgScatter, ThroughAnOrdering) {
+    const std::vector<int> perm{3, 1, 4, 2, 5};
+    const struct {
+        int n;
+        std::vector<double> y;
+    } cases[] = {{4, {20, 40, 10, 30, -1}}, {5, {20, 40, 10, 30, 50}}, {0, {-1, -1, -1, -1, -1}}};
+    for (const auto& c : cases) {
+        std::vector<double> src{10, 20, 30, 40, 50}, y(5, -1.0);
+        sq3::mod_pcg::scater(c.n, y, perm, src);
+        EXPECT_EQ(y, c.y) << c.n;
+        std::vector<sq3::mod_pcg::complex8> csrc, cy(5, {-1.0, 1.0}), want;
+        for (int i = 0; i < 5; ++i) {
+            csrc.emplace_back(src[static_cast<std::size_t>(i)], -src[static_cast<std::size_t>(i)]);
+            const double w = c.y[static_cast<std::size_t>(i)];
+            want.push_back(w < 0 ? sq3::mod_pcg::complex8(-1.0, 1.0) : sq3::mod_pcg::complex8(w, -w));
+        }
+        sq3::mod_pcg::cscater(c.n, cy, perm, csrc);
+        EXPECT_EQ(cy, want) << c.n;
+    }
+}
