@@ -217,6 +217,16 @@ void solve_current_problem() {
 
     current_functions::define_current_clusters();
 
+    // The integration of a 1D region gives the levels of the current through
+    // it at the present rates. Relaxed by w, the change of the levels shrinks
+    // only by 1 - w per iteration, and at the default of 0.2 the test of
+    // 1e-10 on their squared change needs some fifty iterations where fifteen
+    // are allowed. Unless the input gives a relaxation, the integrated levels
+    // are taken as they are: the iterations then only follow the rates.
+    const double w = dim == 1 && s.method == "integrate-current" && !cn::currentblockrelaxationfermigiven1d
+                         ? 1.0
+                         : s.relaxation;
+
     const auto solve = [&](std::string_view carrier, std::vector<double>& target) {
         if (s.method == "integrate-current") {
             if (dim != 1) {
@@ -256,7 +266,6 @@ void solve_current_problem() {
             if (electrons) solve("el", fermi_elv);
             if (holes) solve("hl", fermi_hlv);
             // A carrier not solved keeps its level exactly.
-            const double w = s.relaxation;
             for (std::size_t a = 0; a < fermi_elv.size(); ++a) {
                 if (electrons) fermi_elv[a] = w * fermi_elv[a] + (1.0 - w) * fermi_el_oldv[a];
                 if (holes) fermi_hlv[a] = w * fermi_hlv[a] + (1.0 - w) * fermi_hl_oldv[a];
