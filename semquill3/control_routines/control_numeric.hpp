@@ -56,6 +56,10 @@ extern double currentpoissonresidual1d, currentpoissonresidual2d, currentpoisson
 extern int currentblockiterationsfermi1d, currentblockiterationsfermi2d, currentblockiterationsfermi3d;
 extern double currentblockresidualfermi1d, currentblockresidualfermi2d, currentblockresidualfermi3d;
 extern double currentblockrelaxationfermi1d, currentblockrelaxationfermi2d, currentblockrelaxationfermi3d;
+// Whether the input gave the 1D relaxation: without one, the integration of
+// the 1D current equations takes its levels unrelaxed while their change
+// shrinks (solve_current_problem).
+extern bool currentblockrelaxationfermigiven1d;
 extern int couplcurrentpoissoniter1d, couplcurrentpoissoniter2d, couplcurrentpoissoniter3d;
 extern double couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d;
 extern double couplcurrentpoissonstepmax1d, couplcurrentpoissonstepmax2d, couplcurrentpoissonstepmax3d;

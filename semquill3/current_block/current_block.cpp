@@ -30,6 +30,7 @@
 #include "numerical_library/templates/cg_templates.hpp"
 #include "store_data/fermi_level.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -217,6 +218,19 @@ void solve_current_problem() {
 
     current_functions::define_current_clusters();
 
+    // The integration of a 1D region gives the levels of the current through
+    // it at the present rates. Relaxed by w, the change of the levels shrinks
+    // only by 1 - w per iteration, and at the default of 0.2 the test of
+    // 1e-10 on their squared change needs some fifty iterations where fifteen
+    // are allowed. Unless the input gives a relaxation, the integrated levels
+    // are taken as they are while their change shrinks. In a region some
+    // diffusion lengths long the rates then swing from one iteration to the
+    // next and the change grows: from that iteration on, to the end of this
+    // solve, the relaxation of the settings applies.
+    const bool unrelaxed =
+        dim == 1 && s.method == "integrate-current" && !cn::currentblockrelaxationfermigiven1d;
+    double w = unrelaxed ? 1.0 : s.relaxation;
+
     const auto solve = [&](std::string_view carrier, std::vector<double>& target) {
         if (s.method == "integrate-current") {
             if (dim != 1) {
@@ -245,6 +259,7 @@ void solve_current_problem() {
         fermi_el_oldv = fermi_elv;
         fermi_hl_oldv = fermi_hlv;
 
+        double last_change = 0.0;
         for (int j = 1; j <= s.iterations; ++j) {
             // The integration takes the net rates at the levels of this
             // iteration, as the discretized matrices evaluate their
@@ -256,7 +271,6 @@ void solve_current_problem() {
             if (electrons) solve("el", fermi_elv);
             if (holes) solve("hl", fermi_hlv);
             // A carrier not solved keeps its level exactly.
-            const double w = s.relaxation;
             for (std::size_t a = 0; a < fermi_elv.size(); ++a) {
                 if (electrons) fermi_elv[a] = w * fermi_elv[a] + (1.0 - w) * fermi_el_oldv[a];
                 if (holes) fermi_hlv[a] = w * fermi_hlv[a] + (1.0 - w) * fermi_hl_oldv[a];
@@ -265,6 +279,9 @@ void solve_current_problem() {
             modify_fermi_level::setnewfermilevel(fermi_hlv, "hl");
             const double delta_n = generalmath::getresidual_or_zero(fermi_elv, fermi_el_oldv);
             const double delta_p = generalmath::getresidual_or_zero(fermi_hlv, fermi_hl_oldv);
+            const double change = std::max(electrons ? delta_n : 0.0, holes ? delta_p : 0.0);
+            if (j > 1 && change > last_change) w = s.relaxation;
+            last_change = change;
             fermi_el_oldv = fermi_elv;
             fermi_hl_oldv = fermi_hlv;
             out::write("(A,I8)", {" current-problem-iterations (linear)   = ", j});

@@ -255,6 +255,37 @@ TEST_F(CurrentEquations, BandSolveAgreesWithTheIntegration) {
         << "the integrated-current file belongs to the integration";
 }
 
+// The integration of the 1D current equations gives the levels of the
+// present rates at once; relaxed by the default 0.2, its inner loop ended
+// every block iteration at its limit of 15 with the levels still moving by
+// 1e-4. Unrelaxed by default, the diode's steps end without the warning and
+// with the currents of the relaxed loop taken to convergence; a relaxation
+// named in the input is still applied.
+TEST_F(CurrentEquations, IntegratedLevelsConvergeWithinTheInnerLimit) {
+    const auto in_steps = [](const std::string& extra) {
+        std::string s = diode_2um(extra);
+        s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
+        return replaced(s, " number-of-steps = 20", " number-of-steps = 5");
+    };
+    const std::string limit = "Warning solve_current_problem: Maximum number of";
+    const auto currents = [&](const std::string& extra, bool limited) {
+        fs::remove_all(dir / "output");
+        const auto r = run(in_steps(extra));
+        EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        EXPECT_EQ(contains(r.out, limit), limited) << extra;
+        return iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    };
+    const auto unrelaxed = currents("", false);
+    const auto relaxed =
+        currents(" current-block-relaxation-Fermi = 0.2d0\n current-problem-iterations = 120\n", false);
+    currents(" current-block-relaxation-Fermi = 0.2d0\n", true);
+    ASSERT_EQ(unrelaxed.size(), 6u);
+    ASSERT_EQ(relaxed.size(), 6u);
+    for (std::size_t s = 1; s <= 5; ++s)
+        EXPECT_NEAR(unrelaxed[s], relaxed[s], 2e-4 * std::abs(relaxed[s]))
+            << 0.1 * static_cast<double>(s) << " V";
+}
+
 TEST_F(CurrentEquations, HomogeneousResistorFollowsOhmsLaw) {
     // n-Si of 10 um with donors of 1e16 cm^-3, ohmic contacts on the first
     // and the last 10 nm: between them L = 9.98 um.

@@ -1,6 +1,7 @@
 #include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
 
 #include "common/memorymanagement.hpp"
+#include "common/one_based.hpp"
 #include "common/output.hpp"
 #include "common/stop.hpp"
 #include "current_block/current_matrix.hpp"
@@ -12,9 +13,11 @@
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "poisson_block/setup_poisson/poisson_functions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace sq3 {
 namespace {
@@ -63,6 +66,41 @@ std::array<double, 5> coefficients(int i, int oct, std::string_view chargec, std
     current_functions1d::set_cur_differential1d(i, 1, 1, oct, chargec, modec, k);
     return k;
 }
+
+// The coefficients of the faces of one block build. The right face of node
+// i and the left face of node i + 1 lie on cell i and take its conductance
+// (or its derivative) with opposite signs, so each cell's densities are
+// computed once instead of at both of its nodes.
+class cell_faces {
+  public:
+    cell_faces(std::string_view chargec, std::string_view modec)
+        : chargec_(chargec), modec_(modec), matrix_(modec == "matrix"),
+          right_(static_cast<std::size_t>(std::max(g::n_1 - 1, 0))),
+          known_(static_cast<std::size_t>(std::max(g::n_1 - 1, 0)), 0) {}
+
+    std::array<double, 5> operator()(int i, int oct) {
+        const bool right = oct == 2 && i >= 1 && i < g::n_1;
+        const bool left = oct == 1 && i >= 2 && i <= g::n_1;
+        if (!right && !left) return coefficients(i, oct, chargec_, modec_);
+        const int cell = right ? i : i - 1;
+        if (!at1(known_, cell)) {
+            at1(right_, cell) = coefficients(cell, 2, chargec_, modec_);
+            at1(known_, cell) = 1;
+        }
+        const std::array<double, 5>& k = at1(right_, cell);
+        if (right) return k;
+        // The left face of node cell + 1: -sigma/h and sigma/h ("matrix"),
+        // or the differences of the levels with the other sign ("diffEF").
+        if (matrix_) return {k[3], k[2], 0.0, 0.0, 0.0};
+        return {-k[2], -k[3], 0.0, 0.0, 0.0};
+    }
+
+  private:
+    std::string_view chargec_, modec_;
+    bool matrix_;
+    std::vector<std::array<double, 5>> right_;
+    std::vector<char> known_;
+};
 
 std::array<double, 5> sum(const std::array<double, 5>& a, const std::array<double, 5>& b) {
     std::array<double, 5> s{};
@@ -119,10 +157,11 @@ void currentmatrix_for_coupled1d(int whichmatrix, std::string_view chargec, std:
     array2<double> boundary({2, 1}, 0.0);
     std::array<int, 2> flags{};
     std::string which;
+    cell_faces faces(chargec, modec);
 
     // Left end: node 1 couples to address 2 only.
     {
-        const auto k = coefficients(1, 2, chargec, modec);
+        const auto k = faces(1, 2);
         l.diagv(1) = k[2];
         l.matrixposv(1) = 1;
         l.add(1, 2, k[3]);
@@ -136,7 +175,7 @@ void currentmatrix_for_coupled1d(int whichmatrix, std::string_view chargec, std:
         const bool interface = g::pointinfom(i, 1, 1) != 0;
         if (which == "in" && !interface && g::pointinfom(i - 1, 1, 1) == 0 &&
             g::pointinfom(i + 1, 1, 1) == 0) {
-            const auto k = sum(coefficients(i, 1, chargec, modec), coefficients(i, 2, chargec, modec));
+            const auto k = sum(faces(i, 1), faces(i, 2));
             l.diagv(a) = k[1] + k[2];
             l.matrixposv(a) = l.counter + 1;
             l.add(a, prev, k[0]);
@@ -160,8 +199,8 @@ void currentmatrix_for_coupled1d(int whichmatrix, std::string_view chargec, std:
             continue;
         }
         std::array<double, 5> k{};
-        if (left) k = sum(k, coefficients(i, 1, chargec, modec));
-        if (right) k = sum(k, coefficients(i, 2, chargec, modec));
+        if (left) k = sum(k, faces(i, 1));
+        if (right) k = sum(k, faces(i, 2));
         if (!interface) {
             l.diagv(a) = k[1] + k[2];
             l.matrixposv(a) = l.counter + 1;
@@ -195,7 +234,7 @@ void currentmatrix_for_coupled1d(int whichmatrix, std::string_view chargec, std:
     // Right end: node n_1 couples to address N - 1 only.
     {
         const int n = g::lengvecv;
-        const auto k = coefficients(g::n_1, 1, chargec, modec);
+        const auto k = faces(g::n_1, 1);
         l.diagv(n) = k[1];
         l.matrixposv(g::addressm(g::n_1, 1, 1)) = l.counter + 1;
         l.add(n, n - 1, k[0]);

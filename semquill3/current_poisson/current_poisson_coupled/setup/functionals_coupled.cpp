@@ -24,6 +24,7 @@
 #include "store_data/potentials/potentials.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 #include <string>
@@ -156,7 +157,33 @@ void current_block(int kind) {
     if (d > 1) shortcut_current::deallocate_shortcut(k % 2 == 1 ? "deriv_d" : "density");
 }
 
-void recombination_block(int kind) {
+// The derivatives of the recombination at every node by option (1: both
+// levels, 2: electrons, 3: holes), each found once per Jacobian: the
+// electron and the hole rows take the same derivative with opposite signs.
+class recombination_derivatives {
+  public:
+    recombination_derivatives() {
+        for (auto& v : values)
+            v.assign(static_cast<std::size_t>(std::max(g::n_1, 0)), 0.0);
+        for (auto& k : known)
+            k.assign(static_cast<std::size_t>(std::max(g::n_1, 0)), 0);
+    }
+    double operator()(int ix, int option) {
+        auto& v = at1(values, option);
+        auto& k = at1(known, option);
+        if (!at1(k, ix)) {
+            at1(v, ix) = setup_currentmatrix1d::d_recombination_d_pot(ix, option);
+            at1(k, ix) = 1;
+        }
+        return at1(v, ix);
+    }
+
+  private:
+    std::array<std::vector<double>, 3> values;
+    std::array<std::vector<char>, 3> known;
+};
+
+void recombination_block(int kind, recombination_derivatives& derivative) {
     array1<double>& a = recombination_array(kind);
     allocate_or_stop(a);
     // Electron rows take the electron "diffEF" block's factors, hole rows the hole one's.
@@ -166,7 +193,7 @@ void recombination_block(int kind) {
     for (int ix = 1; ix <= g::n_1; ++ix) {
         const int adr = g::addressm(ix, 1, 1);
         if (mask(adr) == 0.0) continue;
-        a(adr) = sign * setup_currentmatrix1d::d_recombination_d_pot(ix, option) * mask(adr);
+        a(adr) = sign * derivative(ix, option) * mask(adr);
     }
 }
 
@@ -273,6 +300,7 @@ void define_jacobian_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
             }
         }
     const int last_kind = one_d ? 13 : 7;
+    recombination_derivatives derivative;
     for (int kind = 1; kind <= last_kind; ++kind) {
         if (!listed(kind)) continue;
         if (kind == 1) {
@@ -287,7 +315,7 @@ void define_jacobian_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
         } else if (kind <= 7) {
             current_block(kind);
         } else {
-            recombination_block(kind);
+            recombination_block(kind, derivative);
         }
     }
     ipoisson = fpoisson = ifermi_n = ffermi_n = ifermi_p = ffermi_p = 0;
