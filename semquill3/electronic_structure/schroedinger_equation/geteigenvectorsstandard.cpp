@@ -855,7 +855,12 @@ void geteigenvectorsstandard(int N, int num_ev, std::string_view ev_location_in_
     // A companion window named for this solve serves this solve only.
     const std::optional<std::pair<int, int>> companion = std::exchange(pending_companion, std::nullopt);
     clear_outputs(N, num_ev_found, eigenvaluesV, eigenvectorsM);
-    request q{.N = N, .complexL = complexL, .feast_detailsL = feast_detailsL, .Emin = Emin, .Emax = Emax};
+    request q;
+    q.N = N;
+    q.complexL = complexL;
+    q.feast_detailsL = feast_detailsL;
+    q.Emin = Emin;
+    q.Emax = Emax;
     select_states(num_ev, ev_location_in_spectrumC, i_min_ev, i_max_ev, IntervalC, debug, q);
     select_solver(SchroedingerEvSolvC, debug, q);
     // 4. Range and tolerance of the X drivers.
