@@ -2,6 +2,8 @@
 #include "numerical_library/templates/cg_templates.hpp"
 #include "numerical_library/templates/incomplete_cholesky.hpp"
 
+#include "max_norm.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,14 +72,7 @@ pair_matrix junction(int nx, int ny, double contrast) {
     return a;
 }
 
-double worst_relative(const std::vector<double>& x, const std::vector<double>& y) {
-    double worst = 0.0, scale = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        worst = std::max(worst, std::abs(x[i] - y[i]));
-        scale = std::max(scale, std::abs(y[i]));
-    }
-    return worst / scale;
-}
+using test_support::relative_difference;
 
 // On a tridiagonal matrix the factor is the exact Cholesky factor, whatever order the entries come in, with
 // pairs given twice summed and a pair on the diagonal counted as the products count it.
@@ -122,7 +117,7 @@ TEST(IncompleteCholesky, ExactOnATridiagonalMatrixInAnyEntryOrder) {
         std::vector<double> y(n);
         ic.solve(y, b);
         EXPECT_EQ(ic.replaced_pivots(), 0) << l.name;
-        EXPECT_LT(worst_relative(y, x), 1e-12) << l.name;
+        EXPECT_LT(relative_difference(y, x), 1e-12) << l.name;
     }
 }
 
@@ -146,8 +141,8 @@ TEST(IncompleteCholesky, ExtraDiagonalIsPartOfTheMatrix) {
     split.factor(base, extra, a.rows, a.columns, a.values);
     whole.solve(y1, b);
     split.solve(y2, b);
-    EXPECT_LT(worst_relative(y1, x), 1e-12);
-    EXPECT_LT(worst_relative(y2, x), 1e-12);
+    EXPECT_LT(relative_difference(y1, x), 1e-12);
+    EXPECT_LT(relative_difference(y2, x), 1e-12);
 }
 
 // 2D junctions whose couplings span ten decades. On a wide grid the
@@ -218,7 +213,7 @@ TEST(IncompleteCholesky, BringsAJunctionWithinTheIterationLimit) {
         ASSERT_EQ(LAPACKE_dpbsv(LAPACK_COL_MAJOR, 'U', n, kd, 1, band.data(), kd + 1, direct.data(), n), 0);
         // A residual of 1e-12 leaves an error of up to that times the
         // conditioning, which the ten decades of the couplings raise.
-        EXPECT_LT(worst_relative(x, direct), 1e-6) << nx << " x " << ny << ", iterations " << iter;
+        EXPECT_LT(relative_difference(x, direct), 1e-6) << nx << " x " << ny << ", iterations " << iter;
     }
 }
 
