@@ -1,6 +1,6 @@
 #include "numerical_library/lapack_interface.hpp"
+#include "numerical_library/templates/band_cholesky.hpp"
 #include "numerical_library/templates/cg_templates.hpp"
-#include "numerical_library/templates/incomplete_cholesky.hpp"
 
 #include "max_norm.hpp"
 
@@ -74,9 +74,10 @@ pair_matrix junction(int nx, int ny, double contrast) {
 
 using test_support::relative_difference;
 
-// On a tridiagonal matrix the factor is the exact Cholesky factor, whatever order the entries come in, with
-// pairs given twice summed and a pair on the diagonal counted as the products count it.
-TEST(IncompleteCholesky, ExactOnATridiagonalMatrixInAnyEntryOrder) {
+// A tridiagonal matrix is a band of width 1 whatever order its entries come
+// in: the solve with its factor is exact, with pairs given twice summed and a
+// pair on the diagonal counted as the products count it.
+TEST(BandCholesky, ExactOnATridiagonalMatrixInAnyEntryOrder) {
     const int n = 40;
     struct layout {
         const char* name;
@@ -112,11 +113,11 @@ TEST(IncompleteCholesky, ExactOnATridiagonalMatrixInAnyEntryOrder) {
         for (int i = 0; i < n; ++i)
             x[static_cast<std::size_t>(i)] = std::sin(0.3 * i) + 2.0;
         const std::vector<double> b = a.times(x);
-        incomplete_cholesky ic;
-        ic.factor(a.diag, {}, a.rows, a.columns, a.values);
+        band_cholesky f;
+        ASSERT_TRUE(f.factor(a.diag, {}, a.rows, a.columns, a.values)) << l.name;
+        EXPECT_EQ(f.width(), 1) << l.name;
         std::vector<double> y(n);
-        ic.solve(y, b);
-        EXPECT_EQ(ic.replaced_pivots(), 0) << l.name;
+        f.solve(y, b);
         EXPECT_LT(relative_difference(y, x), 1e-12) << l.name;
     }
 }
@@ -124,7 +125,7 @@ TEST(IncompleteCholesky, ExactOnATridiagonalMatrixInAnyEntryOrder) {
 // The extra diagonal (Poisson's Jacobian adds the derivative of the space
 // charge) enters the factor: with the full diagonal split into two parts
 // the solve is the same.
-TEST(IncompleteCholesky, ExtraDiagonalIsPartOfTheMatrix) {
+TEST(BandCholesky, ExtraDiagonalIsPartOfTheMatrix) {
     pair_matrix a = junction(30, 1, 1.0);
     std::vector<double> extra(a.diag.size());
     for (std::size_t i = 0; i < extra.size(); ++i) {
@@ -133,106 +134,93 @@ TEST(IncompleteCholesky, ExtraDiagonalIsPartOfTheMatrix) {
     }
     std::vector<double> x(a.diag.size(), 1.0), y1(x.size()), y2(x.size());
     const std::vector<double> b = a.times(x);
-    incomplete_cholesky whole, split;
-    whole.factor(a.diag, {}, a.rows, a.columns, a.values);
+    band_cholesky whole, split;
+    ASSERT_TRUE(whole.factor(a.diag, {}, a.rows, a.columns, a.values));
     std::vector<double> base(a.diag);
     for (std::size_t i = 0; i < base.size(); ++i)
         base[i] -= extra[i];
-    split.factor(base, extra, a.rows, a.columns, a.values);
+    ASSERT_TRUE(split.factor(base, extra, a.rows, a.columns, a.values));
     whole.solve(y1, b);
     split.solve(y2, b);
     EXPECT_LT(relative_difference(y1, x), 1e-12);
     EXPECT_LT(relative_difference(y2, x), 1e-12);
 }
 
-// 2D junctions whose couplings span ten decades. On a wide grid the
-// diagonal preconditioner does not bring the conjugate gradients to 1e-12 in
-// 300 steps, the incomplete factor does in less than half of them; on a
-// strip of 5 nodes across, the band of the reordered nodes is 5 wide, its
-// complete factor is taken and the gradients end after a step or two. Each
-// result is the band Cholesky solution of the matrix in its own order.
-TEST(IncompleteCholesky, BringsAJunctionWithinTheIterationLimit) {
-    struct row {
-        int nx, ny;
-        bool exact;
-        int most_steps;
+// 2D junctions whose couplings span ten decades. On a strip of 5 nodes
+// across, the reordered band is 5 wide and factored: the conjugate
+// gradients end within two steps at the band Cholesky solution of the
+// matrix in its own order, where the diagonal preconditioner does not reach
+// 1e-12 in 300. A grid 40 nodes across is left to the caller's
+// preconditioner.
+TEST(BandCholesky, NarrowJunctionEndsTheGradientsAtOnce) {
+    const int nx = 1001, ny = 5, n = nx * ny;
+    const pair_matrix a = junction(nx, ny, 1e10);
+    const cg_templates::matvec_procedure product = [&](double s1, std::span<const double> x, double s2,
+                                                       std::span<double> y) {
+        const std::vector<double> t = a.times(std::vector<double>(x.begin(), x.end()));
+        for (std::size_t i = 0; i < t.size(); ++i)
+            y[i] = s1 * t[i] + (s2 == 0.0 ? 0.0 : s2 * y[i]);
     };
-    for (const row c : {row{200, 40, false, 150}, row{1001, 5, true, 2}}) {
-        const int nx = c.nx, ny = c.ny, n = nx * ny;
-        const pair_matrix a = junction(nx, ny, 1e10);
-        const cg_templates::matvec_procedure product = [&](double s1, std::span<const double> x, double s2,
-                                                           std::span<double> y) {
-            const std::vector<double> t = a.times(std::vector<double>(x.begin(), x.end()));
-            for (std::size_t i = 0; i < t.size(); ++i)
-                y[i] = s1 * t[i] + (s2 == 0.0 ? 0.0 : s2 * y[i]);
-        };
-        std::vector<double> b(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k)
-            b[static_cast<std::size_t>(k)] =
-                std::cos(0.01 * k) * std::pow(1e10, -static_cast<double>(k % nx) / nx);
+    std::vector<double> b(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        b[static_cast<std::size_t>(k)] =
+            std::cos(0.01 * k) * std::pow(1e10, -static_cast<double>(k % nx) / nx);
+    const auto run = [&](const cg_templates::psolve_procedure& pre, int& iter, int& info) {
+        std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+        double resid = 1e-12;
+        iter = 300;
+        cg_templates::cg(n, x, iter, resid, info, b, product, pre);
+        return x;
+    };
+    int jacobi_iter = 0, jacobi_info = 0;
+    run(
+        [&](std::span<double> z, std::span<const double> r) {
+            for (std::size_t i = 0; i < z.size(); ++i)
+                z[i] = r[i] / a.diag[i];
+        },
+        jacobi_iter, jacobi_info);
+    EXPECT_EQ(jacobi_info, 1) << "the diagonal preconditioner took " << jacobi_iter;
 
-        const auto run = [&](const cg_templates::psolve_procedure& pre, int& iter, int& info) {
-            std::vector<double> x(static_cast<std::size_t>(n), 0.0);
-            double resid = 1e-12;
-            iter = 300;
-            cg_templates::cg(n, x, iter, resid, info, b, product, pre);
-            return x;
-        };
-        int jacobi_iter = 0, jacobi_info = 0;
-        run(
-            [&](std::span<double> z, std::span<const double> r) {
-                for (std::size_t i = 0; i < z.size(); ++i)
-                    z[i] = r[i] / a.diag[i];
-            },
-            jacobi_iter, jacobi_info);
-        EXPECT_EQ(jacobi_info, 1) << nx << " x " << ny << ": the diagonal preconditioner took "
-                                  << jacobi_iter;
+    band_cholesky f;
+    ASSERT_TRUE(f.factor(a.diag, {}, a.rows, a.columns, a.values));
+    EXPECT_LE(f.width(), 2 * ny);
+    int iter = 0, info = 0;
+    const std::vector<double> x =
+        run([&](std::span<double> z, std::span<const double> r) { f.solve(z, r); }, iter, info);
+    EXPECT_EQ(info, 0);
+    EXPECT_LE(iter, 2);
 
-        incomplete_cholesky ic;
-        ic.factor(a.diag, {}, a.rows, a.columns, a.values);
-        EXPECT_EQ(ic.replaced_pivots(), 0);
-        EXPECT_EQ(ic.exact(), c.exact) << nx << " x " << ny;
-        int iter = 0, info = 0;
-        const std::vector<double> x =
-            run([&](std::span<double> z, std::span<const double> r) { ic.solve(z, r); }, iter, info);
-        EXPECT_EQ(info, 0) << nx << " x " << ny;
-        EXPECT_LE(iter, c.most_steps) << nx << " x " << ny;
+    // Band Cholesky (upper, kd = nx) of the same matrix in its own order.
+    const int kd = nx;
+    std::vector<double> band(static_cast<std::size_t>((kd + 1) * n), 0.0);
+    auto at = [&](int r, int col) -> double& {
+        return band[static_cast<std::size_t>(kd + r - col + (col - 1) * (kd + 1))];
+    };
+    for (int k = 1; k <= n; ++k)
+        at(k, k) = a.diag[static_cast<std::size_t>(k - 1)];
+    for (std::size_t e = 0; e < a.values.size(); ++e)
+        at(std::min(a.rows[e], a.columns[e]), std::max(a.rows[e], a.columns[e])) = a.values[e];
+    std::vector<double> direct = b;
+    openblas_set_num_threads(1);
+    ASSERT_EQ(LAPACKE_dpbsv(LAPACK_COL_MAJOR, 'U', n, kd, 1, band.data(), kd + 1, direct.data(), n), 0);
+    // A residual of 1e-12 leaves an error of up to that times the
+    // conditioning, which the ten decades of the couplings raise.
+    EXPECT_LT(relative_difference(x, direct), 1e-6) << "iterations " << iter;
 
-        // Band Cholesky (upper, kd = nx) of the same matrix.
-        const int kd = nx;
-        std::vector<double> band(static_cast<std::size_t>((kd + 1) * n), 0.0);
-        auto at = [&](int r, int col) -> double& {
-            return band[static_cast<std::size_t>(kd + r - col + (col - 1) * (kd + 1))];
-        };
-        for (int k = 1; k <= n; ++k)
-            at(k, k) = a.diag[static_cast<std::size_t>(k - 1)];
-        for (std::size_t e = 0; e < a.values.size(); ++e)
-            at(std::min(a.rows[e], a.columns[e]), std::max(a.rows[e], a.columns[e])) = a.values[e];
-        std::vector<double> direct = b;
-        openblas_set_num_threads(1);
-        ASSERT_EQ(LAPACKE_dpbsv(LAPACK_COL_MAJOR, 'U', n, kd, 1, band.data(), kd + 1, direct.data(), n), 0);
-        // A residual of 1e-12 leaves an error of up to that times the
-        // conditioning, which the ten decades of the couplings raise.
-        EXPECT_LT(relative_difference(x, direct), 1e-6) << nx << " x " << ny << ", iterations " << iter;
-    }
+    const pair_matrix wide = junction(200, 40, 1e10);
+    EXPECT_FALSE(f.factor(wide.diag, {}, wide.rows, wide.columns, wide.values));
+    EXPECT_EQ(f.width(), 0);
 }
 
-// A matrix whose factor breaks down (here indefinite) keeps its diagonal
-// in those rows, and the solve stays finite.
-TEST(IncompleteCholesky, BrokenDownPivotFallsBackToTheDiagonal) {
+// A matrix that is not positive definite gives no factor.
+TEST(BandCholesky, IndefiniteMatrixGivesNoFactor) {
     pair_matrix a;
     a.diag = {1.0, 1.0, 1.0};
     a.add(1, 2, -2.0);
     a.add(2, 3, -0.5);
-    incomplete_cholesky ic;
-    ic.factor(a.diag, {}, a.rows, a.columns, a.values);
-    EXPECT_EQ(ic.replaced_pivots(), 1);
-    std::vector<double> y(3);
-    ic.solve(y, std::vector<double>{1.0, 2.0, 3.0});
-    for (double v : y)
-        EXPECT_TRUE(std::isfinite(v));
-    // Row 2 stands alone with its diagonal: y2 = 2 / 1; row 3 still sees it.
-    EXPECT_NEAR(y[0], 1.0, 1e-14);
+    band_cholesky f;
+    EXPECT_FALSE(f.factor(a.diag, {}, a.rows, a.columns, a.values));
+    EXPECT_EQ(f.width(), 0);
 }
 
 } // namespace
