@@ -53,6 +53,8 @@ bool band_cholesky::factor(std::span<const double> diag, std::span<const double>
     n_ = static_cast<int>(diag.size());
     width_ = 0;
     if (n_ == 0) return false;
+    if (n_ == wide_n_ && std::ranges::equal(rows, wide_rows_) && std::ranges::equal(columns, wide_columns_))
+        return false;
     const int entries = static_cast<int>(values.size());
     diagonal_.assign(diag.begin(), diag.end());
     if (!extra.empty())
@@ -124,7 +126,12 @@ bool band_cholesky::factor(std::span<const double> diag, std::span<const double>
     for (int i = 1; i <= n_; ++i)
         for (int p = at1(start_, i); p < at1(start_, i + 1); ++p)
             width = std::max(width, std::abs(at1(position_, i) - at1(position_, at1(column_, p))));
-    if (width > widest_band) return false;
+    if (width > widest_band) {
+        wide_n_ = n_;
+        wide_rows_.assign(rows.begin(), rows.end());
+        wide_columns_.assign(columns.begin(), columns.end());
+        return false;
+    }
 
     // Upper band storage: AB(w + 1 + r - c, c) = A(r, c), r <= c, column-major.
     const int band_rows = width + 1;

@@ -61,6 +61,10 @@ class band_cholesky {
     std::vector<int> order_, position_;
     std::vector<double> band_;
     mutable std::vector<double> permuted_;
+    // The entry list of the last matrix whose band was too wide: the same
+    // pattern again is refused without a new ordering.
+    int wide_n_ = 0;
+    std::vector<int> wide_rows_, wide_columns_;
 };
 
 } // namespace sq3

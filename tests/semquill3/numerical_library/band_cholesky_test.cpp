@@ -208,8 +208,15 @@ TEST(BandCholesky, NarrowJunctionEndsTheGradientsAtOnce) {
     EXPECT_LT(relative_difference(x, direct), 1e-6) << "iterations " << iter;
 
     const pair_matrix wide = junction(200, 40, 1e10);
-    EXPECT_FALSE(f.factor(wide.diag, {}, wide.rows, wide.columns, wide.values));
-    EXPECT_EQ(f.width(), 0);
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_FALSE(f.factor(wide.diag, {}, wide.rows, wide.columns, wide.values)) << again;
+        EXPECT_EQ(f.width(), 0);
+    }
+    // The narrow matrix after the wide one is factored again.
+    ASSERT_TRUE(f.factor(a.diag, {}, a.rows, a.columns, a.values));
+    std::vector<double> y(static_cast<std::size_t>(n));
+    f.solve(y, b);
+    EXPECT_LT(relative_difference(y, direct), 1e-6);
 }
 
 // A matrix that is not positive definite gives no factor.
