@@ -27,6 +27,7 @@
 #include "input_parser/grid/define_geometry.hpp"
 #include "numerical_library/integration/generalmath.hpp"
 #include "numerical_library/lapack_interface.hpp"
+#include "numerical_library/templates/band_cholesky.hpp"
 #include "numerical_library/templates/cg_templates.hpp"
 #include "store_data/fermi_level.hpp"
 
@@ -172,8 +173,17 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
         int info = 0;
         {
             const current_work::timer t(current_work::spent.cg_seconds);
+            // A 2D or 3D grid narrow along one axis (a diode extruded over a
+            // few nodes) takes the complete factor of its reordered band as
+            // the preconditioner: across a junction the couplings span many
+            // decades, and the diagonal one needs some thousand steps there.
+            thread_local band_cholesky factor;
+            cg_templates::psolve_procedure precondition = current_routines::psolve_jac_current;
+            if (dim > 1 && factor.factor(current::diagv.flat(), {}, current::matrixindicesm,
+                                         current::matrixwertev.flat(), current::nummaelemente))
+                precondition = [](std::span<double> x, std::span<const double> b) { factor.solve(x, b); };
             cg_templates::cg(g::lengvecv, fermi_auxv, cg_iterations, cg_residual, info, current::bv.flat(),
-                             current_routines::current_matvec, current_routines::psolve_jac_current);
+                             current_routines::current_matvec, precondition);
         }
         current_work::spent.cg_iterations.push_back(cg_iterations);
         if (info != 0) {

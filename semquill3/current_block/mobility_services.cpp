@@ -130,8 +130,8 @@ double get_mobility2d(int i1, int j1, int k1, int oct1, int i2, int j2, int k2, 
     in.donors = (d1 + d2) * 0.5 * 1e-6;
     in.acceptors = (a1 + a2) * 0.5 * 1e-6;
     const double q = e_charge();
-    // The density cache of the coupled system holds the carrier's densities
-    // while it is filled; the other carrier is always evaluated.
+    // The density cache of the current matrices holds the carrier's densities
+    // and the other carrier's while it is filled.
     namespace sc = shortcut_current;
     const bool cached = sc::use_densityl && sc::short_density_carrier() == carrier;
     const double n1 = cached ? sc::short_densityv(e.adr1) : present_densities::density_at(e.adr1, carrier);
@@ -141,9 +141,11 @@ double get_mobility2d(int i1, int j1, int k1, int oct1, int i2, int j2, int k2, 
     if (std::isnan(n) || n < floor) n = floor;
     n = n / q * 1e-6;
     const std::string_view other = carrier == "el" ? "hl" : "el";
-    const double p = (std::abs(present_densities::density_at(e.adr1, other)) +
-                      std::abs(present_densities::density_at(e.adr2, other))) *
-                     0.5 / q * 1e-6;
+    const double p1 =
+        cached ? sc::short_other_densityv(e.adr1) : present_densities::density_at(e.adr1, other);
+    const double p2 =
+        cached ? sc::short_other_densityv(e.adr2) : present_densities::density_at(e.adr2, other);
+    const double p = (std::abs(p1) + std::abs(p2)) * 0.5 / q * 1e-6;
     in.density = n;
     in.density_total = n + p;
     return xx_of(e, carrier, in);

@@ -179,11 +179,20 @@ TEST_F(TransportDevice, TheDensityCacheServesTwoDimensionalEdges) {
     for (int a = 1; a <= sq3::gitter::lengvecv; ++a)
         sc::short_densityv(a) *= 4.0;
     EXPECT_GT(std::abs(cf::get_mobility2d(1, 1, 1, 2, 2, 1, 1, 1, "el") - without), 1e-6 * without);
+    // It takes the holes of the total density from the cache as well.
+    for (int a = 1; a <= sq3::gitter::lengvecv; ++a)
+        sc::short_densityv(a) /= 4.0;
+    EXPECT_EQ(cf::get_mobility2d(1, 1, 1, 2, 2, 1, 1, 1, "el"), without);
+    for (int a = 1; a <= sq3::gitter::lengvecv; ++a)
+        sc::short_other_densityv(a) *= 4.0;
+    EXPECT_GT(std::abs(cf::get_mobility2d(1, 1, 1, 2, 2, 1, 1, 1, "el") - without), 1e-6 * without);
     sc::deallocate_shortcut("density");
     // A cache of the holes does not stand in for the electrons.
     sc::define_shortcut("density_p");
-    for (int a = 1; a <= sq3::gitter::lengvecv; ++a)
+    for (int a = 1; a <= sq3::gitter::lengvecv; ++a) {
         sc::short_densityv(a) *= 4.0;
+        sc::short_other_densityv(a) *= 4.0;
+    }
     EXPECT_EQ(cf::get_mobility2d(1, 1, 1, 2, 2, 1, 1, 1, "el"), without);
     sc::deallocate_shortcut("density");
 }

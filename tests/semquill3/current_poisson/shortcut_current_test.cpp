@@ -50,9 +50,17 @@ TEST_F(DensityCache, EveryModeHoldsItsQuantityAtEveryAddress) {
                                  : sq3::densities::density(a, phi, shift, m.carrier, 0, 0, "BothSpin", kind);
                 EXPECT_EQ(cache(a), expected) << m.mode << " " << a << " " << classical;
                 EXPECT_NE(cache(a), 0.0);
+                // The density modes hold the other carrier's densities beside.
+                if (m.derivative) continue;
+                const std::string_view other = std::string_view(m.carrier) == "el" ? "hl" : "el";
+                ASSERT_TRUE(sc::short_other_densityv.allocated()) << m.mode;
+                EXPECT_EQ(sc::short_other_densityv(a),
+                          sq3::densities::density(a, phi, shift, other, 0, 0, "BothSpin", kind))
+                    << m.mode << " " << a << " " << classical;
             }
             sc::deallocate_shortcut(m.derivative ? "deriv_d" : "density");
             EXPECT_FALSE(cache.allocated());
+            EXPECT_FALSE(sc::short_other_densityv.allocated()) << m.mode;
         }
     }
     EXPECT_FALSE(sc::use_densityl || sc::use_deriv_densityl);

@@ -11,6 +11,7 @@
 #include "numerical_library/sparse_matrices/sparse_matrix_products.hpp"
 #include "numerical_library/sparse_matrices/sparse_matrix_real.hpp"
 
+#include "max_norm.hpp"
 #include "sq3_random_store.hpp"
 
 #include <gtest/gtest.h>
@@ -67,14 +68,7 @@ template <class T> std::vector<entry> entries_of(const sparse_store::record<T>& 
     return es;
 }
 
-double relative_difference(const std::vector<cd>& a, const std::vector<cd>& b) {
-    double diff = 0.0, scale = 0.0;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        diff = std::max(diff, std::abs(a[k] - b[k]));
-        scale = std::max(scale, std::abs(b[k]));
-    }
-    return diff / scale;
-}
+using test_support::relative_difference;
 
 template <class T> std::vector<cd> widened(const std::vector<T>& v) {
     return {v.begin(), v.end()};

@@ -16,6 +16,7 @@
 namespace sq3::shortcut_current {
 
 array1<double> short_densityv;
+array1<double> short_other_densityv;
 array1<double> short_deriv_densityv;
 bool use_densityl = false;
 bool use_deriv_densityl = false;
@@ -79,6 +80,16 @@ void define_shortcut(std::string_view modeC) {
                      : "Error define_shortcut: Allocation of 'short_deriv_densityV' failed.");
     }
     evaluate(derivative, carrier, work);
+    array1<double> other;
+    if (density) {
+        try {
+            other.allocate({gitter::lengvecv}, 0.0);
+        } catch (const std::bad_alloc&) {
+            fail("Error define_shortcut: Allocation of 'short_densityV' failed.");
+        }
+        evaluate(false, carrier == "el" ? "hl" : "el", other);
+        short_other_densityv = std::move(other);
+    }
     cache = std::move(work);
     used = true;
     (density ? density_carrier : deriv_density_carrier) = carrier;
@@ -94,6 +105,7 @@ void deallocate_shortcut(std::string_view modeC) {
             fail("Error deallocate_shortcut: 'short_densityV'  must be allocated when 'deallocate_shortcut' "
                  "is called.");
         short_densityv.deallocate();
+        short_other_densityv.deallocate();
         use_densityl = false;
         density_carrier = {};
     } else if (mode == "deriv_d") {
@@ -121,6 +133,7 @@ std::string_view short_deriv_density_carrier() {
 
 void reset() {
     short_densityv.deallocate();
+    short_other_densityv.deallocate();
     short_deriv_densityv.deallocate();
     use_densityl = false;
     use_deriv_densityl = false;

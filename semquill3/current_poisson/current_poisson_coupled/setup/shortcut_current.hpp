@@ -21,6 +21,9 @@
 namespace sq3::shortcut_current {
 
 extern array1<double> short_densityv;
+// Filled and emptied with the density cache: the other carrier's densities
+// (the mobility models of a face take the densities of both carriers).
+extern array1<double> short_other_densityv;
 extern array1<double> short_deriv_densityv;
 extern bool use_densityl;
 extern bool use_deriv_densityl;
