@@ -215,7 +215,7 @@ $1 != FILENAME0 { FILENAME0 = $1; depth = 0; buf = ""; bufline = $2; inl = 0; pp
     if (pp || (depth == 0 || scopeok()) && text ~ /^[ \t]*#/) {
         pp = (text ~ /\\$/); next
     }
-    if (ltrim(buf) == "") bufline = $2
+    if (ltrim(buf) == "") { buf = ""; bufline = $2 }
     while (text != "") {
         if (!match(text, /[{};()]/)) { buf = buf text; break }
         c = substr(text, RSTART, 1); pre = substr(text, 1, RSTART - 1); text = substr(text, RSTART + 1)
