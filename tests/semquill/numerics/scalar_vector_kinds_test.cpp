@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kind_cast.hpp"
 #include "numerics/scalar_vector_ops.hpp"
 
 using namespace semquill;
@@ -18,11 +19,7 @@ const complex8 data[3] = {complex8(1, -2), complex8(0.5, 3), complex8(-4, 0.25)}
 template <class V> std::vector<complex8> applied(const std::function<void(int, V*)>& op) {
     V v[3];
     for (int i = 0; i < 3; ++i) {
-        if constexpr (std::is_arithmetic_v<V>) {
-            v[i] = V(data[i].real());
-        } else {
-            v[i] = V(data[i]);
-        }
+        v[i] = kind_test::asKind<V>(data[i]);
     }
     op(2, v);
     std::vector<complex8> out;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kind_cast.hpp"
 #include "numerics/vector_ops.hpp"
 
 using namespace semquill;
@@ -23,11 +24,7 @@ std::vector<complex8> update(void (*f)(const int&, const A&, const X*, Y*), A a)
     X x[3];
     Y y[3];
     for (int i = 0; i < 3; ++i) {
-        if constexpr (std::is_arithmetic_v<X>) {
-            x[i] = X(xs[i].real());
-        } else {
-            x[i] = X(xs[i]);
-        }
+        x[i] = kind_test::asKind<X>(xs[i]);
         y[i] = Y(ys[i]);
     }
     f(3, a, x, y);
