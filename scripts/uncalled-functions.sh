@@ -135,7 +135,7 @@ function funcname(s,    p, head, c, d, i) {
     if (p == 0) return 0
     head = rtrim(substr(s, 1, p - 1))
     if (head ~ /operator[ \t\n]*[^A-Za-z0-9_ \t\n]+$/ || head ~ /operator[ \t\n]*\(\)$/) return 0
-    if (head ~ /operator[ \t\n]+[A-Za-z_][A-Za-z0-9_:<> \t\n*&]*$/ && head ~ /operator/) return 0
+    if (head ~ /operator[ \t\n]+[A-Za-z_][A-Za-z0-9_:<> \t\n*&]*$/) return 0
     # Template arguments of an explicit specialisation or instantiation.
     if (head ~ />$/) {
         d = 0
@@ -176,7 +176,7 @@ function nameline(s, pos, l0,    pre) {
     pre = substr(s, 1, pos)
     return l0 + gsub(/\n/, "", pre)
 }
-function endstmt(term,    s, isdef, ok, sig, kw) {
+function endstmt(term,    s, isdef, sig, kw) {
     s = ltrim(buf)
     isdef = (term == "{")
     if (term == "{") {
@@ -194,7 +194,8 @@ function endstmt(term,    s, isdef, ok, sig, kw) {
     if (s ~ /^#/) return "other"
     sig = signature(s, isdef)
     if (!funcname(sig)) return "other"
-    if (substr(fhead, 1, fpos - 1) ~ /[\]=]$/ || substr(fhead, 1, fpos - 1) ~ /[\]=][ \t\n]*$/) return "other"
+    # A lambda or a call on the right of an assignment.
+    if (substr(fhead, 1, fpos - 1) ~ /[\]=][ \t\n]*$/) return "other"
     if (!isdef) {
         # A declaration names a type before the function name.
         if (rtrim(substr(fhead, 1, fpos - 1)) == "" && fqual == "") return "other"
@@ -209,7 +210,7 @@ function endstmt(term,    s, isdef, ok, sig, kw) {
     count[fname]++
     return "other"
 }
-$1 != FILENAME0 { FILENAME0 = $1; depth = 0; buf = ""; bufline = $2; inl = 0; pp = 0 }
+$1 != FILENAME0 { FILENAME0 = $1; depth = 0; buf = ""; bufline = $2; inl = 0; pp = 0; par = 0 }
 {
     text = $3
     if (pp || (depth == 0 || scopeok()) && text ~ /^[ \t]*#/) {

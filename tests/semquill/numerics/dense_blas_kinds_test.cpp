@@ -9,6 +9,8 @@
 #include "numerics/dense_blas.hpp"
 
 using namespace semquill;
+using kind_test::asKinds;
+using kind_test::widened;
 
 namespace {
 
@@ -50,17 +52,6 @@ std::vector<complex8> ger(complex8 al, bool conj, bool real) {
     return r;
 }
 
-template <class T> std::vector<T> as(const complex8* z, int count) {
-    std::vector<T> out(count);
-    for (int i = 0; i < count; ++i)
-        out[i] = kind_test::asKind<T>(z[i]);
-    return out;
-}
-
-template <class T> std::vector<complex8> widened(const std::vector<T>& x) {
-    return std::vector<complex8>(x.begin(), x.end());
-}
-
 } // namespace
 
 TEST(DenseBlasKinds, ProductsAndRankOneUpdates) {
@@ -71,20 +62,20 @@ TEST(DenseBlasKinds, ProductsAndRankOneUpdates) {
     std::vector<Case> cases;
     const float ar = float(alpha.real()), br = float(beta.real());
     for (int flag = 0; flag <= 1; ++flag) {
-        auto A = as<float>(A0, m * n), x = as<float>(u, 3), y = as<float>(v, 3);
+        auto A = asKinds<float>(A0, m * n), x = asKinds<float>(u, 3), y = asKinds<float>(v, 3);
         dense_sgemv(m, n, ar, A.data(), x.data(), br, y.data(), flag);
         y.resize(flag == 0 ? m : n);
         cases.push_back({"dense_sgemv " + std::to_string(flag), widened(y), gemv(flag, ar, br, true)});
     }
     for (int mode = 0; mode <= 2; ++mode) {
-        auto A = as<complex4>(A0, m * n), x = as<complex4>(u, 3), y = as<complex4>(v, 3);
+        auto A = asKinds<complex4>(A0, m * n), x = asKinds<complex4>(u, 3), y = asKinds<complex4>(v, 3);
         dense_cgemv(m, n, complex4(alpha), A.data(), x.data(), complex4(beta), y.data(), mode);
         y.resize(mode == 0 ? m : n);
         cases.push_back({"dense_cgemv " + std::to_string(mode), widened(y), gemv(mode, alpha, beta, false)});
     }
     {
         // conj(A) x: the conjugate transpose of the transpose; A itself is left as it was.
-        auto A = as<complex4>(A0, m * n), x = as<complex4>(u, 3), y = as<complex4>(v, 3);
+        auto A = asKinds<complex4>(A0, m * n), x = asKinds<complex4>(u, 3), y = asKinds<complex4>(v, 3);
         dense_cgemv_conj(m, n, complex4(alpha), A.data(), x.data(), complex4(beta), y.data());
         std::vector<complex8> expected(m);
         for (int r = 0; r < m; ++r) {
@@ -96,22 +87,22 @@ TEST(DenseBlasKinds, ProductsAndRankOneUpdates) {
         cases.push_back({"dense_cgemv_conj keeps A", widened(A), std::vector<complex8>(A0, A0 + m * n)});
     }
     {
-        auto A = as<double>(A0, m * n), x = as<double>(u, 3), y = as<double>(v, 3);
+        auto A = asKinds<double>(A0, m * n), x = asKinds<double>(u, 3), y = asKinds<double>(v, 3);
         dense_dger(m, n, alpha.real(), x.data(), y.data(), A.data());
         cases.push_back({"dense_dger", widened(A), ger(alpha.real(), false, true)});
     }
     {
-        auto A = as<float>(A0, m * n), x = as<float>(u, 3), y = as<float>(v, 3);
+        auto A = asKinds<float>(A0, m * n), x = asKinds<float>(u, 3), y = asKinds<float>(v, 3);
         dense_sger(m, n, ar, x.data(), y.data(), A.data());
         cases.push_back({"dense_sger", widened(A), ger(ar, false, true)});
     }
     {
-        auto A = as<complex8>(A0, m * n);
+        auto A = asKinds<complex8>(A0, m * n);
         dense_zgerc(m, n, alpha, u, v, A.data());
         cases.push_back({"dense_zgerc", A, ger(alpha, true, false)});
     }
     for (bool conj : {false, true}) {
-        auto A = as<complex4>(A0, m * n), x = as<complex4>(u, 3), y = as<complex4>(v, 3);
+        auto A = asKinds<complex4>(A0, m * n), x = asKinds<complex4>(u, 3), y = asKinds<complex4>(v, 3);
         if (conj) {
             dense_cgerc(m, n, complex4(alpha), x.data(), y.data(), A.data());
         } else {
@@ -121,8 +112,8 @@ TEST(DenseBlasKinds, ProductsAndRankOneUpdates) {
     }
     {
         // A complex matrix updated by real vectors: A0 + alpha x y^T with x, y the real parts.
-        auto A = as<complex4>(A0, m * n);
-        auto x = as<float>(u, 3), y = as<float>(v, 3);
+        auto A = asKinds<complex4>(A0, m * n);
+        auto x = asKinds<float>(u, 3), y = asKinds<float>(v, 3);
         dense_cger_real(m, n, complex4(alpha), x.data(), y.data(), A.data());
         std::vector<complex8> expected(m * n);
         for (int j = 0; j < n; ++j)

@@ -17,15 +17,9 @@ const complex8 data[3] = {complex8(1, -2), complex8(0.5, 3), complex8(-4, 0.25)}
 
 // Applies op to the first two of the three data elements held as kind V and returns them widened.
 template <class V> std::vector<complex8> applied(const std::function<void(int, V*)>& op) {
-    V v[3];
-    for (int i = 0; i < 3; ++i) {
-        v[i] = kind_test::asKind<V>(data[i]);
-    }
-    op(2, v);
-    std::vector<complex8> out;
-    for (const V& e : v)
-        out.push_back(complex8(e));
-    return out;
+    std::vector<V> v = kind_test::asKinds<V>(data, 3);
+    op(2, v.data());
+    return kind_test::widened(v);
 }
 
 } // namespace

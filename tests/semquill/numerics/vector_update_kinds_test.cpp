@@ -21,17 +21,10 @@ const double ar = -1.25;
 // Runs an update on copies of the data of kinds X and Y and returns y widened.
 template <class A, class X, class Y>
 std::vector<complex8> update(void (*f)(const int&, const A&, const X*, Y*), A a) {
-    X x[3];
-    Y y[3];
-    for (int i = 0; i < 3; ++i) {
-        x[i] = kind_test::asKind<X>(xs[i]);
-        y[i] = Y(ys[i]);
-    }
-    f(3, a, x, y);
-    std::vector<complex8> out;
-    for (const Y& v : y)
-        out.push_back(complex8(v));
-    return out;
+    std::vector<X> x = kind_test::asKinds<X>(xs, 3);
+    std::vector<Y> y = kind_test::asKinds<Y>(ys, 3);
+    f(3, a, x.data(), y.data());
+    return kind_test::widened(y);
 }
 
 } // namespace
