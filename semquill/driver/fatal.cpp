@@ -25,10 +25,6 @@ void endProgram(int code) {
     throw ProgramExit(code, std::string());
 }
 
-void notAvailable(const std::string& routine) {
-    fatalError("Error " + routine + ": not available in this build.");
-}
-
 int runGuarded(int (*body)(int, char**), int argc, char** argv) {
     try {
         return body(argc, argv);

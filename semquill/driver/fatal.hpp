@@ -36,9 +36,6 @@ inline constexpr int FATAL_EXIT_CODE = -1;
 // Ends the program with the given code without printing anything (for example after the usage text).
 [[noreturn]] void endProgram(int code);
 
-// A service whose subsystem is not part of this build: "Error <routine>: not available in this build."
-[[noreturn]] void notAvailable(const std::string& routine);
-
 // Runs body, the program after its start, and turns every way it ends into the exit code of main: the code
 // of a ProgramExit (its text is already printed); for a failed allocation "ERROR: Memory allocation failure!"
 // and for any other exception "ERROR: " + its message + " (main)!", each between empty lines, and -1.

@@ -24,7 +24,6 @@ class InputTree {
     InputTree* parent() const { return parent_; }
     int line() const { return line_; }
     int referenceCount() const { return referenceCount_; }
-    int instanceCounter() const { return instanceCounter_; }
 
     const std::vector<InputTree*>& groups() const { return groups_; }
     // Symbols in order of definition. References stay valid until the next symbol is added to this group.

@@ -11,16 +11,6 @@ std::string trim(const std::string& s) {
     return s.substr(begin, end - begin + 1);
 }
 
-std::string textBefore(const std::string& s, char c) {
-    const std::size_t at = s.find(c);
-    return at == std::string::npos ? std::string() : s.substr(0, at);
-}
-
-std::string textAfter(const std::string& s, char c) {
-    const std::size_t at = s.find(c);
-    return at == std::string::npos ? std::string() : s.substr(at + 1);
-}
-
 std::string formatG(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%g", value);

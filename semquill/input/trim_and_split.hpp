@@ -12,9 +12,6 @@ inline bool isBlankOrTab(char c) {
 
 // Removes spaces and tabs at both ends.
 std::string trim(const std::string& s);
-// The part before (after) the first occurrence of c; empty when c does not occur.
-std::string textBefore(const std::string& s, char c);
-std::string textAfter(const std::string& s, char c);
 // A number in the C "%g" form: six significant digits, exponent only when needed.
 std::string formatG(double value);
 // The words of s separated by runs of spaces; tabs are not separators.

@@ -23,9 +23,6 @@ class SpMatrix {
     SpMatrix(const SpMatrix&) = delete;
     SpMatrix& operator=(const SpMatrix&) = delete;
 
-    // Implemented by SparseMatrix as doing nothing.
-    virtual void structureChanged() = 0;
-
     void setDimensions(int nx, int ny, int nz);
     void setPeriodic(bool x, bool y, bool z);
     // Upper-side band offsets of a stencil (-1..1)^3 whose positive entries mark coupled neighbours, in
@@ -43,7 +40,6 @@ class SpMatrix {
     int s2() const { return s2_; }
     int storedCount() const { return stored_; }
     int factorKind() const { return factorKind_; }
-    bool symmetricFactor() const { return symFactor_; }
     const Array<int>& ioffTable() const { return ioff_; }
     const Array<int>& ndiagTable() const { return ndiag_; }
     const Array<int>& ptrSym() const { return ptrSym_; }
@@ -112,8 +108,6 @@ template <class T> class SparseMatrix : public SpMatrix, public LinearOperator<T
   public:
     SparseMatrix() = default;
     ~SparseMatrix() noexcept(false) override;
-
-    void structureChanged() override {}
 
     void setup(int n, int nb, const Array<int>& ioff, bool hermitian);
     void blocksetup(int n, int nblk, const Array<int>& ndiag, const Array<int>& ioffBlock, bool hermitian);

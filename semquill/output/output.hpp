@@ -70,9 +70,6 @@ class Output {
     static std::string formatName(int code);
     static std::string quoted(const std::string& text);
 
-    int plotDimension() const { return plotDim_; }
-    const std::string& titleSuffix() const { return titleSuffix_; }
-
   private:
     struct Component {
         const double* real = nullptr;

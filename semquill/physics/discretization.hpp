@@ -86,7 +86,6 @@ template <class T> class Discretization {
     int neighbourOffset(int d, int j) const { return neighbours_[j + nNeighbours / 2].offset[d - 1]; }
     int neighbourOctantCount(int j) const { return neighbours_[j + nNeighbours / 2].octants; }
     int neighbourTermCount(int j) const { return int(neighbours_[j + nNeighbours / 2].terms.size()); }
-    int neighbourTerm(int slot, int j) const { return neighbours_[j + nNeighbours / 2].terms[slot - 1]; }
     int termParamCount(int t) const { return t <= nTerms_ ? int(termParams_[t].size()) : 0; }
     int terms() const { return nTerms_; }
     // Number of recorded Dirichlet couplings and record k (0-based).

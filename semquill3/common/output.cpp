@@ -30,9 +30,6 @@ std::ostream& error_stream() {
 void set_stream(std::ostream* s) {
     log_stream = s;
 }
-void set_error_stream(std::ostream* s) {
-    err_stream = s;
-}
 
 namespace {
 // Lines of several threads of a parallel loop interleave only as whole

@@ -18,8 +18,7 @@ using fortran_format::item;
 std::ostream& stream();
 // The stream "STOP" texts go to (standard error unless redirected).
 std::ostream& error_stream();
-void set_stream(std::ostream* s);       // nullptr restores standard output
-void set_error_stream(std::ostream* s); // nullptr restores standard error
+void set_stream(std::ostream* s); // nullptr restores standard output
 
 // Writes items with a Fortran format, e.g. write("(A,I5)", {"n = ", 3}).
 void write(std::string_view format, std::initializer_list<item> items);

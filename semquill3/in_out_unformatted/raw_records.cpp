@@ -259,11 +259,6 @@ double record_reader::get_real() {
     take(b, 8);
     return from_le<double>(b);
 }
-float record_reader::get_real4() {
-    unsigned char b[4];
-    take(b, 4);
-    return from_le<float>(b);
-}
 bool record_reader::get_logical() {
     return get_int() != 0;
 }
@@ -289,11 +284,6 @@ void record_reader::get_reals(std::span<double> v) {
         for (auto& x : v)
             x = get_real();
     }
-}
-void record_reader::get_reals4(std::span<double> v) {
-    need(4 * static_cast<std::uint64_t>(v.size()));
-    for (auto& x : v)
-        x = get_real4();
 }
 void record_reader::get_complexes(std::span<std::complex<double>> v) {
     need(16 * static_cast<std::uint64_t>(v.size()));
@@ -342,11 +332,6 @@ std::string record_reader::text_record(std::string_view what, std::size_t width)
 void record_reader::reals_record(std::string_view what, std::span<double> v) {
     begin(what, 8 * static_cast<std::uint64_t>(v.size()));
     get_reals(v);
-    end();
-}
-void record_reader::reals4_record(std::string_view what, std::span<double> v) {
-    begin(what, 4 * static_cast<std::uint64_t>(v.size()));
-    get_reals4(v);
     end();
 }
 

@@ -94,17 +94,13 @@ class record_reader {
     std::uint64_t begin(std::string_view what);
     // The same for a record whose payload must be exactly bytes long.
     void begin(std::string_view what, std::uint64_t bytes);
-    // Bytes of the open record not read yet.
-    std::uint64_t remaining() const { return length_ - consumed_; }
     std::int32_t get_int();
     double get_real();
-    float get_real4();
     bool get_logical();
     std::string get_text(std::size_t width);
     std::complex<double> get_complex();
     void get_ints(std::span<std::int32_t> v);
     void get_reals(std::span<double> v);
-    void get_reals4(std::span<double> v);
     void get_complexes(std::span<std::complex<double>> v);
     // Skips what is left of the record and checks its trailer.
     void end();
@@ -116,9 +112,8 @@ class record_reader {
     double real_record(std::string_view what);
     bool logical_record(std::string_view what);
     std::string text_record(std::string_view what, std::size_t width);
-    // A record of exactly v.size() reals (of 8 bytes, or of 4 with reals4).
+    // A record of exactly v.size() reals of 8 bytes.
     void reals_record(std::string_view what, std::span<double> v);
-    void reals4_record(std::string_view what, std::span<double> v);
 
     const std::string& path() const { return path_; }
 

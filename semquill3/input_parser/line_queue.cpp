@@ -6,10 +6,6 @@ void init_queue(queue_type& queue) {
     queue.lines.clear();
 }
 
-bool queue_is_empty(const queue_type& queue) {
-    return queue.lines.empty();
-}
-
 void push(queue_type& queue, std::string_view line, int line_number, std::string_view comment_signs) {
     size_t cut = line.find_first_of(comment_signs);
     if (cut != std::string_view::npos) line = line.substr(0, cut);

@@ -31,7 +31,6 @@ struct line_cursor {
 };
 
 void init_queue(queue_type& queue);
-bool queue_is_empty(const queue_type& queue);
 
 // Left-adjusts the line, cuts it at the first of the comment signs and keeps
 // it, with its number, when anything is left.

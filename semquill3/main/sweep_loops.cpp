@@ -226,10 +226,6 @@ std::ofstream open_table_file(const std::string& name, bool append) {
     return f;
 }
 
-int current_sweep_step() {
-    return sweep_step;
-}
-
 void voltage_sweep_loops(outer_sweep_state& s, int outer_step) {
     loop_state l;
     const int nsw = vs::numberofvoltagesweeps;

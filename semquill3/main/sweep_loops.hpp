@@ -17,9 +17,6 @@ namespace sq3::main_program {
 // `outer_step`: the step of the outer sweep `s` (0 without an outer sweep).
 void voltage_sweep_loops(outer_sweep_state& s, int outer_step);
 
-// The run's step counter: 0 at the first step, counting on across outer steps.
-int current_sweep_step();
-
 // Appends one line per switched-on quantity to the integrated-density
 // tables (and the filling factor of a magnetic sweep); `value` stands in
 // for the step number in the first column when present.

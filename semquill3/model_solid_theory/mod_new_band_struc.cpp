@@ -447,9 +447,4 @@ std::vector<int> energy_sort(const std::vector<double>& v) {
     return idx;
 }
 
-void wrong_band_number() {
-    out::print({"Wrong band number in subroutine cb_new_bands."});
-    stop();
-}
-
 } // namespace sq3::mod_new_band_struc

@@ -503,12 +503,4 @@ void doping_concentration_error(int base_functions) {
     stop();
 }
 
-void setup_bandedge_error() {
-    stop("Error band_edge_setup: Same material kind must have same number of bands.");
-}
-
-void setup_density_of_states_error() {
-    stop("Error Setup_DensityOfStates: Same material kind must have same number of bands.");
-}
-
 } // namespace sq3::doping_reports

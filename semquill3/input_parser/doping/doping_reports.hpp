@@ -66,8 +66,4 @@ struct impurity_state {
 // base functions.
 [[noreturn]] void doping_concentration_error(int base_functions);
 
-// Octants of one material kind with different numbers of bands.
-[[noreturn]] void setup_bandedge_error();
-[[noreturn]] void setup_density_of_states_error();
-
 } // namespace sq3::doping_reports

@@ -560,12 +560,6 @@ void dfeast_rci(int& ijob, int N, cplx& Ze, std::span<double> work, std::span<cp
     rci<double>(ijob, N, Ze, work, workc, Aq, Sq, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
 }
 
-void zfeast_hrci(int& ijob, int N, cplx& Ze, std::span<cplx> work, std::span<cplx> workc, std::span<cplx> Aq,
-                 std::span<cplx> Sq, fpm_array& fpm, double& epsout, int& loop, double Emin, double Emax,
-                 int M0, std::span<double> E, std::span<cplx> X, int& M, std::span<double> res, int& info) {
-    rci<cplx>(ijob, N, Ze, work, workc, Aq, Sq, fpm, epsout, loop, Emin, Emax, M0, E, X, M, res, info);
-}
-
 void dfeast_dst(char UPLO, int N, std::span<const double> A, int LDA, fpm_array& fpm, double& epsout,
                 int& loop, double Emin, double Emax, int M0, std::span<double> E, std::span<double> X, int& M,
                 std::span<double> res, int& info) {

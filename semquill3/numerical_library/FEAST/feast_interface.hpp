@@ -61,11 +61,6 @@ void dfeast_rci(int& ijob, int N, cplx& Ze, std::span<double> work, std::span<cp
                 double Emin, double Emax, int M0, std::span<double> E, std::span<double> X, int& M,
                 std::span<double> res, int& info);
 
-// One step of the complex Hermitian engine.
-void zfeast_hrci(int& ijob, int N, cplx& Ze, std::span<cplx> work, std::span<cplx> workc, std::span<cplx> Aq,
-                 std::span<cplx> Sq, fpm_array& fpm, double& epsout, int& loop, double Emin, double Emax,
-                 int M0, std::span<double> E, std::span<cplx> X, int& M, std::span<double> res, int& info);
-
 // Dense drivers: A is N x N with leading dimension LDA, of which the
 // triangle UPLO ('U' or 'L') is read; B is the identity. They serve the
 // requests of the engine with LU factorisations of the shifted matrix (one

@@ -211,9 +211,6 @@ void pcgija_complex(int& newpattern, int n, bool hermitian_l, int itrans, std::s
 const branch_state<double>& real_branch() {
     return real_state;
 }
-const branch_state<complex8>& complex_branch() {
-    return complex_state;
-}
 
 void reset() {
     real_state = {};

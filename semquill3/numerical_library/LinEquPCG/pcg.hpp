@@ -61,7 +61,6 @@ template <class T> struct branch_state {
     long long setup_id = 0;
 };
 const branch_state<double>& real_branch();
-const branch_state<complex8>& complex_branch();
 
 // Puts every value of the module back to its value at program start.
 void reset();

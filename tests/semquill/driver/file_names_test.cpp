@@ -161,3 +161,17 @@ TEST(FileNames, FileStatusOnThisSystem) {
     EXPECT_EQ(foreignNameNote("/tmp/x"), "");
     EXPECT_NE(foreignNameNote("C:x"), "");
 }
+
+// A folder that starts at a root (a separator, after a drive letter or not) is rooted; a relative one, or a
+// drive letter alone, is not.
+TEST(FileNames, RootedFolders) {
+    const struct {
+        const char* name;
+        bool rooted;
+    } cases[] = {
+        {"/home/a/", true}, {"\\home\\a\\", true}, {"C:\\prog\\", true}, {"C:/prog/", true},
+        {"run/", false},    {"..\\run\\", false},  {"C:", false},        {"C:run\\", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Path(c.name).isRooted(), c.rooted) << c.name;
+}

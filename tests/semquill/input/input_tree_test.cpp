@@ -121,3 +121,19 @@ TEST(Symbol, PrintsValuesByKind) {
     list.prepend(Symbol::makeNumber(0));
     EXPECT_EQ(printed(list), "[ 0, 1, \"x\" ]");
 }
+
+// The name alone is printed, whatever the kind and value of the symbol.
+TEST(Symbol, PrintedNameLeavesTheValueOut) {
+    Symbol list = Symbol::makeList();
+    list.appendNumber(1);
+    list.name = "sizes";
+    const struct {
+        Symbol symbol;
+        const char* printed;
+    } cases[] = {{Symbol::makeNumber(3.5, "n"), "n"}, {list, "sizes"}, {Symbol::makeNumber(2, ""), ""}};
+    for (const auto& c : cases) {
+        std::ostringstream os;
+        semquill::printSymbolName(os, c.symbol);
+        EXPECT_EQ(os.str(), c.printed);
+    }
+}

@@ -132,6 +132,29 @@ TEST(ArpackDrivers, ShiftInvertedIterationOnTheComplexTwin) {
     }
 }
 
+TEST(ArpackDrivers, ShiftInvertedIterationOnTheRealLaplacian) {
+    const int n = 200, nev = 4, ncv = 20;
+    void* none = nullptr;
+    for (int side : {0, 1}) {
+        Laplacian shifted{n, 0.01, complex8(1, 0)};
+        Laplacian plain{n, 0.0, complex8(1, 0)};
+        void* as = &shifted;
+        void* ap = &plain;
+        Work<double> w(n, ncv, nev);
+        int info = 7, nconv = 0;
+        testing::internal::CaptureStdout();
+        arpack_rs_inv(n, nev, 1e-12, 500, ncv, 0.0, 1e-14, 2000, side, as, none, none, none, none, none,
+                      realProduct, precond_none_r8, 0, info, w.iparam.data(), w.ipntr.data(), w.extra.data(),
+                      w.resid.data(), w.v.data(), w.workd.data(), w.lworkl, w.workl.data());
+        ASSERT_EQ(info, 0) << testing::internal::GetCapturedStdout();
+        arpack_rs_vec(n, nev, 1e-12, ncv, nconv, w.d.data(), w.z.data(), ap, none, none, realProduct, 0,
+                      w.iparam.data(), w.ipntr.data(), w.resid.data(), w.v.data(), w.workd.data(), w.lworkl,
+                      w.workl.data());
+        testing::internal::GetCapturedStdout();
+        checkPairs(w, nconv, nev, side ? "side 1" : "side 0");
+    }
+}
+
 TEST(ArpackDrivers, IterationLimitAndInnerSolveStatus) {
     const int n = 200, nev = 4, ncv = 20;
     void* none = nullptr;

@@ -116,3 +116,19 @@ TEST(PolyFilters, ShiftedScaledSpectrum) {
         }
     }
 }
+
+TEST(PolyFilters, ComplexLinearFilterMapsTheInterval) {
+    // [emin, emax] = [1, 5]: q = 0.5, u = -1.5, so B = diag(0.5 d - 1.5) maps 1 to -1, 3 to 0 and 5 to 1.
+    const int n = 3;
+    double d[n] = {1, 3, 5};
+    void* a1 = d;
+    void* none = nullptr;
+    const complex8 x[n] = {complex8(1, 2), complex8(-0.5, 1), complex8(2, -3)};
+    complex8 y[n];
+    products = 0;
+    poly_ch_linear(n, x, y, a1, none, none, diagProductC, 1.0, 5.0);
+    EXPECT_EQ(products, 1);
+    const double b[n] = {-1, 0, 1};
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(std::abs(y[i] - b[i] * x[i]), 0.0, 1e-14) << i;
+}

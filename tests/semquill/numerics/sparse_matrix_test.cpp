@@ -593,3 +593,59 @@ TEST(SparseStructure, SetDiagOfBlockMatrices) {
     out.undefine();
     m.release();
 }
+
+// Row scalings and real transposes in place, checked by the product of the changed matrix against the dense
+// twin: diag(d) A for the unchecked band cores and the checked band forms, A^T for real band and block
+// storage.
+TEST(SparseProducts, RowScalingsAndRealTransposes) {
+    enum Op { Scale, ScaleChecked, Transpose };
+    struct Case {
+        const char* name;
+        Op op;
+        bool complex;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"spr_diaglmul_core", Scale, false, false},      {"spc_diaglmul_core", Scale, true, false},
+        {"spr_diaglmul", ScaleChecked, false, false},    {"spc_diaglmul", ScaleChecked, true, false},
+        {"spr_transpose_core", Transpose, false, false}, {"spblockr_transpose", Transpose, false, true},
+    };
+    auto run = [](const Case& c, auto zero) {
+        using T = decltype(zero);
+        const Pattern p = c.blocked ? blockPattern() : band(7, {1, 4});
+        SparseMatrix<T> m;
+        DenseTwin<T> d = fill(m, p, false, 95);
+        T* v = m.values().data();
+        const int* io = m.ioffTable().data();
+        const int* pt = m.ptrInUse().data();
+        const int nb = int(p.offsets[0][0].size());
+        std::vector<double> s(d.N);
+        for (int i = 0; i < d.N; ++i)
+            s[i] = 0.5 + 0.25 * i;
+        if constexpr (std::is_same_v<T, double>) {
+            if (c.op == Transpose && c.blocked) spblockr_transpose(v, io, pt);
+            if (c.op == Transpose && !c.blocked) spr_transpose_core(p.n, nb, v, io, pt);
+            if (c.op == Scale) spr_diaglmul_core(p.n, nb, v, io, pt, s.data());
+            if (c.op == ScaleChecked) spr_diaglmul(v, io, pt, p.n, s.data());
+        } else {
+            if (c.op == Scale) spc_diaglmul_core(p.n, nb, v, io, pt, s.data());
+            if (c.op == ScaleChecked) spc_diaglmul(v, io, pt, p.n, s.data());
+        }
+        const auto x = randomVector<T>(d.N, 96);
+        std::vector<T> y(d.N);
+        m.linmul(d.N, x.data(), y.data(), false, false);
+        std::vector<T> expected = d.apply(x, c.op == Transpose, false);
+        if (c.op != Transpose)
+            for (int i = 0; i < d.N; ++i)
+                expected[i] *= s[i];
+        EXPECT_LT(relDiff(y, expected), 1e-14) << c.name;
+        m.release();
+    };
+    for (const Case& c : cases) {
+        if (c.complex) {
+            run(c, complex8(0));
+        } else {
+            run(c, 0.0);
+        }
+    }
+}

@@ -346,3 +346,55 @@ TEST(OutputSettings, FoldersBelowTheInput) {
     EXPECT_EQ(run_stopping([&] { settings.createPath(); }).out,
               "ERROR: Could not create path '" + folderOf(dir) + "plain/'.\n");
 }
+
+// The plot settings reach the scripts: the contour levels and the logarithmic axes of an Origin 3D plot, the
+// 2D style of the AVS network (surface or contour) and its 3D module; levels outside 0..999 stop.
+TEST(Output, PlotSettingsReachTheScripts) {
+    const auto dir = test_support::fresh_dir("output_settings");
+    Array<double> a;
+    fill2D(a);
+    {
+        Output out(folderOf(dir), "origin");
+        out.setCoordinates({0, 1, 2}, {0, 1, 2, 3});
+        out.append(a, 0, 1.0, "");
+        out.setLevels(25);
+        // x linear, y logarithmic; the value axis of 2D data takes the third flag: logarithmic.
+        out.setLinear(1, 0, 0, 1);
+        out.setStyle2D(1);
+        out.plot(0);
+        EXPECT_TRUE(has(readText(dir / "origin.plt"), "contour\n25\nnoxlog\nylog\nzlog\n"))
+            << readText(dir / "origin.plt");
+    }
+    struct Case {
+        int dimension, style;
+        const char* module;
+    };
+    const Case cases[] = {{2, 0, "MODS.surf_plot output"}, {2, 1, "MODS.solid_contour output"},
+                          {3, 0, "MODS.crop output"},      {3, 1, "MODS.isosurface output"},
+                          {3, 2, "MODS.isovolume output"}, {3, 4, "MODS.orthoslice orthoslice"}};
+    Array<double> cube(0, 0, 1, 2, 1, 2, 1, 2);
+    for (int k = 0; k < cube.size(); ++k)
+        cube[k] = 1.0 + k;
+    for (const Case& c : cases) {
+        Output out(folderOf(dir), "network");
+        if (c.dimension == 2) {
+            out.setCoordinates({0, 1, 2}, {0, 1, 2, 3});
+            out.append(a, 0, 1.0, "");
+            out.setStyle2D(c.style);
+        } else {
+            out.setCoordinates({0, 1}, {0, 1}, {0, 1});
+            out.append(cube, 0, 1.0, "");
+            out.setStyle3D(c.style);
+        }
+        out.plot(1);
+        EXPECT_TRUE(has(readText(dir / "network.v"), c.module)) << c.dimension << " " << c.style;
+    }
+    const auto r = run_stopping([&] {
+        Output out(folderOf(dir), "levels");
+        out.setLevels(1000);
+    });
+    EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(has(r.out + r.text, "0 <= levels < 1000 required (Output::setLevels)")) << r.out << r.text;
+    a.undefine();
+    cube.undefine();
+}

@@ -126,6 +126,21 @@ TEST(DiscretizationConstruction, ThreePointGridBuildsButHasNoMatrix) {
         << text;
 }
 
+// The term lists of the isotropic 2D Poisson stencil: only the second-order terms d/dx eps d/dx (2) and
+// d/dy eps d/dy (5) are present, each with the one parameter eps; the centre takes both, a neighbour along x
+// or y only the term of its direction.
+TEST(DiscretizationLists, TermsOfTheIsotropicStencil) {
+    Device iso(2, {uniform(6, 0, 1), uniform(5, 0, 1)}, NEUMANN, true, unit);
+    iso.poisson->calcLists(1, 1);
+    ASSERT_EQ(iso.poisson->nNeighbours, 4);
+    for (int t = 1; t <= 9; ++t)
+        EXPECT_EQ(iso.poisson->termParamCount(t), t == 2 || t == 5 ? 1 : 0) << t;
+    // Neighbours j = -2..2: (0, -1), (-1, 0), centre, (1, 0), (0, 1).
+    const int terms[5] = {1, 1, 2, 1, 1};
+    for (int j = -2; j <= 2; ++j)
+        EXPECT_EQ(iso.poisson->neighbourTermCount(j), terms[j + 2]) << j;
+}
+
 TEST(DiscretizationLists, TwoDimensionalStencils) {
     // Isotropic: 5 points numbered z, y, x with x fastest.
     Device iso(2, {uniform(6, 0, 1), uniform(5, 0, 1)}, NEUMANN, true, unit);

@@ -47,10 +47,6 @@ double ratio(double a, double b) {
 
 } // namespace
 
-const std::array<double, 10>& energy_history() {
-    return energy_test;
-}
-
 void prod_z(std::span<cplx> y, std::span<const cplx> x) {
     blocked_product<cplx>(gather_blocks<cplx>(static_cast<int>(y.size())), y, x);
 }

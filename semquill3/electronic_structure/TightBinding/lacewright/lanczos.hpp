@@ -39,7 +39,5 @@ void zbicg(double shift, std::span<std::complex<double>> x, std::span<const std:
 // cells; a vector shorter than 20 L C stops the run. Nothing in the engine's
 // run calls it.
 void plot(std::span<const std::complex<double>> v, int j1, int j2);
-// The smallest values of the last ten checks (kept from solve to solve).
-const std::array<double, 10>& energy_history();
 
 } // namespace sq3::lacewright

@@ -76,8 +76,4 @@ void spin_sparse(int s, const std::array<double, 2>& energies, so_table& S, so_t
 // parameter.sparse_format ("upper", "lower" or "full") and prints its size.
 void sparse_ham();
 
-// The record sizes of the last assembly's index and value streams.
-const std::vector<int>& index_record_sizes();
-const std::vector<int>& value_record_sizes();
-
 } // namespace sq3::lacewright

@@ -22,9 +22,6 @@ namespace {
 
 using cplx = std::complex<double>;
 
-std::vector<int> last_index_records;
-std::vector<int> last_value_records;
-
 // A coupling block of one neighbour atom, stored by columns.
 struct block {
     int rows = 0;
@@ -193,13 +190,6 @@ void spin_sparse(int s, const std::array<double, 2>& energies, so_table& S, so_t
     }
 }
 
-const std::vector<int>& index_record_sizes() {
-    return last_index_records;
-}
-const std::vector<int>& value_record_sizes() {
-    return last_value_records;
-}
-
 void sparse_ham() {
     row_writer w(storage_of(parameter.sparse_format.trimmed()));
     swapped_slots swapped;
@@ -336,8 +326,6 @@ void sparse_ham() {
     sparse_stream<cplx>& val = w.values();
     ind.flush();
     val.flush();
-    last_index_records = ind.record_sizes;
-    last_value_records = val.record_sizes;
     parameter.n_sparse = ind.total;
     parameter.a = std::move(ind.records);
     parameter.n_value = val.total;
