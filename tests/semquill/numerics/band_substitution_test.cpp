@@ -2,12 +2,14 @@
 // triangle it claims to invert, built here as a dense table from the same stored values.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "numerics/sparse_factor.hpp"
+#include "numerics/sparse_library.hpp"
 
 using namespace semquill;
 
@@ -117,6 +119,15 @@ void spcUtd(const int& n, const int& nb, const complex8* F, const int* io, const
             complex8* y, const int&) {
     spc_utdsolve_core(n, nb, F, io, p, b, y);
 }
+// The forms of the factored solves that take no side flag: the same substitutions.
+void spcDiagBack(const int& n, const int& nb, const complex8* F, const int* io, const int* p, complex8* x,
+                 const int&) {
+    spc_diag_backward(n, nb, F, io, p, x);
+}
+void spcDiagFwd(const int& n, const int& nb, const complex8* F, const int* io, const int* p, const complex8* b,
+                complex8* y, const int&) {
+    spc_diag_forward(n, nb, F, io, p, b, y);
+}
 void spcUdConj(const int& n, const int& nb, const complex8* F, const int* io, const int* p, complex8* x,
                const int&) {
     spc_diag_backward_conj(n, nb, F, io, p, x);
@@ -158,6 +169,11 @@ TEST(BandSubstitution, ResultTimesTriangleGivesRightHandSide) {
         {"spc_utdsolve_core", nullptr, nullptr, spcUtd, nullptr, Tri::PivotUpperTransposed, 0, false},
         {"spc_diag_backward_conj", nullptr, nullptr, nullptr, spcUdConj, Tri::PivotUpper, 0, true},
         {"spc_diag_forward_conj", nullptr, nullptr, spcUtdConj, nullptr, Tri::PivotUpperTransposed, 0, true},
+        {"spc_unit_forward", nullptr, nullptr, spc_unit_forward, nullptr, Tri::UnitLower, 1, false},
+        {"spc_unit_forward_conj", nullptr, nullptr, spc_unit_forward_conj, nullptr, Tri::UnitLower, 1, true},
+        {"spc_unit_backward", nullptr, nullptr, nullptr, spc_unit_backward, Tri::UnitUpper, 0, false},
+        {"spc_diag_backward", nullptr, nullptr, nullptr, spcDiagBack, Tri::PivotUpper, 0, false},
+        {"spc_diag_forward", nullptr, nullptr, spcDiagFwd, nullptr, Tri::PivotUpperTransposed, 0, false},
     };
     // One band, and three bands whose row groups (between consecutive offsets) have different lengths.
     const std::vector<std::vector<int>> patterns = {{2}, {1, 3, 4}};
@@ -193,4 +209,42 @@ TEST(BandSubstitution, ResultTimesTriangleGivesRightHandSide) {
             }
         }
     }
+}
+
+// The absolute sums of the stored off-diagonal entries of every column, added to what the result holds, in
+// both the plain and the row-named forms, against sums over the entries placed as BandStore places them.
+TEST(BandSubstitution, AbsoluteOffDiagonalColumnSums) {
+    const int n = 9;
+    const std::vector<int> offsets = {1, 3, 4};
+    const auto expected = [&](auto& s) {
+        std::vector<double> r(n, 1.0);
+        for (int k = 1; k <= s.nb; ++k) {
+            const int o = s.ioff[k];
+            for (int row = 1; row + o <= n; ++row) {
+                r[row + o - 1] += std::abs(s.at(k, row + o)); // (row, row + o)
+                r[row - 1] += std::abs(s.at(-k, row + o));    // (row + o, row)
+            }
+        }
+        return r;
+    };
+    const auto check = [&](const std::vector<double>& got, const std::vector<double>& want) {
+        for (int j = 0; j < n; ++j)
+            EXPECT_NEAR(got[j], want[j], 1e-14 * want[j]) << "column " << j + 1;
+    };
+    BandStore<double> real(n, offsets, 5);
+    BandStore<complex8> cplx(n, offsets, 6);
+    const auto want_real = expected(real);
+    const auto want_cplx = expected(cplx);
+    std::vector<double> r(n, 1.0);
+    spr_abssum_core(n, real.nb, real.F.data(), real.ioff.data(), real.ptr.data(), r.data());
+    check(r, want_real);
+    r.assign(n, 1.0);
+    spr_absrowsum_core(n, real.nb, real.F.data(), real.ioff.data(), real.ptr.data(), r.data());
+    check(r, want_real);
+    r.assign(n, 1.0);
+    spc_abssum_core(n, cplx.nb, cplx.F.data(), cplx.ioff.data(), cplx.ptr.data(), r.data());
+    check(r, want_cplx);
+    r.assign(n, 1.0);
+    spc_absrowsum_core(n, cplx.nb, cplx.F.data(), cplx.ioff.data(), cplx.ptr.data(), r.data());
+    check(r, want_cplx);
 }
