@@ -8,6 +8,7 @@
 #include "current_block/current.hpp"
 #include "current_block/current_matrix.hpp"
 #include "current_block/matrix_vector_multiplication/current_routines.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
@@ -47,6 +48,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace sq3::functionals_newton_coupled {
@@ -171,6 +173,10 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
         stop();
     }
     fc::set_potentials(xv, poissonl, fermi_nl, fermi_pl);
+    // The current rows of a 1D evaluation ask for each node's densities
+    // several times at these potentials: they are computed once.
+    std::optional<present_densities::reuse_scope> reuse;
+    if (dimension() == 1) reuse.emplace();
     std::fill(fv.begin(), fv.end(), 0.0);
     row_floorv.resize(fv.size());
     std::fill(row_floorv.begin(), row_floorv.end(), 0.0);
@@ -272,7 +278,13 @@ void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::
         out::print({"Error newton_corr_coupled: Allocation failed"});
         stop();
     }
-    fc::define_jacobian_coupled(poissonl, fermi_nl, fermi_pl);
+    {
+        // The Jacobian blocks of 1D take each node's densities at these
+        // potentials many times: they are computed once.
+        std::optional<present_densities::reuse_scope> reuse;
+        if (dimension() == 1) reuse.emplace();
+        fc::define_jacobian_coupled(poissonl, fermi_nl, fermi_pl);
+    }
     std::fill(pv.begin(), pv.end(), 0.0);
     for (std::size_t i = 0; i < aux_fv.size(); ++i)
         aux_fv[i] = -fv[i];
