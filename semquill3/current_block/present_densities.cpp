@@ -54,7 +54,7 @@ void reset() {
 const run_state::registrar registered{reset};
 
 template <class Compute>
-double through_memo(int adr, std::string_view chargec, int derivative, Compute&& compute) {
+double through_memo(int adr, std::string_view chargec, int derivative, bool shifted, Compute&& compute) {
     const double phi = potentials::phiv(adr);
     const bool hole = chargec == "hl";
     if (!active || (!hole && chargec != "el") || adr < 1 || adr > gitter::lengvecv)
@@ -66,7 +66,7 @@ double through_memo(int adr, std::string_view chargec, int derivative, Compute&&
     if (slots.size() <= index) slots.resize(4 * static_cast<std::size_t>(gitter::lengvecv));
     const double fermi = level(adr);
     const auto phi_bits = std::bit_cast<std::uint64_t>(phi);
-    const auto shift_bits = std::bit_cast<std::uint64_t>(shift_at(adr));
+    const auto shift_bits = std::bit_cast<std::uint64_t>(shifted ? shift_at(adr) : 0.0);
     const auto fermi_bits = std::bit_cast<std::uint64_t>(fermi);
     kept& k = slots[index];
     if (k.valid && k.phi == phi_bits && k.shift == shift_bits && k.fermi == fermi_bits &&
@@ -79,11 +79,17 @@ double through_memo(int adr, std::string_view chargec, int derivative, Compute&&
 } // namespace
 
 double density_at(int adr, std::string_view chargec) {
-    return through_memo(adr, chargec, 0, compute_density);
+    return through_memo(adr, chargec, 0, true, compute_density);
+}
+
+double unshifted_density_at(int adr, std::string_view chargec) {
+    return through_memo(adr, chargec, 0, false, [](int a, double, std::string_view c) {
+        return densities::getdensity_for_multiple_grid(a, c);
+    });
 }
 
 double deriv_density_at(int adr, std::string_view chargec) {
-    return through_memo(adr, chargec, 1, compute_deriv);
+    return through_memo(adr, chargec, 1, true, compute_deriv);
 }
 
 reuse_scope::reuse_scope() : outer_(!active) {

@@ -12,8 +12,10 @@ namespace sq3::present_densities {
 
 double density_at(int adr, std::string_view chargec);
 double deriv_density_at(int adr, std::string_view chargec);
+// The density with the quantum levels unshifted: densities::getdensity_for_multiple_grid.
+double unshifted_density_at(int adr, std::string_view chargec);
 
-// While a reuse scope lives, density_at and deriv_density_at keep each
+// While a reuse scope lives, these three keep each
 // address's value of "el" and "hl" and return it again as long as the
 // address's potential, potential shift, quasi-Fermi level and classical
 // switch are bit for bit those it was computed for. One evaluation of the
