@@ -39,6 +39,7 @@
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
 #include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <lapacke.h>
@@ -57,7 +58,16 @@ int total_length = 0;
 bool poissonl = false, fermi_nl = false, fermi_pl = false;
 std::vector<double> row_floorv;
 
+// While positive, the rounding floor of the current rows counts every
+// quasi-Fermi level (V) at least at this size. The row weights of a solve
+// are set from that floor: at the first bias step the levels are all 0, so
+// the floors of the current rows would be 0, their weights 1/tolerance, and
+// once the levels move by the bias, the rounding noise of those rows,
+// weighted by 1/tolerance, would decide every line search.
+double level_scale = 0.0;
+
 void reset() {
+    level_scale = 0.0;
     total_length = 0;
     poissonl = fermi_nl = fermi_pl = false;
     row_floorv.clear();
@@ -105,6 +115,14 @@ void rounding_floor(std::span<const double> x, std::span<const double> hv, std::
     const auto n = static_cast<std::size_t>(g::lengvecv);
     const auto ne = static_cast<std::size_t>(c::nummaelemente);
     const int* rows = c::matrixindicesm.data();
+    std::vector<double> levels;
+    if (level_scale > 0.0) {
+        // Every level counted at least at level_scale (see level_scale).
+        levels.resize(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            levels[i] = std::max(std::abs(x[i]), level_scale);
+        x = levels;
+    }
     newton_common::coordinate_noise(c::diagv.flat().first(n), std::span<const int>(rows, ne),
                                     std::span<const int>(rows + ne, ne), c::matrixwertev.flat().first(ne),
                                     true, x, hv, floorv);
@@ -514,7 +532,9 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     // terms near 1e9 A/m^2, far above the residual left in the rows of the
     // other carrier; unweighted, their noise would decide every line search.
     std::vector<double> weights(x.size());
+    if (g::lengvecv > 0 && fn::dimension() == 1) fn::level_scale = physical_data::kbt;
     fn::calculate_functional_coupled(x, weights);
+    fn::level_scale = 0.0;
     for (std::size_t i = 0; i < weights.size(); ++i)
         weights[i] = 1.0 / std::max(tolerance, fn::row_floorv[i]);
     out::line(" The residuals below are in units of the larger of this bound and each row's rounding floor.");
