@@ -59,8 +59,8 @@ double through_memo(int adr, std::string_view chargec, int derivative, bool shif
     const bool hole = chargec == "hl";
     if (!active || (!hole && chargec != "el") || adr < 1 || adr > gitter::lengvecv)
         return compute(adr, phi, chargec);
-    const auto index = 4 * static_cast<std::size_t>(adr - 1) + (hole ? 2U : 0U) +
-                       static_cast<std::size_t>(derivative);
+    const auto index =
+        4 * static_cast<std::size_t>(adr - 1) + (hole ? 2U : 0U) + static_cast<std::size_t>(derivative);
     const array1<double>& level = hole ? fermi_level::fermi_pv : fermi_level::fermi_nv;
     if (!level.allocated() || static_cast<int>(level.flat().size()) < adr) return compute(adr, phi, chargec);
     if (slots.size() <= index) slots.resize(4 * static_cast<std::size_t>(gitter::lengvecv));
