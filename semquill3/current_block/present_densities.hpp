@@ -12,5 +12,26 @@ namespace sq3::present_densities {
 
 double density_at(int adr, std::string_view chargec);
 double deriv_density_at(int adr, std::string_view chargec);
+// The density with the quantum levels unshifted: densities::getdensity_for_multiple_grid.
+double unshifted_density_at(int adr, std::string_view chargec);
+
+// While a reuse scope lives, these three keep each
+// address's value of "el" and "hl" and return it again as long as the
+// address's potential, potential shift, quasi-Fermi level and classical
+// switch are bit for bit those it was computed for. One evaluation of the
+// coupled equations asks for every node's densities many times (each
+// current block, the mobilities and the residual); the scope of that
+// evaluation computes them once. Nothing else that a density depends on may
+// change while the scope lives; its end forgets every kept value.
+class reuse_scope {
+  public:
+    reuse_scope();
+    ~reuse_scope();
+    reuse_scope(const reuse_scope&) = delete;
+    reuse_scope& operator=(const reuse_scope&) = delete;
+
+  private:
+    bool outer_;
+};
 
 } // namespace sq3::present_densities

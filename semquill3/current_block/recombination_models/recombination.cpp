@@ -82,8 +82,8 @@ kind_of_rate rate_kind(std::string_view kind) {
 double rate_of_kind(int adr, kind_of_rate kind) {
     const int i_material = structure_functions::getmaterialgridpointfrom_adr(adr);
     if (!contributes(i_material)) return 0.0;
-    const double n = std::abs(densities::getdensity_for_multiple_grid(adr, "el"));
-    const double p = std::abs(densities::getdensity_for_multiple_grid(adr, "hl"));
+    const double n = std::abs(present_densities::unshifted_density_at(adr, "el"));
+    const double p = std::abs(present_densities::unshifted_density_at(adr, "hl"));
     const double ni = physical_data::intrinsicdensityv(adr);
     recombination_parts parts;
     const double total = get_recombination_input(i_material, adr, n, p, ni, &parts);
@@ -245,8 +245,8 @@ double getintegratedrecombination_derivative(int i, int j, int k, int option) {
     const double sum = octant_integral(i, j, k, [option](int a) {
         const int i_material = structure_functions::getmaterialgridpointfrom_adr(a);
         if (!contributes(i_material)) return 0.0;
-        const double n = std::abs(densities::getdensity_for_multiple_grid(a, "el"));
-        const double p = std::abs(densities::getdensity_for_multiple_grid(a, "hl"));
+        const double n = std::abs(present_densities::unshifted_density_at(a, "el"));
+        const double p = std::abs(present_densities::unshifted_density_at(a, "hl"));
         const double dn = option == 3 ? 0.0 : -present_densities::deriv_density_at(a, "el");
         const double dp = option == 2 ? 0.0 : present_densities::deriv_density_at(a, "hl");
         return get_deriv_recombination_input(i_material, a, n, p, dn, dp,

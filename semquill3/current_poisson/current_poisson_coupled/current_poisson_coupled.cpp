@@ -8,6 +8,7 @@
 #include "current_block/current.hpp"
 #include "current_block/current_matrix.hpp"
 #include "current_block/matrix_vector_multiplication/current_routines.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/setup_current/current_contacts.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
@@ -38,6 +39,7 @@
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/mod_deallocate_poisson.hpp"
 #include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
 #include "store_data/potentials/potentials.hpp"
 
 #include <lapacke.h>
@@ -47,6 +49,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace sq3::functionals_newton_coupled {
@@ -55,7 +58,16 @@ int total_length = 0;
 bool poissonl = false, fermi_nl = false, fermi_pl = false;
 std::vector<double> row_floorv;
 
+// While positive, the rounding floor of the current rows counts every
+// quasi-Fermi level (V) at least at this size. The row weights of a solve
+// are set from that floor: at the first bias step the levels are all 0, so
+// the floors of the current rows would be 0, their weights 1/tolerance, and
+// once the levels move by the bias, the rounding noise of those rows,
+// weighted by 1/tolerance, would decide every line search.
+double level_scale = 0.0;
+
 void reset() {
+    level_scale = 0.0;
     total_length = 0;
     poissonl = fermi_nl = fermi_pl = false;
     row_floorv.clear();
@@ -103,6 +115,14 @@ void rounding_floor(std::span<const double> x, std::span<const double> hv, std::
     const auto n = static_cast<std::size_t>(g::lengvecv);
     const auto ne = static_cast<std::size_t>(c::nummaelemente);
     const int* rows = c::matrixindicesm.data();
+    std::vector<double> levels;
+    if (level_scale > 0.0) {
+        // Every level counted at least at level_scale (see level_scale).
+        levels.resize(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            levels[i] = std::max(std::abs(x[i]), level_scale);
+        x = levels;
+    }
     newton_common::coordinate_noise(c::diagv.flat().first(n), std::span<const int>(rows, ne),
                                     std::span<const int>(rows + ne, ne), c::matrixwertev.flat().first(ne),
                                     true, x, hv, floorv);
@@ -171,6 +191,10 @@ void calculate_functional_coupled(std::span<const double> xv, std::span<double> 
         stop();
     }
     fc::set_potentials(xv, poissonl, fermi_nl, fermi_pl);
+    // The current rows of a 1D evaluation ask for each node's densities
+    // several times at these potentials: they are computed once.
+    std::optional<present_densities::reuse_scope> reuse;
+    if (dimension() == 1) reuse.emplace();
     std::fill(fv.begin(), fv.end(), 0.0);
     row_floorv.resize(fv.size());
     std::fill(row_floorv.begin(), row_floorv.end(), 0.0);
@@ -272,7 +296,13 @@ void newton_corr_coupled(std::span<double> pv, std::span<const double> xv, std::
         out::print({"Error newton_corr_coupled: Allocation failed"});
         stop();
     }
-    fc::define_jacobian_coupled(poissonl, fermi_nl, fermi_pl);
+    {
+        // The Jacobian blocks of 1D take each node's densities at these
+        // potentials many times: they are computed once.
+        std::optional<present_densities::reuse_scope> reuse;
+        if (dimension() == 1) reuse.emplace();
+        fc::define_jacobian_coupled(poissonl, fermi_nl, fermi_pl);
+    }
     std::fill(pv.begin(), pv.end(), 0.0);
     for (std::size_t i = 0; i < aux_fv.size(); ++i)
         aux_fv[i] = -fv[i];
@@ -502,7 +532,9 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     // terms near 1e9 A/m^2, far above the residual left in the rows of the
     // other carrier; unweighted, their noise would decide every line search.
     std::vector<double> weights(x.size());
+    if (g::lengvecv > 0 && fn::dimension() == 1) fn::level_scale = physical_data::kbt;
     fn::calculate_functional_coupled(x, weights);
+    fn::level_scale = 0.0;
     for (std::size_t i = 0; i < weights.size(); ++i)
         weights[i] = 1.0 / std::max(tolerance, fn::row_floorv[i]);
     out::line(" The residuals below are in units of the larger of this bound and each row's rounding floor.");

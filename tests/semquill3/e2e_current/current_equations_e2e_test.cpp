@@ -2,8 +2,9 @@
 // Si diode of the examples against the short-diode law and a
 // Scharfetter-Gummel reference, the banded solve against the integration,
 // a homogeneous resistor against Ohm's law, the 6.5 mm Si diode against the
-// second program's diode, the iteration limit of the current-Poisson loop
-// and the flow schemes that reach the current equations.
+// second program's diode, the fully coupled Newton of the diode, the
+// iteration limit of the current-Poisson loop and the flow schemes that
+// reach the current equations.
 #include "sq3_run_fixture.hpp"
 
 #include "column_rows.hpp"
@@ -283,6 +284,36 @@ TEST_F(CurrentEquations, IntegratedLevelsConvergeWithinTheInnerLimit) {
     ASSERT_EQ(relaxed.size(), 6u);
     for (std::size_t s = 1; s <= 5; ++s)
         EXPECT_NEAR(unrelaxed[s], relaxed[s], 2e-4 * std::abs(relaxed[s]))
+            << 0.1 * static_cast<double>(s) << " V";
+}
+
+// The diode on 1001 nodes, 0-0.7 V in steps of 0.1 V, by the fully coupled
+// Newton. At the first bias step every quasi-Fermi level starts at 0: the
+// row weights taken from the rounding floors there made the weighted noise
+// of the majority carriers' rows decide the line search, which stalled
+// ("Spurious convergence") at 0.1 V. The coupled run ends without the stall
+// and carries the block iteration's currents within the 2.5e-3 by which the
+// two discretisations differ on this grid.
+TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConvergesWithoutStall) {
+    const auto with = [](const std::string& method) {
+        std::string s = diode_2um();
+        s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 497 497 1");
+        s = replaced(s, " current-poisson-method = block-iterative", " current-poisson-method = " + method);
+        s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
+        return replaced(s, " number-of-steps = 20", " number-of-steps = 7");
+    };
+    const auto block = run(with("block-iterative"));
+    ASSERT_EQ(block.status, 0) << tail(block.out, 20)[0];
+    const auto reference = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    fs::remove_all(dir / "output");
+    const auto coupled = run(with("couple-all-true"));
+    ASSERT_EQ(coupled.status, 0) << tail(coupled.out, 20)[0];
+    EXPECT_FALSE(contains(coupled.out, "Spurious convergence"));
+    const auto total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    ASSERT_EQ(reference.size(), 8u);
+    ASSERT_EQ(total.size(), 8u);
+    for (std::size_t s = 1; s <= 7; ++s)
+        EXPECT_NEAR(total[s], reference[s], 2.5e-3 * std::abs(reference[s]))
             << 0.1 * static_cast<double>(s) << " V";
 }
 

@@ -7,6 +7,7 @@
 #include "current_block/current_block_auxiliaries/modify_fermi_level.hpp"
 #include "current_block/current_matrix.hpp"
 #include "current_block/matrix_vector_multiplication/current_routines.hpp"
+#include "current_block/present_densities.hpp"
 #include "current_block/setup_current/deallocate_current.hpp"
 #include "current_block/setup_current/scale_current.hpp"
 #include "current_block/setup_current/set_dirichlet_current.hpp"
@@ -17,7 +18,6 @@
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
-#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
@@ -116,13 +116,12 @@ void density_derivative(array1<double>& target, std::string_view carrier) {
     std::vector<double> dopdensv(static_cast<std::size_t>(n), 0.0);
     const routines_poisson_class::charge_work w(d);
     const bool classical = poisson_control::classl;
-    const auto& old = pass_over_mod::potv_old;
     for (int i = 1; i <= n; ++i) {
         const double phi = potentials::phiv(i);
         if (classical)
             target(i) = deriv_densities::deriv_density(i, phi, 0.0, carrier, "class");
         else
-            target(i) = deriv_densities::deriv_density(i, phi, old.allocated() ? phi - old(i) : 0.0, carrier);
+            target(i) = present_densities::deriv_density_at(i, carrier); // the current blocks' value
     }
     if (carrier == "el")
         mod_dopant_density::deriv_donor_density(potentials::phiv.flat(), dopdensv);
