@@ -124,8 +124,8 @@ void spcDiagBack(const int& n, const int& nb, const complex8* F, const int* io, 
                  const int&) {
     spc_diag_backward(n, nb, F, io, p, x);
 }
-void spcDiagFwd(const int& n, const int& nb, const complex8* F, const int* io, const int* p, const complex8* b,
-                complex8* y, const int&) {
+void spcDiagFwd(const int& n, const int& nb, const complex8* F, const int* io, const int* p,
+                const complex8* b, complex8* y, const int&) {
     spc_diag_forward(n, nb, F, io, p, b, y);
 }
 void spcUdConj(const int& n, const int& nb, const complex8* F, const int* io, const int* p, complex8* x,
