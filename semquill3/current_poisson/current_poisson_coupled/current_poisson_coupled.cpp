@@ -474,7 +474,90 @@ namespace sq3::mod_current_poisson_coupled {
 bool last_solve_converged = true;
 
 namespace {
-const run_state::registrar registered{[] { last_solve_converged = true; }};
+
+// A converged solution of the 1D coupled equations and the contact voltages
+// it was solved at; the last two start the next bias step.
+struct bias_solution {
+    std::vector<double> voltages;
+    std::vector<double> x;
+};
+std::vector<bias_solution> solved_biases;
+std::array<bool, 3> solved_equations{};
+
+const run_state::registrar registered{[] {
+    last_solve_converged = true;
+    solved_biases.clear();
+    solved_equations = {};
+}};
+
+std::vector<double> contact_voltages() {
+    std::vector<double> v;
+    for (const current::current_cluster& contact : current::current_clusterm)
+        v.push_back(contact.voltage);
+    return v;
+}
+
+// The start of a new bias step from the last two solutions: their linear
+// extrapolation to the new contact voltages, where the voltages moved along
+// the line through the last two; none otherwise. The extrapolation moves
+// the boundary values of the potential and of the levels exactly with the
+// contacts and the interior with them, where the previous solution leaves
+// the levels at the moved contact off by the whole bias step: the first
+// Newton steps from there are cut short by the line search.
+std::optional<std::vector<double>> extrapolated_start(const std::vector<double>& voltages) {
+    if (solved_biases.size() < 2) return std::nullopt;
+    const bias_solution& last = solved_biases.back();
+    const bias_solution& before = solved_biases.front();
+    if (last.voltages.size() != voltages.size() || before.voltages.size() != voltages.size())
+        return std::nullopt;
+    double dot = 0.0, old_square = 0.0, new_square = 0.0;
+    for (std::size_t i = 0; i < voltages.size(); ++i) {
+        const double d_old = last.voltages[i] - before.voltages[i], d_new = voltages[i] - last.voltages[i];
+        dot += d_old * d_new;
+        old_square += d_old * d_old;
+        new_square += d_new * d_new;
+    }
+    if (old_square == 0.0 || new_square == 0.0) return std::nullopt;
+    // Not from an unbiased solution: from there the minority levels grow
+    // with exp(qV / k_B T), not in proportion, and the extrapolation starts
+    // the next step farther off than the last solution does.
+    const auto [low, high] = std::minmax_element(before.voltages.begin(), before.voltages.end());
+    if (*low == *high) return std::nullopt;
+    const double t = dot / old_square;
+    // Off the line by more than 1e-6 of the step: another sweep direction.
+    if (new_square - t * dot > 1e-12 * new_square) return std::nullopt;
+    std::vector<double> x(last.x.size());
+    for (std::size_t m = 0; m < x.size(); ++m)
+        x[m] = last.x[m] + t * (last.x[m] - before.x[m]);
+    return x;
+}
+
+// Keeps the converged solution x at the contact voltages, replacing the
+// last one if it was solved at the same voltages.
+void keep_solution(const std::vector<double>& voltages, const std::vector<double>& x) {
+    if (!solved_biases.empty() && solved_biases.back().voltages == voltages) solved_biases.pop_back();
+    if (solved_biases.size() == 2) solved_biases.erase(solved_biases.begin());
+    solved_biases.push_back({voltages, x});
+}
+
+// The row weights at x: each row divided by the larger of the tolerance and
+// its rounding floor (see current_poisson_coupled); returns 0.5 |W F(x)|^2.
+double row_weights(std::span<const double> x, double tolerance, std::vector<double>& weights) {
+    namespace fn = functionals_newton_coupled;
+    std::vector<double> f(x.size());
+    // The floors count every level at least at k_B T / q (see level_scale).
+    fn::level_scale = physical_data::kbt;
+    fn::calculate_functional_coupled(x, f);
+    fn::level_scale = 0.0;
+    weights.resize(x.size());
+    double sum = 0.0;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        weights[i] = 1.0 / std::max(tolerance, fn::row_floorv[i]);
+        sum += (f[i] * weights[i]) * (f[i] * weights[i]);
+    }
+    return 0.5 * sum;
+}
+
 } // namespace
 
 void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
@@ -523,6 +606,16 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     };
     if (fermi_nl) pack(fermi_level::fermi_nv);
     if (fermi_pl) pack(fermi_level::fermi_pv);
+    // 1D: a new bias step starts from the extrapolation of the last two
+    // solutions when that is nearer a root than the present fields.
+    const bool one_d = fn::dimension() == 1 && g::lengvecv > 0;
+    const std::array<bool, 3> equations{poissonl, fermi_nl, fermi_pl};
+    if (equations != solved_equations) solved_biases.clear();
+    solved_equations = equations;
+    const std::vector<double> voltages = contact_voltages();
+    std::optional<std::vector<double>> start;
+    if (one_d) start = extrapolated_start(voltages);
+    if (start && start->size() != x.size()) start.reset();
     out::write("(A,I7)", {" Max. iterations = ", limit});
     out::write("(A,EN22.9)", {" Residual        = ", tolerance});
     // The rows are tested against the larger of the tolerance and their
@@ -531,12 +624,21 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     // what it can reach. Rows of a majority carrier stand at a floor of
     // terms near 1e9 A/m^2, far above the residual left in the rows of the
     // other carrier; unweighted, their noise would decide every line search.
-    std::vector<double> weights(x.size());
-    if (g::lengvecv > 0 && fn::dimension() == 1) fn::level_scale = physical_data::kbt;
-    fn::calculate_functional_coupled(x, weights);
-    fn::level_scale = 0.0;
-    for (std::size_t i = 0; i < weights.size(); ++i)
-        weights[i] = 1.0 / std::max(tolerance, fn::row_floorv[i]);
+    std::vector<double> weights;
+    if (one_d) {
+        const double present = row_weights(x, tolerance, weights);
+        std::vector<double> start_weights;
+        if (start && row_weights(*start, tolerance, start_weights) < present) {
+            out::print({"Start: the extrapolation of the last two bias steps."});
+            x = std::move(*start);
+            weights = std::move(start_weights);
+        }
+    } else {
+        weights.resize(x.size());
+        fn::calculate_functional_coupled(x, weights);
+        for (std::size_t i = 0; i < weights.size(); ++i)
+            weights[i] = 1.0 / std::max(tolerance, fn::row_floorv[i]);
+    }
     out::line(" The residuals below are in units of the larger of this bound and each row's rounding floor.");
     const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
         std::copy(fn::row_floorv.begin(), fn::row_floorv.end(), floorv.begin());
@@ -558,6 +660,12 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
                                   w.step);
     if (check) out::print({"Non-linear poisson-Newton method converged to a local minimum."});
     last_solve_converged = newton_common::converged(st);
+    if (one_d) {
+        if (last_solve_converged)
+            keep_solution(voltages, x);
+        else
+            solved_biases.clear();
+    }
     offset = 0;
     if (poissonl) {
         std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(L), potentials::phiv.begin());
