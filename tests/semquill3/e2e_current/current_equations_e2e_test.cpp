@@ -294,14 +294,17 @@ TEST_F(CurrentEquations, IntegratedLevelsConvergeWithinTheInnerLimit) {
 // ("Spurious convergence") at 0.1 V. The coupled run ends without the stall
 // and carries the block iteration's currents within 3e-3: the two
 // discretisations differ by up to 2.5e-3 on this grid.
+// The diode on 1001 nodes, 0-0.7 V in steps of 0.1 V, by the current-Poisson `method`.
+std::string diode_1001(const std::string& method) {
+    std::string s = diode_2um();
+    s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 497 497 1");
+    s = replaced(s, " current-poisson-method = block-iterative", " current-poisson-method = " + method);
+    s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
+    return replaced(s, " number-of-steps = 20", " number-of-steps = 7");
+}
+
 TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConvergesWithoutStall) {
-    const auto with = [](const std::string& method) {
-        std::string s = diode_2um();
-        s = replaced(s, " x-nodes        = 1 245 245 1", " x-nodes        = 1 497 497 1");
-        s = replaced(s, " current-poisson-method = block-iterative", " current-poisson-method = " + method);
-        s = replaced(s, "step-size = 0.025d0", "step-size = 0.1d0");
-        return replaced(s, " number-of-steps = 20", " number-of-steps = 7");
-    };
+    const auto with = diode_1001;
     const auto block = run(with("block-iterative"));
     ASSERT_EQ(block.status, 0) << tail(block.out, 20)[0];
     const auto reference = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
@@ -314,6 +317,47 @@ TEST_F(CurrentEquations, CoupledNewtonOfTheDiodeConvergesWithoutStall) {
     ASSERT_EQ(total.size(), 8u);
     for (std::size_t s = 1; s <= 7; ++s)
         EXPECT_NEAR(total[s], reference[s], 3e-3 * std::abs(reference[s]))
+            << 0.1 * static_cast<double>(s) << " V";
+}
+
+// The coupled Newton steps of every bias step of a run's transcript
+// (element s: sweep step s).
+std::vector<int> coupled_steps_per_bias(const std::string& transcript) {
+    std::vector<int> steps(1, 0);
+    std::size_t step = 0;
+    bool coupled = false;
+    for (const std::string& line : lines_of(transcript)) {
+        if (const auto at = line.find("Sweep step:"); at != std::string::npos) {
+            step = std::stoul(line.substr(at + 11));
+            steps.resize(std::max(steps.size(), step + 1), 0);
+        }
+        if (contains(line, "Solving coupled current-Poisson equation with Newton method")) coupled = true;
+        if (contains(line, "Solving nonlinear Poisson equation with Newton method")) coupled = false;
+        if (coupled && contains(line, "Newton-1 iteration")) ++steps[step];
+    }
+    return steps;
+}
+
+// From the second biased step on, each bias step of the coupled Newton
+// starts from the extrapolation of the last two solutions. Started from the
+// previous solution, whose levels at the moved contact are off by the whole
+// step, the diode took 8-10 Newton steps per bias, the first ones cut short
+// by the line search; a well-started Newton takes about 5. The currents are
+// those of the earlier start within 2e-4 (its results, A/m^2, at 0.1-0.7 V).
+TEST_F(CurrentEquations, CoupledNewtonStartsEachBiasNearItsSolution) {
+    const auto r = run(diode_1001("couple-all-true"));
+    ASSERT_EQ(r.status, 0) << tail(r.out, 20)[0];
+    EXPECT_FALSE(contains(r.out, "Spurious convergence"));
+    const std::vector<int> steps = coupled_steps_per_bias(r.out);
+    ASSERT_EQ(steps.size(), 8u);
+    for (std::size_t s = 4; s <= 7; ++s)
+        EXPECT_LE(steps[s], 7) << 0.1 * static_cast<double>(s) << " V";
+    const auto total = iv_column(current_dir() / "IV_characteristics1D.dat", "CUR_TOTAL001[A/m^2]");
+    const std::vector<double> before{0.489640e-3, 0.233779e-1, 0.109355e+1, 0.509610e+2,
+                                     0.236094e+4, 0.105436e+6, 0.269025e+7};
+    ASSERT_EQ(total.size(), 8u);
+    for (std::size_t s = 1; s <= 7; ++s)
+        EXPECT_NEAR(total[s], before[s - 1], 2e-4 * std::abs(before[s - 1]))
             << 0.1 * static_cast<double>(s) << " V";
 }
 
