@@ -624,6 +624,11 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     // what it can reach. Rows of a majority carrier stand at a floor of
     // terms near 1e9 A/m^2, far above the residual left in the rows of the
     // other carrier; unweighted, their noise would decide every line search.
+    // 1D: the densities of a point of the Newton path are computed once for
+    // its residual and its Jacobian (the Jacobian follows the residual at the
+    // accepted point), and again only where the potential or a level moved.
+    std::optional<present_densities::reuse_scope> reuse;
+    if (one_d) reuse.emplace();
     std::vector<double> weights;
     if (one_d) {
         const double present = row_weights(x, tolerance, weights);
@@ -658,6 +663,7 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     else if (method == "Newton-3")
         st = mod_newton3::newton3(x, check, iterations, cn::newtonmaxlinesearchsteps, 1.0, w.functional,
                                   w.step);
+    reuse.reset();
     if (check) out::print({"Non-linear poisson-Newton method converged to a local minimum."});
     last_solve_converged = newton_common::converged(st);
     if (one_d) {

@@ -131,7 +131,16 @@ void gather(matrix& a) {
             at1(a.start, i) = static_cast<int>(a.column.size()) + 1;
             const auto begin = entries.begin() + (first - 1);
             const auto end = begin + at1(fill, i);
-            std::stable_sort(begin, end, [](const auto& x, const auto& y) { return x.first < y.first; });
+            // A row holds a few entries: insertion sort, stable like the
+            // summation order it fixes, and without the buffer that
+            // std::stable_sort would allocate for every row.
+            for (auto e = begin + 1; e < end; ++e) {
+                const auto moved = *e;
+                auto hole = e;
+                for (; hole != begin && moved.first < (hole - 1)->first; --hole)
+                    *hole = *(hole - 1);
+                *hole = moved;
+            }
             for (auto e = begin; e != end; ++e) {
                 if (static_cast<int>(a.column.size()) >= at1(a.start, i) && a.column.back() == e->first)
                     a.value.back() += e->second;
