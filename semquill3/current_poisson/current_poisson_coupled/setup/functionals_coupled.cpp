@@ -13,13 +13,11 @@
 #include "current_block/setup_current/set_dirichlet_current.hpp"
 #include "current_poisson/current_poisson_coupled/setup/coupled_current_blocks.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
-#include "densities/deriv_densities.hpp"
 #include "densities/dopant_density.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "poisson_block/nonlinear_poisson/routines_poisson_class.hpp"
-#include "poisson_block/poisson_control.hpp"
 #include "poisson_block/setup_poisson/poisson.hpp"
 #include "store_data/potentials/potentials.hpp"
 
@@ -115,14 +113,10 @@ void density_derivative(array1<double>& target, std::string_view carrier) {
     allocate_or_stop(target);
     std::vector<double> dopdensv(static_cast<std::size_t>(n), 0.0);
     const routines_poisson_class::charge_work w(d);
-    const bool classical = poisson_control::classl;
-    for (int i = 1; i <= n; ++i) {
-        const double phi = potentials::phiv(i);
-        if (classical)
-            target(i) = deriv_densities::deriv_density(i, phi, 0.0, carrier, "class");
-        else
-            target(i) = present_densities::deriv_density_at(i, carrier); // the current blocks' value
-    }
+    // The current blocks' value; classical, the shift it is taken at does
+    // not enter.
+    for (int i = 1; i <= n; ++i)
+        target(i) = present_densities::deriv_density_at(i, carrier);
     if (carrier == "el")
         mod_dopant_density::deriv_donor_density(potentials::phiv.flat(), dopdensv);
     else
