@@ -256,11 +256,11 @@ int solve_step(std::string name, std::span<double> p, std::span<double> b, int i
         lapack_solver(n, b, p, status);
         residual = 0.0;
     } else if (name == "Lapack  ") {
-        jacobian_rows::matrix a;
-        jacobian_rows::gather(a);
+        jacobian_rows::band a;
+        jacobian_rows::gather_band(a);
         std::vector<double> rows(static_cast<std::size_t>(n)), x(static_cast<std::size_t>(n));
         jacobian_rows::interleave(b, rows);
-        status = jacobian_solves::band_solve(a, rows, x);
+        status = jacobian_solves::band_solve(std::move(a), rows, x);
         jacobian_rows::deinterleave(x, p);
         residual = 0.0;
     } else if (name == "PCG_DREM") {

@@ -2,7 +2,8 @@
 // the 2 um Si diode at 0.3 V: its Jacobian products against central
 // differences of its residual for all three equations (without
 // recombination and with SRH), the transposed product, the 1D blocks'
-// size, the diagonal preconditioner and the stops of the products, the
+// size, the band of the 1D solve against the gathered rows, the diagonal
+// preconditioner and the stops of the products, the
 // preconditioner and the row-indexed conversion; the step without
 // equations; and the linear solver the 1D choice takes.
 #include "common/command_line_module.hpp"
@@ -15,6 +16,7 @@
 #include "current_poisson/current_poisson.hpp"
 #include "current_poisson/current_poisson_coupled/current_poisson_coupled.hpp"
 #include "current_poisson/current_poisson_coupled/setup/functionals_coupled.hpp"
+#include "current_poisson/current_poisson_coupled/setup/jacobian_rows.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "main/main_program.hpp"
 #include "poisson_block/mod_poisson_block.hpp"
@@ -62,6 +64,9 @@ struct findings {
     int lengvecv = 0;
     double preconditioner_error = 1.0;
     std::vector<std::string> stops;
+    // The band of the 1D solve against the compressed rows: its widths and
+    // the entries that differ (the same terms summed in the same order).
+    int band_kl = 0, band_ku = 0, rows_kl = -1, rows_ku = -1, band_mismatches = -1;
 };
 findings found;
 
@@ -127,6 +132,30 @@ void check_jacobian() {
     }
     fn::calculate_functional_coupled(x, fx);
     fc::define_jacobian_coupled(true, true, true);
+    {
+        sq3::jacobian_rows::matrix rows;
+        sq3::jacobian_rows::band band;
+        sq3::jacobian_rows::gather(rows);
+        sq3::jacobian_rows::gather_band(band);
+        found.band_kl = band.kl;
+        found.band_ku = band.ku;
+        found.band_mismatches = band.n == rows.n ? 0 : 1;
+        // Every band position against the row's entry there (0 where none).
+        for (int r = 1; r <= rows.n && band.n == rows.n; ++r) {
+            std::vector<double> row(static_cast<std::size_t>(rows.n), 0.0);
+            for (int e = sq3::at1(rows.start, r); e < sq3::at1(rows.start, r + 1); ++e) {
+                const int c = sq3::at1(rows.column, e);
+                found.rows_kl = std::max(found.rows_kl, r - c);
+                found.rows_ku = std::max(found.rows_ku, c - r);
+                if (std::abs(r - c) > std::max(band.kl, band.ku)) ++found.band_mismatches;
+                sq3::at1(row, c) = sq3::at1(rows.value, e);
+            }
+            for (int c = std::max(1, r - band.kl); c <= std::min(rows.n, r + band.ku); ++c)
+                if (sq3::at1(band.ab, (c - 1) * band.ldab + band.kl + band.ku + 1 + r - c) !=
+                    sq3::at1(row, c))
+                    ++found.band_mismatches;
+        }
+    }
     fc::matvec_df(1.0, v, 0.0, jv);
     found.block_error.clear();
     std::vector<double> difference(n);
@@ -268,6 +297,11 @@ TEST_F(CoupledNewton, JacobianProductsAreTheResidualsDerivative) {
         for (int e : found.elements)
             EXPECT_EQ(e, 2 * found.lengvecv - 2);
         EXPECT_LT(found.preconditioner_error, 1e-14);
+        // The widths of the stored rows; no node reaches past its neighbours.
+        EXPECT_EQ(found.band_kl, found.rows_kl);
+        EXPECT_EQ(found.band_ku, found.rows_ku);
+        EXPECT_LE(std::max(found.band_kl, found.band_ku), 5);
+        EXPECT_EQ(found.band_mismatches, 0);
         const std::vector<std::string> stops = {" Error matvec_DF: Wrong dimension.",
                                                 " Error Tmatvec_DF: Wrong dimension.",
                                                 " Error  psolve_jac_current_DF: Diagonal element zero",

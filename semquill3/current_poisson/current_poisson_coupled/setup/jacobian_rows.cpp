@@ -158,6 +158,25 @@ void gather(matrix& a) {
     }
 }
 
+void gather_band(band& a) {
+    const int n = fc::dim_problem * g::lengvecv;
+    a.n = n;
+    a.kl = a.ku = 0;
+    each_jacobian_entry([&](int r, int c, double) {
+        a.kl = std::max(a.kl, r - c);
+        a.ku = std::max(a.ku, c - r);
+    });
+    a.ldab = 2 * a.kl + a.ku + 1;
+    try {
+        a.ab.assign(static_cast<std::size_t>(a.ldab) * static_cast<std::size_t>(n), 0.0);
+    } catch (const std::bad_alloc&) {
+        out::print({"Error newton_corr_coupled: Allocation of the gathered Jacobian failed."});
+        stop();
+    }
+    const int offset = a.kl + a.ku + 1;
+    each_jacobian_entry([&](int r, int c, double v) { at1(a.ab, (c - 1) * a.ldab + offset + r - c) += v; });
+}
+
 void multiply(const matrix& a, std::span<const double> x, std::span<double> y) {
     for (int i = 1; i <= a.n; ++i) {
         double s = 0.0;

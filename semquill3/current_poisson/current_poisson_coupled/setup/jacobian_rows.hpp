@@ -33,6 +33,18 @@ int row_of(int p, int m);
 // into `a`, whose storage is reused.
 void gather(matrix& a);
 
+// The same Jacobian as a band in LAPACK's general band storage, for the
+// band LU of 1D devices without the compressed rows: entry (r, c) at
+// ab((c - 1) ldab + kl + ku + 1 + r - c) (1-based), ldab = 2 kl + ku + 1,
+// the first kl rows left free for the pivoting; kl and ku are the widths of
+// the stored entries and of the diagonal. The terms of an entry are summed
+// in the order gather sums them. The storage of `a` is reused.
+struct band {
+    int n = 0, kl = 0, ku = 0, ldab = 0;
+    std::vector<double> ab;
+};
+void gather_band(band& a);
+
 // y := A x.
 void multiply(const matrix& a, std::span<const double> x, std::span<double> y);
 

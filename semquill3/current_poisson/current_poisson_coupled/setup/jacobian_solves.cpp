@@ -224,6 +224,32 @@ void band_widths(const matrix& a, int& kl, int& ku) {
         }
 }
 
+// Divides every row of the band f.ab (widths f.kl, f.ku) by its largest
+// entry and factors it; returns LAPACK's info (0: factored).
+int scale_and_factor(band_lu& f) {
+    const int n = f.n;
+    try {
+        f.row_scale.assign(static_cast<std::size_t>(n), 1.0);
+        f.ipiv.assign(static_cast<std::size_t>(n), 0);
+    } catch (const std::bad_alloc&) {
+        allocation_failed();
+    }
+    // Entry (i, c) is AB(kl + ku + 1 + i - c, c), column-major.
+    const int offset = f.kl + f.ku + 1;
+    for (int i = 1; i <= n; ++i) {
+        const int first = std::max(1, i - f.kl), last = std::min(n, i + f.ku);
+        double size = 0.0;
+        for (int c = first; c <= last; ++c)
+            size = std::max(size, std::abs(at1(f.ab, (c - 1) * f.ldab + offset + i - c)));
+        const double s = size > 0.0 ? 1.0 / size : 1.0;
+        at1(f.row_scale, i) = s;
+        for (int c = first; c <= last; ++c)
+            at1(f.ab, (c - 1) * f.ldab + offset + i - c) *= s;
+    }
+    return static_cast<int>(
+        LAPACKE_dgbtrf(LAPACK_COL_MAJOR, n, n, f.kl, f.ku, f.ab.data(), f.ldab, f.ipiv.data()));
+}
+
 // Returns LAPACK's info (0: factored).
 int factor_band(const matrix& a, band_lu& f) {
     const int n = a.n;
@@ -232,23 +258,15 @@ int factor_band(const matrix& a, band_lu& f) {
     f.ldab = 2 * f.kl + f.ku + 1;
     try {
         f.ab.assign(static_cast<std::size_t>(f.ldab) * static_cast<std::size_t>(n), 0.0);
-        f.row_scale.assign(static_cast<std::size_t>(n), 1.0);
-        f.ipiv.assign(static_cast<std::size_t>(n), 0);
     } catch (const std::bad_alloc&) {
         allocation_failed();
     }
-    // Entry (i, c) is AB(kl + ku + 1 + i - c, c), column-major.
-    for (int i = 1; i <= n; ++i) {
-        const double size = row_size(a, i);
-        const double s = size > 0.0 ? 1.0 / size : 1.0;
-        at1(f.row_scale, i) = s;
+    for (int i = 1; i <= n; ++i)
         for (int e = at1(a.start, i); e < at1(a.start, i + 1); ++e) {
             const int c = at1(a.column, e);
-            at1(f.ab, (c - 1) * f.ldab + f.kl + f.ku + 1 + i - c) = s * at1(a.value, e);
+            at1(f.ab, (c - 1) * f.ldab + f.kl + f.ku + 1 + i - c) = at1(a.value, e);
         }
-    }
-    return static_cast<int>(
-        LAPACKE_dgbtrf(LAPACK_COL_MAJOR, n, n, f.kl, f.ku, f.ab.data(), f.ldab, f.ipiv.data()));
+    return scale_and_factor(f);
 }
 
 // x := the solution for the right-hand side x, whose rows are already scaled.
@@ -268,17 +286,36 @@ bool narrow_band(const matrix& a) {
 
 } // namespace
 
-int band_solve(const matrix& a, std::span<const double> b, std::span<double> x) {
-    band_lu f;
-    const int info = factor_band(a, f);
+namespace {
+
+int solve_factored(band_lu& f, int info, std::span<const double> b, std::span<double> x) {
     if (info == 0) {
-        for (int i = 1; i <= a.n; ++i)
+        for (int i = 1; i <= f.n; ++i)
             at1(x, i) = at1(f.row_scale, i) * at1(b, i);
         solve_band(f, x);
     } else {
-        std::fill(x.begin(), x.begin() + a.n, 0.0);
+        std::fill(x.begin(), x.begin() + f.n, 0.0);
     }
     return info;
+}
+
+} // namespace
+
+int band_solve(const matrix& a, std::span<const double> b, std::span<double> x) {
+    band_lu f;
+    const int info = factor_band(a, f);
+    return solve_factored(f, info, b, x);
+}
+
+int band_solve(jacobian_rows::band&& a, std::span<const double> b, std::span<double> x) {
+    band_lu f;
+    f.n = a.n;
+    f.kl = a.kl;
+    f.ku = a.ku;
+    f.ldab = a.ldab;
+    f.ab = std::move(a.ab);
+    const int info = scale_and_factor(f);
+    return solve_factored(f, info, b, x);
 }
 
 void factor(const matrix& a, int levels, incomplete_lu& f) {

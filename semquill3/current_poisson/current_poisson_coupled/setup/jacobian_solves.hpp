@@ -22,6 +22,8 @@ namespace sq3::jacobian_solves {
 // x := A^-1 b (both in the interleaved numbering) by LAPACK's band LU with
 // partial pivoting. Returns LAPACK's info: 0 solved; otherwise x = 0.
 int band_solve(const jacobian_rows::matrix& a, std::span<const double> b, std::span<double> x);
+// The same from the band of a, whose storage the factor takes over.
+int band_solve(jacobian_rows::band&& a, std::span<const double> b, std::span<double> x);
 
 // An incomplete factorisation L U of a matrix: the pattern of level `levels`
 // (level 0 the matrix's own pattern; an entry filled in by entries of levels
