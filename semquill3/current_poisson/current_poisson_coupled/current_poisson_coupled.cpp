@@ -511,8 +511,9 @@ std::optional<std::vector<double>> extrapolated_start(const std::vector<double>&
     if (last.voltages.size() != voltages.size() || before.voltages.size() != voltages.size())
         return std::nullopt;
     double dot = 0.0, old_square = 0.0, new_square = 0.0;
-    for (std::size_t i = 0; i < voltages.size(); ++i) {
-        const double d_old = last.voltages[i] - before.voltages[i], d_new = voltages[i] - last.voltages[i];
+    for (int i = 1; i <= static_cast<int>(voltages.size()); ++i) {
+        const double d_old = at1(last.voltages, i) - at1(before.voltages, i);
+        const double d_new = at1(voltages, i) - at1(last.voltages, i);
         dot += d_old * d_new;
         old_square += d_old * d_old;
         new_square += d_new * d_new;
@@ -527,8 +528,8 @@ std::optional<std::vector<double>> extrapolated_start(const std::vector<double>&
     // Off the line by more than 1e-6 of the step: another sweep direction.
     if (new_square - t * dot > 1e-12 * new_square) return std::nullopt;
     std::vector<double> x(last.x.size());
-    for (std::size_t m = 0; m < x.size(); ++m)
-        x[m] = last.x[m] + t * (last.x[m] - before.x[m]);
+    for (int m = 1; m <= static_cast<int>(x.size()); ++m)
+        at1(x, m) = at1(last.x, m) + t * (at1(last.x, m) - at1(before.x, m));
     return x;
 }
 
@@ -551,9 +552,10 @@ double row_weights(std::span<const double> x, double tolerance, std::vector<doub
     fn::level_scale = 0.0;
     weights.resize(x.size());
     double sum = 0.0;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        weights[i] = 1.0 / std::max(tolerance, fn::row_floorv[i]);
-        sum += (f[i] * weights[i]) * (f[i] * weights[i]);
+    for (int i = 1; i <= static_cast<int>(f.size()); ++i) {
+        at1(weights, i) = 1.0 / std::max(tolerance, at1(fn::row_floorv, i));
+        const double weighted = at1(f, i) * at1(weights, i);
+        sum += weighted * weighted;
     }
     return 0.5 * sum;
 }
