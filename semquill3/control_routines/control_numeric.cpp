@@ -34,7 +34,7 @@ double currentpoissonresidual1d, currentpoissonresidual2d, currentpoissonresidua
 int currentblockiterationsfermi1d, currentblockiterationsfermi2d, currentblockiterationsfermi3d;
 double currentblockresidualfermi1d, currentblockresidualfermi2d, currentblockresidualfermi3d;
 double currentblockrelaxationfermi1d, currentblockrelaxationfermi2d, currentblockrelaxationfermi3d;
-bool currentblockrelaxationfermigiven1d;
+bool currentblockrelaxationfermigiven1d, currentblockrelaxationfermigiven2d;
 int couplcurrentpoissoniter1d, couplcurrentpoissoniter2d, couplcurrentpoissoniter3d;
 double couplcurrentpoissonresid1d, couplcurrentpoissonresid2d, couplcurrentpoissonresid3d;
 double couplcurrentpoissonstepmax1d, couplcurrentpoissonstepmax2d, couplcurrentpoissonstepmax3d;
@@ -181,6 +181,7 @@ void set_defaults() {
     set3(currentblockresidualfermi1d, currentblockresidualfermi2d, currentblockresidualfermi3d, 1e-10);
     set3(currentblockrelaxationfermi1d, currentblockrelaxationfermi2d, currentblockrelaxationfermi3d, 0.2);
     currentblockrelaxationfermigiven1d = false;
+    currentblockrelaxationfermigiven2d = false;
     set3(couplcurrentpoissoniter1d, couplcurrentpoissoniter2d, couplcurrentpoissoniter3d, 100);
     // The residual of a current row is the current a box does not balance,
     // in A/m^2 (1D), A/m (2D) and A (3D). The bounds lie far below the

@@ -338,6 +338,7 @@ void add_current_poisson(std::vector<handler>& h) {
                      per_dim(cn::currentblockrelaxationfermi1d, cn::currentblockrelaxationfermi2d,
                              cn::currentblockrelaxationfermi3d)(e) = e.x;
                      if (e.dim == 1) cn::currentblockrelaxationfermigiven1d = true;
+                     if (e.dim == 2) cn::currentblockrelaxationfermigiven2d = true;
                      if (e.match)
                          out::write(
                              "(A,EN18.6)",

@@ -30,10 +30,12 @@
 #include "numerical_library/templates/band_cholesky.hpp"
 #include "numerical_library/templates/cg_templates.hpp"
 #include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,194 @@ std::string padded(std::string_view method) {
     return s;
 }
 
+// The levels' equation of one carrier in the exponential variable of its
+// level. The box-integrated equation couples the levels x (V) of two nodes
+// by the face current G (x_i - x_j) with the conductance G taken at the
+// present levels; since G grows exponentially with the level of the
+// carrier, levels solved for at frozen conductances overshoot by the drop of
+// the level (in units of k_B T / q) across the region where they are wrong,
+// and the iteration diverges once the bias splits the levels by a few k_B T.
+// In u = exp(sigma (x - ref) / V_t) (sigma = 1 for electrons, -1 for holes)
+// the density is proportional to u at a fixed potential, and the same face
+// current is G g (u_i - u_j) with g = |x_i - x_j| / |u_i - u_j| of the
+// present levels, a factor that depends on the levels only through the drop
+// across one face: solved for u, the levels of the iteration settle where
+// the equation in x holds, in a few iterations. The solve is for the change
+// of u, its right-hand side the residual of the equation in x at the present
+// levels, so that levels near 0 (equilibrium) keep their digits.
+//
+// transform() turns the assembled equation (values before the contact rows
+// were set, and the store after) into the one for the change of u;
+// levels() gives x from its solution. Neither succeeds, and the caller
+// solves for x as before, when a row holds more than its face conductances
+// (a magnetic field), the levels span too many k_B T for the exponential, or
+// u comes out not positive.
+class exponential_levels {
+  public:
+    exponential_levels(std::string_view chargec, std::vector<double> before)
+        : sigma_(chargec == "el" ? 1.0 : -1.0), before_(std::move(before)) {}
+
+    bool transform() {
+        namespace c = current;
+        const double beta = physical_data::beta_ev_v;
+        const int n = g::lengvecv;
+        if (!(beta > 0.0) || n < 1 || before_.size() != static_cast<std::size_t>(c::nummaelemente))
+            return false;
+        const auto& levels = sigma_ > 0.0 ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+        const double q = e_charge();
+        const auto size = static_cast<std::size_t>(n);
+        // A row is a contact row when the contacts left it no coupling.
+        coupled_.assign(size, 0);
+        std::vector<double> sum(size, 0.0);
+        for (int e = 1; e <= c::nummaelemente; ++e) {
+            const int i = c::matrixindicesm(e, 1), k = c::matrixindicesm(e, 2);
+            if (c::matrixwertev(e) != 0.0) at1(coupled_, i) = at1(coupled_, k) = 1;
+            at1(sum, i) -= at1(before_, e);
+            if (k != i) at1(sum, k) -= at1(before_, e);
+        }
+        // The present levels, and the contact rows' values.
+        old_.resize(size);
+        contact_.resize(size);
+        double low = 0.0, high = 0.0;
+        for (int a = 1; a <= n; ++a) {
+            const bool inner = at1(coupled_, a) != 0;
+            const double x = levels(a) / q;
+            at1(old_, a) = x;
+            at1(contact_, a) = inner ? x : c::bv(a) / c::diagv(a);
+            if (inner && std::abs(c::diagv(a) - at1(sum, a)) > 1e-8 * std::abs(c::diagv(a))) return false;
+            const double l = std::min(x, at1(contact_, a)), h = std::max(x, at1(contact_, a));
+            low = a == 1 ? l : std::min(low, l);
+            high = a == 1 ? h : std::max(high, h);
+        }
+        if (!std::isfinite(low) || !std::isfinite(high) || (high - low) * beta > 600.0) return false;
+        const double ref = 0.5 * (low + high);
+        beta_ = beta;
+        u_.resize(size);
+        std::vector<double> u_contact(size), diag(size, 0.0), r(size, 0.0);
+        for (int a = 1; a <= n; ++a) {
+            at1(u_, a) = std::exp(sigma_ * (at1(old_, a) - ref) * beta);
+            at1(u_contact, a) = std::exp(sigma_ * (at1(contact_, a) - ref) * beta);
+            if (at1(coupled_, a)) at1(r, a) = sigma_ * c::bv(a);
+        }
+        for (int e = 1; e <= c::nummaelemente; ++e) {
+            const int i = c::matrixindicesm(e, 1), k = c::matrixindicesm(e, 2);
+            const double conductance = -at1(before_, e);
+            const bool inner_i = at1(coupled_, i) != 0, inner_k = at1(coupled_, k) != 0;
+            if (conductance == 0.0 || i == k || (!inner_i && !inner_k)) continue;
+            const double drop = at1(old_, i) - at1(old_, k);
+            // (d / 2) / sinh(d / 2), its series where the quotient loses digits.
+            const double h = 0.5 * drop * beta;
+            const double bernoulli = std::abs(h) < 1e-4 ? 1.0 - h * h / 6.0 : h / std::sinh(h);
+            const double scaled = conductance * bernoulli / (beta * std::sqrt(at1(u_, i) * at1(u_, k)));
+            const double flux = sigma_ * conductance * drop;
+            if (inner_i && inner_k) {
+                c::matrixwertev(e) = -scaled;
+                at1(diag, i) += scaled;
+                at1(diag, k) += scaled;
+                at1(r, i) -= flux;
+                at1(r, k) += flux;
+                continue;
+            }
+            // A coupling to a contact row, which the contact moved into the
+            // right-hand side with the contact's value.
+            const int inner = inner_i ? i : k, contact = inner_i ? k : i;
+            at1(diag, inner) += scaled;
+            at1(r, inner) -= sigma_ * conductance * at1(contact_, contact) + (inner_i ? flux : -flux) +
+                             scaled * (at1(u_, contact) - at1(u_contact, contact));
+        }
+        for (int a = 1; a <= n; ++a) {
+            if (at1(coupled_, a)) c::diagv(a) = at1(diag, a);
+            c::bv(a) = at1(r, a);
+        }
+        return true;
+    }
+
+    // The levels (V) of the solution du; false when a u is not positive.
+    bool levels(std::span<const double> du, std::span<double> x) const {
+        for (int a = 1; a <= static_cast<int>(x.size()); ++a) {
+            if (!at1(coupled_, a)) {
+                at1(x, a) = at1(contact_, a);
+                continue;
+            }
+            const double ratio = at1(du, a) / at1(u_, a);
+            if (!(ratio > -1.0) || !std::isfinite(ratio)) return false;
+            at1(x, a) = at1(old_, a) + sigma_ * std::log1p(ratio) / beta_;
+        }
+        return true;
+    }
+
+  private:
+    double sigma_;
+    std::vector<double> before_;
+    std::vector<char> coupled_;
+    std::vector<double> old_, contact_, u_;
+    double beta_ = 0.0;
+};
+
+// Anderson mixing of the iterates of a fixed-point map g: from the last
+// iterates x and their images g(x), the next iterate is the combination of
+// the images whose residual g(x) - x is least in the span of the last
+// `depth` residual differences. Where the map contracts linearly, as the
+// levels of the exponential variable do by a factor of a few tenths per
+// iteration, the mixed iterates converge in fewer steps to the same fixed
+// point.
+class anderson_mixing {
+  public:
+    // x: the iterate the map was applied to; image: g(x), replaced by the
+    // next iterate.
+    void mix(std::span<const double> x, std::span<double> image) {
+        const int n = static_cast<int>(x.size());
+        f_.resize(x.size());
+        for (int a = 1; a <= n; ++a)
+            at1(f_, a) = at1(image, a) - at1(x, a);
+        if (!last_f_.empty()) {
+            // The oldest pair of differences makes room for the newest.
+            if (df_.size() == depth) {
+                std::rotate(df_.begin(), df_.begin() + 1, df_.end());
+                std::rotate(dg_.begin(), dg_.begin() + 1, dg_.end());
+            } else {
+                df_.emplace_back(x.size());
+                dg_.emplace_back(x.size());
+            }
+            for (int a = 1; a <= n; ++a) {
+                at1(df_.back(), a) = at1(f_, a) - at1(last_f_, a);
+                at1(dg_.back(), a) = at1(image, a) - at1(last_g_, a);
+            }
+        }
+        last_f_ = f_;
+        last_g_.assign(image.begin(), image.end());
+        if (df_.empty()) return;
+        const auto dot = [n](const std::vector<double>& u, const std::vector<double>& v) {
+            double s = 0.0;
+            for (int a = 1; a <= n; ++a)
+                s += at1(u, a) * at1(v, a);
+            return s;
+        };
+        // The least-squares coefficients of at most two differences by
+        // their normal equations; a near-dependent pair keeps the latest.
+        const std::vector<double>& d1 = df_.back();
+        const double a11 = dot(d1, d1), b1 = dot(d1, f_);
+        if (!(a11 > 0.0)) return;
+        double g1 = b1 / a11, g2 = 0.0;
+        if (df_.size() == 2) {
+            const std::vector<double>& d2 = df_.front();
+            const double a22 = dot(d2, d2), a12 = dot(d1, d2), b2 = dot(d2, f_);
+            const double det = a11 * a22 - a12 * a12;
+            if (det > 1e-10 * a11 * a22) {
+                g1 = (b1 * a22 - b2 * a12) / det;
+                g2 = (a11 * b2 - a12 * b1) / det;
+            }
+        }
+        for (int a = 1; a <= n; ++a)
+            at1(image, a) -= g1 * at1(dg_.back(), a) + g2 * at1(dg_.front(), a);
+    }
+
+  private:
+    static constexpr std::size_t depth = 2;
+    std::vector<double> f_, last_f_, last_g_;
+    std::vector<std::vector<double>> df_, dg_;
+};
+
 } // namespace
 
 void updaterecombinationrate() {
@@ -140,7 +330,7 @@ void lapack_solver(int n, std::span<double> b, std::span<double> x) {
 }
 
 void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view currentproblemc,
-                                    std::span<double> fermiv) {
+                                    std::span<double> fermiv, bool exponential) {
     if (static_cast<int>(fermiv.size()) != g::lengvecv) {
         out::print({"Error calculate_new_fermi_disc_fermi: fermiV has wrong size."});
         stop();
@@ -155,10 +345,17 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
     double cg_residual = s.cg_residual;
     std::vector<double> fermi_auxv(static_cast<std::size_t>(g::lengvecv), 0.0);
 
+    exponential = exponential && dim > 1 && currentproblemc == "solve-for-fermi-2";
+    std::optional<exponential_levels> in_u;
     {
         const current_work::timer t(current_work::spent.assembly_seconds);
         mod_deallocate_current::currentmatrix(chargec);
+        if (exponential)
+            in_u.emplace(chargec,
+                         std::vector<double>(current::matrixwertev.begin(),
+                                             current::matrixwertev.begin() + current::nummaelemente));
         mod_set_dirichlet_current::set_dirichlet_current(false, 1);
+        if (in_u && !in_u->transform()) in_u.reset();
         mod_scale_current::scale_current();
     }
 
@@ -199,6 +396,14 @@ void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view c
         stop();
     }
     mod_deallocate_current::deallocate_current();
+    if (in_u) {
+        std::vector<double> levels(fermi_auxv.size());
+        if (!in_u->levels(fermi_auxv, levels)) {
+            calculate_new_fermi_disc_fermi(chargec, currentproblemc, fermiv);
+            return;
+        }
+        fermi_auxv = std::move(levels);
+    }
     const double q = e_charge();
     for (std::size_t a = 0; a < fermiv.size(); ++a)
         fermiv[a] = q * fermi_auxv[a];
@@ -237,8 +442,16 @@ void solve_current_problem() {
     // diffusion lengths long the rates then swing from one iteration to the
     // next and the change grows: from that iteration on, to the end of this
     // solve, the relaxation of the settings applies.
+    //
+    // In 2D the conjugate gradients solve for the exponential variable of
+    // the levels (calculate_new_fermi_disc_fermi), in which the levels of
+    // one iteration are near those of the equation's solution; unless the
+    // input gives a relaxation, they are taken alike.
+    const bool exponential =
+        dim == 2 && s.method == "solve-for-fermi-2" && !cn::currentblockrelaxationfermigiven2d;
     const bool unrelaxed =
-        dim == 1 && s.method == "integrate-current" && !cn::currentblockrelaxationfermigiven1d;
+        (dim == 1 && s.method == "integrate-current" && !cn::currentblockrelaxationfermigiven1d) ||
+        exponential;
     double w = unrelaxed ? 1.0 : s.relaxation;
 
     const auto solve = [&](std::string_view carrier, std::vector<double>& target) {
@@ -249,7 +462,7 @@ void solve_current_problem() {
             }
             mod_integrate_current1d::calculate_new_fermi_int_current(carrier, fermiv);
         } else if (s.method == "solve-for-fermi-1" || s.method == "solve-for-fermi-2") {
-            calculate_new_fermi_disc_fermi(carrier, s.method, fermiv);
+            calculate_new_fermi_disc_fermi(carrier, s.method, fermiv, exponential);
         } else {
             out::print({"Error current_block: CurrentProblemC ill-defined."});
             stop();
@@ -270,6 +483,8 @@ void solve_current_problem() {
         fermi_hl_oldv = fermi_hlv;
 
         double last_change = 0.0;
+        anderson_mixing mixing;
+        std::vector<double> both(2 * fermi_elv.size()), both_old(2 * fermi_elv.size());
         for (int j = 1; j <= s.iterations; ++j) {
             // The integration takes the net rates at the levels of this
             // iteration, as the discretized matrices evaluate their
@@ -284,6 +499,17 @@ void solve_current_problem() {
             for (std::size_t a = 0; a < fermi_elv.size(); ++a) {
                 if (electrons) fermi_elv[a] = w * fermi_elv[a] + (1.0 - w) * fermi_el_oldv[a];
                 if (holes) fermi_hlv[a] = w * fermi_hlv[a] + (1.0 - w) * fermi_hl_oldv[a];
+            }
+            if (exponential && w == 1.0) {
+                const std::size_t n = fermi_elv.size();
+                std::copy(fermi_el_oldv.begin(), fermi_el_oldv.end(), both_old.begin());
+                std::copy(fermi_hl_oldv.begin(), fermi_hl_oldv.end(),
+                          both_old.begin() + static_cast<std::ptrdiff_t>(n));
+                std::copy(fermi_elv.begin(), fermi_elv.end(), both.begin());
+                std::copy(fermi_hlv.begin(), fermi_hlv.end(), both.begin() + static_cast<std::ptrdiff_t>(n));
+                mixing.mix(both_old, both);
+                std::copy(both.begin(), both.begin() + static_cast<std::ptrdiff_t>(n), fermi_elv.begin());
+                std::copy(both.begin() + static_cast<std::ptrdiff_t>(n), both.end(), fermi_hlv.begin());
             }
             modify_fermi_level::setnewfermilevel(fermi_elv, "el");
             modify_fermi_level::setnewfermilevel(fermi_hlv, "hl");

@@ -30,9 +30,13 @@ void solve_current_problem();
 // One linear solve of the discretized equation of carrier "el" or "hl" with
 // method "solve-for-fermi-1" (1D banded Cholesky) or "solve-for-fermi-2"
 // (conjugate gradients): fermiv (lengvecv entries) receives the new level
-// (J) of every address.
+// (J) of every address. With exponential (2D and 3D conjugate gradients),
+// the equation is solved in the exponential variable of the level, whose
+// solution is the same level equation's but settles in fewer iterations of
+// solve_current_problem; where that does not apply, the level is solved
+// for as without.
 void calculate_new_fermi_disc_fermi(std::string_view chargec, std::string_view currentproblemc,
-                                    std::span<double> fermiv);
+                                    std::span<double> fermiv, bool exponential = false);
 
 // The banded Cholesky solve (two superdiagonals) of the 1D current-block
 // store of order n: b is overwritten, x receives the solution. A LAPACK

@@ -287,6 +287,57 @@ TEST_F(CurrentEquations, IntegratedLevelsConvergeWithinTheInnerLimit) {
             << 0.1 * static_cast<double>(s) << " V";
 }
 
+// The 2D diode of the examples (201 x 3 nodes) swept to 0.5 V. Its current
+// solves at conductances frozen at the present levels, relaxed by 0.2,
+// ended 52 inner loops at their limit of 5 with the levels still moving by
+// up to 1e-2 (relative squared change, against a test of 1e-10), and left
+// the currents from 0.3 V on 2.7e-4 to 2.9e-4 below those of the same loop
+// taken to convergence (300 inner iterations, the reference). Solved for in
+// the exponential variable of the levels, every inner loop of the default
+// run meets its test within the limit (the warning of the last iteration
+// comes even when that iteration converges), and the currents come within
+// 2e-4 of the reference; a relaxation named in the input still selects the
+// relaxed loop, which the reference runs.
+TEST_F(CurrentEquations, TwoDimensionalLevelsSettleWithinTheInnerLimit) {
+    const auto swept = [](const std::string& extra) {
+        std::string s = example("pn_junction_si_current_2d.in");
+        s = replaced(s, " current-poisson-method = block-iterative\n",
+                     " current-poisson-method = block-iterative\n" + extra);
+        return replaced(s, "number-of-steps = 3", "number-of-steps = 5");
+    };
+    const std::string limit = "Warning solve_current_problem: Maximum number of";
+    // The largest change of either level printed by an inner loop that
+    // reached its limit, over the run.
+    const auto change_at_limit = [&](const std::string& out) {
+        double largest = 0.0;
+        for (auto w = out.find(limit); w != std::string::npos; w = out.find(limit, w + 1))
+            for (const char* carrier : {"delta E_F,n = ", "delta E_F,p = "}) {
+                const auto at = out.rfind(carrier, w);
+                if (at == std::string::npos) continue;
+                largest = std::max(largest, std::stod(out.substr(at + 14, 24)));
+            }
+        return largest;
+    };
+    const auto currents = [&](const std::string& extra, double& unsettled) {
+        fs::remove_all(dir / "output");
+        const auto r = run(swept(extra));
+        EXPECT_EQ(r.status, 0) << tail(r.out, 20)[0];
+        unsettled = change_at_limit(r.out);
+        return iv_column(current_dir() / "IV_characteristics2D.dat", "CUR_TOTAL001[A/m]");
+    };
+    double unsettled = 1.0, reference_unsettled = 1.0;
+    const auto reference = currents(
+        " current-block-relaxation-Fermi = 0.2d0\n current-problem-iterations = 300\n", reference_unsettled);
+    const auto standard = currents("", unsettled);
+    EXPECT_LT(reference_unsettled, 1e-10);
+    EXPECT_LT(unsettled, 1e-10);
+    ASSERT_EQ(reference.size(), 6u);
+    ASSERT_EQ(standard.size(), 6u);
+    for (std::size_t s = 1; s <= 5; ++s)
+        EXPECT_NEAR(standard[s], reference[s], 2e-4 * std::abs(reference[s]))
+            << 0.1 * static_cast<double>(s) << " V";
+}
+
 // The diode on 1001 nodes, 0-0.7 V in steps of 0.1 V, by the fully coupled
 // Newton. At the first bias step every quasi-Fermi level starts at 0: the
 // row weights taken from the rounding floors there made the weighted noise

@@ -240,9 +240,13 @@ TEST_F(QuantumCurrent2d, IterationLimits) {
         EXPECT_EQ(log[2].substr(0, 7), "      1") << step;
     }
 
-    // One iteration: the biased step needs two, so it warns, computes the
-    // eigenstates once more, numbers its closing rows 2 and is named at the end.
-    const auto one = run_in(with_numeric(channel(), " current-poisson-iterations = 1\n"), "one");
+    // One iteration where the biased step needs two (its first changes the
+    // potential by some 2e-11, above the tolerance asked for here): it warns,
+    // computes the eigenstates once more, numbers its closing rows 2 and is
+    // named at the end.
+    const auto one = run_in(
+        with_numeric(channel(), " current-poisson-iterations = 1\n current-poisson-residual = 1d-14\n"),
+        "one");
     EXPECT_EQ(one.status, 1) << end_of(one.out) << one.err;
     const std::string warning = " WARNING current_poisson_sg2D ('coupled'): Maximum number of       1"
                                 " Current-Poisson iterations reached. Not converged!!!\n";
