@@ -5,18 +5,25 @@
 #include "control_routines/control_magnetic.hpp"
 #include "current_block/mobility_services.hpp"
 #include "current_block/present_densities.hpp"
+#include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/box_geometry.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/poisson_control.hpp"
 #include "store_data/fermi_level.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace sq3::current_faces {
 
@@ -47,16 +54,96 @@ double box_share(const int3& node, int oct, int dim) {
     return v;
 }
 
-// The rates of the cache that exists, per address (not a number until
-// asked for); null without one.
-std::vector<double>* cached_rates = nullptr;
+// The addresses that each octant of each node sees, 2^dim per node in the
+// order of the nodes' linear index (i fastest), with the grid they were
+// taken from; kept from one assembly to the next while the grid is the same.
+struct octant_addresses {
+    int dim = 0, n1 = 0, n2 = 0, n3 = 0;
+    std::vector<int> addressm, pointinfom;
+    std::vector<char> punktartcv;
+    std::vector<int> seen;
+
+    static int linear(const int3& node) {
+        return (node[2] - 1) * g::n_2 * g::n_1 + (node[1] - 1) * g::n_1 + node[0] - 1;
+    }
+
+    template <class T, class A> static bool same(const std::vector<T>& kept, const A& now) {
+        const auto flat = now.flat();
+        return kept.size() == flat.size() && std::equal(kept.begin(), kept.end(), flat.begin());
+    }
+
+    bool holds_grid(int d) const {
+        return dim == d && n1 == g::n_1 && n2 == g::n_2 && n3 == g::n_3 && same(addressm, g::addressm) &&
+               same(pointinfom, g::pointinfom) && same(punktartcv, g::punktartcv);
+    }
+
+    void build(int d) {
+        dim = d;
+        n1 = g::n_1;
+        n2 = g::n_2;
+        n3 = g::n_3;
+        addressm.assign(g::addressm.flat().begin(), g::addressm.flat().end());
+        pointinfom.assign(g::pointinfom.flat().begin(), g::pointinfom.flat().end());
+        punktartcv.assign(g::punktartcv.flat().begin(), g::punktartcv.flat().end());
+        const int noct = 1 << d;
+        seen.assign(static_cast<std::size_t>(n1) * n2 * (d == 3 ? n3 : 1) * noct, 0);
+        for (int k = 1; k <= (d == 3 ? n3 : 1); ++k)
+            for (int j = 1; j <= n2; ++j)
+                for (int i = 1; i <= n1; ++i)
+                    structure_functions::get_addresses_from_phys(
+                        i, j, k,
+                        std::span<int>(seen).subspan(static_cast<std::size_t>(linear({i, j, k})) * noct,
+                                                     static_cast<std::size_t>(noct)));
+    }
+
+    int at(const int3& node, int oct) const {
+        return seen[static_cast<std::size_t>(linear(node)) * (1U << dim) + static_cast<std::size_t>(oct - 1)];
+    }
+};
+
+// The state of the scope that exists: the rates per address and the
+// mobilities per cell edge (not a number until asked for), the carrier
+// whose edges are kept.
+struct assembly_memo {
+    bool active = false;
+    std::vector<double> rates, mobilities;
+    std::string carrier;
+    octant_addresses addresses;
+};
+
+assembly_memo memo;
+
+// The address of the node as the octant's cell sees it, from the table
+// while a scope exists.
+int seen_address(const int3& node, int oct, int dim) {
+    return memo.active ? memo.addresses.at(node, oct) : address_seen(node, oct, dim);
+}
+
+// The carriers' densities at an address that the density cache holds for
+// the potential with the quantum levels unshifted, as the recombination
+// evaluates them; false when the cache does not hold them so.
+bool cached_unshifted_densities(int adr, double& n, double& p) {
+    namespace sc = shortcut_current;
+    if (!sc::use_densityl || !(poisson_control::classl || !pass_over_mod::potv_old.allocated())) return false;
+    const bool el = sc::short_density_carrier() == "el";
+    if (!el && sc::short_density_carrier() != "hl") return false;
+    n = el ? sc::short_densityv(adr) : sc::short_other_densityv(adr);
+    p = el ? sc::short_other_densityv(adr) : sc::short_densityv(adr);
+    return true;
+}
 
 // The net recombination of the node's address seen from the octant, as a
 // charge rate per volume.
 double net_rate(int i, int j, int k, int oct, std::string_view chargec, int dim) {
-    if (!cached_rates) return current_functions::get_net_recombination(i, j, k, oct, chargec);
-    double& rate = at1(*cached_rates, address_seen({i, j, k}, oct, dim));
-    if (std::isnan(rate)) rate = current_functions::get_net_recombination(i, j, k, oct, chargec);
+    if (!memo.active) return current_functions::get_net_recombination(i, j, k, oct, chargec);
+    const int adr = seen_address({i, j, k}, oct, dim);
+    double& rate = at1(memo.rates, adr);
+    if (std::isnan(rate)) {
+        double n = 0.0, p = 0.0;
+        rate = cached_unshifted_densities(adr, n, p)
+                   ? mod_recombination::getrecombinationrate_from(adr, n, p) * e_charge()
+                   : current_functions::get_net_recombination(i, j, k, oct, chargec);
+    }
     return rate;
 }
 
@@ -86,7 +173,7 @@ struct face_terms {
 };
 
 face_terms face(const face_geometry& f, int dim, double mu, std::string_view chargec, bool matrix) {
-    const int adr1 = address_seen(f.node1, f.oct1, dim), adr2 = address_seen(f.node2, f.oct2, dim);
+    const int adr1 = seen_address(f.node1, f.oct1, dim), adr2 = seen_address(f.node2, f.oct2, dim);
     double q1 = 0.0, q2 = 0.0;
     end_values(adr1, adr2, chargec, matrix, q1, q2);
     const double q = e_charge();
@@ -108,7 +195,7 @@ face_terms face(const face_geometry& f, int dim, double mu, std::string_view cha
     return {(fs - fn) * dn * m, (fs - fn) * ds * m};
 }
 
-double edge_mobility(const face_geometry& f, int dim, std::string_view chargec) {
+double evaluated_mobility(const face_geometry& f, int dim, std::string_view chargec) {
     const auto& a = f.node1;
     const auto& b = f.node2;
     const double mu =
@@ -118,15 +205,40 @@ double edge_mobility(const face_geometry& f, int dim, std::string_view chargec) 
     return mu * 1.0e-4; // cm^2/Vs -> m^2/Vs
 }
 
-} // namespace
-
-net_recombination_cache::net_recombination_cache() {
-    rates_.assign(static_cast<std::size_t>(g::lengvecv), std::numeric_limits<double>::quiet_NaN());
-    cached_rates = &rates_;
+// The edge's mobility (m^2/Vs). The edge from node 1 along axis d lies in
+// the cell that node 1 sees as oct1 (its bit d set): its slot is node 1's
+// linear index, the axis and the octant's other bits.
+double edge_mobility(const face_geometry& f, int dim, std::string_view chargec) {
+    if (!memo.active || memo.carrier != chargec) return evaluated_mobility(f, dim, chargec);
+    int d = 1;
+    while (at1(f.node1, d) == at1(f.node2, d))
+        ++d;
+    const int low = (f.oct1 - 1) & ((1 << (d - 1)) - 1), high = ((f.oct1 - 1) >> d) << (d - 1);
+    const auto cells = static_cast<std::size_t>(1) << (dim - 1);
+    const std::size_t slot = (static_cast<std::size_t>(octant_addresses::linear(f.node1)) * dim +
+                              static_cast<std::size_t>(d - 1)) *
+                                 cells +
+                             static_cast<std::size_t>(low | high);
+    double& mu = memo.mobilities[slot];
+    if (std::isnan(mu)) mu = evaluated_mobility(f, dim, chargec);
+    return mu;
 }
 
-net_recombination_cache::~net_recombination_cache() {
-    cached_rates = nullptr;
+} // namespace
+
+assembly_cache::assembly_cache(std::string_view chargec) {
+    const int dim = module_common_masks::domain_dimension;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    memo.rates.assign(static_cast<std::size_t>(g::lengvecv), nan);
+    const std::size_t nodes = static_cast<std::size_t>(g::n_1) * g::n_2 * (dim == 3 ? g::n_3 : 1);
+    memo.mobilities.assign(nodes * dim * (static_cast<std::size_t>(1) << (dim - 1)), nan);
+    memo.carrier = chargec;
+    if (!memo.addresses.holds_grid(dim)) memo.addresses.build(dim);
+    memo.active = true;
+}
+
+assembly_cache::~assembly_cache() {
+    memo.active = false;
 }
 
 } // namespace sq3::current_faces

@@ -37,18 +37,18 @@
 
 namespace sq3::current_faces {
 
-// While one exists, the face coefficients evaluate the net recombination of
-// each address once and keep it, for the assembly of a whole matrix at
-// fixed densities.
-class net_recombination_cache {
+// While one exists, the face coefficients of one carrier are assembled at
+// fixed potential, levels and densities: each address's net recombination
+// is evaluated once and kept (from the densities of the density cache when
+// it holds them without quantum shift), each cell edge's mobility is
+// evaluated once for the two nodes whose octants share the edge, and the
+// addresses every octant sees come from a table built once per grid.
+class assembly_cache {
   public:
-    net_recombination_cache();
-    ~net_recombination_cache();
-    net_recombination_cache(const net_recombination_cache&) = delete;
-    net_recombination_cache& operator=(const net_recombination_cache&) = delete;
-
-  private:
-    std::vector<double> rates_;
+    explicit assembly_cache(std::string_view chargec);
+    ~assembly_cache();
+    assembly_cache(const assembly_cache&) = delete;
+    assembly_cache& operator=(const assembly_cache&) = delete;
 };
 
 } // namespace sq3::current_faces

@@ -356,7 +356,7 @@ void assemble(std::string_view chargec, std::string_view modec, const target& t)
     t.nummaelemente = bound;
     assembly work(chargec, modec, bound, t);
     const density_cache cache(chargec, modec);
-    const current_faces::net_recombination_cache rates;
+    const current_faces::assembly_cache faces(chargec);
     for (int k = 1; k <= (dim == 3 ? g::n_3 : 1); ++k)
         for (int j = 1; j <= g::n_2; ++j)
             for (int i = 1; i <= g::n_1; ++i)
