@@ -1,8 +1,10 @@
 #include "current_block/setup_current/current_functions2d3d.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
+#include "current_block/get_mobility_tensor.hpp"
 #include "current_block/mobility_services.hpp"
 #include "current_block/present_densities.hpp"
 #include "current_block/recombination_models/recombination.hpp"
@@ -17,9 +19,12 @@
 #include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
 #include "poisson_block/poisson_control.hpp"
 #include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
@@ -103,15 +108,26 @@ struct octant_addresses {
 
 // The state of the scope that exists: the rates per address and the
 // mobilities per cell edge (not a number until asked for), the carrier
-// whose edges are kept.
+// whose edges are kept. The mobilities of constant-mobility edges, which
+// depend only on the grid, the cell's material and the temperature, are
+// kept per carrier from one scope to the next while the grid table and the
+// temperature are the same.
 struct assembly_memo {
     bool active = false;
     std::vector<double> rates, mobilities;
     std::string carrier;
     octant_addresses addresses;
+    std::array<std::vector<double>, 2> constant_mobilities; // electrons, holes
+    double temperature = std::numeric_limits<double>::quiet_NaN();
 };
 
 assembly_memo memo;
+
+void reset() {
+    memo = {};
+}
+
+const run_state::registrar registered{reset};
 
 // The address of the node as the octant's cell sees it, from the table
 // while a scope exists.
@@ -220,7 +236,12 @@ double edge_mobility(const face_geometry& f, int dim, std::string_view chargec) 
                                  cells +
                              static_cast<std::size_t>(low | high);
     double& mu = memo.mobilities[slot];
-    if (std::isnan(mu)) mu = evaluated_mobility(f, dim, chargec);
+    if (!std::isnan(mu)) return mu;
+    double& kept = memo.constant_mobilities[chargec == "el" ? 0 : 1][slot];
+    if (!std::isnan(kept)) return mu = kept;
+    mu = evaluated_mobility(f, dim, chargec);
+    const auto& n = f.node1;
+    if (get_mobility::mobility_is_constant(g::adjoining_coordm(f.oct1, n[0], n[1], n[2]))) kept = mu;
     return mu;
 }
 
@@ -233,7 +254,14 @@ assembly_cache::assembly_cache(std::string_view chargec) {
     const std::size_t nodes = static_cast<std::size_t>(g::n_1) * g::n_2 * (dim == 3 ? g::n_3 : 1);
     memo.mobilities.assign(nodes * dim * (static_cast<std::size_t>(1) << (dim - 1)), nan);
     memo.carrier = chargec;
-    if (!memo.addresses.holds_grid(dim)) memo.addresses.build(dim);
+    const bool same_temperature = std::bit_cast<std::uint64_t>(memo.temperature) ==
+                                  std::bit_cast<std::uint64_t>(physical_data::temperaturev);
+    if (!memo.addresses.holds_grid(dim) || !same_temperature) {
+        if (!memo.addresses.holds_grid(dim)) memo.addresses.build(dim);
+        memo.temperature = physical_data::temperaturev;
+        for (auto& kept : memo.constant_mobilities)
+            kept.assign(memo.mobilities.size(), nan);
+    }
     memo.active = true;
 }
 

@@ -298,7 +298,8 @@ TEST_F(CurrentFaces, Stops) {
 
 // Inside an assembly's cache the octants take their addresses from the
 // grid's table, each edge its mobility once for the two nodes that share
-// it, and the net recombination the density cache's densities. On grids of
+// it (a constant mobility once for all scopes), and the net recombination
+// the density cache's densities. On grids of
 // unequal spacings, every octant's coefficients of both carriers in both
 // modes equal those evaluated without the cache; the assembly only adds
 // them up, so its matrix equals the one assembled without it.
@@ -348,11 +349,13 @@ TEST_F(CurrentFaces, AssemblyCacheGivesTheUncachedCoefficients) {
                 const auto uncached = all(carrier, mode);
                 sc::define_shortcut(matrix ? (el ? "density_n" : "density_p")
                                            : (el ? "deriv_d_n" : "deriv_d_p"));
-                std::vector<double> cached;
-                {
+                // The second scope takes the constant mobilities kept by the first.
+                std::vector<double> cached, again;
+                for (auto* v : {&cached, &again}) {
                     const cfc::assembly_cache cache(carrier);
-                    cached = all(carrier, mode);
+                    *v = all(carrier, mode);
                 }
+                EXPECT_EQ(again, cached);
                 sc::deallocate_shortcut(matrix ? "density" : "deriv_d");
                 ASSERT_EQ(cached.size(), uncached.size());
                 const std::size_t per = dim == 2 ? 16 : 40, rate_slot = dim == 2 ? 12 : 32;
