@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -163,23 +164,36 @@ double net_rate(int i, int j, int k, int oct, std::string_view chargec, int dim)
     return rate;
 }
 
-// The densities (mode "matrix") or their derivatives (mode "diffEF") at two
-// addresses, from the cache of that kind while it holds the carrier.
-void end_values(int adr1, int adr2, std::string_view chargec, bool matrix, double& dens1, double& dens2) {
+// What the faces of one octant read, decided once per octant: the carrier
+// and the mode, the cache that stands in for the end values (the
+// densities in mode "matrix", their derivatives in mode "diffEF") while it
+// holds the carrier, and whether the scope's edge mobilities serve the
+// carrier; the density floor of mode "matrix" once the first face asks.
+struct face_inputs {
+    std::string_view chargec;
+    bool el = false, matrix = false, memo_serves = false;
+    const array1<double>* cached = nullptr;
+    std::optional<double> floor;
+};
+
+face_inputs inputs_of(std::string_view chargec, bool matrix) {
     namespace sc = shortcut_current;
-    if (matrix && sc::use_densityl && sc::short_density_carrier() == chargec) {
-        dens1 = sc::short_densityv(adr1);
-        dens2 = sc::short_densityv(adr2);
-    } else if (!matrix && sc::use_deriv_densityl && sc::short_deriv_density_carrier() == chargec) {
-        dens1 = sc::short_deriv_densityv(adr1);
-        dens2 = sc::short_deriv_densityv(adr2);
-    } else if (matrix) {
-        dens1 = present_densities::density_at(adr1, chargec);
-        dens2 = present_densities::density_at(adr2, chargec);
-    } else {
-        dens1 = present_densities::deriv_density_at(adr1, chargec);
-        dens2 = present_densities::deriv_density_at(adr2, chargec);
-    }
+    face_inputs in;
+    in.chargec = chargec;
+    in.el = chargec == "el";
+    in.matrix = matrix;
+    in.memo_serves = memo.active && memo.carrier == chargec;
+    if (matrix && sc::use_densityl && sc::short_density_carrier() == chargec)
+        in.cached = &sc::short_densityv;
+    else if (!matrix && sc::use_deriv_densityl && sc::short_deriv_density_carrier() == chargec)
+        in.cached = &sc::short_deriv_densityv;
+    return in;
+}
+
+double end_value(const face_inputs& in, int adr) {
+    if (in.cached) return (*in.cached)(adr);
+    return in.matrix ? present_densities::density_at(adr, in.chargec)
+                     : present_densities::deriv_density_at(adr, in.chargec);
 }
 
 // One face's coupling: mode "matrix" gives g_neighbour = G and g_node = G
@@ -188,21 +202,20 @@ struct face_terms {
     double neighbour = 0.0, node = 0.0;
 };
 
-face_terms face(const face_geometry& f, int dim, double mu, std::string_view chargec, bool matrix) {
+face_terms face(const face_geometry& f, int dim, double mu, face_inputs& in) {
     const int adr1 = seen_address(f.node1, f.oct1, dim), adr2 = seen_address(f.node2, f.oct2, dim);
-    double q1 = 0.0, q2 = 0.0;
-    end_values(adr1, adr2, chargec, matrix, q1, q2);
+    const double q1 = end_value(in, adr1);
+    const double q2 = end_value(in, adr2);
     const double q = e_charge();
-    if (matrix) {
+    if (in.matrix) {
         double n = (std::abs(q1) + std::abs(q2)) * 0.5;
-        const double floor = mod_transport_models::getminimumdensity(chargec) * q;
-        if (std::isnan(n) || n < floor) n = floor;
+        if (!in.floor) in.floor = mod_transport_models::getminimumdensity(in.chargec) * q;
+        if (std::isnan(n) || n < *in.floor) n = *in.floor;
         const double conductance = n * mu * f.area / f.h;
         return {conductance, conductance};
     }
-    const bool el = chargec == "el";
-    const auto& levels = el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
-    const double sign = el ? 1.0 : -1.0;
+    const auto& levels = in.el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+    const double sign = in.el ? 1.0 : -1.0;
     const double f1 = levels(adr1) / q, f2 = levels(adr2) / q;
     const double d1 = sign * std::abs(q1), d2 = sign * std::abs(q2);
     const double fs = f.node_is_lower ? f1 : f2, fn = f.node_is_lower ? f2 : f1;
@@ -224,8 +237,8 @@ double evaluated_mobility(const face_geometry& f, int dim, std::string_view char
 // The edge's mobility (m^2/Vs). The edge from node 1 along axis d lies in
 // the cell that node 1 sees as oct1 (its bit d set): its slot is node 1's
 // linear index, the axis and the octant's other bits.
-double edge_mobility(const face_geometry& f, int dim, std::string_view chargec) {
-    if (!memo.active || memo.carrier != chargec) return evaluated_mobility(f, dim, chargec);
+double edge_mobility(const face_geometry& f, int dim, const face_inputs& in) {
+    if (!in.memo_serves) return evaluated_mobility(f, dim, in.chargec);
     int d = 1;
     while (at1(f.node1, d) == at1(f.node2, d))
         ++d;
@@ -237,9 +250,9 @@ double edge_mobility(const face_geometry& f, int dim, std::string_view chargec) 
                              static_cast<std::size_t>(low | high);
     double& mu = memo.mobilities[slot];
     if (!std::isnan(mu)) return mu;
-    double& kept = memo.constant_mobilities[chargec == "el" ? 0 : 1][slot];
+    double& kept = memo.constant_mobilities[in.el ? 0 : 1][slot];
     if (!std::isnan(kept)) return mu = kept;
-    mu = evaluated_mobility(f, dim, chargec);
+    mu = evaluated_mobility(f, dim, in.chargec);
     const auto& n = f.node1;
     if (get_mobility::mobility_is_constant(g::adjoining_coordm(f.oct1, n[0], n[1], n[2]))) kept = mu;
     return mu;
@@ -301,7 +314,9 @@ void get_dens1_dens2(int adr1, int adr2, std::string_view chargec, std::string_v
         out::print({"Error set_cur_differential: modeC ill-defined."});
         stop();
     }
-    cfc::end_values(adr1, adr2, chargec, matrix, dens1, dens2);
+    const cfc::face_inputs in = cfc::inputs_of(chargec, matrix);
+    dens1 = cfc::end_value(in, adr1);
+    dens2 = cfc::end_value(in, adr2);
 }
 
 void set_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
@@ -324,10 +339,11 @@ void set_cur_differential2d(int i, int j, int k, int oct, std::string_view charg
     koeffv.fill(0.0);
     const double b = control_magnetic::magnetic_field_strength;
     const cfc::face_geometry fx_face = cfc::face_of(node, oct, 1, 2), fy_face = cfc::face_of(node, oct, 2, 2);
-    const double mux = cfc::edge_mobility(fx_face, 2, chargec), muy = cfc::edge_mobility(fy_face, 2, chargec);
+    cfc::face_inputs in = cfc::inputs_of(chargec, matrix);
+    const double mux = cfc::edge_mobility(fx_face, 2, in), muy = cfc::edge_mobility(fy_face, 2, in);
     const double fx = 1.0 / (1.0 + (mux * b) * (mux * b)), fy = 1.0 / (1.0 + (muy * b) * (muy * b));
-    const cfc::face_terms tx = cfc::face(fx_face, 2, mux, chargec, matrix);
-    const cfc::face_terms ty = cfc::face(fy_face, 2, muy, chargec, matrix);
+    const cfc::face_terms tx = cfc::face(fx_face, 2, mux, in);
+    const cfc::face_terms ty = cfc::face(fy_face, 2, muy, in);
     // Slots of the x-neighbour, the node and the y-neighbour.
     const int base = 3 * (oct - 1);
     const bool x_first = oct == 1 || oct == 3;
@@ -370,11 +386,12 @@ void set_cur_differential3d(int i, int j, int k, int oct, std::string_view charg
     }
     koeffv.fill(0.0);
     const int base = 4 * (oct - 1);
+    cfc::face_inputs in = cfc::inputs_of(chargec, matrix);
     // Faces x, y, z; their neighbours' slots are base + 3, + 2, + 1.
     for (int d = 1; d <= 3; ++d) {
         const cfc::face_geometry f = cfc::face_of(node, oct, d, 3);
-        const double mu = cfc::edge_mobility(f, 3, chargec);
-        const cfc::face_terms t = cfc::face(f, 3, mu, chargec, matrix);
+        const double mu = cfc::edge_mobility(f, 3, in);
+        const cfc::face_terms t = cfc::face(f, 3, mu, in);
         at1(koeffv, base + 4 - d) = matrix ? -t.neighbour : t.neighbour;
         at1(koeffv, base + 4) += t.node;
     }
