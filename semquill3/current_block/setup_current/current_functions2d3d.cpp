@@ -42,6 +42,15 @@ double e_charge() {
     return std::abs(mod_physical_constants::electron_charge);
 }
 
+// Whether two short names (carriers, modes) are equal, compared in line:
+// the face coefficients compare them for every octant.
+bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t c = 0; c < a.size(); ++c)
+        if (a[c] != b[c]) return false;
+    return true;
+}
+
 using box_geometry::address_seen;
 using box_geometry::cell_exists;
 using box_geometry::face_geometry;
@@ -120,6 +129,7 @@ struct assembly_memo {
     octant_addresses addresses;
     std::array<std::vector<double>, 2> constant_mobilities; // electrons, holes
     double temperature = std::numeric_limits<double>::quiet_NaN();
+    std::optional<double> floor; // the carrier's density floor (C/m^3) once asked for
 };
 
 assembly_memo memo;
@@ -142,7 +152,7 @@ int seen_address(const int3& node, int oct, int dim) {
 bool cached_unshifted_densities(int adr, double& n, double& p) {
     namespace sc = shortcut_current;
     if (!sc::use_densityl || !(poisson_control::classl || !pass_over_mod::potv_old.allocated())) return false;
-    const bool el = sc::short_density_carrier() == "el";
+    const bool el = same(sc::short_density_carrier(), "el");
     if (!el && sc::short_density_carrier() != "hl") return false;
     n = el ? sc::short_densityv(adr) : sc::short_other_densityv(adr);
     p = el ? sc::short_other_densityv(adr) : sc::short_densityv(adr);
@@ -180,14 +190,23 @@ face_inputs inputs_of(std::string_view chargec, bool matrix) {
     namespace sc = shortcut_current;
     face_inputs in;
     in.chargec = chargec;
-    in.el = chargec == "el";
+    in.el = same(chargec, "el");
     in.matrix = matrix;
-    in.memo_serves = memo.active && memo.carrier == chargec;
-    if (matrix && sc::use_densityl && sc::short_density_carrier() == chargec)
+    in.memo_serves = memo.active && same(memo.carrier, chargec);
+    if (matrix && sc::use_densityl && same(sc::short_density_carrier(), chargec))
         in.cached = &sc::short_densityv;
-    else if (!matrix && sc::use_deriv_densityl && sc::short_deriv_density_carrier() == chargec)
+    else if (!matrix && sc::use_deriv_densityl && same(sc::short_deriv_density_carrier(), chargec))
         in.cached = &sc::short_deriv_densityv;
     return in;
+}
+
+// The carrier's minimum density as a charge density, the scope's once
+// it has been asked for.
+double density_floor(const face_inputs& in) {
+    if (in.memo_serves && memo.floor) return *memo.floor;
+    const double floor = mod_transport_models::getminimumdensity(in.chargec) * e_charge();
+    if (in.memo_serves) memo.floor = floor;
+    return floor;
 }
 
 double end_value(const face_inputs& in, int adr) {
@@ -209,7 +228,7 @@ face_terms face(const face_geometry& f, int dim, double mu, face_inputs& in) {
     const double q = e_charge();
     if (in.matrix) {
         double n = (std::abs(q1) + std::abs(q2)) * 0.5;
-        if (!in.floor) in.floor = mod_transport_models::getminimumdensity(in.chargec) * q;
+        if (!in.floor) in.floor = density_floor(in);
         if (std::isnan(n) || n < *in.floor) n = *in.floor;
         const double conductance = n * mu * f.area / f.h;
         return {conductance, conductance};
@@ -267,6 +286,7 @@ assembly_cache::assembly_cache(std::string_view chargec) {
     const std::size_t nodes = static_cast<std::size_t>(g::n_1) * g::n_2 * (dim == 3 ? g::n_3 : 1);
     memo.mobilities.assign(nodes * dim * (static_cast<std::size_t>(1) << (dim - 1)), nan);
     memo.carrier = chargec;
+    memo.floor.reset();
     const bool same_temperature = std::bit_cast<std::uint64_t>(memo.temperature) ==
                                   std::bit_cast<std::uint64_t>(physical_data::temperaturev);
     if (!memo.addresses.holds_grid(dim) || !same_temperature) {
@@ -309,7 +329,7 @@ void get_i1_i2_j1_j2_oct1_oct2(std::string_view directionc, int i, int j, int oc
 
 void get_dens1_dens2(int adr1, int adr2, std::string_view chargec, std::string_view modec, double& dens1,
                      double& dens2) {
-    const bool matrix = modec == "matrix";
+    const bool matrix = cfc::same(modec, "matrix");
     if (!matrix && modec != "diffEF" && !shortcut_current::use_densityl) {
         out::print({"Error set_cur_differential: modeC ill-defined."});
         stop();
@@ -330,7 +350,7 @@ void set_cur_differential2d(int i, int j, int k, int oct, std::string_view charg
         out::print({"Error set_cur_differential: Indices out of range."});
         stop();
     }
-    const bool matrix = modec == "matrix";
+    const bool matrix = cfc::same(modec, "matrix");
     if (!matrix && modec != "diffEF") {
         out::print({shortcut_current::use_densityl ? "error set_cur_differential: modeC ill-defined"
                                                    : "Error set_cur_differential: modeC ill-defined."});
@@ -379,7 +399,7 @@ void set_cur_differential3d(int i, int j, int k, int oct, std::string_view charg
         out::print({"error set_cur_differential: indices out of range"});
         stop();
     }
-    const bool matrix = modec == "matrix";
+    const bool matrix = cfc::same(modec, "matrix");
     if (!matrix && modec != "diffEF") {
         out::print({"error set_cur_differential: modeC ill-defined"});
         stop();
