@@ -141,9 +141,12 @@ void reset() {
 const run_state::registrar registered{reset};
 
 // The address of the node as the octant's cell sees it, from the table
-// while a scope exists.
+// while a scope exists; a node off the grid is left to the look-up, which
+// stops the run naming it.
 int seen_address(const int3& node, int oct, int dim) {
-    return memo.active ? memo.addresses.at(node, oct) : address_seen(node, oct, dim);
+    const bool in_table = node[0] >= 1 && node[0] <= g::n_1 && node[1] >= 1 && node[1] <= g::n_2 &&
+                          node[2] >= 1 && node[2] <= (dim == 3 ? g::n_3 : 1);
+    return memo.active && in_table ? memo.addresses.at(node, oct) : address_seen(node, oct, dim);
 }
 
 // The carriers' densities at an address that the density cache holds for
