@@ -12,6 +12,7 @@
 
 #include "current_device_fixture.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -307,11 +308,36 @@ TEST_F(CurrentFaces, AssemblyCacheGivesTheUncachedCoefficients) {
     namespace cfc = sq3::current_faces;
     namespace sc = sq3::shortcut_current;
     namespace bg = sq3::box_geometry;
-    for (const int dim : {2, 3}) {
-        device(dim == 2 ? std::vector<int>{4, 3} : std::vector<int>{3, 2, 3}, 1.30, 0.10);
-        transport_test::material_entry si("Si", "Si");
-        si.srh = transport_test::named_values{};
-        model("mobility-model-constant", {si});
+    // The constant mobility is kept across scopes; the field-dependent one
+    // gives every edge its own value, and a material of its own mobility
+    // in each cell tells the two cells of an edge apart, so a wrong edge
+    // slot shows. The interface nodes of the materials have further copies.
+    const struct {
+        std::vector<int> cells, materials;
+        int copies;
+        const char* mobility;
+    } cases[] = {
+        {{4, 3}, {}, 0, "mobility-model-constant"},
+        {{3, 2, 3}, {}, 0, "mobility-model-constant"},
+        {{4, 3}, {}, 0, "mobility-model-simba-1"},
+        {{3, 2, 3}, {}, 0, "mobility-model-simba-1"},
+        {{2, 2}, {1, 2, 3, 4}, 7, "mobility-model-constant"},
+        {{2, 2, 2}, {1, 2, 3, 4, 5, 6, 7, 8}, 61, "mobility-model-constant"},
+    };
+    for (const auto& [cells, materials, copies, mobility] : cases) {
+        const int dim = static_cast<int>(cells.size());
+        device(cells, 1.30, 0.10, materials, copies);
+        std::vector<transport_test::material_entry> entries;
+        const int n_materials = materials.empty() ? 1 : *std::max_element(materials.begin(), materials.end());
+        for (int m = 1; m <= n_materials; ++m) {
+            transport_test::material_entry e(m == 1 ? "Si" : "Material" + std::to_string(m), "Si");
+            if (std::string(mobility) == "mobility-model-constant")
+                e.mobility = {{"n-mu-lattice-temp", 1000.0 + 130.0 * m},
+                              {"p-mu-lattice-temp", 300.0 + 70.0 * m}};
+            e.srh = transport_test::named_values{};
+            entries.push_back(e);
+        }
+        model(mobility, entries);
         current_fields();
         for (int m = 1; m < gi::n_1; ++m)
             gi::h_1v(m) = cell * (1.0 + 0.37 * m);
@@ -362,8 +388,8 @@ TEST_F(CurrentFaces, AssemblyCacheGivesTheUncachedCoefficients) {
                 double rates = 0.0;
                 for (std::size_t s = 0; s < cached.size(); ++s) {
                     EXPECT_NEAR(cached[s], uncached[s], 1e-12 * std::abs(uncached[s]))
-                        << dim << "D " << carrier << " " << mode << " octant " << s / per + 1 << " slot "
-                        << s % per + 1;
+                        << dim << "D " << mobility << " materials " << materials.size() << " " << carrier
+                        << " " << mode << " octant " << s / per + 1 << " slot " << s % per + 1;
                     if (s % per >= rate_slot) rates += std::abs(uncached[s]);
                 }
                 EXPECT_GT(rates, 0.0) << "the recombination slots are tested";
