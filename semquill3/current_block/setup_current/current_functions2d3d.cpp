@@ -342,8 +342,12 @@ void get_dens1_dens2(int adr1, int adr2, std::string_view chargec, std::string_v
     dens2 = cfc::end_value(in, adr2);
 }
 
-void set_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
-                            std::array<double, 16>& koeffv) {
+namespace {
+
+// The octant's coefficients into its slots of koeffv: set, the other slots
+// cleared (add false), or added to what the slots hold (add true).
+void octant2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+              std::span<double> koeffv, bool add) {
     if (oct < 1 || oct > 4) {
         out::print({"Error set_cur_differential: oct out of range."});
         stop();
@@ -359,7 +363,10 @@ void set_cur_differential2d(int i, int j, int k, int oct, std::string_view charg
                                                    : "Error set_cur_differential: modeC ill-defined."});
         stop();
     }
-    koeffv.fill(0.0);
+    if (!add) std::fill(koeffv.begin(), koeffv.begin() + 16, 0.0);
+    const auto put = [&koeffv, add](int slot, double v) {
+        add ? at1(koeffv, slot) += v : at1(koeffv, slot) = v;
+    };
     const double b = control_magnetic::magnetic_field_strength;
     const cfc::face_geometry fx_face = cfc::face_of(node, oct, 1, 2), fy_face = cfc::face_of(node, oct, 2, 2);
     cfc::face_inputs in = cfc::inputs_of(chargec, matrix);
@@ -374,15 +381,27 @@ void set_cur_differential2d(int i, int j, int k, int oct, std::string_view charg
     if (matrix) {
         const double x = (tx.node - mux * b * ty.node) * fx;
         const double y = (ty.node + muy * b * tx.node) * fy;
-        at1(koeffv, sx) = -x;
-        at1(koeffv, sy) = -y;
-        at1(koeffv, ss) = x + y;
+        put(sx, -x);
+        put(sy, -y);
+        put(ss, x + y);
     } else {
-        at1(koeffv, sx) = tx.neighbour * fx;
-        at1(koeffv, sy) = ty.neighbour * fy;
-        at1(koeffv, ss) = tx.node * fx + ty.node * fy;
+        put(sx, tx.neighbour * fx);
+        put(sy, ty.neighbour * fy);
+        put(ss, tx.node * fx + ty.node * fy);
     }
-    at1(koeffv, 12 + oct) = cfc::net_rate(i, j, k, oct, chargec, 2) * cfc::box_share(node, oct, 2);
+    put(12 + oct, cfc::net_rate(i, j, k, oct, chargec, 2) * cfc::box_share(node, oct, 2));
+}
+
+} // namespace
+
+void set_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::array<double, 16>& koeffv) {
+    octant2d(i, j, k, oct, chargec, modec, koeffv, false);
+}
+
+void add_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::span<double> totals) {
+    octant2d(i, j, k, oct, chargec, modec, totals, true);
 }
 
 } // namespace sq3::current_functions2d
@@ -391,8 +410,11 @@ namespace sq3::current_functions3d {
 
 namespace cfc = current_faces;
 
-void set_cur_differential3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
-                            std::array<double, 40>& koeffv) {
+namespace {
+
+// As octant2d, with the slots of set_cur_differential3d.
+void octant3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+              std::span<double> koeffv, bool add) {
     if (oct < 1 || oct > 8) {
         out::print({"error set_cur_differential: oct out of range."});
         stop();
@@ -407,18 +429,35 @@ void set_cur_differential3d(int i, int j, int k, int oct, std::string_view charg
         out::print({"error set_cur_differential: modeC ill-defined"});
         stop();
     }
-    koeffv.fill(0.0);
+    if (!add) std::fill(koeffv.begin(), koeffv.begin() + 40, 0.0);
+    const auto put = [&koeffv, add](int slot, double v) {
+        add ? at1(koeffv, slot) += v : at1(koeffv, slot) = v;
+    };
     const int base = 4 * (oct - 1);
     cfc::face_inputs in = cfc::inputs_of(chargec, matrix);
     // Faces x, y, z; their neighbours' slots are base + 3, + 2, + 1.
+    double node_slot = 0.0;
     for (int d = 1; d <= 3; ++d) {
         const cfc::face_geometry f = cfc::face_of(node, oct, d, 3);
         const double mu = cfc::edge_mobility(f, 3, in);
         const cfc::face_terms t = cfc::face(f, 3, mu, in);
-        at1(koeffv, base + 4 - d) = matrix ? -t.neighbour : t.neighbour;
-        at1(koeffv, base + 4) += t.node;
+        put(base + 4 - d, matrix ? -t.neighbour : t.neighbour);
+        node_slot += t.node;
     }
-    at1(koeffv, 32 + oct) = cfc::net_rate(i, j, k, oct, chargec, 3) * cfc::box_share(node, oct, 3);
+    put(base + 4, node_slot);
+    put(32 + oct, cfc::net_rate(i, j, k, oct, chargec, 3) * cfc::box_share(node, oct, 3));
+}
+
+} // namespace
+
+void set_cur_differential3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::array<double, 40>& koeffv) {
+    octant3d(i, j, k, oct, chargec, modec, koeffv, false);
+}
+
+void add_cur_differential3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::span<double> totals) {
+    octant3d(i, j, k, oct, chargec, modec, totals, true);
 }
 
 } // namespace sq3::current_functions3d

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,12 @@ namespace sq3::current_functions2d {
 void set_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
                             std::array<double, 16>& koeffv);
 
+// The same coefficients added to the slot totals of an assembly that sums
+// a node's octants (slots 1 .. 16 as above): only the octant's own four
+// slots are touched, each of which no other octant fills.
+void add_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::span<double> totals);
+
 // The two end nodes of the face of octant oct along directionc ("x" or "y")
 // and the octants under which node 1 and node 2 see the cell.
 void get_i1_i2_j1_j2_oct1_oct2(std::string_view directionc, int i, int j, int oct, int& i1, int& i2, int& j1,
@@ -82,5 +89,9 @@ namespace sq3::current_functions3d {
 // eighth of the cell volume). All other slots are 0.
 void set_cur_differential3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
                             std::array<double, 40>& koeffv);
+
+// As add_cur_differential2d, with the slots above (five per octant).
+void add_cur_differential3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::span<double> totals);
 
 } // namespace sq3::current_functions3d

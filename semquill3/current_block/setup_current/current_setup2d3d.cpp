@@ -179,17 +179,11 @@ class assembly {
         const int noct = 1 << dim_;
         for (int o = 1; o <= noct; ++o) {
             if (!at1(present, o)) continue;
-            if (dim_ == 2) {
-                std::array<double, 16> koeffv; // every slot set by the call
-                current_functions2d::set_cur_differential2d(i, j, k, o, chargec_, modec_, koeffv);
-                for (int s = 1; s <= 16; ++s)
-                    at1(total, s) += at1(koeffv, s);
-            } else {
-                std::array<double, 40> koeffv; // every slot set by the call
-                current_functions3d::set_cur_differential3d(i, j, k, o, chargec_, modec_, koeffv);
-                for (int s = 1; s <= 40; ++s)
-                    at1(total, s) += at1(koeffv, s);
-            }
+            // Each slot belongs to one octant: the totals are its values.
+            if (dim_ == 2)
+                current_functions2d::add_cur_differential2d(i, j, k, o, chargec_, modec_, total);
+            else
+                current_functions3d::add_cur_differential3d(i, j, k, o, chargec_, modec_, total);
         }
         const auto sum = [&total](std::initializer_list<int> slots) {
             double v = 0.0;
