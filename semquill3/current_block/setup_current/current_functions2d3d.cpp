@@ -69,6 +69,15 @@ double box_share(const int3& node, int oct, int dim) {
     return v;
 }
 
+// Slot `slot` of an octant's coefficients: set, or added to the total it
+// holds.
+void store(std::span<double> slots, bool add, int slot, double v) {
+    if (add)
+        at1(slots, slot) += v;
+    else
+        at1(slots, slot) = v;
+}
+
 // The addresses that each octant of each node sees, 2^dim per node in the
 // order of the nodes' linear index (i fastest), with the grid they were
 // taken from; kept from one assembly to the next while the grid is the same.
@@ -364,9 +373,7 @@ void octant2d(int i, int j, int k, int oct, std::string_view chargec, std::strin
         stop();
     }
     if (!add) std::fill(koeffv.begin(), koeffv.begin() + 16, 0.0);
-    const auto put = [&koeffv, add](int slot, double v) {
-        add ? at1(koeffv, slot) += v : at1(koeffv, slot) = v;
-    };
+    const auto put = [&koeffv, add](int slot, double v) { cfc::store(koeffv, add, slot, v); };
     const double b = control_magnetic::magnetic_field_strength;
     const cfc::face_geometry fx_face = cfc::face_of(node, oct, 1, 2), fy_face = cfc::face_of(node, oct, 2, 2);
     cfc::face_inputs in = cfc::inputs_of(chargec, matrix);
@@ -430,9 +437,7 @@ void octant3d(int i, int j, int k, int oct, std::string_view chargec, std::strin
         stop();
     }
     if (!add) std::fill(koeffv.begin(), koeffv.begin() + 40, 0.0);
-    const auto put = [&koeffv, add](int slot, double v) {
-        add ? at1(koeffv, slot) += v : at1(koeffv, slot) = v;
-    };
+    const auto put = [&koeffv, add](int slot, double v) { cfc::store(koeffv, add, slot, v); };
     const int base = 4 * (oct - 1);
     cfc::face_inputs in = cfc::inputs_of(chargec, matrix);
     // Faces x, y, z; their neighbours' slots are base + 3, + 2, + 1.
