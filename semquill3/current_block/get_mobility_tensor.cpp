@@ -302,6 +302,11 @@ bool get_mobility_tensor(int cell, std::string_view chargeC, double field, doubl
     return true;
 }
 
+bool mobility_is_constant(int cell) {
+    const transport_point::point_model pm = transport_point::model_of(cell);
+    return pm.simple_drift && rtrim(pm.simple_drift->mobility_modelc) == "mobility-model-constant";
+}
+
 double calculateconductivity(double density, double mobility) {
     return std::abs(density) * mobility;
 }

@@ -40,6 +40,11 @@ struct mobility_inputs {
 bool get_mobility_tensor(int cell, std::string_view chargeC, double field, double doping, matrix3& tensor,
                          const mobility_inputs& inputs = {});
 
+// The cell's mobility depends on nothing but its material, the carrier and
+// the lattice temperature: its current model is a simple-drift model with
+// "mobility-model-constant".
+bool mobility_is_constant(int cell);
+
 // |density| * mobility: the conductivity of one carrier.
 double calculateconductivity(double density, double mobility);
 // |a| * b + |c| * d: the conductivity of two carriers.

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace sq3::mod_recombination {
 
@@ -79,11 +80,14 @@ kind_of_rate rate_kind(std::string_view kind) {
     stop();
 }
 
-double rate_of_kind(int adr, kind_of_rate kind) {
+// The rate of a kind at an address, the densities (C/m^3) given by
+// densities() only where a mechanism can act.
+template <class Densities> double rate_with(int adr, kind_of_rate kind, const Densities& densities) {
     const int i_material = structure_functions::getmaterialgridpointfrom_adr(adr);
     if (!contributes(i_material)) return 0.0;
-    const double n = std::abs(present_densities::unshifted_density_at(adr, "el"));
-    const double p = std::abs(present_densities::unshifted_density_at(adr, "hl"));
+    const auto [n_signed, p_signed] = densities();
+    const double n = std::abs(n_signed);
+    const double p = std::abs(p_signed);
     const double ni = physical_data::intrinsicdensityv(adr);
     recombination_parts parts;
     const double total = get_recombination_input(i_material, adr, n, p, ni, &parts);
@@ -98,6 +102,13 @@ double rate_of_kind(int adr, kind_of_rate kind) {
         break;
     }
     return total;
+}
+
+double rate_of_kind(int adr, kind_of_rate kind) {
+    return rate_with(adr, kind, [adr] {
+        return std::pair{present_densities::unshifted_density_at(adr, "el"),
+                         present_densities::unshifted_density_at(adr, "hl")};
+    });
 }
 
 double doping_at(int adr) {
@@ -199,6 +210,10 @@ double get_deriv_recombination_input(int i_material, int adr, double n, double p
 
 double getrecombinationrate(int adr, std::string_view kind) {
     return rate_of_kind(adr, rate_kind(kind));
+}
+
+double getrecombinationrate_from(int adr, double n, double p) {
+    return rate_with(adr, kind_of_rate::total, [n, p] { return std::pair{n, p}; });
 }
 
 namespace {

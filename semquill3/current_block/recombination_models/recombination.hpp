@@ -64,6 +64,13 @@ double get_deriv_recombination_input(int i_material, int adr, double n, double p
 // and the intrinsic density there; any other kind ends the run.
 double getrecombinationrate(int adr, std::string_view kind);
 
+// The rate "total" at address adr from the electron and hole densities n
+// and p (C/m^3, magnitudes taken) that the caller holds for the present
+// potential with the quantum levels unshifted, as getrecombinationrate
+// would evaluate them: a whole-matrix assembly passes the densities it has
+// evaluated already instead of evaluating them again.
+double getrecombinationrate_from(int adr, double n, double p);
+
 // The total rate integrated over the control volume of node (i, j, k),
 // times |e| (a charge rate); with average = true the rate averaged over the
 // volume instead (average = false ends the run).

@@ -1,22 +1,35 @@
 #include "current_block/setup_current/current_functions2d3d.hpp"
 
 #include "common/output.hpp"
+#include "common/run_state.hpp"
 #include "common/stop.hpp"
 #include "control_routines/control_magnetic.hpp"
+#include "current_block/get_mobility_tensor.hpp"
 #include "current_block/mobility_services.hpp"
 #include "current_block/present_densities.hpp"
+#include "current_block/recombination_models/recombination.hpp"
 #include "current_block/setup_current/box_geometry.hpp"
 #include "current_block/setup_current/current_extraction.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "grid_and_geometry/gitter.hpp"
 #include "grid_and_geometry/structure_functions.hpp"
+#include "input_parser/common_input_parser/module_common_masks.hpp"
 #include "input_parser/constants_and_scaling.hpp"
 #include "input_parser/current_cluster/mod_transport_models.hpp"
+#include "poisson_block/nonlinear_poisson/pass_over_mod.hpp"
+#include "poisson_block/poisson_control.hpp"
 #include "store_data/fermi_level.hpp"
+#include "store_data/physical_data.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace sq3::current_faces {
 
@@ -27,6 +40,15 @@ using structure_functions::int3;
 
 double e_charge() {
     return std::abs(mod_physical_constants::electron_charge);
+}
+
+// Whether two short names (carriers, modes) are equal, compared in line:
+// the face coefficients compare them for every octant.
+bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t c = 0; c < a.size(); ++c)
+        if (a[c] != b[c]) return false;
+    return true;
 }
 
 using box_geometry::address_seen;
@@ -47,36 +69,162 @@ double box_share(const int3& node, int oct, int dim) {
     return v;
 }
 
-// The rates of the cache that exists, per address (not a number until
-// asked for); null without one.
-std::vector<double>* cached_rates = nullptr;
+// Slot `slot` of an octant's coefficients: set, or added to the total it
+// holds.
+void store(std::span<double> slots, bool add, int slot, double v) {
+    if (add)
+        at1(slots, slot) += v;
+    else
+        at1(slots, slot) = v;
+}
+
+// The addresses that each octant of each node sees, 2^dim per node in the
+// order of the nodes' linear index (i fastest), with the grid they were
+// taken from; kept from one assembly to the next while the grid is the same.
+struct octant_addresses {
+    int dim = 0, n1 = 0, n2 = 0, n3 = 0;
+    std::vector<int> addressm, pointinfom;
+    std::vector<char> punktartcv;
+    std::vector<int> seen;
+
+    static int linear(const int3& node) {
+        return (node[2] - 1) * g::n_2 * g::n_1 + (node[1] - 1) * g::n_1 + node[0] - 1;
+    }
+
+    template <class T, class A> static bool same(const std::vector<T>& kept, const A& now) {
+        const auto flat = now.flat();
+        return kept.size() == flat.size() && std::equal(kept.begin(), kept.end(), flat.begin());
+    }
+
+    bool holds_grid(int d) const {
+        return dim == d && n1 == g::n_1 && n2 == g::n_2 && n3 == g::n_3 && same(addressm, g::addressm) &&
+               same(pointinfom, g::pointinfom) && same(punktartcv, g::punktartcv);
+    }
+
+    void build(int d) {
+        dim = d;
+        n1 = g::n_1;
+        n2 = g::n_2;
+        n3 = g::n_3;
+        addressm.assign(g::addressm.flat().begin(), g::addressm.flat().end());
+        pointinfom.assign(g::pointinfom.flat().begin(), g::pointinfom.flat().end());
+        punktartcv.assign(g::punktartcv.flat().begin(), g::punktartcv.flat().end());
+        const int noct = 1 << d;
+        seen.assign(static_cast<std::size_t>(n1) * n2 * (d == 3 ? n3 : 1) * noct, 0);
+        for (int k = 1; k <= (d == 3 ? n3 : 1); ++k)
+            for (int j = 1; j <= n2; ++j)
+                for (int i = 1; i <= n1; ++i)
+                    structure_functions::get_addresses_from_phys(
+                        i, j, k,
+                        std::span<int>(seen).subspan(static_cast<std::size_t>(linear({i, j, k})) * noct,
+                                                     static_cast<std::size_t>(noct)));
+    }
+
+    int at(const int3& node, int oct) const {
+        return seen[static_cast<std::size_t>(linear(node)) * (1U << dim) + static_cast<std::size_t>(oct - 1)];
+    }
+};
+
+// The state of the scope that exists: the rates per address and the
+// mobilities per cell edge (not a number until asked for), the carrier
+// whose edges are kept. The mobilities of constant-mobility edges, which
+// depend only on the grid, the cell's material and the temperature, are
+// kept per carrier from one scope to the next while the grid table and the
+// temperature are the same.
+struct assembly_memo {
+    bool active = false;
+    std::vector<double> rates, mobilities;
+    std::string carrier;
+    octant_addresses addresses;
+    std::array<std::vector<double>, 2> constant_mobilities; // electrons, holes
+    double temperature = std::numeric_limits<double>::quiet_NaN();
+    std::optional<double> floor; // the carrier's density floor (C/m^3) once asked for
+};
+
+assembly_memo memo;
+
+void reset() {
+    memo = {};
+}
+
+const run_state::registrar registered{reset};
+
+// The address of the node as the octant's cell sees it, from the table
+// while a scope exists; a node off the grid is left to the look-up, which
+// stops the run naming it.
+int seen_address(const int3& node, int oct, int dim) {
+    const bool in_table = node[0] >= 1 && node[0] <= g::n_1 && node[1] >= 1 && node[1] <= g::n_2 &&
+                          node[2] >= 1 && node[2] <= (dim == 3 ? g::n_3 : 1);
+    return memo.active && in_table ? memo.addresses.at(node, oct) : address_seen(node, oct, dim);
+}
+
+// The carriers' densities at an address that the density cache holds for
+// the potential with the quantum levels unshifted, as the recombination
+// evaluates them; false when the cache does not hold them so.
+bool cached_unshifted_densities(int adr, double& n, double& p) {
+    namespace sc = shortcut_current;
+    if (!sc::use_densityl || !(poisson_control::classl || !pass_over_mod::potv_old.allocated())) return false;
+    const bool el = same(sc::short_density_carrier(), "el");
+    if (!el && sc::short_density_carrier() != "hl") return false;
+    n = el ? sc::short_densityv(adr) : sc::short_other_densityv(adr);
+    p = el ? sc::short_other_densityv(adr) : sc::short_densityv(adr);
+    return true;
+}
 
 // The net recombination of the node's address seen from the octant, as a
 // charge rate per volume.
 double net_rate(int i, int j, int k, int oct, std::string_view chargec, int dim) {
-    if (!cached_rates) return current_functions::get_net_recombination(i, j, k, oct, chargec);
-    double& rate = at1(*cached_rates, address_seen({i, j, k}, oct, dim));
-    if (std::isnan(rate)) rate = current_functions::get_net_recombination(i, j, k, oct, chargec);
+    if (!memo.active) return current_functions::get_net_recombination(i, j, k, oct, chargec);
+    const int adr = seen_address({i, j, k}, oct, dim);
+    double& rate = at1(memo.rates, adr);
+    if (std::isnan(rate)) {
+        double n = 0.0, p = 0.0;
+        rate = cached_unshifted_densities(adr, n, p)
+                   ? mod_recombination::getrecombinationrate_from(adr, n, p) * e_charge()
+                   : current_functions::get_net_recombination(i, j, k, oct, chargec);
+    }
     return rate;
 }
 
-// The densities (mode "matrix") or their derivatives (mode "diffEF") at two
-// addresses, from the cache of that kind while it holds the carrier.
-void end_values(int adr1, int adr2, std::string_view chargec, bool matrix, double& dens1, double& dens2) {
+// What the faces of one octant read, decided once per octant: the carrier
+// and the mode, the cache that stands in for the end values (the
+// densities in mode "matrix", their derivatives in mode "diffEF") while it
+// holds the carrier, and whether the scope's edge mobilities serve the
+// carrier; the density floor of mode "matrix" once the first face asks.
+struct face_inputs {
+    std::string_view chargec;
+    bool el = false, matrix = false, memo_serves = false;
+    const array1<double>* cached = nullptr;
+    std::optional<double> floor;
+};
+
+face_inputs inputs_of(std::string_view chargec, bool matrix) {
     namespace sc = shortcut_current;
-    if (matrix && sc::use_densityl && sc::short_density_carrier() == chargec) {
-        dens1 = sc::short_densityv(adr1);
-        dens2 = sc::short_densityv(adr2);
-    } else if (!matrix && sc::use_deriv_densityl && sc::short_deriv_density_carrier() == chargec) {
-        dens1 = sc::short_deriv_densityv(adr1);
-        dens2 = sc::short_deriv_densityv(adr2);
-    } else if (matrix) {
-        dens1 = present_densities::density_at(adr1, chargec);
-        dens2 = present_densities::density_at(adr2, chargec);
-    } else {
-        dens1 = present_densities::deriv_density_at(adr1, chargec);
-        dens2 = present_densities::deriv_density_at(adr2, chargec);
-    }
+    face_inputs in;
+    in.chargec = chargec;
+    in.el = same(chargec, "el");
+    in.matrix = matrix;
+    in.memo_serves = memo.active && same(memo.carrier, chargec);
+    if (matrix && sc::use_densityl && same(sc::short_density_carrier(), chargec))
+        in.cached = &sc::short_densityv;
+    else if (!matrix && sc::use_deriv_densityl && same(sc::short_deriv_density_carrier(), chargec))
+        in.cached = &sc::short_deriv_densityv;
+    return in;
+}
+
+// The carrier's minimum density as a charge density, the scope's once
+// it has been asked for.
+double density_floor(const face_inputs& in) {
+    if (in.memo_serves && memo.floor) return *memo.floor;
+    const double floor = mod_transport_models::getminimumdensity(in.chargec) * e_charge();
+    if (in.memo_serves) memo.floor = floor;
+    return floor;
+}
+
+double end_value(const face_inputs& in, int adr) {
+    if (in.cached) return (*in.cached)(adr);
+    return in.matrix ? present_densities::density_at(adr, in.chargec)
+                     : present_densities::deriv_density_at(adr, in.chargec);
 }
 
 // One face's coupling: mode "matrix" gives g_neighbour = G and g_node = G
@@ -85,21 +233,20 @@ struct face_terms {
     double neighbour = 0.0, node = 0.0;
 };
 
-face_terms face(const face_geometry& f, int dim, double mu, std::string_view chargec, bool matrix) {
-    const int adr1 = address_seen(f.node1, f.oct1, dim), adr2 = address_seen(f.node2, f.oct2, dim);
-    double q1 = 0.0, q2 = 0.0;
-    end_values(adr1, adr2, chargec, matrix, q1, q2);
+face_terms face(const face_geometry& f, int dim, double mu, face_inputs& in) {
+    const int adr1 = seen_address(f.node1, f.oct1, dim), adr2 = seen_address(f.node2, f.oct2, dim);
+    const double q1 = end_value(in, adr1);
+    const double q2 = end_value(in, adr2);
     const double q = e_charge();
-    if (matrix) {
+    if (in.matrix) {
         double n = (std::abs(q1) + std::abs(q2)) * 0.5;
-        const double floor = mod_transport_models::getminimumdensity(chargec) * q;
-        if (std::isnan(n) || n < floor) n = floor;
+        if (!in.floor) in.floor = density_floor(in);
+        if (std::isnan(n) || n < *in.floor) n = *in.floor;
         const double conductance = n * mu * f.area / f.h;
         return {conductance, conductance};
     }
-    const bool el = chargec == "el";
-    const auto& levels = el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
-    const double sign = el ? 1.0 : -1.0;
+    const auto& levels = in.el ? fermi_level::fermi_nv : fermi_level::fermi_pv;
+    const double sign = in.el ? 1.0 : -1.0;
     const double f1 = levels(adr1) / q, f2 = levels(adr2) / q;
     const double d1 = sign * std::abs(q1), d2 = sign * std::abs(q2);
     const double fs = f.node_is_lower ? f1 : f2, fn = f.node_is_lower ? f2 : f1;
@@ -108,7 +255,7 @@ face_terms face(const face_geometry& f, int dim, double mu, std::string_view cha
     return {(fs - fn) * dn * m, (fs - fn) * ds * m};
 }
 
-double edge_mobility(const face_geometry& f, int dim, std::string_view chargec) {
+double evaluated_mobility(const face_geometry& f, int dim, std::string_view chargec) {
     const auto& a = f.node1;
     const auto& b = f.node2;
     const double mu =
@@ -118,15 +265,53 @@ double edge_mobility(const face_geometry& f, int dim, std::string_view chargec) 
     return mu * 1.0e-4; // cm^2/Vs -> m^2/Vs
 }
 
-} // namespace
-
-net_recombination_cache::net_recombination_cache() {
-    rates_.assign(static_cast<std::size_t>(g::lengvecv), std::numeric_limits<double>::quiet_NaN());
-    cached_rates = &rates_;
+// The edge's mobility (m^2/Vs). The edge from node 1 along axis d lies in
+// the cell that node 1 sees as oct1 (its bit d set): its slot is node 1's
+// linear index, the axis and the octant's other bits.
+double edge_mobility(const face_geometry& f, int dim, const face_inputs& in) {
+    if (!in.memo_serves) return evaluated_mobility(f, dim, in.chargec);
+    int d = 1;
+    while (at1(f.node1, d) == at1(f.node2, d))
+        ++d;
+    const int low = (f.oct1 - 1) & ((1 << (d - 1)) - 1), high = ((f.oct1 - 1) >> d) << (d - 1);
+    const auto cells = static_cast<std::size_t>(1) << (dim - 1);
+    const std::size_t slot = (static_cast<std::size_t>(octant_addresses::linear(f.node1)) * dim +
+                              static_cast<std::size_t>(d - 1)) *
+                                 cells +
+                             static_cast<std::size_t>(low | high);
+    double& mu = memo.mobilities[slot];
+    if (!std::isnan(mu)) return mu;
+    double& kept = memo.constant_mobilities[in.el ? 0 : 1][slot];
+    if (!std::isnan(kept)) return mu = kept;
+    mu = evaluated_mobility(f, dim, in.chargec);
+    const auto& n = f.node1;
+    if (get_mobility::mobility_is_constant(g::adjoining_coordm(f.oct1, n[0], n[1], n[2]))) kept = mu;
+    return mu;
 }
 
-net_recombination_cache::~net_recombination_cache() {
-    cached_rates = nullptr;
+} // namespace
+
+assembly_cache::assembly_cache(std::string_view chargec) {
+    const int dim = module_common_masks::domain_dimension;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    memo.rates.assign(static_cast<std::size_t>(g::lengvecv), nan);
+    const std::size_t nodes = static_cast<std::size_t>(g::n_1) * g::n_2 * (dim == 3 ? g::n_3 : 1);
+    memo.mobilities.assign(nodes * dim * (static_cast<std::size_t>(1) << (dim - 1)), nan);
+    memo.carrier = chargec;
+    memo.floor.reset();
+    const bool same_temperature = std::bit_cast<std::uint64_t>(memo.temperature) ==
+                                  std::bit_cast<std::uint64_t>(physical_data::temperaturev);
+    if (!memo.addresses.holds_grid(dim) || !same_temperature) {
+        if (!memo.addresses.holds_grid(dim)) memo.addresses.build(dim);
+        memo.temperature = physical_data::temperaturev;
+        for (auto& kept : memo.constant_mobilities)
+            kept.assign(memo.mobilities.size(), nan);
+    }
+    memo.active = true;
+}
+
+assembly_cache::~assembly_cache() {
+    memo.active = false;
 }
 
 } // namespace sq3::current_faces
@@ -156,16 +341,22 @@ void get_i1_i2_j1_j2_oct1_oct2(std::string_view directionc, int i, int j, int oc
 
 void get_dens1_dens2(int adr1, int adr2, std::string_view chargec, std::string_view modec, double& dens1,
                      double& dens2) {
-    const bool matrix = modec == "matrix";
+    const bool matrix = cfc::same(modec, "matrix");
     if (!matrix && modec != "diffEF" && !shortcut_current::use_densityl) {
         out::print({"Error set_cur_differential: modeC ill-defined."});
         stop();
     }
-    cfc::end_values(adr1, adr2, chargec, matrix, dens1, dens2);
+    const cfc::face_inputs in = cfc::inputs_of(chargec, matrix);
+    dens1 = cfc::end_value(in, adr1);
+    dens2 = cfc::end_value(in, adr2);
 }
 
-void set_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
-                            std::array<double, 16>& koeffv) {
+namespace {
+
+// The octant's coefficients into its slots of koeffv: set, the other slots
+// cleared (add false), or added to what the slots hold (add true).
+void octant2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+              std::span<double> koeffv, bool add) {
     if (oct < 1 || oct > 4) {
         out::print({"Error set_cur_differential: oct out of range."});
         stop();
@@ -175,19 +366,21 @@ void set_cur_differential2d(int i, int j, int k, int oct, std::string_view charg
         out::print({"Error set_cur_differential: Indices out of range."});
         stop();
     }
-    const bool matrix = modec == "matrix";
+    const bool matrix = cfc::same(modec, "matrix");
     if (!matrix && modec != "diffEF") {
         out::print({shortcut_current::use_densityl ? "error set_cur_differential: modeC ill-defined"
                                                    : "Error set_cur_differential: modeC ill-defined."});
         stop();
     }
-    koeffv.fill(0.0);
+    if (!add) std::fill(koeffv.begin(), koeffv.begin() + 16, 0.0);
+    const auto put = [&koeffv, add](int slot, double v) { cfc::store(koeffv, add, slot, v); };
     const double b = control_magnetic::magnetic_field_strength;
     const cfc::face_geometry fx_face = cfc::face_of(node, oct, 1, 2), fy_face = cfc::face_of(node, oct, 2, 2);
-    const double mux = cfc::edge_mobility(fx_face, 2, chargec), muy = cfc::edge_mobility(fy_face, 2, chargec);
+    cfc::face_inputs in = cfc::inputs_of(chargec, matrix);
+    const double mux = cfc::edge_mobility(fx_face, 2, in), muy = cfc::edge_mobility(fy_face, 2, in);
     const double fx = 1.0 / (1.0 + (mux * b) * (mux * b)), fy = 1.0 / (1.0 + (muy * b) * (muy * b));
-    const cfc::face_terms tx = cfc::face(fx_face, 2, mux, chargec, matrix);
-    const cfc::face_terms ty = cfc::face(fy_face, 2, muy, chargec, matrix);
+    const cfc::face_terms tx = cfc::face(fx_face, 2, mux, in);
+    const cfc::face_terms ty = cfc::face(fy_face, 2, muy, in);
     // Slots of the x-neighbour, the node and the y-neighbour.
     const int base = 3 * (oct - 1);
     const bool x_first = oct == 1 || oct == 3;
@@ -195,15 +388,27 @@ void set_cur_differential2d(int i, int j, int k, int oct, std::string_view charg
     if (matrix) {
         const double x = (tx.node - mux * b * ty.node) * fx;
         const double y = (ty.node + muy * b * tx.node) * fy;
-        at1(koeffv, sx) = -x;
-        at1(koeffv, sy) = -y;
-        at1(koeffv, ss) = x + y;
+        put(sx, -x);
+        put(sy, -y);
+        put(ss, x + y);
     } else {
-        at1(koeffv, sx) = tx.neighbour * fx;
-        at1(koeffv, sy) = ty.neighbour * fy;
-        at1(koeffv, ss) = tx.node * fx + ty.node * fy;
+        put(sx, tx.neighbour * fx);
+        put(sy, ty.neighbour * fy);
+        put(ss, tx.node * fx + ty.node * fy);
     }
-    at1(koeffv, 12 + oct) = cfc::net_rate(i, j, k, oct, chargec, 2) * cfc::box_share(node, oct, 2);
+    put(12 + oct, cfc::net_rate(i, j, k, oct, chargec, 2) * cfc::box_share(node, oct, 2));
+}
+
+} // namespace
+
+void set_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::array<double, 16>& koeffv) {
+    octant2d(i, j, k, oct, chargec, modec, koeffv, false);
+}
+
+void add_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::span<double> totals) {
+    octant2d(i, j, k, oct, chargec, modec, totals, true);
 }
 
 } // namespace sq3::current_functions2d
@@ -212,8 +417,11 @@ namespace sq3::current_functions3d {
 
 namespace cfc = current_faces;
 
-void set_cur_differential3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
-                            std::array<double, 40>& koeffv) {
+namespace {
+
+// As octant2d, with the slots of set_cur_differential3d.
+void octant3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+              std::span<double> koeffv, bool add) {
     if (oct < 1 || oct > 8) {
         out::print({"error set_cur_differential: oct out of range."});
         stop();
@@ -223,22 +431,38 @@ void set_cur_differential3d(int i, int j, int k, int oct, std::string_view charg
         out::print({"error set_cur_differential: indices out of range"});
         stop();
     }
-    const bool matrix = modec == "matrix";
+    const bool matrix = cfc::same(modec, "matrix");
     if (!matrix && modec != "diffEF") {
         out::print({"error set_cur_differential: modeC ill-defined"});
         stop();
     }
-    koeffv.fill(0.0);
+    if (!add) std::fill(koeffv.begin(), koeffv.begin() + 40, 0.0);
+    const auto put = [&koeffv, add](int slot, double v) { cfc::store(koeffv, add, slot, v); };
     const int base = 4 * (oct - 1);
+    cfc::face_inputs in = cfc::inputs_of(chargec, matrix);
     // Faces x, y, z; their neighbours' slots are base + 3, + 2, + 1.
+    double node_slot = 0.0;
     for (int d = 1; d <= 3; ++d) {
         const cfc::face_geometry f = cfc::face_of(node, oct, d, 3);
-        const double mu = cfc::edge_mobility(f, 3, chargec);
-        const cfc::face_terms t = cfc::face(f, 3, mu, chargec, matrix);
-        at1(koeffv, base + 4 - d) = matrix ? -t.neighbour : t.neighbour;
-        at1(koeffv, base + 4) += t.node;
+        const double mu = cfc::edge_mobility(f, 3, in);
+        const cfc::face_terms t = cfc::face(f, 3, mu, in);
+        put(base + 4 - d, matrix ? -t.neighbour : t.neighbour);
+        node_slot += t.node;
     }
-    at1(koeffv, 32 + oct) = cfc::net_rate(i, j, k, oct, chargec, 3) * cfc::box_share(node, oct, 3);
+    put(base + 4, node_slot);
+    put(32 + oct, cfc::net_rate(i, j, k, oct, chargec, 3) * cfc::box_share(node, oct, 3));
+}
+
+} // namespace
+
+void set_cur_differential3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::array<double, 40>& koeffv) {
+    octant3d(i, j, k, oct, chargec, modec, koeffv, false);
+}
+
+void add_cur_differential3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::span<double> totals) {
+    octant3d(i, j, k, oct, chargec, modec, totals, true);
 }
 
 } // namespace sq3::current_functions3d

@@ -32,23 +32,24 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace sq3::current_faces {
 
-// While one exists, the face coefficients evaluate the net recombination of
-// each address once and keep it, for the assembly of a whole matrix at
-// fixed densities.
-class net_recombination_cache {
+// While one exists, the face coefficients of one carrier are assembled at
+// fixed potential, levels and densities: each address's net recombination
+// is evaluated once and kept (from the densities of the density cache when
+// it holds them without quantum shift), each cell edge's mobility is
+// evaluated once for the two nodes whose octants share the edge, and the
+// addresses every octant sees come from a table built once per grid.
+class assembly_cache {
   public:
-    net_recombination_cache();
-    ~net_recombination_cache();
-    net_recombination_cache(const net_recombination_cache&) = delete;
-    net_recombination_cache& operator=(const net_recombination_cache&) = delete;
-
-  private:
-    std::vector<double> rates_;
+    explicit assembly_cache(std::string_view chargec);
+    ~assembly_cache();
+    assembly_cache(const assembly_cache&) = delete;
+    assembly_cache& operator=(const assembly_cache&) = delete;
 };
 
 } // namespace sq3::current_faces
@@ -62,6 +63,12 @@ namespace sq3::current_functions2d {
 // recombination only). All other slots are 0.
 void set_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
                             std::array<double, 16>& koeffv);
+
+// The same coefficients added to the slot totals of an assembly that sums
+// a node's octants (slots 1 .. 16 as above): only the octant's own four
+// slots are touched, each of which no other octant fills.
+void add_cur_differential2d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::span<double> totals);
 
 // The two end nodes of the face of octant oct along directionc ("x" or "y")
 // and the octants under which node 1 and node 2 see the cell.
@@ -82,5 +89,9 @@ namespace sq3::current_functions3d {
 // eighth of the cell volume). All other slots are 0.
 void set_cur_differential3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
                             std::array<double, 40>& koeffv);
+
+// As add_cur_differential2d, with the slots above (five per octant).
+void add_cur_differential3d(int i, int j, int k, int oct, std::string_view chargec, std::string_view modec,
+                            std::span<double> totals);
 
 } // namespace sq3::current_functions3d

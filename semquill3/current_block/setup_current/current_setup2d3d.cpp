@@ -179,17 +179,11 @@ class assembly {
         const int noct = 1 << dim_;
         for (int o = 1; o <= noct; ++o) {
             if (!at1(present, o)) continue;
-            if (dim_ == 2) {
-                std::array<double, 16> koeffv{};
-                current_functions2d::set_cur_differential2d(i, j, k, o, chargec_, modec_, koeffv);
-                for (int s = 1; s <= 16; ++s)
-                    at1(total, s) += at1(koeffv, s);
-            } else {
-                std::array<double, 40> koeffv{};
-                current_functions3d::set_cur_differential3d(i, j, k, o, chargec_, modec_, koeffv);
-                for (int s = 1; s <= 40; ++s)
-                    at1(total, s) += at1(koeffv, s);
-            }
+            // Each slot belongs to one octant: the totals are its values.
+            if (dim_ == 2)
+                current_functions2d::add_cur_differential2d(i, j, k, o, chargec_, modec_, total);
+            else
+                current_functions3d::add_cur_differential3d(i, j, k, o, chargec_, modec_, total);
         }
         const auto sum = [&total](std::initializer_list<int> slots) {
             double v = 0.0;
@@ -234,7 +228,7 @@ class assembly {
         t_.diagv(a) = at1(star, 4);
         t_.matrixposv(a) = counter_ + 1;
         if (!(counter_ + 2 < bound_)) larger_bound();
-        if (modec_ == "diffEF") {
+        if (derivative_) {
             if (i > 1) addmatrixelement(a, g::addressm(i - 1, j, k), at1(star, 3));
             if (j > 1) addmatrixelement(a, g::addressm(i, j - 1, k), at1(star, 2));
             if (dim_ == 3 && k > 1) addmatrixelement(a, g::addressm(i, j, k - 1), at1(star, 1));
@@ -242,7 +236,7 @@ class assembly {
         if (i < g::n_1) addmatrixelement(a, g::addressm(i + 1, j, k), at1(star, 5));
         if (j < g::n_2) addmatrixelement(a, g::addressm(i, j + 1, k), at1(star, 6));
         if (dim_ == 3 && k < g::n_3) addmatrixelement(a, g::addressm(i, j, k + 1), at1(star, 7));
-        t_.bv(a) = chargec_ == "el" ? -at1(star, 8) : at1(star, 8);
+        t_.bv(a) = electrons_ ? -at1(star, 8) : at1(star, 8);
         if (!symmetric_) return;
         // The lower neighbours' rows hold the couplings to this node.
         const struct {
@@ -291,6 +285,8 @@ class assembly {
 
     std::string_view chargec_;
     std::string_view modec_;
+    bool electrons_ = chargec_ == "el";
+    bool derivative_ = modec_ == "diffEF";
     int dim_;
     int bound_;
     bool symmetric_ = true;
@@ -356,7 +352,7 @@ void assemble(std::string_view chargec, std::string_view modec, const target& t)
     t.nummaelemente = bound;
     assembly work(chargec, modec, bound, t);
     const density_cache cache(chargec, modec);
-    const current_faces::net_recombination_cache rates;
+    const current_faces::assembly_cache faces(chargec);
     for (int k = 1; k <= (dim == 3 ? g::n_3 : 1); ++k)
         for (int j = 1; j <= g::n_2; ++j)
             for (int i = 1; i <= g::n_1; ++i)

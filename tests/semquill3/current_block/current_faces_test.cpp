@@ -4,6 +4,7 @@
 // derivative mode, the face geometry and the stops.
 #include "control_routines/control_magnetic.hpp"
 #include "current_block/mobility_services.hpp"
+#include "current_block/setup_current/box_geometry.hpp"
 #include "current_block/setup_current/current_functions2d3d.hpp"
 #include "current_poisson/current_poisson_coupled/setup/shortcut_current.hpp"
 #include "densities/deriv_densities.hpp"
@@ -11,9 +12,12 @@
 
 #include "current_device_fixture.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 using current_test::CurrentDevice;
 namespace c2 = sq3::current_functions2d;
@@ -290,5 +294,105 @@ TEST_F(CurrentFaces, Stops) {
         const auto r = test_support::run_captured(c.call);
         EXPECT_TRUE(r.stopped()) << c.line;
         EXPECT_TRUE(test_support::has_line(r.out, c.line)) << r.out;
+    }
+}
+
+// Inside an assembly's cache the octants take their addresses from the
+// grid's table, each edge its mobility once for the two nodes that share
+// it (a constant mobility once for all scopes), and the net recombination
+// the density cache's densities. On grids of
+// unequal spacings, every octant's coefficients of both carriers in both
+// modes equal those evaluated without the cache; the assembly only adds
+// them up, so its matrix equals the one assembled without it.
+TEST_F(CurrentFaces, AssemblyCacheGivesTheUncachedCoefficients) {
+    namespace cfc = sq3::current_faces;
+    namespace sc = sq3::shortcut_current;
+    namespace bg = sq3::box_geometry;
+    // The constant mobility is kept across scopes; the field-dependent one
+    // gives every edge its own value, and a material of its own mobility
+    // in each cell tells the two cells of an edge apart, so a wrong edge
+    // slot shows. The interface nodes of the materials have further copies.
+    const struct {
+        std::vector<int> cells, materials;
+        int copies;
+        const char* mobility;
+    } cases[] = {
+        {{4, 3}, {}, 0, "mobility-model-constant"},
+        {{3, 2, 3}, {}, 0, "mobility-model-constant"},
+        {{4, 3}, {}, 0, "mobility-model-simba-1"},
+        {{3, 2, 3}, {}, 0, "mobility-model-simba-1"},
+        {{2, 2}, {1, 2, 3, 4}, 7, "mobility-model-constant"},
+        {{2, 2, 2}, {1, 2, 3, 4, 5, 6, 7, 8}, 61, "mobility-model-constant"},
+    };
+    for (const auto& [cells, materials, copies, mobility] : cases) {
+        const int dim = static_cast<int>(cells.size());
+        device(cells, 1.30, 0.10, materials, copies);
+        std::vector<transport_test::material_entry> entries;
+        const int n_materials = materials.empty() ? 1 : *std::max_element(materials.begin(), materials.end());
+        for (int m = 1; m <= n_materials; ++m) {
+            transport_test::material_entry e(m == 1 ? "Si" : "Material" + std::to_string(m), "Si");
+            if (std::string(mobility) == "mobility-model-constant")
+                e.mobility = {{"n-mu-lattice-temp", 1000.0 + 130.0 * m},
+                              {"p-mu-lattice-temp", 300.0 + 70.0 * m}};
+            e.srh = transport_test::named_values{};
+            entries.push_back(e);
+        }
+        model(mobility, entries);
+        current_fields();
+        for (int m = 1; m < gi::n_1; ++m)
+            gi::h_1v(m) = cell * (1.0 + 0.37 * m);
+        for (int m = 1; m < gi::n_2; ++m)
+            gi::h_2v(m) = cell * (1.9 - 0.41 * m);
+        for (int m = 1; m < gi::n_3; ++m)
+            gi::h_3v(m) = cell * (0.7 + 0.23 * m * m);
+        for (int a = 1; a <= gi::lengvecv; ++a) {
+            sq3::potentials::phiv(a) = 0.002 * a * (1 + a % 4);
+            sq3::fermi_level::fermi_nv(a) += 1e-3 * (a % 3) * density_test::q;
+            sq3::fermi_level::fermi_pv(a) -= 1e-3 * (a % 5) * density_test::q;
+        }
+        const int noct = 1 << dim;
+        // Every octant's coefficients, node by node.
+        const auto all = [&](const char* carrier, const char* mode) {
+            std::vector<double> v;
+            for (int k = 1; k <= (dim == 3 ? gi::n_3 : 1); ++k)
+                for (int j = 1; j <= gi::n_2; ++j)
+                    for (int i = 1; i <= gi::n_1; ++i)
+                        for (int o = 1; o <= noct; ++o) {
+                            if (!bg::cell_exists({i, j, k}, o, dim)) continue;
+                            if (dim == 2) {
+                                const auto c = koeff2(i, j, o, carrier, mode);
+                                v.insert(v.end(), c.begin(), c.end());
+                            } else {
+                                const auto c = koeff3(i, j, k, o, carrier, mode);
+                                v.insert(v.end(), c.begin(), c.end());
+                            }
+                        }
+            return v;
+        };
+        for (const char* carrier : {"el", "hl"})
+            for (const char* mode : {"matrix", "diffEF"}) {
+                const bool el = std::string(carrier) == "el", matrix = std::string(mode) == "matrix";
+                const auto uncached = all(carrier, mode);
+                sc::define_shortcut(matrix ? (el ? "density_n" : "density_p")
+                                           : (el ? "deriv_d_n" : "deriv_d_p"));
+                // The second scope takes the constant mobilities kept by the first.
+                std::vector<double> cached, again;
+                for (auto* v : {&cached, &again}) {
+                    const cfc::assembly_cache cache(carrier);
+                    *v = all(carrier, mode);
+                }
+                EXPECT_EQ(again, cached);
+                sc::deallocate_shortcut(matrix ? "density" : "deriv_d");
+                ASSERT_EQ(cached.size(), uncached.size());
+                const std::size_t per = dim == 2 ? 16 : 40, rate_slot = dim == 2 ? 12 : 32;
+                double rates = 0.0;
+                for (std::size_t s = 0; s < cached.size(); ++s) {
+                    EXPECT_NEAR(cached[s], uncached[s], 1e-12 * std::abs(uncached[s]))
+                        << dim << "D " << mobility << " materials " << materials.size() << " " << carrier
+                        << " " << mode << " octant " << s / per + 1 << " slot " << s % per + 1;
+                    if (s % per >= rate_slot) rates += std::abs(uncached[s]);
+                }
+                EXPECT_GT(rates, 0.0) << "the recombination slots are tested";
+            }
     }
 }
