@@ -29,6 +29,7 @@
 #include "numerical_library/lapack_interface.hpp"
 #include "numerical_library/templates/band_cholesky.hpp"
 #include "numerical_library/templates/cg_templates.hpp"
+#include "numerical_library/templates/revcom_driver.hpp"
 #include "store_data/fermi_level.hpp"
 #include "store_data/physical_data.hpp"
 
@@ -249,12 +250,7 @@ class anderson_mixing {
         last_f_ = f_;
         last_g_.assign(image.begin(), image.end());
         if (df_.empty()) return;
-        const auto dot = [n](const std::vector<double>& u, const std::vector<double>& v) {
-            double s = 0.0;
-            for (int a = 1; a <= n; ++a)
-                s += at1(u, a) * at1(v, a);
-            return s;
-        };
+        using revcom_driver::dot;
         // The least-squares coefficients of at most two differences by
         // their normal equations; a near-dependent pair keeps the latest.
         const std::vector<double>& d1 = df_.back();

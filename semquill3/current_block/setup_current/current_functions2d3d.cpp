@@ -120,9 +120,7 @@ struct octant_addresses {
                                                      static_cast<std::size_t>(noct)));
     }
 
-    int at(const int3& node, int oct) const {
-        return seen[static_cast<std::size_t>(linear(node)) * (1U << dim) + static_cast<std::size_t>(oct - 1)];
-    }
+    int at(const int3& node, int oct) const { return at1(seen, linear(node) * (1 << dim) + oct); }
 };
 
 // The state of the scope that exists: the rates per address and the

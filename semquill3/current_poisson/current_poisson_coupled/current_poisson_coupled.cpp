@@ -543,11 +543,12 @@ void keep_solution(const std::vector<double>& voltages, const std::vector<double
 
 // The row weights at x: each row divided by the larger of the tolerance and
 // its rounding floor (see current_poisson_coupled); returns 0.5 |W F(x)|^2.
-double row_weights(std::span<const double> x, double tolerance, std::vector<double>& weights) {
+// The floors count every level at least at level_scale (see level_scale).
+double row_weights(std::span<const double> x, double tolerance, double level_scale,
+                   std::vector<double>& weights) {
     namespace fn = functionals_newton_coupled;
     std::vector<double> f(x.size());
-    // The floors count every level at least at k_B T / q (see level_scale).
-    fn::level_scale = physical_data::kbt;
+    fn::level_scale = level_scale;
     fn::calculate_functional_coupled(x, f);
     fn::level_scale = 0.0;
     weights.resize(x.size());
@@ -632,19 +633,14 @@ void current_poisson_coupled(bool poissonl, bool fermi_nl, bool fermi_pl) {
     std::optional<present_densities::reuse_scope> reuse;
     if (one_d) reuse.emplace();
     std::vector<double> weights;
-    if (one_d) {
-        const double present = row_weights(x, tolerance, weights);
-        std::vector<double> start_weights;
-        if (start && row_weights(*start, tolerance, start_weights) < present) {
-            out::print({"Start: the extrapolation of the last two bias steps."});
-            x = std::move(*start);
-            weights = std::move(start_weights);
-        }
-    } else {
-        weights.resize(x.size());
-        fn::calculate_functional_coupled(x, weights);
-        for (std::size_t i = 0; i < weights.size(); ++i)
-            weights[i] = 1.0 / std::max(tolerance, fn::row_floorv[i]);
+    // 1D floors count every level at least at k_B T / q.
+    const double level_scale = one_d ? physical_data::kbt : 0.0;
+    const double present = row_weights(x, tolerance, level_scale, weights);
+    std::vector<double> start_weights;
+    if (start && row_weights(*start, tolerance, level_scale, start_weights) < present) {
+        out::print({"Start: the extrapolation of the last two bias steps."});
+        x = std::move(*start);
+        weights = std::move(start_weights);
     }
     out::line(" The residuals below are in units of the larger of this bound and each row's rounding floor.");
     const auto noise = [](std::span<const double>, std::span<const double>, std::span<double> floorv) {
