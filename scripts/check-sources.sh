@@ -35,11 +35,20 @@
 #    table is reported, so that a new folder gets its place on purpose.
 # 2. No command interpreter. Nothing starts a shell or another program:
 #    directories and the working directory go through the file system.
+# 3. Comments speak of the code alone. The comments of the C++ sources, the
+#    shell and CMake scripts, and the whole text of the Markdown files and the
+#    example inputs, name no outside document: no numbered part or section of
+#    one, no issue number, and none of the words that point at one (the
+#    patterns of reference_rules below). A comment says what the code does
+#    and why.
 #
-# Usage: check-sources.sh [SOURCE_DIR]   (default: semquill3/ of this tree)
+# Usage: check-sources.sh [SOURCE_DIR]   (default: semquill3/ of this tree;
+# rules 1 and 2 check SOURCE_DIR, rule 3 checks SOURCE_DIR when it is given
+# and the whole tree otherwise)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 src="${1:-$root/semquill3}"
+text_root="${1:-$root}"
 cd "$src"
 
 declare -A level=(
@@ -181,7 +190,74 @@ while IFS= read -r hit; do
   fail "$hit: starts a command interpreter or another program"
 done < <(grep -HnE "$shell" "${files[@]}" || true)
 
+# Rule 3. The files of the tree (git's list where there is one), their
+# comment text extracted line by line as "file<TAB>line<TAB>text".
+cd "$text_root"
+if git -C "$text_root" rev-parse --is-inside-work-tree >/dev/null 2>&1 && [ -z "${1:-}" ]; then
+  mapfile -t text_files < <(git ls-files -- '*.cpp' '*.hpp' '*.h' '*.sh' '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' \
+    '*.md' '*.in' '.ci/run' | LC_ALL=C sort)
+else
+  mapfile -t text_files < <(find . -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' -o -name '*.sh' \
+    -o -name '*.cmake' -o -name CMakeLists.txt -o -name '*.md' -o -name '*.in' \) | sed 's|^\./||' | LC_ALL=C sort)
+fi
+# The test of this checker holds breaches as its cases.
+for i in "${!text_files[@]}"; do
+  [ "${text_files[$i]}" = tests/scripts/check_sources_test.sh ] && unset 'text_files[i]'
+done
+text_files=("${text_files[@]}")
+comments="$(mktemp)"
+trap 'rm -f "$comments"' EXIT
+if [ "${#text_files[@]}" -gt 0 ]; then
+  awk -v OFS='\t' '
+  FNR == 1 {
+      kind = "hash"; block = 0
+      if (FILENAME ~ /\.(cpp|hpp|h)$/) kind = "cxx"
+      else if (FILENAME ~ /\.(md|in)$/) kind = "text"
+  }
+  kind == "text" { print FILENAME, FNR, $0; next }
+  kind == "hash" {
+      if (match($0, /(^|[ \t])#/)) print FILENAME, FNR, substr($0, RSTART + RLENGTH)
+      next
+  }
+  {
+      line = $0; out = ""
+      if (block) {
+          p = index(line, "*/")
+          if (p == 0) { print FILENAME, FNR, line; next }
+          out = substr(line, 1, p - 1); line = substr(line, p + 2); block = 0
+      }
+      if ((p = index(line, "//")) > 0) out = out " " substr(line, p + 2)
+      else if ((p = index(line, "/*")) > 0) {
+          rest = substr(line, p + 2); q = index(rest, "*/")
+          if (q == 0) { out = out " " rest; block = 1 } else out = out " " substr(rest, 1, q - 1)
+      }
+      if (out != "") print FILENAME, FNR, out
+  }' "${text_files[@]}" >"$comments"
+fi
+units='(nm|eV|meV|Ha|K|T|V|A|m|cm|Angstrom|s|ps|fs|um|GPa|mV|kV|percent)'
+reference_rules=(
+  '\bParts?[[:space:]]+[0-9]|\b[Pp]arts?[[:space:]]+[0-9]{1,2}\.[0-9]{3}\b|names a numbered part'
+  '\b[Pp]ieces?\b|says "piece"'
+  '\bParts?\b|says "Part"'
+  '\b(the|of|from|see|in)[[:space:]]+[1-9][0-9]?\.[0-9]{3}[[:space:]]+[a-z]|cites a section number'
+  '\b[Ii]ssues?[[:space:]]*#?[0-9]+\b|\b(the|this|that|an) issue\b|names an issue'
+  '(^|[^`_])\b[Ss]pecs?\b($|[^`_])|\b[Tt]he specification\b|names the specification'
+)
+for rule in "${reference_rules[@]}"; do
+  pattern="${rule%|*}"
+  what="${rule##*|}"
+  while IFS=$'\t' read -r file n text; do
+    if [[ "$what" == "cites a section number" ]] &&
+      ! grep -qE "\b(the|of|from|see|in)[[:space:]]+[1-9][0-9]?\.[0-9]{3}[[:space:]]+[a-z]" <<<"$(
+        sed -E "s/\b[1-9][0-9]?\.[0-9]{3}[[:space:]]+$units\b//g" <<<"$text")"; then
+      continue
+    fi
+    fail "$file:$n: the comment $what (rule 3 of scripts/check-sources.sh): $text"
+  done < <(awk -F '\t' -v OFS='\t' '{ t = $0; sub(/^[^\t]*\t[^\t]*\t/, "", t); print $1, $2, t }' "$comments" |
+    grep -E $'^[^\t]*\t[^\t]*\t.*('"$pattern"')' || true)
+done
+
 if [ "$status" -eq 0 ]; then
-  echo "check-sources: ${#files[@]} files, include direction and no command interpreter: OK"
+  echo "check-sources: ${#files[@]} files, include direction and no command interpreter; ${#text_files[@]} files, comments name no outside document: OK"
 fi
 exit "$status"

@@ -8,22 +8,19 @@
 # the sources, the tests, the benchmarks and the tools, with comments and
 # string literals left out. A name whose only occurrences are its own
 # definitions and declarations has no caller and no test, and is printed as
-#   file:line name class
-# where class is "part" if the name is on the list of procedure names, and
-# "helper" otherwise. Constructors, destructors, operators and main are not
-# counted: the language calls them. Overloads share their name, so one use of
-# the name counts for all of them; a name that is also a variable or a member
-# elsewhere counts as used.
+#   file:line name
+# Constructors, destructors, operators and main are not counted: the language
+# calls them. Overloads share their name, so one use of the name counts for
+# all of them; a name that is also a variable or a member elsewhere counts as
+# used. The totals of each program go to standard error.
 #
-# The list of procedure names is read from the Markdown files of NAMES_DIR:
-# every name written in backticks, alone or as the last part of "A::name",
-# before a "(" or the closing backtick. Without NAMES_DIR every function is a
-# "helper". The totals go to standard error.
-#
-# Usage: uncalled-functions.sh [NAMES_DIR]
+# Usage: uncalled-functions.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-names_dir="${1:-}"
+if [ "$#" -gt 0 ]; then
+  echo "Usage: uncalled-functions.sh (it takes no arguments)" >&2
+  exit 1
+fi
 cd "$root"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -266,26 +263,15 @@ END {
     for (n in count) print n, count[n] > "/dev/stderr"
 }' "$work/stripped" >"$work/defs" 2>"$work/declared"
 
-# 4. The list of procedure names.
-: >"$work/names"
-if [ -n "$names_dir" ]; then
-  cat "$names_dir"/*.md | grep -oE '`[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_~][A-Za-z0-9_]*)*[`( ]' |
-    sed -E 's/^`//; s/[`( ]$//; s/.*:://' | LC_ALL=C sort -u >"$work/names"
-fi
-
-# 5. A definition is uncalled when its name occurs no more often than it is
+# 4. A definition is uncalled when its name occurs no more often than it is
 #    defined and declared.
 awk -v OFS=' ' '
 FILENAME == ARGV[1] { words[$1] = $2; next }
 FILENAME == ARGV[2] { declared[$1] = $2; next }
-FILENAME == ARGV[3] { named[$1] = 1; next }
 ($1 ~ /^semquill3?\//) && words[$3] <= declared[$3] {
-    cls = ($3 in named) ? "part" : "helper"
-    print $1 ":" $2, $3, cls
-    total[$1 ~ /^semquill3\// ? "semquill3" : "semquill", cls]++
+    print $1 ":" $2, $3
+    total[$1 ~ /^semquill3\// ? "semquill3" : "semquill"]++
 }
 END {
-    printf "uncalled: semquill3 %d part, %d helper; semquill %d part, %d helper\n", \
-        total["semquill3", "part"], total["semquill3", "helper"], total["semquill", "part"], \
-        total["semquill", "helper"] > "/dev/stderr"
-}' "$work/words" "$work/declared" "$work/names" "$work/defs"
+    printf "uncalled: semquill3 %d, semquill %d\n", total["semquill3"], total["semquill"] > "/dev/stderr"
+}' "$work/words" "$work/declared" "$work/defs"

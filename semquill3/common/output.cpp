@@ -33,7 +33,7 @@ void set_stream(std::ostream* s) {
 
 namespace {
 // Lines of several threads of a parallel loop interleave only as whole
-// lines: each line is composed first and handed to the stream in one piece,
+// lines: each line is composed first and handed to the stream as one string,
 // under one lock.
 std::mutex line_lock;
 unsigned long long written = 0;

@@ -1,4 +1,4 @@
-// The pieces from which the reader of "$numeric-control" is built: the state
+// The parts from which the reader of "$numeric-control" is built: the state
 // of the entry being read, the table row of one specifier (its name, the kind
 // of value it fetches and what happens when the entry gives it or not), and
 // the shared shapes of most rows: numbers with their confirmation lines,

@@ -1,4 +1,4 @@
-// The pieces the NEGF contact models share: their work arrays, the set-up
+// What the NEGF contact models share: their work arrays, the set-up
 // of drift vectors and contact-block potentials, the dense block solve and
 // products, the coupling of a block to the next one, the lesser forms and
 // the output phase with the contact spectrum. Internal to the models.

@@ -27,7 +27,7 @@ void setup(const std::string& input_filename, bool filename_given, double& volta
 // The voltage sweep with its self-consistency loops and the end of the run.
 void negf_voltage_loop(const std::string& input_filename, bool filename_given, double& voltage);
 
-// Pieces of the set-up, in the order it calls them.
+// Steps of the set-up, in the order it calls them.
 // kappa, beta and eta of global_variables from the constants and delta.
 void scattering_prefactors();
 // "zb" when the lattice constants a and c agree within 1e-13 Angstrom, else "wz".

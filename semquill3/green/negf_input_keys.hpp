@@ -1,4 +1,4 @@
-// The pieces every section of the NEGF input reader is made of: the walk
+// The parts every section of the NEGF input reader is made of: the walk
 // over a keyword's entries with the input line that the reader reports,
 // the hint blocks of absent keys, the three kinds of yes/no switch and the
 // checks that stop the run.

@@ -74,7 +74,7 @@ extern array2<int> phys_gridm;
 // Material number and material point (cell) of every address.
 extern array1<int> mat_numberv;
 extern array1<int> materialgridpointv;
-// Part of the node's box volume that belongs to every address.
+// The share of the node's box volume that belongs to every address.
 extern array1<double> multiplepointsgridvolumev;
 // Poisson boundary cluster of every address; 0 after mesh generation.
 extern array1<int> poissonclusterpointsv;

@@ -23,7 +23,7 @@ std::array<double, 6> get_hv(int i, int j, int k);
 // first and last spacing.
 double getextragridspacingperiodic(int direction);
 
-// Part of the box of node (i, j, k) in each octant (2^dim entries written);
+// The share of the box of node (i, j, k) in each octant (2^dim entries written);
 // octants outside the domain get 0.
 void getphysicalgridvolumes(std::span<double> volumes, int i, int j, int k);
 // Box (control) volume of node (i, j, k): the sum of its octant parts.

@@ -1,4 +1,4 @@
-// The run-wide pieces one reader of the keyword language works on: its
+// The run-wide state one reader of the keyword language works on: its
 // source descriptor, its definition queue, its collected input and the name
 // of the file being read (for reports).
 #pragma once

@@ -5,7 +5,7 @@
 // abscissas) the integrand is approximated interval by interval: on an inner
 // interval [x(i), x(i+1)] by the mean of the parabola through x(i-1), x(i),
 // x(i+1) and the parabola through x(i), x(i+1), x(i+2); on the first and the
-// last interval, and on the pieces between a limit and the nearest abscissa
+// last interval, and on the stretches between a limit and the nearest abscissa
 // inside the limits, by the one parabola through the three outermost
 // abscissas on that side. Only abscissas between the limits (inclusive) are
 // used. The rule integrates polynomials of degree 2 exactly; on a smoothly

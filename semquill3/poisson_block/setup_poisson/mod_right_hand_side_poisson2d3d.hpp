@@ -8,9 +8,9 @@
 
 namespace sq3::mod_right_hand_side_poisson2d3d {
 
-// rhov: charge density per address (or its derivative); sigmam(piece, mp):
-// interface charge per unit area of every multiple point (4 pieces in 2D, 12
-// in 3D); s_x/s_y/s_z(piece, side, a, b): sheet charges on the domain faces,
+// rhov: charge density per address (or its derivative); sigmam(segment, mp):
+// interface charge per unit area of every multiple point (4 segments in 2D, 12
+// in 3D); s_x/s_y/s_z(segment, side, a, b): sheet charges on the domain faces,
 // shaped like the boundary face areas of the store (s_z unused in 2D).
 // mode 0 adds the fixed part bv and the polarization charges; any other mode
 // gives the derivative form (only the terms proportional to the densities).

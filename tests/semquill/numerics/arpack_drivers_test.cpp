@@ -190,7 +190,7 @@ TEST(ArpackDrivers, IterationLimitAndInnerSolveStatus) {
 }
 
 // A Lanczos basis scaled by 1.009 gives Ritz vectors of that norm, which are accepted with the eigenvalue
-// still the Rayleigh quotient z^T A z / z^T z; a scale of 1.011 stops the program.
+// still the Rayleigh quotient z^T A z / z^T z; scaled by 1.011 they stop the program.
 TEST(ArpackDrivers, RitzVectorNormCheckAndRayleighQuotient) {
     const int n = 200, nev = 4, ncv = 20;
     const double cutoff = (exact(4, n) + exact(5, n)) / 2;

@@ -29,7 +29,7 @@ double integrandHalf(double t, double eta) {
 double quadratureHalf(double eta) {
     const double end = std::max(eta, 0.0) + 60;
     double sum = 0;
-    // Pieces of width 1 keep the recursion shallow around the Fermi edge.
+    // Intervals of width 1 keep the recursion shallow around the Fermi edge.
     for (double a = 0; a < end; a += 1) {
         const double b = a + 1, fa = integrandHalf(a, eta), fb = integrandHalf(b, eta);
         const double fm = integrandHalf((a + b) / 2, eta);

@@ -1,4 +1,4 @@
-// The pieces of the CBR of the built-in 2D example device on fixtures set up
+// The steps of the CBR of the built-in 2D example device on fixtures set up
 // by hand: the reduced free Green's function in lead-mode space (its layout
 // over leads with and without modes, its scale, its guard against an energy
 // on an eigenvalue), the overlaps of device states with lead modes along

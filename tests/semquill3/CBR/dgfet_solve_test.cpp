@@ -39,7 +39,8 @@ namespace nr = sq3::mod_newton_routines;
 
 class DgfetSolve : public DgfetDevice {
   protected:
-    // nev states per valley, the lead records of 45.110 allocated.
+    // nev states per valley; each lead's mode projections, local and total
+    // densities of states allocated as the CBR set-up allocates them.
     void states(int nev) {
         cc::num_eigenvectors_used.allocate({3}, nev);
         for (int l = 1; l <= 4; ++l) {

@@ -46,7 +46,7 @@ class Density : public ClassicalRow {
 TEST_F(Density, GaasPointAgainstClosedForms) {
     const double nc = q * nc_of_mass(m_e);
     const double nhh = q * nc_of_mass(m_hh), nlh = q * nc_of_mass(m_lh);
-    // The effective densities of states the issue quotes, in cm^-3.
+    // The effective densities of states of GaAs at 300 K, in cm^-3.
     EXPECT_NEAR(nc / q * 1e-6, 4.352e17, 0.001e17);
     EXPECT_NEAR((nhh + nlh) / q * 1e-6, 5.867e18, 0.001e18);
 

@@ -107,7 +107,7 @@ TEST_F(SgDensity, SubbandLawsAgainstClosedForms) {
     const double beta = 1.0 / kt, beta_ev = q / kt;
     const double psi2 = 2.5e9; // m^-1
     const double de = 0.1 * q;
-    // The sheet density the issue quotes for g = 2, m = 0.067 at 300 K, cm^-2.
+    // The sheet density kT g m / (2 pi hbar^2) for g = 2, m = 0.067 at 300 K, cm^-2.
     EXPECT_NEAR(sheet(2.0, 0.067) * 1e-4, 7.235e11, 0.001e11);
     // 1D: at E_F = E the occupied in-plane states give ln 2.
     EXPECT_LT(rel(sd::dens_subband1d("el", 0.067, psi2, de, beta, de, 2.0, 0),

@@ -72,7 +72,8 @@ const char* const setting_debug = " debug-level                     = 1";
 const char* const setting_sample = " k-vectors-sample-type           = band";
 const char* const setting_file = " filename-cinchel                = gap_cinchel.in";
 
-// Gamma, bands 1..19 (window 1..19 around band 8), from the 54.102 model.
+// Gamma, bands 1..19 (window 1..19 around band 8), from the built-in bulk model
+// (flow scheme 60) of the same parameters.
 const std::vector<double> gamma_bands = {
     -13.188529, -13.188529, -0.080011, -0.080011, 0,        0,        0,        0,        2.778901, 2.778901,
     4.844643,   4.844643,   5.034782,  5.034782,  5.034782, 5.034782, 7.996701, 7.996701, 11.900501};

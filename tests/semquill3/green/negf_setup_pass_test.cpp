@@ -1,4 +1,4 @@
-// The pieces of the NEGF set-up pass, in process: the power-law grids, the
+// The steps of the NEGF set-up pass, in process: the power-law grids, the
 // point counts and weights of the spots, the grid spaced by a weighting, the
 // upper energy, the grid mapper, the coherent problem of a flat lead and the
 // energy-dependent mass.

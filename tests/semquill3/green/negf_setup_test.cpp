@@ -1,4 +1,4 @@
-// The pieces of the NEGF run set-up, in process: the scattering prefactors,
+// The steps of the NEGF run set-up, in process: the scattering prefactors,
 // the crystal type, the contacts' chemical potentials, the check of the lead
 // masses, the allocation of the run-wide state with its lower bounds and
 // refusals, and the profile and output files.

@@ -1,4 +1,4 @@
-// The pieces of the one-dimensional optics under the k.p states of the
+// The steps of the one-dimensional optics under the k.p states of the
 // k-parallel grid: the eigenvalue solve that splits the states of the energy
 // window into electrons and holes, the matrix elements of the loaded
 // spinors, the scaling of the susceptibility and the quadrant check.

@@ -1,4 +1,4 @@
-// The pieces of the dot exciton output: the Coulomb elements of a Gaussian
+// The parts of the dot exciton output: the Coulomb elements of a Gaussian
 // pair against their closed form on a real device grid, the energy report
 // (its sign warnings, shift verdict, energies and records), the state-model
 // rule, the result records and the six-valley transformation.
