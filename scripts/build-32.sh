@@ -10,8 +10,9 @@
 # those of the 64-bit programs closely.
 #
 # The i386 SPARSKIT package cannot be installed beside the amd64 one (it
-# uses the same file paths), so its static library is unpacked into
-# sparskit/ of the build folder and linked from there.
+# uses the same file paths), so its static library is linked from the one
+# unpacked copy that scripts/sparskit-i386.sh keeps outside the build
+# folders (fetched by the first build only).
 # Release unless BUILD_TYPE says otherwise; ccache serves the build when it
 # is installed (SEMQUILL_CCACHE=off builds without it).
 set -euo pipefail
@@ -22,17 +23,7 @@ dir="${1:-$root/build-32}"
 mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 
-sparskit="$dir/sparskit"
-if [ ! -f "$sparskit/usr/lib/libskit.a" ]; then
-  rm -rf "$sparskit.download"
-  mkdir -p "$sparskit.download"
-  (cd "$sparskit.download" && apt-get download -qq libsparskit-dev:i386 libsparskit2.0:i386)
-  mkdir -p "$sparskit"
-  for deb in "$sparskit.download"/*.deb; do
-    dpkg-deb -x "$deb" "$sparskit"
-  done
-  rm -rf "$sparskit.download"
-fi
+sparskit="$(bash "$root/scripts/sparskit-i386.sh")"
 
 libs=/usr/lib/i386-linux-gnu
 flags="-m32 -msse2 -mfpmath=sse"

@@ -17,9 +17,27 @@
 # cores they leave idle; its comparison runs at the end. ccache serves the
 # builds when it is installed; SEMQUILL_CCACHE=off builds without it.
 # SEMQUILL_JOBS sets the number of parallel jobs (default: every core).
+#
+# The 32-bit build needs the i386 architecture on the machine, the multilib
+# compilers and the i386 libraries (scripts/install-deps.sh 32 adds what is
+# missing). SEMQUILL_32BIT=off leaves them out: everything else is built and
+# run, no 32-bit build is made, and the end says that the 32-bit comparisons
+# were skipped. SEMQUILL_32BIT=on (the default) includes them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-deps.sh" 32
+case "${SEMQUILL_32BIT:-on}" in
+on) with32=true ;;
+off) with32=false ;;
+*)
+  echo "test.sh: SEMQUILL_32BIT must be on or off, not '${SEMQUILL_32BIT}'" >&2
+  exit 1
+  ;;
+esac
+if $with32; then
+  bash "$root/scripts/install-deps.sh" 32
+else
+  bash "$root/scripts/install-deps.sh"
+fi
 bash "$root/scripts/check-format.sh"
 bash "$root/scripts/check-sources.sh"
 
@@ -40,26 +58,31 @@ set -m # the checked build gets a process group of its own, to be ended with the
 checked_tests &
 checked=$!
 set +m
-mkdir -p "$root/build-32"
-build32_log="$root/build-32/build.log"
-set -m
-nice -n 10 bash "$root/scripts/build-32.sh" >"$build32_log" 2>&1 &
-build32=$!
-set +m
-trap 'kill -- -"$checked" 2>/dev/null || true; kill -- -"$build32" 2>/dev/null || true' EXIT
+build32=""
+if $with32; then
+  mkdir -p "$root/build-32"
+  build32_log="$root/build-32/build.log"
+  set -m
+  nice -n 10 bash "$root/scripts/build-32.sh" >"$build32_log" 2>&1 &
+  build32=$!
+  set +m
+fi
+trap 'kill -- -"$checked" 2>/dev/null || true; [ -z "$build32" ] || kill -- -"$build32" 2>/dev/null || true' EXIT
 
 bash "$root/scripts/build.sh"
 (cd "$root/build" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600 -LE build32)
 SEMQUILL_ALT_BENCH=OFF bash "$root/scripts/build-alt.sh"
 (cd "$root/build-alt" && ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600)
 
-echo "Waiting for the 32-bit build in build-32/ ..."
-if ! wait "$build32"; then
-  cat "$build32_log"
-  echo "The 32-bit build failed; its output is above and in $build32_log" >&2
-  exit 1
+if $with32; then
+  echo "Waiting for the 32-bit build in build-32/ ..."
+  if ! wait "$build32"; then
+    cat "$build32_log"
+    echo "The 32-bit build failed; its output is above and in $build32_log" >&2
+    exit 1
+  fi
+  (cd "$root/build" && SEMQUILL_REQUIRE_32BIT=1 ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600 -L build32)
 fi
-(cd "$root/build" && SEMQUILL_REQUIRE_32BIT=1 ctest --output-on-failure -j "${SEMQUILL_JOBS:-$(nproc)}" --timeout 600 -L build32)
 
 echo "Waiting for the checked build and its tests in build-checked/ ..."
 status=0
@@ -73,4 +96,8 @@ cat "$test_log"
 if [ "$status" -ne 0 ]; then
   echo "Tests of the checked build failed; their output is above and in $test_log" >&2
   exit 1
+fi
+if ! $with32; then
+  echo "SEMQUILL_32BIT=off: no 32-bit build was made, and the comparisons of the 32-bit programs with the"
+  echo "64-bit ones (the tests of label build32) were skipped."
 fi
