@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "driver/fatal.hpp"
 #include "driver/output.hpp"
@@ -44,6 +45,7 @@ void printUsage() {
                      "   -o:  Redirect output for each input file into a separate log file\n"
                      "   -d:  Generate additional diagnostic output\n"
                      "   -1:  Run as single task\n"
+                     "   -h, --help:  Print this usage\n"
                      "\n"
                   << std::flush;
 }
@@ -69,10 +71,15 @@ int parseOptions(int argc, const char* const* argv, RunMode& mode, bool& diagnos
     int first = 1;
     while (first < argc && argv[first][0] == '-')
         ++first;
-    // Only the second character of an option counts, and a run mode may only come first. An unknown option
-    // ends the program with code -1 after the usage, so that a script can tell that nothing was done.
+    // Only the second character of an option counts, and a run mode may only come first. "-h" and "--help"
+    // print the usage and end the program normally. An unknown option is named and ends the program with
+    // code -1 after the usage, so that a script can tell that nothing was done.
     for (int i = 1; i < first; ++i) {
         const char c = argv[i][1];
+        if (c == 'h' || std::string(argv[i]) == "--help") {
+            printUsage();
+            endProgram(0);
+        }
         if (i == 1 && c == 'p')
             mode = ParseOnly;
         else if (i == 1 && c == 's')
@@ -86,6 +93,10 @@ int parseOptions(int argc, const char* const* argv, RunMode& mode, bool& diagnos
         else if (c == '1')
             singleTask = true;
         else {
+            out::stream() << "Unknown option '" << argv[i] << "'"
+                          << (c == 'p' || c == 's' || c == 'r' ? " (a run mode must come first)" : "")
+                          << ".\n"
+                          << std::flush;
             printUsage();
             endProgram(FATAL_EXIT_CODE);
         }

@@ -241,13 +241,15 @@ int Path::fileType() const {
     return fileStatus(drive_ + dir);
 }
 
-bool Path::create() const {
+bool Path::create(std::string* reason) const {
     if (namesNothingHere(str())) return false;
     const std::string dir = withoutTrailingSeparator(directory_);
     if (dir.empty()) return fileType() == 2;
     std::error_code error;
     std::filesystem::create_directories(nativeFileName(drive_ + dir), error);
-    return fileType() == 2;
+    const bool made = fileType() == 2;
+    if (!made && reason) *reason = error ? error.message() : std::string();
+    return made;
 }
 
 std::string Path::normalized() const {

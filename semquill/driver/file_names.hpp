@@ -95,8 +95,9 @@ class Path {
     std::string toString() const { return str(); }
     // 0 missing, 1 regular file, 2 folder, 3 other.
     int fileType() const;
-    // Makes the folder and its missing parents; whether the folder is there afterwards.
-    bool create() const;
+    // Makes the folder and its missing parents; whether the folder is there afterwards. When it is not and
+    // reason is given, *reason becomes the system's explanation (empty if it gave none).
+    bool create(std::string* reason = nullptr) const;
     // The path with "." and ".." resolved, each component followed by "/"; a relative path keeps the ".."
     // that lead above it, a rooted one drops them.
     std::string normalized() const;

@@ -65,8 +65,14 @@ void OutputSettings::setSweepFolder(const std::string& subFolder) {
 std::string OutputSettings::createPath() {
     if (folderCreated) return currentFolder;
     const Path folder(Path(rootFolder), sweepFolder);
-    if (folder.fileType() == 0) folder.create();
-    if (folder.fileType() != 2) fatalError("ERROR: Could not create path '" + folder.str() + "'.");
+    // A file of the folder's name is never replaced: the run stops before it writes.
+    if (folder.fileType() == 1)
+        fatalError("ERROR: Could not create path '" + folder.str() + "': a file of that name is in the way.");
+    std::string reason;
+    if (folder.fileType() == 0) folder.create(&reason);
+    if (folder.fileType() != 2)
+        fatalError("ERROR: Could not create path '" + folder.str() + "'." +
+                   (reason.empty() ? std::string() : " The system says: " + reason + "."));
     currentFolder = folder.str();
     folderCreated = true;
     return currentFolder;

@@ -6,7 +6,9 @@
 #include "common/stop.hpp"
 #include "common/system_specific_module.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 namespace sq3::command_line_module {
@@ -27,6 +29,44 @@ const std::string rule = " " + std::string(78, '-');
 // next argument that is one of them.
 const std::vector<std::string> allowed_tokens = {"-threads",   "-version",  "-v",      "-outputdirectory",
                                                  "-inputfile", "-database", "-system", "-debuglevel"};
+
+// The options that take the argument behind them as their value.
+bool takes_value(std::string_view option) {
+    return option != "-version" && option != "-v";
+}
+
+// Every argument must be an option, the value right behind an option that
+// takes one, or a request for help; the first that is none of them stops
+// the run, named, with the usage. A help request prints the usage and ends
+// the run with status 0.
+void check_arguments(const std::vector<std::string>& commandsv) {
+    const std::size_t n = commandsv.size();
+    std::vector<bool> known(n, false);
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::string_view a = trim(commandsv[i]);
+        if (std::find(allowed_tokens.begin(), allowed_tokens.end(), a) == allowed_tokens.end()) continue;
+        known[i] = true;
+        if (takes_value(a) && i + 1 < n) known[i + 1] = true;
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::string_view a = trim(commandsv[i]);
+        if (known[i]) continue;
+        if (a == "-h" || a == "--help" || a == "-help") {
+            print_usage();
+            stop_normal();
+        }
+        std::error_code ec;
+        if (n == 2 && std::filesystem::is_regular_file(std::string(a), ec)) {
+            out::print({"Error: The argument '" + std::string(a) +
+                        "' is a file, but semquill3 reads its input " +
+                        "file only through an option: use -inputfile " + std::string(a)});
+        } else {
+            out::print({"Error: Unknown argument '" + std::string(a) + "'."});
+        }
+        print_usage();
+        stop();
+    }
+}
 
 // An integer in the whole (blank-trimmed) text, as a read with "(i20)"
 // would accept it; nothing when the text is no integer.
@@ -96,6 +136,21 @@ void value_line(std::string_view label, const option_value& v, std::string_view 
 }
 
 } // namespace
+
+void print_usage() {
+    out::line(" Usage: semquill3 [-inputfile FILE] [-database FILE] [-outputdirectory DIR] [-threads N]");
+    out::line("                  [-debuglevel N] [-system NAME] [-version | -v] [-h | --help]");
+    out::line(" The options semquill3 knows:");
+    out::line("   -inputfile FILE        the input file (default: input.in of the working directory)");
+    out::line(
+        "   -database FILE         the material database (default: database.in of the working directory)");
+    out::line("   -outputdirectory DIR   the folder of the results (default: output-directory of the input)");
+    out::line("   -threads N             the number of parallel threads (N >= 1)");
+    out::line("   -debuglevel N          how much debug information is printed (N >= 0)");
+    out::line("   -system NAME           the operating-system conventions of the paths");
+    out::line("   -version, -v           prints the version and the build facts and stops");
+    out::line("   -h, --help             prints this usage and stops");
+}
 
 void set_process_arguments(std::vector<std::string> arguments) {
     if (arguments.empty()) arguments.push_back("semquill3");
@@ -226,6 +281,7 @@ void echo_command_line(std::string& inputfilename, bool& inputfilenamegivenl, st
         out::write("(A,I3,A,A)",
                    {" command argument", i, " = ", trim(commandsv[static_cast<std::size_t>(i)])});
     out::write("(A,I3)", {" number of command arguments = ", n});
+    check_arguments(commandsv);
 
     // The options are checked in this fixed order, whatever their order on
     // the command line; the debug level comes first so that level 99

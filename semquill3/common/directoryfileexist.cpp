@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -91,16 +92,34 @@ std::string getdirectoryname_int_to_char999(std::string_view directory, std::str
     return name;
 }
 
+namespace {
+
+// The directory's path without its final separators, so that a file of the
+// name is seen as the file it is ("file/" does not exist at all).
+fs::path directory_path(std::string_view directory) {
+    std::string p = native_path(trim(directory));
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p;
+}
+
+} // namespace
+
 bool checkdirectoryexists(std::string_view directory) {
     const std::string_view name = trim(directory);
     if (name.empty()) return true;
     std::error_code ec;
-    if (fs::is_directory(native_path(name), ec)) return true;
-    out::write("(A,A,A)", {" The directory       '", name, "' does not exist yet."});
+    const fs::path path = directory_path(name);
+    if (fs::is_directory(path, ec)) return true;
+    if (fs::exists(fs::symlink_status(path, ec)))
+        out::write("(A,A,A)",
+                   {" The directory       '", name, "' cannot be made: a file of that name is in the way."});
+    else
+        out::write("(A,A,A)", {" The directory       '", name, "' does not exist yet."});
     return false;
 }
 
-void createdirectory(std::string_view directory) {
+std::string createdirectory(std::string_view directory) {
     std::string path(trim(directory));
     const int length = static_cast<int>(path.size());
     out::write("(A,A,A)", {" Trying to create:   '", path, "'"});
@@ -110,7 +129,7 @@ void createdirectory(std::string_view directory) {
         out::print({"Warning CreateDirectory:"});
         out::print({"It seems that no slash '/' or backslash '\\' was present in the filename."});
         // Nothing ends in a separator, so there is no directory part to create.
-        return;
+        return {};
     }
     const char sep = ssm::currentsystem.dirseparatorc;
     for (auto& c : path)
@@ -137,14 +156,25 @@ void createdirectory(std::string_view directory) {
     std::error_code ec;
     fs::create_directories(target, ec);
     out::write("(A,A,A)", {" CALL system: '", command, "' finished."});
+    return ec ? ec.message() : std::string();
 }
 
 void directoryexist(std::string_view directory) {
     if (checkdirectoryexists(directory)) return;
-    createdirectory(directory);
+    std::error_code ec;
+    const fs::path path = directory_path(directory);
+    // A file of the name is never replaced: the run stops before it writes.
+    if (fs::exists(fs::symlink_status(path, ec))) {
+        out::line(" Error DirectoryExist: A file of that name is in the way of the directory: ");
+        out::text(trim(directory));
+        out::line(" Remove or rename the file, or name another directory, and start the executable again.");
+        stop();
+    }
+    const std::string reason = createdirectory(directory);
     if (checkdirectoryexists(directory)) return;
     out::line(" Error DirectoryExist: I was not successful in creating this directory: ");
     out::text(trim(directory));
+    if (!reason.empty()) out::line(" The system says: " + reason);
     out::line(" Please create it manually and start the executable again.");
     stop();
 }
@@ -186,6 +216,17 @@ bool readable_file(const std::string& name) {
 }
 
 } // namespace
+
+std::string unreadable_reason(std::string_view filename) {
+    const std::string name(trim(filename));
+    if (readable_file(name)) return {};
+    const fs::path path = native_path(name);
+    std::error_code ec;
+    if (name.empty() || !fs::exists(path, ec)) return "The file was not found.";
+    if (fs::is_directory(path, ec)) return "It is a directory, not a file.";
+    std::ifstream f(path);
+    return "The system says: " + std::error_code(errno, std::generic_category()).message();
+}
 
 void fileexistread(std::string_view filename, std::optional<int> kind) {
     const std::string name(trim(filename));
@@ -233,7 +274,7 @@ int countlinesinfile(std::string_view filename) {
     if (readable_file(name)) f.open(native_path(name));
     if (!f.is_open()) {
         out::write("(A,A)", {" Error: Cannot OPEN file = ", name});
-        out::line(" File doesn't exist or unit 10 is already connected!");
+        out::line(" " + unreadable_reason(name));
         stop();
     }
     int count = 0;
@@ -248,7 +289,7 @@ void readfileandstorelines(std::string_view filename, std::vector<std::string>& 
     if (readable_file(name)) f.open(native_path(name));
     if (!f.is_open()) {
         out::print({" Error ReadFileAndStoreLines: Cannot OPEN file = ", name});
-        out::print({" File doesn't exist or unit 10 is already connected!"});
+        out::print({" " + unreadable_reason(name)});
         stop();
     }
     std::string line;

@@ -24,12 +24,15 @@ inline constexpr std::size_t path_length = 987;
 std::string getglobaldirectoryname(std::string_view name);
 // directory + label + three-digit index + separator; the directory is made to exist.
 std::string getdirectoryname_int_to_char999(std::string_view directory, std::string_view label, int index);
-// Returns only when the directory exists, creating it if needed.
+// Returns only when the directory exists, creating it if needed. A name
+// held by a file that is no directory, or a directory the file system cannot
+// create, stops the run with the reason.
 void directoryexist(std::string_view directory);
 // Whether the directory exists (a blank name is the working directory).
 bool checkdirectoryexists(std::string_view directory);
-// Creates the directory up to the last separator of the name.
-void createdirectory(std::string_view directory);
+// Creates the directory up to the last separator of the name; returns the
+// file system's reason when it could not, else an empty text.
+std::string createdirectory(std::string_view directory);
 // Returns only when the file can be created for writing. An existing file
 // is neither truncated nor deleted.
 void fileexistwrite(std::string_view filename);
@@ -40,6 +43,10 @@ void fileexistread(std::string_view filename, std::optional<int> kind = std::nul
 void directoryfileexistread(std::string_view directory, std::string_view filename);
 // Prints the explanation of a missing input file of the given kind.
 void errormessage(int kind);
+// Why a file cannot be read, as the second line of a message: "The file was
+// not found.", "It is a directory, not a file." or the system's reason; an
+// empty text when it can be read.
+std::string unreadable_reason(std::string_view filename);
 // Number of lines of the file (a last line without line end counts).
 int countlinesinfile(std::string_view filename);
 // Reads the first lines of the file into the elements of lines, in order,

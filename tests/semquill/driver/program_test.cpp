@@ -138,10 +138,18 @@ TEST(Program, WindowsLineEndsReportTheSameLine) {
 
 TEST(Program, UsageEndsNormallyAndUnprocessedArgumentsFail) {
     const auto dir = fresh_dir("program_usage");
-    const auto usage = runIn(dir, {});
-    EXPECT_EQ(usage.status, 0);
-    EXPECT_TRUE(contains(usage.out, "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"));
-    EXPECT_FALSE(contains(usage.out, "Terminating"));
+    // No arguments, "-h" and "--help" (before or after other options) print the usage and end normally.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"-h"}, {"--help"}, {"-d", "--help", "good.in"}}) {
+        const auto usage = runIn(dir, args);
+        const std::string shown = args.empty() ? "(none)" : args[0];
+        EXPECT_EQ(usage.status, 0) << shown << usage.out;
+        EXPECT_TRUE(contains(usage.out, "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"))
+            << shown;
+        EXPECT_TRUE(contains(usage.out, "   -h, --help:  Print this usage\n")) << shown;
+        EXPECT_FALSE(contains(usage.out, "Terminating")) << shown;
+        EXPECT_FALSE(contains(usage.out, "PROCESSING FILE")) << shown;
+    }
 
     // A named file that is missing or no regular file is reported and skipped, the others are processed in
     // turn, and the exit code tells a script that not everything was done.
@@ -158,8 +166,11 @@ TEST(Program, UsageEndsNormallyAndUnprocessedArgumentsFail) {
         {{"-p", "folder.in"}, {" File 'folder.in' not found or not suitable!\n"}},
         {{"-p", "missing.in", "good.in"}, {missing, " PROCESSING FILE: good.in\n", "\n DONE.\n"}},
         {{"-p", "good.in", "missing.in"}, {missing, " PROCESSING FILE: good.in\n", "\n DONE.\n"}},
-        {{"-zz", "good.in"}, {"Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"}},
-        {{"-d", "-r", "good.in"}, {"Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"}},
+        {{"-zz", "good.in"},
+         {"Unknown option '-zz'.\n", "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"}},
+        {{"-d", "-r", "good.in"},
+         {"Unknown option '-r' (a run mode must come first).\n",
+          "Usage: semquill [runmode] [options] filename1 [filename2 ...]\n"}},
     };
     for (const auto& c : cases) {
         const auto r = runIn(dir, c.args);

@@ -341,10 +341,18 @@ TEST(OutputSettings, FoldersBelowTheInput) {
     settings.setSweepFolder("sweep_001");
     EXPECT_EQ(settings.createPath(), folderOf(dir) + "sweep_001/");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "sweep_001"));
+    // A folder that cannot be made says why: a file of its name is in the way, or the system's reason.
     test_support::write_file(dir / "plain", "x");
     settings.setSweepFolder("plain");
     EXPECT_EQ(run_stopping([&] { settings.createPath(); }).out,
-              "ERROR: Could not create path '" + folderOf(dir) + "plain/'.\n");
+              "ERROR: Could not create path '" + folderOf(dir) +
+                  "plain/': a file of that name is in the way.\n");
+    settings.setSweepFolder("plain/sweep_002");
+    EXPECT_EQ(run_stopping([&] { settings.createPath(); }).out,
+              "ERROR: Could not create path '" + folderOf(dir) +
+                  "plain/sweep_002/'. The system says: Not a "
+                  "directory.\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "plain"));
 }
 
 // The plot settings reach the scripts: the contour levels and the logarithmic axes of an Origin 3D plot, the

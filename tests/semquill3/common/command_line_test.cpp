@@ -128,7 +128,7 @@ TEST_F(CommandLine, FirstOccurrenceCountsAndVersionEndsTheRun) {
 
 TEST_F(CommandLine, DebugLevel99ReportsEveryCheck) {
     // The level is set by the first check, so it applies to all later ones.
-    const auto r = echo({"-debuglevel", "99", "-threads", "2", "-inputfile", "a.in", "x"});
+    const auto r = echo({"-debuglevel", "99", "-threads", "2", "-inputfile", "a.in", "-database", "x"});
     EXPECT_TRUE(contains(r.out, " Using debug-level =    99 (special debug option)\n"
                                 " values_indexV(1) =            4\n nmax =            2\n"))
         << r.out;
@@ -138,12 +138,11 @@ TEST_F(CommandLine, DebugLevel99ReportsEveryCheck) {
     EXPECT_TRUE(contains(r.out, " CheckToken: I did not find a parameter for -v.\n"));
     EXPECT_TRUE(contains(r.out, " value is no integer!\n"
                                 " '-inputfile' has the value 'a.in'.\n"
-                                " The range for token '-inputfile' is:            6           7\n"
-                                "           6 a.in\n"
-                                "           7 x\n"))
+                                " The range for token '-inputfile' is:            6           6\n"
+                                "           6 a.in\n"))
         << r.out;
     // Level 99 lists the arguments again at the end.
-    EXPECT_TRUE(contains(r.out, " number of command arguments =   7\n command argument  0 = semquill3\n"))
+    EXPECT_TRUE(contains(r.out, " number of command arguments =   8\n command argument  0 = semquill3\n"))
         << r.out;
 }
 
@@ -159,12 +158,12 @@ TEST_F(CommandLine, OverlongArgumentStopsInsteadOfBeingCut) {
 }
 
 TEST_F(CommandLine, OverlongCommandLineIsCutForTheEchoOnly) {
-    std::vector<std::string> args(5, std::string(250, 'x'));
-    const auto r = echo(args);
+    const std::string x(250, 'x');
+    const auto r = echo({"-inputfile", x, "-database", x, "-outputdirectory", x, "-system", x});
     EXPECT_EQ(r.status, -1);
     EXPECT_TRUE(contains(
         r.out, " Error give_complete_command_line: GET_COMMAND failed with status =           -1\n"));
-    EXPECT_TRUE(contains(r.out, " command argument  5 = " + std::string(250, 'x') + "\n"));
+    EXPECT_TRUE(contains(r.out, " command argument  6 = " + x + "\n"));
 }
 
 TEST_F(CommandLine, TokenLookup) {

@@ -148,12 +148,29 @@ TEST_F(FilesAndDirectories, NumberedDirectories) {
               " Error int_to_char999: Only integers 0 <= x <= 999 are allowed.\n i =         1000\n");
 }
 
+// A directory that cannot be made stops with the reason: the system's below
+// a plain file, and a file of the directory's own name is in the way (and is
+// left as it is).
 TEST_F(FilesAndDirectories, UncreatableDirectoryStops) {
     test_support::write_file(dir / "plain", "x");
-    const std::string text = stop_text([&] { directoryexist(root + "plain/sub/"); });
+    std::string text = stop_text([&] { directoryexist(root + "plain/sub/"); });
     EXPECT_NE(text.find(" Error DirectoryExist: I was not successful in creating this directory: \n " + root +
-                        "plain/sub/\n Please create it manually and start the executable again.\n"),
-              std::string::npos);
+                        "plain/sub/\n The system says: Not a directory\n"
+                        " Please create it manually and start the executable again.\n"),
+              std::string::npos)
+        << text;
+    for (const std::string name : {"plain", "plain/"}) {
+        text = stop_text([&] { directoryexist(root + name); });
+        EXPECT_EQ(text,
+                  " The directory       '" + root + name +
+                      "' cannot be made: a file of that name is in the way.\n"
+                      " Error DirectoryExist: A file of that name is in the way of the directory: \n " +
+                      root + name +
+                      "\n Remove or rename the file, or name another directory, and start the executable "
+                      "again.\n")
+            << name;
+        EXPECT_EQ(test_support::read_file(dir / "plain"), "x");
+    }
 }
 
 TEST_F(FilesAndDirectories, ReadCheckExplainsMissingFile) {
@@ -207,12 +224,13 @@ TEST_F(FilesAndDirectories, CountsAndReadsLines) {
     readfileandstorelines(root + "f.txt", lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"first", "second line that is long", "z"}));
 
+    EXPECT_EQ(stop_text([&] { countlinesinfile(root); }),
+              " Error: Cannot OPEN file = " + root + "\n It is a directory, not a file.\n");
     EXPECT_EQ(stop_text([&] { countlinesinfile(root + "none.txt"); }),
-              " Error: Cannot OPEN file = " + root +
-                  "none.txt\n File doesn't exist or unit 10 is already connected!\n");
+              " Error: Cannot OPEN file = " + root + "none.txt\n The file was not found.\n");
     EXPECT_EQ(stop_text([&] { readfileandstorelines(root + "none.txt", lines); }),
               "  Error ReadFileAndStoreLines: Cannot OPEN file = " + root +
-                  "none.txt\n  File doesn't exist or unit 10 is already connected!\n");
+                  "none.txt\n  The file was not found.\n");
 }
 
 TEST(FileLabels, SeparatorsAndControlCharactersBecomeUnderscores) {

@@ -127,8 +127,7 @@ TEST(CommandLineRun, OptionValueIsTheArgumentRightBehindIt) {
     // directory, which has none: the run stops there.
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(tail(r.out, 3),
-              (std::vector<std::string>{" ERROR in OPEN file = keywords.in",
-                                        " File doesn't exist or unit 10 is already connected!",
+              (std::vector<std::string>{" ERROR in OPEN file = keywords.in", " The file was not found.",
                                         test_support::data_folder_line()}));
 }
 
@@ -178,4 +177,96 @@ TEST(CommandLineRun, StartWithoutArgumentsUsesTheDefaults) {
     EXPECT_EQ(r.out.find(" Using "), std::string::npos);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
+}
+
+// Each wrong argument or name stops the run with a message that says what is
+// wrong, in a folder that holds the data files, an input file "device.in",
+// a folder "sub" and a plain file "plain". A stop is status 1; "-h" and
+// "--help" print the usage and end with status 0 before anything is read.
+TEST(CommandLineRun, WrongArgumentsAndNamesSayWhatIsWrong) {
+    const auto dir = test_support::fresh_dir("wrong_arguments");
+    for (const char* name : {"keywords.in", "db_keys.in", "database.in"})
+        fs::copy_file(fs::path(SEMQUILL_DATA_DIR) / "semquill3" / name, dir / name);
+    fs::copy_file(fs::path(SEMQUILL_EXAMPLES_DIR) / "semquill3" / "quantum_well_1d.in", dir / "device.in");
+    fs::create_directory(dir / "sub");
+    test_support::write_file(dir / "plain", "x\n");
+    const std::string usage =
+        " Usage: semquill3 [-inputfile FILE] [-database FILE] [-outputdirectory DIR] [-threads N]";
+    const std::string default_note =
+        " No -inputfile was given, so semquill3 looked for its default input file input.in in the working "
+        "directory.";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> lines; // printed, in this order
+        bool usage;                     // the usage follows them
+    } rows[] = {
+        {{"-bogus"}, 1, {" Error: Unknown argument '-bogus'."}, true},
+        {{"-inputfile", "device.in", "-threads", "2", "extra"},
+         1,
+         {" Error: Unknown argument 'extra'."},
+         true},
+        {{"-h"}, 0, {}, true},
+        {{"--help"}, 0, {}, true},
+        {{"-threads", "2", "--help"}, 0, {}, true},
+        {{"device.in"},
+         1,
+         {" Error: The argument 'device.in' is a file, but semquill3 reads its input file only through an "
+          "option: use -inputfile device.in"},
+         true},
+        {{},
+         1,
+         {" Error: Cannot read the input file 'input.in'. The file was not found.", default_note},
+         true},
+        {{"-inputfile", "sub"},
+         1,
+         {" Error: Cannot read the input file 'sub'. It is a directory, not a file."},
+         false},
+        {{"-inputfile", "absent.in"},
+         1,
+         {" Error: Cannot read the input file 'absent.in'. The file was not found."},
+         false},
+        {{"-inputfile", "device.in", "-outputdirectory", "plain"},
+         1,
+         {" The directory       'plain/' cannot be made: a file of that name is in the way.",
+          " Error DirectoryExist: A file of that name is in the way of the directory: ", " plain/"},
+         false},
+        {{"-inputfile", "device.in", "-outputdirectory", "plain/run/"},
+         1,
+         {" Error DirectoryExist: I was not successful in creating this directory: ", " plain/run/",
+          " The system says: Not a directory"},
+         false},
+    };
+    test_support::run_options opt;
+    opt.cwd = dir;
+    opt.timeout_seconds = 60;
+    for (const auto& row : rows) {
+        std::string label;
+        for (const auto& a : row.args)
+            label += a + " ";
+        const auto r = run_program(SEMQUILL3_EXE, row.args, opt);
+        EXPECT_EQ(r.status, row.status) << label << r.out;
+        EXPECT_EQ(r.err, "") << label;
+        const auto lines = lines_of(r.out);
+        auto at = lines.begin();
+        for (const auto& expected : row.lines) {
+            at = std::find(at, lines.end(), expected);
+            ASSERT_NE(at, lines.end()) << label << ": no line '" << expected << "' in order in\n" << r.out;
+        }
+        const auto u = std::find(lines.begin(), lines.end(), usage);
+        EXPECT_EQ(u != lines.end(), row.usage) << label << r.out;
+        if (row.usage) {
+            EXPECT_TRUE(row.lines.empty() || u > at) << label << r.out;
+            // The usage names every option it knows and ends the output.
+            for (const char* option : {"-inputfile", "-database", "-outputdirectory", "-threads",
+                                       "-debuglevel", "-system", "-version", "-h, --help"})
+                EXPECT_NE(r.out.find(std::string("   ") + option), std::string::npos) << label << option;
+            EXPECT_EQ(lines.back(), "   -h, --help             prints this usage and stops") << label;
+        }
+        // A wrong argument stops before the input is read.
+        if (row.status == 0 || row.lines.empty() || row.lines[0].find("argument") != std::string::npos)
+            EXPECT_EQ(r.out.find("Reading in input file:"), std::string::npos) << label;
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir / "plain"));
+    test_support::remove_scratch_dir(dir);
 }

@@ -84,7 +84,6 @@ TEST(InstalledData, MissingDatabaseNamesTheDataFolder) {
     EXPECT_EQ(r.status, 1) << r.out;
     const auto last = test_support::tail(r.out, 3);
     EXPECT_EQ(last, (std::vector<std::string>{" Error: Cannot OPEN file = database.in",
-                                              " File doesn't exist or unit 10 is already connected!",
-                                              test_support::data_folder_line()}))
+                                              " The file was not found.", test_support::data_folder_line()}))
         << r.out;
 }

@@ -135,8 +135,7 @@ TEST_F(ParserRun, MissingKeywordsInStops) {
     auto r = run("$abc sep = 1 $end_abc\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(tail(r.out, 3),
-              (std::vector<std::string>{" ERROR in OPEN file = keywords.in",
-                                        " File doesn't exist or unit 10 is already connected!",
+              (std::vector<std::string>{" ERROR in OPEN file = keywords.in", " The file was not found.",
                                         test_support::data_folder_line()}));
 }
 
