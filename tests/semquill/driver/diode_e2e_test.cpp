@@ -130,12 +130,12 @@ TEST(Diode, LongDiodeLawAndResume) {
     ASSERT_EQ(steps.size(), 21u);
     // The current table and the current-Poisson iterations of every step as a discretization built afresh
     // for every solve gave them: refilling the kept one changes neither. Only what the run resolves is
-    // compared. The n contact current is carried by the electrons at levels near 0 V: a loop that stops at
-    // its residual leaves it within 1e-4 (as the relaxation check below asks of any path). The p contact
-    // current of a step is known only to within how far it misses the n contact current: at low bias the
-    // holes carry it in level differences of a few rounding units, and it moves by tens of percent with the
-    // processor. The residual shrinks by about a quarter per iteration, so rounding moves the iteration at
-    // which a step passes it by one; two are allowed.
+    // compared. A loop that stops at its residual leaves each contact current within 1e-4 (as the
+    // relaxation check below asks of any path): the n contact's electrons and the p contact's holes each
+    // carry their current at their own levels. The one step the balance does not resolve is 0 V: no
+    // current flows there, and both contacts print rounding noise (1e-23 A/cm^2 against 1e-11 at 0.025 V),
+    // so only its smallness is checked. The residual shrinks by about a quarter per iteration, so rounding
+    // moves the iteration at which a step passes it by one; two are allowed.
     const std::filesystem::path goldenFile =
         SEMQUILL_TEST_DATA_DIR "/semquill/driver/diode_iv_characteristics.golden";
     if (const char* update = std::getenv("SEMQUILL_UPDATE_GOLDEN"); update && std::string(update) == "1")
@@ -145,11 +145,13 @@ TEST(Diode, LongDiodeLawAndResume) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step &a = steps[i], &g = golden[i];
         EXPECT_NEAR(a.V, g.V, 1e-12) << i;
+        if (g.V == 0) {
+            EXPECT_LT(std::abs(a.pCurrent), 1e-6 * std::abs(golden[1].pCurrent)) << "0 V";
+            EXPECT_LT(std::abs(a.nCurrent), 1e-6 * std::abs(golden[1].nCurrent)) << "0 V";
+            continue;
+        }
         EXPECT_NEAR(a.nCurrent, g.nCurrent, 1e-4 * std::abs(g.nCurrent)) << a.V << " V";
-        EXPECT_NEAR(a.pCurrent, g.pCurrent,
-                    std::abs(a.pCurrent + a.nCurrent) + std::abs(g.pCurrent + g.nCurrent) +
-                        1e-4 * std::abs(g.nCurrent))
-            << a.V << " V";
+        EXPECT_NEAR(a.pCurrent, g.pCurrent, 1e-4 * std::abs(g.pCurrent)) << a.V << " V";
     }
     std::vector<int> iterations;
     for (const std::string& line : out) {
@@ -174,7 +176,7 @@ TEST(Diode, LongDiodeLawAndResume) {
     for (std::size_t i = 1; i < steps.size(); ++i)
         EXPECT_LT(steps[i].nCurrent, steps[i - 1].nCurrent) << steps[i].V << " V";
     // Converged currents do not depend on the path the loop took to them: with the levels relaxed by 0.4
-    // instead of 0.5 every step ends with the same n contact current.
+    // instead of 0.5 every biased step ends with the same contact currents.
     {
         const auto other = fresh_dir("diode_alpha");
         test_support::write_file(
@@ -185,9 +187,12 @@ TEST(Diode, LongDiodeLawAndResume) {
                                                                                   : 0);
         const std::vector<Step> again = ivSteps(other / "output" / "diode" / "iv_characteristics.dat");
         ASSERT_EQ(again.size(), steps.size());
-        for (std::size_t i = 1; i < steps.size(); ++i)
+        for (std::size_t i = 1; i < steps.size(); ++i) {
             EXPECT_NEAR(again[i].nCurrent, steps[i].nCurrent, 1e-4 * std::abs(steps[i].nCurrent))
                 << steps[i].V << " V";
+            EXPECT_NEAR(again[i].pCurrent, steps[i].pCurrent, 1e-4 * std::abs(steps[i].pCurrent))
+                << steps[i].V << " V";
+        }
     }
 
     // The long-diode law: J_S = q ni^2 (D_n / (L_n N_A) + D_p / (L_p N_D)) (exp(V / V_T) - 1) with the
