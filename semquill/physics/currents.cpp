@@ -131,7 +131,8 @@ Currents::~Currents() noexcept(false) {
     for (auto& levels : seen_.levels)
         for (auto& a : levels)
             if (a->hasData()) a->undefine();
-    for (Array<double>* a : {&shiftedValues_, &shiftedCoupling_})
+    for (Array<double>* a : {&shiftedValues_, &shiftedCoupling_, &solvedRhs_[0], &solvedRhs_[1], &floorValues_,
+                             &floorTerms_, &floorChange_})
         if (a->hasData()) a->undefine();
     for (KeptConductance& k : keptConductance)
         for (Array<double>* a : {&k.value, &k.density, &k.mobility})
@@ -571,7 +572,60 @@ void Currents::discretize(int carrier, const Grid& grid) {
 bool Currents::discretize(int carrier) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::discretize():  Unknown carrier type.");
     Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
-    return solveAssembled(carrier, F, fermiDirichletValues, fermiDiscretization->dirichletRhs) == 0;
+    const bool converged = solveAssembled(carrier, F, fermiDirichletValues, fermiDiscretization->dirichletRhs) == 0;
+    Array<double>& b = solvedRhs_[carrier];
+    if (!b.hasData() || b.size() != rhs.size()) {
+        if (b.hasData()) b.undefine();
+        b.allocate(global->pointRange);
+    }
+    std::copy(rhs.data(), rhs.data() + rhs.size(), b.data());
+    return converged;
+}
+
+const Array<double>& Currents::levelRoundingFloor(int carrier, const Grid& grid) {
+    if (carrier != 0 && carrier != 1) fatalMessage("Currents::levelRoundingFloor():  Unknown carrier type.");
+    const Array<double>& b = solvedRhs_[carrier];
+    if (!b.hasData()) {
+        if (floorChange_.hasData()) floorChange_.undefine();
+        return floorChange_;
+    }
+    const Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
+    discretize(carrier, grid);
+    SparseMatrix<double>& A = fermiDiscretization->matrix;
+    A.activate();
+    Array<double>& values = A.values();
+    const ArrayDefinition& points = global->pointRange;
+    for (Array<double>* a : {&floorTerms_, &floorChange_, &floorValues_}) {
+        const int size = a == &floorValues_ ? values.size() : points.size();
+        if (a->hasData() && a->size() == size) continue;
+        if (a->hasData()) a->undefine();
+        if (a == &floorValues_)
+            a->allocate(1, size);
+        else
+            a->allocate(points);
+    }
+    // |A| |F| with the operator's values made positive for the product and restored after it.
+    for (int k = 0; k < values.size(); ++k) {
+        floorValues_[k] = values[k];
+        values[k] = std::abs(values[k]);
+    }
+    for (int k = 0; k < F.size(); ++k)
+        floorChange_[k] = std::abs(F[k]);
+    A.matmul(floorChange_, floorTerms_, false, false);
+    for (int k = 0; k < values.size(); ++k)
+        values[k] = floorValues_[k];
+    const double ulps = 16 * std::numeric_limits<double>::epsilon();
+    for (int k = 0; k < floorTerms_.size(); ++k) {
+        floorTerms_[k] = fermiDirichletGrid[k] == 1 ? ulps * (floorTerms_[k] + std::abs(b[k])) : 0.0;
+        floorChange_[k] = 0;
+    }
+    solverTimer.start();
+    fermiDiscretization->solveOperator(floorChange_, floorTerms_, useCscg ? 1 : 0, 0.0, absAccuracy,
+                                       solverIterations, debuglevel, true, false, -1);
+    solverTimer.stop();
+    for (int k = 0; k < floorChange_.size(); ++k)
+        floorChange_[k] = std::abs(floorChange_[k]);
+    return floorChange_;
 }
 
 int Currents::solveAssembled(int carrier, Array<double>& F, const Array<double>& values,
