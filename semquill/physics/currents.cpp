@@ -783,6 +783,21 @@ CarrierArrays carrierArrays(const Currents& c, int carrier) {
     return {cd.holeDensity, c.mobilityHoles, c.fermiHoles};
 }
 
+// Of the frames' levels along x, the one whose larger level at the points a and b is smallest: the
+// difference of the two keeps the most digits there.
+std::size_t quietestFrame(const std::vector<AlongX<const double>>& levels, int a, int b) {
+    std::size_t quietest = 0;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+        const double largest = std::max(std::abs(levels[k](a)), std::abs(levels[k](b)));
+        if (largest < smallest) {
+            smallest = largest;
+            quietest = k;
+        }
+    }
+    return quietest;
+}
+
 void copyOf(const Array<double>& from, Array<double>& to) {
     if (to.hasData() && to.size() != from.size()) to.undefine();
     if (!to.hasData()) to.allocate(static_cast<const ArrayDefinition&>(from));
@@ -830,16 +845,26 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     // Named references rather than a structured binding: the loop bodies below capture them, which not
     // every C++20 compiler accepts for bindings (clang 14 does not).
     const CarrierArrays arrays = carrierArrays(*this, carrier);
-    const Array<double>& F = arrays.level;
+    // The levels as each distinct contact bias sees them, when solved for the present step; else the levels.
+    std::vector<const Array<double>*> frames;
+    if (seen_.valid)
+        for (const auto& levels : seen_.levels[carrier])
+            if (frames.size() < seen_.biases.size() && levels->size() == arrays.level.size())
+                frames.push_back(levels.get());
+    if (frames.empty()) frames.push_back(&arrays.level);
     const CornerTable corners(g, grid);
     const double edges = double(g.nCenterNeighbors / 2);
     if (alongX()) {
         const int nx = g.nPoints[0];
         const LineConductance G = lineConductance(carrier, grid);
-        const AlongX<const double> level = pointsAlongX(F, nx);
+        std::vector<AlongX<const double>> levels;
+        for (const Array<double>* f : frames)
+            levels.push_back(pointsAlongX(*f, nx));
         const AlongX<double> out(result(1, 0, 1, 1), 0, nx);
+        const int first = corners.offset[0][0], second = corners.offset[1][0];
         for (int x = 1; x <= g.cellLimit[0] - 1; ++x) {
             const double h = g.simGrid(x + 1, 1) - g.simGrid(x, 1);
+            const AlongX<const double>& level = levels[quietestFrame(levels, x + first, x + second)];
             double sum = 0;
             for (int b = 1; b <= corners.count; ++b)
                 sum += (2 * corners.offset[b - 1][0] - 1) * level(x + corners.offset[b - 1][0]);
@@ -851,6 +876,22 @@ void Currents::computeCurrent(Array<double>& result, int carrier, const Grid& gr
     forInnerCells(g, [&](int x, int y, int z) {
         const int c[3] = {x, y, z};
         const double sigma = G(x, y, z);
+        // The frame whose largest corner level is smallest keeps the most digits of the differences.
+        std::size_t quietest = 0;
+        double smallest = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            double largest = 0;
+            for (int b = 1; b <= corners.count; ++b) {
+                int q[3];
+                cellCorner(corners, b, x, y, z, q);
+                largest = std::max(largest, std::abs((*frames[k])(q[0], q[1], q[2])));
+            }
+            if (largest < smallest) {
+                smallest = largest;
+                quietest = k;
+            }
+        }
+        const Array<double>& F = *frames[quietest];
         for (int d = 1; d <= g.nDim; ++d) {
             const double h = g.simGrid(c[d - 1] + 1, d) - g.simGrid(c[d - 1], d);
             double sum = 0;
