@@ -66,8 +66,8 @@ class LoopSteps {
     // Whether every level of carrier 0 (electrons) or 1 (holes) changed from previous to now by at most
     // the larger of tolerance and the change that the rounding of its continuity equations alone makes
     // there (Currents::levelRoundingFloor); false when that is not known.
-    virtual bool levelChangesAtRoundingFloor(int carrier, const Array<double>& previous, const Array<double>& now,
-                                             double tolerance) {
+    virtual bool levelChangesAtRoundingFloor(int carrier, const Array<double>& previous,
+                                             const Array<double>& now, double tolerance) {
         (void)carrier, (void)previous, (void)now, (void)tolerance;
         return false;
     }

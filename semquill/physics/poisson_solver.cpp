@@ -51,9 +51,9 @@ PoissonSolver::~PoissonSolver() noexcept(false) {
     release(dirichletRhs);
     operator_.reset();
     newton.reset();
-    for (Array<double>* a : {&referencePotential, &savedDiagonal, &charge, &chargeDerivative, &materialGrid,
-                             &dirichletPotential, &shiftedElectronFermi, &shiftedHoleFermi, &potential, &floorValues_,
-                             &floorMagnitudes_})
+    for (Array<double>* a :
+         {&referencePotential, &savedDiagonal, &charge, &chargeDerivative, &materialGrid, &dirichletPotential,
+          &shiftedElectronFermi, &shiftedHoleFermi, &potential, &floorValues_, &floorMagnitudes_})
         release(*a);
     if (poissonFree.hasData()) poissonFree.undefine();
     if (unwindingAfterStop()) return;

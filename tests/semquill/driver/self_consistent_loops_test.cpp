@@ -23,8 +23,8 @@ namespace {
 struct Fake : LoopSteps {
     Array<double> ef, hf, n, p, pef, phf, pn, pp;
     std::vector<std::string> calls;
-    double targetLevel = 1.0;           // what the current solve computes for both levels
-    std::vector<double> targetLevels;   // per current solve instead, when given (the last for the rest)
+    double targetLevel = 1.0;         // what the current solve computes for both levels
+    std::vector<double> targetLevels; // per current solve instead, when given (the last for the rest)
     std::size_t targetSolve = 0;
     // The change of every level that the rounding of the continuity equations makes; negative: not known.
     double levelFloor = -1;

@@ -61,8 +61,9 @@ TEST_F(PoissonFloor, StalledSearchAtTheFloorEndsConverged) {
     ASSERT_EQ(r.status, 0) << tail(r.out, 30)[0];
     EXPECT_FALSE(contains(r.out, "did NOT converge"));
     EXPECT_FALSE(contains(r.out, "Spurious convergence"));
-    EXPECT_TRUE(contains(r.out, "residual at the rounding floor of its equations (the line search stalled there)"));
+    EXPECT_TRUE(
+        contains(r.out, "residual at the rounding floor of its equations (the line search stalled there)"));
     // 10.5175 A/cm^2 at 0.6 V on 2 nm cells with the default tolerance.
-    EXPECT_NEAR(std::abs(last_total(ran_in / "output" / "current" / "IV_characteristics1D.dat")) * 1e-4, 10.5175,
-                2e-4 * 10.5175);
+    EXPECT_NEAR(std::abs(last_total(ran_in / "output" / "current" / "IV_characteristics1D.dat")) * 1e-4,
+                10.5175, 2e-4 * 10.5175);
 }
