@@ -131,8 +131,8 @@ Currents::~Currents() noexcept(false) {
     for (auto& levels : seen_.levels)
         for (auto& a : levels)
             if (a->hasData()) a->undefine();
-    for (Array<double>* a : {&shiftedValues_, &shiftedCoupling_, &solvedRhs_[0], &solvedRhs_[1], &floorValues_,
-                             &floorTerms_, &floorChange_})
+    for (Array<double>* a : {&shiftedValues_, &shiftedCoupling_, &solvedRhs_[0], &solvedRhs_[1],
+                             &floorValues_, &floorTerms_, &floorChange_})
         if (a->hasData()) a->undefine();
     for (KeptConductance& k : keptConductance)
         for (Array<double>* a : {&k.value, &k.density, &k.mobility})
@@ -572,7 +572,8 @@ void Currents::discretize(int carrier, const Grid& grid) {
 bool Currents::discretize(int carrier) {
     if (carrier != 0 && carrier != 1) fatalMessage("Currents::discretize():  Unknown carrier type.");
     Array<double>& F = carrier == 0 ? fermiElectrons : fermiHoles;
-    const bool converged = solveAssembled(carrier, F, fermiDirichletValues, fermiDiscretization->dirichletRhs) == 0;
+    const bool converged =
+        solveAssembled(carrier, F, fermiDirichletValues, fermiDiscretization->dirichletRhs) == 0;
     Array<double>& b = solvedRhs_[carrier];
     if (!b.hasData() || b.size() != rhs.size()) {
         if (b.hasData()) b.undefine();
